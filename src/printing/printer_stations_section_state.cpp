@@ -42,17 +42,22 @@ void PrinterStationsSectionState::requestAssign(PrinterRole role, const std::opt
     emit assignRequested(role, finalLabel(typed));
 }
 
-bool PrinterStationsSectionState::removeStation(const QString& id) {
+bool PrinterStationsSectionState::storeChange(const std::function<void()>& change, const char* what,
+                                              const QString& messageKey) {
     try {
-        store_.removeStation(id);
+        change();
     } catch (const std::exception& e) {
-        qWarning().noquote() << "printer stations: removal failed" << e.what();
-        emit failed(QStringLiteral("printer_station_remove_error"));
+        qWarning().noquote() << "printer stations:" << what << "failed" << e.what();
+        emit failed(messageKey);
         return false;
     }
     emit stationsChanged();
     reload();
     return true;
+}
+
+bool PrinterStationsSectionState::removeStation(const QString& id) {
+    return storeChange([&] { store_.removeStation(id); }, "removal", QStringLiteral("printer_station_remove_error"));
 }
 
 QCoro::Task<std::optional<QList<PrinterStationsSectionState::Category>>> PrinterStationsSectionState::loadCategories() {
@@ -76,31 +81,13 @@ QCoro::Task<std::optional<QList<PrinterStationsSectionState::Category>>> Printer
 bool PrinterStationsSectionState::saveCategories(const PrinterStation& station, const QSet<QString>& selection) {
     QStringList ids(selection.begin(), selection.end());
     std::sort(ids.begin(), ids.end());
-    try {
-        store_.saveStation(station.copyWith(ids));
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "printer stations: save failed" << e.what();
-        emit failed(QStringLiteral("printer_station_save_error"));
-        return false;
-    }
-    emit stationsChanged();
-    reload();
-    return true;
+    return storeChange([&] { store_.saveStation(station.copyWith(ids)); }, "save", QStringLiteral("printer_station_save_error"));
 }
 
 bool PrinterStationsSectionState::saveCodePage(const PrinterStation& station, EscPos::CodePage page) {
     PrinterStation changed = station;
     changed.codePage = page;
-    try {
-        store_.updateStation(changed);
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "printer stations: save failed" << e.what();
-        emit failed(QStringLiteral("printer_station_save_error"));
-        return false;
-    }
-    emit stationsChanged();
-    reload();
-    return true;
+    return storeChange([&] { store_.updateStation(changed); }, "save", QStringLiteral("printer_station_save_error"));
 }
 
 QStringList PrinterStationsSectionState::codePageChoices() {

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 class SessionUserSource;
@@ -59,6 +61,10 @@ signals:
     void failed(const QString& messageKey);
 
 private:
+    // One change to the stored stations: said with its message when the store refuses it,
+    // else told to the host and shown.
+    bool storeChange(const std::function<void()>& change, const char* what, const QString& messageKey);
+
     PrinterConfigStore store_;
     const SessionUserSource& session_;
     std::optional<PrinterRole> pendingRole_;
