@@ -69,7 +69,7 @@ protected:
 TEST_F(ProduitAiEditorTest, AnEditedProductFillsWhenItsJobCompletes) {
     ProduitEditorState editor({shop(), Produit::fromJson("p1", await(docdb::Database(db).doc("produits/p1").get()).data()),
                                false, std::nullopt, true},
-                              ports, picker, nav);
+                              ports, picker, nav, TestWorld::kv());
     ProduitAiAssistState assist(editor, options, true);
     await(assist.showAssistSheet());
     const QString id = assist.watchedJobId();
@@ -87,7 +87,7 @@ TEST_F(ProduitAiEditorTest, AnEditedProductFillsWhenItsJobCompletes) {
 TEST_F(ProduitAiEditorTest, ACreateFormClearsAtOnceAndTheBackEndMakesTheProduct) {
     seed("boutiques/b1", Map{{"nom", "Kaloum"}, {"entreprise", Map{{"id", "E1"}}}, {"devise", "GNF"}});
     seed("categories/c1", Map{{"nom", "ALIMENTATION"}, {"boutique", Map{{"id", "b1"}}}});
-    ProduitEditorState editor({shop(), std::nullopt, true, QString("c1"), true}, ports, picker, nav);
+    ProduitEditorState editor({shop(), std::nullopt, true, QString("c1"), true}, ports, picker, nav, TestWorld::kv());
     editor.setText(ProduitEditorState::nom, "Riz");
     ProduitAiAssistState assist(editor, options, true);
     QStringList toasts;
