@@ -161,13 +161,14 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerCashRoutes(till);
     wireShopSettings(ctx, till);
     registerOrderTrashRoutes(till);
-    registerExpensesRoutes(till, {}, ctx.files);  // the expenses screen and its expense types page
+    registerExpensesRoutes(till, ctx.images, {}, ctx.files);  // the expenses screen and its expense types page
     // The customer list, replacing the shell's placeholder, and a customer's account page.
     // Its detail settles credit through the sale writer into this till's session.
     registerCustomersRoutes(till, appPrintSources(ctx), ClientPageSources{ctx.db, ctx.store, ctx.session, ctx.clock}, excel,
                             ClientDetailPorts{ClientDetailSources{till, std::make_shared<const SaleWrite>(saleWriteOf(ctx))},
                                               appPrintSources(ctx), std::make_shared<UiApiFeedback>(), cash});
-    registerProduitDetailRoutes();
+    const StockSources stock{ctx.db, ctx.store, ctx.clock, ctx.session};
+    registerProduitDetailRoutes(stock);
     // The drawer's "my_account": the profile, its day report and the SMS report from the shop's
     // own account.
     registerProfileRoutes(
@@ -199,8 +200,8 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     // After the shell's placeholder of the order list, which it replaces.
     registerOrderManagementRoutes(orderScreenSources(ctx, till, cash, displays), scanner);
     registerFreeInvoiceRoutes(saleWriteOf(ctx), cash);  // the editor a cargo shop sells through
-    registerStockRoutes(scanner);  // the movement journal replaces the drawer's placeholder
-    registerWarehouseRoutes(scanner);  // replaces the warehouses placeholder
+    registerStockRoutes(stock, scanner);  // the movement journal replaces the drawer's placeholder
+    registerWarehouseRoutes(stock, scanner);  // replaces the warehouses placeholder
     // The landing page, its summaries cached for the window, and the customer display opened at
     // launch when asked.
     DashboardSources dashboard{ctx.db, ctx.clock, ctx.session, std::make_shared<DashboardSummaryCache>(ctx.clock),

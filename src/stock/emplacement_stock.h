@@ -53,23 +53,23 @@ public:
     // shop_product_warehouse: the product before the warehouse.
     static QString docId(const QString& boutiqueId, const QString& entrepotId, const QString& produitId);
     static docdb::DocumentReference ref(const QString& boutiqueId, const QString& entrepotId, const QString& produitId,
-                                        docdb::Database db = docdb::Database::instance());
+                                        docdb::Database db);
     static StockEmplacement fromJson(const QString& id, const docdb::Map& map);
     docdb::Map toJson() const;
 
     // Through the offline-safe reader; 0 without a row.
     static QCoro::Task<qint64> readQty(QString boutiqueId, QString entrepotId, QString produitId,
-                                       docdb::Database db = docdb::Database::instance());
+                                       docdb::Database db);
     // All rows at once, duplicates and empty ids left out; products without a row are absent.
     static QCoro::Task<QuantiteMap> readQtysForProduits(QString boutiqueId, QString entrepotId, QStringList produitIds,
-                                                        docdb::Database db = docdb::Database::instance());
+                                                        docdb::Database db);
     // The warehouse's rows with stock for that shop.
     static docdb::Query forEntrepot(const QString& boutiqueId, const QString& entrepotId,
-                                    docdb::Database db = docdb::Database::instance());
+                                    docdb::Database db);
     // Plain reads, failing with the database's error; products in groups of 10, one group
     // after the other. A deleted product counts its units but no value.
     static QCoro::Task<EntrepotSummary> computeStats(QString boutiqueId, QString entrepotId,
-                                                     docdb::Database db = docdb::Database::instance());
+                                                     docdb::Database db);
     // "search_terme" of a name, as rows and warehouses store it.
     static docdb::Array searchTerms(const QString& nom);
     static std::vector<QStringList> idGroups(const QStringList& ids, int size = 10);

@@ -31,19 +31,19 @@ public:
     // Each needs the right to manage warehouses, else throws "access_denied" before writing.
     // The writes are guarded: started at once, never waited on.
     static docdb::DocumentReference create(const Utilisateur& user, docdb::Map fields,
-                                           docdb::Database db = docdb::Database::instance());
-    void update(const Utilisateur& user, docdb::Map patch, docdb::Database db = docdb::Database::instance()) const;
+                                           docdb::Database db);
+    void update(const Utilisateur& user, docdb::Map patch, docdb::Database db) const;
     // Refuses with "warehouse_not_empty" while a row of it holds stock: an inactive warehouse
     // leaves every picker, and its stock could never be moved out again.
-    QCoro::Task<void> remove(Utilisateur user, docdb::Database db = docdb::Database::instance()) const;
+    QCoro::Task<void> remove(Utilisateur user, docdb::Database db) const;
 
     // The enterprise's warehouses that list the shop, inactive ones too. Throws
     // "failed-precondition" for a user without an enterprise.
     static docdb::Query forBoutique(const Utilisateur& user, const QString& boutiqueId,
-                                    docdb::Database db = docdb::Database::instance());
+                                    docdb::Database db);
     // The active warehouses the shop can use, by name in lower case; never fails.
     static QCoro::Task<std::vector<Entrepot>> fetchForBoutique(Utilisateur user, QString boutiqueId,
-                                                               docdb::Database db = docdb::Database::instance());
+                                                               docdb::Database db);
 
     bool availableForBoutique(const QString& boutiqueId) const;
     bool linkedToBoutique(const QString& boutiqueId) const { return boutiqueIds.contains(boutiqueId); }

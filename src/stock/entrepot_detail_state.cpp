@@ -5,12 +5,14 @@
 #include "session/boutique_keys.h"
 #include "stock/entrepot_page_state.h"
 
-EntrepotDetailState::EntrepotDetailState(Boutique shop, Entrepot entrepot, Handlers handlers, QObject* parent)
+EntrepotDetailState::EntrepotDetailState(StockSources sources, Boutique shop, Entrepot entrepot, Handlers handlers,
+                                         QObject* parent)
     : QObject(parent),
+      sources_(std::move(sources)),
       shop_(std::move(shop)),
       entrepot_(std::move(entrepot)),
       handlers_(std::move(handlers)),
-      figures_(new EntrepotFigures(shop_.id, entrepot_.id, shop_.devise, this)) {
+      figures_(new EntrepotFigures(sources_.db, shop_.id, entrepot_.id, shop_.devise, this)) {
     runInBackground(figures_->load(), logBackgroundFailure(QStringLiteral("warehouse sheet figures")));
 }
 
@@ -28,10 +30,10 @@ QString EntrepotDetailState::linkedShopsText() const {
 
 QList<EntrepotDetailState::Action> EntrepotDetailState::actions() const {
     QList<Action> out;
-    const bool manage = EntrepotRights::canManage();
-    if (EntrepotRights::canViewStock()) out << Action::Stock;
+    const bool manage = EntrepotRights::canManage(sources_.session);
+    if (EntrepotRights::canViewStock(sources_.session)) out << Action::Stock;
     if (manage) out << Action::AddStock;
-    if (EntrepotRights::canTransfer()) out << Action::Transfer;
+    if (EntrepotRights::canTransfer(sources_.session)) out << Action::Transfer;
     if (manage) out << Action::Edit << Action::Delete;
     return out;
 }

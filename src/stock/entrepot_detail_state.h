@@ -3,6 +3,7 @@
 #include "session/boutique.h"
 #include "stock/entrepot.h"
 #include "stock/entrepot_figures.h"
+#include "stock/stock_sources.h"
 
 #include <QList>
 #include <QObject>
@@ -20,7 +21,7 @@ public:
         std::function<void()> stock, addStock, transfer, edit, remove;
     };
 
-    EntrepotDetailState(Boutique shop, Entrepot entrepot, Handlers handlers, QObject* parent = nullptr);
+    EntrepotDetailState(StockSources sources, Boutique shop, Entrepot entrepot, Handlers handlers, QObject* parent = nullptr);
 
     const Entrepot& entrepot() const { return entrepot_; }
     bool shared() const { return entrepot_.boutiqueIds.size() > 1; }
@@ -40,6 +41,7 @@ signals:
     void closeRequested();
 
 private:
+    StockSources sources_;
     Boutique shop_;
     Entrepot entrepot_;
     Handlers handlers_;

@@ -3,14 +3,14 @@
 #include "errors/error.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
-#include "session/utilisateur.h"
+#include "session/session_user_source.h"
 #include "stock/stock_error.h"
 
 #include <QPointer>
 
 namespace EntrepotRights {
-bool may(UserAction action) {
-    const std::optional<Utilisateur> user = Utilisateur::auth();
+bool may(const SessionUserSource& session, UserAction action) {
+    const std::optional<Utilisateur> user = session.user();
     return user && user->can(action);
 }
 }  // namespace EntrepotRights
@@ -21,8 +21,8 @@ QString warehouseFailureText(const std::exception& error) {
     return AppTranslations::tr(dorvik::kUnknownErrorKey);
 }
 
-EntrepotFigures::EntrepotFigures(QString boutiqueId, QString entrepotId, QString devise, QObject* parent)
-    : QObject(parent), boutiqueId_(std::move(boutiqueId)), entrepotId_(std::move(entrepotId)), devise_(std::move(devise)) {}
+EntrepotFigures::EntrepotFigures(docdb::Database db, QString boutiqueId, QString entrepotId, QString devise, QObject* parent)
+    : QObject(parent), db_(std::move(db)), boutiqueId_(std::move(boutiqueId)), entrepotId_(std::move(entrepotId)), devise_(std::move(devise)) {}
 
 QString EntrepotFigures::valueText(qint64 stored, const QString& devise) {
     return Money::formatCurrency(Money::currencySymbol(devise), Money::montantStoredToMajeur(double(stored), devise));
@@ -42,7 +42,7 @@ QCoro::Task<void> EntrepotFigures::load() {
     QPointer<EntrepotFigures> self(this);
     std::optional<EntrepotSummary> result;
     try {
-        auto compute = StockEmplacement::computeStats(boutiqueId_, entrepotId_);
+        auto compute = StockEmplacement::computeStats(boutiqueId_, entrepotId_, db_);
         result = co_await compute;
     } catch (const std::exception&) {
         result.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docdb/database.h"
 #include "roles/user_action.h"
 #include "stock/emplacement_stock.h"
 
@@ -11,13 +12,15 @@
 #include <exception>
 #include <optional>
 
-// What the warehouse screens share: the session user's rights (asked afresh at every use),
+class SessionUserSource;
+
+// What the warehouse screens share: the signed-in user's rights (asked afresh at every use),
 // the outcome of an action, the text a failure shows, and the three stock figures.
 namespace EntrepotRights {
-bool may(UserAction action);
-inline bool canManage() { return may(UserAction::gererEntrepot); }
-inline bool canTransfer() { return may(UserAction::transfererEntrepot); }
-inline bool canViewStock() { return may(UserAction::voirStockEntrepot); }
+bool may(const SessionUserSource& session, UserAction action);
+inline bool canManage(const SessionUserSource& s) { return may(s, UserAction::gererEntrepot); }
+inline bool canTransfer(const SessionUserSource& s) { return may(s, UserAction::transfererEntrepot); }
+inline bool canViewStock(const SessionUserSource& s) { return may(s, UserAction::voirStockEntrepot); }
 }  // namespace EntrepotRights
 
 struct EntrepotOutcome {
@@ -35,7 +38,7 @@ class EntrepotFigures : public QObject {
 public:
     enum class Status { Loading, Ready, Failed };
 
-    EntrepotFigures(QString boutiqueId, QString entrepotId, QString devise, QObject* parent = nullptr);
+    EntrepotFigures(docdb::Database db, QString boutiqueId, QString entrepotId, QString devise, QObject* parent = nullptr);
     Status status() const { return status_; }
     const std::optional<EntrepotSummary>& summary() const { return summary_; }
     // skus, units, purchase value; "—" each once the figures could not be computed.
@@ -49,6 +52,7 @@ signals:
     void changed();
 
 private:
+    docdb::Database db_;
     QString boutiqueId_, entrepotId_, devise_;
     Status status_ = Status::Loading;
     std::optional<EntrepotSummary> summary_;

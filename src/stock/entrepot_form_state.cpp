@@ -2,7 +2,7 @@
 
 #include "foundation/app_translations.h"
 #include "session/boutique_keys.h"
-#include "session/utilisateur.h"
+#include "session/session_user_source.h"
 #include "stock/entrepot_keys.h"
 
 QCoro::Task<std::vector<Boutique>> EntrepotFormState::loadBoutiques() {
@@ -13,8 +13,9 @@ QCoro::Task<std::vector<Boutique>> EntrepotFormState::loadBoutiques() {
     co_return out;
 }
 
-EntrepotFormState::EntrepotFormState(Boutique shop, std::vector<Boutique> boutiques, std::optional<Entrepot> editing)
-    : shop_(std::move(shop)), boutiques_(std::move(boutiques)), editing_(std::move(editing)) {
+EntrepotFormState::EntrepotFormState(StockSources sources, Boutique shop, std::vector<Boutique> boutiques,
+                                     std::optional<Entrepot> editing)
+    : sources_(std::move(sources)), shop_(std::move(shop)), boutiques_(std::move(boutiques)), editing_(std::move(editing)) {
     if (editing_)
         for (const QString& id : editing_->boutiqueIds) selected_.insert(id);
     selected_.insert(shop_.id);
@@ -42,11 +43,11 @@ docdb::Map EntrepotFormState::buildMap(const QString& nom, const std::optional<Q
 
 EntrepotOutcome EntrepotFormState::save(const QString& nom, const std::optional<QString>& adresse) const {
     if (const auto error = nomError(nom)) return {false, *error};
-    const std::optional<Utilisateur> user = Utilisateur::auth();
+    const std::optional<Utilisateur> user = sources_.session.user();
     if (!user) return {false, AppTranslations::tr(QStringLiteral("access_denied"))};
     try {
-        if (editing_) editing_->update(*user, buildMap(nom, adresse));
-        else Entrepot::create(*user, buildMap(nom, adresse));
+        if (editing_) editing_->update(*user, buildMap(nom, adresse), sources_.db);
+        else Entrepot::create(*user, buildMap(nom, adresse), sources_.db);
     } catch (const std::exception& e) {
         return {false, warehouseFailureText(e)};
     }

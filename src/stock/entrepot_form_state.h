@@ -3,6 +3,7 @@
 #include "session/boutique.h"
 #include "stock/entrepot.h"
 #include "stock/entrepot_figures.h"
+#include "stock/stock_sources.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>
@@ -18,7 +19,8 @@ public:
     // Reads the enterprise's shops once; throws the read's failure (the form does not open).
     static QCoro::Task<std::vector<Boutique>> loadBoutiques();
 
-    EntrepotFormState(Boutique shop, std::vector<Boutique> boutiques, std::optional<Entrepot> editing = std::nullopt);
+    EntrepotFormState(StockSources sources, Boutique shop, std::vector<Boutique> boutiques,
+                      std::optional<Entrepot> editing = std::nullopt);
 
     bool editing() const { return editing_.has_value(); }
     const std::optional<Entrepot>& entrepot() const { return editing_; }
@@ -41,6 +43,7 @@ public:
     EntrepotOutcome save(const QString& nom, const std::optional<QString>& adresse) const;
 
 private:
+    StockSources sources_;
     Boutique shop_;
     std::vector<Boutique> boutiques_;
     std::optional<Entrepot> editing_;

@@ -4,13 +4,13 @@
 #include "foundation/local_keys.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
-#include "session/utilisateur.h"
+#include "session/session_user_source.h"
 
 #include <QPointer>
 
 namespace {
-QString entrepriseId() {
-    const std::optional<Utilisateur> user = Utilisateur::auth();
+QString entrepriseId(const SessionUserSource& session) {
+    const std::optional<Utilisateur> user = session.user();
     if (!user || !user->entreprise) return {};
     return records::textForm(user->entreprise->value(QStringLiteral("id"))).value_or(QString());
 }
@@ -27,8 +27,8 @@ bool EntrepotRowsFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) con
     return e.actif && e.availableForBoutique(boutiqueId_);
 }
 
-EntrepotPageState::EntrepotPageState(Boutique shop, QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), mode_(LocalKeys::viewTypeEntrepot) {
+EntrepotPageState::EntrepotPageState(StockSources sources, Boutique shop, QObject* parent)
+    : QObject(parent), sources_(std::move(sources)), shop_(std::move(shop)), mode_(sources_.store, LocalKeys::viewTypeEntrepot) {
     restart();
 }
 
@@ -52,7 +52,7 @@ void EntrepotPageState::toggleView() {
 }
 
 docdb::Query EntrepotPageState::query() const {
-    auto warehouses = docdb::Database::instance().collection(Entrepot::collection).whereEqualTo(records::entrepriseIdPath, entrepriseId());
+    auto warehouses = sources_.db.collection(Entrepot::collection).whereEqualTo(records::entrepriseIdPath, entrepriseId(sources_.session));
     if (term_) return warehouses.whereArrayContains(SearchTerms::searchTermeKey, *term_);
     return warehouses.whereArrayContains(QStringLiteral("boutique_ids"), shop_.id);
 }
@@ -102,12 +102,12 @@ std::optional<Entrepot> EntrepotPageState::entrepotAt(int row) const {
 }
 
 QCoro::Task<EntrepotOutcome> EntrepotPageState::deactivate(Entrepot entrepot) {
-    const std::optional<Utilisateur> user = Utilisateur::auth();
+    const std::optional<Utilisateur> user = sources_.session.user();
     if (!user) co_return EntrepotOutcome{false, AppTranslations::tr(QStringLiteral("access_denied"))};
     QPointer<EntrepotPageState> self(this);
     EntrepotOutcome out;
     try {
-        auto removal = entrepot.remove(*user);
+        auto removal = entrepot.remove(*user, sources_.db);
         co_await removal;
     } catch (const std::exception& e) {
         out = EntrepotOutcome{false, warehouseFailureText(e)};

@@ -4,6 +4,7 @@
 #include "session/boutique.h"
 #include "stock/entrepot.h"
 #include "stock/entrepot_figures.h"
+#include "stock/stock_sources.h"
 #include "stock/entrepot_view_mode.h"
 
 #include <QObject>
@@ -39,13 +40,14 @@ public:
         SharedRole,                                   // bool: more than one linked shop
     };
 
-    explicit EntrepotPageState(Boutique shop, QObject* parent = nullptr);
+    EntrepotPageState(StockSources sources, Boutique shop, QObject* parent = nullptr);
     ~EntrepotPageState() override;
 
     const Boutique& shop() const { return shop_; }
-    bool canManage() const { return EntrepotRights::canManage(); }
-    bool canTransfer() const { return EntrepotRights::canTransfer(); }
-    bool canViewStock() const { return EntrepotRights::canViewStock(); }
+    const StockSources& sources() const { return sources_; }
+    bool canManage() const { return EntrepotRights::canManage(sources_.session); }
+    bool canTransfer() const { return EntrepotRights::canTransfer(sources_.session); }
+    bool canViewStock() const { return EntrepotRights::canViewStock(sources_.session); }
 
     EntrepotViewMode& viewMode() { return mode_; }
     void toggleView();
@@ -81,6 +83,7 @@ signals:
     void emptyStateChanged();
 
 private:
+    StockSources sources_;
     Boutique shop_;
     EntrepotViewMode mode_;
     QString searchText_;

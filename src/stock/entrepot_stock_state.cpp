@@ -5,12 +5,13 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 
-EntrepotStockState::EntrepotStockState(Boutique shop, Entrepot entrepot, QObject* parent)
+EntrepotStockState::EntrepotStockState(StockSources sources, Boutique shop, Entrepot entrepot, QObject* parent)
     : QObject(parent),
+      sources_(std::move(sources)),
       shop_(std::move(shop)),
       entrepot_(std::move(entrepot)),
-      mode_(LocalKeys::viewTypeEntrepotStock),
-      figures_(new EntrepotFigures(shop_.id, entrepot_.id, shop_.devise, this)) {
+      mode_(sources_.store, LocalKeys::viewTypeEntrepotStock),
+      figures_(new EntrepotFigures(sources_.db, shop_.id, entrepot_.id, shop_.devise, this)) {
     restart();
     runInBackground(figures_->load(), logBackgroundFailure(QStringLiteral("warehouse figures")));
 }
@@ -55,7 +56,7 @@ void EntrepotStockState::applySearch() {
 void EntrepotStockState::restart() {
     auto oldDocs = std::move(documents_);
     documents_ = std::make_unique<QueryListModel>(
-        StockEmplacement::forEntrepot(shop_.id, entrepot_.id),
+        StockEmplacement::forEntrepot(shop_.id, entrepot_.id, sources_.db),
         [](const docdb::DocumentSnapshot& doc, int role) -> QVariant {
             const docdb::Map& m = doc.data();
             const qint64 qty = StockEmplacement::fromJson(doc.id(), m).quantite;

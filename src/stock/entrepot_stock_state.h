@@ -5,6 +5,7 @@
 #include "stock/entrepot.h"
 #include "stock/entrepot_figures.h"
 #include "stock/entrepot_view_mode.h"
+#include "stock/stock_sources.h"
 
 #include <QObject>
 
@@ -18,13 +19,13 @@ public:
     static constexpr int kPageSize = 10;
     enum Role { QuantityRole = QueryListModel::FirstAreaRole };  // qint64
 
-    EntrepotStockState(Boutique shop, Entrepot entrepot, QObject* parent = nullptr);
+    EntrepotStockState(StockSources sources, Boutique shop, Entrepot entrepot, QObject* parent = nullptr);
     ~EntrepotStockState() override;
 
     const Boutique& shop() const { return shop_; }
     const Entrepot& entrepot() const { return entrepot_; }
     QString title() const;
-    bool canAddStock() const { return EntrepotRights::canManage(); }
+    bool canAddStock() const { return EntrepotRights::canManage(sources_.session); }
 
     EntrepotViewMode& viewMode() { return mode_; }
     void toggleView();
@@ -55,6 +56,7 @@ signals:
 private:
     void applySearch();
 
+    StockSources sources_;
     Boutique shop_;
     Entrepot entrepot_;
     EntrepotViewMode mode_;

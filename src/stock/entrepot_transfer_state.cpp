@@ -1,6 +1,7 @@
 #include "stock/entrepot_transfer_state.h"
 
 #include "foundation/app_translations.h"
+#include "session/session_user_source.h"
 #include "session/utilisateur.h"
 #include "stock/entrepot_stock_service.h"
 #include "stock/entrepot_figures.h"
@@ -26,7 +27,7 @@ QString LocationPick::subtitle(const Boutique& shop) const {
 EntrepotTransferState::EntrepotTransferState(Boutique shop, std::optional<Entrepot> given, QObject* parent)
     : QObject(parent), shop_(std::move(shop)), given_(std::move(given)) {}
 
-bool EntrepotTransferState::allowed() { return EntrepotRights::canTransfer(); }
+bool EntrepotTransferState::allowed() { return EntrepotRights::canTransfer(LocalSessionUserSource()); }
 
 QCoro::Task<void> EntrepotTransferState::load() {
     QPointer<EntrepotTransferState> self(this);
@@ -35,7 +36,7 @@ QCoro::Task<void> EntrepotTransferState::load() {
     bool failed = false;
     try {
         if (user) {
-            auto fetch = Entrepot::fetchForBoutique(*user, shop_.id);
+            auto fetch = Entrepot::fetchForBoutique(*user, shop_.id, docdb::Database::instance());
             found = co_await fetch;
         }
     } catch (const std::exception&) {

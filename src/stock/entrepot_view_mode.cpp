@@ -2,12 +2,12 @@
 
 #include "platform/key_value_store.h"
 
-EntrepotViewMode::EntrepotViewMode(QString storeKey) : key_(std::move(storeKey)) {
-    const docdb::Value stored = platform::KeyValueStore::instance().read(key_);
+EntrepotViewMode::EntrepotViewMode(platform::KeyValueStore& store, QString storeKey) : store_(store), key_(std::move(storeKey)) {
+    const docdb::Value stored = store_.read(key_);
     table_ = !(stored.isString() && stored.toString() == QStringLiteral("grid"));
 }
 
 void EntrepotViewMode::toggle() {
     table_ = !table_;
-    platform::KeyValueStore::instance().write(key_, table_ ? QStringLiteral("table") : QStringLiteral("grid"));
+    store_.write(key_, table_ ? QStringLiteral("table") : QStringLiteral("grid"));
 }

@@ -26,9 +26,9 @@ struct Lot {
     docdb::Map toJson() const;
 
     // Against today's local midnight; an unreadable expiry makes each answer false or none.
-    bool isExpired(const platform::Clock& clock = platform::clock()) const;  // today is not expired
-    bool isExpiringSoon(const platform::Clock& clock = platform::clock()) const;  // within 30 days
-    std::optional<qint64> daysUntilExpiry(const platform::Clock& clock = platform::clock()) const;
+    bool isExpired(const platform::Clock& clock) const;  // today is not expired
+    bool isExpiringSoon(const platform::Clock& clock) const;  // within 30 days
+    std::optional<qint64> daysUntilExpiry(const platform::Clock& clock) const;
 };
 
 // Lenient: texts from any value, the quantity read like a product's stock (a stored 5.0 is 5).
@@ -38,7 +38,7 @@ Lot fromJson(const QString& id, const docdb::Map& map);
 // registration when done.
 docdb::ListenerRegistration watchActiveByProduit(const QString& boutiqueId, const QString& produitId,
                                                  std::function<void(std::vector<Lot>)> onLots,
-                                                 docdb::ErrorCallback onError = {},
-                                                 docdb::Database db = docdb::Database::instance());
+                                                 docdb::ErrorCallback onError,
+                                                 docdb::Database db);
 
 }  // namespace LotProduit

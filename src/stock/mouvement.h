@@ -36,7 +36,7 @@ public:
     // The journal, newest first: the user's enterprise, or only a manager's own shop. Throws
     // "failed-precondition" for a user without an enterprise.
     static docdb::Query paginate(const Utilisateur& user, const Filtre& filtre,
-                                 docdb::Database db = docdb::Database::instance());
+                                 docdb::Database db);
 
     // A day's first instant and the next day's, as the stored texts compare.
     static std::pair<QString, QString> dayBounds(const QDate& first, const QDate& last);

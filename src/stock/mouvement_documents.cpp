@@ -1,7 +1,6 @@
 #include "stock/mouvement_documents.h"
 
 #include "catalogue/produit_keys.h"
-#include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/offline_safe.h"
@@ -353,9 +352,9 @@ pdf::Document report(const std::vector<Mouvement>& movements, const ReportContex
     return doc;
 }
 
-QCoro::Task<void> printReport(std::vector<Mouvement> movements, ReportContext context, bool download) {
+QCoro::Task<void> printReport(std::vector<Mouvement> movements, ReportContext context, bool download, QDateTime now) {
     pdf::Document doc = report(movements, context);
-    QCoro::Task<void> out = FileHandleApi::printDocument(reportName(context.filters, platform::clock().now()), std::move(doc), download);
+    QCoro::Task<void> out = FileHandleApi::printDocument(reportName(context.filters, now), std::move(doc), download);
     co_await out;
 }
 

@@ -47,7 +47,7 @@ QStringList filterTexts(const ReportContext& context);
 QString reportName(const MouvementJournal::Filters& filters, const QDateTime& now);
 // Header, filters, figures, the count per shop and one block per movement; at most 20 pages.
 pdf::Document report(const std::vector<Mouvement>& movements, const ReportContext& context);
-// Shared as a file with download, else handed to the print path.
-QCoro::Task<void> printReport(std::vector<Mouvement> movements, ReportContext context, bool download);
+// Shared as a file with download, else handed to the print path; named after now.
+QCoro::Task<void> printReport(std::vector<Mouvement> movements, ReportContext context, bool download, QDateTime now);
 
 }  // namespace MouvementDocuments

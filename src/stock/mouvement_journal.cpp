@@ -112,8 +112,8 @@ Stats statistics(const std::vector<docdb::Map>& stored, const QString& search) {
     return s;
 }
 
-QCoro::Task<Stats> loadStatistics(Utilisateur user, Filters filters) {
-    const docdb::Query query = Mouvement::paginate(user, queryFilter(filters));
+QCoro::Task<Stats> loadStatistics(docdb::Database db, Utilisateur user, Filters filters) {
+    const docdb::Query query = Mouvement::paginate(user, queryFilter(filters), db);
     QCoro::Task<docdb::QuerySnapshot> read = query.get();
     const docdb::QuerySnapshot snap = co_await read;
     std::vector<docdb::Map> stored;
@@ -121,8 +121,8 @@ QCoro::Task<Stats> loadStatistics(Utilisateur user, Filters filters) {
     co_return statistics(stored, filters.search);
 }
 
-ViewMode::ViewMode() {
-    const docdb::Value stored = platform::KeyValueStore::instance().read(storeKey);
+ViewMode::ViewMode(platform::KeyValueStore& store) : store_(store) {
+    const docdb::Value stored = store_.read(storeKey);
     table_ = !(stored.isString() && stored.toString() == QStringLiteral("grid"));
 }
 
@@ -133,7 +133,7 @@ bool ViewMode::showTable(bool compact) {
 
 void ViewMode::toggle() {
     table_ = !table_;
-    platform::KeyValueStore::instance().write(storeKey, table_ ? QStringLiteral("table") : QStringLiteral("grid"));
+    store_.write(storeKey, table_ ? QStringLiteral("table") : QStringLiteral("grid"));
 }
 
 }  // namespace MouvementJournal

@@ -13,6 +13,10 @@
 #include <optional>
 #include <vector>
 
+namespace platform {
+class KeyValueStore;
+}  // namespace platform
+
 // The rules of the stock movement journal without its widgets: its filters, its free-text
 // search, the articles cell of a row, the shops a user may pick and the figures of the strip.
 namespace MouvementJournal {
@@ -57,20 +61,21 @@ struct Stats {
 // Straight from the stored maps of the documents that pass the search.
 Stats statistics(const std::vector<docdb::Map>& stored, const QString& search);
 // Reads the whole journal for the filters; throws when the query fails.
-QCoro::Task<Stats> loadStatistics(Utilisateur user, Filters filters);
+QCoro::Task<Stats> loadStatistics(docdb::Database db, Utilisateur user, Filters filters);
 
 // The table only on a wide layout; drawing a compact one turns the table off for the screen's
 // life, leaving the stored choice as it was.
 class ViewMode {
 public:
     static inline const QString storeKey = QStringLiteral("viewTypeMouvement");
-    ViewMode();
+    explicit ViewMode(platform::KeyValueStore& store);
     bool showTable(bool compact);
     bool isTableView() const { return table_; }
     // The wide layout's switch: flips and stores "table" or "grid".
     void toggle();
 
 private:
+    platform::KeyValueStore& store_;
     bool table_ = true;
 };
 

@@ -40,7 +40,8 @@ private:
 
 }  // namespace
 
-MouvementJournalState::MouvementJournalState(Utilisateur user, QObject* parent) : QObject(parent), user_(std::move(user)) {
+MouvementJournalState::MouvementJournalState(StockSources sources, Utilisateur user, QObject* parent)
+    : QObject(parent), sources_(std::move(sources)), user_(std::move(user)), viewMode_(sources_.store) {
     restartList();
     loadStats();
 }
@@ -85,10 +86,10 @@ void MouvementJournalState::setRange(std::optional<std::pair<QDateTime, QDateTim
     onFilterChanged();
 }
 
-void MouvementJournalState::setPreset(int days) { setRange(MouvementJournal::presetRange(days, platform::clock().now())); }
+void MouvementJournalState::setPreset(int days) { setRange(MouvementJournal::presetRange(days, sources_.clock.now())); }
 
 bool MouvementJournalState::isPresetSelected(int days) const {
-    return MouvementJournal::isPresetSelected(filters_, days, platform::clock().now());
+    return MouvementJournal::isPresetSelected(filters_, days, sources_.clock.now());
 }
 
 void MouvementJournalState::setSearch(const QString& text) {
@@ -185,9 +186,9 @@ void MouvementJournalState::restartList() {
     listError_.reset();
     std::unique_ptr<QSortFilterProxyModel> oldProxy = std::move(proxy_);
     std::unique_ptr<QueryListModel> oldSource = std::move(source_);
-    docdb::Query query = docdb::Database::instance().collection(MouvementKeys::collection);
+    docdb::Query query = sources_.db.collection(MouvementKeys::collection);
     try {
-        query = Mouvement::paginate(user_, MouvementJournal::queryFilter(filters_));
+        query = Mouvement::paginate(user_, MouvementJournal::queryFilter(filters_), sources_.db);
     } catch (const std::exception& e) {
         qCWarning(lcMouvementJournal) << "journal query not built:" << e.what();
         listError_ = T(QStringLiteral("movements_load_error"));
@@ -274,15 +275,15 @@ void MouvementJournalState::loadStats() {
     stats_.reset();
     statsLoading_ = true;
     emit statsChanged();
-    runInBackground(readStats(QPointer<MouvementJournalState>(this), user_, filters_, generation),
+    runInBackground(readStats(QPointer<MouvementJournalState>(this), sources_.db, user_, filters_, generation),
                     logBackgroundFailure(QStringLiteral("journal figures")));
 }
 
-QCoro::Task<void> MouvementJournalState::readStats(QPointer<MouvementJournalState> self, Utilisateur user,
+QCoro::Task<void> MouvementJournalState::readStats(QPointer<MouvementJournalState> self, docdb::Database db, Utilisateur user,
                                                    MouvementJournal::Filters f, int generation) {
     std::optional<MouvementJournal::Stats> figures;
     try {
-        QCoro::Task<MouvementJournal::Stats> load = MouvementJournal::loadStatistics(user, f);
+        QCoro::Task<MouvementJournal::Stats> load = MouvementJournal::loadStatistics(db, user, f);
         figures = co_await load;
     } catch (const std::exception& e) {
         qCWarning(lcMouvementJournal) << "figures not read:" << e.what();
@@ -296,7 +297,7 @@ QCoro::Task<void> MouvementJournalState::readStats(QPointer<MouvementJournalStat
 
 QCoro::Task<std::vector<Mouvement>> MouvementJournalState::readAll() const {
     // Nothing of the state is read after the wait.
-    const docdb::Query query = Mouvement::paginate(user_, MouvementJournal::queryFilter(filters_));
+    const docdb::Query query = Mouvement::paginate(user_, MouvementJournal::queryFilter(filters_), sources_.db);
     const QString search = filters_.search;
     QCoro::Task<docdb::QuerySnapshot> get = query.get();
     const docdb::QuerySnapshot snap = co_await get;

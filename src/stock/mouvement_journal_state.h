@@ -6,6 +6,7 @@
 #include "session/utilisateur.h"
 #include "stock/mouvement.h"
 #include "stock/mouvement_journal.h"
+#include "stock/stock_sources.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -35,9 +36,10 @@ public:
         SelectedRole,  // bool
     };
 
-    explicit MouvementJournalState(Utilisateur user, QObject* parent = nullptr);
+    MouvementJournalState(StockSources sources, Utilisateur user, QObject* parent = nullptr);
     ~MouvementJournalState() override;
 
+    const StockSources& sources() const { return sources_; }
     const Utilisateur& user() const { return user_; }
     // The add button, the new-movement sheet and the form's save.
     bool canAddMovement() const;
@@ -107,9 +109,10 @@ private:
     QVariant format(const docdb::DocumentSnapshot& doc, int role) const;
     static QCoro::Task<void> readShops(QPointer<MouvementJournalState> self, Utilisateur user);
     static QCoro::Task<void> readProduits(QPointer<MouvementJournalState> self, QString shopId, int generation);
-    static QCoro::Task<void> readStats(QPointer<MouvementJournalState> self, Utilisateur user, MouvementJournal::Filters f,
-                                       int generation);
+    static QCoro::Task<void> readStats(QPointer<MouvementJournalState> self, docdb::Database db, Utilisateur user,
+                                       MouvementJournal::Filters f, int generation);
 
+    StockSources sources_;
     Utilisateur user_;
     MouvementJournal::Filters filters_;
     int changes_ = 0;

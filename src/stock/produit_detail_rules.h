@@ -46,7 +46,7 @@ struct LotLine {
     QString quantityText;  // "Qté: 5"
     std::optional<qint64> days;
 };
-LotLine lotLine(const LotProduit::Lot& lot, const platform::Clock& clock = platform::clock());
+LotLine lotLine(const LotProduit::Lot& lot, const platform::Clock& clock);
 
 struct UnitLine {
     QString id;

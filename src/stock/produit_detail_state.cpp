@@ -14,8 +14,8 @@ Q_LOGGING_CATEGORY(lcDetail, "dorvik.stock.produit_detail")
 namespace K = ProduitKeys;
 }  // namespace
 
-ProduitDetailState::ProduitDetailState(Produit produit, Boutique boutique, Navigator& nav, QObject* parent)
-    : QObject(parent), produit_(std::move(produit)), boutique_(std::move(boutique)), nav_(nav),
+ProduitDetailState::ProduitDetailState(StockSources sources, Produit produit, Boutique boutique, Navigator& nav, QObject* parent)
+    : QObject(parent), sources_(std::move(sources)), produit_(std::move(produit)), boutique_(std::move(boutique)), nav_(nav),
       barcodes_(ProduitDetailRules::barcodes(produit_)) {
     productListener_ = Produit::findStream(produit_.id).addSnapshotListener(
         [this](const docdb::DocumentSnapshot& snap) { onSnapshot(snap); },
@@ -55,7 +55,8 @@ void ProduitDetailState::followLots() {
             qCWarning(lcDetail) << "the lots listener failed" << e.what();
             lotsLoaded_ = true;
             emit changed();
-        });
+        },
+        sources_.db);
 }
 
 std::vector<ProduitDetailRules::Tile> ProduitDetailState::tiles() const {
@@ -71,7 +72,7 @@ bool ProduitDetailState::showsLots() const { return ProduitDetailRules::showsLot
 std::vector<ProduitDetailRules::LotLine> ProduitDetailState::lotLines() const {
     std::vector<ProduitDetailRules::LotLine> out;
     out.reserve(lots_.size());
-    for (const LotProduit::Lot& lot : lots_) out.push_back(ProduitDetailRules::lotLine(lot));
+    for (const LotProduit::Lot& lot : lots_) out.push_back(ProduitDetailRules::lotLine(lot, sources_.clock));
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "catalogue/sale_unit_form.h"
 #include "session/boutique.h"
 #include "stock/produit_detail_rules.h"
+#include "stock/stock_sources.h"
 
 #include <QObject>
 #include <QStringList>
@@ -20,7 +21,7 @@ class Navigator;
 class ProduitDetailState : public QObject {
     Q_OBJECT
 public:
-    ProduitDetailState(Produit produit, Boutique boutique, Navigator& nav, QObject* parent = nullptr);
+    ProduitDetailState(StockSources sources, Produit produit, Boutique boutique, Navigator& nav, QObject* parent = nullptr);
     ~ProduitDetailState() override;
 
     const Produit& produit() const { return produit_; }
@@ -55,6 +56,7 @@ private:
     void applyLocally(const docdb::Map& patch);
     bool write(const docdb::Map& patch, const QString& failureKey);
 
+    StockSources sources_;
     Produit produit_;
     Boutique boutique_;
     Navigator& nav_;

@@ -19,16 +19,17 @@ namespace K = ProduitKeys;
 QString T(const QString& key) { return AppTranslations::tr(key); }
 }  // namespace
 
-ProduitPickerState::ProduitPickerState(Boutique shop, std::vector<Produit> selection, SelectionChanged onSelectionChanged,
-                                       std::optional<EmplacementStock> location, QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), selection_(std::move(selection)), onSelectionChanged_(std::move(onSelectionChanged)) {
+ProduitPickerState::ProduitPickerState(StockSources sources, Boutique shop, std::vector<Produit> selection,
+                                       SelectionChanged onSelectionChanged, std::optional<EmplacementStock> location,
+                                       QObject* parent)
+    : QObject(parent), sources_(std::move(sources)), shop_(std::move(shop)), selection_(std::move(selection)), onSelectionChanged_(std::move(onSelectionChanged)) {
     if (location && !location->isRayon() && location->entrepotId && !location->entrepotId->isEmpty())
         warehouseId_ = location->entrepotId;
     runInBackground(loadCategories(QPointer<ProduitPickerState>(this), Categorie::get(shop_.id)),
                     logBackgroundFailure(QStringLiteral("picker categories")));
     if (warehouseId_) {
         QPointer<ProduitPickerState> self(this);
-        warehouseListener_ = StockEmplacement::forEntrepot(shop_.id, *warehouseId_)
+        warehouseListener_ = StockEmplacement::forEntrepot(shop_.id, *warehouseId_, sources_.db)
                                  .addSnapshotListener(
                                      [self](const docdb::QuerySnapshot& snap) {
                                          if (!self) return;

@@ -6,6 +6,7 @@
 #include "foundation/query_list_model.h"
 #include "session/boutique.h"
 #include "stock/emplacement_stock.h"
+#include "stock/stock_sources.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -41,10 +42,11 @@ public:
         ImageRole,                                  // the trimmed "image" address
     };
 
-    ProduitPickerState(Boutique shop, std::vector<Produit> selection, SelectionChanged onSelectionChanged,
+    ProduitPickerState(StockSources sources, Boutique shop, std::vector<Produit> selection, SelectionChanged onSelectionChanged,
                        std::optional<EmplacementStock> location = std::nullopt, QObject* parent = nullptr);
     ~ProduitPickerState() override;
 
+    const StockSources& sources() const { return sources_; }
     const Boutique& shop() const { return shop_; }
     const std::vector<Produit>& selection() const { return selection_; }
     void setSelection(std::vector<Produit> selection);
@@ -102,6 +104,7 @@ private:
     static QCoro::Task<void> loadCategories(QPointer<ProduitPickerState> self, docdb::Query query);
     static QCoro::Task<void> lookUp(QPointer<ProduitPickerState> self, docdb::Query query, QString code);
 
+    StockSources sources_;
     Boutique shop_;
     std::vector<Produit> selection_;
     SelectionChanged onSelectionChanged_;

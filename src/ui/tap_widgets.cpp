@@ -30,6 +30,8 @@ bool trackTap(QWidget* w, QEvent* event, bool& pressed) {
 
 }  // namespace
 
+bool guardedTap(const std::function<void()>& action) { return TouchTapGuard::instance().run(action); }
+
 DebouncedTap* DebouncedTap::wrap(QWidget* child, std::function<void()> action) {
     return new DebouncedTap(child, std::move(action));
 }

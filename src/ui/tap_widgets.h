@@ -12,6 +12,10 @@ class QLabel;
 class QToolButton;
 class QVariantAnimation;
 
+// Runs the action unless it comes too soon after the last tap's (TouchTapGuard); whether it ran.
+// What a screen's own buttons and rows call on a click.
+bool guardedTap(const std::function<void()>& action);
+
 // Runs an action through TouchTapGuard when its widget is tapped (a press and a release inside
 // it). No long press. The filter is owned by the widget.
 class DebouncedTap : public QObject {

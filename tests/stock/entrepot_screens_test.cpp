@@ -57,7 +57,7 @@ TEST_F(EntrepotScreensTest, SearchMatchesTheNameOrAWordOfItAndReachesUnlinkedWar
     warehouse("w2", "Nantes", {shopRef("B1", "Kaloum")});
     warehouse("w3", "Grand Nord", {});
     warehouse("w4", "Nordique", {shopRef("B2", "Kipé")});
-    EntrepotPageState state(shop());
+    EntrepotPageState state(sources(), shop());
     listed(state);
     // Without a search: only those listing the shop.
     QStringList all = names(state);
@@ -80,20 +80,20 @@ TEST_F(EntrepotScreensTest, SearchMatchesTheNameOrAWordOfItAndReachesUnlinkedWar
 
 TEST_F(EntrepotScreensTest, InactiveWarehousesTakeNoSpaceAndAreNoEmptyList) {
     warehouse("w1", "Ancien", {shopRef("B1", "Kaloum")}, false);
-    EntrepotPageState state(shop());
+    EntrepotPageState state(sources(), shop());
     listed(state);
     EXPECT_EQ(state.documents()->rowCount(), 1);
     EXPECT_EQ(state.rows()->rowCount(), 0);
     EXPECT_FALSE(state.showsEmptyState());
 
-    EntrepotPageState other(Boutique::fromJson("B9", Map{{"nom", "Ailleurs"}, {"entreprise", Map{{"id", "E1"}}}}));
+    EntrepotPageState other(sources(), Boutique::fromJson("B9", Map{{"nom", "Ailleurs"}, {"entreprise", Map{{"id", "E1"}}}}));
     listed(other);
     EXPECT_TRUE(other.showsEmptyState());
 }
 
 TEST_F(EntrepotScreensTest, ViewModeIsATableUntilGridIsStoredAndAPhoneDrawsCards) {
     {
-        EntrepotPageState state(shop());
+        EntrepotPageState state(sources(), shop());
         EXPECT_TRUE(state.viewMode().isTableView());
         EXPECT_TRUE(state.viewMode().showTable(false));
         EXPECT_FALSE(state.viewMode().showTable(true));
@@ -101,18 +101,18 @@ TEST_F(EntrepotScreensTest, ViewModeIsATableUntilGridIsStoredAndAPhoneDrawsCards
         state.toggleView();
         EXPECT_EQ(world.kv().read(LocalKeys::viewTypeEntrepot), Value("grid"));
     }
-    EXPECT_FALSE(EntrepotPageState(shop()).viewMode().isTableView());
+    EXPECT_FALSE(EntrepotPageState(sources(), shop()).viewMode().isTableView());
     world.kv().write(LocalKeys::viewTypeEntrepot, "list");
-    EXPECT_TRUE(EntrepotPageState(shop()).viewMode().isTableView());
+    EXPECT_TRUE(EntrepotPageState(sources(), shop()).viewMode().isTableView());
     // The stock view keeps its own choice.
-    EXPECT_TRUE(EntrepotStockState(shop(), Entrepot::fromJson("w1", Map{{"nom", "Nord"}})).viewMode().isTableView());
+    EXPECT_TRUE(EntrepotStockState(sources(), shop(), Entrepot::fromJson("w1", Map{{"nom", "Nord"}})).viewMode().isTableView());
 }
 
 TEST_F(EntrepotScreensTest, FormKeepsTheOwnShopAndSavesTickedShopsInTheEnterpriseOrder) {
     enterpriseShops();
     const std::vector<Boutique> shops = await(EntrepotFormState::loadBoutiques());
     ASSERT_EQ(shops.size(), 3u);
-    EntrepotFormState form(shop(), shops);
+    EntrepotFormState form(sources(), shop(), shops);
     EXPECT_TRUE(form.isTicked("B1"));
     form.setTicked("B1", false);
     EXPECT_TRUE(form.isTicked("B1"));
@@ -140,7 +140,7 @@ TEST_F(EntrepotScreensTest, FormKeepsTheOwnShopAndSavesTickedShopsInTheEnterpris
     Entrepot e = Entrepot::fromJson("w1", Map{{"nom", "Sud"}, {"adresse", "Route du Niger"},
                                              {"boutiques", Array{shopRef("B1", "Kaloum"), shopRef("B7", "Fermée")}}});
     set("entrepots/w1", e.toJson());
-    EntrepotFormState edit(shop(), shops, e);
+    EntrepotFormState edit(sources(), shop(), shops, e);
     EXPECT_EQ(edit.initialAdresse(), "Route du Niger");
     EXPECT_TRUE(edit.isTicked("B7"));
     EXPECT_TRUE(edit.save("Sud", QStringLiteral("Route du Niger")).ok);
@@ -157,7 +157,7 @@ TEST_F(EntrepotScreensTest, DeactivationRefusesStockAndHidesAnEmptyWarehouse) {
     warehouse("w1", "Plein", {shopRef("B1", "Kaloum")});
     warehouse("w2", "Vide", {shopRef("B1", "Kaloum")});
     row("P1", "w1", 3);
-    EntrepotPageState state(shop());
+    EntrepotPageState state(sources(), shop());
     listed(state);
     EXPECT_EQ(state.rows()->rowCount(), 2);
 
@@ -175,18 +175,18 @@ TEST_F(EntrepotScreensTest, DeactivationRefusesStockAndHidesAnEmptyWarehouse) {
 TEST_F(EntrepotScreensTest, RightsDecideTheActions) {
     using A = EntrepotDetailState::Action;
     const Entrepot e = Entrepot::fromJson("w1", Map{{"nom", "Nord"}});
-    const auto actions = [&] { return EntrepotDetailState(shop(), e, {}).actions(); };
+    const auto actions = [&] { return EntrepotDetailState(sources(), shop(), e, {}).actions(); };
     EXPECT_EQ(actions(), (QList<A>{A::Stock, A::AddStock, A::Transfer, A::Edit, A::Delete}));
 
     signInWith({"voirStockEntrepot"});
-    EntrepotPageState viewer(shop());
+    EntrepotPageState viewer(sources(), shop());
     EXPECT_TRUE(viewer.canViewStock());
     EXPECT_FALSE(viewer.canManage());
     EXPECT_FALSE(viewer.canTransfer());
     EXPECT_EQ(actions(), QList<A>{A::Stock});
-    EXPECT_FALSE(EntrepotStockState(shop(), e).canAddStock());
+    EXPECT_FALSE(EntrepotStockState(sources(), shop(), e).canAddStock());
     // The record refuses the write as well.
-    const EntrepotOutcome refused = EntrepotFormState(shop(), {}).save("Nord", std::nullopt);
+    const EntrepotOutcome refused = EntrepotFormState(sources(), shop(), {}).save("Nord", std::nullopt);
     EXPECT_EQ(refused.message, AppTranslations::tr("access_denied"));
 
     LocalSession::setSessionUser(cashier());
@@ -196,12 +196,12 @@ TEST_F(EntrepotScreensTest, RightsDecideTheActions) {
 TEST_F(EntrepotScreensTest, DetailSheetInformationAndFigures) {
     const Entrepot plain = Entrepot::fromJson("w1", Map{{"nom", "Nord"}, {"adresse", ""},
                                                         {"boutiques", Array{Map{{"id", "B1"}}, Map{{"id", "B2"}, {"nom", ""}}}}});
-    EntrepotDetailState sheet(shop(), plain, {});
+    EntrepotDetailState sheet(sources(), shop(), plain, {});
     EXPECT_FALSE(sheet.address());
     EXPECT_TRUE(sheet.shared());
     EXPECT_EQ(sheet.linkedShopsText(), "2 " + AppTranslations::tr("shops").toLower());
     const Entrepot named = Entrepot::fromJson("w2", Map{{"nom", "Sud"}, {"adresse", "Kipé"}, {"boutiques", Array{shopRef("B1", "Kaloum")}}});
-    EntrepotDetailState one(shop(), named, {});
+    EntrepotDetailState one(sources(), shop(), named, {});
     EXPECT_EQ(one.address(), QString("Kipé"));
     EXPECT_FALSE(one.shared());
     EXPECT_EQ(one.linkedShopsText(), "Kaloum");
@@ -224,7 +224,7 @@ TEST_F(EntrepotScreensTest, AnActionClosesTheSheetBeforeItRuns) {
     QStringList events;
     EntrepotDetailState::Handlers h;
     h.remove = [&] { events << "confirm opened"; };
-    EntrepotDetailState sheet(shop(), Entrepot::fromJson("w1", Map{{"nom", "Nord"}}), h);
+    EntrepotDetailState sheet(sources(), shop(), Entrepot::fromJson("w1", Map{{"nom", "Nord"}}), h);
     QObject::connect(&sheet, &EntrepotDetailState::closeRequested, [&] { events << "closed"; });
     sheet.trigger(EntrepotDetailState::Action::Delete);
     EXPECT_EQ(events, (QStringList{"closed", "confirm opened"}));
@@ -235,7 +235,7 @@ TEST_F(EntrepotScreensTest, StockViewPagesByTenWithFiguresOverEveryRow) {
     row("P90", "w1", 0);
     row("P91", "w1", -2);
     namedRow("P50", "w1", 7, "Autre boutique", "B2");
-    EntrepotStockState state(shop(), Entrepot::fromJson("w1", Map{{"nom", "Nord"}}));
+    EntrepotStockState state(sources(), shop(), Entrepot::fromJson("w1", Map{{"nom", "Nord"}}));
     EXPECT_EQ(state.title(), "Nord — " + AppTranslations::tr("warehouse_stock"));
     pumpUntil([&] { return state.documents()->isLoaded() && state.figures().status() == EntrepotFigures::Status::Ready; });
     EXPECT_EQ(state.rows()->rowCount(), 10);
@@ -260,7 +260,7 @@ TEST_F(EntrepotScreensTest, StockViewPagesByTenWithFiguresOverEveryRow) {
 TEST_F(EntrepotScreensTest, StockRowsShowTheIdWithoutANameAndAnEmptyWarehouseSaysSo) {
     row("P7", "w1", 2);
     namedRow("P8", "w1", 3, "Savon");
-    EntrepotStockState state(shop(), Entrepot::fromJson("w1", Map{{"nom", "Nord"}}));
+    EntrepotStockState state(sources(), shop(), Entrepot::fromJson("w1", Map{{"nom", "Nord"}}));
     pumpUntil([&] { return state.documents()->isLoaded(); });
     QStringList all = shown(state);
     all.sort();
@@ -274,7 +274,7 @@ TEST_F(EntrepotScreensTest, StockRowsShowTheIdWithoutANameAndAnEmptyWarehouseSay
         EXPECT_EQ(got, expected) << text;
     }
 
-    EntrepotStockState empty(shop(), Entrepot::fromJson("w2", Map{{"nom", "Vide"}}));
+    EntrepotStockState empty(sources(), shop(), Entrepot::fromJson("w2", Map{{"nom", "Vide"}}));
     pumpUntil([&] { return empty.emptyText().has_value(); });
     EXPECT_EQ(empty.emptyText(), AppTranslations::tr("no_data"));
     EXPECT_EQ(AppTranslations::tr("no_data"), "Aucune donnée");

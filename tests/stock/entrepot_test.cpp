@@ -27,7 +27,7 @@ protected:
     }
     QStringList names(const QString& boutiqueId) {
         QStringList out;
-        const std::vector<Entrepot> found = await(Entrepot::fetchForBoutique(owner(), boutiqueId));
+        const std::vector<Entrepot> found = await(Entrepot::fetchForBoutique(owner(), boutiqueId, world.db()));
         for (const Entrepot& e : found) out << e.nom;
         return out;
     }
@@ -71,18 +71,18 @@ TEST_F(EntrepotTest, PickerListsActiveWarehousesOfTheShopByName) {
     world.faulty->clearFailure(docdb::FaultyClient::Kind::QueryRead);
 
     QStringList live;
-    const docdb::QuerySnapshot linked = await(Entrepot::forBoutique(owner(), QStringLiteral("S1")).get());
+    const docdb::QuerySnapshot linked = await(Entrepot::forBoutique(owner(), QStringLiteral("S1"), world.db()).get());
     for (const auto& d : linked.docs()) live << d.id();
     live.sort();
     EXPECT_EQ(live, (QStringList{"w1", "w2", "w3", "w4"}));
     Utilisateur lost = owner();
     lost.entreprise.reset();
-    EXPECT_THROW(Entrepot::forBoutique(lost, QStringLiteral("S1")), dorvik::Error);
+    EXPECT_THROW(Entrepot::forBoutique(lost, QStringLiteral("S1"), world.db()), dorvik::Error);
 }
 
 TEST_F(EntrepotTest, WritesDeriveTheirFieldsAndNeedTheRight) {
     const auto ref = Entrepot::create(owner(), Map{{QStringLiteral("nom"), "Dépôt Nord"}, {QStringLiteral("adresse"), Value()},
-                                                   {QStringLiteral("boutiques"), Array{shopRef("S1"), shopRef("S2")}}});
+                                                   {QStringLiteral("boutiques"), Array{shopRef("S1"), shopRef("S2")}}}, world.db());
     pumpUntil([&] { return get(ref.path()).exists(); });
     Map stored = get(ref.path()).data();
     EXPECT_EQ(stored.value(QStringLiteral("boutique_ids")), Value(Array{"S1", "S2"}));
@@ -91,10 +91,10 @@ TEST_F(EntrepotTest, WritesDeriveTheirFieldsAndNeedTheRight) {
     EXPECT_TRUE(hasTerm(stored.value(QStringLiteral("search_terme")), "nord"));
 
     Entrepot e = Entrepot::fromJson(ref.id(), stored);
-    e.update(owner(), Map{{QStringLiteral("adresse"), "Route du Niger"}});
+    e.update(owner(), Map{{QStringLiteral("adresse"), "Route du Niger"}}, world.db());
     pumpUntil([&] { return field(ref.path(), QStringLiteral("adresse")) == Value("Route du Niger"); });
     EXPECT_TRUE(hasTerm(field(ref.path(), QStringLiteral("search_terme")), "nord"));
-    e.update(owner(), Map{{QStringLiteral("nom"), "Sud"}, {QStringLiteral("boutiques"), Array{shopRef("S3")}}});
+    e.update(owner(), Map{{QStringLiteral("nom"), "Sud"}, {QStringLiteral("boutiques"), Array{shopRef("S3")}}}, world.db());
     pumpUntil([&] { return field(ref.path(), QStringLiteral("nom")) == Value("Sud"); });
     stored = get(ref.path()).data();
     EXPECT_FALSE(hasTerm(stored.value(QStringLiteral("search_terme")), "nord"));
@@ -103,13 +103,13 @@ TEST_F(EntrepotTest, WritesDeriveTheirFieldsAndNeedTheRight) {
     const QString denied = AppTranslations::tr(StockErrors::accessDenied);
     const qint64 before = count(QStringLiteral("entrepots"));
     try {
-        Entrepot::create(cashier(), Map{{QStringLiteral("nom"), "X"}});
+        Entrepot::create(cashier(), Map{{QStringLiteral("nom"), "X"}}, world.db());
         ADD_FAILURE() << "a cashier created a warehouse";
     } catch (const StockError& err) {
         EXPECT_EQ(QString::fromUtf8(err.what()), denied);
     }
-    EXPECT_THROW(e.update(cashier(), Map{{QStringLiteral("nom"), "Y"}}), StockError);
-    EXPECT_EQ(refusal(e.remove(cashier())), denied);
+    EXPECT_THROW(e.update(cashier(), Map{{QStringLiteral("nom"), "Y"}}, world.db()), StockError);
+    EXPECT_EQ(refusal(e.remove(cashier(), world.db())), denied);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();  // a wrongly started write would land here
     EXPECT_EQ(count(QStringLiteral("entrepots")), before);
     EXPECT_EQ(field(ref.path(), QStringLiteral("nom")), Value("Sud"));
@@ -120,11 +120,11 @@ TEST_F(EntrepotTest, DeletingRefusesAWarehouseThatStillHoldsStock) {
     row(QStringLiteral("P1"), QStringLiteral("w1"), 0);
     row(QStringLiteral("P2"), QStringLiteral("w1"), 2, QStringLiteral("B2"));
     const Entrepot e = Entrepot::fromJson(QStringLiteral("w1"), get(QStringLiteral("entrepots/w1")).data());
-    EXPECT_EQ(refusal(e.remove(owner())),
+    EXPECT_EQ(refusal(e.remove(owner(), world.db())),
               QStringLiteral("Cet entrepôt contient encore du stock. Transférez-le avant de le désactiver."));
     EXPECT_EQ(field(QStringLiteral("entrepots/w1"), QStringLiteral("actif")), Value(true));
     row(QStringLiteral("P2"), QStringLiteral("w1"), 0, QStringLiteral("B2"));
-    EXPECT_EQ(refusal(e.remove(owner())), QString());
+    EXPECT_EQ(refusal(e.remove(owner(), world.db())), QString());
     pumpUntil([&] { return field(QStringLiteral("entrepots/w1"), QStringLiteral("actif")) == Value(false); });
     EXPECT_EQ(field(QStringLiteral("entrepots/w1"), QStringLiteral("actif")), Value(false));
     EXPECT_TRUE(names(QStringLiteral("B1")).isEmpty());

@@ -190,7 +190,7 @@ TEST_F(EntrepotWizardsTest, StockInStartsAtOneWithoutLimitAndTheServiceChecksThe
 TEST_F(EntrepotWizardsTest, CreateStockInAndTransferToTheShopFloor) {
     set("boutiques/B1", Map{{"nom", "Boutique Kaloum"}, {"entreprise", Map{{"id", "E1"}}}});
     product("P", 2);
-    EntrepotFormState form(shop(), await(EntrepotFormState::loadBoutiques()));
+    EntrepotFormState form(sources(), shop(), await(EntrepotFormState::loadBoutiques()));
     ASSERT_TRUE(form.save("Dépôt Nord", QStringLiteral("Route du Niger")).ok);
     pumpUntil([&] { return count("entrepots") == 1; });
     const docdb::QuerySnapshot created = await(world.db().collection("entrepots").get());
@@ -215,7 +215,7 @@ TEST_F(EntrepotWizardsTest, CreateStockInAndTransferToTheShopFloor) {
     EXPECT_TRUE(done.close);
     EXPECT_FALSE(done.toast->error);
 
-    EntrepotStockState view(shop(), depot);
+    EntrepotStockState view(sources(), shop(), depot);
     pumpUntil([&] { return view.documents()->isLoaded(); });
     ASSERT_EQ(view.rows()->rowCount(), 1);
     EXPECT_EQ(view.rows()->index(0, 0).data(EntrepotStockState::QuantityRole).toLongLong(), 1);

@@ -89,7 +89,7 @@ TEST(LotRecord, WatchFollowsTheLotsInStockEarliestFirst) {
     auto reg = LotProduit::watchActiveByProduit(QStringLiteral("B1"), QStringLiteral("P9"), [&](std::vector<LotProduit::Lot> got) {
         seen.clear();
         for (const auto& l : got) seen << l.id;
-    });
+    }, {}, world.db());
     pumpUntil([&] { return seen.size() == 2; });
     EXPECT_EQ(seen, (QStringList{QStringLiteral("jan"), QStringLiteral("mar")}));
     await(lots.doc(QStringLiteral("jan")).update(Map{{QStringLiteral("quantite"), docdb::FieldValue::increment(-5)}}));

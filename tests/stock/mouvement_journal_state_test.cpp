@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(JournalStateTest, FiltersNarrowTheListAndItsFiguresAndTheSearchStaysOnTheClient) {
-    MouvementJournalState s(owner());
+    MouvementJournalState s(sources(), owner());
     settle(s);
     EXPECT_EQ(ids(s), (QStringList{"m3", "m2", "m1"}));  // newest first
     EXPECT_EQ(s.stats()->movements, 3);
@@ -74,7 +74,7 @@ TEST_F(JournalStateTest, FiltersNarrowTheListAndItsFiguresAndTheSearchStaysOnThe
 }
 
 TEST_F(JournalStateTest, ArticleChoicesOvertakenByANewerShopAreDropped) {
-    MouvementJournalState s(owner());
+    MouvementJournalState s(sources(), owner());
     s.applyShops(shops());
     // The first shop's read is slow: it comes back after the second one's.
     world.faulty->setLatency(docdb::FaultyClient::Kind::QueryRead, 500);
@@ -96,7 +96,7 @@ TEST_F(JournalStateTest, ArticleChoicesOvertakenByANewerShopAreDropped) {
 TEST_F(JournalStateTest, AQueryThatCannotRunShowsAShortTextInPlaceOfTheList) {
     Utilisateur noEnterprise = owner();
     noEnterprise.entreprise.reset();
-    MouvementJournalState s(noEnterprise);
+    MouvementJournalState s(sources(), noEnterprise);
     ASSERT_TRUE(s.listError().has_value());
     EXPECT_EQ(*s.listError(), QStringLiteral("Impossible de charger les mouvements"));
     pumpUntil([&] { return !s.statsLoading(); });
@@ -108,7 +108,7 @@ TEST_F(JournalStateTest, AManagerOnlyEverSeesHisOwnShop) {
     manager.role = QStringLiteral("Manager");
     manager.code = QStringLiteral("4821");
     manager.boutique = Map{{"id", "B2"}};
-    MouvementJournalState s(manager);
+    MouvementJournalState s(sources(), manager);
     s.applyShops(shops());
     ASSERT_EQ(s.shops().size(), 1u);
     EXPECT_EQ(s.shops().front().id, QStringLiteral("B2"));

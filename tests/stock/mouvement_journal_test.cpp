@@ -104,7 +104,7 @@ TEST(MouvementJournal, FiguresCountTypesUnitsAndLinesFromTheStoredMaps) {
 TEST(MouvementJournal, ACompactLayoutShowsCardsAndKeepsTheStoredTable) {
     TestWorld world;
     TestWorld::kv().write(ViewMode::storeKey, "table");
-    ViewMode mode;
+    ViewMode mode(TestWorld::kv());
     EXPECT_TRUE(mode.showTable(false));
     EXPECT_FALSE(mode.showTable(true));
     EXPECT_FALSE(mode.showTable(false));  // wide again, still cards until the switch
@@ -114,7 +114,7 @@ TEST(MouvementJournal, ACompactLayoutShowsCardsAndKeepsTheStoredTable) {
     EXPECT_EQ(TestWorld::kv().read(ViewMode::storeKey), Value("table"));
     mode.toggle();
     EXPECT_EQ(TestWorld::kv().read(ViewMode::storeKey), Value("grid"));
-    EXPECT_FALSE(ViewMode().showTable(false));
+    EXPECT_FALSE(ViewMode(TestWorld::kv()).showTable(false));
 }
 
 TEST(NewMouvementSheetTest, AManagerGetsHisOwnShopChosenAndMustPickAnArticle) {

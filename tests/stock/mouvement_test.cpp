@@ -67,7 +67,7 @@ TEST_F(JournalTest, DayRangeKeepsTheLastMillisecondWithMicroseconds) {
     save(QStringLiteral("after"), QStringLiteral("S1"), QStringLiteral("2025-03-04 00:00:00.000"));
     Mouvement::Filtre f;
     f.jours = std::make_pair(QDate(2025, 3, 1), QDate(2025, 3, 3));
-    EXPECT_EQ(ids(Mouvement::paginate(user(QStringLiteral("Administrateur"), QStringLiteral("S1")), f)),
+    EXPECT_EQ(ids(Mouvement::paginate(user(QStringLiteral("Administrateur"), QStringLiteral("S1")), f, world.db())),
               (QStringList{QStringLiteral("last"), QStringLiteral("first")}));
 }
 
@@ -75,16 +75,16 @@ TEST_F(JournalTest, ManagerSeesOnlyTheOwnShop) {
     save(QStringLiteral("s1"), QStringLiteral("S1"), QStringLiteral("2025-03-01 10:00:00.000"));
     save(QStringLiteral("s2"), QStringLiteral("S2"), QStringLiteral("2025-03-01 11:00:00.000"), Mouvement::sortie);
     const Utilisateur manager = user(QStringLiteral("Manager"), QStringLiteral("S2"));
-    EXPECT_EQ(ids(Mouvement::paginate(manager, {})), QStringList{QStringLiteral("s2")});
+    EXPECT_EQ(ids(Mouvement::paginate(manager, {}, world.db())), QStringList{QStringLiteral("s2")});
     Mouvement::Filtre onS1;
     onS1.boutiqueId = QStringLiteral("S1");
-    EXPECT_TRUE(ids(Mouvement::paginate(manager, onS1)).isEmpty());
+    EXPECT_TRUE(ids(Mouvement::paginate(manager, onS1, world.db())).isEmpty());
     Mouvement::Filtre exits;
     exits.typeMouvement = Mouvement::sortie;
     exits.produitId = QStringLiteral("p1");
-    EXPECT_EQ(ids(Mouvement::paginate(user(QStringLiteral("Administrateur"), QStringLiteral("S1")), exits)),
+    EXPECT_EQ(ids(Mouvement::paginate(user(QStringLiteral("Administrateur"), QStringLiteral("S1")), exits, world.db())),
               QStringList{QStringLiteral("s2")});
     Utilisateur lost = manager;
     lost.entreprise.reset();
-    EXPECT_THROW(Mouvement::paginate(lost, {}), dorvik::Error);
+    EXPECT_THROW(Mouvement::paginate(lost, {}, world.db()), dorvik::Error);
 }

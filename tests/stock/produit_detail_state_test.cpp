@@ -8,6 +8,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "session/session_user.h"
+#include "session/session_user_source.h"
 #include "support/session_world.h"
 #include "test_util.h"
 #include "test_world.h"
@@ -59,6 +60,7 @@ Boutique shop(bool suivrePeremption) {
 class ProduitDetail : public ::testing::Test {
 protected:
     TestWorld world;
+    LocalSessionUserSource session;
     RecordingNavigator nav;
     std::vector<std::pair<bool, QString>> toasts;
 
@@ -84,7 +86,7 @@ protected:
             for (const auto& [k, v] : doc) m.insert(k, v);
             return m;
         }());
-        auto s = std::make_unique<ProduitDetailState>(produit(doc), shop(shopTracksExpiry), nav);
+        auto s = std::make_unique<ProduitDetailState>(StockSources{world.db(), TestWorld::kv(), world.clock, session}, produit(doc), shop(shopTracksExpiry), nav);
         QObject::connect(s.get(), &ProduitDetailState::toast, [this](bool ok, const QString& m, const QString&) {
             toasts.emplace_back(ok, m);
         });

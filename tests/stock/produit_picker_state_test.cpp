@@ -27,7 +27,7 @@ protected:
     }
 
     std::unique_ptr<ProduitPickerState> picker(std::optional<EmplacementStock> where = std::nullopt) {
-        auto p = std::make_unique<ProduitPickerState>(shop(), std::vector<Produit>{},
+        auto p = std::make_unique<ProduitPickerState>(sources(), shop(), std::vector<Produit>{},
                                                       [this](std::vector<Produit> next) {
                                                           ++calls;
                                                           received = next;

@@ -3,7 +3,9 @@
 #include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "session/boutique.h"
+#include "session/session_user_source.h"
 #include "session/utilisateur.h"
+#include "stock/stock_sources.h"
 #include "support/faulty_client.h"
 #include "test_util.h"
 #include "test_world.h"
@@ -19,6 +21,11 @@ protected:
     TestWorld world{{.faulty = true}};
 
     StockFixture() { declareApplicationIndexes(*world.local); }
+
+    // What the wiring hands the stock screens, over this world; the signed-in user is the local
+    // session's, as a test sets it.
+    StockSources sources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session}; }
+    LocalSessionUserSource session;
 
     static Utilisateur owner() {
         Utilisateur u;

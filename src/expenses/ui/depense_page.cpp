@@ -68,8 +68,9 @@ void dropChild(QWidget*& w) {
 }
 }  // namespace
 
-DepensePage::DepensePage(DepensePageSources sources, DepensePageArgs args, Navigator& nav, QWidget* parent)
-    : QWidget(parent), state_(new DepensePageState(std::move(sources), std::move(args), this)), nav_(nav) {
+DepensePage::DepensePage(DepensePageSources sources, DepensePageArgs args, Navigator& nav, ProduitImageLoader& images,
+                         QWidget* parent)
+    : QWidget(parent), state_(new DepensePageState(std::move(sources), std::move(args), this)), nav_(nav), images_(images) {
     setObjectName(QStringLiteral("DepensePage"));
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("depenseContent"));
@@ -502,7 +503,7 @@ BottomSheet* DepensePage::showEntry(std::shared_ptr<DepenseEntryState> entry) {
         picker_ = gallery_.get();
     }
     QPointer<DepensePage> self(this);
-    return DepenseEntrySheet::show(this, std::move(entry), *picker_, images(), [self](const DepenseEntryState::Outcome& o) {
+    return DepenseEntrySheet::show(this, std::move(entry), *picker_, images_, [self](const DepenseEntryState::Outcome& o) {
         if (!self) return;
         using S = DepenseEntryState::Outcome::Status;
         switch (o.status) {
@@ -518,12 +519,11 @@ BottomSheet* DepensePage::showEntry(std::shared_ptr<DepenseEntryState> entry) {
     });
 }
 
-ProduitImageLoader& DepensePage::images() const { return images_ ? *images_ : ProduitImageLoader::instance(); }
 
 BottomSheet* DepensePage::openDetail(const Depense& d) {
     QPointer<DepensePage> self(this);
     return DepenseDetailSheet::open(
-        this, *state_, d, images(), [self, d] { if (self) self->openEdit(d); }, [self, d] { if (self) self->confirmCancel(d); });
+        this, *state_, d, images_, [self, d] { if (self) self->openEdit(d); }, [self, d] { if (self) self->confirmCancel(d); });
 }
 
 MessageBoxDialog* DepensePage::confirmCancel(const Depense& d) {
@@ -600,8 +600,8 @@ QWidget* refusedPage(const docdb::Map& args, Navigator& nav) {
 }
 }  // namespace
 
-void registerDepensePageRoute(const DepensePageSources& sources) {
-    RouteTable::add(ModuleRoutes::depenses, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerDepensePageRoute(const DepensePageSources& sources, ProduitImageLoader& images) {
+    RouteTable::add(ModuleRoutes::depenses, [sources, &images](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
         if (!shop) return nullptr;
         // The drawer and the bar show the entry only with the right; any other way in is refused too.
@@ -613,6 +613,6 @@ void registerDepensePageRoute(const DepensePageSources& sources) {
         a.archiveId = args.value(ModuleArgs::archiveId).toString();
         const docdb::Value devise = args.value(ModuleArgs::archiveDevise);
         if (devise.isString() && !devise.toString().isEmpty()) a.archiveDevise = devise.toString();
-        return new DepensePage(sources, a, nav);
+        return new DepensePage(sources, a, nav, images);
     });
 }

@@ -27,7 +27,9 @@ class QVBoxLayout;
 class DepensePage : public QWidget {
     Q_OBJECT
 public:
-    DepensePage(DepensePageSources sources, DepensePageArgs args, Navigator& nav, QWidget* parent = nullptr);
+    // Receipts show through images, which outlives the page.
+    DepensePage(DepensePageSources sources, DepensePageArgs args, Navigator& nav, ProduitImageLoader& images,
+                QWidget* parent = nullptr);
     ~DepensePage() override;
 
     DepensePageState& state() const { return *state_; }
@@ -59,9 +61,8 @@ public:
     BottomSheet* openEdit(const Depense& d);
     BottomSheet* openDetail(const Depense& d);
     MessageBoxDialog* confirmCancel(const Depense& d);
-    // Where receipts are picked and loaded from (tests give their own).
+    // Where receipts are picked from (tests give their own).
     void setJustificatifPicker(JustificatifPicker* picker) { picker_ = picker; }
-    void setImageLoader(ProduitImageLoader* images) { images_ = images; }
 
 signals:
     // A movement's action was asked: "detail", "edit" or "cancel".
@@ -84,7 +85,6 @@ private:
     bool tapAt(const QPoint& pos);
     void ask(const QString& action, const Depense& d);
     BottomSheet* showEntry(std::shared_ptr<DepenseEntryState> entry);
-    ProduitImageLoader& images() const;
 
     DepensePageState* state_;
     Navigator& nav_;
@@ -117,9 +117,9 @@ private:
     bool entered_ = false;
     std::unique_ptr<JustificatifPicker> gallery_;
     JustificatifPicker* picker_ = nullptr;
-    ProduitImageLoader* images_ = nullptr;
+    ProduitImageLoader& images_;
 };
 
 // The expenses screen under the route "depenses" (shop, with_drawer; an archive's id and old
 // currency), only for users allowed to see expenses; the expense types page under its own.
-void registerDepensePageRoute(const DepensePageSources& sources);
+void registerDepensePageRoute(const DepensePageSources& sources, ProduitImageLoader& images);

@@ -6,8 +6,9 @@
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
 
-void registerExpensesRoutes(const CashDevice& till, CurrencyArchiveSupport::RowsLoader archiveRows, platform::FileStorage* files) {
-    registerDepensePageRoute(DepensePageSources{till, std::move(archiveRows), files});
+void registerExpensesRoutes(const CashDevice& till, ProduitImageLoader& images, CurrencyArchiveSupport::RowsLoader archiveRows,
+                            platform::FileStorage* files) {
+    registerDepensePageRoute(DepensePageSources{till, std::move(archiveRows), files}, images);
     RouteTable::add(ModuleRoutes::typeMouvementCash, [till](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
         if (!shop) return nullptr;

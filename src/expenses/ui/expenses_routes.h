@@ -2,6 +2,7 @@
 
 #include "cash/currency_archive_support.h"
 
+class ProduitImageLoader;
 struct CashDevice;
 namespace platform {
 class FileStorage;
@@ -9,6 +10,7 @@ class FileStorage;
 
 // The expenses screen under the route "depenses" and the expense types page under
 // "type_mouvement_cash" (its arguments: the shop), on the application's till; an archive's
-// movements are read through archiveRows; receipts are kept in files (none: not kept).
-void registerExpensesRoutes(const CashDevice& till, CurrencyArchiveSupport::RowsLoader archiveRows = {},
+// movements are read through archiveRows; receipts are kept in files (none: not kept) and shown
+// through images.
+void registerExpensesRoutes(const CashDevice& till, ProduitImageLoader& images, CurrencyArchiveSupport::RowsLoader archiveRows = {},
                             platform::FileStorage* files = nullptr);

@@ -33,8 +33,8 @@ namespace {
 QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 }  // namespace
 
-EntrepotPage::EntrepotPage(Boutique shop, Navigator& nav, QWidget* parent)
-    : QWidget(parent), state_(new EntrepotPageState(std::move(shop), this)), nav_(nav) {
+EntrepotPage::EntrepotPage(StockSources sources, Boutique shop, Navigator& nav, QWidget* parent)
+    : QWidget(parent), state_(new EntrepotPageState(std::move(sources), std::move(shop), this)), nav_(nav) {
     setObjectName(QStringLiteral("EntrepotPage"));
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
@@ -161,7 +161,7 @@ void EntrepotPage::openDetail(const Entrepot& e) {
     h.transfer = [self, e] { if (self) self->openTransfer(e); };
     h.edit = [self, e] { if (self) self->openForm(e); };
     h.remove = [self, e] { if (self) self->confirmDelete(e); };
-    sheet_ = EntrepotSheets::openDetail(window(), state_->shop(), e, std::move(h));
+    sheet_ = EntrepotSheets::openDetail(window(), state_->sources(), state_->shop(), e, std::move(h));
 }
 
 void EntrepotPage::openForm(std::optional<Entrepot> e) {
@@ -177,7 +177,7 @@ void EntrepotPage::openForm(std::optional<Entrepot> e) {
             co_return;
         }
         if (!page) co_return;
-        page->sheet_ = EntrepotSheets::openForm(page->window(), page->state_->shop(), std::move(shops), editing, [page] {
+        page->sheet_ = EntrepotSheets::openForm(page->window(), page->state_->sources(), page->state_->shop(), std::move(shops), editing, [page] {
             if (page) page->state_->restart();
         });
     };

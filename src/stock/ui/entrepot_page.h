@@ -2,6 +2,7 @@
 
 #include "session/boutique.h"
 #include "stock/entrepot.h"
+#include "stock/stock_sources.h"
 #include "ui/bottom_sheet.h"
 
 #include <QPointer>
@@ -23,7 +24,7 @@ class EntrepotListView;
 class EntrepotPage : public QWidget {
     Q_OBJECT
 public:
-    EntrepotPage(Boutique shop, Navigator& nav, QWidget* parent = nullptr);
+    EntrepotPage(StockSources sources, Boutique shop, Navigator& nav, QWidget* parent = nullptr);
     ~EntrepotPage() override;
 
     EntrepotPageState& state() { return *state_; }

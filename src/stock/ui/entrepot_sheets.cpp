@@ -51,9 +51,9 @@ QWidget* divider() {
 }
 }  // namespace
 
-BottomSheet* openForm(QWidget* host, const Boutique& shop, std::vector<Boutique> boutiques, std::optional<Entrepot> editing,
-                      std::function<void()> onSaved) {
-    auto state = std::make_shared<EntrepotFormState>(shop, std::move(boutiques), std::move(editing));
+BottomSheet* openForm(QWidget* host, const StockSources& sources, const Boutique& shop, std::vector<Boutique> boutiques,
+                      std::optional<Entrepot> editing, std::function<void()> onSaved) {
+    auto state = std::make_shared<EntrepotFormState>(sources, shop, std::move(boutiques), std::move(editing));
     auto* sheet = new BottomSheet(host, 0.85);
     sheet->setObjectName(QStringLiteral("warehouseForm"));
     QVBoxLayout* pl = sheet->panelLayout();
@@ -129,11 +129,12 @@ BottomSheet* openForm(QWidget* host, const Boutique& shop, std::vector<Boutique>
     return sheet;
 }
 
-BottomSheet* openDetail(QWidget* host, const Boutique& shop, const Entrepot& entrepot, EntrepotDetailState::Handlers handlers) {
+BottomSheet* openDetail(QWidget* host, const StockSources& sources, const Boutique& shop, const Entrepot& entrepot,
+                        EntrepotDetailState::Handlers handlers) {
     auto* sheet = new BottomSheet(host, 0.72);
     sheet->setObjectName(QStringLiteral("warehouseDetail"));
     sheet->setDismissible(true);
-    auto* state = new EntrepotDetailState(shop, entrepot, std::move(handlers), sheet);
+    auto* state = new EntrepotDetailState(sources, shop, entrepot, std::move(handlers), sheet);
     QPointer<BottomSheet> self(sheet);
     QObject::connect(state, &EntrepotDetailState::closeRequested, sheet, [self] {
         if (self) self->close();

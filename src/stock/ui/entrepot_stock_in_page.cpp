@@ -36,8 +36,9 @@ void showToast(const WizardToast& t) {
 }
 }  // namespace
 
-EntrepotStockInPage::EntrepotStockInPage(Boutique shop, Entrepot entrepot, Navigator& nav, BarcodeWedgeFilter* scanner, QWidget* parent)
-    : QWidget(parent), state_(new EntrepotStockInState(std::move(shop), std::move(entrepot), this)), nav_(nav), scanner_(scanner) {
+EntrepotStockInPage::EntrepotStockInPage(StockSources sources, Boutique shop, Entrepot entrepot, Navigator& nav,
+                                         BarcodeWedgeFilter* scanner, QWidget* parent)
+    : QWidget(parent), sources_(std::move(sources)), state_(new EntrepotStockInState(std::move(shop), std::move(entrepot), this)), nav_(nav), scanner_(scanner) {
     setObjectName(QStringLiteral("StockInWizardPage"));
     wizard_ = new EntrepotWizardFrame({txt("warehouse_add_stock_step_select"), txt("warehouse_add_stock_quantities")});
     ModulePageSetup setup;
@@ -58,7 +59,7 @@ EntrepotStockInPage::EntrepotStockInPage(Boutique shop, Entrepot entrepot, Navig
     products->addWidget(EntrepotWizardParts::warehouseBanner(state_->entrepot().nom));
     QPointer<EntrepotStockInState> st(state_);
     picker_ = new MouvementProduitPicker(
-        state_->shop(), state_->selection(),
+        sources_, state_->shop(), state_->selection(),
         [st](std::vector<Produit> next) {
             if (st) st->setSelection(std::move(next));
         },

@@ -2,6 +2,7 @@
 
 #include "session/boutique.h"
 #include "stock/entrepot.h"
+#include "stock/stock_sources.h"
 
 #include <QHash>
 #include <QPointer>
@@ -21,8 +22,8 @@ class EntrepotWizardFrame;
 class EntrepotStockInPage : public QWidget {
     Q_OBJECT
 public:
-    EntrepotStockInPage(Boutique shop, Entrepot entrepot, Navigator& nav, BarcodeWedgeFilter* scanner = nullptr,
-                      QWidget* parent = nullptr);
+    EntrepotStockInPage(StockSources sources, Boutique shop, Entrepot entrepot, Navigator& nav,
+                        BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
     EntrepotStockInState& state() { return *state_; }
     EntrepotWizardFrame* wizard() const { return wizard_; }
     void next();
@@ -36,6 +37,7 @@ private:
     void buildQuantities();
     void close(bool added);
 
+    StockSources sources_;
     EntrepotStockInState* state_;
     Navigator& nav_;
     BarcodeWedgeFilter* scanner_;

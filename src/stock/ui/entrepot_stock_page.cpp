@@ -28,8 +28,8 @@ namespace {
 QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 }  // namespace
 
-EntrepotStockPage::EntrepotStockPage(Boutique shop, Entrepot entrepot, Navigator& nav, QWidget* parent)
-    : QWidget(parent), state_(new EntrepotStockState(std::move(shop), std::move(entrepot), this)), nav_(nav) {
+EntrepotStockPage::EntrepotStockPage(StockSources sources, Boutique shop, Entrepot entrepot, Navigator& nav, QWidget* parent)
+    : QWidget(parent), state_(new EntrepotStockState(std::move(sources), std::move(shop), std::move(entrepot), this)), nav_(nav) {
     setObjectName(QStringLiteral("WarehouseStockPage"));
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);

@@ -2,6 +2,7 @@
 
 #include "session/boutique.h"
 #include "stock/entrepot.h"
+#include "stock/stock_sources.h"
 
 #include <QWidget>
 
@@ -19,7 +20,7 @@ class EntrepotStockState;
 class EntrepotStockPage : public QWidget {
     Q_OBJECT
 public:
-    EntrepotStockPage(Boutique shop, Entrepot entrepot, Navigator& nav, QWidget* parent = nullptr);
+    EntrepotStockPage(StockSources sources, Boutique shop, Entrepot entrepot, Navigator& nav, QWidget* parent = nullptr);
     EntrepotStockState& state() { return *state_; }
     EntrepotListView* listView() const { return view_; }
     QToolButton* viewToggle() const { return toggle_; }

@@ -82,8 +82,9 @@ QLabel* wrapped(const QString& text, const HeadingKit::TextStyle& style, QWidget
 }
 }  // namespace
 
-EntrepotTransferPage::EntrepotTransferPage(Boutique shop, std::optional<Entrepot> entrepot, Navigator& nav, BarcodeWedgeFilter* scanner, QWidget* parent)
-    : QWidget(parent), state_(new EntrepotTransferState(std::move(shop), std::move(entrepot), this)), nav_(nav), scanner_(scanner),
+EntrepotTransferPage::EntrepotTransferPage(StockSources sources, Boutique shop, std::optional<Entrepot> entrepot, Navigator& nav,
+                                           BarcodeWedgeFilter* scanner, QWidget* parent)
+    : QWidget(parent), sources_(std::move(sources)), state_(new EntrepotTransferState(std::move(shop), std::move(entrepot), this)), nav_(nav), scanner_(scanner),
       noteForm_(new FormState(this)) {
     setObjectName(QStringLiteral("TransferWizardPage"));
     body_ = new QWidget;
@@ -351,7 +352,7 @@ void EntrepotTransferPage::buildProducts() {
     QPointer<EntrepotTransferState> st(state_);
     const EmplacementStock at = state_->source() ? state_->source()->emplacement() : EmplacementStock::rayon();
     picker_ = new MouvementProduitPicker(
-        state_->shop(), state_->selection(),
+        sources_, state_->shop(), state_->selection(),
         [st](std::vector<Produit> next) {
             if (st) st->setSelection(std::move(next));
         },

@@ -2,6 +2,7 @@
 
 #include "session/boutique.h"
 #include "stock/entrepot.h"
+#include "stock/stock_sources.h"
 
 #include <QHash>
 #include <QPointer>
@@ -25,8 +26,8 @@ class EntrepotWizardFrame;
 class EntrepotTransferPage : public QWidget {
     Q_OBJECT
 public:
-    EntrepotTransferPage(Boutique shop, std::optional<Entrepot> entrepot, Navigator& nav, BarcodeWedgeFilter* scanner = nullptr,
-                       QWidget* parent = nullptr);
+    EntrepotTransferPage(StockSources sources, Boutique shop, std::optional<Entrepot> entrepot, Navigator& nav,
+                         BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
     EntrepotTransferState& state() { return *state_; }
     EntrepotWizardFrame* wizard() const { return wizard_; }
     void next();
@@ -47,6 +48,7 @@ private:
     QWidget* routeBanner();
     void close();
 
+    StockSources sources_;
     EntrepotTransferState* state_;
     Navigator& nav_;
     BarcodeWedgeFilter* scanner_;

@@ -1,4 +1,5 @@
 // The journal's two documents: the selected movement's printout and the filtered report.
+#include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "stock/mouvement_documents.h"
@@ -20,6 +21,7 @@ QCoro::Task<void> MouvementJournalPage::report(bool download) {
     context.filters = state_->filters();
     if (context.filters.boutiqueId) context.shopName = state_->shopName(*context.filters.boutiqueId);
     if (context.filters.produitId) context.produitName = state_->produitName(*context.filters.produitId);
+    platform::Clock& clock = state_->sources().clock;
     // The wait dialog keeps the filters as they are while the report is made.
     MakeForm::waitWidget(true);
     bool failed = false;
@@ -27,7 +29,7 @@ QCoro::Task<void> MouvementJournalPage::report(bool download) {
         QCoro::Task<std::vector<Mouvement>> read = state_->readAll();
         std::vector<Mouvement> movements = co_await read;
         MakeForm::waitWidget(false);
-        QCoro::Task<void> out = MouvementDocuments::printReport(std::move(movements), context, download);
+        QCoro::Task<void> out = MouvementDocuments::printReport(std::move(movements), context, download, clock.now());
         co_await out;
     } catch (const std::exception& e) {
         qCWarning(lcJournalDocuments) << "report not made:" << e.what();

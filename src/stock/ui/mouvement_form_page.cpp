@@ -5,7 +5,6 @@
 #include "foundation/device_helpers.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
-#include "foundation/touch_input.h"
 #include "session/boutique_keys.h"
 #include "shell/ui/module_page_frame.h"
 #include "stock/mouvement.h"
@@ -53,7 +52,7 @@ QToolButton* stepButton(const QString& icon, const QString& name, std::function<
     b->setFixedSize(36, 36);
     b->setCursor(Qt::PointingHandCursor);
     Theme::setLook(b, "roundIcon");
-    QObject::connect(b, &QToolButton::clicked, b, [cb = std::move(onTap)] { TouchTapGuard::instance().run(cb); });
+    QObject::connect(b, &QToolButton::clicked, b, [cb = std::move(onTap)] { guardedTap(cb); });
     return b;
 }
 

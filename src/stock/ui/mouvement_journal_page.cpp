@@ -4,6 +4,7 @@
 #include "foundation/device_helpers.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
+#include "session/session_user_source.h"
 #include "shell/shell_routes.h"
 #include "shell/ui/module_page_frame.h"
 #include "stock/ui/mouvement_form_page.h"
@@ -32,8 +33,9 @@ namespace {
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 }  // namespace
 
-MouvementJournalPage::MouvementJournalPage(Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner, QWidget* parent)
-    : QWidget(parent), state_(new MouvementJournalState(std::move(user), this)), nav_(nav), scanner_(scanner) {
+MouvementJournalPage::MouvementJournalPage(StockSources sources, Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner,
+                                           QWidget* parent)
+    : QWidget(parent), state_(new MouvementJournalState(std::move(sources), std::move(user), this)), nav_(nav), scanner_(scanner) {
     setObjectName(QStringLiteral("MouvementJournalPage"));
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
@@ -258,7 +260,7 @@ void MouvementJournalPage::tapRow(int row) {
 
 NewMouvementSheetView* MouvementJournalPage::openNewMovement() {
     if (!state_->canAddMovement()) return nullptr;
-    return NewMouvementSheetView::open(state_->user(), nav_, this, scanner_);
+    return NewMouvementSheetView::open(state_->sources(), state_->user(), nav_, this, scanner_);
 }
 
 BottomSheet* MouvementJournalPage::openReportOptions() {
@@ -272,15 +274,15 @@ BottomSheet* MouvementJournalPage::openGuide() { return MouvementSheets::guide(t
 
 void MouvementJournalPage::toggleView() { state_->toggleView(); }
 
-void registerStockRoutes(BarcodeWedgeFilter* scanner) {
-    RouteTable::add(ModuleRoutes::mouvementsStock, [scanner](const docdb::Map&, Navigator& nav) -> QWidget* {
-        const std::optional<Utilisateur> user = Utilisateur::auth();
+void registerStockRoutes(StockSources sources, BarcodeWedgeFilter* scanner) {
+    RouteTable::add(ModuleRoutes::mouvementsStock, [sources, scanner](const docdb::Map&, Navigator& nav) -> QWidget* {
+        const std::optional<Utilisateur> user = sources.session.user();
         // The drawer shows the entry only with the right; a route reached otherwise refuses too.
         if (!user || !user->can(UserAction::consulterLesMouvements)) {
             MakeForm::errorMessage(AppTranslations::tr(QStringLiteral("access_denied")), AppTranslations::tr(QStringLiteral("error")));
             return nullptr;
         }
-        return new MouvementJournalPage(*user, nav, scanner);
+        return new MouvementJournalPage(sources, *user, nav, scanner);
     });
     RouteTable::add(MouvementRoutes::create, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const docdb::Value request = args.value(MouvementRoutes::request);

@@ -22,7 +22,8 @@ class QHBoxLayout;
 class MouvementJournalPage : public QWidget {
     Q_OBJECT
 public:
-    MouvementJournalPage(Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
+    MouvementJournalPage(StockSources sources, Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner = nullptr,
+                         QWidget* parent = nullptr);
     MouvementJournalState& state() { return *state_; }
 
     bool compact() const { return compact_; }
@@ -92,4 +93,4 @@ private:
 
 // Registers the journal under the drawer's route and the movement form under its own; the
 // new-movement sheet's product picker takes scans from scanner.
-void registerStockRoutes(BarcodeWedgeFilter* scanner = nullptr);
+void registerStockRoutes(StockSources sources, BarcodeWedgeFilter* scanner = nullptr);

@@ -4,11 +4,11 @@
 #include "catalogue/ui/pos_produit_image.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
-#include "foundation/touch_input.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/module_page_ui.h"
 #include "ui/surfaces.h"
+#include "ui/tap_widgets.h"
 #include "ui/theme.h"
 
 #include <QAction>
@@ -115,7 +115,7 @@ QPushButton* pill(const QString& text, bool filled, const QString& icon, std::fu
         b->setLayoutDirection(Qt::RightToLeft);
     }
     Theme::setLook(b, filled ? "pillButton filled" : "pillButton");
-    QObject::connect(b, &QPushButton::clicked, b, [cb = std::move(onTap)] { TouchTapGuard::instance().run(cb); });
+    QObject::connect(b, &QPushButton::clicked, b, [cb = std::move(onTap)] { guardedTap(cb); });
     return b;
 }
 
@@ -133,12 +133,12 @@ QScrollArea* sidewaysScroll(int height) {
 
 }  // namespace
 
-MouvementProduitPicker::MouvementProduitPicker(Boutique shop, std::vector<Produit> selection,
+MouvementProduitPicker::MouvementProduitPicker(StockSources sources, Boutique shop, std::vector<Produit> selection,
                                                ProduitPickerState::SelectionChanged onSelectionChanged,
                                                std::optional<EmplacementStock> location, BarcodeWedgeFilter* scanner,
                                                QWidget* parent)
     : QWidget(parent),
-      state_(new ProduitPickerState(std::move(shop), std::move(selection), std::move(onSelectionChanged), std::move(location), this)) {
+      state_(new ProduitPickerState(std::move(sources), std::move(shop), std::move(selection), std::move(onSelectionChanged), std::move(location), this)) {
     setObjectName(QStringLiteral("MouvementProductPicker"));
     state_->errorToast = [](const QString& title, const QString& text) { MakeForm::errorMessage(text, title); };
     auto* l = new QVBoxLayout(this);
@@ -261,7 +261,7 @@ void MouvementProduitPicker::dismissKeyboard() {
 }
 
 void MouvementProduitPicker::tapRow(int row) {
-    TouchTapGuard::instance().run([this, row] { state_->toggleRow(row); });
+    guardedTap([this, row] { state_->toggleRow(row); });
 }
 
 void MouvementProduitPicker::rebuildSelected() {

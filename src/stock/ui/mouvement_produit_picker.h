@@ -20,7 +20,7 @@ class QStackedLayout;
 // Use it as a controlled field: it fills the space it is given and never keeps a selection of
 // its own. Each change comes to onSelectionChanged as a fresh list; keep it and hand it back:
 //
-//   auto* picker = new MouvementProduitPicker(shop, picked, [this](std::vector<Produit> next) {
+//   auto* picker = new MouvementProduitPicker(sources, shop, picked, [this](std::vector<Produit> next) {
 //       picked_ = std::move(next);
 //       picker_->setSelection(picked_);
 //   }, EmplacementStock::entrepot(id, nom));
@@ -29,7 +29,8 @@ class QStackedLayout;
 class MouvementProduitPicker : public QWidget {
     Q_OBJECT
 public:
-    MouvementProduitPicker(Boutique shop, std::vector<Produit> selection, ProduitPickerState::SelectionChanged onSelectionChanged,
+    MouvementProduitPicker(StockSources sources, Boutique shop, std::vector<Produit> selection,
+                           ProduitPickerState::SelectionChanged onSelectionChanged,
                            std::optional<EmplacementStock> location = std::nullopt, BarcodeWedgeFilter* scanner = nullptr,
                            QWidget* parent = nullptr);
     ~MouvementProduitPicker() override;

@@ -74,8 +74,9 @@ BottomSheet* titledSheet(QWidget* context, double factor, const QString& icon, c
 
 }  // namespace
 
-NewMouvementSheetView::NewMouvementSheetView(Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner, QWidget* parent)
-    : QWidget(parent), user_(std::move(user)), nav_(nav), scanner_(scanner), form_(new FormState(this)) {
+NewMouvementSheetView::NewMouvementSheetView(StockSources sources, Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner,
+                                             QWidget* parent)
+    : QWidget(parent), sources_(std::move(sources)), user_(std::move(user)), nav_(nav), scanner_(scanner), form_(new FormState(this)) {
     setObjectName(QStringLiteral("NewMouvementSheet"));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -144,7 +145,7 @@ void NewMouvementSheetView::rebuild() {
         bl->addStretch(1);
     } else {
         if (sheet_.chosenShop()) {
-            picker_ = new MouvementProduitPicker(*sheet_.chosenShop(), sheet_.picked(), [this](std::vector<Produit> next) {
+            picker_ = new MouvementProduitPicker(sources_, *sheet_.chosenShop(), sheet_.picked(), [this](std::vector<Produit> next) {
                 sheet_.setPicked(next);
                 if (picker_) picker_->setSelection(std::move(next));
             }, std::nullopt, scanner_);
@@ -190,10 +191,11 @@ void NewMouvementSheetView::pressNext() {
     }
 }
 
-NewMouvementSheetView* NewMouvementSheetView::open(Utilisateur user, Navigator& nav, QWidget* context, BarcodeWedgeFilter* scanner) {
+NewMouvementSheetView* NewMouvementSheetView::open(StockSources sources, Utilisateur user, Navigator& nav, QWidget* context,
+                                                   BarcodeWedgeFilter* scanner) {
     auto* sheet = new BottomSheet(context, 0.92, BottomSheet::Height::Exact);
     sheet->setObjectName(QStringLiteral("newMouvementSheet"));
-    auto* view = new NewMouvementSheetView(std::move(user), nav, scanner);
+    auto* view = new NewMouvementSheetView(std::move(sources), std::move(user), nav, scanner);
     sheet->panelLayout()->addWidget(HeadingKit::sheetHandle());
     sheet->panelLayout()->addWidget(view, 1);
     sheet->open();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "stock/new_mouvement_sheet.h"
+#include "stock/stock_sources.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,7 +20,8 @@ class QVBoxLayout;
 class NewMouvementSheetView : public QWidget {
     Q_OBJECT
 public:
-    NewMouvementSheetView(Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
+    NewMouvementSheetView(StockSources sources, Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner = nullptr,
+                          QWidget* parent = nullptr);
     NewMouvementSheet& sheet() { return sheet_; }
     FormState& form() { return *form_; }
     MouvementProduitPicker* picker() const { return picker_; }
@@ -29,12 +31,14 @@ public:
     void pressCancel();
 
     // Opens it in a bottom sheet (at most 92 % of the window).
-    static NewMouvementSheetView* open(Utilisateur user, Navigator& nav, QWidget* context, BarcodeWedgeFilter* scanner = nullptr);
+    static NewMouvementSheetView* open(StockSources sources, Utilisateur user, Navigator& nav, QWidget* context,
+                                       BarcodeWedgeFilter* scanner = nullptr);
 
 private:
     void rebuild();
     static QCoro::Task<void> readShops(QPointer<NewMouvementSheetView> self, Utilisateur user);
 
+    StockSources sources_;
     Utilisateur user_;
     Navigator& nav_;
     BarcodeWedgeFilter* scanner_;

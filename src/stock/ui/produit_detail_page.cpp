@@ -63,8 +63,8 @@ private:
 };
 }  // namespace
 
-ProduitDetailPage::ProduitDetailPage(Produit produit, Boutique boutique, Navigator& nav, QWidget* parent)
-    : QWidget(parent), nav_(nav), state_(new ProduitDetailState(std::move(produit), std::move(boutique), nav, this)) {
+ProduitDetailPage::ProduitDetailPage(StockSources sources, Produit produit, Boutique boutique, Navigator& nav, QWidget* parent)
+    : QWidget(parent), nav_(nav), state_(new ProduitDetailState(std::move(sources), std::move(produit), std::move(boutique), nav, this)) {
     setObjectName(QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
     auto* col = new QVBoxLayout(this);
@@ -221,11 +221,12 @@ void ProduitDetailPage::confirmUnitDeletion(const QString& unitId) {
         ::tr(QStringLiteral("confirm_deletion")), {}, this);
 }
 
-void registerProduitDetailRoutes() {
-    RoutePages<ProduitDetailArgs>::add(
-        [](const ProduitDetailArgs& args, Navigator& nav) -> QWidget* { return new ProduitDetailPage(args.produit, args.boutique, nav); });
-    RouteTable::add(ProduitDetailArgs::route, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerProduitDetailRoutes(StockSources sources) {
+    RoutePages<ProduitDetailArgs>::add([sources](const ProduitDetailArgs& args, Navigator& nav) -> QWidget* {
+        return new ProduitDetailPage(sources, args.produit, args.boutique, nav);
+    });
+    RouteTable::add(ProduitDetailArgs::route, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<ProduitDetailArgs> a = ProduitDetailArgs::fromMap(args);
-        return a ? new ProduitDetailPage(a->produit, a->boutique, nav) : nullptr;
+        return a ? new ProduitDetailPage(sources, a->produit, a->boutique, nav) : nullptr;
     });
 }

@@ -18,7 +18,7 @@ class QVBoxLayout;
 class ProduitDetailPage : public QWidget {
     Q_OBJECT
 public:
-    ProduitDetailPage(Produit produit, Boutique boutique, Navigator& nav, QWidget* parent = nullptr);
+    ProduitDetailPage(StockSources sources, Produit produit, Boutique boutique, Navigator& nav, QWidget* parent = nullptr);
 
     ProduitDetailState& state() { return *state_; }
     // Redraws from the state; the state's changes call it.
@@ -52,4 +52,4 @@ private:
 };
 
 // Registers the screen under CatalogueRoutes::produitDetail.
-void registerProduitDetailRoutes();
+void registerProduitDetailRoutes(StockSources sources);

@@ -74,9 +74,8 @@ protected:
     std::unique_ptr<DepensePage> page(QSize size) {
         DepensePageArgs args;
         args.boutique = shop;
-        auto p = std::make_unique<DepensePage>(DepensePageSources{till(), {}}, args, nav);
+        auto p = std::make_unique<DepensePage>(DepensePageSources{till(), {}}, args, nav, *images);
         p->setJustificatifPicker(&picker);
-        p->setImageLoader(images.get());
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../expenses_fixture.h"
+#include "catalogue/produit_image_loader.h"
 #include "expenses/ui/depense_page.h"
 #include "foundation/navigator.h"
 #include "ui/modal_overlay.h"
@@ -38,7 +39,7 @@ protected:
     // The expenses screen at a size, shown and active, its first loads in.
     std::unique_ptr<DepensePage> page(QSize size, DepensePageArgs args = {}) {
         if (args.boutique.id.isEmpty()) args.boutique = shop;
-        auto p = std::make_unique<DepensePage>(DepensePageSources{till(), archive}, args, nav);
+        auto p = std::make_unique<DepensePage>(DepensePageSources{till(), archive}, args, nav, receiptImages);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -47,5 +48,7 @@ protected:
     }
 
     RecordingNavigator nav;
+    // Receipts fetched for the screen are kept in memory only.
+    ProduitImageLoader receiptImages{QString()};
     CurrencyArchiveSupport::RowsLoader archive;
 };

@@ -141,13 +141,13 @@ TEST_F(MouvementDocumentsTest, TheReportNamesItsFiltersItsFiguresAndItsFile) {
 
 TEST_F(MouvementDocumentsTest, SharingDeliversAPdfFileAndPrintingGoesUnderTheDefaultName) {
     const std::vector<Mouvement> list = {movement(Mouvement::entree, {line("Riz", 1, 4)})};
-    await(D::printReport(list, {}, true));
+    await(D::printReport(list, {}, true, world.clock.now()));
     ASSERT_EQ(printer->shared.size(), 1u);
     EXPECT_TRUE(printer->shared[0].first.startsWith(D::reportPrefix));
     EXPECT_TRUE(printer->shared[0].first.endsWith(".pdf"));
     EXPECT_EQ(poppler::info(printer->shared[0].second).pageSize, QSizeF(595.28, 841.89));
 
-    await(D::printReport(list, {}, false));
+    await(D::printReport(list, {}, false, world.clock.now()));
     ASSERT_EQ(printer->printed.size(), 1u);
     EXPECT_EQ(printer->printed[0].jobName, QStringLiteral("document"));
 }

@@ -67,7 +67,7 @@ protected:
 
     EntrepotPagesTest() {
         testui::installTheme();
-        registerWarehouseRoutes();
+        registerWarehouseRoutes(sources());
     }
     ~EntrepotPagesTest() override {
         while (ModalOverlay::closeTop()) {}
@@ -81,7 +81,7 @@ protected:
         }
     }
     std::unique_ptr<EntrepotPage> page(QSize size) {
-        auto p = std::make_unique<EntrepotPage>(shop(), nav);
+        auto p = std::make_unique<EntrepotPage>(sources(), shop(), nav);
         p->resize(size);
         p->show();
         settle();
@@ -134,7 +134,7 @@ TEST_F(EntrepotPagesTest, AViewerSeesTheListAndTheStockButNoAction) {
     EXPECT_EQ(p->openSheet(), sheet);
 
     // With nothing listed, the empty state offers no creation.
-    EntrepotPage other(Boutique::fromJson("B9", Map{{"nom", "Ailleurs"}, {"entreprise", Map{{"id", "E1"}}}}), nav);
+    EntrepotPage other(sources(), Boutique::fromJson("B9", Map{{"nom", "Ailleurs"}, {"entreprise", Map{{"id", "E1"}}}}), nav);
     other.resize(1280, 800);
     other.show();
     settle();

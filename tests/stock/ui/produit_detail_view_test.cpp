@@ -8,6 +8,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "platform/http_client.h"
+#include "session/session_user_source.h"
 #include "support/fake_http_client.h"
 #include "ui/bottom_sheet.h"
 #include "ui/field_box.h"
@@ -81,6 +82,7 @@ const Map carton{{"id", "c1"}, {"nom", "Carton"}, {"quantite", "12"}, {"unite_ba
 class DetailViews : public ::testing::Test {
 protected:
     CatalogueWorld w;
+    LocalSessionUserSource session;
     RecordingNavigator nav;
     FakeHttpClient http;
 
@@ -89,7 +91,7 @@ protected:
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         w.signInAs(QStringLiteral("Manager"));
         platform::setHttpClient(&http);
-        registerProduitDetailRoutes();
+        registerProduitDetailRoutes(StockSources{w.world.db(), TestWorld::kv(), w.world.clock, session});
     }
     void TearDown() override {
         platform::setHttpClient(nullptr);

@@ -4,6 +4,8 @@
 #include "docdb/local_client.h"
 #include "foundation/app_translations.h"
 #include "session/boutique.h"
+#include "session/session_user_source.h"
+#include "stock/stock_sources.h"
 #include "test_util.h"
 #include "test_world.h"
 #include "ui/modal_overlay.h"
@@ -22,6 +24,9 @@
 class StockUiFixture : public ::testing::Test {
 protected:
     TestWorld world;
+    // The signed-in user is the local session's, as a test sets it.
+    LocalSessionUserSource session;
+    StockSources sources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session}; }
 
     StockUiFixture() {
         testui::installTheme();
