@@ -2,6 +2,7 @@
 #include "catalogue/editor/editor_fixture.h"
 #include "foundation/app_translations.h"
 #include "catalogue/visible_categories.h"
+#include "session/session_user_source.h"
 #include "stock/mouvement.h"
 #include "stock/mouvement_keys.h"
 #include "stock/produit_detail_state.h"
@@ -268,7 +269,9 @@ TEST(EditorSave, OpenedFromTheDetailScreenSavesThatProduct) {
     const Map data{{K::nom, "Savon"}, {K::suivreStock, true}, {K::stock, 7}, {K::prixVente, 1000},
                    {K::categorie, Map{{"id", "c1"}, {"nom", "BOISSONS"}, {"boutique", Map{{"id", "b1"}}}}}};
     w.cw.put("produits/p1", data);
-    ProduitDetailState detail(Produit::fromJson("p1", data), w.shop(), w.nav);
+    const LocalSessionUserSource session;
+    ProduitDetailState detail(StockSources{w.cw.world.db(), TestWorld::kv(), w.cw.world.clock, session}, Produit::fromJson("p1", data),
+                              w.shop(), w.nav);
     detail.openEditor();
     ASSERT_EQ(w.nav.pages.size(), 1u);
     EXPECT_EQ(w.nav.pages[0].name, CatalogueRoutes::produitEditor);
