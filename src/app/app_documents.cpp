@@ -9,7 +9,7 @@
 #include "printing/tickets/print_entry_points.h"
 #include "printing/tickets/print_feedback.h"
 #include "printing/tickets/print_sources.h"
-#include "selling/selling_neighbours.h"
+#include "printing/tickets/printing_services.h"
 #include "session/ui/auth_scaffold.h"
 #include "ui/make_form.h"
 

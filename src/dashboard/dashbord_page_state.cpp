@@ -1,12 +1,12 @@
 #include "dashboard/dashbord_page_state.h"
 
 #include "clock/clock.h"
+#include "customer_display/display_services.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "roles/user_action.h"
-#include "selling/selling_neighbours.h"
 #include "session/local_session.h"
 #include "session/session_user_source.h"
 #include "shell/shell_routes.h"

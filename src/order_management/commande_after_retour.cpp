@@ -5,7 +5,7 @@
 #include "foundation/record_fields.h"
 #include "orders/commande_keys.h"
 #include "orders/paiement_keys.h"
-#include "orders/retour_defectueux_keys.h"
+#include "suppliers/retour_defectueux_keys.h"
 
 namespace K = CommandeKeys;
 namespace R = RetourDefectueuxKeys;

@@ -2,7 +2,7 @@
 
 #include "docdb/database.h"
 #include "orders/commande.h"
-#include "orders/retour_defectueux.h"
+#include "suppliers/retour_defectueux.h"
 
 #include <QCoro/QCoroTask>
 

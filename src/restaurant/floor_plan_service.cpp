@@ -1,8 +1,8 @@
 #include "restaurant/floor_plan_service.h"
 
 #include "restaurant/floor_rights.h"
-#include "selling/restaurant_floor.h"
-#include "selling/table_section_keys.h"
+#include "restaurant/restaurant_floor.h"
+#include "restaurant/table_section_keys.h"
 #include "session/boutique.h"
 #include "session/section_keys.h"
 

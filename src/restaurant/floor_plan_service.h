@@ -1,7 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
-#include "selling/table_section.h"
+#include "restaurant/table_section.h"
 #include "session/section.h"
 
 #include <QCoro/QCoroTask>
@@ -18,7 +18,7 @@ class WriteGuardService;
 
 // A restaurant's dining areas and tables for the floor plan's screen: every change checks the
 // signed-in user's right first (FloorRights) and writes nothing without it; the reads need
-// none and are the selling screen's own (RestaurantFloor).
+// none and are those the selling screen makes too (RestaurantFloor).
 class FloorPlanService {
 public:
     FloorPlanService(docdb::Database db, const SessionUserSource& session, WriteGuardService& guard);

@@ -9,7 +9,7 @@
 #include "restaurant/kitchen_display_state_keys.h"
 #include "restaurant/kitchen_ticket_keys.h"
 #include "restaurant/kitchen_tickets.h"
-#include "selling/table_section.h"
+#include "restaurant/table_section.h"
 
 #include <QDebug>
 

@@ -8,7 +8,7 @@
 #include "printing/printer_config_store.h"
 #include "restaurant/kitchen_display_state_keys.h"
 #include "restaurant/kitchen_ticket_keys.h"
-#include "selling/table_section_keys.h"
+#include "restaurant/table_section_keys.h"
 
 namespace KitchenTickets {
 

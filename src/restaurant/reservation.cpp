@@ -2,9 +2,9 @@
 
 #include "foundation/record_fields.h"
 #include "restaurant/floor_search.h"
-#include "selling/reservation_keys.h"
-#include "selling/reservation_reading.h"
-#include "selling/table_section.h"
+#include "restaurant/reservation_keys.h"
+#include "restaurant/reservation_reading.h"
+#include "restaurant/table_section.h"
 #include "session/boutique_keys.h"
 #include "session/section.h"
 

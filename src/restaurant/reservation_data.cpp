@@ -3,8 +3,8 @@
 #include "clock/clock.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
-#include "selling/reservation_keys.h"
-#include "selling/restaurant_floor.h"
+#include "restaurant/reservation_keys.h"
+#include "restaurant/restaurant_floor.h"
 
 namespace K = ReservationKeys;
 

@@ -4,7 +4,7 @@
 #include "errors/error.h"
 #include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
-#include "selling/reservation_keys.h"
+#include "restaurant/reservation_keys.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
-#include "selling/reservation_keys.h"
+#include "restaurant/reservation_keys.h"
 
 #include <QLoggingCategory>
 

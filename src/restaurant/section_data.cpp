@@ -3,7 +3,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "restaurant/floor_search.h"
-#include "selling/table_section_keys.h"
+#include "restaurant/table_section_keys.h"
 #include "session/boutique.h"
 #include "session/section_keys.h"
 

@@ -2,8 +2,8 @@
 
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
+#include "restaurant/table_section_keys.h"
 #include "session/section_keys.h"
-#include "selling/table_section_keys.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "selling/table_section.h"
+#include "restaurant/table_section.h"
 
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "restaurant/floor_search.h"
-#include "selling/table_section_keys.h"
+#include "restaurant/table_section_keys.h"
 
 namespace K = TableSectionKeys;
 

@@ -5,7 +5,7 @@
 #include "foundation/record_fields.h"
 #include "orders/commande_brouillon.h"
 #include "orders/commande_keys.h"
-#include "selling/printer_auto_print_settings.h"
+#include "printing/printer_auto_print_settings.h"
 #include "selling/selling_neighbours.h"
 
 namespace K = CommandeKeys;

@@ -2,8 +2,8 @@
 
 #include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
+#include "restaurant/table_section.h"
 #include "selling/selling_neighbours.h"
-#include "selling/table_section.h"
 
 KitchenReadyWatch::KitchenReadyWatch(std::shared_ptr<DisplayServices> displays, platform::Clock& clock,
                                      std::function<bool()> shown, std::function<void(QString, QString)> notice)

@@ -1,7 +1,7 @@
 #include "selling/selling_indexes.h"
 
-#include "selling/reservation_keys.h"
-#include "selling/table_section_keys.h"
+#include "restaurant/reservation_keys.h"
+#include "restaurant/table_section_keys.h"
 
 namespace {
 

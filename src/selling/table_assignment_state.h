@@ -1,7 +1,7 @@
 #pragma once
 
 #include "orders/customer.h"
-#include "selling/restaurant_floor.h"
+#include "restaurant/restaurant_floor.h"
 #include "selling/selling_types.h"
 #include "session/boutique.h"
 

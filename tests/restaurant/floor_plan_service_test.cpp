@@ -2,7 +2,7 @@
 #include "restaurant_world.h"
 
 #include "foundation/record_fields.h"
-#include "selling/restaurant_floor.h"
+#include "restaurant/restaurant_floor.h"
 
 using namespace restaurant_fixture;
 

@@ -4,7 +4,7 @@
 #include "foundation/write_guard_service.h"
 #include "restaurant/floor_plan_service.h"
 #include "restaurant/reservation_service.h"
-#include "selling/restaurant_floor.h"
+#include "restaurant/restaurant_floor.h"
 #include "session/boutique.h"
 #include "session/session_user_source.h"
 #include "support/pg_test_cluster.h"

@@ -2,7 +2,7 @@
 // reserved tables, bar seats, and the steps of the assignment.
 #include "selling_world.h"
 
-#include "selling/restaurant_floor.h"
+#include "restaurant/restaurant_floor.h"
 #include "selling/table_assignment_state.h"
 #include "support/faulty_client.h"
 

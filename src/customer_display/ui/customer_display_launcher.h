@@ -2,8 +2,8 @@
 
 #include "customer_display/customer_display_service.h"
 #include "customer_display/customer_display_target.h"
+#include "customer_display/display_services.h"
 #include "restaurant/kitchen_display_service.h"
-#include "selling/selling_neighbours.h"
 
 #include <QStringList>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "orders/bon_commande.h"
 #include "orders/commande.h"
 #include "orders/mouvement_compte_client.h"
 #include "printing/printer_io.h"
 #include "printing/tickets/print_feedback.h"
 #include "printing/tickets/print_sources.h"
 #include "session/boutique.h"
+#include "suppliers/bon_commande.h"
 
 #include <QCoro/QCoroTask>
 

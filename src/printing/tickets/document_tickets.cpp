@@ -3,13 +3,13 @@
 #include "catalogue/produit_keys.h"
 #include "foundation/dates.h"
 #include "foundation/record_fields.h"
-#include "orders/bon_commande_keys.h"
 #include "orders/client_keys.h"
 #include "orders/commande_keys.h"
-#include "orders/fournisseur_keys.h"
 #include "printing/tickets/ticket_header.h"
 #include "printing/tickets/ticket_kit.h"
 #include "session/utilisateur_keys.h"
+#include "suppliers/bon_commande_keys.h"
+#include "suppliers/fournisseur_keys.h"
 
 namespace DocumentTickets {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "orders/bon_commande.h"
 #include "orders/commande.h"
 #include "printing/printer_station.h"
 #include "printing/tickets/print_sources.h"
+#include "suppliers/bon_commande.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

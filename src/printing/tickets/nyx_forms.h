@@ -1,11 +1,11 @@
 #pragma once
 
-#include "orders/bon_commande.h"
 #include "orders/commande.h"
 #include "orders/mouvement_compte_client.h"
 #include "printing/terminal_printer.h"
 #include "printing/tickets/print_sources.h"
 #include "session/boutique.h"
+#include "suppliers/bon_commande.h"
 
 #include <QCoro/QCoroTask>
 #include <QImage>

@@ -2,10 +2,10 @@
 
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
+#include "restaurant/reservation_keys.h"
 #include "restaurant/reservation_page_state.h"
 #include "restaurant/ui/reservation_card_delegate.h"
 #include "restaurant/ui/reservation_form_sheet.h"
-#include "selling/reservation_keys.h"
 #include "session/local_session.h"
 #include "shell/ui/module_page_frame.h"
 #include "ui/make_form.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "selling/table_section.h"
+#include "restaurant/table_section.h"
 #include "session/section.h"
 
 #include <QList>

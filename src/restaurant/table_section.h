@@ -6,9 +6,7 @@
 
 #include <QString>
 
-// A restaurant table standing in a dining area. An order embeds toJson() under "table"; the
-// restaurant area (src/restaurant/) adds the data operations; a caller of create, update or
-// remove links it.
+// A restaurant table standing in a dining area. An order embeds toJson() under "table".
 struct TableSection {
     QString id;
     QString nom;

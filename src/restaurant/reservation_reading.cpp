@@ -1,7 +1,7 @@
-#include "selling/reservation_reading.h"
+#include "restaurant/reservation_reading.h"
 
 #include "foundation/record_fields.h"
-#include "selling/reservation_keys.h"
+#include "restaurant/reservation_keys.h"
 
 namespace ReservationReading {
 

@@ -1,7 +1,7 @@
-#include "orders/retour_defectueux.h"
+#include "suppliers/retour_defectueux.h"
 
 #include "foundation/record_fields.h"
-#include "orders/retour_defectueux_keys.h"
+#include "suppliers/retour_defectueux_keys.h"
 
 namespace K = RetourDefectueuxKeys;
 

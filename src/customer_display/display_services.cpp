@@ -1,4 +1,4 @@
-#include "selling/selling_neighbours.h"
+#include "customer_display/display_services.h"
 
 void DisplayServices::publishCart(const Boutique&, bool, const QList<Panier>&, qint64, qint64) {}
 void DisplayServices::showThankYou(const Boutique&, qint64, const QString&) {}

@@ -2,8 +2,8 @@
 
 #include "docdb/database.h"
 #include "docdb/value.h"
+#include "restaurant/table_section.h"
 #include "session/section.h"
-#include "selling/table_section.h"
 #include "session/utilisateur.h"
 
 #include <QCoro/QCoroTask>

@@ -1,9 +1,9 @@
-#include "orders/bon_commande.h"
+#include "suppliers/bon_commande.h"
 
 #include "foundation/dates.h"
 #include "foundation/record_fields.h"
-#include "orders/bon_commande_keys.h"
 #include "orders/commande.h"
+#include "suppliers/bon_commande_keys.h"
 
 namespace {
 

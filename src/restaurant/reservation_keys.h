@@ -4,8 +4,8 @@
 
 #include <QString>
 
-// The stored names of a table booking in "reservations", in one place. The record sits in the
-// restaurant area; the selling screen's floor reads the bookings near now by these names.
+// The stored names of a table booking in "reservations", in one place; the floor's read of the
+// bookings near now (RestaurantFloor) names them from here too.
 namespace ReservationKeys {
 inline const QString& collection = Collections::reservations;
 inline const QString id = QStringLiteral("id");

@@ -9,8 +9,8 @@
 
 enum class StatutBonCommande { enAttente, valide, recu, annule };
 
-// A supplier purchase order ("bons_commande") as its tickets read it. The purchase-order area
-// adds its services to this record when it comes.
+// A supplier purchase order ("bons_commande") as its tickets read it. The purchase orders'
+// services come beside it in this area.
 class BonCommande {
 public:
     QString id;

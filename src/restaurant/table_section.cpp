@@ -1,8 +1,8 @@
-#include "selling/table_section.h"
+#include "restaurant/table_section.h"
 
 #include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
-#include "selling/table_section_keys.h"
+#include "restaurant/table_section_keys.h"
 #include "session/section_keys.h"
 
 TableSection TableSection::fromJson(const QString& id, const docdb::Map& map) {

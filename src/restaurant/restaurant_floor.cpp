@@ -1,4 +1,4 @@
-#include "selling/restaurant_floor.h"
+#include "restaurant/restaurant_floor.h"
 
 #include "catalogue/boutique_queries.h"
 #include "clock/clock.h"
@@ -6,9 +6,9 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "orders/commande_keys.h"
-#include "selling/reservation_keys.h"
-#include "selling/reservation_reading.h"
-#include "selling/table_section_keys.h"
+#include "restaurant/reservation_keys.h"
+#include "restaurant/reservation_reading.h"
+#include "restaurant/table_section_keys.h"
 #include "session/section_keys.h"
 
 #include <QDateTime>
