@@ -115,7 +115,9 @@ public:
                                                          CashDevice device);
 
     // ---- Cash movements into a caller's batch (caisse_queue.cpp) ----
-    // False, with the batch unchanged, when no session id is known (no caisseId, no mirror).
+    // The face over the ledger's CashTransaction: the session resolved, its id from
+    // CashTransactionIds. False, with the batch unchanged, when no session id is known (no
+    // caisseId, no mirror).
     static bool queueTransactionInBatch(qint64 amount, docdb::WriteBatch& batch, const QString& transactionId,
                                         const QString& type, const std::optional<QString>& caisseId,
                                         const std::optional<QDateTime>& timestamp,

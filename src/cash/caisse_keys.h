@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/collections.h"
+#include "ledger/cash_transaction_keys.h"
 
 #include <QString>
 
@@ -16,24 +17,20 @@ inline const QString boutique = QStringLiteral("boutique");
 inline const QString utilisateur = QStringLiteral("utilisateur");
 // The former form's array of the session's transactions, still read and corrected.
 inline const QString transactions = QStringLiteral("transactions");
-// Each transaction's own document: caisses/{session}/transactions/{transactionId}.
-inline const QString& transactionsCollection = Collections::transactions;
-// The session's running totals of those documents, kept by increments.
-inline const QString totalTransactions = QStringLiteral("total_transactions");
-inline const QString nombreTransactions = QStringLiteral("nombre_transactions");
-// When a transaction's document was written: its place among transactions of the same time
-// (an edit's carries its sale's time).
-inline const QString createdAt = QStringLiteral("created_at");
-// The transaction's place in its session's history, given by the writer that added it (a batch
-// sent again keeps it, where "created_at" moves).
-inline const QString sequence = QStringLiteral("sequence");
+// Each transaction's own document (caisses/{session}/transactions/{transactionId}) and the
+// session's running totals of them: the ledger writes them (CashTransactionKeys).
+inline const QString& transactionsCollection = CashTransactionKeys::collection;
+inline const QString& totalTransactions = CashTransactionKeys::totalTransactions;
+inline const QString& nombreTransactions = CashTransactionKeys::nombreTransactions;
+inline const QString& createdAt = CashTransactionKeys::createdAt;
+inline const QString& sequence = CashTransactionKeys::sequence;
 inline const QString autoClosed = QStringLiteral("auto_closed");
 inline const QString currencyArchiveId = QStringLiteral("currency_archive_id");
 inline const QString boutiqueId = QStringLiteral("boutique.id");
 inline const QString utilisateurId = QStringLiteral("utilisateur.id");
 // One transaction's map.
-inline const QString transactionId = QStringLiteral("transactionId");
-inline const QString amount = QStringLiteral("amount");
-inline const QString type = QStringLiteral("type");
-inline const QString timestamp = QStringLiteral("timestamp");
+inline const QString& transactionId = CashTransactionKeys::transactionId;
+inline const QString& amount = CashTransactionKeys::amount;
+inline const QString& type = CashTransactionKeys::type;
+inline const QString& timestamp = CashTransactionKeys::timestamp;
 }  // namespace CaisseKeys

@@ -5,29 +5,14 @@
 #include "foundation/local_keys.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
+#include "ledger/cash_transaction.h"
 #include "session/boutique.h"
-
-#include <algorithm>
-#include <atomic>
 
 namespace K = CaisseKeys;
 using docdb::Map;
 using docdb::Value;
 
 namespace {
-// The device's time in milliseconds, past the last one given, so two transactions added in the
-// same millisecond keep their order. It reads like the times of the transactions stored before.
-qint64 nextSequence(const CashDevice& device) {
-    static std::atomic<qint64> last{0};
-    const qint64 now = device.now().toMSecsSinceEpoch();
-    qint64 seen = last.load();
-    qint64 next = 0;
-    do {
-        next = std::max(now, seen + 1);
-    } while (!last.compare_exchange_weak(seen, next));
-    return next;
-}
-
 QString sessionIdOf(const std::optional<QString>& caisseId, const CashDevice& device) {
     if (caisseId && !caisseId->isEmpty()) return *caisseId;
     const Value mirrored = device.store->read(LocalKeys::caisse);
@@ -40,15 +25,10 @@ bool Caisse::queueTransactionInBatch(qint64 amount, docdb::WriteBatch& batch, co
                                      const std::optional<QDateTime>& timestamp, const CashDevice& device) {
     const QString id = sessionIdOf(caisseId, device);
     if (id.isEmpty()) return false;
-    const PosTransaction t{transactionId, amount, type, timestamp.value_or(device.now())};
-    // Each sale writes only its own document and the session's totals, never the whole list:
-    // a set under the transaction's id, so a replayed batch stores it once.
-    Map stored = t.toMap();
-    stored.insert(K::createdAt, docdb::FieldValue::serverTimestamp());
-    stored.insert(K::sequence, nextSequence(device));
-    batch.set(transactionDocuments(id, device).doc(transactionId), stored);
-    batch.update(find(id, device), Map{{K::totalTransactions, docdb::FieldValue::increment(amount)},
-                                       {K::nombreTransactions, docdb::FieldValue::increment(qint64(1))}});
+    // The ledger writes it: its own document under its id and the session's totals.
+    const QDateTime now = device.now();
+    const CashTransaction t{id, transactionId, amount, type, timestamp.value_or(now), CashTransaction::nextSequence(now)};
+    t.queue(batch, device.db);
     return true;
 }
 

@@ -14,7 +14,7 @@
 #include "orders/editing_commande_session.h"
 #include "orders/paiement_keys.h"
 #include "session/session_user_source.h"
-#include "stock/stock_write.h"
+#include "ledger/stock_write.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

@@ -8,8 +8,8 @@
 #include "foundation/write_guard_service.h"
 #include "orders/client_keys.h"
 #include "orders/paiement_keys.h"
-#include "stock/stock_applied_keys.h"
-#include "stock/stock_write.h"
+#include "ledger/stock_applied_keys.h"
+#include "ledger/stock_write.h"
 
 #include <QUuid>
 

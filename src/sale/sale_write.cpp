@@ -8,6 +8,11 @@
 #include "foundation/offline_safe.h"
 #include "foundation/order_numbers.h"
 #include "foundation/search_terms.h"
+#include "ledger/cash_transaction_ids.h"
+#include "ledger/ledger_batch.h"
+#include "ledger/sale_stock.h"
+#include "ledger/stock_applied_keys.h"
+#include "ledger/stock_write.h"
 #include "orders/client_keys.h"
 #include "orders/commande_keys.h"
 #include "orders/customer.h"
@@ -15,14 +20,8 @@
 #include "platform/key_value_store.h"
 #include "sale/social_promotion_service.h"
 #include "session/session_user_source.h"
-#include "stock/sale_stock.h"
-#include "stock/stock_applied_keys.h"
-#include "stock/stock_write.h"
 
 #include <QLoggingCategory>
-#include <QUuid>
-
-#include <stdexcept>
 
 namespace K = CommandeKeys;
 namespace S = StockAppliedKeys;
@@ -72,32 +71,11 @@ SaleWrite::Refused::Refused(const QString& key, const QString& text)
 
 SaleWrite::SaleWrite(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock,
                      const SessionUserSource& session, WriteGuardService& guard, Committer commit)
-    : db_(std::move(db)), store_(store), clock_(clock), session_(session), guard_(guard), commit_(std::move(commit)) {
-    if (commit_) {
-        // A test's committer says only yes or no.
-        refusingCommit_ = [commit = commit_](docdb::WriteBatch batch, QString tag) -> QCoro::Task<BatchRefusal> {
-            const bool ok = co_await commit(std::move(batch), std::move(tag));
-            co_return BatchRefusal{ok ? std::exception_ptr() : std::make_exception_ptr(std::runtime_error("refused"))};
-        };
-        return;
-    }
-    commit_ = [&guard](docdb::WriteBatch batch, QString tag) {
-        return commitBatchOfflineSafe(guard, std::move(batch), std::move(tag));
-    };
-    refusingCommit_ = [&guard](docdb::WriteBatch batch, QString tag) {
-        return commitBatchOfflineSafeRefusal(guard, std::move(batch), std::move(tag));
-    };
-}
+    : db_(std::move(db)), store_(store), clock_(clock), session_(session), guard_(guard), committer_(guard, std::move(commit)) {}
 
-QString SaleWrite::saleTransactionId(const QString& orderId) { return QStringLiteral("sale_%1_main").arg(orderId); }
-
-QString SaleWrite::editTransactionId(const QString& orderId, qint64 paid) {
-    return QStringLiteral("edit_%1_%2_%3").arg(orderId).arg(paid).arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
-}
-
-QString SaleWrite::freeTransactionId(const QString& orderId, qint64 paid) {
-    return QStringLiteral("free_%1_%2").arg(orderId).arg(paid);
-}
+QString SaleWrite::saleTransactionId(const QString& orderId) { return CashTransactionIds::sale(orderId); }
+QString SaleWrite::editTransactionId(const QString& orderId, qint64 paid) { return CashTransactionIds::saleEdit(orderId, paid); }
+QString SaleWrite::freeTransactionId(const QString& orderId, qint64 paid) { return CashTransactionIds::freeInvoice(orderId, paid); }
 
 QCoro::Task<QString> SaleWrite::nextOrderNumber(Boutique shop) const {
     co_return co_await OrderNumbers::nextOrderNumber(db_, store_, shop.entreprise.value(K::id).toString(), shop.id);
@@ -120,7 +98,8 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
         if (!cashDay) co_return std::nullopt;
     }
 
-    docdb::WriteBatch batch = db_.batch();
+    LedgerBatch ledger(db_, d.batchTag);
+    docdb::WriteBatch& batch = ledger.writes();
     const docdb::DocumentReference ref =
         isEdit ? db_.collection(K::collection).doc(d.edit->id) : db_.collection(K::collection).doc();
 
@@ -227,11 +206,17 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
         }
     }
 
+    // The coupon's use counts with the sale or not at all, so no lost write lets it pass its
+    // limit; a coupon deleted meanwhile would refuse the whole batch, so the sale goes first.
+    if (d.couponUsed && !d.couponUsed->isEmpty() && !shop.id.isEmpty()) {
+        QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(SocialPromotionService::collection(shop.id, db_).doc(*d.couponUsed));
+        if ((co_await read).exists()) SocialPromotionService::queueUsage(batch, shop.id, *d.couponUsed, db_);
+        else qCWarning(lcSaleWrite) << "coupon use not counted, coupon gone:" << *d.couponUsed;
+    }
+
     map.insert(K::id, orderId);
-    QCoro::Task<bool> commit = commit_(std::move(batch), d.batchTag);
+    QCoro::Task<bool> commit = ledger.commit(committer_);
     const bool committed = co_await commit;
     if (!committed) throw Refused(d.commitRefusedKey, AppTranslations::tr(d.commitRefusedKey));
-
-    if (d.couponUsed) SocialPromotionService::incrementUsage(shop.id, *d.couponUsed, db_);
     co_return Saved{orderId, map};
 }

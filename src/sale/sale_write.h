@@ -3,6 +3,7 @@
 #include "docdb/database.h"
 #include "errors/error.h"
 #include "foundation/offline_safe.h"
+#include "ledger/ledger_batch.h"
 #include "sale/order_payment_draft.h"
 #include "sale/sale_draft.h"
 
@@ -22,12 +23,13 @@ class KeyValueStore;
 }  // namespace platform
 
 // The one writer of a sale, an order edit or an order payment: the order, its stock and lots,
-// the cash-session transaction, voucher balances and the coupon's use, in one batch, or nothing.
+// the cash-session transaction, voucher balances and the coupon's use, in one LedgerBatch, or
+// nothing.
 //
-// Cash transaction ids: a new order's is "sale_<order id>_main", an edit's "edit_<order id>_<paid
-// after it>_<suffix>"; a free invoice's "free_<order id>_<paid after it>" (with a suffix when an
-// edit comes back to a paid already posted). A batch sent again adds nothing and each edit posts
-// only its own difference.
+// Cash transaction ids (CashTransactionIds): a new order's is "sale_<order id>_main", an edit's
+// "edit_<order id>_<paid after it>_<suffix>"; a free invoice's "free_<order id>_<paid after it>"
+// (with a suffix when an edit comes back to a paid already posted). A batch sent again adds
+// nothing and each edit posts only its own difference.
 class SaleWrite {
 public:
     // The questions a commit may have to ask the screen.
@@ -56,7 +58,7 @@ public:
         docdb::Map order;  // as written, with its "id"
     };
 
-    using Committer = std::function<QCoro::Task<bool>(docdb::WriteBatch batch, QString tag)>;
+    using Committer = LedgerCommitter::Fake;
 
     // commit, when given, replaces the offline-safe commit through guard (a test's seam).
     SaleWrite(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock, const SessionUserSource& session,
@@ -72,8 +74,9 @@ public:
     // Throws Refused, or the database's error, with nothing written.
     QCoro::Task<std::optional<Saved>> commit(SaleDraft draft, Questions& questions) const;
 
-    // The cash transaction's id of a sale or of an edit leaving paid on the order. A transaction
-    // is written once: each edit's id is its own, as two edits may leave the same paid.
+    // The cash transaction's id of a sale or of an edit leaving paid on the order (the ledger's
+    // scheme). A transaction is written once: each edit's id is its own, as two edits may leave
+    // the same paid.
     static QString saleTransactionId(const QString& orderId);
     static QString editTransactionId(const QString& orderId, qint64 paid);
     static QString freeTransactionId(const QString& orderId, qint64 paid);
@@ -102,7 +105,5 @@ private:
     platform::Clock& clock_;
     const SessionUserSource& session_;
     WriteGuardService& guard_;
-    Committer commit_;
-    // The awaited commit, telling why it was refused.
-    std::function<QCoro::Task<BatchRefusal>(docdb::WriteBatch batch, QString tag)> refusingCommit_;
+    LedgerCommitter committer_;
 };

@@ -9,14 +9,14 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/write_guard_service.h"
+#include "ledger/cash_transaction_ids.h"
+#include "ledger/ledger_batch.h"
+#include "ledger/stock_applied_keys.h"
 #include "orders/commande.h"
 #include "orders/commande_keys.h"
 #include "orders/paiement_keys.h"
 #include "sale/order_payment_patch.h"
 #include "sale/settlement_stock.h"
-#include "stock/stock_applied_keys.h"
-
-#include <QUuid>
 
 #include <memory>
 
@@ -36,11 +36,6 @@ QString dayText(const QDate& day) { return Dates::dateFormat(Caisse::isoText(QDa
 [[noreturn]] void noSessionThatDay(const QDate& day) {
     const QString key = QStringLiteral("register_not_found_message");
     refuse(key, trParams(key, {{QStringLiteral("date"), dayText(day)}}));
-}
-
-// A commit left to run: its outcome goes to the write guard, which shows a refusal.
-QCoro::Task<void> startCommit(SaleWrite::Committer commit, docdb::WriteBatch batch, QString tag) {
-    co_await commit(std::move(batch), std::move(tag));
 }
 
 QDateTime paymentDay(const Map& entry, const Map& order) {
@@ -64,21 +59,19 @@ QString entryName(const Map& entry, qsizetype index) {
 }  // namespace
 
 QString SaleWrite::creditTransactionId(const QString& orderId, const QString& entryId) {
-    return QStringLiteral("credit_%1_%2").arg(orderId, entryId);
+    return CashTransactionIds::creditPayment(orderId, entryId);
 }
 QString SaleWrite::adjustTransactionId(const QString& orderId, const QString& entryId, qint64 newAmount) {
-    return QStringLiteral("credit_adj_%1_%2_%3_%4")
-        .arg(orderId, entryId)
-        .arg(newAmount)
-        .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    return CashTransactionIds::paymentCorrection(orderId, entryId, newAmount);
 }
 QString SaleWrite::deleteTransactionId(const QString& orderId, const QString& entryId) {
-    return QStringLiteral("credit_del_%1_%2").arg(orderId, entryId);
+    return CashTransactionIds::paymentDeletion(orderId, entryId);
 }
 
 QCoro::Task<std::vector<Map>> SaleWrite::payOrders(OrderPaymentDraft d) const {
     const CashDevice device = CashDevice::of(db_, store_, clock_, session_, guard_);
-    docdb::WriteBatch batch = db_.batch();
+    LedgerBatch ledger(db_, d.batchTag);
+    docdb::WriteBatch& batch = ledger.writes();
     std::vector<Map> shown;
     for (const OrderPaymentDraft::Order& o : d.orders) {
         const QString id = idOf(o.stored, K::id);
@@ -118,13 +111,13 @@ QCoro::Task<std::vector<Map>> SaleWrite::payOrders(OrderPaymentDraft d) const {
         }
     }
     if (d.awaited) {
-        QCoro::Task<BatchRefusal> commit = refusingCommit_(std::move(batch), d.batchTag);
+        QCoro::Task<BatchRefusal> commit = ledger.commitTellingWhy(committer_);
         if (const BatchRefusal refused = co_await commit) {
             const QString key = QStringLiteral("payment_error");
             refuse(key, AppTranslations::tr(key) + QStringLiteral(": ") + WriteGuardService::errorText(refused.error));
         }
     } else {
-        runInBackground(startCommit(commit_, std::move(batch), d.batchTag), logBackgroundFailure(d.batchTag));
+        ledger.commitInBackground(committer_);
     }
     co_return shown;
 }
@@ -165,7 +158,8 @@ QCoro::Task<Map> SaleWrite::correctPayment(PaymentCorrection c) const {
         const QString entry = entryName(old, *index);
 
         Map patch;
-        docdb::WriteBatch batch = db_.batch();
+        LedgerBatch ledger(db_, QStringLiteral("sale.correctPayment"));
+        docdb::WriteBatch& batch = ledger.writes();
         if (change) {
             patch = OrderPaymentPatch::change(stored, *index, OrderPaymentPatch::replacement(old, c.methode, c.montant, c.noCheque));
             const qint64 ttc = OrderPaymentPatch::total(stored);
@@ -198,7 +192,7 @@ QCoro::Task<Map> SaleWrite::correctPayment(PaymentCorrection c) const {
         }
         patch = Commande::patchWithDenormalizedStats(stored, patch, &c.shop);
         tx.update(path, patch);
-        tx.queue(batch.writes());
+        ledger.queueInto(tx);
         *written = OrderPaymentPatch::applied(stored, patch);
         written->insert(K::id, orderId);
     };

@@ -3,8 +3,8 @@
 #include "orders/commande.h"
 #include "orders/commande_keys.h"
 #include "orders/panier.h"
-#include "stock/sale_stock.h"
-#include "stock/stock_applied_keys.h"
+#include "ledger/sale_stock.h"
+#include "ledger/stock_applied_keys.h"
 
 namespace K = CommandeKeys;
 namespace S = StockAppliedKeys;

@@ -102,11 +102,21 @@ QCoro::Task<bool> isCodeAvailable(QString boutiqueId, QString code, std::optiona
     co_return !found || (excludeId && found->id == *excludeId);
 }
 
+namespace {
+docdb::Map oneMoreUse() {
+    return docdb::Map{{SocialPromotionKeys::utilisations, docdb::FieldValue::increment(qint64(1))},
+                      {updatedAt, docdb::FieldValue::serverTimestamp()}};
+}
+}  // namespace
+
 void incrementUsage(const QString& boutiqueId, const QString& promotionId, const docdb::Database& db) {
     if (boutiqueId.isEmpty() || promotionId.isEmpty()) return;
-    guardedUpdate(collection(boutiqueId, db).doc(promotionId),
-                  docdb::Map{{SocialPromotionKeys::utilisations, docdb::FieldValue::increment(qint64(1))},
-                             {updatedAt, docdb::FieldValue::serverTimestamp()}});
+    guardedUpdate(collection(boutiqueId, db).doc(promotionId), oneMoreUse());
+}
+
+void queueUsage(docdb::WriteBatch& batch, const QString& boutiqueId, const QString& promotionId, const docdb::Database& db) {
+    if (boutiqueId.isEmpty() || promotionId.isEmpty()) return;
+    batch.update(collection(boutiqueId, db).doc(promotionId), oneMoreUse());
 }
 
 }  // namespace SocialPromotionService

@@ -51,5 +51,8 @@ QCoro::Task<bool> isCodeAvailable(QString boutiqueId, QString code, std::optiona
 // One more use, counted by the database's increment so that sales on several tills all count.
 void incrementUsage(const QString& boutiqueId, const QString& promotionId,
                     const docdb::Database& db);
+// The same use queued into the sale's own batch, so that it counts exactly when the sale does.
+void queueUsage(docdb::WriteBatch& batch, const QString& boutiqueId, const QString& promotionId,
+                const docdb::Database& db);
 
 }  // namespace SocialPromotionService

@@ -16,7 +16,7 @@
 #include "selling/selling_edited_order.h"
 #include "session/session_user_source.h"
 #include "session/utilisateur.h"
-#include "stock/stock_write.h"
+#include "ledger/stock_write.h"
 
 #include <QLoggingCategory>
 

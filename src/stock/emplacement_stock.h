@@ -2,7 +2,7 @@
 
 #include "docdb/database.h"
 #include "foundation/collections.h"
-#include "stock/stock_write.h"
+#include "ledger/stock_write.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -8,7 +8,7 @@
 #include "session/entreprise_keys.h"
 #include "stock/emplacement_stock_keys.h"
 #include "stock/inventaire_keys.h"
-#include "stock/stock_applied_keys.h"
+#include "ledger/stock_applied_keys.h"
 #include "stock/stock_error.h"
 #include "stock/transfert_emplacement_keys.h"
 

@@ -5,7 +5,7 @@
 #include "session/boutique.h"
 #include "session/utilisateur.h"
 #include "stock/emplacement_stock.h"
-#include "stock/stock_write.h"
+#include "ledger/stock_write.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

@@ -1,9 +1,9 @@
 #include "stock/lot_record.h"
 
 #include "foundation/record_fields.h"
-#include "stock/lot_keys.h"
-#include "stock/lot_stock.h"
-#include "stock/stock_write.h"
+#include "ledger/lot_keys.h"
+#include "ledger/lot_stock.h"
+#include "ledger/stock_write.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "orders/panier.h"
 #include "session/boutique_keys.h"
 #include "session/utilisateur.h"
-#include "stock/lot_keys.h"
+#include "ledger/lot_keys.h"
 #include "stock/mouvement.h"
 #include "stock/mouvement_keys.h"
 #include "stock/mouvement_write.h"

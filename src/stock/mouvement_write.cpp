@@ -7,12 +7,12 @@
 #include "foundation/record_fields.h"
 #include "session/boutique_keys.h"
 #include "session/entreprise_keys.h"
-#include "stock/lot_keys.h"
-#include "stock/lot_stock.h"
+#include "ledger/lot_keys.h"
+#include "ledger/lot_stock.h"
 #include "stock/mouvement.h"
 #include "stock/mouvement_keys.h"
-#include "stock/stock_applied_keys.h"
-#include "stock/stock_write.h"
+#include "ledger/stock_applied_keys.h"
+#include "ledger/stock_write.h"
 
 using docdb::Array;
 using docdb::Map;

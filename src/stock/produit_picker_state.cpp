@@ -5,7 +5,7 @@
 #include "catalogue/produit_search_list.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
-#include "stock/stock_write.h"
+#include "ledger/stock_write.h"
 
 #include <QLoggingCategory>
 

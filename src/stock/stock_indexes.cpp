@@ -3,7 +3,7 @@
 #include "foundation/record_fields.h"
 #include "stock/emplacement_stock_keys.h"
 #include "stock/entrepot_keys.h"
-#include "stock/lot_keys.h"
+#include "ledger/lot_keys.h"
 #include "stock/mouvement_keys.h"
 #include "stock/transfert_boutique_keys.h"
 

@@ -5,7 +5,7 @@
 #include "../selling/selling_world.h"
 
 #include "order_management/order_payments.h"
-#include "stock/stock_applied_keys.h"
+#include "ledger/stock_applied_keys.h"
 
 #include <QElapsedTimer>
 

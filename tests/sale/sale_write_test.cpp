@@ -12,7 +12,7 @@
 #include "foundation/write_guard_service.h"
 #include "orders/commande_keys.h"
 #include "session/session_user_source.h"
-#include "stock/stock_applied_keys.h"
+#include "ledger/stock_applied_keys.h"
 #include "support/pg_test_cluster.h"
 #include "support/test_util.h"
 #include "support/test_world.h"

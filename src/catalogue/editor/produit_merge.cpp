@@ -6,7 +6,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
-#include "stock/stock_write.h"
+#include "ledger/stock_write.h"
 
 #include <QLoggingCategory>
 
@@ -119,10 +119,11 @@ QCoro::Task<MergeOutcome> mergeFromIncoming(Produit existing, QStringList extraB
     patch.remove(K::stock);
     if (!patch.isEmpty()) existing.update(patch);
     if (added) {
-        docdb::WriteBatch batch = docdb::Database::instance().batch();
+        const docdb::Database db = docdb::Database::instance();
+        docdb::WriteBatch batch = db.batch();
         QuantiteMap quantites;
         StockWrite::addQuantite(quantites, existing.id, *added);
-        auto queued = StockWrite::queueMap(batch, std::move(quantites));
+        auto queued = StockWrite::queueMap(batch, std::move(quantites), db);
         co_await queued;
         auto commit = commitBatchOfflineSafe(std::move(batch), stockBatchTag);
         outcome.stockRefused = !co_await commit;

@@ -6,7 +6,7 @@
 #include "stock/mouvement.h"
 #include "stock/mouvement_keys.h"
 #include "stock/produit_detail_state.h"
-#include "stock/stock_applied_keys.h"
+#include "ledger/stock_applied_keys.h"
 #include "support/faulty_client.h"
 
 #include <QFile>

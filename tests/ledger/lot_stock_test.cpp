@@ -1,8 +1,8 @@
-#include "stock/lot_stock.h"
+#include "ledger/lot_stock.h"
 
 #include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
-#include "stock/stock_write.h"
+#include "ledger/stock_write.h"
 #include "support/faulty_client.h"
 #include "test_util.h"
 #include "test_world.h"
@@ -54,7 +54,7 @@ TEST(LotIds, IdAndNextExpiry) {
 TEST_F(LotStockTest, ConsumesEarliestExpiryFirst) {
     threeLots();
     docdb::WriteBatch batch = world.db().batch();
-    const auto c = await(LotProduit::consumeFefo(batch, kB, kP, 6));
+    const auto c = await(LotProduit::consumeFefo(batch, kB, kP, 6, world.db()));
     EXPECT_TRUE(c.lotsRead);
     EXPECT_EQ(c.prochaine, QStringLiteral("2025-02-01"));
     EXPECT_EQ(taken(batch), (std::vector<std::pair<QString, qint64>>{{QStringLiteral("jan"), 5}, {QStringLiteral("feb"), 1}}));
@@ -64,7 +64,7 @@ TEST_F(LotStockTest, ConsumesEarliestExpiryFirst) {
 TEST_F(LotStockTest, TakingMoreThanTheLotsHoldEmptiesThemAndDeletesTheNextExpiry) {
     threeLots();
     docdb::WriteBatch batch = world.db().batch();
-    const auto c = await(LotProduit::consumeFefo(batch, kB, kP, 12));
+    const auto c = await(LotProduit::consumeFefo(batch, kB, kP, 12, world.db()));
     EXPECT_TRUE(c.lotsRead);
     EXPECT_FALSE(c.prochaine);
     EXPECT_EQ(taken(batch).size(), 3u);
@@ -78,7 +78,7 @@ TEST_F(LotStockTest, EqualExpiryGoesByLotNumberThenId) {
     lot(QStringLiteral("b"), 2, QStringLiteral("2025-01-01"), QStringLiteral("B"));
     lot(QStringLiteral("a"), 2, QStringLiteral("2025-01-01"), QStringLiteral("B"));
     docdb::WriteBatch batch = world.db().batch();
-    await(LotProduit::consumeFefo(batch, kB, kP, 5));
+    await(LotProduit::consumeFefo(batch, kB, kP, 5, world.db()));
     EXPECT_EQ(taken(batch), (std::vector<std::pair<QString, qint64>>{
                                 {QStringLiteral("z"), 2}, {QStringLiteral("a"), 2}, {QStringLiteral("b"), 1}}));
 }
@@ -89,7 +89,7 @@ TEST_F(LotStockTest, AFailedReadTouchesNoLotAndKeepsTheNextExpiry) {
     world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, refused);
     world.faulty->failWith(docdb::FaultyClient::Kind::Listen, refused);
     docdb::WriteBatch batch = world.db().batch();
-    const auto c = await(LotProduit::consumeFefo(batch, kB, kP, 6));
+    const auto c = await(LotProduit::consumeFefo(batch, kB, kP, 6, world.db()));
     EXPECT_FALSE(c.lotsRead);
     EXPECT_EQ(batch.size(), 0);
     EXPECT_FALSE(LotProduit::prochainePeremptionField(c));
@@ -99,13 +99,13 @@ TEST_F(LotStockTest, EntriesWithoutNumberShareOneLot) {
     for (int i = 0; i < 2; ++i) {
         docdb::WriteBatch batch = world.db().batch();
         EXPECT_EQ(LotProduit::applyEntree(std::nullopt, batch, kB, QStringLiteral("2025-06-30"), std::nullopt,
-                                          QStringLiteral("  "), kP, QStringLiteral("Riz"), 4),
+                                          QStringLiteral("  "), kP, QStringLiteral("Riz"), 4, world.db()),
                   QStringLiteral("2025-06-30"));
         await(batch.commit());
     }
     docdb::WriteBatch none = world.db().batch();
     EXPECT_FALSE(LotProduit::applyEntree(std::nullopt, none, kB, QStringLiteral("2025-06-30"), std::nullopt,
-                                         QString(), kP, std::nullopt, 0));
+                                         QString(), kP, std::nullopt, 0, world.db()));
     EXPECT_EQ(none.size(), 0);
     const auto snap = await(world.db().collection(QStringLiteral("lots_produits")).doc(QStringLiteral("B1_P9_SANS-LOT_2025-06-30")).get());
     EXPECT_EQ(snap.data().value(QStringLiteral("quantite")), Value(8));
@@ -121,8 +121,8 @@ TEST_F(LotStockTest, OneBatchCarriesEveryEffect) {
     docdb::WriteBatch batch = world.db().batch();
     batch.set(world.db().collection(QStringLiteral("mouvements")).doc(QStringLiteral("m1")),
               Map{{QStringLiteral("stock_applied"), true}, {QStringLiteral("stock_applied_at"), docdb::FieldValue::serverTimestamp()}});
-    const auto c = await(LotProduit::consumeFefo(batch, kB, kP, 6));
-    await(StockWrite::queueIncrements(batch, {{kP, -6, LotProduit::prochainePeremptionField(c), true}}));
+    const auto c = await(LotProduit::consumeFefo(batch, kB, kP, 6, world.db()));
+    await(StockWrite::queueIncrements(batch, {{kP, -6, LotProduit::prochainePeremptionField(c), true}}, world.db()));
     await(batch.commit());
     const Map p = await(produits.doc(kP).get()).data();
     EXPECT_EQ(p.value(QStringLiteral("stock")), Value(6));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "orders/panier.h"
-#include "stock/stock_write.h"
+#include "ledger/stock_write.h"
 
 #include <QList>
 
@@ -16,6 +16,6 @@ QuantiteMap soldNowFromLines(const QList<Panier>& grouped);
 // first when the shop and the product track expiry (lines: the cart grouped by product).
 QCoro::Task<void> queueSaleStock(docdb::WriteBatch& batch, QString boutiqueId, bool shopTracksExpiry,
                                  QList<Panier> lines, QuantiteMap soldNow, QuantiteMap appliedBefore,
-                                 docdb::Database db = docdb::Database::instance());
+                                 docdb::Database db);
 
 }  // namespace StockWrite

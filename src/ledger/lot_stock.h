@@ -22,10 +22,9 @@ std::optional<QString> applyEntree(const std::optional<QString>& prochaineCouran
                                    const QString& boutiqueId, const QString& datePeremption,
                                    const std::optional<QString>& entrepriseId, const QString& numeroLot,
                                    const QString& produitId, const std::optional<QString>& produitNom,
-                                   qint64 quantite, docdb::Database db = docdb::Database::instance());
+                                   qint64 quantite, docdb::Database db);
 
-docdb::Query queryActiveByProduit(const QString& boutiqueId, const QString& produitId,
-                                  docdb::Database db = docdb::Database::instance());
+docdb::Query queryActiveByProduit(const QString& boutiqueId, const QString& produitId, docdb::Database db);
 
 struct Consommation {
     bool lotsRead = false;             // false: the lots could not be read, none was touched
@@ -34,7 +33,7 @@ struct Consommation {
 
 // Takes quantite from the lots, earliest expiry first (then lot number, then id), in batch.
 QCoro::Task<Consommation> consumeFefo(docdb::WriteBatch& batch, QString boutiqueId, QString produitId,
-                                      qint64 quantite, docdb::Database db = docdb::Database::instance());
+                                      qint64 quantite, docdb::Database db);
 
 // The extra field a product's stock delta carries after consumeFefo: the next expiry, its
 // deletion when no lot is left, nothing at all when the lots could not be read (the product

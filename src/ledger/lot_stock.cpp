@@ -1,9 +1,9 @@
-#include "stock/lot_stock.h"
+#include "ledger/lot_stock.h"
 
 #include "foundation/offline_safe.h"
-#include "stock/lot_keys.h"
-#include "stock/lot_record.h"
-#include "stock/stock_write.h"
+#include "foundation/record_fields.h"
+#include "ledger/lot_keys.h"
+#include "ledger/stock_write.h"
 
 #include <algorithm>
 #include <tuple>
@@ -17,6 +17,21 @@ QString safeIdPart(const QString& text) {
         if (!keep) c = QLatin1Char('_');
     }
     return out;
+}
+
+// What an exit reads of a lot; the stock area's record reads the rest.
+struct Lot {
+    QString id;
+    QString numeroLot;
+    QString datePeremption;
+    qint64 quantite = 0;
+};
+
+Lot lotOf(const docdb::DocumentSnapshot& doc) {
+    const docdb::Map& m = doc.data();
+    return Lot{doc.id(), records::textForm(m.value(LotKeys::numeroLot)).value_or(QString()),
+               records::textForm(m.value(LotKeys::datePeremption)).value_or(QString()),
+               StockWrite::parseQty(m.value(LotKeys::quantite))};
 }
 }  // namespace
 
@@ -40,9 +55,9 @@ std::optional<QString> applyEntree(const std::optional<QString>& prochaineCouran
                                    qint64 quantite, docdb::Database db) {
     if (quantite < 1) return std::nullopt;
     const QString numero = numeroLot.trimmed().isEmpty() ? LotKeys::sansLot : numeroLot.trimmed();
-    docdb::Map data{{QStringLiteral("boutique_id"), boutiqueId}, {QStringLiteral("produit_id"), produitId}};
-    if (produitNom) data.insert(QStringLiteral("produit_nom"), *produitNom);
-    if (entrepriseId) data.insert(QStringLiteral("entreprise_id"), *entrepriseId);
+    docdb::Map data{{LotKeys::boutiqueId, boutiqueId}, {LotKeys::produitId, produitId}};
+    if (produitNom) data.insert(LotKeys::produitNom, *produitNom);
+    if (entrepriseId) data.insert(LotKeys::entrepriseId, *entrepriseId);
     data.insert(LotKeys::numeroLot, numero);
     data.insert(LotKeys::datePeremption, datePeremption);
     data.insert(LotKeys::quantite, docdb::FieldValue::increment(quantite));
@@ -54,8 +69,8 @@ std::optional<QString> applyEntree(const std::optional<QString>& prochaineCouran
 
 docdb::Query queryActiveByProduit(const QString& boutiqueId, const QString& produitId, docdb::Database db) {
     return db.collection(LotKeys::collection)
-        .where(QStringLiteral("boutique_id"), docdb::Filter::Op::Eq, boutiqueId)
-        .where(QStringLiteral("produit_id"), docdb::Filter::Op::Eq, produitId)
+        .where(LotKeys::boutiqueId, docdb::Filter::Op::Eq, boutiqueId)
+        .where(LotKeys::produitId, docdb::Filter::Op::Eq, produitId)
         .where(LotKeys::quantite, docdb::Filter::Op::Gt, 0);
 }
 
@@ -70,7 +85,7 @@ QCoro::Task<Consommation> consumeFefo(docdb::WriteBatch& batch, QString boutique
     }
     // Each lot's quantite is what remains of it as the plan takes from it.
     std::vector<Lot> lots;
-    for (const docdb::DocumentSnapshot& doc : snap->docs()) lots.push_back(fromJson(doc.id(), doc.data()));
+    for (const docdb::DocumentSnapshot& doc : snap->docs()) lots.push_back(lotOf(doc));
     std::sort(lots.begin(), lots.end(), [](const Lot& a, const Lot& b) {
         return std::tie(a.datePeremption, a.numeroLot, a.id) < std::tie(b.datePeremption, b.numeroLot, b.id);
     });

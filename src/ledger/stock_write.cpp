@@ -1,11 +1,11 @@
-#include "stock/stock_write.h"
+#include "ledger/stock_write.h"
 
 #include "catalogue/produit_keys.h"
 #include "catalogue/storefront_produit_sync.h"
 #include "foundation/offline_safe.h"
 #include "orders/commande_keys.h"
 #include "orders/panier.h"
-#include "stock/stock_applied_keys.h"
+#include "ledger/stock_applied_keys.h"
 
 #include <algorithm>
 #include <cmath>

@@ -22,16 +22,14 @@ using QuantiteMap = std::vector<std::pair<QString, qint64>>;
 // The stored form: product id → units, in the same order.
 docdb::Map quantitesToMap(const QuantiteMap& quantites);
 
-// Queues stock changes into the caller's batch; never commits. The stock is read before the
+// Queues stock changes into the caller's batch (a LedgerBatch's writes); never commits. The stock is read before the
 // commit and written as an increment, so tills changing it at once add up instead of
 // overwriting each other; the floor at 0 holds against the value read.
 namespace StockWrite {
 
 // db is the database the batch belongs to; the reads go through the offline-safe reader.
-QCoro::Task<void> queueIncrements(docdb::WriteBatch& batch, std::vector<StockDelta> deltas,
-                                  docdb::Database db = docdb::Database::instance());
-QCoro::Task<void> queueMap(docdb::WriteBatch& batch, QuantiteMap quantites,
-                           docdb::Database db = docdb::Database::instance());
+QCoro::Task<void> queueIncrements(docdb::WriteBatch& batch, std::vector<StockDelta> deltas, docdb::Database db);
+QCoro::Task<void> queueMap(docdb::WriteBatch& batch, QuantiteMap quantites, docdb::Database db);
 
 // A whole number as it is, another number truncated, a text parsed as a whole number, else 0.
 qint64 parseQty(const docdb::Value& value);

@@ -1,4 +1,4 @@
-#include "stock/stock_write.h"
+#include "ledger/stock_write.h"
 
 #include "docdb/local_client.h"
 #include "foundation/offline_safe.h"
@@ -28,7 +28,7 @@ protected:
     }
     docdb::WriteBatch queued(std::vector<StockDelta> deltas) {
         docdb::WriteBatch batch = world.db().batch();
-        await(StockWrite::queueIncrements(batch, std::move(deltas)));
+        await(StockWrite::queueIncrements(batch, std::move(deltas), world.db()));
         return batch;
     }
 };
@@ -145,7 +145,7 @@ TEST_F(StockWriteTest, QueueMapMirrorsAndCommitsOnce) {
     batch.set(world.db().collection(QStringLiteral("mouvements")).doc(QStringLiteral("m1")),
               Map{{QStringLiteral("stock_applied"), true},
                   {QStringLiteral("stock_applied_at"), docdb::FieldValue::serverTimestamp()}});
-    await(StockWrite::queueMap(batch, {{QStringLiteral("a"), -4}}));
+    await(StockWrite::queueMap(batch, {{QStringLiteral("a"), -4}}, world.db()));
     EXPECT_TRUE(await(commitBatchOfflineSafe(std::move(batch), QStringLiteral("mouvement"))));
     EXPECT_EQ(stockOf(QStringLiteral("a")), Value(6));
     EXPECT_EQ(stockOf(QStringLiteral("a"), QStringLiteral("produits_vitrine")), Value(6));

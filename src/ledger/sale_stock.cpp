@@ -1,7 +1,7 @@
-#include "stock/sale_stock.h"
+#include "ledger/sale_stock.h"
 
 #include "catalogue/produit.h"
-#include "stock/lot_stock.h"
+#include "ledger/lot_stock.h"
 
 #include <exception>
 

@@ -1,0 +1,75 @@
+#include "ledger/ledger_batch.h"
+
+#include "errors/error.h"
+#include "foundation/write_guard_service.h"
+
+#include <stdexcept>
+
+QCoro::Task<bool> LedgerCommitter::commit(docdb::WriteBatch batch, QString tag) const {
+    if (fake_) co_return co_await fake_(std::move(batch), std::move(tag));
+    co_return co_await commitBatchOfflineSafe(*guard_, std::move(batch), std::move(tag));
+}
+
+QCoro::Task<BatchRefusal> LedgerCommitter::commitTellingWhy(docdb::WriteBatch batch, QString tag) const {
+    if (fake_) {
+        const bool ok = co_await fake_(std::move(batch), std::move(tag));
+        co_return BatchRefusal{ok ? std::exception_ptr() : std::make_exception_ptr(std::runtime_error("refused"))};
+    }
+    co_return co_await commitBatchOfflineSafeRefusal(*guard_, std::move(batch), std::move(tag));
+}
+
+LedgerBatch::LedgerBatch(docdb::Database db, QString tag) : db_(std::move(db)), tag_(std::move(tag)), batch_(db_.batch()) {}
+
+LedgerBatch& LedgerBatch::set(const docdb::DocumentReference& ref, const docdb::Map& data,
+                              const std::optional<docdb::SetOptions>& options) {
+    batch_.set(ref, data, options.value_or(docdb::SetOptions{}));
+    return *this;
+}
+
+LedgerBatch& LedgerBatch::update(const docdb::DocumentReference& ref, const docdb::Map& fields) {
+    batch_.update(ref, fields);
+    return *this;
+}
+
+LedgerBatch& LedgerBatch::remove(const docdb::DocumentReference& ref) {
+    batch_.remove(ref);
+    return *this;
+}
+
+QCoro::Task<void> LedgerBatch::addStock(std::vector<StockDelta> deltas) {
+    co_await StockWrite::queueIncrements(batch_, std::move(deltas), db_);
+}
+
+QCoro::Task<void> LedgerBatch::addStock(QuantiteMap quantites) { co_await StockWrite::queueMap(batch_, std::move(quantites), db_); }
+
+void LedgerBatch::addCash(const CashTransaction& transaction) { transaction.queue(batch_, db_); }
+
+docdb::WriteBatch LedgerBatch::take() {
+    if (committed_)
+        throw dorvik::Error(QString::fromLatin1(dorvik::Code::FailedPrecondition), dorvik::kUnknownErrorKey,
+                            QStringLiteral("ledger batch %1 committed twice").arg(tag_));
+    committed_ = true;
+    docdb::WriteBatch out = std::move(batch_);
+    batch_ = db_.batch();
+    return out;
+}
+
+QCoro::Task<bool> LedgerBatch::commit(LedgerCommitter committer) {
+    co_return co_await committer.commit(take(), tag_);
+}
+
+QCoro::Task<BatchRefusal> LedgerBatch::commitTellingWhy(LedgerCommitter committer) {
+    co_return co_await committer.commitTellingWhy(take(), tag_);
+}
+
+namespace {
+QCoro::Task<void> startCommit(LedgerCommitter committer, docdb::WriteBatch batch, QString tag) {
+    co_await committer.commit(std::move(batch), std::move(tag));
+}
+}  // namespace
+
+void LedgerBatch::commitInBackground(const LedgerCommitter& committer) {
+    runInBackground(startCommit(committer, take(), tag_), logBackgroundFailure(tag_));
+}
+
+void LedgerBatch::queueInto(docdb::Transaction& transaction) { transaction.queue(take().writes()); }
