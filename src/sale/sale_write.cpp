@@ -23,6 +23,8 @@
 
 #include <QLoggingCategory>
 
+#include <exception>
+
 namespace K = CommandeKeys;
 namespace S = StockAppliedKeys;
 using docdb::Array;
@@ -207,11 +209,20 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
     }
 
     // The coupon's use counts with the sale or not at all, so no lost write lets it pass its
-    // limit; a coupon deleted meanwhile would refuse the whole batch, so the sale goes first.
+    // limit. A coupon deleted meanwhile would refuse the whole batch, and one that cannot be
+    // read must not stop a sale: the sale goes first.
     if (d.couponUsed && !d.couponUsed->isEmpty() && !shop.id.isEmpty()) {
-        QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(SocialPromotionService::collection(shop.id, db_).doc(*d.couponUsed));
-        if ((co_await read).exists()) SocialPromotionService::queueUsage(batch, shop.id, *d.couponUsed, db_);
-        else qCWarning(lcSaleWrite) << "coupon use not counted, coupon gone:" << *d.couponUsed;
+        QString unread;
+        bool exists = false;
+        try {
+            QCoro::Task<docdb::DocumentSnapshot> read =
+                getDocOfflineSafe(SocialPromotionService::collection(shop.id, db_).doc(*d.couponUsed));
+            exists = (co_await read).exists();
+        } catch (const std::exception& e) {
+            unread = QString::fromUtf8(e.what());
+        }
+        if (exists) SocialPromotionService::queueUsage(batch, shop.id, *d.couponUsed, db_);
+        else qCWarning(lcSaleWrite) << "coupon use not counted:" << *d.couponUsed << (unread.isEmpty() ? QStringLiteral("gone") : unread);
     }
 
     map.insert(K::id, orderId);
