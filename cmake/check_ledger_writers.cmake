@@ -23,8 +23,9 @@ set(writes "[Bb]atch_?(\\.|->)(set|update|remove|create)\\(|(^|[^A-Za-z0-9_])tx\
 string(APPEND writes "|guarded(Set|Update|Delete|Add)\\(|doc\\(.*\\)\\.(set|update|remove|create)\\(")
 string(APPEND writes "|co_await [A-Za-z_][A-Za-z0-9_]*\\.(set|update|remove|create)\\(")
 string(APPEND writes "|\\.commit\\(|commitBatchOfflineSafe|guardedBatchCommit|runTransaction\\(")
-# A sale writer's commit is the face itself, called by the screens that save a sale.
-set(face_calls "[Ww]riter_?\\.commit\\(")
+# A sale writer's commit is the face itself, called by the screens that save a sale; a ledger
+# batch's own commit is the ledger's offline-safe committer (its writes are ledger.set/update).
+set(face_calls "[Ww]riter_?\\.commit\\(|(^|[^A-Za-z0-9_])ledger_?(\\.|->)(commit|commitTellingWhy|commitInBackground)\\(")
 
 # The allow-list: "<file under ROOT>  # <reason>", one a line.
 set(allowed)

@@ -136,7 +136,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
                                                       ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath(),
                                                       ctx.guard},
                                  scanner);
-    registerUsersRoutes();  // after the shell's placeholders, which it replaces
+    registerUsersRoutes(ctx.guard);  // after the shell's placeholders, which it replaces
     // Mobile money through the back end, as the signed-in user.
     registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock, ctx.store,
                                                DjomySheets::service(ctx.http, ctx.idToken, ctx.clock)},

@@ -6,6 +6,8 @@
 #include "foundation/picture_preparation.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
+#include "ledger/cash_transaction_ids.h"
+#include "ledger/ledger_batch.h"
 #include "platform/file_storage.h"
 #include "session/boutique.h"
 #include "session/utilisateur.h"
@@ -13,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QUuid>
 
 namespace K = DepenseKeys;
 using docdb::Map;
@@ -64,9 +65,9 @@ QCoro::Task<void> uploadAndAttach(platform::FileStorage* files, CashDevice devic
                                   QByteArray bytes) {
     co_await files->putBytes(path, bytes, kJpeg);
     const QString url = co_await files->downloadUrl(path);
-    docdb::WriteBatch batch = device.db.batch();
-    batch.update(device.db.collection(K::collection).doc(expenseId), Map{{K::justificatifUrl, url}});
-    if (!co_await commitBatchOfflineSafe(device.guard, std::move(batch), DepenseTags::justificatif))
+    LedgerBatch ledger(device.db, DepenseTags::justificatif);
+    ledger.update(device.db.collection(K::collection).doc(expenseId), Map{{K::justificatifUrl, url}});
+    if (!co_await ledger.commit(LedgerCommitter(device.guard.get())))
         qCWarning(lcDepense) << "the receipt's address was not stored for" << expenseId;
 }
 
@@ -180,10 +181,10 @@ QCoro::Task<DepenseService::Changeable> DepenseService::changeable(QString id, U
     co_return c;
 }
 
-QCoro::Task<DepenseOutcome> DepenseService::commit(docdb::WriteBatch batch, QString tag, QString id) const {
+QCoro::Task<DepenseOutcome> DepenseService::commit(LedgerBatch& ledger, QString id) const {
     DepenseOutcome o;
     o.id = id;
-    o.error = (co_await commitBatchOfflineSafeRefusal(device_.guard, std::move(batch), tag)).error;
+    o.error = (co_await ledger.commitTellingWhy(LedgerCommitter(device_.guard.get()))).error;
     if (!o.error) o.status = DepenseOutcome::Status::recorded;
     co_return o;
 }
@@ -207,14 +208,14 @@ QCoro::Task<DepenseOutcome> DepenseService::createAtomic(Map map, std::optional<
     const std::optional<Depense>& entry = written.entry;
     const std::optional<QString>& path = written.path;
 
-    docdb::WriteBatch batch = device_.db.batch();
-    batch.set(ref, map);
+    LedgerBatch ledger(device_.db, DepenseTags::createAtomic);
+    ledger.set(ref, map);
     if (const qint64 effect = entry->cashEffect();
-        effect != 0 && !Caisse::queueTransactionInBatch(effect, batch, QStringLiteral("depense_") + id,
+        effect != 0 && !Caisse::queueTransactionInBatch(effect, ledger.writes(), CashTransactionIds::expense(id),
                                                         createTransactionText(*entry), std::nullopt, entry->dateDepense,
                                                         device_))
         co_return noOpenSession(id);
-    DepenseOutcome outcome = co_await commit(std::move(batch), DepenseTags::createAtomic, id);
+    DepenseOutcome outcome = co_await commit(ledger, id);
     if (outcome.recorded() && path) attachJustificatif(*path, id, *receipt);
     co_return outcome;
 }
@@ -235,21 +236,17 @@ QCoro::Task<DepenseOutcome> DepenseService::updateAtomic(Depense entry, Map patc
     const std::optional<Depense>& after = written.entry;
     const std::optional<QString>& path = written.path;
 
-    docdb::WriteBatch batch = device_.db.batch();
-    if (!changes.isEmpty()) batch.update(device_.db.collection(K::collection).doc(entry.id), changes);
+    LedgerBatch ledger(device_.db, DepenseTags::updateAtomic);
+    if (!changes.isEmpty()) ledger.update(device_.db.collection(K::collection).doc(entry.id), changes);
     // The till keeps what the entry moved: only the difference goes in, on today's session.
     const qint64 difference = after->cashEffect() - before.cashEffect();
-    if (difference != 0) {
-        const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(8);
-        const QString txId = QStringLiteral("depense_edit_%1_%2").arg(entry.id, suffix);
-        if (!Caisse::queueTransactionInBatch(difference, batch, txId, editTransactionText(*after), std::nullopt,
-                                             device_.now(), device_))
-            co_return noOpenSession(entry.id);
-    }
+    if (difference != 0 && !Caisse::queueTransactionInBatch(difference, ledger.writes(), CashTransactionIds::expenseEdit(entry.id),
+                                                            editTransactionText(*after), std::nullopt, device_.now(), device_))
+        co_return noOpenSession(entry.id);
     DepenseOutcome outcome;
     outcome.id = entry.id;
     outcome.status = DepenseOutcome::Status::recorded;
-    if (batch.size() > 0) outcome = co_await commit(std::move(batch), DepenseTags::updateAtomic, entry.id);
+    if (ledger.size() > 0) outcome = co_await commit(ledger, entry.id);
     if (outcome.recorded() && path) attachJustificatif(*path, entry.id, *receipt);
     co_return outcome;
 }
@@ -261,14 +258,14 @@ QCoro::Task<DepenseOutcome> DepenseService::cancelAtomic(Depense entry) {
     const Utilisateur& user = *found.user;
 
     const QDateTime now = device_.now();
-    docdb::WriteBatch batch = device_.db.batch();
-    batch.update(device_.db.collection(K::collection).doc(entry.id),
-                 Map{{K::annulee, true}, {K::dateAnnulation, Value(now)}, {K::annulePar, user.toJson()}});
+    LedgerBatch ledger(device_.db, DepenseTags::cancelAtomic);
+    ledger.update(device_.db.collection(K::collection).doc(entry.id),
+                  Map{{K::annulee, true}, {K::dateAnnulation, Value(now)}, {K::annulePar, user.toJson()}});
     if (const qint64 effect = current.cashEffect();
-        effect != 0 && !Caisse::queueTransactionInBatch(-effect, batch, QStringLiteral("depense_cancel_") + entry.id,
+        effect != 0 && !Caisse::queueTransactionInBatch(-effect, ledger.writes(), CashTransactionIds::expenseCancel(entry.id),
                                                         cancelTransactionText(current), std::nullopt, now, device_))
         co_return noOpenSession(entry.id);
-    co_return co_await commit(std::move(batch), DepenseTags::cancelAtomic, entry.id);
+    co_return co_await commit(ledger, entry.id);
 }
 
 void DepenseService::attachJustificatif(QString path, QString expenseId, QByteArray bytes) const {

@@ -11,6 +11,7 @@
 #include <exception>
 #include <optional>
 
+class LedgerBatch;
 namespace platform {
 class FileStorage;
 }
@@ -58,9 +59,10 @@ inline const QString accessDenied = QStringLiteral("access_denied");
 inline const QString mustOpenCashRegister = QStringLiteral("must_open_cash_register");
 }  // namespace DepenseErrors
 
-// The one writer of the expense screens: each entry with its effect on this device's open
-// cash session in one batch, committed offline-safe; its receipt photo uploaded once the batch
-// was accepted. Only entries from "Caisse" touch the till.
+// The one writer of the expense screens, a face over the ledger: each entry with its effect on
+// this device's open cash session in one LedgerBatch (its cash ids: CashTransactionIds), committed
+// offline-safe; its receipt photo uploaded once the batch was accepted. Only entries from
+// "Caisse" touch the till.
 class DepenseService {
 public:
     static constexpr int kReceiptMaxWidth = 1600;
@@ -106,7 +108,7 @@ private:
     };
     QCoro::Task<Stored> readStored(QString id) const;
     QCoro::Task<Changeable> changeable(QString id, UserAction right) const;
-    QCoro::Task<DepenseOutcome> commit(docdb::WriteBatch batch, QString tag, QString id) const;
+    QCoro::Task<DepenseOutcome> commit(LedgerBatch& ledger, QString id) const;
     // Runs on by itself; a failure leaves the entry without its address.
     void attachJustificatif(QString path, QString expenseId, QByteArray bytes) const;
 

@@ -23,10 +23,10 @@ QString paymentDeletion(const QString& orderId, const QString& entryId) {
 }
 
 QString orderTrashed(const QString& orderId, const QString& entry) {
-    return QStringLiteral("moveToTrash_%1_%2_%3").arg(orderId, entry, uniqueSuffix());
+    return QStringLiteral("trash_%1_%2_%3").arg(orderId, entry, uniqueSuffix());
 }
 QString orderRestored(const QString& orderId, const QString& entry) {
-    return QStringLiteral("restoreFromTrash_%1_%2_%3").arg(orderId, entry, uniqueSuffix());
+    return QStringLiteral("restore_%1_%2_%3").arg(orderId, entry, uniqueSuffix());
 }
 
 QString expense(const QString& expenseId) { return QStringLiteral("depense_") + expenseId; }

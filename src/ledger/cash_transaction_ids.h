@@ -29,8 +29,8 @@ QString paymentCorrection(const QString& orderId, const QString& entryId, qint64
 QString paymentDeletion(const QString& orderId, const QString& entryId);
 
 // An order put in the trash or restored from it, one per payment entry (its id, its index, or
-// "main" for an order without entries): "moveToTrash_<order>_<entry>_<suffix>",
-// "restoreFromTrash_<order>_<entry>_<suffix>".
+// "main" for an order without entries): "trash_<order>_<entry>_<suffix>",
+// "restore_<order>_<entry>_<suffix>".
 QString orderTrashed(const QString& orderId, const QString& entry);
 QString orderRestored(const QString& orderId, const QString& entry);
 

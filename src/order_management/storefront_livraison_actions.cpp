@@ -66,7 +66,8 @@ QCoro::Task<StorefrontLivraisonActions::Outcome> StorefrontLivraisonActions::dis
     if (!mayChange()) co_return refused();
     try {
         const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
-        QCoro::Task<A::DispatchResult> offering = A::dispatchToAll(device_.db, shop_, order, user, links_, texter_);
+        QCoro::Task<A::DispatchResult> offering =
+            A::dispatchToAll(device_.db, LedgerCommitter(device_.guard.get()), shop_, order, user, links_, texter_);
         const A::DispatchResult r = co_await offering;
         Outcome out;
         out.order = co_await CommandeAfterRetour::reload(device_.db, order.id);

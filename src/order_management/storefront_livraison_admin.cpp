@@ -12,6 +12,11 @@
 #include <memory>
 
 namespace K = CommandeKeys;
+
+namespace Tags {
+const QString assign = QStringLiteral("storefront.assignLivreur");
+const QString dispatch = QStringLiteral("storefront.dispatchToAll");
+}  // namespace Tags
 using docdb::Map;
 using docdb::Value;
 
@@ -112,15 +117,18 @@ QCoro::Task<AssignResult> assign(docdb::Database db, Boutique shop, Commande ord
         else if (StorefrontFulfillment::commandeHasAssignedLivreur(now) && heldBy(now) != livreur.id)
             *refusal = QStringLiteral("already_assigned");
         if (!refusal->isEmpty()) co_return;
-        for (const QString& id : offers) tx.update(offres(db).doc(id).path(), expiry());
-        tx.update(path, Map{{K::livreurId, livreur.id},
-                            {K::livreurNom, livreur.nom},
-                            {K::livreurTelephone, livreur.telephone},
-                            {QStringLiteral("livreur_course_token"), token},
-                            {QStringLiteral("livreur_assigne_at"), docdb::FieldValue::serverTimestamp()},
-                            {K::livraisonEnAttenteLivreur, false},
-                            {QStringLiteral("livraison_dispatch_at"), docdb::FieldValue::deleteField()},
-                            {K::statutFulfillment, enLivraison}});
+        // Written in the transaction that read the order, as a ledger batch queued into it.
+        LedgerBatch ledger(db, Tags::assign);
+        for (const QString& id : offers) ledger.update(offres(db).doc(id), expiry());
+        ledger.update(db.doc(path), Map{{K::livreurId, livreur.id},
+                                        {K::livreurNom, livreur.nom},
+                                        {K::livreurTelephone, livreur.telephone},
+                                        {QStringLiteral("livreur_course_token"), token},
+                                        {QStringLiteral("livreur_assigne_at"), docdb::FieldValue::serverTimestamp()},
+                                        {K::livraisonEnAttenteLivreur, false},
+                                        {QStringLiteral("livraison_dispatch_at"), docdb::FieldValue::deleteField()},
+                                        {K::statutFulfillment, enLivraison}});
+        ledger.queueInto(tx);
         *read = now;
     };
     co_await db.runTransaction(std::move(body));
@@ -144,8 +152,8 @@ QCoro::Task<AssignResult> assign(docdb::Database db, Boutique shop, Commande ord
     co_return r;
 }
 
-QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, Boutique shop, Commande order, std::optional<Utilisateur> user,
-                                          Links links, Texter texter) {
+QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, LedgerCommitter committer, Boutique shop, Commande order,
+                                          std::optional<Utilisateur> user, Links links, Texter texter) {
     DispatchResult r;
     const docdb::DocumentSnapshot snap = co_await commandes(db).doc(order.id).get();
     const Commande now = snap.exists() ? Commande::fromJson(snap.id(), snap.data()) : order;
@@ -165,8 +173,8 @@ QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, Boutique shop, Com
     }
 
     const std::vector<QString> offers = co_await pendingOffers(db, shop.id, order.id);
-    docdb::WriteBatch batch = db.batch();
-    for (const QString& id : offers) batch.update(offres(db).doc(id), expiry());
+    LedgerBatch ledger(db, Tags::dispatch);
+    for (const QString& id : offers) ledger.update(offres(db).doc(id), expiry());
     struct Sent {
         QString phone;
         QString token;
@@ -174,7 +182,7 @@ QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, Boutique shop, Com
     std::vector<std::optional<Sent>> toText;
     for (const BoutiqueLivreur& l : people) {
         const QString token = randomToken();
-        batch.set(offres(db).doc(), Map{{QStringLiteral("commande_id"), order.id},
+        ledger.set(offres(db).doc(), Map{{QStringLiteral("commande_id"), order.id},
                                       {QStringLiteral("boutique_id"), shop.id},
                                       {QStringLiteral("livreur_id"), l.id},
                                       {QStringLiteral("livreur_nom"), l.nom},
@@ -187,8 +195,12 @@ QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, Boutique shop, Com
     }
     Map patch{{QStringLiteral("livraison_dispatch_at"), docdb::FieldValue::serverTimestamp()}, {K::livraisonEnAttenteLivreur, true}};
     if (user) patch.insert(K::caissier, user->toJson());
-    batch.update(commandes(db).doc(order.id), patch);
-    co_await batch.commit();
+    ledger.update(commandes(db).doc(order.id), patch);
+    // Bounded: offline, the offers go out with the outbox; a refusal writes none and texts nobody.
+    if (!co_await ledger.commit(std::move(committer))) {
+        r.error = QStringLiteral("write_refused");
+        co_return r;
+    }
     r.success = true;
 
     const std::optional<Boutique> own = co_await BoutiqueCargo::loadShopForSms(shop.id);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ledger/ledger_batch.h"
 #include "orders/boutique_livreur.h"
 #include "orders/commande.h"
 #include "session/boutique.h"
@@ -28,7 +29,7 @@ struct AssignResult {
 
 struct DispatchResult {
     bool success = false;
-    QString error;  // "not_delivery", "already_assigned", "no_livreurs"
+    QString error;  // "not_delivery", "already_assigned", "no_livreurs", "write_refused"
     int livreursCount = 0;
     int smsSent = 0;
     int withoutPhone = 0;
@@ -57,10 +58,12 @@ QCoro::Task<AssignResult> assign(docdb::Database db, Boutique shop, Commande ord
                                  Texter texter = defaultTexter());
 
 // Refuses an order that is no online delivery or already held, or a shop without an active
-// delivery person; otherwise expires the pending offers and, in one batch, writes one offer per
-// active person and marks the order waiting for one, then texts each person with a phone.
-QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, Boutique shop, Commande order, std::optional<Utilisateur> user,
-                                          Links links, Texter texter = defaultTexter());
+// delivery person; otherwise expires the pending offers and, in one ledger batch committed
+// through committer, writes one offer per active person and marks the order waiting for one,
+// then texts each person with a phone. A batch refused within the commit's wait is
+// "write_refused", and nobody is texted.
+QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, LedgerCommitter committer, Boutique shop, Commande order,
+                                          std::optional<Utilisateur> user, Links links, Texter texter = defaultTexter());
 
 // The translated message of a refusal code.
 QString errorMessage(const QString& code);

@@ -6,12 +6,12 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/write_guard_service.h"
-#include "orders/client_keys.h"
-#include "orders/paiement_keys.h"
+#include "ledger/cash_transaction_ids.h"
+#include "ledger/ledger_batch.h"
 #include "ledger/stock_applied_keys.h"
 #include "ledger/stock_write.h"
-
-#include <QUuid>
+#include "orders/client_keys.h"
+#include "orders/paiement_keys.h"
 
 namespace K = CommandeKeys;
 using docdb::Map;
@@ -60,9 +60,8 @@ Utilisateur signedIn(const CashDevice& device) {
     return *user;
 }
 
-QCoro::Task<void> commitOrFail(WriteGuardService& guard, docdb::WriteBatch batch, QString tag) {
-    if (!co_await commitBatchOfflineSafe(guard, std::move(batch), tag))
-        fail(dorvik::Code::Aborted, CommandeTrash::ErrorKeys::batchFailed, tag);
+QCoro::Task<void> commitOrFail(WriteGuardService& guard, LedgerBatch& ledger) {
+    if (!co_await ledger.commit(LedgerCommitter(guard))) fail(dorvik::Code::Aborted, CommandeTrash::ErrorKeys::batchFailed, ledger.tag());
 }
 
 struct Move {
@@ -84,10 +83,11 @@ QCoro::Task<void> run(Commande order, CashDevice device, Move move) {
              move.toTrash ? CommandeTrash::ErrorKeys::alreadyInTrash : CommandeTrash::ErrorKeys::notInTrash, c.id);
 
     const docdb::DocumentReference ref = device.db.collection(K::collection).doc(c.id);
-    docdb::WriteBatch batch = device.db.batch();
-    if (CommandeTrash::isSimple(c)) {
-        batch.update(ref, Map{{K::trashed, move.toTrash}});
-        co_await commitOrFail(device.guard, std::move(batch), move.simpleTag);
+    const bool simple = CommandeTrash::isSimple(c);
+    LedgerBatch ledger(device.db, simple ? move.simpleTag : move.tag);
+    if (simple) {
+        ledger.update(ref, Map{{K::trashed, move.toTrash}});
+        co_await commitOrFail(device.guard, ledger);
         co_return;
     }
     if (textOf(c.boutiqueMap.value(K::id)).isEmpty())
@@ -99,22 +99,21 @@ QCoro::Task<void> run(Commande order, CashDevice device, Move move) {
     else quantities = StockWrite::soldQtysFromLignes(c.lignes);
     QuantiteMap deltas = quantities;
     if (!move.toTrash) deltas = negated(std::move(deltas));
-    co_await StockWrite::queueMap(batch, std::move(deltas), device.db);
+    co_await ledger.addStock(std::move(deltas));
 
     const QString clientId = c.client ? textOf(c.client->value(K::id)) : QString();
     if (c.reduction > 0 && c.reductionSource == CommandeKeys::sourceBonAchat && !clientId.isEmpty())
-        batch.update(device.db.collection(ClientKeys::collection).doc(clientId),
-                     Map{{ClientKeys::carteReduction, docdb::FieldValue::increment(qint64(-move.sign) * c.reduction)}});
+        ledger.update(device.db.collection(ClientKeys::collection).doc(clientId),
+                      Map{{ClientKeys::carteReduction, docdb::FieldValue::increment(qint64(-move.sign) * c.reduction)}});
 
     if (move.toTrash)
-        batch.update(ref, Map{{K::trashed, true}, {StockAppliedKeys::applied, false}, {StockAppliedKeys::qtys, Map{}}});
+        ledger.update(ref, Map{{K::trashed, true}, {StockAppliedKeys::applied, false}, {StockAppliedKeys::qtys, Map{}}});
     else
-        batch.update(ref, Map{{K::trashed, false}, {StockAppliedKeys::applied, !quantities.empty()}, {StockAppliedKeys::qtys, toMap(quantities)}});
+        ledger.update(ref, Map{{K::trashed, false}, {StockAppliedKeys::applied, !quantities.empty()}, {StockAppliedKeys::qtys, toMap(quantities)}});
 
     const QString description = CommandeTrash::caisseDescription(c, move.prefix, user.nom);
-    const QString cashTag = move.toTrash ? QStringLiteral("trash") : QStringLiteral("restore");
-    co_await CommandeTrash::queueCaisseAdjustmentInBatch(batch, c, description, move.sign, cashTag, device);
-    co_await commitOrFail(device.guard, std::move(batch), move.tag);
+    co_await CommandeTrash::queueCaisseAdjustmentInBatch(ledger, c, description, move.sign, device);
+    co_await commitOrFail(device.guard, ledger);
 }
 
 }  // namespace
@@ -137,8 +136,8 @@ QString caisseDescription(const Commande& order, const QString& prefix, const QS
     return text + QStringLiteral(", par ") + userName;
 }
 
-QCoro::Task<void> queueCaisseAdjustmentInBatch(docdb::WriteBatch& batch, Commande order, QString description, int sign,
-                                               QString tag, CashDevice device) {
+QCoro::Task<void> queueCaisseAdjustmentInBatch(LedgerBatch& ledger, Commande order, QString description, int sign,
+                                               CashDevice device) {
     if (isSimple(order) || !order.boutique.caisse) co_return;
     const QString shopId = textOf(order.boutiqueMap.value(K::id));
     const QString preferred = textOf(order.caissier.value(K::id));
@@ -173,12 +172,12 @@ QCoro::Task<void> queueCaisseAdjustmentInBatch(docdb::WriteBatch& batch, Command
         const bool isToday = Dates::dateTimeToInt(a.date) == today;
         const QDateTime at = isToday ? now : a.date;
         // A cancel after a restore is a transaction of its own, never the first one rewritten.
-        const QString transactionId = tag + QLatin1Char('_') + order.id + QLatin1Char('_') + a.suffix + QLatin1Char('_') +
-                                      QUuid::createUuid().toString(QUuid::Id128).left(8);
+        const QString transactionId =
+            sign < 0 ? CashTransactionIds::orderTrashed(order.id, a.suffix) : CashTransactionIds::orderRestored(order.id, a.suffix);
         if (isToday && Caisse::haveOpenCashRegister(shopId, device) &&
-            Caisse::queueTransactionInBatch(posted, batch, transactionId, description, std::nullopt, at, device))
+            Caisse::queueTransactionInBatch(posted, ledger.writes(), transactionId, description, std::nullopt, at, device))
             continue;
-        if (!co_await Caisse::queueTransactionForDateInBatch(posted, batch, shop, a.date.date(), at, transactionId,
+        if (!co_await Caisse::queueTransactionForDateInBatch(posted, ledger.writes(), shop, a.date.date(), at, transactionId,
                                                              description, preferred, device))
             fail(dorvik::Code::FailedPrecondition, ErrorKeys::mustOpenCashRegister, transactionId);
     }

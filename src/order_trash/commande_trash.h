@@ -4,11 +4,13 @@
 #include "docdb/database.h"
 #include "orders/commande.h"
 
+class LedgerBatch;
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
-// Trash and restore of an order, each one batch committed once: stock, voucher balance, the
-// cash reversal of every payment and the "trashed" flag land together or not at all.
+// Trash and restore of an order, each one ledger batch committed once: stock, voucher balance,
+// the cash reversal of every payment and the "trashed" flag land together or not at all.
 namespace CommandeTrash {
 
 namespace Tags {
@@ -36,11 +38,12 @@ QCoro::Task<void> restoreFromTrash(Commande order, CashDevice device);
 // "Annulation de commande (N1): Riz, Huile, par Awa"
 QString caisseDescription(const Commande& order, const QString& prefix, const QString& userName);
 
-// Queues the reversal (sign −1) or re-entry (+1) of the order's payments into batch, each into
-// the device's open session when dated today, else into the shop's session of its day.
-// Throws "must_open_cash_register" when one finds no session.
-QCoro::Task<void> queueCaisseAdjustmentInBatch(docdb::WriteBatch& batch, Commande order, QString description,
-                                               int sign, QString tag, CashDevice device);
+// Queues the reversal (sign −1) or re-entry (+1) of the order's payments into the ledger batch,
+// each into the device's open session when dated today, else into the shop's session of its
+// day, under the trash's or the restore's cash ids (CashTransactionIds). Throws
+// "must_open_cash_register" when one finds no session.
+QCoro::Task<void> queueCaisseAdjustmentInBatch(LedgerBatch& ledger, Commande order, QString description, int sign,
+                                               CashDevice device);
 
 // Pro-formas and orders that did not take stock moved neither stock nor cash.
 bool isSimple(const Commande& order);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ledger/ledger_batch.h"
 #include "orders/commande.h"
 #include "session/boutique.h"
 #include "session/utilisateur.h"
@@ -52,6 +53,9 @@ public:
     struct Deps {
         // Sends a text from the system's account; default: sendMessage without shop.
         std::function<QCoro::Task<bool>(QString phone, QString message)> sendSms;
+        // How a credit payment's ledger batch is committed (the application's write guard); none
+        // refuses the payment.
+        std::optional<LedgerCommitter> credit;
     };
 
     UsersService(Boutique shop, Utilisateur manager, Deps deps = {});
@@ -85,7 +89,8 @@ public:
     QCoro::Task<UserOutcome> deleteUser(Utilisateur target);
 
     // Records a payment of the typed amount on the order's credit, checked against the order
-    // read again just before the write. No payment entry, no cash movement.
+    // read again just before the write, in one ledger batch with the order's fresh profit
+    // figures. No payment entry, no cash movement.
     QCoro::Task<UserOutcome> payCredit(Commande order, QString typed);
 
 private:

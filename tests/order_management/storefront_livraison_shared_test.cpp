@@ -3,6 +3,7 @@
 // person's text from the shop's own account.
 #include "order_management/storefront_livraison_admin.h"
 
+#include "foundation/write_guard_service.h"
 #include "shared_till_fixture.h"
 
 namespace {
@@ -57,7 +58,8 @@ TEST_P(StorefrontLivraisonSharedTest, OfTwoTillsAssigningAtOnceOnlyOneHoldsTheOr
 }
 
 TEST_P(StorefrontLivraisonSharedTest, AnOfferToAllWritesTheOffersOnTheServerAndTextsEveryone) {
-    const A::DispatchResult r = await(A::dispatchToAll(docdb::Database(till), b, orderOn(till), std::nullopt, links));
+    const LedgerCommitter committer(WriteGuardService::I());
+    const A::DispatchResult r = await(A::dispatchToAll(docdb::Database(till), committer, b, orderOn(till), std::nullopt, links));
     ASSERT_TRUE(r.success) << r.error.toStdString();
     EXPECT_TRUE(r.smsReady) << "the till sees the shop's account is set, not its token";
     EXPECT_EQ(r.smsSent, 2);

@@ -63,6 +63,8 @@ protected:
         put(id, m);
         return Commande::fromJson(id, m);
     }
+    // The application's bounded offline-safe commit through the world's write guard.
+    LedgerCommitter committer() { return LedgerCommitter(worldTill(world, session).guard.get()); }
     Map stored(const QString& col, const QString& id) { return await(world.db().collection(col).doc(id).get()).data(); }
     std::vector<Map> offersOf(const QString& orderId) {
         std::vector<Map> out;
@@ -201,7 +203,7 @@ TEST_F(StorefrontLivraisonTest, AnOfferToAllWritesOneOfferPerActivePersonAndText
     const Commande o = putOnline("c1");
     await(world.db().collection("livraison_offres").doc("old").set(
         Map{{"commande_id", "c1"}, {"boutique_id", "S"}, {"livreur_id", "L9"}, {"statut", "pending"}}));
-    const A::DispatchResult r = await(A::dispatchToAll(world.db(), b, o, admin, links, texter()));
+    const A::DispatchResult r = await(A::dispatchToAll(world.db(), committer(), b, o, admin, links, texter()));
     ASSERT_TRUE(r.success) << r.error.toStdString();
     EXPECT_EQ(r.livreursCount, 2);
     EXPECT_EQ(r.smsSent, 1);
@@ -233,7 +235,7 @@ TEST_F(StorefrontLivraisonTest, AnOfferToAllWritesOneOfferPerActivePersonAndText
     // Without the shop's gateway the offers are written and nobody is texted.
     texts.clear();
     useShop({});
-    const A::DispatchResult quiet = await(A::dispatchToAll(world.db(), b, putOnline("c2"), admin, links, texter()));
+    const A::DispatchResult quiet = await(A::dispatchToAll(world.db(), committer(), b, putOnline("c2"), admin, links, texter()));
     EXPECT_TRUE(quiet.success);
     EXPECT_EQ(quiet.smsSent, 0);
     EXPECT_FALSE(quiet.smsReady);
@@ -241,14 +243,32 @@ TEST_F(StorefrontLivraisonTest, AnOfferToAllWritesOneOfferPerActivePersonAndText
 }
 
 TEST_F(StorefrontLivraisonTest, TheOfferRefusals) {
-    EXPECT_EQ(await(A::dispatchToAll(world.db(), b, putOnline("c1"), admin, links, texter())).error, "no_livreurs");
+    EXPECT_EQ(await(A::dispatchToAll(world.db(), committer(), b, putOnline("c1"), admin, links, texter())).error, "no_livreurs");
     putLivreur("L1", "Sory", "+224620000011", false);
-    EXPECT_EQ(await(A::dispatchToAll(world.db(), b, putOnline("c1"), admin, links, texter())).error, "no_livreurs") << "inactive people count for none";
+    EXPECT_EQ(await(A::dispatchToAll(world.db(), committer(), b, putOnline("c1"), admin, links, texter())).error, "no_livreurs") << "inactive people count for none";
     putLivreur("L2", "Alpha", "+224620000012");
-    EXPECT_EQ(await(A::dispatchToAll(world.db(), b, putOnline("c1", "retrait"), admin, links, texter())).error, "not_delivery");
-    EXPECT_EQ(await(A::dispatchToAll(world.db(), b, putOnline("c1", "livraison", {{"livreur_id", "L2"}}), admin, links, texter())).error,
+    EXPECT_EQ(await(A::dispatchToAll(world.db(), committer(), b, putOnline("c1", "retrait"), admin, links, texter())).error, "not_delivery");
+    EXPECT_EQ(await(A::dispatchToAll(world.db(), committer(), b, putOnline("c1", "livraison", {{"livreur_id", "L2"}}), admin, links, texter())).error,
               "already_assigned");
     EXPECT_TRUE(offersOf("c1").empty());
+    EXPECT_TRUE(texts.empty());
+}
+
+TEST_F(StorefrontLivraisonTest, AnOfferRefusedWithinTheCommitsWaitWritesNothingAndTextsNobody) {
+    putLivreur("L1", "Sory", "+224620000011");
+    const Commande o = putOnline("c1");
+    QStringList tags;
+    const LedgerCommitter refusing([&tags](docdb::WriteBatch, QString tag) -> QCoro::Task<bool> {
+        tags << tag;
+        co_return false;
+    });
+    const A::DispatchResult r = await(A::dispatchToAll(world.db(), refusing, b, o, admin, links, texter()));
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.error, "write_refused");
+    EXPECT_EQ(A::errorMessage(r.error), T("storefront_livraison_error_generic"));
+    EXPECT_EQ(tags, QStringList{"storefront.dispatchToAll"});
+    EXPECT_TRUE(offersOf("c1").empty());
+    EXPECT_FALSE(stored("commandes", "c1").contains("livraison_dispatch_at"));
     EXPECT_TRUE(texts.empty());
 }
 

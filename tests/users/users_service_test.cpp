@@ -1,6 +1,7 @@
 #include "backend/backend_fixture.h"
 #include "foundation/app_translations.h"
 #include "foundation/money_keypad.h"
+#include "foundation/write_guard_service.h"
 #include "session/boutique.h"
 #include "users/user_codes.h"
 #include "users/users_service.h"
@@ -53,6 +54,7 @@ protected:
             sms.append({phone, message});
             co_return smsAccepted;
         };
+        deps.credit = LedgerCommitter(WriteGuardService::I());
         // The back end reads the shop a new user joins.
         await(docdb::Database(db).doc("boutiques/b1").set(shopDoc(commission)));
         return UsersService(Boutique::fromJson("b1", shopDoc(commission)), manager, deps);
@@ -343,4 +345,23 @@ TEST_F(UsersServiceTest, CreditPayment_CheckedAgainstTheOrderReadAgain) {
         EXPECT_EQ(now.credit, c.credit) << c.typed;
         EXPECT_EQ(now.montantPayer, c.paid) << c.typed;
     }
+}
+
+TEST_F(UsersServiceTest, CreditPayment_RefusedByItsCommitSaysSoAndLeavesTheOrder) {
+    await(docdb::Database(db).doc("commandes/c1").set(
+        Map{{"montant_total", 20000}, {"montant_payer", 15000}, {"credit", 5000}, {"caissier", Map{{"id", root.id}}}}));
+    const Commande listed = Commande::fromJson("c1", await(docdb::Database(db).doc("commandes/c1").get()).data());
+    UsersService::Deps deps;
+    QStringList tags;
+    deps.credit = LedgerCommitter([&tags](docdb::WriteBatch, QString tag) -> QCoro::Task<bool> {
+        tags << tag;
+        co_return false;
+    });
+    UsersService users(Boutique::fromJson("b1", shopDoc(false)), root, deps);
+    const UserOutcome out = await(users.payCredit(listed, "2000"));
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(tags, QStringList{"users.payCredit"});
+    const Commande now = Commande::fromJson("c1", await(docdb::Database(db).doc("commandes/c1").get()).data());
+    EXPECT_EQ(now.credit, 5000);
+    EXPECT_EQ(now.montantPayer, 15000);
 }

@@ -9,12 +9,14 @@
 
 #include <QLabel>
 
-void registerUsersRoutes() {
-    RouteTable::add(ModuleRoutes::utilisateurs, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerUsersRoutes(WriteGuardService& guard) {
+    RouteTable::add(ModuleRoutes::utilisateurs, [&guard](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
         const std::optional<Utilisateur> me = Utilisateur::auth();
         if (!shop || !me) return nullptr;
-        return new UtilisateurPage(*shop, *me, nav);
+        UsersService::Deps deps;
+        deps.credit = LedgerCommitter(guard);
+        return new UtilisateurPage(*shop, *me, nav, std::move(deps));
     });
     RouteTable::add(ModuleRoutes::rolePermissions, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);

@@ -2,6 +2,7 @@
 // add sheet, the credit keypad and the reset sheet.
 #include "users_ui_fixture.h"
 
+#include "foundation/write_guard_service.h"
 #include "shell/ui/module_page_frame.h"
 #include "users/invoice_hook.h"
 #include "users/ui/user_sheets.h"
@@ -43,6 +44,7 @@ protected:
             sms.append({phone, message});
             co_return true;
         };
+        deps.credit = LedgerCommitter(WriteGuardService::I());
         auto p = std::make_unique<UtilisateurPage>(s, root, nav, deps);
         p->resize(size);
         p->show();
