@@ -61,7 +61,8 @@ Utilisateur signedIn(const CashDevice& device) {
 }
 
 QCoro::Task<void> commitOrFail(WriteGuardService& guard, LedgerBatch& ledger) {
-    if (!co_await ledger.commit(LedgerCommitter(guard))) fail(dorvik::Code::Aborted, CommandeTrash::ErrorKeys::batchFailed, ledger.tag());
+    if (!co_await ledger.commit(LedgerCommitter(guard)))
+        fail(dorvik::Code::Aborted, CommandeTrash::ErrorKeys::batchFailed, ledger.tag());
 }
 
 struct Move {

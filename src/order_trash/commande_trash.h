@@ -4,10 +4,10 @@
 #include "docdb/database.h"
 #include "orders/commande.h"
 
-class LedgerBatch;
-
 #include <QCoro/QCoroTask>
 #include <QString>
+
+class LedgerBatch;
 
 // Trash and restore of an order, each one ledger batch committed once: stock, voucher balance,
 // the cash reversal of every payment and the "trashed" flag land together or not at all.
