@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,25 +40,13 @@ struct Rights {
 QCoro::Task<std::shared_ptr<const Rights>> rightsOf(std::shared_ptr<docdb::LocalClient> db, QString uid, QString entrepriseId,
                                                     QDateTime at, std::optional<docdb::Map> record = std::nullopt);
 
-// Who may make one kind of write: any user of the enterprise (nothing listed), a user holding
-// one of the actions, or no device at all (the back end's own writes, and those no screen makes).
-struct Who {
-    Who() = default;
-    Who(std::initializer_list<UserAction> list) : actions(list) {}
-    Who(std::vector<UserAction> list) : actions(std::move(list)) {}
-    static Who noDevice() {
-        Who w;
-        w.device = false;
-        return w;
-    }
-    std::vector<UserAction> actions;
-    bool device = true;
-};
+// Who may make one kind of write (module/module.h).
+using Who = Writers;
 
-// One collection's rights, found by its path pattern as its access rule is
-// ("boutiques/*/promotions_sociales"). A change to a listed field needs one of that field's
-// actions instead of the update's; without them it still passes when the field's keptEqual
-// holds of the document after the write (a copy kept equal to its source).
+// One collection's rights as its module declares them, found by its path pattern as its access
+// rule is ("boutiques/*/promotions_sociales"). A change to a listed field needs one of that
+// field's actions instead of the update's; without them it still passes when the field's
+// keptEqual holds of the document after the write (a copy kept equal to its source).
 struct FieldRight {
     QStringList fields;
     std::vector<UserAction> actions;
@@ -70,10 +57,12 @@ struct WriteRight {
     Who create, update, remove;
     std::vector<FieldRight> fields;
 };
+// Every module's rights, in their order.
 const std::vector<WriteRight>& writeRights();
 // The row of a collection's path pattern, or nullptr: a write to it is refused.
 const WriteRight* writeRightOf(const QString& path);
-// The path patterns whose writes rules of their own judge (below), instead of the table.
+// The path patterns the back end has a rule of its own for (below), which judges their writes
+// when their module says so instead of the table.
 const QStringList& ownRulePaths();
 
 // Throws Error("permission-denied") when the caller lacks the right the write asks for. read

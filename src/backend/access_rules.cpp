@@ -2,12 +2,12 @@
 
 #include "backend/access_rights.h"
 #include "backend/hidden_fields.h"
+#include "app_indexes/application_modules.h"
 #include "customer_display/customer_display_remote_keys.h"
 #include "docdb/doc_path.h"
 #include "docdb/listeners.h"
 #include "foundation/collections.h"
 #include "foundation/record_fields.h"
-#include "session/boutique_keys.h"
 #include "session/entreprise.h"
 
 #include <QHash>
@@ -164,93 +164,8 @@ Reader readingOnce(Reader read) {
 const std::vector<CollectionRule>& collectionRules() {
     static const std::vector<CollectionRule> rules = [] {
         std::vector<CollectionRule> r;
-        const auto add = [&](const char* path, Scope scope, const QString& field = {}) {
-            r.push_back(CollectionRule{QString::fromLatin1(path), scope, field, {}, {}});
-            return &r.back();
-        };
-        // The session's records.
-        // Who may change which field of a user record: access_rights.h.
-        add("utilisateurs", Scope::Entreprise, records::entrepriseIdPath);
-        add("entreprises", Scope::EntrepriseDocument);
-        // A shop's own messaging and payment credentials are read by the back end alone; a till
-        // still learns that its mobile-money pair, its SMS account and its WhatsApp key are configured.
-        CollectionRule* shops = add("boutiques", Scope::Entreprise, records::entrepriseIdPath);
-        shops->hiddenFields = BoutiqueKeys::secrets();
-        shops->markedFields = {BoutiqueKeys::djomyClientSecret, BoutiqueKeys::token, BoutiqueKeys::whatsappApiKey};
-        add("roles", Scope::Entreprise, records::entrepriseIdPath);
-        // The counters of numbering series are each enterprise's; the former shared ones are
-        // only read, to start an enterprise's counter past the numbers they gave.
-        add("sequences", Scope::SignedIn)->readOnly = true;
-        add("entreprises/*/compteurs", Scope::Parent)->counterField = QStringLiteral("value");
-        add("boutique_notifications", Scope::Boutique, QStringLiteral("boutique_id"));
-        add("boutique_fcm_tokens", Scope::Boutique, QStringLiteral("boutique_id"));
-        // Catalogue and stock.
-        add("produits", Scope::Boutique, QStringLiteral("categorie.boutique.id"));
-        add("produits/*/cles_digitales", Scope::Parent);
-        add("categories", Scope::Boutique, records::boutiqueIdPath);
-        add("paniers", Scope::Boutique, QStringLiteral("produit.categorie.boutique.id"));  // a line holds its product
-        add("mouvements", Scope::Boutique, records::boutiqueIdPath);
-        add("entrepots", Scope::Entreprise, records::entrepriseIdPath);
-        add("stock_emplacements", Scope::Boutique, QStringLiteral("boutique_id"));
-        add("lots_produits", Scope::Boutique, QStringLiteral("boutique_id"));
-        add("transferts_emplacements", Scope::Entreprise, QStringLiteral("entreprise_id"));
-        add("inventaires", Scope::Boutique, records::boutiqueIdPath);
-        // Shop-to-shop transfers: both shops are of the sending shop's enterprise. Only read by
-        // devices until the transfers screen brings its writes with their rights.
-        add("transferts_boutiques", Scope::Entreprise, QStringLiteral("boutiqueSrc.entreprise.id"))->readOnly = true;
-        add("produits_vitrine", Scope::Boutique, QStringLiteral("categorie.boutique.id"));  // a product's copy
-        add("boutiques/*/promotions_sociales", Scope::Parent);
-        // The shop's public storefront copy, under the shop's id.
-        add("boutiques_public", Scope::BoutiqueDocument);
-        // Selling.
-        add("commandes", Scope::Boutique, records::boutiqueIdPath);
-        add("commandes_brouillon", Scope::Boutique, records::boutiqueIdPath);
-        add("caisses", Scope::Boutique, records::boutiqueIdPath);
-        add("caisses/*/transactions", Scope::Parent);  // a session's transactions, one document each
-        add("clients", Scope::Boutique, records::boutiqueIdPath);
-        // Customers' account deposits and withdrawals; a movement holds its shop.
-        add("mouvements_compte_client", Scope::Boutique, records::boutiqueIdPath);
-        // A shop's delivery people and the offers of an online order's delivery made to them.
-        add("boutique_livreurs", Scope::Boutique, QStringLiteral("boutique_id"));
-        add("livraison_offres", Scope::Boutique, QStringLiteral("boutique_id"));
-        // A shop's currency-change archives; the rows of its credit orders and of its customers
-        // are the archive's.
-        add("currency_change_archives", Scope::Boutique, QStringLiteral("boutique_id"));
-        add("currency_change_archives/*/ventes_credit", Scope::Parent);
-        add("currency_change_archives/*/clients_credit", Scope::Parent);
-        // Expenses and cash entries, and each shop's expense types.
-        add("depenses", Scope::Boutique, records::boutiqueIdPath);
-        add("type_mouvement_cash", Scope::Boutique, records::boutiqueIdPath);
-        // The restaurant floor; a table holds its section.
-        add("sections", Scope::Boutique, records::boutiqueIdPath);
-        add("tables", Scope::Boutique, QStringLiteral("section.boutique.id"));
-        add("reservations", Scope::Boutique, records::boutiqueIdPath);
-        // The kitchen's tickets, pushed by the tills and advanced by the kitchen screens.
-        add("kitchen_tickets", Scope::Boutique, QStringLiteral("boutique_id"));
-        // What the kitchen already got of each order line.
-        add("lignes_cuisine_imprimees", Scope::Boutique, QStringLiteral("boutique_id"));
-        // Remote customer displays: a till's session and code documents, under their shop; a
-        // display reads them through the back end only, with a token the back end alone keeps.
-        add("customer_display_sessions", Scope::Boutique, CustomerDisplaySessionKeys::boutiqueId);
-        add("customer_display_codes", Scope::Boutique, CustomerDisplayCodeKeys::boutiqueId);
-        add("customer_display_tokens", Scope::ServerOnly);
-        // A shop's mobile-money payments: written by the back end as the provider answers it.
-        add("paiements_djomy", Scope::Boutique, QStringLiteral("boutique_id"))->readOnly = true;
-        // A shop's mobile-money payouts: the back end's, read by those who run the shop's settings.
-        CollectionRule* payouts = add("decaissements_djomy", Scope::Boutique, QStringLiteral("boutique_id"));
-        payouts->readOnly = true;
-        payouts->readRights = {UserAction::configurerLesParametres};
-        // Each shop's payout lock: taken by the back end's payout requests one at a time.
-        add("verrous_decaissements_djomy", Scope::ServerOnly);
-        // Server-only: platform credentials and sessions.
-        add("app_config", Scope::ServerOnly);
-        add("meta_facebook_oauth_sessions", Scope::ServerOnly);
-        // The product assistant's jobs: each user's own; the back end creates and works them,
-        // the device marks one applied and deletes it.
-        CollectionRule* jobs = add("product_ai_jobs", Scope::Owner, QStringLiteral("uid"));
-        jobs->createdByServer = true;
-        jobs->protectedFields = {QStringLiteral("status"), QStringLiteral("request"), QStringLiteral("result"),
-                                 QStringLiteral("error"), QStringLiteral("createdAt"), QStringLiteral("createdProduitId")};
+        for (const Module& module : applicationModules())
+            for (const ModuleCollection& c : module.collections) r.push_back(CollectionRule{c.access, {}, c.ownRule});
         protectModuleSwitches(r);
         return r;
     }();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/types.h"
+#include "module/module.h"
 #include "roles/user_action.h"
 
 #include <QString>
@@ -16,40 +17,19 @@ struct ChangedDocument;
 }
 
 // Who may read and write which documents through the document API: one rule per collection
-// path, beside the index declarations. Every read, query, change-feed entry and write of a
+// path, as the collection's module declares it. Every read, query, change-feed entry and write of a
 // device is checked against it on the server; what a rule does not allow is "permission-denied".
 namespace backend::access {
 
-struct CollectionRule {
-    enum class Scope {
-        Entreprise,          // field holds the enterprise's id
-        Boutique,            // field holds the id of a shop of the enterprise
-        EntrepriseDocument,  // the document's id is the enterprise's id
-        BoutiqueDocument,    // the document's id is the id of a shop of the enterprise
-        Parent,              // a sub-collection: the parent document's rule decides
-        Owner,               // field holds the id of the user the document is for
-        SignedIn,            // shared by every signed-in user (global counters)
-        ServerOnly,          // payment ledgers, platform credentials: the back end's alone
-    };
-    // The collection's path with its documents' ids as "*": "produits", "produits/*/cles_digitales".
-    QString path;
-    Scope scope = Scope::Entreprise;
-    QString field;                // Entreprise, Boutique, Owner: the dotted path of the id
-    QStringList protectedFields;  // fields devices may not change (user roles)
-    QStringList hiddenFields;     // fields devices never read (shop secrets)
-    // Hidden fields whose presence devices are told by "<field>_set", the secret staying here.
-    QStringList markedFields;
-    // A read needs one of these rights besides the scope; the change feed tells such documents
-    // to a device whose user holds one as the entry is told.
-    std::vector<UserAction> readRights;
-    bool readOnly = false;        // devices read, the back end alone writes (payment ledgers)
-    bool createdByServer = false; // devices change and delete, the back end alone creates
-    QString counterField;         // a number devices only count up by one (numbering series)
-    // Module switches (dotted paths ending in the enterprise's own key): devices never turn one
-    // on, except a copy following the enterprise's own switch; the enterprise's are the back end's.
+// A collection's rule, as its area's module declares it (module/module.h), with what the back
+// end adds: the module switches (dotted paths ending in the enterprise's own key) devices never
+// turn on, except a copy following the enterprise's own switch; the enterprise's are the back end's.
+struct CollectionRule : CollectionAccess {
     QStringList switchFields;
+    bool ownRule = false;  // its writes are judged by a rule of its own (access_rights.h)
 };
 
+// Every module's collections (app_indexes/application_modules.h), in their order.
 const std::vector<CollectionRule>& collectionRules();
 // The rule of a collection path ("boutiques/b1/promotions_sociales"), or nullptr for a
 // collection the API does not know. A sub-collection has a rule of its own.

@@ -1,5 +1,6 @@
 #include "backend/storage_rules.h"
 
+#include "app_indexes/application_modules.h"
 #include "platform/file_storage.h"
 
 namespace backend::access {
@@ -13,13 +14,12 @@ using Scope = StorageRule::Scope;
 }  // namespace
 
 const std::vector<StorageRule>& storageRules() {
-    static const std::vector<StorageRule> rules = {
-        {QStringLiteral("images/produits/"), Scope::Document, QStringLiteral("produits")},
-        {QStringLiteral("images/categories/"), Scope::Document, QStringLiteral("categories")},
-        {platform::kPrivateStoragePrefix, Scope::Entreprise, QString()},
-        // Expense receipts, "depenses/<shop id>/<expense id>.jpg".
-        {QStringLiteral("depenses/"), Scope::Boutique, QStringLiteral("boutiques")},
-    };
+    static const std::vector<StorageRule> rules = [] {
+        std::vector<StorageRule> out;
+        for (const Module& module : applicationModules())
+            out.insert(out.end(), module.storage.begin(), module.storage.end());
+        return out;
+    }();
     return rules;
 }
 

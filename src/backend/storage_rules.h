@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/access_rules.h"
+#include "module/module.h"
 
 #include <QString>
 
@@ -8,21 +9,13 @@
 #include <vector>
 
 // Who may put, read the description of and remove which objects of the server's file storage:
-// one rule per folder, beside the collections' rules. A download needs no id token: its
-// address carries the object's own token instead.
+// one rule per folder, as its area's module declares it beside its collections. A download
+// needs no id token: its address carries the object's own token instead.
 namespace backend::access {
 
-struct StorageRule {
-    enum class Scope {
-        Document,    // the object belongs to the document its next segment names ("<id>.jpg", "<id>/...")
-        Entreprise,  // the next segment is the enterprise's id
-        Boutique,    // the next segment names a shop of the enterprise, a folder of its files
-    };
-    QString prefix;  // "images/produits/"
-    Scope scope = Scope::Document;
-    QString collection;  // Document: where the named document is; Boutique: the shops
-};
+using StorageRule = StorageFolder;
 
+// Every module's storage folders, in their order.
 const std::vector<StorageRule>& storageRules();
 
 // Throws Error("invalid-argument") for a path the storage refuses or of no known folder, and

@@ -1,6 +1,7 @@
 // The document API and its access rules, over HTTP on loopback, on both engines.
 #include "backend/access_rules.h"
 #include "app_indexes/application_indexes.h"
+#include "app_indexes/application_modules.h"
 #include "document_api_fixture.h"
 
 #include <QWebSocket>
@@ -126,6 +127,35 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
     EXPECT_EQ(get("boutiques/sa/commandes/c1", tokenA).status, 400);
     EXPECT_EQ(get("promotions_sociales/p1", tokenA).status, 400);
     EXPECT_EQ(merge("boutiques/sa/commandes/c1", Map{{"boutique", Map{{"id", "sa"}}}}, tokenA).status, 400);
+}
+
+// A collection no module declares is no collection of the server's: a user with every right
+// neither creates, merges into nor deletes one of its documents, alone or in a batch beside an
+// allowed write, whether it is a new top-level name, a sub-collection under a declared document
+// or a declared sub-collection's name at the top.
+TEST_P(DocumentApiTest, AWriteToACollectionNoModuleDeclaresIsRefused) {
+    QStringList declared;
+    for (const Module& module : applicationModules())
+        for (const ModuleCollection& c : module.collections) declared << c.access.path;
+    const QStringList undeclared = {"inconnue/x1", "boutiques/sa/commandes/c1", "transactions/t1", "promotions_sociales/p1",
+                                    "caisses/ca/transactions/t1/lignes/l1"};
+    seed("caisses/ca", Map{{"boutique", Map{{"id", "sa"}}}});
+    const qint64 lastBefore = db->lastSequence();
+    const Write allowed{Write::Kind::Set, "roles/r1", Map{{"nom", "Caissier"}, {"entreprise", entrepriseOf("A")}}, {}};
+    for (const QString& path : undeclared) {
+        SCOPED_TRACE(path.toStdString());
+        QStringList pattern = path.section('/', 0, -2).split('/');
+        for (qsizetype i = 1; i < pattern.size(); i += 2) pattern[i] = "*";
+        ASSERT_FALSE(declared.contains(pattern.join('/'))) << "a module declares it";
+        const Map doc{{"boutique", shopOf("sa")}, {"entreprise", entrepriseOf("A")}};
+        for (const Answer& a : {commit({Write{Write::Kind::Set, path, doc, {}}}, tokenA), merge(path, doc, tokenA),
+                                commit({Write{Write::Kind::Delete, path, {}, {}}}, tokenA),
+                                commit({allowed, Write{Write::Kind::Set, path, doc, {}}}, tokenA)}) {
+            EXPECT_EQ(a.status, 400);
+            EXPECT_EQ(a.error(), Code::InvalidArgument);
+        }
+    }
+    EXPECT_EQ(db->lastSequence(), lastBefore) << "nothing was written, the batch's allowed write neither";
 }
 
 TEST_P(DocumentApiTest, WritesCannotMoveDocumentsOutNorTouchRolesAndABatchFailsWhole) {

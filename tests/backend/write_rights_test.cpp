@@ -1,7 +1,8 @@
-// The write-rights table against the access rules: every collection a device may write has the
-// right its screens ask, found by the collection's whole path.
+// The write-rights table against the modules and the access rules: every collection a device
+// may write has the right its screens ask, found by the collection's whole path.
 #include "backend/access_rights.h"
 #include "backend/access_rules.h"
+#include "app_indexes/application_modules.h"
 
 #include <gtest/gtest.h>
 
@@ -10,30 +11,58 @@
 using namespace backend::access;
 using docdb::Map;
 
-// A collection only the back end writes is covered by its rule; every other one needs its row
-// in the table or a rule of its own, else its writes are refused. A row names a collection the
-// API knows by its whole path, once, and no row sits beside a rule of its own.
-TEST(WriteRights, EveryCollectionDevicesWriteHasItsRight) {
-    for (const CollectionRule& rule : collectionRules()) {
-        SCOPED_TRACE(rule.path.toStdString());
-        const bool serverWritten = rule.scope == CollectionRule::Scope::ServerOnly || rule.readOnly;
-        const bool covered = writeRightOf(rule.path) || ownRulePaths().contains(rule.path);
-        if (serverWritten) EXPECT_FALSE(covered) << "a right no device can use";
-        else EXPECT_TRUE(covered) << "devices may write it, and no right says who";
+// Every module's collection is the server's rule of its path, declared once. One only the back
+// end writes has no right; every other one has its rights or a rule of its own the back end
+// has, never both and never neither, else its writes are refused. The table holds the modules'
+// rights and nothing else.
+TEST(WriteRights, EveryModulesCollectionHasItsRightOrItsOwnRule) {
+    QSet<QString> declared, own;
+    for (const Module& module : applicationModules()) {
+        for (const ModuleCollection& c : module.collections) {
+            const QString& path = c.access.path;
+            SCOPED_TRACE((module.name + QLatin1Char(' ') + path).toStdString());
+            EXPECT_FALSE(declared.contains(path)) << "declared twice";
+            declared.insert(path);
+            const CollectionRule* rule = ruleOf(path);
+            ASSERT_TRUE(rule) << "the server knows no such collection";
+            EXPECT_EQ(rule->path, path);
+            EXPECT_EQ(rule->ownRule, c.ownRule);
+            const bool serverWritten = c.access.scope == CollectionAccess::Scope::ServerOnly || c.access.readOnly;
+            if (serverWritten) EXPECT_FALSE(c.rights || c.ownRule) << "a right no device can use";
+            else EXPECT_NE(c.rights.has_value(), c.ownRule) << "devices may write it: its rights, or a rule of its own";
+            if (c.ownRule) {
+                EXPECT_TRUE(ownRulePaths().contains(path)) << "no rule of the back end's judges it";
+                own.insert(path);
+            }
+            const WriteRight* right = writeRightOf(path);
+            EXPECT_EQ(right != nullptr, c.rights.has_value());
+            if (right && c.rights) {
+                EXPECT_EQ(right->fields.size(), c.rights->fields.size());
+                for (std::size_t i = 0; i < right->fields.size() && i < c.rights->fields.size(); ++i)
+                    EXPECT_EQ(bool(right->fields[i].keptEqual), c.rights->fields[i].keptEqual != FieldWriters::KeptEqual::never);
+            }
+        }
     }
-    QSet<QString> seen;
+    EXPECT_EQ(std::size_t(declared.size()), collectionRules().size()) << "a rule no module declares";
+    QSet<QString> rows;
     for (const WriteRight& right : writeRights()) {
-        SCOPED_TRACE(right.path.toStdString());
-        EXPECT_FALSE(seen.contains(right.path)) << "two rows";
-        seen.insert(right.path);
-        const CollectionRule* rule = ruleOf(right.path);
-        ASSERT_TRUE(rule) << "no collection of that path";
-        EXPECT_EQ(rule->path, right.path);
-        EXPECT_FALSE(ownRulePaths().contains(right.path));
+        EXPECT_TRUE(declared.contains(right.path)) << right.path.toStdString();
+        EXPECT_FALSE(rows.contains(right.path)) << "two rows: " << right.path.toStdString();
+        rows.insert(right.path);
     }
-    for (const QString& path : ownRulePaths()) {
-        const CollectionRule* rule = ruleOf(path);
-        EXPECT_TRUE(rule && rule->path == path) << path.toStdString();
+    for (const QString& path : ownRulePaths()) EXPECT_TRUE(own.contains(path)) << "no module says so: " << path.toStdString();
+}
+
+// What a device indexes it stores: every collection a module's index table names is a
+// collection some module declares, so the server has its rule.
+TEST(WriteRights, EveryIndexedCollectionIsDeclared) {
+    QSet<QString> ids;
+    for (const CollectionRule& rule : collectionRules()) ids.insert(rule.path.section(QLatin1Char('/'), -1));
+    for (const Module& module : applicationModules()) {
+        for (const auto& d : module.indexes.indexedFields)
+            EXPECT_TRUE(ids.contains(d.collectionId)) << module.name.toStdString() << ": " << d.collectionId.toStdString();
+        for (const auto& c : module.indexes.composites)
+            EXPECT_TRUE(ids.contains(c.collectionId)) << module.name.toStdString() << ": " << c.collectionId.toStdString();
     }
 }
 

@@ -1,0 +1,25 @@
+#include "app_indexes/application_modules.h"
+
+#include "cash/cash_module.h"
+#include "catalogue/catalogue_module.h"
+#include "customer_display/customer_display_module.h"
+#include "customers/customers_module.h"
+#include "expenses/expenses_module.h"
+#include "mobile_money/mobile_money_module.h"
+#include "notifications/notifications_module.h"
+#include "orders/orders_module.h"
+#include "printing/tickets/tickets_module.h"
+#include "restaurant/restaurant_module.h"
+#include "sale/sale_module.h"
+#include "selling/selling_module.h"
+#include "session/session_module.h"
+#include "stock/stock_module.h"
+
+const std::vector<Module>& applicationModules() {
+    static const std::vector<Module> modules = {
+        sessionModule(),  notificationsModule(), catalogueModule(), stockModule(),     saleModule(),
+        ordersModule(),   cashModule(),          customersModule(), expensesModule(),  sellingModule(),
+        restaurantModule(), ticketsModule(),     customerDisplayModule(), mobileMoneyModule(),
+    };
+    return modules;
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "module/module.h"
+
+// The deposits and withdrawals of customers' prepaid accounts.
+Module customersModule();

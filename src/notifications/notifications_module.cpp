@@ -1,0 +1,23 @@
+#include "notifications/notifications_module.h"
+
+#include "foundation/collections.h"
+#include "notifications/notifications_indexes.h"
+
+Module notificationsModule() {
+    using S = CollectionAccess::Scope;
+    const Writers none = Writers::noDevice();
+    return Module{
+        .name = QStringLiteral("notifications"),
+        .indexes = notificationsIndexes(),
+        .collections =
+            {
+                // Written by the back end; each user marks those he read.
+                {.access = {.path = Collections::boutiqueNotifications, .scope = S::Boutique, .field = QStringLiteral("boutique_id")},
+                 .rights = WriteRights{none, none, none, {{{QStringLiteral("read_user_ids")}, {}}}}},
+                // Each signed-in device registers and forgets its own push token.
+                {.access = {.path = Collections::boutiqueFcmTokens, .scope = S::Boutique, .field = QStringLiteral("boutique_id")},
+                 .rights = WriteRights{{}, {}, {}, {}}},
+            },
+        .storage = {},
+    };
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "module/module.h"
+
+// The shops' notifications and the devices' push tokens.
+Module notificationsModule();

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "module/module.h"
+
+// What the kitchen already got of each order line.
+Module ticketsModule();

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "module/module.h"
+
+// The kitchen's tickets.
+Module restaurantModule();

@@ -1,0 +1,41 @@
+#include "stock/stock_module.h"
+
+#include "foundation/collections.h"
+#include "foundation/record_fields.h"
+#include "module/writer_groups.h"
+#include "stock/stock_indexes.h"
+
+Module stockModule() {
+    using A = UserAction;
+    using S = CollectionAccess::Scope;
+    namespace W = WriterGroups;
+    // Shop-to-shop transfers: both shops are of the sending shop's enterprise. Only read by
+    // devices until the transfers screen brings its writes with their rights.
+    CollectionAccess transfers{.path = QStringLiteral("transferts_boutiques"), .scope = S::Entreprise,
+                               .field = QStringLiteral("boutiqueSrc.entreprise.id")};
+    transfers.readOnly = true;
+    return Module{
+        .name = QStringLiteral("stock"),
+        .indexes = stockIndexes(),
+        .collections =
+            {
+                {.access = {.path = Collections::mouvements, .scope = S::Boutique, .field = records::boutiqueIdPath},
+                 .rights = WriteRights{W::movesStock(), {A::ajouterModifierMouvements}, {A::ajouterModifierMouvements}, {}}},
+                {.access = {.path = Collections::entrepots, .scope = S::Entreprise, .field = records::entrepriseIdPath},
+                 .rights = WriteRights{{A::gererEntrepot}, {A::gererEntrepot, A::transfererEntrepot}, {A::gererEntrepot}, {}}},
+                {.access = {.path = Collections::stockEmplacements, .scope = S::Boutique, .field = QStringLiteral("boutique_id")},
+                 .rights = WriteRights{W::movesStock(), W::movesStock(), {A::gererEntrepot}, {}}},
+                {.access = {.path = Collections::lotsProduits, .scope = S::Boutique, .field = QStringLiteral("boutique_id")},
+                 .rights = WriteRights{W::movesStock(), W::movesStock(), W::movesStock(), {}}},
+                {.access = {.path = Collections::transfertsEmplacements, .scope = S::Entreprise,
+                            .field = QStringLiteral("entreprise_id")},
+                 .rights = WriteRights{{A::gererEntrepot, A::transfererEntrepot}, {A::gererEntrepot, A::transfererEntrepot},
+                                       {A::gererEntrepot}, {}}},
+                {.access = {.path = Collections::inventaires, .scope = S::Boutique, .field = records::boutiqueIdPath},
+                 .rights = WriteRights{{A::creerInventaire, A::gererLInventaire}, {A::modifierInventaire, A::gererLInventaire},
+                                       {A::supprimerInventaire, A::gererLInventaire}, {}}},
+                {.access = transfers},
+            },
+        .storage = {},
+    };
+}
