@@ -36,7 +36,6 @@
 #include "order_trash/ui/order_trash_routes.h"
 #include "mobile_money/ui/boutique_djomy_routes.h"
 #include "orders/local_panier.h"
-#include "printing/ui/printing_routes.h"
 #include "restaurant/external_display_launcher.h"
 #include "restaurant/kitchen_display_service.h"
 #include "restaurant/ui/floor_routes.h"
@@ -121,12 +120,13 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     const CashDevice till = CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard);
     // The one cash-register checkpoint over it: the shell's way into selling, every sale's guard.
     const std::shared_ptr<CashRegisterFlow> cash = windowCashRegisterFlow(till);
+    // A new wiring (each test's) opens every route afresh; a route two areas open is refused.
+    RouteTable::clear();
     registerSessionRoutes();
-    registerShellRoutes();
     registerNotificationRoutes();
     registerDigitalProductRoutes();
     registerProductEditorRoutes(ctx.store, [](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner);
-    // Replace the articles and categories placeholders.
+    // The articles and categories pages.
     static DesktopBrowserLauncher browser;
     // The customer and product imports read workbooks and write their templates into the
     // user's documents folder.
@@ -136,11 +136,10 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
                                                       ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath(),
                                                       ctx.guard},
                                  scanner);
-    registerUsersRoutes(ctx.guard);  // after the shell's placeholders, which it replaces
+    registerUsersRoutes(ctx.guard);
     // Mobile money through the back end, as the signed-in user.
     registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock, ctx.store,
-                                               DjomySheets::service(ctx.http, ctx.idToken, ctx.clock)},
-                           cash);
+                                               DjomySheets::service(ctx.http, ctx.idToken, ctx.clock)});
     // The kitchen's tickets and the customer display go through the shared files (below); the
     // kitchen's one listener of this process ends with the session.
     const auto shared = platform::DorvikSharedStorage::fromSettings(ctx.settings);
@@ -155,14 +154,14 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerKitchenDisplayRoutes(KitchenDisplaySources{kitchen, shared, ctx.store, ctx.clock}, ctx.session);
     // The floor plan and the bookings, opened from the shop's configuration tiles.
     registerFloorRoutes(FloorScreenSources{ctx.db, ctx.clock, ctx.session, ctx.guard});
-    // The shop's mobile money, replacing the drawer's placeholder: the back end's callables as
+    // The shop's mobile money: the back end's callables as
     // the signed-in user.
     registerBoutiqueDjomyRoutes(ctx.db, std::make_shared<ApiCallableFunctions>(ctx.http, ctx.idToken));
     registerCashRoutes(till);
     wireShopSettings(ctx, till);
     registerOrderTrashRoutes(till);
     registerExpensesRoutes(till, ctx.images, {}, ctx.files);  // the expenses screen and its expense types page
-    // The customer list, replacing the shell's placeholder, and a customer's account page.
+    // The customer list and a customer's account page.
     // Its detail settles credit through the sale writer into this till's session.
     registerCustomersRoutes(till, appPrintSources(ctx), ClientPageSources{ctx.db, ctx.store, ctx.session, ctx.clock}, excel,
                             ClientDetailPorts{ClientDetailSources{till, std::make_shared<const SaleWrite>(saleWriteOf(ctx))},
@@ -191,23 +190,23 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         return new CustomerDisplaySettingsCard(shared, remote, ShellSession::contextShop());
     };
     const PrintersPageSources printers{ctx.store, ctx.clock, ctx.session, ctx.printerTransport};
-    registerPrintingRoutes(printers, {kitchenCard, displayCard});
-    // The device settings page with its scanners tab takes the printers page's route.
+    // The device settings page: its printers tab, then its scanners tab.
     registerDeviceSettingsRoute(printers, {kitchenCard, displayCard}, scanner);
     auto feed = std::make_shared<CustomerDisplayService>(shared, std::move(live), ctx.store, ctx.clock, remote);
     const std::shared_ptr<DisplayServices> displays = std::make_shared<CustomerDisplayWindowLauncher>(std::move(feed), *qGuiApp, ctx.clock, kitchen);
     registerSellingRoutes(sellingContext(ctx, till), sellingNeighbours(ctx, cash, displays), ctx.toasts, cash, scanner);
-    // After the shell's placeholder of the order list, which it replaces.
     registerOrderManagementRoutes(orderScreenSources(ctx, till, cash, displays), scanner);
     registerFreeInvoiceRoutes(saleWriteOf(ctx), cash);  // the editor a cargo shop sells through
-    registerStockRoutes(stock, scanner);  // the movement journal replaces the drawer's placeholder
-    registerWarehouseRoutes(stock, scanner);  // replaces the warehouses placeholder
+    registerStockRoutes(stock, scanner);  // the movement journal
+    registerWarehouseRoutes(stock, scanner);
     // The landing page, its summaries cached for the window, and the customer display opened at
     // launch when asked.
     DashboardSources dashboard{ctx.db, ctx.clock, ctx.session, std::make_shared<DashboardSummaryCache>(ctx.clock),
                                displays, [] { LocalSession::listenUserUpdate(); },
                                [&push = ctx.push] { return push.initForCurrentUser(); }};
     registerDashboardRoutes(std::move(dashboard));
+    // The drawer's routes no area opens yet show what is to come.
+    registerPlaceholderRoutes();
     // A disabled account seen by a refresh ends on the sign-in page.
     LocalSession::setSignedOutHandler([] {
         for (QWidget* w : QApplication::topLevelWidgets())

@@ -1,5 +1,7 @@
 #include "ui/route_table.h"
 
+#include "docdb/types.h"
+
 #include <map>
 
 namespace RouteTable {
@@ -10,7 +12,12 @@ std::map<QString, PageFactory>& table() {
 }
 }  // namespace
 
-void add(const QString& route, PageFactory factory) { table()[route] = std::move(factory); }
+void add(const QString& route, PageFactory factory) {
+    if (!table().emplace(route, std::move(factory)).second)
+        throw docdb::Error(docdb::Code::AlreadyExists, QStringLiteral("The route %1 is registered already").arg(route));
+}
+
+void clear() { table().clear(); }
 
 bool has(const QString& route) { return table().count(route) > 0; }
 

@@ -1,4 +1,6 @@
 #ifdef DORVIK_TEST_WIDGETS
+#include "ui/route_table.h"
+
 #include <QApplication>
 #elif defined(DORVIK_TEST_GUI)
 #include <QGuiApplication>
@@ -8,6 +10,15 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#ifdef DORVIK_TEST_WIDGETS
+namespace {
+// Each test wires the routes it opens, as a fresh window does: none is left from the test before.
+class FreshRoutes : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { RouteTable::clear(); }
+};
+}  // namespace
+#endif
 
 // Every test binary runs on a Qt event loop with test-mode standard paths, so that nothing
 // touches the user's real data folders. Only the binaries of UI areas get a QApplication: the
@@ -25,5 +36,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("DorvikTests"));
     QCoreApplication::setApplicationName(QStringLiteral("dorvik-tests"));
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef DORVIK_TEST_WIDGETS
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshRoutes);
+#endif
     return RUN_ALL_TESTS();
 }

@@ -15,10 +15,9 @@ std::shared_ptr<CashRegisterFlow> windowCashRegisterFlow(CashDevice device) {
     return std::make_shared<CashRegisterFlow>(std::move(device), std::move(presenter));
 }
 
-void registerCheckoutRoutes(CheckoutPageContext context, std::shared_ptr<CashRegisterFlow> flow) {
-    const CashDevice device = context.cash;
-    PaiementScreen::registerScreen(std::move(context));
-    // Until the selling screen registers its own page, the placeholder shows the session's pill.
+void registerCheckoutRoutes(CheckoutPageContext context) { PaiementScreen::registerScreen(std::move(context)); }
+
+void registerSaleEntryPlaceholder(CashDevice device, std::shared_ptr<CashRegisterFlow> flow) {
     RouteTable::add(ModuleRoutes::boutiqueSale, [device, flow](const docdb::Map& args, Navigator& nav) -> QWidget* {
         QWidget* page = ModulePlaceholder::create(ModuleRoutes::boutiqueSale, args, nav);
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);

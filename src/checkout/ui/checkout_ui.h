@@ -11,6 +11,8 @@
 // checkout and the free invoice.
 std::shared_ptr<CashRegisterFlow> windowCashRegisterFlow(CashDevice device);
 
-// The selling entry's page carries the cash-register pill in its app bar, its sheet the flow's.
-// Registered after the shell's placeholders, which it extends.
-void registerCheckoutRoutes(CheckoutPageContext context, std::shared_ptr<CashRegisterFlow> flow);
+// The payment screen.
+void registerCheckoutRoutes(CheckoutPageContext context);
+// Where no selling screen opens the selling entry: its placeholder page, carrying the
+// cash-register pill in its app bar, its sheet the flow's.
+void registerSaleEntryPlaceholder(CashDevice device, std::shared_ptr<CashRegisterFlow> flow);

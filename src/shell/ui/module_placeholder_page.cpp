@@ -120,9 +120,10 @@ QWidget* create(const QString& route, const docdb::Map& args, Navigator& nav) {
 
 }  // namespace ModulePlaceholder
 
-void registerShellRoutes() {
+void registerPlaceholderRoutes() {
     for (const QString& route : ModuleRoutes::all())
-        RouteTable::add(route, [route](const docdb::Map& args, Navigator& nav) {
-            return ModulePlaceholder::create(route, args, nav);
-        });
+        if (!RouteTable::has(route))
+            RouteTable::add(route, [route](const docdb::Map& args, Navigator& nav) {
+                return ModulePlaceholder::create(route, args, nav);
+            });
 }

@@ -24,5 +24,6 @@ QWidget* create(const QString& route, const docdb::Map& args, Navigator& nav);
 
 }  // namespace ModulePlaceholder
 
-// Registers a placeholder page under every module route.
-void registerShellRoutes();
+// Registers a placeholder page under every module route no area opens: called after the areas'
+// routes, it leaves theirs alone.
+void registerPlaceholderRoutes();

@@ -189,8 +189,8 @@ TEST_F(CashRegisterSheetTest, ThePillFollowsTheSessionAndOpensTheSheet) {
 // The selling entry from the bottom bar replaced the stack: its back arrow goes home instead of
 // doing nothing, and a cash-managing shop's page carries the pill.
 TEST_F(CashRegisterSheetTest, TheSellingEntryCarriesThePillAndLeadsBackHome) {
-    registerShellRoutes();
-    registerCheckoutRoutes(pageContext(), flow);
+    registerSaleEntryPlaceholder(pageContext().cash, flow);
+    registerPlaceholderRoutes();
     PageNavigator nav;
     for (const bool caisse : {true, false}) {
         const docdb::Map args = ModuleArgs::forSellingEntry(shop("B1", caisse), true, std::nullopt, false, std::nullopt);

@@ -107,9 +107,9 @@ TEST_F(CommandePageTest, ACommittedSaleShowsInTheOpenTableAndLeavesItWhenTrashed
 }
 
 TEST_F(CommandePageTest, TheNotificationsTapAndTheOrdersInProgressOpenTheRealScreen) {
-    registerShellRoutes();
     registerNotificationRoutes();
     registerOrderManagementRoutes(sources());
+    registerPlaceholderRoutes();
     const Boutique restaurant = shop("R1", "Restauration");
     // As the notification service pushes it, and as the selling screen's button does.
     Map fromNotification = ModuleArgs::forShop(restaurant, false);
@@ -126,8 +126,8 @@ TEST_F(CommandePageTest, TheNotificationsTapAndTheOrdersInProgressOpenTheRealScr
 }
 
 TEST_F(CommandePageTest, TheReturnSheetsRouteNamesItselfAndAnswersNoReturn) {
-    registerShellRoutes();
     registerOrderManagementRoutes(sources());
+    registerPlaceholderRoutes();
     const Boutique b = shop("B1");
     const auto& factory = ScreenPages<RetourDefectueuxSheet>::factory();
     ASSERT_TRUE(factory);

@@ -159,8 +159,7 @@ TEST_F(DeviceSettings, RendersBothTabsInBothLanguagesAndWidths) {
     EXPECT_EQ(card, 4) << "the cards are made for each page";
 }
 
-TEST_F(DeviceSettings, TheRouteReplacesThePrintersPageAndNeedsThePrinterRight) {
-    registerPrintingRoutes(sources());
+TEST_F(DeviceSettings, TheRouteOpensTheDeviceSettingsAndNeedsThePrinterRight) {
     registerDeviceSettingsRoute(sources(), {}, &wedge);
     std::unique_ptr<QWidget> page(RouteTable::build(ModuleRoutes::parametres, {{"tab", "printers"}}, nav));
     ASSERT_TRUE(qobject_cast<ParametrePage*>(page.get()));
