@@ -43,7 +43,6 @@ protected:
         }
         ToastCenter::instance().clear();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
-        registerProductEditorRoutes(TestWorld::kv());
     }
     void settle(int rounds = 12) {
         for (int i = 0; i < rounds; ++i) {
@@ -74,6 +73,7 @@ protected:
 
 TEST_F(AiAssistViewTest, ButtonsOnlyWithTheModule) {
     for (const bool on : {false, true}) {
+        RouteTable::clear();  // each turn wired afresh, with the module on or off
         registerProductEditorRoutes(TestWorld::kv(), [on](const Boutique&) { return on; });
         std::unique_ptr<QWidget> page(RouteTable::build(ProduitEditorArgs::route, ProduitEditorArgs{shop()}.toMap(), nav));
         auto* editor = dynamic_cast<ProduitEditorPage*>(page.get());

@@ -1,0 +1,31 @@
+// The application's routes as its wiring registers them: each once, every drawer route opening a
+// page, and the wiring run again (a new window's, each test's) starting afresh.
+#include "app/app_routes.h"
+#include "app/app_test_context.h"
+#include "app_indexes/application_indexes.h"
+#include "docdb/local_client.h"
+#include "docdb/types.h"
+#include "shell/shell_routes.h"
+#include "support/session_world.h"
+#include "ui/route_table.h"
+
+#include <gtest/gtest.h>
+
+TEST(AppRoutes, EveryDrawerRouteOpensOnceAndTheWiringRunsAgain) {
+    TestWorld world;
+    useSession(world);
+    declareApplicationIndexes(*world.local);
+    EXPECT_NO_THROW(registerAppRoutes(appContextForTests(*world.reach)));
+    EXPECT_NO_THROW(registerAppRoutes(appContextForTests(*world.reach))) << "a second wiring meets none of the first's routes";
+    for (const QString& route : ModuleRoutes::all()) EXPECT_TRUE(RouteTable::has(route)) << route.toStdString();
+    EXPECT_TRUE(RouteTable::has(ShellRoutes::dashboard));
+    // An area registering a drawer route the wiring opened already is refused, placeholder or not.
+    for (const QString& route : {ModuleRoutes::clients, ModuleRoutes::rhDashboard}) {
+        try {
+            RouteTable::add(route, [](const docdb::Map&, Navigator&) -> QWidget* { return nullptr; });
+            ADD_FAILURE() << route.toStdString() << " registered twice";
+        } catch (const docdb::Error& e) {
+            EXPECT_EQ(e.code(), QString(docdb::Code::AlreadyExists));
+        }
+    }
+}
