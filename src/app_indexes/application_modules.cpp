@@ -17,9 +17,9 @@
 
 const std::vector<Module>& applicationModules() {
     static const std::vector<Module> modules = {
-        sessionModule(),  notificationsModule(), catalogueModule(), stockModule(),     saleModule(),
-        ordersModule(),   cashModule(),          customersModule(), expensesModule(),  sellingModule(),
-        restaurantModule(), ticketsModule(),     customerDisplayModule(), mobileMoneyModule(),
+        sessionModule(),   mobileMoneyModule(), catalogueModule(),       ordersModule(),  stockModule(),
+        cashModule(),      expensesModule(),    saleModule(),            customersModule(), notificationsModule(),
+        ticketsModule(),   restaurantModule(),  customerDisplayModule(), sellingModule(),
     };
     return modules;
 }

@@ -2,5 +2,5 @@
 
 #include "module/module.h"
 
-// The kitchen's tickets.
+// The restaurant floor, its bookings and the kitchen's tickets.
 Module restaurantModule();

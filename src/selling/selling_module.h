@@ -2,5 +2,5 @@
 
 #include "module/module.h"
 
-// The restaurant floor and its bookings.
+// The selling screen's indexes on the restaurant floor it reads.
 Module sellingModule();
