@@ -166,7 +166,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerCustomersRoutes(till, appPrintSources(ctx), ClientPageSources{ctx.db, ctx.store, ctx.session, ctx.clock}, excel,
                             ClientDetailPorts{ClientDetailSources{till, std::make_shared<const SaleWrite>(saleWriteOf(ctx))},
                                               appPrintSources(ctx), std::make_shared<UiApiFeedback>(), cash});
-    const StockSources stock{ctx.db, ctx.store, ctx.clock, ctx.session};
+    const StockSources stock{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard};
     registerProduitDetailRoutes(stock);
     // The drawer's "my_account": the profile, its day report and the SMS report from the shop's
     // own account.

@@ -1,9 +1,10 @@
 #include "cash/currency_archive_support.h"
 
-#include "foundation/app_translations.h"
 #include "cash/currency_archive_keys.h"
+#include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
+#include "ledger/ledger_batch.h"
 #include "orders/commande_keys.h"
 #include "orders/paiement_keys.h"
 
@@ -134,8 +135,9 @@ CustomerCreditInfo creditInfoForClient(const QString& clientId, const std::vecto
     return info;
 }
 
-CreditPaymentOutcome processArchiveCreditPayment(const docdb::Database& db, const QString& archiveId, Commande& order,
+CreditPaymentOutcome processArchiveCreditPayment(const CashDevice& device, const QString& archiveId, Commande& order,
                                                  const docdb::Map& entry, qint64 amount, qint64 tip) {
+    const docdb::Database& db = device.db;
     namespace K = CommandeKeys;
     if (amount > order.credit) return {false, AppTranslations::tr(QStringLiteral("amount_exceeds_remaining"))};
     if (order.id.isEmpty() || archiveId.isEmpty()) return {false, AppTranslations::tr(QStringLiteral("error"))};
@@ -161,8 +163,10 @@ CreditPaymentOutcome processArchiveCreditPayment(const docdb::Database& db, cons
     const docdb::Value total = map.value(K::montantTotal).isNull() ? map.value(K::montantTtc) : map.value(K::montantTotal);
     namespace A = CurrencyArchiveKeys;
     const docdb::Map row{{A::commandeId, order.id}, {K::credit, credit}, {K::montantPayer, paid}, {K::montantTotal, total}, {A::snapshot, map}};
-    guardedSet(db.collection(A::collection).doc(archiveId).collection(A::ventesCredit).doc(order.id),
-               row, docdb::SetOptions{true, std::nullopt});
+    LedgerBatch batch(db, QStringLiteral("currencyArchive.creditPayment"));
+    batch.set(db.collection(A::collection).doc(archiveId).collection(A::ventesCredit).doc(order.id), row,
+              docdb::SetOptions{true, std::nullopt});
+    batch.commitInBackground(LedgerCommitter(device.guard));
     order.montantPayer = paid;
     order.credit = credit;
     order.paiements = paiements;

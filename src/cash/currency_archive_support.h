@@ -80,9 +80,10 @@ struct CreditPaymentOutcome {
     qint64 nouveauMontantPaye = 0;
 };
 // A payment on an archived credit order: its row of the archive's "ventes_credit" rewritten by a
-// guarded merge-set, no cash moved, the order updated in place. entry is the payment line the
+// merge-set in a LedgerBatch committed through the till's guard without waiting (a refusal is
+// shown by the guard), no cash moved, the order updated in place. entry is the payment line the
 // caller built; an amount above the credit, or an order without id, is refused.
-CreditPaymentOutcome processArchiveCreditPayment(const docdb::Database& db, const QString& archiveId, Commande& order,
+CreditPaymentOutcome processArchiveCreditPayment(const CashDevice& device, const QString& archiveId, Commande& order,
                                                  const docdb::Map& entry, qint64 amount, qint64 tip);
 
 }  // namespace CurrencyArchiveSupport

@@ -127,7 +127,7 @@ CreditRepayment::Outcome CreditRepayment::payArchive(std::vector<Part> parts) co
     int count = 0;
     for (Part& p : parts) {
         const CurrencyArchiveSupport::CreditPaymentOutcome r =
-            CurrencyArchiveSupport::processArchiveCreditPayment(device_.db, archive_->id, p.order.commande, p.entry, p.amount, 0);
+            CurrencyArchiveSupport::processArchiveCreditPayment(device_, archive_->id, p.order.commande, p.entry, p.amount, 0);
         if (!r.success) {
             const QString why = r.error.isEmpty() ? T("payment_error") : r.error;
             Outcome o = refusal(count == 0 ? why : QStringLiteral("%1 (%2 %3)").arg(why).arg(count).arg(T("orders_paid")));

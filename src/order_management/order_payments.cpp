@@ -119,7 +119,7 @@ QCoro::Task<OrderPayments::Outcome> OrderPayments::processPayment(Commande order
             const Map entry = PaymentHelpers::buildPaiementEntry(method, amount, now, noCheque, tipped);
             Outcome o;
             static_cast<CurrencyArchiveSupport::CreditPaymentOutcome&>(o) =
-                CurrencyArchiveSupport::processArchiveCreditPayment(device_.db, archiveId_, order, entry, amount, tip);
+                CurrencyArchiveSupport::processArchiveCreditPayment(device_, archiveId_, order, entry, amount, tip);
             if (o.success) o.order = order;
             co_return o;
         }

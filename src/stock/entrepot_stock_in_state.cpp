@@ -1,7 +1,7 @@
 #include "stock/entrepot_stock_in_state.h"
 
 #include "foundation/app_translations.h"
-#include "session/utilisateur.h"
+#include "session/session_user_source.h"
 #include "stock/entrepot_stock_service.h"
 #include "stock/entrepot_figures.h"
 
@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
-EntrepotStockInState::EntrepotStockInState(Boutique shop, Entrepot entrepot, QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), entrepot_(std::move(entrepot)) {}
+EntrepotStockInState::EntrepotStockInState(StockSources sources, Boutique shop, Entrepot entrepot, QObject* parent)
+    : QObject(parent), sources_(std::move(sources)), shop_(std::move(shop)), entrepot_(std::move(entrepot)) {}
 
 QString EntrepotStockInState::title() const {
     return AppTranslations::tr(QStringLiteral("warehouse_add_stock_title")).replace(QStringLiteral("{name}"), entrepot_.nom);
@@ -74,14 +74,14 @@ QCoro::Task<WizardReply> EntrepotStockInState::submit() {
     if (saving_) co_return WizardReply{};
     const docdb::Array lines = quantities_.lines(selection_);
     if (lines.empty()) co_return WizardReply{false, WizardToasts::emptySelection()};
-    const std::optional<Utilisateur> user = Utilisateur::auth();
+    const std::optional<Utilisateur> user = sources_.session.user();
     if (!user) co_return WizardReply{false, WizardToasts::error(AppTranslations::tr(QStringLiteral("access_denied")))};
     QPointer<EntrepotStockInState> self(this);
     saving_ = true;
     emit changed();
     std::optional<QString> failure;
     try {
-        auto commit = EntrepotStockService::commitAjoutManuel(*user, shop_, entrepot_.id, entrepot_.nom, lines);
+        auto commit = EntrepotStockService::commitAjoutManuel(sources_, *user, shop_, entrepot_.id, entrepot_.nom, lines);
         co_await commit;
     } catch (const std::exception& e) {
         failure = warehouseFailureText(e);

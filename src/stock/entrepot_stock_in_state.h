@@ -4,6 +4,7 @@
 #include "stock/emplacement_stock.h"
 #include "stock/entrepot.h"
 #include "stock/entrepot_wizard_common.h"
+#include "stock/stock_sources.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -18,7 +19,7 @@ class EntrepotStockInState : public QObject {
 public:
     enum Step { Products = 0, Quantities = 1 };
 
-    EntrepotStockInState(Boutique shop, Entrepot entrepot, QObject* parent = nullptr);
+    EntrepotStockInState(StockSources sources, Boutique shop, Entrepot entrepot, QObject* parent = nullptr);
 
     const Boutique& shop() const { return shop_; }
     const Entrepot& entrepot() const { return entrepot_; }
@@ -47,6 +48,7 @@ signals:
     void changed();
 
 private:
+    StockSources sources_;
     Boutique shop_;
     Entrepot entrepot_;
     int step_ = Products;

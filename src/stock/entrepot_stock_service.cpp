@@ -5,10 +5,11 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
+#include "ledger/ledger_batch.h"
+#include "ledger/stock_applied_keys.h"
 #include "session/entreprise_keys.h"
 #include "stock/emplacement_stock_keys.h"
 #include "stock/inventaire_keys.h"
-#include "ledger/stock_applied_keys.h"
 #include "stock/stock_error.h"
 #include "stock/transfert_emplacement_keys.h"
 
@@ -109,12 +110,12 @@ QCoro::Task<void> flush(docdb::WriteBatch& batch, const EntrepotDeltas& deltas, 
     }
 }
 
-QCoro::Task<void> commitOrFail(docdb::WriteBatch batch, QString tag) {
-    if (!co_await commitBatchOfflineSafe(std::move(batch), tag)) throw StockError(StockErrors::batchFailed);
+QCoro::Task<void> commitOrFail(LedgerBatch& batch, const LedgerCommitter& committer) {
+    if (!co_await batch.commit(committer)) throw StockError(StockErrors::batchFailed);
 }
 
-QString localIsoNow() {
-    return platform::clock().now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+QString localIsoNow(const platform::Clock& clock) {
+    return clock.now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
 bool samePlace(const EmplacementStock& a, const EmplacementStock& b) {
@@ -145,8 +146,9 @@ QCoro::Task<QuantiteMap> qtysForProduits(QString boutiqueId, EmplacementStock em
     co_return co_await StockEmplacement::readQtysForProduits(boutiqueId, entrepotIdOf(emplacement), ids, db);
 }
 
-QCoro::Task<void> commitTransfert(Utilisateur user, Boutique shop, EmplacementStock destination, docdb::Array lignes,
-                                  std::optional<QString> note, EmplacementStock source, docdb::Database db) {
+QCoro::Task<void> commitTransfert(StockSources sources, Utilisateur user, Boutique shop, EmplacementStock destination,
+                                  docdb::Array lignes, std::optional<QString> note, EmplacementStock source) {
+    const docdb::Database& db = sources.db;
     if (!user.can(UserAction::transfererEntrepot)) throw StockError(StockErrors::accessDenied);
     if (samePlace(source, destination)) throw StockError(StockErrors::sameLocation);
     const std::vector<Ligne> lines = readLignes(lignes);
@@ -166,7 +168,8 @@ QCoro::Task<void> commitTransfert(Utilisateur user, Boutique shop, EmplacementSt
                                                           {QStringLiteral("requested"), QString::number(wanted)}});
     }
 
-    docdb::WriteBatch batch = db.batch();
+    LedgerBatch ledger(db, QStringLiteral("entrepotStock.transfert"));
+    docdb::WriteBatch& batch = ledger.writes();
     QuantiteMap floor;
     EntrepotDeltas rows;
     for (const Ligne& l : lines) {
@@ -176,13 +179,13 @@ QCoro::Task<void> commitTransfert(Utilisateur user, Boutique shop, EmplacementSt
         else rows.add(shop.id, l.produitId, entrepotIdOf(destination), l.quantite, l.nom, destination.entrepotNom);
     }
     if (floor.empty() && rows.empty()) throw StockError(StockErrors::empty);
-    if (!floor.empty()) co_await StockWrite::queueMap(batch, floor, db);
+    if (!floor.empty()) co_await ledger.addStock(floor);
     co_await flush(batch, rows, db);
 
     const QString entrepriseId =
         user.entreprise ? records::textForm(user.entreprise->value(EntrepriseKeys::id)).value_or(QString()) : QString();
     batch.set(db.collection(TransfertEmplacementKeys::collection).doc(),
-              docdb::Map{{TransfertEmplacementKeys::date, localIsoNow()},
+              docdb::Map{{TransfertEmplacementKeys::date, localIsoNow(sources.clock)},
                          {TransfertEmplacementKeys::entrepriseId, entrepriseId},
                          {TransfertEmplacementKeys::boutique, shop.toJson()},
                          {TransfertEmplacementKeys::emplacementSrc, source.toJson()},
@@ -193,11 +196,11 @@ QCoro::Task<void> commitTransfert(Utilisateur user, Boutique shop, EmplacementSt
                          {StockAppliedKeys::applied, true},
                          {StockAppliedKeys::at, docdb::FieldValue::serverTimestamp()},
                          {TransfertEmplacementKeys::utilisateur, user.toJson()}});
-    co_await commitOrFail(std::move(batch), QStringLiteral("entrepotStock.transfert"));
+    co_await commitOrFail(ledger, LedgerCommitter(sources.guard));
 }
 
-QCoro::Task<void> commitAjoutManuel(Utilisateur user, Boutique shop, QString entrepotId, QString entrepotNom,
-                                    docdb::Array lignes, docdb::Database db) {
+QCoro::Task<void> commitAjoutManuel(StockSources sources, Utilisateur user, Boutique shop, QString entrepotId,
+                                    QString entrepotNom, docdb::Array lignes) {
     if (!user.can(UserAction::gererEntrepot)) throw StockError(StockErrors::accessDenied);
     QuantiteMap perProduct;
     QHash<QString, QString> names;
@@ -208,9 +211,9 @@ QCoro::Task<void> commitAjoutManuel(Utilisateur user, Boutique shop, QString ent
     if (perProduct.empty()) throw StockError(StockErrors::empty);
     docdb::Map quantites;
     for (const auto& [id, q] : perProduct) quantites.insert(id, q);
-    docdb::WriteBatch batch = db.batch();
-    co_await queueReceptionDeltas(batch, shop.id, quantites, entrepotId, entrepotNom, names, 1, db);
-    co_await commitOrFail(std::move(batch), QStringLiteral("entrepotStock.ajoutManuel"));
+    LedgerBatch ledger(sources.db, QStringLiteral("entrepotStock.ajoutManuel"));
+    co_await queueReceptionDeltas(ledger.writes(), shop.id, quantites, entrepotId, entrepotNom, names, 1, sources.db);
+    co_await commitOrFail(ledger, LedgerCommitter(sources.guard));
 }
 
 QCoro::Task<void> queueReceptionDeltas(docdb::WriteBatch& batch, QString boutiqueId, docdb::Map quantites,
@@ -226,10 +229,12 @@ QCoro::Task<void> queueReceptionDeltas(docdb::WriteBatch& batch, QString boutiqu
     co_await flush(batch, rows, db);
 }
 
-QCoro::Task<void> applyInventaireDeltas(Boutique shop, EmplacementStock emplacement, docdb::Map inventaire,
-                                        docdb::Array lignes, docdb::Database db) {
-    docdb::WriteBatch batch = db.batch();
-    batch.set(db.collection(InventaireKeys::collection).doc(), inventaire);
+QCoro::Task<void> applyInventaireDeltas(StockSources sources, Boutique shop, EmplacementStock emplacement,
+                                        docdb::Map inventaire, docdb::Array lignes) {
+    const docdb::Database& db = sources.db;
+    LedgerBatch ledger(db, QStringLiteral("entrepotStock.inventaire"));
+    docdb::WriteBatch& batch = ledger.writes();
+    ledger.set(db.collection(InventaireKeys::collection).doc(), inventaire);
 
     struct Compte {
         QString produitId;
@@ -254,7 +259,7 @@ QCoro::Task<void> applyInventaireDeltas(Boutique shop, EmplacementStock emplacem
         QuantiteMap floor;
         for (const Compte& c : comptes) StockWrite::addQuantite(floor, c.produitId, c.change);
         if (floor.size() > size_t(kMaxInventoryFloorProducts)) throw StockError(StockErrors::inventoryTooLarge);
-        if (!floor.empty()) co_await StockWrite::queueMap(batch, floor, db);
+        if (!floor.empty()) co_await ledger.addStock(floor);
     } else {
         const QString entrepotId = entrepotIdOf(emplacement);
         for (const Compte& c : comptes) {
@@ -267,7 +272,7 @@ QCoro::Task<void> applyInventaireDeltas(Boutique shop, EmplacementStock emplacem
                            EntrepotDelta{shop.id, c.produitId, entrepotId, change, c.nom, emplacement.entrepotNom});
         }
     }
-    co_await commitOrFail(std::move(batch), QStringLiteral("entrepotStock.inventaire"));
+    co_await commitOrFail(ledger, LedgerCommitter(sources.guard));
 }
 
 }  // namespace EntrepotStockService

@@ -2,10 +2,11 @@
 
 #include "catalogue/produit.h"
 #include "docdb/database.h"
+#include "ledger/stock_write.h"
 #include "session/boutique.h"
 #include "session/utilisateur.h"
 #include "stock/emplacement_stock.h"
-#include "ledger/stock_write.h"
+#include "stock/stock_sources.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -16,7 +17,8 @@
 
 // Moves stock between the shop floor and the warehouses of one shop, and answers how much a
 // place holds. Refusals are StockError, raised before anything is committed; reads happen
-// before the batch and its changes are increments, so devices changing one row add up.
+// before the batch and its changes are increments, so devices changing one row add up. Each
+// commit is one LedgerBatch through the sources' write guard.
 //
 // Lines of transfers and stock-ins: {"produit": product map with "id" and "nom", "quantite"}.
 // Inventory lines: {"produit", "ancien_stock" (recorded), "nouveau_stock" (counted)}.
@@ -25,28 +27,27 @@ namespace EntrepotStockService {
 inline constexpr int kMaxInventoryFloorProducts = 450;
 
 // The shop floor: the product's "stock" through the offline-safe reader; a warehouse: its row.
-QCoro::Task<qint64> qtyAtEmplacement(QString boutiqueId, EmplacementStock emplacement, QString produitId,
-                                     docdb::Database db = docdb::Database::instance());
+QCoro::Task<qint64> qtyAtEmplacement(QString boutiqueId, EmplacementStock emplacement, QString produitId, docdb::Database db);
 // The shop floor: the products' stock as held, without reading; a warehouse: the rows there
 // (products without one are absent).
 QCoro::Task<QuantiteMap> qtysForProduits(QString boutiqueId, EmplacementStock emplacement, std::vector<Produit> produits,
-                                         docdb::Database db = docdb::Database::instance());
+                                         docdb::Database db);
 
 // Needs transfererEntrepot. Each product's lines are added up before the source is checked.
-QCoro::Task<void> commitTransfert(Utilisateur user, Boutique shop, EmplacementStock destination, docdb::Array lignes,
-                                  std::optional<QString> note, EmplacementStock source,
-                                  docdb::Database db = docdb::Database::instance());
+// The transfer is dated by the sources' clock.
+QCoro::Task<void> commitTransfert(StockSources sources, Utilisateur user, Boutique shop, EmplacementStock destination,
+                                  docdb::Array lignes, std::optional<QString> note, EmplacementStock source);
 // Needs gererEntrepot. Only the rows change; no document records the stock-in.
-QCoro::Task<void> commitAjoutManuel(Utilisateur user, Boutique shop, QString entrepotId, QString entrepotNom,
-                                    docdb::Array lignes, docdb::Database db = docdb::Database::instance());
+QCoro::Task<void> commitAjoutManuel(StockSources sources, Utilisateur user, Boutique shop, QString entrepotId,
+                                    QString entrepotNom, docdb::Array lignes);
 // The warehouse side of a reception or delivery (factor 1) or of its cancellation (factor -1),
 // queued into the caller's batch; never commits.
 QCoro::Task<void> queueReceptionDeltas(docdb::WriteBatch& batch, QString boutiqueId, docdb::Map quantites,
                                        QString entrepotId, QString entrepotNom, QHash<QString, QString> noms,
-                                       qint64 factor = 1, docdb::Database db = docdb::Database::instance());
+                                       qint64 factor, docdb::Database db);
 // Writes the inventory document and moves each place by counted minus recorded, applied to
 // what the place holds at commit time, so sales made during the count are kept.
-QCoro::Task<void> applyInventaireDeltas(Boutique shop, EmplacementStock emplacement, docdb::Map inventaire,
-                                        docdb::Array lignes, docdb::Database db = docdb::Database::instance());
+QCoro::Task<void> applyInventaireDeltas(StockSources sources, Boutique shop, EmplacementStock emplacement,
+                                        docdb::Map inventaire, docdb::Array lignes);
 
 }  // namespace EntrepotStockService

@@ -2,7 +2,6 @@
 
 #include "foundation/app_translations.h"
 #include "session/session_user_source.h"
-#include "session/utilisateur.h"
 #include "stock/entrepot_stock_service.h"
 #include "stock/entrepot_figures.h"
 
@@ -24,19 +23,20 @@ QString LocationPick::subtitle(const Boutique& shop) const {
     return isRayon() ? shop.nom : AppTranslations::tr(QStringLiteral("location_entrepot"));
 }
 
-EntrepotTransferState::EntrepotTransferState(Boutique shop, std::optional<Entrepot> given, QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), given_(std::move(given)) {}
+EntrepotTransferState::EntrepotTransferState(StockSources sources, Boutique shop, std::optional<Entrepot> given,
+                                             QObject* parent)
+    : QObject(parent), sources_(std::move(sources)), shop_(std::move(shop)), given_(std::move(given)) {}
 
-bool EntrepotTransferState::allowed() { return EntrepotRights::canTransfer(LocalSessionUserSource()); }
+bool EntrepotTransferState::allowed() const { return EntrepotRights::canTransfer(sources_.session); }
 
 QCoro::Task<void> EntrepotTransferState::load() {
     QPointer<EntrepotTransferState> self(this);
-    const std::optional<Utilisateur> user = Utilisateur::auth();
+    const std::optional<Utilisateur> user = sources_.session.user();
     std::vector<Entrepot> found;
     bool failed = false;
     try {
         if (user) {
-            auto fetch = Entrepot::fetchForBoutique(*user, shop_.id, docdb::Database::instance());
+            auto fetch = Entrepot::fetchForBoutique(*user, shop_.id, sources_.db);
             found = co_await fetch;
         }
     } catch (const std::exception&) {
@@ -177,7 +177,7 @@ QCoro::Task<bool> EntrepotTransferState::loadStockForProducts() {
     for (const Produit& p : selection) {
         qint64 stock = 0;
         try {
-            auto read = EntrepotStockService::qtyAtEmplacement(boutiqueId, source, p.id);
+            auto read = EntrepotStockService::qtyAtEmplacement(boutiqueId, source, p.id, sources_.db);
             stock = co_await read;
         } catch (const std::exception&) {
             co_return false;
@@ -269,7 +269,7 @@ QCoro::Task<WizardReply> EntrepotTransferState::submit(QString note) {
     const docdb::Array lines = quantities_.lines(selection_);
     if (lines.empty()) co_return WizardReply{false, WizardToasts::emptySelection()};
     if (const auto message = quantityValidationError()) co_return WizardReply{false, WizardToasts::error(*message)};
-    const std::optional<Utilisateur> user = Utilisateur::auth();
+    const std::optional<Utilisateur> user = sources_.session.user();
     if (!user) co_return WizardReply{false, WizardToasts::error(AppTranslations::tr(QStringLiteral("access_denied")))};
     const QString trimmed = note.trimmed();
     const std::optional<QString> kept = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
@@ -278,7 +278,7 @@ QCoro::Task<WizardReply> EntrepotTransferState::submit(QString note) {
     emit changed();
     std::optional<QString> failure;
     try {
-        auto commit = EntrepotStockService::commitTransfert(*user, shop_, destination_->emplacement(), lines, kept,
+        auto commit = EntrepotStockService::commitTransfert(sources_, *user, shop_, destination_->emplacement(), lines, kept,
                                                             source_->emplacement());
         co_await commit;
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include "stock/emplacement_stock.h"
 #include "stock/entrepot.h"
 #include "stock/entrepot_wizard_common.h"
+#include "stock/stock_sources.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -45,11 +46,12 @@ public:
         bool disabled = false;  // the other end's
     };
 
-    EntrepotTransferState(Boutique shop, std::optional<Entrepot> given = std::nullopt, QObject* parent = nullptr);
+    EntrepotTransferState(StockSources sources, Boutique shop, std::optional<Entrepot> given = std::nullopt,
+                          QObject* parent = nullptr);
 
     const Boutique& shop() const { return shop_; }
-    // transfererEntrepot; without it the page shows only "access_denied".
-    static bool allowed();
+    // transfererEntrepot for who is signed in; without it the page shows only "access_denied".
+    bool allowed() const;
 
     // The warehouses the shop may use; a given one they miss comes first.
     QCoro::Task<void> load();
@@ -107,6 +109,7 @@ private:
     void applyDefaultRoute();
     std::optional<LocationPick> firstWarehouse() const;
 
+    StockSources sources_;
     Boutique shop_;
     std::optional<Entrepot> given_;
     std::vector<Entrepot> entrepots_;

@@ -4,11 +4,10 @@
 #include "catalogue/produit_keys.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
-#include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "orders/panier.h"
 #include "session/boutique_keys.h"
-#include "session/utilisateur.h"
+#include "session/session_user_source.h"
 #include "ledger/lot_keys.h"
 #include "stock/mouvement.h"
 #include "stock/mouvement_keys.h"
@@ -42,9 +41,8 @@ QString translatedFailure(const std::exception& e) {
 
 }  // namespace
 
-MouvementForm::MouvementForm(Map request, Hooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks)) {
-    if (!hooks_.commitBatch)
-        hooks_.commitBatch = [](docdb::WriteBatch b, QString tag) { return commitBatchOfflineSafe(std::move(b), tag); };
+MouvementForm::MouvementForm(Map request, StockSources sources, Hooks hooks, QObject* parent)
+    : QObject(parent), sources_(std::move(sources)), hooks_(std::move(hooks)) {
     boutique_ = request.value(QStringLiteral("boutique")).toMap();
     type_ = records::textForm(request.value(MouvementKeys::typeMouvement)).value_or(QString());
     note_ = records::textForm(request.value(QStringLiteral("note"))).value_or(QString());
@@ -204,7 +202,7 @@ Array MouvementForm::buildLignes() const { return MouvementWrite::storedLines(dr
 QCoro::Task<bool> MouvementForm::save() {
     if (saving_) co_return false;
     // The category tools open this form too: the right is checked here, not by the screens.
-    const std::optional<Utilisateur> user = Utilisateur::auth();
+    const std::optional<Utilisateur> user = sources_.session.user();
     if (!user || !user->can(UserAction::ajouterModifierMouvements)) {
         hooks_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("access_denied")));
         co_return false;
@@ -247,7 +245,8 @@ QCoro::Task<bool> MouvementForm::save() {
 }
 
 QCoro::Task<void> MouvementForm::performSave(MouvementDraft d) {
-    QCoro::Task<bool> write = MouvementWrite::write(std::move(d), hooks_.commitBatch);
+    QCoro::Task<bool> write =
+        MouvementWrite::write(std::move(d), sources_.db, sources_.clock, LedgerCommitter(sources_.guard, hooks_.commitBatch));
     const bool committed = co_await write;
     if (!committed) throw FormError(T(QStringLiteral("stock_batch_failed")));
 }

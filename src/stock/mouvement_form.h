@@ -3,6 +3,7 @@
 #include "catalogue/produit.h"
 #include "docdb/database.h"
 #include "stock/mouvement_write.h"
+#include "stock/stock_sources.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -29,8 +30,8 @@ public:
         // their details with setLotInfo).
         std::function<QCoro::Task<bool>(std::vector<Produit> produits)> lotSheet;
         std::function<void(QString title, QString text)> errorToast = [](QString, QString) {};
-        // The offline-safe commit unless a test watches it.
-        std::function<QCoro::Task<bool>(docdb::WriteBatch batch, QString tag)> commitBatch;
+        // The ledger's commit through the sources' write guard unless a test watches it.
+        LedgerCommitter::Fake commitBatch;
         std::function<void()> closePage = [] {};
     };
 
@@ -46,7 +47,8 @@ public:
         QString datePeremption;  // YYYY-MM-DD
     };
 
-    MouvementForm(docdb::Map request, Hooks hooks, QObject* parent = nullptr);
+    // The right to record movements is asked of the sources' signed-in user at the save.
+    MouvementForm(docdb::Map request, StockSources sources, Hooks hooks, QObject* parent = nullptr);
 
     const std::vector<Produit>& produits() const { return produits_; }
     const std::vector<Cell>& cells() const { return cells_; }
@@ -96,6 +98,7 @@ private:
     bool refusedExit(const Cell& cell, qint64 n);
     void put(const Cell& cell, qint64 n);
 
+    StockSources sources_;
     Hooks hooks_;
     docdb::Map boutique_;
     QString type_;

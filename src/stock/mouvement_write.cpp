@@ -3,7 +3,6 @@
 #include "catalogue/produit_keys.h"
 #include "clock/clock.h"
 #include "errors/error.h"
-#include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "session/boutique_keys.h"
 #include "session/entreprise_keys.h"
@@ -53,7 +52,7 @@ Array storedLines(const MouvementDraft& draft) {
     return lignes;
 }
 
-QCoro::Task<bool> write(MouvementDraft draft, Commit commit, docdb::Database db) {
+QCoro::Task<bool> write(MouvementDraft draft, docdb::Database db, const platform::Clock& clock, LedgerCommitter committer) {
     const Array lignes = storedLines(draft);
     if (lignes.empty()) throw dorvik::Error(QStringLiteral("invalid-argument"), QStringLiteral("no_movement_line"));
     const QString shopId = records::textForm(draft.boutique.value(BoutiqueKeys::id)).value_or(QString());
@@ -61,7 +60,8 @@ QCoro::Task<bool> write(MouvementDraft draft, Commit commit, docdb::Database db)
     if (const Value e = draft.boutique.value(BoutiqueKeys::entreprise); e.isMap())
         entrepriseId = records::textForm(e.toMap().value(EntrepriseKeys::id));
     const bool entry = isEntry(draft);
-    docdb::WriteBatch batch = db.batch();
+    LedgerBatch ledger(db, commitTag);
+    docdb::WriteBatch& batch = ledger.writes();
     std::vector<StockDelta> deltas;
     QStringList ids;
     for (const MouvementDraft::Ligne& l : draft.lignes) {
@@ -86,12 +86,12 @@ QCoro::Task<bool> write(MouvementDraft draft, Commit commit, docdb::Database db)
         deltas.push_back(StockDelta{p.id, entry ? l.quantite : -l.quantite, extra, true});
         if (!ids.contains(p.id)) ids << p.id;
     }
-    QCoro::Task<void> queue = StockWrite::queueIncrements(batch, deltas, db);
+    QCoro::Task<void> queue = ledger.addStock(std::move(deltas));
     co_await queue;
 
     Array produitIds;
     for (const QString& id : ids) produitIds.push_back(id);
-    Map doc{{MouvementKeys::date, dateText(platform::clock().now())},
+    Map doc{{MouvementKeys::date, dateText(clock.now())},
             {MouvementKeys::typeMouvement, draft.typeMouvement},
             {MouvementKeys::boutique, withoutSecrets(draft.boutique)},
             {MouvementKeys::note, draft.note},
@@ -101,9 +101,8 @@ QCoro::Task<bool> write(MouvementDraft draft, Commit commit, docdb::Database db)
             {StockAppliedKeys::applied, true},
             {StockAppliedKeys::at, docdb::FieldValue::serverTimestamp()}};
     if (shopTracksExpiry(draft)) doc.insert(MouvementKeys::suivrePeremption, true);
-    batch.set(db.collection(MouvementKeys::collection).doc(), doc);
-    if (!commit) commit = [](docdb::WriteBatch b, QString tag) { return commitBatchOfflineSafe(std::move(b), tag); };
-    QCoro::Task<bool> committing = commit(std::move(batch), commitTag);
+    ledger.set(db.collection(MouvementKeys::collection).doc(), doc);
+    QCoro::Task<bool> committing = ledger.commit(committer);
     co_return co_await committing;
 }
 

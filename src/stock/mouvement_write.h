@@ -2,13 +2,17 @@
 
 #include "catalogue/produit.h"
 #include "docdb/database.h"
+#include "ledger/ledger_batch.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
-#include <functional>
 #include <optional>
 #include <vector>
+
+namespace platform {
+class Clock;
+}  // namespace platform
 
 // A stock movement to record: the journal entry, its lots and the stock it moves. The movement
 // form fills it, and so does any screen that brings stock in as a movement (a new product's
@@ -30,11 +34,10 @@ struct MouvementDraft {
 };
 
 // The one path by which a movement is written: lots, stock increments and the journal entry in
-// one batch, committed once.
+// one LedgerBatch, committed once.
 namespace MouvementWrite {
 
 inline const QString commitTag = QStringLiteral("mouvement");
-using Commit = std::function<QCoro::Task<bool>(docdb::WriteBatch batch, QString tag)>;
 
 bool isEntry(const MouvementDraft& draft);
 // The shop tracks expiry dates, and so does the product.
@@ -43,7 +46,7 @@ bool tracksExpiry(const MouvementDraft& draft, const Produit& produit);
 docdb::Array storedLines(const MouvementDraft& draft);
 // True once committed; false when the commit was refused (nothing of it is kept). Lots that
 // cannot be read for an exit leave the product's next expiry as it is. Throws when the draft
-// has no line to write. The commit is the offline-safe one unless one is given.
-QCoro::Task<bool> write(MouvementDraft draft, Commit commit = {}, docdb::Database db = docdb::Database::instance());
+// has no line to write. clock dates the journal entry.
+QCoro::Task<bool> write(MouvementDraft draft, docdb::Database db, const platform::Clock& clock, LedgerCommitter committer);
 
 }  // namespace MouvementWrite

@@ -3,16 +3,19 @@
 #include "docdb/database.h"
 
 class SessionUserSource;
+class WriteGuardService;
 namespace platform {
 class Clock;
 class KeyValueStore;
 }  // namespace platform
 
 // What the stock screens and their states are handed by the wiring: the database, the device
-// store (the view choices), the clock and who is signed in, each outliving the screens.
+// store (the view choices), the clock, who is signed in and the write guard the ledger commits
+// their stock through, each outliving the screens.
 struct StockSources {
     docdb::Database db;
     platform::KeyValueStore& store;
     platform::Clock& clock;
     const SessionUserSource& session;
+    WriteGuardService& guard;
 };

@@ -190,7 +190,7 @@ TEST(ProduitStatsState, TheFiguresFollowAStockMovementAndAnImportWithoutReopenin
         d.boutique = w.shop().toJson();
         d.typeMouvement = type;
         d.lignes.push_back({Produit::fromJson("a", w.cw.data("produits/a")), quantite, std::nullopt});
-        ASSERT_TRUE(await(MouvementWrite::write(std::move(d), {}, w.cw.db())));
+        ASSERT_TRUE(await(MouvementWrite::write(std::move(d), w.cw.db(), w.cw.world.clock, LedgerCommitter(WriteGuardService::I()))));
     };
 
     move(Mouvement::entree, 20);

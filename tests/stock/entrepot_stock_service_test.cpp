@@ -25,7 +25,7 @@ const EmplacementStock kW2 = EmplacementStock::entrepot(QStringLiteral("W2"), QS
 class EntrepotStockTest : public StockFixture {
 protected:
     QString transfer(const EmplacementStock& from, const EmplacementStock& to, Array lignes, Utilisateur by = owner()) {
-        return refusal(S::commitTransfert(by, shop(), to, lignes, std::nullopt, from));
+        return refusal(S::commitTransfert(sources(), by, shop(), to, lignes, std::nullopt, from));
     }
 };
 }  // namespace
@@ -103,7 +103,7 @@ TEST_F(EntrepotStockTest, BetweenWarehousesTheFloorStaysUntouched) {
 TEST_F(EntrepotStockTest, StockInAddsLinesOfAProductUp) {
     row(QStringLiteral("P2"), QStringLiteral("W1"), 1);
     world.faulty->resetCalls();
-    EXPECT_EQ(refusal(S::commitAjoutManuel(owner(), shop(), QStringLiteral("W1"), QStringLiteral("Dépôt 1"),
+    EXPECT_EQ(refusal(S::commitAjoutManuel(sources(), owner(), shop(), QStringLiteral("W1"), QStringLiteral("Dépôt 1"),
                                           {line("P1", 2), line("P1", 3), line("P2", "4"), line("P3", 0)})),
               QString());
     EXPECT_EQ(world.faulty->calls(docdb::FaultyClient::Kind::DocumentRead), 2);  // one read per row
@@ -111,9 +111,9 @@ TEST_F(EntrepotStockTest, StockInAddsLinesOfAProductUp) {
     EXPECT_EQ(rowQty(QStringLiteral("P2"), QStringLiteral("W1")), 5);
     EXPECT_EQ(field(QStringLiteral("stock_emplacements/B1_P2_W1"), QStringLiteral("produit_nom")), Value("Produit P2"));
     EXPECT_EQ(count(QStringLiteral("transferts_emplacements")), 0);
-    EXPECT_EQ(refusal(S::commitAjoutManuel(owner(), shop(), QStringLiteral("W1"), QStringLiteral("Dépôt 1"), {line("P1", 0)})),
+    EXPECT_EQ(refusal(S::commitAjoutManuel(sources(), owner(), shop(), QStringLiteral("W1"), QStringLiteral("Dépôt 1"), {line("P1", 0)})),
               tr(StockErrors::empty));
-    EXPECT_EQ(refusal(S::commitAjoutManuel(cashier(), shop(), QStringLiteral("W1"), QStringLiteral("Dépôt 1"), {line("P1", 1)})),
+    EXPECT_EQ(refusal(S::commitAjoutManuel(sources(), cashier(), shop(), QStringLiteral("W1"), QStringLiteral("Dépôt 1"), {line("P1", 1)})),
               tr(StockErrors::accessDenied));
     EXPECT_EQ(rowQty(QStringLiteral("P1"), QStringLiteral("W1")), 5);
 }
@@ -122,11 +122,11 @@ TEST_F(EntrepotStockTest, CancellingMoreThanTheRowHoldsIsRefused) {
     row(QStringLiteral("P1"), QStringLiteral("W1"), 4);
     docdb::WriteBatch cancel = world.db().batch();
     EXPECT_EQ(refusal(S::queueReceptionDeltas(cancel, QStringLiteral("B1"), Map{{QStringLiteral("P1"), 6}}, QStringLiteral("W1"),
-                                              QStringLiteral("Dépôt 1"), {}, -1)),
+                                              QStringLiteral("Dépôt 1"), {}, -1, world.db())),
               tr(StockErrors::insufficientSource));
     docdb::WriteBatch receive = world.db().batch();
     await(S::queueReceptionDeltas(receive, QStringLiteral("B1"), Map{{QStringLiteral("P1"), "6"}, {QStringLiteral("P9"), 0}},
-                                  QStringLiteral("W1"), QStringLiteral("Dépôt 1"), {}, 1));
+                                  QStringLiteral("W1"), QStringLiteral("Dépôt 1"), {}, 1, world.db()));
     ASSERT_EQ(receive.size(), 1);
     await(receive.commit());
     EXPECT_EQ(rowQty(QStringLiteral("P1"), QStringLiteral("W1")), 10);
@@ -142,7 +142,7 @@ TEST_F(EntrepotStockTest, FloorInventoryOfAtMost450Products) {
             lignes.push_back(countLine(id, 2, 3));
         }
         await(seed.commit());
-        const QString outcome = refusal(S::applyInventaireDeltas(shop(), kFloor, Map{{QStringLiteral("n"), n}}, lignes));
+        const QString outcome = refusal(S::applyInventaireDeltas(sources(), shop(), kFloor, Map{{QStringLiteral("n"), n}}, lignes));
         EXPECT_EQ(outcome, n > 450 ? tr(StockErrors::inventoryTooLarge) : QString()) << n;
         EXPECT_EQ(count(QStringLiteral("inventaires")), n > 450 ? 0 : 1) << n;
         EXPECT_EQ(field(QStringLiteral("produits/P0"), QStringLiteral("stock")), Value(n > 450 ? 2 : 3)) << n;
@@ -151,7 +151,7 @@ TEST_F(EntrepotStockTest, FloorInventoryOfAtMost450Products) {
 
 TEST_F(EntrepotStockTest, WarehouseInventoryAppliesTheCountedDifferenceToWhatTheRowHoldsNow) {
     row(QStringLiteral("P1"), QStringLiteral("W1"), 3);  // counted when it held 10; 7 sold since
-    EXPECT_EQ(refusal(S::applyInventaireDeltas(shop(), kW1, Map{{QStringLiteral("emplacement"), kW1.toJson()}},
+    EXPECT_EQ(refusal(S::applyInventaireDeltas(sources(), shop(), kW1, Map{{QStringLiteral("emplacement"), kW1.toJson()}},
                                                {countLine("P1", 10, 4), countLine("P2", 0, 5), countLine("P3", 2, 2),
                                                 countLine("P4", 1, -3)})),
               QString());
@@ -173,17 +173,17 @@ TEST_F(EntrepotStockTest, AFailedCommitIsReportedAsStockBatchFailed) {
 TEST_F(EntrepotStockTest, QuantitiesAtAPlace) {
     product(QStringLiteral("P1"), 7);
     row(QStringLiteral("P1"), QStringLiteral("W1"), 2);
-    EXPECT_EQ(await(S::qtyAtEmplacement(QStringLiteral("B1"), kFloor, QStringLiteral("P1"))), 7);
-    EXPECT_EQ(await(S::qtyAtEmplacement(QStringLiteral("B1"), kW1, QStringLiteral("P1"))), 2);
-    EXPECT_EQ(await(S::qtyAtEmplacement(QStringLiteral("B1"), kW2, QStringLiteral("P1"))), 0);
+    EXPECT_EQ(await(S::qtyAtEmplacement(QStringLiteral("B1"), kFloor, QStringLiteral("P1"), world.db())), 7);
+    EXPECT_EQ(await(S::qtyAtEmplacement(QStringLiteral("B1"), kW1, QStringLiteral("P1"), world.db())), 2);
+    EXPECT_EQ(await(S::qtyAtEmplacement(QStringLiteral("B1"), kW2, QStringLiteral("P1"), world.db())), 0);
     Produit held;
     held.id = QStringLiteral("P1");
     held.stock = 9;  // as held in memory, not read again
     Produit other = held;
     other.id = QStringLiteral("P2");
     world.faulty->resetCalls();
-    EXPECT_EQ(await(S::qtysForProduits(QStringLiteral("B1"), kFloor, {held, other})),
+    EXPECT_EQ(await(S::qtysForProduits(QStringLiteral("B1"), kFloor, {held, other}, world.db())),
               (QuantiteMap{{QStringLiteral("P1"), 9}, {QStringLiteral("P2"), 9}}));
     EXPECT_EQ(reads(), 0);
-    EXPECT_EQ(await(S::qtysForProduits(QStringLiteral("B1"), kW1, {held, other})), (QuantiteMap{{QStringLiteral("P1"), 2}}));
+    EXPECT_EQ(await(S::qtysForProduits(QStringLiteral("B1"), kW1, {held, other}, world.db())), (QuantiteMap{{QStringLiteral("P1"), 2}}));
 }

@@ -16,7 +16,7 @@ class EntrepotWizardsTest : public EntrepotFixture {
 protected:
     Produit produit(const QString& id) { return Produit::fromJson(id, get("produits/" + id).data()); }
     std::unique_ptr<EntrepotTransferState> opened(std::optional<Entrepot> given = std::nullopt) {
-        auto w = std::make_unique<EntrepotTransferState>(shop(), given);
+        auto w = std::make_unique<EntrepotTransferState>(sources(), shop(), given);
         await(w->load());
         return w;
     }
@@ -73,7 +73,7 @@ TEST_F(EntrepotWizardsTest, TheRouteStartsFromWhatTheScreenGaveAndHowManyWarehou
     EXPECT_EQ(key(two->destination()), "entrepot:w2");
 
     // No warehouse at all: no end, no way on.
-    auto none = std::make_unique<EntrepotTransferState>(Boutique::fromJson("B9", Map{{"nom", "Vide"}, {"entreprise", Map{{"id", "E9"}}}}));
+    auto none = std::make_unique<EntrepotTransferState>(sources(), Boutique::fromJson("B9", Map{{"nom", "Vide"}, {"entreprise", Map{{"id", "E9"}}}}));
     await(none->load());
     EXPECT_TRUE(none->entrepots().empty());
     EXPECT_FALSE(none->destination());
@@ -93,9 +93,9 @@ TEST_F(EntrepotWizardsTest, TheOtherEndCannotBePicked) {
     EXPECT_TRUE(entries[1].checked);
     EXPECT_FALSE(w->pick(true, LocationPick::rayon()));
     EXPECT_EQ(key(w->source()), "entrepot:w1");
-    EXPECT_TRUE(EntrepotTransferState::allowed());
+    EXPECT_TRUE(w->allowed());
     LocalSession::setSessionUser(cashier());
-    EXPECT_FALSE(EntrepotTransferState::allowed());
+    EXPECT_FALSE(w->allowed());
 }
 
 TEST_F(EntrepotWizardsTest, QuantitiesNeverExceedTheSourceStock) {
@@ -160,7 +160,7 @@ TEST_F(EntrepotWizardsTest, StockInStartsAtOneWithoutLimitAndTheServiceChecksThe
     warehouse("w1", "Nord", {shopRef("B1", "Kaloum")});
     product("P1", 0);
     product("P2", 0);
-    EntrepotStockInState w(shop(), entrepot("w1"));
+    EntrepotStockInState w(sources(), shop(), entrepot("w1"));
     EXPECT_EQ(w.title(), AppTranslations::tr("warehouse_add_stock_title").replace("{name}", "Nord"));
     EXPECT_EQ(await(w.goNext()).toast->message, AppTranslations::tr("must_choose_at_least_one_article"));
     w.setSelection({produit("P1"), produit("P2")});
@@ -197,7 +197,7 @@ TEST_F(EntrepotWizardsTest, CreateStockInAndTransferToTheShopFloor) {
     ASSERT_EQ(created.size(), 1u);
     const Entrepot depot = Entrepot::fromJson(created.docs().front().id(), created.docs().front().data());
 
-    EntrepotStockInState in(shop(), depot);
+    EntrepotStockInState in(sources(), shop(), depot);
     in.setSelection({produit("P")});
     EXPECT_FALSE(await(in.goNext()).toast);
     in.keypadResult("P", 5);
@@ -205,7 +205,7 @@ TEST_F(EntrepotWizardsTest, CreateStockInAndTransferToTheShopFloor) {
     EXPECT_TRUE(added.close);
     EXPECT_EQ(added.toast->message, AppTranslations::tr("warehouse_add_stock_success"));
 
-    EntrepotTransferState move(shop(), depot);
+    EntrepotTransferState move(sources(), shop(), depot);
     await(move.load());
     toQuantities(move, {"P"});
     EXPECT_EQ(move.available("P"), 5);

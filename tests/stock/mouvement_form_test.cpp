@@ -2,7 +2,9 @@
 
 #include "app_indexes/application_indexes.h"
 #include "foundation/app_translations.h"
+#include "foundation/write_guard_service.h"
 #include "session/session_user.h"
+#include "session/session_user_source.h"
 #include "stock/mouvement.h"
 #include "support/session_world.h"
 #include "test_util.h"
@@ -29,6 +31,7 @@ protected:
     std::vector<QString> tags;
     int closes = 0;
     std::unique_ptr<MouvementForm> form;
+    LocalSessionUserSource session;
 
     MouvementFormTest() {
         declareApplicationIndexes(*world.local);
@@ -87,7 +90,8 @@ protected:
         };
         h.closePage = [this] { ++closes; };
         form = std::make_unique<MouvementForm>(
-            Map{{"articles", articles}, {"type_mouvement", type}, {"boutique", shop(expiry)}, {"note", "Livraison"}}, h);
+            Map{{"articles", articles}, {"type_mouvement", type}, {"boutique", shop(expiry)}, {"note", "Livraison"}},
+            StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I()}, h);
     }
     Map product(const QString& id) { return await(world.db().collection("produits").doc(id).get()).data(); }
     std::vector<docdb::DocumentSnapshot> movements() { return await(world.db().collection("mouvements").get()).docs(); }

@@ -7,6 +7,7 @@
 #include "docdb/local_client.h"
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
+#include "foundation/write_guard_service.h"
 #include "session/session_user.h"
 #include "session/session_user_source.h"
 #include "support/session_world.h"
@@ -86,7 +87,7 @@ protected:
             for (const auto& [k, v] : doc) m.insert(k, v);
             return m;
         }());
-        auto s = std::make_unique<ProduitDetailState>(StockSources{world.db(), TestWorld::kv(), world.clock, session}, produit(doc), shop(shopTracksExpiry), nav);
+        auto s = std::make_unique<ProduitDetailState>(StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I()}, produit(doc), shop(shopTracksExpiry), nav);
         QObject::connect(s.get(), &ProduitDetailState::toast, [this](bool ok, const QString& m, const QString&) {
             toasts.emplace_back(ok, m);
         });

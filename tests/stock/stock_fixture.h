@@ -2,6 +2,7 @@
 
 #include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
+#include "foundation/write_guard_service.h"
 #include "session/boutique.h"
 #include "session/session_user_source.h"
 #include "session/utilisateur.h"
@@ -24,7 +25,7 @@ protected:
 
     // What the wiring hands the stock screens, over this world; the signed-in user is the local
     // session's, as a test sets it.
-    StockSources sources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session}; }
+    StockSources sources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I()}; }
     LocalSessionUserSource session;
 
     static Utilisateur owner() {

@@ -6,11 +6,13 @@
 #include "catalogue/editor/editor_draft.h"
 #include "catalogue/failure_text.h"
 #include "catalogue/wholesale_prices.h"
+#include "clock/clock.h"
 #include "foundation/money_field.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/scoped_flag.h"
 #include "foundation/search_terms.h"
+#include "foundation/write_guard_service.h"
 #include "stock/mouvement.h"
 #include "stock/mouvement_write.h"
 
@@ -574,7 +576,9 @@ QCoro::Task<void> ProduitEditorState::createProduct(docdb::Map payload) {
     if (opening > 0) {
         bool written = false;
         try {
-            auto write = MouvementWrite::write(openingStock(id, payload, opening));
+            // The movement writer is handed its pieces; the editor still reaches for them.
+            auto write = MouvementWrite::write(openingStock(id, payload, opening), docdb::Database::instance(), platform::clock(),
+                                               LedgerCommitter(WriteGuardService::I()));
             written = co_await write;
         } catch (const std::exception& e) {
             qCWarning(lcEditor) << "opening stock not written:" << e.what();

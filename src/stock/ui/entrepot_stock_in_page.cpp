@@ -38,7 +38,7 @@ void showToast(const WizardToast& t) {
 
 EntrepotStockInPage::EntrepotStockInPage(StockSources sources, Boutique shop, Entrepot entrepot, Navigator& nav,
                                          BarcodeWedgeFilter* scanner, QWidget* parent)
-    : QWidget(parent), sources_(std::move(sources)), state_(new EntrepotStockInState(std::move(shop), std::move(entrepot), this)), nav_(nav), scanner_(scanner) {
+    : QWidget(parent), sources_(std::move(sources)), state_(new EntrepotStockInState(sources_, std::move(shop), std::move(entrepot), this)), nav_(nav), scanner_(scanner) {
     setObjectName(QStringLiteral("StockInWizardPage"));
     wizard_ = new EntrepotWizardFrame({txt("warehouse_add_stock_step_select"), txt("warehouse_add_stock_quantities")});
     ModulePageSetup setup;

@@ -84,7 +84,7 @@ QLabel* wrapped(const QString& text, const HeadingKit::TextStyle& style, QWidget
 
 EntrepotTransferPage::EntrepotTransferPage(StockSources sources, Boutique shop, std::optional<Entrepot> entrepot, Navigator& nav,
                                            BarcodeWedgeFilter* scanner, QWidget* parent)
-    : QWidget(parent), sources_(std::move(sources)), state_(new EntrepotTransferState(std::move(shop), std::move(entrepot), this)), nav_(nav), scanner_(scanner),
+    : QWidget(parent), sources_(std::move(sources)), state_(new EntrepotTransferState(sources_, std::move(shop), std::move(entrepot), this)), nav_(nav), scanner_(scanner),
       noteForm_(new FormState(this)) {
     setObjectName(QStringLiteral("TransferWizardPage"));
     body_ = new QWidget;
@@ -99,7 +99,7 @@ EntrepotTransferPage::EntrepotTransferPage(StockSources sources, Boutique shop, 
     outer->setSizeConstraint(QLayout::SetNoConstraint);
     outer->addWidget(frame_);
     runInBackground(state_->load(), logBackgroundFailure(QStringLiteral("transfer warehouses")));
-    if (!EntrepotTransferState::allowed()) {
+    if (!state_->allowed()) {
         auto* denied = new QLabel(txt("access_denied"));
         denied->setObjectName(QStringLiteral("accessDenied"));
         denied->setAlignment(Qt::AlignCenter);
@@ -463,7 +463,7 @@ void EntrepotTransferPage::next() {
 
 void EntrepotTransferPage::back() {
     if (state_->submitting()) return;
-    if (!EntrepotTransferState::allowed() || state_->goBack()) close();
+    if (!state_->allowed() || state_->goBack()) close();
 }
 
 void EntrepotTransferPage::close() {

@@ -70,7 +70,8 @@ QWidget* figure(const QString& label, QLabel** valueOut, QWidget* parent) {
 
 }  // namespace
 
-MouvementFormPage::MouvementFormPage(docdb::Map request, Navigator& nav, QWidget* parent) : QWidget(parent), nav_(nav) {
+MouvementFormPage::MouvementFormPage(docdb::Map request, StockSources sources, Navigator& nav, QWidget* parent)
+    : QWidget(parent), nav_(nav) {
     setObjectName(QStringLiteral("MouvementFormPage"));
     MouvementForm::Hooks hooks;
     QPointer<MouvementFormPage> self(this);
@@ -91,7 +92,7 @@ MouvementFormPage::MouvementFormPage(docdb::Map request, Navigator& nav, QWidget
     hooks.closePage = [self] {
         if (self) self->nav_.back();
     };
-    form_ = new MouvementForm(std::move(request), std::move(hooks), this);
+    form_ = new MouvementForm(std::move(request), std::move(sources), std::move(hooks), this);
 
     auto* content = new QWidget;
     auto* outer = new QVBoxLayout(content);

@@ -18,7 +18,7 @@ class QPushButton;
 class MouvementFormPage : public QWidget {
     Q_OBJECT
 public:
-    MouvementFormPage(docdb::Map request, Navigator& nav, QWidget* parent = nullptr);
+    MouvementFormPage(docdb::Map request, StockSources sources, Navigator& nav, QWidget* parent = nullptr);
     MouvementForm& form() { return *form_; }
 
     // Reached by tests and renders.

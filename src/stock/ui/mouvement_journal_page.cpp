@@ -284,9 +284,9 @@ void registerStockRoutes(StockSources sources, BarcodeWedgeFilter* scanner) {
         }
         return new MouvementJournalPage(sources, *user, nav, scanner);
     });
-    RouteTable::add(MouvementRoutes::create, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
+    RouteTable::add(MouvementRoutes::create, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const docdb::Value request = args.value(MouvementRoutes::request);
         if (!request.isMap()) return nullptr;
-        return new MouvementFormPage(request.toMap(), nav);
+        return new MouvementFormPage(request.toMap(), sources, nav);
     });
 }

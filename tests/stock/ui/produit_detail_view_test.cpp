@@ -1,6 +1,7 @@
 #include "catalogue/catalogue_routes.h"
 #include "catalogue/produit_editor_args.h"
 #include "catalogue/ui/produit_image_box.h"
+#include "foundation/write_guard_service.h"
 #include "stock/ui/produit_detail_page.h"
 #include "stock/ui/sale_unit_sheet.h"
 
@@ -91,7 +92,7 @@ protected:
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         w.signInAs(QStringLiteral("Manager"));
         platform::setHttpClient(&http);
-        registerProduitDetailRoutes(StockSources{w.world.db(), TestWorld::kv(), w.world.clock, session});
+        registerProduitDetailRoutes(StockSources{w.world.db(), TestWorld::kv(), w.world.clock, session, WriteGuardService::I()});
     }
     void TearDown() override {
         platform::setHttpClient(nullptr);

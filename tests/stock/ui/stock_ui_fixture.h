@@ -3,6 +3,7 @@
 #include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/app_translations.h"
+#include "foundation/write_guard_service.h"
 #include "session/boutique.h"
 #include "session/session_user_source.h"
 #include "stock/stock_sources.h"
@@ -26,7 +27,7 @@ protected:
     TestWorld world;
     // The signed-in user is the local session's, as a test sets it.
     LocalSessionUserSource session;
-    StockSources sources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session}; }
+    StockSources sources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I()}; }
 
     StockUiFixture() {
         testui::installTheme();
