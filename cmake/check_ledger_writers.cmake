@@ -17,12 +17,15 @@ set(records
   "\"(commandes|caisses|lots_produits|mouvements|depenses|mouvements_compte_client)[\"/]"
   "ProduitKeys::stock${end}"
   "StockAppliedKeys::"
-  "StockWrite::queue|LotProduit::(applyEntree|consumeFefo)|Caisse::queueTransaction")
+  "StockWrite::queue|LotProduit::(applyEntree|consumeFefo)|Caisse::queueTransaction"
+  "Commande::create\\(")
 # A write or a commit: into a batch or a transaction, on a document reference, guarded.
 set(writes "[Bb]atch_?(\\.|->)(set|update|remove|create)\\(|(^|[^A-Za-z0-9_])tx\\.(set|update|remove|create)\\(")
 string(APPEND writes "|guarded(Set|Update|Delete|Add)\\(|doc\\(.*\\)\\.(set|update|remove|create)\\(")
 string(APPEND writes "|co_await [A-Za-z_][A-Za-z0-9_]*\\.(set|update|remove|create)\\(")
 string(APPEND writes "|\\.commit\\(|commitBatchOfflineSafe|guardedBatchCommit|runTransaction\\(")
+# The order record's own creation writes an order wherever it is called.
+string(APPEND writes "|Commande::create\\(")
 # A sale writer's commit is the face itself, called by the screens that save a sale; a ledger
 # batch's own commit is the ledger's offline-safe committer (its writes are ledger.set/update).
 set(face_calls "[Ww]riter_?\\.commit\\(|(^|[^A-Za-z0-9_])ledger_?(\\.|->)(commit|commitTellingWhy|commitInBackground)\\(")

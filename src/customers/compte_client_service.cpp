@@ -4,6 +4,8 @@
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
+#include "ledger/cash_transaction_ids.h"
+#include "ledger/ledger_batch.h"
 #include "orders/client_keys.h"
 #include "orders/mouvement_compte_client_keys.h"
 
@@ -18,7 +20,7 @@ using docdb::Value;
 
 struct CompteClientService::Draft {
     MouvementCompteClient mouvement;
-    docdb::WriteBatch batch;
+    LedgerBatch ledger;
 };
 
 namespace {
@@ -74,7 +76,7 @@ CompteClientService::Draft CompteClientService::draft(const Boutique& shop, cons
     if (!Caisse::haveOpenCashRegister(shop.id, device_))
         refuse(dorvik::Code::FailedPrecondition, E::mustOpenCashRegister, shop.id);
 
-    Draft d{MouvementCompteClient(), device_.db.batch()};
+    Draft d{MouvementCompteClient(), LedgerBatch(device_.db, CompteClientTags::mouvement)};
     MouvementCompteClient& m = d.mouvement;
     m.id = id;
     m.type = kind;
@@ -89,10 +91,10 @@ CompteClientService::Draft CompteClientService::draft(const Boutique& shop, cons
         m.utilisateur = Map{{K::id, user->id}, {K::nom, user->nom}};
 
     // The balance moves by an increment, so movements of two tills both count.
-    d.batch.update(customerDoc(customer.id), Map{{ClientKeys::soldeCompte, docdb::FieldValue::increment(change)}});
-    d.batch.set(device_.db.collection(K::collection).doc(m.id), m.toJson());
-    if (!Caisse::queueTransactionInBatch(change, d.batch, QStringLiteral("compte_") + m.id, cashLabel(m), std::nullopt,
-                                         m.date, device_))
+    d.ledger.update(customerDoc(customer.id), Map{{ClientKeys::soldeCompte, docdb::FieldValue::increment(change)}});
+    d.ledger.set(device_.db.collection(K::collection).doc(m.id), m.toJson());
+    if (!Caisse::queueTransactionInBatch(change, d.ledger.writes(), CashTransactionIds::accountMovement(m.id), cashLabel(m),
+                                         std::nullopt, m.date, device_))
         refuse(dorvik::Code::FailedPrecondition, E::mustOpenCashRegister, shop.id);
     return d;
 }
@@ -118,8 +120,7 @@ QCoro::Task<MouvementCompteClient> CompteClientService::throughBatch(Boutique sh
     // the movement was shown as saved. A cache that never held it says nothing.
     if (!snap.exists() && !snap.metadata().fromCache) refuse(dorvik::Code::NotFound, E::clientNotFound, customer.id);
     Draft d = draft(shop, customer, amount, note, kind, currentBalance(snap.data(), customer), id);
-    const BatchRefusal refused =
-        co_await commitBatchOfflineSafeRefusal(device_.guard, std::move(d.batch), CompteClientTags::mouvement);
+    const BatchRefusal refused = co_await d.ledger.commitTellingWhy(LedgerCommitter(device_.guard));
     if (refused) std::rethrow_exception(refused.error);
     co_return d.mouvement;
 }
@@ -137,7 +138,7 @@ QCoro::Task<MouvementCompteClient> CompteClientService::throughTransaction(Bouti
         if (!snap.exists()) refuse(dorvik::Code::NotFound, E::clientNotFound, customer.id);
         Draft d = draft(shop, customer, amount, note, TypeMouvementCompteClient::retrait,
                         currentBalance(snap.data(), customer), id);
-        tx.queue(d.batch.writes());
+        d.ledger.queueInto(tx);
         *recorded = d.mouvement;
         *wrote = true;
     };
