@@ -21,28 +21,28 @@
 #include "customer_display/ui/customer_display_launcher.h"
 #include "customer_display/ui/customer_display_settings_card.h"
 #include "catalogue/catalogue_rights.h"
-#include "printing/ui/parametre_page.h"
-#include "customers/ui/customers_routes.h"
-#include "profile/ui/profile_routes.h"
-#include "dashboard/ui/dashboard_routes.h"
+#include "printing/ui/printing_screens.h"
+#include "customers/ui/customers_screens.h"
+#include "profile/ui/profile_screens.h"
+#include "dashboard/ui/dashboard_screens.h"
 #include "documents/ui/free_invoice_routes.h"
-#include "expenses/ui/expenses_routes.h"
+#include "expenses/ui/expenses_screens.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "notifications/boutique_fcm_service.h"
 #include "notifications/ui/notifications_routes.h"
 #include "order_management/order_stats_cache.h"
-#include "order_management/ui/order_management_routes.h"
+#include "order_management/ui/order_management_screens.h"
 #include "order_trash/ui/order_trash_routes.h"
-#include "mobile_money/ui/boutique_djomy_routes.h"
+#include "mobile_money/ui/mobile_money_screens.h"
 #include "orders/local_panier.h"
 #include "restaurant/external_display_launcher.h"
 #include "restaurant/kitchen_display_service.h"
-#include "restaurant/ui/floor_routes.h"
-#include "restaurant/ui/kitchen_display_routes.h"
+#include "restaurant/ui/restaurant_screens.h"
 #include "restaurant/ui/kitchen_display_settings_section.h"
 #include "shell/shell_session.h"
 #include "selling/selling_neighbours.h"
+#include "selling/ui/selling_screens.h"
 #include "selling/ui/selling_ui.h"
 #include "platform/auth_service.h"
 #include "platform/dorvik_shared_storage.h"
@@ -54,10 +54,9 @@
 #include "session/ui/auth_pages.h"
 #include "session/ui/auth_scaffold.h"
 #include "shell/drawer_menu_config.h"
-#include "shell/ui/module_placeholder_page.h"
-#include "stock/ui/mouvement_journal_page.h"
-#include "stock/ui/produit_detail_page.h"
-#include "stock/ui/entrepot_ui_routes.h"
+#include "shell/screens_face.h"
+#include "shell/ui/shell_screens.h"
+#include "stock/ui/stock_screens.h"
 #include "ui/route_table.h"
 #include "ui/toast_layer.h"
 #include "users/ui/users_routes.h"
@@ -112,6 +111,30 @@ SellingContext sellingContext(const AppContext& ctx, const CashDevice& till) {
     return SellingContext{ctx.db, ctx.store, ctx.clock, ctx.session, till,
                           [ctx](SaleWrite::Committer commit) { return saleWriteOf(ctx, std::move(commit)); }};
 }
+
+// The printers page's cards of a restaurant's kitchen display and of the customer display.
+std::vector<PrintersPageCard> printersCards(const std::shared_ptr<KitchenDisplayService>& kitchen,
+                                            const platform::DorvikSharedStorage& shared, const AppContext& ctx,
+                                            const std::shared_ptr<CustomerDisplaySessionService>& remote) {
+    const ExternalDisplayLauncher companion = ExternalDisplayLauncher::fromSettings(ctx.settings);
+    const PrintersPageCard kitchenCard = [kitchen, shared, companion]() -> QWidget* {
+        if (!ShellSession::restaurantContext()) return nullptr;
+        return new KitchenDisplaySettingsSection(kitchen, shared, companion);
+    };
+    // For whoever may change the settings: the display's options and the shop's pairing code.
+    const PrintersPageCard displayCard = [shared, remote]() -> QWidget* {
+        if (!CatalogueRights::sessionUserMay(UserAction::configurerLesParametres)) return nullptr;
+        return new CustomerDisplaySettingsCard(shared, remote, ShellSession::contextShop());
+    };
+    return {kitchenCard, displayCard};
+}
+
+std::function<ProfilPageSources()> profileSources(const AppContext& ctx) {
+    return [&session = ctx.session, &store = ctx.store, &auth = ctx.auth, &push = ctx.push] {
+        return ProfilPageSources{session, auth, store, [&push](OrderNotificationPrefs p) { return push.syncNotificationPrefs(p); },
+                                 [] { return LocalSession::updateUserLocalData(false); }};
+    };
+}
 }  // namespace
 
 std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
@@ -120,93 +143,73 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     const CashDevice till = CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard);
     // The one cash-register checkpoint over it: the shell's way into selling, every sale's guard.
     const std::shared_ptr<CashRegisterFlow> cash = windowCashRegisterFlow(till);
-    // A new wiring (each test's) opens every route afresh; a route two areas open is refused.
-    RouteTable::clear();
-    registerSessionRoutes();
-    registerNotificationRoutes();
-    registerDigitalProductRoutes();
-    registerProductEditorRoutes(ctx.store, [](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner);
-    // The articles and categories pages.
-    static DesktopBrowserLauncher browser;
+    static DesktopBrowserLauncher browser;  // the articles and categories pages
     // The customer and product imports read workbooks and write their templates into the
     // user's documents folder.
     const ExcelService excel(ctx.db, ctx.guard, ExcelService::defaultDocumentsFolder());
-    registerCatalogueEntryRoutes(ProduitPageSources{ctx.store, ctx.clock, ctx.session, ctx.db}, excel,
-                                 CategoriePageSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.http, browser,
-                                                      ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath(),
-                                                      ctx.guard},
-                                 scanner);
-    registerUsersRoutes(ctx.guard);
-    // Mobile money through the back end, as the signed-in user.
-    registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock, ctx.store,
-                                               DjomySheets::service(ctx.http, ctx.idToken, ctx.clock)});
-    // The kitchen's tickets and the customer display go through the shared files (below); the
-    // kitchen's one listener of this process ends with the session.
+    // The kitchen's tickets and the customer display go through the shared files; the kitchen's
+    // one listener of this process ends with the session.
     const auto shared = platform::DorvikSharedStorage::fromSettings(ctx.settings);
     auto kitchen = std::make_shared<KitchenDisplayService>(shared, ctx.db, ctx.clock, ctx.session, ctx.store);
     KitchenDisplayService::stopAtSignOut(kitchen);
-    // The kitchen display's card, on the printers page of a restaurant.
-    const ExternalDisplayLauncher companion = ExternalDisplayLauncher::fromSettings(ctx.settings);
-    const PrintersPageCard kitchenCard = [kitchen, shared, companion]() -> QWidget* {
-        if (!ShellSession::restaurantContext()) return nullptr;
-        return new KitchenDisplaySettingsSection(kitchen, shared, companion);
-    };
-    registerKitchenDisplayRoutes(KitchenDisplaySources{kitchen, shared, ctx.store, ctx.clock}, ctx.session);
-    // The floor plan and the bookings, opened from the shop's configuration tiles.
-    registerFloorRoutes(FloorScreenSources{ctx.db, ctx.clock, ctx.session, ctx.guard});
-    // The shop's mobile money: the back end's callables as
-    // the signed-in user.
-    registerBoutiqueDjomyRoutes(ctx.db, std::make_shared<ApiCallableFunctions>(ctx.http, ctx.idToken));
-    registerCashRoutes(till);
-    wireShopSettings(ctx, till);
-    registerOrderTrashRoutes(till);
-    registerExpensesRoutes(till, ctx.images, {}, ctx.files);  // the expenses screen and its expense types page
-    // The customer list and a customer's account page.
-    // Its detail settles credit through the sale writer into this till's session.
-    registerCustomersRoutes(till, appPrintSources(ctx), ClientPageSources{ctx.db, ctx.store, ctx.session, ctx.clock}, excel,
-                            ClientDetailPorts{ClientDetailSources{till, std::make_shared<const SaleWrite>(saleWriteOf(ctx))},
-                                              appPrintSources(ctx), std::make_shared<UiApiFeedback>(), cash});
-    const StockSources stock{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard};
-    registerProduitDetailRoutes(stock);
-    // The drawer's "my_account": the profile, its day report and the SMS report from the shop's
-    // own account.
-    registerProfileRoutes(
-        [&session = ctx.session, &store = ctx.store, &auth = ctx.auth, &push = ctx.push] {
-            return ProfilPageSources{session, auth, store,
-                                     [&push](OrderNotificationPrefs p) { return push.syncNotificationPrefs(p); },
-                                     [] { return LocalSession::updateUserLocalData(false); }};
-        },
-        SmsReportService(till, &sendFromShopAccountOnly));
     // The customer display opens on a second screen and follows the cart through the shared live
     // file, and paired remote displays through the shop's session documents; the kitchen's
     // tickets go through the same displays, which the order screens read too.
-    auto live = std::make_shared<CustomerDisplayLive>(shared, ctx.clock);
     auto remote = std::make_shared<CustomerDisplaySessionService>(
         ctx.db, ctx.store, ctx.clock, ctx.session, CustomerDisplaySessionService::Backend{ctx.http, ctx.idToken});
-    // The display's card of the printers page, for whoever may change the settings: its options
-    // and the shop's pairing code.
-    const PrintersPageCard displayCard = [shared, remote]() -> QWidget* {
-        if (!CatalogueRights::sessionUserMay(UserAction::configurerLesParametres)) return nullptr;
-        return new CustomerDisplaySettingsCard(shared, remote, ShellSession::contextShop());
+    auto feed = std::make_shared<CustomerDisplayService>(shared, std::make_shared<CustomerDisplayLive>(shared, ctx.clock), ctx.store,
+                                                         ctx.clock, remote);
+    const std::shared_ptr<DisplayServices> displays =
+        std::make_shared<CustomerDisplayWindowLauncher>(std::move(feed), *qGuiApp, ctx.clock, kitchen);
+    const StockSources stock{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard};
+    const std::vector<ScreensFace> faces = {
+        {QStringLiteral("session"), [] { registerSessionRoutes(); }},
+        {QStringLiteral("notifications"), [] { registerNotificationRoutes(); }},
+        {QStringLiteral("digital_products"), [] { registerDigitalProductRoutes(); }},
+        {QStringLiteral("product_editor"),
+         [&] { registerProductEditorRoutes(ctx.store, [](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner); }},
+        catalogueEntryScreens(ProduitPageSources{ctx.store, ctx.clock, ctx.session, ctx.db}, excel,
+                              CategoriePageSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.http, browser,
+                                                   ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath(), ctx.guard},
+                              scanner),
+        {QStringLiteral("users"), [&] { registerUsersRoutes(ctx.guard); }},
+        // Mobile money through the back end, as the signed-in user.
+        {QStringLiteral("checkout"),
+         [&] {
+             registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock, ctx.store,
+                                                        DjomySheets::service(ctx.http, ctx.idToken, ctx.clock)});
+         }},
+        restaurantScreens(KitchenDisplaySources{kitchen, shared, ctx.store, ctx.clock}, ctx.session,
+                          FloorScreenSources{ctx.db, ctx.clock, ctx.session, ctx.guard}),
+        // The shop's mobile money: the back end's callables as the signed-in user.
+        mobileMoneyScreens(ctx.db, std::make_shared<ApiCallableFunctions>(ctx.http, ctx.idToken)),
+        {QStringLiteral("cash"), [&] { registerCashRoutes(till); }},
+        shopSettingsScreens(ctx, till),
+        {QStringLiteral("order_trash"), [&] { registerOrderTrashRoutes(till); }},
+        expensesScreens(till, ctx.images, {}, ctx.files),
+        // A customer's detail settles credit through the sale writer into this till's session.
+        customersScreens(till, appPrintSources(ctx), ClientPageSources{ctx.db, ctx.store, ctx.session, ctx.clock}, excel,
+                         ClientDetailPorts{ClientDetailSources{till, std::make_shared<const SaleWrite>(saleWriteOf(ctx))},
+                                           appPrintSources(ctx), std::make_shared<UiApiFeedback>(), cash}),
+        // The profile, its day report and the SMS report from the shop's own account.
+        profileScreens(profileSources(ctx), SmsReportService(till, &sendFromShopAccountOnly)),
+        // The device settings page: its printers tab, then its scanners tab.
+        printingScreens(PrintersPageSources{ctx.store, ctx.clock, ctx.session, ctx.printerTransport},
+                        printersCards(kitchen, shared, ctx, remote), scanner),
+        sellingScreens(sellingContext(ctx, till), sellingNeighbours(ctx, cash, displays), ctx.toasts, cash, scanner),
+        orderManagementScreens(orderScreenSources(ctx, till, cash, displays), scanner),
+        {QStringLiteral("free_invoice"), [&] { registerFreeInvoiceRoutes(saleWriteOf(ctx), cash); }},  // a cargo shop sells through it
+        stockScreens(stock, scanner),
+        // The landing page, its summaries cached for the window, and the customer display opened
+        // at launch when asked.
+        dashboardScreens(DashboardSources{ctx.db, ctx.clock, ctx.session, std::make_shared<DashboardSummaryCache>(ctx.clock), displays,
+                                          [] { LocalSession::listenUserUpdate(); }, [&push = ctx.push] { return push.initForCurrentUser(); }}),
+        shellScreens(),  // last: its placeholders take only the drawer routes no area opens
     };
-    const PrintersPageSources printers{ctx.store, ctx.clock, ctx.session, ctx.printerTransport};
-    // The device settings page: its printers tab, then its scanners tab.
-    registerDeviceSettingsRoute(printers, {kitchenCard, displayCard}, scanner);
-    auto feed = std::make_shared<CustomerDisplayService>(shared, std::move(live), ctx.store, ctx.clock, remote);
-    const std::shared_ptr<DisplayServices> displays = std::make_shared<CustomerDisplayWindowLauncher>(std::move(feed), *qGuiApp, ctx.clock, kitchen);
-    registerSellingRoutes(sellingContext(ctx, till), sellingNeighbours(ctx, cash, displays), ctx.toasts, cash, scanner);
-    registerOrderManagementRoutes(orderScreenSources(ctx, till, cash, displays), scanner);
-    registerFreeInvoiceRoutes(saleWriteOf(ctx), cash);  // the editor a cargo shop sells through
-    registerStockRoutes(stock, scanner);  // the movement journal
-    registerWarehouseRoutes(stock, scanner);
-    // The landing page, its summaries cached for the window, and the customer display opened at
-    // launch when asked.
-    DashboardSources dashboard{ctx.db, ctx.clock, ctx.session, std::make_shared<DashboardSummaryCache>(ctx.clock),
-                               displays, [] { LocalSession::listenUserUpdate(); },
-                               [&push = ctx.push] { return push.initForCurrentUser(); }};
-    registerDashboardRoutes(std::move(dashboard));
-    // The drawer's routes no area opens yet show what is to come.
-    registerPlaceholderRoutes();
+    // A new wiring (each test's) opens every route afresh; a route two areas open is refused.
+    RouteTable::clear();
+    for (const ScreensFace& face : faces) face.routes();
+    ShellMenus::install(faces);
     // A disabled account seen by a refresh ends on the sign-in page.
     LocalSession::setSignedOutHandler([] {
         for (QWidget* w : QApplication::topLevelWidgets())

@@ -3,6 +3,7 @@
 #include "categories/ui/categorie_page.h"
 #include "product_list/ui/produit_page.h"
 #include "shell/selling_entry.h"
+#include "shell/shell_icons.h"
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
 
@@ -49,4 +50,18 @@ void registerCatalogueEntryRoutes(ProduitPageSources products, ExcelService exce
         if (!shop) return nullptr;
         return withHomeAsBack(args, nav, [&](Navigator& n, bool drawer) { return new CategoriePage(*shop, drawer, n, categories, scanner); });
     });
+}
+
+ScreensFace catalogueEntryScreens(ProduitPageSources products, ExcelService excel, CategoriePageSources categories,
+                                  BarcodeWedgeFilter* scanner) {
+    using F = DrawerMenuFeature;
+    using A = UserAction;
+    namespace R = ModuleRoutes;
+    namespace I = ShellIcons;
+    return {QStringLiteral("catalogue"),
+            [products, excel, categories, scanner] { registerCatalogueEntryRoutes(products, excel, categories, scanner); },
+            {{11, F::categories, {QStringLiteral("categories")}, I::categories, A::consulterLesCategories, DrawerOpen::pushForShop,
+              R::categories, true},
+             {12, F::articles, {QStringLiteral("articles")}, I::articles, A::consulterLesProduits, DrawerOpen::pushForShop, R::produits, true}},
+            {{5, {QStringLiteral("articles")}, I::articles, A::consulterLesProduits}}};
 }

@@ -18,6 +18,8 @@
 #include "shop_admin/produit_copy_service.h"
 #include "shop_admin/ui/boutique_routes.h"
 #include "shop_admin/ui/config_boutique_routes.h"
+#include "shell/shell_icons.h"
+#include "shell/shell_routes.h"
 #include "shop_admin/ui/shop_settings_routes.h"
 
 #include <QApplication>
@@ -73,4 +75,12 @@ ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& t
         return BoutiquePageSources{*session, *store, *service, *admin, hub, {}, images};
     });
     return *service;
+}
+
+ScreensFace shopSettingsScreens(const AppContext& ctx, const CashDevice& till) {
+    return {QStringLiteral("shop_admin"),
+            [&ctx, till] { wireShopSettings(ctx, till); },
+            {{20, DrawerMenuFeature::shops, {QStringLiteral("shops")}, ShellIcons::shops, UserAction::consulterLesPointsDeVente,
+              DrawerOpen::push, ModuleRoutes::boutiques, false}},
+            {}};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/screens_face.h"
+
 struct AppContext;
 struct CashDevice;
 class ShopSettingsService;
@@ -8,3 +10,6 @@ class ShopSettingsService;
 // (its stand-in until the archive area is built), and the sheets' routes. Replaces the one an
 // earlier wiring made.
 ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& till);
+
+// The shop pages as a face: wires the settings (above) and gives the drawer's shops.
+ScreensFace shopSettingsScreens(const AppContext& ctx, const CashDevice& till);

@@ -7,6 +7,7 @@
 #include "docdb/types.h"
 #include "shell/shell_routes.h"
 #include "support/session_world.h"
+#include "support/todays_menus.h"
 #include "ui/route_table.h"
 
 #include <gtest/gtest.h>
@@ -28,4 +29,21 @@ TEST(AppRoutes, EveryDrawerRouteOpensOnceAndTheWiringRunsAgain) {
             EXPECT_EQ(e.code(), QString(docdb::Code::AlreadyExists));
         }
     }
+}
+
+// The drawer and the bottom bar are built from the entries of the faces the wiring lists: the
+// same entries, in the same order, with the same rights and texts as the shell has always shown.
+TEST(AppRoutes, TheListedFacesGiveTodaysDrawerAndTabs) {
+    TestWorld world;
+    useSession(world);
+    declareApplicationIndexes(*world.local);
+    ShellMenus::install({}, {});
+    registerAppRoutes(appContextForTests(*world.reach));
+    const std::vector<DrawerItem> drawer = ShellMenus::drawer(), expected = todaysDrawerRows();
+    ASSERT_EQ(drawer.size(), expected.size());
+    for (size_t i = 0; i < drawer.size(); ++i) EXPECT_TRUE(drawer[i] == expected[i]) << "drawer entry " << expected[i].number;
+    EXPECT_TRUE(ShellMenus::tabs() == todaysTabRows());
+    // Every entry's route opens a page once the faces' routes are in.
+    for (const DrawerItem& row : drawer)
+        if (!row.route.isEmpty()) EXPECT_TRUE(RouteTable::has(row.route)) << row.route.toStdString();
 }

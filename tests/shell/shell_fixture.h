@@ -17,6 +17,7 @@
 #include "shell/shell_routes.h"
 #include "support/local_auth_for_tests.h"
 #include "support/test_util.h"
+#include "support/todays_menus.h"
 
 #include <QTemporaryDir>
 
@@ -65,6 +66,7 @@ class ShellTest : public ::testing::Test {
 public:
     void SetUp() override {
         platform::setClock(&clock);
+        installTodaysMenus();  // as the application's faces give them
         ASSERT_TRUE(dir.isValid());
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         const QString folder = dir.path();

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "cash/currency_archive_support.h"
+#include "shell/screens_face.h"
+
+class ProduitImageLoader;
+struct CashDevice;
+namespace platform {
+class FileStorage;
+}
+
+// The expenses screens: the drawer's cash movements and their tab.
+ScreensFace expensesScreens(const CashDevice& till, ProduitImageLoader& images, CurrencyArchiveSupport::RowsLoader archiveRows,
+                            platform::FileStorage* files);

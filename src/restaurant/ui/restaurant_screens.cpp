@@ -1,0 +1,24 @@
+#include "restaurant/ui/restaurant_screens.h"
+
+#include "restaurant/ui/floor_routes.h"
+#include "restaurant/ui/kitchen_display_routes.h"
+#include "shell/shell_icons.h"
+#include "shell/shell_routes.h"
+
+namespace {
+using F = DrawerMenuFeature;
+using A = UserAction;
+namespace R = ModuleRoutes;
+namespace I = ShellIcons;
+}  // namespace
+
+ScreensFace restaurantScreens(KitchenDisplaySources kitchen, const SessionUserSource& session, FloorScreenSources floor) {
+    return {QStringLiteral("restaurant"),
+            [kitchen, &session, floor] {
+                registerKitchenDisplayRoutes(kitchen, session);
+                registerFloorRoutes(floor);
+            },
+            {{21, F::kitchenDisplay, {QStringLiteral("kitchen_display_menu")}, I::kitchen, A::accederEcranCuisine, DrawerOpen::push,
+              R::kitchenDisplay, false}},
+            {}};
+}

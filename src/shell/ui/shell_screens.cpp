@@ -1,0 +1,30 @@
+#include "shell/ui/shell_screens.h"
+
+#include "shell/ui/module_placeholder_page.h"
+#include "shell/shell_icons.h"
+#include "shell/shell_routes.h"
+
+namespace {
+using F = DrawerMenuFeature;
+using A = UserAction;
+namespace R = ModuleRoutes;
+namespace I = ShellIcons;
+}  // namespace
+
+ScreensFace shellScreens() {
+    const auto entry = [](int number, F feature, const char* label, const QString& icon, UserAction action, const QString& route) {
+        return DrawerItem{number, feature, {QString::fromLatin1(label)}, icon, action, DrawerOpen::pushForShop, route, true};
+    };
+    return {QStringLiteral("shell"),
+            [] { registerPlaceholderRoutes(); },
+            {entry(5, F::hrModule, "hr_module", I::hr, A::consulterLesEmployes, R::rhDashboard),
+             entry(6, F::immoModule, "immo", I::immo, A::consulterBiensImmobiliers, R::immobilierDashboard),
+             entry(7, F::camionsModule, "camions_module", I::camions, A::consulterCamions, R::camionsDashboard),
+             entry(10, F::coupons, "coupons", I::coupons, A::consulterLesVentes, R::coupons),
+             entry(13, F::inventory, "inventory", I::inventory, A::voirInventaire, R::inventaires),
+             entry(15, F::suppliers, "suppliers", I::suppliers, A::voirFournisseur, R::fournisseurs),
+             entry(16, F::purchaseOrders, "purchase_orders", I::purchaseOrders, A::voirBonCommande, R::bonsCommande),
+             {18, F::vitrineModule, {QStringLiteral("ma_vitrine_hub_title")}, I::vitrine, std::nullopt, DrawerOpen::pushForShop, R::maVitrine, false},
+             {24, F::logout, {QStringLiteral("logout")}, I::logout, std::nullopt, DrawerOpen::logout, QString(), false}},
+            {}};
+}

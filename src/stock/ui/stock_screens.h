@@ -1,0 +1,10 @@
+#pragma once
+
+#include "stock/stock_sources.h"
+#include "shell/screens_face.h"
+
+class BarcodeWedgeFilter;
+
+// A product's stock detail, the movement journal and the warehouses: the drawer's warehouses
+// and stock movements.
+ScreensFace stockScreens(StockSources sources, BarcodeWedgeFilter* scanner);
