@@ -135,6 +135,45 @@ std::function<ProfilPageSources()> profileSources(const AppContext& ctx) {
                                  [] { return LocalSession::updateUserLocalData(false); }};
     };
 }
+// The kitchen's tickets and the customer display go through the shared files; the kitchen's
+// one listener of this process ends with the session. The customer display opens on a second
+// screen and follows the cart through the shared live file, and paired remote displays through
+// the shop's session documents; the kitchen's tickets go through the same displays, which the
+// order screens read too.
+struct Displays {
+    platform::DorvikSharedStorage shared;
+    std::shared_ptr<KitchenDisplayService> kitchen;
+    std::shared_ptr<CustomerDisplaySessionService> remote;
+    std::shared_ptr<DisplayServices> window;
+};
+
+Displays displaysOf(const AppContext& ctx) {
+    const auto shared = platform::DorvikSharedStorage::fromSettings(ctx.settings);
+    auto kitchen = std::make_shared<KitchenDisplayService>(shared, ctx.db, ctx.clock, ctx.session, ctx.store);
+    KitchenDisplayService::stopAtSignOut(kitchen);
+    auto remote = std::make_shared<CustomerDisplaySessionService>(
+        ctx.db, ctx.store, ctx.clock, ctx.session, CustomerDisplaySessionService::Backend{ctx.http, ctx.idToken});
+    auto feed = std::make_shared<CustomerDisplayService>(shared, std::make_shared<CustomerDisplayLive>(shared, ctx.clock), ctx.store,
+                                                         ctx.clock, remote);
+    auto window = std::make_shared<CustomerDisplayWindowLauncher>(std::move(feed), *qGuiApp, ctx.clock, kitchen);
+    return {shared, kitchen, remote, window};
+}
+
+// The session's hooks into the window, the order figures' migration, the notifications and the cart.
+void installSessionHooks() {
+    // A disabled account seen by a refresh ends on the sign-in page.
+    LocalSession::setSignedOutHandler([] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* pos = qobject_cast<DorvikPos*>(w)) pos->replaceAll(AuthRoutes::login);
+    });
+    LocalSession::setMigrationScheduler([] { runOrderStatsMigration(); });
+    installNotifications();
+    // The cart reads the held session user rather than decoding the stored copy itself.
+    LocalPanier::setUserIdProvider([] {
+        const auto user = LocalSession::sessionUser();
+        return user ? user->id : QString();
+    });
+}
 }  // namespace
 
 std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
@@ -147,20 +186,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     // The customer and product imports read workbooks and write their templates into the
     // user's documents folder.
     const ExcelService excel(ctx.db, ctx.guard, ExcelService::defaultDocumentsFolder());
-    // The kitchen's tickets and the customer display go through the shared files; the kitchen's
-    // one listener of this process ends with the session.
-    const auto shared = platform::DorvikSharedStorage::fromSettings(ctx.settings);
-    auto kitchen = std::make_shared<KitchenDisplayService>(shared, ctx.db, ctx.clock, ctx.session, ctx.store);
-    KitchenDisplayService::stopAtSignOut(kitchen);
-    // The customer display opens on a second screen and follows the cart through the shared live
-    // file, and paired remote displays through the shop's session documents; the kitchen's
-    // tickets go through the same displays, which the order screens read too.
-    auto remote = std::make_shared<CustomerDisplaySessionService>(
-        ctx.db, ctx.store, ctx.clock, ctx.session, CustomerDisplaySessionService::Backend{ctx.http, ctx.idToken});
-    auto feed = std::make_shared<CustomerDisplayService>(shared, std::make_shared<CustomerDisplayLive>(shared, ctx.clock), ctx.store,
-                                                         ctx.clock, remote);
-    const std::shared_ptr<DisplayServices> displays =
-        std::make_shared<CustomerDisplayWindowLauncher>(std::move(feed), *qGuiApp, ctx.clock, kitchen);
+    const Displays d = displaysOf(ctx);
     const StockSources stock{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard};
     const std::vector<ScreensFace> faces = {
         {QStringLiteral("session"), [] { registerSessionRoutes(); }},
@@ -179,7 +205,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
              registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock, ctx.store,
                                                         DjomySheets::service(ctx.http, ctx.idToken, ctx.clock)});
          }},
-        restaurantScreens(KitchenDisplaySources{kitchen, shared, ctx.store, ctx.clock}, ctx.session,
+        restaurantScreens(KitchenDisplaySources{d.kitchen, d.shared, ctx.store, ctx.clock}, ctx.session,
                           FloorScreenSources{ctx.db, ctx.clock, ctx.session, ctx.guard}),
         // The shop's mobile money: the back end's callables as the signed-in user.
         mobileMoneyScreens(ctx.db, std::make_shared<ApiCallableFunctions>(ctx.http, ctx.idToken)),
@@ -195,14 +221,14 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         profileScreens(profileSources(ctx), SmsReportService(till, &sendFromShopAccountOnly)),
         // The device settings page: its printers tab, then its scanners tab.
         printingScreens(PrintersPageSources{ctx.store, ctx.clock, ctx.session, ctx.printerTransport},
-                        printersCards(kitchen, shared, ctx, remote), scanner),
-        sellingScreens(sellingContext(ctx, till), sellingNeighbours(ctx, cash, displays), ctx.toasts, cash, scanner),
-        orderManagementScreens(orderScreenSources(ctx, till, cash, displays), scanner),
+                        printersCards(d.kitchen, d.shared, ctx, d.remote), scanner),
+        sellingScreens(sellingContext(ctx, till), sellingNeighbours(ctx, cash, d.window), ctx.toasts, cash, scanner),
+        orderManagementScreens(orderScreenSources(ctx, till, cash, d.window), scanner),
         {QStringLiteral("free_invoice"), [&] { registerFreeInvoiceRoutes(saleWriteOf(ctx), cash); }},  // a cargo shop sells through it
         stockScreens(stock, scanner),
         // The landing page, its summaries cached for the window, and the customer display opened
         // at launch when asked.
-        dashboardScreens(DashboardSources{ctx.db, ctx.clock, ctx.session, std::make_shared<DashboardSummaryCache>(ctx.clock), displays,
+        dashboardScreens(DashboardSources{ctx.db, ctx.clock, ctx.session, std::make_shared<DashboardSummaryCache>(ctx.clock), d.window,
                                           [] { LocalSession::listenUserUpdate(); }, [&push = ctx.push] { return push.initForCurrentUser(); }}),
         shellScreens(),  // last: its placeholders take only the drawer routes no area opens
     };
@@ -210,17 +236,6 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     RouteTable::clear();
     for (const ScreensFace& face : faces) face.routes();
     ShellMenus::install(faces);
-    // A disabled account seen by a refresh ends on the sign-in page.
-    LocalSession::setSignedOutHandler([] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* pos = qobject_cast<DorvikPos*>(w)) pos->replaceAll(AuthRoutes::login);
-    });
-    LocalSession::setMigrationScheduler([] { runOrderStatsMigration(); });
-    installNotifications();
-    // The cart reads the held session user rather than decoding the stored copy itself.
-    LocalPanier::setUserIdProvider([] {
-        const auto user = LocalSession::sessionUser();
-        return user ? user->id : QString();
-    });
+    installSessionHooks();
     return cash;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The application's wiring of routes: every area's register<Area>Routes(), then the shell's
-// own pages and the session's hooks into the window.
+// The application's wiring of routes: the list of every area's screens face (its routes, drawer
+// entries and bottom-bar tabs), the shell's own last, then the session's hooks into the window.
 #include "shell/selling_entry.h"
 
 #include <memory>
