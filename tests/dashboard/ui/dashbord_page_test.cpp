@@ -10,6 +10,7 @@
 #include "shell/ui/desktop_bottom_bar.h"
 #include "shell/ui/module_page_frame.h"
 #include "support/render_check.h"
+#include "support/todays_menus.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ class DashbordPageTest : public DashboardTest {
 protected:
     void SetUp() override {
         DashboardTest::SetUp();
+        installTodaysMenus();  // the bottom bar's tabs, as the application's faces give them
         testui::installTheme();
     }
     void TearDown() override { AppTranslations::setLocale(AppTranslations::fallbackLocale); }
