@@ -6,6 +6,7 @@
 #include "orders/local_panier.h"
 #include "orders/commande_keys.h"
 #include "support/session_world.h"
+#include "support/stored_fields.h"
 #include "support/test_sale_write.h"
 
 #include <gtest/gtest.h>
@@ -387,6 +388,169 @@ TEST_F(CheckoutSaveTest, DraftsAndRights) {
     const auto r = await(CheckoutSave::saveCommande(*refused, questions, worldSaleWrite(world)));
     EXPECT_EQ(r.message, "access_denied");
     EXPECT_TRUE(orders().empty());
+}
+
+// What a checkout sale stores, field by field and in order: the sale core builds it, so a field
+// lost or changed on the way shows here.
+TEST_F(CheckoutSaveTest, EachKindOfCheckoutSaleStoresItsOrderFieldByField) {
+    openToday();
+    // What a case's expected fields take from the save: its number, time and the page's shop.
+    struct Saved {
+        QString numero;
+        QDateTime at;
+        Map boutique;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<PaiementPageState>()> page;
+        std::function<std::vector<StoredField>(const Saved&)> fields;
+    };
+    const Map rizLine{{"id", "riz-l"}, {"produit", riz}, {"quantite", 2}, {"conditionnement", packs()}, {"course", 1}};
+    const Map selLine{{"id", "sel-l"}, {"produit", sel}, {"quantite", 1}, {"conditionnement", Map{{"prix_vente", 3000}}},
+                      {"course", 1}};
+    Map twoSel = selLine;
+    twoSel.insert("quantite", 2);
+    Map oneCarton = rizLine;
+    oneCarton.insert("quantite", 1);
+    // The fields every sale's writer adds after the page's.
+    auto writers = [&](const Saved& s, bool moved, const Map& qtys) {
+        return std::vector<StoredField>{{"utilisateur", user.toJson()},
+                                        {"search_terme", numberPrefixes(s.numero)},
+                                        {"trashed", false},
+                                        {"stock_applied", moved},
+                                        {"stock_applied_qtys", qtys},
+                                        StoredField::is("stock_applied_at", isTimestamp, "the server's time"),
+                                        {"benefice", qint64(0)},
+                                        {"marge_caissier", qint64(0)}};
+    };
+    auto join = [](std::vector<StoredField> a, const std::vector<StoredField>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<Case> cases{
+        {"split payment, credit with its reminder, a hand discount",
+         [&] {
+             auto p = standardPage();
+             pay(*p, "Cash", 5000);
+             pay(*p, "Carte Visa/Master", 3320);
+             questions.reminder = QDate(2026, 1, 22);
+             return p;
+         },
+         [&](const Saved& s) {
+             return join({{"ordre", qint64(1)},
+                          {"pro_format", false},
+                          {"montant_total", qint64(13000)},
+                          {"montant_payer", qint64(8320)},
+                          storedPayments("paiements", {{"Cash", 5000, s.at}, {"Carte Visa/Master", 3320, s.at}}),
+                          {"methodes", Array{"Cash", "Carte Visa/Master"}},
+                          {"date_commande", s.at},
+                          {"date_only", qint64(20260115)},
+                          {"lignes", Array{rizLine, selLine}},
+                          {"produits", Array{"riz", "sel"}},
+                          {"client", Value()},
+                          {"numero_commande", s.numero},
+                          {"caissier", user.toJson()},
+                          {"boutique", s.boutique},
+                          {"reduction", qint64(1300)},
+                          {"reduction_source", "remise"},
+                          {"commande_en_gros", false},
+                          {"economie_gros", qint64(0)},
+                          {"tva", 0.18},
+                          {"montant_ttc", qint64(13320)},
+                          {"montant_tva", qint64(1620)},
+                          {"montant_ht", qint64(13000)},
+                          {"date_rappel", QDateTime(QDate(2026, 1, 22), QTime(0, 0))},
+                          {"rappel", false},
+                          {"affecter_stock", true},
+                          {"credit", qint64(5000)}},
+                         writers(s, true, Map{{"riz", qint64(24)}}));
+         }},
+        {"a coupon, paid in full",
+         [&] {
+             storeCart({line(sel, 2)});
+             auto p = page();
+             p->applyCoupon("C1", "PROMO", 1000);
+             pay(*p, "Cash", 5000);
+             return p;
+         },
+         [&](const Saved& s) {
+             return join({{"ordre", qint64(2)},
+                          {"pro_format", false},
+                          {"montant_total", qint64(6000)},
+                          {"montant_payer", qint64(5000)},
+                          storedPayments("paiements", {{"Cash", 5000, s.at}}),
+                          {"methodes", Array{"Cash"}},
+                          {"date_commande", s.at},
+                          {"date_only", qint64(20260115)},
+                          {"lignes", Array{twoSel}},
+                          {"produits", Array{"sel"}},
+                          {"client", Value()},
+                          {"numero_commande", s.numero},
+                          {"caissier", user.toJson()},
+                          {"boutique", s.boutique},
+                          {"reduction", qint64(1000)},
+                          {"reduction_source", "coupon"},
+                          {"coupon_id", "C1"},
+                          {"coupon_code", "PROMO"},
+                          {"commande_en_gros", false},
+                          {"economie_gros", qint64(0)},
+                          {"tva", 0.18},
+                          {"montant_ttc", qint64(5000)},
+                          {"montant_tva", qint64(0)},
+                          {"montant_ht", qint64(6000)},
+                          {"date_rappel", Value()},
+                          {"rappel", true},
+                          {"affecter_stock", true},
+                          {"credit", qint64(0)}},
+                         writers(s, false, Map{}));
+         }},
+        {"pro-forma",
+         [&] {
+             storeCart({line(riz, 1, packs())});
+             CheckoutArgs a;
+             a.proformat = true;
+             return page(a);
+         },
+         [&](const Saved& s) {
+             return join({{"ordre", qint64(0)},
+                          {"pro_format", true},
+                          {"montant_total", qint64(5000)},
+                          {"montant_payer", qint64(0)},
+                          {"paiements", Array{}},
+                          {"methodes", Array{}},
+                          {"date_commande", s.at},
+                          {"date_only", qint64(20260115)},
+                          {"lignes", Array{oneCarton}},
+                          {"produits", Array{"riz"}},
+                          {"client", Value()},
+                          {"numero_commande", s.numero},
+                          {"caissier", user.toJson()},
+                          {"boutique", s.boutique},
+                          {"reduction", qint64(0)},
+                          {"reduction_source", Value()},
+                          {"commande_en_gros", false},
+                          {"economie_gros", qint64(0)},
+                          {"tva", 0.18},
+                          {"montant_ttc", qint64(5000)},
+                          {"montant_tva", qint64(0)},
+                          {"montant_ht", qint64(5000)},
+                          {"date_rappel", Value()},
+                          {"rappel", true},
+                          {"affecter_stock", true}},
+                         writers(s, false, Map{}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.clock.advance(60000);
+        auto p = c.page();
+        const Saved s{QString(), world.clock.now(), p->currentBoutique().toJson()};
+        const auto o = save(*p);
+        ASSERT_TRUE(o.result) << o.message.toStdString();
+        const QString id = o.result->value("commande").toMap().value("id").toString();
+        const Map stored = await(world.db().collection("commandes").doc(id).get()).data();
+        expectStoredFields(stored, c.fields(Saved{o.result->value("number").toString(), s.at, s.boutique}));
+    }
 }
 
 }  // namespace

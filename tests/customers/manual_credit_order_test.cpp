@@ -5,6 +5,7 @@
 #include "customers/credit_reminders_state.h"
 #include "customers/manual_credit_order.h"
 #include "foundation/app_translations.h"
+#include "support/stored_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -119,4 +120,64 @@ TEST(ManualCreditOrder, RecordingADebtNeedsTheRightToChangeCustomers) {
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.message, T("action_not_permitted"));
     EXPECT_EQ(w.count("commandes"), 0);
+}
+
+// The debt's order field by field and in order, for amounts of several sizes and currencies.
+TEST(ManualCreditOrder, TheDebtsOrderIsStoredFieldByField) {
+    const struct Case {
+        QString devise, typed;
+        qint64 amount;
+    } cases[] = {{"GNF", "1500", 1500}, {"USD", "12,5", 1250}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        CreditOrderWorld w;
+        w.shop.devise = c.devise;
+        auto s = w.page();
+        const QDateTime at = w.world().clock.now();
+        const ManualCreditOrder::Outcome out = await(s->createCreditOrder(w.mariama(), c.typed));
+        ASSERT_TRUE(out.ok) << out.message.toStdString();
+        w.settle();
+        const Map d = w.catalogue.data("commandes/" + out.orderId);
+        const QString produitId = "non_defini_" + QString::number(at.toMSecsSinceEpoch());
+        const Map produit{{"id", produitId},
+                          {"nom", T("undefined")},
+                          {"prix_vente", c.amount},
+                          {"image", "dorvik-asset://images/produits/default.jpg"},
+                          {"prix_achat", qint64(0)},
+                          {"suivre_stock", false},
+                          {"categorie", Map{{"nom", T("undefined")}}}};
+        const Value user = w.session.user()->toJson();
+        const QString numero = d.value("numero_commande").toString();
+        expectStoredFields(d, {{"ordre", qint64(0)},
+                               {"pro_format", false},
+                               {"montant_total", c.amount},
+                               {"montant_payer", qint64(0)},
+                               {"date_commande", at},
+                               {"date_only", qint64(20260115)},
+                               {"lignes", docdb::Array{Map{{"quantite", qint64(1)}, {"produit", produit}}}},
+                               {"produits", docdb::Array{produitId}},
+                               {"client", w.mariama().toJson()},
+                               StoredField::is("numero_commande", [](const Value& v) { return v.toString().size() == 16; },
+                                               "a till's number"),
+                               {"caissier", user},
+                               {"boutique", w.shop.toJson()},
+                               {"reduction", qint64(0)},
+                               {"credit", c.amount},
+                               {"restaurant", false},
+                               {"affecter_stock", false},
+                               {"paiements", docdb::Array{}},
+                               {"methodes", docdb::Array{}},
+                               {"montant_tva", qint64(0)},
+                               {"montant_ttc", c.amount},
+                               {"montant_ht", c.amount},
+                               {"rappel", true},
+                               {"free_form", true},
+                               {"status", false},
+                               {"commande_en_gros", false},
+                               {"utilisateur", user},
+                               {"search_terme", numberPrefixes(numero)},
+                               {"trashed", false},
+                               {"benefice", qint64(0)},
+                               {"marge_caissier", qint64(0)}});
+    }
 }

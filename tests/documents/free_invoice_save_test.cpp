@@ -6,6 +6,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "support/session_world.h"
+#include "support/stored_fields.h"
 #include "support/test_sale_write.h"
 
 #include <QCoreApplication>
@@ -391,6 +392,115 @@ TEST_F(FreeInvoiceSaveTest, ABatchRefusedWithinTheBoundShowsTheErrorAndKeepsTheE
     world.faulty->clearFailure(FaultyClient::Kind::Commit);
     EXPECT_TRUE(orders().empty());
     EXPECT_TRUE(transactions().empty());
+}
+
+// What a free invoice stores, field by field and in order: a new one with its customer, its edit
+// paying the rest, and a cargo shop's.
+TEST_F(FreeInvoiceSaveTest, EachKindOfFreeInvoiceStoresItsOrderFieldByField) {
+    openToday();
+    struct Expected {
+        QString numero;
+        QDateTime at;
+        QString lineId;
+        qint64 paid = 0;
+        std::vector<StoredPayment> payments;
+        Value client;
+        bool status = true;
+        Value pays;
+        std::vector<StoredField> cargo;
+    };
+    const Boutique cargoShop = shop({{"type_activite", "Entreprise de cargo"}, {"caisse", false}});
+    auto fields = [&](const Expected& e, const Boutique& b) {
+        const Map produit{{"id", e.lineId}, {"nom", "Transport"}, {"prix_vente", qint64(1000)}, {"prix_achat", qint64(0)},
+                          {"image", ""}, {"suivre_stock", false}, {"tva", 20.0}, {"note", "aller"}};
+        const Map line{{"id", e.lineId}, {"produit", produit}, {"commentaire", "aller"}, {"quantite", qint64(3)}};
+        Array methodes;
+        if (!e.payments.empty()) methodes.push_back("Cash");
+        std::vector<StoredField> f{{"numero_commande", e.numero},
+                                   {"date_commande", e.at},
+                                   {"date_only", qint64(20260115)},
+                                   {"montant_ht", qint64(3000)},
+                                   {"montant_tva", qint64(600)},
+                                   {"montant_ttc", qint64(3600)},
+                                   {"montant_total", qint64(3600)},
+                                   {"montant_payer", e.paid},
+                                   {"credit", 3600 - e.paid},
+                                   {"reduction", qint64(0)},
+                                   {"reduction_source", Value()},
+                                   {"lignes", Array{line}},
+                                   {"produits", Array{e.lineId}},
+                                   storedPayments("paiements", e.payments),
+                                   {"methodes", methodes},
+                                   {"client", e.client},
+                                   {"boutique", b.toJson()},
+                                   {"caissier", user.toJson()},
+                                   {"pro_format", false},
+                                   {"restaurant", false},
+                                   {"free_form", true},
+                                   {"affecter_stock", false},
+                                   {"rappel", false},
+                                   {"date_rappel", Value()},
+                                   {"pays_provenance", e.pays},
+                                   {"status", e.status},
+                                   {"tva", 0.18},
+                                   {"ordre", qint64(0)}};
+        f.insert(f.end(), e.cargo.begin(), e.cargo.end());
+        for (StoredField w : std::vector<StoredField>{{"utilisateur", user.toJson()},
+                                                      {"search_terme", numberPrefixes(e.numero.toLower())},
+                                                      {"trashed", false},
+                                                      {"benefice", qint64(0)},
+                                                      {"marge_caissier", qint64(0)}})
+            f.push_back(w);
+        return f;
+    };
+
+    auto s = filled();
+    const QString lineId = s->lignes().at(0).id;
+    s->setClient(Customer::fromJson("k1", kClient), "Awa (620000001)");
+    const Value client = s->client()->toJson();
+    s->setReference("F-7");
+    pay(*s, "1000");
+    const QDateTime made = world.clock.now();
+    const auto o = save(*s);
+    ASSERT_TRUE(o.saved);
+    {
+        SCOPED_TRACE("new, with its customer");
+        expectStoredFields(order(o.orderId), fields({"F-7", made, lineId, 1000, {{"Cash", 1000, made}}, client}, shop()));
+    }
+
+    Map stored = order(o.orderId);
+    stored.insert("id", o.orderId);
+    FreeInvoiceArgs a;
+    a.boutique = shop();
+    a.commande = Commande::fromJson(o.orderId, stored);
+    world.clock.advance(3600 * 1000);
+    auto edit = editor(a);
+    edit->setMontantPayeText("3600");
+    ASSERT_TRUE(save(*edit).saved);
+    {
+        SCOPED_TRACE("edited to paid in full: the rest appended");
+        expectStoredFields(order(o.orderId), fields({"F-7", made, lineId, 3600,
+                                                     {{"Cash", 1000, made}, {"Cash", 2600, world.clock.now()}}, client},
+                                                    shop()));
+    }
+
+    auto c = filled(FreeInvoiceArgs{cargoShop, false, std::nullopt, false});
+    const QString cargoLine = c->lignes().at(0).id;
+    c->setPaysProvenance(QString("Chine"));
+    c->setReferenceSuivi(" TRK-1 ");
+    const auto co = save(*c);
+    ASSERT_TRUE(co.saved);
+    {
+        SCOPED_TRACE("a cargo shop's, unpaid");
+        const Map d = order(co.orderId);
+        expectStoredFields(d, fields({d.value("numero_commande").toString(), world.clock.now(), cargoLine, 0, {}, Value(),
+                                      false, "Chine",
+                                      {{"pays_destination", Value()},
+                                       {"reference_suivi", "TRK-1"},
+                                       {"poids_total_kg", Value()},
+                                       {"statut_expedition", "en_attente"}}},
+                                     cargoShop));
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "foundation/dates.h"
 #include "orders/editing_commande_session.h"
 #include "orders/local_panier.h"
+#include "support/stored_fields.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTimer>
@@ -98,6 +99,144 @@ TEST_F(RestaurantSave, AServersSaveIsAnOpenOrderWithoutStockOrCash) {
     EXPECT_EQ(successes.back().second, AppTranslations::tr("order_saved_success"));
     EXPECT_EQ(printing->kitchenDrafts.size(), 1u);
     EXPECT_EQ(tags, std::vector<QString>{"venteRestaurant"});
+}
+
+// What a restaurant order stores, field by field and in order: a server's open order, a
+// cashier's paid one, and an open order of a table paid in full.
+TEST_F(RestaurantSave, EachKindOfRestaurantOrderStoresItsOrderFieldByField) {
+    auto lignesOf = [](const QList<Panier>& cart) {
+        Array out;
+        for (const Panier& l : cart)
+            out.push_back(Map{{"id", l.id}, {"produit", l.produit}, {"quantite", l.quantite}, {"conditionnement", l.conditionnement},
+                              {"course", l.course}});
+        return out;
+    };
+    struct Expected {
+        const Utilisateur& by;
+        bool paid;
+    };
+    auto fields = [&](const Expected& e, const Map& d, const Array& lignes) {
+        const QString numero = d.value("numero_commande").toString();
+        std::vector<StoredField> f{{"ordre", qint64(0)},
+                                   {"pro_format", false},
+                                   {"montant_total", qint64(25000)},
+                                   {"montant_ttc", qint64(25000)},
+                                   {"montant_ht", qint64(25000)},
+                                   {"montant_payer", qint64(e.paid ? 25000 : 0)},
+                                   {"date_commande", world.clock.now()},
+                                   {"date_only", qint64(20260115)},
+                                   {"lignes", lignes},
+                                   {"produits", Array{"riz", "riz"}},
+                                   {"table", Value()},
+                                   {"serveur", Value()},
+                                   StoredField::is("numero_commande", [](const Value& v) { return v.toString().size() == 16; },
+                                                   "a till's number"),
+                                   {"caissier", e.by.toJson()},
+                                   {"client", Value()},
+                                   {"boutique", shop.toJson()},
+                                   {"reduction", qint64(0)},
+                                   {"credit", qint64(e.paid ? 0 : 25000)},
+                                   {"restaurant", true}};
+        if (e.paid) {
+            f.push_back(storedPayments("paiements", {{"Espèces", 25000, world.clock.now()}}));
+            f.push_back({"methodes", Array{"Espèces"}});
+        }
+        for (StoredField w : std::vector<StoredField>{
+                 {"utilisateur", e.by.toJson()},
+                 {"search_terme", numberPrefixes(numero)},
+                 {"trashed", false},
+                 {"affecter_stock", e.paid},
+                 {"stock_applied", e.paid},
+                 {"stock_applied_qtys", e.paid ? Map{{"riz", qint64(27)}} : Map{}},
+                 StoredField::is("stock_applied_at", isTimestamp, "the server's time"),
+                 {"benefice", qint64(0)},
+                 {"marge_caissier", qint64(0)}})
+            f.push_back(w);
+        return f;
+    };
+    auto pressed = [&](bool paid) {
+        auto c = started(SellingArgs{shop});
+        fillRiz(*c);
+        const Array lignes = lignesOf(c->panier());
+        if (paid) payWith = {25000, "Espèces"};
+        await(c->onOrderPress(false, !paid));
+        return lignes;
+    };
+
+    signInAs(serveur);
+    Array lignes = pressed(false);
+    ASSERT_EQ(orders().size(), 1u);
+    const QString open = orders().front().id();
+    {
+        SCOPED_TRACE("a server's open order");
+        const Map d = orders().front().data();
+        expectStoredFields(d, fields({serveur, false}, d, lignes));
+    }
+    signInAs(cashier);
+    lignes = pressed(true);
+    for (const auto& doc : orders()) {
+        if (doc.id() == open) continue;
+        SCOPED_TRACE("a cashier's paid order");
+        expectStoredFields(doc.data(), fields({cashier, true}, doc.data(), lignes));
+    }
+
+    // A table's open order paid in full: the stored order merged, its own fields kept.
+    storeOrder("C2", 10, 4000);
+    Map m = await(world.db().collection("commandes").doc("C2").get()).data();
+    const Map table{{"id", "T1"}, {"nom", "Table 1"}, {"section", "Salle"}};
+    m.insert("table", table);
+    m.insert("serveur", serveur.toJson());
+    m.insert("client", Map{{"id", "k1"}, {"nom", "Awa"}});
+    await(world.db().collection("commandes").doc("C2").set(m));
+    const Commande edited = Commande::fromJson("C2", m);
+    {
+        auto c = started(SellingArgs{shop, false, edited});
+        lignes = lignesOf(c->panier());
+        payWith = {6000, "Mobile money"};
+        await(c->onOrderPress());
+    }
+    SCOPED_TRACE("a table's open order paid in full");
+    Map historique = edited.toJson();
+    const Map d = await(world.db().collection("commandes").doc("C2").get()).data();
+    expectStoredFields(
+        d, {{"numero_commande", "N-C2"},
+            {"lignes", lignes},
+            {"boutique", shop.toJson()},
+            {"montant_total", qint64(10000)},
+            {"montant_payer", qint64(10000)},
+            {"credit", qint64(0)},
+            {"date_commande", edited.dateCommande},
+            {"date_only", qint64(20260115)},
+            {"restaurant", true},
+            {"caissier", cashier.toJson()},
+            {"affecter_stock", true},
+            StoredField::is("paiements",
+                            [&](const Value& v) {
+                                const Array& p = v.toArray();
+                                return p.size() == 2 && sameStored(p[0], m.value("paiements").toArray()[0]) &&
+                                       p[1].toMap().value("montant") == Value(6000) &&
+                                       p[1].toMap().value("methode") == Value("Mobile money");
+                            },
+                            "the stored payment, then the rest's"),
+            {"methodes", Array{"Espèces", "Mobile money"}},
+            {"stock_applied_qtys", Map{{"riz", qint64(10)}}},
+            {"table", table},
+            {"serveur", serveur.toJson()},
+            {"client", Customer::fromJson("k1", Map{{"id", "k1"}, {"nom", "Awa"}}).toJson()},
+            {"ordre", qint64(0)},
+            {"pro_format", false},
+            {"montant_ttc", qint64(10000)},
+            {"montant_ht", qint64(10000)},
+            {"produits", Array{"riz"}},
+            {"reduction", qint64(0)},
+            {"historique", historique},
+            {"utilisateur", cashier.toJson()},
+            {"search_terme", numberPrefixes("n-c2")},
+            {"trashed", false},
+            {"stock_applied", true},
+            StoredField::is("stock_applied_at", isTimestamp, "the server's time"),
+            {"benefice", qint64(0)},
+            {"marge_caissier", qint64(0)}});
 }
 
 TEST_F(RestaurantSave, ACashiersPressTakesThePaymentAndWritesStockAndCashInOneBatch) {
