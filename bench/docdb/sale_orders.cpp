@@ -35,7 +35,7 @@ Boutique shopOf(int shop) {
 }
 
 // A checkout's sale of one to three articles as the payment page leaves it.
-SaleDraft checkoutSale(int i, const Boutique& shop, const Utilisateur& cashier) {
+SaleDraft checkoutSale(int i, const Boutique& shop) {
     const QDate day = lastOrderDay().addDays(-((kYearOrders - 1 - i) / kOrderShops) * kYearDays / (kYearOrders / kOrderShops));
     CheckoutLines lines = checkoutLines(i, true);
     CheckoutOrder o;
@@ -47,14 +47,10 @@ SaleDraft checkoutSale(int i, const Boutique& shop, const Utilisateur& cashier) 
     o.total = lines.total;
     o.paiement = Map{{"methode", methodOf(i)}, {"montant", paidOf(i, lines.total)}};
     o.numero = QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0'));
-    o.caissier = cashier.toJson();
-    o.boutique = shop.toJson();
     SaleDraft d;
     d.shop = shop;
     d.lines = std::move(lines.cart);
-    d.order = checkoutOrderMap(o);
-    // A few orders go to the trash.
-    if (i % 50 == 7) d.order.insert(K::trashed, true);
+    fillCheckoutDraft(o, d);
     d.paid = paidOf(i, o.total);
     d.unmoved = SaleDraft::Unmoved::NotTracked;
     return d;
@@ -87,7 +83,7 @@ YearOfOrders& YearOfOrders::get() {
             sqlite3_exec(o.raw, "BEGIN", nullptr, nullptr, nullptr);
             for (int i = start; i < std::min(kYearOrders, start + 500); ++i) {
                 const Boutique& shop = shops[i % kOrderShops];
-                const SaleWrite::Saved saved = sales.sell(checkoutSale(i, shop, sales.cashier()));
+                const SaleWrite::Saved saved = sales.sell(checkoutSale(i, shop), i % 50 == 7);  // a few orders go to the trash
                 const Map& m = saved.order;
                 side.restart();
                 const QByteArray id = saved.orderId.toUtf8(), shopUtf8 = shop.id.toUtf8();

@@ -36,7 +36,7 @@ Boutique shopOf(int shop) {
 }
 
 // The n-th sale of a shop that sells count orders over the days; the numbers count up from 1.
-SaleDraft checkoutSale(int n, int count, const Boutique& shop, const Utilisateur& cashier) {
+SaleDraft checkoutSale(int n, int count, const Boutique& shop) {
     const QDate day = lastDay().addDays(-qint64(count - 1 - n) * kDays / count);
     bench::CheckoutLines lines = bench::checkoutLines(n, false);
     bench::CheckoutOrder o;
@@ -48,13 +48,10 @@ SaleDraft checkoutSale(int n, int count, const Boutique& shop, const Utilisateur
     o.total = lines.total;
     o.paiement = Map{{"methode", bench::methodOf(n)}, {"montant", bench::paidOf(n, lines.total)}};
     o.numero = QString::number(n + 1);
-    o.caissier = cashier.toJson();
-    o.boutique = shop.toJson();
     SaleDraft d;
     d.shop = shop;
     d.lines = std::move(lines.cart);
-    d.order = bench::checkoutOrderMap(o);
-    if (n % 50 == 7) d.order.insert(K::trashed, true);
+    bench::fillCheckoutDraft(o, d);
     d.paid = bench::paidOf(n, o.total);
     d.unmoved = SaleDraft::Unmoved::NotTracked;
     return d;
@@ -90,7 +87,8 @@ void build(Fixture& o) {
         for (int i = start; i < std::min(all, start + 500); ++i) {
             const int s = i % 3 == 2 ? 1 + (i / 3) % kOtherShops : 0;
             const int count = s == 0 ? kShopOrders : kOtherOrders / kOtherShops;
-            const SaleWrite::Saved saved = sales.sell(checkoutSale(made[s]++, count, shops[size_t(s)], sales.cashier()));
+            const int n = made[s]++;
+            const SaleWrite::Saved saved = sales.sell(checkoutSale(n, count, shops[size_t(s)]), n % 50 == 7);
             const Map& m = saved.order;
             const QByteArray id = saved.orderId.toUtf8(), shop = shops[size_t(s)].id.toUtf8();
             const QByteArray data = docdb::json::write(Value(m));

@@ -22,7 +22,7 @@ constexpr int kOtherOrders = 50000;
 constexpr int kOtherShops = 5;
 constexpr int kDays = 400;
 // Raise it whenever what the files hold changes.
-constexpr int kVersion = 4;
+constexpr int kVersion = 5;
 
 QString shopId(int shop);  // shop 0 is the listed one
 QDate lastDay();           // the fixture's today

@@ -272,26 +272,21 @@ SaleDraft BusyShop::checkoutSale(const QList<Panier>& lines, const QDateTime& at
     SaleDraft d;
     d.shop = shop;
     d.lines = lines;
-    Array lignes, produits;
     qint64 total = 0;
     for (const Panier& line : lines) {
-        lignes.push_back(line.toJson());
-        produits.push_back(line.produit.value("id"));
         const Value pack = line.conditionnement.value("prix_vente");
         total += (pack.isNumber() ? pack.toInt() : line.produit.value("prix_vente").toInt()) * line.quantite;
     }
     bench::CheckoutOrder o;
     o.number = number;
     o.at = at;
-    o.lignes = std::move(lignes);
-    o.produits = std::move(produits);
     o.total = total;
     const qint64 paid = bench::paidOf(number, total);
     o.paiement = PaymentHelpers::buildPaiementEntry(bench::methodOf(number), paid, at, std::nullopt);
     o.numero = QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0'));
-    o.caissier = cashier().toJson();
-    o.boutique = shop.toJson();
-    d.order = bench::checkoutOrderMap(o);
+    bench::fillCheckoutDraft(o, d);
+    for (const Panier& line : lines)
+        d.items.push_back(SaleDraft::Line{line.id, line.produit, line.quantite, line.conditionnement, line.course, {}});
     d.paid = paid;
     d.movesStock = true;
     d.unmoved = SaleDraft::Unmoved::GivesBack;

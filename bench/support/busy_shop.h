@@ -29,7 +29,7 @@
 class BusyShop {
 public:
     // Raise it whenever what the template holds changes, so that every bench makes it again.
-    static constexpr int kVersion = 3;
+    static constexpr int kVersion = 4;
 
     static constexpr int kCategories = 200;
     static constexpr int kProducts = 50000;

@@ -37,6 +37,25 @@ Map checkoutOrderMap(const CheckoutOrder& o) {
                {K::credit, o.total - paid}};
 }
 
+void fillCheckoutDraft(const CheckoutOrder& o, SaleDraft& d) {
+    const qint64 paid = paidOf(o.number, o.total);
+    d.kind = SaleDraft::Kind::Checkout;
+    d.numero = o.numero;
+    d.ordre = o.number;
+    d.date = o.at;
+    d.proFormat = o.proFormat;
+    if (o.number % 3 == 0) d.customer = Customer::fromJson("CL01", Map{{"id", "CL01"}, {"nom", "Client comptoir"}});
+    for (const Value& v : o.lignes) {
+        const Map l = v.toMap();
+        d.items.push_back(SaleDraft::Line{l.value(K::id).toString(), l.value(K::produit).toMap(), l.value(K::quantite).toInt(),
+                                          l.value(K::conditionnement).toMap(), 1, {}});
+    }
+    d.amounts = {o.total, o.total, 0, o.total, 0};
+    d.payments = {docdb::Array{o.paiement}, docdb::Array{methodOf(o.number)}};
+    d.paid = paid;
+    d.credit.amount = o.total - paid;
+}
+
 CheckoutLines checkoutLines(int i, bool trackedProducts) {
     CheckoutLines out;
     for (int k = 0; k <= i % 3; ++k) {

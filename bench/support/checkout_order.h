@@ -2,6 +2,7 @@
 
 #include "docdb/value.h"
 #include "orders/panier.h"
+#include "sale/sale_draft.h"
 
 #include <QDateTime>
 #include <QList>
@@ -29,8 +30,11 @@ struct CheckoutOrder {
 };
 
 // The amounts, the payment, the lines with their products, the shop, the cashier and, one sale
-// in three, the counter customer.
+// in three, the counter customer: the order map of the fixtures written without the writer.
 docdb::Map checkoutOrderMap(const CheckoutOrder& o);
+// The same sale as the payment page hands it to the sale core's writer (its shop and cashier are
+// the writer's): the kind, number, rank, day, lines, amounts, payment and credit of d.
+void fillCheckoutDraft(const CheckoutOrder& o, SaleDraft& d);
 
 // One to three articles of sale i among 5,000 products, as the order holds them and as the
 // cart does.

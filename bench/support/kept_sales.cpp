@@ -20,9 +20,15 @@ KeptSales::KeptSales(std::shared_ptr<docdb::LocalClient> store)
                   co_return true;
               }) {}
 
-SaleWrite::Saved KeptSales::sell(SaleDraft draft) {
-    const auto saved = sync(writer_.commit(std::move(draft), questions_));
+SaleWrite::Saved KeptSales::sell(SaleDraft draft, bool trashed) {
+    auto saved = sync(writer_.commit(std::move(draft), questions_));
     if (!saved) throw std::runtime_error("the writer saved no order");
+    if (trashed) {
+        const QString path = QStringLiteral("commandes/") + saved->orderId;
+        for (docdb::Write& w : pending_)
+            if (w.path == path) w.data.insert(QStringLiteral("trashed"), true);
+        saved->order.insert(QStringLiteral("trashed"), true);
+    }
     return *saved;
 }
 

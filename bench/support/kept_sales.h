@@ -18,8 +18,9 @@ public:
     explicit KeptSales(std::shared_ptr<docdb::LocalClient> store);
 
     const Utilisateur& cashier() const { return cashier_; }
-    // The order as written; throws when the writer saved none.
-    SaleWrite::Saved sell(SaleDraft draft);
+    // The order as written; throws when the writer saved none. A trashed one is kept as the
+    // trash leaves it ("trashed" true).
+    SaleWrite::Saved sell(SaleDraft draft, bool trashed = false);
     // Commits what was kept since the last call.
     void commitKept();
 

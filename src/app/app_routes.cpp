@@ -214,7 +214,10 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         {QStringLiteral("order_trash"), [&] { registerOrderTrashRoutes(till); }},
         expensesScreens(till, ctx.images, {}, ctx.files),
         // A customer's detail settles credit through the sale writer into this till's session.
-        customersScreens(till, appPrintSources(ctx), ClientPageSources{ctx.db, ctx.store, ctx.session, ctx.clock}, excel,
+        customersScreens(till, appPrintSources(ctx),
+                         ClientPageSources{ctx.db, ctx.store, ctx.session, ctx.clock,
+                                           std::make_shared<const SaleWrite>(saleWriteOf(ctx))},
+                         excel,
                          ClientDetailPorts{ClientDetailSources{till, std::make_shared<const SaleWrite>(saleWriteOf(ctx))},
                                            appPrintSources(ctx), std::make_shared<UiApiFeedback>(), cash}),
         // The profile, its day report and the SMS report from the shop's own account.

@@ -2,7 +2,7 @@
 
 #include "catalogue/boutique_queries.h"
 #include "catalogue/catalogue_rights.h"
-#include "checkout/sale_document.h"
+#include "checkout/checkout_credit.h"
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
@@ -68,10 +68,9 @@ qint64 paidSum(const PaiementPageState& page) {
     return sum;
 }
 
-QString itemsOf(const Map& commande) {
+QString itemsOf(const SaleDraft& draft) {
     QStringList names;
-    for (const Value& v : commande.value(K::lignes).toArray())
-        names << v.toMap().value(K::produit).toMap().value(K::nom).toString();
+    for (const SaleDraft::Line& l : draft.items) names << l.produit.value(K::nom).toString();
     return names.join(QStringLiteral(", "));
 }
 
@@ -123,184 +122,268 @@ QCoro::Task<Outcome> save(PaiementPageState& page, Questions& questions, const S
     co_return o;
 }
 
-QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q, const SaleWrite& writer) {
-    if (page.isSaving()) co_return Outcome{};
+namespace {
+
+// What the questions decided: the order's number, day, rank and credit.
+struct Decided {
+    bool edit = false;  // the edited order itself, not a new order made of it
+    QString numero;
+    QDateTime date;
+    qint64 ordre = 0;
+    qint64 paid = 0;  // the payments' sum once every question was answered
+    SaleDraft::Credit credit;
+};
+
+Outcome exceeds(const PaiementPageState& page, qint64 paid) {
+    const QString devise = page.devise();
+    return toast(trParams(trKey("payment_exceeds_ttc"), {{QStringLiteral("total_payments"), Money::moneyFormat(Value(paid), devise)},
+                                                        {QStringLiteral("ttc"), Money::moneyFormat(Value(page.montantTtc()), devise)}}),
+                 trKey("excessive_amount"));
+}
+
+// The refusals before any question: rights, an empty cart, amounts.
+std::optional<Outcome> refusal(const PaiementPageState& page) {
     const CheckoutArgs& a = page.args();
     const bool editing = a.historique && !a.historique->id.isEmpty();
     if (!CatalogueRights::sessionUserMay(UserAction::vendreDesProduits) ||
         (editing && !CatalogueRights::sessionUserMay(UserAction::modifierCommande)))
-        co_return toast(trKey("access_denied"), trKey("error"));
-    if (page.loadError() || page.panier().isEmpty()) co_return toast(trKey("empty_cart_message"), trKey("empty_cart"));
-    if (page.montantTtc() <= 0) co_return toast(trKey("total_amount_must_positive"), trKey("invalid_amount"));
+        return toast(trKey("access_denied"), trKey("error"));
+    if (page.loadError() || page.panier().isEmpty()) return toast(trKey("empty_cart_message"), trKey("empty_cart"));
+    if (page.montantTtc() <= 0) return toast(trKey("total_amount_must_positive"), trKey("invalid_amount"));
     for (const Value& p : page.paiements())
-        if (montantOf(p) < 1) co_return toast(trKey("invalid_payment_amount"), trKey("invalid_payment"));
-    const QString devise = page.devise();
-    auto exceeds = [&](qint64 paid) {
-        return toast(trParams(trKey("payment_exceeds_ttc"), {{QStringLiteral("total_payments"), Money::moneyFormat(Value(paid), devise)},
-                                                            {QStringLiteral("ttc"), Money::moneyFormat(Value(page.montantTtc()), devise)}}),
-                     trKey("excessive_amount"));
-    };
-    if (paidSum(page) > page.montantTtc()) co_return exceeds(paidSum(page));
+        if (montantOf(p) < 1) return toast(trKey("invalid_payment_amount"), trKey("invalid_payment"));
+    if (paidSum(page) > page.montantTtc()) return exceeds(page, paidSum(page));
+    return std::nullopt;
+}
 
-    QPointer<PaiementPageState> shown(&page);
-    platform::KeyValueStore& store = page.store();  // outlives the page
-    page.setSaving(true);
-    auto stop = [&](Outcome o = {}) {
-        if (shown) shown->setSaving(false);
-        return o;
-    };
-    const Boutique shop = page.currentBoutique();
+// Each step answers the outcome that stops the save, or none to go on; a page closed meanwhile
+// stops it silently.
 
-    // A payment that may have been completed after its wait ended is asked about first.
-    if (!page.pendingMobileMoney().empty()) {
-        QCoro::Task<int> recheck = page.recheckPendingMobileMoney();
-        const int still = co_await recheck;
-        if (!shown) co_return Outcome{};
-        if (still > 0) {
-            QCoro::Task<bool> ask = q.confirmWithoutPendingMobileMoney(still);
-            const bool go = co_await ask;
-            if (!shown || !go) co_return stop();
-        }
-        if (paidSum(page) > page.montantTtc()) co_return stop(exceeds(paidSum(page)));
+// A payment that may have been completed after its wait ended is asked about first.
+QCoro::Task<std::optional<Outcome>> confirmPendingMobileMoney(PaiementPageState& page, Questions& q,
+                                                              const QPointer<PaiementPageState>& shown) {
+    if (page.pendingMobileMoney().empty()) co_return std::nullopt;
+    QCoro::Task<int> recheck = page.recheckPendingMobileMoney();
+    const int still = co_await recheck;
+    if (!shown) co_return Outcome{};
+    if (still > 0) {
+        QCoro::Task<bool> ask = q.confirmWithoutPendingMobileMoney(still);
+        const bool go = co_await ask;
+        if (!shown || !go) co_return Outcome{};
     }
+    if (paidSum(page) > page.montantTtc()) co_return exceeds(page, paidSum(page));
+    co_return std::nullopt;
+}
 
-    std::optional<QDateTime> delivery;
+// A delivery shop's moment, a pressing shop's pickup and its customer's phone.
+QCoro::Task<std::optional<Outcome>> askMoments(PaiementPageState& page, Questions& q, const QPointer<PaiementPageState>& shown,
+                                               std::optional<QDateTime>& delivery) {
+    const Boutique& shop = page.currentBoutique();
     if (isDelivery(shop)) {
         QCoro::Task<std::optional<QDateTime>> ask = q.askDeliveryMoment();
         delivery = co_await ask;
         if (!shown) co_return Outcome{};
-        if (!delivery) co_return stop(infoDialog(trKey("missing_delivery_date"), trKey("select_delivery_date_required")));
+        if (!delivery) co_return infoDialog(trKey("missing_delivery_date"), trKey("select_delivery_date_required"));
     }
     const bool pressing = BoutiquePressing::isPressingBoutique(shop);
     if (pressing && !page.dateRecuperationPrevue()) {
         QCoro::Task<std::optional<QDateTime>> ask = q.askPickupMoment();
         const std::optional<QDateTime> pickup = co_await ask;
         if (!shown) co_return Outcome{};
-        if (!pickup) co_return stop(infoDialog(trKey("pressing_pickup_date_required"), trKey("pressing_pickup_date_required_message")));
+        if (!pickup) co_return infoDialog(trKey("pressing_pickup_date_required"), trKey("pressing_pickup_date_required_message"));
         page.setDateRecuperationPrevue(pickup);
     }
     if (pressing && (!page.client() || page.client()->telephone.value_or(QString()).trimmed().isEmpty()))
-        co_return stop(toast(trKey("send_sms_select_client_phone"), trKey("error")));
+        co_return toast(trKey("send_sms_select_client_phone"), trKey("error"));
+    co_return std::nullopt;
+}
+
+// Whether the sale goes unpaid, whether an edit stays the order it was, and its number and day.
+QCoro::Task<std::optional<Outcome>> decideIdentity(PaiementPageState& page, Questions& q, const SaleWrite& writer,
+                                                   const QPointer<PaiementPageState>& shown,
+                                                   const std::optional<QDateTime>& delivery, Decided& out) {
+    const CheckoutArgs& a = page.args();
     if (page.paiements().empty() && !a.proformat) {
         QCoro::Task<bool> ask = q.confirmUnpaid();
         const bool go = co_await ask;
-        if (!shown) co_return Outcome{};
-        if (!go) co_return stop();
+        if (!shown || !go) co_return Outcome{};
     }
-
-    QString numero;
     bool createAsNew = false;
-    if (editing) {
+    if (a.historique && !a.historique->id.isEmpty()) {
         const std::optional<QString> chosen = page.client() ? std::optional<QString>(page.client()->id) : std::nullopt;
         QCoro::Task<bool> ask = SaleWrite::savesAsNewOrder(q, *a.historique, chosen, a.proformat);
         createAsNew = co_await ask;
         if (!shown) co_return Outcome{};
+        out.edit = !createAsNew;
     }
-    const bool edit = editing && !createAsNew;
-    const QDateTime now = writer.clock().now();
-    QDateTime dateCommande = delivery ? *delivery : page.dateCommande().value_or(now);
-    if (edit) {
-        numero = a.historique->numeroCommande;
-        dateCommande = a.historique->dateCommande;
+    out.date = delivery ? *delivery : page.dateCommande().value_or(writer.clock().now());
+    if (out.edit) {
+        out.numero = a.historique->numeroCommande;
+        out.date = a.historique->dateCommande;
     } else {
-        QCoro::Task<QString> numbering = writer.nextOrderNumber(shop);
-        numero = co_await numbering;
+        QCoro::Task<QString> numbering = writer.nextOrderNumber(page.currentBoutique());
+        out.numero = co_await numbering;
         if (!shown) co_return Outcome{};
     }
     if (page.paiements().empty() && !page.client() && !a.proformat) {
         QCoro::Task<bool> ask = q.confirmWithoutPaymentNorClient();
         const bool go = co_await ask;
-        if (!shown) co_return Outcome{};
-        if (!go) co_return stop();
+        if (!shown || !go) co_return Outcome{};
     }
-    if (page.lignes().empty()) co_return stop(toast(QStringLiteral("Aucune ligne de commande à enregistrer"), trKey("save_error")));
-    if (numero.isEmpty()) co_return stop(toast(QStringLiteral("Impossible de générer un numéro de commande"), trKey("save_error")));
+    if (page.lignes().empty()) co_return toast(QStringLiteral("Aucune ligne de commande à enregistrer"), trKey("save_error"));
+    if (out.numero.isEmpty()) co_return toast(QStringLiteral("Impossible de générer un numéro de commande"), trKey("save_error"));
+    out.paid = paidSum(page);
+    co_return std::nullopt;
+}
 
-    const qint64 paye = paidSum(page);
-    SaleDocument::Inputs in;
-    in.numero = numero;
-    in.dateCommande = dateCommande;
-    in.paye = paye;
-    in.createAsNew = createAsNew;
+// The order's rank: 0 for a pro-forma, an edit's own, else the shop's next.
+QCoro::Task<std::optional<Outcome>> decideRank(const PaiementPageState& page, const QPointer<PaiementPageState>& shown,
+                                               Decided& out) {
+    const CheckoutArgs& a = page.args();
     try {
-        if (a.proformat) in.ordre = 0;
-        else if (edit) in.ordre = a.historique->ordre;
+        if (a.proformat) out.ordre = 0;
+        else if (out.edit) out.ordre = a.historique->ordre;
         else {
-            QCoro::Task<qint64> rank = nextOrdre(shop.id);
-            in.ordre = co_await rank;
+            QCoro::Task<qint64> rank = nextOrdre(page.currentBoutique().id);
+            out.ordre = co_await rank;
         }
     } catch (const std::exception& e) {
         qCWarning(lcSave) << "rank not read:" << e.what();
-        co_return stop(failure(e));
+        co_return failure(e);
     }
     if (!shown) co_return Outcome{};
-    if (!a.proformat) {
-        const qint64 r = SaleDocument::rest(page.montantTtc(), paye);
-        std::optional<QDate> reminder;
-        if (r >= 1 && SaleDocument::asksReminder(shop)) {
-            const QDate today = now.date();
-            QCoro::Task<std::optional<QDate>> ask = q.askReminderDate(today, today.addDays(356));
-            reminder = co_await ask;
-            if (!shown) co_return Outcome{};
-            if (!reminder) {
-                QCoro::Task<bool> confirm = q.confirmNoReminderDate();
-                const bool go = co_await confirm;
-                if (!shown) co_return Outcome{};
-                if (!go) co_return stop();
-            }
+    co_return std::nullopt;
+}
+
+// A rest left on credit asks for its reminder day, where the shop has reminders.
+QCoro::Task<std::optional<Outcome>> decideCredit(const PaiementPageState& page, Questions& q, const SaleWrite& writer,
+                                                 const QPointer<PaiementPageState>& shown, Decided& out) {
+    if (page.args().proformat) co_return std::nullopt;
+    const Boutique& shop = page.currentBoutique();
+    const qint64 r = CheckoutCredit::rest(page.montantTtc(), out.paid);
+    std::optional<QDate> reminder;
+    if (r >= 1 && CheckoutCredit::asksReminder(shop)) {
+        const QDate today = writer.clock().now().date();
+        QCoro::Task<std::optional<QDate>> ask = q.askReminderDate(today, today.addDays(356));
+        reminder = co_await ask;
+        if (!shown) co_return Outcome{};
+        if (!reminder) {
+            QCoro::Task<bool> confirm = q.confirmNoReminderDate();
+            const bool go = co_await confirm;
+            if (!shown || !go) co_return Outcome{};
         }
-        in.credit = SaleDocument::creditFor(shop, r, reminder);
     }
-    in.dateRecuperationPrevue = page.dateRecuperationPrevue();
-    in.caissier = writer.session().user();
-    Map map = SaleDocument::build(page, in);
+    out.credit = CheckoutCredit::creditFor(shop, r, reminder);
+    co_return std::nullopt;
+}
+
+QList<SaleDraft::Line> linesOf(const PaiementPageState& page) {
+    QList<SaleDraft::Line> lines;
+    for (const Value& v : page.lignes()) {
+        const Map l = v.toMap();
+        lines.push_back(SaleDraft::Line{l.value(K::id).toString(), l.value(K::produit).toMap(), l.value(K::quantite).toInt(),
+                                        l.value(K::conditionnement).toMap(), int(l.value(QStringLiteral("course")).toInt()), {}});
+    }
+    return lines;
+}
+
+// The sale as the page leaves it, for the sale core's writer.
+SaleDraft draftOf(const PaiementPageState& page, const Decided& in) {
+    const CheckoutArgs& a = page.args();
+    SaleDraft d;
+    d.kind = SaleDraft::Kind::Checkout;
+    d.shop = page.currentBoutique();
+    d.numero = in.numero;
+    d.ordre = in.ordre;
+    d.date = in.date;
+    d.proFormat = a.proformat;
+    d.customer = page.client();
+    d.items = linesOf(page);
+    // Grouped afresh at every attempt, so a retry applies the same base units.
+    d.lines = Panier::groupQuantiteByProduit(page.panier());
+    d.amounts = {page.montantTotal(), page.montantHt(), page.montantTva(), page.montantTtc(), page.tauxTva()};
+    d.payments.entries = page.paiements();
+    for (const Value& p : page.paiements()) d.payments.methods.push_back(p.toMap().value(PaiementKeys::methode));
+    d.paid = in.paid;
+    d.discount = {page.reduction(), page.reductionSource()};
+    if (page.couponId()) d.coupon = SaleDraft::Coupon{*page.couponId(), page.couponCode().value_or(QString())};
+    d.credit = in.credit;
+    d.wholesale = a.commandeEnGros || page.calculator().estCommandeEnGros(page.panier());
+    d.wholesaleSaving = page.calculator().calculerEconomieGros(page.panier());
+    d.affectsStock = page.affecterStock();
+    const std::optional<QString>& reference = page.referenceSuivi();
+    d.shipment = {page.paysProvenance(), reference && !reference->trimmed().isEmpty() ? reference : std::nullopt,
+                  in.edit ? a.historique->statutExpedition : std::nullopt};
+    SaleDraft::Pressing pressing;
+    if (page.dateRecuperationPrevue()) pressing.pickup = Value(*page.dateRecuperationPrevue());
+    else if (a.historique) pressing.pickup = a.historique->dateRecuperationPrevue;
+    if (in.edit) pressing.status = a.historique->statutPressing;
+    d.pressing = pressing;
+    if (in.edit) d.edit = *a.historique;
 
     const bool moves = page.affecterStock() && !a.proformat;
-    SaleDraft draft;
-    draft.shop = shop;
-    draft.order = map;
-    // Grouped afresh at every attempt, so a retry applies the same base units.
-    draft.lines = Panier::groupQuantiteByProduit(page.panier());
-    if (edit) draft.edit = *a.historique;
-    draft.paid = paye;
-    draft.movesStock = moves;
-    draft.unmoved = SaleDraft::Unmoved::GivesBack;
+    d.movesStock = moves;
+    d.unmoved = SaleDraft::Unmoved::GivesBack;
     // Vouchers move with the sale, never before it: an abandoned page or a draft takes nothing.
-    if (!a.proformat) draft.voucherMoves = page.voucherMoves(edit);
+    if (!a.proformat) d.voucherMoves = page.voucherMoves(in.edit);
     if (!a.historique && !a.proformat && page.reductionSource() == QStringLiteral("coupon") && page.couponId())
-        draft.couponUsed = *page.couponId();
-    draft.cash.posts = moves;
-    draft.cash.at = dateCommande;
-    draft.cash.asksDayWhenEarlier = true;
-    draft.cash.description = [edit, numero, map](qint64 amount) {
-        return edit ? editDescription(amount, numero)
-                    : trParams(trKey("sale_description"), {{QStringLiteral("items"), itemsOf(map)}});
+        d.couponUsed = *page.couponId();
+    d.cash.posts = moves;
+    d.cash.at = in.date;
+    d.cash.asksDayWhenEarlier = true;
+    d.cash.description = [edit = in.edit, numero = in.numero, items = itemsOf(d)](qint64 amount) {
+        return edit ? editDescription(amount, numero) : trParams(trKey("sale_description"), {{QStringLiteral("items"), items}});
     };
-    draft.batchTag = batchTag;
+    d.batchTag = batchTag;
+    return d;
+}
+
+CheckoutResult resultOf(const PaiementPageState* shown, const CheckoutArgs& a, const QString& numero, Map commande) {
+    CheckoutResult result;
+    result.insert(CheckoutResultKeys::number, numero);
+    result.insert(CheckoutResultKeys::sms, shown ? shown->sms() : false);
+    result.insert(CheckoutResultKeys::commande, std::move(commande));
+    result.insert(CheckoutResultKeys::brouillon, a.brouillon ? Value(draftJson(*a.brouillon)) : Value());
+    result.insert(CheckoutResultKeys::brouillonId, a.brouillon ? a.brouillon->value(K::id) : Value());
+    return result;
+}
+
+}  // namespace
+
+QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q, const SaleWrite& writer) {
+    if (page.isSaving()) co_return Outcome{};
+    if (std::optional<Outcome> refused = refusal(page)) co_return *refused;
+
+    QPointer<PaiementPageState> shown(&page);
+    platform::KeyValueStore& store = page.store();  // outlives the page
+    const CheckoutArgs a = page.args();
+    page.setSaving(true);
+    auto stop = [&](Outcome o) {
+        if (shown) shown->setSaving(false);
+        return o;
+    };
+
+    std::optional<QDateTime> delivery;
+    Decided decided;
+    if (auto o = co_await confirmPendingMobileMoney(page, q, shown)) co_return stop(*o);
+    if (auto o = co_await askMoments(page, q, shown, delivery)) co_return stop(*o);
+    if (auto o = co_await decideIdentity(page, q, writer, shown, delivery, decided)) co_return stop(*o);
+    if (auto o = co_await decideRank(page, shown, decided)) co_return stop(*o);
+    if (auto o = co_await decideCredit(page, q, writer, shown, decided)) co_return stop(*o);
 
     try {
         ShownQuestions asked(q, shown);
-        QCoro::Task<std::optional<SaleWrite::Saved>> commit = writer.commit(std::move(draft), asked);
+        QCoro::Task<std::optional<SaleWrite::Saved>> commit = writer.commit(draftOf(page, decided), asked);
         std::optional<SaleWrite::Saved> saved = co_await commit;
-        if (!saved) co_return stop();
-        map = std::move(saved->order);
-
+        if (!saved) co_return stop(Outcome{});
         try {
             QCoro::Task<void> empty = Panier::empty(store);
             co_await empty;
         } catch (const std::exception& e) {
             qCWarning(lcSave) << "cart not emptied:" << e.what();
         }
-
-        CheckoutResult result;
-        result.insert(CheckoutResultKeys::number, numero);
-        result.insert(CheckoutResultKeys::sms, shown ? shown->sms() : false);
-        result.insert(CheckoutResultKeys::commande, map);
-        result.insert(CheckoutResultKeys::brouillon, a.brouillon ? Value(draftJson(*a.brouillon)) : Value());
-        result.insert(CheckoutResultKeys::brouillonId,
-                      a.brouillon ? a.brouillon->value(K::id) : Value());
         Outcome done;
-        done.result = std::move(result);
+        done.result = resultOf(shown.data(), a, decided.numero, std::move(saved->order));
         co_return done;
     } catch (const std::exception& e) {
         qCWarning(lcSave) << "sale not saved:" << e.what();

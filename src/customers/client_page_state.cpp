@@ -52,7 +52,8 @@ ClientPageState::ClientPageState(ClientPageArgs args, Navigator& nav, ClientPage
       refreshKey_(newKey()),
       clientFilter_(Rules::Filter::all),
       tableView_(Rules::tableViewFrom(store_.read(LocalKeys::viewTypeClient))),
-      clock_(sources.clock) {
+      clock_(sources.clock),
+      saleWrite_(sources.saleWrite) {
     if (!args.archiveMode()) {
         list_ = std::make_unique<QueryListModel>(directory_.paginate(shop_, searchText_), formatRow, Rules::kPageSize);
         list_->setLocalTest(localTest());
@@ -318,7 +319,8 @@ QCoro::Task<ManualCreditOrder::Outcome> ClientPageState::createCreditOrder(Custo
         co_return ManualCreditOrder::Outcome{false, AppTranslations::tr(QStringLiteral("action_not_permitted")),
                                              AppTranslations::tr(QStringLiteral("error")), {}};
     QPointer<ClientPageState> self(this);
-    const ManualCreditOrder order(directory_.database(), store_, clock_, session_);
+    const std::shared_ptr<const SaleWrite> writer = saleWrite_;  // kept while the order is written
+    const ManualCreditOrder order(*writer);
     const ManualCreditOrder::Outcome out = co_await order.create(shop_, std::move(customer), std::move(typed));
     // The customers' credit and the open detail are read again.
     if (out.ok && self) self->renewRefreshKey();

@@ -36,6 +36,8 @@ struct ClientPageSources {
     platform::KeyValueStore& store;
     const SessionUserSource& session;
     platform::Clock& clock;
+    // The sale core's writer, for the debts recorded as unpaid orders.
+    std::shared_ptr<const SaleWrite> saleWrite;
     // How a currency archive's customer rows ("clients_credit") and credit-order rows
     // ("ventes_credit") are read; none reads them from db.
     CurrencyArchiveSupport::RowsLoader archiveClientRows = {};
@@ -191,6 +193,7 @@ private:
     bool statsLoading_ = false;
     std::optional<int> reminderCount_;
     platform::Clock& clock_;
+    std::shared_ptr<const SaleWrite> saleWrite_;
     QString archiveId_;
     CurrencyArchiveSupport::RowsLoader archiveClientRows_;
     CurrencyArchiveSupport::RowsLoader archiveCreditRows_;

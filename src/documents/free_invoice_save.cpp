@@ -40,7 +40,8 @@ QString amount(qint64 stored, const QString& devise) {
     return devise + QLatin1Char(' ') + MoneyField::textOfStored(stored, MoneyField::decimalsOf(devise));
 }
 
-Map savedLine(const FreeInvoiceLine& l) {
+// A free line as the order keeps it: its own product, never stock-tracked.
+SaleDraft::Line savedLine(const FreeInvoiceLine& l) {
     Map produit{{K::id, l.id},
                 {K::nom, l.nom},
                 {ProduitKeys::prixVente, l.prixVente},
@@ -49,7 +50,7 @@ Map savedLine(const FreeInvoiceLine& l) {
                 {ProduitKeys::suivreStock, false},
                 {ProduitKeys::tva, l.tva},
                 {PanierKeys::note, l.commentaire}};
-    return Map{{K::id, l.id}, {K::produit, produit}, {K::commentaire, l.commentaire}, {K::quantite, l.quantite}};
+    return SaleDraft::Line{l.id, produit, l.quantite, {}, 1, l.commentaire};
 }
 
 // The method an edit's difference is paid with when none is chosen: the stored one.
@@ -81,33 +82,155 @@ QString report(bool opened, const QString& numero, qint64 ttc, qint64 paid, cons
     return lines.join(QLatin1Char('\n'));
 }
 
+namespace {
+
+// What the questions decided before anything is read.
+struct Asked {
+    bool opened = false;     // an order opened in the editor
+    bool createNew = false;  // saved as a new order of its own
+    bool update() const { return opened && !createNew; }
+};
+
+// The confirmation, a changed customer's question and the cash checkpoint; none: stopped.
+QCoro::Task<std::optional<Asked>> ask(FreeInvoiceState& state, Questions& q, const QPointer<FreeInvoiceState>& shown) {
+    const FreeInvoiceArgs a = state.args();
+    Asked asked{a.commande.has_value()};
+    QCoro::Task<bool> confirm = q.confirmSave(asked.opened);
+    const bool go = co_await confirm;
+    if (!go || !shown) co_return std::nullopt;
+    if (asked.opened) {
+        const std::optional<QString> chosen = state.client() ? std::optional<QString>(state.client()->id) : std::nullopt;
+        QCoro::Task<bool> question = SaleWrite::savesAsNewOrder(q, *a.commande, chosen, a.proFormat);
+        asked.createNew = co_await question;
+        if (!shown) co_return std::nullopt;
+    }
+    if (!a.proFormat) {
+        QCoro::Task<bool> guard = q.guardSale(a.boutique);
+        const bool ok = co_await guard;
+        if (!ok || !shown) co_return std::nullopt;
+    }
+    co_return asked;
+}
+
+// A document made anew from an edited order gets its own number: receipts, reprints and the
+// kitchen ledger find orders by number.
+QCoro::Task<QString> numberOf(const FreeInvoiceState& state, const Asked& asked, const SaleWrite& writer) {
+    const FreeInvoiceArgs a = state.args();
+    if (asked.update()) co_return a.commande->numeroCommande;
+    if (!asked.opened && state.reference() && !state.reference()->trimmed().isEmpty()) co_return state.reference()->trimmed();
+    QCoro::Task<QString> numbering = writer.nextOrderNumber(a.boutique);
+    co_return co_await numbering;
+}
+
+// The totals, each line's VAT rounded on its own.
+SaleDraft::Amounts totalsOf(const FreeInvoiceState& state, double rate) {
+    qint64 ht = 0, tva = 0;
+    for (const FreeInvoiceLine& l : state.lignes()) {
+        const qint64 pq = l.prixVente * l.quantite;
+        if (l.tva > 0) tva += Money::roundHalfAwayFromZero(static_cast<double>(pq) * l.tva / 100.0);
+        ht += pq;
+    }
+    return {ht + tva, ht, tva, ht + tva, rate};
+}
+
+// New: the one payment. Edited: the stored entries stay (their dates, methods and receipts'
+// positions) and a changed amount adds one entry for the difference.
+SaleDraft::Payments paymentsOf(const FreeInvoiceState& state, const std::optional<Map>& stored, qint64 paid, qint64 alreadyPaid,
+                               const QDateTime& now) {
+    SaleDraft::Payments out;
+    const std::optional<QString> noCheque =
+        state.chequeNumber().trimmed().isEmpty() ? std::nullopt : std::optional<QString>(state.chequeNumber());
+    if (stored) {
+        out.entries = stored->value(K::paiements).toArray();
+        out.methods = stored->value(K::methodes).toArray();
+        const std::optional<QString> method = state.paymentMethod() ? state.paymentMethod() : storedMethod(*stored);
+        if (paid != alreadyPaid && method) {
+            out.entries.push_back(PaymentHelpers::buildPaiementEntry(*method, paid - alreadyPaid, now, noCheque));
+            bool known = false;
+            for (const Value& m : out.methods) known = known || m.toString() == *method;
+            if (!known) out.methods.push_back(*method);
+        }
+    } else if (paid > 0 && state.paymentMethod()) {
+        out.entries.push_back(PaymentHelpers::buildPaiementEntry(*state.paymentMethod(), paid, now, noCheque));
+        out.methods.push_back(*state.paymentMethod());
+    }
+    return out;
+}
+
+// The invoice as the editor leaves it, for the sale core's writer; stored is the edited order
+// as stored now.
+SaleDraft draftOf(const FreeInvoiceState& state, const QString& numero, const std::optional<Map>& stored, qint64 paid,
+                  const QDateTime& now) {
+    const FreeInvoiceArgs a = state.args();
+    SaleDraft d;
+    d.kind = SaleDraft::Kind::FreeInvoice;
+    d.shop = a.boutique;
+    d.numero = numero;
+    d.date = state.dateCommande();
+    d.proFormat = a.proFormat;
+    d.customer = state.client();
+    for (const FreeInvoiceLine& l : state.lignes()) d.items.push_back(savedLine(l));
+    d.amounts = totalsOf(state, d.shop.tva);
+    const qint64 alreadyPaid = stored ? Commande::parseMoneyField(stored->value(K::montantPayer)) : 0;
+    d.payments = paymentsOf(state, stored, paid, alreadyPaid, now);
+    d.paid = paid;
+    d.credit.amount = d.amounts.ttc - paid;
+    const QString suivi = state.referenceSuivi().value_or(QString()).trimmed();
+    d.shipment.from = state.paysProvenance();
+    d.shipment.reference = suivi.isEmpty() ? std::nullopt : std::optional<QString>(suivi);
+    if (stored) {
+        const Value s = stored->value(K::statutExpedition);
+        if (s.isString() && !s.toString().isEmpty()) d.shipment.status = s.toString();
+        d.edit = *a.commande;
+        d.stored = *stored;
+        d.paidBefore = alreadyPaid;
+    }
+    d.editWrite = SaleDraft::EditWrite::Update;
+    d.unmoved = SaleDraft::Unmoved::NotTracked;
+    d.cash.posts = !a.proFormat && d.shop.caisse;
+    d.cash.ids = SaleDraft::Cash::Ids::FreeInvoice;
+    d.cash.at = now;
+    QStringList names;
+    for (const FreeInvoiceLine& l : state.lignes()) names << l.nom;
+    const QString description = tr(QStringLiteral("free_invoice_caisse")) + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+    d.cash.description = [description](qint64) { return description; };
+    d.batchTag = batchTag;
+    // Awaited like every sale: a refusal within the bound keeps the editor as typed; a commit
+    // still pending then counts as saved and the offline layer follows it.
+    d.commitRefusedKey = QStringLiteral("free_invoice_commit_refused");
+    return d;
+}
+
+// The purchase SMS, when asked for and possible; none when not sent at all.
+QCoro::Task<std::optional<bool>> sendPurchaseSms(const QPointer<FreeInvoiceState>& shown, const Boutique& shop, bool proFormat,
+                                                 SaleWrite::Saved saved, SmsSender sendSms) {
+    if (proFormat || !shown || !shown->sendSms() || !shown->client() || !shown->smsConfigured()) co_return std::nullopt;
+    const Commande order = Commande::fromJson(saved.orderId, saved.order);
+    if (!sendSms) sendSms = [](Boutique s, Commande c) { return BoutiqueCargo::sendOrderSmsToClient(std::move(s), std::move(c)); };
+    try {
+        QCoro::Task<bool> sms = sendSms(shop, order);
+        co_return co_await sms;
+    } catch (const std::exception& e) {
+        qCWarning(lcFree) << "purchase SMS not sent:" << e.what();
+        co_return false;
+    }
+}
+
+}  // namespace
+
 QCoro::Task<Outcome> save(FreeInvoiceState& state, Questions& q, const SaleWrite& writer, SmsSender sendSms) {
     QPointer<FreeInvoiceState> shown(&state);
     const FreeInvoiceArgs a = state.args();
-    const bool opened = a.commande.has_value();
     if (!CatalogueRights::sessionUserMay(UserAction::vendreDesProduits) ||
-        (opened && !CatalogueRights::sessionUserMay(UserAction::modifierCommande)))
+        (a.commande && !CatalogueRights::sessionUserMay(UserAction::modifierCommande)))
         co_return toast(tr(QStringLiteral("access_denied")), tr(QStringLiteral("error")));
     if (state.lignes().isEmpty())
         co_return toast(QStringLiteral("Veuillez ajouter au moins une ligne à la facture"), QStringLiteral("Erreur"));
 
-    QCoro::Task<bool> confirm = q.confirmSave(opened);
-    const bool go = co_await confirm;
-    if (!go || !shown) co_return Outcome{};
-
-    bool createNew = false;
-    if (opened) {
-        const std::optional<QString> chosen = state.client() ? std::optional<QString>(state.client()->id) : std::nullopt;
-        QCoro::Task<bool> ask = SaleWrite::savesAsNewOrder(q, *a.commande, chosen, a.proFormat);
-        createNew = co_await ask;
-        if (!shown) co_return Outcome{};
-    }
+    QCoro::Task<std::optional<Asked>> asking = ask(state, q, shown);
+    const std::optional<Asked> asked = co_await asking;
+    if (!asked) co_return Outcome{};
     const Boutique shop = a.boutique;
-    if (!a.proFormat) {
-        QCoro::Task<bool> guard = q.guardSale(shop);
-        const bool ok = co_await guard;
-        if (!ok || !shown) co_return Outcome{};
-    }
 
     q.setWaiting(true);
     struct WaitEnd {
@@ -115,48 +238,22 @@ QCoro::Task<Outcome> save(FreeInvoiceState& state, Questions& q, const SaleWrite
         ~WaitEnd() { q.setWaiting(false); }
     } waitEnd{q};
 
-    const bool update = opened && !createNew && !a.commande->id.isEmpty();
+    const bool update = asked->update() && !a.commande->id.isEmpty();
     try {
-        // A document made anew from an edited order gets its own number: receipts, reprints
-        // and the kitchen ledger find orders by number.
-        QString numero;
-        if (opened && !createNew) numero = a.commande->numeroCommande;
-        else if (!opened && state.reference() && !state.reference()->trimmed().isEmpty()) numero = state.reference()->trimmed();
-        else {
-            QCoro::Task<QString> numbering = writer.nextOrderNumber(shop);
-            numero = co_await numbering;
-        }
-
-        Array lignes, produits;
-        qint64 ht = 0, tva = 0;
-        QStringList names;
-        for (const FreeInvoiceLine& l : state.lignes()) {
-            lignes.push_back(savedLine(l));
-            const qint64 pq = l.prixVente * l.quantite;
-            if (l.tva > 0) tva += Money::roundHalfAwayFromZero(static_cast<double>(pq) * l.tva / 100.0);
-            ht += pq;
-            produits.push_back(l.id);
-            names << l.nom;
-        }
-        const qint64 ttc = ht + tva;
+        QCoro::Task<QString> numbering = numberOf(state, *asked, writer);
+        const QString numero = co_await numbering;
 
         // The edited order as stored now: another till may have taken a payment meanwhile.
-        Map stored;
+        std::optional<Map> stored;
         if (update) {
             QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(writer.db().collection(K::collection).doc(a.commande->id));
             const docdb::DocumentSnapshot snap = co_await read;
             stored = snap.exists() ? snap.data() : a.commande->toJson();
             if (!shown) co_return Outcome{};
         }
-        const qint64 alreadyPaid = update ? Commande::parseMoneyField(stored.value(K::montantPayer)) : 0;
 
-        const QDateTime now = writer.clock().now();
         qint64 paid = 0;
-        Array paiements;
-        Array methodes;
-        const std::optional<QString> noCheque = state.chequeNumber().trimmed().isEmpty()
-                                                    ? std::nullopt
-                                                    : std::optional<QString>(state.chequeNumber());
+        const qint64 ttc = totalsOf(state, shop.tva).ttc;
         if (state.isPaid() && state.montantPaye() > 0) {
             if (state.montantPaye() > ttc)
                 co_return toast(QStringLiteral("Le montant payé (%1) ne peut pas être supérieur au montant total (%2)")
@@ -164,113 +261,23 @@ QCoro::Task<Outcome> save(FreeInvoiceState& state, Questions& q, const SaleWrite
                                 QStringLiteral("Erreur de montant"));
             paid = state.montantPaye();
         }
-        if (update) {
-            // The stored entries stay (their dates, methods and receipts' positions); a
-            // changed amount adds one entry for the difference.
-            paiements = stored.value(K::paiements).toArray();
-            methodes = stored.value(K::methodes).toArray();
-            const std::optional<QString> method = state.paymentMethod() ? state.paymentMethod() : storedMethod(stored);
-            if (paid != alreadyPaid && method) {
-                paiements.push_back(PaymentHelpers::buildPaiementEntry(*method, paid - alreadyPaid, now, noCheque));
-                bool known = false;
-                for (const Value& m : methodes) known = known || m.toString() == *method;
-                if (!known) methodes.push_back(*method);
-            }
-        } else if (paid > 0 && state.paymentMethod()) {
-            paiements.push_back(PaymentHelpers::buildPaiementEntry(*state.paymentMethod(), paid, now, noCheque));
-            methodes.push_back(*state.paymentMethod());
-        }
 
-        const auto user = writer.session().user();
-        const Value caissier = user ? Value(user->toJson()) : Value(Map());
-        Map map;
-        map.insert(K::numeroCommande, numero);
-        map.insert(K::dateCommande, state.dateCommande());
-        map.insert(K::dateOnly, static_cast<qint64>(Dates::dateTimeToInt(state.dateCommande())));
-        map.insert(K::montantHt, ht);
-        map.insert(K::montantTva, tva);
-        map.insert(K::montantTtc, ttc);
-        map.insert(K::montantTotal, ttc);
-        map.insert(K::montantPayer, paid);
-        map.insert(K::credit, ttc - paid);
-        map.insert(K::reduction, qint64(0));
-        map.insert(K::reductionSource, Value());
-        map.insert(K::lignes, lignes);
-        map.insert(K::produits, produits);
-        map.insert(K::paiements, paiements);
-        map.insert(K::methodes, methodes);
-        map.insert(K::client, state.client() ? Value(state.client()->toJson()) : Value());
-        map.insert(K::boutique, shop.toJson());
-        map.insert(K::caissier, caissier);
-        map.insert(K::proFormat, a.proFormat);
-        map.insert(K::restaurant, false);
-        map.insert(K::freeForm, true);
-        map.insert(K::affecterStock, false);
-        map.insert(K::rappel, false);
-        map.insert(K::dateRappel, Value());
-        map.insert(K::paysProvenance, records::nullable(state.paysProvenance()));
-        map.insert(K::status, true);
-        map.insert(K::tva, shop.tva);
-        map.insert(K::ordre, qint64(0));
-        if (BoutiqueCargo::isCargoBoutique(shop)) {
-            const QString suivi = state.referenceSuivi().value_or(QString()).trimmed();
-            std::optional<QString> statut;
-            if (update) {
-                const Value s = stored.value(K::statutExpedition);
-                if (s.isString() && !s.toString().isEmpty()) statut = s.toString();
-            }
-            const Map cargo = BoutiqueCargo::cargoFieldsForNewCommande(
-                state.paysProvenance(), suivi.isEmpty() ? std::nullopt : std::optional<QString>(suivi), statut);
-            for (const auto& [k, v] : cargo) map.insert(k, v);
-        }
-
-        SaleDraft draft;
-        draft.shop = shop;
-        draft.order = map;
-        if (update) {
-            draft.edit = *a.commande;
-            draft.stored = stored;
-            draft.paidBefore = alreadyPaid;
-        }
-        draft.editWrite = SaleDraft::EditWrite::Update;
-        draft.paid = paid;
-        draft.unmoved = SaleDraft::Unmoved::NotTracked;
-        draft.cash.posts = !a.proFormat && shop.caisse;
-        draft.cash.ids = SaleDraft::Cash::Ids::FreeInvoice;
-        draft.cash.at = now;
-        const QString description = tr(QStringLiteral("free_invoice_caisse")) + QStringLiteral(": ") + names.join(QStringLiteral(", "));
-        draft.cash.description = [description](qint64) { return description; };
-        draft.batchTag = batchTag;
-        // Awaited like every sale: a refusal within the bound keeps the editor as typed; a
-        // commit still pending then counts as saved and the offline layer follows it.
-        draft.commitRefusedKey = QStringLiteral("free_invoice_commit_refused");
-        QCoro::Task<std::optional<SaleWrite::Saved>> commit = writer.commit(std::move(draft), q);
+        QCoro::Task<std::optional<SaleWrite::Saved>> commit =
+            writer.commit(draftOf(state, numero, stored, paid, writer.clock().now()), q);
         const std::optional<SaleWrite::Saved> saved = co_await commit;
         if (!saved) co_return Outcome{};
-        map = saved->order;
-        const QString orderId = saved->orderId;
 
-        std::optional<bool> smsSent;
-        if (!a.proFormat && shown && shown->sendSms() && shown->client() && shown->smsConfigured()) {
-            const Commande order = Commande::fromJson(orderId, map);
-            if (!sendSms) sendSms = [](Boutique s, Commande c) { return BoutiqueCargo::sendOrderSmsToClient(std::move(s), std::move(c)); };
-            try {
-                QCoro::Task<bool> sms = sendSms(shop, order);
-                smsSent = co_await sms;
-            } catch (const std::exception& e) {
-                qCWarning(lcFree) << "purchase SMS not sent:" << e.what();
-                smsSent = false;
-            }
-        }
+        QCoro::Task<std::optional<bool>> sms = sendPurchaseSms(shown, shop, a.proFormat, *saved, sendSms);
+        const std::optional<bool> smsSent = co_await sms;
 
         Outcome done;
         done.saved = true;
-        done.closeEditor = opened;
+        done.closeEditor = asked->opened;
         done.title = QStringLiteral("Succès");
-        done.message = report(opened, numero, ttc, paid, shop.devise, smsSent);
-        done.orderId = orderId;
-        done.commande = map;
-        if (!opened && shown) shown->clear();
+        done.message = report(asked->opened, numero, ttc, paid, shop.devise, smsSent);
+        done.orderId = saved->orderId;
+        done.commande = saved->order;
+        if (!asked->opened && shown) shown->clear();
         co_return done;
     } catch (const std::exception& e) {
         qCWarning(lcFree) << "free invoice not saved:" << e.what();

@@ -18,6 +18,7 @@
 #include "orders/customer.h"
 #include "orders/editing_commande_session.h"
 #include "platform/key_value_store.h"
+#include "sale/order_document.h"
 #include "sale/social_promotion_service.h"
 #include "session/session_user_source.h"
 
@@ -89,7 +90,7 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
     const QDateTime now = clock_.now();
     const bool isEdit = d.edit && !d.edit->id.isEmpty();
     const bool updateOnly = isEdit && d.editWrite == SaleDraft::EditWrite::Update;
-    Map map = std::move(d.order);
+    Map map = OrderDocument::build(d, session_.user());
 
     // An earlier day's edit asks first: a stop must leave nothing read or written behind.
     const bool earlierDay = isEdit && d.cash.posts && d.cash.asksDayWhenEarlier && d.edit->dateOnly != Dates::dateTimeToInt(now);
@@ -116,7 +117,6 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
         was = before(d, stored);
         if (!updateOnly) {
             Commande::preserveStorefrontFields(was.document, map);
-            for (const auto& [k, v] : d.editFields) map.insert(k, v);
             map.insert(K::ordre, d.edit->ordre);
         }
     }

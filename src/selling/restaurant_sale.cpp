@@ -55,6 +55,23 @@ QCoro::Task<Held> readHeld(docdb::Database db, Commande edited) {
 
 }  // namespace
 
+SaleDraft RestaurantSale::orderOf(const QList<Panier>& lines, const RestaurantAssignment& assignment) const {
+    SaleDraft order;
+    order.kind = SaleDraft::Kind::Restaurant;
+    order.shop = shop_;
+    for (const Panier& line : lines) {
+        const qint64 unit = WholesalePrices::calculerPrixVente(line.conditionnement, line.quantite, line.produit, cart_.venteEnGros());
+        order.amounts.total += unit * line.quantite;
+        order.items.push_back(SaleDraft::Line{line.id, line.produit, line.quantite, line.conditionnement, line.course, {}});
+    }
+    order.lines = Panier::groupQuantiteByProduit(lines);
+    order.table = {assignment.table, assignment.serveur};
+    order.customer = assignment.client;
+    // Hand-lowered prices are already in the total: the profit must not take them off again.
+    order.discount = {cart_.reduction(), K::sourcePrixModifie};
+    return order;
+}
+
 RestaurantSale::RestaurantSale(Boutique shop, platform::Clock& clock, CashDevice cash,
                                std::function<SaleWrite(SaleWrite::Committer)> saleWrite, CheckoutPorts checkout,
                                std::shared_ptr<PrintingServices> printing, std::shared_ptr<DisplayServices> displays,
@@ -86,16 +103,6 @@ QCoro::Task<void> RestaurantSale::save(bool proformat, RestaurantAssignment assi
     const SaleWrite writer = saleWrite_(views_.commitBatch);
     try {
         const QList<Panier> lines = co_await LocalPanier::recupererPanier(store);
-        Array lignes;
-        Array produits;
-        qint64 total = 0;
-        for (const Panier& line : lines) {
-            const qint64 unit = WholesalePrices::calculerPrixVente(line.conditionnement, line.quantite, line.produit, cart_.venteEnGros());
-            total += unit * line.quantite;
-            lignes.push_back(Map{{K::id, line.id}, {K::produit, line.produit}, {K::quantite, line.quantite},
-                                 {K::conditionnement, line.conditionnement}, {QStringLiteral("course"), line.course}});
-            produits.push_back(line.produit.value(K::id).toString());
-        }
         const std::optional<Utilisateur> user = writer.session().user();
         const bool serveur = user && user->isServeur();
         const bool paidKind = !serveur && !proformat;
@@ -108,36 +115,17 @@ QCoro::Task<void> RestaurantSale::save(bool proformat, RestaurantAssignment assi
             co_return;
         }
 
-        Map map;
-        map.insert(K::ordre, 0);
-        map.insert(K::proFormat, !serveur && proformat);
-        map.insert(K::montantTotal, total);
-        map.insert(K::montantTtc, total);
-        map.insert(K::montantHt, total);
-        map.insert(K::montantPayer, paidKind ? total : (holds ? held.paid : 0));
-        const QDateTime now = writer.clock().now();
-        map.insert(K::dateCommande, now);
-        map.insert(K::dateOnly, Dates::dateTimeToInt(now));
-        map.insert(K::lignes, lignes);
-        map.insert(K::produits, produits);
-        map.insert(K::table, assignment.table ? Value(*assignment.table) : Value());
-        map.insert(K::serveur, assignment.serveur ? Value(assignment.serveur->toJson()) : Value());
+        SaleDraft order = orderOf(lines, assignment);
+        order.proFormat = !serveur && proformat;
+        const qint64 total = order.amounts.total;
+        order.paid = paidKind ? total : (holds ? held.paid : 0);
+        order.date = writer.clock().now();
         QCoro::Task<QString> numbering = writer.nextOrderNumber(shop);
-        const QString numero = co_await numbering;
-        map.insert(K::numeroCommande, numero);
-        map.insert(K::caissier, user ? Value(user->toJson()) : Value());
-        map.insert(K::client, assignment.client ? Value(assignment.client->toJson()) : Value());
-        map.insert(K::boutique, shop.toJson());
-        map.insert(K::reduction, cart_.reduction());
-        // Hand-lowered prices are already in the total: the profit must not take them off again.
-        if (cart_.reduction() >= 1) map.insert(K::reductionSource, K::sourcePrixModifie);
-        map.insert(K::credit, paidKind ? 0 : std::max<qint64>(0, total - (holds ? held.paid : 0)));
-        map.insert(K::restaurant, true);
-
-        const QList<Panier> grouped = Panier::groupQuantiteByProduit(lines);
+        order.numero = co_await numbering;
+        order.credit.amount = paidKind ? 0 : std::max<qint64>(0, total - (holds ? held.paid : 0));
 
         if (!paidKind) {
-            const Map saved = co_await commitBatch(false, map, edited, 0, grouped, {});
+            const Map saved = co_await commitBatch(false, std::move(order), edited, {});
             if (alive.expired()) {
                 co_await emptySoldCart(store);
                 co_await sendOpenOrderToKitchen(printing, displays, shop, saved);
@@ -178,7 +166,7 @@ QCoro::Task<void> RestaurantSale::save(bool proformat, RestaurantAssignment assi
         // An edit pays only what is left; an edit that lowers the total refunds the difference
         // in cash without asking for a payment.
         const qint64 due = total - (isEdit ? held.paid : 0);
-        PaidSave save{map, edited, total, grouped, options, held.paiements, held.methodes};
+        PaidSave save{order, edited, total, options, held.paiements, held.methodes};
         auto saved = std::make_shared<std::optional<Map>>();
         if (due >= 1) {
             PaymentModalRequest request;
@@ -226,7 +214,7 @@ QCoro::Task<void> RestaurantSale::finishPaidSave(PaidSave save, std::optional<Ma
     std::weak_ptr<bool> alive = alive_;
     const CustomerDisplayFeed display = display_;  // the customer is thanked after the screen is gone
     platform::KeyValueStore& store = cart_.store();
-    Map m = save.map;
+    SaleDraft order = save.order;
     Map committed;
     try {
         Array paiements = save.paiements;
@@ -240,10 +228,9 @@ QCoro::Task<void> RestaurantSale::finishPaidSave(PaidSave save, std::optional<Ma
             methodes.push_back(methode);
         }
         // The new payment joins those the order already holds; together they pay the total.
-        m.insert(K::paiements, paiements);
-        m.insert(K::methodes, methodes);
-        m.insert(K::montantPayer, save.total);
-        committed = co_await commitBatch(true, m, save.edited, save.total, save.grouped, save.options);
+        order.payments = {paiements, methodes};
+        order.paid = save.total;
+        committed = co_await commitBatch(true, order, save.edited, save.options);
     } catch (const std::exception&) {
         // Nothing was saved: the cart stays for another try.
         if (!alive.expired()) views_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("error_saving_order")));
@@ -251,7 +238,7 @@ QCoro::Task<void> RestaurantSale::finishPaidSave(PaidSave save, std::optional<Ma
     }
     // Saved from here on: what follows may fail, the sale is still reported saved and its cart goes.
     *saved = committed;
-    display.thankYou(save.total, m.value(K::numeroCommande).toString());
+    display.thankYou(save.total, order.numero);
     co_await emptySoldCart(store);
     if (alive.expired()) co_return;
     edited_.dismiss();

@@ -68,18 +68,18 @@ public:
 
 private:
     struct PaidSave {
-        docdb::Map map;
+        SaleDraft order;  // what the cart and the table make of it; the payment is added
         std::optional<Commande> edited;
         qint64 total = 0;
-        QList<Panier> grouped;
         BatchOptions options;
         docdb::Array paiements;
         docdb::Array methodes;
     };
 
+    // The order the cart and the table make, before its number, day and payment.
+    SaleDraft orderOf(const QList<Panier>& lines, const RestaurantAssignment& assignment) const;
     // Throws dorvik::Error with the translated text on refusal; answers the map with its "id".
-    QCoro::Task<docdb::Map> commitBatch(bool stockMoves, docdb::Map commande, std::optional<Commande> edited,
-                                        qint64 total, QList<Panier> grouped, BatchOptions options);
+    QCoro::Task<docdb::Map> commitBatch(bool stockMoves, SaleDraft order, std::optional<Commande> edited, BatchOptions options);
     QCoro::Task<void> finishPaidSave(PaidSave save, std::optional<docdb::Map> entry, QString methode,
                                      std::shared_ptr<std::optional<docdb::Map>> saved);
     QCoro::Task<void> afterOpenOrderSaved(docdb::Map commande);

@@ -3,7 +3,6 @@
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
-#include "foundation/dates.h"
 #include "orders/commande_keys.h"
 
 #include <QLoggingCategory>
@@ -16,57 +15,43 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRestaurantBatch, "dorvik.selling.restaurant")
 
-QString saleLabel(const Map& commande) {
+QString saleLabel(const SaleDraft& order) {
     QStringList names;
-    for (const Value& v : commande.value(K::lignes).toArray())
-        names << v.toMap().value(K::produit).toMap().value(K::nom).toString();
+    for (const SaleDraft::Line& l : order.items) names << l.produit.value(K::nom).toString();
     return AppTranslations::tr(QStringLiteral("sale")) + QStringLiteral(": ") + names.join(QStringLiteral(", "));
 }
 
 }  // namespace
 
-QCoro::Task<Map> RestaurantSale::commitBatch(bool stockMoves, Map map, std::optional<Commande> edited, qint64 total,
-                                             QList<Panier> grouped, BatchOptions options) {
+QCoro::Task<Map> RestaurantSale::commitBatch(bool stockMoves, SaleDraft draft, std::optional<Commande> edited,
+                                             BatchOptions options) {
     const Boutique shop = shop_;
     const SaleWrite writer = saleWrite_(views_.commitBatch);
     const bool isEdit = edited && !edited->id.isEmpty();
     const QDateTime now = writer.clock().now();
 
-    SaleDraft draft;
-    draft.shop = shop;
-    draft.lines = std::move(grouped);
     draft.movesStock = stockMoves;
     draft.unmoved = SaleDraft::Unmoved::Keeps;
     if (isEdit) {
+        // The edited order keeps its number, rank and day, unless it is moved to today.
         draft.edit = *edited;
-        Map& own = draft.editFields;
-        own.insert(K::numeroCommande, edited->numeroCommande);
-        if (options.moveOrderToToday) {
-            own.insert(CommandeKeys::dateCommandeOrigine, edited->dateCommande);
-            own.insert(K::dateCommande, now);
-            own.insert(K::dateOnly, Dates::dateTimeToInt(now));
-        } else {
-            own.insert(K::dateCommande, edited->dateCommande);
-            own.insert(K::dateOnly, edited->dateOnly);
-        }
-        own.insert(K::ordre, edited->ordre);
-        if (!edited->proFormat) own.insert(K::historique, edited->toJson());
+        draft.numero = edited->numeroCommande;
+        draft.ordre = edited->ordre;
+        draft.date = options.moveOrderToToday ? now : edited->dateCommande;
+        if (options.moveOrderToToday) draft.movedFrom = edited->dateCommande;
     }
     // An open order posts no cash: what it was paid stays until it is paid in full.
-    draft.paid = total;
     draft.cash.posts = stockMoves;
     draft.cash.at = now;
     const bool prior = options.moveOrderToToday || options.postCashOnOrderDate;
-    const QString label = prior ? trParams(QStringLiteral("prior_order_payment_line"),
-                                           {{QStringLiteral("number"), (isEdit ? edited->numeroCommande : map.value(K::numeroCommande).toString())}})
-                                : saleLabel(map);
+    const QString label =
+        prior ? trParams(QStringLiteral("prior_order_payment_line"), {{QStringLiteral("number"), draft.numero}}) : saleLabel(draft);
     draft.cash.description = [label](qint64) { return label; };
     if (isEdit && options.postCashOnOrderDate) {
         draft.cash.day = edited->dateCommande.date();
         if (edited->caissier.contains(K::id)) draft.cash.dayCashier = edited->caissier.value(K::id).toString();
     }
     draft.batchTag = batchTag;
-    draft.order = std::move(map);
 
     // The kitchen is fed by the process's display service, not by this screen: a commit that
     // returns after the cashier left (the screen hidden or gone) must still reach it.

@@ -3,6 +3,7 @@
 #include "catalogue/catalogue_world.h"
 #include "customers/client_page_state.h"
 #include "foundation/navigator.h"
+#include "foundation/write_guard_service.h"
 #include "platform/key_value_store.h"
 #include "session/session_user_source.h"
 #include "support/faulty_client.h"
@@ -48,7 +49,10 @@ struct ClientPageWorld {
         for (const auto& [k, v] : extra) m.insert(k, v);
         await(db().doc("commandes/" + id).set(m));
     }
-    ClientPageSources sources() { return ClientPageSources{db(), TestWorld::kv(), session, world().clock}; }
+    ClientPageSources sources() {
+        return ClientPageSources{db(), TestWorld::kv(), session, world().clock,
+                                 std::make_shared<const SaleWrite>(db(), TestWorld::kv(), world().clock, session, WriteGuardService::I())};
+    }
     std::unique_ptr<ClientPageState> page() {
         auto s = std::make_unique<ClientPageState>(shop, false, nav, sources());
         settle();

@@ -38,7 +38,7 @@ TEST(OrderListLive, ACommittedSaleJoinsTheOpenList) {
     spin([&] { return model->status() == QueryListModel::Status::empty; });
     ASSERT_EQ(model->status(), QueryListModel::Status::empty);
 
-    const SaleDraft d = oneLineSale(shop, cashier, world.clock.now());
+    const SaleDraft d = oneLineSale(shop, world.clock.now());
     SaleWrite::Questions questions;
     const auto saved = await(writer.commit(d, questions));
     ASSERT_TRUE(saved);

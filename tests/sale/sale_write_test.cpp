@@ -119,12 +119,15 @@ protected:
         line.conditionnement = Map{{"prix_vente", 1000}};
         const qint64 total = 1000 * units;
         const QDateTime now = world.clock.now();
-        d.order = Map{{K::numeroCommande, edit ? edit->numeroCommande : QStringLiteral("0001")},
-                      {K::dateCommande, now}, {K::dateOnly, qint64(Dates::dateTimeToInt(now))},
-                      {K::montantTotal, total}, {K::montantTtc, total}, {K::montantPayer, total},
-                      {K::lignes, Array{Map{{K::id, line.id}, {K::produit, line.produit}, {K::quantite, units}}}},
-                      {K::boutique, shop.toJson()}, {K::affecterStock, kind != Kind::FreeInvoice},
-                      {K::restaurant, kind == Kind::Restaurant}};
+        static const std::map<Kind, SaleDraft::Kind> kinds{{Kind::Checkout, SaleDraft::Kind::Checkout},
+                                                           {Kind::Restaurant, SaleDraft::Kind::Restaurant},
+                                                           {Kind::FreeInvoice, SaleDraft::Kind::FreeInvoice}};
+        d.kind = kinds.at(kind);
+        d.numero = edit ? edit->numeroCommande : QStringLiteral("0001");
+        d.date = now;
+        d.items = {SaleDraft::Line{line.id, line.produit, units, line.conditionnement, 1, {}}};
+        d.amounts = {total, total, 0, total, 0};
+        d.affectsStock = kind != Kind::FreeInvoice;
         d.lines = {line};
         d.edit = std::move(edit);
         d.paid = total;

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "foundation/dates.h"
 #include "foundation/write_guard_service.h"
-#include "orders/commande_keys.h"
 #include "sale/sale_write.h"
 #include "session/session_user_source.h"
 #include "support/test_world.h"
@@ -14,9 +12,9 @@ inline SaleWrite worldSaleWrite(TestWorld& world, SaleWrite::Committer commit = 
     return SaleWrite(world.db(), TestWorld::kv(), world.clock, signedIn, WriteGuardService::I(), std::move(commit));
 }
 
-// A paid sale of one line of 1,000 that moves no tracked stock, as a till hands it to the writer.
-inline SaleDraft oneLineSale(const Boutique& shop, const Utilisateur& cashier, const QDateTime& at) {
-    namespace K = CommandeKeys;
+// A paid sale of one line of 1,000 that moves no tracked stock, as a till hands it to the writer
+// (the writer's session is its cashier).
+inline SaleDraft oneLineSale(const Boutique& shop, const QDateTime& at) {
     SaleDraft d;
     d.shop = shop;
     Panier line;
@@ -25,10 +23,10 @@ inline SaleDraft oneLineSale(const Boutique& shop, const Utilisateur& cashier, c
     line.quantite = 1;
     line.conditionnement = docdb::Map{{"prix_vente", 1000}};
     d.lines.push_back(line);
-    d.order = docdb::Map{{K::numeroCommande, "0001"}, {K::dateCommande, at}, {K::dateOnly, qint64(Dates::dateTimeToInt(at))},
-                         {K::montantTotal, 1000}, {K::montantTtc, 1000}, {K::montantPayer, 1000}, {K::proFormat, false},
-                         {K::lignes, docdb::Array{docdb::Map{{K::id, "l1"}, {K::produit, line.produit}, {K::quantite, 1}}}},
-                         {K::boutique, shop.toJson()}, {K::caissier, cashier.toJson()}};
+    d.numero = "0001";
+    d.date = at;
+    d.items.push_back(SaleDraft::Line{line.id, line.produit, line.quantite, line.conditionnement, line.course, {}});
+    d.amounts = {1000, 1000, 0, 1000, 0};
     d.paid = 1000;
     d.unmoved = SaleDraft::Unmoved::NotTracked;
     return d;

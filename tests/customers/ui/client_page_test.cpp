@@ -273,7 +273,7 @@ TEST_F(ClientPageTest, TheRouteOpensTheListOnAnArchive) {
     putArchive();
     const CashDevice till = CashDevice::of(w.db(), TestWorld::kv(), w.world().clock, w.session, WriteGuardService::I());
     registerCustomersRoutes(till, PrintSources{w.db(), TestWorld::kv(), w.world().clock, QString(), WriteGuardService::I()},
-                            ClientPageSources{w.db(), TestWorld::kv(), w.session, w.world().clock}, ExcelService(w.db(), WriteGuardService::I(), QString()));
+                            w.sources(), ExcelService(w.db(), WriteGuardService::I(), QString()));
     ClientPageArgs a;
     a.boutique = w.shop;
     a.archiveId = QString("A1");

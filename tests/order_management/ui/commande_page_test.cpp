@@ -80,7 +80,7 @@ TEST_F(CommandePageTest, ACommittedSaleShowsInTheOpenTableAndLeavesItWhenTrashed
     ASSERT_EQ(list->model()->rowCount(), 0);
 
     const SaleWrite writer(world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I());
-    const SaleDraft d = oneLineSale(b, admin, world.clock.now());
+    const SaleDraft d = oneLineSale(b, world.clock.now());
     SaleWrite::Questions questions;
     const auto saved = await(writer.commit(d, questions));
     ASSERT_TRUE(saved);
