@@ -19,14 +19,13 @@ class SaleWriteCoupon : public ::testing::Test {
 protected:
     TestWorld world;
     const Boutique shop = Boutique::fromJson("B1", Map{{"id", "B1"}, {"nom", "Kaloum"}, {"entreprise", Map{{"id", "E1"}}}});
-    const Utilisateur cashier = Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}});
     SaleWrite::Questions none;
 
     SaleWriteCoupon() {
         await(world.db().doc(kCoupon).set(Map{{"code", "PROMO"}, {"utilisations", 2}, {"limite_utilisations", 3}}));
     }
     SaleDraft withCoupon(const QString& coupon) {
-        SaleDraft d = oneLineSale(shop, cashier, world.clock.now());
+        SaleDraft d = oneLineSale(shop, world.clock.now());
         d.couponUsed = coupon;
         d.batchTag = QStringLiteral("saveCommande");
         return d;
