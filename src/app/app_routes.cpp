@@ -193,12 +193,12 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         {QStringLiteral("notifications"), [] { registerNotificationRoutes(); }},
         {QStringLiteral("digital_products"), [] { registerDigitalProductRoutes(); }},
         {QStringLiteral("product_editor"),
-         [&] { registerProductEditorRoutes(ctx.store, [](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner); }},
+         [&] { registerProductEditorRoutes(stock, [](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner); }},
         catalogueEntryScreens(ProduitPageSources{ctx.store, ctx.clock, ctx.session, ctx.db}, excel,
                               CategoriePageSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.http, browser,
                                                    ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath(), ctx.guard},
                               scanner),
-        {QStringLiteral("users"), [&] { registerUsersRoutes(ctx.guard); }},
+        {QStringLiteral("users"), [&] { registerUsersRoutes(ctx.db, ctx.guard); }},
         // Mobile money through the back end, as the signed-in user.
         {QStringLiteral("checkout"),
          [&] {

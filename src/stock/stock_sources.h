@@ -9,9 +9,10 @@ class Clock;
 class KeyValueStore;
 }  // namespace platform
 
-// What the stock screens and their states are handed by the wiring: the database, the device
-// store (the view choices), the clock, who is signed in and the write guard the ledger commits
-// their stock through, each outliving the screens.
+// What the stock screens and their states (and the product editor, which writes opening and
+// merged stock) are handed by the wiring: the database, the device store (view choices, drafts),
+// the clock, who is signed in and the write guard the ledger commits their stock through, each
+// outliving the screens.
 struct StockSources {
     docdb::Database db;
     platform::KeyValueStore& store;

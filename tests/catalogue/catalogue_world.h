@@ -2,8 +2,11 @@
 
 #include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
+#include "foundation/write_guard_service.h"
 #include "platform/file_storage.h"
 #include "session/session_user.h"
+#include "session/session_user_source.h"
+#include "stock/stock_sources.h"
 #include "support/session_world.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
@@ -45,6 +48,10 @@ struct CatalogueWorld {
         for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
     }
 
+    // What the product editor and the stock screens are handed, over this world.
+    StockSources stockSources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I()}; }
+
     TestWorld world;
     std::shared_ptr<platform::EmbeddedFileStorage> storage;
+    LocalSessionUserSource session;
 };

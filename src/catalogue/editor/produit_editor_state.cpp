@@ -46,8 +46,8 @@ bool isMoney(const QString& field) {
 }  // namespace
 
 ProduitEditorState::ProduitEditorState(ProduitEditorArgs args, ProduitEditorPorts& ports, DigitalFilePicker& picker,
-                                       Navigator& nav, platform::KeyValueStore& store, QObject* parent)
-    : QObject(parent), args_(std::move(args)), ports_(ports), store_(store), traits_(EditorRules::ShopTraits::of(args_.boutique)) {
+                                       Navigator& nav, const StockSources& sources, QObject* parent)
+    : QObject(parent), args_(std::move(args)), ports_(ports), sources_(sources), store_(sources.store), traits_(EditorRules::ShopTraits::of(args_.boutique)) {
     const EditorRules::StartState start =
         EditorRules::startState(traits_, args_.produit, args_.fromCategorie ? args_.categorieId : std::nullopt);
     suivreStock_ = start.suivreStock;
@@ -576,9 +576,8 @@ QCoro::Task<void> ProduitEditorState::createProduct(docdb::Map payload) {
     if (opening > 0) {
         bool written = false;
         try {
-            // The movement writer is handed its pieces; the editor still reaches for them.
-            auto write = MouvementWrite::write(openingStock(id, payload, opening), docdb::Database::instance(), platform::clock(),
-                                               LedgerCommitter(WriteGuardService::I()));
+            auto write = MouvementWrite::write(openingStock(id, payload, opening), sources_.db, sources_.clock,
+                                               LedgerCommitter(sources_.guard));
             written = co_await write;
         } catch (const std::exception& e) {
             qCWarning(lcEditor) << "opening stock not written:" << e.what();
@@ -616,7 +615,8 @@ QCoro::Task<void> ProduitEditorState::mergeIntoExisting(docdb::Map payload, Prod
     ProduitMerge::MergeOutcome outcome;
     emit waiting(true);
     try {
-        auto merge = ProduitMerge::mergeFromIncoming(existing, SearchTerms::dedupeBarcodes(barcodes_), payload, pickedImage_);
+        auto merge = ProduitMerge::mergeFromIncoming(existing, SearchTerms::dedupeBarcodes(barcodes_), payload, pickedImage_,
+                                                  sources_.db, LedgerCommitter(sources_.guard));
         outcome = co_await merge;
     } catch (...) {
         if (alive) {

@@ -10,6 +10,7 @@
 #include "foundation/app_translations.h"
 #include "session/boutique.h"
 #include "stock/mouvement_write.h"
+#include "stock/stock_sources.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -47,9 +48,10 @@ public:
     // The barcode typed but not yet added: a save takes it in first.
     static inline const QString barcodeEntry = QStringLiteral("barcodeEntry");
 
-    // The device's store keeps the drafts of forms left unsaved.
+    // The device's store keeps the drafts of forms left unsaved; opening and merged stock are
+    // written through the ledger on the sources' database and guard.
     ProduitEditorState(ProduitEditorArgs args, ProduitEditorPorts& ports, DigitalFilePicker& picker, Navigator& nav,
-                       platform::KeyValueStore& store, QObject* parent = nullptr);
+                       const StockSources& sources, QObject* parent = nullptr);
     ~ProduitEditorState() override;
 
     // Reads the shop's categories (offline too); a read that fails says so.
@@ -185,6 +187,7 @@ private:
 
     ProduitEditorArgs args_;
     ProduitEditorPorts& ports_;
+    StockSources sources_;
     platform::KeyValueStore& store_;
     EditorRules::ShopTraits traits_;
     std::unique_ptr<ProduitDigitalSectionState> ownDigital_;

@@ -3,7 +3,6 @@
 #include "catalogue/catalogue_rights.h"
 #include "catalogue/wholesale_prices.h"
 #include "foundation/money.h"
-#include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 #include "ledger/stock_write.h"
@@ -109,7 +108,8 @@ std::vector<ProduitMergePreviewLine> buildMergePreviewLines(const QString& devis
 }
 
 QCoro::Task<MergeOutcome> mergeFromIncoming(Produit existing, QStringList extraBarcodes, docdb::Map incoming,
-                                            std::optional<QString> pickedImage) {
+                                            std::optional<QString> pickedImage, docdb::Database db,
+                                            LedgerCommitter committer) {
     CatalogueRights::require(UserAction::ajouterModifierDesProduits);
     MergeOutcome outcome;
     docdb::Map patch = WholesalePrices::applyProductPricesToSingleConditionnement(
@@ -119,13 +119,12 @@ QCoro::Task<MergeOutcome> mergeFromIncoming(Produit existing, QStringList extraB
     patch.remove(K::stock);
     if (!patch.isEmpty()) existing.update(patch);
     if (added) {
-        const docdb::Database db = docdb::Database::instance();
-        docdb::WriteBatch batch = db.batch();
+        LedgerBatch ledger(db, stockBatchTag);
         QuantiteMap quantites;
         StockWrite::addQuantite(quantites, existing.id, *added);
-        auto queued = StockWrite::queueMap(batch, std::move(quantites), db);
+        auto queued = ledger.addStock(std::move(quantites));
         co_await queued;
-        auto commit = commitBatchOfflineSafe(std::move(batch), stockBatchTag);
+        auto commit = ledger.commit(committer);
         outcome.stockRefused = !co_await commit;
     }
     if (pickedImage) {

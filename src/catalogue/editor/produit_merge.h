@@ -1,7 +1,9 @@
 #pragma once
 
 #include "catalogue/produit.h"
+#include "docdb/database.h"
 #include "docdb/value.h"
+#include "ledger/ledger_batch.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -43,10 +45,11 @@ struct MergeOutcome {
     bool pictureFailed = false;  // the picked picture could not be uploaded
 };
 
-// Writes the patch (the single sale unit following its prices), the stock increment through the
-// stock ledger with its storefront copy, then the picture. A refusal of the product right
-// raises "action_not_permitted" before anything is written.
+// Writes the patch (the single sale unit following its prices), the stock increment in one
+// ledger batch on db with its storefront copy, committed through committer, then the picture.
+// A refusal of the product right raises "action_not_permitted" before anything is written.
 QCoro::Task<MergeOutcome> mergeFromIncoming(Produit existing, QStringList extraBarcodes, docdb::Map incoming,
-                                            std::optional<QString> pickedImage);
+                                            std::optional<QString> pickedImage, docdb::Database db,
+                                            LedgerCommitter committer);
 
 }  // namespace ProduitMerge

@@ -63,7 +63,7 @@ struct EditorWorld {
     Categorie category(const QString& id) { return Categorie::fromJson(id, cw.data(QStringLiteral("categories/") + id)); }
 
     ProduitEditorState& open(ProduitEditorArgs args) {
-        state = std::make_unique<ProduitEditorState>(std::move(args), ports, picker, nav, TestWorld::kv());
+        state = std::make_unique<ProduitEditorState>(std::move(args), ports, picker, nav, cw.stockSources());
         QObject::connect(state.get(), &ProduitEditorState::toast, [this](bool ok, const QString& m, const QString& t) {
             toasts.push_back({ok, m, t});
         });

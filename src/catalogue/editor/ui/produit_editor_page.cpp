@@ -71,14 +71,14 @@ QToolButton* addButton(QWidget* parent, const QString& objectName, const QString
 }
 }  // namespace
 
-ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, platform::KeyValueStore& store,
+ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, const StockSources& sources,
                                      BarcodeWedgeFilter* scanner, QWidget* parent)
     : QWidget(parent), picker_(std::make_unique<FileDialogPicker>(this)) {
     setObjectName(QStringLiteral("produitEditorPage"));
     setAutoFillBackground(true);
     Theme::setLook(this, "page");
     const bool productAi = args.productAi;
-    state_ = std::make_unique<ProduitEditorState>(std::move(args), *this, *picker_, nav, store);
+    state_ = std::make_unique<ProduitEditorState>(std::move(args), *this, *picker_, nav, sources);
     S* st = state_.get();
     assistant_ = std::make_unique<ProduitAiAssistState>(*st, *this, productAi);
     digital_ = new ProduitDigitalSection(st->boutique(), st->produit(), st->currentEntrepriseId(),
@@ -692,11 +692,11 @@ QCoro::Task<std::optional<AiAssistOptions>> ProduitEditorPage::askAiOptions(bool
     co_return co_await sheet;
 }
 
-void registerProductEditorRoutes(platform::KeyValueStore& store, std::function<bool(const Boutique&)> productAiOn,
+void registerProductEditorRoutes(const StockSources& sources, std::function<bool(const Boutique&)> productAiOn,
                                  BarcodeWedgeFilter* scanner) {
-    const auto open = [&store, productAiOn, scanner](ProduitEditorArgs args, Navigator& nav) -> QWidget* {
+    const auto open = [sources, productAiOn, scanner](ProduitEditorArgs args, Navigator& nav) -> QWidget* {
         args.productAi = productAiOn && productAiOn(args.boutique);
-        return new ProduitEditorPage(std::move(args), nav, store, scanner);
+        return new ProduitEditorPage(std::move(args), nav, sources, scanner);
     };
     RoutePages<ProduitEditorArgs>::add(open);
     RouteTable::add(ProduitEditorArgs::route, [open](const docdb::Map& args, Navigator& nav) -> QWidget* {

@@ -10,10 +10,6 @@
 #include <map>
 #include <memory>
 
-namespace platform {
-class KeyValueStore;
-}
-
 class BarcodeWedgeFilter;
 class FieldBox;
 class FileDialogPicker;
@@ -33,7 +29,7 @@ class ProduitEditorPage : public QWidget, public ProduitEditorPorts, public AiAs
     Q_OBJECT
 public:
     // scanner: the application's wedge filter; none takes no reader scans.
-    ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, platform::KeyValueStore& store,
+    ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, const StockSources& sources,
                       BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
     ~ProduitEditorPage() override;
 
@@ -112,5 +108,5 @@ private:
 
 // Registers the editor's route; productAiOn tells whether a shop's enterprise has the assistant,
 // scanner gives the pages their reader scans.
-void registerProductEditorRoutes(platform::KeyValueStore& store, std::function<bool(const Boutique&)> productAiOn = {},
+void registerProductEditorRoutes(const StockSources& sources, std::function<bool(const Boutique&)> productAiOn = {},
                                  BarcodeWedgeFilter* scanner = nullptr);

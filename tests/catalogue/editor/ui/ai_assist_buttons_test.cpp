@@ -74,7 +74,7 @@ protected:
 TEST_F(AiAssistViewTest, ButtonsOnlyWithTheModule) {
     for (const bool on : {false, true}) {
         RouteTable::clear();  // each turn wired afresh, with the module on or off
-        registerProductEditorRoutes(TestWorld::kv(), [on](const Boutique&) { return on; });
+        registerProductEditorRoutes(w.stockSources(), [on](const Boutique&) { return on; });
         std::unique_ptr<QWidget> page(RouteTable::build(ProduitEditorArgs::route, ProduitEditorArgs{shop()}.toMap(), nav));
         auto* editor = dynamic_cast<ProduitEditorPage*>(page.get());
         ASSERT_TRUE(editor);

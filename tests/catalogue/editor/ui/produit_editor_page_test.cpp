@@ -54,7 +54,7 @@ protected:
         testui::installTheme();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         wedge = std::make_unique<BarcodeWedgeFilter>(w.world.clock);
-        registerProductEditorRoutes(TestWorld::kv(), {}, wedge.get());
+        registerProductEditorRoutes(w.stockSources(), {}, wedge.get());
         putCategory("c1", "BOISSONS");
         putCategory("c2", "ALIMENTATION");
     }
