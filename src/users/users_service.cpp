@@ -240,21 +240,20 @@ QCoro::Task<UserOutcome> UsersService::payCredit(Commande order, QString typed) 
     const qint64 amount = MoneyKeypad::parseKeyPadStoredAmount(typed, shop_.devise);
     if (amount <= 0) co_return UserOutcome::failure(UsersText::creditZero, UsersText::creditTooHighTitle);
     // The list may be stale: another till may have taken a payment meanwhile.
-    const docdb::Database db = docdb::Database::instance();
-    const docdb::DocumentReference ref = db.collection(CommandeKeys::collection).doc(order.id);
+    if (!deps_.credit) co_return UserOutcome::failure(QStringLiteral("unknown_error_occurred"));
+    const docdb::DocumentReference ref = deps_.credit->db.collection(CommandeKeys::collection).doc(order.id);
     const docdb::DocumentSnapshot doc = co_await ref.get();
     if (!doc.exists()) co_return UserOutcome::failure(UsersText::creditGone, UsersText::error);
     const Commande fresh = Commande::fromJson(doc.id(), doc.data());
     if (amount > fresh.credit) co_return UserOutcome::failure(UsersText::creditTooHigh, UsersText::creditTooHighTitle);
-    if (!deps_.credit) co_return UserOutcome::failure(QStringLiteral("unknown_error_occurred"));
     docdb::Map patch;
     patch.insert(CommandeKeys::credit, docdb::Value(fresh.credit - amount));
     patch.insert(CommandeKeys::montantPayer, docdb::Value(fresh.montantPayer + amount));
     // What an order's update writes besides: an online order's till user, the profit figures.
     const docdb::Map stored = fresh.toJson();
     if (Commande::isVitrineData(stored)) patch.insert(CommandeKeys::caissier, manager_.toJson());
-    LedgerBatch ledger(db, QStringLiteral("users.payCredit"));
+    LedgerBatch ledger(deps_.credit->db, QStringLiteral("users.payCredit"));
     ledger.update(ref, Commande::patchWithDenormalizedStats(stored, patch, &fresh.boutique));
-    if (!co_await ledger.commit(*deps_.credit)) co_return UserOutcome::failure(QStringLiteral("unknown_error_occurred"));
+    if (!co_await ledger.commit(deps_.credit->committer)) co_return UserOutcome::failure(QStringLiteral("unknown_error_occurred"));
     co_return UserOutcome::success(QStringLiteral("operation_success"));
 }

@@ -50,12 +50,16 @@ class UsersService {
 public:
     static constexpr int kPageSize = 15;
 
+    struct CreditWrite {
+        docdb::Database db;
+        LedgerCommitter committer;
+    };
     struct Deps {
         // Sends a text from the system's account; default: sendMessage without shop.
         std::function<QCoro::Task<bool>(QString phone, QString message)> sendSms;
-        // How a credit payment's ledger batch is committed (the application's write guard); none
-        // refuses the payment.
-        std::optional<LedgerCommitter> credit;
+        // Where a credit payment reads the order afresh and how its ledger batch is committed (the
+        // application's write guard); none refuses the payment.
+        std::optional<CreditWrite> credit;
     };
 
     UsersService(Boutique shop, Utilisateur manager, Deps deps = {});

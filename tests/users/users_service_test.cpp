@@ -54,7 +54,7 @@ protected:
             sms.append({phone, message});
             co_return smsAccepted;
         };
-        deps.credit = LedgerCommitter(WriteGuardService::I());
+        deps.credit = UsersService::CreditWrite{docdb::Database(db), LedgerCommitter(WriteGuardService::I())};
         // The back end reads the shop a new user joins.
         await(docdb::Database(db).doc("boutiques/b1").set(shopDoc(commission)));
         return UsersService(Boutique::fromJson("b1", shopDoc(commission)), manager, deps);
@@ -353,10 +353,10 @@ TEST_F(UsersServiceTest, CreditPayment_RefusedByItsCommitSaysSoAndLeavesTheOrder
     const Commande listed = Commande::fromJson("c1", await(docdb::Database(db).doc("commandes/c1").get()).data());
     UsersService::Deps deps;
     QStringList tags;
-    deps.credit = LedgerCommitter([&tags](docdb::WriteBatch, QString tag) -> QCoro::Task<bool> {
-        tags << tag;
-        co_return false;
-    });
+    deps.credit = UsersService::CreditWrite{docdb::Database(db), LedgerCommitter([&tags](docdb::WriteBatch, QString tag) -> QCoro::Task<bool> {
+                                                tags << tag;
+                                                co_return false;
+                                            })};
     UsersService users(Boutique::fromJson("b1", shopDoc(false)), root, deps);
     const UserOutcome out = await(users.payCredit(listed, "2000"));
     EXPECT_FALSE(out.ok);

@@ -9,13 +9,13 @@
 
 #include <QLabel>
 
-void registerUsersRoutes(WriteGuardService& guard) {
-    RouteTable::add(ModuleRoutes::utilisateurs, [&guard](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerUsersRoutes(docdb::Database db, WriteGuardService& guard) {
+    RouteTable::add(ModuleRoutes::utilisateurs, [db, &guard](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
         const std::optional<Utilisateur> me = Utilisateur::auth();
         if (!shop || !me) return nullptr;
         UsersService::Deps deps;
-        deps.credit = LedgerCommitter(guard);
+        deps.credit = UsersService::CreditWrite{db, LedgerCommitter(guard)};
         return new UtilisateurPage(*shop, *me, nav, std::move(deps));
     });
     RouteTable::add(ModuleRoutes::rolePermissions, [](const docdb::Map& args, Navigator& nav) -> QWidget* {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "docdb/database.h"
+
 class WriteGuardService;
 
-// Registers the users page and the roles editor under their shell routes (after the shell's
-// placeholders, which they replace); a credit payment there is committed through guard.
-void registerUsersRoutes(WriteGuardService& guard);
+// Registers the users page and the roles editor under their shell routes; a credit payment there
+// reads the order afresh on db and is committed through guard.
+void registerUsersRoutes(docdb::Database db, WriteGuardService& guard);

@@ -44,7 +44,7 @@ protected:
             sms.append({phone, message});
             co_return true;
         };
-        deps.credit = LedgerCommitter(WriteGuardService::I());
+        deps.credit = UsersService::CreditWrite{docdb::Database(db), LedgerCommitter(WriteGuardService::I())};
         auto p = std::make_unique<UtilisateurPage>(s, root, nav, deps);
         p->resize(size);
         p->show();
