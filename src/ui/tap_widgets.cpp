@@ -43,7 +43,7 @@ DebouncedTap::DebouncedTap(QWidget* child, std::function<void()> action)
 
 bool DebouncedTap::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
-    if (w && trackTap(w, event, pressed_)) TouchTapGuard::instance().run(action_);
+    if (w && trackTap(w, event, pressed_)) guardedTap(action_);
     return QObject::eventFilter(watched, event);
 }
 
@@ -124,7 +124,7 @@ QToolButton* createMenuIcon(const QIcon& icon, std::function<void()> action, QWi
     b->setAutoRaise(true);
     Theme::setLook(b, "menuIcon");
     QObject::connect(b, &QToolButton::clicked, b, [action = std::move(action)] {
-        TouchTapGuard::instance().run(action);
+        guardedTap(action);
     });
     return b;
 }
