@@ -4,6 +4,8 @@
 #include "catalogue/editor/produit_ai_assist_state.h"
 #include "catalogue/editor/editor_fixture.h"
 #include "foundation/app_translations.h"
+#include "foundation/write_guard_service.h"
+#include "session/session_user_source.h"
 #include "session/session_user.h"
 
 #include <QEventLoop>
@@ -43,6 +45,8 @@ protected:
                                 {"boutique", Map{{"id", "b1"}}}});
     }
     void seed(const QString& path, const Map& m) { await(docdb::Database(db).doc(path).set(m)); }
+    StockSources sources() { return StockSources{docdb::Database(db), TestWorld::kv(), world.clock, session, WriteGuardService::I()}; }
+    LocalSessionUserSource session;
     Map job(const QString& id) { return await(docdb::Database(db).doc("product_ai_jobs/" + id).get()).data(); }
     // The job is worked after the answer, over loopback: the loop turns for real.
     bool until(const std::function<bool()>& done) {
@@ -69,7 +73,7 @@ protected:
 TEST_F(ProduitAiEditorTest, AnEditedProductFillsWhenItsJobCompletes) {
     ProduitEditorState editor({shop(), Produit::fromJson("p1", await(docdb::Database(db).doc("produits/p1").get()).data()),
                                false, std::nullopt, true},
-                              ports, picker, nav, TestWorld::kv());
+                              ports, picker, nav, sources());
     ProduitAiAssistState assist(editor, options, true);
     await(assist.showAssistSheet());
     const QString id = assist.watchedJobId();
@@ -87,7 +91,7 @@ TEST_F(ProduitAiEditorTest, AnEditedProductFillsWhenItsJobCompletes) {
 TEST_F(ProduitAiEditorTest, ACreateFormClearsAtOnceAndTheBackEndMakesTheProduct) {
     seed("boutiques/b1", Map{{"nom", "Kaloum"}, {"entreprise", Map{{"id", "E1"}}}, {"devise", "GNF"}});
     seed("categories/c1", Map{{"nom", "ALIMENTATION"}, {"boutique", Map{{"id", "b1"}}}});
-    ProduitEditorState editor({shop(), std::nullopt, true, QString("c1"), true}, ports, picker, nav, TestWorld::kv());
+    ProduitEditorState editor({shop(), std::nullopt, true, QString("c1"), true}, ports, picker, nav, sources());
     editor.setText(ProduitEditorState::nom, "Riz");
     ProduitAiAssistState assist(editor, options, true);
     QStringList toasts;
