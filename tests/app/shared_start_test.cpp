@@ -48,6 +48,20 @@ QString codeOf(const std::function<void()>& f) {
     return QString();
 }
 
+struct LastPage : Navigator {
+    QString route;
+    Map args;
+    void push(const QString& r, const Map& a) override { route = r, args = a; }
+    void replaceAll(const QString& r, const Map& a) override { route = r, args = a; }
+    void back() override {}
+};
+struct ErrorsSeen : ApiFeedback {
+    QStringList errors;
+    void showWait() override {}
+    void closeWait() override {}
+    void showError(const QString& message, const QString&) override { errors << message; }
+};
+
 // A till whose deployment names the shared server: the application's own start-up, headless.
 class SharedStartTest : public ::testing::Test {
 protected:
@@ -77,6 +91,25 @@ protected:
             return std::make_shared<platform::LocalAuthService>(o);
         });
     }
+    // The newcomer's path on the server: the code sent to the number, the one the console printed
+    // typed, the shop registered.
+    void registerShop(const QString& phone, LastPage& nav, ErrorsSeen& feedback) {
+        VerifyPhoneState send(false, nav, feedback);
+        send.setPhone("+224", phone);
+        ASSERT_TRUE(await(send.sendCode())) << feedback.errors.join(" ").toStdString();
+        ValidationPageState check(nav.args.value(AuthArgs::reply).toMap(), false, nav, feedback);
+        ASSERT_FALSE(server->console.isEmpty());
+        check.setCode(QRegularExpression("(\\d{6})\\s*$").match(server->console.last()).captured(1));
+        ASSERT_TRUE(await(check.verify()));
+        RegisterPageState reg(nav.args.value(AuthArgs::phoneNumber).toString(),
+                              nav.args.value(AuthArgs::verificationToken).toString(), nav, feedback);
+        reg.setNom("Mariama Camara");
+        reg.setEntreprise("Boutique Kaloum");
+        reg.setPassword("secret-1");
+        reg.setConfirmation("secret-1");
+        ASSERT_EQ(await(reg.submit()), RegisterPageState::Outcome::Registered) << feedback.errors.join(" ").toStdString();
+    }
+
     void start() {
         Database::setInstance(nullptr);
         WriteGuardService::resetForTests();
@@ -133,20 +166,6 @@ TEST_F(SharedStartTest, ATillPointedAtTheServerSignsInThereAndItsWritesReachIt) 
     EXPECT_TRUE(await(Database::instance().doc("commandes/c1").get()).exists());
 }
 
-struct LastPage : Navigator {
-    QString route;
-    Map args;
-    void push(const QString& r, const Map& a) override { route = r, args = a; }
-    void replaceAll(const QString& r, const Map& a) override { route = r, args = a; }
-    void back() override {}
-};
-struct ErrorsSeen : ApiFeedback {
-    QStringList errors;
-    void showWait() override {}
-    void closeWait() override {}
-    void showError(const QString& message, const QString&) override { errors << message; }
-};
-
 // A new business on a till of the shared server, under the server's own access rules: the
 // records a device may not write itself are written by the back end for it.
 TEST_F(SharedStartTest, RegistrationAndStaffCreationGoThroughUnderTheServersRules) {
@@ -162,20 +181,7 @@ TEST_F(SharedStartTest, RegistrationAndStaffCreationGoThroughUnderTheServersRule
     start();
     LastPage nav;
     ErrorsSeen feedback;
-    VerifyPhoneState send(false, nav, feedback);
-    send.setPhone("+224", "622123456");
-    ASSERT_TRUE(await(send.sendCode())) << feedback.errors.join(" ").toStdString();
-    ValidationPageState check(nav.args.value(AuthArgs::reply).toMap(), false, nav, feedback);
-    ASSERT_FALSE(server->console.isEmpty());
-    check.setCode(QRegularExpression("(\\d{6})\\s*$").match(server->console.last()).captured(1));
-    ASSERT_TRUE(await(check.verify()));
-    RegisterPageState reg(nav.args.value(AuthArgs::phoneNumber).toString(),
-                          nav.args.value(AuthArgs::verificationToken).toString(), nav, feedback);
-    reg.setNom("Mariama Camara");
-    reg.setEntreprise("Boutique Kaloum");
-    reg.setPassword("secret-1");
-    reg.setConfirmation("secret-1");
-    ASSERT_EQ(await(reg.submit()), RegisterPageState::Outcome::Registered) << feedback.errors.join(" ").toStdString();
+    ASSERT_NO_FATAL_FAILURE(registerShop("622123456", nav, feedback));
     EXPECT_EQ(nav.route, ShellRoutes::dashboard);
 
     const QString ownerUid = platform::AuthService::instance().currentUser()->uid;
@@ -219,20 +225,7 @@ TEST_F(SharedStartTest, ATillTakesTheSignInDomainOfTheServerItIsPointedAt) {
     start();
     LastPage nav;
     ErrorsSeen feedback;
-    VerifyPhoneState send(false, nav, feedback);
-    send.setPhone("+224", "622123457");
-    ASSERT_TRUE(await(send.sendCode())) << feedback.errors.join(" ").toStdString();
-    ValidationPageState check(nav.args.value(AuthArgs::reply).toMap(), false, nav, feedback);
-    ASSERT_FALSE(server->console.isEmpty());
-    check.setCode(QRegularExpression("(\\d{6})\\s*$").match(server->console.last()).captured(1));
-    ASSERT_TRUE(await(check.verify()));
-    RegisterPageState reg(nav.args.value(AuthArgs::phoneNumber).toString(),
-                          nav.args.value(AuthArgs::verificationToken).toString(), nav, feedback);
-    reg.setNom("Mariama Camara");
-    reg.setEntreprise("Boutique Kaloum");
-    reg.setPassword("secret-1");
-    reg.setConfirmation("secret-1");
-    ASSERT_EQ(await(reg.submit()), RegisterPageState::Outcome::Registered) << feedback.errors.join(" ").toStdString();
+    ASSERT_NO_FATAL_FAILURE(registerShop("622123457", nav, feedback));
     auto& auth = platform::AuthService::instance();
     ASSERT_TRUE(auth.currentUser());
     EXPECT_EQ(auth.currentUser()->email, QStringLiteral("224622123457@autre.exemple"));
