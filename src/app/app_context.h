@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class AppServices;
 class BoutiqueFcmService;
 class CallableFunctions;
 class Navigator;
@@ -58,7 +59,5 @@ struct AppContext {
     ProduitImageLoader& images;
 };
 
-// The context of the process's open services (the database, store and file storage set at
-// start-up or by a test's world) over the reachability and root navigator given. The session
-// source lives as long as the process.
-AppContext makeAppContext(platform::Reachability& reachability, Navigator& root);
+// The context of the application's services, started, over the root navigator given.
+AppContext makeAppContext(AppServices& services, Navigator& root);

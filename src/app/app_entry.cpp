@@ -92,15 +92,18 @@ void nameApplication() {
     QCoreApplication::setOrganizationName(QString());
 }
 
-QCoro::Task<void> dorvikMain(QStringList arguments) {
-    // Every process of the till, the customer display's included, reads the same deployment.
+QString embeddedProfile() {
     loadAppResources();
-    platform::DeploymentSettings::setProfile(QStringLiteral(":/config/embedded.ini"));
+    return QStringLiteral(":/config/embedded.ini");
+}
+
+QCoro::Task<void> dorvikMain(AppServices& services, QStringList arguments) {
+    // Every process of the till, the customer display's included, reads the same deployment.
     if (customer_display_window::isCustomerDisplayEngine(arguments)) {
         // The display meets the till through the shared files only: no store, database,
         // back end or sign-in here.
         auto* display = new CustomerDisplayWindowApp(
-            platform::DorvikSharedStorage::fromSettings(platform::DeploymentSettings::instance()), platform::clock(),
+            platform::DorvikSharedStorage::fromSettings(services.settings()), services.clock(),
             ProduitImageLoader::instance(), *qGuiApp);
         display->setAttribute(Qt::WA_DeleteOnClose);
         g_display = display;
@@ -117,7 +120,7 @@ QCoro::Task<void> dorvikMain(QStringList arguments) {
     if (!holdDataFolder()) co_return;
     QString storeError;
     try {
-        co_await DorvikKeyValueStore::init();
+        co_await DorvikKeyValueStore::init(services.store(), services.clock());
     } catch (const std::exception& e) {
         storeError = QString::fromUtf8(e.what());
     }
@@ -134,13 +137,12 @@ QCoro::Task<void> dorvikMain(QStringList arguments) {
     AppTranslations::setLocale(DorvikPos::localeFromStore());
     QtTranslations::follow(*QCoreApplication::instance());
 
-    AppServices& services = AppServices::instance();
     try {
         co_await services.start();
     } catch (const std::exception& e) {
         qCritical("Start-up failed: %s", e.what());
         // The database opens first; its file is the one a damaged start names.
-        const bool database = !docdb::Database::hasInstance();
+        const bool database = !services.hasDatabase();
         showStartupFailure(describeStartupFailure(
                                database ? StartupFailure::Step::Database : StartupFailure::Step::Services,
                                database ? QDir(AppServices::dataFolder()).filePath(kApplicationDatabaseFile) : QString(),
@@ -150,7 +152,7 @@ QCoro::Task<void> dorvikMain(QStringList arguments) {
     }
 
     auto* pos = new DorvikPos(services.reachability());
-    const AppContext context = makeAppContext(*services.reachability(), *pos);
+    const AppContext context = makeAppContext(services, *pos);
     pos->setSellingEntry(registerAppRoutes(context));
     pdf::installDesktopPrintService([](const QString& path) {
         MakeForm::successMessage(trParams(QStringLiteral("document_saved_to"), {{QStringLiteral("path"), QDir::toNativeSeparators(path)}}),
@@ -161,9 +163,9 @@ QCoro::Task<void> dorvikMain(QStringList arguments) {
     WindowHost::attach(pos);
     initDesktopWindow(pos);
 
-    services.startBackgroundTasks(context.store);
+    services.startBackgroundTasks();
     if (context.store.hasData(LocalKeys::connected) &&
-        platform::AuthService::instance().currentUser()) {
+        services.auth().currentUser()) {
         QTimer::singleShot(0, pos, [] {
             try {
                 runOrderStatsMigration();

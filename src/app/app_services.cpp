@@ -24,9 +24,11 @@
 #include "session/local_session.h"
 #include "session/sign_in_domain.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QHostAddress>
+#include <QNetworkInformation>
 #include <QStandardPaths>
 
 namespace {
@@ -54,36 +56,60 @@ QUrl serverRootOf(const QString& apiBase) {
     return api.resolved(QUrl(QStringLiteral("..")));
 }
 
-QCoro::Task<QString> sessionIdToken() {
-    auto task = platform::AuthService::instance().idToken();
-    const QString token = co_await task;
-    co_return token;
-}
-
 // Asked at start, so that a till pointed at a server names its accounts, and hides their
 // addresses on paper, by that server's domain even before anyone signs in.
 QCoro::Task<void> learnSignInDomain() { co_await SignInDomain::ensure(); }
 
-QCoro::Task<void> detectCountry() {
+QCoro::Task<void> detectCountry(CountryDetector& detector) {
     try {
-        co_await CountryDetector::instance().getCountryManual();
+        co_await detector.getCountryManual();
     } catch (const std::exception& e) {
         qWarning() << "start-up: country detection failed, the default stays:" << e.what();
     }
 }
 }  // namespace
 
-void AppServices::installHttpClient() {
-    // One access manager for the whole application, kept to the end of the process (it must
-    // not be torn down in a static destructor after the event loop).
-    static platform::NetworkHttpClient* http = new platform::NetworkHttpClient;
-    platform::setHttpClient(http);
+AppServices::AppServices(const QString& profile) : http_(std::make_unique<platform::NetworkHttpClient>(clock_)) {
+    settings_.setProfile(profile);
+    settings_.load();
+    // Writes made just before the process quits still reach the file.
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, &store_, &platform::KeyValueStore::flush);
+    // Until every area is handed these, the process's accessors answer with them.
+    platform::DeploymentSettings::setInstance(&settings_);
+    platform::KeyValueStore::setInstance(&store_);
+    platform::setHttpClient(http_.get());
+    WriteGuardService::setInstance(&guard_);
+    ToastCenter::setInstance(&toasts_);
 }
 
-AppServices& AppServices::instance() {
-    static AppServices s;
-    return s;
+AppServices::~AppServices() {
+    ToastCenter::setInstance(nullptr);
+    WriteGuardService::setInstance(nullptr);
+    platform::setHttpClient(nullptr);
+    platform::KeyValueStore::setInstance(nullptr);
+    platform::DeploymentSettings::setInstance(nullptr);
+    if (db_) docdb::Database::setInstance(nullptr);
 }
+
+QCoro::Task<QString> AppServices::sessionIdToken() {
+    auto task = auth().idToken();
+    const QString token = co_await task;
+    co_return token;
+}
+
+CountryDetector& AppServices::countryDetector() {
+    if (!country_)
+        country_ = std::make_unique<CountryDetector>(*http_, clock_, CountryDetector::servicesOf(settings_));
+    return *country_;
+}
+
+docdb::Database& AppServices::db() {
+    if (!db_) throw docdb::Error(docdb::Code::FailedPrecondition, QStringLiteral("The database has not been opened"));
+    return *db_;
+}
+
+platform::AuthService& AppServices::auth() { return platform::AuthService::instance(); }
 
 QString AppServices::dataFolder() {
     if (!folderOverride().isEmpty()) return folderOverride();
@@ -93,14 +119,14 @@ QString AppServices::dataFolder() {
 void AppServices::setDataFolder(const QString& folder) { folderOverride() = folder; }
 
 void AppServices::startEmbeddedBackend() {
-    if (!platform::DeploymentSettings::instance().value(platform::Setting::apiBaseUrl).isEmpty()) return;
+    if (!settings_.value(platform::Setting::apiBaseUrl).isEmpty()) return;
     backend::BackendDeps deps;
     deps.dataFolder = dataFolder();
-    deps.db = docdb::Database::instance().client();
-    deps.clock = &platform::clock();
-    deps.smsSettings = backend::SmsSettings::from(platform::DeploymentSettings::instance());
+    deps.db = db().client();
+    deps.clock = &clock_;
+    deps.smsSettings = backend::SmsSettings::from(settings_);
     auto server = std::make_shared<backend::BackendServer>(std::move(deps));
-    const platform::DeploymentSettings& settings = platform::DeploymentSettings::instance();
+    const platform::DeploymentSettings& settings = settings_;
     const QString listen = settings.value(platform::Setting::embeddedBackendListen).trimmed();
     const QHostAddress address = listen.isEmpty() ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(listen);
     bool portOk = false;
@@ -116,49 +142,60 @@ void AppServices::startEmbeddedBackend() {
 }
 
 void AppServices::useSharedServer(const QString& folder, const QString& apiBase) {
-    platform::AuthService::setFactory([folder, apiBase](const QString& name) {
+    platform::HttpClient* http = http_.get();
+    platform::Clock* clock = &clock_;
+    platform::AuthService::setFactory([folder, apiBase, http, clock](const QString& name) {
         platform::RemoteAuthService::Options o;
         o.folder = folder;
         o.name = name;
         o.apiBase = apiBase;
-        return std::make_shared<platform::RemoteAuthService>(o);
+        return std::make_shared<platform::RemoteAuthService>(o, *http, *clock);
     });
+    auto token = [this] { return sessionIdToken(); };
     // Pictures and digital goods live on the server too, so that every till sees the same files.
-    if (!platform::FileStorage::hasInstance())
-        platform::FileStorage::setInstance(std::make_shared<platform::ServerFileStorage>(serverRootOf(apiBase), &sessionIdToken));
-    if (docdb::Database::hasInstance()) return;
+    if (!files_) files_ = std::make_shared<platform::ServerFileStorage>(serverRootOf(apiBase), token);
+    if (db_) return;
     auto cache = openApplicationDatabase(QDir(folder).filePath(kSharedCacheFile));
-    auto transport = std::make_shared<docdb::remote::HttpTransport>(serverRootOf(apiBase),
-                                                                     docdb::remote::HttpTransport::TokenSource(&sessionIdToken));
+    cache->setClock(clock_);
+    auto transport = std::make_shared<docdb::remote::HttpTransport>(
+        serverRootOf(apiBase), docdb::remote::HttpTransport::TokenSource(token), clock_);
     auto client = docdb::remote::RemoteClient::create(std::move(cache), std::move(transport));
     // The live link back means the server answers again: writes wait for it once more.
-    client->onReachability([](bool up) {
-        if (up) WriteGuardService::I().reportServerAnswered();
+    WriteGuardService* guard = &guard_;
+    client->onReachability([guard](bool up) {
+        if (up) guard->reportServerAnswered();
     });
     // The network may be up while the server is not: the indicator hears of waiting writes here.
-    client->onWritesWaiting([](bool waiting) { WriteGuardService::I().setWritesWaitingForServer(waiting); });
-    WriteGuardService::I().setWritesWaitingForServer(client->writesWaiting());
-    docdb::Database::setInstance(std::move(client));
+    client->onWritesWaiting([guard](bool waiting) { guard->setWritesWaitingForServer(waiting); });
+    guard_.setWritesWaitingForServer(client->writesWaiting());
+    db_.emplace(std::move(client));
 }
 
 QCoro::Task<void> AppServices::start() {
     if (started_) co_return;
     const QString folder = dataFolder();
     docdb::owner_only::makeFolder(folder);
-    const QString apiBase = platform::DeploymentSettings::instance().value(platform::Setting::apiBaseUrl);
+    const QString apiBase = settings_.value(platform::Setting::apiBaseUrl);
     if (!apiBase.isEmpty()) useSharedServer(folder, apiBase);
-    if (!docdb::Database::hasInstance())
-        docdb::Database::setInstance(
-            openApplicationDatabase(QDir(folder).filePath(kApplicationDatabaseFile)));
-    if (!platform::FileStorage::hasInstance())
-        platform::FileStorage::setInstance(std::make_shared<platform::EmbeddedFileStorage>(
-            QDir(folder).filePath(QStringLiteral("storage")),
-            platform::DeploymentSettings::instance().value(platform::Setting::storagePublicBase)));
-    installHttpClient();
+    if (!db_) {
+        auto local = openApplicationDatabase(QDir(folder).filePath(kApplicationDatabaseFile));
+        local->setClock(clock_);
+        db_.emplace(std::move(local));
+    }
+    docdb::Database::setInstance(db_->client());
+    if (!files_)
+        files_ = std::make_shared<platform::EmbeddedFileStorage>(QDir(folder).filePath(QStringLiteral("storage")),
+                                                                 settings_.value(platform::Setting::storagePublicBase));
+    platform::FileStorage::setInstance(files_);
     if (!apiBase.isEmpty()) runInBackground(learnSignInDomain());
-    if (!reachability_) reachability_ = std::make_shared<platform::NetworkReachability>(platform::httpClient());
-    co_await WriteGuardService::I().init(reachability_);
-    if (auto remote = std::dynamic_pointer_cast<docdb::remote::RemoteClient>(docdb::Database::instance().client())) {
+    if (!reachability_) {
+        QNetworkInformation* info = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)
+                                        ? QNetworkInformation::instance()
+                                        : nullptr;
+        reachability_ = std::make_shared<platform::NetworkReachability>(*http_, clock_, settings_, info);
+    }
+    co_await guard_.init(reachability_);
+    if (auto remote = std::dynamic_pointer_cast<docdb::remote::RemoteClient>(db_->client())) {
         // The network back: the outbox and the feed try again now, not at the end of their pause.
         std::weak_ptr<docdb::remote::RemoteClient> weak = remote;
         QObject::connect(reachability_.get(), &platform::Reachability::statusChanged, reachability_.get(),
@@ -171,9 +208,9 @@ QCoro::Task<void> AppServices::start() {
     started_ = true;
 }
 
-void AppServices::startBackgroundTasks(platform::KeyValueStore& store) {
-    runInBackground(detectCountry());
-    runInBackground(connectDefaultPrinterIfNeeded(store), logBackgroundFailure(QStringLiteral("start-up: printer connection")));
+void AppServices::startBackgroundTasks() {
+    runInBackground(detectCountry(countryDetector()));
+    runInBackground(connectDefaultPrinterIfNeeded(store_), logBackgroundFailure(QStringLiteral("start-up: printer connection")));
 }
 
 void AppServices::syncRolePermissions() { LocalSession::syncRolePermissions(); }
@@ -182,5 +219,9 @@ void AppServices::stopForTests() {
     platform::LocalAuthService::setEmbeddedIssuer(nullptr);
     backend_.reset();
     embeddedUrl_.clear();
+    if (db_) docdb::Database::setInstance(nullptr);
+    db_.reset();
+    platform::FileStorage::setInstance(nullptr);
+    files_.reset();
     started_ = false;
 }

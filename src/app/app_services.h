@@ -1,25 +1,41 @@
 #pragma once
 
+#include "clock/clock.h"
+#include "docdb/database.h"
+#include "foundation/write_guard_service.h"
+#include "platform/deployment_settings.h"
+#include "platform/key_value_store.h"
+#include "session/session_user_source.h"
+#include "ui/toast_layer.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
+class CountryDetector;
 namespace platform {
-class KeyValueStore;
+class AuthService;
+class FileStorage;
+class HttpClient;
 class Reachability;
-}
+}  // namespace platform
 
-// The process-wide services of the point of sale, opened once at start-up: the document
-// database in the data folder, the connectivity guard, the authentication service and, when
-// the deployment names no back end, the embedded one on a loopback port. With a server
-// address the till is a device of that shared server: it signs in there and its database is
-// the remote client over a cache file of the data folder.
+// The process-wide services of the point of sale, made once by the entry point and kept until
+// the process ends: the clock, the deployment's settings, the local store, the HTTP client, the
+// connectivity guard, the toasts and the signed-in user; start() opens the document database in
+// the data folder, the file storage, the authentication service and, when the deployment names
+// no back end, the embedded one on a loopback port. With a server address the till is a device
+// of that shared server: it signs in there and its database is the remote client over a cache
+// file of the data folder. The wiring hands these to whoever needs them (makeAppContext).
 class AppServices : public QObject {
     Q_OBJECT
 public:
-    static AppServices& instance();
+    // profile: the deployment profile read beneath the config file (none: the file alone).
+    explicit AppServices(const QString& profile = QString());
+    ~AppServices() override;
 
     // The data folder (QStandardPaths::AppDataLocation unless set, e.g. by tests).
     static QString dataFolder();
@@ -28,11 +44,25 @@ public:
     // Opens the database, starts the connectivity guard and the embedded back end. Throws
     // when the database or the back end cannot start.
     QCoro::Task<void> start();
-    // Country detection and the default printer (its stations in the store given): started
-    // without waiting, failures logged.
-    void startBackgroundTasks(platform::KeyValueStore& store);
+    bool hasDatabase() const { return db_.has_value(); }
+    // Country detection and the default printer (its stations in the store): started without
+    // waiting, failures logged.
+    void startBackgroundTasks();
     // Starts the role service for the session's enterprise, without waiting.
     static void syncRolePermissions();
+
+    platform::Clock& clock() { return clock_; }
+    platform::DeploymentSettings& settings() { return settings_; }
+    platform::KeyValueStore& store() { return store_; }
+    platform::HttpClient& http() { return *http_; }
+    WriteGuardService& guard() { return guard_; }
+    ToastCenter& toasts() { return toasts_; }
+    const SessionUserSource& session() const { return session_; }
+    CountryDetector& countryDetector();
+    // After start().
+    docdb::Database& db();
+    platform::AuthService& auth();
+    platform::FileStorage* files() const { return files_.get(); }
 
     platform::Reachability* reachability() const { return reachability_.get(); }
     void setReachability(std::shared_ptr<platform::Reachability> r) { reachability_ = std::move(r); }
@@ -41,13 +71,21 @@ public:
 
     void stopForTests();
 
-    // Makes the application's HTTP client the process-wide one (platform::httpClient()).
-    static void installHttpClient();
-
 private:
-    AppServices() = default;
     void startEmbeddedBackend();
-    static void useSharedServer(const QString& folder, const QString& apiBase);
+    void useSharedServer(const QString& folder, const QString& apiBase);
+    QCoro::Task<QString> sessionIdToken();
+
+    platform::SystemClock clock_;
+    platform::DeploymentSettings settings_;
+    platform::KeyValueStore store_{clock_};
+    std::unique_ptr<platform::HttpClient> http_;
+    WriteGuardService guard_{clock_};
+    ToastCenter toasts_{clock_};
+    LocalSessionUserSource session_;
+    std::unique_ptr<CountryDetector> country_;
+    std::optional<docdb::Database> db_;
+    std::shared_ptr<platform::FileStorage> files_;
     std::shared_ptr<platform::Reachability> reachability_;
     std::shared_ptr<QObject> backend_;
     QString embeddedUrl_;

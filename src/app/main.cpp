@@ -1,4 +1,5 @@
 #include "app/app_entry.h"
+#include "app/app_services.h"
 #include "app/window_host.h"
 
 #include <QApplication>
@@ -9,7 +10,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     nameApplication();
     QApplication::setQuitOnLastWindowClosed(true);
-    WindowHost::install(app);
-    auto start = dorvikMain(QApplication::arguments().mid(1));
+    // Lives as long as the process: the windows and the services it hands out may be torn down
+    // after the event loop ends.
+    auto* services = new AppServices(embeddedProfile());
+    WindowHost::install(app, services->toasts());
+    auto start = dorvikMain(*services, QApplication::arguments().mid(1));
     return app.exec();
 }

@@ -10,11 +10,13 @@
 
 namespace {
 const char* kAttached = "dorvik_window_attached";
+ToastCenter* g_toasts = nullptr;  // the application's, set once by install()
 }
 
-void WindowHost::install(QApplication& app) {
+void WindowHost::install(QApplication& app, ToastCenter& toasts) {
     Theme::install(app);
     WheelGuard::install(app);
+    g_toasts = &toasts;
     static WindowHost host;
     app.installEventFilter(&host);
 }
@@ -22,7 +24,7 @@ void WindowHost::install(QApplication& app) {
 void WindowHost::attach(QWidget* window) {
     if (!window || isAttached(window)) return;
     window->setProperty(kAttached, true);
-    ToastLayer::of(window);
+    if (g_toasts) ToastLayer::of(window, *g_toasts);
 }
 
 bool WindowHost::isAttached(const QWidget* window) { return window && window->property(kAttached).toBool(); }

@@ -4,13 +4,15 @@
 
 class QApplication;
 class QWidget;
+class ToastCenter;
 
 // Gives every top-level window of the process the same platform services (theme, toast layer,
 // remembered geometry of the main window), including windows opened later.
 class WindowHost : public QObject {
     Q_OBJECT
 public:
-    static void install(QApplication& app);
+    // Every window shows the toasts of toasts, which outlives the application's windows.
+    static void install(QApplication& app, ToastCenter& toasts);
     // Called for each window once, before it is first shown.
     static void attach(QWidget* window);
     static bool isAttached(const QWidget* window);

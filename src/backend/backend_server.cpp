@@ -11,6 +11,7 @@
 #include "customer_display/customer_display_remote_keys.h"
 #include "docdb/local_client.h"
 #include "docdb/json.h"
+#include "platform/deployment_settings.h"
 #include "platform/id_token.h"
 
 #include <QFile>
@@ -82,12 +83,12 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     if (!c.auth) {
         platform::LocalAuthAdmin::Options o;
         o.folder = c.deps.dataFolder;
-        c.auth = std::make_shared<platform::LocalAuthAdmin>(o);
+        c.auth = std::make_shared<platform::LocalAuthAdmin>(o, *c.deps.clock);
     }
     c.sms = c.deps.sms ? c.deps.sms : AccountSmsSender::fromSettings(c.deps.smsSettings);
     c.accountLimits = AccountLimits(c.deps.accountLimits);
     if (!c.deps.payouts) c.deps.payouts = std::make_shared<OperatorPayoutExecutor>();
-    c.signer = std::make_shared<const platform::IdTokenSigner>(platform::IdTokenSigner::fromSettingsOrFolder(c.deps.dataFolder));
+    c.signer = std::make_shared<const platform::IdTokenSigner>(platform::IdTokenSigner::fromSettingsOrFolder(platform::DeploymentSettings::instance(), c.deps.dataFolder, *c.deps.clock));
 
     d->add("GET", QStringLiteral("config"), &handleConfig);
     d->add("POST", QStringLiteral("send-code"), &handleSendCode);

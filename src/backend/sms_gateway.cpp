@@ -16,7 +16,7 @@ constexpr int kGatewayStatusChars = 500;
 NimbaSMS::NimbaSMS(const QString& secretToken, const QString& serviceId, QString baseUrl, platform::HttpClient* http)
     : credentials_((serviceId + QLatin1Char(':') + secretToken).toUtf8().toBase64()),
       baseUrl_(std::move(baseUrl)),
-      own_(http ? nullptr : std::make_unique<platform::NetworkHttpClient>()),
+      own_(http ? nullptr : std::make_unique<platform::NetworkHttpClient>(ownClock_)),
       http_(http ? *http : *own_) {}
 
 NimbaSMS::~NimbaSMS() = default;

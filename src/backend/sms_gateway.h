@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock/clock.h"
 #include "docdb/value.h"
 
 #include <QCoro/QCoroTask>
@@ -38,6 +39,7 @@ public:
 private:
     QByteArray credentials_;  // Base64 of "id:token"; never logged
     QString baseUrl_;
+    platform::SystemClock ownClock_;  // times the own client's requests
     std::unique_ptr<platform::HttpClient> own_;
     platform::HttpClient& http_;
 };

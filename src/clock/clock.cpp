@@ -40,7 +40,23 @@ private:
 };
 }  // namespace
 
-Clock& clock() { return g_clock ? *g_clock : systemClock(); }
+// Whatever is installed when asked, so that a service made before a test installs its clock
+// still runs on it.
+class InstalledClock : public Clock {
+public:
+    QDateTime now() const override { return current().now(); }
+    std::unique_ptr<Timer> singleShot(int ms, std::function<void()> callback) override {
+        return current().singleShot(ms, std::move(callback));
+    }
+
+private:
+    static Clock& current() { return g_clock ? *g_clock : systemClock(); }
+};
+
+Clock& clock() {
+    static InstalledClock installed;
+    return installed;
+}
 
 void setClock(Clock* c) { g_clock = c; }
 

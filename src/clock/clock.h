@@ -32,7 +32,7 @@ Clock& clock();
 void setClock(Clock* clock);  // nullptr restores the system clock
 
 // Suspends the caller for ms on the given clock.
-QCoro::Task<void> sleepFor(int ms, Clock& on = clock());
+QCoro::Task<void> sleepFor(int ms, Clock& on);
 
 class SystemClock : public Clock {
 public:

@@ -133,7 +133,7 @@ QCoro::Task<void> DashbordPageState::loadWeek(int generation) {
     loadingWeek_ = true;
     emit figuresChanged();
     QList<QDate> days;
-    for (const QDateTime& d : Dates::getCurrentWeekDays()) days << d.date();
+    for (const QDateTime& d : Dates::getCurrentWeekDays(sources_.clock.now())) days << d.date();
     DashboardCounts counts;
     try {
         auto reading = DashboardFigures::week(sources_.db, *boutique_, days, sources_.path);
@@ -157,7 +157,7 @@ QCoro::Task<void> DashbordPageState::loadYear(int generation) {
     }
     loadingYear_ = true;
     emit figuresChanged();
-    const int yearNumber = Dates::getCurrentYearMonths().front().date().year();
+    const int yearNumber = Dates::getCurrentYearMonths(sources_.clock.now()).front().date().year();
     DashboardCounts counts;
     try {
         auto reading = DashboardFigures::year(sources_.db, *boutique_, yearNumber, sources_.path);

@@ -1,6 +1,5 @@
 #include "docdb/local_client.h"
 
-#include "clock/clock.h"
 #include "docdb/aggregates.h"
 #include "docdb/commit_relay.h"
 #include "docdb/doc_path.h"
@@ -150,7 +149,7 @@ upkeep::PruneResult LocalClient::prune() {
     commitsSincePrune_ = 0;
     takeVerdict(true);
     if (!integrity_.ok) return {};
-    return upkeep::prune(*db_, retention_, Timestamp::fromDateTime(platform::clock().now()));
+    return upkeep::prune(*db_, retention_, Timestamp::fromDateTime(clock_->now()));
 }
 
 QCoro::Task<ChangeLogPage> LocalClient::readChanges(ChangeLogQuery query) {
@@ -397,7 +396,7 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
     if (operationId.isEmpty()) operationId = newOperationId();
 
     Applying a;
-    a.now = Timestamp::fromDateTime(platform::clock().now());
+    a.now = Timestamp::fromDateTime(clock_->now());
     a.nowMicros = a.now.toMicros();
     a.recording = written || relayOut_ || !commitObservers_.empty();
     db_->begin();
@@ -445,7 +444,7 @@ std::vector<LocalClient::Written> LocalClient::commitGuardedInOne(const std::vec
             throw Error(Code::InvalidArgument, QStringLiteral("Each batch sent together needs its operation id"));
     }
     Applying a;
-    a.now = Timestamp::fromDateTime(platform::clock().now());
+    a.now = Timestamp::fromDateTime(clock_->now());
     a.nowMicros = a.now.toMicros();
     a.recording = relayOut_ || !commitObservers_.empty();
     int applied = 0;

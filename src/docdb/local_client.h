@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock/clock.h"
 #include "docdb/client.h"
 #include "docdb/composite_index.h"
 #include "docdb/store_upkeep.h"
@@ -98,6 +99,10 @@ public:
     // then every kPruneEvery commits, or when prune() is called.
     void setRetention(const upkeep::Retention& retention) { retention_ = retention; }
     const upkeep::Retention& retention() const { return retention_; }
+    // The time its commits are stamped with and its retention counts from: the system's unless
+    // given one (a test's fake clock, the application's), which outlives this client.
+    void setClock(platform::Clock& clock) { clock_ = &clock; }
+    platform::Clock& clock() const { return *clock_; }
     upkeep::PruneResult prune();
     static constexpr int kPruneEvery = 1000;
 
@@ -250,6 +255,7 @@ private:
     // Takes the open's check's verdict once it has ended (wait: waits for it).
     void takeVerdict(bool wait) const;
     upkeep::Retention retention_;
+    platform::Clock* clock_ = &platform::clock();
     int commitsSincePrune_ = kPruneEvery;
     std::unique_ptr<ListenerHub> listeners_;
     bool online_ = true;

@@ -1,6 +1,6 @@
 #include "foundation/bounded_wait.h"
 
-#include <QCoreApplication>
+#include <QTimer>
 
 void BoundedOutcome::settle(std::exception_ptr error) {
     if (settled_) return;
@@ -14,19 +14,20 @@ void BoundedOutcome::settle(std::exception_ptr error) {
     if (auto h = std::exchange(waiter_, nullptr)) {
         // Resumed from the event loop, never from inside the callback that settled it (a
         // listener callback, for instance, must not see its own registration removed).
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+        QTimer::singleShot(0, [h] { h.resume(); });
     }
 }
 
-QCoro::Task<bool> BoundedOutcome::waitFor(std::shared_ptr<BoundedOutcome> outcome, int ms) {
+QCoro::Task<bool> BoundedOutcome::waitFor(std::shared_ptr<BoundedOutcome> outcome, int ms, platform::Clock& clock) {
     struct Awaiter {
         BoundedOutcome* o;
         int ms;
+        platform::Clock& clock;
         bool await_ready() const noexcept { return o->settled_; }
         void await_suspend(std::coroutine_handle<> h) {
             o->waiter_ = h;
             BoundedOutcome* self = o;
-            o->timer_ = platform::clock().singleShot(ms, [self] {
+            o->timer_ = clock.singleShot(ms, [self] {
                 if (self->settled_) return;
                 self->gaveUp_ = true;
                 if (auto w = std::exchange(self->waiter_, nullptr)) w.resume();
@@ -34,7 +35,7 @@ QCoro::Task<bool> BoundedOutcome::waitFor(std::shared_ptr<BoundedOutcome> outcom
         }
         void await_resume() const noexcept {}
     };
-    Awaiter awaiter{outcome.get(), ms};
+    Awaiter awaiter{outcome.get(), ms, clock};
     co_await awaiter;
     co_return !outcome->gaveUp_;
 }

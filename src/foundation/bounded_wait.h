@@ -24,8 +24,8 @@ public:
     // Told about an outcome that arrives after the wait gave up (null: success).
     std::function<void(std::exception_ptr)> onLateOutcome;
 
-    // True when the outcome came within ms of platform::clock(); false on the time limit.
-    static QCoro::Task<bool> waitFor(std::shared_ptr<BoundedOutcome> outcome, int ms);
+    // True when the outcome came within ms on clock; false on the time limit.
+    static QCoro::Task<bool> waitFor(std::shared_ptr<BoundedOutcome> outcome, int ms, platform::Clock& clock);
 
     // Nobody will wait: every outcome goes to onLateOutcome.
     void detach() { gaveUp_ = true; }

@@ -20,10 +20,11 @@ ConnectivityIndicatorLook connectivityIndicatorLook(WriteConnectivityState state
     return look;
 }
 
-ConnectivityIndicatorLook currentConnectivityIndicatorLook() {
-    const auto& g = WriteGuardService::I();
+ConnectivityIndicatorLook currentConnectivityIndicatorLook(const WriteGuardService& g) {
     return connectivityIndicatorLook(g.state(), g.lastWriteError(), g.writesWaitingForServer());
 }
+
+ConnectivityIndicatorLook currentConnectivityIndicatorLook() { return currentConnectivityIndicatorLook(WriteGuardService::I()); }
 
 QString ConnectivityIndicatorLook::text() const {
     if (failed()) return AppTranslations::trParams(textKey, TrParams{{QStringLiteral("context"), context}});

@@ -29,5 +29,6 @@ struct ConnectivityIndicatorLook {
 ConnectivityIndicatorLook connectivityIndicatorLook(WriteConnectivityState state,
                                                     const std::optional<QString>& lastWriteError,
                                                     bool writesWaitingForServer = false);
-// The look of WriteGuardService::I() now.
+// The look of the guard now.
+ConnectivityIndicatorLook currentConnectivityIndicatorLook(const WriteGuardService& guard);
 ConnectivityIndicatorLook currentConnectivityIndicatorLook();

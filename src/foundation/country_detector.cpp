@@ -94,17 +94,21 @@ QUrl lookupUrl(const QString& base, const char* path) {
 }
 }  // namespace
 
-CountryDetector::CountryDetector(platform::HttpClient& http, QStringList bases, QObject* parent)
-    : QObject(parent), http_(&http), bases_(std::move(bases)) {}
+CountryDetector::CountryDetector(platform::HttpClient& http, platform::Clock& clock, QStringList bases, QObject* parent)
+    : QObject(parent), http_(&http), clock_(&clock), bases_(std::move(bases)) {}
+
+QStringList CountryDetector::servicesOf(const platform::DeploymentSettings& settings) {
+    QStringList bases;
+    for (const QString& key : platform::Setting::ipCountryServices) bases << settings.value(key);
+    return bases;
+}
 
 CountryDetector::~CountryDetector() = default;
 
 CountryDetector& CountryDetector::instance() {
     static CountryDetector* d = [] {
         using namespace platform;
-        QStringList bases;
-        for (const QString& key : Setting::ipCountryServices) bases << DeploymentSettings::instance().value(key);
-        return new CountryDetector(httpClient(), bases);
+        return new CountryDetector(httpClient(), platform::clock(), servicesOf(DeploymentSettings::instance()));
     }();
     return *d;
 }
@@ -134,7 +138,7 @@ void CountryDetector::start() {
     running_ = true;
     // Counted up front so that a lookup ending at once cannot look like the last one.
     pending_ = 6;
-    raceTimer_ = platform::clock().singleShot(raceTimeoutMs, [this] { finish(localeFallback()); });
+    raceTimer_ = clock_->singleShot(raceTimeoutMs, [this] { finish(localeFallback()); });
     for (int i = 0; i < 6; ++i) {
         const Lookup lk = lookups[i];
         const QUrl url = lookupUrl(bases_.value(i), lk.path);

@@ -15,6 +15,8 @@
 #include <vector>
 
 namespace platform {
+class Clock;
+class DeploymentSettings;
 class HttpClient;
 class Timer;
 }  // namespace platform
@@ -38,9 +40,11 @@ public:
     static constexpr int raceTimeoutMs = 6000;
 
     // bases: the six services' base addresses in lookup order (an empty one fails at once).
-    // http outlives the detector.
-    CountryDetector(platform::HttpClient& http, QStringList bases, QObject* parent = nullptr);
+    // http and clock (the race's limit) outlive the detector.
+    CountryDetector(platform::HttpClient& http, platform::Clock& clock, QStringList bases, QObject* parent = nullptr);
     ~CountryDetector() override;
+    // The deployment's six service addresses, in lookup order.
+    static QStringList servicesOf(const platform::DeploymentSettings& settings);
 
     // The application's detector, on the deployment's service addresses.
     static CountryDetector& instance();
@@ -71,6 +75,7 @@ private:
     void finish(const QString& code);
 
     platform::HttpClient* http_;
+    platform::Clock* clock_;
     QStringList bases_;
     std::optional<QString> localeName_;
     std::optional<QString> detected_;

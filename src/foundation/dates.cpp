@@ -86,16 +86,15 @@ int dateKey(const QDate& date, KeyKind kind) {
     return kind == KeyKind::Month ? month : month * 100 + date.day();
 }
 
-QList<QDateTime> getCurrentWeekDays() {
-    const QDateTime now = platform::clock().now();
+QList<QDateTime> getCurrentWeekDays(const QDateTime& now) {
     const QDateTime monday = now.addDays(-(now.date().dayOfWeek() - 1));
     QList<QDateTime> days;
     for (int i = 0; i < 7; ++i) days.append(monday.addDays(i));
     return days;
 }
 
-QList<QDateTime> getCurrentYearMonths() {
-    const int year = platform::clock().now().date().year();
+QList<QDateTime> getCurrentYearMonths(const QDateTime& now) {
+    const int year = now.date().year();
     QList<QDateTime> months;
     for (int m = 1; m <= 12; ++m) months.append(QDateTime(QDate(year, m, 1), QTime(0, 0)));
     return months;

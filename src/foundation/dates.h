@@ -36,8 +36,8 @@ inline int monthKey(const QDate& date) { return dateKey(date, KeyKind::Month); }
 inline int dateTimeToInt(const QDateTime& dt) { return dayKey(dt.date()); }
 
 // Monday to Sunday of the current week, each at the current time of day.
-QList<QDateTime> getCurrentWeekDays();
+QList<QDateTime> getCurrentWeekDays(const QDateTime& now);
 // The first day of each month of the current year at local midnight.
-QList<QDateTime> getCurrentYearMonths();
+QList<QDateTime> getCurrentYearMonths(const QDateTime& now);
 
 }  // namespace Dates

@@ -1,5 +1,6 @@
 #include "foundation/dorvik_key_value_store.h"
 
+#include "clock/clock.h"
 #include "docdb/owner_only_files.h"
 #include "platform/key_value_file.h"
 #include "platform/key_value_store.h"
@@ -31,10 +32,10 @@ int DorvikKeyValueStore::openCount() { return state().opens; }
 
 void DorvikKeyValueStore::setStorageDirectoryOverride(const QString& folder) { state().overrideFolder = folder; }
 
-void DorvikKeyValueStore::resetForTests() {
+void DorvikKeyValueStore::resetForTests(platform::KeyValueStore& store) {
     state().initialized = false;
     state().opens = 0;
-    platform::KeyValueStore::instance().close();
+    store.close();
 }
 
 QCoro::Task<QString> DorvikKeyValueStore::storageDirectoryPath() {
@@ -45,25 +46,22 @@ QCoro::Task<QString> DorvikKeyValueStore::storageDirectoryPath() {
     co_return QDir(docs).filePath(kSubfolder);
 }
 
-QCoro::Task<void> DorvikKeyValueStore::setStorageFilesAside(QString folder) {
+QCoro::Task<void> DorvikKeyValueStore::setStorageFilesAside(QString folder, QDateTime now) {
     const QStringList names{platform::KeyValueStore::dataFileName(), platform::KeyValueStore::backupFileName()};
     for (const QString& name : names) {
         const QString path = folder + QLatin1Char('/') + name;
-        const QString aside = platform::kvfile::setAside(path, QStringLiteral("damaged"));
+        const QString aside = platform::kvfile::setAside(path, QStringLiteral("damaged"), now);
         if (!aside.isEmpty()) qCWarning(lcLocalStore) << "kept aside:" << path << "as" << aside;
         else if (QFile::exists(path)) qCWarning(lcLocalStore) << "could not move aside" << path;
     }
     co_return;
 }
 
-QCoro::Task<void> DorvikKeyValueStore::init() {
+QCoro::Task<void> DorvikKeyValueStore::init(platform::KeyValueStore& store, platform::Clock& clock) {
     if (state().initialized) co_return;
-    // The platform folders need the application object.
-    if (!QCoreApplication::instance()) throw std::runtime_error("DorvikKeyValueStore::init needs a QCoreApplication");
     const QString folder = co_await storageDirectoryPath();
     if (!docdb::owner_only::makeFolder(folder)) throw std::runtime_error("Cannot create the local store folder " + folder.toStdString());
 
-    auto& store = platform::KeyValueStore::instance();
     bool opened = false;
     try {
         store.open(folder);
@@ -72,7 +70,7 @@ QCoro::Task<void> DorvikKeyValueStore::init() {
         qCWarning(lcLocalStore) << "local store cannot be opened, its files are moved aside:" << e.what();
     }
     if (!opened) {
-        co_await setStorageFilesAside(folder);
+        co_await setStorageFilesAside(folder, clock.now());
         store.open(folder);  // a second failure goes to the caller
     }
     ++state().opens;

@@ -11,6 +11,10 @@
 Q_LOGGING_CATEGORY(lcFirestore, "dorvik.firestore")
 
 namespace {
+QString& consoleHostSlot() {
+    static QString host;
+    return host;
+}
 std::function<void(const QString&)>& consoleSink() {
     static std::function<void(const QString&)> s;
     return s;
@@ -47,9 +51,9 @@ void FirestoreIndexDebug::setDeveloperLogSink(std::function<void(const Developer
     devSink() = std::move(sink);
 }
 
-QString FirestoreIndexDebug::consoleHost() {
-    return platform::DeploymentSettings::instance().value(platform::Setting::docdbConsoleHost).trimmed();
-}
+void FirestoreIndexDebug::setConsoleHost(const QString& host) { consoleHostSlot() = host.trimmed(); }
+
+QString FirestoreIndexDebug::consoleHost() { return consoleHostSlot(); }
 
 QString FirestoreIndexDebug::fullErrorText(const std::exception* error) {
     if (!error) return QString();

@@ -53,6 +53,9 @@ public:
 
     // Where console lines and developer-log entries go (tests capture them); empty restores
     // the defaults (stdout plus qDebug, and the "dorvik.firestore" logging category).
+    // The database console's host (the deployment's setting), which index links name; set at
+    // start-up beside the sinks.
+    static void setConsoleHost(const QString& host);
     static void setConsoleSink(std::function<void(const QString&)> sink);
     static void setDeveloperLogSink(std::function<void(const DeveloperLogEntry&)> sink);
 

@@ -10,15 +10,19 @@
 namespace {
 
 // A refused single write reaches the indicator; without a label the error's text is shown.
-void reportLateRefusal(std::exception_ptr error) {
-    if (error) WriteGuardService::I().reportWriteError(QString(), error);
+// The guard lives as long as the process or the test that made it.
+std::function<void(std::exception_ptr)> reportLateRefusal(WriteGuardService& writeGuard) {
+    QPointer<WriteGuardService> guard(&writeGuard);
+    return [guard](std::exception_ptr error) {
+        if (error && guard) guard->reportWriteError(QString(), error);
+    };
 }
 
 [[noreturn]] void rethrow(const std::exception_ptr& error) { std::rethrow_exception(error); }
 
 // The local view: a live listener's first snapshot, or TimeoutError after 800 ms.
 template <typename Snapshot, typename Listen>
-QCoro::Task<Snapshot> firstSnapshot(Listen listen, QString what) {
+QCoro::Task<Snapshot> firstSnapshot(Listen listen, QString what, platform::Clock& clock) {
     auto outcome = BoundedOutcome::create();
     auto first = std::make_shared<std::optional<Snapshot>>();
     docdb::ListenerRegistration reg = listen(
@@ -28,7 +32,7 @@ QCoro::Task<Snapshot> firstSnapshot(Listen listen, QString what) {
             outcome->succeed();
         },
         [outcome](const docdb::Error& e) { outcome->fail(std::make_exception_ptr(e)); });
-    const bool inTime = co_await BoundedOutcome::waitFor(outcome, offline_safe::kLocalViewWaitMs);
+    const bool inTime = co_await BoundedOutcome::waitFor(outcome, offline_safe::kLocalViewWaitMs, clock);
     reg.remove();
     if (!inTime) throw TimeoutError(QStringLiteral("No local snapshot of %1 within %2 ms").arg(what).arg(offline_safe::kLocalViewWaitMs));
     if (outcome->error()) rethrow(outcome->error());
@@ -37,18 +41,18 @@ QCoro::Task<Snapshot> firstSnapshot(Listen listen, QString what) {
 
 // The listen functions are named locals: gcc 12 mishandles a capturing lambda temporary
 // inside a co_await expression.
-QCoro::Task<docdb::QuerySnapshot> localView(docdb::Query q) {
+QCoro::Task<docdb::QuerySnapshot> localView(docdb::Query q, platform::Clock& clock) {
     auto listen = [q](docdb::QueryCallback next, docdb::ErrorCallback err) {
         return q.addSnapshotListener(std::move(next), std::move(err));
     };
-    co_return co_await firstSnapshot<docdb::QuerySnapshot>(std::move(listen), q.spec().collectionPath);
+    co_return co_await firstSnapshot<docdb::QuerySnapshot>(std::move(listen), q.spec().collectionPath, clock);
 }
 
-QCoro::Task<docdb::DocumentSnapshot> localView(docdb::DocumentReference ref) {
+QCoro::Task<docdb::DocumentSnapshot> localView(docdb::DocumentReference ref, platform::Clock& clock) {
     auto listen = [ref](docdb::DocumentCallback next, docdb::ErrorCallback err) {
         return ref.addSnapshotListener(std::move(next), std::move(err));
     };
-    co_return co_await firstSnapshot<docdb::DocumentSnapshot>(std::move(listen), ref.path());
+    co_return co_await firstSnapshot<docdb::DocumentSnapshot>(std::move(listen), ref.path(), clock);
 }
 
 // The outcome of a task as a value. Exceptions never cross a co_await on a temporary task
@@ -72,20 +76,21 @@ QCoro::Task<Attempt<T>> attempt(QCoro::Task<T> task) {
 
 // Cache read, then the local view after a cache miss; any other error goes to the caller.
 template <typename Target>
-auto readCacheThenLocalView(Target target) -> decltype(target.get(docdb::Source::Cache)) {
+auto readCacheThenLocalView(Target target, platform::Clock& clock) -> decltype(target.get(docdb::Source::Cache)) {
     auto cached = co_await attempt(target.get(docdb::Source::Cache));
     if (cached.value) co_return std::move(*cached.value);
     if (!isFirestoreCacheMiss(cached.error)) rethrow(cached.error);
-    co_return co_await localView(target);
+    co_return co_await localView(target, clock);
 }
 
 template <typename Target>
-auto readOfflineSafe(Target target, bool permissionDeniedFallsBack) -> decltype(target.get(docdb::Source::Cache)) {
-    if (WriteGuardService::I().isOffline()) co_return co_await readCacheThenLocalView(target);
+auto readOfflineSafe(WriteGuardService& guard, Target target, bool permissionDeniedFallsBack)
+    -> decltype(target.get(docdb::Source::Cache)) {
+    if (guard.isOffline()) co_return co_await readCacheThenLocalView(target, guard.clock());
     auto served = co_await attempt(target.get(docdb::Source::Default));
     if (served.value) co_return std::move(*served.value);
     if (!permissionDeniedFallsBack && dorvik::hasCode(served.error, docdb::Code::PermissionDenied)) rethrow(served.error);
-    co_return co_await readCacheThenLocalView(target);
+    co_return co_await readCacheThenLocalView(target, guard.clock());
 }
 
 }  // namespace
@@ -105,20 +110,38 @@ std::function<void(std::exception_ptr)> logBackgroundFailure(QString what) {
     };
 }
 
+void guardedSet(WriteGuardService& guard, const docdb::DocumentReference& ref, const docdb::Map& data,
+                std::optional<docdb::SetOptions> options) {
+    runInBackground(ref.set(data, options.value_or(docdb::SetOptions{})), reportLateRefusal(guard));
+}
+
+void guardedUpdate(WriteGuardService& guard, const docdb::DocumentReference& ref, const docdb::Map& patch) {
+    runInBackground(ref.update(patch), reportLateRefusal(guard));
+}
+
+void guardedDelete(WriteGuardService& guard, const docdb::DocumentReference& ref) {
+    runInBackground(ref.remove(), reportLateRefusal(guard));
+}
+
+docdb::DocumentReference guardedAdd(WriteGuardService& guard, const docdb::CollectionReference& collection,
+                                    const docdb::Map& data) {
+    docdb::DocumentReference ref = collection.doc();
+    runInBackground(ref.set(data), reportLateRefusal(guard));
+    return ref;
+}
+
 void guardedSet(const docdb::DocumentReference& ref, const docdb::Map& data, std::optional<docdb::SetOptions> options) {
-    runInBackground(ref.set(data, options.value_or(docdb::SetOptions{})), reportLateRefusal);
+    guardedSet(WriteGuardService::I(), ref, data, std::move(options));
 }
 
 void guardedUpdate(const docdb::DocumentReference& ref, const docdb::Map& patch) {
-    runInBackground(ref.update(patch), reportLateRefusal);
+    guardedUpdate(WriteGuardService::I(), ref, patch);
 }
 
-void guardedDelete(const docdb::DocumentReference& ref) { runInBackground(ref.remove(), reportLateRefusal); }
+void guardedDelete(const docdb::DocumentReference& ref) { guardedDelete(WriteGuardService::I(), ref); }
 
 docdb::DocumentReference guardedAdd(const docdb::CollectionReference& collection, const docdb::Map& data) {
-    docdb::DocumentReference ref = collection.doc();
-    runInBackground(ref.set(data), reportLateRefusal);
-    return ref;
+    return guardedAdd(WriteGuardService::I(), collection, data);
 }
 
 QCoro::Task<bool> commitBatchOfflineSafe(docdb::WriteBatch batch, QString label) {
@@ -160,7 +183,7 @@ QCoro::Task<BatchResult> commitBatchOfflineSafeOutcome(WriteGuardService& writeG
         outcome->detach();
         co_return BatchResult{BatchOutcome::pending, {}};
     }
-    const bool inTime = co_await BoundedOutcome::waitFor(outcome, offline_safe::kBatchWaitMs);
+    const bool inTime = co_await BoundedOutcome::waitFor(outcome, offline_safe::kBatchWaitMs, writeGuard.clock());
     if (!inTime) {
         if (guard) guard->reportServerAway();
         co_return BatchResult{BatchOutcome::pending, {}};  // applied to the local cache; goes to the server when it can
@@ -176,12 +199,20 @@ QCoro::Task<bool> guardedBatchCommit(docdb::WriteBatch batch) {
     co_return co_await commitBatchOfflineSafe(std::move(batch), QString());
 }
 
+QCoro::Task<docdb::QuerySnapshot> getQueryOfflineSafe(WriteGuardService& guard, docdb::Query query) {
+    co_return co_await readOfflineSafe(guard, std::move(query), false);
+}
+
+QCoro::Task<docdb::DocumentSnapshot> getDocOfflineSafe(WriteGuardService& guard, docdb::DocumentReference ref) {
+    co_return co_await readOfflineSafe(guard, std::move(ref), true);
+}
+
 QCoro::Task<docdb::QuerySnapshot> getQueryOfflineSafe(docdb::Query query) {
-    co_return co_await readOfflineSafe(std::move(query), false);
+    co_return co_await readOfflineSafe(WriteGuardService::I(), std::move(query), false);
 }
 
 QCoro::Task<docdb::DocumentSnapshot> getDocOfflineSafe(docdb::DocumentReference ref) {
-    co_return co_await readOfflineSafe(std::move(ref), true);
+    co_return co_await readOfflineSafe(WriteGuardService::I(), std::move(ref), true);
 }
 
 QCoro::Task<std::vector<docdb::DocumentSnapshot>> getDocsOfflineSafe(WriteGuardService& guard,
@@ -200,7 +231,7 @@ QCoro::Task<std::vector<docdb::DocumentSnapshot>> getDocsOfflineSafe(WriteGuardS
     std::vector<docdb::DocumentSnapshot> out;
     out.reserve(refs.size());
     for (docdb::DocumentReference& ref : refs) {
-        auto reading = getDocOfflineSafe(std::move(ref));
+        auto reading = getDocOfflineSafe(guard, std::move(ref));
         out.push_back(co_await reading);
     }
     co_return out;
@@ -225,27 +256,35 @@ bool isFirestoreCacheMiss(const std::exception_ptr& error) {
     }
 }
 
-docdb::Source firestoreReadOptions() {
-    return WriteGuardService::I().isOnline() ? docdb::Source::Default : docdb::Source::Cache;
+docdb::Source firestoreReadOptions(const WriteGuardService& guard) {
+    return guard.isOnline() ? docdb::Source::Default : docdb::Source::Cache;
 }
+
+docdb::Source firestoreReadOptions() { return firestoreReadOptions(WriteGuardService::I()); }
 
 namespace {
 // The embedded engine answers counts and sums from its own file, online or not.
 bool answersLocally(const std::shared_ptr<docdb::Client>& client) { return client && client->answersAggregatesLocally(); }
-bool processDatabaseAnswersLocally() {
-    return docdb::Database::hasInstance() && answersLocally(docdb::Database::instance().client());
-}
 }  // namespace
 
-bool canUseFirestoreAggregates() { return WriteGuardService::I().isOnline() || processDatabaseAnswersLocally(); }
-bool canUseFirestoreSumAggregates() { return processDatabaseAnswersLocally(); }
+bool canUseFirestoreAggregates(const WriteGuardService& guard, const docdb::Database& db) {
+    return guard.isOnline() || answersLocally(db.client());
+}
+bool canUseFirestoreSumAggregates(const docdb::Database& db) { return answersLocally(db.client()); }
 
 QCoro::Task<std::optional<docdb::AggregateSnapshot>> getFirestoreAggregateOnline(
     docdb::Query query, std::vector<docdb::AggregateField> fields, bool requireSumSupport) {
+    co_return co_await getFirestoreAggregateOnline(WriteGuardService::I(), std::move(query), std::move(fields),
+                                                   requireSumSupport);
+}
+
+QCoro::Task<std::optional<docdb::AggregateSnapshot>> getFirestoreAggregateOnline(
+    const WriteGuardService& guard, docdb::Query query, std::vector<docdb::AggregateField> fields,
+    bool requireSumSupport) {
     // Decided by the client the query runs on, which need not be the process database.
     const bool local = answersLocally(query.client());
     if (requireSumSupport && !local) co_return std::nullopt;
-    if (!local && !WriteGuardService::I().isOnline()) co_return std::nullopt;
+    if (!local && !guard.isOnline()) co_return std::nullopt;
     auto result = co_await attempt(query.aggregate(std::move(fields)));
     co_return result.value;  // absent after any failure
 }

@@ -40,6 +40,12 @@ std::function<void(std::exception_ptr)> logBackgroundFailure(QString what);
 // Single-document writes: handed to the database client in call order, returning at once. A
 // later refusal by the server is never raised to the caller but is reported to the
 // connectivity guard, so the indicator shows it instead of the write passing for saved.
+void guardedSet(WriteGuardService& guard, const docdb::DocumentReference& ref, const docdb::Map& data,
+                std::optional<docdb::SetOptions> options = {});
+void guardedUpdate(WriteGuardService& guard, const docdb::DocumentReference& ref, const docdb::Map& patch);
+void guardedDelete(WriteGuardService& guard, const docdb::DocumentReference& ref);
+docdb::DocumentReference guardedAdd(WriteGuardService& guard, const docdb::CollectionReference& collection,
+                                    const docdb::Map& data);
 void guardedSet(const docdb::DocumentReference& ref, const docdb::Map& data,
                 std::optional<docdb::SetOptions> options = {});
 void guardedUpdate(const docdb::DocumentReference& ref, const docdb::Map& patch);
@@ -66,6 +72,8 @@ QCoro::Task<bool> guardedBatchCommit(docdb::WriteBatch batch);
 // Offline: the cache; otherwise the server, then the cache. A query refused for permission on
 // the server raises that error; a document read falls back to the cache for every failure.
 // After a cache miss: the local view's first snapshot, or TimeoutError after 800 ms.
+QCoro::Task<docdb::QuerySnapshot> getQueryOfflineSafe(WriteGuardService& guard, docdb::Query query);
+QCoro::Task<docdb::DocumentSnapshot> getDocOfflineSafe(WriteGuardService& guard, docdb::DocumentReference ref);
 QCoro::Task<docdb::QuerySnapshot> getQueryOfflineSafe(docdb::Query query);
 QCoro::Task<docdb::DocumentSnapshot> getDocOfflineSafe(docdb::DocumentReference ref);
 // Documents of one database read together (one read of the embedded engine), in their order.
@@ -79,16 +87,20 @@ bool isFirestoreCacheMiss(const std::exception& error);
 bool isFirestoreCacheMiss(const std::exception_ptr& error);
 
 // Server and cache (Source::Default) while the guard is online, else cache only.
+docdb::Source firestoreReadOptions(const WriteGuardService& guard);
 docdb::Source firestoreReadOptions();
 
-// Counts: while the guard is online, or always when the process database is the embedded
-// engine, which answers them itself. Sums: only from the embedded engine (the cloud client's
-// callers add up loaded records themselves).
-bool canUseFirestoreAggregates();
-bool canUseFirestoreSumAggregates();
+// Counts: while the guard is online, or always when the database is the embedded engine,
+// which answers them itself. Sums: only from the embedded engine (the cloud client's callers
+// add up loaded records themselves).
+bool canUseFirestoreAggregates(const WriteGuardService& guard, const docdb::Database& db);
+bool canUseFirestoreSumAggregates(const docdb::Database& db);
 
 // Absent when sums are asked of a client that does not answer them locally, when the guard is
 // not online and the client does not answer locally, or when the aggregate fails; callers then
 // compute the figure from a normal read.
+QCoro::Task<std::optional<docdb::AggregateSnapshot>> getFirestoreAggregateOnline(
+    const WriteGuardService& guard, docdb::Query query, std::vector<docdb::AggregateField> fields,
+    bool requireSumSupport = false);
 QCoro::Task<std::optional<docdb::AggregateSnapshot>> getFirestoreAggregateOnline(
     docdb::Query query, std::vector<docdb::AggregateField> fields, bool requireSumSupport = false);

@@ -35,7 +35,7 @@ QCoro::Task<int> tillSlot(docdb::Database db, platform::KeyValueStore& keys, QSt
     co_return slot;
 }
 
-QCoro::Task<QString> nextOrderNumber(docdb::Database db, platform::KeyValueStore& keys, QString entrepriseId,
+QCoro::Task<QString> nextOrderNumber(docdb::Database db, platform::KeyValueStore& keys, platform::Clock& clock, QString entrepriseId,
                                      QString boutiqueId) {
     auto asking = tillSlot(db, keys, entrepriseId, boutiqueId);
     const int slot = co_await asking;
@@ -45,7 +45,7 @@ QCoro::Task<QString> nextOrderNumber(docdb::Database db, platform::KeyValueStore
         last.second = kept.toMap().value(QStringLiteral("second")).toInt();
         last.count = int(kept.toMap().value(QStringLiteral("count")).toInt());
     }
-    const QDateTime now = platform::clock().now();
+    const QDateTime now = clock.now();
     const Stand stand = next(last, now);
     docdb::Map m;
     m.insert(QStringLiteral("second"), docdb::Value(stand.second));

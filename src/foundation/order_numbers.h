@@ -7,6 +7,7 @@
 #include <QString>
 
 namespace platform {
+class Clock;
 class KeyValueStore;
 }
 
@@ -40,7 +41,7 @@ QString slotSeries(const QString& boutiqueId);
 QCoro::Task<int> tillSlot(docdb::Database db, platform::KeyValueStore& keys, QString entrepriseId, QString boutiqueId);
 
 // The till's next order number for the shop, its stand kept in keys.
-QCoro::Task<QString> nextOrderNumber(docdb::Database db, platform::KeyValueStore& keys, QString entrepriseId,
+QCoro::Task<QString> nextOrderNumber(docdb::Database db, platform::KeyValueStore& keys, platform::Clock& clock, QString entrepriseId,
                                      QString boutiqueId);
 
 }  // namespace OrderNumbers

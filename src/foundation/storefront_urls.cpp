@@ -17,9 +17,9 @@ QString normaliseDomain(const QString& domain) {
     return d;
 }
 
-QString publicStorefrontUrl(const QString& slug, const QString& customDomain) {
+QString publicStorefrontUrl(const platform::DeploymentSettings& settings, const QString& slug, const QString& customDomain) {
     if (!customDomain.trimmed().isEmpty()) return QStringLiteral("https://") + normaliseDomain(customDomain);
-    const QString host = platform::DeploymentSettings::instance().value(platform::Setting::storefrontPublicHost).trimmed();
+    const QString host = settings.value(platform::Setting::storefrontPublicHost).trimmed();
     return QStringLiteral("https://%1/b/%2").arg(host, slug.trimmed().toLower());
 }
 

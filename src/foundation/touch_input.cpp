@@ -2,13 +2,8 @@
 
 #include "clock/clock.h"
 
-TouchTapGuard& TouchTapGuard::instance() {
-    static TouchTapGuard guard;
-    return guard;
-}
-
 bool TouchTapGuard::run(const std::function<void()>& action) {
-    const qint64 now = platform::clock().nowMs();
+    const qint64 now = clock_.nowMs();
     if (minIntervalMs_ > 0 && lastRunMs_ >= 0 && now - lastRunMs_ < minIntervalMs_) return false;
     lastRunMs_ = now;
     if (action) action();
@@ -16,8 +11,12 @@ bool TouchTapGuard::run(const std::function<void()>& action) {
 }
 
 QCoro::Task<void> deferOverlayPresentation(std::function<bool()> overlayOpen) {
+    co_await deferOverlayPresentation(platform::clock(), std::move(overlayOpen));
+}
+
+QCoro::Task<void> deferOverlayPresentation(platform::Clock& clock, std::function<bool()> overlayOpen) {
     co_await NextTurn{};
     co_await NextTurn{};  // the frame the first turn asked for
     for (int i = 0; i < OverlayDeferral::maxSteps && overlayOpen && overlayOpen(); ++i)
-        co_await platform::sleepFor(OverlayDeferral::stepMs);
+        co_await platform::sleepFor(OverlayDeferral::stepMs, clock);
 }

@@ -1,18 +1,20 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QMetaObject>
+#include <QTimer>
 
 #include <coroutine>
 #include <functional>
 
-// Every tap action of the screens runs through the one guard. Here it runs each action at
-// once and lets repeated taps through; a minimum interval can be set where a screen must not
-// take the same tap twice (time read from platform::clock()).
+namespace platform {
+class Clock;
+}
+
+// Runs tap actions at once and lets repeated taps through; a minimum interval can be set where
+// a screen must not take the same tap twice (time read from the clock given, which outlives it).
 class TouchTapGuard {
 public:
-    static TouchTapGuard& instance();
+    explicit TouchTapGuard(platform::Clock& clock) : clock_(clock) {}
 
     // Runs the action now unless it comes sooner than the minimum interval after the last
     // action the guard ran. Returns whether it ran.
@@ -23,6 +25,7 @@ public:
     void reset() { lastRunMs_ = -1; minIntervalMs_ = 0; }
 
 private:
+    platform::Clock& clock_;
     int minIntervalMs_ = 0;
     qint64 lastRunMs_ = -1;
 };
@@ -32,14 +35,15 @@ private:
 struct NextTurn {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) const {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+        QTimer::singleShot(0, [h] { h.resume(); });
     }
     void await_resume() const noexcept {}
 };
 
 // Completes when it is reasonable to open a dialog or sheet: after the current turn of the
 // event loop and the paint it queued, then while overlayOpen() says a dialog or sheet is still
-// showing, 50 ms more, at most 12 times.
+// showing, 50 ms more on clock, at most 12 times.
+QCoro::Task<void> deferOverlayPresentation(platform::Clock& clock, std::function<bool()> overlayOpen = nullptr);
 QCoro::Task<void> deferOverlayPresentation(std::function<bool()> overlayOpen = nullptr);
 
 namespace OverlayDeferral {

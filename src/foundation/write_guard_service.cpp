@@ -5,11 +5,20 @@
 
 #include <QPointer>
 
+namespace {
+WriteGuardService* g_installed = nullptr;
+}
+
+void WriteGuardService::setInstance(WriteGuardService* guard) { g_installed = guard; }
+
 WriteGuardService& WriteGuardService::I() {
+    if (g_installed) return *g_installed;
     // Permanent: lives until the process ends, so a reader may ask it before init().
-    static WriteGuardService* service = new WriteGuardService;
+    static WriteGuardService* service = new WriteGuardService(platform::clock());
     return *service;
 }
+
+WriteGuardService::WriteGuardService(platform::Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {}
 
 WriteGuardService::~WriteGuardService() {
     QObject::disconnect(subscription_);
@@ -17,7 +26,6 @@ WriteGuardService::~WriteGuardService() {
 }
 
 QCoro::Task<WriteGuardService*> WriteGuardService::init(std::shared_ptr<platform::Reachability> reachability) {
-    if (!reachability) reachability = std::make_shared<platform::NetworkReachability>();
     QObject::disconnect(subscription_);
     reachability_ = reachability;
     const qint64 startGeneration = generation_;
@@ -50,7 +58,7 @@ void WriteGuardService::scheduleConfirmation() {
     const qint64 g = ++generation_;
     confirmTimer_.reset();
     auto reachability = reachability_;
-    confirmTimer_ = platform::clock().singleShot(kConfirmDelayMs, [this, reachability, g] {
+    confirmTimer_ = clock_.singleShot(kConfirmDelayMs, [this, reachability, g] {
         confirm(this, reachability, g);  // detached; its answer applies only while g is current
     });
 }
@@ -119,14 +127,15 @@ void WriteGuardService::reportWriteErrorText(const QString& label, const QString
     emit lastWriteErrorChanged(value);
 }
 
-void WriteGuardService::resetForTests() {
-    auto& s = I();
-    QObject::disconnect(s.subscription_);
-    s.confirmTimer_.reset();
-    s.reachability_.reset();
-    ++s.generation_;  // checks still running answer into a generation that is gone
-    s.state_ = WriteConnectivityState::checking;
-    s.lastWriteError_.reset();
-    s.serverAway_ = false;
-    s.writesWaiting_ = false;
+void WriteGuardService::resetForTests() { I().reset(); }
+
+void WriteGuardService::reset() {
+    QObject::disconnect(subscription_);
+    confirmTimer_.reset();
+    reachability_.reset();
+    ++generation_;  // checks still running answer into a generation that is gone
+    state_ = WriteConnectivityState::checking;
+    lastWriteError_.reset();
+    serverAway_ = false;
+    writesWaiting_ = false;
 }

@@ -12,6 +12,7 @@
 #include <optional>
 
 namespace platform {
+class Clock;
 class Timer;
 }
 
@@ -27,10 +28,15 @@ public:
 
     // The process-wide service; usable (state checking) before init() has run.
     static WriteGuardService& I();
+    static void setInstance(WriteGuardService* guard);  // nullptr: the process's own again
+
+    // Usable (state checking) before init(); an outage is confirmed on clock, which outlives it.
+    explicit WriteGuardService(platform::Clock& clock, QObject* parent = nullptr);
+    ~WriteGuardService() override;
 
     // Asks once, then follows the reachability service's changes. Called once by the entry
-    // point; a null reachability means the device's own (NetworkReachability).
-    QCoro::Task<WriteGuardService*> init(std::shared_ptr<platform::Reachability> reachability = {});
+    // point with the device's reachability.
+    QCoro::Task<WriteGuardService*> init(std::shared_ptr<platform::Reachability> reachability);
 
     WriteConnectivityState state() const { return state_; }
     bool isOnline() const { return state_ == WriteConnectivityState::online; }
@@ -58,9 +64,11 @@ public:
     void reportWriteErrorText(const QString& label, const QString& errorText);
 
     qint64 generation() const { return generation_; }
+    platform::Clock& clock() const { return clock_; }
 
     // Tests: back to the start values, dropping the subscription, timer and running checks.
     static void resetForTests();
+    void reset();
 
     // The text form of an error as it is reported ("[code] message" for database errors).
     static QString errorText(const std::exception& error);
@@ -73,13 +81,12 @@ signals:
     void writesWaitingChanged(bool waiting);
 
 private:
-    WriteGuardService() = default;
-    ~WriteGuardService() override;
     void setState(WriteConnectivityState s);
     void onStatus(platform::Reachability::Status status);
     void scheduleConfirmation();
     static QCoro::Task<void> confirm(WriteGuardService* self, std::shared_ptr<platform::Reachability> r, qint64 g);
 
+    platform::Clock& clock_;
     WriteConnectivityState state_ = WriteConnectivityState::checking;
     std::optional<QString> lastWriteError_;
     std::unique_ptr<platform::Timer> confirmTimer_;

@@ -150,7 +150,7 @@ QCoro::Task<std::optional<QString>> BoutiqueFcmService::fetchToken() {
         system = co_await ask;
         if (system && system->isEmpty()) system.reset();
         if (!system) {
-            auto wait = platform::sleepFor(kSystemTokenWaitMs);
+            auto wait = platform::sleepFor(kSystemTokenWaitMs, platform::clock());
             co_await wait;
         }
     }
@@ -164,7 +164,7 @@ QCoro::Task<std::optional<QString>> BoutiqueFcmService::fetchToken() {
             if (!dorvik::hasCode(e, kApnsTokenNotSet)) throw;
         }
         if (token && !token->isEmpty()) co_return token;
-        auto wait = platform::sleepFor(kMessagingTokenWaitMs);
+        auto wait = platform::sleepFor(kMessagingTokenWaitMs, platform::clock());
         co_await wait;
     }
     co_return std::nullopt;
@@ -250,11 +250,11 @@ QCoro::Task<void> BoutiqueFcmService::cleanUp(QString ownDocumentId) {
     try {
         if (!ownDocumentId.isEmpty() && !authUid().isEmpty()) {
             auto removal = tokens().doc(ownDocumentId).remove();
-            auto bounded = platform::finishesWithin(std::move(removal), kCleanUpWaitMs);
+            auto bounded = platform::finishesWithin(std::move(removal), kCleanUpWaitMs, platform::clock());
             co_await bounded;
         }
         auto deletion = messaging_->deleteToken();
-        auto bounded = platform::finishesWithin(std::move(deletion), kCleanUpWaitMs);
+        auto bounded = platform::finishesWithin(std::move(deletion), kCleanUpWaitMs, platform::clock());
         co_await bounded;
     } catch (const std::exception& e) {
         qWarning() << "notifications: the push clean-up failed:" << e.what();

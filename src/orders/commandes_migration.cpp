@@ -279,7 +279,7 @@ QCoro::Task<docdb::Map> CommandesMigration::migrerChampBenefice(QString boutique
             if (page.size() < kChunkSize) break;
             docdb::QuerySnapshot next = co_await orders.startAfter(page.docs().back()).get();
             if (next.empty()) break;
-            co_await platform::sleepFor(kPauseMs);
+            co_await platform::sleepFor(kPauseMs, platform::clock());
             page = std::move(next);
         }
         Map done = result(true, QStringLiteral("Migration terminée avec succès"), total, counts.migrees, counts.dejaAJour,

@@ -1,5 +1,6 @@
 #include "platform/auth_service.h"
 
+#include "clock/clock.h"
 #include "platform/local_auth_service.h"
 #include "platform/wait_latch.h"
 
@@ -15,7 +16,7 @@ AuthService::Factory& factory() {
         LocalAuthService::Options options;
         options.folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         options.name = name;
-        return std::make_shared<LocalAuthService>(options);
+        return std::make_shared<LocalAuthService>(options, platform::clock());
     };
     return f;
 }
@@ -46,7 +47,7 @@ QCoro::Task<std::optional<AuthUser>> AuthService::firstAuthState(int timeoutMs) 
         auto latch = std::make_shared<WaitLatch>();
         auto connection = connect(this, &AuthService::authStateChanged, latch.get(),
                                   [latch] { latch->finish(true); });
-        co_await awaitLatch(latch, timeoutMs);
+        co_await awaitLatch(latch, timeoutMs, clock_);
         disconnect(connection);
     }
     co_return currentUser();

@@ -13,6 +13,8 @@
 
 namespace platform {
 
+class Clock;
+
 // The signed-in account: the id other records are named by, and its sign-in e-mail.
 struct AuthUser {
     QString uid;
@@ -75,7 +77,9 @@ public:
     static void setFactory(Factory factory);
     static void resetInstances();
 
+    explicit AuthService(Clock& clock) : clock_(clock) {}
     ~AuthService() override = default;
+    Clock& clock() const { return clock_; }
 
     virtual QString name() const = 0;
     // Known at once for the embedded service; a remote one may learn it later.
@@ -97,12 +101,15 @@ public:
     virtual QCoro::Task<AuthUser> verifyIdToken(QString token) = 0;
 
     // The first authentication state, as the boot waits for it: at once when known, else the
-    // next change, else (after timeoutMs on platform::clock()) whatever is current.
+    // next change, else (after timeoutMs on the service's clock) whatever is current.
     QCoro::Task<std::optional<AuthUser>> firstAuthState(int timeoutMs);
 
 signals:
     // The current user changed (signed in, signed out, account deleted).
     void authStateChanged();
+
+private:
+    Clock& clock_;
 };
 
 // Lower-cased and trimmed, as accounts are matched; invalid-email when it is no address.

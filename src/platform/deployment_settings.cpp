@@ -77,34 +77,29 @@ const QList<Row>& table() {
     return rows;
 }
 
-QHash<QString, QString>& values() {
-    static QHash<QString, QString> v;
-    return v;
-}
-bool& loaded() {
-    static bool l = false;
-    return l;
-}
-QString& profilePath() {
-    static QString p;
-    return p;
-}
 }  // namespace
 
 void DeploymentSettings::setProfile(const QString& path) {
-    profilePath() = path;
-    loaded() = false;
+    profile_ = path;
+    loaded_ = false;
 }
 
+namespace {
+DeploymentSettings* g_installed = nullptr;
+}
+
+void DeploymentSettings::setInstance(DeploymentSettings* settings) { g_installed = settings; }
+
 DeploymentSettings& DeploymentSettings::instance() {
-    static DeploymentSettings s;
-    if (!loaded()) s.load();
+    static DeploymentSettings own;
+    DeploymentSettings& s = g_installed ? *g_installed : own;
+    if (!s.loaded_) s.load();
     return s;
 }
 
 void DeploymentSettings::load(const QString& configFile) {
-    loaded() = true;
-    auto& v = values();
+    loaded_ = true;
+    auto& v = values_;
     v.clear();
     QString file = configFile;
     if (file.isEmpty()) file = qEnvironmentVariable("DORVIK_CONFIG");
@@ -112,7 +107,7 @@ void DeploymentSettings::load(const QString& configFile) {
         file = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/dorvik.ini");
     QSettings ini(file, QSettings::IniFormat);
     std::unique_ptr<QSettings> profile;
-    if (!profilePath().isEmpty()) profile = std::make_unique<QSettings>(profilePath(), QSettings::IniFormat);
+    if (!profile_.isEmpty()) profile = std::make_unique<QSettings>(profile_, QSettings::IniFormat);
     for (const Row& r : table()) {
         const QString base = profile ? profile->value(r.key, r.fallback).toString() : r.fallback;
         QString val = ini.value(r.key, base).toString();
@@ -123,11 +118,11 @@ void DeploymentSettings::load(const QString& configFile) {
 }
 
 void DeploymentSettings::set(const QString& key, const QString& value) {
-    loaded() = true;
-    values().insert(key, value);
+    loaded_ = true;
+    values_.insert(key, value);
 }
 
-QString DeploymentSettings::value(const QString& key) const { return values().value(key); }
+QString DeploymentSettings::value(const QString& key) const { return values_.value(key); }
 
 QStringList DeploymentSettings::list(const QString& key) const {
     QStringList out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -12,13 +13,18 @@ namespace platform {
 class DeploymentSettings {
 public:
     static DeploymentSettings& instance();
+    static void setInstance(DeploymentSettings* settings);  // nullptr: the process's own again
+
+    // Empty until load() (or set()).
+    DeploymentSettings() = default;
 
     // Loads the INI file (default: $DORVIK_CONFIG, else <app config dir>/dorvik.ini); the
     // environment overrides the file. Safe to call again (tests).
     void load(const QString& configFile = QString());
-    // A profile file read beneath the config file (the application ships the embedded
-    // deployment's profile as a resource); the config file and the environment override it.
-    static void setProfile(const QString& path);
+    // A profile file read beneath the config file by the next load() (the application ships
+    // the embedded deployment's profile as a resource); the config file and the environment
+    // override it.
+    void setProfile(const QString& path);
     // Tests set values directly.
     void set(const QString& key, const QString& value);
 
@@ -26,7 +32,9 @@ public:
     QStringList list(const QString& key) const;  // comma-separated
 
 private:
-    DeploymentSettings() = default;
+    QHash<QString, QString> values_;
+    QString profile_;
+    bool loaded_ = false;
 };
 
 // Keys of the table.

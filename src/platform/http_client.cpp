@@ -16,7 +16,7 @@ QByteArray HttpResponse::header(const QByteArray& name) const {
     return {};
 }
 
-NetworkHttpClient::NetworkHttpClient() : nam_(std::make_unique<QNetworkAccessManager>()) {}
+NetworkHttpClient::NetworkHttpClient(Clock& clock) : clock_(clock), nam_(std::make_unique<QNetworkAccessManager>()) {}
 NetworkHttpClient::~NetworkHttpClient() = default;
 
 QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request) {
@@ -51,7 +51,7 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request) {
     }
 
     auto timedOut = std::make_shared<bool>(false);
-    auto timer = clock().singleShot(request.timeoutMs, [reply, timedOut] {
+    auto timer = clock_.singleShot(request.timeoutMs, [reply, timedOut] {
         *timedOut = true;
         if (reply) reply->abort();
     });
@@ -95,7 +95,7 @@ HttpClient& httpClient() {
     if (installed()) return *installed();
     // Made on first use and kept to the end: an access manager must not outlive the event loop's
     // teardown in a static destructor.
-    static HttpClient* own = new NetworkHttpClient;
+    static HttpClient* own = new NetworkHttpClient(clock());
     return *own;
 }
 

@@ -14,6 +14,8 @@ class QNetworkAccessManager;
 
 namespace platform {
 
+class Clock;
+
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
 struct HttpRequest {
@@ -23,7 +25,7 @@ struct HttpRequest {
     QUrl url;
     HttpHeaders headers;
     QByteArray body;  // sent only when not empty
-    // The whole exchange, on platform::clock(); when it runs out the request is abandoned.
+    // The whole exchange, on the client's clock; when it runs out the request is abandoned.
     int timeoutMs = kDefaultTimeoutMs;
     // Above this many body bytes the request is abandoned as a network failure (0: no limit).
     qint64 maxBodyBytes = 0;
@@ -60,14 +62,16 @@ public:
     virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
 };
 
-// The network itself, through one access manager. Lives on the thread that uses it.
+// The network itself, through one access manager. Lives on the thread that uses it; time limits
+// run on clock, which outlives it.
 class NetworkHttpClient : public HttpClient {
 public:
-    NetworkHttpClient();
+    explicit NetworkHttpClient(Clock& clock);
     ~NetworkHttpClient() override;
     QCoro::Task<HttpResponse> send(HttpRequest request) override;
 
 private:
+    Clock& clock_;
     std::unique_ptr<QNetworkAccessManager> nam_;
 };
 

@@ -46,7 +46,7 @@ QByteArray readOrMakeKeyFile(const QString& folder) {
 }
 }  // namespace
 
-IdTokenSigner::IdTokenSigner(QByteArray key) : key_(std::move(key)) {
+IdTokenSigner::IdTokenSigner(QByteArray key, Clock& clock) : clock_(&clock), key_(std::move(key)) {
     ensureSodium();
     if (key_.size() < keyBytes) throw std::runtime_error("id token key shorter than 32 bytes");
     if (key_.size() != crypto_auth_hmacsha256_KEYBYTES) {
@@ -64,16 +64,17 @@ IdTokenSigner::IdTokenSigner(QByteArray key) : key_(std::move(key)) {
                        reinterpret_cast<const unsigned char*>(key_.constData()), size_t(key_.size()));
 }
 
-IdTokenSigner IdTokenSigner::fromSettingsOrFolder(const QString& dataFolder) {
+IdTokenSigner IdTokenSigner::fromSettingsOrFolder(const DeploymentSettings& settings, const QString& dataFolder,
+                                                  Clock& clock) {
     ensureSodium();
-    const QString configured = DeploymentSettings::instance().value(Setting::authIdTokenKey);
+    const QString configured = settings.value(Setting::authIdTokenKey);
     if (!configured.isEmpty()) {
         const auto decoded = QByteArray::fromBase64Encoding(configured.trimmed().toLatin1());
         if (!decoded || decoded.decoded.size() < keyBytes)
             throw std::runtime_error("configured id token key must be base64 of at least 32 bytes");
-        return IdTokenSigner(decoded.decoded);
+        return IdTokenSigner(decoded.decoded, clock);
     }
-    return IdTokenSigner(readOrMakeKeyFile(dataFolder));
+    return IdTokenSigner(readOrMakeKeyFile(dataFolder), clock);
 }
 
 QString IdTokenSigner::sign(const AuthUser& user, qint64 generation) const {
@@ -89,8 +90,8 @@ AuthUser IdTokenSigner::verifyRefresh(const QString& token, Claims* claims) cons
     return verifyWith(refreshKey_, token, refreshLifetimeSeconds, claims);
 }
 
-QString IdTokenSigner::signWith(const QByteArray& key, const AuthUser& user, int lifetime, qint64 generation) {
-    const qint64 now = clock().nowMs() / 1000;
+QString IdTokenSigner::signWith(const QByteArray& key, const AuthUser& user, int lifetime, qint64 generation) const {
+    const qint64 now = clock_->nowMs() / 1000;
     QJsonObject claims{{QStringLiteral("uid"), user.uid},
                        {QStringLiteral("email"), user.email},
                        {QStringLiteral("iat"), now},
@@ -100,7 +101,7 @@ QString IdTokenSigner::signWith(const QByteArray& key, const AuthUser& user, int
     return QString::fromLatin1(payload + '.' + mac(key, payload).toBase64(b64));
 }
 
-AuthUser IdTokenSigner::verifyWith(const QByteArray& key, const QString& token, int lifetime, Claims* out) {
+AuthUser IdTokenSigner::verifyWith(const QByteArray& key, const QString& token, int lifetime, Claims* out) const {
     const QByteArray raw = token.toLatin1();
     const QList<QByteArray> parts = raw.split('.');
     if (parts.size() != 2) throw AuthError(AuthCode::InvalidIdToken);
@@ -130,7 +131,7 @@ AuthUser IdTokenSigner::verifyWith(const QByteArray& key, const QString& token, 
         if (!g.isDouble() || genRaw < 0 || genRaw != std::floor(genRaw) || genRaw > 1e15) throw AuthError(AuthCode::InvalidIdToken);
         generation = qint64(genRaw);
     }
-    const qint64 now = clock().nowMs() / 1000;
+    const qint64 now = clock_->nowMs() / 1000;
     if (exp <= iat || exp - iat > lifetime || iat > now + clockSkewSeconds) throw AuthError(AuthCode::InvalidIdToken);
     if (now >= exp) throw AuthError(AuthCode::IdTokenExpired);
     if (out) *out = Claims{iat, generation};

@@ -9,6 +9,9 @@
 
 namespace platform {
 
+class Clock;
+class DeploymentSettings;
+
 // Signs and checks id tokens: base64url(JSON {uid, email, iat, exp, gen}) "." base64url(HMAC-SHA256).
 // "gen" is the account's session generation when the token was issued; tokens of earlier
 // builds have none.
@@ -21,9 +24,11 @@ public:
     static constexpr int keyBytes = 32;
     static constexpr int clockSkewSeconds = 60;  // an "iat" this far ahead still counts
 
-    explicit IdTokenSigner(QByteArray key);
+    // Tokens are issued and checked at the time of clock, which outlives the signer.
+    IdTokenSigner(QByteArray key, Clock& clock);
     // Throws std::runtime_error when the configured key is unusable or the key file can't be made.
-    static IdTokenSigner fromSettingsOrFolder(const QString& dataFolder);
+    static IdTokenSigner fromSettingsOrFolder(const DeploymentSettings& settings, const QString& dataFolder,
+                                              Clock& clock);
     static QString keyFileName() { return QStringLiteral("auth_token.key"); }
 
     // What a checked token says besides its user.
@@ -32,7 +37,7 @@ public:
         std::optional<qint64> generation;  // absent in tokens of earlier builds
     };
 
-    QString sign(const AuthUser& user, qint64 generation = 0) const;  // issued now on platform::clock()
+    QString sign(const AuthUser& user, qint64 generation = 0) const;  // issued now
     // Throws AuthError "invalid-id-token" (bad signature or claims: a lifetime over one hour,
     // an "iat" in the future, a "gen" that is no whole number from 0) or "id-token-expired".
     AuthUser verify(const QString& token, Claims* claims = nullptr) const;
@@ -46,8 +51,9 @@ public:
     AuthUser verifyRefresh(const QString& token, Claims* claims = nullptr) const;
 
 private:
-    static QString signWith(const QByteArray& key, const AuthUser& user, int lifetime, qint64 generation);
-    static AuthUser verifyWith(const QByteArray& key, const QString& token, int lifetime, Claims* claims);
+    QString signWith(const QByteArray& key, const AuthUser& user, int lifetime, qint64 generation) const;
+    AuthUser verifyWith(const QByteArray& key, const QString& token, int lifetime, Claims* claims) const;
+    Clock* clock_;
     QByteArray key_;
     QByteArray refreshKey_;
 };

@@ -272,9 +272,9 @@ int savesOf(const QString& path) {
     }
 }
 
-QString setAside(const QString& path, const QString& tag) {
+QString setAside(const QString& path, const QString& tag, const QDateTime& now) {
     if (!QFileInfo::exists(path)) return QString();
-    const QString stamp = clock().now().toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp = now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = path + QLatin1Char('.') + tag + QLatin1Char('-') + stamp;
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = path + QLatin1Char('.') + tag + QLatin1Char('-') + stamp + QLatin1Char('-') + QString::number(n);

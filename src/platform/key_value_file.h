@@ -2,6 +2,7 @@
 
 #include "docdb/value.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
@@ -62,6 +63,6 @@ int savesOf(const QString& path);
 
 // Moves a file (and its -wal / -shm) aside as "<name>.<tag>-<time>", never deleting anything;
 // returns the new name, empty when nothing was there.
-QString setAside(const QString& path, const QString& tag);
+QString setAside(const QString& path, const QString& tag, const QDateTime& now);
 
 }  // namespace platform::kvfile

@@ -1,5 +1,6 @@
 #include "platform/key_value_store.h"
 
+#include "clock/clock.h"
 #include "docdb/owner_only_files.h"
 #include "platform/key_value_codec.h"
 #include "platform/key_value_file.h"
@@ -37,6 +38,7 @@ struct KeyValueStore::Impl {
     qint64 nextPos = 0;
     QSet<QString> dirty;  // written or removed since the last save
     bool flushQueued = false;
+    Clock* clock = nullptr;
     quint64 epoch = 0;  // moved on by close() so that a queued flush of old data is dropped
 
     void load(const kvfile::Entries& entries) {
@@ -49,16 +51,19 @@ struct KeyValueStore::Impl {
     }
 };
 
+namespace {
+KeyValueStore* g_installed = nullptr;
+}
+
 KeyValueStore& KeyValueStore::instance() {
-    static KeyValueStore store;
+    if (g_installed) return *g_installed;
+    static KeyValueStore store(clock());
     return store;
 }
 
-KeyValueStore::KeyValueStore() : d(new Impl) {
-    // Writes made just before the process quits still reach the file.
-    if (auto* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &KeyValueStore::flush);
-}
+void KeyValueStore::setInstance(KeyValueStore* store) { g_installed = store; }
+
+KeyValueStore::KeyValueStore(Clock& clock, QObject* parent) : QObject(parent), d(new Impl) { d->clock = &clock; }
 
 KeyValueStore::~KeyValueStore() {
     flush();
@@ -81,7 +86,7 @@ void warnAside(const QString& path, const char* why, const QString& aside) {
 
 // The entries of an earlier version's JSON file, or of its backup when it is unreadable;
 // nullopt when there is neither. Unreadable legacy files are moved aside.
-std::optional<kvfile::Entries> readLegacy(const QDir& dir) {
+std::optional<kvfile::Entries> readLegacy(const QDir& dir, const QDateTime& now) {
     for (const QString& name : {kLegacyData, kLegacyBackup}) {
         const QString path = dir.filePath(name);
         if (!QFile::exists(path)) continue;
@@ -93,7 +98,7 @@ std::optional<kvfile::Entries> readLegacy(const QDir& dir) {
             for (auto& [k, v] : kvcodec::decode(f.readAll())) out.push_back(kvfile::Entry{k, pos++, std::move(v)});
             return out;
         } catch (const std::exception& e) {
-            warnAside(path, e.what(), kvfile::setAside(path, QStringLiteral("damaged")));
+            warnAside(path, e.what(), kvfile::setAside(path, QStringLiteral("damaged"), now));
         }
     }
     return std::nullopt;
@@ -107,6 +112,7 @@ void KeyValueStore::open(const QString& folder) {
     const QDir dir(folder);
     const QString dataPath = dir.filePath(dataFileName());
     const QString backupPath = dir.filePath(backupFileName());
+    const QDateTime now = d->clock->now();  // names the files set aside
     QStringList skipped;
 
     std::unique_ptr<kvfile::StoreFile> file;
@@ -118,7 +124,7 @@ void KeyValueStore::open(const QString& folder) {
         } catch (const kvfile::Unreadable& e) {
             file.reset();
             entries.clear();
-            warnAside(dataPath, e.what(), kvfile::setAside(dataPath, QStringLiteral("damaged")));
+            warnAside(dataPath, e.what(), kvfile::setAside(dataPath, QStringLiteral("damaged"), now));
         }
     }
     if (!file) {
@@ -133,15 +139,15 @@ void KeyValueStore::open(const QString& folder) {
                 qCWarning(lcKeyValueStore, "local store restored from its backup %s", qPrintable(backupPath));
             } catch (const kvfile::Unreadable& e) {
                 entries.clear();
-                warnAside(backupPath, e.what(), kvfile::setAside(backupPath, QStringLiteral("damaged")));
+                warnAside(backupPath, e.what(), kvfile::setAside(backupPath, QStringLiteral("damaged"), now));
             }
-        } else if (auto legacy = readLegacy(dir)) {
+        } else if (auto legacy = readLegacy(dir, now)) {
             entries = std::move(*legacy);
             migrated = true;
         }
         file = kvfile::StoreFile::create(dataPath, entries, saves);  // a failure goes to the caller
         if (migrated) {
-            for (const QString& name : {kLegacyData, kLegacyBackup}) kvfile::setAside(dir.filePath(name), QStringLiteral("migrated"));
+            for (const QString& name : {kLegacyData, kLegacyBackup}) kvfile::setAside(dir.filePath(name), QStringLiteral("migrated"), now);
             qCInfo(lcKeyValueStore, "local store moved from %s into %s (%d keys)", qPrintable(kLegacyData),
                    qPrintable(dataPath), int(entries.size()));
         }
@@ -153,7 +159,7 @@ void KeyValueStore::open(const QString& folder) {
     const int backupSaves = kvfile::savesOf(backupPath);
     if (backupSaves != file->saves()) {
         if (backupSaves < 0 && QFile::exists(backupPath))
-            warnAside(backupPath, "damaged", kvfile::setAside(backupPath, QStringLiteral("damaged")));
+            warnAside(backupPath, "damaged", kvfile::setAside(backupPath, QStringLiteral("damaged"), now));
         try {
             file->copyTo(backupPath);
         } catch (const std::exception& e) {

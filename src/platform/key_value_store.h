@@ -7,6 +7,8 @@
 
 namespace platform {
 
+class Clock;
+
 // The device's local key-value store: one data file with a backup beside it in a folder.
 // Reads see every earlier write of the process at once; the file catches up shortly after
 // (flush() forces it), writing only the keys that changed. Values are texts, numbers,
@@ -21,6 +23,9 @@ class KeyValueStore : public QObject {
 public:
     // The default container, opened by DorvikKeyValueStore::init at start-up.
     static KeyValueStore& instance();
+    static void setInstance(KeyValueStore* store);  // nullptr: the default container again
+    // Closed until open(); clock names the damaged files set aside, and outlives the store.
+    explicit KeyValueStore(Clock& clock, QObject* parent = nullptr);
     ~KeyValueStore() override;
 
     // Opens the container at folder, loading its data file (or its backup when the data file
@@ -48,7 +53,6 @@ signals:
     void changed(const QString& key);
 
 private:
-    KeyValueStore();
     void scheduleFlush();
     struct Impl;
     Impl* d;

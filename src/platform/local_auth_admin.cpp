@@ -68,7 +68,7 @@ QByteArray requireHash(QByteArray hash) {
 }
 }  // namespace
 
-LocalAuthAdmin::LocalAuthAdmin(Options options) : options_(std::move(options)) {
+LocalAuthAdmin::LocalAuthAdmin(Options options, Clock& clock) : options_(std::move(options)), clock_(clock) {
     ensureSodium();
     docdb::owner_only::makeFolder(options_.folder);
     store_ = std::make_unique<AuthAccountStore>(QDir(options_.folder).filePath(LocalAuthService::accountsFileName()));
@@ -126,7 +126,7 @@ QString LocalAuthAdmin::checkedEmail(const QString& email, const QString& passwo
 
 AuthUser LocalAuthAdmin::insertAccount(const QString& email, const QByteArray& hash) {
     AuthAccountStore::Account account{newUid(), email, hash};
-    while (!store_->insert(account, clock().nowMs())) {
+    while (!store_->insert(account, clock_.nowMs())) {
         if (store_->byEmail(email)) throw AuthError(AuthCode::EmailAlreadyInUse);
         account.uid = newUid();
     }
@@ -154,7 +154,7 @@ QCoro::Task<AuthUser> LocalAuthAdmin::createAccountOffThread(QString email, QStr
 
 qint64 LocalAuthAdmin::storePassword(const QString& uid, const QByteArray& hash) {
     if (!store_->byUid(uid)) throw AuthError(AuthCode::UserNotFound);
-    store_->setPasswordHash(uid, hash, clock().nowMs());
+    store_->setPasswordHash(uid, hash, clock_.nowMs());
     return revokeSessions(uid);
 }
 
@@ -185,7 +185,7 @@ bool LocalAuthAdmin::deleteByEmail(const QString& email) {
 }
 
 qint64 LocalAuthAdmin::revokeSessions(const QString& uid) {
-    const qint64 generation = store_->endSessions(uid, clock().nowMs());
+    const qint64 generation = store_->endSessions(uid, clock_.nowMs());
     emit sessionsEnded(uid);
     return generation;
 }

@@ -33,7 +33,8 @@ public:
         int hashThreads = 2;
     };
     // Throws std::runtime_error when the accounts file can't be opened.
-    explicit LocalAuthAdmin(Options options);
+    // Sessions end and accounts are made at the time of clock, which outlives the admin.
+    LocalAuthAdmin(Options options, Clock& clock);
     ~LocalAuthAdmin() override;
     LocalAuthAdmin(const LocalAuthAdmin&) = delete;
     LocalAuthAdmin& operator=(const LocalAuthAdmin&) = delete;
@@ -57,7 +58,7 @@ public:
     // False when no account has that e-mail.
     bool deleteByEmail(const QString& email);
 
-    // Ends every session of the account (now, on platform::clock()); gives the new generation.
+    // Ends every session of the account now; gives the new generation.
     qint64 revokeSessions(const QString& uid);
     qint64 sessionGeneration(const QString& uid) const;
     std::optional<qint64> sessionsRevokedAtMs(const QString& uid) const;
@@ -78,6 +79,7 @@ private:
     qint64 storePassword(const QString& uid, const QByteArray& hash);
 
     Options options_;
+    Clock& clock_;
     std::unique_ptr<AuthAccountStore> store_;
     mutable QThreadPool hashing_;
 };

@@ -53,6 +53,7 @@ struct LocalAuthService::Impl {
     qint64 signedInAtMs = 0;  // when the current session began
     std::optional<qint64> generation;  // the account's session generation then; none in older files
     qint64 lastLoginMs = -1;  // recent-login window; not persisted, a restart asks again
+    qint64 nowMs() const { return owner->clock().nowMs(); }
 
     QByteArray hash(const QString& password) const { return hashPassword(password, options.opsLimit, options.memLimit); }
     static bool matches(const QByteArray& storedHash, const QString& password) {
@@ -112,12 +113,12 @@ struct LocalAuthService::Impl {
     QString idToken();
 
     void requireRecentLogin() const {
-        if (lastLoginMs < 0 || clock().nowMs() - lastLoginMs > qint64(options.recentLoginSeconds) * 1000)
+        if (lastLoginMs < 0 || nowMs() - lastLoginMs > qint64(options.recentLoginSeconds) * 1000)
             throw AuthError(AuthCode::RequiresRecentLogin);
     }
 };
 
-LocalAuthService::LocalAuthService(Options options) : d(std::make_unique<Impl>()) {
+LocalAuthService::LocalAuthService(Options options, Clock& clock) : AuthService(clock), d(std::make_unique<Impl>()) {
     ensureSodium();
     d->owner = this;
     d->options = std::move(options);
@@ -149,7 +150,7 @@ AuthUser LocalAuthService::Impl::createAccount(const QString& email, const QStri
     if (store->byEmail(e)) throw AuthError(AuthCode::EmailAlreadyInUse);
     AuthAccountStore::Account account{newUid(), e, hash(password)};
     // A second instance (or process) may have taken the e-mail between the check and here.
-    while (!store->insert(account, clock().nowMs())) {
+    while (!store->insert(account, nowMs())) {
         if (store->byEmail(e)) throw AuthError(AuthCode::EmailAlreadyInUse);
         account.uid = newUid();
     }
@@ -159,7 +160,7 @@ AuthUser LocalAuthService::Impl::createAccount(const QString& email, const QStri
 AuthUser LocalAuthService::Impl::become(const AuthUser& user) {
     const bool changed = current != user;
     current = user;
-    lastLoginMs = clock().nowMs();
+    lastLoginMs = nowMs();
     signedInAtMs = lastLoginMs;
     generation = store->sessionGeneration(user.uid);
     saveSession();
@@ -179,14 +180,14 @@ void LocalAuthService::Impl::reauthenticate(const QString& password) {
     const auto account = requireCurrentAccount();
     if (password.isEmpty()) throw AuthError(AuthCode::InvalidCredential);
     if (!matches(account.passwordHash, password)) throw AuthError(AuthCode::WrongPassword);
-    lastLoginMs = clock().nowMs();
+    lastLoginMs = nowMs();
 }
 
 void LocalAuthService::Impl::updatePassword(const QString& newPassword) {
     const auto account = requireCurrentAccount();
     requireRecentLogin();
     checkStrength(newPassword);
-    store->setPasswordHash(account.uid, hash(newPassword), clock().nowMs());
+    store->setPasswordHash(account.uid, hash(newPassword), nowMs());
 }
 
 void LocalAuthService::Impl::deleteAccount() {

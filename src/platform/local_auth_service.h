@@ -28,7 +28,7 @@ public:
     // service itself never reads the signing key. Null: no token can be had or checked.
     static void setEmbeddedIssuer(std::shared_ptr<const IdTokenSigner> issuer);
 
-    explicit LocalAuthService(Options options);
+    LocalAuthService(Options options, Clock& clock);
     ~LocalAuthService() override;
 
     static QString accountsFileName() { return QStringLiteral("auth_accounts.sqlite"); }

@@ -15,18 +15,21 @@ namespace platform {
 
 struct NetworkReachability::Impl {
     HttpClient* http = nullptr;
+    Clock* clock = nullptr;
+    const DeploymentSettings* settings = nullptr;
     std::unique_ptr<Timer> pollTimer;
     std::optional<bool> lastPolled;
     bool polling = false;
 };
 
-NetworkReachability::NetworkReachability(QObject* parent) : NetworkReachability(httpClient(), parent) {}
-
-NetworkReachability::NetworkReachability(HttpClient& http, QObject* parent)
+NetworkReachability::NetworkReachability(HttpClient& http, Clock& clock, const DeploymentSettings& settings,
+                                         QNetworkInformation* info, QObject* parent)
     : Reachability(parent), d(std::make_unique<Impl>()) {
     d->http = &http;
-    if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-        connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+    d->clock = &clock;
+    d->settings = &settings;
+    if (info) {
+        connect(info, &QNetworkInformation::reachabilityChanged, this,
                 [this](QNetworkInformation::Reachability r) {
                     if (r == QNetworkInformation::Reachability::Online) emit statusChanged(Status::connected);
                     else if (r != QNetworkInformation::Reachability::Unknown) emit statusChanged(Status::disconnected);
@@ -41,7 +44,7 @@ NetworkReachability::~NetworkReachability() = default;
 
 void NetworkReachability::schedulePoll() {
     QPointer<NetworkReachability> self(this);
-    d->pollTimer = clock().singleShot(kPollIntervalMs, [self] {
+    d->pollTimer = d->clock->singleShot(kPollIntervalMs, [self] {
         if (!self) return;
         // Detached: the answer is turned into an event, then the next poll is scheduled.
         [](QPointer<NetworkReachability> s) -> QCoro::Task<void> {
@@ -68,7 +71,7 @@ bool NetworkReachability::hasNetworkInterfaceUp() {
 }
 
 QCoro::Task<bool> NetworkReachability::isInternetReachable() {
-    const QString probe = DeploymentSettings::instance().value(Setting::internetProbeUrl);
+    const QString probe = d->settings->value(Setting::internetProbeUrl);
     const QUrl url(probe);
     if (probe.isEmpty() || !url.isValid()) co_return hasNetworkInterfaceUp();
 

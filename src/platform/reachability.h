@@ -8,8 +8,12 @@
 #include <memory>
 #include <vector>
 
+class QNetworkInformation;
+
 namespace platform {
 
+class Clock;
+class DeploymentSettings;
 class HttpClient;
 class Timer;
 
@@ -31,17 +35,18 @@ signals:
 
 // The device's own answer. With a probe address configured (Setting::internetProbeUrl) the
 // internet is reachable when that page answers within the time limit; with none, when a
-// network interface other than loopback is up. Changes come from QNetworkInformation where a
-// backend exists, else from a probe repeated every pollIntervalMs on platform::clock().
+// network interface other than loopback is up. Changes come from the platform's network
+// information when the application loaded one, else from a probe repeated every pollIntervalMs.
 class NetworkReachability : public Reachability {
     Q_OBJECT
 public:
     static constexpr int kProbeTimeoutMs = 5000;
     static constexpr int kPollIntervalMs = 15000;
 
-    explicit NetworkReachability(QObject* parent = nullptr);
-    // http: the probe's client (the application's one unless given); it outlives this.
-    explicit NetworkReachability(HttpClient& http, QObject* parent = nullptr);
+    // http is the probe's client, clock times the polls; they and settings outlive this. info:
+    // the platform's network information, none when no backend could be loaded.
+    NetworkReachability(HttpClient& http, Clock& clock, const DeploymentSettings& settings,
+                        QNetworkInformation* info, QObject* parent = nullptr);
     ~NetworkReachability() override;
 
     QCoro::Task<bool> isInternetReachable() override;

@@ -84,7 +84,9 @@ struct RemoteAuthService::Impl {
     qint64 lastLoginMs = -1;  // not kept: a restart asks for the password again
     std::shared_ptr<Renewal> renewing;
 
-    HttpClient* http() const { return options.http ? options.http : &httpClient(); }
+    HttpClient* client = nullptr;
+    HttpClient* http() const { return client; }
+    qint64 nowMs() const { return owner->clock().nowMs(); }
     QUrl urlOf(const QString& route) const {
         QString base = options.apiBase;
         if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
@@ -105,7 +107,7 @@ struct RemoteAuthService::Impl {
     }
     void keepTokens(const QJsonObject& answer) {
         idToken = answer.value(QStringLiteral("id_token")).toString();
-        idTokenExpiresMs = clock().nowMs() + qint64(answer.value(QStringLiteral("expires_in")).toDouble()) * 1000;
+        idTokenExpiresMs = nowMs() + qint64(answer.value(QStringLiteral("expires_in")).toDouble()) * 1000;
         const QString refresh = answer.value(QStringLiteral("refresh_token")).toString();
         if (!refresh.isEmpty()) refreshToken = refresh;
     }
@@ -115,7 +117,7 @@ struct RemoteAuthService::Impl {
         const bool changed = current != user;
         current = user;
         keepTokens(answer);
-        lastLoginMs = clock().nowMs();
+        lastLoginMs = nowMs();
         save();
         if (changed) emit owner->authStateChanged();
         return user;
@@ -131,7 +133,7 @@ struct RemoteAuthService::Impl {
         emit owner->authStateChanged();
     }
     void requireRecentLogin() const {
-        if (lastLoginMs < 0 || clock().nowMs() - lastLoginMs > qint64(options.recentLoginSeconds) * 1000)
+        if (lastLoginMs < 0 || nowMs() - lastLoginMs > qint64(options.recentLoginSeconds) * 1000)
             throw AuthError(AuthCode::RequiresRecentLogin);
     }
     QJsonObject withRefresh() const { return QJsonObject{{QStringLiteral("refresh_token"), refreshToken}}; }
@@ -143,8 +145,10 @@ struct RemoteAuthService::Impl {
     }
 };
 
-RemoteAuthService::RemoteAuthService(Options options) : d(std::make_unique<Impl>()) {
+RemoteAuthService::RemoteAuthService(Options options, HttpClient& http, Clock& clock)
+    : AuthService(clock), d(std::make_unique<Impl>()) {
     d->owner = this;
+    d->client = &http;
     d->options = std::move(options);
     docdb::owner_only::makeFolder(d->options.folder);
     d->load();
@@ -210,7 +214,7 @@ QCoro::Task<QString> RemoteAuthService::idToken() {
     if (!d->current) throw AuthError(AuthCode::NoCurrentUser);
     // A copy: co_return of a member would move the kept token out of it.
     const QString cached = d->idToken;
-    if (!cached.isEmpty() && clock().nowMs() < d->idTokenExpiresMs - kRenewBeforeMs) co_return cached;
+    if (!cached.isEmpty() && d->nowMs() < d->idTokenExpiresMs - kRenewBeforeMs) co_return cached;
     const std::shared_ptr<Renewal> running = d->renewing;
     if (running) {
         RenewalAwaiter wait{running};  // named: gcc 12 destroys a temporary awaiter twice

@@ -21,10 +21,10 @@ public:
         QString folder;              // the application's data folder
         QString name = defaultName;  // instance name: each has its own signed-in user
         QString apiBase;             // "…/api/"
-        HttpClient* http = nullptr;  // null: the process-wide client
         int recentLoginSeconds = 300;
     };
-    explicit RemoteAuthService(Options options);
+    // http reaches the server; both outlive the service.
+    RemoteAuthService(Options options, HttpClient& http, Clock& clock);
     ~RemoteAuthService() override;
 
     QString sessionFilePath() const;

@@ -27,9 +27,9 @@ signals:
 
 // Waits for task at most ms on the given clock. True when it finished without error in time;
 // after a time-out the task runs on and its outcome is dropped.
-QCoro::Task<bool> finishesWithin(QCoro::Task<void> task, int ms, Clock& on = clock());
+QCoro::Task<bool> finishesWithin(QCoro::Task<void> task, int ms, Clock& on);
 
 // Suspends until latch fires or ms pass on the clock (then the latch is finished as failed).
-QCoro::Task<void> awaitLatch(std::shared_ptr<WaitLatch> latch, int ms, Clock& on = clock());
+QCoro::Task<void> awaitLatch(std::shared_ptr<WaitLatch> latch, int ms, Clock& on);
 
 }  // namespace platform

@@ -161,10 +161,11 @@ CouponApplyResult CouponService::validateCoupon(const SocialPromotion& promotion
     return r;
 }
 
-QString InfluencerPromoShare::trackingUrl(const QString& code, const QString& customDomain, const QString& slug) {
+QString InfluencerPromoShare::trackingUrl(const platform::DeploymentSettings& settings, const QString& code,
+                                          const QString& customDomain, const QString& slug) {
     const QString c = code.trimmed().toUpper();
     const QString domain = customDomain.trimmed();
-    const QUrl base(StorefrontService::publicStorefrontUrl(slug, domain));
+    const QUrl base(StorefrontService::publicStorefrontUrl(settings, slug, domain));
     QUrl url;
     url.setScheme(base.scheme());
     url.setHost(base.host());

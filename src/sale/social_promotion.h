@@ -8,6 +8,10 @@
 
 #include <optional>
 
+namespace platform {
+class DeploymentSettings;
+}
+
 enum class SocialPromotionType { percent, fixed };
 
 // A shop's promotion, which is also a checkout coupon. Money fields are in the shop's stored
@@ -70,7 +74,8 @@ CouponApplyResult validateCoupon(const SocialPromotion& promotion, qint64 amount
 }
 
 namespace InfluencerPromoShare {
-QString trackingUrl(const QString& code, const QString& customDomain, const QString& slug);
+QString trackingUrl(const platform::DeploymentSettings& settings, const QString& code, const QString& customDomain,
+                    const QString& slug);
 QString shareText(const SocialPromotion& promotion, const QString& currency, const QString& shopName,
                   const QString& trackingUrl);
 }

@@ -235,7 +235,7 @@ QCoro::Task<void> disconnectSession() {
     co_await cancelSessionListeners();
     for (const QString& key : signOutKeys()) store().remove(key);
     store().flush();
-    const bool done = co_await platform::finishesWithin(platform::AuthService::instance().signOut(), kSignOutWaitMs);
+    const bool done = co_await platform::finishesWithin(platform::AuthService::instance().signOut(), kSignOutWaitMs, platform::AuthService::instance().clock());
     if (!done) qWarning() << "session: the authentication service did not confirm the sign-out in time";
 }
 

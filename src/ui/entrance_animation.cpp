@@ -10,12 +10,16 @@ namespace {
 constexpr int kFrameMs = 16;
 }
 
-EntranceAnimation* EntranceAnimation::play(QWidget* body, QBoxLayout* layout, Timing timing) {
-    return new EntranceAnimation(body, layout, timing);
+EntranceAnimation* EntranceAnimation::play(platform::Clock& clock, QWidget* body, QBoxLayout* layout, Timing timing) {
+    return new EntranceAnimation(clock, body, layout, timing);
 }
 
-EntranceAnimation::EntranceAnimation(QWidget* body, QBoxLayout* layout, Timing timing)
-    : QObject(body), body_(body), layout_(layout), timing_(timing), startMs_(platform::clock().nowMs()) {
+EntranceAnimation* EntranceAnimation::play(QWidget* body, QBoxLayout* layout, Timing timing) {
+    return play(platform::clock(), body, layout, timing);
+}
+
+EntranceAnimation::EntranceAnimation(platform::Clock& clock, QWidget* body, QBoxLayout* layout, Timing timing)
+    : QObject(body), clock_(clock), body_(body), layout_(layout), timing_(timing), startMs_(clock.nowMs()) {
     auto* effect = new QGraphicsOpacityEffect(body_);
     effect->setOpacity(0);
     body_->setGraphicsEffect(effect);
@@ -23,7 +27,7 @@ EntranceAnimation::EntranceAnimation(QWidget* body, QBoxLayout* layout, Timing t
 }
 
 void EntranceAnimation::tick() {
-    const qint64 t = platform::clock().nowMs() - startMs_;
+    const qint64 t = clock_.nowMs() - startMs_;
     const double fade = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(qBound(0.0, double(t) / timing_.fadeMs, 1.0));
     const double slide = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(qBound(0.0, double(t) / timing_.slideMs, 1.0));
     if (t >= timing_.fadeMs && t >= timing_.slideMs) {
@@ -34,7 +38,7 @@ void EntranceAnimation::tick() {
     QMargins m = layout_->contentsMargins();
     m.setTop(int((1.0 - slide) * timing_.rise * body_->height()));
     layout_->setContentsMargins(m);
-    timer_ = platform::clock().singleShot(kFrameMs, [this] { tick(); });
+    timer_ = clock_.singleShot(kFrameMs, [this] { tick(); });
 }
 
 void EntranceAnimation::finish() {

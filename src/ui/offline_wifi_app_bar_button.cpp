@@ -4,12 +4,15 @@
 #include "ui/snack_bar_host.h"
 
 
-OfflineWifiAppBarButton::OfflineWifiAppBarButton(QWidget* parent) : QToolButton(parent) {
+OfflineWifiAppBarButton::OfflineWifiAppBarButton(QWidget* parent)
+    : OfflineWifiAppBarButton(WriteGuardService::I(), parent) {}
+
+OfflineWifiAppBarButton::OfflineWifiAppBarButton(WriteGuardService& guard, QWidget* parent)
+    : QToolButton(parent), guard_(guard) {
     setAutoRaise(true);
     setIconSize(QSize(24, 24));
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    auto& guard = WriteGuardService::I();
     connect(&guard, &WriteGuardService::stateChanged, this, &OfflineWifiAppBarButton::refresh);
     connect(&guard, &WriteGuardService::lastWriteErrorChanged, this, &OfflineWifiAppBarButton::refresh);
     connect(&guard, &WriteGuardService::writesWaitingChanged, this, &OfflineWifiAppBarButton::refresh);
@@ -18,7 +21,7 @@ OfflineWifiAppBarButton::OfflineWifiAppBarButton(QWidget* parent) : QToolButton(
 }
 
 void OfflineWifiAppBarButton::refresh() {
-    look_ = currentConnectivityIndicatorLook();
+    look_ = currentConnectivityIndicatorLook(guard_);
     const QString name = look_.icon == WifiIconKind::wifi ? QStringLiteral("wifi") : QStringLiteral("wifi_off");
     setIcon(Icons::icon(name, QColor::fromRgba(look_.color), 24));
     setToolTip(look_.text());

@@ -11,6 +11,8 @@
 class OfflineWifiAppBarButton : public QToolButton {
     Q_OBJECT
 public:
+    // Follows guard, which outlives the button.
+    explicit OfflineWifiAppBarButton(WriteGuardService& guard, QWidget* parent = nullptr);
     explicit OfflineWifiAppBarButton(QWidget* parent = nullptr);
 
     const ConnectivityIndicatorLook& look() const { return look_; }
@@ -19,5 +21,6 @@ public:
 
 private:
     void refresh();
+    const WriteGuardService& guard_;
     ConnectivityIndicatorLook look_;
 };

@@ -23,7 +23,7 @@ protected:
     }
 };
 
-SnackBarArea::SnackBarArea(QWidget* page, QWidget* parent) : QWidget(parent) {
+SnackBarArea::SnackBarArea(QWidget* page, platform::Clock& clock, QWidget* parent) : QWidget(parent), clock_(clock) {
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     if (page) l->addWidget(page);
@@ -38,7 +38,7 @@ void SnackBarArea::showSnackBar(const QString& text, int durationMs) {
     bar_->show();
     bar_->raise();
     bar_->update();
-    timer_ = platform::clock().singleShot(durationMs, [this] { hideCurrentSnackBar(); });
+    timer_ = clock_.singleShot(durationMs, [this] { hideCurrentSnackBar(); });
 }
 
 void SnackBarArea::hideCurrentSnackBar() {

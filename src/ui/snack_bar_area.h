@@ -8,11 +8,11 @@
 #include <memory>
 
 // A page's snack-bar host: wraps the page and shows one message at a time in a dark bar at
-// its bottom edge, for the given time on platform::clock().
+// its bottom edge, for the given time on the clock given (which outlives it).
 class SnackBarArea : public QWidget, public SnackBarHost {
     Q_OBJECT
 public:
-    explicit SnackBarArea(QWidget* page, QWidget* parent = nullptr);
+    SnackBarArea(QWidget* page, platform::Clock& clock, QWidget* parent = nullptr);
     void showSnackBar(const QString& text, int durationMs = kDefaultDurationMs) override;
     void hideCurrentSnackBar() override;
     QString currentText() const { return text_; }
@@ -25,6 +25,7 @@ protected:
 private:
     QRect barRect() const;
     class Bar;
+    platform::Clock& clock_;
     Bar* bar_;
     QString text_;
     std::unique_ptr<platform::Timer> timer_;

@@ -1,6 +1,5 @@
 #include "ui/tap_widgets.h"
 
-#include "foundation/touch_input.h"
 #include "ui/theme.h"
 
 #include <QEvent>
@@ -30,7 +29,10 @@ bool trackTap(QWidget* w, QEvent* event, bool& pressed) {
 
 }  // namespace
 
-bool guardedTap(const std::function<void()>& action) { return TouchTapGuard::instance().run(action); }
+bool guardedTap(const std::function<void()>& action) {
+    if (action) action();
+    return true;
+}
 
 DebouncedTap* DebouncedTap::wrap(QWidget* child, std::function<void()> action) {
     return new DebouncedTap(child, std::move(action));
@@ -43,7 +45,7 @@ DebouncedTap::DebouncedTap(QWidget* child, std::function<void()> action)
 
 bool DebouncedTap::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
-    if (w && trackTap(w, event, pressed_)) guardedTap(action_);
+    if (w && trackTap(w, event, pressed_) && action_) action_();
     return QObject::eventFilter(watched, event);
 }
 
@@ -124,7 +126,7 @@ QToolButton* createMenuIcon(const QIcon& icon, std::function<void()> action, QWi
     b->setAutoRaise(true);
     Theme::setLook(b, "menuIcon");
     QObject::connect(b, &QToolButton::clicked, b, [action = std::move(action)] {
-        guardedTap(action);
+        if (action) action();
     });
     return b;
 }

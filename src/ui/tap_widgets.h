@@ -12,12 +12,11 @@ class QLabel;
 class QToolButton;
 class QVariantAnimation;
 
-// Runs the action unless it comes too soon after the last tap's (TouchTapGuard); whether it ran.
-// What a screen's own buttons and rows call on a click.
+// Runs the action of a screen's own button or row on a click; whether it ran.
 bool guardedTap(const std::function<void()>& action);
 
-// Runs an action through TouchTapGuard when its widget is tapped (a press and a release inside
-// it). No long press. The filter is owned by the widget.
+// Runs an action when its widget is tapped (a press and a release inside it). No long press.
+// The filter is owned by the widget.
 class DebouncedTap : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +32,7 @@ private:
 };
 
 // The child on a surface that shows a rounded ink reaction while pressed (fading over 200 ms)
-// and runs the action through TouchTapGuard on a tap.
+// and runs the action on a tap.
 class DebouncedInkWell : public QWidget {
     Q_OBJECT
 public:

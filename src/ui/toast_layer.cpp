@@ -14,17 +14,24 @@ namespace {
 constexpr int padH = 16, padV = 12, iconSize = 24, gap = 8, radius = 12;
 }
 
+namespace {
+ToastCenter* g_installed = nullptr;
+}
+
+void ToastCenter::setInstance(ToastCenter* center) { g_installed = center; }
+
 ToastCenter& ToastCenter::instance() {
-    static ToastCenter* c = new ToastCenter;
+    if (g_installed) return *g_installed;
+    static ToastCenter* c = new ToastCenter(platform::clock());
     return *c;
 }
 
 int ToastCenter::show(Kind kind, const QString& title, const QString& message) {
     const int id = nextId_++;
     toasts_.append({id, kind, title, message});
-    timers_[id] = platform::clock().singleShot(durationMs, [this, id] { dismiss(id); });
+    timers_[id] = clock_.singleShot(durationMs, [this, id] { dismiss(id); });
     if (QWidget* w = ModalOverlay::hostWindow()) {
-        ToastLayer* layer = ToastLayer::of(w);
+        ToastLayer* layer = ToastLayer::of(w, *this);
         layer->raise();
         layer->show();
     }
@@ -65,18 +72,18 @@ int ToastCenter::maxWidth(int windowWidth, bool tablet) {
     return tablet ? windowWidth / 2 : qMax(0, windowWidth - 2 * sideMargin);
 }
 
-ToastLayer* ToastLayer::of(QWidget* window) {
+ToastLayer* ToastLayer::of(QWidget* window, ToastCenter& center) {
     window = window->window();
     if (auto* existing = window->findChild<ToastLayer*>(QString(), Qt::FindDirectChildrenOnly)) return existing;
-    return new ToastLayer(window);
+    return new ToastLayer(window, center);
 }
 
-ToastLayer::ToastLayer(QWidget* window) : QWidget(window) {
+ToastLayer::ToastLayer(QWidget* window, ToastCenter& center) : QWidget(window), center_(center) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setGeometry(window->rect());
     window->installEventFilter(this);
-    connect(&ToastCenter::instance(), &ToastCenter::changed, this, [this] {
+    connect(&center_, &ToastCenter::changed, this, [this] {
         raise();
         update();
     });
@@ -101,7 +108,7 @@ int ToastLayer::toastHeight(const ToastCenter::Toast& t, int width) const {
 }
 
 QRect ToastLayer::toastRect(int index) const {
-    const auto toasts = ToastCenter::instance().visible();
+    const auto toasts = center_.visible();
     const bool tablet = isTabletScreen(QSizeF(width(), height()), devicePixelRatioF());
     const int w = ToastCenter::maxWidth(width(), tablet);
     int bottom = height() - ToastCenter::bottomMargin;
@@ -116,7 +123,7 @@ QRect ToastLayer::toastRect(int index) const {
 }
 
 void ToastLayer::paintEvent(QPaintEvent*) {
-    const auto toasts = ToastCenter::instance().visible();
+    const auto toasts = center_.visible();
     if (toasts.isEmpty()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -13,7 +13,7 @@
 #include "clock/clock.h"
 
 // The application's toasts: each is shown at the bottom of the window for 3 seconds (timed on
-// platform::clock(), so tests move time instead of waiting). The state lives here; ToastLayer
+// the clock given, so tests move time instead of waiting). The state lives here; ToastLayer
 // draws it.
 class ToastCenter : public QObject {
     Q_OBJECT
@@ -30,6 +30,10 @@ public:
     static constexpr int bottomMargin = 24;
 
     static ToastCenter& instance();
+    static void setInstance(ToastCenter* center);  // nullptr: the process's own again
+
+    // clock outlives the center.
+    explicit ToastCenter(platform::Clock& clock, QObject* parent = nullptr) : QObject(parent), clock_(clock) {}
 
     int show(Kind kind, const QString& title, const QString& message);
     void dismiss(int id);
@@ -45,6 +49,7 @@ signals:
     void changed();
 
 private:
+    platform::Clock& clock_;
     QList<Toast> toasts_;
     std::map<int, std::unique_ptr<platform::Timer>> timers_;
     int nextId_ = 1;
@@ -54,8 +59,8 @@ private:
 class ToastLayer : public QWidget {
     Q_OBJECT
 public:
-    // The layer of a window, created on first use.
-    static ToastLayer* of(QWidget* window);
+    // The layer of a window drawing center's toasts, created on first use.
+    static ToastLayer* of(QWidget* window, ToastCenter& center);
     QRect toastRect(int index) const;  // for tests and the gallery
 
 protected:
@@ -63,6 +68,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit ToastLayer(QWidget* window);
+    ToastLayer(QWidget* window, ToastCenter& center);
+    ToastCenter& center_;
     int toastHeight(const ToastCenter::Toast& t, int width) const;
 };

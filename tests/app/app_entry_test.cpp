@@ -1,4 +1,5 @@
 #include "app/app_entry.h"
+#include "app/app_services.h"
 #include "platform/deployment_settings.h"
 #include "support/test_util.h"
 
@@ -17,15 +18,20 @@ TEST(AppEntry, TheCustomerDisplayProcessReadsTheDeploymentProfile) {
     // The display beats into the shared folder: this test's own.
     QTemporaryDir shared;
     qputenv("DORVIK_SHARED_FOLDER", shared.path().toUtf8());
-    DeploymentSettings::setProfile(QString());
-    ASSERT_TRUE(DeploymentSettings::instance().value(Setting::storagePublicBase).isEmpty());
+    DeploymentSettings plain;
+    plain.load();
+    ASSERT_TRUE(plain.value(Setting::storagePublicBase).isEmpty());
 
-    await(dorvikMain({QStringLiteral("--customer-display")}));
-    EXPECT_EQ(DeploymentSettings::instance().value(Setting::storagePublicBase), QStringLiteral("dorvik-storage://local/"));
-    EXPECT_EQ(DeploymentSettings::instance().value(Setting::signInEmailDomain), QStringLiteral("comptes.dorvik.local"));
+    auto services = std::make_unique<AppServices>(embeddedProfile());
+    await(dorvikMain(*services, {QStringLiteral("--customer-display")}));
+    EXPECT_EQ(services->settings().value(Setting::storagePublicBase), QStringLiteral("dorvik-storage://local/"));
+    EXPECT_EQ(services->settings().value(Setting::signInEmailDomain), QStringLiteral("comptes.dorvik.local"));
 
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-    DeploymentSettings::setProfile(QString());
+    // The display window goes on a later turn; it holds the services' clock until then.
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    services.reset();
     qunsetenv("DORVIK_SHARED_FOLDER");
     if (config.isNull()) qunsetenv("DORVIK_CONFIG");
     else qputenv("DORVIK_CONFIG", config);

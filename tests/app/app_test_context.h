@@ -1,10 +1,23 @@
 #pragma once
 
 #include "app/app_context.h"
+#include "catalogue/produit_image_loader.h"
+#include "clock/clock.h"
 #include "foundation/navigator.h"
+#include "foundation/write_guard_service.h"
+#include "notifications/boutique_fcm_service.h"
+#include "platform/auth_service.h"
+#include "platform/deployment_settings.h"
+#include "platform/file_storage.h"
+#include "platform/http_client.h"
+#include "platform/key_value_store.h"
+#include "printing/printer_transport.h"
+#include "session/callable_functions.h"
+#include "session/session_user_source.h"
+#include "ui/toast_layer.h"
 
-// The application context over a test's open services (the process database and store, set by
-// its world), the reachability given and a navigator that goes nowhere unless one is given.
+// The application context over a test's open services (the database and store its world
+// opened), the reachability given and a navigator that goes nowhere unless one is given.
 inline AppContext appContextForTests(platform::Reachability& reach, Navigator* nav = nullptr) {
     struct Nowhere : Navigator {
         void push(const QString&, const docdb::Map&) override {}
@@ -12,5 +25,22 @@ inline AppContext appContextForTests(platform::Reachability& reach, Navigator* n
         void back() override {}
     };
     static Nowhere nowhere;
-    return makeAppContext(reach, nav ? *nav : nowhere);
+    static LocalSessionUserSource session;
+    return AppContext{docdb::Database::instance(),
+                      platform::KeyValueStore::instance(),
+                      platform::clock(),
+                      reach,
+                      platform::httpClient(),
+                      platform::FileStorage::hasInstance() ? &platform::FileStorage::instance() : nullptr,
+                      session,
+                      [] { return platform::AuthService::instance().idToken(); },
+                      WriteGuardService::I(),
+                      ToastCenter::instance(),
+                      platform::DeploymentSettings::instance(),
+                      nav ? *nav : nowhere,
+                      platform::AuthService::instance(),
+                      BoutiqueFcmService::instance(),
+                      CallableFunctions::instance(),
+                      PrinterTransports::instance(),
+                      ProduitImageLoader::instance()};
 }

@@ -68,27 +68,27 @@ protected:
     void SetUp() override {
         if (!testpg::available()) GTEST_SKIP() << testpg::unavailableReason().toStdString();
         server = std::make_unique<RemoteTestServer>(RemoteTestServer::openPolicy());
-        platform::DeploymentSettings::instance().set(platform::Setting::apiBaseUrl, server->root.toString() + QStringLiteral("api/"));
+        services = std::make_unique<AppServices>();
+        services->settings().set(platform::Setting::apiBaseUrl, server->root.toString() + QStringLiteral("api/"));
         AppServices::setDataFolder(dir.path());
-        AppServices::instance().setReachability(std::make_shared<platform::FakeReachability>());
+        services->setReachability(std::make_shared<platform::FakeReachability>());
         platform::FileStorage::setInstance(nullptr);
     }
     void TearDown() override {
         if (!server) return;
-        AppServices::instance().stopForTests();
-        Database::setInstance(nullptr);
-        WriteGuardService::resetForTests();
+        services->stopForTests();
+        services->guard().reset();
         server.reset();
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        services.reset();
         Database::setInstance(LocalClient::openInMemory());
-        platform::DeploymentSettings::instance().set(platform::Setting::apiBaseUrl, QString());
         AppServices::setDataFolder(QString());
         platform::FileStorage::setInstance(nullptr);
         platform::AuthService::setFactory([](const QString& name) {
             platform::LocalAuthService::Options o;
             o.folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
             o.name = name;
-            return std::make_shared<platform::LocalAuthService>(o);
+            return std::make_shared<platform::LocalAuthService>(o, platform::clock());
         });
     }
     // The newcomer's path on the server: the code sent to the number, the one the console printed
@@ -111,9 +111,8 @@ protected:
     }
 
     void start() {
-        Database::setInstance(nullptr);
-        WriteGuardService::resetForTests();
-        await(AppServices::instance().start());
+        services->guard().reset();
+        await(services->start());
     }
     std::shared_ptr<remote::RemoteClient> device() const {
         return std::dynamic_pointer_cast<remote::RemoteClient>(Database::instance().client());
@@ -134,6 +133,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<RemoteTestServer> server;
+    std::unique_ptr<AppServices> services;
 };
 
 TEST_F(SharedStartTest, ATillPointedAtTheServerSignsInThereAndItsWritesReachIt) {
@@ -157,7 +157,7 @@ TEST_F(SharedStartTest, ATillPointedAtTheServerSignsInThereAndItsWritesReachIt) 
 
     // Started again: still signed in, with a token renewed from the kept session.
     ASSERT_TRUE(settled());
-    AppServices::instance().stopForTests();
+    services->stopForTests();
     platform::AuthService::resetInstances();
     start();
     ASSERT_TRUE(platform::AuthService::instance().currentUser());

@@ -137,7 +137,7 @@ protected:
         deps.clock = &platform::clock();
         deps.dataFolder = folder;
         deps.db = db;
-        admin = std::make_shared<platform::LocalAuthAdmin>(ao);
+        admin = std::make_shared<platform::LocalAuthAdmin>(ao, platform::clock());
         deps.auth = admin;
         deps.console = [this](const QString& line) { console << line; };
         server = std::make_unique<backend::BackendServer>(deps);
@@ -305,7 +305,7 @@ protected:
         platform::LocalAuthService::Options o;
         o.folder = folder;
         o.name = QStringLiteral("probe");
-        platform::LocalAuthService probe(o);
+        platform::LocalAuthService probe(o, platform::clock());
         try {
             await(probe.signIn(email, password));
             await(probe.signOut());

@@ -145,7 +145,7 @@ protected:
         platform::LocalAuthService::Options o;
         o.folder = world.folder();
         o.name = QStringLiteral("probe");
-        platform::LocalAuthService auth(o);
+        platform::LocalAuthService auth(o, world.clock);
         try {
             await(auth.signIn(email, password));
             return true;

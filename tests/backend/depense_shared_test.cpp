@@ -3,6 +3,7 @@
 #include "app_indexes/application_indexes.h"
 #include "backend/file_api.h"
 #include "document_api_fixture.h"
+#include "clock/clock.h"
 #include "platform/http_client.h"
 #include "platform/server_file_storage.h"
 
@@ -54,7 +55,8 @@ protected:
     }
 
     QTemporaryDir storageDir;
-    platform::NetworkHttpClient http;
+    platform::SystemClock httpClock;
+    platform::NetworkHttpClient http(httpClock);
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "backend/file_api.h"
 #include "backend/storage_rules.h"
 #include "backend_fixture.h"
+#include "clock/clock.h"
 #include "platform/http_client.h"
 #include "platform/server_file_storage.h"
 #include "raw_http_client.h"
@@ -53,7 +54,8 @@ protected:
     }
 
     QTemporaryDir storageDir;
-    platform::NetworkHttpClient http;
+    platform::SystemClock httpClock;
+    platform::NetworkHttpClient http(httpClock);
     platform::AuthUser ua, ub;
     std::unique_ptr<ServerFileStorage> deviceA, deviceB;
 };

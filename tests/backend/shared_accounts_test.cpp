@@ -1,5 +1,7 @@
 #include "backend_fixture.h"
 
+#include "clock/clock.h"
+#include "platform/http_client.h"
 #include "platform/remote_auth_service.h"
 
 #include <QFile>
@@ -29,9 +31,11 @@ protected:
         o.folder = deviceDir.path();
         o.name = name;
         o.apiBase = server->apiBaseUrl();
-        return std::make_unique<platform::RemoteAuthService>(o);
+        return std::make_unique<platform::RemoteAuthService>(o, http, clock);
     }
     QTemporaryDir deviceDir;  // the till's own data folder, apart from the server's
+    platform::SystemClock clock;
+    platform::NetworkHttpClient http{clock};
 };
 
 TEST_F(SharedAccountsTest, ASignInOnTheServerSurvivesARestartAndGivesTokensTheServerTakes) {

@@ -66,7 +66,8 @@ TEST(WebImage, TheSearchAddressCarriesTheWholeNameAndTheImageTab) {
 
 TEST(WebImage, OnlyAPictureFromAWebAddressBecomesAJpegFile) {
     TestWorld world;
-    platform::NetworkHttpClient http;
+    platform::SystemClock httpClock;
+    platform::NetworkHttpClient http(httpClock);
     WebStandIn web;
     ASSERT_GT(web.port, 0);
     const QString folder = world.folder() + QStringLiteral("/downloads");
@@ -97,7 +98,8 @@ TEST(WebImage, OnlyAPictureFromAWebAddressBecomesAJpegFile) {
 
 TEST(WebImage, AStalledAnswerGivesNoneAfterFifteenSeconds) {
     TestWorld world;
-    platform::NetworkHttpClient http;
+    platform::SystemClock httpClock;
+    platform::NetworkHttpClient http(httpClock);
     WebStandIn web;
     auto task = WebImage::download(http, world.clock, web.stalled(), world.folder());
     QTest::qWaitFor([&] { return !web.held.empty(); }, 5000);

@@ -15,7 +15,7 @@ protected:
     }
     DashboardCounts week(const Boutique& b, Path p) {
         QList<QDate> days;
-        for (const QDateTime& d : Dates::getCurrentWeekDays()) days << d.date();
+        for (const QDateTime& d : Dates::getCurrentWeekDays(world.clock.now())) days << d.date();
         return await(DashboardFigures::week(world.db(), b, days, p));
     }
     DashboardCounts year(const Boutique& b, Path p) {

@@ -3,6 +3,8 @@
 // and hearing back replays it after a restart.
 #include "remote_fixture.h"
 
+#include "clock/clock.h"
+#include "platform/deployment_settings.h"
 #include "platform/local_auth_admin.h"
 #include "platform/id_token.h"
 #include "support/pg_test_cluster.h"
@@ -47,8 +49,8 @@ protected:
         o.folder = dir.path();
         o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
         o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
-        const platform::AuthUser user = platform::LocalAuthAdmin(o).createAccount("caisse@dorvik.test", "secret-1");
-        token = platform::IdTokenSigner::fromSettingsOrFolder(dir.path()).sign(user);
+        const platform::AuthUser user = platform::LocalAuthAdmin(o, clock).createAccount("caisse@dorvik.test", "secret-1");
+        token = platform::IdTokenSigner::fromSettingsOrFolder(platform::DeploymentSettings(), dir.path(), clock).sign(user);
         const Map e1{{"id", "E1"}};
         std::vector<Write> seed{
             Write{Write::Kind::Set, "utilisateurs/" + user.uid, Map{{"nom", "Caissier"}, {"entreprise", e1}}, {}},
@@ -111,6 +113,7 @@ protected:
 
     static constexpr qint64 kStart = 1000;
     QTemporaryDir dir;
+    platform::SystemClock clock;
     store::PgSettings pg;
     std::shared_ptr<LocalClient> store;
     quint16 port = 0, feedPort = 0;

@@ -1,6 +1,7 @@
 // The shared server as its own process, without an SMS account: the verification codes it
 // would send stay out of its console unless it is started as a development server.
 #include "docdb/local_client.h"
+#include "clock/clock.h"
 #include "platform/http_client.h"
 #include "support/pg_test_cluster.h"
 #include "support/test_util.h"
@@ -45,7 +46,8 @@ SentCode sendCodeThroughServer(const QTemporaryDir& dir, const docdb::store::PgS
     SentCode out;
     if (!server.waitForStarted() || !server.waitForReadyRead(30'000)) return out;
     out.console = server.readAllStandardOutput();
-    platform::NetworkHttpClient http;
+    platform::SystemClock httpClock;
+    platform::NetworkHttpClient http(httpClock);
     platform::HttpRequest req;
     req.method = "POST";
     req.url = QUrl(QStringLiteral("http://127.0.0.1:%1/api/send-code").arg(port));

@@ -1,6 +1,7 @@
 #include "clock/clock.h"
 #include "docdb/remote/remote_transport.h"
 #include "docdb/value_codec.h"
+#include "platform/http_client.h"
 #include "platform/remote_auth_service.h"
 #include "support/test_util.h"
 
@@ -105,10 +106,10 @@ protected:
         platform::RemoteAuthService::Options o;
         o.folder = dir.path();
         o.apiBase = stand.apiBase();
-        auth = std::make_unique<platform::RemoteAuthService>(o);
+        auth = std::make_unique<platform::RemoteAuthService>(o, http, fake);
         await(auth->signIn(QStringLiteral("caisse@dorvik.test"), QStringLiteral("secret-1")));
         transport = std::make_unique<remote::HttpTransport>(
-            stand.root(), remote::HttpTransport::TokenSource([this] { return auth->idToken(); }));
+            stand.root(), remote::HttpTransport::TokenSource([this] { return auth->idToken(); }), fake);
         // The sign-in's id token is past its renewal time: the next request asks for one.
         fake.advance(3600 * 1000);
         stand.tokenPosts = 0;
@@ -139,6 +140,7 @@ protected:
     }
 
     platform::FakeClock fake;
+    platform::NetworkHttpClient http{fake};
     QTemporaryDir dir;
     ServerStandIn stand;
     std::unique_ptr<platform::RemoteAuthService> auth;

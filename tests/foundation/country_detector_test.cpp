@@ -56,14 +56,19 @@ bool until(F cond) {
     return cond();
 }
 
+// The clock of a test: fake, so the 4 s and 6 s limits pass without waiting.
+struct FakeTime {
+    platform::FakeClock clock;
+    platform::NetworkHttpClient http{clock};
+
 struct Race {
     std::vector<std::unique_ptr<StandIn>> servers;
     std::unique_ptr<CountryDetector> detector;
-    explicit Race(std::vector<std::unique_ptr<StandIn>> s, const QString& locale = QStringLiteral("fr_SN"))
+    Race(FakeTime& t, std::vector<std::unique_ptr<StandIn>> s, const QString& locale = QStringLiteral("fr_SN"))
         : servers(std::move(s)) {
         QStringList bases;
         for (auto& srv : servers) bases << srv->base();
-        detector = std::make_unique<CountryDetector>(platform::httpClient(), bases);
+        detector = std::make_unique<CountryDetector>(t.http, t.clock, bases);
         detector->setLocaleName(locale);
     }
     int requests() const {
@@ -79,11 +84,6 @@ std::vector<std::unique_ptr<StandIn>> six(std::initializer_list<std::pair<int, c
     return v;
 }
 
-// The clock of a test: fake, so the 4 s and 6 s limits pass without waiting.
-struct FakeTime {
-    platform::FakeClock clock;
-    FakeTime() { platform::setClock(&clock); }
-    ~FakeTime() { platform::setClock(nullptr); }
 };
 
 }  // namespace
@@ -118,7 +118,7 @@ TEST(CountryParse, LocaleFallbackReplacesWithdrawnCodesAndDefaultsToGuinea) {
 
 TEST(CountryDetection, FirstValidAnswerWinsAndLaterOnesAreIgnored) {
     FakeTime t;
-    Race race(six({{200, R"({"country":"GIN"})"},
+    Race race(t, six({{200, R"({"country":"GIN"})"},
                    {200, R"({"success":false,"country_code":"FR"})"},
                    {200, R"({"country":" gn "})"},
                    {500, ""},
@@ -133,7 +133,7 @@ TEST(CountryDetection, FirstValidAnswerWinsAndLaterOnesAreIgnored) {
 
 TEST(CountryDetection, EveryLookupFailingFallsBackToTheLocaleAtOnce) {
     FakeTime t;
-    Race race(six({{500, ""}, {500, ""}, {500, ""}, {500, ""}, {500, ""}, {500, ""}}), QStringLiteral("fr_ZR"));
+    Race race(t, six({{500, ""}, {500, ""}, {500, ""}, {500, ""}, {500, ""}, {500, ""}}), QStringLiteral("fr_ZR"));
     std::optional<QString> got;
     race.detector->getCountry(nullptr, [&](const QString& c) { got = c; });
     ASSERT_TRUE(until([&] { return got.has_value(); }));
@@ -144,7 +144,7 @@ TEST(CountryDetection, EveryLookupFailingFallsBackToTheLocaleAtOnce) {
 
 TEST(CountryDetection, UnsuccessfulObjectDoesNotCountEvenWhenItIsTheOnlyAnswer) {
     FakeTime t;
-    Race race(six({{500, ""}, {200, R"({"success":false,"country_code":"FR"})"}, {500, ""}, {500, ""}, {503, ""},
+    Race race(t, six({{500, ""}, {200, R"({"success":false,"country_code":"FR"})"}, {500, ""}, {500, ""}, {503, ""},
                    {200, "loc=SEN\n"}}));
     std::optional<QString> got;
     race.detector->getCountry(nullptr, [&](const QString& c) { got = c; });
@@ -154,7 +154,7 @@ TEST(CountryDetection, UnsuccessfulObjectDoesNotCountEvenWhenItIsTheOnlyAnswer) 
 
 TEST(CountryDetection, TraceLineDecidesWhenOthersFail) {
     FakeTime t;
-    Race race(six({{500, ""}, {500, ""}, {500, ""}, {500, ""}, {500, ""}, {200, "ip=1.2.3.4\nloc=ml\nwarp=off"}}));
+    Race race(t, six({{500, ""}, {500, ""}, {500, ""}, {500, ""}, {500, ""}, {200, "ip=1.2.3.4\nloc=ml\nwarp=off"}}));
     std::optional<QString> got;
     race.detector->getCountry(nullptr, [&](const QString& c) { got = c; });
     ASSERT_TRUE(until([&] { return got.has_value(); }));
@@ -166,7 +166,7 @@ TEST(CountryDetection, SilentServicesTimeOutAtFourSecondsEach) {
     FakeTime t;
     std::vector<std::unique_ptr<StandIn>> silent;
     for (int i = 0; i < 6; ++i) silent.push_back(std::make_unique<StandIn>(200, "GN", false));
-    Race race(std::move(silent), QStringLiteral("en"));
+    Race race(t, std::move(silent), QStringLiteral("en"));
     std::optional<QString> got;
     race.detector->getCountry(nullptr, [&](const QString& c) { got = c; });
     ASSERT_TRUE(until([&] { return race.requests() == 6; }));
@@ -180,7 +180,7 @@ TEST(CountryDetection, SilentServicesTimeOutAtFourSecondsEach) {
 TEST(CountryDetection, RaceEndsWithTheLocaleAtSixSeconds) {
     FakeTime t;
     FakeHttpClient never;  // no response scripted: only the 6 s limit of the race can finish it
-    CountryDetector d(never, {"http://a", "http://b", "http://c", "http://d", "http://e", "http://f"});
+    CountryDetector d(never, t.clock, {"http://a", "http://b", "http://c", "http://d", "http://e", "http://f"});
     d.setLocaleName(QStringLiteral("fr_CI"));
     std::optional<QString> got;
     d.getCountry(nullptr, [&](const QString& c) { got = c; });
@@ -200,7 +200,7 @@ TEST(CountryDetection, RaceEndsWithTheLocaleAtSixSeconds) {
 
 TEST(CountryDetection, CallersShareOneDetectionAndDestroyedReceiversAreSkipped) {
     FakeTime t;
-    Race race(six({{200, R"({"country":"SN"})"}, {500, ""}, {500, ""}, {500, ""}, {500, ""}, {500, ""}}));
+    Race race(t, six({{200, R"({"country":"SN"})"}, {500, ""}, {500, ""}, {500, ""}, {500, ""}, {500, ""}}));
     int calls = 0;
     auto gone = std::make_unique<QObject>();
     race.detector->getCountry(gone.get(), [&](const QString&) { ++calls; });

@@ -13,11 +13,6 @@ struct LocaleRestorer {
     ~LocaleRestorer() { AppTranslations::setLocale(saved); }
 };
 
-struct ClockScope {
-    platform::FakeClock fake;
-    explicit ClockScope(QDateTime at) : fake(at) { platform::setClock(&fake); }
-    ~ClockScope() { platform::setClock(nullptr); }
-};
 
 TEST(DatesFormat, FixedPatterns) {
     struct Case { QString iso; QString dateFormatFr; QString dateFormatEn; QString dateTime; QString dateFr; };
@@ -118,8 +113,7 @@ TEST(DatesWeek, StartsOnMondayAndKeepsTheTimeOfDay) {
         {QDate(2027, 1, 1), QDate(2026, 12, 28)},    // Friday across the year end
     };
     for (const auto& c : cases) {
-        ClockScope clock(QDateTime(c.today, QTime(21, 57, 3)));
-        const QList<QDateTime> days = Dates::getCurrentWeekDays();
+        const QList<QDateTime> days = Dates::getCurrentWeekDays(QDateTime(c.today, QTime(21, 57, 3)));
         ASSERT_EQ(days.size(), 7);
         for (int i = 0; i < 7; ++i) {
             EXPECT_EQ(days[i].date(), c.monday.addDays(i)) << c.today.toString().toStdString();
@@ -129,8 +123,7 @@ TEST(DatesWeek, StartsOnMondayAndKeepsTheTimeOfDay) {
 }
 
 TEST(DatesYear, FirstOfEachMonthAtMidnight) {
-    ClockScope clock(QDateTime(QDate(2026, 8, 20), QTime(15, 0)));
-    const QList<QDateTime> months = Dates::getCurrentYearMonths();
+    const QList<QDateTime> months = Dates::getCurrentYearMonths(QDateTime(QDate(2026, 8, 20), QTime(15, 0)));
     ASSERT_EQ(months.size(), 12);
     for (int m = 0; m < 12; ++m) EXPECT_EQ(months[m], QDateTime(QDate(2026, m + 1, 1), QTime(0, 0)));
 }

@@ -169,19 +169,17 @@ TEST(ParseFirestoreBool, ReadsTheOldStoredForms) {
 
 class TouchTapGuardTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::setClock(&clock); TouchTapGuard::instance().reset(); }
-    void TearDown() override { TouchTapGuard::instance().reset(); platform::setClock(nullptr); }
     platform::FakeClock clock;
+    TouchTapGuard guard{clock};
 };
 
 TEST_F(TouchTapGuardTest, RunsEveryTapAtOnceByDefault) {
     int runs = 0;
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(TouchTapGuard::instance().run([&] { ++runs; }));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(guard.run([&] { ++runs; }));
     EXPECT_EQ(runs, 3);
 }
 
 TEST_F(TouchTapGuardTest, WithAMinimumInterval_DropsTapsThatComeTooSoon) {
-    auto& guard = TouchTapGuard::instance();
     guard.setMinIntervalMs(500);
     int runs = 0;
     struct Step { qint64 advanceMs; bool runs; };
@@ -200,10 +198,10 @@ TEST_F(DeferOverlayTest, WaitsWhileAnOverlayIsOpen_AtMostTwelveSteps) {
     for (const Case c : {Case{0, 1}, Case{3, 4}, Case{100, 12}}) {
         int checks = 0;
         bool done = false;
-        auto task = [](std::function<bool()> open, bool& d) -> QCoro::Task<void> {
-            co_await deferOverlayPresentation(std::move(open));
+        auto task = [](platform::Clock& on, std::function<bool()> open, bool& d) -> QCoro::Task<void> {
+            co_await deferOverlayPresentation(on, std::move(open));
             d = true;
-        }([&, c] { return checks++ < c.openFor; }, done);
+        }(clock, [&, c] { return checks++ < c.openFor; }, done);
         for (int i = 0; i < 20 && !done; ++i) {
             QCoreApplication::processEvents();
             if (!done) clock.advance(OverlayDeferral::stepMs);
@@ -215,10 +213,10 @@ TEST_F(DeferOverlayTest, WaitsWhileAnOverlayIsOpen_AtMostTwelveSteps) {
 
 TEST_F(DeferOverlayTest, ReturnsOnlyAfterTheCurrentTurn) {
     bool done = false;
-    auto task = [](bool& d) -> QCoro::Task<void> {
-        co_await deferOverlayPresentation();
+    auto task = [](platform::Clock& on, bool& d) -> QCoro::Task<void> {
+        co_await deferOverlayPresentation(on);
         d = true;
-    }(done);
+    }(clock, done);
     EXPECT_FALSE(done);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

@@ -1,4 +1,5 @@
 #include "foundation/dorvik_key_value_store.h"
+#include "clock/clock.h"
 #include "platform/key_value_store.h"
 #include "support/test_util.h"
 
@@ -14,11 +15,11 @@ class DorvikStore : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = QDir(tmp.path()).filePath("missing/parents/Dorvik");
-        DorvikKeyValueStore::resetForTests();
+        DorvikKeyValueStore::resetForTests(store);
         DorvikKeyValueStore::setStorageDirectoryOverride(folder);
     }
     void TearDown() override {
-        DorvikKeyValueStore::resetForTests();
+        DorvikKeyValueStore::resetForTests(store);
         DorvikKeyValueStore::setStorageDirectoryOverride(QString());
     }
     QString file(const QString& name) const { return QDir(folder).filePath(name); }
@@ -29,23 +30,24 @@ protected:
     }
     QTemporaryDir tmp;
     QString folder;
+    platform::SystemClock clock;
+    platform::KeyValueStore store{clock};
 };
 
 TEST_F(DorvikStore, InitTwice_OpensOnce_AndCreatesAMissingFolder) {
-    await(DorvikKeyValueStore::init());
-    await(DorvikKeyValueStore::init());
+    await(DorvikKeyValueStore::init(store, clock));
+    await(DorvikKeyValueStore::init(store, clock));
     EXPECT_TRUE(QDir(folder).exists());
     EXPECT_TRUE(DorvikKeyValueStore::isInitialized());
     EXPECT_EQ(DorvikKeyValueStore::openCount(), 1);
-    EXPECT_EQ(platform::KeyValueStore::instance().folder(), folder);
+    EXPECT_EQ(store.folder(), folder);
 }
 
 TEST_F(DorvikStore, CorruptDataAndBackup_BothKeptAsideAndTheStoreOpensEmpty) {
     QDir().mkpath(folder);
     write(file(platform::KeyValueStore::dataFileName()), "\x01garbage");
     write(file(platform::KeyValueStore::backupFileName()), "older garbage");
-    await(DorvikKeyValueStore::init());
-    auto& store = platform::KeyValueStore::instance();
+    await(DorvikKeyValueStore::init(store, clock));
     EXPECT_TRUE(store.isOpen());
     EXPECT_TRUE(store.keys().isEmpty());
     EXPECT_FALSE(store.hasData("user"));
@@ -55,18 +57,18 @@ TEST_F(DorvikStore, CorruptDataAndBackup_BothKeptAsideAndTheStoreOpensEmpty) {
 }
 
 TEST_F(DorvikStore, DocumentsFolderIsOwnerOnly) {
-    await(DorvikKeyValueStore::init());
+    await(DorvikKeyValueStore::init(store, clock));
     EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeGroup | QFileDevice::ExeOther),
               QFileDevice::Permissions());
 }
 
 TEST_F(DorvikStore, KeptDataSurvivesARestart) {
-    await(DorvikKeyValueStore::init());
-    platform::KeyValueStore::instance().write("connected", docdb::Value(true));
-    platform::KeyValueStore::instance().flush();
-    DorvikKeyValueStore::resetForTests();
-    await(DorvikKeyValueStore::init());
-    EXPECT_TRUE(platform::KeyValueStore::instance().hasData("connected"));
+    await(DorvikKeyValueStore::init(store, clock));
+    store.write("connected", docdb::Value(true));
+    store.flush();
+    DorvikKeyValueStore::resetForTests(store);
+    await(DorvikKeyValueStore::init(store, clock));
+    EXPECT_TRUE(store.hasData("connected"));
 }
 
 TEST_F(DorvikStore, DefaultFolder_IsTheDocumentsFolderWithTheAppSubfolder) {

@@ -17,14 +17,14 @@ std::exception_ptr dbError(const char* code, const QString& message) {
 class IndexDebug : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::DeploymentSettings::instance().set(platform::Setting::docdbConsoleHost, kHost);
+        FirestoreIndexDebug::setConsoleHost(kHost);
         IDX::setConsoleSink([this](const QString& l) { lines << l; });
         IDX::setDeveloperLogSink([this](const IDX::DeveloperLogEntry& e) { dev.push_back(e); });
     }
     void TearDown() override {
         IDX::setConsoleSink({});
         IDX::setDeveloperLogSink({});
-        platform::DeploymentSettings::instance().set(platform::Setting::docdbConsoleHost, QString());
+        FirestoreIndexDebug::setConsoleHost(QString());
     }
     QStringList lines;
     std::vector<IDX::DeveloperLogEntry> dev;

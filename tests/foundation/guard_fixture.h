@@ -7,20 +7,20 @@
 
 #include <gtest/gtest.h>
 
-// A fake clock, a fake reachability service and a fresh guard for each test.
+// A fake clock, a fake reachability service and a fresh guard on that clock for each test.
 class GuardFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::setClock(&clock);
-        WriteGuardService::resetForTests();
+        WriteGuardService::setInstance(&guard_);
         reach = std::make_shared<platform::FakeReachability>();
     }
     void TearDown() override {
         reach->release();
-        WriteGuardService::resetForTests();
+        WriteGuardService::setInstance(nullptr);
         platform::setClock(nullptr);
     }
-    WriteGuardService& guard() { return WriteGuardService::I(); }
+    WriteGuardService& guard() { return guard_; }
 
     // Starts the guard with the given first answer; offline is confirmed 3 s later.
     void startGuard(WriteConnectivityState target) {
@@ -32,4 +32,7 @@ protected:
 
     platform::FakeClock clock;
     std::shared_ptr<platform::FakeReachability> reach;
+
+private:
+    WriteGuardService guard_{clock};
 };

@@ -34,10 +34,10 @@ TEST_F(OfflineSafe, OfflineGuardedUpdate_ReturnsAtOnceAndCacheReadShowsIt) {
     seed(QStringLiteral("produits/p1"), Map{{"nom", "Riz"}, {"stock", 3}});
     client->commitMode = ScriptedClient::CommitMode::pending;  // the server never answers
 
-    guardedUpdate(produit("p1"), Map{{"stock", 2}});
+    guardedUpdate(guard(), produit("p1"), Map{{"stock", 2}});
     EXPECT_EQ(client->pendingCommits(), 1);
 
-    auto read = getDocOfflineSafe(produit("p1"));
+    auto read = getDocOfflineSafe(guard(), produit("p1"));
     ASSERT_TRUE(read.isReady());
     const auto snap = await(std::move(read));
     EXPECT_EQ(snap.get("stock"), Value(2));
@@ -47,11 +47,11 @@ TEST_F(OfflineSafe, OfflineGuardedUpdate_ReturnsAtOnceAndCacheReadShowsIt) {
 
 TEST_F(OfflineSafe, GuardedWrites_AreHandedToTheClientInCallOrder) {
     startGuard(S::online);
-    guardedSet(produit("p1"), Map{{"a", 1}, {"b", 1}});
-    guardedSet(produit("p1"), Map{{"b", 2}}, docdb::SetOptions{true, std::nullopt});
-    guardedUpdate(produit("p1"), Map{{"a", 3}});
-    const auto added = guardedAdd(db->collection(QStringLiteral("produits")), Map{{"nom", "Sucre"}});
-    guardedDelete(produit("gone"));
+    guardedSet(guard(), produit("p1"), Map{{"a", 1}, {"b", 1}});
+    guardedSet(guard(), produit("p1"), Map{{"b", 2}}, docdb::SetOptions{true, std::nullopt});
+    guardedUpdate(guard(), produit("p1"), Map{{"a", 3}});
+    const auto added = guardedAdd(guard(), db->collection(QStringLiteral("produits")), Map{{"nom", "Sucre"}});
+    guardedDelete(guard(), produit("gone"));
     EXPECT_EQ(client->server[QStringLiteral("produits/p1")], (Map{{"a", 3}, {"b", 2}}));
     EXPECT_EQ(added.path().section('/', 0, 0), "produits");
     EXPECT_EQ(added.id().size(), 20);
@@ -63,22 +63,22 @@ TEST_F(OfflineSafe, RefusedGuardedUpdate_RaisesNothingAndTheIndicatorShowsIt) {
     startGuard(S::online);
     seed(QStringLiteral("produits/p1"), Map{{"stock", 3}});
     client->commitMode = ScriptedClient::CommitMode::pending;
-    EXPECT_NO_THROW(guardedUpdate(produit("p1"), Map{{"stock", 1}}));
+    EXPECT_NO_THROW(guardedUpdate(guard(), produit("p1"), Map{{"stock", 1}}));
     EXPECT_FALSE(guard().lastWriteError());
 
     client->settlePending(docdb::Error(docdb::Code::PermissionDenied, QStringLiteral("Missing or insufficient permissions.")));
     clock.advance(0);
     ASSERT_TRUE(guard().lastWriteError());
     EXPECT_EQ(*guard().lastWriteError(), "[permission-denied] Missing or insufficient permissions.");
-    EXPECT_TRUE(currentConnectivityIndicatorLook().failed());
+    EXPECT_TRUE(currentConnectivityIndicatorLook(guard()).failed());
 }
 
 TEST_F(OfflineSafe, ImmediatelyRefusedGuardedSet_RaisesNothingAndIsReported) {
     startGuard(S::online);
     client->commitMode = ScriptedClient::CommitMode::refuse;
-    EXPECT_NO_THROW(guardedSet(produit("p1"), Map{{"a", 1}}));
+    EXPECT_NO_THROW(guardedSet(guard(), produit("p1"), Map{{"a", 1}}));
     clock.advance(0);
-    EXPECT_TRUE(currentConnectivityIndicatorLook().failed());
+    EXPECT_TRUE(currentConnectivityIndicatorLook(guard()).failed());
 }
 
 // ---- batches ----------------------------------------------------------------------------------
@@ -98,7 +98,7 @@ TEST_F(OfflineSafe, Batch_PendingAt1200ms_ReturnsYes_LaterFailureShowsItsLabel) 
     client->commitMode = ScriptedClient::CommitMode::pending;
     auto batch = db->batch();
     batch.update(produit("p1"), Map{{"stock", 0}});
-    auto t = commitBatchOfflineSafe(std::move(batch), QStringLiteral("saveCommande"));
+    auto t = commitBatchOfflineSafe(guard(), std::move(batch), QStringLiteral("saveCommande"));
     clock.advance(1199);
     EXPECT_FALSE(t.isReady());
     clock.advance(1);
@@ -108,19 +108,19 @@ TEST_F(OfflineSafe, Batch_PendingAt1200ms_ReturnsYes_LaterFailureShowsItsLabel) 
 
     client->settlePending(client->refusal);
     clock.advance(0);
-    const auto look = currentConnectivityIndicatorLook();
+    const auto look = currentConnectivityIndicatorLook(guard());
     EXPECT_EQ(look.textKey, "offline_write_failed");
     EXPECT_EQ(look.context, "saveCommande");
     EXPECT_TRUE(look.text().contains("saveCommande"));
     reach->emitConnected();  // the failure look stays after the network returns
-    EXPECT_TRUE(currentConnectivityIndicatorLook().failed());
+    EXPECT_TRUE(currentConnectivityIndicatorLook(guard()).failed());
 }
 
 TEST_F(OfflineSafe, Batch_PendingThenAccepted_ReportsNothing) {
     client->commitMode = ScriptedClient::CommitMode::pending;
     auto batch = db->batch();
     batch.set(produit("p1"), Map{{"a", 1}});
-    auto t = commitBatchOfflineSafe(std::move(batch));
+    auto t = commitBatchOfflineSafe(guard(), std::move(batch));
     clock.advance(1200);
     EXPECT_TRUE(await(std::move(t)));
     client->settlePending(std::nullopt);
@@ -136,7 +136,7 @@ TEST_F(OfflineSafe, Batch_AfterOneTimedOut_LaterBatchesDoNotWaitUntilTheServerAn
     auto pendingBatch = [&](int i) {
         auto batch = db->batch();
         batch.set(produit(QString::number(i)), Map{{"i", i}});
-        return commitBatchOfflineSafe(std::move(batch), QStringLiteral("saveCommande"));
+        return commitBatchOfflineSafe(guard(), std::move(batch), QStringLiteral("saveCommande"));
     };
     auto first = pendingBatch(0);
     clock.advance(offline_safe::kBatchWaitMs);
@@ -192,11 +192,11 @@ TEST_F(OfflineSafe, Batch_FailingAtOnce_ReturnsNoAndSetsTheError) {
         {"invalid batch", QString(), true, QString()},
     };
     for (const auto& c : cases) {
-        WriteGuardService::resetForTests();
+        guard().reset();
         client->commitMode = c.tooBig ? ScriptedClient::CommitMode::apply : ScriptedClient::CommitMode::refuse;
         auto batch = db->batch();
         for (int i = 0; i < (c.tooBig ? 501 : 1); ++i) batch.set(produit(QString::number(i)), Map{{"i", i}});
-        auto t = commitBatchOfflineSafe(std::move(batch), c.label);
+        auto t = commitBatchOfflineSafe(guard(), std::move(batch), c.label);
         clock.advance(0);
         ASSERT_TRUE(t.isReady()) << c.name;
         EXPECT_FALSE(await(std::move(t))) << c.name;
@@ -212,7 +212,7 @@ TEST_F(OfflineSafe, OfflineUncachedDocument_LocalViewGivesAMissingDocument) {
     startGuard(S::offline);
     seed(QStringLiteral("produits/p9"), Map{{"a", 1}}, /*cached=*/false);
     client->listenerDelayMs = 799;
-    auto t = getDocOfflineSafe(produit("p9"));
+    auto t = getDocOfflineSafe(guard(), produit("p9"));
     clock.advance(799);
     ASSERT_TRUE(t.isReady());
     const auto snap = await(std::move(t));
@@ -223,7 +223,7 @@ TEST_F(OfflineSafe, OfflineUncachedDocument_LocalViewGivesAMissingDocument) {
 TEST_F(OfflineSafe, OfflineUncachedQuery_NoSnapshotWithin800ms_TimesOut) {
     startGuard(S::offline);
     client->listenerDelayMs = 801;
-    auto t = getQueryOfflineSafe(db->collection(QStringLiteral("produits")));
+    auto t = getQueryOfflineSafe(guard(), db->collection(QStringLiteral("produits")));
     clock.advance(799);
     EXPECT_FALSE(t.isReady());
     clock.advance(1);
@@ -237,7 +237,7 @@ TEST_F(OfflineSafe, OfflineQuery_CachedCollection_ReturnsTheCacheWithoutTheServe
     startGuard(S::offline);
     seed(QStringLiteral("produits/p1"), Map{{"a", 1}});
     client->cachedCollections.insert(QStringLiteral("produits"));
-    const auto snap = await(getQueryOfflineSafe(db->collection(QStringLiteral("produits"))));
+    const auto snap = await(getQueryOfflineSafe(guard(), db->collection(QStringLiteral("produits"))));
     EXPECT_EQ(snap.size(), 1);
     EXPECT_TRUE(snap.metadata().fromCache);
     EXPECT_EQ(client->serverReads, 0);
@@ -245,19 +245,19 @@ TEST_F(OfflineSafe, OfflineQuery_CachedCollection_ReturnsTheCacheWithoutTheServe
 
 TEST_F(OfflineSafe, PermissionDenied_RaisedOnAQuery_FallsBackToTheCacheOnADocument) {
     for (S state : {S::online, S::checking}) {
-        WriteGuardService::resetForTests();
+        guard().reset();
         if (state == S::online) startGuard(S::online);
         seed(QStringLiteral("produits/p1"), Map{{"a", 1}});
         client->cachedCollections.insert(QStringLiteral("produits"));
         client->serverReadError = docdb::Error(docdb::Code::PermissionDenied, QStringLiteral("denied"));
 
         try {
-            await(getQueryOfflineSafe(db->collection(QStringLiteral("produits"))));
+            await(getQueryOfflineSafe(guard(), db->collection(QStringLiteral("produits"))));
             ADD_FAILURE() << "the query should raise";
         } catch (const docdb::Error& e) {
             EXPECT_EQ(e.code(), docdb::Code::PermissionDenied);
         }
-        const auto doc = await(getDocOfflineSafe(produit("p1")));
+        const auto doc = await(getDocOfflineSafe(guard(), produit("p1")));
         EXPECT_TRUE(doc.exists());
         EXPECT_TRUE(doc.metadata().fromCache);
     }
@@ -267,9 +267,9 @@ TEST_F(OfflineSafe, OnlineServerFailure_FallsBackToCacheThenLocalView) {
     startGuard(S::online);
     client->serverReadError = docdb::Error(docdb::Code::Unavailable, QStringLiteral("down"));
     seed(QStringLiteral("produits/p1"), Map{{"a", 1}});
-    EXPECT_TRUE(await(getDocOfflineSafe(produit("p1"))).exists());
+    EXPECT_TRUE(await(getDocOfflineSafe(guard(), produit("p1"))).exists());
 
-    auto t = getDocOfflineSafe(produit("never-seen"));
+    auto t = getDocOfflineSafe(guard(), produit("never-seen"));
     clock.advance(client->listenerDelayMs);
     ASSERT_TRUE(t.isReady());
     EXPECT_FALSE(await(std::move(t)).exists());
@@ -288,7 +288,7 @@ TEST_F(OfflineSafe, DocumentsReadTogether_FallBackOneByOneAsEachWouldAlone) {
 
     // Offline the read together misses p2 in the cache: p1 comes from the cache, p2 from the
     // local view, which has never seen it.
-    WriteGuardService::resetForTests();
+    guard().reset();
     startGuard(S::offline);
     const int serverReads = client->serverReads;
     auto t = getDocsOfflineSafe(guard(), {produit("p1"), produit("p2")});
@@ -308,7 +308,7 @@ TEST_F(OfflineSafe, DocumentsReadTogether_FallBackOneByOneAsEachWouldAlone) {
 TEST_F(OfflineSafe, CachePathErrorThatIsNoCacheMiss_GoesToTheCaller) {
     startGuard(S::offline);
     client->cacheReadError = docdb::Error(docdb::Code::Internal, QStringLiteral("cache corrupted"));
-    EXPECT_THROW(await(getDocOfflineSafe(produit("p1"))), docdb::Error);
+    EXPECT_THROW(await(getDocOfflineSafe(guard(), produit("p1"))), docdb::Error);
     EXPECT_EQ(client->listenersStarted, 0);
 }
 
@@ -333,12 +333,12 @@ TEST(OfflineSafeCacheMiss, Recognition) {
 // ---- read options and aggregates --------------------------------------------------------------
 
 TEST_F(OfflineSafe, ReadOptionsAndAggregateGate_FollowTheGuard) {
-    EXPECT_EQ(firestoreReadOptions(), docdb::Source::Cache);  // checking
-    EXPECT_FALSE(canUseFirestoreAggregates());
+    EXPECT_EQ(firestoreReadOptions(guard()), docdb::Source::Cache);  // checking
+    EXPECT_FALSE(canUseFirestoreAggregates(guard(), *db));
     startGuard(S::online);
-    EXPECT_EQ(firestoreReadOptions(), docdb::Source::Default);
-    EXPECT_TRUE(canUseFirestoreAggregates());
-    EXPECT_FALSE(canUseFirestoreSumAggregates());
+    EXPECT_EQ(firestoreReadOptions(guard()), docdb::Source::Default);
+    EXPECT_TRUE(canUseFirestoreAggregates(guard(), *db));
+    EXPECT_FALSE(canUseFirestoreSumAggregates(*db));
 }
 
 TEST_F(OfflineSafe, Aggregate_AbsentUnlessOnlineAndNoSumsAndNoFailure) {
@@ -347,7 +347,7 @@ TEST_F(OfflineSafe, Aggregate_AbsentUnlessOnlineAndNoSumsAndNoFailure) {
     const auto count = [&](bool sums) {
         std::vector<docdb::AggregateField> fields;
         fields.push_back(docdb::AggregateField{});
-        return await(getFirestoreAggregateOnline(db->collection(QStringLiteral("produits")), fields, sums));
+        return await(getFirestoreAggregateOnline(guard(), db->collection(QStringLiteral("produits")), fields, sums));
     };
     EXPECT_FALSE(count(false));  // checking
     startGuard(S::online);
@@ -368,14 +368,12 @@ TEST_F(OfflineSafe, Aggregate_EmbeddedEngineAnswersCountsAndSumsOffline) {
     fields.push_back(docdb::AggregateField{});
     fields.push_back(docdb::AggregateField{docdb::AggregateField::Kind::Sum, QStringLiteral("total"), QString()});
     // The guard is not online (checking).
-    const auto got = await(getFirestoreAggregateOnline(localDb.collection(QStringLiteral("commandes")), fields, true));
+    const auto got = await(getFirestoreAggregateOnline(guard(), localDb.collection(QStringLiteral("commandes")), fields, true));
     ASSERT_TRUE(got);
     EXPECT_EQ(got->count(), 2);
     EXPECT_EQ(got->get(QStringLiteral("sum_total")), docdb::Value(500));
-    // The process database decides the getters.
-    EXPECT_FALSE(canUseFirestoreSumAggregates());
-    docdb::Database::setInstance(local);
-    EXPECT_TRUE(canUseFirestoreAggregates());
-    EXPECT_TRUE(canUseFirestoreSumAggregates());
-    docdb::Database::setInstance(nullptr);
+    // The database given decides the getters.
+    EXPECT_FALSE(canUseFirestoreSumAggregates(*db));
+    EXPECT_TRUE(canUseFirestoreAggregates(guard(), localDb));
+    EXPECT_TRUE(canUseFirestoreSumAggregates(localDb));
 }

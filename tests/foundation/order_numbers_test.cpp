@@ -50,27 +50,23 @@ TEST(OrderNumbers, EachTillOfTheShopTakesItsOwnSlotOnceAndKeepsIt) {
         return std::optional<QList<NetworkInterfaceInfo>>(QList<NetworkInterfaceInfo>{NetworkInterfaceInfo{"wlan0", true, true, false}});
     });
     platform::FakeClock clock(kAt);
-    platform::setClock(&clock);
     docdb::Database db(docdb::LocalClient::openInMemory());
-    platform::KeyValueStore& keys = platform::KeyValueStore::instance();
+    platform::KeyValueStore keys(clock);
     keys.remove(LocalKeys::tillSlot("b1"));
     keys.remove(LocalKeys::orderNumberStand);
 
     EXPECT_EQ(await(OrderNumbers::tillSlot(db, keys, "E1", "b1")), 0);
     EXPECT_EQ(await(OrderNumbers::tillSlot(db, keys, "E1", "b1")), 0) << "kept, not taken again";
-    const QString first = await(OrderNumbers::nextOrderNumber(db, keys, "E1", "b1"));
-    const QString second = await(OrderNumbers::nextOrderNumber(db, keys, "E1", "b1"));
+    const QString first = await(OrderNumbers::nextOrderNumber(db, keys, clock, "E1", "b1"));
+    const QString second = await(OrderNumbers::nextOrderNumber(db, keys, clock, "E1", "b1"));
     EXPECT_EQ(first, "0000261213215703");
     EXPECT_EQ(second, "0001261213215703");
 
     keys.remove(LocalKeys::tillSlot("b1"));  // another till of the shop, on the same counter
     keys.remove(LocalKeys::orderNumberStand);
     EXPECT_EQ(await(OrderNumbers::tillSlot(db, keys, "E1", "b1")), 1);
-    EXPECT_EQ(await(OrderNumbers::nextOrderNumber(db, keys, "E1", "b1")), "0100261213215703");
+    EXPECT_EQ(await(OrderNumbers::nextOrderNumber(db, keys, clock, "E1", "b1")), "0100261213215703");
 
-    keys.remove(LocalKeys::tillSlot("b1"));
-    keys.remove(LocalKeys::orderNumberStand);
-    platform::setClock(nullptr);
     setNetworkInterfaceSource(nullptr);
 }
 

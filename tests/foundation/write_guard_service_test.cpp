@@ -17,11 +17,11 @@ TEST_F(WriteGuard, StartWithoutNetwork_StaysCheckingThreeSecondsThenOffline) {
     EXPECT_FALSE(guard().isOffline());
     clock.advance(2999);
     EXPECT_EQ(guard().state(), S::checking);
-    EXPECT_EQ(currentConnectivityIndicatorLook().textKey, "wifi_online");
+    EXPECT_EQ(currentConnectivityIndicatorLook(guard()).textKey, "wifi_online");
     clock.advance(1);
     EXPECT_EQ(guard().state(), S::offline);
     EXPECT_TRUE(guard().isOffline());
-    EXPECT_EQ(currentConnectivityIndicatorLook().textKey, "offline_sync_pending");
+    EXPECT_EQ(currentConnectivityIndicatorLook(guard()).textKey, "offline_sync_pending");
 }
 
 TEST_F(WriteGuard, ReachableAtStart_IsOnlineAtOnce) {
@@ -99,7 +99,7 @@ TEST_F(WriteGuard, ReportWriteError_LabelElseErrorText_KeptAfterReconnect) {
     QObject::disconnect(c);
 
     reach->emitConnected();
-    const auto look = currentConnectivityIndicatorLook();
+    const auto look = currentConnectivityIndicatorLook(guard());
     EXPECT_TRUE(look.failed());
     EXPECT_EQ(look.context, "saveCommande");
 }

@@ -55,7 +55,7 @@ protected:
     std::shared_ptr<docdb::remote::RemoteClient> newTill() {
         auto token = []() -> QCoro::Task<QString> { co_return co_await platform::AuthService::instance().idToken(); };
         auto transport = std::make_shared<docdb::remote::HttpTransport>(
-            QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(QUrl(server->apiBaseUrl()).port())), token);
+            QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(QUrl(server->apiBaseUrl()).port())), token, world.clock);
         docdb::remote::RemoteClient::Options o;
         o.retryFirstMs = 20;
         o.retryMaxMs = 200;

@@ -1,4 +1,5 @@
 #include "pdf/pdf_image_bytes.h"
+#include "clock/clock.h"
 #include "platform/http_client.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
@@ -71,7 +72,8 @@ bool until(F cond) {
 class PdfImageBytesTest : public ::testing::Test {
 protected:
     TestWorld world;
-    platform::NetworkHttpClient http;
+    platform::SystemClock httpClock;
+    platform::NetworkHttpClient http(httpClock);
     void SetUp() override { platform::setHttpClient(&http); }
     void TearDown() override { platform::setHttpClient(nullptr); }
     static std::optional<QByteArray> prepared(PdfImageBytes::ImageValue v) {

@@ -58,20 +58,18 @@ class AuthServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        DeploymentSettings::instance().set(Setting::authIdTokenKey, QString());
-        setClock(&fake);
     }
-    void TearDown() override { setClock(nullptr); }
 
     // With the issuer a back end on this folder would hold (the key setting, else the key file).
     std::unique_ptr<LocalAuthService> open(const QString& name = AuthService::defaultName) {
         LocalAuthService::Options o = cheap(dir.path(), name);
-        o.tokens = std::make_shared<const IdTokenSigner>(IdTokenSigner::fromSettingsOrFolder(dir.path()));
-        return std::make_unique<LocalAuthService>(o);
+        o.tokens = std::make_shared<const IdTokenSigner>(IdTokenSigner::fromSettingsOrFolder(settings, dir.path(), fake));
+        return std::make_unique<LocalAuthService>(o, fake);
     }
 
     QTemporaryDir dir;
     FakeClock fake;
+    DeploymentSettings settings;
 };
 
 }  // namespace
@@ -170,7 +168,7 @@ TEST_F(AuthServiceTest, NamedInstance_OddNameStaysInsideTheFolder) {
 
 TEST_F(AuthServiceTest, Registry_ReturnsOneInstancePerName) {
     const QString folder = dir.path();
-    AuthService::setFactory([folder](const QString& name) { return std::make_shared<LocalAuthService>(cheap(folder, name)); });
+    AuthService::setFactory([folder](const QString& name) { return std::make_shared<LocalAuthService>(cheap(folder, name), platform::clock()); });
     EXPECT_EQ(&AuthService::instance(), &AuthService::instance(AuthService::defaultName));
     EXPECT_EQ(&AuthService::instance(QStringLiteral("createUser")), &AuthService::instance(QStringLiteral("createUser")));
     EXPECT_NE(&AuthService::instance(), &AuthService::instance(QStringLiteral("createUser")));
@@ -212,25 +210,25 @@ TEST_F(AuthServiceTest, IdToken_KeyFileOwnerOnly_ConfiguredKeyWins) {
                                        QFileDevice::WriteOther),
               QFileDevice::Permissions());
 
-    DeploymentSettings::instance().set(Setting::authIdTokenKey, QString::fromLatin1(QByteArray(32, 'k').toBase64()));
+    settings.set(Setting::authIdTokenKey, QString::fromLatin1(QByteArray(32, 'k').toBase64()));
     auto configured = open(QStringLiteral("configured"));
     EXPECT_EQ(codeOf(configured->verifyIdToken(token)), AuthCode::InvalidIdToken);
-    DeploymentSettings::instance().set(Setting::authIdTokenKey, QStringLiteral("c2hvcnQ="));
-    EXPECT_THROW(IdTokenSigner::fromSettingsOrFolder(dir.path()), std::runtime_error);
+    settings.set(Setting::authIdTokenKey, QStringLiteral("c2hvcnQ="));
+    EXPECT_THROW(IdTokenSigner::fromSettingsOrFolder(settings, dir.path(), fake), std::runtime_error);
 }
 
 TEST_F(AuthServiceTest, IdToken_TheServiceNeverReadsTheKeyItself) {
     // As a client of a remote back end runs it: no issuer in this process.
     LocalAuthService::setEmbeddedIssuer(nullptr);
-    auto client = std::make_unique<LocalAuthService>(cheap(dir.path()));
+    auto client = std::make_unique<LocalAuthService>(cheap(dir.path()), fake);
     await(client->createAccount(kEmail, kPassword));
     EXPECT_EQ(codeOf(client->idToken()), AuthCode::Internal);
     EXPECT_FALSE(QFile::exists(QDir(dir.path()).filePath(IdTokenSigner::keyFileName())));
-    DeploymentSettings::instance().set(Setting::authIdTokenKey, QString::fromLatin1(QByteArray(32, 'k').toBase64()));
+    settings.set(Setting::authIdTokenKey, QString::fromLatin1(QByteArray(32, 'k').toBase64()));
     EXPECT_EQ(codeOf(client->idToken()), AuthCode::Internal) << "the key setting is the issuer's, not the client's";
 
     // In the embedded deployment the in-process back end's issuer is used.
-    auto issuer = std::make_shared<const IdTokenSigner>(QByteArray(32, 'e'));
+    auto issuer = std::make_shared<const IdTokenSigner>(QByteArray(32, 'e'), fake);
     LocalAuthService::setEmbeddedIssuer(issuer);
     const QString token = await(client->idToken());
     EXPECT_EQ(issuer->verify(token).email, kEmail);
@@ -242,7 +240,7 @@ TEST_F(AuthServiceTest, Session_RevokedByTheBackEndEndsHereToo) {
     ao.folder = dir.path();
     ao.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
     ao.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
-    LocalAuthAdmin admin(ao);
+    LocalAuthAdmin admin(ao, fake);
     const AuthUser user = [&] {
         auto auth = open();
         return await(auth->createAccount(kEmail, kPassword));
@@ -300,7 +298,7 @@ public:
 }  // namespace
 
 TEST_F(AuthServiceTest, FirstAuthState_WaitsForTheFirstEventAtMostTheLimit) {
-    LateAuth late(cheap(dir.path()));
+    LateAuth late(cheap(dir.path()), fake);
     auto waiting = late.firstAuthState(4000);
     fake.advance(3999);
     EXPECT_FALSE(waiting.isReady());
@@ -314,15 +312,15 @@ TEST_F(AuthServiceTest, FirstAuthState_WaitsForTheFirstEventAtMostTheLimit) {
 }
 
 TEST_F(AuthServiceTest, FinishesWithin_GivesUpAtTheLimit) {
-    auto slow = []() -> QCoro::Task<void> { co_await sleepFor(5000); };
-    auto bounded = finishesWithin(slow(), 2000);
+    auto slow = [this]() -> QCoro::Task<void> { co_await sleepFor(5000, fake); };
+    auto bounded = finishesWithin(slow(), 2000, fake);
     fake.advance(2000);
     ASSERT_TRUE(bounded.isReady());
     EXPECT_FALSE(await(std::move(bounded)));
     fake.advance(5000);  // the abandoned work ends quietly
 
     auto failing = []() -> QCoro::Task<void> { throw AuthError(AuthCode::Internal); co_return; };
-    EXPECT_FALSE(await(finishesWithin(failing(), 2000)));
+    EXPECT_FALSE(await(finishesWithin(failing(), 2000, fake)));
     auto quick = []() -> QCoro::Task<void> { co_return; };
-    EXPECT_TRUE(await(finishesWithin(quick(), 2000)));
+    EXPECT_TRUE(await(finishesWithin(quick(), 2000, fake)));
 }

@@ -19,15 +19,16 @@ TEST(AuthFileModes, DataFolderAccountsSessionAndKeyAreOwnerOnly_UnderAWideUmask)
     const mode_t previous = ::umask(022);
     QTemporaryDir dir;
     const QString folder = QDir(dir.path()).filePath("data");
-    DeploymentSettings::instance().set(Setting::authIdTokenKey, QString());
+    const DeploymentSettings settings;
+    SystemClock clock;
     {
         LocalAuthService::Options o;
         o.folder = folder;
         o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
         o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
-        LocalAuthService auth(o);
+        LocalAuthService auth(o, clock);
         await(auth.createAccount(QStringLiteral("224620000001@signin.test"), QStringLiteral("Kaloum-7731")));
-        IdTokenSigner::fromSettingsOrFolder(folder);  // makes the key file
+        IdTokenSigner::fromSettingsOrFolder(settings, folder, clock);  // makes the key file
         EXPECT_EQ(fileModeOf(folder), 0700);
         EXPECT_EQ(fileModeOf(auth.sessionFilePath()), 0600);
         EXPECT_EQ(fileModeOf(QDir(folder).filePath(LocalAuthService::accountsFileName())), 0600);

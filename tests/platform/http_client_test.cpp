@@ -62,7 +62,8 @@ QByteArray reply(int status, const QByteArray& body, const QByteArray& extra = {
 }  // namespace
 
 TEST(NetworkHttpClient, PassesStatusHeadersAndBodyThroughBothWays) {
-    platform::NetworkHttpClient http;
+    platform::SystemClock clock;
+    platform::NetworkHttpClient http(clock);
     for (int status : {200, 404, 503}) {
         StandIn server(reply(status, "{\"a\":1}", "X-Trace: t1\r\n"));
         platform::HttpRequest req;
@@ -90,8 +91,7 @@ TEST(NetworkHttpClient, PassesStatusHeadersAndBodyThroughBothWays) {
 
 TEST(NetworkHttpClient, GivesUpWhenTheTimeLimitRunsOut) {
     platform::FakeClock clock;
-    platform::setClock(&clock);
-    platform::NetworkHttpClient http;
+    platform::NetworkHttpClient http(clock);
     StandIn silent;  // takes the request, never answers
     platform::HttpRequest req;
     req.url = silent.url();
@@ -105,11 +105,11 @@ TEST(NetworkHttpClient, GivesUpWhenTheTimeLimitRunsOut) {
     EXPECT_EQ(res.error, platform::HttpError::timeout);
     EXPECT_EQ(res.status, 0);
     EXPECT_EQ(clock.pendingTimers(), 0);
-    platform::setClock(nullptr);
 }
 
 TEST(NetworkHttpClient, SaysWhyNoReplyCame) {
-    platform::NetworkHttpClient http;
+    platform::SystemClock clock;
+    platform::NetworkHttpClient http(clock);
     quint16 port;
     {
         QTcpServer closed;

@@ -35,18 +35,12 @@ QString outcome(const IdTokenSigner& signer, const QString& token) {
         return e.code();
     }
 }
-// The test's clock for platform::clock(), until the test ends.
-struct ClockInUse {
-    explicit ClockInUse(FakeClock& fake) { setClock(&fake); }
-    ~ClockInUse() { setClock(nullptr); }
-};
 }  // namespace
 
 TEST(IdTokenClaims, LifetimeAndIssueTimeBound) {
     ASSERT_GE(sodium_init(), 0);
     FakeClock fake;
-    const ClockInUse inUse(fake);
-    const IdTokenSigner signer(kKey);
+    const IdTokenSigner signer(kKey, fake);
     const qint64 now = fake.nowMs() / 1000;
     const qint64 hour = IdTokenSigner::lifetimeSeconds;
     const qint64 skew = IdTokenSigner::clockSkewSeconds;
@@ -91,15 +85,14 @@ TEST(IdTokenClaims, LifetimeAndIssueTimeBound) {
 TEST(IdTokenClaims, SessionGenerationOfNewAndEarlierTokens) {
     ASSERT_GE(sodium_init(), 0);
     FakeClock fake;
-    const ClockInUse inUse(fake);
     QTemporaryDir dir;
     LocalAuthAdmin::Options o;
     o.folder = dir.path();
     o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
     o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
-    LocalAuthAdmin admin(o);
+    LocalAuthAdmin admin(o, fake);
     const AuthUser user = admin.createAccount(QStringLiteral("1@x.test"), QStringLiteral("secret-1"));
-    const IdTokenSigner signer(kKey);
+    const IdTokenSigner signer(kKey, fake);
     const qint64 now = fake.nowMs() / 1000;
     auto withGeneration = [&](const QJsonValue& gen) {
         QJsonObject c{{QStringLiteral("uid"), user.uid}, {QStringLiteral("email"), user.email},

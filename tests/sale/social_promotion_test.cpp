@@ -153,15 +153,16 @@ TEST_F(SocialPromotionTest, DiscountLabelInStoredUnits) {
 }
 
 TEST_F(SocialPromotionTest, TrackingLinkAndShareText) {
-    platform::DeploymentSettings::instance().set(platform::Setting::storefrontPublicHost, "shops.example.test");
-    const QUrl def(InfluencerPromoShare::trackingUrl(" promo10", QString(), " Ma-Boutique "));
+    platform::DeploymentSettings settings;
+    settings.set(platform::Setting::storefrontPublicHost, "shops.example.test");
+    const QUrl def(InfluencerPromoShare::trackingUrl(settings, " promo10", QString(), " Ma-Boutique "));
     EXPECT_EQ(def.host(), "shops.example.test");
     EXPECT_EQ(def.path(), "/b/ma-boutique/c/PROMO10");
     EXPECT_EQ(def.scheme(), "https");
-    const QUrl custom(InfluencerPromoShare::trackingUrl("PROMO10", "  https://www.Ma-Boutique.com/x  ", "ma-boutique"));
+    const QUrl custom(InfluencerPromoShare::trackingUrl(settings, "PROMO10", "  https://www.Ma-Boutique.com/x  ", "ma-boutique"));
     EXPECT_EQ(custom.host(), "ma-boutique.com");
     EXPECT_EQ(custom.path(), "/c/PROMO10");
-    EXPECT_TRUE(InfluencerPromoShare::trackingUrl("A B#?", "shop.test", "s").endsWith("/c/A%20B%23%3F"));
+    EXPECT_TRUE(InfluencerPromoShare::trackingUrl(settings, "A B#?", "shop.test", "s").endsWith("/c/A%20B%23%3F"));
 
     AppTranslations::setLocale("en_US");
     SocialPromotion p = promo("percent", 10);

@@ -68,14 +68,15 @@ TEST_F(AfterSale, TheSheetShowsUnlessTheDeviceSwitchedItOff) {
 
 TEST_F(AfterSale, SwitchedOffTheStepEndsOnlyWhenTheAutomaticPrintingHas) {
     struct SlowPrinting : RecordingPrinting {
-        using RecordingPrinting::RecordingPrinting;
+        SlowPrinting(platform::KeyValueStore& s, platform::Clock& c) : RecordingPrinting(s), clock(c) {}
+        platform::Clock& clock;
         bool done = false;
         QCoro::Task<void> printAfterSale(Boutique, Commande, PrinterAutoPrintSettings) override {
-            co_await platform::sleepFor(1500);
+            co_await platform::sleepFor(1500, clock);
             done = true;
         }
     };
-    auto slow = std::make_shared<SlowPrinting>(world.kv());
+    auto slow = std::make_shared<SlowPrinting>(world.kv(), world.clock);
     printing = slow;
     TestWorld::kv().write(LocalKeys::printerAutoPrintSettings, Map{{"showPrintDialogAfterSale", false}});
     auto c = controller();

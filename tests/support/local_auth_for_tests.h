@@ -14,6 +14,6 @@ inline void useLocalAuthIn(const QString& folder) {
         o.name = name;
         o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
         o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
-        return std::make_shared<platform::LocalAuthService>(o);
+        return std::make_shared<platform::LocalAuthService>(o, platform::clock());
     });
 }

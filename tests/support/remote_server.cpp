@@ -126,7 +126,7 @@ std::shared_ptr<docdb::remote::Transport> RemoteTestServer::transport() const {
     // tests move the clock about.
     auto issuer = server_->tokenIssuer();
     const platform::AuthUser user = user_;
-    return std::make_shared<docdb::remote::HttpTransport>(root, [issuer, user] { return issuer->sign(user); });
+    return std::make_shared<docdb::remote::HttpTransport>(root, [issuer, user] { return issuer->sign(user); }, platform::clock());
 }
 
 std::shared_ptr<docdb::remote::RemoteClient> RemoteTestServer::device(std::shared_ptr<docdb::LocalClient> cache,

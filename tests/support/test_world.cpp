@@ -1,9 +1,7 @@
 #include "support/test_world.h"
 
 #include "docdb/local_client.h"
-#include "foundation/write_guard_service.h"
 #include "platform/local_auth_admin.h"
-#include "platform/deployment_settings.h"
 #include "support/faulty_client.h"
 #include "support/local_auth_for_tests.h"
 #include "support/test_util.h"
@@ -21,47 +19,48 @@ TestWorld::TestWorld(Options options) : clock(options.start) {
         platform::setClock(&clock);
         clockInstalled_ = true;
     }
+    settings_.load();
+    // The displays' shared files stay in the test's folder, never the user's.
+    settings_.set(platform::Setting::sharedFolder, sharedFolder());
+    platform::DeploymentSettings::setInstance(&settings_);
     useLocalAuthIn(folder());
     local = docdb::LocalClient::openInMemory();
-    if (options.faulty) faulty = std::make_shared<docdb::FaultyClient>(local);
-    docdb::Database::setInstance(faulty ? std::shared_ptr<docdb::Client>(faulty) : local);
+    if (options.installClock) local->setClock(clock);
+    if (options.faulty) faulty = std::make_shared<docdb::FaultyClient>(local, options.installClock ? &clock : nullptr);
+    db_ = docdb::Database(faulty ? std::shared_ptr<docdb::Client>(faulty) : local);
+    docdb::Database::setInstance(db_.client());
     // The application creates the store's folder before opening it.
     QDir().mkpath(folder() + QStringLiteral("/kv"));
-    kv().open(folder() + QStringLiteral("/kv"));
-    // The displays' shared files stay in the test's folder, never the user's.
-    setSetting(platform::Setting::sharedFolder, sharedFolder());
-    WriteGuardService::resetForTests();
+    kv_.open(folder() + QStringLiteral("/kv"));
+    platform::KeyValueStore::setInstance(&kv_);
+    WriteGuardService::setInstance(&guard_);
 }
 
 TestWorld::~TestWorld() {
     for (auto it = resets_.rbegin(); it != resets_.rend(); ++it) (*it)();
     reach->release();
-    WriteGuardService::resetForTests();
-    kv().close();
+    WriteGuardService::setInstance(nullptr);
+    platform::KeyValueStore::setInstance(nullptr);
+    kv_.close();
     platform::AuthService::resetInstances();
     docdb::Database::setInstance(nullptr);
-    auto& settings = platform::DeploymentSettings::instance();
-    for (const auto& [key, value] : savedSettings_) settings.set(key, value);
+    platform::DeploymentSettings::setInstance(nullptr);
     if (clockInstalled_) platform::setClock(nullptr);
 }
 
-std::shared_ptr<platform::LocalAuthAdmin> TestWorld::makeAdmin() const {
+std::shared_ptr<platform::LocalAuthAdmin> TestWorld::makeAdmin() {
     platform::LocalAuthAdmin::Options o;
     o.folder = folder();
     o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;  // the tests make many hashes
     o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
-    return std::make_shared<platform::LocalAuthAdmin>(o);
+    return std::make_shared<platform::LocalAuthAdmin>(o, clock);
 }
 
 QString TestWorld::signUp(const QString& email, const QString& password) {
     return await(auth().createAccount(email, password)).uid;
 }
 
-void TestWorld::setSetting(const QString& key, const QString& value) {
-    auto& settings = platform::DeploymentSettings::instance();
-    savedSettings_.try_emplace(key, settings.value(key));
-    settings.set(key, value);
-}
+void TestWorld::setSetting(const QString& key, const QString& value) { settings_.set(key, value); }
 
 void TestWorld::useEmbeddedSettings(const QString& domain) {
     setSetting(platform::Setting::signInEmailDomain, domain);

@@ -2,14 +2,15 @@
 
 #include "clock/clock.h"
 #include "docdb/database.h"
+#include "foundation/write_guard_service.h"
 #include "platform/auth_service.h"
+#include "platform/deployment_settings.h"
 #include "platform/key_value_store.h"
 #include "platform/reachability.h"
 
 #include <QTemporaryDir>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -22,16 +23,16 @@ namespace platform {
 class LocalAuthAdmin;
 }  // namespace platform
 
-// One device for one test: a fake clock, a temporary data folder, an in-memory database as the
-// process database, the local store and cheap authentication in that folder, and a fake
-// reachability. Every process-wide service it touches is reset when it goes, so tests own
-// one as a member and never repeat that set-up.
+// One device for one test: a fake clock, a temporary data folder, an in-memory database, the
+// local store, cheap authentication in that folder, the deployment's settings, the connectivity
+// guard and a fake reachability, all owned by the world and handed out to what the test builds.
+// Tests own one as a member and never repeat that set-up.
 class TestWorld {
 public:
     struct Options {
         QDateTime start = QDateTime(QDate(2026, 1, 15), QTime(10, 0));
-        bool installClock = true;  // the fake clock becomes the process clock
-        bool faulty = false;       // the process database goes through a FaultyClient
+        bool installClock = true;  // the fake clock also times the process's own services
+        bool faulty = false;       // the database goes through a FaultyClient
     };
 
     TestWorld();
@@ -43,18 +44,20 @@ public:
     QString folder() const { return dir_.path(); }
     // The folder of the files shared with the displays, named by the world's settings.
     QString sharedFolder() const { return dir_.path() + QStringLiteral("/shared"); }
-    docdb::Database& db() { return docdb::Database::instance(); }
+    docdb::Database& db() { return db_; }
     static platform::KeyValueStore& kv() { return platform::KeyValueStore::instance(); }
     static platform::AuthService& auth() { return platform::AuthService::instance(); }
+    platform::DeploymentSettings& settings() { return settings_; }
+    WriteGuardService& guard() { return guard_; }
 
     // An account administrator over the world's accounts, with the same cheap hashes.
-    std::shared_ptr<platform::LocalAuthAdmin> makeAdmin() const;
-    // A new account, signed in on the process authentication; its uid.
+    std::shared_ptr<platform::LocalAuthAdmin> makeAdmin();
+    // A new account, signed in on the world's authentication; its uid.
     QString signUp(const QString& email = QStringLiteral("224620000001@signin.test"),
                    const QString& password = QStringLiteral("secret-1"));
 
     // The embedded deployment's settings for the sign-in: e-mails in domain, no SMS account,
-    // a random id-token key and the embedded back end. The former values come back at the end.
+    // a random id-token key and the embedded back end.
     void useEmbeddedSettings(const QString& domain);
     void setSetting(const QString& key, const QString& value);
 
@@ -62,13 +65,16 @@ public:
     void atEnd(std::function<void()> reset) { resets_.push_back(std::move(reset)); }
 
     platform::FakeClock clock;
-    std::shared_ptr<docdb::LocalClient> local;    // the engine under the process database
+    std::shared_ptr<docdb::LocalClient> local;    // the engine under the database
     std::shared_ptr<docdb::FaultyClient> faulty;  // in between, when Options::faulty
     std::shared_ptr<platform::FakeReachability> reach = std::make_shared<platform::FakeReachability>();
 
 private:
     QTemporaryDir dir_;
+    platform::DeploymentSettings settings_;
+    platform::KeyValueStore kv_{clock};
+    WriteGuardService guard_{clock};
+    docdb::Database db_{nullptr};
     bool clockInstalled_ = false;
-    std::map<QString, QString> savedSettings_;
     std::vector<std::function<void()>> resets_;
 };

@@ -368,7 +368,7 @@ TEST(Gallery, RendersEveryPieceInBothLanguagesAndSizes) {
                 MakeForm::errorMessage("Le montant doit être supérieur ou égal à 1.", tr("error"));
                 MakeForm::successMessage("Produit enregistré.", tr("success"));
                 w->activateWindow();
-                ToastLayer::of(w.get())->raise();
+                ToastLayer::of(w.get(), ToastCenter::instance())->raise();
                 render(w.get(), "toast_" + tag);
                 ToastCenter::instance().clear();
                 WaitOverlay::setShown(true, w.get());

@@ -23,20 +23,13 @@ public:
 
 class WifiButton : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::setClock(&clock);
-        WriteGuardService::resetForTests();
-    }
-    void TearDown() override {
-        WriteGuardService::resetForTests();
-        platform::setClock(nullptr);
-    }
     void goOffline() {
         reach->setReachable(false);
-        await(WriteGuardService::I().init(reach));
+        await(guard.init(reach));
         clock.advance(WriteGuardService::kConfirmDelayMs);
     }
     platform::FakeClock clock;
+    WriteGuardService guard{clock};
     std::shared_ptr<platform::FakeReachability> reach = std::make_shared<platform::FakeReachability>();
 };
 
@@ -45,7 +38,7 @@ TEST_F(WifiButton, FollowsTheGuard_AndRendersEachLook) {
     page.resize(320, 120);
     page.setStyleSheet("background: #1565C0;");
     new QLabel("Caisse", &page);
-    auto* button = new OfflineWifiAppBarButton(&page);
+    auto* button = new OfflineWifiAppBarButton(guard, &page);
     button->move(272, 8);
     page.show();
     const QString outDir = QDir::temp().filePath("dorvik-wifi-button");
@@ -54,16 +47,16 @@ TEST_F(WifiButton, FollowsTheGuard_AndRendersEachLook) {
     EXPECT_EQ(button->look().textKey, "wifi_online");
     page.grab().save(outDir + "/online.png");
     // The network is up, the shared server is not: the writes waiting for it show pending.
-    WriteGuardService::I().setWritesWaitingForServer(true);
+    guard.setWritesWaitingForServer(true);
     EXPECT_EQ(button->look().textKey, "offline_sync_pending");
     EXPECT_EQ(button->look().icon, WifiIconKind::wifiOff);
-    WriteGuardService::I().setWritesWaitingForServer(false);
+    guard.setWritesWaitingForServer(false);
     EXPECT_EQ(button->look().textKey, "wifi_online");
     goOffline();
     EXPECT_EQ(button->look().textKey, "offline_sync_pending");
     EXPECT_EQ(button->toolTip(), button->look().text());
     page.grab().save(outDir + "/offline.png");
-    WriteGuardService::I().reportWriteErrorText("saveCommande", "x");
+    guard.reportWriteErrorText("saveCommande", "x");
     EXPECT_TRUE(button->look().failed());
     EXPECT_TRUE(button->toolTip().contains("saveCommande"));
     page.grab().save(outDir + "/failed.png");

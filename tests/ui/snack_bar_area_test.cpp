@@ -5,10 +5,9 @@
 
 TEST(SnackBar, FoundFromAChildAndHiddenAfterItsTime) {
     platform::FakeClock clock;
-    platform::setClock(&clock);
     auto* page = new QWidget;
     auto* button = new QWidget(page);
-    SnackBarArea area(page);
+    SnackBarArea area(page, clock);
     ASSERT_EQ(SnackBarHost::nearest(button), static_cast<SnackBarHost*>(&area));
     SnackBarHost::nearest(button)->showSnackBar("Hors ligne", 2000);
     EXPECT_EQ(area.currentText(), "Hors ligne");
@@ -21,5 +20,4 @@ TEST(SnackBar, FoundFromAChildAndHiddenAfterItsTime) {
     EXPECT_FALSE(area.isShowing());
     QWidget orphan;
     EXPECT_EQ(SnackBarHost::nearest(&orphan), nullptr);
-    platform::setClock(nullptr);
 }

@@ -1,6 +1,5 @@
 #include "docdb/remote/device_cache.h"
 
-#include "clock/clock.h"
 #include "docdb/value_codec.h"
 #include "docdb/wire.h"
 #include "docdb/write_apply.h"
@@ -141,7 +140,7 @@ std::optional<Map> DeviceCache::viewOf(const QString& path) {
 std::optional<Map> DeviceCache::overlay(const QString& path, std::optional<Map> base) const {
     const auto found = writesOn_.constFind(path);
     if (found == writesOn_.constEnd()) return base;
-    const Timestamp now = Timestamp::fromDateTime(platform::clock().now());
+    const Timestamp now = Timestamp::fromDateTime(store_->clock().now());
     for (const Write* w : *found) {
         try {
             base = apply::applyWrite(*w, base, now);
@@ -280,7 +279,8 @@ namespace {
 struct WritesByPath {
     QStringList paths;
     QHash<QString, std::vector<const Write*>> on;
-    explicit WritesByPath(const std::vector<OutboxEntry>& done) {
+    Timestamp now;  // what a server timestamp the batches wrote reads as
+    WritesByPath(const std::vector<OutboxEntry>& done, Timestamp at) : now(at) {
         for (const auto& e : done)
             for (const auto& w : e.writes) {
                 auto& list = on[w.path];
@@ -290,7 +290,6 @@ struct WritesByPath {
     }
     // base with the writes the batches made on path, in order.
     std::optional<Map> after(const QString& path, std::optional<Map> base) const {
-        const Timestamp now = Timestamp::fromDateTime(platform::clock().now());
         for (const Write* w : on.value(path)) {
             try {
                 base = apply::applyWrite(*w, base, now);
@@ -304,7 +303,7 @@ struct WritesByPath {
 
 void DeviceCache::settle(const std::vector<OutboxEntry>& done, const QHash<QString, std::optional<Map>>& server,
                          std::vector<Write>& out) {
-    const WritesByPath written(done);
+    const WritesByPath written(done, Timestamp::fromDateTime(store_->clock().now()));
     for (const auto& e : done) {
         out.push_back(deleteOf(outboxPath(e.number)));
         removeParts(out, outboxPath(e.number), partsOf(e));
@@ -340,7 +339,7 @@ QStringList DeviceCache::acknowledge(const std::vector<ServerDocument>& docs, in
         server.insert(d.path, d.data);
     }
     // A written document the server no longer lets us read keeps the value the batches gave it.
-    const WritesByPath written(done);
+    const WritesByPath written(done, Timestamp::fromDateTime(store_->clock().now()));
     for (const auto& p : written.paths)
         if (!server.contains(p)) server.insert(p, written.after(p, bases_.value(p)));
     std::vector<Write> out;
@@ -355,7 +354,7 @@ QStringList DeviceCache::rollBack() {
     std::vector<Write> out;
     settle(done, {}, out);
     store_->commitNowUncapped(out, newOperationId());
-    return WritesByPath(done).paths;
+    return WritesByPath(done, Timestamp()).paths;
 }
 
 void DeviceCache::countAttempt() {

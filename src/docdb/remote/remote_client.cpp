@@ -354,7 +354,7 @@ void RemoteClient::retryNow() {
 void RemoteClient::schedulePump(int delayMs) {
     std::weak_ptr<RemoteClient> weak = weak_from_this();
     if (delayMs > 0) {
-        retryTimer_ = platform::clock().singleShot(delayMs, [weak] {
+        retryTimer_ = clock().singleShot(delayMs, [weak] {
             if (auto self = weak.lock()) {
                 self->retryTimer_.reset();
                 self->pump();
@@ -544,7 +544,7 @@ QCoro::Task<void> RemoteClient::disableNetwork() {
 std::shared_ptr<RemoteClient> openRemote(const QString& cacheFile, const QUrl& server, std::function<QString()> idToken,
                                          RemoteClient::Options options) {
     auto cache = LocalClient::open(cacheFile);
-    auto transport = std::make_shared<HttpTransport>(server, std::move(idToken));
+    auto transport = std::make_shared<HttpTransport>(server, std::move(idToken), cache->clock());
     return RemoteClient::create(std::move(cache), std::move(transport), options);
 }
 

@@ -88,6 +88,8 @@ public:
     bool networkEnabled() const { return networkEnabled_; }
     // Where the live feed stands (the server's sequence it has applied).
     std::optional<qint64> feedSequence() const { return cache_.feedSequence(); }
+    // The cache's clock: the retries, the feed's pauses and its heartbeat run on it.
+    platform::Clock& clock() const { return cache_.store()->clock(); }
     // Nothing queued, nothing asked, the feed up: for tests and benches.
     bool idle() const;
     // Batches sent and acknowledged since start, for benches and tests.

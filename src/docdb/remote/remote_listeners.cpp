@@ -357,7 +357,7 @@ void RemoteClient::scheduleReconnect() {
     if (!networkEnabled_ || reconnectTimer_) return;
     const int pause = nextPause(reconnectMs_);
     std::weak_ptr<RemoteClient> weak = weak_from_this();
-    reconnectTimer_ = platform::clock().singleShot(pause, [weak] {
+    reconnectTimer_ = clock().singleShot(pause, [weak] {
         if (auto self = weak.lock()) {
             self->reconnectTimer_.reset();
             self->connectFeed();
@@ -367,13 +367,13 @@ void RemoteClient::scheduleReconnect() {
 
 void RemoteClient::armHeartbeat() {
     std::weak_ptr<RemoteClient> weak = weak_from_this();
-    heartbeatTimer_ = platform::clock().singleShot(options_.heartbeatMs, [weak] {
+    heartbeatTimer_ = clock().singleShot(options_.heartbeatMs, [weak] {
         auto self = weak.lock();
         if (!self || !self->feed_) return;
         self->pongSeen_ = false;
         self->feed_->ping();
         std::weak_ptr<RemoteClient> again = self;
-        self->heartbeatDeadline_ = platform::clock().singleShot(self->options_.heartbeatTimeoutMs, [again] {
+        self->heartbeatDeadline_ = self->clock().singleShot(self->options_.heartbeatTimeoutMs, [again] {
             auto c = again.lock();
             if (!c || !c->feed_) return;
             if (!c->pongSeen_) {

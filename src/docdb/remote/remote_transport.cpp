@@ -57,13 +57,15 @@ QCoro::Task<void> fetchToken(std::shared_ptr<InFlight> request, QCoro::Task<QStr
 }
 }  // namespace
 
-HttpTransport::HttpTransport(QUrl server, TokenSource idToken)
-    : server_(std::move(server)), idToken_(std::move(idToken)), network_(std::make_unique<QNetworkAccessManager>()) {
+HttpTransport::HttpTransport(QUrl server, TokenSource idToken, platform::Clock& clock)
+    : server_(std::move(server)), idToken_(std::move(idToken)), clock_(clock),
+      network_(std::make_unique<QNetworkAccessManager>()) {
     if (!server_.path().endsWith(QLatin1Char('/'))) server_.setPath(server_.path() + QLatin1Char('/'));
 }
 
-HttpTransport::HttpTransport(QUrl server, std::function<QString()> idToken)
-    : HttpTransport(std::move(server), TokenSource([idToken = std::move(idToken)] { return ready(idToken ? idToken() : QString()); })) {}
+HttpTransport::HttpTransport(QUrl server, std::function<QString()> idToken, platform::Clock& clock)
+    : HttpTransport(std::move(server),
+                    TokenSource([idToken = std::move(idToken)] { return ready(idToken ? idToken() : QString()); }), clock) {}
 
 QCoro::Task<QString> HttpTransport::idToken() {
     if (!idToken_) co_return QString();
@@ -94,7 +96,7 @@ QCoro::Task<Map> HttpTransport::call(QString op, Map body, int timeoutMs) {
     QNetworkRequest request(server_.resolved(QUrl(QStringLiteral("db/") + op)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
     auto state = std::make_shared<InFlight>();
-    auto deadline = platform::clock().singleShot(timeoutMs, [state] {
+    auto deadline = clock_.singleShot(timeoutMs, [state] {
         state->timedOut = true;
         if (state->reply) state->reply->abort();
         else state->wake();

@@ -10,6 +10,10 @@
 
 class QNetworkAccessManager;
 
+namespace platform {
+class Clock;
+}
+
 // How the device reaches the shared server's document API ("/db/..."), behind a seam so that
 // tests can lose requests and answers on purpose.
 namespace docdb::remote {
@@ -34,9 +38,10 @@ public:
 class HttpTransport : public Transport {
 public:
     using TokenSource = std::function<QCoro::Task<QString>()>;
-    HttpTransport(QUrl server, TokenSource idToken);
+    // clock times each request's limit and outlives the transport.
+    HttpTransport(QUrl server, TokenSource idToken, platform::Clock& clock);
     // A token known at once (tests, tools).
-    HttpTransport(QUrl server, std::function<QString()> idToken);
+    HttpTransport(QUrl server, std::function<QString()> idToken, platform::Clock& clock);
     ~HttpTransport() override;
     QCoro::Task<Map> call(QString op, Map body, int timeoutMs) override;
     QUrl feedUrl(quint16 port) const override;
@@ -45,6 +50,7 @@ public:
 private:
     QUrl server_;
     TokenSource idToken_;
+    platform::Clock& clock_;
     std::unique_ptr<QNetworkAccessManager> network_;
 };
 

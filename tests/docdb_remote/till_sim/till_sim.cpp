@@ -4,6 +4,7 @@
 // decrement and the cash line), says "queued" once the sales are in its outbox and "done" once
 // the server has taken them all, and ends. DORVIK_TILL_DIE_AFTER_APPLIED=1 makes it kill itself
 // with SIGKILL as soon as the server has applied its first batch, before the till hears back.
+#include "clock/clock.h"
 #include "docdb/database.h"
 #include "docdb/remote/remote_client.h"
 
@@ -64,12 +65,13 @@ int main(int argc, char** argv) {
     const QStringList products = args[6].split(QLatin1Char(','));
     const QString token = qEnvironmentVariable("DORVIK_TILL_TOKEN");
 
+    platform::SystemClock clock;
     remote::RemoteClient::Options o;
     o.retryFirstMs = 50;
     o.retryMaxMs = 500;
     o.heartbeatMs = 1000;
     o.heartbeatTimeoutMs = 1000;
-    std::shared_ptr<remote::Transport> transport = std::make_shared<remote::HttpTransport>(server, [token] { return token; });
+    std::shared_ptr<remote::Transport> transport = std::make_shared<remote::HttpTransport>(server, [token] { return token; }, clock);
     if (qEnvironmentVariableIntValue("DORVIK_TILL_DIE_AFTER_APPLIED")) transport = std::make_shared<DyingTransport>(transport);
     auto client = remote::RemoteClient::create(LocalClient::open(cacheFile), transport, o);
     Database db(client);
