@@ -77,8 +77,8 @@ Session sessionOf(const BackendContext& ctx, const docdb::Map& body) {
     return s;
 }
 
-void requireRecent(const Session& s) {
-    if (platform::clock().nowMs() / 1000 - s.signedInAtSecs > kRecentLoginSecs)
+void requireRecent(const BackendContext& ctx, const Session& s) {
+    if (ctx.clock().nowMs() / 1000 - s.signedInAtSecs > kRecentLoginSecs)
         throw platform::AuthError(platform::AuthCode::RequiresRecentLogin);
 }
 
@@ -151,7 +151,7 @@ QCoro::Task<ApiAnswer> setPassword(std::shared_ptr<BackendContext> ctx, ApiReque
     const auto password = textField(parsed.map, QStringLiteral("password"), &error);
     if (error) co_return *error;
     const Session s = sessionOf(*ctx, parsed.map);
-    requireRecent(s);
+    requireRecent(*ctx, s);
     QCoro::Task<qint64> setting = ctx->auth->setPasswordOffThread(s.user.uid, *password);
     const qint64 generation = co_await setting;
     co_return sessionAnswer(*ctx, s.user, generation);
@@ -161,7 +161,7 @@ QCoro::Task<ApiAnswer> deleteAccount(std::shared_ptr<BackendContext> ctx, ApiReq
     ParsedBody parsed = parseBody(req.body);
     if (parsed.error) co_return *parsed.error;
     const Session s = sessionOf(*ctx, parsed.map);
-    requireRecent(s);
+    requireRecent(*ctx, s);
     ctx->auth->deleteByEmail(s.user.email);
     co_return ApiAnswer();
 }

@@ -21,17 +21,17 @@ QString accountKey(const QString& email) { return email.trimmed().toLower(); }
 QString pairKey(const QString& email, const QString& address) { return address + QLatin1Char(' ') + accountKey(email); }
 }  // namespace
 
-AccountLimits::AccountLimits() : AccountLimits(Budget{}) {}
+AccountLimits::AccountLimits(platform::Clock& clock) : AccountLimits(clock, Budget{}) {}
 
-AccountLimits::AccountLimits(Budget budget)
-    : budget_(budget),
+AccountLimits::AccountLimits(platform::Clock& clock, Budget budget)
+    : clock_(&clock), budget_(budget),
       pairFailures_(kWindowMs),
       accountFailures_(kWindowMs),
       addressFailures_(kWindowMs),
       addressSignUps_(kWindowMs) {}
 
 std::optional<int> AccountLimits::allowSignIn(const QString& email, const QString& address) {
-    const qint64 now = platform::clock().nowMs();
+    const qint64 now = clock_->nowMs();
     qint64 until = 0;  // the latest end among the limits that refuse
     const auto& mine = pairFailures_.live(pairKey(email, address), now);
     const qsizetype beyond = qsizetype(mine.size()) - kFreeFailures;
@@ -46,7 +46,7 @@ std::optional<int> AccountLimits::allowSignIn(const QString& email, const QStrin
 }
 
 void AccountLimits::recordFailure(const QString& email, const QString& address) {
-    const qint64 now = platform::clock().nowMs();
+    const qint64 now = clock_->nowMs();
     pairFailures_.add(pairKey(email, address), now);
     accountFailures_.add(accountKey(email), now);
     addressFailures_.add(address, now);
@@ -57,7 +57,7 @@ void AccountLimits::recordFailure(const QString& email, const QString& address) 
 void AccountLimits::recordSuccess(const QString& email, const QString& address) { pairFailures_.forget(pairKey(email, address)); }
 
 std::optional<int> AccountLimits::allowSignUp(const QString& address) {
-    const qint64 now = platform::clock().nowMs();
+    const qint64 now = clock_->nowMs();
     if (addressSignUps_.count(address, now) >= budget_.signUpsPerAddress)
         return KeyedWindow::secsUntil(addressSignUps_.freedAt(address, now), now);
     addressSignUps_.add(address, now);

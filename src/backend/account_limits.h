@@ -6,6 +6,10 @@
 
 #include <optional>
 
+namespace platform {
+class Clock;
+}
+
 namespace backend {
 
 // How often the shared server's accounts take a password and new accounts. Per account and
@@ -14,7 +18,7 @@ namespace backend {
 // until it is given after a wait; someone else's guesses from elsewhere do not lock the holder
 // out. Per account: a ceiling of wrong passwords per window from all addresses together, far
 // above what a person types, past which every address waits. Per client address: a budget of
-// wrong passwords and of sign-ups per window. Times come from platform::clock().
+// wrong passwords and of sign-ups per window. Times come from the clock given.
 class AccountLimits {
 public:
     static constexpr int kWindowSecs = 60 * 60;
@@ -29,8 +33,9 @@ public:
         int signUpsPerAddress = 10;
     };
 
-    AccountLimits();
-    explicit AccountLimits(Budget budget);
+    // Times come from clock, which outlives the limits.
+    explicit AccountLimits(platform::Clock& clock);
+    AccountLimits(platform::Clock& clock, Budget budget);
 
     // Whether a password may be tried now for that e-mail from that address (nothing counted).
     std::optional<int> allowSignIn(const QString& email, const QString& address);
@@ -41,6 +46,7 @@ public:
     std::optional<int> allowSignUp(const QString& address);
 
 private:
+    platform::Clock* clock_;
     Budget budget_;
     KeyedWindow pairFailures_;     // by account and address: the back-off
     KeyedWindow accountFailures_;  // by account: the ceiling

@@ -36,6 +36,10 @@ struct ApiAnswer {
 // What every handler shares; kept alive by each running handler, so a request in flight
 // survives the server that took it.
 struct BackendContext {
+    // The limits and codes count time on clock, the server's (deps.clock once the deps are in).
+    explicit BackendContext(platform::Clock& clock)
+        : codes(clock), limits(clock), displayPairing(clock), smsLimits(clock), accountLimits(clock) {}
+
     BackendDeps deps;
     std::shared_ptr<platform::LocalAuthAdmin> auth;
     std::shared_ptr<SmsSender> sms;  // null: codes go to the console

@@ -51,9 +51,10 @@ QCoro::Task<void> respond(Handler handler, std::shared_ptr<BackendContext> ctx, 
 }  // namespace
 
 struct BackendServer::Impl {
-    explicit Impl(const ConnectionLimits& limits) : http(listenerLimits(limits.http)) {}
+    Impl(const ConnectionLimits& limits, platform::Clock& clock)
+        : ctx(std::make_shared<BackendContext>(clock)), http(listenerLimits(limits.http), clock) {}
 
-    std::shared_ptr<BackendContext> ctx = std::make_shared<BackendContext>();
+    std::shared_ptr<BackendContext> ctx;
     HttpListener http;
     QHostAddress address;
     quint16 port = 0;
@@ -76,7 +77,7 @@ struct BackendServer::Impl {
     }
 };
 
-BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent), d(std::make_unique<Impl>(deps.limits)) {
+BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent), d(std::make_unique<Impl>(deps.limits, *deps.clock)) {
     BackendContext& c = *d->ctx;
     c.deps = std::move(deps);
     c.auth = c.deps.auth;
@@ -86,7 +87,7 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
         c.auth = std::make_shared<platform::LocalAuthAdmin>(o, *c.deps.clock);
     }
     c.sms = c.deps.sms ? c.deps.sms : AccountSmsSender::fromSettings(c.deps.smsSettings);
-    c.accountLimits = AccountLimits(c.deps.accountLimits);
+    c.accountLimits = AccountLimits(*c.deps.clock, c.deps.accountLimits);
     if (!c.deps.payouts) c.deps.payouts = std::make_shared<OperatorPayoutExecutor>();
     c.signer = std::make_shared<const platform::IdTokenSigner>(platform::IdTokenSigner::fromSettingsOrFolder(platform::DeploymentSettings::instance(), c.deps.dataFolder, *c.deps.clock));
 
@@ -137,7 +138,7 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     if (c.deps.db && c.deps.writeNotifications) {
         const QString state =
             c.deps.dataFolder.isEmpty() ? QString() : c.deps.dataFolder + QStringLiteral("/notification_writer.json");
-        d->notifications = std::make_unique<NotificationWriter>(c.deps.db, state);
+        d->notifications = std::make_unique<NotificationWriter>(c.deps.db, state, *c.deps.clock);
         d->notifications->start();
     }
 }

@@ -86,7 +86,7 @@ QCoro::Task<ApiAnswer> pairDisplay(std::shared_ptr<BackendContext> ctx, QByteArr
         QCoro::Task<docdb::DocumentSnapshot> read = codeRef(*ctx, code).get();
         stored = (co_await read).data();
     }
-    const qint64 now = platform::clock().nowMs();
+    const qint64 now = ctx->clock().nowMs();
     const QString sessionId = textOf(stored, C::sessionId);
     if (!isTrue(stored, C::active) || isTrue(stored, C::revoked) || !ahead(stored, C::expiresAt, now) || !usableId(sessionId)) {
         *failed = true;
@@ -132,7 +132,7 @@ QCoro::Task<ApiAnswer> handleCustomerDisplayState(std::shared_ptr<BackendContext
     QCoro::Task<docdb::DocumentSnapshot> readToken =
         ctx->db().collection(Collections::customerDisplayTokens).doc(tokenKey(token)).get();
     const Map held = (co_await readToken).data();
-    const qint64 now = platform::clock().nowMs();
+    const qint64 now = ctx->clock().nowMs();
     const QString code = textOf(held, T::code);
     const QString sessionId = textOf(held, T::sessionId);
     if (held.isEmpty() || isTrue(held, T::revoked) || !ahead(held, T::expiresAt, now) || !isCode(code) || !usableId(sessionId))

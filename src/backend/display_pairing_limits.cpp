@@ -9,7 +9,7 @@ const QString kEveryAddress = QStringLiteral("*");
 }  // namespace
 
 std::optional<int> DisplayPairingLimits::begin(const QString& address) {
-    const qint64 now = platform::clock().nowMs();
+    const qint64 now = clock_->nowMs();
     const auto lock = locks_.constFind(address);
     if (lock != locks_.cend()) {
         if (*lock > now) return KeyedWindow::secsUntil(*lock, now);
@@ -30,7 +30,7 @@ void DisplayPairingLimits::end(const QString& address, bool failed) {
     if (it != underWay_.end() && --*it <= 0) underWay_.erase(it);
     if (underWayOverall_ > 0) --underWayOverall_;
     if (!failed) return;
-    const qint64 now = platform::clock().nowMs();
+    const qint64 now = clock_->nowMs();
     overall_.add(kEveryAddress, now);
     addressFailures_.add(address, now);
     if (addressFailures_.count(address, now) < kFailuresPerAddress) return;

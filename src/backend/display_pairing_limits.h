@@ -7,14 +7,20 @@
 
 #include <optional>
 
+namespace platform {
+class Clock;
+}
+
 namespace backend {
 
 // How often remote displays may guess at pairing codes. A code has six digits, so wrong codes
 // are what is counted: per client address a few per window, then the address is locked out
 // for a while, a right code included; and across every address a ceiling per minute, against
-// guesses spread over many addresses. Times come from platform::clock().
+// guesses spread over many addresses. Times come from the clock given.
 class DisplayPairingLimits {
 public:
+    // Times come from clock, which outlives the limits.
+    explicit DisplayPairingLimits(platform::Clock& clock) : clock_(&clock) {}
     static constexpr int kFailuresPerAddress = 5;
     static constexpr int kAddressWindowSecs = 10 * 60;
     static constexpr int kAddressLockSecs = 10 * 60;
@@ -30,6 +36,7 @@ public:
     qsizetype trackedKeys() const { return addressFailures_.trackedKeys() + locks_.size() + underWay_.size(); }
 
 private:
+    platform::Clock* clock_;
     KeyedWindow addressFailures_{qint64(kAddressWindowSecs) * 1000};
     KeyedWindow overall_{qint64(kOverallWindowSecs) * 1000};  // one key
     QHash<QString, qint64> locks_;                              // address: locked until (ms)

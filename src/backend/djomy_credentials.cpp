@@ -14,7 +14,7 @@ QCoro::Task<std::optional<DjomyCredentials>> resolveCredentials(std::shared_ptr<
     const QString secret = shop.djomyClientSecret.value_or(QString()).trimmed();
     if (!id.isEmpty() && !secret.isEmpty())
         co_return DjomyCredentials{id, secret, DjomyGlobalConfig::defaultPartnerDomain(), Source::boutique};
-    QCoro::Task<DjomyGlobalConfig> read = DjomyGlobalConfigService::get(ctx->db());
+    QCoro::Task<DjomyGlobalConfig> read = DjomyGlobalConfigService::get(ctx->db(), ctx->clock());
     const DjomyGlobalConfig global = co_await read;
     if (!global.configured()) co_return std::nullopt;
     co_return DjomyCredentials{*global.clientId, *global.clientSecret, global.partnerDomain, Source::global};

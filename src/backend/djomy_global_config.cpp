@@ -71,14 +71,14 @@ DjomyGlobalConfig DjomyGlobalConfig::fromJson(const Map& map) {
     return c;
 }
 
-Map DjomyGlobalConfig::toJson() const {
+Map DjomyGlobalConfig::toJson(const QDateTime& now) const {
     Map m;
     m.insert(DjomyGlobalConfigKeys::enabled, enabled);
     m.insert(DjomyGlobalConfigKeys::clientId, clientId.value_or(QString()).trimmed());
     m.insert(DjomyGlobalConfigKeys::clientSecret, clientSecret.value_or(QString()).trimmed());
     const QString domain = partnerDomain.trimmed();
     m.insert(DjomyGlobalConfigKeys::partnerDomain, domain.isEmpty() ? defaultPartnerDomain() : domain);
-    m.insert(DjomyGlobalConfigKeys::updatedAt, platform::clock().now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    m.insert(DjomyGlobalConfigKeys::updatedAt, now.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     return m;
 }
 
@@ -91,7 +91,7 @@ DjomyGlobalConfig DjomyGlobalConfig::normalize(DjomyGlobalConfig config) {
 
 namespace DjomyGlobalConfigService {
 
-QCoro::Task<DjomyGlobalConfig> get(docdb::Database db) {
+QCoro::Task<DjomyGlobalConfig> get(docdb::Database db, platform::Clock& clock) {
     const docdb::DocumentReference ref = db.doc(DjomyGlobalConfig::kPath);
     std::optional<docdb::DocumentSnapshot> snap;
     try {
@@ -106,7 +106,7 @@ QCoro::Task<DjomyGlobalConfig> get(docdb::Database db) {
         const DjomyGlobalConfig config = readDocument(snap->data(), &storedFalse);
         if (storedFalse && config.enabled && config.hasCredentials()) {
             try {
-                QCoro::Task<void> write = save(db, config);
+                QCoro::Task<void> write = save(db, config, clock.now());
                 co_await write;
             } catch (const std::exception&) {
                 // the reading stands; the next one tries again
@@ -125,10 +125,10 @@ QCoro::Task<DjomyGlobalConfig> get(docdb::Database db) {
     }
 }
 
-QCoro::Task<void> save(docdb::Database db, DjomyGlobalConfig config) {
+QCoro::Task<void> save(docdb::Database db, DjomyGlobalConfig config, QDateTime now) {
     docdb::SetOptions merge;
     merge.merge = true;
-    QCoro::Task<void> write = db.doc(DjomyGlobalConfig::kPath).set(config.toJson(), merge);
+    QCoro::Task<void> write = db.doc(DjomyGlobalConfig::kPath).set(config.toJson(now), merge);
     co_await write;
 }
 

@@ -8,6 +8,10 @@
 
 #include <optional>
 
+namespace platform {
+class Clock;
+}
+
 namespace backend {
 
 // The platform's mobile-money credentials ("app_config/djomy"), used for a shop without its
@@ -26,7 +30,8 @@ struct DjomyGlobalConfig {
     static DjomyGlobalConfig fromJson(const docdb::Map& map);
     static DjomyGlobalConfig defaults();
     // "updated_at" is the time of writing, not the held one.
-    docdb::Map toJson() const;
+    // updatedAt: now, the time of the write.
+    docdb::Map toJson(const QDateTime& now) const;
 
     bool hasCredentials() const;
     bool configured() const { return hasCredentials() && enabled; }
@@ -41,9 +46,9 @@ struct DjomyGlobalConfig {
 namespace DjomyGlobalConfigService {
 // Never fails: the stored document (a bool false "enabled" with credentials is written back
 // switched on), else a second plain read, else the defaults.
-QCoro::Task<DjomyGlobalConfig> get(docdb::Database db);
+QCoro::Task<DjomyGlobalConfig> get(docdb::Database db, platform::Clock& clock);
 // Merged; fails when the write fails.
-QCoro::Task<void> save(docdb::Database db, DjomyGlobalConfig config);
+QCoro::Task<void> save(docdb::Database db, DjomyGlobalConfig config, QDateTime now);
 }  // namespace DjomyGlobalConfigService
 
 }  // namespace backend

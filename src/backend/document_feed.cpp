@@ -107,7 +107,7 @@ void DocumentFeed::accept() {
         connect(socket, &QWebSocket::textMessageReceived, this, [this, raw] { drop(raw); });
         connect(socket, &QWebSocket::disconnected, this, [this, raw] { drop(raw); });
         QPointer<DocumentFeed> self(this);
-        d->helloDeadline = platform::clock().singleShot(limits.helloTimeoutMs, [self, weak] {
+        d->helloDeadline = ctx_->clock().singleShot(limits.helloTimeoutMs, [self, weak] {
             auto dev = weak.lock();
             if (self && dev && !dev->caller) self->drop(dev.get());
         });

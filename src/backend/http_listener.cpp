@@ -83,7 +83,7 @@ public:
 private:
     void armDeadline() {
         QPointer<Connection> self(this);
-        deadline_ = platform::clock().singleShot(owner_->limits_.requestTimeoutMs, [self] {
+        deadline_ = owner_->clock_.singleShot(owner_->limits_.requestTimeoutMs, [self] {
             if (!self || self->busy_) return;
             self->socket_->abort();
             self->finish();
@@ -248,7 +248,7 @@ private:
             buf_ = QByteArray();
             noteHeld();
             QPointer<Connection> self(this);
-            deadline_ = platform::clock().singleShot(kLingerMs, [self] {
+            deadline_ = owner_->clock_.singleShot(kLingerMs, [self] {
                 if (!self) return;
                 self->socket_->abort();
                 self->finish();
@@ -296,7 +296,8 @@ private:
     bool busy_ = false, closing_ = false, finished_ = false, continued_ = false, closeAfter_ = false, halfClosed_ = false;
 };
 
-HttpListener::HttpListener(Limits limits, QObject* parent) : QObject(parent), limits_(limits), server_(new QTcpServer(this)) {
+HttpListener::HttpListener(Limits limits, platform::Clock& clock, QObject* parent)
+    : QObject(parent), limits_(limits), clock_(clock), server_(new QTcpServer(this)) {
     connect(server_, &QTcpServer::newConnection, this, &HttpListener::accept);
 }
 

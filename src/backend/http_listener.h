@@ -16,6 +16,10 @@
 class QSslConfiguration;
 class QTcpServer;
 
+namespace platform {
+class Clock;
+}
+
 namespace backend {
 
 // A small HTTP/1.1 server that bounds what any client can make it hold, whatever it sends:
@@ -43,7 +47,8 @@ public:
     using Respond = std::function<void(const HttpResponse&)>;
     using Handler = std::function<void(HttpRequest, Respond)>;
 
-    explicit HttpListener(Limits limits, QObject* parent = nullptr);
+    // Deadlines run on clock, which outlives the listener.
+    HttpListener(Limits limits, platform::Clock& clock, QObject* parent = nullptr);
     ~HttpListener() override;
 
     // pattern: an exact path, or one ending in "/<arg>", which matches one more path segment,
@@ -88,6 +93,7 @@ private:
     void noteHeld(qsizetype change);
 
     Limits limits_;
+    platform::Clock& clock_;
     QTcpServer* server_;
     QList<Route> routes_;
     AddressSlots slots_;

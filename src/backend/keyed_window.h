@@ -7,7 +7,7 @@
 
 namespace backend {
 
-// The times (ms on platform::clock()) of one kind of event per key, within a sliding window:
+// The times (ms on the caller's clock) of one kind of event per key, within a sliding window:
 // what the back end's rate limits count. Keys left with no time in the window are dropped
 // by a sweep once many are tracked, so a flood of addresses cannot grow it without end.
 class KeyedWindow {

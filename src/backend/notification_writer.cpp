@@ -31,8 +31,9 @@ bool isStorefrontOrder(const docdb::Map& order) {
 }
 }  // namespace
 
-NotificationWriter::NotificationWriter(std::shared_ptr<docdb::Client> db, QString stateFile, QObject* parent)
-    : QObject(parent), db_(std::move(db)), stateFile_(std::move(stateFile)) {
+NotificationWriter::NotificationWriter(std::shared_ptr<docdb::Client> db, QString stateFile, platform::Clock& clock,
+                                       QObject* parent)
+    : QObject(parent), db_(std::move(db)), stateFile_(std::move(stateFile)), clock_(clock) {
     loadState();
     poll_.setInterval(kPollMs);
     connect(&poll_, &QTimer::timeout, this, [this] { runInBackground(drain()); });
@@ -82,7 +83,7 @@ QCoro::Task<void> NotificationWriter::drain() {
             // The very first start: from the log's end.
             auto end = logEnd();
             after_ = co_await end;
-            sinceMs_ = platform::clock().nowMs();
+            sinceMs_ = clock_.nowMs();
             saveState();
         }
         for (;;) {

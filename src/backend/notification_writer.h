@@ -8,6 +8,10 @@
 
 #include <memory>
 
+namespace platform {
+class Clock;
+}
+
 namespace backend {
 
 // Writes "boutique_notifications"/<order id> once for every order added to "commandes", from
@@ -20,7 +24,9 @@ public:
     static constexpr int kPollMs = 1000;
 
     // Reads the remembered position from stateFile (empty: kept in memory only).
-    NotificationWriter(std::shared_ptr<docdb::Client> db, QString stateFile, QObject* parent = nullptr);
+    // clock stamps the first start, and outlives the writer.
+    NotificationWriter(std::shared_ptr<docdb::Client> db, QString stateFile, platform::Clock& clock,
+                       QObject* parent = nullptr);
 
     // Drains the log, then keeps polling it.
     void start();
@@ -40,6 +46,7 @@ private:
 
     std::shared_ptr<docdb::Client> db_;
     QString stateFile_;
+    platform::Clock& clock_;
     qint64 after_ = -1;    // -1 until the state is known
     qint64 sinceMs_ = 0;   // orders dated before the first start are past orders
     bool draining_ = false;

@@ -57,7 +57,7 @@ Records recordsOf(const BackendContext& ctx, const Registration& r, const platfo
     user.insert(K::boutique, docdb::Value(shop.toJson()));
     user.insert(K::nom, r.nom);
     user.insert(K::telephone, r.telephone);
-    user.insert(K::signupDate, UserCodes::signupDateText(platform::clock().now()));
+    user.insert(K::signupDate, UserCodes::signupDateText(ctx.clock().now()));
     user.insert(K::isRoot, true);
 
     Records out{db.batch(), shop.toJson()};

@@ -5,7 +5,7 @@
 namespace backend {
 
 std::optional<int> SmsSendLimits::allow(const QString& uid, const QString& entrepriseId) {
-    const qint64 now = platform::clock().nowMs();
+    const qint64 now = clock_->nowMs();
     if (callers_.count(uid, now) >= kPerCaller) return KeyedWindow::secsUntil(callers_.freedAt(uid, now), now);
     // Callers without an enterprise share no budget with each other.
     const bool shared = !entrepriseId.isEmpty();

@@ -6,13 +6,19 @@
 
 #include <optional>
 
+namespace platform {
+class Clock;
+}
+
 namespace backend {
 
 // How many texts "sms/send" takes from one signed-in caller and from one enterprise in a
 // window: every text costs the system or the shop money, and a stolen session must not turn
-// the tills into a spam relay. Times come from platform::clock().
+// the tills into a spam relay. Times come from the clock given.
 class SmsSendLimits {
 public:
+    // Times come from clock, which outlives the limits.
+    explicit SmsSendLimits(platform::Clock& clock) : clock_(&clock) {}
     static constexpr int kWindowSecs = 60 * 60;
     static constexpr int kPerCaller = 100;
     static constexpr int kPerEnterprise = 500;
@@ -24,6 +30,7 @@ public:
     qsizetype trackedKeys() const { return callers_.trackedKeys() + enterprises_.trackedKeys(); }
 
 private:
+    platform::Clock* clock_;
     KeyedWindow callers_{qint64(kWindowSecs) * 1000};
     KeyedWindow enterprises_{qint64(kWindowSecs) * 1000};
 };

@@ -113,7 +113,7 @@ QCoro::Task<ApiAnswer> handleCreateUser(std::shared_ptr<BackendContext> ctx, Api
         co_return errorAnswer(422, QStringLiteral("invalid_commission"));
 
     const docdb::Map record = UserRecords::newUserRecord(*shop.shop, r.form, UserCodes::generateUniqueCode(),
-                                                         UserCodes::signupDateText(platform::clock().now()));
+                                                         UserCodes::signupDateText(ctx->clock().now()));
     // The administrator role grants everything: only a root manager hands it out, as on the page.
     if (r.form.role == RoleNames::administrateur && !manager.rights.isRootManager())
         co_return forbidden(QStringLiteral("rights_above_caller"));

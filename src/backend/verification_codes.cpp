@@ -43,7 +43,7 @@ QString VerificationCodes::normalisePhone(const QString& phone) {
 QString VerificationCodes::issue(const QString& phone, Purpose purpose) {
     const QString code = randomDigits(kCodeDigits);
     codes_.insert(normalisePhone(phone),
-                  Code{code, purpose, platform::clock().now().addSecs(kCodeLifetimeSecs), 0});
+                  Code{code, purpose, clock_->now().addSecs(kCodeLifetimeSecs), 0});
     return code;
 }
 
@@ -51,7 +51,7 @@ VerificationCodes::CheckResult VerificationCodes::check(const QString& phone, co
     const QString key = normalisePhone(phone);
     auto it = codes_.find(key);
     if (it == codes_.end()) return CheckResult::NoCode;
-    if (platform::clock().now() >= it->expires) {
+    if (clock_->now() >= it->expires) {
         codes_.erase(it);
         return CheckResult::Expired;
     }
@@ -65,7 +65,7 @@ VerificationCodes::CheckResult VerificationCodes::check(const QString& phone, co
         return CheckResult::Wrong;
     }
     const QString t = randomToken();
-    tokens_.insert(t, Token{key, it->purpose, platform::clock().now().addSecs(kTokenLifetimeSecs)});
+    tokens_.insert(t, Token{key, it->purpose, clock_->now().addSecs(kTokenLifetimeSecs)});
     codes_.erase(it);
     if (token) *token = t;
     return CheckResult::Ok;
@@ -76,7 +76,7 @@ bool VerificationCodes::consumeToken(const QString& token, const QString& phone,
     if (it == tokens_.end()) return false;
     const Token t = *it;
     tokens_.erase(it);
-    return platform::clock().now() < t.expires && t.purpose == purpose && t.phone == normalisePhone(phone);
+    return clock_->now() < t.expires && t.purpose == purpose && t.phone == normalisePhone(phone);
 }
 
 }  // namespace backend

@@ -6,6 +6,10 @@
 
 #include <optional>
 
+namespace platform {
+class Clock;
+}
+
 namespace backend {
 
 // Phone verification codes and the one-time tokens that prove a code was checked.
@@ -13,6 +17,8 @@ namespace backend {
 // purpose, expires quickly and is spent by its first use.
 class VerificationCodes {
 public:
+    // Times come from clock, which outlives the limits.
+    explicit VerificationCodes(platform::Clock& clock) : clock_(&clock) {}
     enum class Purpose { Register, ResetPassword };
     enum class CheckResult { Ok, Wrong, Expired, TooManyAttempts, NoCode };
 
@@ -32,6 +38,7 @@ public:
     static QString normalisePhone(const QString& phone);
 
 private:
+    platform::Clock* clock_;
     struct Code {
         QString value;
         Purpose purpose;

@@ -12,7 +12,7 @@ VerificationLimits::Refusal refusal(const char* code, qint64 at, qint64 now) {
 }  // namespace
 
 std::optional<VerificationLimits::Refusal> VerificationLimits::allowSend(const QString& phone, const QString& address) {
-    const qint64 now = platform::clock().nowMs();
+    const qint64 now = clock_->nowMs();
     if (auto no = allowCheck(phone, address)) return no;
     const QString number = VerificationCodes::normalisePhone(phone);
     const auto& sends = numberSends_.live(number, now);
@@ -28,11 +28,11 @@ std::optional<VerificationLimits::Refusal> VerificationLimits::allowSend(const Q
 }
 
 void VerificationLimits::recordCode(const QString& phone) {
-    numberSends_.add(VerificationCodes::normalisePhone(phone), platform::clock().nowMs());
+    numberSends_.add(VerificationCodes::normalisePhone(phone), clock_->nowMs());
 }
 
 std::optional<VerificationLimits::Refusal> VerificationLimits::allowCheck(const QString& phone, const QString& address) {
-    const qint64 now = platform::clock().nowMs();
+    const qint64 now = clock_->nowMs();
     const auto lock = locks_.constFind(VerificationCodes::normalisePhone(phone));
     if (lock != locks_.cend() && *lock > now) return refusal("phone_locked", *lock, now);
     if (addressFailures_.count(address, now) >= kFailuresPerAddress)
@@ -41,7 +41,7 @@ std::optional<VerificationLimits::Refusal> VerificationLimits::allowCheck(const 
 }
 
 void VerificationLimits::recordFailure(const QString& phone, const QString& address) {
-    const qint64 now = platform::clock().nowMs();
+    const qint64 now = clock_->nowMs();
     addressFailures_.add(address, now);
     const QString number = VerificationCodes::normalisePhone(phone);
     numberFailures_.add(number, now);

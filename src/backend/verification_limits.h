@@ -7,14 +7,20 @@
 
 #include <optional>
 
+namespace platform {
+class Clock;
+}
+
 namespace backend {
 
 // How often codes may be sent and guessed. Per number: each further code waits twice as long
 // as the one before, and only a few are sent per window, until one is verified; wrong codes are counted across codes
 // and lock the number for a while. Per client address: a budget of sends and of wrong codes
-// per window. Times come from platform::clock(); entries that no longer matter are dropped.
+// per window. Times come from the clock given; entries that no longer matter are dropped.
 class VerificationLimits {
 public:
+    // Times come from clock, which outlives the limits.
+    explicit VerificationLimits(platform::Clock& clock) : clock_(&clock) {}
     static constexpr int kWindowSecs = 60 * 60;
     static constexpr int kCodesPerWindow = 5;
     static constexpr int kFirstWaitSecs = 30;  // before the second code of a window; doubles after
@@ -45,6 +51,7 @@ public:
     }
 
 private:
+    platform::Clock* clock_;
     KeyedWindow numberSends_{qint64(kWindowSecs) * 1000};     // by the number's digits
     KeyedWindow numberFailures_{qint64(kWindowSecs) * 1000};
     QHash<QString, qint64> locks_;                            // number: locked until (ms)

@@ -46,7 +46,7 @@ protected:
     // shared: as the shared server starts it (the devices' feed and accounts).
     void startServer(std::shared_ptr<backend::SmsSender> sms, bool shared = false) {
         backend::BackendDeps deps;
-        deps.clock = &platform::clock();
+        deps.clock = &world.clock;
         deps.documentFeed = shared;
         deps.dataFolder = world.folder();
         deps.db = serverDb ? serverDb : db;

@@ -9,7 +9,7 @@ using backend::DisplayPairingLimits;
 
 TEST(DisplayPairingLimits, GuessesSentTogetherCountBeforeTheyEnd) {
     TestWorld world;
-    DisplayPairingLimits limits;
+    DisplayPairingLimits limits(world.clock);
     for (int i = 0; i < 5; ++i) ASSERT_FALSE(limits.begin("10.0.0.1")) << i;
     EXPECT_TRUE(limits.begin("10.0.0.1")) << "five still being checked";
     EXPECT_FALSE(limits.begin("10.0.0.2"));
@@ -21,7 +21,7 @@ TEST(DisplayPairingLimits, GuessesSentTogetherCountBeforeTheyEnd) {
 
 TEST(DisplayPairingLimits, FiveFailuresLockAnAddressForTenMinutesAndAHundredAMinuteStopEveryone) {
     TestWorld world;
-    DisplayPairingLimits limits;
+    DisplayPairingLimits limits(world.clock);
     for (int i = 0; i < 5; ++i) {
         ASSERT_FALSE(limits.begin("10.0.0.1"));
         limits.end("10.0.0.1", true);

@@ -45,7 +45,7 @@ TEST_F(DjomyConfigTest, ReadingRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         store(c.doc);
-        const DjomyGlobalConfig got = await(Config::get(db()));
+        const DjomyGlobalConfig got = await(Config::get(db(), world.clock));
         EXPECT_EQ(got.configured(), c.configured);
         EXPECT_EQ(got.clientId, c.id);
         EXPECT_EQ(got.partnerDomain, c.domain);
@@ -56,7 +56,7 @@ TEST_F(DjomyConfigTest, ReadingRules) {
 
 TEST_F(DjomyConfigTest, OnlyTheBoolFalseIsWrittenBackSwitchedOn) {
     store({{"enabled", false}, {"djomy_client_id", " id "}, {"djomy_client_secret", "s"}, {"client_id", "kept"}});
-    EXPECT_TRUE(await(Config::get(db())).configured());
+    EXPECT_TRUE(await(Config::get(db(), world.clock)).configured());
     const Map back = stored();
     EXPECT_EQ(back.value("enabled"), Value(true));
     EXPECT_EQ(back.value("djomy_client_id"), Value("id"));
@@ -66,19 +66,19 @@ TEST_F(DjomyConfigTest, OnlyTheBoolFalseIsWrittenBackSwitchedOn) {
 
     for (const Value& off : {Value("no"), Value(0)}) {
         store({{"enabled", off}, {"djomy_client_id", "id"}, {"djomy_client_secret", "s"}});
-        EXPECT_TRUE(await(Config::get(db())).configured());
+        EXPECT_TRUE(await(Config::get(db(), world.clock)).configured());
         EXPECT_EQ(stored().value("enabled"), off);
     }
 }
 
 TEST_F(DjomyConfigTest, MissingOrUnreachableDocument) {
-    EXPECT_FALSE(await(Config::get(db())).configured());  // missing: the defaults
+    EXPECT_FALSE(await(Config::get(db(), world.clock)).configured());  // missing: the defaults
     store({{"djomy_client_id", "id"}, {"djomy_client_secret", "s"}});
     auto faulty = std::make_shared<docdb::FaultyClient>(world.local, &world.clock);
     faulty->setReachable(false);
-    EXPECT_TRUE(await(Config::get(docdb::Database(faulty))).configured());  // the cached copy
+    EXPECT_TRUE(await(Config::get(docdb::Database(faulty), world.clock)).configured());  // the cached copy
     faulty->setCached(DjomyGlobalConfig::kPath, false);
-    const DjomyGlobalConfig none = await(Config::get(docdb::Database(faulty)));
+    const DjomyGlobalConfig none = await(Config::get(docdb::Database(faulty), world.clock));
     EXPECT_FALSE(none.configured());
     EXPECT_EQ(none.partnerDomain, "partner.dorvik.test");
 }

@@ -29,7 +29,7 @@ protected:
         start(limits);
     }
     void start(const HttpListener::Limits& limits) {
-        listener = std::make_unique<HttpListener>(limits);
+        listener = std::make_unique<HttpListener>(limits, fake);
         listener->route("POST", "/api/echo", [this](HttpRequest r, HttpListener::Respond respond) {
             seen.push_back(r);
             HttpResponse out;

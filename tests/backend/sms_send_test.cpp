@@ -172,7 +172,7 @@ TEST_F(SmsSendTest, TooManyTextsFromOneCallerWaitTheWindowOut) {
 
 TEST(SmsSendLimits, TheEnterpriseBudgetHoldsAcrossCallers) {
     TestWorld world;
-    backend::SmsSendLimits limits;
+    backend::SmsSendLimits limits(world.clock);
     const int callers = backend::SmsSendLimits::kPerEnterprise / backend::SmsSendLimits::kPerCaller;
     for (int c = 0; c < callers; ++c)
         for (int i = 0; i < backend::SmsSendLimits::kPerCaller; ++i)

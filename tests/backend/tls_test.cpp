@@ -31,7 +31,7 @@ protected:
 
         backend::BackendDeps deps;
 
-        deps.clock = &platform::clock();
+        deps.clock = &world.clock;
         deps.dataFolder = world.folder();
         deps.db = db;
         deps.auth = admin;

@@ -10,10 +10,8 @@ using Result = VerificationCodes::CheckResult;
 
 class VerificationCodesTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::setClock(&clock); }
-    void TearDown() override { platform::setClock(nullptr); }
     platform::FakeClock clock;
-    VerificationCodes codes;
+    VerificationCodes codes{clock};
 };
 
 TEST_F(VerificationCodesTest, RightCodeGivesOneTimeTokenBoundToNumberAndPurpose) {

@@ -18,7 +18,7 @@ class NotificationWriterTest : public ::testing::Test {
 protected:
     QString stateFile() const { return QDir(world.folder()).filePath("writer.json"); }
     std::unique_ptr<backend::NotificationWriter> writer() {
-        return std::make_unique<backend::NotificationWriter>(world.local, stateFile());
+        return std::make_unique<backend::NotificationWriter>(world.local, stateFile(), world.clock);
     }
     void order(const QString& id, Map extra = {}, int minutesFromNow = 0) {
         Map m{{"numero_commande", "N" + id},

@@ -46,15 +46,18 @@ int main(int argc, char** argv) {
     // Read once here; everything below is handed what it needs of them.
     platform::DeploymentSettings& settings = platform::DeploymentSettings::instance();
     settings.load();
+    platform::SystemClock clock;  // the back end's time, for as long as it runs
     const QString folder = QDir(cli.value(data)).absolutePath();
     docdb::owner_only::makeFolder(folder);
     try {
         backend::BackendDeps deps;
         deps.dataFolder = folder;
         deps.smsSettings = backend::SmsSettings::from(settings);
-        deps.clock = &platform::clock();
-        deps.db = openApplicationDatabase(cli.isSet(database) ? cli.value(database)
-                                                                     : QDir(folder).filePath(kApplicationDatabaseFile));
+        deps.clock = &clock;
+        auto db = openApplicationDatabase(cli.isSet(database) ? cli.value(database)
+                                                              : QDir(folder).filePath(kApplicationDatabaseFile));
+        db->setClock(clock);
+        deps.db = db;
         backend::BackendServer server(deps);
         const quint16 bound = server.listen(address, quint16(portValue));
         if (!bound) {

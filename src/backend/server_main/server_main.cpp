@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     }
     auto& settings = platform::DeploymentSettings::instance();
     settings.load();
+    platform::SystemClock clock;  // the server's time, for as long as it runs
     docdb::store::PgSettings pg;
     pg.conninfo = settings.value(platform::Setting::serverDatabase);
     pg.schema = settings.value(platform::Setting::serverSchema);
@@ -74,10 +75,11 @@ int main(int argc, char** argv) {
     try {
         auto db = docdb::LocalClient::openShared(pg);
         declareApplicationIndexes(*db);
+        db->setClock(clock);
         backend::BackendDeps deps;
         deps.dataFolder = folder;
         deps.db = db;
-        deps.clock = &platform::clock();
+        deps.clock = &clock;
         deps.smsSettings = backend::SmsSettings::from(settings);
         deps.codesToConsole = settings.value(platform::Setting::serverDevelopmentConsoleCodes).trimmed() == QLatin1String("true");
         // The workers' stores serve requests only; this one keeps the device feed and the

@@ -65,7 +65,7 @@ protected:
             AppTranslations::setLocale(AppTranslations::fallbackLocale);
         });
         backend::BackendDeps deps;
-        deps.clock = &platform::clock();
+        deps.clock = &world.clock;
         deps.dataFolder = world.folder();
         deps.db = world.local;
         deps.auth = world.makeAdmin();
