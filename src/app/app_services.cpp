@@ -153,7 +153,7 @@ void AppServices::useSharedServer(const QString& folder, const QString& apiBase)
     });
     auto token = [this] { return sessionIdToken(); };
     // Pictures and digital goods live on the server too, so that every till sees the same files.
-    if (!files_) files_ = std::make_shared<platform::ServerFileStorage>(serverRootOf(apiBase), token);
+    if (!files_) files_ = std::make_shared<platform::ServerFileStorage>(serverRootOf(apiBase), token, *http_);
     if (db_) return;
     auto cache = openApplicationDatabase(QDir(folder).filePath(kSharedCacheFile));
     cache->setClock(clock_);

@@ -112,7 +112,7 @@ std::unique_ptr<Timer> FakeClock::singleShot(int ms, std::function<void()> callb
 
 void FakeClock::advance(qint64 ms) {
     const qint64 target = now_.toMSecsSinceEpoch() + ms;
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    QCoreApplication::processEvents();  // does nothing on a thread without an event loop
     while (!timers_.empty() && timers_.begin()->first.first <= target) {
         auto it = timers_.begin();
         const qint64 due = it->first.first;
@@ -122,10 +122,10 @@ void FakeClock::advance(qint64 ms) {
         if (due > now_.toMSecsSinceEpoch()) now_ = QDateTime::fromMSecsSinceEpoch(due);
         entry->fired = true;
         entry->callback();
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
     }
     now_ = QDateTime::fromMSecsSinceEpoch(target);
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 }  // namespace platform

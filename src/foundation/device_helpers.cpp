@@ -26,7 +26,7 @@ DeviceType dorvikDeviceType(double width) {
 }
 
 ScreenMetrics currentScreen() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
+    // None in a process without a screen (no GUI application): the list of screens is empty.
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return {};
     return {screen->size(), screen->devicePixelRatio()};
@@ -110,14 +110,14 @@ bool hasNetworkConnectivity() {
     return anyInterfaceConnected(source ? source() : deviceInterfaces());
 }
 
-QCoro::Task<bool> isInternet() {
-    const QUrl url(platform::DeploymentSettings::instance().value(platform::Setting::internetProbeUrl));
+QCoro::Task<bool> isInternet(platform::HttpClient& http, const platform::DeploymentSettings& settings) {
+    const QUrl url(settings.value(platform::Setting::internetProbeUrl));
     if (!url.isValid() || url.isRelative()) co_return false;
     platform::HttpRequest req;
     req.url = url;
     // The same limit as the reachability probe: a silent network must not hold the caller.
     req.timeoutMs = platform::NetworkReachability::kProbeTimeoutMs;
-    const platform::HttpResponse res = co_await platform::httpClient().send(std::move(req));
+    const platform::HttpResponse res = co_await http.send(std::move(req));
     co_return res.replied() && res.status == 200;
 }
 

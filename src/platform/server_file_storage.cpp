@@ -10,7 +10,7 @@ namespace platform {
 using docdb::Map;
 using docdb::Value;
 
-ServerFileStorage::ServerFileStorage(QUrl server, IdToken idToken, HttpClient* http)
+ServerFileStorage::ServerFileStorage(QUrl server, IdToken idToken, HttpClient& http)
     : server_(std::move(server)), idToken_(std::move(idToken)), http_(http) {
     if (!server_.path().endsWith(QLatin1Char('/'))) server_.setPath(server_.path() + QLatin1Char('/'));
 }
@@ -28,7 +28,7 @@ QCoro::Task<Map> ServerFileStorage::call(QString op, Map body, int timeoutMs) {
     if (!token.isEmpty()) request.headers.append({QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8()});
     request.body = docdb::codec::encodeWire(Value(std::move(body)));
     request.timeoutMs = timeoutMs;
-    HttpClient& http = http_ ? *http_ : httpClient();
+    HttpClient& http = http_;
     auto sendTask = http.send(std::move(request));
     const HttpResponse reply = co_await sendTask;
     if (!reply.replied())

@@ -21,8 +21,8 @@ public:
     using IdToken = std::function<QCoro::Task<QString>()>;
     static constexpr int kPutTimeoutMs = 120'000;
 
-    // server: the root the API hangs from ("http://host:8480/"); http null: the process-wide client.
-    ServerFileStorage(QUrl server, IdToken idToken, HttpClient* http = nullptr);
+    // server: the root the API hangs from ("http://host:8480/"); http outlives the storage.
+    ServerFileStorage(QUrl server, IdToken idToken, HttpClient& http);
 
     QCoro::Task<void> putBytes(QString path, QByteArray bytes, QString contentType,
                                StorageCustomMetadata custom = {}) override;
@@ -37,7 +37,7 @@ private:
 
     QUrl server_;
     IdToken idToken_;
-    HttpClient* http_;
+    HttpClient& http_;
 };
 
 }  // namespace platform

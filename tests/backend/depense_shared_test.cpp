@@ -25,7 +25,7 @@ protected:
     }
     std::unique_ptr<ServerFileStorage> device(const QString& token) {
         auto idToken = [token]() -> QCoro::Task<QString> { co_return token; };
-        return std::make_unique<ServerFileStorage>(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(serverPort())), idToken, &http);
+        return std::make_unique<ServerFileStorage>(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(serverPort())), idToken, http);
     }
     // An expense of 25,000 from the till with its transaction, as the expense writer batches it.
     std::vector<Write> expenseBatch(const QString& id, const QString& shop, const QString& session) const {
@@ -56,7 +56,7 @@ protected:
 
     QTemporaryDir storageDir;
     platform::SystemClock httpClock;
-    platform::NetworkHttpClient http(httpClock);
+    platform::NetworkHttpClient http{httpClock};
 };
 
 }  // namespace

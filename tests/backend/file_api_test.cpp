@@ -44,7 +44,7 @@ protected:
     quint16 port() const { return quint16(QUrl(server->apiBaseUrl()).port()); }
     std::unique_ptr<ServerFileStorage> device(const QString& token) {
         auto idToken = [token]() -> QCoro::Task<QString> { co_return token; };
-        return std::make_unique<ServerFileStorage>(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port())), idToken, &http);
+        return std::make_unique<ServerFileStorage>(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port())), idToken, http);
     }
     Download fetch(const QString& url) {
         platform::HttpRequest r;
@@ -55,7 +55,7 @@ protected:
 
     QTemporaryDir storageDir;
     platform::SystemClock httpClock;
-    platform::NetworkHttpClient http(httpClock);
+    platform::NetworkHttpClient http{httpClock};
     platform::AuthUser ua, ub;
     std::unique_ptr<ServerFileStorage> deviceA, deviceB;
 };

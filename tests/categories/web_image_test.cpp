@@ -67,7 +67,7 @@ TEST(WebImage, TheSearchAddressCarriesTheWholeNameAndTheImageTab) {
 TEST(WebImage, OnlyAPictureFromAWebAddressBecomesAJpegFile) {
     TestWorld world;
     platform::SystemClock httpClock;
-    platform::NetworkHttpClient http(httpClock);
+    platform::NetworkHttpClient http{httpClock};
     WebStandIn web;
     ASSERT_GT(web.port, 0);
     const QString folder = world.folder() + QStringLiteral("/downloads");
@@ -99,7 +99,7 @@ TEST(WebImage, OnlyAPictureFromAWebAddressBecomesAJpegFile) {
 TEST(WebImage, AStalledAnswerGivesNoneAfterFifteenSeconds) {
     TestWorld world;
     platform::SystemClock httpClock;
-    platform::NetworkHttpClient http(httpClock);
+    platform::NetworkHttpClient http{httpClock};
     WebStandIn web;
     auto task = WebImage::download(http, world.clock, web.stalled(), world.folder());
     QTest::qWaitFor([&] { return !web.held.empty(); }, 5000);

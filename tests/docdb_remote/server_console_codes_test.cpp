@@ -47,7 +47,7 @@ SentCode sendCodeThroughServer(const QTemporaryDir& dir, const docdb::store::PgS
     if (!server.waitForStarted() || !server.waitForReadyRead(30'000)) return out;
     out.console = server.readAllStandardOutput();
     platform::SystemClock httpClock;
-    platform::NetworkHttpClient http(httpClock);
+    platform::NetworkHttpClient http{httpClock};
     platform::HttpRequest req;
     req.method = "POST";
     req.url = QUrl(QStringLiteral("http://127.0.0.1:%1/api/send-code").arg(port));

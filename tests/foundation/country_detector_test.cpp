@@ -60,6 +60,7 @@ bool until(F cond) {
 struct FakeTime {
     platform::FakeClock clock;
     platform::NetworkHttpClient http{clock};
+};
 
 struct Race {
     std::vector<std::unique_ptr<StandIn>> servers;
@@ -83,8 +84,6 @@ std::vector<std::unique_ptr<StandIn>> six(std::initializer_list<std::pair<int, c
     for (auto [status, body] : replies) v.push_back(std::make_unique<StandIn>(status, QByteArray(body)));
     return v;
 }
-
-};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "clock/clock.h"
 #include "docdb/value.h"
 #include "platform/deployment_settings.h"
+#include "platform/http_client.h"
 #include "test_util.h"
 
 #include <QTcpServer>
@@ -128,15 +129,17 @@ private:
 };
 
 TEST(IsInternet, OnlyA200FromTheProbePageCounts) {
-    auto& settings = platform::DeploymentSettings::instance();
+    platform::DeploymentSettings settings;
+    platform::SystemClock clock;
+    platform::NetworkHttpClient http(clock);
     for (int status : {200, 204, 301, 404, 503}) {
         ProbeServer server(status);
         settings.set(platform::Setting::internetProbeUrl, server.url());
-        EXPECT_EQ(await(isInternet()), status == 200) << status;
+        EXPECT_EQ(await(isInternet(http, settings)), status == 200) << status;
         EXPECT_EQ(server.requests, 1);
     }
     settings.set(platform::Setting::internetProbeUrl, QString());
-    EXPECT_FALSE(await(isInternet())) << "no probe page configured";
+    EXPECT_FALSE(await(isInternet(http, settings))) << "no probe page configured";
     {
         QTcpServer closed;
         closed.listen(QHostAddress::LocalHost);
@@ -144,8 +147,7 @@ TEST(IsInternet, OnlyA200FromTheProbePageCounts) {
         closed.close();
         settings.set(platform::Setting::internetProbeUrl, QStringLiteral("http://127.0.0.1:%1/").arg(port));
     }
-    EXPECT_FALSE(await(isInternet())) << "connection refused";
-    settings.set(platform::Setting::internetProbeUrl, QString());
+    EXPECT_FALSE(await(isInternet(http, settings))) << "connection refused";
 }
 
 TEST(ParseFirestoreBool, ReadsTheOldStoredForms) {

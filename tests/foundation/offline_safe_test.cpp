@@ -120,7 +120,7 @@ TEST_F(OfflineSafe, Batch_PendingThenAccepted_ReportsNothing) {
     client->commitMode = ScriptedClient::CommitMode::pending;
     auto batch = db->batch();
     batch.set(produit("p1"), Map{{"a", 1}});
-    auto t = commitBatchOfflineSafe(guard(), std::move(batch));
+    auto t = commitBatchOfflineSafe(guard(), std::move(batch), QString());
     clock.advance(1200);
     EXPECT_TRUE(await(std::move(t)));
     client->settlePending(std::nullopt);

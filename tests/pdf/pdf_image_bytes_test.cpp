@@ -73,7 +73,7 @@ class PdfImageBytesTest : public ::testing::Test {
 protected:
     TestWorld world;
     platform::SystemClock httpClock;
-    platform::NetworkHttpClient http(httpClock);
+    platform::NetworkHttpClient http{httpClock};
     void SetUp() override { platform::setHttpClient(&http); }
     void TearDown() override { platform::setHttpClient(nullptr); }
     static std::optional<QByteArray> prepared(PdfImageBytes::ImageValue v) {

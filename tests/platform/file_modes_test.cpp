@@ -1,4 +1,5 @@
 // Everything the authentication service keeps on disk is for the device's own user only.
+#include "clock/clock.h"
 #include "platform/deployment_settings.h"
 #include "platform/id_token.h"
 #include "platform/local_auth_service.h"

@@ -62,7 +62,7 @@ platform::AuthUser RemoteTestServer::addUser(const QString& email, const QString
     o.folder = dir_.path();
     o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
     o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
-    platform::LocalAuthAdmin admin(o);
+    platform::LocalAuthAdmin admin(o, platform::clock());
     const platform::AuthUser user = admin.createAccount(email, QStringLiteral("secret-1"));
     docdb::Map entreprise;
     entreprise.insert(QStringLiteral("id"), entrepriseId);
