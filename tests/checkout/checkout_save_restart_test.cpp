@@ -58,7 +58,7 @@ TEST(CheckoutRestartChild, SellsAndDiesOnceTheBatchIsCommitted) {
     useSession(w.world);
     auto engine = docdb::LocalClient::open(file);
     declareApplicationIndexes(*engine);
-    docdb::Database::setInstance(std::make_shared<KillAfterOrderCommit>(engine));
+    w.world.useDatabase(std::make_shared<KillAfterOrderCommit>(engine));
     await(w.world.db().collection("boutiques").doc("B1").set(
         Map{{"nom", "Chez Awa"}, {"caisse", true}, {"entreprise", Map{{"id", "E1"}}}}));
     await(w.world.db().collection("produits").doc("riz").set(kRiz));
@@ -91,7 +91,7 @@ TEST(CheckoutRestartTest, ASaleKilledAfterItsCommitIsThereOnceAfterARestart) {
     TestWorld world;
     auto engine = docdb::LocalClient::open(file);
     declareApplicationIndexes(*engine);
-    docdb::Database::setInstance(engine);
+    world.useDatabase(engine);
     const auto orders = await(world.db().collection("commandes").get()).docs();
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0].data().value("montant_payer"), Value(10000));

@@ -37,10 +37,10 @@ protected:
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         till = newTill();
         ASSERT_TRUE(till);
-        docdb::Database::setInstance(till);
+        world.useDatabase(till);
     }
     void TearDown() override {
-        docdb::Database::setInstance(world.local);
+        world.useDatabase(world.local);
         for (auto& t : tills) {
             auto off = t->disableNetwork();
             (void)off;

@@ -166,7 +166,7 @@ TEST_F(CommandesMigrationTest, AFlaggedShopIsSkippedAndListed) {
 
 TEST_F(CommandesMigrationTest, WhenTheThirdOfFiveShopsFailsTheRestWaits) {
     for (const char* s : {"S1", "S2", "S3", "S4", "S5"}) addShop(s, 3);
-    docdb::Database::setInstance(std::make_shared<RefusingShopClient>(world.local, "boutiques/S3"));
+    world.useDatabase(std::make_shared<RefusingShopClient>(world.local, "boutiques/S3"));
     await(migration.runStartupStatsDenormalization());
     EXPECT_TRUE(flagged("S1"));
     EXPECT_TRUE(flagged("S2"));

@@ -41,10 +41,10 @@ protected:
                                                  {"date_heure", Value(now.addSecs(3600))},
                                                  {"table", Map{{"id", s + "-T2"}}}});
         }
-        docdb::Database::setInstance(server->connectedDevice());
+        world.useDatabase(server->connectedDevice());
     }
     void TearDown() override {
-        docdb::Database::setInstance(world.local);
+        world.useDatabase(world.local);
         server.reset();
     }
     void put(const QString& path, const Map& data) {

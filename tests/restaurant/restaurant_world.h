@@ -72,8 +72,7 @@ protected:
         useSession(world);
         declareApplicationIndexes(*world.local);
         auto c = std::make_shared<FloorClient>(world.local);
-        docdb::Database::setInstance(c);
-        world.atEnd([local = world.local] { docdb::Database::setInstance(local); });
+        world.useDatabase(c);
         return c;
     }
 

@@ -181,7 +181,7 @@ TEST_F(FloorPage, ASearchFiltersAreasAndTheLastLoadStartedWins) {
     auto slow = std::make_shared<SlowSearchClient>(world.local);
     slow->slowTerm = "ter";
     slow->clock = &world.clock;
-    docdb::Database::setInstance(slow);
+    world.useDatabase(slow);
     SectionPageState late(FloorPlanService(world.db(), session, WriteGuardService::I()), bookings, shop);
     late.setSearch("ter");
     late.setSearch("sal");

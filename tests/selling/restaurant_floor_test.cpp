@@ -28,8 +28,7 @@ protected:
     // The process database through a client a test can count or fail; the engine comes back at the end.
     std::shared_ptr<CountingClient> throughCounter() {
         auto c = std::make_shared<CountingClient>(world.local);
-        docdb::Database::setInstance(c);
-        world.atEnd([local = world.local] { docdb::Database::setInstance(local); });
+        world.useDatabase(c);
         return c;
     }
     Map sectionMap(const QString& id, const QString& nom) {

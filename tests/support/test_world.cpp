@@ -48,6 +48,11 @@ TestWorld::~TestWorld() {
     if (clockInstalled_) platform::setClock(nullptr);
 }
 
+void TestWorld::useDatabase(std::shared_ptr<docdb::Client> client) {
+    db_ = docdb::Database(client);
+    docdb::Database::setInstance(std::move(client));
+}
+
 std::shared_ptr<platform::LocalAuthAdmin> TestWorld::makeAdmin() {
     platform::LocalAuthAdmin::Options o;
     o.folder = folder();

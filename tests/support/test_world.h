@@ -45,6 +45,9 @@ public:
     // The folder of the files shared with the displays, named by the world's settings.
     QString sharedFolder() const { return dir_.path() + QStringLiteral("/shared"); }
     docdb::Database& db() { return db_; }
+    // The world's database over another client from now on (a device of a shared server, a
+    // client that fails on purpose); the in-memory engine stays in local.
+    void useDatabase(std::shared_ptr<docdb::Client> client);
     static platform::KeyValueStore& kv() { return platform::KeyValueStore::instance(); }
     static platform::AuthService& auth() { return platform::AuthService::instance(); }
     platform::DeploymentSettings& settings() { return settings_; }

@@ -21,10 +21,10 @@ protected:
         put(QStringLiteral("lignes_cuisine_imprimees/x"),
             docdb::Map{{KitchenLedger::boutiqueIdField, QStringLiteral("x1")}, {QStringLiteral("numero_commande"), QStringLiteral("CMD-0042")},
                        {QStringLiteral("ligne_index"), 0}, {QStringLiteral("quantite"), 9}});
-        docdb::Database::setInstance(server->connectedDevice());
+        world.useDatabase(server->connectedDevice());
     }
     void TearDown() override {
-        docdb::Database::setInstance(world.local);
+        world.useDatabase(world.local);
         server.reset();
     }
 
@@ -48,7 +48,7 @@ TEST_F(KitchenLedgerSharedTest, WhatWasSentIsRecordedAndReadBackSoALineGoesOnce)
     EXPECT_EQ(onServer, (QStringList{QStringLiteral("b1"), QStringLiteral("x1")}));
     // Read back from the server by another till: the two sent count, the other enterprise's
     // nine do not.
-    docdb::Database::setInstance(server->connectedDevice());
+    world.useDatabase(server->connectedDevice());
     EXPECT_EQ(await(KitchenLedger::quantityToPrint(world.db(), QStringLiteral("b1"), first.numeroCommande, 0, 2)), 0);
     EXPECT_EQ(await(KitchenLedger::quantityToPrint(world.db(), QStringLiteral("b1"), first.numeroCommande, 0, 3)), 1);
 }

@@ -198,8 +198,7 @@ TEST_F(RestaurantScreen, AFloorWhoseOrdersCannotBeReadOffersNoTableAndSaysSo) {
     await(world.db().collection("commandes").doc("C1").set(
         Map{{"boutique", Map{{"id", shop.id}}}, {"credit", 5000}, {"table", Map{{"id", "T1"}, {"nom", "T1"}}}}));
     // The screen reads through the database it is opened on.
-    docdb::Database::setInstance(std::make_shared<OrdersRefused>(world.local));
-    world.atEnd([local = world.local] { docdb::Database::setInstance(local); });
+    world.useDatabase(std::make_shared<OrdersRefused>(world.local));
     open();
     const auto doc = await(world.db().collection("produits").doc("the").get());
     page->catalogue().choose(Produit::fromJson("the", doc.data()));
@@ -216,6 +215,6 @@ TEST_F(RestaurantScreen, AFloorWhoseOrdersCannotBeReadOffersNoTableAndSaysSo) {
     sheet()->cancelButton()->click();
     settle(20);
     EXPECT_EQ(page->controller().panier().size(), 1);
-    docdb::Database::setInstance(world.local);
+    world.useDatabase(world.local);
     EXPECT_EQ(orders().size(), 1u) << "nothing was saved";
 }
