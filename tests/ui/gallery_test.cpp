@@ -346,7 +346,7 @@ TEST(Gallery, RendersEveryPieceInBothLanguagesAndSizes) {
     testui::installTheme();
     platform::FakeClock clock;
     platform::setClock(&clock);
-    CountryDetector detector(never(), QStringList(6, "http://x"));
+    CountryDetector detector(never(), clock, QStringList(6, "http://x"));
     detector.setLocaleName("fr_GN");
     QString detected;
     detector.getCountry(nullptr, [&](const QString& c) { detected = c; });

@@ -53,7 +53,7 @@ TEST(PhoneField, TwoFieldsOpenedTogetherShareOneDetection) {
         servers.push_back(std::make_unique<CountingServer>(i == 4 ? QByteArray("SN") : QByteArray(), i == 4 ? 200 : 500));
         bases << servers.back()->base();
     }
-    CountryDetector detector(platform::httpClient(), bases);
+    CountryDetector detector(platform::httpClient(), platform::clock(), bases);
     PhoneField a("Téléphone", {}, "+221771234567", QString(), &detector);
     PhoneField b("Téléphone", {}, QString(), QString(), &detector);
     EXPECT_FALSE(a.numberEdit()->isEnabled());  // nothing can be typed before the country is known
@@ -78,7 +78,7 @@ TEST(PhoneField, ReportsDialCodeAndNumberAndSkipsDisposedFields) {
     platform::FakeClock clock;
     platform::setClock(&clock);
     FakeHttpClient never;  // no response scripted: no lookup ever answers
-    CountryDetector detector(never, QStringList(6, "http://x"));
+    CountryDetector detector(never, clock, QStringList(6, "http://x"));
     detector.setLocaleName("fr_GN");
     std::vector<PhoneNumber> seen;
     PhoneField field("Téléphone", [&](const PhoneNumber& n) { seen.push_back(n); }, "224620000000", QString(), &detector);
