@@ -45,7 +45,7 @@ DebouncedTap::DebouncedTap(QWidget* child, std::function<void()> action)
 
 bool DebouncedTap::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
-    if (w && trackTap(w, event, pressed_) && action_) action_();
+    if (w && trackTap(w, event, pressed_)) guardedTap(action_);
     return QObject::eventFilter(watched, event);
 }
 
@@ -126,7 +126,7 @@ QToolButton* createMenuIcon(const QIcon& icon, std::function<void()> action, QWi
     b->setAutoRaise(true);
     Theme::setLook(b, "menuIcon");
     QObject::connect(b, &QToolButton::clicked, b, [action = std::move(action)] {
-        if (action) action();
+        guardedTap(action);
     });
     return b;
 }

@@ -31,11 +31,11 @@ protected:
         o.folder = deviceDir.path();
         o.name = name;
         o.apiBase = server->apiBaseUrl();
-        return std::make_unique<platform::RemoteAuthService>(o, http, clock);
+        return std::make_unique<platform::RemoteAuthService>(o, http, fake);
     }
     QTemporaryDir deviceDir;  // the till's own data folder, apart from the server's
-    platform::SystemClock clock;
-    platform::NetworkHttpClient http{clock};
+    // The till's tokens age on the world's clock, which the tests move on.
+    platform::NetworkHttpClient http{fake};
 };
 
 TEST_F(SharedAccountsTest, ASignInOnTheServerSurvivesARestartAndGivesTokensTheServerTakes) {
