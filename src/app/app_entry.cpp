@@ -151,7 +151,7 @@ QCoro::Task<void> dorvikMain(AppServices& services, QStringList arguments) {
         co_return;
     }
 
-    auto* pos = new DorvikPos(services.reachability());
+    auto* pos = new DorvikPos(services.guard(), services.reachability());
     const AppContext context = makeAppContext(services, *pos);
     pos->setSellingEntry(registerAppRoutes(context));
     pdf::installDesktopPrintService([](const QString& path) {

@@ -47,8 +47,8 @@ QCoro::Task<void> bootAndRoute(QPointer<DorvikPos> pos) {
 
 void runOrderStatsMigration() { CommandesMigration::I().scheduleStartupStatsDenormalization(); }
 
-DorvikPos::DorvikPos(platform::Reachability* reachability, QWidget* parent)
-    : QMainWindow(parent), stack_(new QStackedWidget(this)), reachability_(reachability) {
+DorvikPos::DorvikPos(WriteGuardService& guard, platform::Reachability* reachability, QWidget* parent)
+    : QMainWindow(parent), stack_(new QStackedWidget(this)), guard_(guard), reachability_(reachability) {
     setWindowTitle(QStringLiteral("Dorvik POS"));
     setObjectName(QStringLiteral("dorvikPos"));
     stack_->setObjectName(QStringLiteral("pageStack"));
@@ -108,7 +108,7 @@ QWidget* DorvikPos::hostedOr(const QString& page, QWidget* w) {
     return hosted(w);
 }
 
-QWidget* DorvikPos::hosted(QWidget* page) { return new PageHost(page, *this); }
+QWidget* DorvikPos::hosted(QWidget* page) { return new PageHost(page, *this, guard_); }
 
 void DorvikPos::pushHosted(const QString& name, QWidget* host, std::optional<docdb::Map> args) {
     routes_ << name;

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QStackedWidget;
+class WriteGuardService;
 
 namespace platform {
 class Reachability;
@@ -23,7 +24,8 @@ class Reachability;
 class DorvikPos : public QMainWindow, public Navigator, public SellingEntryHost {
     Q_OBJECT
 public:
-    explicit DorvikPos(platform::Reachability* reachability, QWidget* parent = nullptr);
+    // guard: the connectivity its pages show; it outlives the window.
+    DorvikPos(WriteGuardService& guard, platform::Reachability* reachability, QWidget* parent = nullptr);
     ~DorvikPos() override;
 
     // "en_US" when the local key "locale" holds it, else "fr_FR".
@@ -70,6 +72,7 @@ private:
     QStringList routes_;
     std::vector<std::optional<docdb::Map>> routeArgs_;  // beside routes_: none for a typed opening
     int localeListener_ = -1;
+    WriteGuardService& guard_;
     QPointer<platform::Reachability> reachability_;
     int lastConnected_ = -1;
     std::shared_ptr<SellingEntry> selling_;

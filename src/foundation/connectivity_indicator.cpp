@@ -24,8 +24,6 @@ ConnectivityIndicatorLook currentConnectivityIndicatorLook(const WriteGuardServi
     return connectivityIndicatorLook(g.state(), g.lastWriteError(), g.writesWaitingForServer());
 }
 
-ConnectivityIndicatorLook currentConnectivityIndicatorLook() { return currentConnectivityIndicatorLook(WriteGuardService::I()); }
-
 QString ConnectivityIndicatorLook::text() const {
     if (failed()) return AppTranslations::trParams(textKey, TrParams{{QStringLiteral("context"), context}});
     return AppTranslations::tr(textKey);

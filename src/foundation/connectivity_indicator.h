@@ -31,4 +31,3 @@ ConnectivityIndicatorLook connectivityIndicatorLook(WriteConnectivityState state
                                                     bool writesWaitingForServer = false);
 // The look of the guard now.
 ConnectivityIndicatorLook currentConnectivityIndicatorLook(const WriteGuardService& guard);
-ConnectivityIndicatorLook currentConnectivityIndicatorLook();

@@ -24,20 +24,20 @@ QString format(int slot, const Stand& stand, const QDateTime& now) {
 
 QString slotSeries(const QString& boutiqueId) { return QStringLiteral("postes_") + boutiqueId; }
 
-QCoro::Task<int> tillSlot(docdb::Database db, platform::KeyValueStore& keys, QString entrepriseId, QString boutiqueId) {
+QCoro::Task<int> tillSlot(docdb::Database db, WriteGuardService& guard, platform::KeyValueStore& keys, QString entrepriseId, QString boutiqueId) {
     const QString key = LocalKeys::tillSlot(boutiqueId);
     const docdb::Value kept = keys.read(key);
     if (kept.isInt() && kept.toInt() >= 0 && kept.toInt() < kSlots) co_return int(kept.toInt());
-    auto taking = getNextSequenceNumber(db, entrepriseId, slotSeries(boutiqueId));
+    auto taking = getNextSequenceNumber(db, guard, entrepriseId, slotSeries(boutiqueId));
     const qint64 n = co_await taking;
     const int slot = int((std::max<qint64>(n, 1) - 1) % kSlots);
     keys.write(key, docdb::Value(qint64(slot)));
     co_return slot;
 }
 
-QCoro::Task<QString> nextOrderNumber(docdb::Database db, platform::KeyValueStore& keys, platform::Clock& clock, QString entrepriseId,
+QCoro::Task<QString> nextOrderNumber(docdb::Database db, WriteGuardService& guard, platform::KeyValueStore& keys, platform::Clock& clock, QString entrepriseId,
                                      QString boutiqueId) {
-    auto asking = tillSlot(db, keys, entrepriseId, boutiqueId);
+    auto asking = tillSlot(db, guard, keys, entrepriseId, boutiqueId);
     const int slot = co_await asking;
     const docdb::Value kept = keys.read(LocalKeys::orderNumberStand);
     Stand last;

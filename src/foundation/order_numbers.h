@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+class WriteGuardService;
+
 namespace platform {
 class Clock;
 class KeyValueStore;
@@ -38,10 +40,10 @@ QString format(int slot, const Stand& stand, const QDateTime& now);
 QString slotSeries(const QString& boutiqueId);
 
 // The till's slot for the shop: kept in keys, else taken from the counter and kept.
-QCoro::Task<int> tillSlot(docdb::Database db, platform::KeyValueStore& keys, QString entrepriseId, QString boutiqueId);
+QCoro::Task<int> tillSlot(docdb::Database db, WriteGuardService& guard, platform::KeyValueStore& keys, QString entrepriseId, QString boutiqueId);
 
 // The till's next order number for the shop, its stand kept in keys.
-QCoro::Task<QString> nextOrderNumber(docdb::Database db, platform::KeyValueStore& keys, platform::Clock& clock, QString entrepriseId,
+QCoro::Task<QString> nextOrderNumber(docdb::Database db, WriteGuardService& guard, platform::KeyValueStore& keys, platform::Clock& clock, QString entrepriseId,
                                      QString boutiqueId);
 
 }  // namespace OrderNumbers

@@ -58,7 +58,7 @@ QCoro::Task<qint64> nextInTransaction(docdb::Database db, QString path, QString 
 
 }  // namespace
 
-QCoro::Task<qint64> getNextSequenceNumber(docdb::Database db, QString entrepriseId, QString name) {
+QCoro::Task<qint64> getNextSequenceNumber(docdb::Database db, WriteGuardService& guard, QString entrepriseId, QString name) {
     const docdb::DocumentReference ref = db.doc(counterPath(entrepriseId, name));
     const docdb::DocumentReference shared = db.collection(sharedCollection).doc(name);
     if (hasNetworkConnectivity()) {
@@ -87,6 +87,6 @@ QCoro::Task<qint64> getNextSequenceNumber(docdb::Database db, QString entreprise
     // cache can only move the counter on, never back.
     docdb::SetOptions merge;
     merge.merge = true;
-    guardedSet(ref, docdb::Map{{valueKey, docdb::FieldValue::increment(qint64(1))}}, merge);
+    guardedSet(guard, ref, docdb::Map{{valueKey, docdb::FieldValue::increment(qint64(1))}}, merge);
     co_return next.value_or(1);
 }

@@ -6,6 +6,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+class WriteGuardService;
+
 // Gap-free counters in "entreprises"/<id>/"compteurs"/<series>, one per enterprise and numbered
 // series, with one integer field "value": the last number handed out. A series starts at 1, or
 // past the former counter all enterprises shared ("sequences"/<series>), which is only read, so
@@ -39,4 +41,5 @@ QString formatNumero(const QString& prefix, qint64 number);
 
 // The next number of the enterprise's series, ≥ 1. Never fails: database failures lead to the
 // cache, cache failures to 1. The database is the caller's, never the process-wide one.
-QCoro::Task<qint64> getNextSequenceNumber(docdb::Database db, QString entrepriseId, QString name);
+// The increment made offline is reported to guard should the server refuse it.
+QCoro::Task<qint64> getNextSequenceNumber(docdb::Database db, WriteGuardService& guard, QString entrepriseId, QString name);

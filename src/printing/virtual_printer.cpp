@@ -50,7 +50,8 @@ void VirtualPrinter::store(const QByteArray& bytes) {
     // Tickets hold customers' names and amounts: owner-only, like the till's own files.
     docdb::owner_only::replaceFile(base + QStringLiteral(".bin"), bytes);
     docdb::owner_only::replaceFile(base + QStringLiteral(".txt"), EscPosReader::renderText(lines, dots_).toUtf8());
-    if (pictures_ && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    // Drawing the picture needs a GUI application (fonts); only one has a platform name.
+    if (pictures_ && !QGuiApplication::platformName().isEmpty()) {
         QByteArray png;
         QBuffer out(&png);
         out.open(QIODevice::WriteOnly);

@@ -81,7 +81,7 @@ QString SaleWrite::editTransactionId(const QString& orderId, qint64 paid) { retu
 QString SaleWrite::freeTransactionId(const QString& orderId, qint64 paid) { return CashTransactionIds::freeInvoice(orderId, paid); }
 
 QCoro::Task<QString> SaleWrite::nextOrderNumber(Boutique shop) const {
-    co_return co_await OrderNumbers::nextOrderNumber(db_, store_, clock_, shop.entreprise.value(K::id).toString(), shop.id);
+    co_return co_await OrderNumbers::nextOrderNumber(db_, guard_, store_, clock_, shop.entreprise.value(K::id).toString(), shop.id);
 }
 
 QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Questions& questions) const {

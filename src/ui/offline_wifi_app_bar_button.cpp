@@ -1,27 +1,47 @@
 #include "ui/offline_wifi_app_bar_button.h"
 
 #include "ui/icons.h"
+#include "ui/page_host.h"
 #include "ui/snack_bar_host.h"
 
 
-OfflineWifiAppBarButton::OfflineWifiAppBarButton(QWidget* parent)
-    : OfflineWifiAppBarButton(WriteGuardService::I(), parent) {}
-
 OfflineWifiAppBarButton::OfflineWifiAppBarButton(WriteGuardService& guard, QWidget* parent)
-    : QToolButton(parent), guard_(guard) {
+    : OfflineWifiAppBarButton(parent) {
+    bind(guard);
+}
+
+OfflineWifiAppBarButton::OfflineWifiAppBarButton(QWidget* parent) : QToolButton(parent) {
     setAutoRaise(true);
     setIconSize(QSize(24, 24));
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    connect(&guard, &WriteGuardService::stateChanged, this, &OfflineWifiAppBarButton::refresh);
-    connect(&guard, &WriteGuardService::lastWriteErrorChanged, this, &OfflineWifiAppBarButton::refresh);
-    connect(&guard, &WriteGuardService::writesWaitingChanged, this, &OfflineWifiAppBarButton::refresh);
     connect(this, &QToolButton::clicked, this, &OfflineWifiAppBarButton::showTextInSnackBar);
     refresh();
 }
 
+void OfflineWifiAppBarButton::bind(WriteGuardService& guard) {
+    if (guard_) return;
+    guard_ = &guard;
+    connect(&guard, &WriteGuardService::stateChanged, this, &OfflineWifiAppBarButton::refresh);
+    connect(&guard, &WriteGuardService::lastWriteErrorChanged, this, &OfflineWifiAppBarButton::refresh);
+    connect(&guard, &WriteGuardService::writesWaitingChanged, this, &OfflineWifiAppBarButton::refresh);
+    refresh();
+}
+
+void OfflineWifiAppBarButton::showEvent(QShowEvent* event) {
+    // A bar built after its page was hosted: the host above it has the guard.
+    if (!guard_)
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* host = qobject_cast<PageHost*>(w)) {
+                bind(host->guard());
+                break;
+            }
+    QToolButton::showEvent(event);
+}
+
 void OfflineWifiAppBarButton::refresh() {
-    look_ = currentConnectivityIndicatorLook(guard_);
+    look_ = guard_ ? currentConnectivityIndicatorLook(*guard_)
+                   : connectivityIndicatorLook(WriteConnectivityState::checking, std::nullopt, false);
     const QString name = look_.icon == WifiIconKind::wifi ? QStringLiteral("wifi") : QStringLiteral("wifi_off");
     setIcon(Icons::icon(name, QColor::fromRgba(look_.color), 24));
     setToolTip(look_.text());

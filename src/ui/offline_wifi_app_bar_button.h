@@ -13,14 +13,23 @@ class OfflineWifiAppBarButton : public QToolButton {
 public:
     // Follows guard, which outlives the button.
     explicit OfflineWifiAppBarButton(WriteGuardService& guard, QWidget* parent = nullptr);
+    // In a page's own bar: the page host that holds the page binds it to its guard (at the
+    // latest when it is shown); until then it shows the checking look.
     explicit OfflineWifiAppBarButton(QWidget* parent = nullptr);
+
+    // Follows guard from now on; a bound button stays with its first guard.
+    void bind(WriteGuardService& guard);
+    bool bound() const { return guard_ != nullptr; }
 
     const ConnectivityIndicatorLook& look() const { return look_; }
     // Shows the text in the nearest snack-bar host; none: nothing happens.
     void showTextInSnackBar();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
-    const WriteGuardService& guard_;
+    const WriteGuardService* guard_ = nullptr;
     ConnectivityIndicatorLook look_;
 };

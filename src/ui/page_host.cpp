@@ -13,13 +13,16 @@ constexpr int kSlotWidth = 48;
 constexpr int kSlotHeight = 56;
 }  // namespace
 
-PageHost::PageHost(QWidget* page, Navigator& nav, QWidget* parent) : QWidget(parent), page_(page), nav_(nav) {
+PageHost::PageHost(QWidget* page, Navigator& nav, WriteGuardService& guard, QWidget* parent)
+    : QWidget(parent), page_(page), nav_(nav), guard_(guard) {
     setObjectName(QStringLiteral("pageHost"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
-    if (!page->findChild<OfflineWifiAppBarButton*>()) {
-        indicator_ = new OfflineWifiAppBarButton(this);
+    const QList<OfflineWifiAppBarButton*> own = page->findChildren<OfflineWifiAppBarButton*>();
+    for (OfflineWifiAppBarButton* b : own) b->bind(guard);
+    if (own.isEmpty()) {
+        indicator_ = new OfflineWifiAppBarButton(guard, this);
         indicator_->adjustSize();
         placeIndicator();
     }

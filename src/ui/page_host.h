@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class Navigator;
+class WriteGuardService;
 
 // What the window holds each page of its stack in. Escape goes back the page's own way (its
 // PageBack arrow), else the navigator's back. A page whose bar carries no connectivity
@@ -11,9 +12,11 @@ class Navigator;
 class PageHost : public QWidget {
     Q_OBJECT
 public:
-    PageHost(QWidget* page, Navigator& nav, QWidget* parent = nullptr);
+    // guard: what the pinned indicator shows; it outlives the host.
+    PageHost(QWidget* page, Navigator& nav, WriteGuardService& guard, QWidget* parent = nullptr);
 
     QWidget* page() const { return page_; }
+    WriteGuardService& guard() const { return guard_; }
     // Escape's work.
     void goBack();
 
@@ -26,5 +29,6 @@ private:
 
     QWidget* page_;
     Navigator& nav_;
+    WriteGuardService& guard_;
     QWidget* indicator_ = nullptr;
 };

@@ -92,7 +92,7 @@ TEST_F(AppBootTest, BootRoutesToDashboardOrSignIn) {
             await(platform::AuthService::instance().signOut());
         }
         platform::FakeReachability reach;
-        DorvikPos pos(&reach);
+        DorvikPos pos(world.guard(), &reach);
         QSignalSpy finished(&pos, &DorvikPos::bootFinished);
         pos.startBoot();
         ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000)) << c.route.toStdString();
@@ -117,7 +117,7 @@ TEST_F(AppBootTest, LocaleComesFromTheStore) {
 
 TEST_F(AppBootTest, ConnectivityToastsOnlyForAStoredSessionAndOncePerChange) {
     platform::FakeReachability reach;
-    DorvikPos pos(&reach);
+    DorvikPos pos(world.guard(), &reach);
     pos.replaceAll("login");
     auto& toasts = ToastCenter::instance();
     toasts.clear();

@@ -252,21 +252,21 @@ TEST_F(SharedStartTest, TheIndicatorShowsWritesWaitingForAStoppedServerUntilThey
     start();
     await(platform::AuthService::instance().signIn(QStringLiteral("till@dorvik.test"), QStringLiteral("secret-1")));
     await(Database::instance().doc("commandes/c0").set(Map{{"total", 100}}));
-    EXPECT_EQ(currentConnectivityIndicatorLook().textKey, "wifi_online");
+    EXPECT_EQ(currentConnectivityIndicatorLook(services->guard()).textKey, "wifi_online");
 
     server->stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !device()->isReachable(); }, 10'000));
     auto sale = Database::instance().client()->commit({Write{Write::Kind::Set, "commandes/c1", Map{{"total", 5000}}, {}}},
                                                       newOperationId());
     (void)sale;
-    ASSERT_TRUE(QTest::qWaitFor([] { return WriteGuardService::I().writesWaitingForServer(); }, 10'000));
-    EXPECT_EQ(currentConnectivityIndicatorLook().textKey, "offline_sync_pending");
-    EXPECT_EQ(WriteGuardService::I().state(), WriteConnectivityState::online) << "the network itself never went";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return services->guard().writesWaitingForServer(); }, 10'000));
+    EXPECT_EQ(currentConnectivityIndicatorLook(services->guard()).textKey, "offline_sync_pending");
+    EXPECT_EQ(services->guard().state(), WriteConnectivityState::online) << "the network itself never went";
 
     server->restart();
     ASSERT_TRUE(acknowledged("commandes/c1"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !WriteGuardService::I().writesWaitingForServer(); }, 10'000));
-    EXPECT_EQ(currentConnectivityIndicatorLook().textKey, "wifi_online");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !services->guard().writesWaitingForServer(); }, 10'000));
+    EXPECT_EQ(currentConnectivityIndicatorLook(services->guard()).textKey, "wifi_online");
 }
 
 }  // namespace

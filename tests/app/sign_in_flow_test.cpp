@@ -163,7 +163,7 @@ protected:
         // As the application does at each start: its context, and with it the account service,
         // is made when the window opens, after what happened to the account meanwhile.
         registerAppRoutes(appContextForTests(reach));
-        pos = std::make_unique<DorvikPos>(&reach);
+        pos = std::make_unique<DorvikPos>(WriteGuardService::I(), &reach);
         pos->resize(1024, 768);
         pos->show();
         QSignalSpy finished(pos.get(), &DorvikPos::bootFinished);

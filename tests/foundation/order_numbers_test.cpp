@@ -1,6 +1,7 @@
 #include "foundation/device_helpers.h"
 #include "foundation/local_keys.h"
 #include "foundation/order_numbers.h"
+#include "foundation/write_guard_service.h"
 
 #include "clock/clock.h"
 #include "docdb/local_client.h"
@@ -52,20 +53,21 @@ TEST(OrderNumbers, EachTillOfTheShopTakesItsOwnSlotOnceAndKeepsIt) {
     platform::FakeClock clock(kAt);
     docdb::Database db(docdb::LocalClient::openInMemory());
     platform::KeyValueStore keys(clock);
+    WriteGuardService guard(clock);
     keys.remove(LocalKeys::tillSlot("b1"));
     keys.remove(LocalKeys::orderNumberStand);
 
-    EXPECT_EQ(await(OrderNumbers::tillSlot(db, keys, "E1", "b1")), 0);
-    EXPECT_EQ(await(OrderNumbers::tillSlot(db, keys, "E1", "b1")), 0) << "kept, not taken again";
-    const QString first = await(OrderNumbers::nextOrderNumber(db, keys, clock, "E1", "b1"));
-    const QString second = await(OrderNumbers::nextOrderNumber(db, keys, clock, "E1", "b1"));
+    EXPECT_EQ(await(OrderNumbers::tillSlot(db, guard, keys, "E1", "b1")), 0);
+    EXPECT_EQ(await(OrderNumbers::tillSlot(db, guard, keys, "E1", "b1")), 0) << "kept, not taken again";
+    const QString first = await(OrderNumbers::nextOrderNumber(db, guard, keys, clock, "E1", "b1"));
+    const QString second = await(OrderNumbers::nextOrderNumber(db, guard, keys, clock, "E1", "b1"));
     EXPECT_EQ(first, "0000261213215703");
     EXPECT_EQ(second, "0001261213215703");
 
     keys.remove(LocalKeys::tillSlot("b1"));  // another till of the shop, on the same counter
     keys.remove(LocalKeys::orderNumberStand);
-    EXPECT_EQ(await(OrderNumbers::tillSlot(db, keys, "E1", "b1")), 1);
-    EXPECT_EQ(await(OrderNumbers::nextOrderNumber(db, keys, clock, "E1", "b1")), "0100261213215703");
+    EXPECT_EQ(await(OrderNumbers::tillSlot(db, guard, keys, "E1", "b1")), 1);
+    EXPECT_EQ(await(OrderNumbers::nextOrderNumber(db, guard, keys, clock, "E1", "b1")), "0100261213215703");
 
     setNetworkInterfaceSource(nullptr);
 }

@@ -1,5 +1,8 @@
 #include "foundation/device_helpers.h"
 #include "foundation/sequence_counter.h"
+#include "foundation/write_guard_service.h"
+
+#include "clock/clock.h"
 
 #include "docdb/local_client.h"
 #include "docdb/write_apply.h"
@@ -17,6 +20,13 @@ using docdb::Map;
 using docdb::Value;
 
 namespace {
+
+// Where an offline increment's refusal would be reported; no test here reads it.
+WriteGuardService& guard() {
+    static platform::SystemClock clock;
+    static WriteGuardService g(clock);
+    return g;
+}
 
 const QString kSeries = QStringLiteral("bons_commande");
 const QString kEntreprise = QStringLiteral("E1");
@@ -51,10 +61,10 @@ TEST(SequenceCounter, OnlineStartsAtOneAndCountsUp) {
     Interfaces up(true);
     Database db(docdb::LocalClient::openInMemory());
     EXPECT_EQ(SequenceCounter::counterPath(kEntreprise, kSeries), kPath);
-    EXPECT_EQ(await(getNextSequenceNumber(db, kEntreprise, kSeries)), 1);
+    EXPECT_EQ(await(getNextSequenceNumber(db, guard(), kEntreprise, kSeries)), 1);
     EXPECT_EQ(storedValue(db), Value(1));
-    EXPECT_EQ(await(getNextSequenceNumber(db, kEntreprise, kSeries)), 2);
-    EXPECT_EQ(await(getNextSequenceNumber(db, kEntreprise, "livraisons_fournisseur")), 1);
+    EXPECT_EQ(await(getNextSequenceNumber(db, guard(), kEntreprise, kSeries)), 2);
+    EXPECT_EQ(await(getNextSequenceNumber(db, guard(), kEntreprise, "livraisons_fournisseur")), 1);
     EXPECT_EQ(storedValue(db), Value(2));
     EXPECT_TRUE(storedValue(db).isInt());
 }
@@ -66,9 +76,9 @@ TEST(SequenceCounter, EachEnterpriseStartsPastTheSharedCounter) {
     for (const Value& shared : {Value(41), Value("41")}) {
         Database db(docdb::LocalClient::openInMemory());
         await(db.doc(kSharedPath).set(Map{{"value", shared}}));
-        EXPECT_EQ(await(getNextSequenceNumber(db, kEntreprise, kSeries)), 42);
-        EXPECT_EQ(await(getNextSequenceNumber(db, kEntreprise, kSeries)), 43);
-        EXPECT_EQ(await(getNextSequenceNumber(db, "E2", kSeries)), 42);
+        EXPECT_EQ(await(getNextSequenceNumber(db, guard(), kEntreprise, kSeries)), 42);
+        EXPECT_EQ(await(getNextSequenceNumber(db, guard(), kEntreprise, kSeries)), 43);
+        EXPECT_EQ(await(getNextSequenceNumber(db, guard(), "E2", kSeries)), 42);
         EXPECT_EQ(storedValue(db), Value(43));
         EXPECT_EQ(storedValue(db, kSharedPath), shared);
     }
@@ -100,7 +110,7 @@ TEST(SequenceCounter, WithoutTheTransactionTheCacheGivesTheNumber) {
         if (c.why == Why::TransactionFails)
             faulty->failWith(docdb::FaultyClient::Kind::Transaction, docdb::Error("aborted", "contention"));
 
-        EXPECT_EQ(await(getNextSequenceNumber(db, kEntreprise, kSeries)), c.expected);
+        EXPECT_EQ(await(getNextSequenceNumber(db, guard(), kEntreprise, kSeries)), c.expected);
         Database local(inner);
         EXPECT_EQ(storedValue(local), c.storedAfter);
         EXPECT_TRUE(storedValue(local).isInt());
@@ -200,7 +210,7 @@ struct TwoDevices {
     Database dbA{a};
     Database dbB{b};
 
-    qint64 next(Database& db) { return await(getNextSequenceNumber(db, kEntreprise, kSeries)); }
+    qint64 next(Database& db) { return await(getNextSequenceNumber(db, guard(), kEntreprise, kSeries)); }
     qint64 counter() const { return server->get(kPath).value_or(Map{}).value("value").toInt(); }
     bool counterNeverDecreased() const {
         return std::is_sorted(server->counterHistory.begin(), server->counterHistory.end());

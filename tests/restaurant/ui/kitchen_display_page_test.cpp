@@ -209,7 +209,7 @@ TEST_F(KitchenPage, TheClearButtonAndTheConnectivityIndicatorDoNotOverlap) {
         AppTranslations::setLocale(locale);
         for (const QSize size : {renders::desktop, renders::phone}) {
             const QString tag = locale + "_" + QString::number(size.width());
-            PageHost host(new KitchenDisplayPage(nav, KitchenDisplaySources{kitchen, storage, world.kv(), world.clock}), nav);
+            PageHost host(new KitchenDisplayPage(nav, KitchenDisplaySources{kitchen, storage, world.kv(), world.clock}), nav, world.guard());
             host.resize(size);
             host.show();
             settle();
