@@ -162,7 +162,7 @@ void BM_FindByBarcode_Shop(benchmark::State& state) {
     const QString code = codeFor(int(state.range(0)));
     bool found = false;
     for (auto _ : state) {
-        const auto p = QCoro::waitFor(Produit::findByBarcodeInBoutique(code, kShop));
+        const auto p = QCoro::waitFor(Produit::findByBarcodeInBoutique(docdb::Database::instance(), code, kShop));
         found = p.has_value();
         benchmark::DoNotOptimize(p);
     }

@@ -134,10 +134,11 @@ std::unique_ptr<ScanFixture> scanFixture(int count) {
         f->device = std::make_unique<Device>(false);
         all.reserve(size_t(count));
         for (int i = 0; i < count; ++i) all.push_back(product(i, false));
-        OfflineProduitCache::save(kShop, all);
+        OfflineProduitCache::save(platform::KeyValueStore::instance(), platform::clock(), kShop, all);
     } else {
         f->device = std::make_unique<Device>(true, Start::BusyShop);
-        all = QCoro::waitFor(OfflineProduitCache::loadOrFetch(BusyShop::shopId));
+        all = QCoro::waitFor(OfflineProduitCache::loadOrFetch(docdb::Database::instance(), platform::KeyValueStore::instance(),
+                                                                    platform::clock(), BusyShop::shopId));
         count = int(all.size());
     }
     f->count = count;

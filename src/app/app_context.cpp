@@ -1,8 +1,6 @@
 #include "app/app_context.h"
 
 #include "app/app_services.h"
-#include "catalogue/produit_image_loader.h"
-#include "notifications/boutique_fcm_service.h"
 #include "platform/auth_service.h"
 #include "printing/printer_transport.h"
 #include "session/callable_functions.h"
@@ -22,8 +20,9 @@ AppContext makeAppContext(AppServices& services, Navigator& root) {
                       services.settings(),
                       root,
                       *auth,
-                      BoutiqueFcmService::instance(),
+                      services.push(),
+                      services.notifications(),
                       CallableFunctions::instance(),
                       PrinterTransports::instance(),
-                      ProduitImageLoader::instance()};
+                      services.images()};
 }

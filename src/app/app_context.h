@@ -9,6 +9,7 @@
 
 class AppServices;
 class BoutiqueFcmService;
+class BoutiqueNotificationService;
 class CallableFunctions;
 class Navigator;
 class PrinterTransport;
@@ -52,6 +53,8 @@ struct AppContext {
     // end's callables as that user.
     platform::AuthService& auth;
     BoutiqueFcmService& push;
+    // The shop's notifications: their list, read marks and in-app alerts.
+    BoutiqueNotificationService& notifications;
     CallableFunctions& callable;
     // The thermal printers' discovery and connection, of every kind.
     PrinterTransport& printerTransport;

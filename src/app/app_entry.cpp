@@ -104,7 +104,7 @@ QCoro::Task<void> dorvikMain(AppServices& services, QStringList arguments) {
         // back end or sign-in here.
         auto* display = new CustomerDisplayWindowApp(
             platform::DorvikSharedStorage::fromSettings(services.settings()), services.clock(),
-            ProduitImageLoader::instance(), *qGuiApp);
+            services.images(), *qGuiApp);
         display->setAttribute(Qt::WA_DeleteOnClose);
         g_display = display;
         WindowHost::attach(display);

@@ -7,6 +7,7 @@
 #include "ui/make_form.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace {
 DorvikPos* window() {
@@ -27,12 +28,15 @@ void AppNotificationUi::error(const QString& message, const QString& title) { Ma
 
 Navigator* AppNotificationUi::navigator() { return window(); }
 
-void installNotifications() {
+void installNotifications(BoutiqueNotificationService& notifications, BoutiqueFcmService& push) {
     static AppNotificationUi ui;
-    BoutiqueNotificationService::instance().setUi(&ui);
-    static const bool disposerAdded = [] {
-        LocalSession::addSignOutDisposer([] { return BoutiqueFcmService::instance().dispose(); });
-        return true;
-    }();
-    (void)disposerAdded;
+    notifications.setUi(&ui);
+    // Once per registration, however often the window is wired; one that is gone has nothing
+    // left to end.
+    static QPointer<BoutiqueFcmService> disposing;
+    if (disposing == &push) return;
+    disposing = &push;
+    LocalSession::addSignOutDisposer([weak = QPointer<BoutiqueFcmService>(&push)]() -> QCoro::Task<void> {
+        if (weak) co_await weak->dispose();
+    });
 }

@@ -2,6 +2,9 @@
 
 #include "notifications/notification_ui.h"
 
+class BoutiqueFcmService;
+class BoutiqueNotificationService;
+
 // The notifications' toasts and pages go to the application's window.
 class AppNotificationUi : public NotificationUi {
 public:
@@ -12,4 +15,4 @@ public:
 };
 
 // New-order toasts and pages go to the window; sign-out ends the push registration.
-void installNotifications();
+void installNotifications(BoutiqueNotificationService& notifications, BoutiqueFcmService& push);

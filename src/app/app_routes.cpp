@@ -95,6 +95,7 @@ SellingNeighbours sellingNeighbours(const AppContext& ctx, const std::shared_ptr
 CommandePageSources orderScreenSources(const AppContext& ctx, const CashDevice& till, const std::shared_ptr<CashRegisterFlow>& cash,
                                        std::shared_ptr<DisplayServices> displays) {
     CommandePageSources s{till, std::move(displays), std::make_shared<OrderStatsCache>(till.clock.get()), cash, {}, {}, {}};
+    s.notifications = &ctx.notifications;
     s.documents = CommandeDocumentPorts::defaults(appPrintSources(ctx), std::make_shared<UiApiFeedback>());
     s.writer = std::make_shared<const SaleWrite>(saleWriteOf(ctx));
     s.cashFlow = cash;
@@ -110,6 +111,10 @@ CommandePageSources orderScreenSources(const AppContext& ctx, const CashDevice& 
 SellingContext sellingContext(const AppContext& ctx, const CashDevice& till) {
     return SellingContext{ctx.db, ctx.store, ctx.clock, ctx.session, till,
                           [ctx](SaleWrite::Committer commit) { return saleWriteOf(ctx, std::move(commit)); }};
+}
+
+CatalogueSources catalogueSources(const AppContext& ctx) {
+    return CatalogueSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.files, ctx.callable, ctx.guard};
 }
 
 // The printers page's cards of a restaurant's kitchen display and of the customer display.
@@ -159,15 +164,24 @@ Displays displaysOf(const AppContext& ctx) {
     return {shared, kitchen, remote, window};
 }
 
+// The landing page, its summaries cached for the window, the shop's notifications, and the
+// customer display opened at launch when asked.
+DashboardSources dashboardSources(const AppContext& ctx, std::shared_ptr<DisplayServices> displays) {
+    DashboardSources s{ctx.db, ctx.clock, ctx.session, std::make_shared<DashboardSummaryCache>(ctx.clock), std::move(displays),
+                       [] { LocalSession::listenUserUpdate(); }, [&push = ctx.push] { return push.initForCurrentUser(); }};
+    s.notifications = &ctx.notifications;
+    return s;
+}
+
 // The session's hooks into the window, the order figures' migration, the notifications and the cart.
-void installSessionHooks() {
+void installSessionHooks(const AppContext& ctx) {
     // A disabled account seen by a refresh ends on the sign-in page.
     LocalSession::setSignedOutHandler([] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* pos = qobject_cast<DorvikPos*>(w)) pos->replaceAll(AuthRoutes::login);
     });
     LocalSession::setMigrationScheduler([] { runOrderStatsMigration(); });
-    installNotifications();
+    installNotifications(ctx.notifications, ctx.push);
     // The cart reads the held session user rather than decoding the stored copy itself.
     LocalPanier::setUserIdProvider([] {
         const auto user = LocalSession::sessionUser();
@@ -190,13 +204,17 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     const StockSources stock{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard};
     const std::vector<ScreensFace> faces = {
         {QStringLiteral("session"), [] { registerSessionRoutes(); }},
-        {QStringLiteral("notifications"), [] { registerNotificationRoutes(); }},
-        {QStringLiteral("digital_products"), [] { registerDigitalProductRoutes(); }},
+        {QStringLiteral("notifications"), [&] { registerNotificationRoutes(ctx.notifications); }},
+        {QStringLiteral("digital_products"), [&] { registerDigitalProductRoutes(ctx.db); }},
         {QStringLiteral("product_editor"),
-         [&] { registerProductEditorRoutes(stock, [](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner); }},
+         [&] {
+             registerProductEditorRoutes(catalogueSources(ctx), ctx.images,
+                                         [](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner);
+         }},
         catalogueEntryScreens(ProduitPageSources{ctx.store, ctx.clock, ctx.session, ctx.db}, excel,
                               CategoriePageSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.http, browser,
-                                                   ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath(), ctx.guard},
+                                                   ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath(), ctx.guard,
+                                                   ctx.files, ctx.callable, ctx.settings},
                               scanner),
         {QStringLiteral("users"), [&] { registerUsersRoutes(ctx.db, ctx.guard); }},
         // Mobile money through the back end, as the signed-in user.
@@ -223,22 +241,19 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         // The profile, its day report and the SMS report from the shop's own account.
         profileScreens(profileSources(ctx), SmsReportService(till, &sendFromShopAccountOnly)),
         // The device settings page: its printers tab, then its scanners tab.
-        printingScreens(PrintersPageSources{ctx.store, ctx.clock, ctx.session, ctx.printerTransport},
+        printingScreens(PrintersPageSources{ctx.store, ctx.clock, ctx.session, ctx.printerTransport, ctx.db},
                         printersCards(d.kitchen, d.shared, ctx, d.remote), scanner),
         sellingScreens(sellingContext(ctx, till), sellingNeighbours(ctx, cash, d.window), ctx.toasts, cash, scanner),
         orderManagementScreens(orderScreenSources(ctx, till, cash, d.window), scanner),
         {QStringLiteral("free_invoice"), [&] { registerFreeInvoiceRoutes(saleWriteOf(ctx), cash); }},  // a cargo shop sells through it
         stockScreens(stock, scanner),
-        // The landing page, its summaries cached for the window, and the customer display opened
-        // at launch when asked.
-        dashboardScreens(DashboardSources{ctx.db, ctx.clock, ctx.session, std::make_shared<DashboardSummaryCache>(ctx.clock), d.window,
-                                          [] { LocalSession::listenUserUpdate(); }, [&push = ctx.push] { return push.initForCurrentUser(); }}),
+        dashboardScreens(dashboardSources(ctx, d.window)),
         shellScreens(),  // last: its placeholders take only the drawer routes no area opens
     };
     // A new wiring (each test's) opens every route afresh; a route two areas open is refused.
     RouteTable::clear();
     for (const ScreensFace& face : faces) face.routes();
     ShellMenus::install(faces);
-    installSessionHooks();
+    installSessionHooks(ctx);
     return cash;
 }

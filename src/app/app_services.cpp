@@ -4,12 +4,16 @@
 #include "clock/clock.h"
 #include "docdb/database.h"
 #include "app_indexes/application_indexes.h"
+#include "catalogue/produit_image_loader.h"
+#include "catalogue/produit_pictures.h"
 #include "docdb/local_client.h"
 #include "docdb/owner_only_files.h"
 #include "docdb/remote/remote_client.h"
 #include "foundation/offline_safe.h"
 #include "foundation/country_detector.h"
 #include "foundation/write_guard_service.h"
+#include "notifications/boutique_fcm_service.h"
+#include "notifications/boutique_notification_service.h"
 #include "platform/deployment_settings.h"
 #include "platform/file_storage.h"
 #include "platform/http_client.h"
@@ -111,6 +115,23 @@ docdb::Database& AppServices::db() {
 
 platform::AuthService& AppServices::auth() { return platform::AuthService::instance(); }
 
+BoutiqueNotificationService& AppServices::notifications() {
+    if (!notifications_) throw docdb::Error(docdb::Code::FailedPrecondition, QStringLiteral("The services have not been started"));
+    return *notifications_;
+}
+
+BoutiqueFcmService& AppServices::push() {
+    if (!push_) throw docdb::Error(docdb::Code::FailedPrecondition, QStringLiteral("The services have not been started"));
+    return *push_;
+}
+
+ProduitImageLoader& AppServices::images() {
+    if (!images_)
+        images_ = std::make_unique<ProduitImageLoader>(ProduitImageLoader::defaultDiskFolder(),
+                                                       ProduitPictures::PictureAddresses::of(settings_, files_.get()));
+    return *images_;
+}
+
 QString AppServices::dataFolder() {
     if (!folderOverride().isEmpty()) return folderOverride();
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -205,6 +226,9 @@ QCoro::Task<void> AppServices::start() {
                          });
     }
     startEmbeddedBackend();
+    images().setAddresses(ProduitPictures::PictureAddresses::of(settings_, files_.get()));
+    notifications_ = std::make_unique<BoutiqueNotificationService>(*db_, clock_, session_);
+    push_ = std::make_unique<BoutiqueFcmService>(*db_, clock_, session_, auth(), *notifications_);
     started_ = true;
 }
 
@@ -219,6 +243,8 @@ void AppServices::stopForTests() {
     platform::LocalAuthService::setEmbeddedIssuer(nullptr);
     backend_.reset();
     embeddedUrl_.clear();
+    push_.reset();
+    notifications_.reset();
     if (db_) docdb::Database::setInstance(nullptr);
     db_.reset();
     platform::FileStorage::setInstance(nullptr);

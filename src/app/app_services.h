@@ -15,7 +15,10 @@
 #include <memory>
 #include <optional>
 
+class BoutiqueFcmService;
+class BoutiqueNotificationService;
 class CountryDetector;
+class ProduitImageLoader;
 namespace platform {
 class AuthService;
 class FileStorage;
@@ -63,6 +66,12 @@ public:
     docdb::Database& db();
     platform::AuthService& auth();
     platform::FileStorage* files() const { return files_.get(); }
+    // The shop's notifications and push registration, over the database and the account: after start().
+    BoutiqueNotificationService& notifications();
+    BoutiqueFcmService& push();
+    // Product and shop pictures, kept in the cache folder; the file storage's addresses are
+    // read once start() opened it.
+    ProduitImageLoader& images();
 
     platform::Reachability* reachability() const { return reachability_.get(); }
     void setReachability(std::shared_ptr<platform::Reachability> r) { reachability_ = std::move(r); }
@@ -87,6 +96,10 @@ private:
     std::optional<docdb::Database> db_;
     std::shared_ptr<platform::FileStorage> files_;
     std::shared_ptr<platform::Reachability> reachability_;
+    std::unique_ptr<ProduitImageLoader> images_;
+    // Over db_, which outlives them.
+    std::unique_ptr<BoutiqueNotificationService> notifications_;
+    std::unique_ptr<BoutiqueFcmService> push_;
     std::shared_ptr<QObject> backend_;
     QString embeddedUrl_;
     bool started_ = false;

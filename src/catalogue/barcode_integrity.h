@@ -43,7 +43,7 @@ std::optional<QString> isbn10FromEan13(const QString& ean13);
 class BarcodeReadStabilizer {
 public:
     static constexpr qint64 kConfirmWindowMs = 900;
-    explicit BarcodeReadStabilizer(platform::Clock& clock = platform::clock()) : clock_(clock) {}
+    explicit BarcodeReadStabilizer(platform::Clock& clock) : clock_(clock) {}
 
     std::optional<QString> push(const std::optional<QString>& code);
 

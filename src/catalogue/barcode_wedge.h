@@ -21,7 +21,7 @@ public:
         std::function<void(const QString& code)> onScan;
     };
 
-    explicit BarcodeWedge(platform::Clock& clock = platform::clock()) : clock_(clock) {}
+    explicit BarcodeWedge(platform::Clock& clock) : clock_(clock) {}
 
     // A printable character; returns true when it starts a new run.
     bool feedChar(QChar c);

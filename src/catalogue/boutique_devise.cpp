@@ -24,9 +24,9 @@ std::optional<double> positive(const docdb::Value& v) {
 }
 }  // namespace
 
-std::optional<double> tauxPourDevise(const Boutique& shop, const QString& devise) {
+std::optional<double> tauxPourDevise(const platform::KeyValueStore& store, const Boutique& shop, const QString& devise) {
     if (devise == shop.devise) return 1.0;
-    if (const auto remembered = FournisseurTauxStore::lastTaux(shop.id, devise)) return remembered;
+    if (const auto remembered = FournisseurTauxStore::lastTaux(store, shop.id, devise)) return remembered;
     if (shop.tauxDevises) {
         const docdb::Value entry = shop.tauxDevises->value(devise);
         if (!entry.isNull())
@@ -39,26 +39,26 @@ std::optional<double> tauxPourDevise(const Boutique& shop, const QString& devise
     return std::nullopt;
 }
 
-std::optional<qint64> convertVersAffichage(const Boutique& shop, qint64 montant, const QString& devise) {
+std::optional<qint64> convertVersAffichage(const platform::KeyValueStore& store, const Boutique& shop, qint64 montant, const QString& devise) {
     if (devise == shop.devise) return montant;
-    const auto rate = tauxPourDevise(shop, devise);
+    const auto rate = tauxPourDevise(store, shop, devise);
     if (!rate || *rate <= 0) return std::nullopt;
     return Money::convertMontantEntreDevises(shop.devise, montant, devise, 1.0 / *rate);
 }
 
-QString formatMontantAffichage(const Boutique& shop, qint64 montant, const QString& devise) {
-    if (const auto converted = convertVersAffichage(shop, montant, devise)) return Money::moneyFormat(*converted, devise);
+QString formatMontantAffichage(const platform::KeyValueStore& store, const Boutique& shop, qint64 montant, const QString& devise) {
+    if (const auto converted = convertVersAffichage(store, shop, montant, devise)) return Money::moneyFormat(*converted, devise);
     return Money::moneyFormat(montant, shop.devise);
 }
 
-bool peutAfficherEnDevise(const Boutique& shop, const QString& devise) {
-    return devise == shop.devise || tauxPourDevise(shop, devise).has_value();
+bool peutAfficherEnDevise(const platform::KeyValueStore& store, const Boutique& shop, const QString& devise) {
+    return devise == shop.devise || tauxPourDevise(store, shop, devise).has_value();
 }
 
-QCoro::Task<void> setTauxDevise(Boutique shop, QString devise, double taux) {
+QCoro::Task<void> setTauxDevise(platform::KeyValueStore& store, Boutique shop, QString devise, double taux) {
     if (devise == shop.devise || !std::isfinite(taux) || taux <= 0) co_return;
     docdb::Map rates = shop.tauxDevises.value_or(docdb::Map());
-    FournisseurTauxStore::rememberTaux(shop.id, devise, taux);
+    FournisseurTauxStore::rememberTaux(store, shop.id, devise, taux);
     if (const docdb::Value current = rates.value(devise); current.isNumber() && current.toDouble() == taux) co_return;
     rates.insert(devise, docdb::Value(taux));
     const docdb::Map patch{{K::tauxDevises, rates}};

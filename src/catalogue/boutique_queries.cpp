@@ -15,8 +15,8 @@ Q_LOGGING_CATEGORY(lcShopQueries, "dorvik.catalogue.shop_queries")
 const QString kProFormat = QStringLiteral("pro_format");
 const QString kDateCommande = QStringLiteral("date_commande");
 
-docdb::Query inShop(const QString& collection, const QString& boutiqueId) {
-    return docdb::Database::instance().collection(collection).whereEqualTo(records::boutiqueIdPath, boutiqueId);
+docdb::Query inShop(const docdb::Database& db, const QString& collection, const QString& boutiqueId) {
+    return db.collection(collection).whereEqualTo(records::boutiqueIdPath, boutiqueId);
 }
 }  // namespace
 
@@ -35,19 +35,22 @@ QCoro::Task<std::vector<Boutique>> getList() {
     co_return out;
 }
 
-docdb::Query getUtilisateurs(const QString& boutiqueId) { return inShop(UtilisateurKeys::collection, boutiqueId); }
+docdb::Query getUtilisateurs(const docdb::Database& db, const QString& boutiqueId) {
+    return inShop(db, UtilisateurKeys::collection, boutiqueId);
+}
 
-docdb::Query getServeurs(const QString& boutiqueId) {
-    return docdb::Database::instance()
-        .collection(UtilisateurKeys::collection)
+docdb::Query getServeurs(const docdb::Database& db, const QString& boutiqueId) {
+    return db.collection(UtilisateurKeys::collection)
         .whereEqualTo(UtilisateurKeys::role, RoleNames::serveur)
         .whereEqualTo(UtilisateurKeys::boutiqueId, boutiqueId);
 }
 
-docdb::Query getClients(const QString& boutiqueId) { return inShop(Collections::clients, boutiqueId); }
+docdb::Query getClients(const docdb::Database& db, const QString& boutiqueId) {
+    return inShop(db, Collections::clients, boutiqueId);
+}
 
-QCoro::Task<std::vector<Section>> getSections(QString boutiqueId) {
-    const docdb::QuerySnapshot snap = co_await inShop(SectionKeys::collection, boutiqueId).get();
+QCoro::Task<std::vector<Section>> getSections(docdb::Database db, QString boutiqueId) {
+    const docdb::QuerySnapshot snap = co_await inShop(db, SectionKeys::collection, boutiqueId).get();
     std::vector<Section> out;
     for (const docdb::DocumentSnapshot& doc : snap.docs()) {
         try {
@@ -59,8 +62,8 @@ QCoro::Task<std::vector<Section>> getSections(QString boutiqueId) {
     co_return out;
 }
 
-docdb::Query getCommandes(const QString& boutiqueId, bool proFormat) {
-    return inShop(Collections::commandes, boutiqueId).whereEqualTo(kProFormat, proFormat).orderBy(kDateCommande, true);
+docdb::Query getCommandes(const docdb::Database& db, const QString& boutiqueId, bool proFormat) {
+    return inShop(db, Collections::commandes, boutiqueId).whereEqualTo(kProFormat, proFormat).orderBy(kDateCommande, true);
 }
 
 }  // namespace BoutiqueQueries

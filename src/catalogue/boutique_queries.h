@@ -15,12 +15,12 @@ namespace BoutiqueQueries {
 // The shops of the session user's enterprise, in the query's order; a document that is no
 // readable shop is skipped and logged. Fails without a session user or enterprise map.
 QCoro::Task<std::vector<Boutique>> getList();
-docdb::Query getUtilisateurs(const QString& boutiqueId);
+docdb::Query getUtilisateurs(const docdb::Database& db, const QString& boutiqueId);
 // The shop's waiters.
-docdb::Query getServeurs(const QString& boutiqueId);
-docdb::Query getClients(const QString& boutiqueId);
-QCoro::Task<std::vector<Section>> getSections(QString boutiqueId);
+docdb::Query getServeurs(const docdb::Database& db, const QString& boutiqueId);
+docdb::Query getClients(const docdb::Database& db, const QString& boutiqueId);
+QCoro::Task<std::vector<Section>> getSections(docdb::Database db, QString boutiqueId);
 // Sales (false) or pro-forma orders (true), newest first.
-docdb::Query getCommandes(const QString& boutiqueId, bool proFormat);
+docdb::Query getCommandes(const docdb::Database& db, const QString& boutiqueId, bool proFormat);
 
 }  // namespace BoutiqueQueries

@@ -56,8 +56,7 @@ struct ScannerLabels {
 // stabiliser to confirm it, then hands it back once and ignores every later report.
 class CameraScanHandler {
 public:
-    explicit CameraScanHandler(std::function<void(const QString&)> onCode,
-                               platform::Clock& clock = platform::clock())
+    CameraScanHandler(std::function<void(const QString&)> onCode, platform::Clock& clock)
         : onCode_(std::move(onCode)), stabilizer_(clock) {}
 
     void handle(const std::vector<DetectedBarcode>& codes);

@@ -6,10 +6,6 @@
 
 namespace K = CategorieKeys;
 
-namespace {
-docdb::CollectionReference categories() { return docdb::Database::instance().collection(K::collection); }
-}  // namespace
-
 Categorie Categorie::fromJson(const QString& id, const docdb::Map& map) {
     Categorie c;
     c.id = id;
@@ -29,15 +25,17 @@ docdb::Map Categorie::toJson() const {
     return m;
 }
 
-docdb::Query Categorie::get(const QString& boutiqueId) { return categories().whereEqualTo(K::boutiqueId, boutiqueId); }
+docdb::Query Categorie::get(const docdb::Database& db, const QString& boutiqueId) {
+    return db.collection(K::collection).whereEqualTo(K::boutiqueId, boutiqueId);
+}
 
-docdb::Query Categorie::paginate(const QString& boutiqueId, const QString& search) {
-    docdb::Query q = categories();
+docdb::Query Categorie::paginate(const docdb::Database& db, const QString& boutiqueId, const QString& search) {
+    docdb::Query q = db.collection(K::collection);
     if (!search.isEmpty())
         q = q.whereArrayContains(K::searchTerme, SearchTerms::replaceAccentedCharacters(search).toLower());
     return q.whereEqualTo(K::boutiqueId, boutiqueId);
 }
 
-docdb::Query Categorie::getProduits() const {
-    return docdb::Database::instance().collection(ProduitKeys::collection).whereEqualTo(ProduitKeys::categorieId, id);
+docdb::Query Categorie::getProduits(const docdb::Database& db) const {
+    return db.collection(ProduitKeys::collection).whereEqualTo(ProduitKeys::categorieId, id);
 }

@@ -8,6 +8,10 @@
 
 #include <optional>
 
+namespace platform {
+class FileStorage;
+}
+
 // A product category of one shop. Every product embeds toJson() of its category.
 class Categorie {
 public:
@@ -22,32 +26,33 @@ public:
     // "id", "nom", "description", "image" (only when not empty), "boutique".
     docdb::Map toJson() const;
 
-    static docdb::Query get(const QString& boutiqueId);
+    static docdb::Query get(const docdb::Database& db, const QString& boutiqueId);
     // The search text is folded like the stored prefixes (lower case, no accents).
-    static docdb::Query paginate(const QString& boutiqueId, const QString& search = {});
-    docdb::Query getProduits() const;
+    static docdb::Query paginate(const docdb::Database& db, const QString& boutiqueId, const QString& search = {});
+    docdb::Query getProduits(const docdb::Database& db) const;
 
     // ---- Writes (categorie_writes.cpp) ----
     // Creating, changing and the picture need ajouterModifierCategorie, the delete
     // supprimerCategorie (its products' deletes need no product right); a refusal raises
     // dorvik::Error "action_not_permitted" before anything is written.
-    static QCoro::Task<docdb::DocumentSnapshot> find(QString id);
+    static QCoro::Task<docdb::DocumentSnapshot> find(docdb::Database db, QString id);
     // Throws a record error without a "nom" text.
-    static docdb::DocumentReference create(docdb::Map data);
+    static docdb::DocumentReference create(const docdb::Database& db, docdb::Map data);
     // Issues the patch, then rewrites the category's products in the background.
-    QCoro::Task<void> update(docdb::Map patch) const;
+    QCoro::Task<void> update(docdb::Database db, docdb::Map patch) const;
     // Rewrites "categorie" in every product of the category from its stored document. Stops
     // when a newer propagation of the same category has started: that one carries the newer copy.
-    QCoro::Task<void> propagateToProducts() const;
+    QCoro::Task<void> propagateToProducts(docdb::Database db) const;
     // Uploads to "images/categories/<id>.jpg", sets "image" and propagates; the URL, or none
-    // without a file or when the storage failed.
-    static QCoro::Task<std::optional<QString>> updateImage(QString categoryId, std::optional<QString> localFile);
+    // without a file or when the storage failed (or none is given).
+    static QCoro::Task<std::optional<QString>> updateImage(docdb::Database db, platform::FileStorage* files,
+                                                           QString categoryId, std::optional<QString> localFile);
     // Deletes "image" and the stored file, then propagates; a file that cannot be removed is
     // logged (the category no longer names it).
-    static QCoro::Task<void> removeImage(QString categoryId);
+    static QCoro::Task<void> removeImage(docdb::Database db, platform::FileStorage* files, QString categoryId);
     // The first category of the shop with the same name trimmed, in any capitals.
     static QCoro::Task<std::optional<Categorie>> findByNameInBoutique(
-        QString boutiqueId, QString name, std::optional<QString> excludeCategoryId = std::nullopt);
+        docdb::Database db, QString boutiqueId, QString name, std::optional<QString> excludeCategoryId = std::nullopt);
 
     struct Removal {
         bool removed = false;          // the category document is deleted
@@ -56,5 +61,5 @@ public:
     };
     // Deletes the products one by one, then the category. Stops at the first product it cannot
     // read or delete and keeps the category, so that no product embeds a deleted category.
-    QCoro::Task<Removal> remove() const;
+    QCoro::Task<Removal> remove(docdb::Database db) const;
 };

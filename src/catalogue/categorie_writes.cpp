@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue_creation.h"
 #include "catalogue/catalogue_rights.h"
+#include "catalogue/catalogue_storage.h"
 #include "catalogue/produit.h"
 #include "catalogue/produit_removal.h"
 #include "catalogue/storefront_produit_sync.h"
@@ -18,8 +19,8 @@ namespace K = CategorieKeys;
 namespace {
 Q_LOGGING_CATEGORY(lcCategories, "dorvik.catalogue.categories")
 
-docdb::CollectionReference categories() { return docdb::Database::instance().collection(K::collection); }
-docdb::CollectionReference produits() { return docdb::Database::instance().collection(ProduitKeys::collection); }
+docdb::CollectionReference categories(const docdb::Database& db) { return db.collection(K::collection); }
+docdb::CollectionReference produits(const docdb::Database& db) { return db.collection(ProduitKeys::collection); }
 
 docdb::Array searchTerms(const QString& nom) {
     docdb::Array terms;
@@ -42,41 +43,43 @@ bool isPublished(const docdb::Map& data) {
 }
 }  // namespace
 
-QCoro::Task<docdb::DocumentSnapshot> Categorie::find(QString id) { co_return co_await categories().doc(id).get(); }
+QCoro::Task<docdb::DocumentSnapshot> Categorie::find(docdb::Database db, QString id) {
+    co_return co_await categories(db).doc(id).get();
+}
 
 docdb::Map CatalogueCreation::categorieData(docdb::Map data) {
     data.insert(K::searchTerme, searchTerms(records::requiredText(data, K::nom)));
     return data;
 }
 
-docdb::DocumentReference Categorie::create(docdb::Map data) {
+docdb::DocumentReference Categorie::create(const docdb::Database& db, docdb::Map data) {
     CatalogueRights::require(UserAction::ajouterModifierCategorie);
-    return guardedAdd(categories(), CatalogueCreation::categorieData(std::move(data)));
+    return guardedAdd(categories(db), CatalogueCreation::categorieData(std::move(data)));
 }
 
-QCoro::Task<void> Categorie::update(docdb::Map patch) const {
+QCoro::Task<void> Categorie::update(docdb::Database db, docdb::Map patch) const {
     CatalogueRights::require(UserAction::ajouterModifierCategorie);
     if (const docdb::Value nom = patch.value(K::nom); nom.isString()) patch.insert(K::searchTerme, searchTerms(nom.toString()));
-    guardedUpdate(categories().doc(id), patch);
-    runInBackground(propagateToProducts(), logBackgroundFailure(QStringLiteral("category propagation")));
+    guardedUpdate(categories(db).doc(id), patch);
+    runInBackground(propagateToProducts(db), logBackgroundFailure(QStringLiteral("category propagation")));
     co_return;
 }
 
-QCoro::Task<void> Categorie::propagateToProducts() const {
+QCoro::Task<void> Categorie::propagateToProducts(docdb::Database db) const {
     const QString categoryId = id;
     if (categoryId.isEmpty()) co_return;
     const quint64 mine = ++propagationCounter;
     propagations().insert(categoryId, mine);
     const auto superseded = [categoryId, mine] { return propagations().value(categoryId) != mine; };
 
-    const docdb::DocumentSnapshot fresh = co_await getDocOfflineSafe(categories().doc(categoryId));
+    const docdb::DocumentSnapshot fresh = co_await getDocOfflineSafe(categories(db).doc(categoryId));
     if (!fresh.exists() || fresh.data().isEmpty() || superseded()) co_return;
     const docdb::Map embedded = Categorie::fromJson(categoryId, fresh.data()).toJson();
     const docdb::QuerySnapshot products =
-        co_await getQueryOfflineSafe(produits().whereEqualTo(ProduitKeys::categorieId, categoryId));
+        co_await getQueryOfflineSafe(produits(db).whereEqualTo(ProduitKeys::categorieId, categoryId));
     for (const docdb::DocumentSnapshot& product : products.docs()) {
         if (superseded()) co_return;
-        guardedUpdate(produits().doc(product.id()), docdb::Map{{ProduitKeys::categorie, embedded}});
+        guardedUpdate(produits(db).doc(product.id()), docdb::Map{{ProduitKeys::categorie, embedded}});
         if (isPublished(product.data())) {
             docdb::Map copy = product.data();
             copy.insert(ProduitKeys::categorie, embedded);
@@ -87,47 +90,48 @@ QCoro::Task<void> Categorie::propagateToProducts() const {
     if (!superseded()) propagations().remove(categoryId);
 }
 
-QCoro::Task<std::optional<QString>> Categorie::updateImage(QString categoryId, std::optional<QString> localFile) {
+QCoro::Task<std::optional<QString>> Categorie::updateImage(docdb::Database db, platform::FileStorage* files, QString categoryId,
+                                                           std::optional<QString> localFile) {
     CatalogueRights::require(UserAction::ajouterModifierCategorie);
     if (!localFile) co_return std::nullopt;
     const QString path = imagePath(categoryId);
     QString url;
     try {
-        platform::FileStorage& storage = platform::FileStorage::instance();
+        platform::FileStorage& storage = CatalogueStorage::require(files);
         co_await storage.putFile(path, *localFile, QStringLiteral("image/jpeg"));
         url = co_await storage.downloadUrl(path);
     } catch (const platform::StorageError& e) {
         qCWarning(lcCategories) << "category picture not stored:" << e.what();
         co_return std::nullopt;  // the caller shows its own message
     }
-    const docdb::DocumentReference ref = categories().doc(categoryId);
+    const docdb::DocumentReference ref = categories(db).doc(categoryId);
     guardedUpdate(ref, docdb::Map{{K::image, url}});
     const docdb::DocumentSnapshot fresh = co_await getDocOfflineSafe(ref);
     if (fresh.exists() && !fresh.data().isEmpty())
-        runInBackground(Categorie::fromJson(categoryId, fresh.data()).propagateToProducts(),
+        runInBackground(Categorie::fromJson(categoryId, fresh.data()).propagateToProducts(db),
                         logBackgroundFailure(QStringLiteral("category propagation")));
     co_return url;
 }
 
-QCoro::Task<void> Categorie::removeImage(QString categoryId) {
+QCoro::Task<void> Categorie::removeImage(docdb::Database db, platform::FileStorage* files, QString categoryId) {
     CatalogueRights::require(UserAction::ajouterModifierCategorie);
     const QString path = imagePath(categoryId);
-    const docdb::DocumentReference ref = categories().doc(categoryId);
+    const docdb::DocumentReference ref = categories(db).doc(categoryId);
     guardedUpdate(ref, docdb::Map{{K::image, docdb::FieldValue::deleteField()}});
     try {
-        co_await platform::FileStorage::instance().remove(path);
+        co_await CatalogueStorage::require(files).remove(path);
     } catch (const platform::StorageError& e) {
         qCWarning(lcCategories) << "category picture file kept:" << e.what();
     }
     const docdb::DocumentSnapshot fresh = co_await getDocOfflineSafe(ref);
     if (fresh.exists() && !fresh.data().isEmpty())
-        co_await Categorie::fromJson(categoryId, fresh.data()).propagateToProducts();
+        co_await Categorie::fromJson(categoryId, fresh.data()).propagateToProducts(db);
 }
 
-QCoro::Task<std::optional<Categorie>> Categorie::findByNameInBoutique(QString boutiqueId, QString name,
+QCoro::Task<std::optional<Categorie>> Categorie::findByNameInBoutique(docdb::Database db, QString boutiqueId, QString name,
                                                                       std::optional<QString> excludeCategoryId) {
     if (name.trimmed().isEmpty()) co_return std::nullopt;
-    const docdb::QuerySnapshot snap = co_await get(boutiqueId).get();
+    const docdb::QuerySnapshot snap = co_await get(db, boutiqueId).get();
     co_return CatalogueCreation::categorieByName(snap, name, excludeCategoryId);
 }
 
@@ -148,15 +152,15 @@ std::optional<Categorie> CatalogueCreation::categorieByName(const docdb::QuerySn
     return std::nullopt;
 }
 
-QCoro::Task<Categorie::Removal> Categorie::remove() const {
+QCoro::Task<Categorie::Removal> Categorie::remove(docdb::Database db) const {
     CatalogueRights::require(UserAction::supprimerCategorie);
     Removal outcome;
-    const docdb::QuerySnapshot products = co_await getQueryOfflineSafe(getProduits());
+    const docdb::QuerySnapshot products = co_await getQueryOfflineSafe(getProduits(db));
     for (const docdb::DocumentSnapshot& product : products.docs()) {
         bool deleted = false;
         try {
             Produit::fromJson(product.id(), product.data());
-            deleted = co_await ProduitRemoval::removeCascade(product.id());
+            deleted = co_await ProduitRemoval::removeCascade(db, product.id());
         } catch (const std::exception& e) {
             qCWarning(lcCategories) << "product" << product.id() << "of category" << id << "not deleted:" << e.what();
         }
@@ -167,7 +171,7 @@ QCoro::Task<Categorie::Removal> Categorie::remove() const {
         }
         ++outcome.produitsSupprimes;
     }
-    guardedDelete(categories().doc(id));
+    guardedDelete(categories(db).doc(id));
     outcome.removed = true;
     co_return outcome;
 }

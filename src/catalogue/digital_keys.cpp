@@ -13,12 +13,12 @@ namespace F = DigitalKeyFields;
 namespace DigitalProduitService {
 
 namespace {
-docdb::DocumentReference produitRef(const QString& produitId) {
-    return docdb::Database::instance().collection(ProduitKeys::collection).doc(produitId);
+docdb::DocumentReference produitRef(const docdb::Database& db, const QString& produitId) {
+    return db.collection(ProduitKeys::collection).doc(produitId);
 }
 
-docdb::Query availableKeys(const QString& produitId) {
-    return keysCollection(produitId).whereEqualTo(F::statut, F::disponible);
+docdb::Query availableKeys(const docdb::Database& db, const QString& produitId) {
+    return keysCollection(db, produitId).whereEqualTo(F::statut, F::disponible);
 }
 
 docdb::Map newKey(const QString& valeur) {
@@ -42,12 +42,12 @@ void warnStorefrontUnread(const std::exception& e) {
 
 }  // namespace
 
-docdb::CollectionReference keysCollection(const QString& produitId) {
-    return produitRef(produitId).collection(F::collection);
+docdb::CollectionReference keysCollection(const docdb::Database& db, const QString& produitId) {
+    return produitRef(db, produitId).collection(F::collection);
 }
 
-QCoro::Task<qint64> countAvailableKeys(QString produitId) {
-    const docdb::Query query = availableKeys(produitId);
+QCoro::Task<qint64> countAvailableKeys(docdb::Database db, QString produitId) {
+    const docdb::Query query = availableKeys(db, produitId);
     std::vector<docdb::AggregateField> count(1);
     const auto aggregate = co_await getFirestoreAggregateOnline(query, std::move(count));
     if (aggregate) co_return aggregate->count();
@@ -59,7 +59,7 @@ QCoro::Task<qint64> countAvailableKeys(QString produitId) {
     co_return n;
 }
 
-QCoro::Task<int> importKeys(QString produitId, QStringList keys) {
+QCoro::Task<int> importKeys(docdb::Database db, QString produitId, QStringList keys) {
     CatalogueRights::require(UserAction::ajouterModifierDesProduits);
     QStringList values;
     for (const QString& k : keys) {
@@ -69,26 +69,26 @@ QCoro::Task<int> importKeys(QString produitId, QStringList keys) {
     bool refused = false;
     int stored = 0;
     for (qsizetype from = 0; from < values.size() && !refused; from += F::importBatchSize) {
-        docdb::WriteBatch batch = docdb::Database::instance().batch();
+        docdb::WriteBatch batch = db.batch();
         const qsizetype to = std::min<qsizetype>(from + F::importBatchSize, values.size());
         for (qsizetype i = from; i < to; ++i)
-            batch.set(keysCollection(produitId).doc(), newKey(values[i]));
+            batch.set(keysCollection(db, produitId).doc(), newKey(values[i]));
         // Confirmed, or still pending after the bounded wait (then the offline queue sends it).
         if (co_await commitBatchOfflineSafe(std::move(batch), F::queueTag)) stored += int(to - from);
         else refused = true;
     }
-    co_await syncKeyStockCount(produitId);
+    co_await syncKeyStockCount(db, produitId);
     if (refused) throw importRefused(stored, values.size());
     co_return stored;
 }
 
-QCoro::Task<void> syncKeyStockCount(QString produitId) {
-    const qint64 n = co_await countAvailableKeys(produitId);
+QCoro::Task<void> syncKeyStockCount(docdb::Database db, QString produitId) {
+    const qint64 n = co_await countAvailableKeys(db, produitId);
     const docdb::Map fields = stockFields(n);
-    guardedUpdate(produitRef(produitId), fields);
+    guardedUpdate(produitRef(db, produitId), fields);
     // Only a published product has a storefront copy; none is made here. A copy that cannot be
     // read now keeps its former stock until the next sync, as a failed write would.
-    const docdb::DocumentReference vitrine = StorefrontProduitSync::publicCopy(produitId);
+    const docdb::DocumentReference vitrine = StorefrontProduitSync::publicCopy(db, produitId);
     std::optional<docdb::DocumentSnapshot> snapshot;
     try {
         snapshot = co_await getDocOfflineSafe(vitrine);

@@ -1,6 +1,7 @@
 #include "catalogue/digital_produit_service.h"
 
 #include "catalogue/catalogue_rights.h"
+#include "catalogue/catalogue_storage.h"
 #include "catalogue/asset_digital_keys.h"
 #include "catalogue/produit_keys.h"
 #include "catalogue/produit_livraison.h"
@@ -156,7 +157,7 @@ platform::StorageCustomMetadata uploadMetadata(const QString& displayName, const
 }
 }  // namespace
 
-QCoro::Task<QString> uploadAsset(QString displayName, QString entrepriseId, QString localFile, QString produitId) {
+QCoro::Task<QString> uploadAsset(platform::FileStorage* files, QString displayName, QString entrepriseId, QString localFile, QString produitId) {
     // A product's files are part of the product: the same right as its other writes.
     CatalogueRights::require(UserAction::ajouterModifierDesProduits);
     // The extension of the file's own name: a dot in a folder name is no extension.
@@ -168,7 +169,7 @@ QCoro::Task<QString> uploadAsset(QString displayName, QString entrepriseId, QStr
     // type still comes from it.
     if (!platform::isValidStoragePath(path)) path = base;
     const QString contentType = contentTypeFor(extension, displayName);
-    co_await platform::FileStorage::instance().putFile(path, localFile, contentType, uploadMetadata(displayName, produitId));
+    co_await CatalogueStorage::require(files).putFile(path, localFile, contentType, uploadMetadata(displayName, produitId));
     co_return path;
 }
 

@@ -12,6 +12,10 @@
 #include <optional>
 #include <vector>
 
+namespace platform {
+class FileStorage;
+}
+
 // Stored names of the resale keys under produits/<id>/cles_digitales.
 namespace DigitalKeyFields {
 inline const QString& collection = Collections::clesDigitales;
@@ -58,8 +62,9 @@ const QStringList& cleConfigKeysKept();
 
 // Streams the local file to "digital/<enterprise>/<product>/<uuid><ext>" with its content type
 // and the metadata "display_name" and "produit_id"; returns the path. Storage failures reach
-// the caller unchanged. Needs ajouterModifierDesProduits, checked before anything is sent.
-QCoro::Task<QString> uploadAsset(QString displayName, QString entrepriseId, QString localFile, QString produitId);
+// the caller unchanged (no storage given is one). Needs ajouterModifierDesProduits, checked
+// before anything is sent.
+QCoro::Task<QString> uploadAsset(platform::FileStorage* files, QString displayName, QString entrepriseId, QString localFile, QString produitId);
 
 // Lower-case extension with its dot, at most 12 characters with it; empty otherwise, and for
 // a name whose only dot is its first character.
@@ -75,18 +80,18 @@ docdb::Map assetMap(const QString& nom, const QString& storagePath, qint64 size,
 
 // ---- Resale keys (digital_keys.cpp)
 
-docdb::CollectionReference keysCollection(const QString& produitId);
+docdb::CollectionReference keysCollection(const docdb::Database& db, const QString& produitId);
 // The server's count of "disponible" keys; when it cannot run (offline), the same count taken
 // from the local copy, which holds keys still queued.
-QCoro::Task<qint64> countAvailableKeys(QString produitId);
+QCoro::Task<qint64> countAvailableKeys(docdb::Database db, QString produitId);
 // Stores each trimmed non-empty key as "disponible" (duplicates kept), then sets the stock.
 // Needs ajouterModifierDesProduits (CatalogueRights' refusal, before anything is written). A batch refused
 // within the bounded wait fails the import with "digital_keys_import_failed" after the stock
 // was set from what did go in; a batch not confirmed in time is left to the offline queue.
-QCoro::Task<int> importKeys(QString produitId, QStringList keys);
+QCoro::Task<int> importKeys(docdb::Database db, QString produitId, QStringList keys);
 // Writes the available count as "stock" with "suivre_stock" on, to the product and to its
 // storefront copy when it has one.
-QCoro::Task<void> syncKeyStockCount(QString produitId);
+QCoro::Task<void> syncKeyStockCount(docdb::Database db, QString produitId);
 // A pasted text cut at every run of line breaks, commas and semicolons; trimmed, empties out.
 QStringList splitKeys(const QString& text);
 

@@ -9,31 +9,27 @@
 
 namespace FournisseurTauxStore {
 
-namespace {
-platform::KeyValueStore& store() { return platform::KeyValueStore::instance(); }
-}  // namespace
-
-std::optional<double> lastTaux(const QString& boutiqueId, const QString& devise) {
-    const auto parsed = Money::parseTaux(store().read(LocalKeys::fournisseurTaux(boutiqueId, devise)));
+std::optional<double> lastTaux(const platform::KeyValueStore& store, const QString& boutiqueId, const QString& devise) {
+    const auto parsed = Money::parseTaux(store.read(LocalKeys::fournisseurTaux(boutiqueId, devise)));
     if (!parsed || !parsed->isNumber()) return std::nullopt;
     const double rate = parsed->toDouble();
     if (!std::isfinite(rate) || rate <= 0) return std::nullopt;
     return rate;
 }
 
-void rememberTaux(const QString& boutiqueId, const QString& devise, double taux) {
+void rememberTaux(platform::KeyValueStore& store, const QString& boutiqueId, const QString& devise, double taux) {
     if (!std::isfinite(taux) || taux <= 0) return;
-    store().write(LocalKeys::fournisseurTaux(boutiqueId, devise), docdb::Value(taux));
-    rememberDevise(boutiqueId, devise);
+    store.write(LocalKeys::fournisseurTaux(boutiqueId, devise), docdb::Value(taux));
+    rememberDevise(store, boutiqueId, devise);
 }
 
-void rememberDevise(const QString& boutiqueId, const QString& devise) {
+void rememberDevise(platform::KeyValueStore& store, const QString& boutiqueId, const QString& devise) {
     if (devise.isEmpty()) return;
-    store().write(LocalKeys::fournisseurDerniereDevise(boutiqueId), docdb::Value(devise));
+    store.write(LocalKeys::fournisseurDerniereDevise(boutiqueId), docdb::Value(devise));
 }
 
-std::optional<QString> lastDevise(const QString& boutiqueId) {
-    const docdb::Value v = store().read(LocalKeys::fournisseurDerniereDevise(boutiqueId));
+std::optional<QString> lastDevise(const platform::KeyValueStore& store, const QString& boutiqueId) {
+    const docdb::Value v = store.read(LocalKeys::fournisseurDerniereDevise(boutiqueId));
     if (v.isNull()) return std::nullopt;
     const QString text = v.isString() ? v.toString() : records::textForm(v).value_or(QString());
     if (text.isEmpty()) return std::nullopt;

@@ -13,8 +13,6 @@ namespace OfflineProduitCache {
 namespace {
 Q_LOGGING_CATEGORY(lcCache, "dorvik.catalogue.offline_cache")
 
-platform::KeyValueStore& store() { return platform::KeyValueStore::instance(); }
-
 std::vector<Produit> sellable(std::vector<Produit> produits) {
     std::erase_if(produits, [](const Produit& p) { return !isSellable(p); });
     return produits;
@@ -23,8 +21,8 @@ std::vector<Produit> sellable(std::vector<Produit> produits) {
 
 bool isSellable(const Produit& produit) { return !produit.suivreStock || produit.stock > 0; }
 
-std::vector<Produit> load(const QString& boutiqueId) {
-    const docdb::Value stored = store().read(LocalKeys::offlineProducts(boutiqueId));
+std::vector<Produit> load(const platform::KeyValueStore& store, const QString& boutiqueId) {
+    const docdb::Value stored = store.read(LocalKeys::offlineProducts(boutiqueId));
     if (!stored.isArray()) return {};
     std::vector<Produit> out;
     try {
@@ -43,23 +41,25 @@ std::vector<Produit> load(const QString& boutiqueId) {
     return sellable(std::move(out));
 }
 
-void save(const QString& boutiqueId, const std::vector<Produit>& produits) {
+void save(platform::KeyValueStore& store, const platform::Clock& clock, const QString& boutiqueId,
+          const std::vector<Produit>& produits) {
     docdb::Array texts;
     for (const Produit& p : produits) {
         if (!isSellable(p)) continue;
         texts.emplace_back(QString::fromUtf8(docdb::json::write(docdb::Value(p.toJson()))));
     }
-    store().write(LocalKeys::offlineProducts(boutiqueId), texts);
-    store().write(LocalKeys::offlineProductsAt(boutiqueId), platform::clock().now().toString(Qt::ISODateWithMs));
+    store.write(LocalKeys::offlineProducts(boutiqueId), texts);
+    store.write(LocalKeys::offlineProductsAt(boutiqueId), clock.now().toString(Qt::ISODateWithMs));
 }
 
-QCoro::Task<std::vector<Produit>> loadOrFetch(QString boutiqueId) {
-    std::vector<Produit> cached = load(boutiqueId);
+QCoro::Task<std::vector<Produit>> loadOrFetch(docdb::Database db, platform::KeyValueStore& store, const platform::Clock& clock,
+                                              QString boutiqueId) {
+    std::vector<Produit> cached = load(store, boutiqueId);
     std::vector<Produit> fresh;
     bool fromServer = false;
     try {
         const docdb::Source source = firestoreReadOptions();
-        const docdb::QuerySnapshot snap = co_await Produit::getByBoutique(boutiqueId).get(source);
+        const docdb::QuerySnapshot snap = co_await Produit::getByBoutique(db, boutiqueId).get(source);
         fromServer = source != docdb::Source::Cache && !snap.metadata().fromCache;
         fresh = sellable(Produit::fromSnapshot(snap));
     } catch (const std::exception& e) {
@@ -67,7 +67,7 @@ QCoro::Task<std::vector<Produit>> loadOrFetch(QString boutiqueId) {
         co_return cached;
     }
     if (fresh.empty() && !fromServer) co_return cached;
-    save(boutiqueId, fresh);
+    save(store, clock, boutiqueId, fresh);
     co_return fresh;
 }
 

@@ -44,9 +44,10 @@ QString createdText(const ProduitAiJob& job) {
 
 }  // namespace ProduitAiTiles
 
-ProduitAiJobsSheetState::ProduitAiJobsSheetState(QString boutiqueId, std::optional<QString> entrepriseId, Apply apply,
-                                                 Confirm confirm, QObject* parent)
-    : QObject(parent), boutiqueId_(std::move(boutiqueId)), entrepriseId_(std::move(entrepriseId)), apply_(std::move(apply)),
+ProduitAiJobsSheetState::ProduitAiJobsSheetState(CatalogueSources sources, QString boutiqueId,
+                                                 std::optional<QString> entrepriseId, Apply apply, Confirm confirm,
+                                                 QObject* parent)
+    : QObject(parent), sources_(std::move(sources)), boutiqueId_(std::move(boutiqueId)), entrepriseId_(std::move(entrepriseId)), apply_(std::move(apply)),
       confirm_(std::move(confirm)) {}
 
 ProduitAiJobsSheetState::~ProduitAiJobsSheetState() { listener_.remove(); }
@@ -54,7 +55,7 @@ ProduitAiJobsSheetState::~ProduitAiJobsSheetState() { listener_.remove(); }
 void ProduitAiJobsSheetState::start() {
     QPointer<ProduitAiJobsSheetState> self(this);
     listener_ = ProduitAiService::watchUserJobs(
-        boutiqueId_, entrepriseId_,
+        sources_, boutiqueId_, entrepriseId_,
         [self](std::vector<ProduitAiJob> jobs) {
             if (self) self->showJobs(std::move(jobs));
         },
@@ -116,8 +117,8 @@ QCoro::Task<void> ProduitAiJobsSheetState::applyJob(ProduitAiJob job) {
 QCoro::Task<void> ProduitAiJobsSheetState::retryJob(ProduitAiJob job) {
     QPointer<ProduitAiJobsSheetState> alive(this);
     const QString id = job.id;
-    auto run = runJobAction(id, [job, alive]() -> QCoro::Task<void> {
-        auto retry = ProduitAiService::retryJob(job);
+    auto run = runJobAction(id, [sources = sources_, job, alive]() -> QCoro::Task<void> {
+        auto retry = ProduitAiService::retryJob(sources, job);
         co_await retry;
         if (alive) emit alive->toast(true, ::tr(QStringLiteral("product_ai_job_retried")), ::tr(QStringLiteral("product_ai_assist")));
     });
@@ -132,8 +133,8 @@ QCoro::Task<void> ProduitAiJobsSheetState::deleteJob(ProduitAiJob job) {
     const bool yes = co_await ask;
     if (!alive || !yes) co_return;
     const QString id = job.id;
-    auto run = runJobAction(id, [id, alive]() -> QCoro::Task<void> {
-        auto removal = ProduitAiService::deleteJob(id);
+    auto run = runJobAction(id, [sources = sources_, id, alive]() -> QCoro::Task<void> {
+        auto removal = ProduitAiService::deleteJob(sources, id);
         co_await removal;
         if (alive) emit alive->toast(true, ::tr(QStringLiteral("product_ai_job_deleted")), ::tr(QStringLiteral("operation_successful")));
     });
@@ -152,7 +153,7 @@ QCoro::Task<void> ProduitAiJobsSheetState::clearAll() {
     std::exception_ptr failure;
     int count = 0;
     try {
-        auto removal = ProduitAiService::deleteAllJobs();
+        auto removal = ProduitAiService::deleteAllJobs(sources_);
         count = co_await removal;
     } catch (...) {
         failure = std::current_exception();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/catalogue_sources.h"
 #include "catalogue/produit_ai_job.h"
 
 #include <QCoro/QCoroTask>
@@ -36,7 +37,7 @@ public:
     // A yes/no question with translated texts; true on the confirm button.
     using Confirm = std::function<QCoro::Task<bool>(QString title, QString message, QString confirmLabel)>;
 
-    ProduitAiJobsSheetState(QString boutiqueId, std::optional<QString> entrepriseId, Apply apply, Confirm confirm,
+    ProduitAiJobsSheetState(CatalogueSources sources, QString boutiqueId, std::optional<QString> entrepriseId, Apply apply, Confirm confirm,
                             QObject* parent = nullptr);
     ~ProduitAiJobsSheetState() override;
 
@@ -68,6 +69,7 @@ private:
     QCoro::Task<void> runJobAction(QString jobId, std::function<QCoro::Task<void>()> action);
     void showFailure(const std::exception_ptr& error);
 
+    CatalogueSources sources_;
     QString boutiqueId_;
     std::optional<QString> entrepriseId_;
     Apply apply_;

@@ -6,6 +6,7 @@
 #include "foundation/local_keys.h"
 #include "foundation/record_fields.h"
 #include "platform/key_value_store.h"
+#include "session/session_user_source.h"
 
 #include <QLoggingCategory>
 
@@ -14,12 +15,10 @@ namespace K = ProduitAiKeys;
 namespace {
 Q_LOGGING_CATEGORY(lcPending, "dorvik.catalogue.ai")
 
-platform::KeyValueStore& store() { return platform::KeyValueStore::instance(); }
-
-void writePending(const std::vector<docdb::Map>& entries) {
+void writePending(platform::KeyValueStore& store, const std::vector<docdb::Map>& entries) {
     docdb::Array list;
     for (const docdb::Map& m : entries) list.push_back(m);
-    store().write(LocalKeys::productAiPendingJobs, list);
+    store.write(LocalKeys::productAiPendingJobs, list);
 }
 
 QString text(const docdb::Value& v) { return records::textForm(v).value_or(QString()); }
@@ -27,43 +26,43 @@ QString text(const docdb::Value& v) { return records::textForm(v).value_or(QStri
 
 namespace ProduitAiService {
 
-std::vector<docdb::Map> readPendingJobs() {
+std::vector<docdb::Map> readPendingJobs(const platform::KeyValueStore& store) {
     std::vector<docdb::Map> out;
-    const docdb::Value stored = store().read(LocalKeys::productAiPendingJobs);
+    const docdb::Value stored = store.read(LocalKeys::productAiPendingJobs);
     if (!stored.isArray()) return out;
     for (const docdb::Value& v : stored.toArray()) out.push_back(v.isMap() ? v.toMap() : docdb::Map{});
     return out;
 }
 
-void registerPendingJob(const QString& boutiqueId, const QString& jobId, const std::optional<QString>& produitId) {
-    std::vector<docdb::Map> entries = readPendingJobs();
+void registerPendingJob(const CatalogueSources& sources, const QString& boutiqueId, const QString& jobId,
+                        const std::optional<QString>& produitId) {
+    std::vector<docdb::Map> entries = readPendingJobs(sources.store);
     std::erase_if(entries, [&](const docdb::Map& m) { return text(m.value(ProduitAiPendingKeys::jobId)) == jobId; });
     docdb::Map entry{{ProduitAiPendingKeys::jobId, jobId}, {ProduitAiPendingKeys::boutiqueId, boutiqueId}};
     entry.insert(ProduitAiPendingKeys::produitId, produitId ? docdb::Value(*produitId) : docdb::Value());
-    entry.insert(ProduitAiPendingKeys::createdAt, platform::clock().nowMs());
+    entry.insert(ProduitAiPendingKeys::createdAt, sources.clock.nowMs());
     entries.insert(entries.begin(), entry);
     if (entries.size() > std::size_t(kMaxPendingJobs)) entries.resize(kMaxPendingJobs);
-    writePending(entries);
+    writePending(sources.store, entries);
 }
 
-void clearPendingJob(const QString& jobId) {
-    if (!store().read(LocalKeys::productAiPendingJobs).isArray()) return;
-    std::vector<docdb::Map> entries = readPendingJobs();
+void clearPendingJob(platform::KeyValueStore& store, const QString& jobId) {
+    if (!store.read(LocalKeys::productAiPendingJobs).isArray()) return;
+    std::vector<docdb::Map> entries = readPendingJobs(store);
     std::erase_if(entries, [&](const docdb::Map& m) { return text(m.value(ProduitAiPendingKeys::jobId)) == jobId; });
-    writePending(entries);
+    writePending(store, entries);
 }
 
-QCoro::Task<void> markClientApplied(QString jobId) {
-    const docdb::DocumentReference ref = docdb::Database::instance().collection(K::collection).doc(jobId);
+QCoro::Task<void> markClientApplied(CatalogueSources sources, QString jobId) {
+    const docdb::DocumentReference ref = sources.db.collection(K::collection).doc(jobId);
     auto update = ref.update(docdb::Map{{K::clientApplied, true}, {K::updatedAt, docdb::FieldValue::serverTimestamp()}});
     co_await update;
-    clearPendingJob(jobId);
+    clearPendingJob(sources.store, jobId);
 }
 
-docdb::ListenerRegistration watchJob(const QString& jobId, std::function<void(ProduitAiJob)> onJob,
+docdb::ListenerRegistration watchJob(const docdb::Database& db, const QString& jobId, std::function<void(ProduitAiJob)> onJob,
                                      docdb::ErrorCallback onError) {
-    return docdb::Database::instance()
-        .collection(K::collection)
+    return db.collection(K::collection)
         .doc(jobId)
         .addSnapshotListener(
             [onJob = std::move(onJob)](const docdb::DocumentSnapshot& snap) {
@@ -72,7 +71,7 @@ docdb::ListenerRegistration watchJob(const QString& jobId, std::function<void(Pr
             std::move(onError));
 }
 
-QCoro::Task<std::optional<QString>> resolveCategoryId(ProduitAiAnalysis analysis, Boutique shop,
+QCoro::Task<std::optional<QString>> resolveCategoryId(docdb::Database db, ProduitAiAnalysis analysis, Boutique shop,
                                                       std::vector<Categorie> formCategories,
                                                       std::function<void(const Categorie&)> onAdded) {
     const QString suggestedId = analysis.categorieId.value_or(QString()).trimmed();
@@ -82,7 +81,7 @@ QCoro::Task<std::optional<QString>> resolveCategoryId(ProduitAiAnalysis analysis
     if (!suggestedId.isEmpty() && inForm(suggestedId)) co_return suggestedId;
     const QString name = analysis.categorieNom.value_or(QString()).trimmed();
     if (name.isEmpty() || shop.id.isEmpty()) co_return std::nullopt;
-    auto lookup = Categorie::findByNameInBoutique(shop.id, name);
+    auto lookup = Categorie::findByNameInBoutique(db, shop.id, name);
     const std::optional<Categorie> found = co_await lookup;
     if (found) {
         if (!inForm(found->id) && onAdded) onAdded(*found);
@@ -95,7 +94,7 @@ QCoro::Task<std::optional<QString>> resolveCategoryId(ProduitAiAnalysis analysis
     }
     const docdb::Map data{{CategorieKeys::nom, name}, {CategorieKeys::description, QString()},
                           {CategorieKeys::boutique, shop.toJson()}};
-    const docdb::DocumentReference made = Categorie::create(data);
+    const docdb::DocumentReference made = Categorie::create(db, data);
     const Categorie created = Categorie::fromJson(made.id(), data);
     if (onAdded) onAdded(created);
     co_return created.id;

@@ -4,7 +4,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
 #include "platform/http_client.h"
-#include "session/utilisateur.h"
+#include "session/session_user_source.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
@@ -19,20 +19,20 @@ QString text(const docdb::Value& v) { return records::textForm(v).value_or(QStri
 bool notFalse(const docdb::Value& v) { return !(v.isBool() && !v.toBool()); }
 bool exactlyTrue(const docdb::Value& v) { return v.isBool() && v.toBool(); }
 
-QString sessionUid() {
-    const auto user = Utilisateur::auth();
+QString sessionUid(const CatalogueSources& sources) {
+    const auto user = sources.session.user();
     return user ? user->id : QString();
 }
 
-docdb::CollectionReference jobs() { return docdb::Database::instance().collection(K::collection); }
+docdb::CollectionReference jobs(const docdb::Database& db) { return db.collection(K::collection); }
 
 // Diagnostics only: the code and message, never the request, the photo or a key.
 void logCallable(const CallableError& e) {
     qCWarning(lcAi).noquote() << "[ProductAI] callable error" << e.code() << e.message();
 }
 
-QCoro::Task<docdb::Map> callStart(docdb::Map request) {
-    auto task = CallableFunctions::instance().call(K::callable, std::move(request));
+QCoro::Task<docdb::Map> callStart(CallableFunctions& callable, docdb::Map request) {
+    auto task = callable.call(K::callable, std::move(request));
     co_return co_await task;
 }
 }  // namespace
@@ -81,11 +81,11 @@ QString callableErrorMessage(const CallableError& e) {
     return t("product_ai_error_generic");
 }
 
-QCoro::Task<QString> startAssist(ProduitAiStart start) {
+QCoro::Task<QString> startAssist(CatalogueSources sources, ProduitAiStart start) {
     docdb::Map answer;
     std::optional<QString> refusal;
     try {
-        auto call = callStart(buildRequest(start));
+        auto call = callStart(sources.callable, buildRequest(start));
         answer = co_await call;
     } catch (const CallableError& e) {
         logCallable(e);
@@ -140,7 +140,7 @@ QCoro::Task<std::optional<QByteArray>> fetchPicture(QString address) {
     co_return res.body;
 }
 
-QCoro::Task<QString> retryJob(ProduitAiJob job) {
+QCoro::Task<QString> retryJob(CatalogueSources sources, ProduitAiJob job) {
     if (!job.request || job.request->isEmpty()) throw ProduitAiException(t("product_ai_job_not_found"));
     const docdb::Map q = *job.request;
     ProduitAiStart s;
@@ -180,14 +180,14 @@ QCoro::Task<QString> retryJob(ProduitAiJob job) {
     if (q.value(QStringLiteral("boutique")).isMap()) s.boutique = q.value(QStringLiteral("boutique")).toMap();
     if (q.value(QStringLiteral("productDraft")).isMap()) s.productDraft = q.value(QStringLiteral("productDraft")).toMap();
     s.barcodes = parseBarcodes(q.value(QStringLiteral("barcodes")));
-    auto start = startAssist(std::move(s));
+    auto start = startAssist(sources, std::move(s));
     co_return co_await start;
 }
 
-QCoro::Task<void> deleteJob(QString jobId) {
-    const QString uid = sessionUid();
+QCoro::Task<void> deleteJob(CatalogueSources sources, QString jobId) {
+    const QString uid = sessionUid(sources);
     if (jobId.isEmpty() || uid.isEmpty()) throw ProduitAiException(t("product_ai_job_not_found"));
-    docdb::DocumentReference ref = jobs().doc(jobId);
+    docdb::DocumentReference ref = jobs(sources.db).doc(jobId);
     auto read = ref.get();
     const docdb::DocumentSnapshot snap = co_await read;
     if (!snap.exists() || text(snap.data().value(K::uid)) != uid) throw ProduitAiException(t("product_ai_job_not_found"));
@@ -195,29 +195,29 @@ QCoro::Task<void> deleteJob(QString jobId) {
     co_await removal;
 }
 
-QCoro::Task<int> deleteAllJobs() {
-    const QString uid = sessionUid();
+QCoro::Task<int> deleteAllJobs(CatalogueSources sources) {
+    const QString uid = sessionUid(sources);
     if (uid.isEmpty()) co_return 0;
-    auto read = jobs().whereEqualTo(K::uid, uid).get();
+    auto read = jobs(sources.db).whereEqualTo(K::uid, uid).get();
     const docdb::QuerySnapshot snap = co_await read;
     const auto& docs = snap.docs();
     for (std::size_t from = 0; from < docs.size(); from += kDeleteBatchSize) {
-        docdb::WriteBatch batch = docdb::Database::instance().batch();
+        docdb::WriteBatch batch = sources.db.batch();
         const std::size_t to = std::min(docs.size(), from + kDeleteBatchSize);
-        for (std::size_t i = from; i < to; ++i) batch.remove(docdb::Database::instance().doc(docs[i].path()));
+        for (std::size_t i = from; i < to; ++i) batch.remove(sources.db.doc(docs[i].path()));
         auto commit = batch.commit();
         co_await commit;
     }
     co_return int(docs.size());
 }
 
-docdb::ListenerRegistration watchUserJobs(const QString& boutiqueId, const std::optional<QString>& entrepriseId,
+docdb::ListenerRegistration watchUserJobs(const CatalogueSources& sources, const QString& boutiqueId, const std::optional<QString>& entrepriseId,
                                           std::function<void(std::vector<ProduitAiJob>)> onJobs,
                                           docdb::ErrorCallback onError) {
     const QString shop = boutiqueId.trimmed();
     const QString entreprise = entrepriseId.value_or(QString()).trimmed();
-    return jobs()
-        .whereEqualTo(K::uid, sessionUid())
+    return jobs(sources.db)
+        .whereEqualTo(K::uid, sessionUid(sources))
         .orderBy(K::createdAt, true)
         .limit(kWatchLimit)
         .addSnapshotListener(

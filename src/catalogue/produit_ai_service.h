@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/catalogue_sources.h"
 #include "catalogue/categorie.h"
 #include "catalogue/produit_ai_job.h"
 #include "catalogue/produit_bulk_writer.h"
@@ -49,15 +50,15 @@ inline constexpr int kPictureTimeoutMs = 30000;
 docdb::Map buildRequest(const ProduitAiStart& start);
 // The new job's id; every failure is a ProduitAiException with a text to show, except errors
 // of unknown kind.
-QCoro::Task<QString> startAssist(ProduitAiStart start);
+QCoro::Task<QString> startAssist(CatalogueSources sources, ProduitAiStart start);
 // A new job from the old one's request, its photo fetched again from "sourceImageUrl".
-QCoro::Task<QString> retryJob(ProduitAiJob job);
+QCoro::Task<QString> retryJob(CatalogueSources sources, ProduitAiJob job);
 // Fails "product_ai_job_not_found" for a job that is missing or not the session user's.
-QCoro::Task<void> deleteJob(QString jobId);
+QCoro::Task<void> deleteJob(CatalogueSources sources, QString jobId);
 // Every job of the session user, in batches of 450; how many were deleted.
-QCoro::Task<int> deleteAllJobs();
+QCoro::Task<int> deleteAllJobs(CatalogueSources sources);
 // The user's 30 newest jobs, then those of the shop (else of the enterprise, else all).
-docdb::ListenerRegistration watchUserJobs(const QString& boutiqueId, const std::optional<QString>& entrepriseId,
+docdb::ListenerRegistration watchUserJobs(const CatalogueSources& sources, const QString& boutiqueId, const std::optional<QString>& entrepriseId,
                                           std::function<void(std::vector<ProduitAiJob>)> onJobs,
                                           docdb::ErrorCallback onError = {});
 
@@ -75,17 +76,17 @@ QCoro::Task<std::optional<QByteArray>> fetchPicture(QString url);
 // The editor's jobs still to apply, kept on the device: newest first, at most this many.
 inline constexpr int kMaxPendingJobs = 20;
 // Puts the job at the front ("createdAt" the local time in ms), dropping an older entry of it.
-void registerPendingJob(const QString& boutiqueId, const QString& jobId, const std::optional<QString>& produitId);
+void registerPendingJob(const CatalogueSources& sources, const QString& boutiqueId, const QString& jobId, const std::optional<QString>& produitId);
 // Each entry as a map; a stored value that is not a list reads empty.
-std::vector<docdb::Map> readPendingJobs();
-void clearPendingJob(const QString& jobId);
+std::vector<docdb::Map> readPendingJobs(const platform::KeyValueStore& store);
+void clearPendingJob(platform::KeyValueStore& store, const QString& jobId);
 // Sets "clientApplied" (with the server's "updatedAt"), then forgets the pending entry.
-QCoro::Task<void> markClientApplied(QString jobId);
-docdb::ListenerRegistration watchJob(const QString& jobId, std::function<void(ProduitAiJob)> onJob,
+QCoro::Task<void> markClientApplied(CatalogueSources sources, QString jobId);
+docdb::ListenerRegistration watchJob(const docdb::Database& db, const QString& jobId, std::function<void(ProduitAiJob)> onJob,
                                      docdb::ErrorCallback onError = {});
 // The suggested category among the form's, else the shop's of that name, else a new one (only
 // for a user who may add categories); onAdded receives a category the form did not hold.
-QCoro::Task<std::optional<QString>> resolveCategoryId(ProduitAiAnalysis analysis, Boutique shop,
+QCoro::Task<std::optional<QString>> resolveCategoryId(docdb::Database db, ProduitAiAnalysis analysis, Boutique shop,
                                                       std::vector<Categorie> formCategories,
                                                       std::function<void(const Categorie&)> onAdded);
 // The generated picture: inline, else downloaded from its address; empty when there is none.

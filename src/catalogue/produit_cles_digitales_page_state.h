@@ -1,5 +1,7 @@
 #pragma once
 
+#include "docdb/database.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
@@ -10,7 +12,7 @@
 class ProduitClesDigitalesPageState : public QObject {
     Q_OBJECT
 public:
-    ProduitClesDigitalesPageState(QString produitId, QString produitNom, QObject* parent = nullptr);
+    ProduitClesDigitalesPageState(docdb::Database db, QString produitId, QString produitNom, QObject* parent = nullptr);
 
     const QString& produitId() const { return produitId_; }
     const QString& produitNom() const { return produitNom_; }
@@ -31,6 +33,7 @@ signals:
     void toast(bool success, const QString& message, const QString& title);
 
 private:
+    docdb::Database db_;
     QString produitId_;
     QString produitNom_;
     qint64 count_ = 0;

@@ -37,8 +37,8 @@ void putTrimmed(docdb::Map& m, const QString& key, const QString& text) {
     if (!t.isEmpty()) m.insert(key, t);
 }
 
-docdb::DocumentReference produitRef(const QString& id) {
-    return docdb::Database::instance().collection(ProduitKeys::collection).doc(id);
+docdb::DocumentReference produitRef(const docdb::Database& db, const QString& id) {
+    return db.collection(ProduitKeys::collection).doc(id);
 }
 
 void toastText(ProduitDigitalSectionState* s, bool ok, const char* key, const char* title) {
@@ -46,10 +46,10 @@ void toastText(ProduitDigitalSectionState* s, bool ok, const char* key, const ch
 }
 }  // namespace
 
-ProduitDigitalSectionState::ProduitDigitalSectionState(Boutique shop, std::optional<Produit> produit,
+ProduitDigitalSectionState::ProduitDigitalSectionState(CatalogueSources sources, Boutique shop, std::optional<Produit> produit,
                                                        std::optional<QString> entrepriseId, TypeCallback onType,
                                                        DigitalFilePicker& picker, Navigator& nav, QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), produit_(std::move(produit)), entrepriseId_(std::move(entrepriseId)),
+    : QObject(parent), sources_(std::move(sources)), shop_(std::move(shop)), produit_(std::move(produit)), entrepriseId_(std::move(entrepriseId)),
       onType_(std::move(onType)), picker_(picker), nav_(nav),
       allowed_(SiteWebOffreProduits::allowedLivraisonTypes(shop_.siteWeb.typesOffre())) {
     type_ = produit_ ? produit_->typeLivraison : defaultType();
@@ -166,7 +166,7 @@ QCoro::Task<void> ProduitDigitalSectionState::pickAsset() {
     QString path;
     std::exception_ptr failure;
     try {
-        path = co_await S::uploadAsset(picked->name, entreprise, picked->path, produit_->id);
+        path = co_await S::uploadAsset(sources_.files, picked->name, entreprise, picked->path, produit_->id);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -227,7 +227,7 @@ QCoro::Task<void> ProduitDigitalSectionState::flushPendingDigitalAssets(QString 
         for (const PendingDigitalFile& f : files) {
             QString path;
             try {
-                path = co_await S::uploadAsset(f.name, entreprise, f.path, produitId);
+                path = co_await S::uploadAsset(sources_.files, f.name, entreprise, f.path, produitId);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -244,7 +244,7 @@ QCoro::Task<void> ProduitDigitalSectionState::flushPendingDigitalAssets(QString 
     // also leave the staged list, so nothing is sent twice.
     pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(uploaded));
     if (!failure || uploaded > 0) {
-        guardedUpdate(produitRef(produitId), S::buildDigitalPatch(false, type_, settingsWithoutMaps()));
+        guardedUpdate(produitRef(sources_.db, produitId), S::buildDigitalPatch(false, type_, settingsWithoutMaps()));
     }
     setBusy(false);
     if (failure) std::rethrow_exception(failure);

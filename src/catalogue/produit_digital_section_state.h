@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/digital_file_picker.h"
+#include "catalogue/catalogue_sources.h"
 #include "catalogue/digital_produit_service.h"
 #include "catalogue/produit.h"
 #include "docdb/value.h"
@@ -32,7 +33,7 @@ class ProduitDigitalSectionState : public QObject {
 public:
     using TypeCallback = std::function<void(const QString& type)>;
 
-    ProduitDigitalSectionState(Boutique shop, std::optional<Produit> produit, std::optional<QString> entrepriseId,
+    ProduitDigitalSectionState(CatalogueSources sources, Boutique shop, std::optional<Produit> produit, std::optional<QString> entrepriseId,
                                TypeCallback onType, DigitalFilePicker& picker, Navigator& nav,
                                QObject* parent = nullptr);
 
@@ -106,6 +107,7 @@ private:
     void setBusy(bool on);
     void reportType();
 
+    CatalogueSources sources_;
     Boutique shop_;
     std::optional<Produit> produit_;
     std::optional<QString> entrepriseId_;

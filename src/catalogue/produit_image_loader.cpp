@@ -30,7 +30,8 @@ std::optional<QByteArray> readFile(const QString& path) {
 }
 }  // namespace
 
-ProduitImageLoader::ProduitImageLoader(QString diskFolder) : folder_(std::move(diskFolder)) {
+ProduitImageLoader::ProduitImageLoader(QString diskFolder, ProduitPictures::PictureAddresses addresses)
+    : folder_(std::move(diskFolder)), addresses_(std::move(addresses)) {
     memory_.setMaxCost(kMemoryBytes);
     thumbnails_.setMaxCost(kThumbnailBytes);
     // The pictures of the shop's catalogue are nobody else's on the machine.
@@ -38,9 +39,12 @@ ProduitImageLoader::ProduitImageLoader(QString diskFolder) : folder_(std::move(d
         qCWarning(lcImages) << "picture folder not made" << folder_;
 }
 
+QString ProduitImageLoader::defaultDiskFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/product_images");
+}
+
 ProduitImageLoader& ProduitImageLoader::instance() {
-    static ProduitImageLoader loader(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                                     QStringLiteral("/product_images"));
+    static ProduitImageLoader loader(defaultDiskFolder());
     return loader;
 }
 
@@ -76,9 +80,9 @@ QCoro::Task<std::optional<QByteArray>> ProduitImageLoader::load(QString url, Pro
     if (url == ProduitDefaults::placeholderImage) co_return readFile(defaultPicturePath());
     if (const QByteArray* kept = memory_.object(url)) co_return *kept;
 
-    if (platform::FileStorage::hasInstance() && platform::FileStorage::instance().ownsUrl(url)) {
+    if (addresses_.files && addresses_.files->ownsUrl(url)) {
         try {
-            co_return co_await platform::FileStorage::instance().readDownloadUrl(url);
+            co_return co_await addresses_.files->readDownloadUrl(url);
         } catch (const std::exception& e) {
             qCInfo(lcImages) << "stored picture not read:" << e.what();
             co_return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/produit_pictures.h"
+
 #include <QByteArray>
 #include <QCache>
 #include <QCoro/QCoroTask>
@@ -16,10 +18,14 @@ class ProduitImageLoader {
 public:
     using Progress = std::function<void(qint64 received, qint64 total)>;
 
-    // diskFolder: where fetched pictures are kept; empty keeps them in memory only.
-    explicit ProduitImageLoader(QString diskFolder);
-    // The application's loader, keeping pictures in its cache folder.
+    // diskFolder: where fetched pictures are kept; empty keeps them in memory only. The
+    // storage's own addresses are read from the storage in addresses (none: not read).
+    explicit ProduitImageLoader(QString diskFolder, ProduitPictures::PictureAddresses addresses = {});
+    // The folder the application keeps fetched pictures in.
+    static QString defaultDiskFolder();
+    // The application's loader, keeping pictures in that folder; its addresses are set at start-up.
     static ProduitImageLoader& instance();
+    void setAddresses(ProduitPictures::PictureAddresses addresses) { addresses_ = std::move(addresses); }
     static QString defaultPicturePath();
 
     // The picture's bytes, or none when it cannot be had (any failure; the caller shows the
@@ -35,11 +41,18 @@ public:
     const QImage* cachedThumbnail(const QString& url, int side) const;
     static QImage decodeThumbnail(const QByteArray& bytes, int side);
 
+    // Which addresses are pictures for the boxes that show them.
+    const ProduitPictures::PictureAddresses& addresses() const { return addresses_; }
+    bool isPictureAddress(const std::optional<QString>& url) const {
+        return ProduitPictures::isValidProductImageUrl(url, addresses_);
+    }
+
 private:
     QString diskPath(const QString& url) const;
     void keep(const QString& url, const QByteArray& bytes);
 
     QString folder_;
+    ProduitPictures::PictureAddresses addresses_;
     QCache<QString, QByteArray> memory_;
     QCache<QString, QImage> thumbnails_;
 };

@@ -1,6 +1,7 @@
 #include "catalogue/produit.h"
 
 #include "catalogue/barcode_integrity.h"
+#include "catalogue/catalogue_storage.h"
 #include "catalogue/conditionnement_keys.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
@@ -23,16 +24,16 @@ std::optional<Produit> readable(const docdb::DocumentSnapshot& doc) {
 }
 }  // namespace
 
-docdb::Query Produit::getByBoutique(const QString& boutiqueId) {
-    return docdb::Database::instance().collection(K::collection).whereEqualTo(K::categorieBoutiqueId, boutiqueId);
+docdb::Query Produit::getByBoutique(const docdb::Database& db, const QString& boutiqueId) {
+    return db.collection(K::collection).whereEqualTo(K::categorieBoutiqueId, boutiqueId);
 }
 
-QCoro::Task<docdb::DocumentSnapshot> Produit::find(QString id) {
-    co_return co_await findStream(id).get();
+QCoro::Task<docdb::DocumentSnapshot> Produit::find(docdb::Database db, QString id) {
+    co_return co_await findStream(db, id).get();
 }
 
-docdb::DocumentReference Produit::findStream(const QString& id) {
-    return docdb::Database::instance().collection(K::collection).doc(id);
+docdb::DocumentReference Produit::findStream(const docdb::Database& db, const QString& id) {
+    return db.collection(K::collection).doc(id);
 }
 
 docdb::Map Produit::primaryConditionnement() const {
@@ -53,7 +54,8 @@ QString Produit::vitrineImagePath(const QString& produitId, int n) {
     return QStringLiteral("images/produits/%1/vitrine_%2.jpg").arg(produitId).arg(n);
 }
 
-QCoro::Task<std::optional<QString>> Produit::uploadVitrineImage(QString localFile, int n, QString produitId) {
+QCoro::Task<std::optional<QString>> Produit::uploadVitrineImage(platform::FileStorage* files, QString localFile, int n,
+                                                                QString produitId) {
     if (n < 0 || n >= ProduitDefaults::maxImagesVitrine) co_return std::nullopt;
     const QString path = vitrineImagePath(produitId, n);
     platform::StorageCustomMetadata custom;
@@ -61,7 +63,7 @@ QCoro::Task<std::optional<QString>> Produit::uploadVitrineImage(QString localFil
     const QString contentType = QString::fromLatin1("image/jpeg");
     std::exception_ptr failure;
     try {
-        platform::FileStorage& storage = platform::FileStorage::instance();
+        platform::FileStorage& storage = CatalogueStorage::require(files);
         co_await storage.putFile(path, localFile, contentType, custom);
         co_return co_await storage.downloadUrl(path);
     } catch (...) {
@@ -93,7 +95,7 @@ docdb::Array Produit::barcodeForms(const QString& raw) {
     return forms;
 }
 
-QCoro::Task<std::optional<Produit>> Produit::findByBarcodeInBoutique(QString code, QString boutiqueId,
+QCoro::Task<std::optional<Produit>> Produit::findByBarcodeInBoutique(docdb::Database db, QString code, QString boutiqueId,
                                                                      std::optional<QString> excludeProductId) {
     code = code.trimmed();
     if (code.isEmpty()) co_return std::nullopt;
@@ -101,7 +103,7 @@ QCoro::Task<std::optional<Produit>> Produit::findByBarcodeInBoutique(QString cod
     // then held to every stored form, as before.
     const docdb::Array forms = barcodeForms(code);
     if (forms.empty()) co_return std::nullopt;
-    const docdb::Query shop = getByBoutique(boutiqueId);
+    const docdb::Query shop = getByBoutique(db, boutiqueId);
     for (const docdb::Query& q : {shop.whereArrayContainsAny(K::codeBarres, forms), shop.whereIn(K::codeBarres, forms)}) {
         const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(q);
         for (const docdb::DocumentSnapshot& doc : snap.docs()) {
@@ -114,10 +116,10 @@ QCoro::Task<std::optional<Produit>> Produit::findByBarcodeInBoutique(QString cod
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<Produit>> Produit::findByNameInBoutique(QString boutiqueId, QString name) {
+QCoro::Task<std::optional<Produit>> Produit::findByNameInBoutique(docdb::Database db, QString boutiqueId, QString name) {
     const QString wanted = name.trimmed().toLower();
     if (wanted.isEmpty()) co_return std::nullopt;
-    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(getByBoutique(boutiqueId));
+    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(getByBoutique(db, boutiqueId));
     for (const docdb::DocumentSnapshot& doc : snap.docs()) {
         const auto nom = records::textForm(doc.data().value(K::nom));
         if (!nom || nom->trimmed().toLower() != wanted) continue;

@@ -27,13 +27,13 @@ bool isHttp(const QString& trimmed) {
     return trimmed.startsWith(QLatin1String("http://")) || trimmed.startsWith(QLatin1String("https://"));
 }
 
-bool isSample(const QString& trimmed) {
-    const QString sample = platform::DeploymentSettings::instance().value(platform::Setting::sampleProductImageUrl).trimmed();
+bool isSample(const QString& trimmed, const PictureAddresses& addresses) {
+    const QString sample = addresses.sampleUrl.trimmed();
     return !sample.isEmpty() && trimmed == sample;
 }
 
-bool ownedByStorage(const QString& trimmed) {
-    return platform::FileStorage::hasInstance() && platform::FileStorage::instance().ownsUrl(trimmed);
+bool ownedByStorage(const QString& trimmed, const PictureAddresses& addresses) {
+    return addresses.files && addresses.files->ownsUrl(trimmed);
 }
 
 // The key travels in a header: only over TLS, or to a stand-in on this machine.
@@ -59,11 +59,15 @@ bool& running() {
 }
 }  // namespace
 
-bool isValidProductImageUrl(const std::optional<QString>& url) {
+PictureAddresses PictureAddresses::of(const platform::DeploymentSettings& settings, platform::FileStorage* files) {
+    return PictureAddresses{settings.value(platform::Setting::sampleProductImageUrl), files};
+}
+
+bool isValidProductImageUrl(const std::optional<QString>& url, const PictureAddresses& addresses) {
     if (!url) return false;
     const QString t = url->trimmed();
-    if (t.isEmpty() || isSample(t)) return false;
-    return isHttp(t) || ownedByStorage(t);
+    if (t.isEmpty() || isSample(t, addresses)) return false;
+    return isHttp(t) || ownedByStorage(t, addresses);
 }
 
 double placeholderIconSize(std::optional<double> height, std::optional<double> width) {
@@ -88,14 +92,14 @@ QString removedBackgroundFile() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(QStringLiteral("no-bg.png"));
 }
 
-QCoro::Task<std::optional<QString>> removeBackgroundFromImageUrl(Produit produit) {
+QCoro::Task<std::optional<QString>> removeBackgroundFromImageUrl(CatalogueSources sources,
+                                                                 const platform::DeploymentSettings& settings, Produit produit) {
     if (running()) co_return std::nullopt;
     ScopedFlag busy(running());
     CatalogueRights::require(UserAction::ajouterModifierDesProduits);
 
     const QString image = produit.image.trimmed();
-    if (!isValidProductImageUrl(image) || !isHttp(image) || produit.id.isEmpty()) co_return std::nullopt;
-    const auto& settings = platform::DeploymentSettings::instance();
+    if (!isValidProductImageUrl(image, PictureAddresses::of(settings, sources.files)) || !isHttp(image) || produit.id.isEmpty()) co_return std::nullopt;
     const QString key = settings.value(platform::Setting::removeBgApiKey).trimmed();
     const std::optional<QUrl> url = serviceUrl(settings.value(platform::Setting::removeBgBaseUrl));
     if (!url || key.isEmpty()) {
@@ -127,7 +131,7 @@ QCoro::Task<std::optional<QString>> removeBackgroundFromImageUrl(Produit produit
     }
     std::exception_ptr failure;
     try {
-        if (co_await Produit::updateImage(produit.id, file)) co_return file;
+        if (co_await Produit::updateImage(sources.db, sources.files, produit.id, file)) co_return file;
         co_return std::nullopt;
     } catch (...) {
         failure = std::current_exception();

@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue_creation.h"
 #include "catalogue/catalogue_rights.h"
+#include "catalogue/catalogue_storage.h"
 #include "catalogue/conditionnement_keys.h"
 #include "catalogue/lot_produit.h"
 #include "catalogue/produit_filters.h"
@@ -18,7 +19,7 @@ namespace K = ProduitKeys;
 namespace F = ProduitFilters;
 
 namespace {
-docdb::CollectionReference produits() { return docdb::Database::instance().collection(K::collection); }
+docdb::CollectionReference produits(const docdb::Database& db) { return db.collection(K::collection); }
 
 docdb::Array searchTerms(const QString& nom) {
     docdb::Array terms;
@@ -43,7 +44,7 @@ docdb::Map defaultUnit(const docdb::Map& data) {
 
 namespace {
 // The shop, then the list's filter and the category on a query already narrowed by its search.
-docdb::Query narrowed(docdb::Query q, const QString& boutiqueId, const std::optional<QString>& categorieId, const QString& filter) {
+docdb::Query narrowed(docdb::Query q, const platform::Clock& clock, const QString& boutiqueId, const std::optional<QString>& categorieId, const QString& filter) {
     q = q.whereEqualTo(K::categorieBoutiqueId, boutiqueId);
     const auto tracked = [](const docdb::Query& base) { return base.whereEqualTo(K::suivreStock, true); };
     if (filter == F::outOfStock) {
@@ -55,10 +56,10 @@ docdb::Query narrowed(docdb::Query q, const QString& boutiqueId, const std::opti
     } else if (filter == F::inStock) {
         q = tracked(q.whereGreaterThan(K::stock, 0));
     } else if (filter == F::expiringSoon) {
-        q = tracked(q.whereGreaterThanOrEqualTo(K::prochainePeremption, LotProduit::todayDate())
-                        .whereLessThanOrEqualTo(K::prochainePeremption, LotProduit::alertLimitDate()));
+        q = tracked(q.whereGreaterThanOrEqualTo(K::prochainePeremption, LotProduit::todayDate(clock))
+                        .whereLessThanOrEqualTo(K::prochainePeremption, LotProduit::alertLimitDate(clock)));
     } else if (filter == F::expired) {
-        q = tracked(q.whereLessThan(K::prochainePeremption, LotProduit::todayDate()));
+        q = tracked(q.whereLessThan(K::prochainePeremption, LotProduit::todayDate(clock)));
     } else if (filter == F::stockSav) {
         q = q.whereGreaterThan(K::stockDefaut, 0);
     }
@@ -67,23 +68,24 @@ docdb::Query narrowed(docdb::Query q, const QString& boutiqueId, const std::opti
 }
 }  // namespace
 
-docdb::Query Produit::paginate(const QString& boutiqueId, const QString& search,
+docdb::Query Produit::paginate(const docdb::Database& db, const platform::Clock& clock, const QString& boutiqueId,
+                               const QString& search,
                                const std::optional<QString>& categorieId, const QString& filter) {
-    docdb::Query q = produits();
+    docdb::Query q = produits(db);
     if (!search.isEmpty()) q = q.whereArrayContains(K::searchTerme, folded(search));
-    return narrowed(std::move(q), boutiqueId, categorieId, filter);
+    return narrowed(std::move(q), clock, boutiqueId, categorieId, filter);
 }
 
-docdb::Query Produit::paginateByBarcode(const QString& boutiqueId, const QString& code, BarcodeHeld held,
+docdb::Query Produit::paginateByBarcode(const docdb::Database& db, const platform::Clock& clock, const QString& boutiqueId, const QString& code, BarcodeHeld held,
                                         const std::optional<QString>& categorieId, const QString& filter) {
     const docdb::Array forms = barcodeForms(code);
-    docdb::Query q = produits();
+    docdb::Query q = produits(db);
     q = held == BarcodeHeld::element ? q.whereArrayContainsAny(K::codeBarres, forms) : q.whereIn(K::codeBarres, forms);
-    return narrowed(std::move(q), boutiqueId, categorieId, filter);
+    return narrowed(std::move(q), clock, boutiqueId, categorieId, filter);
 }
 
-docdb::Query Produit::getPublishedByBoutique(const QString& boutiqueId, const QString& entrepriseId) {
-    return produits()
+docdb::Query Produit::getPublishedByBoutique(const docdb::Database& db, const QString& boutiqueId, const QString& entrepriseId) {
+    return produits(db)
         .whereEqualTo(K::categorieEntrepriseId, entrepriseId)
         .whereEqualTo(K::categorieBoutiqueId, boutiqueId)
         .whereEqualTo(K::publieEnLigne, true);
@@ -105,10 +107,10 @@ docdb::Map CatalogueCreation::produitData(docdb::Map data) {
     return data;
 }
 
-docdb::DocumentReference Produit::create(docdb::Map data) {
+docdb::DocumentReference Produit::create(const docdb::Database& db, docdb::Map data) {
     CatalogueRights::require(UserAction::ajouterModifierDesProduits);
     data = CatalogueCreation::produitData(std::move(data));
-    const docdb::DocumentReference ref = produits().doc();
+    const docdb::DocumentReference ref = produits(db).doc();
     guardedSet(ref, data);
     if (const docdb::Value p = data.value(K::publieEnLigne); p.isBool() && p.toBool())
         runInBackground(StorefrontProduitSync::syncFromMap(ref.id(), data),
@@ -116,28 +118,29 @@ docdb::DocumentReference Produit::create(docdb::Map data) {
     return ref;
 }
 
-void Produit::update(docdb::Map patch) const {
+void Produit::update(const docdb::Database& db, docdb::Map patch) const {
     CatalogueRights::require(UserAction::ajouterModifierDesProduits);
     if (const docdb::Value nomValue = patch.value(K::nom); nomValue.isString())
         patch.insert(K::searchTerme, searchTerms(nomValue.toString()));
-    guardedUpdate(produits().doc(id), patch);
+    guardedUpdate(produits(db).doc(id), patch);
     runInBackground(StorefrontProduitSync::applyProductPatch(patch, *this),
                     logBackgroundFailure(QStringLiteral("storefront sync of a product patch")));
 }
 
-QCoro::Task<bool> Produit::remove() const {
+QCoro::Task<bool> Produit::remove(docdb::Database db) const {
     CatalogueRights::require(UserAction::supprimerDesProduits);
-    co_return co_await ProduitRemoval::removeCascade(id);
+    co_return co_await ProduitRemoval::removeCascade(db, id);
 }
 
-QCoro::Task<std::optional<QString>> Produit::updateImage(QString productId, std::optional<QString> localFile) {
+QCoro::Task<std::optional<QString>> Produit::updateImage(docdb::Database db, platform::FileStorage* files, QString productId,
+                                                         std::optional<QString> localFile) {
     CatalogueRights::require(UserAction::ajouterModifierDesProduits);
     if (!localFile) co_return std::nullopt;
-    platform::FileStorage& storage = platform::FileStorage::instance();
+    platform::FileStorage& storage = CatalogueStorage::require(files);
     const QString path = CatalogueCreation::produitImagePath(productId);
     co_await storage.putFile(path, *localFile, CatalogueCreation::imageContentType);
     const QString url = co_await storage.downloadUrl(path);
-    const docdb::DocumentReference ref = produits().doc(productId);
+    const docdb::DocumentReference ref = produits(db).doc(productId);
     guardedUpdate(ref, docdb::Map{{K::image, url}});
     const docdb::DocumentSnapshot fresh = co_await getDocOfflineSafe(ref);
     if (fresh.exists() && !fresh.data().isEmpty())
@@ -148,15 +151,14 @@ QCoro::Task<std::optional<QString>> Produit::updateImage(QString productId, std:
 
 namespace ProduitRemoval {
 
-QCoro::Task<bool> removeCascade(QString productId) {
-    docdb::Database& db = docdb::Database::instance();
+QCoro::Task<bool> removeCascade(docdb::Database db, QString productId) {
     const docdb::QuerySnapshot carts =
         co_await getQueryOfflineSafe(db.collection(panierCollection).whereEqualTo(panierProduitId, productId));
     std::vector<docdb::DocumentReference> doomed;
     doomed.reserve(carts.docs().size() + 2);
     for (const docdb::DocumentSnapshot& cart : carts.docs()) doomed.push_back(db.doc(cart.path()));
-    doomed.push_back(StorefrontProduitSync::publicCopy(productId));
-    doomed.push_back(produits().doc(productId));
+    doomed.push_back(StorefrontProduitSync::publicCopy(db, productId));
+    doomed.push_back(produits(db).doc(productId));
     for (size_t start = 0; start < doomed.size(); start += kChunk) {
         docdb::WriteBatch batch = db.batch();
         for (size_t i = start; i < std::min(doomed.size(), start + size_t(kChunk)); ++i) batch.remove(doomed[i]);

@@ -36,8 +36,8 @@ docdb::Map mergedWithPatch(const docdb::Map& productJson, const docdb::Map& patc
     return merged;
 }
 
-docdb::DocumentReference publicCopy(const QString& productId) {
-    return docdb::Database::instance().collection(collection).doc(productId);
+docdb::DocumentReference publicCopy(const docdb::Database& db, const QString& productId) {
+    return db.collection(collection).doc(productId);
 }
 
 QCoro::Task<void> syncFromMap(QString productId, docdb::Map productMap) {
@@ -51,9 +51,9 @@ QCoro::Task<void> applyProductPatch(docdb::Map patch, Produit product) {
     co_await syncFromMap(product.id, mergedWithPatch(product.toJson(), patch));
 }
 
-QCoro::Task<void> remove(QString productId) {
+QCoro::Task<void> remove(docdb::Database db, QString productId) {
     if (productId.isEmpty()) co_return;
-    guardedDelete(publicCopy(productId));
+    guardedDelete(publicCopy(db, productId));
     co_return;
 }
 

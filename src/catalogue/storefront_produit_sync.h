@@ -23,7 +23,7 @@ bool touchesStorefront(const docdb::Map& patch);
 // "categorie" map replaces the category.
 docdb::Map mergedWithPatch(const docdb::Map& productJson, const docdb::Map& patch);
 
-docdb::DocumentReference publicCopy(const QString& productId);
+docdb::DocumentReference publicCopy(const docdb::Database& db, const QString& productId);
 
 // Publishes nothing yet (see above); never raises.
 QCoro::Task<void> syncFromMap(QString productId, docdb::Map productMap);
@@ -31,6 +31,6 @@ QCoro::Task<void> syncFromMap(QString productId, docdb::Map productMap);
 // merged map.
 QCoro::Task<void> applyProductPatch(docdb::Map patch, Produit product);
 // The guarded delete of the public copy.
-QCoro::Task<void> remove(QString productId);
+QCoro::Task<void> remove(docdb::Database db, QString productId);
 
 }  // namespace StorefrontProduitSync

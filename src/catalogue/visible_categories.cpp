@@ -31,20 +31,20 @@ std::optional<docdb::Value> numberInText(const QString& text) {
 
 double stockOf(const docdb::Value& v) { return v.isNumber() ? v.toDouble() : 0.0; }
 
-QCoro::Task<void> repairInBackground(VisibleCategories::Repair repair) {
-    const docdb::DocumentSnapshot doc = co_await Produit::find(repair.produitId);
+QCoro::Task<void> repairInBackground(docdb::Database db, VisibleCategories::Repair repair) {
+    const docdb::DocumentSnapshot doc = co_await Produit::find(db, repair.produitId);
     if (!doc.exists()) co_return;
     const Produit product = Produit::fromJson(doc.id(), doc.data());
     const docdb::Map patch{{K::stock, repair.stock}};
-    guardedUpdate(Produit::findStream(product.id), patch);
+    guardedUpdate(Produit::findStream(db, product.id), patch);
     co_await StorefrontProduitSync::applyProductPatch(patch, product);
 }
 }  // namespace
 
-VisibleCategories::VisibleCategories(const QString& boutiqueId, Output onNext, Failure onError, Start start)
-    : onNext_(std::move(onNext)), onError_(std::move(onError)), boutiqueId_(boutiqueId) {
+VisibleCategories::VisibleCategories(docdb::Database db, const QString& boutiqueId, Output onNext, Failure onError, Start start)
+    : onNext_(std::move(onNext)), onError_(std::move(onError)), db_(std::move(db)), boutiqueId_(boutiqueId) {
     const bool quick = start == Start::quickLookFirst;
-    categoriesListener_ = Categorie::get(boutiqueId).addSnapshotListener(
+    categoriesListener_ = Categorie::get(db_, boutiqueId).addSnapshotListener(
         [this, quick](const docdb::QuerySnapshot& snap) {
             categories_ = snap;
             if (quick && !quickLookStarted_ && !produitsSeen_) {
@@ -61,7 +61,7 @@ VisibleCategories::VisibleCategories(const QString& boutiqueId, Output onNext, F
 
 void VisibleCategories::goLive() {
     if (produitsListener_.isActive() || !categoriesListener_.isActive()) return;
-    const docdb::Query query = Produit::getByBoutique(boutiqueId_);
+    const docdb::Query query = Produit::getByBoutique(db_, boutiqueId_);
     // The products' changes only: a tally per category is kept here, so no snapshot of the whole
     // catalogue is made on every sale. The tally starts from one read of them all.
     produitsListener_ = query.addChangeListener(
@@ -72,7 +72,7 @@ void VisibleCategories::goLive() {
             }
             std::vector<Repair> repairs;
             const bool moved = applyProducts(snap, &repairs);
-            for (const Repair& r : repairs) repairStock(r);
+            for (const Repair& r : repairs) repairStock(db_, r);
             // A sale that leaves every category as visible as it was tells nothing.
             if (moved) emitIfReady();
             tellOutOfStock();
@@ -98,7 +98,7 @@ QCoro::Task<void> VisibleCategories::seedProducts(docdb::Query query) {
     applyProducts(all, &repairs);
     // Changes that came while the products were read, in their order.
     for (const docdb::QuerySnapshot& snap : std::exchange(early_, {})) applyProducts(snap, &repairs);
-    for (const Repair& r : repairs) repairStock(r);
+    for (const Repair& r : repairs) repairStock(db_, r);
     emitIfReady();
     tellOutOfStock();
 }
@@ -112,7 +112,7 @@ QCoro::Task<void> VisibleCategories::quickLook(docdb::QuerySnapshot categories) 
             if (visible.contains(doc.id())) continue;
             Categorie category;
             category.id = doc.id();
-            auto reading = category.getProduits().limit(page).get();
+            auto reading = category.getProduits(db_).limit(page).get();
             const docdb::QuerySnapshot found = co_await reading;
             if (alive.expired()) co_return;
             for (const docdb::DocumentSnapshot& p : found.docs())
@@ -237,6 +237,6 @@ void VisibleCategories::tellOutOfStock() {
     onOutOfStock_(count);
 }
 
-void VisibleCategories::repairStock(const Repair& repair) {
-    runInBackground(repairInBackground(repair), logBackgroundFailure(QStringLiteral("stock text repair")));
+void VisibleCategories::repairStock(const docdb::Database& db, const Repair& repair) {
+    runInBackground(repairInBackground(db, repair), logBackgroundFailure(QStringLiteral("stock text repair")));
 }

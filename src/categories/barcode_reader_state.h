@@ -16,7 +16,7 @@
 class BarcodeReaderState : public QObject {
     Q_OBJECT
 public:
-    BarcodeReaderState(std::vector<Produit> products, Boutique shop, QObject* parent = nullptr);
+    BarcodeReaderState(docdb::Database db, std::vector<Produit> products, Boutique shop, QObject* parent = nullptr);
 
     const std::vector<Produit>& queue() const { return queue_; }
     bool isEmpty() const { return queue_.empty(); }
@@ -44,6 +44,7 @@ private:
     bool headHolds(const QString& code) const;
 
     std::vector<Produit> queue_;
+    docdb::Database db_;
     Boutique shop_;
     bool autoAdvance_ = true;
     bool busy_ = false;

@@ -22,11 +22,12 @@ public:
 class CategorieBarcodesState : public QObject {
     Q_OBJECT
 public:
-    CategorieBarcodesState(std::vector<Produit> products, Boutique shop, CategorieBarcodesPorts& ports,
+    CategorieBarcodesState(docdb::Database db, std::vector<Produit> products, Boutique shop, CategorieBarcodesPorts& ports,
                            QObject* parent = nullptr);
 
     const std::vector<Produit>& products() const { return products_; }
     const Boutique& shop() const { return shop_; }
+    const docdb::Database& db() const { return db_; }
     int count() const { return int(products_.size()); }
     int currentIndex() const { return index_; }
     bool canPrevious() const { return index_ > 0; }
@@ -47,6 +48,7 @@ signals:
 
 private:
     std::vector<Produit> products_;
+    docdb::Database db_;
     Boutique shop_;
     CategorieBarcodesPorts& ports_;
     int index_ = 0;

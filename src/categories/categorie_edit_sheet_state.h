@@ -27,7 +27,7 @@ public:
     enum class Outcome { invalid, cancelled, saved, failed };
 
     // edited: edit mode of that category; none: add mode.
-    CategorieEditSheetState(Boutique shop, std::optional<Categorie> edited, CategorieEditSheetPorts& ports,
+    CategorieEditSheetState(docdb::Database db, platform::FileStorage* files, Boutique shop, std::optional<Categorie> edited, CategorieEditSheetPorts& ports,
                             QObject* parent = nullptr);
 
     bool isEdit() const { return edited_.has_value(); }
@@ -67,6 +67,8 @@ private:
     docdb::Map editPatch(const QString& nom) const;
     docdb::Map newValues(const QString& nom) const;
 
+    docdb::Database db_;
+    platform::FileStorage* files_;
     Boutique shop_;
     std::optional<Categorie> edited_;
     CategorieEditSheetPorts& ports_;

@@ -55,7 +55,7 @@ CategoriePageState::CategoriePageState(Boutique shop, CategoriePageSources sourc
 
 CategoriePageState::~CategoriePageState() { side_.remove(); }
 
-docdb::Query CategoriePageState::query() const { return Categorie::paginate(shop_.id, search_); }
+docdb::Query CategoriePageState::query() const { return Categorie::paginate(sources_.db, shop_.id, search_); }
 
 void CategoriePageState::listenSide() {
     side_.remove();
@@ -123,7 +123,7 @@ QCoro::Task<void> CategoriePageState::countAll(QStringList ids) {
     for (const QString& id : ids) {
         Categorie c;
         c.id = id;
-        auto counting = getFirestoreAggregateOnline(c.getProduits(), {docdb::AggregateField{}});
+        auto counting = getFirestoreAggregateOnline(c.getProduits(sources_.db), {docdb::AggregateField{}});
         const std::optional<docdb::AggregateSnapshot> snap = co_await counting;
         if (!self) co_return;  // the page closed meanwhile
         if (snap) found.insert(id, snap->count());
@@ -189,7 +189,7 @@ bool CategoriePageState::deleteCategorie(const Categorie& c) {
         [](QPointer<CategoriePageState> self, Categorie c, docdb::Database db) -> QCoro::Task<void> {
             QString failure;
             try {
-                const Categorie::Removal outcome = co_await c.remove();
+                const Categorie::Removal outcome = co_await c.remove(db);
                 if (!outcome.removed) {
                     const QString produit = co_await produitName(db, outcome.produitBloquant);
                     failure = ::trParams(QStringLiteral("category_delete_stopped"), {{QStringLiteral("produit"), produit}});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/catalogue_sources.h"
 #include "catalogue/categorie.h"
 #include "foundation/query_list_model.h"
 #include "session/boutique.h"
@@ -16,6 +17,8 @@ class WriteGuardService;
 namespace platform {
 class BrowserLauncher;
 class Clock;
+class DeploymentSettings;
+class FileStorage;
 class HttpClient;
 class KeyValueStore;
 class Timer;
@@ -32,6 +35,11 @@ struct CategoriePageSources {
     QString imageSearchPage;  // the deployment's image search page; empty: none
     QString downloadFolder;   // where fetched pictures are written before their upload
     WriteGuardService& guard;  // the bulk product writes' batches report to it
+    platform::FileStorage* files;  // the pictures' storage; none in a world without one
+    CallableFunctions& callable;
+    const platform::DeploymentSettings& settings;  // the background-removal service's address and key
+
+    CatalogueSources catalogue() const { return CatalogueSources{db, store, clock, session, files, callable, guard}; }
 };
 
 // The category page without its widgets: the view mode ("viewTypeCategorie"; a phone keeps the

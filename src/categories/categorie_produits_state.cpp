@@ -42,7 +42,7 @@ void CategorieProduitsState::restart() {
     // Only a change of category starts the grid again; a redraw keeps its pages.
     if (!c || (grid_ && c->id == gridCategory_)) return;
     gridCategory_ = c->id;
-    grid_ = std::make_unique<QueryListModel>(c->getProduits(), QueryListModel::Formatter{}, kPageSize);
+    grid_ = std::make_unique<QueryListModel>(c->getProduits(page_.sources().db), QueryListModel::Formatter{}, kPageSize);
     emit gridReplaced();
 }
 
@@ -79,7 +79,7 @@ QCoro::Task<bool> CategorieProduitsState::removeBackground(Produit produit) {
     std::optional<QString> file;
     std::exception_ptr failure;
     try {
-        file = co_await ProduitPictures::removeBackgroundFromImageUrl(produit);
+        file = co_await ProduitPictures::removeBackgroundFromImageUrl(page_.sources().catalogue(), page_.sources().settings, produit);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -102,7 +102,7 @@ QCoro::Task<std::vector<Produit>> CategorieProduitsState::copyTargets(Produit so
     // The product's own copy of its category names it well enough for the query.
     Categorie c;
     c.id = source.categorie.value(CategorieKeys::id).toString();
-    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(c.getProduits());
+    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(c.getProduits(page_.sources().db));
     std::vector<Produit> out = Produit::fromSnapshot(snap);
     std::erase_if(out, [&](const Produit& p) { return p.id == source.id; });
     co_return out;
@@ -139,7 +139,7 @@ QCoro::Task<std::optional<std::vector<Produit>>> CategorieProduitsState::product
     std::vector<Produit> products;
     std::exception_ptr failure;
     try {
-        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(categorie.getProduits());
+        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(categorie.getProduits(page_.sources().db));
         products = Produit::fromSnapshot(snap);
     } catch (...) {
         failure = std::current_exception();

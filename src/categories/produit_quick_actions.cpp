@@ -1,6 +1,6 @@
 #include "categories/produit_quick_actions.h"
 
-#include "catalogue/boutique_devise.h"
+#include "foundation/money.h"
 
 namespace ProduitQuickActions {
 
@@ -20,7 +20,7 @@ std::vector<Item> items(const Produit& p) {
 }
 
 QString priceLine(const Produit& p, const Boutique& shop) {
-    return QStringLiteral("Prix: ") + BoutiqueDevise::formatMontantAffichage(shop, p.prixVente, shop.devise);
+    return QStringLiteral("Prix: ") + Money::moneyFormat(p.prixVente, shop.devise);
 }
 
 QString stockLine(const Produit& p) { return QStringLiteral("Stock: ") + QString::number(p.stock); }

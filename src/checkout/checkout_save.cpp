@@ -104,7 +104,7 @@ bool isDelivery(const Boutique& shop) { return shop.boutiqueType() == BoutiqueTy
 }  // namespace
 
 QCoro::Task<qint64> nextOrdre(QString boutiqueId) {
-    docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(BoutiqueQueries::getCommandes(boutiqueId, false).limit(1));
+    docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(BoutiqueQueries::getCommandes(docdb::Database::instance(), boutiqueId, false).limit(1));
     if (snap.empty()) co_return 1;
     const Value ordre = snap.docs().front().data().value(K::ordre);
     co_return StockWrite::parseQty(ordre) + 1;

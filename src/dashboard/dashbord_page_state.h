@@ -22,6 +22,8 @@ class Clock;
 }
 
 // What the dashboard is given by the wiring.
+class BoutiqueNotificationService;
+
 struct DashboardSources {
     docdb::Database db;
     platform::Clock& clock;
@@ -33,6 +35,8 @@ struct DashboardSources {
     std::function<QCoro::Task<void>()> pushRegistration;
     // Which figures are read; the documents' path is the benchmark's comparison.
     DashboardFigures::Path path = DashboardFigures::Path::aggregates;
+    // The app bar's bell reads and opens them; none: no bell.
+    BoutiqueNotificationService* notifications = nullptr;
 };
 
 // The landing page without its widgets: the shops offered and the one chosen, the day's summary
@@ -44,6 +48,8 @@ class DashbordPageState : public QObject {
 public:
     DashbordPageState(Navigator& nav, DashboardSources sources, QObject* parent = nullptr);
     ~DashbordPageState() override;
+
+    BoutiqueNotificationService* notifications() const { return sources_.notifications; }
 
     // The page's creation: the session's listener and push registration, then the shops.
     void start();

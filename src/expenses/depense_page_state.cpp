@@ -106,13 +106,13 @@ QCoro::Task<void> DepensePageState::initializeData(QPointer<DepensePageState> se
     co_await readTypes(self);
     if (!self) co_return;
     try {
-        auto categories = co_await readAll<Categorie>(Categorie::get(shopId));
+        auto categories = co_await readAll<Categorie>(Categorie::get(db, shopId));
         if (self) self->categories_ = std::move(categories);
     } catch (...) {
     }
     if (!self) co_return;
     try {
-        auto produits = co_await readAll<Produit>(Produit::getByBoutique(shopId));
+        auto produits = co_await readAll<Produit>(Produit::getByBoutique(db, shopId));
         if (self) self->produits_ = std::move(produits);
     } catch (...) {
     }

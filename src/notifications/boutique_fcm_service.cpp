@@ -14,7 +14,7 @@
 #include "platform/wait_latch.h"
 #include "session/boutique_keys.h"
 #include "session/local_session.h"
-#include "session/utilisateur.h"
+#include "session/session_user_source.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDebug>
@@ -24,18 +24,6 @@ namespace T = FcmTokenKeys;
 
 namespace {
 inline const QString kApnsTokenNotSet = QStringLiteral("apns-token-not-set");
-
-docdb::CollectionReference tokens() { return docdb::Database::instance().collection(T::collection); }
-
-QString authUid() {
-    const auto user = platform::AuthService::instance().currentUser();
-    return user ? user->uid : QString();
-}
-
-OrderNotificationPrefs sessionPrefs() {
-    const auto user = Utilisateur::auth();
-    return user ? user->notificationPrefs : OrderNotificationPrefs();
-}
 
 QString dataText(const docdb::Map& data, const QString& key) {
     const docdb::Value* v = data.find(key);
@@ -66,17 +54,29 @@ QString fcmPlatformName() {
 #endif
 }
 
-BoutiqueFcmService& BoutiqueFcmService::instance() {
-    static BoutiqueFcmService s;
-    return s;
+BoutiqueFcmService::BoutiqueFcmService(docdb::Database db, platform::Clock& clock, const SessionUserSource& session,
+                                       platform::AuthService& auth, BoutiqueNotificationService& notifications,
+                                       QObject* parent)
+    : QObject(parent), db_(std::move(db)), clock_(clock), session_(session), auth_(auth), notifications_(notifications) {}
+
+docdb::CollectionReference BoutiqueFcmService::tokens() const { return db_.collection(T::collection); }
+
+QString BoutiqueFcmService::authUid() const {
+    const auto user = auth_.currentUser();
+    return user ? user->uid : QString();
+}
+
+OrderNotificationPrefs BoutiqueFcmService::sessionPrefs() const {
+    const auto user = session_.user();
+    return user ? user->notificationPrefs : OrderNotificationPrefs();
 }
 
 void BoutiqueFcmService::setMessaging(std::shared_ptr<PushMessaging> messaging) {
     messaging_ = messaging ? std::move(messaging) : std::make_shared<NoPushMessaging>();
 }
 
-QString BoutiqueFcmService::currentShopId() {
-    if (const auto user = Utilisateur::auth()) {
+QString BoutiqueFcmService::currentShopId() const {
+    if (const auto user = session_.user()) {
         const QString id = records::textForm(user->boutique.value(BoutiqueKeys::id)).value_or(QString());
         if (!id.isEmpty()) return id;
     }
@@ -113,7 +113,7 @@ QCoro::Task<void> BoutiqueFcmService::runAttempt() {
         end();
         co_return;
     }
-    BoutiqueNotificationService::instance().startRealtimeAlerts(shop);
+    notifications_.startRealtimeAlerts(shop);
     bool gotToken = false;
     try {
         auto permission = messaging_->requestPermission();
@@ -150,7 +150,7 @@ QCoro::Task<std::optional<QString>> BoutiqueFcmService::fetchToken() {
         system = co_await ask;
         if (system && system->isEmpty()) system.reset();
         if (!system) {
-            auto wait = platform::sleepFor(kSystemTokenWaitMs, platform::clock());
+            auto wait = platform::sleepFor(kSystemTokenWaitMs, clock_);
             co_await wait;
         }
     }
@@ -164,7 +164,7 @@ QCoro::Task<std::optional<QString>> BoutiqueFcmService::fetchToken() {
             if (!dorvik::hasCode(e, kApnsTokenNotSet)) throw;
         }
         if (token && !token->isEmpty()) co_return token;
-        auto wait = platform::sleepFor(kMessagingTokenWaitMs, platform::clock());
+        auto wait = platform::sleepFor(kMessagingTokenWaitMs, clock_);
         co_await wait;
     }
     co_return std::nullopt;
@@ -198,7 +198,7 @@ void BoutiqueFcmService::subscribe() {
 
 void BoutiqueFcmService::scheduleRetry() {
     if (succeeded_ || attempts_ >= kMaxAttempts) return;
-    retry_ = platform::clock().singleShot(kRetryMs, [this] {
+    retry_ = clock_.singleShot(kRetryMs, [this] {
         retry_.reset();
         if (!succeeded_ && !inFlight_)
             runInBackground(initForCurrentUser(), logBackgroundFailure(QStringLiteral("push registration")));
@@ -215,7 +215,7 @@ void BoutiqueFcmService::onForegroundMessage(const PushMessage& message) {
     const QString title =
         NotificationL10n::localizedNewOrderTitle(dataText(message.data, NotificationKeys::numeroCommande), message.title, type);
     const QString body = NotificationL10n::localizedNewOrderBody(source, message.body);
-    NotificationUi* ui = BoutiqueNotificationService::instance().ui();
+    NotificationUi* ui = notifications_.ui();
     if (ui && ui->hasScreen()) ui->success(body, title);
 }
 
@@ -224,7 +224,7 @@ void BoutiqueFcmService::onMessageOpened(const PushMessage& message) {
     const QString order = dataText(message.data, NotificationKeys::commandeId);
     const QString shop = dataText(message.data, NotificationKeys::boutiqueId);
     if (order.isEmpty() || shop.isEmpty()) return;
-    runInBackground(BoutiqueNotificationService::instance().openOrderNotification(shop, order),
+    runInBackground(notifications_.openOrderNotification(shop, order),
                     logBackgroundFailure(QStringLiteral("notifications: open order")));
 }
 
@@ -237,7 +237,7 @@ QCoro::Task<void> BoutiqueFcmService::dispose() {
         if (id) messaging_->unsubscribe(id);
         id = 0;
     }
-    BoutiqueNotificationService::instance().stopRealtimeAlerts();
+    notifications_.stopRealtimeAlerts();
     succeeded_ = false;
     attempts_ = 0;
     retry_.reset();
@@ -250,11 +250,11 @@ QCoro::Task<void> BoutiqueFcmService::cleanUp(QString ownDocumentId) {
     try {
         if (!ownDocumentId.isEmpty() && !authUid().isEmpty()) {
             auto removal = tokens().doc(ownDocumentId).remove();
-            auto bounded = platform::finishesWithin(std::move(removal), kCleanUpWaitMs, platform::clock());
+            auto bounded = platform::finishesWithin(std::move(removal), kCleanUpWaitMs, clock_);
             co_await bounded;
         }
         auto deletion = messaging_->deleteToken();
-        auto bounded = platform::finishesWithin(std::move(deletion), kCleanUpWaitMs, platform::clock());
+        auto bounded = platform::finishesWithin(std::move(deletion), kCleanUpWaitMs, clock_);
         co_await bounded;
     } catch (const std::exception& e) {
         qWarning() << "notifications: the push clean-up failed:" << e.what();
@@ -268,7 +268,7 @@ QCoro::Task<void> BoutiqueFcmService::syncNotificationPrefs(OrderNotificationPre
         auto read = getQueryOfflineSafe(tokens().whereEqualTo(T::userId, uid));
         const docdb::QuerySnapshot snap = co_await read;
         if (snap.empty()) co_return;
-        docdb::WriteBatch batch = docdb::Database::instance().batch();
+        docdb::WriteBatch batch = db_.batch();
         docdb::Map fields = prefs.toFcmFields();
         fields.insert(T::updatedAt, docdb::FieldValue::serverTimestamp());
         for (const auto& doc : snap.docs()) batch.set(tokens().doc(doc.id()), fields, docdb::SetOptions{true, std::nullopt});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docdb/database.h"
 #include "notifications/push_messaging.h"
 #include "session/order_notification_prefs.h"
 
@@ -11,6 +12,12 @@
 
 #include <memory>
 #include <optional>
+
+class BoutiqueNotificationService;
+class SessionUserSource;
+namespace platform {
+class AuthService;
+}
 
 
 // "tok_" and a 30-bit hash of the token: one document per token, the same on every device.
@@ -32,7 +39,11 @@ public:
     static constexpr int kMessagingTokenWaitMs = 1000;
     static constexpr int kCleanUpWaitMs = 2000;
 
-    static BoutiqueFcmService& instance();
+    // One for the application, made in its wiring: the shop's alerts go to notifications, the
+    // registration is the signed-in account's (auth) and user's (session).
+    BoutiqueFcmService(docdb::Database db, platform::Clock& clock, const SessionUserSource& session,
+                       platform::AuthService& auth, BoutiqueNotificationService& notifications, QObject* parent = nullptr);
+
     // The platform's push service; the desktop's gives no token.
     void setMessaging(std::shared_ptr<PushMessaging> messaging);
 
@@ -60,7 +71,16 @@ private:
     void onForegroundMessage(const PushMessage& message);
     void onMessageOpened(const PushMessage& message);
     QCoro::Task<void> cleanUp(QString ownDocumentId);
-    static QString currentShopId();
+    QString currentShopId() const;
+    QString authUid() const;
+    OrderNotificationPrefs sessionPrefs() const;
+    docdb::CollectionReference tokens() const;
+
+    docdb::Database db_;
+    platform::Clock& clock_;
+    const SessionUserSource& session_;
+    platform::AuthService& auth_;
+    BoutiqueNotificationService& notifications_;
 
     std::shared_ptr<PushMessaging> messaging_ = std::make_shared<NoPushMessaging>();
     bool inFlight_ = false;

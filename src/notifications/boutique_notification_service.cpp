@@ -9,7 +9,7 @@
 #include "orders/commande.h"
 #include "session/local_session.h"
 #include "session/order_notification_prefs.h"
-#include "session/utilisateur.h"
+#include "session/session_user_source.h"
 #include "shell/shell_routes.h"
 
 #include <QCoro/QCoroSignal>
@@ -19,18 +19,17 @@
 namespace K = NotificationKeys;
 
 namespace {
-docdb::CollectionReference notifications() { return docdb::Database::instance().collection(K::collection); }
-
 QString notificationsTitle() { return AppTranslations::tr(QStringLiteral("notifications")); }
 }  // namespace
 
-BoutiqueNotificationService& BoutiqueNotificationService::instance() {
-    static BoutiqueNotificationService s;
-    return s;
-}
+BoutiqueNotificationService::BoutiqueNotificationService(docdb::Database db, platform::Clock& clock,
+                                                         const SessionUserSource& session)
+    : db_(std::move(db)), clock_(clock), session_(session) {}
 
-QString BoutiqueNotificationService::signedInUserId() {
-    const auto user = Utilisateur::auth();
+docdb::CollectionReference BoutiqueNotificationService::notifications() const { return db_.collection(K::collection); }
+
+QString BoutiqueNotificationService::signedInUserId() const {
+    const auto user = session_.user();
     return user ? user->id : QString();
 }
 
@@ -62,7 +61,7 @@ void BoutiqueNotificationService::markAsRead(const BoutiqueNotification& notific
 QCoro::Task<void> BoutiqueNotificationService::markAllAsRead(std::vector<BoutiqueNotification> list) {
     const QString uid = signedInUserId();
     if (uid.isEmpty()) co_return;
-    docdb::WriteBatch batch = docdb::Database::instance().batch();
+    docdb::WriteBatch batch = db_.batch();
     for (const auto& n : list) {
         if (batch.size() >= kMaxBatchUpdates) break;
         if (n.isReadBy(uid)) continue;
@@ -89,7 +88,7 @@ void BoutiqueNotificationService::listenForAlerts() {
             // later, keeping the seen ids so that nothing old is toasted again.
             alerts_.remove();
             alerts_ = {};
-            restart_ = platform::clock().singleShot(kAlertRestartMs, [this] {
+            restart_ = clock_.singleShot(kAlertRestartMs, [this] {
                 restart_.reset();
                 if (!alertedShop_.isEmpty()) listenForAlerts();
             });
@@ -106,7 +105,7 @@ void BoutiqueNotificationService::onAlertList(const std::vector<BoutiqueNotifica
         if (seen_.contains(n.id)) continue;
         seen_.insert(n.id);
         if (!ui_ || !ui_->hasScreen()) continue;
-        const auto user = Utilisateur::auth();
+        const auto user = session_.user();
         const OrderNotificationPrefs prefs = user ? user->notificationPrefs : OrderNotificationPrefs();
         if (!prefs.allowsSource(n.source)) continue;
         ui_->success(n.localizedBody(), n.localizedTitle());

@@ -16,15 +16,22 @@
 #include <vector>
 
 class NotificationUi;
+class SessionUserSource;
 
 // The in-app side of a shop's notifications: its live list, the signed-in user's read marks,
-// a toast for each new one while the application runs, and the way to its order.
+// a toast for each new one while the application runs, and the way to its order. One is made
+// in the application's wiring and handed to whoever shows or opens notifications.
 class BoutiqueNotificationService {
 public:
     static constexpr int kAlertRestartMs = 5000;
     static constexpr int kMaxBatchUpdates = 400;
 
-    static BoutiqueNotificationService& instance();
+    BoutiqueNotificationService(docdb::Database db, platform::Clock& clock, const SessionUserSource& session);
+    BoutiqueNotificationService(const BoutiqueNotificationService&) = delete;
+    BoutiqueNotificationService& operator=(const BoutiqueNotificationService&) = delete;
+
+    // Who reads and marks the notifications.
+    const SessionUserSource& session() const { return session_; }
     // The application's window (null: no toasts, no pages).
     void setUi(NotificationUi* ui) { ui_ = ui; }
     NotificationUi* ui() const { return ui_; }
@@ -58,8 +65,12 @@ public:
 private:
     void listenForAlerts();
     void onAlertList(const std::vector<BoutiqueNotification>& list);
-    static QString signedInUserId();
+    QString signedInUserId() const;
+    docdb::CollectionReference notifications() const;
 
+    docdb::Database db_;
+    platform::Clock& clock_;
+    const SessionUserSource& session_;
     NotificationUi* ui_ = nullptr;
     docdb::ListenerRegistration alerts_;
     QString alertedShop_;

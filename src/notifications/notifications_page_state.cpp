@@ -5,13 +5,13 @@
 #include "foundation/record_fields.h"
 #include "notifications/boutique_notification_service.h"
 #include "session/boutique_keys.h"
-#include "session/utilisateur.h"
+#include "session/session_user_source.h"
 
 #include <QLocale>
 
 namespace {
-QString signedInUserId() {
-    const auto user = Utilisateur::auth();
+QString userIdOf(const SessionUserSource& session) {
+    const auto user = session.user();
     return user ? user->id : QString();
 }
 }  // namespace
@@ -46,14 +46,16 @@ QVariant NotificationListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-NotificationsPageState::NotificationsPageState(Boutique boutique, QObject* parent)
-    : QObject(parent), boutique_(std::move(boutique)) {}
+NotificationsPageState::NotificationsPageState(BoutiqueNotificationService& service, Boutique boutique, QObject* parent)
+    : QObject(parent), service_(service), boutique_(std::move(boutique)) {}
+
+QString NotificationsPageState::signedInUserId() const { return userIdOf(service_.session()); }
 
 NotificationsPageState::~NotificationsPageState() { stop(); }
 
 void NotificationsPageState::start() {
     if (!hasShop() || list_.isActive()) return;
-    auto& service = BoutiqueNotificationService::instance();
+    auto& service = service_;
     list_ = service.watchForBoutique(
         boutique_.id,
         [this](std::vector<BoutiqueNotification> list) {
@@ -89,26 +91,26 @@ void NotificationsPageState::stop() {
 }
 
 void NotificationsPageState::markAllRead() {
-    runInBackground(BoutiqueNotificationService::instance().markAllAsRead(actionList_),
+    runInBackground(service_.markAllAsRead(actionList_),
                     logBackgroundFailure(QStringLiteral("notifications: mark all read")));
 }
 
 void NotificationsPageState::open(int row) {
     if (row < 0 || row >= model_.rowCount()) return;
     const BoutiqueNotification n = model_.at(row);
-    runInBackground(BoutiqueNotificationService::instance().openOrderNotification(n.boutiqueId, n.commandeId, n),
+    runInBackground(service_.openOrderNotification(n.boutiqueId, n.commandeId, n),
                     logBackgroundFailure(QStringLiteral("notifications: open order")));
 }
 
-NotificationBellState::NotificationBellState(std::optional<Boutique> shop, QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), userId_(signedInUserId()) {
+NotificationBellState::NotificationBellState(BoutiqueNotificationService& service, std::optional<Boutique> shop, QObject* parent)
+    : QObject(parent), service_(service), shop_(std::move(shop)), userId_(userIdOf(service.session())) {
     if (shop_) {
         shopId_ = shop_->id;
-    } else if (const auto user = Utilisateur::auth()) {
+    } else if (const auto user = service_.session().user()) {
         shopId_ = records::textForm(user->boutique.value(BoutiqueKeys::id)).value_or(QString());
     }
     if (shopId_.isEmpty()) return;
-    listener_ = BoutiqueNotificationService::instance().watchForBoutique(
+    listener_ = service_.watchForBoutique(
         shopId_,
         [this](std::vector<BoutiqueNotification> list) {
             count_ = unreadCountForUser(list, userId_);
@@ -122,4 +124,4 @@ NotificationBellState::NotificationBellState(std::optional<Boutique> shop, QObje
 
 NotificationBellState::~NotificationBellState() { listener_.remove(); }
 
-void NotificationBellState::tap() { BoutiqueNotificationService::instance().openNotificationsPage(shop_); }
+void NotificationBellState::tap() { service_.openNotificationsPage(shop_); }

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class BoutiqueNotificationService;
+
 // The rows of the notifications page: newest first, each with its localised texts, its date
 // line and whether the signed-in user has read it.
 class NotificationListModel : public QAbstractListModel {
@@ -35,7 +37,7 @@ private:
 class NotificationsPageState : public QObject {
     Q_OBJECT
 public:
-    explicit NotificationsPageState(Boutique boutique, QObject* parent = nullptr);
+    NotificationsPageState(BoutiqueNotificationService& service, Boutique boutique, QObject* parent = nullptr);
     ~NotificationsPageState() override;
 
     void start();
@@ -57,6 +59,9 @@ signals:
     void changed();
 
 private:
+    QString signedInUserId() const;
+
+    BoutiqueNotificationService& service_;
     Boutique boutique_;
     NotificationListModel model_;
     docdb::ListenerRegistration list_;
@@ -72,7 +77,7 @@ class NotificationBellState : public QObject {
 public:
     // shop: the given shop; none: the signed-in user's own shop (and, on a tap, the page
     // chooses the favourite or first local shop).
-    explicit NotificationBellState(std::optional<Boutique> shop, QObject* parent = nullptr);
+    NotificationBellState(BoutiqueNotificationService& service, std::optional<Boutique> shop, QObject* parent = nullptr);
     ~NotificationBellState() override;
 
     const QString& shopId() const { return shopId_; }
@@ -84,6 +89,7 @@ signals:
     void changed();
 
 private:
+    BoutiqueNotificationService& service_;
     std::optional<Boutique> shop_;
     QString shopId_;
     QString userId_;

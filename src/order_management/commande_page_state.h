@@ -34,6 +34,8 @@ class Timer;
 }
 
 // What the order screen is handed by the application's wiring (a test hands its own).
+class BoutiqueNotificationService;
+
 struct CommandePageSources {
     CashDevice device;
     std::shared_ptr<DisplayServices> displays;  // the kitchen display's state; none: nothing to read
@@ -48,6 +50,7 @@ struct CommandePageSources {
     // The delivery people's links and their texts (none: from the shop's own account).
     StorefrontLivraisonAdmin::Links livreurLinks;
     StorefrontLivraisonAdmin::Texter livreurSms;
+    BoutiqueNotificationService* notifications = nullptr;  // the app bar's bell; none: no bell
 };
 
 // The order screen without widgets: its inputs and modes, the shop's kind as its document
@@ -147,6 +150,7 @@ public:
     Commande commandeForModal(const Commande& given) const;
 
     const CashDevice& device() const { return sources_.device; }
+    BoutiqueNotificationService* notifications() const { return sources_.notifications; }
     const CommandeDocumentPorts& documents() const { return sources_.documents; }
 
     qint64 kitchenStateUpdatedAt() const { return kitchenUpdatedAt_; }

@@ -82,7 +82,7 @@ QCoro::Task<void> OrderFilterPickers::loadProduits() {
     const std::shared_ptr<bool> alive = alive_;
     docdb::QuerySnapshot snap;
     try {
-        snap = co_await getQueryOfflineSafe(Produit::getByBoutique(shop_.id));
+        snap = co_await getQueryOfflineSafe(Produit::getByBoutique(docdb::Database::instance(), shop_.id));
     } catch (const std::exception&) {
         // The picker stays empty; nothing is reported.
         co_return;
@@ -103,7 +103,7 @@ QCoro::Task<void> OrderFilterPickers::loadCaissiers() {
     const std::shared_ptr<bool> alive = alive_;
     std::vector<Utilisateur> users;
     try {
-        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(BoutiqueQueries::getUtilisateurs(shop_.id));
+        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(BoutiqueQueries::getUtilisateurs(docdb::Database::instance(), shop_.id));
         for (const docdb::DocumentSnapshot& d : snap.docs()) {
             try {
                 users.push_back(Utilisateur::fromJson(d.id(), d.data()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docdb/database.h"
 #include "printing/printer_config_store.h"
 #include "printing/printer_station.h"
 
@@ -21,7 +22,8 @@ class SessionUserSource;
 class PrinterStationsSectionState : public QObject {
     Q_OBJECT
 public:
-    PrinterStationsSectionState(PrinterConfigStore stations, const SessionUserSource& session,
+    // db: where the shop's categories are read for a kitchen or bar station.
+    PrinterStationsSectionState(PrinterConfigStore stations, docdb::Database db, const SessionUserSource& session,
                                 std::optional<PrinterRole> pendingRole = std::nullopt, QObject* parent = nullptr);
 
     const QList<PrinterStation>& stations() const { return stations_; }
@@ -66,6 +68,7 @@ private:
     bool storeChange(const std::function<void()>& change, const char* what, const QString& messageKey);
 
     PrinterConfigStore store_;
+    docdb::Database db_;
     const SessionUserSource& session_;
     std::optional<PrinterRole> pendingRole_;
     QList<PrinterStation> stations_;

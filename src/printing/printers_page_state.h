@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock/clock.h"
+#include "docdb/database.h"
 #include "printing/printer_config_store.h"
 #include "printing/printer_station.h"
 
@@ -27,6 +28,7 @@ struct PrintersPageSources {
     platform::Clock& clock;
     const SessionUserSource& session;
     PrinterTransport& transport;
+    docdb::Database db;  // the shop's categories, for the kitchen and bar stations
 
     PrinterConfigStore stations() const { return PrinterConfigStore(store); }
 };

@@ -41,20 +41,23 @@ QCoro::Task<qint64> countOf(docdb::Query query, std::function<bool(const Produit
 }
 }  // namespace
 
-ProduitAlertsState::ProduitAlertsState(Boutique shop, platform::Clock& clock, ProduitWalk::GiveWay way, QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), clock_(clock), way_(std::move(way)) {}
+ProduitAlertsState::ProduitAlertsState(docdb::Database db, Boutique shop, platform::Clock& clock, ProduitWalk::GiveWay way,
+                                       QObject* parent)
+    : QObject(parent), shop_(std::move(shop)), db_(std::move(db)), clock_(clock), way_(std::move(way)) {}
 
 ProduitAlertsState::~ProduitAlertsState() = default;
 
-docdb::Query ProduitAlertsState::outOfStock(const QString& boutiqueId) { return Produit::paginate(boutiqueId, {}, std::nullopt, F::outOfStock); }
-docdb::Query ProduitAlertsState::expiringSoon(const QString& boutiqueId) {
-    return Produit::paginate(boutiqueId, {}, std::nullopt, F::expiringSoon).whereEqualTo(ProduitKeys::suivrePeremption, true);
+docdb::Query ProduitAlertsState::outOfStock(const QString& boutiqueId) const {
+    return Produit::paginate(db_, clock_, boutiqueId, {}, std::nullopt, F::outOfStock);
 }
-docdb::Query ProduitAlertsState::expired(const QString& boutiqueId) {
-    return Produit::paginate(boutiqueId, {}, std::nullopt, F::expired).whereEqualTo(ProduitKeys::suivrePeremption, true);
+docdb::Query ProduitAlertsState::expiringSoon(const QString& boutiqueId) const {
+    return Produit::paginate(db_, clock_, boutiqueId, {}, std::nullopt, F::expiringSoon).whereEqualTo(ProduitKeys::suivrePeremption, true);
 }
-docdb::Query ProduitAlertsState::withThreshold(const QString& boutiqueId) {
-    return Produit::paginate(boutiqueId, {}, std::nullopt, F::belowCriticalThreshold);
+docdb::Query ProduitAlertsState::expired(const QString& boutiqueId) const {
+    return Produit::paginate(db_, clock_, boutiqueId, {}, std::nullopt, F::expired).whereEqualTo(ProduitKeys::suivrePeremption, true);
+}
+docdb::Query ProduitAlertsState::withThreshold(const QString& boutiqueId) const {
+    return Produit::paginate(db_, clock_, boutiqueId, {}, std::nullopt, F::belowCriticalThreshold);
 }
 
 void ProduitAlertsState::refresh() {

@@ -33,7 +33,7 @@ public:
     };
 
     // Every read waits for way (the page's list answering).
-    ProduitAlertsState(Boutique shop, platform::Clock& clock, ProduitWalk::GiveWay way = {}, QObject* parent = nullptr);
+    ProduitAlertsState(docdb::Database db, Boutique shop, platform::Clock& clock, ProduitWalk::GiveWay way = {}, QObject* parent = nullptr);
     ~ProduitAlertsState() override;
 
     // 0 until counted; a count that cannot be had stays 0.
@@ -47,10 +47,10 @@ public:
     // The counts' queries: out of stock and the two expiry filters with the product's own expiry
     // tracking, each answered by a count aggregate from index rows; every product with a
     // threshold, walked and held to it.
-    static docdb::Query outOfStock(const QString& boutiqueId);
-    static docdb::Query expiringSoon(const QString& boutiqueId);
-    static docdb::Query expired(const QString& boutiqueId);
-    static docdb::Query withThreshold(const QString& boutiqueId);
+    docdb::Query outOfStock(const QString& boutiqueId) const;
+    docdb::Query expiringSoon(const QString& boutiqueId) const;
+    docdb::Query expired(const QString& boutiqueId) const;
+    docdb::Query withThreshold(const QString& boutiqueId) const;
 
 signals:
     void changed();
@@ -60,6 +60,7 @@ private:
     void schedule();
 
     Boutique shop_;
+    docdb::Database db_;
     platform::Clock& clock_;
     ProduitWalk::GiveWay way_;
     Counts counts_;

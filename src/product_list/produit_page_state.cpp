@@ -73,7 +73,7 @@ ProduitPageState::ProduitPageState(Boutique shop, Navigator& nav, ProduitPageSou
             return r;
         },
         this);
-    alerts_ = new ProduitAlertsState(this->shop(), clock_, listGiveWay(), this);
+    alerts_ = new ProduitAlertsState(db_, this->shop(), clock_, listGiveWay(), this);
     const auto user = session_.user();
     const QString entrepriseId = user && user->entreprise ? user->entreprise->value(QStringLiteral("id")).toString() : QString();
     transfers_ = new TransfertIndicatorState(db_, this->shop().id, entrepriseId, this);
@@ -140,8 +140,8 @@ docdb::Query ProduitPageState::query() const {
     std::optional<QString> categorieId;
     if (categorie_) categorieId = categorie_->id;
     const QString filter = stockFilter_.value_or(QString());
-    if (barcode_) return Produit::paginateByBarcode(shop().id, search_, *barcode_, categorieId, filter);
-    return Produit::paginate(shop().id, search_, categorieId, filter);
+    if (barcode_) return Produit::paginateByBarcode(db_, clock_, shop().id, search_, *barcode_, categorieId, filter);
+    return Produit::paginate(db_, clock_, shop().id, search_, categorieId, filter);
 }
 
 void ProduitPageState::rebuildList() {
@@ -202,7 +202,7 @@ QCoro::Task<void> ProduitPageState::lookUpBarcode(quint64 generation, QString te
         // The shop's products, whatever the filters: whether the text is a code does not
         // depend on them. Older records hold their code as the whole field.
         for (const Produit::BarcodeHeld held : {Produit::BarcodeHeld::element, Produit::BarcodeHeld::whole}) {
-            const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(Produit::paginateByBarcode(shopId, text, held).limit(1));
+            const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(Produit::paginateByBarcode(self->db_, self->clock_, shopId, text, held).limit(1));
             if (!self || self->searchGeneration_ != generation) co_return;
             if (!snap.docs().empty()) {
                 found = held;
@@ -251,7 +251,7 @@ void ProduitPageState::resetForm() {
 
 void ProduitPageState::loadCategories() {
     QPointer<ProduitPageState> self(this);
-    runInBackground(readCategories(self, Categorie::get(shop().id),
+    runInBackground(readCategories(self, Categorie::get(db_, shop().id),
                                    [self](QList<Categorie> list) {
                                        if (self) self->setCategories(std::move(list));
                                    }),
@@ -329,8 +329,8 @@ bool ProduitPageState::openCreate() {
 bool ProduitPageState::deleteProduit(const Produit& p) {
     if (!mayDelete()) return false;
     runInBackground(
-        [](QPointer<ProduitPageState> self, Produit p) -> QCoro::Task<void> {
-            if (!co_await p.remove()) {
+        [](QPointer<ProduitPageState> self, Produit p, docdb::Database db) -> QCoro::Task<void> {
+            if (!co_await p.remove(db)) {
                 qCWarning(lcProduitPage) << "product delete refused" << p.id;
                 co_return;
             }
@@ -339,7 +339,7 @@ bool ProduitPageState::deleteProduit(const Produit& p) {
             if (!self) co_return;
             self->stats_->refresh();
             self->alerts_->refresh();
-        }(QPointer<ProduitPageState>(this), p),
+        }(QPointer<ProduitPageState>(this), p, db_),
         logBackgroundFailure(QStringLiteral("product delete")));
     return true;
 }
@@ -360,7 +360,7 @@ void ProduitPageState::openTransfers() { nav_.push(ModuleRoutes::transferts, Mod
 
 QCoro::Task<void> ProduitPageState::printLabels(Produit p, BarcodeLabelRequest request) {
     QPointer<ProduitPageState> self(this);
-    auto printing = ProduitLabels::print(std::move(p), shop(), std::move(request));
+    auto printing = ProduitLabels::print(db_, std::move(p), shop(), std::move(request));
     const bool wrote = co_await printing;
     if (wrote && self) self->alerts_->refresh();
 }

@@ -43,7 +43,7 @@ QStringList cells(const Produit& p, const Request& r) {
     return c;
 }
 
-QCoro::Task<Rows> collect(Request r) {
+QCoro::Task<Rows> collect(Request r, docdb::Database db, const platform::Clock& clock) {
     const QString filter = r.filter.value_or(QString());
     // The rows of each category, in the order the categories are read. A product whose category
     // is not among them (deleted since) has no place in the report, though the list shows it.
@@ -51,8 +51,8 @@ QCoro::Task<Rows> collect(Request r) {
     QHash<QString, std::vector<QStringList>> byCategory;
     Rows out;
     const auto query = [&](const std::optional<QString>& categorieId) {
-        if (r.barcode) return Produit::paginateByBarcode(r.shop.id, r.search, *r.barcode, categorieId, filter);
-        return Produit::paginate(r.shop.id, r.search, categorieId, filter);
+        if (r.barcode) return Produit::paginateByBarcode(db, clock, r.shop.id, r.search, *r.barcode, categorieId, filter);
+        return Produit::paginate(db, clock, r.shop.id, r.search, categorieId, filter);
     };
     const auto take = [&](const std::vector<Produit>& page) {
         for (const Produit& p : page) {
@@ -73,7 +73,7 @@ QCoro::Task<Rows> collect(Request r) {
         auto walking = ProduitWalk::walk(query(r.categorie->id), take);
         co_await walking;
     } else {
-        const docdb::QuerySnapshot cats = co_await getQueryOfflineSafe(Categorie::get(r.shop.id));
+        const docdb::QuerySnapshot cats = co_await getQueryOfflineSafe(Categorie::get(db, r.shop.id));
         for (const auto& doc : cats.docs())
             if (!byCategory.contains(doc.id())) {
                 order << doc.id();
@@ -94,7 +94,7 @@ QCoro::Task<Rows> collect(Request r) {
 
 QCoro::Task<Built> build(Request r, docdb::Database db, const platform::Clock& clock) {
     Built b;
-    const Rows rows = co_await collect(r);
+    const Rows rows = co_await collect(r, db, clock);
     b.count = rows.count;
     if (rows.count == 0) co_return b;
     const QString date = Dates::formatDateTime(clock.now().toString(Qt::ISODate));

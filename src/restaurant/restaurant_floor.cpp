@@ -45,7 +45,7 @@ QCoro::Task<bool> shouldSkipAssignment(docdb::Database db, QString boutiqueId) {
                           .whereEqualTo(TableSectionKeys::sectionBoutiqueId, boutiqueId)
                           .limit(1)
                           .get();
-        auto serveurs = BoutiqueQueries::getServeurs(boutiqueId).limit(1).get();
+        auto serveurs = BoutiqueQueries::getServeurs(db, boutiqueId).limit(1).get();
         const docdb::QuerySnapshot t = co_await tables;
         const docdb::QuerySnapshot s = co_await serveurs;
         co_return t.empty() && s.empty();
@@ -159,7 +159,7 @@ QCoro::Task<FloorPlan> loadFloorPlan(docdb::Database db, platform::Clock& clock,
 
 QCoro::Task<std::optional<QList<Utilisateur>>> servers(QString boutiqueId) {
     try {
-        auto read = BoutiqueQueries::getServeurs(boutiqueId).get();
+        auto read = BoutiqueQueries::getServeurs(docdb::Database::instance(), boutiqueId).get();
         const docdb::QuerySnapshot snap = co_await read;
         QList<Utilisateur> out;
         for (const docdb::DocumentSnapshot& d : snap.docs()) out << Utilisateur::fromJson(d.id(), d.data());

@@ -8,7 +8,7 @@ CategoryProduitsFeed::CategoryProduitsFeed(QString categoryId, QObject* parent)
     : QObject(parent), categoryId_(std::move(categoryId)) {
     Categorie category;
     category.id = categoryId_;
-    list_ = std::make_unique<QueryListModel>(category.getProduits(), QueryListModel::Formatter{}, kPage);
+    list_ = std::make_unique<QueryListModel>(category.getProduits(docdb::Database::instance()), QueryListModel::Formatter{}, kPage);
     list_->setLocalTest([](const docdb::DocumentSnapshot& doc) { return isShown(doc.data()); });
     // A panel that is not full cannot be scrolled: a category whose first several hundred
     // products are sold out still shows its others.

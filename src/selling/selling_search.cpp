@@ -1,6 +1,8 @@
 #include "selling/selling_search.h"
 
 #include "catalogue/offline_produit_cache.h"
+#include "clock/clock.h"
+#include "platform/key_value_store.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -12,7 +14,7 @@ QCoro::Task<std::optional<Produit>> SellingSearch::findByBarcode(QString code) {
     if (trimmed.isEmpty()) co_return std::nullopt;
     co_await ensureLoaded();
     if (auto found = list_.byBarcode(trimmed)) co_return found;
-    co_return co_await Produit::findByBarcodeInBoutique(trimmed, boutiqueId_);
+    co_return co_await Produit::findByBarcodeInBoutique(docdb::Database::instance(), trimmed, boutiqueId_);
 }
 
 QCoro::Task<void> SellingSearch::ensureLoaded() {
@@ -34,12 +36,13 @@ QCoro::Task<void> SellingSearch::ensureLoaded() {
 }
 
 QCoro::Task<void> SellingSearch::load() {
-    const std::vector<Produit> cached = OfflineProduitCache::load(boutiqueId_);
+    const std::vector<Produit> cached = OfflineProduitCache::load(platform::KeyValueStore::instance(), boutiqueId_);
     if (!cached.empty()) {
         list_.assign(cached);
         changed_();
     }
-    const std::vector<Produit> fresh = co_await OfflineProduitCache::loadOrFetch(boutiqueId_);
+    const std::vector<Produit> fresh = co_await OfflineProduitCache::loadOrFetch(docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(),
+                                                                              boutiqueId_);
     list_.assign(fresh);
     loaded_ = true;
     changed_();

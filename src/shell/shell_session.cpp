@@ -2,6 +2,7 @@
 
 #include "session/boutique_keys.h"
 #include "session/local_session.h"
+#include "session/session_user.h"
 #include "session/restaurant_context.h"
 
 #include <exception>
@@ -10,7 +11,7 @@ namespace ShellSession {
 
 std::optional<Utilisateur> user() {
     try {
-        return Utilisateur::auth();
+        return LocalSession::sessionUser();
     } catch (const std::exception&) {
         return std::nullopt;
     }

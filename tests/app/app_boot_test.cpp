@@ -36,7 +36,7 @@ class AppBootTest : public ::testing::Test {
 protected:
     void SetUp() override {
         useSession(world);
-        selling = registerAppRoutes(appContextForTests(*world.reach));
+        selling = registerAppRoutes(appContextForTests(parts, *world.reach));
     }
     void TearDown() override { AppTranslations::setLocale(AppTranslations::fallbackLocale); }
 
@@ -46,6 +46,7 @@ protected:
 
     // Real time: the boot's bounded waits run on the system clock.
     TestWorld world{{.installClock = false, .faulty = true}};
+    AppTestParts parts;
     std::shared_ptr<docdb::FaultyClient>& faulty = world.faulty;
     std::shared_ptr<SellingEntry> selling;  // what the wiring hands the root window
 };

@@ -6,6 +6,7 @@
 #include "foundation/navigator.h"
 #include "foundation/write_guard_service.h"
 #include "notifications/boutique_fcm_service.h"
+#include "notifications/boutique_notification_service.h"
 #include "platform/auth_service.h"
 #include "platform/deployment_settings.h"
 #include "platform/file_storage.h"
@@ -16,31 +17,43 @@
 #include "session/session_user_source.h"
 #include "ui/toast_layer.h"
 
+// What the wiring is handed beside the world's own services, owned by the test for as long as
+// its routes live: the signed-in user, the pictures, the shop's notifications and push
+// registration over the process database.
+struct AppTestParts {
+    LocalSessionUserSource session;
+    ProduitImageLoader images{QString()};
+    BoutiqueNotificationService notifications{docdb::Database::instance(), platform::clock(), session};
+    BoutiqueFcmService push{docdb::Database::instance(), platform::clock(), session, platform::AuthService::instance(),
+                            notifications};
+};
+
 // The application context over a test's open services (the database and store its world
-// opened), the reachability given and a navigator that goes nowhere unless one is given.
-inline AppContext appContextForTests(platform::Reachability& reach, Navigator* nav = nullptr) {
+// opened), the parts given, the reachability given and a navigator that goes nowhere unless one
+// is given.
+inline AppContext appContextForTests(AppTestParts& parts, platform::Reachability& reach, Navigator* nav = nullptr) {
     struct Nowhere : Navigator {
         void push(const QString&, const docdb::Map&) override {}
         void replaceAll(const QString&, const docdb::Map&) override {}
         void back() override {}
     };
     static Nowhere nowhere;
-    static LocalSessionUserSource session;
     return AppContext{docdb::Database::instance(),
                       platform::KeyValueStore::instance(),
                       platform::clock(),
                       reach,
                       platform::httpClient(),
                       platform::FileStorage::hasInstance() ? &platform::FileStorage::instance() : nullptr,
-                      session,
+                      parts.session,
                       [] { return platform::AuthService::instance().idToken(); },
                       WriteGuardService::I(),
                       ToastCenter::instance(),
                       platform::DeploymentSettings::instance(),
                       nav ? *nav : nowhere,
                       platform::AuthService::instance(),
-                      BoutiqueFcmService::instance(),
+                      parts.push,
+                      parts.notifications,
                       CallableFunctions::instance(),
                       PrinterTransports::instance(),
-                      ProduitImageLoader::instance()};
+                      parts.images};
 }

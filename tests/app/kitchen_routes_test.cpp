@@ -29,7 +29,7 @@ protected:
         useSession(world);
         declareApplicationIndexes(*world.local);
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
-        registerAppRoutes(appContextForTests(*world.reach));
+        registerAppRoutes(appContextForTests(parts, *world.reach));
         pos = std::make_unique<DorvikPos>(world.guard(), nullptr);
         pos->resize(1280, 800);
         pos->show();
@@ -57,6 +57,7 @@ protected:
     }
 
     TestWorld world;
+    AppTestParts parts;
     std::unique_ptr<DorvikPos> pos;
 };
 

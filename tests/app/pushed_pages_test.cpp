@@ -37,7 +37,7 @@ protected:
         useSession(world);
         declareApplicationIndexes(*world.local);
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
-        selling = registerAppRoutes(appContextForTests(*world.reach));
+        selling = registerAppRoutes(appContextForTests(parts, *world.reach));
         Utilisateur owner;  // no role: the administrator
         owner.id = QStringLiteral("u1");
         owner.nom = QStringLiteral("Awa");
@@ -66,6 +66,7 @@ protected:
     }
 
     TestWorld world;
+    AppTestParts parts;
     Boutique shop;
     Map product{{"nom", "Savon noir"}, {"prix_vente", 2500}, {"suivre_stock", false}, {"stock", 0},
                 {"categorie", Map{{"id", "c1"}, {"nom", "SAVONS"}, {"boutique", Map{{"id", "B1"}}}}}};

@@ -162,7 +162,9 @@ protected:
     void openWindow() {
         // As the application does at each start: its context, and with it the account service,
         // is made when the window opens, after what happened to the account meanwhile.
-        registerAppRoutes(appContextForTests(reach));
+        pos.reset();
+        parts = std::make_unique<AppTestParts>();
+        registerAppRoutes(appContextForTests(*parts, reach));
         pos = std::make_unique<DorvikPos>(WriteGuardService::I(), &reach);
         pos->resize(1024, 768);
         pos->show();
@@ -322,6 +324,7 @@ protected:
     std::shared_ptr<platform::LocalAuthAdmin> admin;
     QStringList console;
     platform::FakeReachability reach;
+    std::unique_ptr<AppTestParts> parts;  // what the window's routes were wired with
     std::unique_ptr<DorvikPos> pos;
 };
 

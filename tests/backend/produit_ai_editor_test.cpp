@@ -3,6 +3,7 @@
 
 #include "catalogue/editor/produit_ai_assist_state.h"
 #include "catalogue/editor/editor_fixture.h"
+#include "catalogue/produit_image_loader.h"
 #include "foundation/app_translations.h"
 #include "foundation/write_guard_service.h"
 #include "session/session_user_source.h"
@@ -39,14 +40,10 @@ protected:
         LocalSession::setSessionUser(u);
         const QString token = tokenFor(manager);
         callable = std::make_unique<ApiCallableFunctions>(platform::httpClient(), [token]() -> QCoro::Task<QString> { co_return token; });
-        CallableFunctions::setInstance(callable.get());
-        world.atEnd([] { CallableFunctions::setInstance(nullptr); });
         seed("produits/p1", Map{{"nom", "Riz"}, {"categorie", Map{{"id", "c1"}, {"nom", "ALIMENTATION"}}},
                                 {"boutique", Map{{"id", "b1"}}}});
     }
     void seed(const QString& path, const Map& m) { await(docdb::Database(db).doc(path).set(m)); }
-    StockSources sources() { return StockSources{docdb::Database(db), TestWorld::kv(), world.clock, session, WriteGuardService::I()}; }
-    LocalSessionUserSource session;
     Map job(const QString& id) { return await(docdb::Database(db).doc("product_ai_jobs/" + id).get()).data(); }
     // The job is worked after the answer, over loopback: the loop turns for real.
     bool until(const std::function<bool()>& done) {
@@ -57,6 +54,7 @@ protected:
         }
         return done();
     }
+    CatalogueSources sources() { return CatalogueSources{docdb::Database(db), TestWorld::kv(), world.clock, session, nullptr, *callable, world.guard()}; }
     Boutique shop() {
         return Boutique::fromJson("b1", Map{{"nom", "Kaloum"}, {"entreprise", Map{{"id", "E1"}}}, {"devise", "GNF"}});
     }
@@ -64,6 +62,8 @@ protected:
     AiStandIn ai;
     platform::AuthUser manager;
     std::unique_ptr<ApiCallableFunctions> callable;
+    LocalSessionUserSource session;
+    ProduitImageLoader images{QString()};
     FakeEditorPorts ports;
     FakePicker picker;
     DigitalNavigator nav;
@@ -74,7 +74,7 @@ TEST_F(ProduitAiEditorTest, AnEditedProductFillsWhenItsJobCompletes) {
     ProduitEditorState editor({shop(), Produit::fromJson("p1", await(docdb::Database(db).doc("produits/p1").get()).data()),
                                false, std::nullopt, true},
                               ports, picker, nav, sources());
-    ProduitAiAssistState assist(editor, options, true);
+    ProduitAiAssistState assist(editor, options, images, true);
     await(assist.showAssistSheet());
     const QString id = assist.watchedJobId();
     ASSERT_FALSE(id.isEmpty());
@@ -84,7 +84,7 @@ TEST_F(ProduitAiEditorTest, AnEditedProductFillsWhenItsJobCompletes) {
     EXPECT_EQ(editor.text(ProduitEditorState::nom), "Riz");  // typed, so kept
     EXPECT_EQ(editor.text(ProduitEditorState::description), "Riz long grain parfumé");
     EXPECT_EQ(editor.text(ProduitEditorState::prixVente), "85000");
-    EXPECT_TRUE(ProduitAiService::readPendingJobs().empty());
+    EXPECT_TRUE(ProduitAiService::readPendingJobs(TestWorld::kv()).empty());
     EXPECT_EQ(ai.calls, 1);
 }
 
@@ -93,7 +93,7 @@ TEST_F(ProduitAiEditorTest, ACreateFormClearsAtOnceAndTheBackEndMakesTheProduct)
     seed("categories/c1", Map{{"nom", "ALIMENTATION"}, {"boutique", Map{{"id", "b1"}}}});
     ProduitEditorState editor({shop(), std::nullopt, true, QString("c1"), true}, ports, picker, nav, sources());
     editor.setText(ProduitEditorState::nom, "Riz");
-    ProduitAiAssistState assist(editor, options, true);
+    ProduitAiAssistState assist(editor, options, images, true);
     QStringList toasts;
     QObject::connect(&assist, &ProduitAiAssistState::toast, [&](bool, const QString& message, const QString&) { toasts << message; });
     await(assist.showAssistSheet());

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "app_indexes/application_indexes.h"
+#include "catalogue/catalogue_sources.h"
 #include "docdb/local_client.h"
 #include "foundation/write_guard_service.h"
 #include "platform/file_storage.h"
+#include "platform/key_value_store.h"
+#include "session/callable_functions.h"
 #include "session/session_user.h"
 #include "session/session_user_source.h"
 #include "stock/stock_sources.h"
@@ -24,6 +27,15 @@ inline void signInCatalogueUser(std::optional<QString> role) {
     LocalSession::setSessionUser(u);
 }
 
+// The back end's callables of a world that calls none: each call fails as an unreachable back
+// end does.
+struct NoCallables : CallableFunctions {
+    QCoro::Task<docdb::Map> call(QString name, docdb::Map) override {
+        throw CallableTransportError(QStringLiteral("no back end for ") + name);
+        co_return {};
+    }
+};
+
 // A device for the catalogue's writes: the application's index declarations (so every query
 // is checked against them), a file storage in the data folder, and a signed-in user of a role.
 struct CatalogueWorld {
@@ -40,6 +52,12 @@ struct CatalogueWorld {
     void signInAs(std::optional<QString> role) { signInCatalogueUser(std::move(role)); }
 
     docdb::Database& db() { return world.db(); }
+    // What the catalogue's services and screens are handed: this world's database, store, clock,
+    // session and file storage; the callables given, else none that answers.
+    CatalogueSources sources(CallableFunctions* callable = nullptr) {
+        return CatalogueSources{db(), TestWorld::kv(), world.clock, session, storage.get(), callable ? *callable : noCallables,
+                                world.guard()};
+    }
     bool exists(const QString& path) { return await(db().doc(path).get()).exists(); }
     docdb::Map data(const QString& path) { return await(db().doc(path).get()).data(); }
     void put(const QString& path, const docdb::Map& map) { await(db().doc(path).set(map)); }
@@ -54,4 +72,5 @@ struct CatalogueWorld {
     TestWorld world;
     std::shared_ptr<platform::EmbeddedFileStorage> storage;
     LocalSessionUserSource session;
+    NoCallables noCallables;
 };

@@ -32,8 +32,8 @@ TEST(CategorieQueries, AccentedSearchFindsItsCategory) {
     };
     add(QStringLiteral("c1"), QStringLiteral("Épicerie"), shop);
     add(QStringLiteral("c2"), QStringLiteral("Épicerie"), Map{{QStringLiteral("id"), "b2"}});
-    const docdb::QuerySnapshot found = await(Categorie::paginate(QStringLiteral("b1"), QStringLiteral("Épic")).get());
+    const docdb::QuerySnapshot found = await(Categorie::paginate(world.db(), QStringLiteral("b1"), QStringLiteral("Épic")).get());
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found.docs()[0].id(), QStringLiteral("c1"));
-    EXPECT_EQ(await(Categorie::get(QStringLiteral("b2")).get()).size(), 1);
+    EXPECT_EQ(await(Categorie::get(world.db(), QStringLiteral("b2")).get()).size(), 1);
 }

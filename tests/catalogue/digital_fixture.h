@@ -1,6 +1,8 @@
 #pragma once
 
+#include "catalogue/catalogue_sources.h"
 #include "catalogue/produit_keys.h"
+#include "catalogue_world.h"
 #include "platform/file_storage.h"
 #include "session/session_user.h"
 #include "support/test_util.h"
@@ -9,6 +11,16 @@
 #include <QCoro/QCoroTask>
 
 #include <vector>
+
+// What the digital screens are handed: the world's database, store and clock, the local session,
+// the storage given and no callables.
+struct DigitalSources {
+    LocalSessionUserSource session;
+    NoCallables callables;
+    CatalogueSources of(TestWorld& world, platform::FileStorage* files) {
+        return CatalogueSources{world.db(), TestWorld::kv(), world.clock, session, files, callables, world.guard()};
+    }
+};
 
 // A file storage that records each upload and can refuse the n-th one.
 class RecordingStorage : public platform::FileStorage {

@@ -53,12 +53,12 @@ protected:
 }  // namespace
 
 TEST_F(OfflineCache, OnlySellableProductsAreKeptAndTheSaveIsDated) {
-    OfflineProduitCache::save(kShop, {produit("tracked0", true, 0), produit("trackedNeg", true, -2),
+    OfflineProduitCache::save(TestWorld::kv(), world.clock, kShop, {produit("tracked0", true, 0), produit("trackedNeg", true, -2),
                                       produit("tracked3", true, 3), produit("free0", false, 0)});
-    EXPECT_EQ(ids(OfflineProduitCache::load(kShop)), (QStringList{"tracked3", "free0"}));
+    EXPECT_EQ(ids(OfflineProduitCache::load(TestWorld::kv(), kShop)), (QStringList{"tracked3", "free0"}));
     EXPECT_EQ(world.kv().read(LocalKeys::offlineProductsAt(kShop)).toString(),
               world.clock.now().toString(Qt::ISODateWithMs));
-    EXPECT_TRUE(OfflineProduitCache::load(QStringLiteral("other")).empty());
+    EXPECT_TRUE(OfflineProduitCache::load(TestWorld::kv(), QStringLiteral("other")).empty());
 }
 
 TEST_F(OfflineCache, AnythingUndecodableLoadsEmpty) {
@@ -76,39 +76,39 @@ TEST_F(OfflineCache, AnythingUndecodableLoadsEmpty) {
     };
     for (const Case& c : cases) {
         world.kv().write(LocalKeys::offlineProducts(kShop), c.stored);
-        EXPECT_TRUE(OfflineProduitCache::load(kShop).empty()) << c.name;
+        EXPECT_TRUE(OfflineProduitCache::load(TestWorld::kv(), kShop).empty()) << c.name;
     }
     storeTexts({Value(good)});
-    EXPECT_EQ(ids(OfflineProduitCache::load(kShop)), QStringList{"p1"});
+    EXPECT_EQ(ids(OfflineProduitCache::load(TestWorld::kv(), kShop)), QStringList{"p1"});
 }
 
 TEST_F(OfflineCache, ServerReadReplacesTheListEvenWithNothingSellable) {
     goOnline();
-    OfflineProduitCache::save(kShop, {produit("old", false, 0)});
+    OfflineProduitCache::save(TestWorld::kv(), world.clock, kShop, {produit("old", false, 0)});
     put(QStringLiteral("a"), true, 4);
     put(QStringLiteral("b"), true, 0);
-    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(kShop))), QStringList{"a"});
-    EXPECT_EQ(ids(OfflineProduitCache::load(kShop)), QStringList{"a"});
+    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(world.db(), TestWorld::kv(), world.clock, kShop))), QStringList{"a"});
+    EXPECT_EQ(ids(OfflineProduitCache::load(TestWorld::kv(), kShop)), QStringList{"a"});
 
     await(world.db().collection(K::collection).doc("a").update(Map{{K::stock, 0}}));
-    EXPECT_TRUE(await(OfflineProduitCache::loadOrFetch(kShop)).empty());
-    EXPECT_TRUE(OfflineProduitCache::load(kShop).empty());
+    EXPECT_TRUE(await(OfflineProduitCache::loadOrFetch(world.db(), TestWorld::kv(), world.clock, kShop)).empty());
+    EXPECT_TRUE(OfflineProduitCache::load(TestWorld::kv(), kShop).empty());
 }
 
 TEST_F(OfflineCache, LocalCopyOrFailedReadKeepsTheList) {
-    OfflineProduitCache::save(kShop, {produit("kept", false, 0)});
+    OfflineProduitCache::save(TestWorld::kv(), world.clock, kShop, {produit("kept", false, 0)});
     const QString savedAt = world.kv().read(LocalKeys::offlineProductsAt(kShop)).toString();
     world.clock.advance(60000);
 
     // The guard has not said online: the read is served by the local copy, which is empty.
-    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(kShop))), QStringList{"kept"});
+    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(world.db(), TestWorld::kv(), world.clock, kShop))), QStringList{"kept"});
 
     goOnline();
     world.faulty->setReachable(false);  // the cloud client answers from its cache, marked so
-    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(kShop))), QStringList{"kept"});
+    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(world.db(), TestWorld::kv(), world.clock, kShop))), QStringList{"kept"});
 
     world.faulty->setReachable(true);
     world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(QStringLiteral("internal"), "boom"));
-    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(kShop))), QStringList{"kept"});
+    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(world.db(), TestWorld::kv(), world.clock, kShop))), QStringList{"kept"});
     EXPECT_EQ(world.kv().read(LocalKeys::offlineProductsAt(kShop)).toString(), savedAt);
 }

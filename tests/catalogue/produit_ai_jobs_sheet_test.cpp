@@ -22,10 +22,9 @@ struct CountingCallable : CallableFunctions {
 
 struct SheetWorld {
     SheetWorld() {
-        CallableFunctions::setInstance(&callable);
         platform::setHttpClient(&http);
         state = std::make_unique<ProduitAiJobsSheetState>(
-            "b1", std::nullopt, [this](ProduitAiJob j) -> QCoro::Task<void> {
+            cw.sources(&callable), "b1", std::nullopt, [this](ProduitAiJob j) -> QCoro::Task<void> {
                 applied.append(j.id);
                 co_return;
             },
@@ -37,10 +36,7 @@ struct SheetWorld {
                          [this](bool, const QString& m, const QString&) { toasts.append(m); });
         QObject::connect(state.get(), &ProduitAiJobsSheetState::closeRequested, [this] { ++closes; });
     }
-    ~SheetWorld() {
-        CallableFunctions::setInstance(nullptr);
-        platform::setHttpClient(nullptr);
-    }
+    ~SheetWorld() { platform::setHttpClient(nullptr); }
     CatalogueWorld cw;
     CountingCallable callable;
     FakeHttpClient http;

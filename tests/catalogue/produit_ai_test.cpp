@@ -27,14 +27,9 @@ struct FakeCallable : CallableFunctions {
 };
 
 struct AiWorld {
-    explicit AiWorld(TestWorld::Options o = {}) : cw(o) {
-        CallableFunctions::setInstance(&callable);
-        platform::setHttpClient(&http);
-    }
-    ~AiWorld() {
-        CallableFunctions::setInstance(nullptr);
-        platform::setHttpClient(nullptr);
-    }
+    explicit AiWorld(TestWorld::Options o = {}) : cw(o) { platform::setHttpClient(&http); }
+    ~AiWorld() { platform::setHttpClient(nullptr); }
+    CatalogueSources sources() { return cw.sources(&callable); }
     void putJob(const QString& id, Map m) { cw.put(K::collection + "/" + id, m); }
     Value at(int minutes) { return Value(docdb::Timestamp::fromDateTime(cw.world.clock.now().addSecs(60 * minutes))); }
     int jobCount() { return int(await(cw.db().collection(K::collection).get()).docs().size()); }
@@ -47,7 +42,7 @@ struct AiWorld {
 QString startFailure(AiWorld& w, std::function<void()> failure) {
     w.callable.failure = std::move(failure);
     try {
-        await(Ai::startAssist({}));
+        await(Ai::startAssist(w.sources(), {}));
     } catch (const ProduitAiException& e) {
         return e.message();
     }
@@ -125,7 +120,7 @@ TEST(ProduitAi, RetryStartsAgainFromTheRequest) {
                       {"boutique", Map{{"entreprise", Map{{"id", " e1 "}}}}}, {"createProduct", "true"},
                       {"imageBase64", QString(200, QLatin1Char('A'))}};
     const ProduitAiJob job = ProduitAiJob::fromMap("old", Map{{"status", "failed"}, {"request", request}});
-    EXPECT_EQ(await(Ai::retryJob(job)), "job-9");
+    EXPECT_EQ(await(Ai::retryJob(w.sources(), job)), "job-9");
     ASSERT_EQ(w.callable.calls.size(), 1u);
     const Map sent = w.callable.calls[0].second;
     EXPECT_EQ(w.callable.calls[0].first, "startProductAiAssist");
@@ -144,7 +139,7 @@ TEST(ProduitAi, RetryStartsAgainFromTheRequest) {
     EXPECT_THROW(
         {
             try {
-                await(Ai::retryJob(ProduitAiJob::fromMap("old", Map{{"request", withSource}})));
+                await(Ai::retryJob(w.sources(), ProduitAiJob::fromMap("old", Map{{"request", withSource}})));
             } catch (const ProduitAiException& e) {
                 EXPECT_EQ(e.message(), tr("product_ai_retry_image_failed"));
                 throw;
@@ -153,12 +148,12 @@ TEST(ProduitAi, RetryStartsAgainFromTheRequest) {
         ProduitAiException);
     EXPECT_EQ(w.callable.calls.size(), 1u);
     w.http.script(200, "jpeg bytes");
-    await(Ai::retryJob(ProduitAiJob::fromMap("old", Map{{"request", withSource}})));
+    await(Ai::retryJob(w.sources(), ProduitAiJob::fromMap("old", Map{{"request", withSource}})));
     ASSERT_EQ(w.callable.calls.size(), 2u);
     EXPECT_EQ(w.callable.calls[1].second.value("imageBase64"), Value(QString::fromLatin1(QByteArray("jpeg bytes").toBase64())));
 
     // A request that is missing is no job to retry.
-    EXPECT_THROW(await(Ai::retryJob(ProduitAiJob::fromMap("gone", {}))), ProduitAiException);
+    EXPECT_THROW(await(Ai::retryJob(w.sources(), ProduitAiJob::fromMap("gone", {}))), ProduitAiException);
 }
 
 TEST(ProduitAi, PicturesComeOnlyFromWebAddressesWithinTheLimit) {
@@ -178,9 +173,9 @@ TEST(ProduitAi, OnlyTheUsersOwnJobsAreDeleted) {
     AiWorld w;
     w.putJob("mine", Map{{"uid", "u1"}});
     w.putJob("theirs", Map{{"uid", "u2"}});
-    EXPECT_THROW(await(Ai::deleteJob("theirs")), ProduitAiException);
-    EXPECT_THROW(await(Ai::deleteJob("missing")), ProduitAiException);
-    await(Ai::deleteJob("mine"));
+    EXPECT_THROW(await(Ai::deleteJob(w.sources(), "theirs")), ProduitAiException);
+    EXPECT_THROW(await(Ai::deleteJob(w.sources(), "missing")), ProduitAiException);
+    await(Ai::deleteJob(w.sources(), "mine"));
     EXPECT_FALSE(w.cw.exists(K::collection + "/mine"));
     EXPECT_TRUE(w.cw.exists(K::collection + "/theirs"));
 }
@@ -196,7 +191,7 @@ TEST(ProduitAi, DeleteAllGoesInBatchesOf450) {
         }
         w.putJob("other", Map{{"uid", "u2"}});
         w.cw.world.faulty->resetCalls();
-        EXPECT_EQ(await(Ai::deleteAllJobs()), count);
+        EXPECT_EQ(await(Ai::deleteAllJobs(w.sources())), count);
         EXPECT_EQ(w.cw.world.faulty->calls(docdb::FaultyClient::Kind::Commit), count == 901 ? 3 : 1) << count;
         EXPECT_EQ(w.jobCount(), 1);
     }
@@ -208,7 +203,7 @@ TEST(ProduitAi, AShopSeesItsOwnAmongTheUsersThirtyNewest) {
     for (int i = 0; i < 5; ++i) w.putJob(QStringLiteral("b%1").arg(i), Map{{"uid", "u1"}, {"createdAt", w.at(i)}, {"request", Map{{"boutiqueId", "B"}}}});
     w.putJob("foreign", Map{{"uid", "u2"}, {"createdAt", w.at(10)}, {"request", Map{{"boutiqueId", "A"}}}});
     std::vector<ProduitAiJob> seen;
-    auto reg = Ai::watchUserJobs(" A ", std::nullopt, [&](std::vector<ProduitAiJob> l) { seen = std::move(l); });
+    auto reg = Ai::watchUserJobs(w.sources(), " A ", std::nullopt, [&](std::vector<ProduitAiJob> l) { seen = std::move(l); });
     w.cw.spin();
     reg.remove();
     ASSERT_EQ(seen.size(), 25u);

@@ -28,16 +28,13 @@ protected:
     DigitalNavigator nav;
     std::vector<QString> reported;
     std::vector<Toast> toasts;
+    DigitalSources sources;
 
-    void SetUp() override {
-        signInAs(world, QString(), std::nullopt);
-        platform::FileStorage::setInstance(storage);
-        world.atEnd([] { platform::FileStorage::setInstance(nullptr); });
-    }
+    void SetUp() override { signInAs(world, QString(), std::nullopt); }
     std::unique_ptr<ProduitDigitalSectionState> section(const Boutique& shop, std::optional<Produit> p = std::nullopt,
                                                         std::optional<QString> entreprise = std::nullopt) {
         auto s = std::make_unique<ProduitDigitalSectionState>(
-            shop, std::move(p), std::move(entreprise), [this](const QString& t) { reported.push_back(t); }, picker, nav);
+            sources.of(world, storage.get()), shop, std::move(p), std::move(entreprise), [this](const QString& t) { reported.push_back(t); }, picker, nav);
         QObject::connect(s.get(), &ProduitDigitalSectionState::toast,
                          [this](bool ok, const QString& m, const QString& t) { toasts.push_back({ok, m, t}); });
         return s;

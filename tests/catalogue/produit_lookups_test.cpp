@@ -33,31 +33,31 @@ protected:
 TEST_F(ProduitLookups, BarcodeConfinedToTheShopWithTheExcludedProduct) {
     put(QStringLiteral("a"), QStringLiteral("Lait"), QStringLiteral("b2"), docdb::Array{Value("036000291452")});
     put(QStringLiteral("b"), QStringLiteral("Lait"), QStringLiteral("b1"), docdb::Array{Value("036000291452")});
-    const auto found = await(Produit::findByBarcodeInBoutique(QStringLiteral(" 0036000291452 "), QStringLiteral("b1")));
+    const auto found = await(Produit::findByBarcodeInBoutique(world.db(), QStringLiteral(" 0036000291452 "), QStringLiteral("b1")));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, QStringLiteral("b"));
-    EXPECT_FALSE(await(Produit::findByBarcodeInBoutique(QStringLiteral("036000291452"), QStringLiteral("b1"), QStringLiteral("b"))));
-    EXPECT_FALSE(await(Produit::findByBarcodeInBoutique(QStringLiteral("036000291453"), QStringLiteral("b1"))));
-    EXPECT_FALSE(await(Produit::findByBarcodeInBoutique(QStringLiteral("  "), QStringLiteral("b1"))));
+    EXPECT_FALSE(await(Produit::findByBarcodeInBoutique(world.db(), QStringLiteral("036000291452"), QStringLiteral("b1"), QStringLiteral("b"))));
+    EXPECT_FALSE(await(Produit::findByBarcodeInBoutique(world.db(), QStringLiteral("036000291453"), QStringLiteral("b1"))));
+    EXPECT_FALSE(await(Produit::findByBarcodeInBoutique(world.db(), QStringLiteral("  "), QStringLiteral("b1"))));
 }
 
 // An ISBN-10 ending in "X" has no key but itself, yet it is the same book as its 978 code.
 TEST_F(ProduitLookups, AnIsbnEndingInXFindsTheBookHeldByIts978Code) {
     put(QStringLiteral("livre"), QStringLiteral("Livre"), QStringLiteral("b1"), docdb::Array{Value("9782070368228")});
-    const auto found = await(Produit::findByBarcodeInBoutique(QStringLiteral("207036822X"), QStringLiteral("b1")));
+    const auto found = await(Produit::findByBarcodeInBoutique(world.db(), QStringLiteral("207036822X"), QStringLiteral("b1")));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, QStringLiteral("livre"));
-    EXPECT_FALSE(await(Produit::findByBarcodeInBoutique(QStringLiteral("207036822x"), QStringLiteral("b1"))))
+    EXPECT_FALSE(await(Produit::findByBarcodeInBoutique(world.db(), QStringLiteral("207036822x"), QStringLiteral("b1"))))
         << "written with a lower-case x it is equivalent to nothing but itself";
 }
 
 TEST_F(ProduitLookups, NameTypedWithSpacesAndCapitals) {
     put(QStringLiteral("a"), QStringLiteral("Riz Parfumé"), QStringLiteral("b2"), Value());
     put(QStringLiteral("b"), QStringLiteral("Riz Parfumé"), QStringLiteral("b1"), Value());
-    const auto found = await(Produit::findByNameInBoutique(QStringLiteral("b1"), QStringLiteral("  riz PARFUMÉ ")));
+    const auto found = await(Produit::findByNameInBoutique(world.db(), QStringLiteral("b1"), QStringLiteral("  riz PARFUMÉ ")));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, QStringLiteral("b"));
-    EXPECT_FALSE(await(Produit::findByNameInBoutique(QStringLiteral("b3"), QStringLiteral("Riz Parfumé"))));
+    EXPECT_FALSE(await(Produit::findByNameInBoutique(world.db(), QStringLiteral("b3"), QStringLiteral("Riz Parfumé"))));
 }
 
 TEST(ProduitSaleUnit, DefaultUnitCarriesWholesaleKeysOnlyWhenSet) {
@@ -86,10 +86,10 @@ TEST(ProduitSaleUnit, DefaultUnitCarriesWholesaleKeysOnlyWhenSet) {
 
 TEST_F(ProduitLookups, FindReadsOneProductAndFollowsItsDocument) {
     put(QStringLiteral("a"), QStringLiteral("Lait"), QStringLiteral("b1"), Value());
-    EXPECT_TRUE(await(Produit::find(QStringLiteral("a"))).exists());
-    EXPECT_FALSE(await(Produit::find(QStringLiteral("zz"))).exists());
-    EXPECT_EQ(Produit::findStream(QStringLiteral("a")).path(), QStringLiteral("produits/a"));
-    EXPECT_THROW(await(Produit::find(QStringLiteral("a/b/c"))), std::exception);
+    EXPECT_TRUE(await(Produit::find(world.db(), QStringLiteral("a"))).exists());
+    EXPECT_FALSE(await(Produit::find(world.db(), QStringLiteral("zz"))).exists());
+    EXPECT_EQ(Produit::findStream(world.db(), QStringLiteral("a")).path(), QStringLiteral("produits/a"));
+    EXPECT_THROW(await(Produit::find(world.db(), QStringLiteral("a/b/c"))), std::exception);
 }
 
 namespace {
@@ -112,18 +112,18 @@ protected:
 
 TEST_F(VitrineUpload, NumbersZeroToFourOnlyAndStorageFailuresGiveNone) {
     for (int n : {-1, 5}) {
-        EXPECT_FALSE(await(Produit::uploadVitrineImage(picture, n, QStringLiteral("p1")))) << n;
+        EXPECT_FALSE(await(Produit::uploadVitrineImage(storage.get(), picture, n, QStringLiteral("p1")))) << n;
         EXPECT_FALSE(QFile::exists(storage->localPath(Produit::vitrineImagePath(QStringLiteral("p1"), n))));
     }
-    const auto url = await(Produit::uploadVitrineImage(picture, 4, QStringLiteral("p1")));
+    const auto url = await(Produit::uploadVitrineImage(storage.get(), picture, 4, QStringLiteral("p1")));
     ASSERT_TRUE(url);
     EXPECT_TRUE(url->startsWith(QStringLiteral("dorvik-storage://local/images/produits/p1/vitrine_4.jpg")));
     const auto meta = await(storage->metadata(QStringLiteral("images/produits/p1/vitrine_4.jpg")));
     EXPECT_EQ(meta.contentType, QStringLiteral("image/jpeg"));
     EXPECT_EQ(meta.custom.at(QStringLiteral("produit_id")), QStringLiteral("p1"));
 
-    EXPECT_FALSE(await(Produit::uploadVitrineImage(world.folder() + "/missing.jpg", 0, QStringLiteral("p1"))));
-    EXPECT_FALSE(await(Produit::uploadVitrineImage(picture, 0, QStringLiteral("../p1"))));
+    EXPECT_FALSE(await(Produit::uploadVitrineImage(storage.get(), world.folder() + "/missing.jpg", 0, QStringLiteral("p1"))));
+    EXPECT_FALSE(await(Produit::uploadVitrineImage(storage.get(), picture, 0, QStringLiteral("../p1"))));
 }
 
 namespace {
@@ -143,7 +143,7 @@ protected:
                 {K::codeBarres, codes}}));
     }
     std::optional<QString> found(const QString& code, std::optional<QString> exclude = std::nullopt) {
-        const auto p = await(Produit::findByBarcodeInBoutique(code, QStringLiteral("b1"), exclude));
+        const auto p = await(Produit::findByBarcodeInBoutique(world.db(), code, QStringLiteral("b1"), exclude));
         return p ? std::optional<QString>(p->id) : std::nullopt;
     }
 };

@@ -48,8 +48,9 @@ TEST(ProduitPictures, WhichAddressesArePictures) {
         {QStringLiteral(" ") + kSample + QStringLiteral(" "), false},
         {ProduitDefaults::placeholderImage, false},
     };
+    const auto addresses = ProduitPictures::PictureAddresses::of(platform::DeploymentSettings::instance(), w.storage.get());
     for (const Case& c : cases)
-        EXPECT_EQ(ProduitPictures::isValidProductImageUrl(c.url), c.valid) << c.url.value_or("(none)").toStdString();
+        EXPECT_EQ(ProduitPictures::isValidProductImageUrl(c.url, addresses), c.valid) << c.url.value_or("(none)").toStdString();
 }
 
 TEST(ProduitPictures, PlaceholderIconAndRingSizes) {
@@ -112,7 +113,7 @@ struct RemovalFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(RemovalFixture, AnAcceptedRemovalReplacesThePictureOnceUploadedAndPatched) {
-    const auto file = await(ProduitPictures::removeBackgroundFromImageUrl(produit));
+    const auto file = await(ProduitPictures::removeBackgroundFromImageUrl(w.sources(), platform::DeploymentSettings::instance(), produit));
     ASSERT_TRUE(file);
     EXPECT_TRUE(file->endsWith("/no-bg.png"));
     EXPECT_EQ(service.key, QByteArray("K3yK3yK3yK3yK3yK3yK3yK3y"));
@@ -131,13 +132,13 @@ TEST_F(RemovalFixture, AnAcceptedRemovalReplacesThePictureOnceUploadedAndPatched
 
 TEST_F(RemovalFixture, ARefusalOrAFailedUploadLeavesTheProductAsItWas) {
     service.status = 402;
-    EXPECT_FALSE(await(ProduitPictures::removeBackgroundFromImageUrl(produit)));
+    EXPECT_FALSE(await(ProduitPictures::removeBackgroundFromImageUrl(w.sources(), platform::DeploymentSettings::instance(), produit)));
     EXPECT_EQ(service.calls, 1);
 
     service.status = 200;
-    platform::FileStorage::setInstance(nullptr);  // the upload cannot be made
-    EXPECT_FALSE(await(ProduitPictures::removeBackgroundFromImageUrl(produit)));
-    platform::FileStorage::setInstance(w.storage);
+    CatalogueSources noStorage = w.sources();
+    noStorage.files = nullptr;  // the upload cannot be made
+    EXPECT_FALSE(await(ProduitPictures::removeBackgroundFromImageUrl(noStorage, platform::DeploymentSettings::instance(), produit)));
     w.spin();
     EXPECT_EQ(w.data("produits/p1").value(K::image), Value(" https://cdn.example/savon.jpg "));
     EXPECT_FALSE(QFile::exists(w.storage->localPath("images/produits/p1.jpg")));
@@ -160,22 +161,22 @@ TEST_F(RemovalFixture, NothingIsSentWithoutAPictureAServiceOrTheRight) {
         Produit p = produit;
         p.image = c.image;
         w.world.setSetting(Setting::removeBgBaseUrl, c.base);
-        EXPECT_FALSE(await(ProduitPictures::removeBackgroundFromImageUrl(p))) << c.name;
+        EXPECT_FALSE(await(ProduitPictures::removeBackgroundFromImageUrl(w.sources(), platform::DeploymentSettings::instance(), p))) << c.name;
     }
     EXPECT_EQ(service.calls, 0);
 
     w.world.setSetting(Setting::removeBgBaseUrl, service.base());
     w.signInAs(QStringLiteral("Collaborateur"));
-    EXPECT_THROW(await(ProduitPictures::removeBackgroundFromImageUrl(produit)), dorvik::Error);
+    EXPECT_THROW(await(ProduitPictures::removeBackgroundFromImageUrl(w.sources(), platform::DeploymentSettings::instance(), produit)), dorvik::Error);
     EXPECT_EQ(service.calls, 0);
 }
 
 TEST_F(RemovalFixture, ASecondRemovalDuringTheFirstAnswersAbsentAtOnce) {
     FakeHttpClient http;
     platform::setHttpClient(&http);
-    auto first = ProduitPictures::removeBackgroundFromImageUrl(produit);
+    auto first = ProduitPictures::removeBackgroundFromImageUrl(w.sources(), platform::DeploymentSettings::instance(), produit);
     ASSERT_EQ(http.waiting(), 1);
-    EXPECT_FALSE(await(ProduitPictures::removeBackgroundFromImageUrl(produit)));
+    EXPECT_FALSE(await(ProduitPictures::removeBackgroundFromImageUrl(w.sources(), platform::DeploymentSettings::instance(), produit)));
     EXPECT_EQ(http.requests.size(), 1u);
     platform::HttpResponse ok;
     ok.status = 200;
@@ -230,7 +231,7 @@ TEST_F(LoaderFixture, TheDiskCacheFolderIsOwnerOnly) {
 }
 
 TEST_F(LoaderFixture, StoredAndPlaceholderPicturesNeverGoOverTheNetwork) {
-    ProduitImageLoader loader(QString{});
+    ProduitImageLoader loader(QString{}, ProduitPictures::PictureAddresses{QString(), w.storage.get()});
     await(w.storage->putBytes("images/produits/p1.jpg", "stored jpeg", "image/jpeg"));
     const QString stored = await(w.storage->downloadUrl("images/produits/p1.jpg"));
     EXPECT_EQ(await(loader.load(stored)), QByteArray("stored jpeg"));

@@ -60,7 +60,7 @@ TEST(ProduitCreate, StockUnitsPictureAndSearchTerms) {
     for (const Case& c : cases) {
         Map data = inShop(Map{{K::nom, "Café moulu"}, {K::prixVente, 2500}, {K::image, "https://x/chosen.jpg"}});
         if (c.stock) data.insert(K::stock, *c.stock);
-        const QString id = Produit::create(data).id();
+        const QString id = Produit::create(w.db(), data).id();
         w.spin();
         const Map stored = w.data(QStringLiteral("produits/") + id);
         EXPECT_EQ(stored.value(K::stock), Value(c.stored)) << c.name;
@@ -75,10 +75,10 @@ TEST(ProduitCreate, StockUnitsPictureAndSearchTerms) {
         EXPECT_TRUE(holds(stored.value(K::searchTerme), "cafe m"));
     }
     // A list that is there, even empty, is kept.
-    const QString id = Produit::create(inShop(Map{{K::nom, "Sucre"}, {K::conditionnements, Array{}}})).id();
+    const QString id = Produit::create(w.db(), inShop(Map{{K::nom, "Sucre"}, {K::conditionnements, Array{}}})).id();
     w.spin();
     EXPECT_TRUE(w.data(QStringLiteral("produits/") + id).value(K::conditionnements).toArray().empty());
-    EXPECT_THROW(Produit::create(inShop(Map{{K::prixVente, 5}})), records::RecordError);
+    EXPECT_THROW(Produit::create(w.db(), inShop(Map{{K::prixVente, 5}})), records::RecordError);
 }
 
 TEST(ProduitQueries, FilterTableAndFoldedSearch) {
@@ -103,7 +103,7 @@ TEST(ProduitQueries, FilterTableAndFoldedSearch) {
                           {ProduitFilters::inStock, {"p10", "p11"}},
                           {QStringLiteral("unknown"), {"free", "p0", "p10", "p11"}}};
     for (const Case& c : cases)
-        EXPECT_EQ(ids(await(Produit::paginate(kShop, {}, std::nullopt, c.filter).get())), c.expected) << c.filter.toStdString();
+        EXPECT_EQ(ids(await(Produit::paginate(w.db(), w.world.clock, kShop, {}, std::nullopt, c.filter).get())), c.expected) << c.filter.toStdString();
     // The world's day is 2026-01-15.
     w.put("produits/exp", inShop(Map{{K::nom, "Yaourt"}, {K::suivreStock, true}, {K::prochainePeremption, "2026-01-14"}}));
     w.put("produits/soon", inShop(Map{{K::nom, "Lait"}, {K::suivreStock, true}, {K::prochainePeremption, "2026-02-14"}}));
@@ -115,14 +115,14 @@ TEST(ProduitQueries, FilterTableAndFoldedSearch) {
                          {ProduitFilters::stockSav, {"sav"}},
                          {ProduitFilters::belowCriticalThreshold, {"crit"}}};
     for (const Case& c : more)
-        EXPECT_EQ(ids(await(Produit::paginate(kShop, {}, std::nullopt, c.filter).get())), c.expected) << c.filter.toStdString();
+        EXPECT_EQ(ids(await(Produit::paginate(w.db(), w.world.clock, kShop, {}, std::nullopt, c.filter).get())), c.expected) << c.filter.toStdString();
     w.put("produits/pub", Map{{K::nom, "Pagne"}, {K::publieEnLigne, true},
                               {K::categorie, Map{{"id", "c1"}, {"boutique", Map{{"id", kShop}, {"entreprise", Map{{"id", "e1"}}}}}}}});
-    EXPECT_EQ(ids(await(Produit::getPublishedByBoutique(kShop, QStringLiteral("e1")).get())), QStringList{"pub"});
-    EXPECT_EQ(ids(await(Produit::paginate(kShop, QStringLiteral("Thé")).get())), QStringList{"p10"});
-    EXPECT_EQ(ids(await(Produit::paginate(kShop, QStringLiteral("thé"), QStringLiteral("c1"), ProduitFilters::stockAlert).get())),
+    EXPECT_EQ(ids(await(Produit::getPublishedByBoutique(w.db(), kShop, QStringLiteral("e1")).get())), QStringList{"pub"});
+    EXPECT_EQ(ids(await(Produit::paginate(w.db(), w.world.clock, kShop, QStringLiteral("Thé")).get())), QStringList{"p10"});
+    EXPECT_EQ(ids(await(Produit::paginate(w.db(), w.world.clock, kShop, QStringLiteral("thé"), QStringLiteral("c1"), ProduitFilters::stockAlert).get())),
               QStringList{"p10"});
-    EXPECT_TRUE(await(Produit::paginate(kShop, {}, QStringLiteral("c9")).get()).empty());
+    EXPECT_TRUE(await(Produit::paginate(w.db(), w.world.clock, kShop, {}, QStringLiteral("c9")).get()).empty());
 }
 
 // Every stock filter with and without a term, in each category and in none, whole and as a
@@ -156,7 +156,7 @@ TEST(ProduitQueries, FiltersInACategoryAnswerAsAPlainFilterAndSort) {
         for (const QString& term : {QString(), QStringLiteral("riz")})
             for (const std::optional<QString>& category : {std::optional<QString>(), std::optional<QString>("c1"), std::optional<QString>("c2")})
                 for (const std::optional<int> limit : {std::optional<int>(), std::optional<int>(2)}) {
-                    docdb::Query q = Produit::paginate(kShop, term, category, filter);
+                    docdb::Query q = Produit::paginate(w.db(), w.world.clock, kShop, term, category, filter);
                     if (limit) q = q.limit(*limit);
                     const QStringList want = ordered(docdb::eval::run(q.spec(), all));
                     EXPECT_EQ(ordered(await(q.get()).docs()), want)
@@ -177,18 +177,18 @@ TEST(ProduitRights, WritesWithoutTheRightAreRefusedBeforeAnything) {
     picture.close();
 
     w.signInAs(QStringLiteral("Collaborateur"));
-    EXPECT_TRUE(refused([] { Produit::create(inShop(Map{{K::nom, "Beurre"}})); }));
-    EXPECT_TRUE(refused([&] { p.update(Map{{K::nom, "Lait entier"}}); }));
-    EXPECT_TRUE(refused([&] { await(Produit::updateImage("p1", picture.fileName())); }));
+    EXPECT_TRUE(refused([&] { Produit::create(w.db(), inShop(Map{{K::nom, "Beurre"}})); }));
+    EXPECT_TRUE(refused([&] { p.update(w.db(), Map{{K::nom, "Lait entier"}}); }));
+    EXPECT_TRUE(refused([&] { await(Produit::updateImage(w.db(), w.storage.get(), "p1", picture.fileName())); }));
     w.signInAs(QStringLiteral("Manager"));  // may change products, not delete them
-    EXPECT_TRUE(refused([&] { await(p.remove()); }));
+    EXPECT_TRUE(refused([&] { await(p.remove(w.db())); }));
     w.spin();
     EXPECT_EQ(await(w.db().collection(K::collection).get()).size(), 1);
     EXPECT_EQ(w.data("produits/p1").value(K::nom), Value("Lait"));
     EXPECT_FALSE(w.storage->localPath("images/produits/p1.jpg").isEmpty() &&
                  QFile::exists(w.storage->localPath("images/produits/p1.jpg")));
 
-    p.update(Map{{K::nom, "Lait entier"}});
+    p.update(w.db(), Map{{K::nom, "Lait entier"}});
     w.spin();
     const Map stored = w.data("produits/p1");
     EXPECT_EQ(stored.value(K::nom), Value("Lait entier"));
@@ -202,8 +202,8 @@ TEST(ProduitImage, ReturnsTheUrlOrTheStorageError) {
     ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
     picture.write("jpeg");
     picture.close();
-    EXPECT_FALSE(await(Produit::updateImage("p1", std::nullopt)));
-    const auto url = await(Produit::updateImage("p1", picture.fileName()));
+    EXPECT_FALSE(await(Produit::updateImage(w.db(), w.storage.get(), "p1", std::nullopt)));
+    const auto url = await(Produit::updateImage(w.db(), w.storage.get(), "p1", picture.fileName()));
     ASSERT_TRUE(url);
     EXPECT_TRUE(url->startsWith("dorvik-storage://local/images/produits/p1.jpg?token="));
     w.spin();
@@ -211,7 +211,7 @@ TEST(ProduitImage, ReturnsTheUrlOrTheStorageError) {
 
     std::exception_ptr error;
     try {
-        await(Produit::updateImage("p1", w.world.folder() + "/missing.jpg"));
+        await(Produit::updateImage(w.db(), w.storage.get(), "p1", w.world.folder() + "/missing.jpg"));
     } catch (...) {
         error = std::current_exception();
     }
@@ -246,7 +246,7 @@ struct DeleteWorld : CatalogueWorld {
 TEST(ProduitDelete, CartsCopyAndProductInOneBatch) {
     DeleteWorld w;
     const Produit p = w.seed(2);
-    EXPECT_TRUE(await(p.remove()));
+    EXPECT_TRUE(await(p.remove(w.db())));
     EXPECT_EQ(w.commits(), 1);
     EXPECT_EQ(w.carts(), 0);
     EXPECT_FALSE(w.exists("produits/p1"));
@@ -267,7 +267,7 @@ TEST(ProduitDelete, ARefusedBatchDeletesNothingAfterIt) {
         DeleteWorld w;
         const Produit p = w.seed(c.carts);
         w.refuseCommits(1);
-        EXPECT_FALSE(await(p.remove())) << c.name;
+        EXPECT_FALSE(await(p.remove(w.db()))) << c.name;
         EXPECT_EQ(w.commits(), c.commitsTried) << c.name;
         EXPECT_EQ(w.carts(), c.carts) << c.name;
         EXPECT_TRUE(w.exists("produits/p1")) << c.name;
@@ -278,7 +278,7 @@ TEST(ProduitDelete, ARefusedBatchDeletesNothingAfterIt) {
 TEST(ProduitDelete, ChunksOf450WithTheProductInTheLast) {
     DeleteWorld w;
     const Produit p = w.seed(449);
-    EXPECT_TRUE(await(p.remove()));
+    EXPECT_TRUE(await(p.remove(w.db())));
     EXPECT_EQ(w.commits(), 2);
     EXPECT_EQ(w.carts(), 0);
     EXPECT_FALSE(w.exists("produits/p1"));

@@ -42,29 +42,29 @@ TEST(BoutiqueDevise, RatePrecedence) {
     };
     for (const Case& c : cases) {
         TestWorld::kv().remove(LocalKeys::fournisseurTaux("b1", c.devise));
-        if (c.remembered) FournisseurTauxStore::rememberTaux("b1", c.devise, *c.remembered);
+        if (c.remembered) FournisseurTauxStore::rememberTaux(TestWorld::kv(), "b1", c.devise, *c.remembered);
         const Boutique shop = shopWith(c.shop);
-        EXPECT_EQ(BoutiqueDevise::tauxPourDevise(shop, c.devise), c.rate) << c.name;
-        EXPECT_EQ(BoutiqueDevise::peutAfficherEnDevise(shop, c.devise), c.rate.has_value()) << c.name;
+        EXPECT_EQ(BoutiqueDevise::tauxPourDevise(TestWorld::kv(), shop, c.devise), c.rate) << c.name;
+        EXPECT_EQ(BoutiqueDevise::peutAfficherEnDevise(TestWorld::kv(), shop, c.devise), c.rate.has_value()) << c.name;
     }
     const Boutique gnf = shopWith({{"taux_us", 11000}, {"taux_euro", 0}});
-    EXPECT_EQ(BoutiqueDevise::formatMontantAffichage(gnf, 110000, "EUR"), Money::moneyFormat(110000, "GNF"));
-    EXPECT_EQ(BoutiqueDevise::convertVersAffichage(gnf, 110000, "USD"), 1000);  // 10.00 $ in cents
-    EXPECT_EQ(BoutiqueDevise::formatMontantAffichage(gnf, 110000, "USD"), Money::moneyFormat(1000, "USD"));
+    EXPECT_EQ(BoutiqueDevise::formatMontantAffichage(TestWorld::kv(), gnf, 110000, "EUR"), Money::moneyFormat(110000, "GNF"));
+    EXPECT_EQ(BoutiqueDevise::convertVersAffichage(TestWorld::kv(), gnf, 110000, "USD"), 1000);  // 10.00 $ in cents
+    EXPECT_EQ(BoutiqueDevise::formatMontantAffichage(TestWorld::kv(), gnf, 110000, "USD"), Money::moneyFormat(1000, "USD"));
 }
 
 TEST(FournisseurTauxStore, RemembersRateAndCurrency) {
     CatalogueWorld w;
-    EXPECT_FALSE(FournisseurTauxStore::lastTaux("b1", "USD"));
-    FournisseurTauxStore::rememberTaux("b1", "USD", 0);
-    EXPECT_FALSE(FournisseurTauxStore::lastDevise("b1"));
-    FournisseurTauxStore::rememberTaux("b1", "USD", 8600.5);
-    EXPECT_EQ(FournisseurTauxStore::lastTaux("b1", "USD"), 8600.5);
-    EXPECT_EQ(FournisseurTauxStore::lastDevise("b1"), QStringLiteral("USD"));
+    EXPECT_FALSE(FournisseurTauxStore::lastTaux(TestWorld::kv(), "b1", "USD"));
+    FournisseurTauxStore::rememberTaux(TestWorld::kv(), "b1", "USD", 0);
+    EXPECT_FALSE(FournisseurTauxStore::lastDevise(TestWorld::kv(), "b1"));
+    FournisseurTauxStore::rememberTaux(TestWorld::kv(), "b1", "USD", 8600.5);
+    EXPECT_EQ(FournisseurTauxStore::lastTaux(TestWorld::kv(), "b1", "USD"), 8600.5);
+    EXPECT_EQ(FournisseurTauxStore::lastDevise(TestWorld::kv(), "b1"), QStringLiteral("USD"));
     TestWorld::kv().write(LocalKeys::fournisseurTaux("b1", "EUR"), Value("9 400,5"));
-    EXPECT_EQ(FournisseurTauxStore::lastTaux("b1", "EUR"), 9400.5);
+    EXPECT_EQ(FournisseurTauxStore::lastTaux(TestWorld::kv(), "b1", "EUR"), 9400.5);
     TestWorld::kv().write(LocalKeys::fournisseurTaux("b1", "EUR"), Value("-3"));
-    EXPECT_FALSE(FournisseurTauxStore::lastTaux("b1", "EUR"));
+    EXPECT_FALSE(FournisseurTauxStore::lastTaux(TestWorld::kv(), "b1", "EUR"));
 }
 
 TEST(BoutiqueDevise, SetTauxDeviseWritesOnlyANewRate) {
@@ -72,16 +72,16 @@ TEST(BoutiqueDevise, SetTauxDeviseWritesOnlyANewRate) {
     w.put("boutiques/b1", Map{{"nom", "Boutique"}, {"devise", "GNF"}, {"entreprise", Map{{"id", "e1"}}},
                               {"taux_devises", Map{{"USD", 10500.0}}}});
     const Boutique shop = Boutique::fromJson("b1", w.data("boutiques/b1"));
-    await(BoutiqueDevise::setTauxDevise(shop, "USD", 10500));
+    await(BoutiqueDevise::setTauxDevise(TestWorld::kv(), shop, "USD", 10500));
     w.spin();
-    EXPECT_EQ(FournisseurTauxStore::lastTaux("b1", "USD"), 10500.0);
+    EXPECT_EQ(FournisseurTauxStore::lastTaux(TestWorld::kv(), "b1", "USD"), 10500.0);
     EXPECT_EQ(w.data("boutiques/b1").value("taux_devises"), Value(Map{{"USD", 10500.0}}));
-    await(BoutiqueDevise::setTauxDevise(shop, "EUR", 12000));
-    await(BoutiqueDevise::setTauxDevise(shop, "GNF", 2));
-    await(BoutiqueDevise::setTauxDevise(shop, "XOF", 0));
+    await(BoutiqueDevise::setTauxDevise(TestWorld::kv(), shop, "EUR", 12000));
+    await(BoutiqueDevise::setTauxDevise(TestWorld::kv(), shop, "GNF", 2));
+    await(BoutiqueDevise::setTauxDevise(TestWorld::kv(), shop, "XOF", 0));
     w.spin();
     EXPECT_EQ(w.data("boutiques/b1").value("taux_devises"), Value(Map{{"USD", 10500.0}, {"EUR", 12000.0}}));
-    EXPECT_FALSE(FournisseurTauxStore::lastTaux("b1", "GNF"));
+    EXPECT_FALSE(FournisseurTauxStore::lastTaux(TestWorld::kv(), "b1", "GNF"));
 }
 
 namespace {
@@ -110,8 +110,7 @@ TEST(VisibleCategories, OrderStockTextsAndListenersHeldUntilCancelled) {
     const int before = w.world.local->listenerCount();
     std::vector<std::vector<Map>> emitted;
     int errors = 0;
-    auto stream = std::make_unique<VisibleCategories>(
-        "b1", [&](const std::vector<Map>& list) { emitted.push_back(list); }, [&](const docdb::Error&) { ++errors; });
+    auto stream = std::make_unique<VisibleCategories>(w.db(), "b1", [&](const std::vector<Map>& list) { emitted.push_back(list); }, [&](const docdb::Error&) { ++errors; });
     EXPECT_EQ(w.world.local->listenerCount(), before + 2);
     w.spin(40);
     ASSERT_FALSE(emitted.empty());
@@ -137,7 +136,7 @@ TEST(VisibleCategories, LaterChangesMoveOnlyTheCategoriesTheyTouch) {
     product(w, "p3", "b", 1);
     std::vector<Map> last;
     int told = 0;
-    VisibleCategories stream("b1", [&](const std::vector<Map>& list) {
+    VisibleCategories stream(w.db(), "b1", [&](const std::vector<Map>& list) {
         last = list;
         ++told;
     });
@@ -170,7 +169,7 @@ TEST(VisibleCategories, AQuickFirstLookListsCategoriesBeforeTheCatalogueIsFollow
     product(w, "p3", "vide", 0);
     const int before = w.world.local->listenerCount();
     std::vector<Map> last;
-    VisibleCategories stream("b1", [&](const std::vector<Map>& list) { last = list; }, {}, VisibleCategories::Start::quickLookFirst);
+    VisibleCategories stream(w.db(), "b1", [&](const std::vector<Map>& list) { last = list; }, {}, VisibleCategories::Start::quickLookFirst);
     w.spin(40);
     EXPECT_EQ(names(last), (QStringList{"a", "b"}));
     EXPECT_EQ(w.world.local->listenerCount(), before + 1) << "the products are not followed yet";
@@ -190,7 +189,7 @@ TEST(VisibleCategories, TellsHowManyTrackedProductsItHidesForWantOfStock) {
     product(w, "p4", "b", 0, false);  // not tracked: shown
     product(w, "p5", "b", 3);         // in stock: shown
     std::vector<int> told;
-    VisibleCategories stream("b1", [](const std::vector<Map>&) {}, {}, VisibleCategories::Start::quickLookFirst);
+    VisibleCategories stream(w.db(), "b1", [](const std::vector<Map>&) {}, {}, VisibleCategories::Start::quickLookFirst);
     stream.onOutOfStock([&](int n) { told.push_back(n); });
     w.spin(40);
     EXPECT_TRUE(told.empty()) << "not known before the products are followed";
@@ -218,7 +217,7 @@ TEST(VisibleCategories, RepairNeedsNoRight) {
     CatalogueWorld w;
     w.signInAs(QStringLiteral("Collaborateur"));
     product(w, "p1", "c1", "15");
-    VisibleCategories::repairStock({"p1", Value(15)});
+    VisibleCategories::repairStock(w.db(), {"p1", Value(15)});
     w.spin();
     EXPECT_EQ(w.data("produits/p1").value(P::stock), Value(15));
 }
@@ -238,8 +237,8 @@ TEST(BoutiqueQueries, OrdersByKindNewestFirstAndShopLists) {
         for (const auto& d : snap.docs()) out.append(d.id());
         return out;
     };
-    EXPECT_EQ(ids(await(BoutiqueQueries::getCommandes("b1", false).get())), (QStringList{"s2", "s1"}));
-    EXPECT_EQ(ids(await(BoutiqueQueries::getCommandes("b1", true).get())), QStringList{"f1"});
+    EXPECT_EQ(ids(await(BoutiqueQueries::getCommandes(w.db(), "b1", false).get())), (QStringList{"s2", "s1"}));
+    EXPECT_EQ(ids(await(BoutiqueQueries::getCommandes(w.db(), "b1", true).get())), QStringList{"f1"});
 
     w.put("utilisateurs/u1", Map{{"role", "Serveur"}, {"boutique", Map{{"id", "b1"}}}});
     w.put("utilisateurs/u2", Map{{"role", "Manager"}, {"boutique", Map{{"id", "b1"}}}});
@@ -248,10 +247,10 @@ TEST(BoutiqueQueries, OrdersByKindNewestFirstAndShopLists) {
     const Map shop{{"id", "b1"}, {"nom", "Boutique"}, {"entreprise", Map{{"id", "e1"}}}};
     w.put("sections/s2", Map{{"nom", "Salle"}, {"boutique", shop}});
     w.put("sections/s3", Map{{"boutique", shop}});  // no name: skipped
-    EXPECT_EQ(ids(await(BoutiqueQueries::getServeurs("b1").get())), QStringList{"u1"});
-    EXPECT_EQ(await(BoutiqueQueries::getUtilisateurs("b1").get()).size(), 2);
-    EXPECT_EQ(await(BoutiqueQueries::getClients("b1").get()).size(), 1);
-    const auto sections = await(BoutiqueQueries::getSections("b1"));
+    EXPECT_EQ(ids(await(BoutiqueQueries::getServeurs(w.db(), "b1").get())), QStringList{"u1"});
+    EXPECT_EQ(await(BoutiqueQueries::getUtilisateurs(w.db(), "b1").get()).size(), 2);
+    EXPECT_EQ(await(BoutiqueQueries::getClients(w.db(), "b1").get()).size(), 1);
+    const auto sections = await(BoutiqueQueries::getSections(w.db(), "b1"));
     ASSERT_EQ(sections.size(), 1u);
     EXPECT_EQ(sections[0].nom, QStringLiteral("Salle"));
 }

@@ -143,7 +143,7 @@ TEST(CategorieEditSheetState, ClearingThePictureInEditModeRemovesItFromTheCatego
     ASSERT_EQ(w.save(*add), Outcome::saved);
     const QString id = w.stored()[0].id();
     w.product("p1", id);
-    await(Categorie::fromJson(id, w.cw.data("categories/" + id)).propagateToProducts());
+    await(Categorie::fromJson(id, w.cw.data("categories/" + id)).propagateToProducts(w.cw.db()));
     CatalogueWorld::spin();
     ASSERT_TRUE(w.cw.data("produits/p1").value("categorie").toMap().value("image").isString());
 

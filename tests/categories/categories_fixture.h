@@ -6,6 +6,7 @@
 #include "categories/categorie_page_state.h"
 #include "foundation/write_guard_service.h"
 #include "platform/browser_launcher.h"
+#include "platform/deployment_settings.h"
 #include "platform/key_value_store.h"
 #include "session/session_user_source.h"
 #include "support/fake_http_client.h"
@@ -48,7 +49,8 @@ struct CategoriesWorld {
     CategoriePageSources sources() {
         return CategoriePageSources{cw.world.db(), TestWorld::kv(), cw.world.clock, session, http, browser,
                                     QStringLiteral("https://images.example.com/search"),
-                                    cw.world.folder() + QStringLiteral("/downloads"), WriteGuardService::I()};
+                                    cw.world.folder() + QStringLiteral("/downloads"), WriteGuardService::I(),
+                                    cw.storage.get(), cw.noCallables, platform::DeploymentSettings::instance()};
     }
     static Boutique shop() {
         return Boutique::fromJson("b1", docdb::Map{{"nom", "Kaloum"}, {"entreprise", docdb::Map{{"id", "e1"}}}});

@@ -110,7 +110,7 @@ TEST(ProduitListQueries, EveryCombinationRunsOnTheDeclarationsAndKeepsWhatTheTab
                         expected << s.id;
                 expected.sort();
                 nonEmpty += expected.isEmpty() ? 0 : 1;
-                const docdb::Query q = Produit::paginate(kShop, search, cat, filter);
+                const docdb::Query q = Produit::paginate(w.db(), w.world.clock, kShop, search, cat, filter);
                 try {
                     EXPECT_EQ(sortedIds(await(q.get())), expected) << what;
                     // The list reads it a page at a time.
@@ -129,7 +129,7 @@ TEST(ProduitListQueries, TheSearchIsFoldedLikeTheStoredPrefixes) {
     w.put("produits/riz", product("Riz blanc", "c1"));
     w.put("produits/cafe", product("Café Touba", "c1"));
     w.put("produits/the", product("Thé", "c1"));
-    const auto found = [](const QString& search) { return sortedIds(await(Produit::paginate(kShop, search).get())); };
+    const auto found = [](const QString& search) { return sortedIds(await(Produit::paginate(w.db(), w.world.clock, kShop, search).get())); };
     EXPECT_EQ(found("Blanc"), QStringList{"riz"});
     EXPECT_EQ(found("riz b"), QStringList{"riz"});
     EXPECT_EQ(found("café"), QStringList{"cafe"});
@@ -160,9 +160,9 @@ TEST(ProduitListQueries, ABarcodeSearchFindsEveryFormOfTheCodeWithEveryFilter) {
     using Held = Produit::BarcodeHeld;
     for (const QString& code : {QStringLiteral("0036000291452"), QStringLiteral("036000291452"), QStringLiteral(" 0 036000 291452 ")}) {
         SCOPED_TRACE(code.toStdString());
-        EXPECT_EQ(sortedIds(await(Produit::paginateByBarcode(kShop, code, Held::element).get())), (QStringList{"ean", "upc"}));
-        EXPECT_EQ(sortedIds(await(Produit::paginateByBarcode(kShop, code, Held::whole).get())), (QStringList{"text"}));
-        EXPECT_EQ(sortedIds(await(Produit::paginateByBarcode(kShop, code, Held::element, QStringLiteral("c2")).get())), QStringList{"upc"});
+        EXPECT_EQ(sortedIds(await(Produit::paginateByBarcode(w.db(), w.world.clock, kShop, code, Held::element).get())), (QStringList{"ean", "upc"}));
+        EXPECT_EQ(sortedIds(await(Produit::paginateByBarcode(w.db(), w.world.clock, kShop, code, Held::whole).get())), (QStringList{"text"}));
+        EXPECT_EQ(sortedIds(await(Produit::paginateByBarcode(w.db(), w.world.clock, kShop, code, Held::element, QStringLiteral("c2")).get())), QStringList{"upc"});
     }
     QStringList filters{QString()};
     filters << ProduitListRules::stockFilterOptions(Boutique::fromJson(kShop, Map{{"nom", "K"}, {"entreprise", Map{{"id", "e1"}}}, {"suivre_peremption", true}}));
@@ -171,7 +171,7 @@ TEST(ProduitListQueries, ABarcodeSearchFindsEveryFormOfTheCodeWithEveryFilter) {
             for (const QString& filter : filters) {
                 const std::string what = QStringLiteral("category %1, filter '%2'").arg(cat.value_or("none"), filter).toStdString();
                 try {
-                    const QStringList found = sortedIds(await(Produit::paginateByBarcode(kShop, "036000291452", held, cat, filter).limit(ProduitListRules::kRowsPage).get()));
+                    const QStringList found = sortedIds(await(Produit::paginateByBarcode(w.db(), w.world.clock, kShop, "036000291452", held, cat, filter).limit(ProduitListRules::kRowsPage).get()));
                     if (filter.isEmpty() || filter == F::inStock || filter == F::stockAlert)
                         EXPECT_FALSE(found.isEmpty()) << what;
                 } catch (const std::exception& e) {

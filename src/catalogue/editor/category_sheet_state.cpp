@@ -5,7 +5,8 @@
 
 namespace K = CategorieKeys;
 
-CategorySheetState::CategorySheetState(Boutique shop, QObject* parent) : QObject(parent), shop_(std::move(shop)) {}
+CategorySheetState::CategorySheetState(docdb::Database db, Boutique shop, QObject* parent)
+    : QObject(parent), db_(std::move(db)), shop_(std::move(shop)) {}
 
 QCoro::Task<std::optional<Categorie>> CategorySheetState::submit(QString name, QString description) {
     if (saving_) co_return std::nullopt;
@@ -19,14 +20,14 @@ QCoro::Task<std::optional<Categorie>> CategorySheetState::submit(QString name, Q
     emit changed();
     std::optional<Categorie> chosen;
     try {
-        auto lookup = Categorie::findByNameInBoutique(shop_.id, nom);
+        auto lookup = Categorie::findByNameInBoutique(db_, shop_.id, nom);
         if (auto found = co_await lookup) {
             emit toast(true, ::tr(QStringLiteral("category_already_exists_selected")),
                        ::tr(QStringLiteral("operation_successful")));
             chosen = std::move(found);
         } else {
             const docdb::Map data{{K::nom, nom}, {K::description, description.trimmed()}, {K::boutique, shop_.toJson()}};
-            const QString id = Categorie::create(data).id();
+            const QString id = Categorie::create(db_, data).id();
             chosen = Categorie::fromJson(id, data);
             emit toast(true, ::tr(QStringLiteral("category_added_success")), ::tr(QStringLiteral("operation_successful")));
         }

@@ -14,7 +14,7 @@
 class CategorySheetState : public QObject {
     Q_OBJECT
 public:
-    explicit CategorySheetState(Boutique shop, QObject* parent = nullptr);
+    CategorySheetState(docdb::Database db, Boutique shop, QObject* parent = nullptr);
 
     bool isSaving() const { return saving_; }
     // The category to select, or none when nothing was chosen (the sheet stays open).
@@ -25,6 +25,7 @@ signals:
     void toast(bool success, const QString& message, const QString& title);
 
 private:
+    docdb::Database db_;
     Boutique shop_;
     bool saving_ = false;
 };

@@ -39,8 +39,9 @@ void logAiError(const char* what, const std::exception_ptr& error) {
 QString text(const docdb::Value& v) { return records::textForm(v).value_or(QString()); }
 }  // namespace
 
-ProduitAiAssistState::ProduitAiAssistState(ProduitEditorState& editor, AiAssistPorts& ports, bool moduleOn, QObject* parent)
-    : QObject(parent), editor_(editor), ports_(ports), available_(moduleOn) {}
+ProduitAiAssistState::ProduitAiAssistState(ProduitEditorState& editor, AiAssistPorts& ports, ProduitImageLoader& images,
+                                           bool moduleOn, QObject* parent)
+    : QObject(parent), editor_(editor), ports_(ports), images_(images), available_(moduleOn) {}
 
 ProduitAiAssistState::~ProduitAiAssistState() { watch_.remove(); }
 
@@ -63,7 +64,7 @@ QCoro::Task<QByteArray> ProduitAiAssistState::productImageBytes() {
         if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
     } else if (editor_.produit() && !editor_.produit()->image.contains(ProduitDefaults::placeholderMarker) &&
                !editor_.produit()->image.trimmed().isEmpty()) {
-        auto load = ProduitImageLoader::instance().load(editor_.produit()->image);
+        auto load = images_.load(editor_.produit()->image);
         const std::optional<QByteArray> stored = co_await load;
         bytes = stored.value_or(QByteArray());
     }
@@ -138,11 +139,11 @@ QCoro::Task<void> ProduitAiAssistState::runAiAssist(AiAssistOptions options, QBy
     emit changed();
     std::exception_ptr failure;
     try {
-        auto start = ProduitAiService::startAssist(startRequest(options, picture, description, name));
+        auto start = ProduitAiService::startAssist(editor_.sources(), startRequest(options, picture, description, name));
         const QString jobId = co_await start;
         // Closed meanwhile: the job runs on and only the jobs sheet offers it.
         if (!alive) co_return;
-        ProduitAiService::registerPendingJob(editor_.boutique().id, jobId, editor_.currentProduitId());
+        ProduitAiService::registerPendingJob(editor_.sources(), editor_.boutique().id, jobId, editor_.currentProduitId());
         watchJob(jobId);
         if (editor_.isNew()) editor_.resetAfterAiJobStarted();
         emitToast(true, QStringLiteral("product_ai_job_started"), kAssist);
@@ -169,7 +170,7 @@ void ProduitAiAssistState::watchJob(const QString& jobId) {
     watchedJobId_ = jobId;
     QPointer<ProduitAiAssistState> self(this);
     watch_ = ProduitAiService::watchJob(
-        jobId,
+        editor_.sources().db, jobId,
         [self](ProduitAiJob job) {
             if (!self || !self->wantsAutoApply(job)) return;
             runInBackground(self->applyCompletedJob(std::move(job), true),
@@ -183,7 +184,7 @@ QCoro::Task<void> ProduitAiAssistState::restorePendingJobs() {
     if (!available_ || shopId.isEmpty()) co_return;
     QPointer<ProduitAiAssistState> alive(this);
     const QString current = editor_.currentProduitId().value_or(QString());
-    for (const docdb::Map& entry : ProduitAiService::readPendingJobs()) {
+    for (const docdb::Map& entry : ProduitAiService::readPendingJobs(editor_.sources().store)) {
         if (text(entry.value(QStringLiteral("boutiqueId"))) != shopId) continue;
         const QString produitId = text(entry.value(QStringLiteral("produitId")));
         if (!produitId.isEmpty() && produitId != current) continue;
@@ -192,12 +193,12 @@ QCoro::Task<void> ProduitAiAssistState::restorePendingJobs() {
         if (jobId.isEmpty()) continue;
         std::exception_ptr failure;
         try {
-            auto read = docdb::Database::instance().collection(K::collection).doc(jobId).get();
+            auto read = editor_.sources().db.collection(K::collection).doc(jobId).get();
             const docdb::DocumentSnapshot snap = co_await read;
             if (!alive) co_return;
             const ProduitAiJob job = ProduitAiJob::fromSnapshot(snap);
             if (!snap.exists() || job.status == ProduitAiJobStatus::failed) {
-                ProduitAiService::clearPendingJob(jobId);
+                ProduitAiService::clearPendingJob(editor_.sources().store, jobId);
                 continue;
             }
             if (wantsAutoApply(job)) {
@@ -226,7 +227,7 @@ QCoro::Task<void> ProduitAiAssistState::applyCompletedJob(ProduitAiJob job, bool
     QPointer<ProduitAiAssistState> alive(this);
     if (editor_.isNew() && job.createProduct) {
         // The back end made the product; the form has moved on to the next one.
-        auto mark = ProduitAiService::markClientApplied(job.id);
+        auto mark = ProduitAiService::markClientApplied(editor_.sources(), job.id);
         co_await mark;
         if (alive && notify && !job.createdProduitId.trimmed().isEmpty())
             emitToast(true, QStringLiteral("product_ai_product_created"), kDone);
@@ -243,7 +244,7 @@ QCoro::Task<void> ProduitAiAssistState::applyCompletedJob(ProduitAiJob job, bool
     const QByteArray bytes = co_await resolve;
     if (!alive) co_return;
     if (!bytes.isEmpty()) applyGeneratedImage(bytes);
-    auto mark = ProduitAiService::markClientApplied(job.id);
+    auto mark = ProduitAiService::markClientApplied(editor_.sources(), job.id);
     co_await mark;
     if (!alive || !notify || (!fields && bytes.isEmpty())) co_return;
     const QString key = fields && !bytes.isEmpty() ? QStringLiteral("product_ai_success_full")
@@ -261,7 +262,7 @@ QCoro::Task<void> ProduitAiAssistState::applyAiAnalysis(ProduitAiAnalysis analys
     std::optional<QString> categorieId;
     try {
         QPointer<ProduitEditorState> editor(&editor_);
-        auto resolve = ProduitAiService::resolveCategoryId(analysis, editor_.boutique(), editor_.categories(),
+        auto resolve = ProduitAiService::resolveCategoryId(editor_.sources().db, analysis, editor_.boutique(), editor_.categories(),
                                                            [editor](const Categorie& c) {
                                                                if (editor) editor->addCategory(c);
                                                            });
@@ -278,7 +279,7 @@ QCoro::Task<void> ProduitAiAssistState::applyAiAnalysis(ProduitAiAnalysis analys
 }
 
 void ProduitAiAssistState::applyGeneratedImage(const QByteArray& bytes) {
-    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("ai_product_%1.jpg").arg(platform::clock().nowMs()));
+    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("ai_product_%1.jpg").arg(editor_.sources().clock.nowMs()));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         qCWarning(lcAssist) << "[ProductAI] generated picture not written to" << path;

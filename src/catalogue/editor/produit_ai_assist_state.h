@@ -12,6 +12,8 @@
 
 #include <optional>
 
+class ProduitImageLoader;
+
 struct AiAssistOptions {
     bool analyzeFields = true;
     bool generateImage = true;
@@ -39,8 +41,10 @@ inline constexpr int kJpegQuality = 85;
 class ProduitAiAssistState : public QObject {
     Q_OBJECT
 public:
-    // moduleOn: the enterprise has "module_product_ai"; off, the assistant does nothing.
-    ProduitAiAssistState(ProduitEditorState& editor, AiAssistPorts& ports, bool moduleOn, QObject* parent = nullptr);
+    // moduleOn: the enterprise has "module_product_ai"; off, the assistant does nothing. images:
+    // where the edited product's stored picture is read from.
+    ProduitAiAssistState(ProduitEditorState& editor, AiAssistPorts& ports, ProduitImageLoader& images, bool moduleOn,
+                         QObject* parent = nullptr);
     ~ProduitAiAssistState() override;
 
     bool available() const { return available_; }
@@ -81,6 +85,7 @@ private:
 
     ProduitEditorState& editor_;
     AiAssistPorts& ports_;
+    ProduitImageLoader& images_;
     bool available_ = false;
     bool busy_ = false;
     QString watchedJobId_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/catalogue_sources.h"
 #include "catalogue/categorie.h"
 #include "catalogue/editor/editor_ports.h"
 #include "catalogue/editor/editor_rules.h"
@@ -10,7 +11,6 @@
 #include "foundation/app_translations.h"
 #include "session/boutique.h"
 #include "stock/mouvement_write.h"
-#include "stock/stock_sources.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -48,10 +48,10 @@ public:
     // The barcode typed but not yet added: a save takes it in first.
     static inline const QString barcodeEntry = QStringLiteral("barcodeEntry");
 
-    // The device's store keeps the drafts of forms left unsaved; opening and merged stock are
-    // written through the ledger on the sources' database and guard.
+    // The device's store (in sources) keeps the drafts of forms left unsaved; opening and merged
+    // stock are written through the ledger on the sources' database and guard.
     ProduitEditorState(ProduitEditorArgs args, ProduitEditorPorts& ports, DigitalFilePicker& picker, Navigator& nav,
-                       const StockSources& sources, QObject* parent = nullptr);
+                       CatalogueSources sources, QObject* parent = nullptr);
     ~ProduitEditorState() override;
 
     // Reads the shop's categories (offline too); a read that fails says so.
@@ -60,6 +60,7 @@ public:
     // ---- What the view shows
     bool isNew() const { return args_.isNew(); }
     const Boutique& boutique() const { return args_.boutique; }
+    const CatalogueSources& sources() const { return sources_; }
     const EditorRules::ShopTraits& traits() const { return traits_; }
     const std::optional<Produit>& produit() const { return args_.produit; }
     ProduitDigitalSectionState& digitalSection() { return *digital_; }
@@ -187,7 +188,7 @@ private:
 
     ProduitEditorArgs args_;
     ProduitEditorPorts& ports_;
-    StockSources sources_;
+    CatalogueSources sources_;
     platform::KeyValueStore& store_;
     EditorRules::ShopTraits traits_;
     std::unique_ptr<ProduitDigitalSectionState> ownDigital_;

@@ -107,9 +107,8 @@ std::vector<ProduitMergePreviewLine> buildMergePreviewLines(const QString& devis
     return lines;
 }
 
-QCoro::Task<MergeOutcome> mergeFromIncoming(Produit existing, QStringList extraBarcodes, docdb::Map incoming,
-                                            std::optional<QString> pickedImage, docdb::Database db,
-                                            LedgerCommitter committer) {
+QCoro::Task<MergeOutcome> mergeFromIncoming(CatalogueSources sources, Produit existing, QStringList extraBarcodes, docdb::Map incoming,
+                                            std::optional<QString> pickedImage) {
     CatalogueRights::require(UserAction::ajouterModifierDesProduits);
     MergeOutcome outcome;
     docdb::Map patch = WholesalePrices::applyProductPricesToSingleConditionnement(
@@ -117,19 +116,19 @@ QCoro::Task<MergeOutcome> mergeFromIncoming(Produit existing, QStringList extraB
     std::optional<qint64> added;
     if (patch.contains(K::stock)) added = patch.value(K::stock).toInt();
     patch.remove(K::stock);
-    if (!patch.isEmpty()) existing.update(patch);
+    if (!patch.isEmpty()) existing.update(sources.db, patch);
     if (added) {
-        LedgerBatch ledger(db, stockBatchTag);
+        LedgerBatch ledger(sources.db, stockBatchTag);
         QuantiteMap quantites;
         StockWrite::addQuantite(quantites, existing.id, *added);
         auto queued = ledger.addStock(std::move(quantites));
         co_await queued;
-        auto commit = ledger.commit(committer);
+        auto commit = ledger.commit(LedgerCommitter(sources.guard));
         outcome.stockRefused = !co_await commit;
     }
     if (pickedImage) {
         try {
-            auto upload = Produit::updateImage(existing.id, pickedImage);
+            auto upload = Produit::updateImage(sources.db, sources.files, existing.id, pickedImage);
             co_await upload;
         } catch (const std::exception& e) {
             logPictureFailure(e);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/catalogue_sources.h"
 #include "catalogue/produit.h"
 #include "docdb/database.h"
 #include "docdb/value.h"
@@ -46,10 +47,10 @@ struct MergeOutcome {
 };
 
 // Writes the patch (the single sale unit following its prices), the stock increment in one
-// ledger batch on db with its storefront copy, committed through committer, then the picture.
-// A refusal of the product right raises "action_not_permitted" before anything is written.
-QCoro::Task<MergeOutcome> mergeFromIncoming(Produit existing, QStringList extraBarcodes, docdb::Map incoming,
-                                            std::optional<QString> pickedImage, docdb::Database db,
-                                            LedgerCommitter committer);
+// ledger batch on the sources' database with its storefront copy, committed through their
+// guard, then the picture. A refusal of the product right raises "action_not_permitted" before
+// anything is written.
+QCoro::Task<MergeOutcome> mergeFromIncoming(CatalogueSources sources, Produit existing, QStringList extraBarcodes,
+                                            docdb::Map incoming, std::optional<QString> pickedImage);
 
 }  // namespace ProduitMerge

@@ -19,7 +19,7 @@ bool canHandleBarcodeScan(const QWidget* screen);
 class BarcodeWedgeFilter : public QObject {
     Q_OBJECT
 public:
-    explicit BarcodeWedgeFilter(platform::Clock& clock = platform::clock(), QObject* parent = nullptr);
+    explicit BarcodeWedgeFilter(platform::Clock& clock, QObject* parent = nullptr);
     ~BarcodeWedgeFilter() override;
 
     // The subscription ends with the screen.

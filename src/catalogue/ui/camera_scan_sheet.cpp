@@ -183,7 +183,7 @@ QCoro::Task<std::optional<QString>> scanBarcodeWithCamera(std::unique_ptr<Camera
     co_return result.toString().trimmed();
 }
 
-QCoro::Task<std::optional<QString>> scanBarcodeCode(std::optional<ScannerLabels> labels, QWidget* host) {
-    co_return co_await scanBarcodeWithCamera(std::make_unique<ZxingCameraSource>(), host, platform::clock(),
+QCoro::Task<std::optional<QString>> scanBarcodeCode(platform::Clock& clock, std::optional<ScannerLabels> labels, QWidget* host) {
+    co_return co_await scanBarcodeWithCamera(std::make_unique<ZxingCameraSource>(), host, clock,
                                              labels.value_or(ScannerLabels::defaults()));
 }

@@ -20,8 +20,7 @@ public:
     static constexpr int kFrameSide = 240;
 
     CameraScanSheet(std::unique_ptr<CameraBarcodeSource> source,
-                    std::function<void(const QString&)> onCode, QWidget* host = nullptr,
-                    platform::Clock& clock = platform::clock(),
+                    std::function<void(const QString&)> onCode, QWidget* host, platform::Clock& clock,
                     ScannerLabels labels = ScannerLabels::defaults());
     ~CameraScanSheet() override;
 
@@ -51,10 +50,10 @@ private:
 
 // Opens the camera sheet over host and completes with the confirmed code, or none when closed.
 QCoro::Task<std::optional<QString>> scanBarcodeWithCamera(
-    std::unique_ptr<CameraBarcodeSource> source, QWidget* host = nullptr,
-    platform::Clock& clock = platform::clock(), ScannerLabels labels = ScannerLabels::defaults());
+    std::unique_ptr<CameraBarcodeSource> source, QWidget* host, platform::Clock& clock,
+    ScannerLabels labels = ScannerLabels::defaults());
 
 // Reads one barcode. This desktop has no full-screen platform scanner, so it is the camera sheet
 // on the system's camera, with labels for its buttons (the default ones when none are given).
-QCoro::Task<std::optional<QString>> scanBarcodeCode(std::optional<ScannerLabels> labels = std::nullopt,
+QCoro::Task<std::optional<QString>> scanBarcodeCode(platform::Clock& clock, std::optional<ScannerLabels> labels = std::nullopt,
                                                     QWidget* host = nullptr);

@@ -40,8 +40,9 @@ QWidget* titleBar(const QString& title, std::function<void()> onBack) {
 }
 }  // namespace
 
-ProduitClesDigitalesPage::ProduitClesDigitalesPage(QString produitId, QString produitNom, Navigator& nav, QWidget* parent)
-    : QWidget(parent), nav_(nav), state_(new ProduitClesDigitalesPageState(std::move(produitId), std::move(produitNom), this)) {
+ProduitClesDigitalesPage::ProduitClesDigitalesPage(docdb::Database db, QString produitId, QString produitNom, Navigator& nav,
+                                                   QWidget* parent)
+    : QWidget(parent), nav_(nav), state_(new ProduitClesDigitalesPageState(std::move(db), std::move(produitId), std::move(produitNom), this)) {
     setObjectName(QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
     auto* col = new QVBoxLayout(this);
@@ -126,9 +127,9 @@ void ProduitClesDigitalesPage::render() {
     import_->setIcon(busy ? QIcon() : Icons::icon(QStringLiteral("file_upload"), Qt::white, 20));
 }
 
-void registerDigitalProductRoutes() {
-    RouteTable::add(DigitalRoutes::produitCles, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
-        return new ProduitClesDigitalesPage(args.value(DigitalRoutes::argProduitId).toString(),
+void registerDigitalProductRoutes(docdb::Database db) {
+    RouteTable::add(DigitalRoutes::produitCles, [db](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        return new ProduitClesDigitalesPage(db, args.value(DigitalRoutes::argProduitId).toString(),
                                             args.value(DigitalRoutes::argProduitNom).toString(), nav);
     });
 }

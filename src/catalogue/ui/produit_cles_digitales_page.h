@@ -15,7 +15,7 @@ class QStackedWidget;
 class ProduitClesDigitalesPage : public QWidget {
     Q_OBJECT
 public:
-    ProduitClesDigitalesPage(QString produitId, QString produitNom, Navigator& nav, QWidget* parent = nullptr);
+    ProduitClesDigitalesPage(docdb::Database db, QString produitId, QString produitNom, Navigator& nav, QWidget* parent = nullptr);
 
     ProduitClesDigitalesPageState& state() { return *state_; }
 
@@ -36,4 +36,4 @@ private:
 };
 
 // Registers the keys page under its route name (DigitalRoutes::produitCles).
-void registerDigitalProductRoutes();
+void registerDigitalProductRoutes(docdb::Database db);

@@ -103,12 +103,12 @@ QCoro::Task<std::optional<PickedFile>> FileDialogPicker::pickOne() {
     co_return PickedFile{info.absoluteFilePath(), info.fileName(), info.size()};
 }
 
-ProduitDigitalSection::ProduitDigitalSection(Boutique shop, std::optional<Produit> produit,
+ProduitDigitalSection::ProduitDigitalSection(CatalogueSources sources, Boutique shop, std::optional<Produit> produit,
                                              std::optional<QString> entrepriseId,
                                              ProduitDigitalSectionState::TypeCallback onType, Navigator& nav,
                                              std::shared_ptr<DigitalFilePicker> picker, QWidget* parent)
     : QWidget(parent), picker_(picker ? std::move(picker) : std::make_shared<FileDialogPicker>(this)) {
-    state_ = new ProduitDigitalSectionState(std::move(shop), std::move(produit), std::move(entrepriseId),
+    state_ = new ProduitDigitalSectionState(std::move(sources), std::move(shop), std::move(produit), std::move(entrepriseId),
                                             std::move(onType), *picker_, nav, this);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);

@@ -31,7 +31,7 @@ class ProduitDigitalSection : public QWidget {
     Q_OBJECT
 public:
     // picker: null for the desktop's file dialog.
-    ProduitDigitalSection(Boutique shop, std::optional<Produit> produit, std::optional<QString> entrepriseId,
+    ProduitDigitalSection(CatalogueSources sources, Boutique shop, std::optional<Produit> produit, std::optional<QString> entrepriseId,
                           ProduitDigitalSectionState::TypeCallback onType, Navigator& nav,
                           std::shared_ptr<DigitalFilePicker> picker = nullptr, QWidget* parent = nullptr);
     ~ProduitDigitalSection() override;

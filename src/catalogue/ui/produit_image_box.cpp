@@ -24,7 +24,7 @@ ProduitImageBox::ProduitImageBox(Qt::AspectRatioMode fit, std::optional<QString>
     setSizePolicy(width ? QSizePolicy::Fixed : QSizePolicy::Expanding, height ? QSizePolicy::Fixed : QSizePolicy::Preferred);
     if (width) setFixedWidth(*width);
     if (height) setFixedHeight(*height);
-    if (!ProduitPictures::isValidProductImageUrl(url)) return;
+    if (!loader.isPictureAddress(url)) return;
     requested_ = url->trimmed();
     state_ = State::Loading;
     spinner_ = new Spinner(indicatorSize_, 2, Theme::brand, this);

@@ -165,15 +165,15 @@ void BarcodeProductsModel::reload() {
     endResetModel();
 }
 
-BarcodeManagementSheet* BarcodeManagementSheet::open(std::vector<Produit> products, Boutique shop, QWidget* host) {
-    return new BarcodeManagementSheet(std::move(products), std::move(shop), host);
+BarcodeManagementSheet* BarcodeManagementSheet::open(docdb::Database db, std::vector<Produit> products, Boutique shop, QWidget* host) {
+    return new BarcodeManagementSheet(std::move(db), std::move(products), std::move(shop), host);
 }
 
-BarcodeManagementSheet::BarcodeManagementSheet(std::vector<Produit> products, Boutique shop, QWidget* host) {
+BarcodeManagementSheet::BarcodeManagementSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, QWidget* host) {
     sheet_ = new BottomSheet(host, 0.9, BottomSheet::Height::Exact);
     sheet_->setObjectName(QStringLiteral("barcodeManagementSheet"));
     setParent(sheet_);
-    state_ = new CategorieBarcodesState(std::move(products), std::move(shop), *this, this);
+    state_ = new CategorieBarcodesState(std::move(db), std::move(products), std::move(shop), *this, this);
     model_ = new BarcodeProductsModel(*state_, this);
     QVBoxLayout* l = sheet_->panelLayout();
     l->addWidget(HeadingKit::sheetHandle());

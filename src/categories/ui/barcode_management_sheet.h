@@ -28,7 +28,7 @@ private:
 class BarcodeManagementSheet : public QObject, public CategorieBarcodesPorts {
     Q_OBJECT
 public:
-    static BarcodeManagementSheet* open(std::vector<Produit> products, Boutique shop, QWidget* host);
+    static BarcodeManagementSheet* open(docdb::Database db, std::vector<Produit> products, Boutique shop, QWidget* host);
 
     CategorieBarcodesState& state() { return *state_; }
     BottomSheet* sheet() const { return sheet_; }
@@ -43,7 +43,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    BarcodeManagementSheet(std::vector<Produit> products, Boutique shop, QWidget* host);
+    BarcodeManagementSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, QWidget* host);
 
     CategorieBarcodesState* state_;
     BarcodeProductsModel* model_ = nullptr;

@@ -19,17 +19,17 @@ namespace {
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 }  // namespace
 
-BarcodeReaderSheet* BarcodeReaderSheet::open(std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
+BarcodeReaderSheet* BarcodeReaderSheet::open(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
                                              QWidget* host) {
-    return new BarcodeReaderSheet(std::move(products), std::move(shop), wedge, host);
+    return new BarcodeReaderSheet(std::move(db), std::move(products), std::move(shop), wedge, host);
 }
 
-BarcodeReaderSheet::BarcodeReaderSheet(std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
+BarcodeReaderSheet::BarcodeReaderSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
                                        QWidget* host) {
     sheet_ = new BottomSheet(host, 0.8, BottomSheet::Height::Exact);
     sheet_->setObjectName(QStringLiteral("barcodeReaderSheet"));
     setParent(sheet_);
-    state_ = new BarcodeReaderState(std::move(products), std::move(shop), this);
+    state_ = new BarcodeReaderState(std::move(db), std::move(products), std::move(shop), this);
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("barcodeReaderContent"));

@@ -16,7 +16,7 @@ class QWidget;
 class BarcodeReaderSheet : public QObject {
     Q_OBJECT
 public:
-    static BarcodeReaderSheet* open(std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge, QWidget* host);
+    static BarcodeReaderSheet* open(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge, QWidget* host);
 
     BarcodeReaderState& state() { return *state_; }
     BottomSheet* sheet() const { return sheet_; }
@@ -25,7 +25,7 @@ public:
     SwitchButton* autoAdvanceSwitch() const { return switch_; }
 
 private:
-    BarcodeReaderSheet(std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge, QWidget* host);
+    BarcodeReaderSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge, QWidget* host);
     void refresh();
 
     BarcodeReaderState* state_;

@@ -56,19 +56,19 @@ QWidget* BarcodeScannerSheet::productCard(const Produit& p, const Boutique& shop
     return head.card;
 }
 
-BarcodeScannerSheet* BarcodeScannerSheet::open(std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
+BarcodeScannerSheet* BarcodeScannerSheet::open(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
                                                QWidget* host) {
-    return new BarcodeScannerSheet(std::move(products), std::move(shop), wedge, host);
+    return new BarcodeScannerSheet(std::move(db), std::move(products), std::move(shop), wedge, host);
 }
 
-BarcodeScannerSheet::BarcodeScannerSheet(std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
+BarcodeScannerSheet::BarcodeScannerSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
                                          QWidget* host)
     : wedge_(wedge) {
     const bool empty = products.empty();
     sheet_ = new BottomSheet(host, empty ? 0.5 : 0.9, BottomSheet::Height::Exact);
     sheet_->setObjectName(QStringLiteral("barcodeScannerSheet"));
     setParent(sheet_);
-    state_ = new CategorieBarcodesState(std::move(products), std::move(shop), *this, this);
+    state_ = new CategorieBarcodesState(std::move(db), std::move(products), std::move(shop), *this, this);
     QVBoxLayout* l = sheet_->panelLayout();
     l->addWidget(HeadingKit::sheetHandle());
     if (empty) {
@@ -222,7 +222,7 @@ void BarcodeScannerSheet::refresh() {
 }
 
 void BarcodeScannerSheet::openReader() {
-    BarcodeReaderSheet::open(state_->products(), state_->shop(), wedge_, sheet_);
+    BarcodeReaderSheet::open(state_->db(), state_->products(), state_->shop(), wedge_, sheet_);
 }
 
 QCoro::Task<bool> BarcodeScannerSheet::confirm(QString title, QString message) {

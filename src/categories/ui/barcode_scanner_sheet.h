@@ -16,7 +16,7 @@ class QWidget;
 class BarcodeScannerSheet : public QObject, public CategorieBarcodesPorts {
     Q_OBJECT
 public:
-    static BarcodeScannerSheet* open(std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge, QWidget* host);
+    static BarcodeScannerSheet* open(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge, QWidget* host);
 
     CategorieBarcodesState& state() { return *state_; }
     BottomSheet* sheet() const { return sheet_; }
@@ -32,7 +32,7 @@ public:
     static QWidget* productCard(const Produit& p, const Boutique& shop, const QString& priceLine, const QString& badgeKey);
 
 private:
-    BarcodeScannerSheet(std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge, QWidget* host);
+    BarcodeScannerSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge, QWidget* host);
     void refresh();
 
     CategorieBarcodesState* state_;

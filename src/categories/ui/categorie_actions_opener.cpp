@@ -56,9 +56,9 @@ void CategorieActionsOpener::openSelection(CategorieSwitch which, std::vector<Pr
 }
 
 void CategorieActionsOpener::openBarcodeScanner(std::vector<Produit> products) {
-    if (state_) BarcodeScannerSheet::open(std::move(products), state_->shop(), context_.scanner, context_.host);
+    if (state_) BarcodeScannerSheet::open(context_.db, std::move(products), state_->shop(), context_.scanner, context_.host);
 }
 
 void CategorieActionsOpener::openBarcodeManagement(std::vector<Produit> products) {
-    if (state_) BarcodeManagementSheet::open(std::move(products), state_->shop(), context_.host);
+    if (state_) BarcodeManagementSheet::open(context_.db, std::move(products), state_->shop(), context_.host);
 }

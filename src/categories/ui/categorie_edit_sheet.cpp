@@ -98,7 +98,7 @@ CategorieEditSheet::CategorieEditSheet(const CategoriePageSources& sources, cons
                                        std::optional<Categorie> categorie, QWidget* host)
     : sources_(sources) {
     const bool edit = categorie.has_value();
-    state_ = new CategorieEditSheetState(shop, std::move(categorie), *this, this);
+    state_ = new CategorieEditSheetState(sources.db, sources.files, shop, std::move(categorie), *this, this);
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("categorySheetBody"));

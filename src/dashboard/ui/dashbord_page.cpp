@@ -90,8 +90,10 @@ DashbordPage::DashbordPage(Navigator& nav, DashboardSources sources, QWidget* pa
         rebuildPicker();
         frame_->setShop(state_->boutique());
         delete bell_.data();
-        bell_ = new NotificationBell(state_->boutique());
-        frame_->addBarWidget(bell_);
+        if (BoutiqueNotificationService* notifications = state_->notifications()) {
+            bell_ = new NotificationBell(*notifications, state_->boutique());
+            frame_->addBarWidget(bell_);
+        }
         redraw();
     });
     connect(state_, &DashbordPageState::figuresChanged, this, &DashbordPage::redraw);
@@ -100,8 +102,10 @@ DashbordPage::DashbordPage(Navigator& nav, DashboardSources sources, QWidget* pa
     connect(state_, &DashbordPageState::customerDisplayFailed, this, [] {
         MakeForm::errorMessage(::tr(QStringLiteral("customer_display_window_failed")), ::tr(QStringLiteral("customer_display_menu")));
     });
-    bell_ = new NotificationBell(std::nullopt);
-    frame_->addBarWidget(bell_);
+    if (BoutiqueNotificationService* notifications = state_->notifications()) {
+        bell_ = new NotificationBell(*notifications, std::nullopt);
+        frame_->addBarWidget(bell_);
+    }
     applyLayout();
     state_->start();
 }

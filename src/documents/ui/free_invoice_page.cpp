@@ -2,7 +2,7 @@
 
 #include "cash/cash_guard.h"
 
-#include "catalogue/produit_pictures.h"
+#include "catalogue/produit_image_loader.h"
 #include "documents/ui/free_invoice_sheets.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
@@ -300,7 +300,7 @@ QWidget* FreeInvoicePage::lineCard(int index, const FreeInvoiceLine& line) {
     l->setContentsMargins(Card::shadowMargins() + QMargins(10, 8, 10, 8));
     l->setSpacing(10);
     QLabel* lead = nullptr;
-    if (ProduitPictures::isValidProductImageUrl(line.image)) {
+    if (ProduitImageLoader::instance().isPictureAddress(line.image)) {
         lead = new QLabel;
         Theme::setLook(lead, "lineNumber");
     } else {

@@ -7,8 +7,8 @@
 
 #include <QPainter>
 
-NotificationBell::NotificationBell(std::optional<Boutique> shop, QWidget* parent)
-    : QToolButton(parent), state_(new NotificationBellState(std::move(shop), this)) {
+NotificationBell::NotificationBell(BoutiqueNotificationService& service, std::optional<Boutique> shop, QWidget* parent)
+    : QToolButton(parent), state_(new NotificationBellState(service, std::move(shop), this)) {
     setObjectName(QStringLiteral("notificationBell"));
     setAutoRaise(true);
     setIcon(Icons::icon(QStringLiteral("notifications"), Qt::white, 26));

@@ -9,7 +9,8 @@
 class NotificationBell : public QToolButton {
     Q_OBJECT
 public:
-    explicit NotificationBell(std::optional<Boutique> shop = std::nullopt, QWidget* parent = nullptr);
+    explicit NotificationBell(BoutiqueNotificationService& service, std::optional<Boutique> shop = std::nullopt,
+                              QWidget* parent = nullptr);
     NotificationBellState& state() { return *state_; }
 
 protected:

@@ -41,8 +41,8 @@ QWidget* centred(std::initializer_list<QWidget*> widgets) {
 }
 }  // namespace
 
-NotificationsPage::NotificationsPage(Navigator& nav, Boutique boutique, QWidget* parent)
-    : QWidget(parent), state_(std::move(boutique)) {
+NotificationsPage::NotificationsPage(BoutiqueNotificationService& service, Navigator& nav, Boutique boutique, QWidget* parent)
+    : QWidget(parent), state_(service, std::move(boutique)) {
     setObjectName(QStringLiteral("notificationsPage"));
     const QString title = AppTranslations::tr(QStringLiteral("notifications"));
 

@@ -16,7 +16,7 @@ class QToolButton;
 class NotificationsPage : public QWidget {
     Q_OBJECT
 public:
-    NotificationsPage(Navigator& nav, Boutique boutique, QWidget* parent = nullptr);
+    NotificationsPage(BoutiqueNotificationService& service, Navigator& nav, Boutique boutique, QWidget* parent = nullptr);
 
     NotificationsPageState& state() { return state_; }
     QListView* list() const { return list_; }

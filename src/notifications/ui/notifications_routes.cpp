@@ -5,8 +5,8 @@
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
 
-void registerNotificationRoutes() {
-    RouteTable::add(NotificationRoutes::page, [](const docdb::Map& args, Navigator& nav) {
-        return new NotificationsPage(nav, ModuleArgs::shopOf(args).value_or(Boutique()));
+void registerNotificationRoutes(BoutiqueNotificationService& service) {
+    RouteTable::add(NotificationRoutes::page, [&service](const docdb::Map& args, Navigator& nav) {
+        return new NotificationsPage(service, nav, ModuleArgs::shopOf(args).value_or(Boutique()));
     });
 }

@@ -1,4 +1,6 @@
 #pragma once
 
+class BoutiqueNotificationService;
+
 // The notifications page.
-void registerNotificationRoutes();
+void registerNotificationRoutes(BoutiqueNotificationService& service);

@@ -171,9 +171,11 @@ CommandePage::CommandePage(CommandePageSources sources, CommandePageArgs args, N
     setup.withDrawer = state_->args().fromBottom;
     setup.tabIndex = kOrdersTab;
     frame_ = new ModulePageFrame(nav, setup, content, this);
-    auto* bell = new NotificationBell(state_->args().boutique);
-    bell_ = bell;
-    frame_->addBarWidget(bell);
+    if (BoutiqueNotificationService* notifications = state_->notifications()) {
+        auto* bell = new NotificationBell(*notifications, state_->args().boutique);
+        bell_ = bell;
+        frame_->addBarWidget(bell);
+    }
     showAllLink_ = new QPushButton(state_->showAllOrdersText());
     showAllLink_->setObjectName(QStringLiteral("showAllOrders"));
     showAllLink_->setFlat(true);
@@ -284,7 +286,7 @@ void CommandePage::updateBar() {
     phonePeriod_->setVisible(phone && period.has_value());
     showAllLink_->setText(state_->showAllOrdersText());
     showAllLink_->setVisible(!phone);
-    bell_->setVisible(!phone);
+    if (bell_) bell_->setVisible(!phone);
     history_->setVisible(!phone);
     trash_->setVisible(!phone && state_->showsTrash());
     toggle_->setVisible(!phone);

@@ -43,8 +43,9 @@ QWidget* card(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-BarcodeScannersTab::BarcodeScannersTab(platform::KeyValueStore& store, BarcodeWedgeFilter* scanner, QWidget* parent)
-    : QWidget(parent), scanner_(scanner) {
+BarcodeScannersTab::BarcodeScannersTab(platform::KeyValueStore& store, platform::Clock& clock, BarcodeWedgeFilter* scanner,
+                                       QWidget* parent)
+    : QWidget(parent), clock_(clock), scanner_(scanner) {
     setObjectName(QStringLiteral("barcodeScannersTab"));
     initPrintingUiAssets();
     sound_ = new QSoundEffect(this);
@@ -285,7 +286,7 @@ QCoro::Task<void> BarcodeScannersTab::openCameraTest() {
         MakeForm::errorMessage(T(QStringLiteral("feature_unavailable_on_platform")), T(QStringLiteral("error")));
         co_return;
     }
-    auto scanning = scanBarcodeCode(std::nullopt, window());
+    auto scanning = scanBarcodeCode(clock_, std::nullopt, window());
     const std::optional<QString> code = co_await scanning;
     if (self && code) self->state_->onScan(*code);
 }

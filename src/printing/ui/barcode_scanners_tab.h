@@ -14,8 +14,9 @@ class QSoundEffect;
 class QToolButton;
 class QVBoxLayout;
 namespace platform {
+class Clock;
 class KeyValueStore;
-}
+}  // namespace platform
 
 // The device settings page's scanners tab: whether a scanner is active, the test area that
 // shows the last code a keyboard-wedge scanner typed (listening only while that scanner is on),
@@ -24,7 +25,9 @@ class BarcodeScannersTab : public QWidget {
     Q_OBJECT
 public:
     // scanner: the application's keyboard-wedge listener; none listens to nothing.
-    BarcodeScannersTab(platform::KeyValueStore& store, BarcodeWedgeFilter* scanner, QWidget* parent = nullptr);
+    // clock: the camera test's read confirmation.
+    BarcodeScannersTab(platform::KeyValueStore& store, platform::Clock& clock, BarcodeWedgeFilter* scanner,
+                       QWidget* parent = nullptr);
     ~BarcodeScannersTab() override;
 
     BarcodeScannersTabState& state() const { return *state_; }
@@ -48,6 +51,7 @@ private:
                   bool changeable, std::function<void(bool)> onChange);
 
     BarcodeScannersTabState* state_;
+    platform::Clock& clock_;
     QPointer<BarcodeWedgeFilter> scanner_;
     int subscription_ = 0;
     QVBoxLayout* content_ = nullptr;

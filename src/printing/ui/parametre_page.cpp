@@ -50,7 +50,7 @@ ParametrePage::ParametrePage(Navigator& nav, PrintersPageSources sources, const 
     l->addWidget(tabs_);
     stack_ = new QStackedWidget(body);
     printers_ = new PrintersPage(nav, sources, cards, false);
-    scanners_ = new BarcodeScannersTab(sources.store, scanner);
+    scanners_ = new BarcodeScannersTab(sources.store, sources.clock, scanner);
     stack_->addWidget(printers_);
     stack_->addWidget(scanners_);
     l->addWidget(stack_, 1);

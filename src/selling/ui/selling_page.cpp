@@ -114,7 +114,7 @@ SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingContext contex
     const auto error = [](QString t, QString m) { MakeForm::errorMessage(m, t); };
     catalogueState_ = std::make_unique<CatalogueAreaState>(*controller_, error);
     actions_ = std::make_unique<CartLineActions>(*controller_, error);
-    categories_ = std::make_unique<VisibleCategories>(controller_->boutique().id, [self](const std::vector<docdb::Map>& maps) {
+    categories_ = std::make_unique<VisibleCategories>(controller_->context().db, controller_->boutique().id, [self](const std::vector<docdb::Map>& maps) {
         if (!self) return;
         QList<Categorie> out;
         for (const docdb::Map& m : maps) {

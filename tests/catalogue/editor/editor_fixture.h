@@ -63,7 +63,7 @@ struct EditorWorld {
     Categorie category(const QString& id) { return Categorie::fromJson(id, cw.data(QStringLiteral("categories/") + id)); }
 
     ProduitEditorState& open(ProduitEditorArgs args) {
-        state = std::make_unique<ProduitEditorState>(std::move(args), ports, picker, nav, cw.stockSources());
+        state = std::make_unique<ProduitEditorState>(std::move(args), ports, picker, nav, cw.sources(callable));
         QObject::connect(state.get(), &ProduitEditorState::toast, [this](bool ok, const QString& m, const QString& t) {
             toasts.push_back({ok, m, t});
         });
@@ -86,6 +86,7 @@ struct EditorWorld {
     }
 
     CatalogueWorld cw;
+    CallableFunctions* callable = nullptr;  // the back end's callables an editor is opened with; none: no answer
     FakeEditorPorts ports;
     FakePicker picker;
     DigitalNavigator nav;

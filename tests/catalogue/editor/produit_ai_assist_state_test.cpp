@@ -1,5 +1,6 @@
 #include "catalogue/editor/produit_ai_assist_state.h"
 #include "catalogue/editor/editor_fixture.h"
+#include "catalogue/produit_image_loader.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "foundation/picture_preparation.h"
@@ -45,18 +46,17 @@ const Map kCat{{"id", "c1"}, {"nom", "BOISSONS"}, {"boutique", Map{{"id", "b1"}}
 // An editor with the assistant, the callable faked and the jobs written by hand.
 struct AiEditor {
     AiEditor() {
-        CallableFunctions::setInstance(&callable);
+        w.callable = &callable;
         w.putCategory("c1", "BOISSONS");
         w.cw.put("produits/pA", Map{{K::nom, "Jus"}, {K::categorie, kCat}});
         w.cw.put("produits/pB", Map{{K::nom, "Eau"}, {K::categorie, kCat}});
     }
-    ~AiEditor() { CallableFunctions::setInstance(nullptr); }
 
     ProduitAiAssistState& open(std::optional<QString> produitId, bool moduleOn = true) {
         std::optional<Produit> p;
         if (produitId) p = Produit::fromJson(*produitId, w.cw.data("produits/" + *produitId));
         w.open({w.shop(), p, false, std::nullopt});
-        assist = std::make_unique<ProduitAiAssistState>(*w.state, ports, moduleOn);
+        assist = std::make_unique<ProduitAiAssistState>(*w.state, ports, images, moduleOn);
         QObject::connect(assist.get(), &ProduitAiAssistState::toast, [this](bool ok, const QString& m, const QString& t) {
             w.toasts.push_back({ok, m, t});
         });
@@ -77,6 +77,7 @@ struct AiEditor {
     EditorWorld w;
     FakeCallable callable;
     FakeAiPorts ports;
+    ProduitImageLoader images{QString()};
     std::unique_ptr<ProduitAiAssistState> assist;
 };
 
@@ -116,26 +117,26 @@ TEST(AiAssist, PicturesAreNarrowedAndReencoded) {
 
 TEST(AiAssist, PendingJobsKeepTheTwentyNewest) {
     AiEditor e;
-    for (int i = 1; i <= 21; ++i) Ai::registerPendingJob("b1", QStringLiteral("j%1").arg(i), std::nullopt);
-    auto ids = [] {
+    for (int i = 1; i <= 21; ++i) Ai::registerPendingJob(e.w.cw.sources(), "b1", QStringLiteral("j%1").arg(i), std::nullopt);
+    auto ids = [&] {
         QStringList out;
-        for (const Map& m : Ai::readPendingJobs()) out.append(m.value("jobId").toString());
+        for (const Map& m : Ai::readPendingJobs(TestWorld::kv())) out.append(m.value("jobId").toString());
         return out;
     };
     QStringList stored = ids();
     ASSERT_EQ(stored.size(), 20);
     EXPECT_EQ(stored.front(), "j21");
     EXPECT_EQ(stored.back(), "j2");  // j1 dropped
-    Ai::registerPendingJob("b1", "j10", QString("pA"));
+    Ai::registerPendingJob(e.w.cw.sources(), "b1", "j10", QString("pA"));
     stored = ids();
     EXPECT_EQ(stored.size(), 20);
     EXPECT_EQ(stored.front(), "j10");
     EXPECT_EQ(stored.count("j10"), 1);
-    EXPECT_EQ(Ai::readPendingJobs().front().value("produitId"), Value("pA"));
-    Ai::clearPendingJob("j10");
+    EXPECT_EQ(Ai::readPendingJobs(TestWorld::kv()).front().value("produitId"), Value("pA"));
+    Ai::clearPendingJob(TestWorld::kv(), "j10");
     EXPECT_FALSE(ids().contains("j10"));
-    platform::KeyValueStore::instance().write(LocalKeys::productAiPendingJobs, Value("garbage"));
-    EXPECT_TRUE(Ai::readPendingJobs().empty());
+    TestWorld::kv().write(LocalKeys::productAiPendingJobs, Value("garbage"));
+    EXPECT_TRUE(Ai::readPendingJobs(TestWorld::kv()).empty());
 }
 
 TEST(AiAssist, StartNeedsSomethingToGoOn) {
@@ -163,7 +164,7 @@ TEST(AiAssist, StartNeedsSomethingToGoOn) {
     EXPECT_TRUE(e.editor().text(S::description).isEmpty());
     EXPECT_EQ(e.w.lastToast(), tr("product_ai_job_started"));
     EXPECT_EQ(a.watchedJobId(), "job-1");
-    EXPECT_EQ(Ai::readPendingJobs().front().value("produitId"), Value());
+    EXPECT_EQ(Ai::readPendingJobs(TestWorld::kv()).front().value("produitId"), Value());
     EXPECT_FALSE(a.busy());
 
     // Dismissing the options starts nothing; the module off does nothing at all.
@@ -171,7 +172,7 @@ TEST(AiAssist, StartNeedsSomethingToGoOn) {
     e.ports.answer.reset();
     e.w.run(a.showAssistSheet());
     EXPECT_EQ(e.callable.requests.size(), 1u);
-    ProduitAiAssistState off(e.editor(), e.ports, false);
+    ProduitAiAssistState off(e.editor(), e.ports, e.images, false);
     e.ports.answer = AiAssistOptions{};
     e.w.run(off.showAssistSheet());
     EXPECT_EQ(e.callable.requests.size(), 1u);
@@ -257,20 +258,20 @@ TEST(AiAssist, RestorePicksUpThisFormsJobs) {
     e.put("otherProduct", e.job(QString("pB"), Map{{"description", "Eau"}}));
     for (const char* id : {"otherProduct", "running", "failed", "gone", "done"}) {
         const QString jobId = QString::fromLatin1(id);
-        Ai::registerPendingJob("b1", jobId, jobId == "otherProduct" ? QString("pB") : QString("pA"));
+        Ai::registerPendingJob(e.w.cw.sources(), "b1", jobId, jobId == "otherProduct" ? QString("pB") : QString("pA"));
     }
-    Ai::registerPendingJob("b9", "elsewhere", QString("pA"));
+    Ai::registerPendingJob(e.w.cw.sources(), "b9", "elsewhere", QString("pA"));
 
     ProduitAiAssistState& a = e.open(QString("pA"));
-    ProduitAiAssistState off(e.editor(), e.ports, false);
+    ProduitAiAssistState off(e.editor(), e.ports, e.images, false);
     e.w.run(off.restorePendingJobs());
-    EXPECT_EQ(Ai::readPendingJobs().size(), 6u);  // the module off: nothing looked at
+    EXPECT_EQ(Ai::readPendingJobs(TestWorld::kv()).size(), 6u);  // the module off: nothing looked at
     EXPECT_TRUE(e.editor().text(S::description).isEmpty());
 
     e.w.run(a.restorePendingJobs());
     EXPECT_EQ(e.editor().text(S::description), "Pur jus");
     QStringList left;
-    for (const Map& m : Ai::readPendingJobs()) left.append(m.value("jobId").toString());
+    for (const Map& m : Ai::readPendingJobs(TestWorld::kv())) left.append(m.value("jobId").toString());
     EXPECT_EQ(left, QStringList({"elsewhere", "running", "otherProduct"}));
     EXPECT_EQ(a.watchedJobId(), "running");
 }

@@ -80,7 +80,7 @@ TEST(ProduitMerge, StockIsAnIncrementKeepingOtherTillsSales) {
     const Produit read = existing();
     // Another till sells 2 after this one read the product.
     w.put("produits/p1", existing(Map{{K::stock, 8}}).toJson());
-    const auto outcome = drive(w.world, ProduitMerge::mergeFromIncoming(read, {}, Map{{K::stock, 5}, {K::prixGros, 900}}, std::nullopt, w.world.db(), LedgerCommitter(WriteGuardService::I())));
+    const auto outcome = drive(w.world, ProduitMerge::mergeFromIncoming(w.sources(), read, {}, Map{{K::stock, 5}, {K::prixGros, 900}}, std::nullopt));
     w.spin();
     EXPECT_FALSE(outcome.stockRefused);
     EXPECT_EQ(w.data("produits/p1").value(K::stock), Value(13));
@@ -93,7 +93,7 @@ TEST(ProduitMerge, RefusedStockBatchIsReported) {
     w.put("produits/p1", existing().toJson());
     w.world.faulty->failWith(docdb::FaultyClient::Kind::Commit,
                              docdb::Error(docdb::Code::PermissionDenied, QStringLiteral("refused")));
-    const auto outcome = drive(w.world, ProduitMerge::mergeFromIncoming(existing(), {}, Map{{K::stock, 5}}, std::nullopt, w.world.db(), LedgerCommitter(WriteGuardService::I())));
+    const auto outcome = drive(w.world, ProduitMerge::mergeFromIncoming(w.sources(), existing(), {}, Map{{K::stock, 5}}, std::nullopt));
     EXPECT_TRUE(outcome.stockRefused);
     w.world.faulty->clearFailure(docdb::FaultyClient::Kind::Commit);
     EXPECT_EQ(w.data("produits/p1").value(K::stock), Value(10));
@@ -103,7 +103,7 @@ TEST(ProduitMerge, RefusedWithoutTheProductRight) {
     CatalogueWorld w;
     w.signInAs(QStringLiteral("Collaborateur"));
     w.put("produits/p1", existing().toJson());
-    EXPECT_THROW(drive(w.world, ProduitMerge::mergeFromIncoming(existing(), {}, Map{{K::stock, 5}}, std::nullopt, w.world.db(), LedgerCommitter(WriteGuardService::I()))),
+    EXPECT_THROW(drive(w.world, ProduitMerge::mergeFromIncoming(w.sources(), existing(), {}, Map{{K::stock, 5}}, std::nullopt)),
                  dorvik::Error);
     EXPECT_EQ(w.data("produits/p1").value(K::stock), Value(10));
 }

@@ -85,20 +85,17 @@ protected:
     DigitalNavigator nav;
     std::shared_ptr<FakePicker> picker = std::make_shared<FakePicker>();
     std::vector<QString> reported;
+    std::shared_ptr<RecordingStorage> storage = std::make_shared<RecordingStorage>();
+    DigitalSources sources;
 
     void SetUp() override {
         installTheme();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         signInAs(world, QString(), std::nullopt);
-        auto storage = std::make_shared<RecordingStorage>();
-        platform::FileStorage::setInstance(storage);
-        world.atEnd([] {
-            platform::FileStorage::setInstance(nullptr);
-            AppTranslations::setLocale(AppTranslations::fallbackLocale);
-        });
+        world.atEnd([] { AppTranslations::setLocale(AppTranslations::fallbackLocale); });
     }
     ProduitDigitalSection* section(const Boutique& shop, std::optional<Produit> p = std::nullopt) {
-        return new ProduitDigitalSection(shop, std::move(p), std::nullopt,
+        return new ProduitDigitalSection(sources.of(world, storage.get()), shop, std::move(p), std::nullopt,
                                          [this](const QString& t) { reported.push_back(t); }, nav, picker);
     }
 };
@@ -144,7 +141,7 @@ TEST_F(DigitalViews, SectionWiring) {
 
 TEST_F(DigitalViews, KeysPageByRouteImportsAndCounts) {
     putProduit(world, "p1");
-    registerDigitalProductRoutes();
+    registerDigitalProductRoutes(world.db());
     std::unique_ptr<QWidget> w(RouteTable::build(
         DigitalRoutes::produitCles, Map{{DigitalRoutes::argProduitId, "p1"}, {DigitalRoutes::argProduitNom, "Licence"}}, nav));
     auto* page = dynamic_cast<ProduitClesDigitalesPage*>(w.get());
@@ -164,7 +161,7 @@ TEST_F(DigitalViews, KeysPageByRouteImportsAndCounts) {
 
 TEST_F(DigitalViews, RendersInBothLanguagesAtDesktopAndPhoneWidths) {
     putProduit(world, "p1");
-    drive(world.clock, DigitalProduitService::importKeys("p1", {"K1", "K2", "K3"}));
+    drive(world.clock, DigitalProduitService::importKeys(world.db(), "p1", {"K1", "K2", "K3"}));
     const Map assets{{K::typeLivraison, "digital"},
                      {K::modeLivraisonDigital, "fichier"},
                      {K::assetsDigitaux, docdb::Array{Value(Map{{"id", "a1"}, {"nom", "Guide complet.pdf"},
@@ -207,7 +204,7 @@ TEST_F(DigitalViews, RendersInBothLanguagesAtDesktopAndPhoneWidths) {
             }
         }
         for (const QSize& size : sizes) {
-            ProduitClesDigitalesPage keys("p1", "Licence Office 2024 Pro", nav);
+            ProduitClesDigitalesPage keys(world.db(), "p1", "Licence Office 2024 Pro", nav);
             keys.resize(size);
             keys.show();
             settle(world.clock);

@@ -171,7 +171,7 @@ TEST_F(CategoryToolSheetsTest, TheWizardsFinishCallsBackOnce) {
 
 TEST_F(CategoryToolSheetsTest, TheReaderTakesFastRunsOnly) {
     auto products = seed(2);
-    BarcodeReaderSheet* reader = BarcodeReaderSheet::open(products, shop(), wedge, &window);
+    BarcodeReaderSheet* reader = BarcodeReaderSheet::open(w.cw.db(), products, shop(), wedge, &window);
     settle();
     EXPECT_EQ(reader->nameLabel()->text(), "ARTICLE P1");
     EXPECT_EQ(reader->nextButton()->text(), "Passer au suivant");
@@ -185,7 +185,7 @@ TEST_F(CategoryToolSheetsTest, TheReaderTakesFastRunsOnly) {
     settle();
     EXPECT_FALSE(Produit::barcodesContain(stored("p1").value(K::codeBarres).toArray(), kEan));
 
-    BarcodeReaderSheet* again = BarcodeReaderSheet::open(products, shop(), wedge, &window);
+    BarcodeReaderSheet* again = BarcodeReaderSheet::open(w.cw.db(), products, shop(), wedge, &window);
     settle();
     type(kEan, 50);
     settle();
@@ -200,7 +200,7 @@ TEST_F(CategoryToolSheetsTest, TheReaderTakesFastRunsOnly) {
 }
 
 TEST_F(CategoryToolSheetsTest, TheReaderStartsFromTheFirstProductWhateverIsShown) {
-    BarcodeScannerSheet* scanner = BarcodeScannerSheet::open(seed(3), shop(), wedge, &window);
+    BarcodeScannerSheet* scanner = BarcodeScannerSheet::open(w.cw.db(), seed(3), shop(), wedge, &window);
     settle();
     scanner->nextButton()->click();
     scanner->nextButton()->click();
@@ -215,7 +215,7 @@ TEST_F(CategoryToolSheetsTest, TheReaderStartsFromTheFirstProductWhateverIsShown
 }
 
 TEST_F(CategoryToolSheetsTest, TheManagementChipRemovesItsCodeAfterYes) {
-    BarcodeManagementSheet* m = BarcodeManagementSheet::open(seed(2, {Array{Value(kEan), Value("96385074")}}), shop(), &window);
+    BarcodeManagementSheet* m = BarcodeManagementSheet::open(w.cw.db(), seed(2, {Array{Value(kEan), Value("96385074")}}), shop(), &window);
     settle();
     const QRect close = m->chipCloseRect(0, kEan);
     ASSERT_FALSE(close.isEmpty());
@@ -257,7 +257,7 @@ TEST_F(CategoryToolSheetsTest, Renders) {
             ModalOverlay::closeTop(QVariant(), &window);
             settle();
 
-            BarcodeScannerSheet::open(products, shop(), wedge, &window);
+            BarcodeScannerSheet::open(w.cw.db(), products, shop(), wedge, &window);
             shoot("barcode_scanner", {{tr("scan_barcode"), tr("existing_barcodes") + ":", kEan}, {"existingCodes", "scan"}, {}}, tag);
             QTest::mouseClick(ModalOverlay::top(&window)->findChild<QPushButton*>("scan"), Qt::LeftButton);
             shoot("barcode_reader", {{tr("scan_with_reader"), "ARTICLE P1", "Passer au suivant"}, {"autoAdvance"}, {}}, tag);
@@ -265,12 +265,12 @@ TEST_F(CategoryToolSheetsTest, Renders) {
             ModalOverlay::closeTop(QVariant(), &window);
             settle();
 
-            BarcodeManagementSheet::open(products, shop(), &window);
+            BarcodeManagementSheet::open(w.cw.db(), products, shop(), &window);
             shoot("barcode_management", {{tr("barcode_management"), tr("close")}, {"barcodeProducts"}, {}}, tag);
             ModalOverlay::closeTop(QVariant(), &window);
             settle();
 
-            BarcodeScannerSheet::open({}, shop(), wedge, &window);
+            BarcodeScannerSheet::open(w.cw.db(), {}, shop(), wedge, &window);
             shoot("barcode_scanner_empty", {{tr("no_article_to_scan"), tr("all_articles_have_barcode")}, {"emptyTitle"}, {}}, tag);
             ModalOverlay::closeTop(QVariant(), &window);
             settle();

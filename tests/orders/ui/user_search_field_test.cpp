@@ -261,7 +261,7 @@ TEST_F(UserSearchFieldTest, ARefusedRegistrationSaysSoAndKeepsTheSheet) {
     const auto toasts = ToastCenter::instance().visible();
     ASSERT_FALSE(toasts.isEmpty());
     EXPECT_EQ(toasts.last().message, AppTranslations::tr("action_not_permitted"));
-    EXPECT_EQ(await(BoutiqueQueries::getClients("b1").get()).size(), 15u);
+    EXPECT_EQ(await(BoutiqueQueries::getClients(world.db(), "b1").get()).size(), 15u);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ protected:
     static void settle(int rounds = 30) {
         for (int i = 0; i < rounds; ++i) QApplication::processEvents();
     }
-    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session, *fake}; }
+    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session, *fake, world.db()}; }
 
     TestWorld world;
     LocalSessionUserSource session;

@@ -106,10 +106,11 @@ QWidget* mergeCard(const QString& label, const QString& name, const QString& cat
 
 namespace EditorSheets {
 
-QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(Boutique shop, QWidget* host, QString hintKey) {
+QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(docdb::Database db, Boutique shop, QWidget* host,
+                                                              QString hintKey) {
     auto* sheet = new BottomSheet(host, 0.9, BottomSheet::Height::FitContent);
     sheet->setObjectName(QStringLiteral("createCategorySheet"));
-    auto* state = new CategorySheetState(shop, sheet);
+    auto* state = new CategorySheetState(std::move(db), shop, sheet);
     QVBoxLayout* l = sheet->panelLayout();
     l->setContentsMargins(20, 10, 20, 20);
     l->setSpacing(10);

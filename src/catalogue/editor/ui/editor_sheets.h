@@ -20,7 +20,7 @@ namespace EditorSheets {
 // The quick category sheet: the category created or found, none when closed without one. hintKey:
 // the line under its title.
 QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(
-    Boutique shop, QWidget* host, QString hintKey = QStringLiteral("create_category_from_product_hint"));
+    docdb::Database db, Boutique shop, QWidget* host, QString hintKey = QStringLiteral("create_category_from_product_hint"));
 
 // The duplicate sheet with the merge preview; none when dismissed.
 QCoro::Task<std::optional<ProduitDuplicateAction>> showProductDuplicateMergeSheet(

@@ -339,7 +339,7 @@ BottomSheet* open(ProduitAiJobsSheetState* state, QWidget* host) {
     return sheet;
 }
 
-QCoro::Task<void> showProductAiJobsSheet(QString boutiqueId, QWidget* host, std::optional<QString> entrepriseId,
+QCoro::Task<void> showProductAiJobsSheet(CatalogueSources sources, QString boutiqueId, QWidget* host, std::optional<QString> entrepriseId,
                                          ProduitAiJobsSheetState::Apply apply) {
     QPointer<QWidget> from(host);
     auto confirm = [from](QString title, QString message, QString confirmLabel) -> QCoro::Task<bool> {
@@ -352,7 +352,7 @@ QCoro::Task<void> showProductAiJobsSheet(QString boutiqueId, QWidget* host, std:
         co_await dialog->result();
         co_return *yes;
     };
-    auto* state = new ProduitAiJobsSheetState(std::move(boutiqueId), std::move(entrepriseId), std::move(apply), confirm);
+    auto* state = new ProduitAiJobsSheetState(std::move(sources), std::move(boutiqueId), std::move(entrepriseId), std::move(apply), confirm);
     BottomSheet* sheet = open(state, host);
     state->start();
     co_await sheet->result();

@@ -71,17 +71,17 @@ QToolButton* addButton(QWidget* parent, const QString& objectName, const QString
 }
 }  // namespace
 
-ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, const StockSources& sources,
+ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, CatalogueSources sources, ProduitImageLoader& images,
                                      BarcodeWedgeFilter* scanner, QWidget* parent)
     : QWidget(parent), picker_(std::make_unique<FileDialogPicker>(this)) {
     setObjectName(QStringLiteral("produitEditorPage"));
     setAutoFillBackground(true);
     Theme::setLook(this, "page");
     const bool productAi = args.productAi;
-    state_ = std::make_unique<ProduitEditorState>(std::move(args), *this, *picker_, nav, sources);
+    state_ = std::make_unique<ProduitEditorState>(std::move(args), *this, *picker_, nav, std::move(sources));
     S* st = state_.get();
-    assistant_ = std::make_unique<ProduitAiAssistState>(*st, *this, productAi);
-    digital_ = new ProduitDigitalSection(st->boutique(), st->produit(), st->currentEntrepriseId(),
+    assistant_ = std::make_unique<ProduitAiAssistState>(*st, *this, images, productAi);
+    digital_ = new ProduitDigitalSection(st->sources(), st->boutique(), st->produit(), st->currentEntrepriseId(),
                                          [st](const QString& type) { st->onProductTypeChanged(type); }, nav,
                                          std::shared_ptr<DigitalFilePicker>(), this);
     st->attachDigitalSection(digital_->state());
@@ -147,7 +147,7 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, con
                     auto applying = alive->applyFromSheet(std::move(job));
                     co_await applying;
                 };
-                auto sheet = ProduitAiJobsSheet::showProductAiJobsSheet(self->state_->boutique().id, self,
+                auto sheet = ProduitAiJobsSheet::showProductAiJobsSheet(self->state_->sources(), self->state_->boutique().id, self,
                                                                         self->state_->currentEntrepriseId(), apply);
                 co_await sheet;
             }(this));
@@ -669,7 +669,7 @@ QCoro::Task<std::optional<ProduitDuplicateAction>> ProduitEditorPage::askDuplica
 
 QCoro::Task<std::optional<Categorie>> ProduitEditorPage::createCategory() {
     if (QWidget* f = focusWidget()) f->clearFocus();
-    auto sheet = EditorSheets::showCreateCategorySheet(state_->boutique(), this);
+    auto sheet = EditorSheets::showCreateCategorySheet(state_->sources().db, state_->boutique(), this);
     co_return co_await sheet;
 }
 
@@ -692,11 +692,11 @@ QCoro::Task<std::optional<AiAssistOptions>> ProduitEditorPage::askAiOptions(bool
     co_return co_await sheet;
 }
 
-void registerProductEditorRoutes(const StockSources& sources, std::function<bool(const Boutique&)> productAiOn,
-                                 BarcodeWedgeFilter* scanner) {
-    const auto open = [sources, productAiOn, scanner](ProduitEditorArgs args, Navigator& nav) -> QWidget* {
+void registerProductEditorRoutes(CatalogueSources sources, ProduitImageLoader& images,
+                                 std::function<bool(const Boutique&)> productAiOn, BarcodeWedgeFilter* scanner) {
+    const auto open = [sources, &images, productAiOn, scanner](ProduitEditorArgs args, Navigator& nav) -> QWidget* {
         args.productAi = productAiOn && productAiOn(args.boutique);
-        return new ProduitEditorPage(std::move(args), nav, sources, scanner);
+        return new ProduitEditorPage(std::move(args), nav, sources, images, scanner);
     };
     RoutePages<ProduitEditorArgs>::add(open);
     RouteTable::add(ProduitEditorArgs::route, [open](const docdb::Map& args, Navigator& nav) -> QWidget* {

@@ -29,7 +29,7 @@ class ProduitEditorPage : public QWidget, public ProduitEditorPorts, public AiAs
     Q_OBJECT
 public:
     // scanner: the application's wedge filter; none takes no reader scans.
-    ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, const StockSources& sources,
+    ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, CatalogueSources sources, ProduitImageLoader& images,
                       BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
     ~ProduitEditorPage() override;
 
@@ -108,5 +108,5 @@ private:
 
 // Registers the editor's route; productAiOn tells whether a shop's enterprise has the assistant,
 // scanner gives the pages their reader scans.
-void registerProductEditorRoutes(const StockSources& sources, std::function<bool(const Boutique&)> productAiOn = {},
-                                 BarcodeWedgeFilter* scanner = nullptr);
+void registerProductEditorRoutes(CatalogueSources sources, ProduitImageLoader& images,
+                                 std::function<bool(const Boutique&)> productAiOn = {}, BarcodeWedgeFilter* scanner = nullptr);

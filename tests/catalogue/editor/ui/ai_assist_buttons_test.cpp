@@ -1,3 +1,4 @@
+#include "catalogue/produit_image_loader.h"
 #include "catalogue/produit_editor_args.h"
 #include "catalogue/editor/ui/ai_assist_buttons.h"
 #include "catalogue/editor/ui/produit_editor_page.h"
@@ -32,6 +33,7 @@ using editor_ui::NullNavigator;
 class AiAssistViewTest : public ::testing::Test {
 protected:
     CatalogueWorld w;
+    ProduitImageLoader images{QString()};
     NullNavigator nav;
 
     void SetUp() override {
@@ -74,7 +76,7 @@ protected:
 TEST_F(AiAssistViewTest, ButtonsOnlyWithTheModule) {
     for (const bool on : {false, true}) {
         RouteTable::clear();  // each turn wired afresh, with the module on or off
-        registerProductEditorRoutes(w.stockSources(), [on](const Boutique&) { return on; });
+        registerProductEditorRoutes(w.sources(), images, [on](const Boutique&) { return on; });
         std::unique_ptr<QWidget> page(RouteTable::build(ProduitEditorArgs::route, ProduitEditorArgs{shop()}.toMap(), nav));
         auto* editor = dynamic_cast<ProduitEditorPage*>(page.get());
         ASSERT_TRUE(editor);
@@ -142,7 +144,7 @@ TEST_F(AiAssistViewTest, Renders) {
                 }
             }
             auto h = host(size);
-            auto* state = new ProduitAiJobsSheetState("b1", std::nullopt, {}, {});
+            auto* state = new ProduitAiJobsSheetState(w.sources(), "b1", std::nullopt, {}, {});
             BottomSheet* sheet = ProduitAiJobsSheet::open(state, h.get());
             state->showJobs(jobs);
             settle(4);

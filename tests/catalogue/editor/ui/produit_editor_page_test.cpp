@@ -1,5 +1,6 @@
 #include "catalogue/produit_editor_args.h"
 #include "catalogue/editor/ui/produit_editor_page.h"
+#include "catalogue/produit_image_loader.h"
 #include "catalogue/ui/barcode_wedge_filter.h"
 
 #include "../../catalogue_world.h"
@@ -47,6 +48,7 @@ const Map kCat{{"id", "c1"}, {"nom", "BOISSONS"}, {"boutique", Map{{"id", "b1"}}
 class EditorPageTest : public ::testing::Test {
 protected:
     CatalogueWorld w;
+    ProduitImageLoader images{QString()};
     NullNavigator nav;
     std::unique_ptr<BarcodeWedgeFilter> wedge;
 
@@ -54,7 +56,7 @@ protected:
         testui::installTheme();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         wedge = std::make_unique<BarcodeWedgeFilter>(w.world.clock);
-        registerProductEditorRoutes(w.stockSources(), {}, wedge.get());
+        registerProductEditorRoutes(w.sources(), images, {}, wedge.get());
         putCategory("c1", "BOISSONS");
         putCategory("c2", "ALIMENTATION");
     }
