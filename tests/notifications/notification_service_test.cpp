@@ -18,7 +18,7 @@ protected:
         declareApplicationIndexes(*w.world.local);
         w.signIn("u1");
     }
-    BoutiqueNotificationService& service() { return BoutiqueNotificationService::instance(); }
+    BoutiqueNotificationService& service() { return w.service; }
     QDateTime at(int minutes) const { return w.world.clock.now().addSecs(60 * minutes); }
     NotificationsWorld w;
 };
@@ -64,7 +64,7 @@ TEST(NotificationAlerts, ResumeAfterAStreamErrorWithoutOldToasts) {
     NotificationsWorld w(/*faulty=*/true);
     declareApplicationIndexes(*w.world.local);
     w.signIn("u1");
-    auto& service = BoutiqueNotificationService::instance();
+    auto& service = w.service;
     const QDateTime now = w.world.clock.now();
     w.put("A1", "storefront", now.addSecs(-300));
     service.startRealtimeAlerts("b1");

@@ -6,6 +6,7 @@
 #include "notifications/notification_keys.h"
 #include "notifications/notification_ui.h"
 #include "session/session_user.h"
+#include "session/session_user_source.h"
 #include "support/faulty_client.h"
 #include "support/session_world.h"
 
@@ -46,6 +47,9 @@ inline void spin() {
 struct NotificationsWorld {
     TestWorld world;
     RecordingUi ui;
+    LocalSessionUserSource session;
+    // The world's own, as the application makes one for its process.
+    BoutiqueNotificationService service{world.db(), world.clock, session};
 
     static TestWorld::Options options(bool faulty) {
         TestWorld::Options o;
@@ -54,12 +58,9 @@ struct NotificationsWorld {
     }
     explicit NotificationsWorld(bool faulty = false) : world(options(faulty)) {
         useSession(world);
-        BoutiqueNotificationService::instance().setUi(&ui);
-        world.atEnd([] {
-            BoutiqueNotificationService::instance().stopRealtimeAlerts();
-            BoutiqueNotificationService::instance().setUi(nullptr);
-        });
+        service.setUi(&ui);
     }
+    ~NotificationsWorld() { service.stopRealtimeAlerts(); }
     void signIn(const QString& uid, bool ordersCaisse = false, const QString& shop = QStringLiteral("b1")) {
         LocalSession::setSessionUser(Utilisateur::fromJson(
             uid, Map{{"nom", "Awa"},

@@ -53,12 +53,9 @@ protected:
         uid = w.world.signUp();
         w.signIn(uid);
         fcm().setMessaging(push);
-        w.world.atEnd([] {
-            await(BoutiqueFcmService::instance().dispose());
-            BoutiqueFcmService::instance().setMessaging(nullptr);
-        });
     }
-    static BoutiqueFcmService& fcm() { return BoutiqueFcmService::instance(); }
+    void TearDown() override { await(fcm().dispose()); }
+    BoutiqueFcmService& fcm() { return *registration; }
     std::vector<docdb::DocumentSnapshot> tokens() {
         return await(w.world.db().collection(FcmTokenKeys::collection).get()).docs();
     }
@@ -73,6 +70,8 @@ protected:
     NotificationsWorld w;
     std::shared_ptr<FakePush> push = std::make_shared<FakePush>();
     QString uid;
+    std::unique_ptr<BoutiqueFcmService> registration =
+        std::make_unique<BoutiqueFcmService>(w.world.db(), w.world.clock, w.session, TestWorld::auth(), w.service);
 };
 
 TEST_F(PushRegistrationTest, ATokenIsSavedOnceForTheShopAndTheAlertsStart) {
@@ -84,7 +83,7 @@ TEST_F(PushRegistrationTest, ATokenIsSavedOnceForTheShopAndTheAlertsStart) {
     EXPECT_TRUE(fcm().succeeded());
     EXPECT_EQ(fcm().attempts(), 1);
     EXPECT_EQ(push->messagingAsks, 3);
-    EXPECT_EQ(BoutiqueNotificationService::instance().alertedShop(), "b1");
+    EXPECT_EQ(w.service.alertedShop(), "b1");
     auto docs = tokens();
     ASSERT_EQ(docs.size(), 1u);
     EXPECT_EQ(docs[0].id(), "tok_756227931");
@@ -130,7 +129,7 @@ TEST_F(PushRegistrationTest, DisposeDeletesOnlyThisDevicesDocument) {
     EXPECT_EQ(push->deletions, 1);
     EXPECT_EQ(push->subscriptions, 0);
     EXPECT_EQ(fcm().attempts(), 0);
-    EXPECT_TRUE(BoutiqueNotificationService::instance().alertedShop().isEmpty());
+    EXPECT_TRUE(w.service.alertedShop().isEmpty());
 }
 
 TEST_F(PushRegistrationTest, PreferencesReachEveryTokenOfTheUserInOneBatch) {

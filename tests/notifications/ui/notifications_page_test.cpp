@@ -31,7 +31,7 @@ protected:
         return Boutique::fromJson(id, Map{{"nom", "Boutique Kaloum"}, {"entreprise", Map{{"id", "e1"}}}});
     }
     std::unique_ptr<NotificationsPage> page(const QString& id, QSize size = {1280, 800}) {
-        auto p = std::make_unique<NotificationsPage>(w.ui.nav, shop(id));
+        auto p = std::make_unique<NotificationsPage>(w.service, w.ui.nav, shop(id));
         p->resize(size);
         p->show();
         spin();
@@ -130,7 +130,7 @@ TEST_F(NotificationsPageTest, Renders) {
         for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
             const QString tag = locale + "_" + QString::number(size.width());
             auto p = page("b1", size);
-            auto* bell = new NotificationBell(shop());
+            auto* bell = new NotificationBell(w.service, shop());
             p->findChild<QToolButton*>("markAllRead")->parentWidget()->layout()->addWidget(bell);
             spin();
             EXPECT_TRUE(p->grab().save(renders::renderDir("notifications") + "/list_" + tag + ".png"));
