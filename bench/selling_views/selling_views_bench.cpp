@@ -236,7 +236,7 @@ void categorySwitch(benchmark::State& state, const std::function<QString(int)>& 
     int n = 0;
     for (auto _ : state) {
         const QString category = categoryOf(n++);
-        CategoryProduitsFeed feed(category);
+        CategoryProduitsFeed feed(docdb::Database::instance(), category);
         if (!feed.hasResult()) {
             QEventLoop loop;
             QObject::connect(&feed, &CategoryProduitsFeed::changed, &loop, &QEventLoop::quit);

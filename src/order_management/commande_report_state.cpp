@@ -198,7 +198,7 @@ QCoro::Task<void> CommandeReportState::sendCommandesSms() {
     emit waitingChanged(true);
     const Boutique shop = page_.shop();
     try {
-        const docdb::QuerySnapshot users = co_await BoutiqueQueries::getUtilisateurs(docdb::Database::instance(), shop.id).get();
+        const docdb::QuerySnapshot users = co_await BoutiqueQueries::getUtilisateurs(page_.device().db, shop.id).get();
         QStringList phones;
         for (const docdb::DocumentSnapshot& u : users.docs()) {
             const QString phone = textOf(u.data().value(UtilisateurKeys::telephone));

@@ -4,11 +4,11 @@
 #include "catalogue/produit_keys.h"
 #include "foundation/record_fields.h"
 
-CategoryProduitsFeed::CategoryProduitsFeed(QString categoryId, QObject* parent)
+CategoryProduitsFeed::CategoryProduitsFeed(docdb::Database db, QString categoryId, QObject* parent)
     : QObject(parent), categoryId_(std::move(categoryId)) {
     Categorie category;
     category.id = categoryId_;
-    list_ = std::make_unique<QueryListModel>(category.getProduits(docdb::Database::instance()), QueryListModel::Formatter{}, kPage);
+    list_ = std::make_unique<QueryListModel>(category.getProduits(db), QueryListModel::Formatter{}, kPage);
     list_->setLocalTest([](const docdb::DocumentSnapshot& doc) { return isShown(doc.data()); });
     // A panel that is not full cannot be scrolled: a category whose first several hundred
     // products are sold out still shows its others.

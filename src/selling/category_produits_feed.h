@@ -21,7 +21,7 @@ public:
     // How near the end of the view a scroll asks for the next page.
     static constexpr double kNearEnd = 240;
 
-    explicit CategoryProduitsFeed(QString categoryId, QObject* parent = nullptr);
+    CategoryProduitsFeed(docdb::Database db, QString categoryId, QObject* parent = nullptr);
     ~CategoryProduitsFeed() override;
 
     const QString& categoryId() const { return categoryId_; }

@@ -72,7 +72,7 @@ SellingController::SellingController(SellingArgs args, Navigator& nav, SellingCo
       kitchen_(neighbours_.displays, ctx_.clock, [this] { return shown(); },
                [this](QString title, QString text) { hooks_.topNotice(title, text, 6000, true); }),
       afterSale_(args_.boutique, neighbours_.printing, neighbours_.sms, afterSaleViews(hooks_)),
-      search_(args_.boutique.id, [this] { refresh(); }),
+      search_(ctx_.db, ctx_.store, ctx_.clock, args_.boutique.id, [this] { refresh(); }),
       cart_(args_.boutique, ctx_.store, display_, search_.list(), cartAsks(hooks_, neighbours_), [this] { refresh(); }),
       edited_(args_.commande),
       restaurant_(args_.boutique, ctx_.clock, ctx_.cash, ctx_.saleWrite, neighbours_.checkout, neighbours_.printing,

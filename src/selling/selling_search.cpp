@@ -1,20 +1,19 @@
 #include "selling/selling_search.h"
 
 #include "catalogue/offline_produit_cache.h"
-#include "clock/clock.h"
-#include "platform/key_value_store.h"
 
 #include <QCoro/QCoroSignal>
 
-SellingSearch::SellingSearch(QString boutiqueId, std::function<void()> changed, QObject* parent)
-    : QObject(parent), boutiqueId_(std::move(boutiqueId)), changed_(std::move(changed)) {}
+SellingSearch::SellingSearch(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock, QString boutiqueId,
+                             std::function<void()> changed, QObject* parent)
+    : QObject(parent), db_(std::move(db)), store_(store), clock_(clock), boutiqueId_(std::move(boutiqueId)), changed_(std::move(changed)) {}
 
 QCoro::Task<std::optional<Produit>> SellingSearch::findByBarcode(QString code) {
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty()) co_return std::nullopt;
     co_await ensureLoaded();
     if (auto found = list_.byBarcode(trimmed)) co_return found;
-    co_return co_await Produit::findByBarcodeInBoutique(docdb::Database::instance(), trimmed, boutiqueId_);
+    co_return co_await Produit::findByBarcodeInBoutique(db_, trimmed, boutiqueId_);
 }
 
 QCoro::Task<void> SellingSearch::ensureLoaded() {
@@ -36,13 +35,12 @@ QCoro::Task<void> SellingSearch::ensureLoaded() {
 }
 
 QCoro::Task<void> SellingSearch::load() {
-    const std::vector<Produit> cached = OfflineProduitCache::load(platform::KeyValueStore::instance(), boutiqueId_);
+    const std::vector<Produit> cached = OfflineProduitCache::load(store_, boutiqueId_);
     if (!cached.empty()) {
         list_.assign(cached);
         changed_();
     }
-    const std::vector<Produit> fresh = co_await OfflineProduitCache::loadOrFetch(docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(),
-                                                                              boutiqueId_);
+    const std::vector<Produit> fresh = co_await OfflineProduitCache::loadOrFetch(db_, store_, clock_, boutiqueId_);
     list_.assign(fresh);
     loaded_ = true;
     changed_();

@@ -11,13 +11,19 @@
 #include <optional>
 #include <vector>
 
+namespace platform {
+class KeyValueStore;
+}
+
 // The shop's products as the cashier searches and scans them: the offline copy at once, then
 // the fresh list. Callers arriving during a load share it.
 class SellingSearch : public QObject {
     Q_OBJECT
 public:
     // changed: told each time the list changes (the screen redraws).
-    SellingSearch(QString boutiqueId, std::function<void()> changed, QObject* parent = nullptr);
+    // The shop's products are read from db, kept in store for offline use, stamped on clock.
+    SellingSearch(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock, QString boutiqueId,
+                  std::function<void()> changed, QObject* parent = nullptr);
 
     QCoro::Task<void> ensureLoaded();
     // The product of a barcode: the loaded list's, else the shop's stored one.
@@ -32,6 +38,9 @@ signals:
 private:
     QCoro::Task<void> load();
 
+    docdb::Database db_;
+    platform::KeyValueStore& store_;
+    platform::Clock& clock_;
     QString boutiqueId_;
     std::function<void()> changed_;
     ProduitSearchList list_;

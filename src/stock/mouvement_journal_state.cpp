@@ -170,7 +170,7 @@ void MouvementJournalState::loadProduits(std::optional<QString> shopId) {
 QCoro::Task<void> MouvementJournalState::readProduits(QPointer<MouvementJournalState> self, QString shopId, int generation) {
     std::vector<Produit> read;
     try {
-        QCoro::Task<docdb::QuerySnapshot> get = Produit::getByBoutique(docdb::Database::instance(), shopId).get();
+        QCoro::Task<docdb::QuerySnapshot> get = Produit::getByBoutique(self->sources_.db, shopId).get();
         const docdb::QuerySnapshot snap = co_await get;
         read = Produit::fromSnapshot(snap);
     } catch (const std::exception& e) {

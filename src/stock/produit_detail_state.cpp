@@ -17,7 +17,7 @@ namespace K = ProduitKeys;
 ProduitDetailState::ProduitDetailState(StockSources sources, Produit produit, Boutique boutique, Navigator& nav, QObject* parent)
     : QObject(parent), sources_(std::move(sources)), produit_(std::move(produit)), boutique_(std::move(boutique)), nav_(nav),
       barcodes_(ProduitDetailRules::barcodes(produit_)) {
-    productListener_ = Produit::findStream(docdb::Database::instance(), produit_.id).addSnapshotListener(
+    productListener_ = Produit::findStream(sources_.db, produit_.id).addSnapshotListener(
         [this](const docdb::DocumentSnapshot& snap) { onSnapshot(snap); },
         [](const docdb::Error& e) { qCWarning(lcDetail) << "the product listener failed" << e.what(); });
     followLots();
@@ -85,7 +85,7 @@ void ProduitDetailState::openEditor() {
 
 bool ProduitDetailState::write(const docdb::Map& patch, const QString& failureKey) {
     try {
-        produit_.update(docdb::Database::instance(), patch);
+        produit_.update(sources_.db, patch);
         return true;
     } catch (const std::exception& e) {
         const auto* err = dynamic_cast<const dorvik::Error*>(&e);

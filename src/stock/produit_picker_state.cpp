@@ -25,7 +25,7 @@ ProduitPickerState::ProduitPickerState(StockSources sources, Boutique shop, std:
     : QObject(parent), sources_(std::move(sources)), shop_(std::move(shop)), selection_(std::move(selection)), onSelectionChanged_(std::move(onSelectionChanged)) {
     if (location && !location->isRayon() && location->entrepotId && !location->entrepotId->isEmpty())
         warehouseId_ = location->entrepotId;
-    runInBackground(loadCategories(QPointer<ProduitPickerState>(this), Categorie::get(docdb::Database::instance(), shop_.id)),
+    runInBackground(loadCategories(QPointer<ProduitPickerState>(this), Categorie::get(sources_.db, shop_.id)),
                     logBackgroundFailure(QStringLiteral("picker categories")));
     if (warehouseId_) {
         QPointer<ProduitPickerState> self(this);
@@ -82,7 +82,7 @@ void ProduitPickerState::setSearch(const QString& text) {
 
 docdb::Query ProduitPickerState::baseQuery(const QString& search, const std::optional<QString>& categoryId) const {
     // Untracked products never reach the list, so a page of them cannot look empty.
-    return Produit::paginate(docdb::Database::instance(), platform::clock(), shop_.id, search, categoryId).whereEqualTo(K::suivreStock, true);
+    return Produit::paginate(sources_.db, sources_.clock, shop_.id, search, categoryId).whereEqualTo(K::suivreStock, true);
 }
 
 void ProduitPickerState::restartList() {

@@ -68,7 +68,7 @@ TEST(CategoriePageEndToEnd, BoissonsFromNothingToCodedPricedAndPictured) {
     AppTranslations::setLocale("fr_FR");
     CategoriesWorld w;
     YesPorts yes;
-    CategorieEditSheetState sheet(CategoriesWorld::shop(), std::nullopt, yes);
+    CategorieEditSheetState sheet(w.cw.db(), w.cw.storage.get(), CategoriesWorld::shop(), std::nullopt, yes);
     sheet.setNom("BOISSONS");
     ASSERT_EQ(await(sheet.save()), CategorieEditSheetState::Outcome::saved);
     CatalogueWorld::spin();
@@ -113,7 +113,7 @@ TEST(CategoriePageEndToEnd, BoissonsFromNothingToCodedPricedAndPictured) {
 
     drive(w.cw, actions.openBarcodes(false));
     ASSERT_EQ(ports.scanned.size(), 2u);
-    BarcodeReaderState reader(ports.scanned, CategoriesWorld::shop());
+    BarcodeReaderState reader(w.cw.db(), ports.scanned, CategoriesWorld::shop());
     const QString firstCoded = ports.scanned[0].id, secondCoded = ports.scanned[1].id;
     drive(w.cw, reader.takeCode("4006381333931"));
     drive(w.cw, reader.takeCode("5901234123457"));

@@ -189,7 +189,7 @@ TEST(UserSearchFieldState, ARegistrationNeedsANameAndAPhoneAndNothingIsWrittenWi
     EXPECT_FALSE(state.registerClient(r));
     spin();
     EXPECT_EQ(reported.size(), 0);
-    EXPECT_TRUE(await(BoutiqueQueries::getClients(world.db(), "b1").get()).empty());
+    EXPECT_TRUE(await(BoutiqueQueries::getClients(w.world.db(), "b1").get()).empty());
 }
 
 TEST(UserSearchFieldState, RegisteringWithTheServerAwayChoosesTheNewCustomerAndListsItAtOnce) {

@@ -110,7 +110,7 @@ TEST(ProduitListQueries, EveryCombinationRunsOnTheDeclarationsAndKeepsWhatTheTab
                         expected << s.id;
                 expected.sort();
                 nonEmpty += expected.isEmpty() ? 0 : 1;
-                const docdb::Query q = Produit::paginate(w.db(), w.world.clock, kShop, search, cat, filter);
+                const docdb::Query q = Produit::paginate(c.w.db(), c.w.world.clock, kShop, search, cat, filter);
                 try {
                     EXPECT_EQ(sortedIds(await(q.get())), expected) << what;
                     // The list reads it a page at a time.
@@ -129,7 +129,7 @@ TEST(ProduitListQueries, TheSearchIsFoldedLikeTheStoredPrefixes) {
     w.put("produits/riz", product("Riz blanc", "c1"));
     w.put("produits/cafe", product("Café Touba", "c1"));
     w.put("produits/the", product("Thé", "c1"));
-    const auto found = [](const QString& search) { return sortedIds(await(Produit::paginate(w.db(), w.world.clock, kShop, search).get())); };
+    const auto found = [&](const QString& search) { return sortedIds(await(Produit::paginate(w.db(), w.world.clock, kShop, search).get())); };
     EXPECT_EQ(found("Blanc"), QStringList{"riz"});
     EXPECT_EQ(found("riz b"), QStringList{"riz"});
     EXPECT_EQ(found("café"), QStringList{"cafe"});

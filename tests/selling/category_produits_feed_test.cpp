@@ -26,7 +26,7 @@ protected:
 TEST_F(Feed, SoldOutFirstPageReadsTheNextAndASaleEmptiesARow) {
     for (int i = 0; i < 48; ++i) put(i, 0);
     put(48, 3);
-    CategoryProduitsFeed feed(QStringLiteral("c1"));
+    CategoryProduitsFeed feed(world.db(), QStringLiteral("c1"));
     ASSERT_TRUE(until([&] { return feed.shown().size() == 1; }));
     EXPECT_EQ(feed.shown().front().id, "p048");
     EXPECT_EQ(feed.limit(), 96);
@@ -45,14 +45,14 @@ TEST_F(Feed, ProductsPastSeveralBurstsOfSoldOutOnesStillShow) {
     const int soldOut = CategoryProduitsFeed::kPage * (QueryListModel::kBurstPages + 2);
     for (int i = 0; i < soldOut; ++i) put(i, 0);
     put(soldOut, 3);
-    CategoryProduitsFeed feed(QStringLiteral("c1"));
+    CategoryProduitsFeed feed(world.db(), QStringLiteral("c1"));
     ASSERT_TRUE(until([&] { return feed.shown().size() == 1; }));
     EXPECT_EQ(feed.status(), QueryListModel::Status::ready);
 }
 
 TEST_F(Feed, RowsThatFillTheViewAskNothingMoreUntilAScrollNearTheEnd) {
     for (int i = 0; i < 120; ++i) put(i, i < 10 ? 0 : 3);
-    CategoryProduitsFeed feed(QStringLiteral("c1"));
+    CategoryProduitsFeed feed(world.db(), QStringLiteral("c1"));
     feed.setRowsThatFillView(20);
     ASSERT_TRUE(until([&] { return feed.hasResult(); }));
     settle();

@@ -68,7 +68,7 @@ struct ImportWorld : CatalogueWorld {
     std::map<QString, Map> produits(const QString& boutiqueId = "b1") {
         spin();
         std::map<QString, Map> out;
-        const docdb::QuerySnapshot snap = await(Produit::getByBoutique(w.db(), boutiqueId).get());
+        const docdb::QuerySnapshot snap = await(Produit::getByBoutique(db(), boutiqueId).get());
         for (const auto& d : snap.docs())
             out.emplace(d.data().value("nom").toString(), d.data());
         return out;
@@ -81,7 +81,7 @@ struct ImportWorld : CatalogueWorld {
     QStringList categories(const QString& boutiqueId = "b1") {
         spin();
         QStringList out;
-        const docdb::QuerySnapshot snap = await(Categorie::get(w.db(), boutiqueId).get());
+        const docdb::QuerySnapshot snap = await(Categorie::get(db(), boutiqueId).get());
         for (const auto& d : snap.docs()) out << d.data().value("nom").toString();
         out.sort();
         return out;

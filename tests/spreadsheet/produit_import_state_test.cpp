@@ -56,7 +56,7 @@ struct ProduitImportWorld {
     std::map<QString, Map> produits() {
         CatalogueWorld::spin();
         std::map<QString, Map> out;
-        const docdb::QuerySnapshot snap = await(Produit::getByBoutique(w.cw.db(), "b1").get());
+        const docdb::QuerySnapshot snap = await(Produit::getByBoutique(cw.db(), "b1").get());
         for (const auto& d : snap.docs()) out.emplace(d.data().value("nom").toString(), d.data());
         return out;
     }

@@ -89,7 +89,7 @@ CategoryProduitsPanel::CategoryProduitsPanel(const Categorie& category, ProduitV
                                              QWidget* parent)
     : QWidget(parent), mode_(mode), mobile_(mobile), controller_(controller), onTap_(std::move(onTap)) {
     setObjectName(QStringLiteral("categoryProductsPanel"));
-    feed_ = new CategoryProduitsFeed(category.id, this);
+    feed_ = new CategoryProduitsFeed(controller.context().db, category.id, this);
     model_ = new Model(this);
     delegate_ = new Delegate(this);
     stack_ = new QStackedLayout(this);
