@@ -182,7 +182,7 @@ TEST_F(CartRules, ClearingTheCartAsksFirstAndANoKeepsIt) {
 }
 
 TEST_F(CartRules, BarcodesAreFoundTrimmedAndAnEmptyCodeQueriesNothing) {
-    OfflineProduitCache::save(TestWorld::kv(), platform::clock(), shop.id, {produit("lait", 900, false, 0, {}, Map{{"code_barres", Array{"6111"}}})});
+    OfflineProduitCache::save(world.kv(), world.clock, shop.id, {produit("lait", 900, false, 0, {}, Map{{"code_barres", Array{"6111"}}})});
     EXPECT_EQ(await(c->findProduitByBarcode("")), std::nullopt);
     EXPECT_FALSE(c->searchProduitsLoaded());
     const auto found = await(c->findProduitByBarcode("  6111 "));

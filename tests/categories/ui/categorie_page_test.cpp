@@ -197,9 +197,12 @@ TEST_F(CategoriePageTest, Renders) {
             ModalOverlay::closeTop();
             settle();
 
-            // The sheet: without a picture, with one, and while it uploads.
-            CategorieEditSheet* sheet = CategorieEditSheet::open(p->state().sources(), p->state().shop(),
-                                                                 p->state().categorieAt(0), p.get());
+            // The sheet: without a picture, with one, and while it uploads. A storage that never
+            // answers holds the upload: the square shows its ring, no delete.
+            HangingStorage hanging(w.cw.world.clock);
+            CategoriePageSources holding = p->state().sources();
+            holding.files = &hanging;
+            CategorieEditSheet* sheet = CategorieEditSheet::open(holding, p->state().shop(), p->state().categorieAt(0), p.get());
             shoot("sheet", {{tr("edit_category"), tr("category_image_choose")}, {"categorieEditSheet", "categoryImageSquare"}, {}});
             QImage pic(80, 80, QImage::Format_RGB32);
             pic.fill(Qt::darkCyan);
@@ -207,9 +210,6 @@ TEST_F(CategoriePageTest, Renders) {
             pic.save(file);
             sheet->state().choosePicture(file);
             shoot("sheet_picture", {{tr("edit_category")}, {"categoryImageClear"}, {}});
-            // A storage that never answers holds the upload: the square shows its ring, no delete.
-            auto kept = w.cw.storage;
-            platform::FileStorage::setInstance(std::make_shared<HangingStorage>(w.cw.world.clock));
             sheet->sheet()->findChild<QPushButton*>("footerSave")->click();
             settle();
             ASSERT_TRUE(sheet->state().isUploading());
@@ -219,7 +219,6 @@ TEST_F(CategoriePageTest, Renders) {
             MakeForm::waitWidget(false);
             settle();
             shoot("sheet_uploading_nowait", {{tr("category_image_uploading")}, {"categoryImageSquare"}, {}});
-            platform::FileStorage::setInstance(kept);
             ModalOverlay::closeTop();
             settle();
 

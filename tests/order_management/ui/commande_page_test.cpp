@@ -12,6 +12,7 @@
 #include "order_management/order_filter_pickers.h"
 #include "order_management/ui/commande_filter_toolbar.h"
 #include "orders/order_list_filter_state.h"
+#include "notifications/boutique_notification_service.h"
 #include "sale/sale_write.h"
 #include "shell/shell_routes.h"
 #include "shell/ui/module_placeholder_page.h"
@@ -107,7 +108,8 @@ TEST_F(CommandePageTest, ACommittedSaleShowsInTheOpenTableAndLeavesItWhenTrashed
 }
 
 TEST_F(CommandePageTest, TheNotificationsTapAndTheOrdersInProgressOpenTheRealScreen) {
-    registerNotificationRoutes();
+    BoutiqueNotificationService notifications(world.db(), world.clock, session);
+    registerNotificationRoutes(notifications);
     registerOrderManagementRoutes(sources());
     registerPlaceholderRoutes();
     const Boutique restaurant = shop("R1", "Restauration");
