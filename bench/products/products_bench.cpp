@@ -290,7 +290,7 @@ void bareFirstPage(benchmark::State& state, bool search, const std::optional<QSt
         host().frame();
         state.ResumeTiming();
         const QuerySnapshot snap =
-            QCoro::waitFor(Produit::paginate(shop.id, texts[n++ % 2], cat, filter).limit(pageRows).get());
+            QCoro::waitFor(Produit::paginate(docdb::Database::instance(), platform::clock(), shop.id, texts[n++ % 2], cat, filter).limit(pageRows).get());
         page.state().list()->applySnapshot(snap);
         host().frame();
         if (page.state().list()->rowCount() == 0) state.SkipWithError("no rows");

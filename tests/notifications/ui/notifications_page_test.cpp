@@ -88,7 +88,7 @@ TEST_F(NotificationsPageTest, AShopWithoutIdShowsOnlyTheNoStoreText) {
 }
 
 TEST_F(NotificationsPageTest, TheBellCountsTheUnreadOfTheUsersShop) {
-    NotificationBell bell;  // no shop given: the user's own
+    NotificationBell bell(w.service);  // no shop given: the user's own
     spin();
     EXPECT_EQ(bell.state().shopId(), "b1");
     EXPECT_EQ(bell.state().badge(), "");
@@ -103,7 +103,7 @@ TEST_F(NotificationsPageTest, TheBellCountsTheUnreadOfTheUsersShop) {
     // A user whose shop has no id: no badge, and a tap still opens the favourite shop's page.
     LocalSession::setSessionUser(Utilisateur::fromJson("u3", Map{{"nom", "Ali"}}));
     LocalSession::setFavorisStore(shop(), true);
-    NotificationBell plain;
+    NotificationBell plain(w.service);
     EXPECT_TRUE(plain.state().shopId().isEmpty());
     EXPECT_TRUE(plain.toolTip().isEmpty());
     plain.click();
