@@ -135,10 +135,10 @@ protected:
     void SetUp() override {
         auto client = openTestEngine(GetParam());
         docdb::declareIndexes(*client, {catalogueIndexes()});
-        docdb::Database::setInstance(client);
+        world.useDatabase(client);
     }
     void put(const QString& id, const QString& shop, Value codes) {
-        await(docdb::Database::instance().collection(K::collection).doc(id).set(
+        await(world.db().collection(K::collection).doc(id).set(
             Map{{K::nom, id}, {K::categorie, Map{{QStringLiteral("id"), "c1"}, {QStringLiteral("boutique"), Map{{QStringLiteral("id"), shop}}}}},
                 {K::codeBarres, codes}}));
     }
