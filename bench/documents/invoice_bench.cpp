@@ -12,6 +12,7 @@
 #include "foundation/money.h"
 #include "pdf/pdf_fonts.h"
 #include "pdf/pdf_image_bytes.h"
+#include "printing/printer_devices.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -136,8 +137,10 @@ struct BusyStore {
         }
     }
     PrintSources sources() const {
-        return PrintSources{docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), QString(), WriteGuardService::I()};
+        return PrintSources{docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), QString(), WriteGuardService::I(),
+                            printers};
     }
+    const PrinterDevices printers;
 };
 
 BusyStore& busyStore() {

@@ -13,6 +13,7 @@
 #include "foundation/write_guard_service.h"
 #include "platform/key_value_store.h"
 #include "printing/escpos_generator.h"
+#include "printing/printer_devices.h"
 #include "printing/tickets/receipt_ticket.h"
 #include "printing/tickets/ticket_kit.h"
 #include "session/boutique.h"
@@ -117,7 +118,9 @@ BusyStore& busyStore() {
 
 // The process's pieces, as the wiring would hand them; no product address (the footer names the product).
 PrintSources sources() {
-    return PrintSources{docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), QString(), WriteGuardService::I()};
+    static const PrinterDevices printers;
+    return PrintSources{docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), QString(), WriteGuardService::I(),
+                        printers};
 }
 
 // What the receipt prints, as texts.

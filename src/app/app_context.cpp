@@ -2,7 +2,7 @@
 
 #include "app/app_services.h"
 #include "platform/auth_service.h"
-#include "printing/printer_transport.h"
+#include "printing/printer_devices.h"
 #include "session/callable_functions.h"
 
 AppContext makeAppContext(AppServices& services, Navigator& root) {
@@ -23,6 +23,6 @@ AppContext makeAppContext(AppServices& services, Navigator& root) {
                       services.push(),
                       services.notifications(),
                       CallableFunctions::instance(),
-                      PrinterTransports::instance(),
+                      services.printers(),
                       services.images()};
 }

@@ -12,7 +12,7 @@ class BoutiqueFcmService;
 class BoutiqueNotificationService;
 class CallableFunctions;
 class Navigator;
-class PrinterTransport;
+class PrinterDevices;
 class ProduitImageLoader;
 class SessionUserSource;
 class ToastCenter;
@@ -56,8 +56,8 @@ struct AppContext {
     // The shop's notifications: their list, read marks and in-app alerts.
     BoutiqueNotificationService& notifications;
     CallableFunctions& callable;
-    // The thermal printers' discovery and connection, of every kind.
-    PrinterTransport& printerTransport;
+    // The thermal printers' discovery and connection, of every kind, and a terminal's own printer.
+    const PrinterDevices& printers;
     // Product and shop pictures, decoded small and cached.
     ProduitImageLoader& images;
 };

@@ -241,7 +241,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         // The profile, its day report and the SMS report from the shop's own account.
         profileScreens(profileSources(ctx), SmsReportService(till, &sendFromShopAccountOnly)),
         // The device settings page: its printers tab, then its scanners tab.
-        printingScreens(PrintersPageSources{ctx.store, ctx.clock, ctx.session, ctx.printerTransport, ctx.db},
+        printingScreens(PrintersPageSources{ctx.store, ctx.clock, ctx.session, ctx.printers, ctx.db},
                         printersCards(d.kitchen, d.shared, ctx, d.remote), scanner),
         sellingScreens(sellingContext(ctx, till), sellingNeighbours(ctx, cash, d.window), ctx.toasts, cash, scanner),
         orderManagementScreens(orderScreenSources(ctx, till, cash, d.window), scanner),

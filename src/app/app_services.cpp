@@ -42,10 +42,10 @@ QString& folderOverride() {
 }
 
 // The till printer is connected before the first receipt; a Bluetooth one takes a while.
-QCoro::Task<void> connectDefaultPrinterIfNeeded(platform::KeyValueStore& store) {
+QCoro::Task<void> connectDefaultPrinterIfNeeded(const PrinterDevices& printers, platform::KeyValueStore& store) {
     const PrinterConfigStore stations(store);
     stations.ensureMigrated();
-    auto connecting = PrinterIo::connectDefaultPrinter(stations);
+    auto connecting = PrinterIo::connectDefaultPrinter(printers, stations);
     co_await connecting;
 }
 
@@ -234,7 +234,7 @@ QCoro::Task<void> AppServices::start() {
 
 void AppServices::startBackgroundTasks() {
     runInBackground(detectCountry(countryDetector()));
-    runInBackground(connectDefaultPrinterIfNeeded(store_), logBackgroundFailure(QStringLiteral("start-up: printer connection")));
+    runInBackground(connectDefaultPrinterIfNeeded(printers_, store_), logBackgroundFailure(QStringLiteral("start-up: printer connection")));
 }
 
 void AppServices::syncRolePermissions() { LocalSession::syncRolePermissions(); }

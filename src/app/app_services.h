@@ -5,6 +5,7 @@
 #include "foundation/write_guard_service.h"
 #include "platform/deployment_settings.h"
 #include "platform/key_value_store.h"
+#include "printing/printer_devices.h"
 #include "session/session_user_source.h"
 #include "ui/toast_layer.h"
 
@@ -60,6 +61,7 @@ public:
     platform::HttpClient& http() { return *http_; }
     WriteGuardService& guard() { return guard_; }
     ToastCenter& toasts() { return toasts_; }
+    const PrinterDevices& printers() const { return printers_; }
     const SessionUserSource& session() const { return session_; }
     CountryDetector& countryDetector();
     // After start().
@@ -91,6 +93,7 @@ private:
     std::unique_ptr<platform::HttpClient> http_;
     WriteGuardService guard_{clock_};
     ToastCenter toasts_{clock_};
+    PrinterDevices printers_;
     LocalSessionUserSource session_;
     std::unique_ptr<CountryDetector> country_;
     std::optional<docdb::Database> db_;

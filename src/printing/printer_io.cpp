@@ -6,6 +6,7 @@
 #include "foundation/record_fields.h"
 #include "printing/device_queue.h"
 #include "printing/printer_config_store.h"
+#include "printing/printer_devices.h"
 #include "printing/printer_transport.h"
 #include "printing/terminal_printer.h"
 
@@ -65,26 +66,27 @@ std::optional<PrinterDevice> getCurrentPrinter(const PrinterConfigStore& station
     }
 }
 
-QCoro::Task<std::optional<PrinterDevice>> connectDefaultPrinter(PrinterConfigStore stations) {
-    auto task = connectForRole(stations, PrinterRole::caisse);
+QCoro::Task<std::optional<PrinterDevice>> connectDefaultPrinter(const PrinterDevices& printers, PrinterConfigStore stations) {
+    auto task = connectForRole(printers, stations, PrinterRole::caisse);
     co_return co_await task;
 }
 
-QCoro::Task<std::optional<PrinterDevice>> connectForRole(PrinterConfigStore stations, PrinterRole role) {
+QCoro::Task<std::optional<PrinterDevice>> connectForRole(const PrinterDevices& printers, PrinterConfigStore stations,
+                                                         PrinterRole role) {
     stations.ensureMigrated();
     std::optional<PrinterStation> station = stations.primaryForRole(role);
     if (!station) station = stations.caisseStation();
     if (!station) co_return std::nullopt;
-    auto task = connectStation(*station);
+    auto task = connectStation(printers, *station);
     co_return co_await task;
 }
 
-QCoro::Task<std::optional<PrinterDevice>> connectStation(PrinterStation station) {
+QCoro::Task<std::optional<PrinterDevice>> connectStation(const PrinterDevices& printers, PrinterStation station) {
     const PrinterDevice device = station.toPrinter();
     if (station.isTerminalPrinter()) co_return device;
     if (ConnectionTypes::opensWhenPrinting(device.type)) co_return device;
     try {
-        auto task = PrinterTransports::instance().connectDevice(device);
+        auto task = printers.transport().connectDevice(device);
         co_await task;
     } catch (const std::exception& e) {
         qWarning().noquote() << "printer: cannot connect" << device.address << e.what();
@@ -100,9 +102,9 @@ QCoro::Task<void> sendEscPosInChunks(QByteArray bytes, std::function<QCoro::Task
     }
 }
 
-QCoro::Task<void> sendEscPosToPrinter(PrinterDevice device, QByteArray bytes) {
+QCoro::Task<void> sendEscPosToPrinter(const PrinterDevices& printers, PrinterDevice device, QByteArray bytes) {
     if (bytes.isEmpty()) co_return;
-    PrinterTransport& transport = PrinterTransports::instance();
+    PrinterTransport& transport = printers.transport();
     std::exception_ptr failure;
     try {
         auto task = sendEscPosInChunks(bytes, [&transport, device](QByteArray chunk) {
@@ -121,7 +123,8 @@ QCoro::Task<void> sendEscPosToPrinter(PrinterDevice device, QByteArray bytes) {
     if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<PrintOutcome> printEscPosBytes(PrinterConfigStore stations, QByteArray bytes, std::optional<PrinterStation> station) {
+QCoro::Task<PrintOutcome> printEscPosBytes(const PrinterDevices& printers, PrinterConfigStore stations, QByteArray bytes,
+                                           std::optional<PrinterStation> station) {
     auto asking = TerminalPrinters::deviceKind();
     const TerminalPrinters::Kind terminal = co_await asking;
     // A Nyx terminal takes no ESC/POS: its callers print through its own forms.
@@ -130,7 +133,7 @@ QCoro::Task<PrintOutcome> printEscPosBytes(PrinterConfigStore stations, QByteArr
         auto leaseTask = queue().acquire(QStringLiteral("sunmi"));
         DeviceQueue::Lease lease = co_await leaseTask;
         try {
-            auto sending = sendToSunmi(bytes);
+            auto sending = sendToSunmi(printers, bytes);
             co_await sending;
         } catch (const std::exception& e) {
             qWarning().noquote() << "printer: ticket not sent to the terminal's printer" << e.what();
@@ -142,11 +145,11 @@ QCoro::Task<PrintOutcome> printEscPosBytes(PrinterConfigStore stations, QByteArr
     if (!station) co_return PrintOutcome::noStation;
     auto leaseTask = queue().acquire(queueKey(station->toPrinter()));
     DeviceQueue::Lease lease = co_await leaseTask;
-    auto connecting = connectStation(*station);
+    auto connecting = connectStation(printers, *station);
     const std::optional<PrinterDevice> device = co_await connecting;
     if (!device) co_return PrintOutcome::notConnected;
     try {
-        auto sending = sendEscPosToPrinter(*device, bytes);
+        auto sending = sendEscPosToPrinter(printers, *device, bytes);
         co_await sending;
     } catch (const std::exception& e) {
         qWarning().noquote() << "printer: ticket not sent to" << device->address << e.what();
@@ -155,15 +158,16 @@ QCoro::Task<PrintOutcome> printEscPosBytes(PrinterConfigStore stations, QByteArr
     co_return PrintOutcome::sent;
 }
 
-QCoro::Task<void> sendEscPosQueued(PrinterDevice device, QByteArray bytes) {
+QCoro::Task<void> sendEscPosQueued(const PrinterDevices& printers, PrinterDevice device, QByteArray bytes) {
     auto leaseTask = queue().acquire(queueKey(device));
     DeviceQueue::Lease lease = co_await leaseTask;
-    auto sending = sendEscPosToPrinter(device, bytes);
+    auto sending = sendEscPosToPrinter(printers, device, bytes);
     co_await sending;
 }
 
-QCoro::Task<void> sendToSunmi(QByteArray bytes) {
-    auto sending = sendEscPosInChunks(bytes, [](QByteArray chunk) { return SunmiPrinter::instance().printEscPos(std::move(chunk)); });
+QCoro::Task<void> sendToSunmi(const PrinterDevices& printers, QByteArray bytes) {
+    SunmiPrinter& sunmi = printers.sunmi();
+    auto sending = sendEscPosInChunks(bytes, [&sunmi](QByteArray chunk) { return sunmi.printEscPos(std::move(chunk)); });
     co_await sending;
 }
 

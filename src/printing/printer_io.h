@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class PrinterDevices;
+
 namespace platform {
 class Clock;
 }
@@ -23,23 +25,24 @@ inline constexpr int chunkSize = 512;
 
 // The caisse station's device, else the legacy key's; none when neither reads.
 std::optional<PrinterDevice> getCurrentPrinter(const PrinterConfigStore& stations);
-QCoro::Task<std::optional<PrinterDevice>> connectDefaultPrinter(PrinterConfigStore stations);
-QCoro::Task<std::optional<PrinterDevice>> connectForRole(PrinterConfigStore stations, PrinterRole role);
+QCoro::Task<std::optional<PrinterDevice>> connectDefaultPrinter(const PrinterDevices& printers, PrinterConfigStore stations);
+QCoro::Task<std::optional<PrinterDevice>> connectForRole(const PrinterDevices& printers, PrinterConfigStore stations,
+                                                         PrinterRole role);
 // A terminal's own printer as it is; USB, network and serial at once (they open when printing);
 // Bluetooth after the transport's connection, none when it throws.
-QCoro::Task<std::optional<PrinterDevice>> connectStation(PrinterStation station);
+QCoro::Task<std::optional<PrinterDevice>> connectStation(const PrinterDevices& printers, PrinterStation station);
 
 // 512-byte slices in order, each awaited before the next; the first failure stops and is thrown.
 QCoro::Task<void> sendEscPosInChunks(QByteArray bytes, std::function<QCoro::Task<void>(QByteArray)> send);
-QCoro::Task<void> sendEscPosToPrinter(PrinterDevice device, QByteArray bytes);
+QCoro::Task<void> sendEscPosToPrinter(const PrinterDevices& printers, PrinterDevice device, QByteArray bytes);
 // The same, after the device's earlier tickets: one ticket at a time per device. Throws.
-QCoro::Task<void> sendEscPosQueued(PrinterDevice device, QByteArray bytes);
+QCoro::Task<void> sendEscPosQueued(const PrinterDevices& printers, PrinterDevice device, QByteArray bytes);
 // To a Sunmi terminal's printer service in chunks. Throws.
-QCoro::Task<void> sendToSunmi(QByteArray bytes);
+QCoro::Task<void> sendToSunmi(const PrinterDevices& printers, QByteArray bytes);
 // On a Sunmi terminal its printer takes the bytes; on a Nyx terminal nothing is sent (noStation).
 // Elsewhere the given station, else the caisse station. One ticket at a time per device, from its
-// connection to its last chunk. Never throws.
-QCoro::Task<PrintOutcome> printEscPosBytes(PrinterConfigStore stations, QByteArray bytes,
+// connection to its last chunk. Never throws. The printers outlive every call.
+QCoro::Task<PrintOutcome> printEscPosBytes(const PrinterDevices& printers, PrinterConfigStore stations, QByteArray bytes,
                                            std::optional<PrinterStation> station = std::nullopt);
 
 // A discovered device as the till printer: replaces the first caisse station (its id kept). A

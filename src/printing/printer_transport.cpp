@@ -55,22 +55,9 @@ private:
     std::map<ConnectionType, std::shared_ptr<PrinterTransport>> kinds_;
 };
 
-std::shared_ptr<PrinterTransport>& installed() {
-    static std::shared_ptr<PrinterTransport> t;
-    return t;
-}
-
 }  // namespace
 
 namespace PrinterTransports {
-
-PrinterTransport& instance() {
-    auto& t = installed();
-    if (!t) t = makeSystemTransport();
-    return *t;
-}
-
-void setInstance(std::shared_ptr<PrinterTransport> transport) { installed() = std::move(transport); }
 
 std::shared_ptr<PrinterTransport> makeSystemTransport() { return std::make_shared<RoutingTransport>(); }
 

@@ -33,9 +33,6 @@ signals:
 };
 
 namespace PrinterTransports {
-// The device's transport: the real one of every kind unless a test or a tool installs another.
-PrinterTransport& instance();
-void setInstance(std::shared_ptr<PrinterTransport> transport);  // nullptr: the real one again
 // The real transports of each kind behind one.
 std::shared_ptr<PrinterTransport> makeSystemTransport();
 }  // namespace PrinterTransports

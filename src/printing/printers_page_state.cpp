@@ -5,6 +5,7 @@
 #include "printing/network_transport.h"
 #include "printing/printer_config_store.h"
 #include "printing/printer_io.h"
+#include "printing/printer_devices.h"
 #include "printing/printer_transport.h"
 
 #include <QDebug>
@@ -15,7 +16,7 @@ PrintersPageState::PrintersPageState(PrintersPageSources sources, QObject* paren
 PrintersPageState::~PrintersPageState() {
     disconnect(discovery_);
     // Only a Bluetooth discovery runs on past its scan.
-    if (mode_ == ConnectionType::BLE) sources_.transport.stopDiscovery();
+    if (mode_ == ConnectionType::BLE) sources_.printers.transport().stopDiscovery();
 }
 
 const QList<ConnectionType>& PrintersPageState::modes() {
@@ -66,7 +67,7 @@ QCoro::Task<void> PrintersPageState::open() {
 }
 
 QCoro::Task<void> PrintersPageState::selectMode(ConnectionType kind) {
-    if (mode_ == ConnectionType::BLE && kind != ConnectionType::BLE) sources_.transport.stopDiscovery();
+    if (mode_ == ConnectionType::BLE && kind != ConnectionType::BLE) sources_.printers.transport().stopDiscovery();
     if (kind != mode_) found_.clear();
     mode_ = kind;
     auto scan = startScan();
@@ -76,7 +77,7 @@ QCoro::Task<void> PrintersPageState::selectMode(ConnectionType kind) {
 QCoro::Task<void> PrintersPageState::startScan() {
     QPointer<PrintersPageState> self(this);
     const ConnectionType kind = mode_;
-    PrinterTransport& transport = sources_.transport;
+    PrinterTransport& transport = sources_.printers.transport();
     // Only this run's listening feeds the list, and only with devices of the kind looked for.
     disconnect(discovery_);
     discovery_ = connect(&transport, &PrinterTransport::devicesFound, this, [this, kind](ConnectionType found, QList<PrinterDevice> devices) {
@@ -112,7 +113,7 @@ QCoro::Task<void> PrintersPageState::startScan() {
 
 QCoro::Task<void> PrintersPageState::initConnectPrinter() {
     QPointer<PrintersPageState> self(this);
-    auto connecting = PrinterIo::connectDefaultPrinter(sources_.stations());
+    auto connecting = PrinterIo::connectDefaultPrinter(sources_.printers, sources_.stations());
     const std::optional<PrinterDevice> device = co_await connecting;
     if (!self || !device || device->address.isEmpty()) co_return;
     self->connected_ = device;
@@ -148,7 +149,7 @@ QCoro::Task<bool> PrintersPageState::choose(PrinterDevice device, PrinterRole ro
     // The store and clock outlive the page, which may close while the device connects.
     const PrinterConfigStore stations = sources_.stations();
     platform::Clock& clock = sources_.clock;
-    PrinterTransport& transport = sources_.transport;
+    PrinterTransport& transport = sources_.printers.transport();
     const bool bluetoothMode = mode_ == ConnectionType::BLE;
     bool ok = true;
     if (device.type == ConnectionType::BLE) {
@@ -194,7 +195,7 @@ QCoro::Task<void> PrintersPageState::disconnectCurrent() {
     const PrinterConfigStore stations = sources_.stations();
     emit waitRequested(true);
     try {
-        auto disconnecting = sources_.transport.disconnectDevice(device);
+        auto disconnecting = sources_.printers.transport().disconnectDevice(device);
         co_await disconnecting;
         if (self) emit self->waitRequested(false);
         PrinterIo::removePrinterToLocal(stations, device);

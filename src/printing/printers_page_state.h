@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-class PrinterTransport;
+class PrinterDevices;
 class SessionUserSource;
 namespace platform {
 class KeyValueStore;
@@ -21,13 +21,13 @@ class KeyValueStore;
 
 // What the printers page and its panels are handed: the device's store (stations, the legacy
 // key, the auto-print switches), the clock (the scan indicator, new stations' ids), who is
-// signed in (the shop whose categories a kitchen station routes) and the printers' transport
-// (discovery, connection).
+// signed in (the shop whose categories a kitchen station routes) and the printers (their
+// transport's discovery and connection).
 struct PrintersPageSources {
     platform::KeyValueStore& store;
     platform::Clock& clock;
     const SessionUserSource& session;
-    PrinterTransport& transport;
+    const PrinterDevices& printers;
     docdb::Database db;  // the shop's categories, for the kitchen and bar stations
 
     PrinterConfigStore stations() const { return PrinterConfigStore(store); }

@@ -24,14 +24,6 @@ public:
     }
 };
 
-std::shared_ptr<NyxPrinterPlatform>& nyxSlot() {
-    static std::shared_ptr<NyxPrinterPlatform> p;
-    return p;
-}
-std::shared_ptr<SunmiPrinter>& sunmiSlot() {
-    static std::shared_ptr<SunmiPrinter> p;
-    return p;
-}
 std::optional<TerminalPrinters::Kind>& kindSlot() {
     static std::optional<TerminalPrinters::Kind> k;
     return k;
@@ -77,12 +69,6 @@ docdb::Map NyxTextFormat::toMap() const {
                       {QStringLiteral("font"), qint64(0)}};
 }
 
-NyxPrinterPlatform& NyxPrinterPlatform::instance() {
-    if (!nyxSlot()) nyxSlot() = std::make_shared<MethodChannelNyxPrinter>(std::make_shared<AbsentNyxChannel>());
-    return *nyxSlot();
-}
-void NyxPrinterPlatform::setInstance(std::shared_ptr<NyxPrinterPlatform> platform) { nyxSlot() = std::move(platform); }
-
 MethodChannelNyxPrinter::MethodChannelNyxPrinter(std::shared_ptr<NyxChannel> channel) : channel_(std::move(channel)) {}
 
 QCoro::Task<std::optional<qint64>> MethodChannelNyxPrinter::printText(QString text, NyxTextFormat format) {
@@ -105,25 +91,19 @@ QCoro::Task<std::optional<qint64>> MethodChannelNyxPrinter::printBitmap(QByteArr
 }
 
 namespace NyxPrinter {
-QCoro::Task<void> printText(QString text, NyxTextFormat textFormat) {
-    auto call = NyxPrinterPlatform::instance().printText(std::move(text), textFormat);
+QCoro::Task<void> printText(NyxPrinterPlatform& nyx, QString text, NyxTextFormat textFormat) {
+    auto call = nyx.printText(std::move(text), textFormat);
     co_await call;
 }
-QCoro::Task<void> printBarcode(QString text, int height) {
-    auto call = NyxPrinterPlatform::instance().printBarcode(std::move(text), barcodeWidth, height);
+QCoro::Task<void> printBarcode(NyxPrinterPlatform& nyx, QString text, int height) {
+    auto call = nyx.printBarcode(std::move(text), barcodeWidth, height);
     co_await call;
 }
-QCoro::Task<void> printImage(QByteArray png) {
-    auto call = NyxPrinterPlatform::instance().printBitmap(std::move(png));
+QCoro::Task<void> printImage(NyxPrinterPlatform& nyx, QByteArray png) {
+    auto call = nyx.printBitmap(std::move(png));
     co_await call;
 }
 }  // namespace NyxPrinter
-
-SunmiPrinter& SunmiPrinter::instance() {
-    if (!sunmiSlot()) sunmiSlot() = std::make_shared<AbsentSunmiPrinter>();
-    return *sunmiSlot();
-}
-void SunmiPrinter::setInstance(std::shared_ptr<SunmiPrinter> printer) { sunmiSlot() = std::move(printer); }
 
 namespace TerminalPrinters {
 QCoro::Task<Kind> deviceKind() {
@@ -135,4 +115,8 @@ QCoro::Task<Kind> deviceKind() {
     co_return Kind::none;
 }
 void setDeviceKind(std::optional<Kind> kind) { kindSlot() = kind; }
+std::shared_ptr<SunmiPrinter> makeSystemSunmi() { return std::make_shared<AbsentSunmiPrinter>(); }
+std::shared_ptr<NyxPrinterPlatform> makeSystemNyx() {
+    return std::make_shared<MethodChannelNyxPrinter>(std::make_shared<AbsentNyxChannel>());
+}
 }  // namespace TerminalPrinters

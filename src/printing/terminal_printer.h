@@ -50,16 +50,13 @@ public:
     virtual QCoro::Task<std::optional<qint64>> invokeMethod(QString method, docdb::Map arguments) = 0;
 };
 
-// The replaceable printer platform; by default a MethodChannelNyxPrinter over the device's channel.
+// The replaceable printer platform; the system's is a MethodChannelNyxPrinter over the device's channel.
 class NyxPrinterPlatform {
 public:
     virtual ~NyxPrinterPlatform() = default;
     virtual QCoro::Task<std::optional<qint64>> printText(QString text, NyxTextFormat format) = 0;
     virtual QCoro::Task<std::optional<qint64>> printBarcode(QString text, int width, int height) = 0;
     virtual QCoro::Task<std::optional<qint64>> printBitmap(QByteArray png) = 0;
-
-    static NyxPrinterPlatform& instance();
-    static void setInstance(std::shared_ptr<NyxPrinterPlatform> platform);  // nullptr: the default again
 };
 
 // "printText" {"text", then the format's map}, "printBarcode" {"text", "width", "height"},
@@ -75,12 +72,12 @@ private:
     std::shared_ptr<NyxChannel> channel_;
 };
 
-// What the documents call; each call goes to the shared platform.
+// What the documents call, on the platform given (which outlives the call).
 namespace NyxPrinter {
 inline constexpr int barcodeWidth = 300;
-QCoro::Task<void> printText(QString text, NyxTextFormat textFormat = {});
-QCoro::Task<void> printBarcode(QString text, int height);
-QCoro::Task<void> printImage(QByteArray png);
+QCoro::Task<void> printText(NyxPrinterPlatform& nyx, QString text, NyxTextFormat textFormat = {});
+QCoro::Task<void> printBarcode(NyxPrinterPlatform& nyx, QString text, int height);
+QCoro::Task<void> printImage(NyxPrinterPlatform& nyx, QByteArray png);
 }  // namespace NyxPrinter
 
 // A Sunmi terminal's printer service.
@@ -89,9 +86,6 @@ public:
     virtual ~SunmiPrinter() = default;
     // One chunk of ESC/POS bytes, printed before it returns.
     virtual QCoro::Task<void> printEscPos(QByteArray chunk) = 0;
-
-    static SunmiPrinter& instance();
-    static void setInstance(std::shared_ptr<SunmiPrinter> printer);  // nullptr: the default again
 };
 
 namespace TerminalPrinters {
@@ -99,4 +93,7 @@ enum class Kind { none, sunmi, nyx };
 // The device's answer (isSunmiV2, isNyxPrinter), unless a kind was installed.
 QCoro::Task<Kind> deviceKind();
 void setDeviceKind(std::optional<Kind> kind);
+// This build's own: no terminal printer answers (their calls fail "unavailable").
+std::shared_ptr<SunmiPrinter> makeSystemSunmi();
+std::shared_ptr<NyxPrinterPlatform> makeSystemNyx();
 }  // namespace TerminalPrinters

@@ -12,20 +12,21 @@
 #include "platform/file_storage.h"
 #include "platform/http_client.h"
 #include "platform/key_value_store.h"
-#include "printing/printer_transport.h"
+#include "printing/printer_devices.h"
 #include "session/callable_functions.h"
 #include "session/session_user_source.h"
 #include "ui/toast_layer.h"
 
 // What the wiring is handed beside the world's own services, owned by the test for as long as
 // its routes live: the signed-in user, the pictures, the shop's notifications and push
-// registration over the process database.
+// registration over the process database, the system's printers.
 struct AppTestParts {
     LocalSessionUserSource session;
     ProduitImageLoader images{QString()};
     BoutiqueNotificationService notifications{docdb::Database::instance(), platform::clock(), session};
     BoutiqueFcmService push{docdb::Database::instance(), platform::clock(), session, platform::AuthService::instance(),
                             notifications};
+    PrinterDevices printers;
 };
 
 // The application context over a test's open services (the database and store its world
@@ -54,6 +55,6 @@ inline AppContext appContextForTests(AppTestParts& parts, platform::Reachability
                       parts.push,
                       parts.notifications,
                       CallableFunctions::instance(),
-                      PrinterTransports::instance(),
+                      parts.printers,
                       parts.images};
 }

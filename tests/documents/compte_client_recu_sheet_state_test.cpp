@@ -178,7 +178,7 @@ TEST_F(ReceiptSheetStatesTest, APaymentReceiptFailureIsToldOnceTheSheetIsGone) {
 TEST_F(ReceiptSheetStatesTest, WithoutAStationTheDefaultsPrintTheRollThroughThePrintPath) {
     auto service = std::make_shared<RecordingPrintService>();
     pdf::setPrintService(service);
-    CompteClientRecuSheetState s(shop, depot, CompteClientRecuPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()}), feedback());
+    CompteClientRecuSheetState s(shop, depot, CompteClientRecuPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()}), feedback());
     await(s.printThermal());
     await(s.printA4());
     pdf::setPrintService(nullptr);
@@ -208,7 +208,7 @@ TEST_F(ReceiptSheetStatesTest, ALegacyPrinterTakesTheTicketAndAnUnreachableOneIs
     world.kv().write(LocalKeys::printer, QString::fromUtf8(docdb::json::write(docdb::Value(legacy))));
     auto service = std::make_shared<RecordingPrintService>();
     pdf::setPrintService(service);
-    CompteClientRecuSheetState s(shop, depot, CompteClientRecuPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()}), feedback());
+    CompteClientRecuSheetState s(shop, depot, CompteClientRecuPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()}), feedback());
     await(s.printThermal());
     pdf::setPrintService(nullptr);
     EXPECT_TRUE(service->printed.empty());
@@ -228,7 +228,7 @@ TEST_F(ReceiptSheetStatesTest, ALegacyPrinterTakesTheTicketAndAnUnreachableOneIs
     world.kv().remove(LocalKeys::printerStations);
     world.kv().write(LocalKeys::printer, QString::fromUtf8(docdb::json::write(docdb::Value(reachable))));
     toasts.clear();
-    CompteClientRecuSheetState again(shop, depot, CompteClientRecuPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()}), feedback());
+    CompteClientRecuSheetState again(shop, depot, CompteClientRecuPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()}), feedback());
     await(again.printThermal());
     for (int i = 0; i < 50 && !received.contains("AB12CD34"); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(received.contains("AB12CD34"));

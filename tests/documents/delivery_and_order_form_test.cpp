@@ -98,7 +98,7 @@ TEST_F(DocumentsTest, LongDeliveryNoteContinuesWithoutItsHeaderRow) {
 
 TEST_F(DocumentsTest, DeliveryNoteIsNamedAfterItsOrder) {
     storeShop();
-    await(PdfBonLivraisonApi::generate(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()}, commande({{"numero_commande", "12"}}), true));
+    await(PdfBonLivraisonApi::generate(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()}, commande({{"numero_commande", "12"}}), true));
     ASSERT_EQ(printer->shared.size(), 1u);
     EXPECT_EQ(printer->shared[0].first, "bon_livraison_12.pdf");
     EXPECT_EQ(poppler::info(printer->shared[0].second).title, "Bon de livraison 12");

@@ -1,6 +1,7 @@
 #include "fake_printer_transport.h"
 #include "foundation/local_keys.h"
 #include "printing/printer_config_store.h"
+#include "printing/printer_devices.h"
 #include "printing/printer_io.h"
 #include "test_util.h"
 #include "test_world.h"
@@ -24,8 +25,6 @@ PrinterStation bleStation(const QString& id, PrinterRole role = PrinterRole::cai
 
 class PrinterIoTest : public ::testing::Test {
 protected:
-    PrinterIoTest() { PrinterTransports::setInstance(fake); }
-    ~PrinterIoTest() override { PrinterTransports::setInstance(nullptr); }
     QList<int> sizes(const QString& address) const {
         QList<int> out;
         for (const QByteArray& c : fake->chunks.value(address)) out << int(c.size());
@@ -33,18 +32,19 @@ protected:
     }
     TestWorld world;
     std::shared_ptr<FakePrinterTransport> fake = std::make_shared<FakePrinterTransport>();
+    PrinterDevices printers{fake};
 };
 
 TEST_F(PrinterIoTest, TicketsGoIn512ByteChunks) {
     const PrinterStation s = bleStation(QStringLiteral("a"));
-    EXPECT_EQ(await(PrinterIo::printEscPosBytes(PrinterConfigStore(TestWorld::kv()), QByteArray(1300, 'x'), s)), PrintOutcome::sent);
+    EXPECT_EQ(await(PrinterIo::printEscPosBytes(printers, PrinterConfigStore(TestWorld::kv()), QByteArray(1300, 'x'), s)), PrintOutcome::sent);
     EXPECT_EQ(sizes(s.address), (QList<int>{512, 512, 276}));
     fake->chunks.clear();
-    EXPECT_EQ(await(PrinterIo::printEscPosBytes(PrinterConfigStore(TestWorld::kv()), QByteArray(512, 'y'), s)), PrintOutcome::sent);
+    EXPECT_EQ(await(PrinterIo::printEscPosBytes(printers, PrinterConfigStore(TestWorld::kv()), QByteArray(512, 'y'), s)), PrintOutcome::sent);
     EXPECT_EQ(sizes(s.address), QList<int>{512});
     fake->chunks.clear();
     fake->connects.clear();
-    EXPECT_EQ(await(PrinterIo::printEscPosBytes(PrinterConfigStore(TestWorld::kv()), QByteArray(), s)), PrintOutcome::sent);
+    EXPECT_EQ(await(PrinterIo::printEscPosBytes(printers, PrinterConfigStore(TestWorld::kv()), QByteArray(), s)), PrintOutcome::sent);
     EXPECT_TRUE(fake->chunks.isEmpty());
     EXPECT_EQ(fake->connects, QStringList{s.address});  // still connected first
 }
@@ -58,24 +58,24 @@ TEST_F(PrinterIoTest, BluetoothConnectsBeforeEveryTicketOthersNever) {
     net.address = QStringLiteral("127.0.0.1:9100");
     const PrinterStation ble = bleStation(QStringLiteral("b"));
     for (int i = 0; i < 2; ++i)
-        for (const PrinterStation& s : {usb, net, ble}) EXPECT_EQ(await(PrinterIo::printEscPosBytes(PrinterConfigStore(TestWorld::kv()), "ab", s)), PrintOutcome::sent);
+        for (const PrinterStation& s : {usb, net, ble}) EXPECT_EQ(await(PrinterIo::printEscPosBytes(printers, PrinterConfigStore(TestWorld::kv()), "ab", s)), PrintOutcome::sent);
     EXPECT_EQ(fake->connects, (QStringList{ble.address, ble.address}));
     EXPECT_EQ(fake->received(usb.address), QByteArray("abab"));
 }
 
 TEST_F(PrinterIoTest, OutcomesTellWhetherTheTicketArrivedWhole) {
-    EXPECT_EQ(await(PrinterIo::printEscPosBytes(PrinterConfigStore(TestWorld::kv()), "x")), PrintOutcome::noStation);
+    EXPECT_EQ(await(PrinterIo::printEscPosBytes(printers, PrinterConfigStore(TestWorld::kv()), "x")), PrintOutcome::noStation);
     EXPECT_TRUE(fake->order.isEmpty());
     const PrinterStation s = bleStation(QStringLiteral("c"));
     PrinterConfigStore(TestWorld::kv()).saveStation(s);
     fake->refuseConnect.insert(s.address);
-    EXPECT_EQ(await(PrinterIo::printEscPosBytes(PrinterConfigStore(TestWorld::kv()), "x")), PrintOutcome::notConnected);
+    EXPECT_EQ(await(PrinterIo::printEscPosBytes(printers, PrinterConfigStore(TestWorld::kv()), "x")), PrintOutcome::notConnected);
     fake->refuseConnect.clear();
     fake->failWrites.insert(s.address);
-    EXPECT_EQ(await(PrinterIo::printEscPosBytes(PrinterConfigStore(TestWorld::kv()), "x")), PrintOutcome::failed);
+    EXPECT_EQ(await(PrinterIo::printEscPosBytes(printers, PrinterConfigStore(TestWorld::kv()), "x")), PrintOutcome::failed);
     EXPECT_EQ(fake->finished, QStringList{s.address});  // closed after the failure too
     fake->failWrites.clear();
-    EXPECT_EQ(await(PrinterIo::printEscPosBytes(PrinterConfigStore(TestWorld::kv()), "x")), PrintOutcome::sent);  // the caisse station by default
+    EXPECT_EQ(await(PrinterIo::printEscPosBytes(printers, PrinterConfigStore(TestWorld::kv()), "x")), PrintOutcome::sent);  // the caisse station by default
     EXPECT_EQ(fake->received(s.address), QByteArray("x"));
 }
 
@@ -94,7 +94,7 @@ TEST_F(PrinterIoTest, TwoTicketsStartedTogetherOnOneDeviceArriveWhole) {
     fake->beforeWrite = [](const PrinterDevice&, const QByteArray&) { return tick(); };
     std::vector<PrintOutcome> outcomes;
     auto run = [&](QByteArray bytes, PrinterStation st) -> QCoro::Task<void> {
-        auto t = PrinterIo::printEscPosBytes(PrinterConfigStore(TestWorld::kv()), bytes, st);
+        auto t = PrinterIo::printEscPosBytes(printers, PrinterConfigStore(TestWorld::kv()), bytes, st);
         outcomes.push_back(co_await t);
     };
     auto a = run(QByteArray(1100, 'A'), s);

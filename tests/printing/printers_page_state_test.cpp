@@ -4,6 +4,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "printing/printer_config_store.h"
+#include "printing/printer_devices.h"
 #include "printing/printer_stations_section_state.h"
 #include "printing/printers_page_state.h"
 #include "session/session_user.h"
@@ -28,8 +29,6 @@ protected:
     PrintersPageStateTest() {
         useSession(world);
         declareApplicationIndexes(*world.local);
-        PrinterTransports::setInstance(fake);
-        world.atEnd([] { PrinterTransports::setInstance(nullptr); });
     }
     void signInWithShop(const QString& shopId) {
         Utilisateur u;
@@ -38,11 +37,12 @@ protected:
         u.boutique = docdb::Map{{QStringLiteral("id"), shopId}, {QStringLiteral("nom"), QStringLiteral("Kaloum")}};
         LocalSession::setSessionUser(u);
     }
-    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session, *fake, world.db()}; }
+    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session, printers, world.db()}; }
 
     TestWorld world;
     LocalSessionUserSource session;
     std::shared_ptr<FakePrinterTransport> fake = std::make_shared<FakePrinterTransport>();
+    PrinterDevices printers{fake};
 };
 
 TEST_F(PrintersPageStateTest, DiscoveredNamesAreFiltered) {

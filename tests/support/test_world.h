@@ -7,6 +7,7 @@
 #include "platform/deployment_settings.h"
 #include "platform/key_value_store.h"
 #include "platform/reachability.h"
+#include "printing/printer_devices.h"
 
 #include <QTemporaryDir>
 
@@ -52,6 +53,11 @@ public:
     static platform::AuthService& auth() { return platform::AuthService::instance(); }
     platform::DeploymentSettings& settings() { return settings_; }
     WriteGuardService& guard() { return guard_; }
+    // The system's printers (the real transports), made when first asked.
+    const PrinterDevices& printers() {
+        if (!printers_) printers_ = std::make_unique<PrinterDevices>();
+        return *printers_;
+    }
 
     // An account administrator over the world's accounts, with the same cheap hashes.
     std::shared_ptr<platform::LocalAuthAdmin> makeAdmin();
@@ -78,6 +84,7 @@ private:
     platform::KeyValueStore kv_{clock};
     WriteGuardService guard_{clock};
     docdb::Database db_{nullptr};
+    std::unique_ptr<PrinterDevices> printers_;
     bool clockInstalled_ = false;
     std::vector<std::function<void()>> resets_;
 };

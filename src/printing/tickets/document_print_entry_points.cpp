@@ -5,6 +5,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "printing/printer_config_store.h"
+#include "printing/printer_devices.h"
 #include "printing/terminal_printer.h"
 #include "printing/tickets/account_receipt_ticket.h"
 #include "printing/tickets/document_tickets.h"
@@ -35,8 +36,8 @@ using Terminal = std::function<QCoro::Task<void>()>;
 
 // The three document tickets: a terminal's printer at 58 mm, else the caisse station's device at
 // its width, behind the wait dialog, with a toast either way.
-QCoro::Task<void> printDocument(PrinterConfigStore stations, PrintFeedback& feedback, Build build, Terminal nyx,
-                                QString successMessage) {
+QCoro::Task<void> printDocument(const PrinterDevices& printers, PrinterConfigStore stations, PrintFeedback& feedback,
+                                Build build, Terminal nyx, QString successMessage) {
     auto asking = TerminalPrinters::deviceKind();
     const Kind kind = co_await asking;
     TicketFormat format;
@@ -48,7 +49,7 @@ QCoro::Task<void> printDocument(PrinterConfigStore stations, PrintFeedback& feed
             co_return;
         }
         try {
-            auto connecting = PrinterIo::connectDefaultPrinter(stations);
+            auto connecting = PrinterIo::connectDefaultPrinter(printers, stations);
             device = co_await connecting;
         } catch (const std::exception& e) {
             qWarning().noquote() << "document ticket: connection failed" << e.what();
@@ -70,12 +71,12 @@ QCoro::Task<void> printDocument(PrinterConfigStore stations, PrintFeedback& feed
             auto building = build(format);
             const QByteArray bytes = co_await building;
             if (kind == Kind::sunmi) {
-                auto sending = PrinterIo::sendToSunmi(bytes);
+                auto sending = PrinterIo::sendToSunmi(printers, bytes);
                 co_await sending;
             } else {
                 // Queued behind the device's other tickets, so that a receipt printing at the
                 // same moment is never cut into.
-                auto sending = PrinterIo::sendEscPosQueued(*device, bytes);
+                auto sending = PrinterIo::sendEscPosQueued(printers, *device, bytes);
                 co_await sending;
             }
         }
@@ -96,7 +97,7 @@ struct ReceiptRoute {
     bool reachable = false;
 };
 
-QCoro::Task<ReceiptRoute> receiptRoute(PrinterConfigStore stations) {
+QCoro::Task<ReceiptRoute> receiptRoute(const PrinterDevices& printers, PrinterConfigStore stations) {
     ReceiptRoute r;
     stations.ensureMigrated();
     auto asking = TerminalPrinters::deviceKind();
@@ -109,7 +110,7 @@ QCoro::Task<ReceiptRoute> receiptRoute(PrinterConfigStore stations) {
     }
     std::optional<PrinterDevice> device;
     try {
-        auto connecting = PrinterIo::connectDefaultPrinter(stations);
+        auto connecting = PrinterIo::connectDefaultPrinter(printers, stations);
         device = co_await connecting;
     } catch (const std::exception& e) {
         qWarning().noquote() << "receipt: connection failed" << e.what();
@@ -131,7 +132,7 @@ QCoro::Task<Boutique> orderShop(Commande c) {
 }  // namespace
 
 QCoro::Task<void> printBonCommandeThermal(PrintSources sources, PrintFeedback& feedback, BonCommande bc) {
-    auto printing = printDocument(sources.stations(), feedback,
+    auto printing = printDocument(sources.printers, sources.stations(), feedback,
                                   [sources, bc](TicketFormat p) { return DocumentTickets::createBonCommandeReceip(sources, bc, p); },
                                   [sources, bc] { return NyxForms::printBonCommandeWithNyx(sources, bc); },
                                   QStringLiteral("Bon de commande imprime avec succes"));
@@ -139,7 +140,7 @@ QCoro::Task<void> printBonCommandeThermal(PrintSources sources, PrintFeedback& f
 }
 
 QCoro::Task<void> printBonLivraisonThermal(PrintSources sources, PrintFeedback& feedback, Commande c) {
-    auto printing = printDocument(sources.stations(), feedback,
+    auto printing = printDocument(sources.printers, sources.stations(), feedback,
                                   [sources, c](TicketFormat p) { return DocumentTickets::createBonLivraisonReceip(sources, c, p); },
                                   [sources, c] { return NyxForms::printBonLivraisonWithNyx(sources, c); },
                                   QStringLiteral("Bon de livraison imprime avec succes"));
@@ -148,15 +149,15 @@ QCoro::Task<void> printBonLivraisonThermal(PrintSources sources, PrintFeedback& 
 
 QCoro::Task<void> printBonExpeditionCargo(PrintSources sources, PrintFeedback& feedback, Commande c) {
     const QString line = QStringLiteral("Bon expedition cargo - ") + c.numeroCommande;
-    auto printing = printDocument(sources.stations(), feedback,
+    auto printing = printDocument(sources.printers, sources.stations(), feedback,
                                   [c](TicketFormat p) { return DocumentTickets::createBonExpeditionReceip(c, p); },
-                                  [line] { return NyxPrinter::printText(line); },
+                                  [line, &nyx = sources.printers.nyx()] { return NyxPrinter::printText(nyx, line); },
                                   QStringLiteral("Bon d'expedition imprime avec succes"));
     co_await printing;
 }
 
 QCoro::Task<PrintOutcome> printPaymentReceipt(PrintSources sources, Commande c, docdb::Map paiement, qsizetype paymentIndex) {
-    auto routing = receiptRoute(sources.stations());
+    auto routing = receiptRoute(sources.printers, sources.stations());
     const ReceiptRoute r = co_await routing;
     if (!r.reachable) co_return r.caisse ? PrintOutcome::notConnected : PrintOutcome::noStation;
     auto shopReading = orderShop(c);
@@ -167,7 +168,7 @@ QCoro::Task<PrintOutcome> printPaymentReceipt(PrintSources sources, Commande c, 
     auto building = ReceiptTicket::createReceip(sources, c, r.format, o);
     const QByteArray bytes = co_await building;
     if (r.kind == Kind::none) {
-        auto sending = PrinterIo::printEscPosBytes(sources.stations(), bytes, r.caisse);
+        auto sending = PrinterIo::printEscPosBytes(sources.printers, sources.stations(), bytes, r.caisse);
         co_return co_await sending;
     }
     try {
@@ -175,7 +176,7 @@ QCoro::Task<PrintOutcome> printPaymentReceipt(PrintSources sources, Commande c, 
             auto printing = NyxForms::printPaymentReceiptNyx(sources, shop, c, paiement, paymentIndex);
             co_await printing;
         } else {
-            auto sending = PrinterIo::sendToSunmi(bytes);
+            auto sending = PrinterIo::sendToSunmi(sources.printers, bytes);
             co_await sending;
         }
     } catch (const std::exception& e) {
@@ -186,19 +187,19 @@ QCoro::Task<PrintOutcome> printPaymentReceipt(PrintSources sources, Commande c, 
 }
 
 QCoro::Task<PrintOutcome> printCompteClientRecuThermal(PrintSources sources, Boutique boutique, MouvementCompteClient m) {
-    auto routing = receiptRoute(sources.stations());
+    auto routing = receiptRoute(sources.printers, sources.stations());
     const ReceiptRoute r = co_await routing;
     if (!r.reachable) co_return r.caisse ? PrintOutcome::notConnected : PrintOutcome::noStation;
     auto building = AccountReceiptTicket::createCompteClientRecuBytes(sources, boutique, m, r.format);
     const QByteArray bytes = co_await building;
     if (r.kind == Kind::nyx) {
-        auto printing = NyxForms::printCompteClientRecuNyx(boutique, m);
+        auto printing = NyxForms::printCompteClientRecuNyx(sources.printers.nyx(), boutique, m);
         co_await printing;
     } else if (r.kind == Kind::sunmi) {
-        auto sending = PrinterIo::sendToSunmi(bytes);
+        auto sending = PrinterIo::sendToSunmi(sources.printers, bytes);
         co_await sending;
     } else {
-        auto sending = PrinterIo::printEscPosBytes(sources.stations(), bytes, r.caisse);
+        auto sending = PrinterIo::printEscPosBytes(sources.printers, sources.stations(), bytes, r.caisse);
         co_return co_await sending;
     }
     co_return PrintOutcome::sent;

@@ -6,6 +6,7 @@
 #include "foundation/record_fields.h"
 #include "orders/client_keys.h"
 #include "orders/commande_keys.h"
+#include "printing/printer_devices.h"
 #include "printing/tickets/ticket_header.h"
 #include "printing/tickets/ticket_kit.h"
 #include "session/utilisateur_keys.h"
@@ -29,34 +30,35 @@ QString longDate(const QDateTime& at) { return at.isValid() ? Dates::dateFormat(
 QString textOf(const docdb::Map& map, const QString& key) { return records::textForm(map.value(key)).value_or(QString()); }
 
 // An empty text is a blank line.
-QCoro::Task<void> sayAll(QList<Text> texts) {
+QCoro::Task<void> sayAll(NyxPrinterPlatform& nyx, QList<Text> texts) {
     for (const auto& [text, size, align, style] : texts) {
         if (text.isNull()) {
-            auto b = blank();
+            auto b = blank(nyx);
             co_await b;
             continue;
         }
-        auto t = say(text, size, align, style);
+        auto t = say(nyx, text, size, align, style);
         co_await t;
     }
 }
 
 // footer: the footer line, none when empty.
-QCoro::Task<void> tail(QString numero, int barcodeHeight, QString footer, int feeds) {
-    auto code = NyxPrinter::printBarcode(numero, barcodeHeight);
+QCoro::Task<void> tail(NyxPrinterPlatform& nyx, QString numero, int barcodeHeight, QString footer, int feeds) {
+    auto code = NyxPrinter::printBarcode(nyx, numero, barcodeHeight);
     co_await code;
     if (!footer.isEmpty()) {
-        auto foot = say(footer, 24, C);
+        auto foot = say(nyx, footer, 24, C);
         co_await foot;
     }
-    auto end = NyxPrinter::printText(QString(feeds, QLatin1Char('\n')));
+    auto end = NyxPrinter::printText(nyx, QString(feeds, QLatin1Char('\n')));
     co_await end;
 }
 
 QCoro::Task<void> purchaseOrder(PrintSources sources, BonCommande bc) {
+    NyxPrinterPlatform& nyx = sources.printers.nyx();
     auto reading = TicketKit::readShop(bc.boutique);
     const TicketKit::ShopSource src = co_await reading;
-    auto logo = safeNyxPrintLogo(TicketKit::decodeLogoForPrint(src.logo));
+    auto logo = safeNyxPrintLogo(nyx, TicketKit::decodeLogoForPrint(src.logo));
     co_await logo;
     const QString devise = src.shop.devise;
     QList<Text> t{{src.shop.nom, 32, C, B}};
@@ -84,16 +86,17 @@ QCoro::Task<void> purchaseOrder(PrintSources sources, BonCommande bc) {
     t.append({QString(), 24, L, N});
     t.append({QStringLiteral("TOTAL: ") + money(bc.total, devise), 32, C, B});
     t.append({QString(), 24, L, N});
-    auto texts = sayAll(t);
+    auto texts = sayAll(nyx, t);
     co_await texts;
-    auto end = tail(bc.numero, 150, TicketKit::footerText(sources.productWebAddress), 4);
+    auto end = tail(nyx, bc.numero, 150, TicketKit::footerText(sources.productWebAddress), 4);
     co_await end;
 }
 
 QCoro::Task<void> deliveryNote(PrintSources sources, Commande c) {
+    NyxPrinterPlatform& nyx = sources.printers.nyx();
     auto reading = TicketKit::readShop(c.boutiqueMap);
     const TicketKit::ShopSource src = co_await reading;
-    auto logo = safeNyxPrintLogo(TicketKit::decodeLogoForPrint(src.logo));
+    auto logo = safeNyxPrintLogo(nyx, TicketKit::decodeLogoForPrint(src.logo));
     co_await logo;
     QList<Text> t{{src.shop.nom, 32, C, B}};
     if (src.shop.adresse && !src.shop.adresse->isEmpty()) t.append({*src.shop.adresse, 24, C, N});
@@ -123,9 +126,9 @@ QCoro::Task<void> deliveryNote(PrintSources sources, Commande c) {
     t.append({QString(), 24, L, N});
     t.append({QStringLiteral("Livreur: ___________     Client: ___________"), 24, L, N});
     t.append({QString(), 24, L, N});
-    auto texts = sayAll(t);
+    auto texts = sayAll(nyx, t);
     co_await texts;
-    auto end = tail(c.numeroCommande, 100, TicketKit::footerText(sources.productWebAddress), 4);
+    auto end = tail(nyx, c.numeroCommande, 100, TicketKit::footerText(sources.productWebAddress), 4);
     co_await end;
 }
 
@@ -149,15 +152,15 @@ QCoro::Task<void> printBonLivraisonWithNyx(PrintSources sources, Commande comman
     }
 }
 
-QCoro::Task<void> printCompteClientRecuNyx(Boutique shop, MouvementCompteClient m) {
+QCoro::Task<void> printCompteClientRecuNyx(NyxPrinterPlatform& nyx, Boutique shop, MouvementCompteClient m) {
     using TicketKit::clean;
     const bool depot = m.isDepot();
     QList<Text> t{{clean(shop.nom), 32, C, B},
                   {depot ? QStringLiteral("RECU DE DEPOT") : QStringLiteral("RECU DE RETRAIT"), 28, C, B},
                   {clean(QStringLiteral("N° ") + m.receiptNumber()), 24, C, N}};
-    auto head = sayAll(t);
+    auto head = sayAll(nyx, t);
     co_await head;
-    auto code = NyxPrinter::printBarcode(m.barcodeValue(), 70);
+    auto code = NyxPrinter::printBarcode(nyx, m.barcodeValue(), 70);
     co_await code;
     t = {{m.barcodeValue(), 24, C, N},
          {clean(QStringLiteral("Client: ") + m.clientNom), 24, L, N},
@@ -169,9 +172,9 @@ QCoro::Task<void> printCompteClientRecuNyx(Boutique shop, MouvementCompteClient 
     if (!note.isEmpty()) t.append({clean(QStringLiteral("Note: ") + note), 24, L, N});
     const QString cashier = TicketHeader::field(m.utilisateur, UtilisateurKeys::nom);
     if (!cashier.isEmpty()) t.append({clean(QStringLiteral("Caissier: ") + cashier), 24, L, N});
-    auto body = sayAll(t);
+    auto body = sayAll(nyx, t);
     co_await body;
-    auto end = NyxPrinter::printText(QStringLiteral("\n\n"));
+    auto end = NyxPrinter::printText(nyx, QStringLiteral("\n\n"));
     co_await end;
 }
 

@@ -27,19 +27,20 @@ QCoro::Task<void> printWithNyx(PrintSources sources, Boutique boutique, Commande
 QCoro::Task<bool> printNyxCuisineTicket(PrintSources sources, Commande commande);
 // The payment and account receipts let a failing call reach their caller.
 QCoro::Task<void> printPaymentReceiptNyx(PrintSources sources, Boutique boutique, Commande commande, docdb::Map paiement, qsizetype paymentIndex);
-QCoro::Task<void> printCompteClientRecuNyx(Boutique boutique, MouvementCompteClient mouvement);
+QCoro::Task<void> printCompteClientRecuNyx(NyxPrinterPlatform& nyx, Boutique boutique, MouvementCompteClient mouvement);
 QCoro::Task<void> printBonCommandeWithNyx(PrintSources sources, BonCommande bonCommande);
 QCoro::Task<void> printBonLivraisonWithNyx(PrintSources sources, Commande commande);
 // The 150 x 150 logo as PNG, else at 100 x 100 when that is over 65,535 bytes, else nothing.
 // Never throws.
-QCoro::Task<void> safeNyxPrintLogo(std::optional<QImage> image);
+QCoro::Task<void> safeNyxPrintLogo(NyxPrinterPlatform& nyx, std::optional<QImage> image);
 
 // ---- Shared by the forms
 // One text call of that size, alignment and style.
-QCoro::Task<void> say(QString text, int size = 24, NyxAlign align = NyxAlign::left, NyxFontStyle style = NyxFontStyle::normal);
+QCoro::Task<void> say(NyxPrinterPlatform& nyx, QString text, int size = 24, NyxAlign align = NyxAlign::left,
+                      NyxFontStyle style = NyxFontStyle::normal);
 // 26 spaces.
-QCoro::Task<void> blank();
+QCoro::Task<void> blank(NyxPrinterPlatform& nyx);
 // The stored shop's logo by the copy's "id".
-QCoro::Task<void> shopLogo(docdb::Map shopCopy);
+QCoro::Task<void> shopLogo(NyxPrinterPlatform& nyx, docdb::Map shopCopy);
 
 }  // namespace NyxForms

@@ -8,6 +8,7 @@
 #include "orders/commande_keys.h"
 #include "orders/paiement_keys.h"
 #include "orders/panier_keys.h"
+#include "printing/printer_devices.h"
 #include "printing/tickets/kitchen_ledger.h"
 #include "printing/tickets/kitchen_ticket.h"
 #include "printing/tickets/receipt_totals.h"
@@ -32,13 +33,14 @@ namespace {
 QString money(qint64 amount, const QString& devise) { return Money::moneyFormat(docdb::Value(amount), devise, true); }
 QString tr(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
-QCoro::Task<void> feeds(int n) {
-    auto t = NyxPrinter::printText(QString(n, QLatin1Char('\n')));
+QCoro::Task<void> feeds(NyxPrinterPlatform& nyx, int n) {
+    auto t = NyxPrinter::printText(nyx, QString(n, QLatin1Char('\n')));
     co_await t;
 }
 
 QCoro::Task<void> saleReceipt(PrintSources sources, Boutique shop, Commande c) {
-    auto logo = shopLogo(c.boutiqueMap);
+    NyxPrinterPlatform& nyx = sources.printers.nyx();
+    auto logo = shopLogo(nyx, c.boutiqueMap);
     co_await logo;
     const QString devise = c.boutique.devise;
     const QString nom = TicketHeader::field(c.boutiqueMap, BoutiqueKeys::nom);
@@ -58,12 +60,12 @@ QCoro::Task<void> saleReceipt(PrintSources sources, Boutique shop, Commande c) {
         head.append({clean(QStringLiteral("Adresse: ") + TicketHeader::field(c.client, ClientKeys::adresse)), 24, NyxAlign::left});
     }
     for (const auto& [text, size, align] : head) {
-        auto t = say(text, size, align);
+        auto t = say(nyx, text, size, align);
         co_await t;
     }
-    auto gap = blank();
+    auto gap = blank(nyx);
     co_await gap;
-    auto articles = say(QStringLiteral("Articles"));
+    auto articles = say(nyx, QStringLiteral("Articles"));
     co_await articles;
 
     QList<std::pair<QString, QString>> notes;
@@ -73,23 +75,23 @@ QCoro::Task<void> saleReceipt(PrintSources sources, Boutique shop, Commande c) {
         const ReceiptTotals::Line line = ReceiptTotals::readLine(value.toMap(), shop.isHospitality());
         lines.push_back(line);
         const QString label = clean(line.nom + QStringLiteral(" x ") + line.quantiteText);
-        auto t = say(label + QStringLiteral(": ") + money(line.montant, devise));
+        auto t = say(nyx, label + QStringLiteral(": ") + money(line.montant, devise));
         co_await t;
         if (line.note) notes.append({label, *line.note});
     }
     if (!notes.isEmpty() && !shop.isHospitality()) {
-        auto g2 = blank();
+        auto g2 = blank(nyx);
         co_await g2;
-        auto title = say(QStringLiteral("Notes des articles"), 24, NyxAlign::center);
+        auto title = say(nyx, QStringLiteral("Notes des articles"), 24, NyxAlign::center);
         co_await title;
         for (const auto& [label, note] : notes) {
-            auto l = say(label + QLatin1Char(':'));
+            auto l = say(nyx, label + QLatin1Char(':'));
             co_await l;
-            auto n = say(note);
+            auto n = say(nyx, note);
             co_await n;
         }
     }
-    auto lf = NyxPrinter::printText(QStringLiteral("\n"));
+    auto lf = NyxPrinter::printText(nyx, QStringLiteral("\n"));
     co_await lf;
 
     // Every shop gets the full totals here, hospitality included.
@@ -114,16 +116,16 @@ QCoro::Task<void> saleReceipt(PrintSources sources, Boutique shop, Commande c) {
     totals << QStringLiteral("Payer: ") + money(std::max<qint64>(0, c.montantPayer - refunded), devise);
     if (c.credit > 0) totals << QStringLiteral("Reste à payer: ") + money(c.credit, devise);
     for (const QString& line : totals) {
-        auto t = say(line, 26);
+        auto t = say(nyx, line, 26);
         co_await t;
     }
-    auto code = NyxPrinter::printBarcode(c.numeroCommande, 50);
+    auto code = NyxPrinter::printBarcode(nyx, c.numeroCommande, 50);
     co_await code;
-    auto merci = say(QStringLiteral("Merci"), 24, NyxAlign::center);
+    auto merci = say(nyx, QStringLiteral("Merci"), 24, NyxAlign::center);
     co_await merci;
-    auto foot = say(TicketKit::footerText(sources.productWebAddress), 24, NyxAlign::center);
+    auto foot = say(nyx, TicketKit::footerText(sources.productWebAddress), 24, NyxAlign::center);
     co_await foot;
-    auto end = feeds(5);
+    auto end = feeds(nyx, 5);
     co_await end;
 }
 
@@ -135,6 +137,7 @@ qint64 wholeQuantity(const docdb::Map& line) {
 }
 
 QCoro::Task<void> kitchenTicket(PrintSources sources, Commande c) {
+    NyxPrinterPlatform& nyx = sources.printers.nyx();
     struct Row {
         QString label;
         QString note;
@@ -171,44 +174,44 @@ QCoro::Task<void> kitchenTicket(PrintSources sources, Commande c) {
         head.append({clean(QStringLiteral("Section: ") + TicketHeader::field(s, SectionKeys::nom)), 24, NyxAlign::left});
     }
     for (const auto& [text, size, align] : head) {
-        auto t = say(text, size, align);
+        auto t = say(nyx, text, size, align);
         co_await t;
     }
-    auto gap = blank();
+    auto gap = blank(nyx);
     co_await gap;
     for (const Row& row : rows) {
-        auto t = say(row.label);
+        auto t = say(nyx, row.label);
         co_await t;
         if (!row.note.isEmpty()) {
-            auto n = say(clean(QStringLiteral("Note: ") + row.note));
+            auto n = say(nyx, clean(QStringLiteral("Note: ") + row.note));
             co_await n;
         }
     }
-    auto code = NyxPrinter::printBarcode(c.numeroCommande, 150);
+    auto code = NyxPrinter::printBarcode(nyx, c.numeroCommande, 150);
     co_await code;
-    auto foot = say(TicketKit::footerText(sources.productWebAddress), 24, NyxAlign::center);
+    auto foot = say(nyx, TicketKit::footerText(sources.productWebAddress), 24, NyxAlign::center);
     co_await foot;
-    auto end = feeds(4);
+    auto end = feeds(nyx, 4);
     co_await end;
 }
 
 }  // namespace
 
-QCoro::Task<void> say(QString text, int size, NyxAlign align, NyxFontStyle style) {
+QCoro::Task<void> say(NyxPrinterPlatform& nyx, QString text, int size, NyxAlign align, NyxFontStyle style) {
     NyxTextFormat f;
     f.textSize = size;
     f.align = align;
     f.style = style;
-    auto t = NyxPrinter::printText(std::move(text), f);
+    auto t = NyxPrinter::printText(nyx, std::move(text), f);
     co_await t;
 }
 
-QCoro::Task<void> blank() {
-    auto t = say(QString(26, QLatin1Char(' ')));
+QCoro::Task<void> blank(NyxPrinterPlatform& nyx) {
+    auto t = say(nyx, QString(26, QLatin1Char(' ')));
     co_await t;
 }
 
-QCoro::Task<void> safeNyxPrintLogo(std::optional<QImage> image) {
+QCoro::Task<void> safeNyxPrintLogo(NyxPrinterPlatform& nyx, std::optional<QImage> image) {
     if (!image || image->isNull()) co_return;
     const auto png = [](const QImage& img) {
         QByteArray bytes;
@@ -221,18 +224,18 @@ QCoro::Task<void> safeNyxPrintLogo(std::optional<QImage> image) {
     if (bytes.size() > maxLogoBytes) bytes = png(image->scaled(100, 100, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     if (bytes.isEmpty() || bytes.size() > maxLogoBytes) co_return;
     try {
-        auto t = NyxPrinter::printImage(bytes);
+        auto t = NyxPrinter::printImage(nyx, bytes);
         co_await t;
     } catch (const std::exception& e) {
         qWarning().noquote() << "terminal logo not printed" << e.what();
     }
 }
 
-QCoro::Task<void> shopLogo(docdb::Map shopCopy) {
+QCoro::Task<void> shopLogo(NyxPrinterPlatform& nyx, docdb::Map shopCopy) {
     try {
         auto reading = TicketKit::readShop(shopCopy);
         const TicketKit::ShopSource src = co_await reading;
-        auto printing = safeNyxPrintLogo(TicketKit::decodeLogoForPrint(src.logo));
+        auto printing = safeNyxPrintLogo(nyx, TicketKit::decodeLogoForPrint(src.logo));
         co_await printing;
     } catch (const std::exception& e) {
         qWarning().noquote() << "terminal logo not read" << e.what();
@@ -268,6 +271,7 @@ QCoro::Task<bool> printNyxCuisineTicket(PrintSources sources, Commande commande)
 }
 
 QCoro::Task<void> printPaymentReceiptNyx(PrintSources sources, Boutique, Commande c, docdb::Map paiement, qsizetype paymentIndex) {
+    NyxPrinterPlatform& nyx = sources.printers.nyx();
     const QString devise = c.boutique.devise;
     const qint64 paid = PaymentHelpers::cumulativePaidAt(c.toJson(), paymentIndex);
     // The rest against the stored total, not the net of after-sales refunds.
@@ -276,9 +280,9 @@ QCoro::Task<void> printPaymentReceiptNyx(PrintSources sources, Boutique, Command
     if (!montant.isNumber()) throw records::RecordError(records::ErrorKeys::invalidField, QStringLiteral("montant"));
     const auto labelled = [](const char* key, const QString& value) { return tr(key) + QStringLiteral(": ") + value; };
 
-    auto name = say(clean(TicketHeader::field(c.boutiqueMap, BoutiqueKeys::nom)), 32, NyxAlign::center, NyxFontStyle::bold);
+    auto name = say(nyx, clean(TicketHeader::field(c.boutiqueMap, BoutiqueKeys::nom)), 32, NyxAlign::center, NyxFontStyle::bold);
     co_await name;
-    auto title = say(clean(tr("payment_receipt_title")), 28, NyxAlign::center);
+    auto title = say(nyx, clean(tr("payment_receipt_title")), 28, NyxAlign::center);
     co_await title;
     QList<std::tuple<QString, int, NyxFontStyle>> lines{
         {labelled("number", c.numeroCommande), 24, NyxFontStyle::normal},
@@ -290,12 +294,12 @@ QCoro::Task<void> printPaymentReceiptNyx(PrintSources sources, Boutique, Command
     lines.append({labelled("paid", money(paid, devise)), 24, NyxFontStyle::normal});
     if (rest > 0) lines.append({labelled("remaining_to_pay", money(rest, devise)), 24, NyxFontStyle::normal});
     for (const auto& [text, size, style] : lines) {
-        auto t = say(text, size, NyxAlign::left, style);
+        auto t = say(nyx, text, size, NyxAlign::left, style);
         co_await t;
     }
-    auto code = NyxPrinter::printBarcode(c.numeroCommande, 50);
+    auto code = NyxPrinter::printBarcode(nyx, c.numeroCommande, 50);
     co_await code;
-    auto end = feeds(2);
+    auto end = feeds(nyx, 2);
     co_await end;
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/record_fields.h"
 #include "printing/device_queue.h"
 #include "printing/printer_config_store.h"
+#include "printing/printer_devices.h"
 #include "printing/terminal_printer.h"
 #include "printing/tickets/kitchen_ledger.h"
 #include "printing/tickets/kitchen_ticket.h"
@@ -63,7 +64,7 @@ QCoro::Task<void> printKitchen(PrintSources sources, Boutique shop, Commande ord
             auto building = ReceiptTicket::createReceip(sources, order, caisse ? ticketFormatFromStation(*caisse) : TicketFormat(), o);
             const QByteArray bytes = co_await building;
             if (!bytes.isEmpty()) {
-                auto printing = PrinterIo::printEscPosBytes(stations, bytes, caisse);
+                auto printing = PrinterIo::printEscPosBytes(sources.printers, stations, bytes, caisse);
                 if (co_await printing == PrintOutcome::sent) sent = kitchenLines(order);
             }
         }
@@ -101,7 +102,7 @@ QCoro::Task<RoutedOutcome> printCuisineTicketsRouted(PrintSources sources, Bouti
         auto building = KitchenTicket::generateCuisineTicket(sources, commande, ticketFormatFromStation(*station), positions);
         const QByteArray bytes = co_await building;
         if (bytes.isEmpty()) continue;
-        auto printing = PrinterIo::printEscPosBytes(stations, bytes, *station);
+        auto printing = PrinterIo::printEscPosBytes(sources.printers, stations, bytes, *station);
         if (co_await printing == PrintOutcome::sent) out.sentLines.unite(positions);
     }
     co_return out;
@@ -131,7 +132,7 @@ QCoro::Task<void> printPOSReceipt(PrintSources sources, Commande commande, bool 
             co_return;
         }
         if (terminal == TerminalPrinters::Kind::none) {
-            auto connecting = PrinterIo::connectDefaultPrinter(stations);
+            auto connecting = PrinterIo::connectDefaultPrinter(sources.printers, stations);
             const std::optional<PrinterDevice> device = co_await connecting;
             if (!device) co_return;
             if (!caisse) format = paperSizeFromPrinter(*device);
@@ -139,7 +140,7 @@ QCoro::Task<void> printPOSReceipt(PrintSources sources, Commande commande, bool 
         auto building = ReceiptTicket::createReceip(sources, *stored, format);
         const QByteArray bytes = co_await building;
         // On a Sunmi terminal its own printer takes them.
-        auto printing = PrinterIo::printEscPosBytes(stations, bytes, caisse);
+        auto printing = PrinterIo::printEscPosBytes(sources.printers, stations, bytes, caisse);
         co_await printing;
     } catch (const std::exception& e) {
         qWarning().noquote() << "receipt print failed" << stored->numeroCommande << e.what();

@@ -75,7 +75,7 @@ protected:
     }
     std::unique_ptr<ClientComptePage> page(QSize size) {
         ClientCompteArgs args{shop, client, [](const Customer&) {}};
-        PrintSources sources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()};
+        PrintSources sources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()};
         auto p = std::make_unique<ClientComptePage>(signedInTill(world), sources, args, nav);
         p->resize(size);
         p->show();

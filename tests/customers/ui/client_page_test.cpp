@@ -272,7 +272,7 @@ TEST_F(ClientPageTest, ArchiveRenders) {
 TEST_F(ClientPageTest, TheRouteOpensTheListOnAnArchive) {
     putArchive();
     const CashDevice till = CashDevice::of(w.db(), TestWorld::kv(), w.world().clock, w.session, WriteGuardService::I());
-    registerCustomersRoutes(till, PrintSources{w.db(), TestWorld::kv(), w.world().clock, QString(), WriteGuardService::I()},
+    registerCustomersRoutes(till, PrintSources{w.db(), TestWorld::kv(), w.world().clock, QString(), w.world().guard(), w.world().printers()},
                             w.sources(), ExcelService(w.db(), WriteGuardService::I(), QString()));
     ClientPageArgs a;
     a.boutique = w.shop;

@@ -241,7 +241,7 @@ TEST_F(FreeInvoicePageTest, ACargoAgentGetsTheEditorSavesAndPrintsTheInvoice) {
     EXPECT_EQ(again->state().lignes().size(), 2);
     EXPECT_EQ(again->state().montantPaye(), 20000);
     EXPECT_FALSE(again->findChild<QLineEdit*>("numero_commande"));
-    const InvoiceSources sources = await(PdfInvoiceApi::loadSources(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()}, order));
+    const InvoiceSources sources = await(PdfInvoiceApi::loadSources(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()}, order));
     EXPECT_GT(PdfInvoiceApi::generateDocument(order, sources).pageCount(), 0);
 }
 

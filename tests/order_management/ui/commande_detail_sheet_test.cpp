@@ -68,7 +68,7 @@ protected:
         }
     }
     CommandePageSources withDocuments(CommandePageSources s) {
-        s.documents = CommandeDocumentPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()});
+        s.documents = CommandeDocumentPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()});
         return s;
     }
     std::unique_ptr<CommandePage> page(const Boutique& b, QSize size = renders::desktop,

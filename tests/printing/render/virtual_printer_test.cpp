@@ -1,6 +1,7 @@
 #include "fake_printer_transport.h"
 #include "printing/escpos_reader.h"
 #include "printing/printer_config_store.h"
+#include "printing/printer_devices.h"
 #include "printing/printer_io.h"
 #include "printing/virtual_printer.h"
 #include "support/file_modes.h"
@@ -90,7 +91,7 @@ TEST(VirtualPrinterTest, TextsAreReadInTheSelectedCodePage) {
 // machine's own user only whatever the umask.
 TEST(VirtualPrinterTest, ANetworkStationPrintsIntoTheFolder) {
     TestWorld world;
-    PrinterTransports::setInstance(nullptr);
+    const PrinterDevices printers;  // the real transports
     QTemporaryDir root;
     const QDir dir(root.filePath(QStringLiteral("tickets")));
     const ScopedUmask desktopUmask(022);
@@ -104,7 +105,7 @@ TEST(VirtualPrinterTest, ANetworkStationPrintsIntoTheFolder) {
     s.connectionType = ConnectionType::NET;
     PrinterConfigStore(TestWorld::kv()).saveStation(s);
     const QByteArray bytes = handMadeTicket().repeated(4);  // several chunks
-    EXPECT_EQ(await(PrinterIo::printEscPosBytes(PrinterConfigStore(TestWorld::kv()), bytes)), PrintOutcome::sent);
+    EXPECT_EQ(await(PrinterIo::printEscPosBytes(printers, PrinterConfigStore(TestWorld::kv()), bytes)), PrintOutcome::sent);
     for (int i = 0; i < 200 && printer.ticketCount() == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(printer.ticketCount(), 1);
     QFile bin(dir.filePath(QStringLiteral("0001.bin")));

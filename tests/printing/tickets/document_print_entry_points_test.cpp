@@ -28,15 +28,8 @@ PrinterStation caisse(const QString& paper = k("80"), ConnectionType type = Conn
 class DocumentPrintTest : public TicketTest {
 protected:
     DocumentPrintTest() {
-        PrinterTransports::setInstance(fake);
-        NyxPrinterPlatform::setInstance(std::make_shared<MethodChannelNyxPrinter>(channel));
-        SunmiPrinter::setInstance(sunmi);
-        world.atEnd([] {
-            PrinterTransports::setInstance(nullptr);
-            NyxPrinterPlatform::setInstance(nullptr);
-            SunmiPrinter::setInstance(nullptr);
-            TerminalPrinters::setDeviceKind(std::nullopt);
-        });
+        printers = PrinterDevices(fake, sunmi, std::make_shared<MethodChannelNyxPrinter>(channel));
+        world.atEnd([] { TerminalPrinters::setDeviceKind(std::nullopt); });
     }
     Commande note() const {
         return order({line(k("Pagne wax"), 2, 30000)},

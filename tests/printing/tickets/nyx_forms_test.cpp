@@ -13,8 +13,8 @@ const QString k(const char* s) { return QString::fromUtf8(s); }
 class NyxFormsTest : public TicketTest {
 protected:
     NyxFormsTest() {
-        NyxPrinterPlatform::setInstance(std::make_shared<MethodChannelNyxPrinter>(channel));
-        world.atEnd([] { NyxPrinterPlatform::setInstance(nullptr); });
+        printers = PrinterDevices(PrinterTransports::makeSystemTransport(), TerminalPrinters::makeSystemSunmi(),
+                                  std::make_shared<MethodChannelNyxPrinter>(channel));
     }
     Commande sale(docdb::Map extra = {}) const {
         docdb::Map amounts{{k("montant_total"), 100000}, {k("montant_ttc"), 100000}, {k("montant_ht"), 100000},
@@ -54,8 +54,8 @@ TEST_F(NyxFormsTest, TextFormatMapsAndChannelCalls) {
     EXPECT_EQ(toString(NyxAlign::center), k("NyxAlign.center"));
     EXPECT_EQ(toString(NyxFontStyle::bold), k("NyxFontStyle.bold"));
 
-    await(NyxPrinter::printText(k("Bonjour")));
-    await(NyxPrinter::printBarcode(k("CMD-1"), 70));
+    await(NyxPrinter::printText(printers.nyx(), k("Bonjour")));
+    await(NyxPrinter::printBarcode(printers.nyx(), k("CMD-1"), 70));
     ASSERT_EQ(channel->calls.size(), 2);
     EXPECT_EQ(channel->calls[0].method, k("printText"));
     EXPECT_EQ(channel->calls[0].args.keys(), QStringList{k("text")} + keys);
@@ -65,7 +65,7 @@ TEST_F(NyxFormsTest, TextFormatMapsAndChannelCalls) {
 }
 
 TEST_F(NyxFormsTest, ALogoTooLargeShrinksOnceThenIsLeftOut) {
-    await(NyxForms::safeNyxPrintLogo(noise(150, QImage::Format_ARGB32)));  // about 90 kB at 150, under the limit at 100
+    await(NyxForms::safeNyxPrintLogo(printers.nyx(), noise(150, QImage::Format_ARGB32)));  // about 90 kB at 150, under the limit at 100
     ASSERT_EQ(channel->calls.size(), 1);
     EXPECT_EQ(channel->calls[0].method, k("printBitmap"));
     const QByteArray png = channel->calls[0].args.value(k("bytes")).toBytes();
@@ -73,12 +73,12 @@ TEST_F(NyxFormsTest, ALogoTooLargeShrinksOnceThenIsLeftOut) {
     EXPECT_EQ(QImage::fromData(png).size(), QSize(100, 100));
 
     channel->calls.clear();
-    await(NyxForms::safeNyxPrintLogo(noise(150, QImage::Format_RGBA64)));  // 16-bit: over the limit even at 100
+    await(NyxForms::safeNyxPrintLogo(printers.nyx(), noise(150, QImage::Format_RGBA64)));  // 16-bit: over the limit even at 100
     EXPECT_TRUE(channel->calls.isEmpty());
 
     QImage small(150, 150, QImage::Format_RGB32);
     small.fill(Qt::white);
-    await(NyxForms::safeNyxPrintLogo(small));
+    await(NyxForms::safeNyxPrintLogo(printers.nyx(), small));
     ASSERT_EQ(channel->calls.size(), 1);
     EXPECT_EQ(QImage::fromData(channel->calls[0].args.value(k("bytes")).toBytes()).size(), QSize(150, 150));
 }
@@ -154,7 +154,7 @@ TEST_F(NyxFormsTest, AFailingCallStopsTheDocument) {
              docdb::Map p{{k("montant"), 1000}};
              return NyxForms::printPaymentReceiptNyx(sources(), c.boutique, c, p, 0);
          }, true},
-        {"account receipt", [&] { return NyxForms::printCompteClientRecuNyx(c.boutique, m); }, true},
+        {"account receipt", [&] { return NyxForms::printCompteClientRecuNyx(printers.nyx(), c.boutique, m); }, true},
     };
     for (const Case& t : cases) {
         channel->calls.clear();
@@ -171,7 +171,7 @@ TEST_F(NyxFormsTest, DocumentFormsKeepTheirOwnTexts) {
     const MouvementCompteClient m = MouvementCompteClient::fromJson(
         k("ab12-cd34-ef56-7890-1234"), docdb::Map{{k("type"), k("retrait")}, {k("montant"), 5000}, {k("solde_apres"), 0},
                                                   {k("note"), k("  ")}});
-    await(NyxForms::printCompteClientRecuNyx(Boutique::fromJson(k("b1"), shopMap(shopType)), m));
+    await(NyxForms::printCompteClientRecuNyx(printers.nyx(), Boutique::fromJson(k("b1"), shopMap(shopType)), m));
     const QStringList t = channel->texts();
     EXPECT_TRUE(t.contains(k("RECU DE RETRAIT")));
     EXPECT_TRUE(t.contains(k("N° AB12CD34")));

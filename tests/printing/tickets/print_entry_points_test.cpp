@@ -27,8 +27,7 @@ protected:
     LogPrintFeedback logFeedback;
     PrintEntryPointsTest() {
         storeShop(QStringLiteral("Restauration"));
-        PrinterTransports::setInstance(fake);
-        world.atEnd([] { PrinterTransports::setInstance(nullptr); });
+        printers = PrinterDevices(fake);
     }
     docdb::Map dish(const QString& nom, qint64 q, const QString& category) const {
         return line(nom, q, 10000, {{QStringLiteral("passage_cuisine"), true},

@@ -4,7 +4,7 @@
 #include "foundation/write_guard_service.h"
 #include "printing/printer_auto_print_settings.h"
 #include "printing/printer_config_store.h"
-#include "printing/printer_transport.h"
+#include "printing/printer_devices.h"
 #include "printing/tickets/auto_print_service.h"
 #include "printing/tickets/kitchen_ledger.h"
 #include "printing/tickets/print_sources.h"
@@ -63,10 +63,10 @@ struct Station {
 class SaleToPrintersTest : public ::testing::Test, public CheckoutWorld {
 protected:
     LogPrintFeedback logFeedback;
-    PrintSources sources() { return PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()}; }
+    PrinterDevices printers;  // the real transports: NET to the loopback printers
+    PrintSources sources() { return PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), printers}; }
     SaleToPrintersTest() {
         useSession(world);
-        PrinterTransports::setInstance(nullptr);  // the real transports: NET to the loopback printers
         await(world.db().collection("boutiques").doc("B1").set(
             Map{{"nom", "Le Maquis"}, {"telephone", "+224 620 00 00 09"}, {"caisse", true}, {"type_activite", "Restauration"},
                 {"entreprise", Map{{"id", "E1"}}}}));
@@ -105,7 +105,7 @@ TEST_F(SaleToPrintersTest, ASavedRestaurantSalePrintsItsReceiptAndEachStationIts
                                         cartLine(dish("bissap", "Jus de bissap", 10000, "B"), 3)}));
     CheckoutArgs args;
     args.boutique = restaurant();
-    PaiementPageState page(world.clock, TestWorld::kv(), WriteGuardService::I(), args, std::make_shared<NoPrompts>());
+    PaiementPageState page(world.clock, TestWorld::kv(), world.guard(), args, std::make_shared<NoPrompts>());
     await(page.loadData());
     await(page.choosePaymentMethod(Map{{"nom", "Cash"}}, 120000));
     YesQuestions questions;
@@ -155,7 +155,7 @@ TEST_F(SaleToPrintersTest, AStationsTicketsAreInItsOwnCodePage) {
     world.kv().write(LocalKeys::panier(user.id), docdb::Value(Array{cartLine(piment, 2)}));
     CheckoutArgs args;
     args.boutique = restaurant();
-    PaiementPageState page(world.clock, TestWorld::kv(), WriteGuardService::I(), args, std::make_shared<NoPrompts>());
+    PaiementPageState page(world.clock, TestWorld::kv(), world.guard(), args, std::make_shared<NoPrompts>());
     await(page.loadData());
     await(page.choosePaymentMethod(Map{{"nom", "Cash"}}, 10000));
     YesQuestions questions;

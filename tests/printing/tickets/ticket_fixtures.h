@@ -6,6 +6,7 @@
 #include "foundation/write_guard_service.h"
 #include "orders/commande.h"
 #include "printing/escpos_reader.h"
+#include "printing/printer_devices.h"
 #include "printing/printer_station.h"
 #include "printing/tickets/print_sources.h"
 #include "support/session_world.h"
@@ -65,7 +66,7 @@ protected:
 
     // The device's pieces as the wiring hands them to the tickets; no product address, so the
     // footer names the product.
-    PrintSources sources() { return PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()}; }
+    PrintSources sources() { return PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), printers}; }
 
     static QString paperName(PaperSize p) { return PaperSizes::code(p); }
     static QString text(const QByteArray& bytes, PaperSize p) {
@@ -100,5 +101,7 @@ protected:
     }
 
     TestWorld world;
+    // The system's printers unless a test puts its fakes in their place.
+    PrinterDevices printers;
     QString shopType = QStringLiteral("Commerce générale");
 };

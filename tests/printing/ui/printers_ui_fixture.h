@@ -4,6 +4,7 @@
 #include "docdb/local_client.h"
 #include "fake_printer_transport.h"
 #include "foundation/app_translations.h"
+#include "printing/printer_devices.h"
 #include "printing/printers_page_state.h"
 #include "session/session_user.h"
 #include "session/session_user_source.h"
@@ -25,9 +26,7 @@ protected:
         testui::installTheme();
         useSession(world);
         declareApplicationIndexes(*world.local);
-        PrinterTransports::setInstance(fake);
         world.atEnd([] {
-            PrinterTransports::setInstance(nullptr);
             AppTranslations::setLocale(AppTranslations::fallbackLocale);
             ToastCenter::instance().clear();
             while (ModalOverlay::closeTop()) {
@@ -42,9 +41,10 @@ protected:
     static void settle(int rounds = 30) {
         for (int i = 0; i < rounds; ++i) QApplication::processEvents();
     }
-    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session, *fake, world.db()}; }
+    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session, printers, world.db()}; }
 
     TestWorld world;
     LocalSessionUserSource session;
     std::shared_ptr<FakePrinterTransport> fake = std::make_shared<FakePrinterTransport>();
+    PrinterDevices printers{fake};
 };
