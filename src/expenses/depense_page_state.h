@@ -85,6 +85,8 @@ public:
     ~DepensePageState() override;
 
     const Boutique& shop() const { return shop_; }
+    // The device's clock: the screen's animations and dates run on it.
+    platform::Clock& clock() const { return device_.clock; }
     bool showDrawer() const { return showDrawer_; }
     bool archiveMode() const { return !archiveId_.isEmpty(); }
     QString titleKey(bool compact) const;

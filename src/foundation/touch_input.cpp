@@ -10,10 +10,6 @@ bool TouchTapGuard::run(const std::function<void()>& action) {
     return true;
 }
 
-QCoro::Task<void> deferOverlayPresentation(std::function<bool()> overlayOpen) {
-    co_await deferOverlayPresentation(platform::clock(), std::move(overlayOpen));
-}
-
 QCoro::Task<void> deferOverlayPresentation(platform::Clock& clock, std::function<bool()> overlayOpen) {
     co_await NextTurn{};
     co_await NextTurn{};  // the frame the first turn asked for

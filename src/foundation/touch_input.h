@@ -44,7 +44,6 @@ struct NextTurn {
 // event loop and the paint it queued, then while overlayOpen() says a dialog or sheet is still
 // showing, 50 ms more on clock, at most 12 times.
 QCoro::Task<void> deferOverlayPresentation(platform::Clock& clock, std::function<bool()> overlayOpen = nullptr);
-QCoro::Task<void> deferOverlayPresentation(std::function<bool()> overlayOpen = nullptr);
 
 namespace OverlayDeferral {
 inline constexpr int stepMs = 50;

@@ -97,6 +97,7 @@ public:
     std::optional<Utilisateur> user() const;
     // The screen's clock's now: the grid's waits are measured against it.
     QDateTime now() const { return sources_.device.now(); }
+    platform::Clock& clock() const { return sources_.device.clock; }
     bool canSeeProfit() const;
     bool showsTrash() const;
     bool showsRetourDefReport() const;

@@ -14,10 +14,6 @@ EntranceAnimation* EntranceAnimation::play(platform::Clock& clock, QWidget* body
     return new EntranceAnimation(clock, body, layout, timing);
 }
 
-EntranceAnimation* EntranceAnimation::play(QWidget* body, QBoxLayout* layout, Timing timing) {
-    return play(platform::clock(), body, layout, timing);
-}
-
 EntranceAnimation::EntranceAnimation(platform::Clock& clock, QWidget* body, QBoxLayout* layout, Timing timing)
     : QObject(body), clock_(clock), body_(body), layout_(layout), timing_(timing), startMs_(clock.nowMs()) {
     auto* effect = new QGraphicsOpacityEffect(body_);

@@ -23,8 +23,6 @@ public:
     static EntranceAnimation* play(platform::Clock& clock, QWidget* body, QBoxLayout* layout) {
         return play(clock, body, layout, Timing{});
     }
-    static EntranceAnimation* play(QWidget* body, QBoxLayout* layout, Timing timing);
-    static EntranceAnimation* play(QWidget* body, QBoxLayout* layout) { return play(body, layout, Timing{}); }
     bool running() const { return running_; }
 
 private:

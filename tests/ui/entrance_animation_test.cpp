@@ -8,12 +8,11 @@
 
 TEST(EntranceAnimation, FadesAndRisesOnTheClockAndEndsExactlyInPlace) {
     platform::FakeClock clock;
-    platform::setClock(&clock);
     QWidget body;
     auto* layout = new QVBoxLayout(&body);
     layout->setContentsMargins(4, 0, 4, 2);
     body.resize(300, 1000);
-    EntranceAnimation* a = EntranceAnimation::play(&body, layout);
+    EntranceAnimation* a = EntranceAnimation::play(clock, &body, layout);
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(body.graphicsEffect());
     ASSERT_TRUE(effect);
     EXPECT_DOUBLE_EQ(effect->opacity(), 0.0);
@@ -33,5 +32,4 @@ TEST(EntranceAnimation, FadesAndRisesOnTheClockAndEndsExactlyInPlace) {
     EXPECT_FALSE(a->running());
     EXPECT_EQ(body.graphicsEffect(), nullptr);
     EXPECT_EQ(layout->contentsMargins(), QMargins(4, 0, 4, 2));
-    platform::setClock(nullptr);
 }

@@ -5,6 +5,7 @@
 #include "categories/ui/categorie_actions_sheet.h"
 #include "categories/ui/produit_selection_dialog.h"
 #include "foundation/navigator.h"
+#include "foundation/write_guard_service.h"
 #include "stock/ui/mouvement_form_page.h"
 #include "ui/make_form.h"
 
@@ -24,7 +25,8 @@ CategorieActionsSheet* CategorieActionsOpener::open(const Categorie& categorie, 
     connect(state_, &CategorieActionsState::toast, this, [](bool ok, const QString& m, const QString& title) {
         ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
     });
-    return CategorieActionsSheet::open(*state_, context_.host);
+    // The bulk writes' guard runs on the screen's clock.
+    return CategorieActionsSheet::open(*state_, context_.guard.clock(), context_.host);
 }
 
 void CategorieActionsOpener::updatePrices() {

@@ -148,11 +148,12 @@ QWidget* categorieActionTile(const QString& icon, const QColor& tint, const QStr
     return card;
 }
 
-CategorieActionsSheet* CategorieActionsSheet::open(CategorieActionsState& state, QWidget* host) {
-    return new CategorieActionsSheet(state, host);
+CategorieActionsSheet* CategorieActionsSheet::open(CategorieActionsState& state, platform::Clock& clock, QWidget* host) {
+    return new CategorieActionsSheet(state, clock, host);
 }
 
-CategorieActionsSheet::CategorieActionsSheet(CategorieActionsState& state, QWidget* host) : state_(&state) {
+CategorieActionsSheet::CategorieActionsSheet(CategorieActionsState& state, platform::Clock& clock, QWidget* host)
+    : state_(&state) {
     sheet_ = new BottomSheet(host, 0.85, BottomSheet::Height::FitContent);
     sheet_->setObjectName(QStringLiteral("categorieActionsSheet"));
     setParent(sheet_);
@@ -185,7 +186,7 @@ CategorieActionsSheet::CategorieActionsSheet(CategorieActionsState& state, QWidg
     connect(state_.data(), &CategorieActionsState::changed, this, &CategorieActionsSheet::refresh);
     refresh();
     sheet_->open();
-    EntranceAnimation::play(content, l, EntranceAnimation::Timing{300, 300, 0.3});
+    EntranceAnimation::play(clock, content, l, EntranceAnimation::Timing{300, 300, 0.3});
 }
 
 void CategorieActionsSheet::refresh() {

@@ -5,6 +5,10 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace platform {
+class Clock;
+}
+
 class BottomSheet;
 class QVariantAnimation;
 class QVBoxLayout;
@@ -41,15 +45,16 @@ QWidget* categorieActionTile(const QString& icon, const QColor& tint, const QStr
 class CategorieActionsSheet : public QObject {
     Q_OBJECT
 public:
-    // The state outlives the sheet: its actions run on once it closed.
-    static CategorieActionsSheet* open(CategorieActionsState& state, QWidget* host);
+    // The state outlives the sheet: its actions run on once it closed. Its entrance runs on clock,
+    // which outlives it too.
+    static CategorieActionsSheet* open(CategorieActionsState& state, platform::Clock& clock, QWidget* host);
 
     CategorieActionsState& state() { return *state_; }
     BottomSheet* sheet() const { return sheet_; }
     ActionPageTabs* tabs() const { return tabs_; }
 
 private:
-    CategorieActionsSheet(CategorieActionsState& state, QWidget* host);
+    CategorieActionsSheet(CategorieActionsState& state, platform::Clock& clock, QWidget* host);
     void refresh();
 
     QPointer<CategorieActionsState> state_;

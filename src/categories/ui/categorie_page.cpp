@@ -320,7 +320,7 @@ void CategoriePage::addProductFromCategorie(const Categorie& c) {
 
 void CategoriePage::setProductPrice(std::vector<Produit> products) {
     QPointer<CategoriePage> self(this);
-    PriceUpdateWizardSheet::open(std::move(products), state_->shop(), opener_->writer(), this, [self] {
+    PriceUpdateWizardSheet::open(std::move(products), state_->shop(), opener_->writer(), state_->sources().clock, this, [self] {
         if (self) self->state_->wrote();
     });
 }
@@ -353,7 +353,7 @@ void CategoriePage::produitOptions(int row) {
                 if (page) co_await page->images_->selectAndUploadProductImage(std::move(pr));
             }(self, produit), logBackgroundFailure(QStringLiteral("product picture")));
     };
-    ProduitQuickActionsSheet::open(produit, state_->shop(), std::move(h), this);
+    ProduitQuickActionsSheet::open(produit, state_->shop(), std::move(h), state_->sources().clock, this);
 }
 
 void CategoriePage::selectProduitByCategorie(const Produit& p) {

@@ -240,14 +240,14 @@ void PricePager::mouseReleaseEvent(QMouseEvent* e) {
 // ---- Sheet
 
 PriceUpdateWizardSheet* PriceUpdateWizardSheet::open(std::vector<Produit> products, Boutique shop, ProduitBulkWriter writer,
-                                                     QWidget* host, std::function<void()> onDone) {
-    auto* s = new PriceUpdateWizardSheet(std::move(products), std::move(shop), std::move(writer), host);
+                                                     platform::Clock& clock, QWidget* host, std::function<void()> onDone) {
+    auto* s = new PriceUpdateWizardSheet(std::move(products), std::move(shop), std::move(writer), clock, host);
     s->onDone_ = std::move(onDone);
     return s;
 }
 
 PriceUpdateWizardSheet::PriceUpdateWizardSheet(std::vector<Produit> products, Boutique shop, ProduitBulkWriter writer,
-                                               QWidget* host) {
+                                               platform::Clock& clock, QWidget* host) {
     sheet_ = new BottomSheet(host, 0.9, BottomSheet::Height::Exact);
     sheet_->setObjectName(QStringLiteral("priceUpdateWizard"));
     setParent(sheet_);
@@ -280,7 +280,7 @@ PriceUpdateWizardSheet::PriceUpdateWizardSheet(std::vector<Produit> products, Bo
     });
     refresh();
     sheet_->open();
-    EntranceAnimation::play(content, l, EntranceAnimation::Timing{400, 400, 0.3});
+    EntranceAnimation::play(clock, content, l, EntranceAnimation::Timing{400, 400, 0.3});
 }
 
 QWidget* PriceUpdateWizardSheet::modeSelector() {

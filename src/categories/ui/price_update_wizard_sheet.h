@@ -8,6 +8,10 @@
 
 #include <functional>
 
+namespace platform {
+class Clock;
+}
+
 class BottomSheet;
 class PrimaryButton;
 class QLabel;
@@ -54,9 +58,10 @@ private:
 class PriceUpdateWizardSheet : public QObject {
     Q_OBJECT
 public:
-    // onDone runs once when the wizard ends, never when it is closed.
+    // onDone runs once when the wizard ends, never when it is closed. Its entrance runs on clock,
+    // which outlives the sheet.
     static PriceUpdateWizardSheet* open(std::vector<Produit> products, Boutique shop, ProduitBulkWriter writer,
-                                        QWidget* host, std::function<void()> onDone = {});
+                                        platform::Clock& clock, QWidget* host, std::function<void()> onDone = {});
 
     PriceUpdateWizardState& state() { return *state_; }
     BottomSheet* sheet() const { return sheet_; }
@@ -70,7 +75,8 @@ public:
     QPushButton* cancelButton() const { return cancel_; }
 
 private:
-    PriceUpdateWizardSheet(std::vector<Produit> products, Boutique shop, ProduitBulkWriter writer, QWidget* host);
+    PriceUpdateWizardSheet(std::vector<Produit> products, Boutique shop, ProduitBulkWriter writer, platform::Clock& clock,
+                           QWidget* host);
     QWidget* modeSelector();
     QWidget* progressBand();
     QWidget* bulkView();

@@ -12,11 +12,12 @@
 namespace Q = ProduitQuickActions;
 
 ProduitQuickActionsSheet* ProduitQuickActionsSheet::open(const Produit& p, const Boutique& shop, Handlers handlers,
-                                                         QWidget* host) {
-    return new ProduitQuickActionsSheet(p, shop, std::move(handlers), host);
+                                                         platform::Clock& clock, QWidget* host) {
+    return new ProduitQuickActionsSheet(p, shop, std::move(handlers), clock, host);
 }
 
-ProduitQuickActionsSheet::ProduitQuickActionsSheet(const Produit& p, const Boutique& shop, Handlers handlers, QWidget* host)
+ProduitQuickActionsSheet::ProduitQuickActionsSheet(const Produit& p, const Boutique& shop, Handlers handlers,
+                                                   platform::Clock& clock, QWidget* host)
     : handlers_(std::move(handlers)) {
     sheet_ = new BottomSheet(host, 0.9, BottomSheet::Height::FitContent);
     sheet_->setObjectName(QStringLiteral("produitQuickActionsSheet"));
@@ -60,7 +61,7 @@ ProduitQuickActionsSheet::ProduitQuickActionsSheet(const Produit& p, const Bouti
     l->addWidget(body);
     sheet_->panelLayout()->addWidget(content);
     sheet_->open();
-    EntranceAnimation::play(content, l, EntranceAnimation::Timing{300, 300, 0.3});
+    EntranceAnimation::play(clock, content, l, EntranceAnimation::Timing{300, 300, 0.3});
 }
 
 void ProduitQuickActionsSheet::tap(Q::Kind kind) { run(kind); }

@@ -6,6 +6,10 @@
 
 #include <functional>
 
+namespace platform {
+class Clock;
+}
+
 class BottomSheet;
 class QWidget;
 
@@ -17,13 +21,15 @@ public:
     struct Handlers {
         std::function<void()> edit, removeBackground, applyImage, selectImage;
     };
-    static ProduitQuickActionsSheet* open(const Produit& p, const Boutique& shop, Handlers handlers, QWidget* host);
+    // Its entrance runs on clock, which outlives the sheet.
+    static ProduitQuickActionsSheet* open(const Produit& p, const Boutique& shop, Handlers handlers, platform::Clock& clock,
+                                          QWidget* host);
     BottomSheet* sheet() const { return sheet_; }
     // Taps the action's tile, as a person does.
     void tap(ProduitQuickActions::Kind kind);
 
 private:
-    ProduitQuickActionsSheet(const Produit& p, const Boutique& shop, Handlers handlers, QWidget* host);
+    ProduitQuickActionsSheet(const Produit& p, const Boutique& shop, Handlers handlers, platform::Clock& clock, QWidget* host);
     void run(ProduitQuickActions::Kind kind);
 
     Handlers handlers_;

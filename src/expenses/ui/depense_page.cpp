@@ -152,7 +152,7 @@ DepensePage::DepensePage(DepensePageSources sources, DepensePageArgs args, Navig
         // Once, when the first load ends.
         if (!state_->isLoading() && !entered_) {
             entered_ = true;
-            EntranceAnimation::play(main_, qobject_cast<QBoxLayout*>(main_->layout()));
+            EntranceAnimation::play(state_->clock(), main_, qobject_cast<QBoxLayout*>(main_->layout()));
         }
     });
     connect(state_, &DepensePageState::changed, this, [this] {

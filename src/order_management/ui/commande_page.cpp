@@ -439,13 +439,15 @@ namespace {
 // The closing sheet's transition ends before the next one rises. Its inputs are its own
 // parameters: a coroutine keeps those, not a lambda's captures.
 QCoro::Task<void> openAfterClosing(QPointer<CommandePage> page, Commande order) {
-    co_await deferOverlayPresentation();
+    if (!page) co_return;
+    co_await deferOverlayPresentation(page->state().clock());
     if (page) page->openCommandeModal(order);
 }
 
 // The sheet closed first; the return recorded, a fresh sheet shows the order as it left it.
 QCoro::Task<void> recordRetourDefectueux(QPointer<CommandePage> page, Commande order) {
-    co_await deferOverlayPresentation();
+    if (!page) co_return;
+    co_await deferOverlayPresentation(page->state().clock());
     if (!page) co_return;
     QCoro::Task<std::optional<Commande>> recording = page->state().recordRetourDefectueux(order);
     const std::optional<Commande> shown = co_await recording;

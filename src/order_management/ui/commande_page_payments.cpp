@@ -19,7 +19,7 @@ QCoro::Task<void> runPayCredit(QPointer<CommandePage> page, std::shared_ptr<Comm
     if (!paid || !hospitality || !page) co_return;
     const std::optional<Commande> shown = page->state().selectedCommande();
     if (page->detailSheet()) page->detailSheet()->close();
-    co_await deferOverlayPresentation();
+    co_await deferOverlayPresentation(page->state().clock());
     if (page && shown) page->openPrintDialog(*shown);
 }
 

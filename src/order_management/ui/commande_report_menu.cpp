@@ -47,7 +47,7 @@ QCoro::Task<void> closeThenRun(QPointer<BottomSheet> sheet, CommandePageState& s
                                QPointer<QWidget> context) {
     if (sheet) sheet->close();
     // A sheet opened right after another closed waits for the closing transition.
-    if (deferred) co_await deferOverlayPresentation();
+    if (deferred) co_await deferOverlayPresentation(state.clock());
     co_await run(state, action, context);
 }
 }  // namespace

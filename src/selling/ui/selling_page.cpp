@@ -72,7 +72,7 @@ SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingContext contex
         if (self && self->cartSheet_)
             if (auto* sheet = qobject_cast<ModalOverlay*>(self->cartSheet_.data())) sheet->close();
     };
-    if (!hooks.showPrintSheet) SellingScreenViews::addPrintSheet(hooks, this, neighbours.printing);
+    if (!hooks.showPrintSheet) SellingScreenViews::addPrintSheet(hooks, context.clock, this, neighbours.printing);
     // The table and server choice: the floor plan starts loading before the skip test.
     hooks.loadTableFloorPlan = [self] {
         if (self) self->startFloorPlan();

@@ -65,9 +65,9 @@ QCoro::Task<void> paymentModal(std::shared_ptr<CashRegisterFlow> flow, PaymentMo
 }
 
 // Waits while another sheet or dialog of the window is still closing.
-QCoro::Task<void> waitForOverlays(QPointer<QWidget> where) {
+QCoro::Task<void> waitForOverlays(platform::Clock& clock, QPointer<QWidget> where) {
     std::function<bool()> overlayOpen = [where] { return where && ModalOverlay::top(where) != nullptr; };
-    QCoro::Task<void> wait = deferOverlayPresentation(std::move(overlayOpen));
+    QCoro::Task<void> wait = deferOverlayPresentation(clock, std::move(overlayOpen));
     co_await wait;
 }
 
@@ -103,10 +103,11 @@ CheckoutPorts windowCheckoutPorts(platform::Clock& clock, std::shared_ptr<CashRe
 
 namespace SellingScreenViews {
 
-void addPrintSheet(SellingScreenHooks& hooks, QWidget* host, std::shared_ptr<PrintingServices> printing) {
+void addPrintSheet(SellingScreenHooks& hooks, platform::Clock& clock, QWidget* host,
+                   std::shared_ptr<PrintingServices> printing) {
     QPointer<QWidget> where(host);
     // Plain lambdas handing their values to coroutines: the frames own what they use.
-    hooks.deferOverlayPresentation = [where] { return waitForOverlays(where); };
+    hooks.deferOverlayPresentation = [&clock, where] { return waitForOverlays(clock, where); };
     hooks.showPrintSheet = [where, printing](Commande commande) { return showSheet(std::move(commande), printing, where); };
 }
 

@@ -25,6 +25,8 @@ void registerSellingRoutes(SellingContext context, SellingNeighbours neighbours,
 CheckoutPorts windowCheckoutPorts(platform::Clock& clock, std::shared_ptr<CashRegisterFlow> flow);
 
 namespace SellingScreenViews {
-// The after-sale print sheet and the wait before it, shown over host's window.
-void addPrintSheet(SellingScreenHooks& hooks, QWidget* host, std::shared_ptr<PrintingServices> printing);
+// The after-sale print sheet and the wait before it (on clock, which outlives the page), shown
+// over host's window.
+void addPrintSheet(SellingScreenHooks& hooks, platform::Clock& clock, QWidget* host,
+                   std::shared_ptr<PrintingServices> printing);
 }  // namespace SellingScreenViews

@@ -125,7 +125,7 @@ TEST_F(CategoriePageToolsTest, TheQuickActionsRunTheTappedActionAfterClosingAndN
     int runs = 0;
     ProduitQuickActionsSheet::Handlers h;
     h.edit = h.removeBackground = h.applyImage = h.selectImage = [&runs] { ++runs; };
-    auto* sheet = ProduitQuickActionsSheet::open(*coca, CategoriesWorld::shop(), h, p.get());
+    auto* sheet = ProduitQuickActionsSheet::open(*coca, CategoriesWorld::shop(), h, w.cw.world.clock, p.get());
     pass(500);
     ASSERT_TRUE(sheet->sheet());
     shoot(p.get(), "produit_quick_actions_desktop", {{"Coca-Cola 33 cl"}, {}, {}});
@@ -205,7 +205,7 @@ TEST_F(CategoriePageToolsTest, TheToolsRenderInBothLanguagesAtBothWidths) {
             ASSERT_TRUE(coca);
             ProduitQuickActionsSheet::Handlers h;
             h.edit = h.removeBackground = h.applyImage = h.selectImage = [] {};
-            ProduitQuickActionsSheet::open(*coca, CategoriesWorld::shop(), h, p.get());
+            ProduitQuickActionsSheet::open(*coca, CategoriesWorld::shop(), h, w.cw.world.clock, p.get());
             pass(500);
             shoot(p.get(), "produit_quick_actions_" + tag, {{"Coca-Cola 33 cl"}, {}, {}});
             while (ModalOverlay::closeTop()) settle();

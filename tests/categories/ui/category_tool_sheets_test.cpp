@@ -77,7 +77,7 @@ protected:
     }
     PriceUpdateWizardSheet* wizard(std::vector<Produit> products, const QString& devise = "GNF", std::function<void()> done = {}) {
         auto* s = PriceUpdateWizardSheet::open(std::move(products), shop(devise), ProduitBulkWriter(w.cw.db(), WriteGuardService::I()),
-                                               &window, std::move(done));
+                                               w.cw.world.clock, &window, std::move(done));
         pass(500);
         return s;
     }
