@@ -24,7 +24,8 @@ qint64 wholeFromText(const docdb::Value& v) {
 
 }  // namespace
 
-QCoro::Task<PrintedInfo> getLignePrintedInfo(docdb::Database db, QString boutiqueId, QString numeroCommande, int ligneIndex) {
+QCoro::Task<PrintedInfo> getLignePrintedInfo(docdb::Database db, WriteGuardService& guard, QString boutiqueId,
+                                             QString numeroCommande, int ligneIndex) {
     PrintedInfo info;
     std::optional<docdb::Query> line;
     try {
@@ -41,8 +42,8 @@ QCoro::Task<PrintedInfo> getLignePrintedInfo(docdb::Database db, QString boutiqu
     };
     // Both reads at once: the shop's records, and those of a till's own store from before
     // records named their shop (a shared server holds none and may refuse the unnamed read).
-    auto own = getQueryOfflineSafe(line->whereEqualTo(boutiqueIdField, boutiqueId));
-    auto unnamed = getQueryOfflineSafe(*line);
+    auto own = getQueryOfflineSafe(guard, line->whereEqualTo(boutiqueIdField, boutiqueId));
+    auto unnamed = getQueryOfflineSafe(guard, *line);
     bool read = true;
     try {
         const docdb::QuerySnapshot snap = co_await own;
@@ -62,15 +63,15 @@ QCoro::Task<PrintedInfo> getLignePrintedInfo(docdb::Database db, QString boutiqu
     co_return info;
 }
 
-QCoro::Task<qint64> quantityToPrint(docdb::Database db, QString boutiqueId, QString numeroCommande, int ligneIndex,
-                                    qint64 quantite) {
-    auto reading = getLignePrintedInfo(db, boutiqueId, numeroCommande, ligneIndex);
+QCoro::Task<qint64> quantityToPrint(docdb::Database db, WriteGuardService& guard, QString boutiqueId, QString numeroCommande,
+                                    int ligneIndex, qint64 quantite) {
+    auto reading = getLignePrintedInfo(db, guard, boutiqueId, numeroCommande, ligneIndex);
     const PrintedInfo info = co_await reading;
     co_return std::max<qint64>(0, quantite - info.quantiteImprimee);
 }
 
-QCoro::Task<void> markCuisineLinesAsPrinted(docdb::Database db, platform::Clock& clock, Commande commande,
-                                           std::optional<QSet<int>> lineIndices) {
+QCoro::Task<void> markCuisineLinesAsPrinted(docdb::Database db, WriteGuardService& guard, platform::Clock& clock,
+                                            Commande commande, std::optional<QSet<int>> lineIndices) {
     if (commande.id.isEmpty()) co_return;
     try {
         const qint64 now = clock.nowMs();
@@ -83,7 +84,7 @@ QCoro::Task<void> markCuisineLinesAsPrinted(docdb::Database db, platform::Clock&
             const std::optional<docdb::Map> produit = records::optionalMap(line, CommandeKeys::produit);
             if (!produit || !records::isExactlyTrue(*produit, ProduitKeys::passageCuisine)) continue;
             const qint64 quantite = records::intOr(line, CommandeKeys::quantite, 0);
-            auto counting = quantityToPrint(db, commande.boutique.id, commande.numeroCommande, i, quantite);
+            auto counting = quantityToPrint(db, guard, commande.boutique.id, commande.numeroCommande, i, quantite);
             const qint64 fresh = co_await counting;
             if (fresh <= 0) continue;
             prepared.push_back(docdb::Map{
@@ -100,7 +101,7 @@ QCoro::Task<void> markCuisineLinesAsPrinted(docdb::Database db, platform::Clock&
             });
         }
         const docdb::CollectionReference ledger = db.collection(collection);
-        for (const docdb::Map& doc : prepared) guardedAdd(ledger, doc);
+        for (const docdb::Map& doc : prepared) guardedAdd(guard, ledger, doc);
     } catch (const std::exception& e) {
         qWarning().noquote() << "kitchen ledger: not recorded" << e.what();
     }

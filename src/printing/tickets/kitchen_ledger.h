@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class WriteGuardService;
+
 namespace platform {
 class Clock;
 }
@@ -27,16 +29,19 @@ struct PrintedInfo {
     qint64 quantiteImprimee = 0;
 };
 
-// The sum of what was sent for the line; a ledger that cannot be read counts as empty.
-QCoro::Task<PrintedInfo> getLignePrintedInfo(docdb::Database db, QString boutiqueId, QString numeroCommande, int ligneIndex);
+// The sum of what was sent for the line; a ledger that cannot be read counts as empty. Read
+// from the cache alone while guard is offline.
+QCoro::Task<PrintedInfo> getLignePrintedInfo(docdb::Database db, WriteGuardService& guard, QString boutiqueId,
+                                             QString numeroCommande, int ligneIndex);
 // The quantity to send: the line's quantity less what was sent, never below 0.
-QCoro::Task<qint64> quantityToPrint(docdb::Database db, QString boutiqueId, QString numeroCommande, int ligneIndex,
-                                    qint64 quantite);
+QCoro::Task<qint64> quantityToPrint(docdb::Database db, WriteGuardService& guard, QString boutiqueId, QString numeroCommande,
+                                    int ligneIndex, qint64 quantite);
 
 // Records what the last kitchen print sent: for every kitchen line (of lineIndices only, when
 // given) the difference since the last record. Documents are added after the whole reading, in
-// line order, stamped with the clock's time; nothing is added when any read fails. Never throws.
-QCoro::Task<void> markCuisineLinesAsPrinted(docdb::Database db, platform::Clock& clock, Commande commande,
-                                            std::optional<QSet<int>> lineIndices = std::nullopt);
+// line order, stamped with the clock's time; nothing is added when any read fails; a later
+// refusal is told to guard. Never throws.
+QCoro::Task<void> markCuisineLinesAsPrinted(docdb::Database db, WriteGuardService& guard, platform::Clock& clock,
+                                            Commande commande, std::optional<QSet<int>> lineIndices = std::nullopt);
 
 }  // namespace KitchenLedger

@@ -34,7 +34,7 @@ QCoro::Task<QByteArray> generateCuisineTicket(PrintSources sources, Commande c, 
         const docdb::Map produit = line.value(CommandeKeys::produit).toMap();
         const qint64 quantite = records::intOr(line, CommandeKeys::quantite, 0);
         const QString note = records::textOr(produit, PanierKeys::note, QString());
-        auto counting = KitchenLedger::quantityToPrint(sources.db, c.boutique.id, c.numeroCommande, i, quantite);
+        auto counting = KitchenLedger::quantityToPrint(sources.db, sources.guard, c.boutique.id, c.numeroCommande, i, quantite);
         const qint64 toPrint = co_await counting;
         if (toPrint <= 0) continue;
         const QString nom = records::textForm(produit.value(ProduitKeys::nom)).value_or(QString());

@@ -40,7 +40,7 @@ QCoro::Task<void> say(NyxPrinterPlatform& nyx, QString text, int size = 24, NyxA
                       NyxFontStyle style = NyxFontStyle::normal);
 // 26 spaces.
 QCoro::Task<void> blank(NyxPrinterPlatform& nyx);
-// The stored shop's logo by the copy's "id".
-QCoro::Task<void> shopLogo(NyxPrinterPlatform& nyx, docdb::Map shopCopy);
+// The stored shop's logo by the copy's "id", read as guard says.
+QCoro::Task<void> shopLogo(NyxPrinterPlatform& nyx, WriteGuardService& guard, docdb::Map shopCopy);
 
 }  // namespace NyxForms

@@ -40,7 +40,7 @@ QCoro::Task<void> feeds(NyxPrinterPlatform& nyx, int n) {
 
 QCoro::Task<void> saleReceipt(PrintSources sources, Boutique shop, Commande c) {
     NyxPrinterPlatform& nyx = sources.printers.nyx();
-    auto logo = shopLogo(nyx, c.boutiqueMap);
+    auto logo = shopLogo(nyx, sources.guard, c.boutiqueMap);
     co_await logo;
     const QString devise = c.boutique.devise;
     const QString nom = TicketHeader::field(c.boutiqueMap, BoutiqueKeys::nom);
@@ -147,7 +147,7 @@ QCoro::Task<void> kitchenTicket(PrintSources sources, Commande c) {
         const docdb::Value& value = c.lignes[size_t(i)];
         if (!KitchenTicket::isKitchenLine(value)) continue;
         const docdb::Map line = value.toMap();
-        auto asking = KitchenLedger::quantityToPrint(sources.db, c.boutique.id, c.numeroCommande, i, wholeQuantity(line));
+        auto asking = KitchenLedger::quantityToPrint(sources.db, sources.guard, c.boutique.id, c.numeroCommande, i, wholeQuantity(line));
         const qint64 q = co_await asking;
         if (q <= 0) continue;
         const docdb::Value produit = line.value(CommandeKeys::produit);
@@ -231,9 +231,9 @@ QCoro::Task<void> safeNyxPrintLogo(NyxPrinterPlatform& nyx, std::optional<QImage
     }
 }
 
-QCoro::Task<void> shopLogo(NyxPrinterPlatform& nyx, docdb::Map shopCopy) {
+QCoro::Task<void> shopLogo(NyxPrinterPlatform& nyx, WriteGuardService& guard, docdb::Map shopCopy) {
     try {
-        auto reading = TicketKit::readShop(shopCopy);
+        auto reading = TicketKit::readShop(guard, shopCopy);
         const TicketKit::ShopSource src = co_await reading;
         auto printing = safeNyxPrintLogo(nyx, TicketKit::decodeLogoForPrint(src.logo));
         co_await printing;

@@ -25,9 +25,9 @@ DeviceQueue& kitchenQueue() {
     return q;
 }
 
-QCoro::Task<Boutique> storedShop(Commande c) {
+QCoro::Task<Boutique> storedShop(WriteGuardService& guard, Commande c) {
     const QString id = records::textForm(c.boutiqueMap.value(QStringLiteral("id"))).value_or(QString());
-    auto reading = getDocOfflineSafe(Boutique::find(id));
+    auto reading = getDocOfflineSafe(guard, Boutique::find(id));
     const docdb::DocumentSnapshot snap = co_await reading;
     if (snap.exists()) co_return Boutique::fromJson(id, snap.data());
     co_return c.boutique;
@@ -75,7 +75,7 @@ QCoro::Task<void> printKitchen(PrintSources sources, Boutique shop, Commande ord
     }
     // Only what a printer took is recorded; with no printer nothing is, and the lines go next time.
     if (!sent.isEmpty() && !order.id.isEmpty()) {
-        auto recording = KitchenLedger::markCuisineLinesAsPrinted(sources.db, sources.clock, order, sent);
+        auto recording = KitchenLedger::markCuisineLinesAsPrinted(sources.db, sources.guard, sources.clock, order, sent);
         co_await recording;
     }
 }
@@ -116,7 +116,7 @@ QCoro::Task<void> printPOSReceipt(PrintSources sources, Commande commande, bool 
     auto rereading = Commande::getByCommandNumber(commande.boutique, commande.numeroCommande, commande.id);
     const std::optional<Commande> stored = co_await rereading;
     if (!stored) co_return;
-    auto shopReading = storedShop(*stored);
+    auto shopReading = storedShop(sources.guard, *stored);
     const Boutique shop = co_await shopReading;
     if (cuisineOnly) {
         auto kitchen = printKitchen(sources, shop, *stored, terminal);

@@ -77,9 +77,9 @@ ShopSource shopFrom(const QString& id, const docdb::Map& copy, const docdb::Docu
 }
 }  // namespace
 
-QCoro::Task<ShopSource> readShop(docdb::Map copy) {
+QCoro::Task<ShopSource> readShop(WriteGuardService& guard, docdb::Map copy) {
     const QString id = idOf(copy);
-    auto reading = getDocOfflineSafe(Boutique::find(id));
+    auto reading = getDocOfflineSafe(guard, Boutique::find(id));
     const docdb::DocumentSnapshot snap = co_await reading;
     co_return shopFrom(id, copy, snap);
 }
@@ -103,7 +103,7 @@ QCoro::Task<ShopAndDeliveryStatus> readShopAndDeliveryStatus(WriteGuardService& 
     if (both) {
         read.emplace(ShopAndDeliveryStatus{shopFrom(id, copy, (*both)[0])});
     } else {
-        auto reading = readShop(copy);
+        auto reading = readShop(guard, copy);
         read.emplace(ShopAndDeliveryStatus{co_await reading});
     }
     ShopAndDeliveryStatus& out = *read;

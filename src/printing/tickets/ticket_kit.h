@@ -54,7 +54,7 @@ struct ShopSource {
     Boutique shop;
     docdb::Value logo;
 };
-QCoro::Task<ShopSource> readShop(docdb::Map copy);
+QCoro::Task<ShopSource> readShop(WriteGuardService& guard, docdb::Map copy);
 // readShop and the delivery-status switch of the shop's enterprise
 // (Entreprise::showsDeliveryStatusOnDocuments). Both documents come in one read when the copy
 // names the enterprise the stored shop has, as it does unless the shop changed enterprise.

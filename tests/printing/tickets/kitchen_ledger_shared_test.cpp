@@ -34,8 +34,8 @@ protected:
 TEST_F(KitchenLedgerSharedTest, WhatWasSentIsRecordedAndReadBackSoALineGoesOnce) {
     docdb::Map poulet{{QStringLiteral("passage_cuisine"), true}};
     const Commande first = order({line(QStringLiteral("Poulet"), 2, 10000, poulet)});
-    EXPECT_EQ(await(KitchenLedger::quantityToPrint(world.db(), QStringLiteral("b1"), first.numeroCommande, 0, 2)), 2);
-    await(KitchenLedger::markCuisineLinesAsPrinted(world.db(), world.clock, first));
+    EXPECT_EQ(await(KitchenLedger::quantityToPrint(world.db(), world.guard(), QStringLiteral("b1"), first.numeroCommande, 0, 2)), 2);
+    await(KitchenLedger::markCuisineLinesAsPrinted(world.db(), world.guard(), world.clock, first));
     ASSERT_TRUE(server->settle());
 
     QStringList onServer;
@@ -49,8 +49,8 @@ TEST_F(KitchenLedgerSharedTest, WhatWasSentIsRecordedAndReadBackSoALineGoesOnce)
     // Read back from the server by another till: the two sent count, the other enterprise's
     // nine do not.
     world.useDatabase(server->connectedDevice());
-    EXPECT_EQ(await(KitchenLedger::quantityToPrint(world.db(), QStringLiteral("b1"), first.numeroCommande, 0, 2)), 0);
-    EXPECT_EQ(await(KitchenLedger::quantityToPrint(world.db(), QStringLiteral("b1"), first.numeroCommande, 0, 3)), 1);
+    EXPECT_EQ(await(KitchenLedger::quantityToPrint(world.db(), world.guard(), QStringLiteral("b1"), first.numeroCommande, 0, 2)), 0);
+    EXPECT_EQ(await(KitchenLedger::quantityToPrint(world.db(), world.guard(), QStringLiteral("b1"), first.numeroCommande, 0, 3)), 1);
 }
 
 }  // namespace

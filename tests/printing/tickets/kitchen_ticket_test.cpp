@@ -33,7 +33,7 @@ protected:
         return out;
     }
     void record(const Commande& c) {
-        await(KitchenLedger::markCuisineLinesAsPrinted(world.db(), world.clock, c));
+        await(KitchenLedger::markCuisineLinesAsPrinted(world.db(), world.guard(), world.clock, c));
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     }
 };
@@ -79,8 +79,8 @@ TEST_F(KitchenTicketTest, TheLedgerCountsItsShopAndFormerRecords) {
     stored(QStringLiteral("former"), 1, std::nullopt);
     stored(QStringLiteral("other"), 5, QStringLiteral("b9"));
     stored(QStringLiteral("own"), 1, QStringLiteral("b1"));
-    EXPECT_EQ(await(KitchenLedger::quantityToPrint(world.db(), QStringLiteral("b1"), QStringLiteral("CMD-0042"), 0, 4)), 2);
-    EXPECT_EQ(await(KitchenLedger::quantityToPrint(world.db(), QStringLiteral("b9"), QStringLiteral("CMD-0042"), 0, 7)), 1);
+    EXPECT_EQ(await(KitchenLedger::quantityToPrint(world.db(), world.guard(), QStringLiteral("b1"), QStringLiteral("CMD-0042"), 0, 4)), 2);
+    EXPECT_EQ(await(KitchenLedger::quantityToPrint(world.db(), world.guard(), QStringLiteral("b9"), QStringLiteral("CMD-0042"), 0, 7)), 1);
 }
 
 TEST_F(KitchenTicketTest, OnlyBooleanTrueIsAKitchenLine) {
