@@ -44,7 +44,7 @@ Boutique listedShop() {
 // filter state set as asked, the service's live model, until its first page is shown.
 __attribute__((noinline)) qint64 onePage(const Boutique& shop, platform::FakeClock& clock,
                                          const std::function<void(OrderListFilterState&)>& set) {
-    OrderListFilterState filters(shop, clock);
+    OrderListFilterState filters(shop, docdb::Database(Fixture::get().docdb), clock);
     set(filters);
     OrderListService service(filters, kPage);
     QueryListModel* model = service.model();
@@ -123,7 +123,7 @@ void BM_OrderList_Query(benchmark::State& state) {
     platform::FakeClock clock(QDateTime(lastDay(), QTime(20, 0)));
     const Boutique shop = listedShop();
     const int c = int(state.range(0));
-    OrderListFilterState filters(shop, clock);
+    OrderListFilterState filters(shop, docdb::Database(Fixture::get().docdb), clock);
     setUp(filters, c);
     const docdb::QuerySpec q = [&] {
         docdb::QuerySpec spec = OrderListService::query(filters).spec();

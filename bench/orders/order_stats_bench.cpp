@@ -47,7 +47,7 @@ void BM_OrderStats_Service(benchmark::State& state) {
     docdb::Database::setInstance(o.docdb);
     platform::FakeClock clock(QDateTime(lastDay(), QTime(20, 0)));
     const int c = int(state.range(0));
-    OrderListFilterState filters(benchShop(), clock);
+    OrderListFilterState filters(benchShop(), docdb::Database(o.docdb), clock);
     setUp(filters, c);
     OrderStatsFigures f;
     for (auto _ : state) {
@@ -62,7 +62,7 @@ void BM_OrderStats_RawSqlite(benchmark::State& state) {
     Fixture& o = Fixture::get();
     platform::FakeClock clock(QDateTime(lastDay(), QTime(20, 0)));
     const int c = int(state.range(0));
-    OrderListFilterState filters(benchShop(), clock);
+    OrderListFilterState filters(benchShop(), docdb::Database(o.docdb), clock);
     setUp(filters, c);
     const OrderStatsService::Request r = requestOf(filters);
     const char* sql = c == oneDay

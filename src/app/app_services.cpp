@@ -145,6 +145,8 @@ void AppServices::startEmbeddedBackend() {
     deps.dataFolder = dataFolder();
     deps.db = db().client();
     deps.clock = &clock_;
+    deps.settings = &settings_;
+    deps.pictures = files_;
     deps.smsSettings = backend::SmsSettings::from(settings_);
     auto server = std::make_shared<backend::BackendServer>(std::move(deps));
     const platform::DeploymentSettings& settings = settings_;

@@ -20,7 +20,7 @@ void BackendContext::console(const QString& line) const {
 
 platform::FileStorage* BackendContext::storage() const {
     if (deps.files) return deps.files.get();  // a shared server keeps them with the devices' files
-    return platform::FileStorage::hasInstance() ? &platform::FileStorage::instance() : nullptr;
+    return deps.pictures.get();
 }
 
 ApiAnswer errorAnswer(int status, const QString& code, const QString& message) {
@@ -64,7 +64,7 @@ QString entrepriseIdOf(const docdb::Map& record) {
 QString BackendContext::signInDomain() const {
     const QString own = deps.signInDomain.trimmed();
     if (!own.isEmpty()) return own;
-    return platform::DeploymentSettings::instance().value(platform::Setting::signInEmailDomain).trimmed();
+    return settings().value(platform::Setting::signInEmailDomain).trimmed();
 }
 
 namespace {

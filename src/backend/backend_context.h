@@ -9,6 +9,7 @@
 #include "backend/sms_send_limits.h"
 #include "backend/verification_limits.h"
 #include "docdb/database.h"
+#include "platform/deployment_settings.h"
 #include "platform/local_auth_admin.h"
 #include "platform/id_token.h"
 
@@ -50,9 +51,12 @@ struct BackendContext {
     AccountLimits accountLimits;
     // The id-token key lives here: the back end issues the tokens it checks.
     std::shared_ptr<const platform::IdTokenSigner> signer;
+    // Loaded when the deps name no settings.
+    platform::DeploymentSettings ownSettings;
 
     docdb::Database db() const { return docdb::Database(deps.db); }
     platform::Clock& clock() const { return *deps.clock; }
+    const platform::DeploymentSettings& settings() const { return deps.settings ? *deps.settings : ownSettings; }
     const platform::IdTokenSigner& tokens() const { return *signer; }
     // Null when the deployment has no file storage.
     platform::FileStorage* storage() const;

@@ -89,7 +89,8 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     c.sms = c.deps.sms ? c.deps.sms : AccountSmsSender::fromSettings(c.deps.smsSettings);
     c.accountLimits = AccountLimits(*c.deps.clock, c.deps.accountLimits);
     if (!c.deps.payouts) c.deps.payouts = std::make_shared<OperatorPayoutExecutor>();
-    c.signer = std::make_shared<const platform::IdTokenSigner>(platform::IdTokenSigner::fromSettingsOrFolder(platform::DeploymentSettings::instance(), c.deps.dataFolder, *c.deps.clock));
+    if (!c.deps.settings) c.ownSettings.load();
+    c.signer = std::make_shared<const platform::IdTokenSigner>(platform::IdTokenSigner::fromSettingsOrFolder(c.settings(), c.deps.dataFolder, *c.deps.clock));
 
     d->add("GET", QStringLiteral("config"), &handleConfig);
     d->add("POST", QStringLiteral("send-code"), &handleSendCode);

@@ -21,6 +21,7 @@ class LocalClient;
 namespace platform {
 class Clock;
 class EmbeddedFileStorage;
+class DeploymentSettings;
 class FileStorage;
 class IdTokenSigner;
 class LocalAuthAdmin;
@@ -75,6 +76,12 @@ struct BackendDeps {
     // The domain of the sign-in e-mails built from phone numbers, which the devices learn from
     // "config"; empty: the deployment setting.
     QString signInDomain;
+    // The deployment's settings (token key, AI service, mobile-money hosts), read at each use;
+    // null: the server loads its own from the config file and the environment.
+    const platform::DeploymentSettings* settings = nullptr;
+    // Where the pictures the back end makes go when it keeps no devices' files (the till's own
+    // storage); null with no files: none.
+    std::shared_ptr<platform::FileStorage> pictures;
 };
 
 // The embedded back end: the sign-in family's and the users page's API under "/api/", over

@@ -12,9 +12,9 @@ namespace Source = BoutiqueDjomyKeys::CredentialsSource;
 QCoro::Task<std::optional<DjomyCredentials>> resolveCredentials(std::shared_ptr<BackendContext> ctx, Boutique shop) {
     const QString id = shop.djomyClientId.value_or(QString()).trimmed();
     const QString secret = shop.djomyClientSecret.value_or(QString()).trimmed();
-    if (!id.isEmpty() && !secret.isEmpty())
-        co_return DjomyCredentials{id, secret, DjomyGlobalConfig::defaultPartnerDomain(), Source::boutique};
-    QCoro::Task<DjomyGlobalConfig> read = DjomyGlobalConfigService::get(ctx->db(), ctx->clock());
+    const QString domain = DjomyGlobalConfig::defaultPartnerDomain(ctx->settings());
+    if (!id.isEmpty() && !secret.isEmpty()) co_return DjomyCredentials{id, secret, domain, Source::boutique};
+    QCoro::Task<DjomyGlobalConfig> read = DjomyGlobalConfigService::get(ctx->db(), ctx->clock(), domain);
     const DjomyGlobalConfig global = co_await read;
     if (!global.configured()) co_return std::nullopt;
     co_return DjomyCredentials{*global.clientId, *global.clientSecret, global.partnerDomain, Source::global};

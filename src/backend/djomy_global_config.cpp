@@ -27,16 +27,16 @@ std::optional<QString> credential(const Map& m, const QString& key, const QStrin
 
 bool blank(const std::optional<QString>& t) { return !t || t->trimmed().isEmpty(); }
 
-DjomyGlobalConfig readDocument(const Map& data, bool* storedFalse) {
-    DjomyGlobalConfig read = DjomyGlobalConfig::fromJson(data);
+DjomyGlobalConfig readDocument(const Map& data, const QString& defaultDomain, bool* storedFalse) {
+    DjomyGlobalConfig read = DjomyGlobalConfig::fromJson(data, defaultDomain);
     const Value* e = data.find(DjomyGlobalConfigKeys::enabled);
     *storedFalse = e && e->isBool() && !e->toBool();
     return DjomyGlobalConfig::normalize(read);
 }
 }  // namespace
 
-QString DjomyGlobalConfig::defaultPartnerDomain() {
-    return platform::DeploymentSettings::instance().value(platform::Setting::mobileMoneyPartnerDomain).trimmed();
+QString DjomyGlobalConfig::defaultPartnerDomain(const platform::DeploymentSettings& settings) {
+    return settings.value(platform::Setting::mobileMoneyPartnerDomain).trimmed();
 }
 
 bool DjomyGlobalConfig::parseBool(const Value& v) {
@@ -55,29 +55,29 @@ std::optional<QDateTime> DjomyGlobalConfig::parseDate(const Value& v) {
     return t2.isValid() ? std::optional<QDateTime>(t2) : std::nullopt;
 }
 
-DjomyGlobalConfig DjomyGlobalConfig::defaults() {
+DjomyGlobalConfig DjomyGlobalConfig::defaults(const QString& defaultDomain) {
     DjomyGlobalConfig c;
-    c.partnerDomain = defaultPartnerDomain();
+    c.partnerDomain = defaultDomain;
     return c;
 }
 
-DjomyGlobalConfig DjomyGlobalConfig::fromJson(const Map& map) {
+DjomyGlobalConfig DjomyGlobalConfig::fromJson(const Map& map, const QString& defaultDomain) {
     DjomyGlobalConfig c;
     c.enabled = map.has(DjomyGlobalConfigKeys::enabled) ? parseBool(map.value(DjomyGlobalConfigKeys::enabled)) : true;
     c.clientId = credential(map, DjomyGlobalConfigKeys::clientId, DjomyGlobalConfigKeys::fallbackClientId);
     c.clientSecret = credential(map, DjomyGlobalConfigKeys::clientSecret, DjomyGlobalConfigKeys::fallbackClientSecret);
-    c.partnerDomain = trimmedText(map.find(DjomyGlobalConfigKeys::partnerDomain)).value_or(defaultPartnerDomain());
+    c.partnerDomain = trimmedText(map.find(DjomyGlobalConfigKeys::partnerDomain)).value_or(defaultDomain);
     c.updatedAt = parseDate(map.value(DjomyGlobalConfigKeys::updatedAt));
     return c;
 }
 
-Map DjomyGlobalConfig::toJson(const QDateTime& now) const {
+Map DjomyGlobalConfig::toJson(const QDateTime& now, const QString& defaultDomain) const {
     Map m;
     m.insert(DjomyGlobalConfigKeys::enabled, enabled);
     m.insert(DjomyGlobalConfigKeys::clientId, clientId.value_or(QString()).trimmed());
     m.insert(DjomyGlobalConfigKeys::clientSecret, clientSecret.value_or(QString()).trimmed());
     const QString domain = partnerDomain.trimmed();
-    m.insert(DjomyGlobalConfigKeys::partnerDomain, domain.isEmpty() ? defaultPartnerDomain() : domain);
+    m.insert(DjomyGlobalConfigKeys::partnerDomain, domain.isEmpty() ? defaultDomain : domain);
     m.insert(DjomyGlobalConfigKeys::updatedAt, now.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     return m;
 }
@@ -91,7 +91,7 @@ DjomyGlobalConfig DjomyGlobalConfig::normalize(DjomyGlobalConfig config) {
 
 namespace DjomyGlobalConfigService {
 
-QCoro::Task<DjomyGlobalConfig> get(docdb::Database db, platform::Clock& clock) {
+QCoro::Task<DjomyGlobalConfig> get(docdb::Database db, platform::Clock& clock, QString defaultDomain) {
     const docdb::DocumentReference ref = db.doc(DjomyGlobalConfig::kPath);
     std::optional<docdb::DocumentSnapshot> snap;
     try {
@@ -101,12 +101,12 @@ QCoro::Task<DjomyGlobalConfig> get(docdb::Database db, platform::Clock& clock) {
         snap.reset();
     }
     if (snap) {
-        if (!snap->exists() || snap->data().isEmpty()) co_return DjomyGlobalConfig::defaults();
+        if (!snap->exists() || snap->data().isEmpty()) co_return DjomyGlobalConfig::defaults(defaultDomain);
         bool storedFalse = false;
-        const DjomyGlobalConfig config = readDocument(snap->data(), &storedFalse);
+        const DjomyGlobalConfig config = readDocument(snap->data(), defaultDomain, &storedFalse);
         if (storedFalse && config.enabled && config.hasCredentials()) {
             try {
-                QCoro::Task<void> write = save(db, config, clock.now());
+                QCoro::Task<void> write = save(db, config, clock.now(), defaultDomain);
                 co_await write;
             } catch (const std::exception&) {
                 // the reading stands; the next one tries again
@@ -117,18 +117,18 @@ QCoro::Task<DjomyGlobalConfig> get(docdb::Database db, platform::Clock& clock) {
     try {
         QCoro::Task<docdb::DocumentSnapshot> read = ref.get(docdb::Source::Default);
         const docdb::DocumentSnapshot again = co_await read;
-        if (!again.exists() || again.data().isEmpty()) co_return DjomyGlobalConfig::defaults();
+        if (!again.exists() || again.data().isEmpty()) co_return DjomyGlobalConfig::defaults(defaultDomain);
         bool storedFalse = false;
-        co_return readDocument(again.data(), &storedFalse);
+        co_return readDocument(again.data(), defaultDomain, &storedFalse);
     } catch (const std::exception&) {
-        co_return DjomyGlobalConfig::defaults();
+        co_return DjomyGlobalConfig::defaults(defaultDomain);
     }
 }
 
-QCoro::Task<void> save(docdb::Database db, DjomyGlobalConfig config, QDateTime now) {
+QCoro::Task<void> save(docdb::Database db, DjomyGlobalConfig config, QDateTime now, QString defaultDomain) {
     docdb::SetOptions merge;
     merge.merge = true;
-    QCoro::Task<void> write = db.doc(DjomyGlobalConfig::kPath).set(config.toJson(now), merge);
+    QCoro::Task<void> write = db.doc(DjomyGlobalConfig::kPath).set(config.toJson(now, defaultDomain), merge);
     co_await write;
 }
 

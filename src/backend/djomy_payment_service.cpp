@@ -52,8 +52,8 @@ bool DjomyPaymentService::isSafeBase(const QString& url) {
     return u.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback());
 }
 
-std::optional<QString> DjomyPaymentService::baseFromSettings() {
-    QString host = platform::DeploymentSettings::instance().value(platform::Setting::mobileMoneyApiHost).trimmed();
+std::optional<QString> DjomyPaymentService::baseFromSettings(const platform::DeploymentSettings& settings) {
+    QString host = settings.value(platform::Setting::mobileMoneyApiHost).trimmed();
     while (host.endsWith(QLatin1Char('/'))) host.chop(1);
     if (host.isEmpty() || !isSafeBase(host)) return std::nullopt;
     return host + QStringLiteral("/v1");
@@ -163,10 +163,11 @@ QCoro::Task<std::optional<DjomyPaymentResponse>> DjomyPaymentService::checkPayme
 }
 
 QCoro::Task<DjomyWaitResult> DjomyPaymentService::waitForValidation(QString reference, DjomyShared::Progress progress,
-                                                                    DjomyShared::Cancelled cancelled) {
+                                                                    DjomyShared::Cancelled cancelled,
+                                                                    platform::Clock& clock) {
     DjomyShared::StatusCheck check = [this](QString ref) { return checkPaymentStatus(std::move(ref)); };
     QCoro::Task<DjomyWaitResult> wait =
-        DjomyShared::waitForValidation(std::move(reference), std::move(check), std::move(progress), std::move(cancelled));
+        DjomyShared::waitForValidation(std::move(reference), std::move(check), std::move(progress), std::move(cancelled), clock);
     co_return co_await wait;
 }
 

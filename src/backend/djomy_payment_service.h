@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mobile_money/djomy_payment_response.h"
+#include "platform/deployment_settings.h"
 #include "platform/http_client.h"
 
 #include <QCoro/QCoroTask>
@@ -23,7 +24,7 @@ public:
 
     // The deployment's API root ("<host>/v1"): none when unset, or when it is not HTTPS and not
     // on this machine (credentials never travel in clear).
-    static std::optional<QString> baseFromSettings();
+    static std::optional<QString> baseFromSettings(const platform::DeploymentSettings& settings);
     static bool isSafeBase(const QString& url);
 
     QCoro::Task<bool> authenticate();
@@ -39,7 +40,7 @@ public:
     // None for a refused token or a status other than 200; throws as createPayment does.
     QCoro::Task<std::optional<DjomyPaymentResponse>> checkPaymentStatus(QString reference);
     QCoro::Task<DjomyWaitResult> waitForValidation(QString reference, DjomyShared::Progress progress,
-                                                   DjomyShared::Cancelled cancelled);
+                                                   DjomyShared::Cancelled cancelled, platform::Clock& clock);
 
     const std::optional<QString>& accessToken() const { return token_; }
     const std::optional<QString>& paymentReference() const { return reference_; }

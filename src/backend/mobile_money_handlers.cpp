@@ -101,7 +101,7 @@ QCoro::Task<ApiAnswer> handleMobileMoneyCreate(std::shared_ptr<BackendContext> c
     QCoro::Task<std::optional<DjomyCredentials>> resolve = resolveCredentials(ctx, *shop.shop);
     const std::optional<DjomyCredentials> creds = co_await resolve;
     if (!creds) co_return notConfigured();
-    const auto base = DjomyPaymentService::baseFromSettings();
+    const auto base = DjomyPaymentService::baseFromSettings(ctx->settings());
     if (!base) co_return providerUnset();
 
     DjomyPaymentService client(creds->clientId, creds->clientSecret, creds->partnerDomain, *base);
@@ -161,7 +161,7 @@ QCoro::Task<ApiAnswer> handleMobileMoneyStatus(std::shared_ptr<BackendContext> c
     QCoro::Task<std::optional<DjomyCredentials>> resolve = resolveCredentials(ctx, *shop.shop);
     const std::optional<DjomyCredentials> creds = co_await resolve;
     if (!creds) co_return notConfigured();
-    const auto base = DjomyPaymentService::baseFromSettings();
+    const auto base = DjomyPaymentService::baseFromSettings(ctx->settings());
     if (!base) co_return providerUnset();
 
     DjomyPaymentService client(creds->clientId, creds->clientSecret, creds->partnerDomain, *base);

@@ -44,8 +44,7 @@ struct AiService {
 
 // The AI service of the deployment: none when unset, or when it is not HTTPS and not on this
 // machine (the key never travels in clear).
-std::optional<AiService> aiService() {
-    const auto& s = platform::DeploymentSettings::instance();
+std::optional<AiService> aiService(const platform::DeploymentSettings& s) {
     AiService ai{s.value(platform::Setting::productAiServiceUrl).trimmed(), s.value(platform::Setting::productAiApiKey)};
     if (ai.url.isEmpty() || !DjomyPaymentService::isSafeBase(ai.url)) return std::nullopt;
     return ai;
@@ -144,7 +143,7 @@ QCoro::Task<ApiAnswer> startProductAiAssist(std::shared_ptr<BackendContext> ctx,
         const std::optional<Map> shop = co_await readShop;
         if (!shop) co_return callableError(403, QStringLiteral("permission-denied"), AiCreationText::noShop);
     }
-    const std::optional<AiService> ai = aiService();
+    const std::optional<AiService> ai = aiService(ctx->settings());
     if (!ai) co_return callableError(404, QStringLiteral("not-found"), QStringLiteral("No AI service is configured."));
 
     const docdb::DocumentReference ref = ctx->db().collection(ProduitAiKeys::collection).doc();

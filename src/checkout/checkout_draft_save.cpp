@@ -40,7 +40,7 @@ Map draftDocument(const PaiementPageState& page, const std::optional<Utilisateur
     const QDateTime date = page.dateCommande().value_or(page.clock().now());
 
     Map m;
-    m.insert(K::numeroCommande, CommandeBrouillon::generateNumeroCommande());
+    m.insert(K::numeroCommande, CommandeBrouillon::generateNumeroCommande(page.clock()));
     m.insert(K::montantTotal, page.montantTtc());
     m.insert(K::montantPayer, paye);
     m.insert(K::dateCommande, date);
@@ -78,7 +78,7 @@ Map draftDocument(const PaiementPageState& page, const std::optional<Utilisateur
 }
 }  // namespace
 
-QCoro::Task<Outcome> saveCommandeBrouillon(PaiementPageState& page, const SessionUserSource& session) {
+QCoro::Task<Outcome> saveCommandeBrouillon(PaiementPageState& page, docdb::Database db, const SessionUserSource& session) {
     Outcome out;
     if (page.isSaving()) co_return out;
     if (!CatalogueRights::sessionUserMay(UserAction::vendreDesProduits)) {
@@ -101,11 +101,11 @@ QCoro::Task<Outcome> saveCommandeBrouillon(PaiementPageState& page, const Sessio
         const std::optional<docdb::Map>& resumed = page.args().brouillon;
         const QString resumedId = resumed ? resumed->value(K::id).toString() : QString();
         if (resumedId.isEmpty()) {
-            CommandeBrouillon::create(map);
+            CommandeBrouillon::create(db, session, page.clock(), map);
         } else {
             CommandeBrouillon draft;
             draft.id = resumedId;
-            QCoro::Task<void> update = draft.update(map);
+            QCoro::Task<void> update = draft.update(db, map);
             co_await update;
         }
         QCoro::Task<void> empty = Panier::empty(store);

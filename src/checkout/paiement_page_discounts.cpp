@@ -114,15 +114,15 @@ QList<QPair<QString, qint64>> PaiementPageState::voucherMoves(bool editInPlace) 
     return moves;
 }
 
-QCoro::Task<bool> PaiementPageState::updateRecipient(Customer customer, QString nomDestinataire,
+QCoro::Task<bool> PaiementPageState::updateRecipient(docdb::Database db, Customer customer, QString nomDestinataire,
                                                      QString telephoneDestinataire, QString adresse) {
     const auto alive = alive_;
     try {
-        QCoro::Task<void> write = Customer::update(customer, docdb::Map{{ClientKeys::nomDestinataire, nomDestinataire},
+        QCoro::Task<void> write = Customer::update(db, customer, docdb::Map{{ClientKeys::nomDestinataire, nomDestinataire},
                                                                         {ClientKeys::telephoneDestinataire, telephoneDestinataire},
                                                                         {ClientKeys::adresse, adresse}});
         co_await write;
-        QCoro::Task<docdb::DocumentSnapshot> read = Customer::find(customer.id);
+        QCoro::Task<docdb::DocumentSnapshot> read = Customer::find(db, customer.id);
         const docdb::DocumentSnapshot snap = co_await read;
         if (!*alive) co_return true;
         if (snap.exists()) chooseClient(Customer::fromJson(snap.id(), snap.data()));

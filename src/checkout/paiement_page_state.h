@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docdb/database.h"
 #include "checkout/checkout_args.h"
 #include "checkout/mobile_money_payments.h"
 #include "orders/customer.h"
@@ -103,8 +104,8 @@ public:
     void chooseClient(std::optional<Customer> client);
     // The recipient sheet's save: the three fields written on the customer's document, then the
     // customer read back and chosen. False when the read failed; a customer gone stays as it is.
-    QCoro::Task<bool> updateRecipient(Customer customer, QString nomDestinataire, QString telephoneDestinataire,
-                                      QString adresse);
+    QCoro::Task<bool> updateRecipient(docdb::Database db, Customer customer, QString nomDestinataire,
+                                      QString telephoneDestinataire, QString adresse);
     // Rebuilds the lines and the totals; reset first empties the lines and the calculator.
     void loadMontant(bool reset = false);
 

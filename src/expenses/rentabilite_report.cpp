@@ -229,7 +229,7 @@ QCoro::Task<Built> build(docdb::Database db, WriteGuardService& guard, DepenseRe
     orderFilters.produit = filters.produit;
     orderFilters.caissier = filters.caissier;
     const docdb::QuerySnapshot sold =
-        co_await getQueryOfflineSafe(Commande::get(context.shop, std::optional(context.days()), false, orderFilters));
+        co_await getQueryOfflineSafe(Commande::get(db, context.shop, std::optional(context.days()), false, orderFilters));
     std::vector<Commande> orders;
     for (const docdb::DocumentSnapshot& doc : sold.docs()) {
         try {

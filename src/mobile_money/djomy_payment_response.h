@@ -75,6 +75,6 @@ using Cancelled = std::function<bool()>;
 // Follows a payment every 3 s for at most 120 s on the clock: SUCCESS or CAPTURED ends
 // validated, FAILED ends failed; the cancellation test is read once at the top of each turn.
 QCoro::Task<DjomyWaitResult> waitForValidation(QString reference, StatusCheck check, Progress progress,
-                                               Cancelled cancelled, platform::Clock& clock = platform::clock());
+                                               Cancelled cancelled, platform::Clock& clock);
 
 }  // namespace DjomyShared

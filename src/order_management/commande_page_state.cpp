@@ -45,12 +45,12 @@ CommandePageState::CommandePageState(CommandePageSources sources, CommandePageAr
     : QObject(parent), sources_(std::move(sources)), args_(std::move(args)), nav_(nav), shop_(shownShop(args_)),
       actions_(sources_.device) {
     // The query follows the shop as handed in; the columns follow its document once read.
-    filters_ = std::make_unique<OrderListFilterState>(args_.boutique, sources_.device.clock.get(), args_.proformat,
+    filters_ = std::make_unique<OrderListFilterState>(args_.boutique, sources_.device.db, sources_.device.clock.get(), args_.proformat,
                                                       args_.archiveMode(), this);
     documentsLabel_ = args_.documentsLabel(shop_);
     scan_ = std::make_unique<OrderScanState>(*filters_);
     connect(scan_.get(), &OrderScanState::selectedChanged, this, &CommandePageState::select);
-    pickers_ = std::make_unique<OrderFilterPickers>(args_.boutique, sources_.device.user);
+    pickers_ = std::make_unique<OrderFilterPickers>(args_.boutique, sources_.device.db, sources_.device.user);
     kind_.storefront = args_.boutique.siteWeb.actif();
     OrderStatsState::Sources statsSources{sources_.stats, sources_.device, {}, {}};
     statsSources.view = [this] {

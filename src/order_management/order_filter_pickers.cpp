@@ -49,8 +49,9 @@ QString withPhone(const QString& nom, const std::optional<QString>& telephone) {
 
 }  // namespace
 
-OrderFilterPickers::OrderFilterPickers(Boutique shop, std::function<std::optional<Utilisateur>()> user, QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), user_(std::move(user)), clients_(shop_, false) {
+OrderFilterPickers::OrderFilterPickers(Boutique shop, docdb::Database db,
+                                       std::function<std::optional<Utilisateur>()> user, QObject* parent)
+    : QObject(parent), shop_(std::move(shop)), user_(std::move(user)), clients_(shop_, std::move(db), false) {
     connect(&clients_, &UserSearchFieldState::suggestionsChanged, this, [this] {
         if (clients_.loaded()) emit listLoaded(Kind::client);
     });

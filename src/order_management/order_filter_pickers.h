@@ -28,7 +28,8 @@ public:
     static constexpr int kMaxSuggestions = 50;
 
     // user: the signed-in user, appended to the cashiers when he is bound to no shop.
-    OrderFilterPickers(Boutique shop, std::function<std::optional<Utilisateur>()> user, QObject* parent = nullptr);
+    OrderFilterPickers(Boutique shop, docdb::Database db, std::function<std::optional<Utilisateur>()> user,
+                       QObject* parent = nullptr);
     ~OrderFilterPickers() override;
 
     void ensureLoaded(Kind kind);

@@ -82,7 +82,7 @@ void CommandeCorbeilleState::setSearch(const QString& t) {
 void CommandeCorbeilleState::rebuild() {
     std::optional<std::pair<QDate, QDate>> days;
     if (range_) days = std::make_pair(range_->first.date(), range_->second.date());
-    const docdb::Query q = Commande::getTrashed(shop_, proFormat_, days, search_.trimmed().toLower());
+    const docdb::Query q = Commande::getTrashed(device_.db, shop_, proFormat_, days, search_.trimmed().toLower());
     const QString devise = shop_.devise;
     QueryListModel* old = list_;
     list_ = new QueryListModel(
@@ -179,7 +179,7 @@ QCoro::Task<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::restore(Com
 QCoro::Task<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::deletePermanently(Commande order) {
     if (auto no = refused()) co_return *no;
     try {
-        auto removing = order.remove();
+        auto removing = order.remove(device_.db);
         co_await removing;
     } catch (const std::exception& e) {
         co_return Outcome{false, txt("deletion_error") + QStringLiteral(": ") + failureText(e)};
@@ -190,7 +190,7 @@ QCoro::Task<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::deletePerma
 QCoro::Task<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::emptyTrash() {
     if (auto no = refused()) co_return *no;
     try {
-        auto reading = Commande::getTrashed(shop_, proFormat_, std::nullopt, QString()).get();
+        auto reading = Commande::getTrashed(device_.db, shop_, proFormat_, std::nullopt, QString()).get();
         const docdb::QuerySnapshot snap = co_await reading;
         for (const docdb::DocumentSnapshot& doc : snap.docs()) guardedDelete(device_.db.doc(doc.path()));
     } catch (const std::exception& e) {

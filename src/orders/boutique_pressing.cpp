@@ -1,6 +1,5 @@
 #include "orders/boutique_pressing.h"
 
-#include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
@@ -57,9 +56,9 @@ std::optional<QString> formatDateRecuperationPrevue(const Commande& commande) {
     return Dates::formatDateTime(at->toString(Qt::ISODateWithMs));
 }
 
-bool pressingOrderOverdue(const Commande& commande) {
+bool pressingOrderOverdue(const Commande& commande, const QDateTime& now) {
     const auto at = pickup(commande);
-    return at && commande.statutPressing != recupere && *at < platform::clock().now();
+    return at && commande.statutPressing != recupere && *at < now;
 }
 
 bool boutiquePressingReadySmsConfigured(const Boutique& shop) {

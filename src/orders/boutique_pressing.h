@@ -34,8 +34,8 @@ docdb::Map pressingFieldsForNewCommande(const docdb::Value& dateRecuperationPrev
 QDateTime pickupMoment(const QDate& day, const QTime& time);
 // "dd/MM/yyyy HH:mm", none without a pick-up moment.
 std::optional<QString> formatDateRecuperationPrevue(const Commande& commande);
-// Due before now (the clock) and not yet collected.
-bool pressingOrderOverdue(const Commande& commande);
+// Due before now and not yet collected.
+bool pressingOrderOverdue(const Commande& commande, const QDateTime& now);
 
 bool boutiquePressingReadySmsConfigured(const Boutique& shop);
 QString defaultPressingReadySmsTemplate();

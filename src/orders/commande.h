@@ -15,10 +15,12 @@
 #include <vector>
 
 namespace docdb {
+class Database;
 class DocumentReference;
 class Query;
 }  // namespace docdb
 
+class SessionUserSource;
 struct OrderFilters;
 
 // A sales order of "commandes": a till sale, a pro-forma, an open restaurant order, a free
@@ -142,26 +144,30 @@ public:
     // ---- Data operations (commande_data.cpp) ----
     // Completes the map (user, search terms, trashed, profit) and adds it; returns at once.
     // Throws dorvik::Error "invalid-argument" when the map has no shop copy with an "id".
-    static docdb::DocumentReference create(docdb::Map map);
-    // Writes the patch with fresh profit figures; the record in memory is not changed.
-    QCoro::Task<void> update(docdb::Map patch) const;
-    QCoro::Task<void> refreshDenormalizedStats() const { return update({}); }
-    static QCoro::Task<std::optional<Commande>> find(QString id);
-    QCoro::Task<void> remove() const;
+    // The user is the session's, when someone is signed in.
+    static docdb::DocumentReference create(docdb::Database db, const SessionUserSource& session, docdb::Map map);
+    // Writes the patch with fresh profit figures; the record in memory is not changed. A
+    // storefront order without a cashier gets the writing user (when signed in) as one.
+    QCoro::Task<void> update(docdb::Database db, std::optional<Utilisateur> writer, docdb::Map patch) const;
+    QCoro::Task<void> refreshDenormalizedStats(docdb::Database db, std::optional<Utilisateur> writer) const;
+    static QCoro::Task<std::optional<Commande>> find(docdb::Database db, QString id);
+    QCoro::Task<void> remove(docdb::Database db) const;
     // Orders of earlier builds may share a number: among them the one with id when given, else
     // the latest.
-    static QCoro::Task<std::optional<Commande>> getByCommandNumber(Boutique boutique, QString numero, QString id = {});
-    static QCoro::Task<QList<Commande>> getByCaissier(Boutique boutique, QDate date);
-    static docdb::Query getTrashed(const Boutique& boutique, bool proFormat,
+    static QCoro::Task<std::optional<Commande>> getByCommandNumber(docdb::Database db, Boutique boutique, QString numero,
+                                                                   QString id = {});
+    // The day's orders of that cashier; none without one.
+    static QCoro::Task<QList<Commande>> getByCaissier(docdb::Database db, std::optional<Utilisateur> caissier,
+                                                      Boutique boutique, QDate date);
+    static docdb::Query getTrashed(docdb::Database db, const Boutique& boutique, bool proFormat,
                                    const std::optional<std::pair<QDate, QDate>>& dateRange, const QString& terme);
     // The order list: shop, pro-forma kind, untrashed, one server filter, the day range
     // unless the filter spans all days, newest first.
-    static docdb::Query get(const Boutique& boutique, const std::optional<std::pair<QDate, QDate>>& dateRange,
-                            bool proFormat, const OrderFilters& filters, bool includeOpenRestaurantOrders = false);
-    // True when the signed-in user may still change the order (the clock says how old it is).
+    static docdb::Query get(docdb::Database db, const Boutique& boutique,
+                            const std::optional<std::pair<QDate, QDate>>& dateRange, bool proFormat,
+                            const OrderFilters& filters, bool includeOpenRestaurantOrders = false);
+    // True when user (none: nobody signed in) may still change the order at now.
     // Throws dorvik::Error "invalid-argument" when the shop copy has no "id".
-    bool canDeleteOrEdit() const;
-    // The same rule at now, for user (none: nobody signed in).
     bool canDeleteOrEdit(const QDateTime& now, const std::optional<Utilisateur>& user) const;
     // The net amount of the first line of the product: see repartirRemiseParLigne.
     qint64 repartirRemise(const QString& produitId) const;

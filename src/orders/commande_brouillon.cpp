@@ -7,7 +7,7 @@
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 #include "orders/commande_readings.h"
-#include "session/utilisateur.h"
+#include "session/session_user_source.h"
 
 namespace K = CommandeKeys;
 namespace B = CommandeBrouillonKeys;
@@ -17,7 +17,7 @@ using docdb::Value;
 
 namespace {
 
-docdb::CollectionReference drafts() { return docdb::Database::instance().collection(B::collection); }
+docdb::CollectionReference drafts(const docdb::Database& db) { return db.collection(B::collection); }
 
 // The record's total, else the checkout's name for it.
 qint64 totalOr(const Map& map, const QString& key, const QString& fallbackKey) {
@@ -119,9 +119,10 @@ qint64 CommandeBrouillon::calculateTotalTTC() const {
     return total;
 }
 
-docdb::DocumentReference CommandeBrouillon::create(Map map) {
-    const QDateTime now = platform::clock().now();
-    if (const auto user = Utilisateur::auth()) map.insert(K::utilisateur, user->toJson());
+docdb::DocumentReference CommandeBrouillon::create(docdb::Database db, const SessionUserSource& session,
+                                                  const platform::Clock& clock, Map map) {
+    const QDateTime now = clock.now();
+    if (const auto user = session.user()) map.insert(K::utilisateur, user->toJson());
     map.insert(B::dateCreation, Value(now));
     map.insert(K::dateOnly, Dates::dateTimeToInt(now));
     map.insert(B::statut, B::brouillon);
@@ -131,35 +132,37 @@ docdb::DocumentReference CommandeBrouillon::create(Map map) {
     Array terms;
     for (const QString& t : SearchTerms::setSearchParam(text, true)) terms.push_back(t);
     map.insert(SearchTerms::searchTermeKey, Value(std::move(terms)));
-    return guardedAdd(drafts(), map);
+    return guardedAdd(drafts(db), map);
 }
 
-QCoro::Task<void> CommandeBrouillon::update(Map map) const {
-    guardedUpdate(drafts().doc(id), map);
+QCoro::Task<void> CommandeBrouillon::update(docdb::Database db, Map map) const {
+    guardedUpdate(drafts(db).doc(id), map);
     co_return;
 }
 
-QCoro::Task<void> CommandeBrouillon::remove() const {
-    guardedDelete(drafts().doc(id));
+QCoro::Task<void> CommandeBrouillon::remove(docdb::Database db) const {
+    guardedDelete(drafts(db).doc(id));
     co_return;
 }
 
-QCoro::Task<void> CommandeBrouillon::finaliser(Commande commande, QString brouillonId) {
-    guardedUpdate(drafts().doc(brouillonId), Map{{B::statut, B::finalisee},
+QCoro::Task<void> CommandeBrouillon::finaliser(docdb::Database db, const platform::Clock& clock, Commande commande,
+                                               QString brouillonId) {
+    guardedUpdate(drafts(db).doc(brouillonId), Map{{B::statut, B::finalisee},
                                                  {CommandeBrouillonKeys::commande, commande.toJson()},
-                                                 {B::dateFinalisation, Value(platform::clock().now())}});
+                                                 {B::dateFinalisation, Value(clock.now())}});
     co_return;
 }
 
-QString CommandeBrouillon::generateNumeroCommande() {
-    return B::numeroPrefix + QString::number(platform::clock().nowMs()).mid(8);
+QString CommandeBrouillon::generateNumeroCommande(const platform::Clock& clock) {
+    return B::numeroPrefix + QString::number(clock.nowMs()).mid(8);
 }
 
-docdb::Query CommandeBrouillon::getBrouillonsUtilisateur(const QString& boutiqueId, const std::optional<QDate>& endDay,
+docdb::Query CommandeBrouillon::getBrouillonsUtilisateur(docdb::Database db, const SessionUserSource& session,
+                                                         const QString& boutiqueId, const std::optional<QDate>& endDay,
                                                          const std::optional<QDate>& startDay, const QString& search,
                                                          const QString& userId) {
-    docdb::Query q = drafts().whereEqualTo(CommandeBrouillonKeys::boutiqueId, boutiqueId);
-    const auto user = Utilisateur::auth();
+    docdb::Query q = drafts(db).whereEqualTo(CommandeBrouillonKeys::boutiqueId, boutiqueId);
+    const auto user = session.user();
     if (user && user->isCommerciale()) q = q.whereEqualTo(CommandeBrouillonKeys::utilisateurId, userId);
     // Folded like the stored terms, so an accent typed or not finds the same drafts.
     if (!search.isEmpty())

@@ -14,9 +14,14 @@
 #include <optional>
 
 namespace docdb {
+class Database;
 class DocumentReference;
 class Query;
 }  // namespace docdb
+namespace platform {
+class Clock;
+}
+class SessionUserSource;
 
 // A cart saved from the checkout to be resumed later, in "commandes_brouillon". It stays
 // "brouillon" until the sale resumed from it is done, then becomes "finalisee" with a copy of
@@ -66,17 +71,20 @@ public:
     // The VAT the checkout computed and stored.
     qint64 calculateTotalTVA() const { return totalTva; }
 
-    // Completes the map (creator, creation time and day, status, search terms) and adds it;
-    // returns at once.
-    static docdb::DocumentReference create(docdb::Map map);
-    QCoro::Task<void> update(docdb::Map map) const;
-    QCoro::Task<void> remove() const;
-    static QCoro::Task<void> finaliser(Commande commande, QString brouillonId);
+    // Completes the map (the session's user as creator, creation time and day, status, search
+    // terms) and adds it; returns at once.
+    static docdb::DocumentReference create(docdb::Database db, const SessionUserSource& session,
+                                           const platform::Clock& clock, docdb::Map map);
+    QCoro::Task<void> update(docdb::Database db, docdb::Map map) const;
+    QCoro::Task<void> remove(docdb::Database db) const;
+    static QCoro::Task<void> finaliser(docdb::Database db, const platform::Clock& clock, Commande commande,
+                                       QString brouillonId);
     // "BR" and the clock's milliseconds without their first 8 digits: not unique, never a key.
-    static QString generateNumeroCommande();
-    // A shop's drafts, newest first: a "Commerciale" sees only their own; the search text is
-    // folded like the stored terms; the days apply only when both are given.
-    static docdb::Query getBrouillonsUtilisateur(const QString& boutiqueId, const std::optional<QDate>& endDay,
+    static QString generateNumeroCommande(const platform::Clock& clock);
+    // A shop's drafts, newest first: a "Commerciale" signed in sees only their own; the search
+    // text is folded like the stored terms; the days apply only when both are given.
+    static docdb::Query getBrouillonsUtilisateur(docdb::Database db, const SessionUserSource& session,
+                                                 const QString& boutiqueId, const std::optional<QDate>& endDay,
                                                  const std::optional<QDate>& startDay, const QString& search,
                                                  const QString& userId);
 };

@@ -1,6 +1,5 @@
 #include "orders/commande.h"
 
-#include "clock/clock.h"
 #include "docdb/database.h"
 #include "errors/error.h"
 #include "foundation/dates.h"
@@ -9,7 +8,7 @@
 #include "foundation/search_terms.h"
 #include "orders/order_filters.h"
 #include "roles/user_action.h"
-#include "session/utilisateur.h"
+#include "session/session_user_source.h"
 
 #include <cmath>
 
@@ -20,7 +19,7 @@ using docdb::Value;
 
 namespace {
 
-docdb::CollectionReference commandes() { return docdb::Database::instance().collection(K::collection); }
+docdb::CollectionReference commandes(const docdb::Database& db) { return db.collection(K::collection); }
 
 Value searchTermsOf(const QString& numero) {
     Array terms;
@@ -47,44 +46,49 @@ docdb::Query listDayRange(docdb::Query q, const std::optional<std::pair<QDate, Q
 
 }  // namespace
 
-docdb::DocumentReference Commande::create(Map map) {
-    if (const auto user = Utilisateur::auth()) map.insert(K::utilisateur, user->toJson());
+docdb::DocumentReference Commande::create(docdb::Database db, const SessionUserSource& session, Map map) {
+    if (const auto user = session.user()) map.insert(K::utilisateur, user->toJson());
     map.insert(K::searchTerme, searchTermsOf(records::textForm(map.value(K::numeroCommande)).value_or(QString())));
     if (!map.contains(K::trashed)) map.insert(K::trashed, false);
     enrichDataWithDenormalizedStats(map);
-    return guardedAdd(commandes(), map);
+    return guardedAdd(commandes(db), map);
 }
 
-QCoro::Task<void> Commande::update(Map patch) const {
+QCoro::Task<void> Commande::update(docdb::Database db, std::optional<Utilisateur> writer, Map patch) const {
     Map merged = toJson();
     for (const auto& [key, value] : patch) merged.insert(key, value);
     if (isVitrineData(merged) && !patch.contains(K::caissier)) {
-        if (const auto user = Utilisateur::auth()) {
-            patch.insert(K::caissier, user->toJson());
-            merged.insert(K::caissier, user->toJson());
+        if (writer) {
+            patch.insert(K::caissier, writer->toJson());
+            merged.insert(K::caissier, writer->toJson());
         }
     }
     const Map stats = computeDenormalizedStats(merged, &boutique);
     patch.insert(K::benefice, stats.value(K::benefice));
     patch.insert(K::margeCaissier, stats.value(K::margeCaissier));
-    guardedUpdate(commandes().doc(id), patch);
+    guardedUpdate(commandes(db).doc(id), patch);
     co_return;
 }
 
-QCoro::Task<std::optional<Commande>> Commande::find(QString id) {
-    const docdb::DocumentSnapshot doc = co_await commandes().doc(id).get();
+QCoro::Task<void> Commande::refreshDenormalizedStats(docdb::Database db, std::optional<Utilisateur> writer) const {
+    return update(std::move(db), std::move(writer), {});
+}
+
+QCoro::Task<std::optional<Commande>> Commande::find(docdb::Database db, QString id) {
+    const docdb::DocumentSnapshot doc = co_await commandes(db).doc(id).get();
     if (!doc.exists()) co_return std::nullopt;
     co_return fromJson(doc.id(), doc.data());
 }
 
-QCoro::Task<void> Commande::remove() const {
-    guardedDelete(commandes().doc(id));
+QCoro::Task<void> Commande::remove(docdb::Database db) const {
+    guardedDelete(commandes(db).doc(id));
     co_return;
 }
 
-QCoro::Task<std::optional<Commande>> Commande::getByCommandNumber(Boutique shop, QString numero, QString id) {
+QCoro::Task<std::optional<Commande>> Commande::getByCommandNumber(docdb::Database db, Boutique shop, QString numero,
+                                                                  QString id) {
     const docdb::QuerySnapshot snap =
-        co_await commandes().whereEqualTo(K::boutiqueId, shop.id).whereEqualTo(K::numeroCommande, numero).get();
+        co_await commandes(db).whereEqualTo(K::boutiqueId, shop.id).whereEqualTo(K::numeroCommande, numero).get();
     std::optional<Commande> found;
     for (const docdb::DocumentSnapshot& doc : snap.docs()) {
         Commande c = fromJson(doc.id(), doc.data());
@@ -94,11 +98,12 @@ QCoro::Task<std::optional<Commande>> Commande::getByCommandNumber(Boutique shop,
     co_return found;
 }
 
-QCoro::Task<QList<Commande>> Commande::getByCaissier(Boutique shop, QDate date) {
+QCoro::Task<QList<Commande>> Commande::getByCaissier(docdb::Database db, std::optional<Utilisateur> caissier,
+                                                     Boutique shop, QDate date) {
     QList<Commande> orders;
-    const auto user = Utilisateur::auth();
+    const auto& user = caissier;
     if (!user) co_return orders;
-    const docdb::QuerySnapshot snap = co_await commandes()
+    const docdb::QuerySnapshot snap = co_await commandes(db)
                                           .whereEqualTo(K::dateOnly, Dates::dayKey(date))
                                           .whereEqualTo(K::proFormat, false)
                                           .whereEqualTo(K::boutiqueId, shop.id)
@@ -108,18 +113,19 @@ QCoro::Task<QList<Commande>> Commande::getByCaissier(Boutique shop, QDate date) 
     co_return orders;
 }
 
-docdb::Query Commande::getTrashed(const Boutique& shop, bool proFormat,
+docdb::Query Commande::getTrashed(docdb::Database db, const Boutique& shop, bool proFormat,
                                   const std::optional<std::pair<QDate, QDate>>& range, const QString& terme) {
-    docdb::Query q = commandes().whereEqualTo(K::boutiqueId, shop.id).whereEqualTo(K::trashed, true);
+    docdb::Query q = commandes(db).whereEqualTo(K::boutiqueId, shop.id).whereEqualTo(K::trashed, true);
     if (!terme.isEmpty()) q = q.whereArrayContains(K::searchTerme, terme.toLower());
     q = dayRange(q, range);
     return q.whereEqualTo(K::proFormat, proFormat).orderBy(K::dateCommande, true);
 }
 
-docdb::Query Commande::get(const Boutique& shop, const std::optional<std::pair<QDate, QDate>>& range, bool proFormat,
-                           const OrderFilters& f, bool includeOpenRestaurantOrders) {
+docdb::Query Commande::get(docdb::Database db, const Boutique& shop,
+                           const std::optional<std::pair<QDate, QDate>>& range, bool proFormat, const OrderFilters& f,
+                           bool includeOpenRestaurantOrders) {
     using S = OrderFilters::Server;
-    docdb::Query q = commandes().whereEqualTo(K::boutiqueId, shop.id);
+    docdb::Query q = commandes(db).whereEqualTo(K::boutiqueId, shop.id);
     if (includeOpenRestaurantOrders && !proFormat)
         q = q.whereIn(K::proFormat, Array{Value(false), Value(true)});
     else
@@ -143,8 +149,6 @@ docdb::Query Commande::get(const Boutique& shop, const std::optional<std::pair<Q
     if (!f.spansAllDays()) q = listDayRange(q, range);
     return q.orderBy(K::dateCommande, true);
 }
-
-bool Commande::canDeleteOrEdit() const { return canDeleteOrEdit(platform::clock().now(), Utilisateur::auth()); }
 
 bool Commande::canDeleteOrEdit(const QDateTime& now, const std::optional<Utilisateur>& user) const {
     if (proFormat) return true;

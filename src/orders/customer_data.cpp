@@ -47,28 +47,28 @@ void requireEither(UserAction first, UserAction second) {
 
 }  // namespace
 
-docdb::DocumentReference Customer::doc(const QString& id) {
-    return docdb::Database::instance().collection(collection).doc(id);
+docdb::DocumentReference Customer::doc(const docdb::Database& db, const QString& id) {
+    return db.collection(collection).doc(id);
 }
 
-QCoro::Task<docdb::DocumentSnapshot> Customer::find(QString id) {
-    docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(doc(id));
+QCoro::Task<docdb::DocumentSnapshot> Customer::find(docdb::Database db, QString id) {
+    docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(doc(db, id));
     co_return snap;
 }
 
-QCoro::Task<void> Customer::update(Customer customer, Map fields) {
+QCoro::Task<void> Customer::update(docdb::Database db, Customer customer, Map fields) {
     if (onlyRecipient(fields)) requireEither(UserAction::ajouterModifierClients, UserAction::vendreDesProduits);
     else CatalogueRights::require(UserAction::ajouterModifierClients);
     refuseBalanceValues(fields, true);
     if (fields.contains(ClientKeys::nom))
         fields.insert(ClientKeys::searchTerme, searchTerms(records::requiredText(fields, ClientKeys::nom)));
-    guardedUpdate(doc(customer.id), fields);
+    guardedUpdate(doc(db, customer.id), fields);
     co_return;
 }
 
-void Customer::ajouterBonAchat(const Customer& customer, qint64 amount) {
+void Customer::ajouterBonAchat(const docdb::Database& db, const Customer& customer, qint64 amount) {
     if (customer.id.isEmpty() || amount == 0) return;
-    guardedUpdate(doc(customer.id), Map{{ClientKeys::carteReduction, docdb::FieldValue::increment(amount)}});
+    guardedUpdate(doc(db, customer.id), Map{{ClientKeys::carteReduction, docdb::FieldValue::increment(amount)}});
 }
 
 Map Customer::newDocument(const Boutique& shop, Map fields) {
@@ -79,11 +79,11 @@ Map Customer::newDocument(const Boutique& shop, Map fields) {
     return fields;
 }
 
-QString Customer::offlineCreate(const Boutique& shop, Map fields) {
+QString Customer::offlineCreate(const docdb::Database& db, const Boutique& shop, Map fields) {
     requireEither(UserAction::ajouterModifierClients, UserAction::vendreDesProduits);
     const Map stored = newDocument(shop, std::move(fields));
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    guardedSet(doc(id), stored);
+    guardedSet(doc(db, id), stored);
     return id;
 }
 

@@ -3,40 +3,34 @@
 #include "foundation/local_keys.h"
 #include "foundation/record_fields.h"
 #include "platform/key_value_store.h"
-#include "session/utilisateur.h"
+#include "session/session_user_source.h"
 
-namespace {
-
-std::optional<QString> storeKey() {
-    const auto user = Utilisateur::auth();
+std::optional<QString> EditingCommandeSession::storeKey() const {
+    const auto user = session_->user();
     if (!user || user->id.isEmpty()) return std::nullopt;
     return LocalKeys::editingCommande(user->id);
 }
 
 // The stored session when it is a map of that shop.
-std::optional<docdb::Map> sessionOf(const QString& boutiqueId) {
+std::optional<docdb::Map> EditingCommandeSession::sessionOf(const QString& boutiqueId) const {
     const auto key = storeKey();
     if (boutiqueId.isEmpty() || !key) return std::nullopt;
-    const docdb::Value stored = platform::KeyValueStore::instance().read(*key);
+    const docdb::Value stored = store_->read(*key);
     if (!stored.isMap()) return std::nullopt;
     if (records::textForm(stored.toMap().value(LocalKeys::EditingCommande::boutiqueId)) != boutiqueId) return std::nullopt;
     return stored.toMap();
 }
 
-}  // namespace
-
-namespace EditingCommandeSession {
-
-void save(const QString& boutiqueId, const Commande& commande, bool remboursement) {
+void EditingCommandeSession::save(const QString& boutiqueId, const Commande& commande, bool remboursement) const {
     const auto key = storeKey();
     if (commande.id.isEmpty() || !key) return;
     docdb::Map order = commande.toJson();
     order.insert(CommandeKeys::id, commande.id);
-    platform::KeyValueStore::instance().write(
+    store_->write(
         *key, docdb::Map{{LocalKeys::EditingCommande::boutiqueId, boutiqueId}, {LocalKeys::EditingCommande::remboursement, remboursement}, {LocalKeys::EditingCommande::commande, order}});
 }
 
-std::optional<Commande> loadForBoutique(const QString& boutiqueId) {
+std::optional<Commande> EditingCommandeSession::loadForBoutique(const QString& boutiqueId) const {
     const auto session = sessionOf(boutiqueId);
     if (!session) return std::nullopt;
     const docdb::Value order = session->value(LocalKeys::EditingCommande::commande);
@@ -50,16 +44,14 @@ std::optional<Commande> loadForBoutique(const QString& boutiqueId) {
     }
 }
 
-bool isRemboursementForBoutique(const QString& boutiqueId) {
+bool EditingCommandeSession::isRemboursementForBoutique(const QString& boutiqueId) const {
     const auto session = sessionOf(boutiqueId);
     return session && session->value(LocalKeys::EditingCommande::remboursement) == docdb::Value(true);
 }
 
-void clear() {
-    if (const auto key = storeKey()) platform::KeyValueStore::instance().remove(*key);
+void EditingCommandeSession::clear() const {
+    if (const auto key = storeKey()) store_->remove(*key);
 }
-
-}  // namespace EditingCommandeSession
 
 namespace CommandeEditGuard {
 

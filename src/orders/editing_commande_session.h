@@ -6,20 +6,34 @@
 
 #include <optional>
 
+class SessionUserSource;
+namespace platform {
+class KeyValueStore;
+}
+
 // The order being edited on the selling screen, kept in the local store under
 // "editing_commande_" + the signed-in user's id so that the edit survives a restart. One per
 // user, whatever the shop; a new one replaces the old. Without a signed-in user nothing is
 // kept and nothing is found.
-namespace EditingCommandeSession {
+class EditingCommandeSession {
+public:
+    EditingCommandeSession(platform::KeyValueStore& store, const SessionUserSource& session)
+        : store_(&store), session_(&session) {}
 
-// Nothing when the order's id is empty.
-void save(const QString& boutiqueId, const Commande& commande, bool remboursement);
-// The remembered order when it belongs to that shop and reads; none otherwise.
-std::optional<Commande> loadForBoutique(const QString& boutiqueId);
-bool isRemboursementForBoutique(const QString& boutiqueId);
-void clear();
+    // Nothing when the order's id is empty.
+    void save(const QString& boutiqueId, const Commande& commande, bool remboursement) const;
+    // The remembered order when it belongs to that shop and reads; none otherwise.
+    std::optional<Commande> loadForBoutique(const QString& boutiqueId) const;
+    bool isRemboursementForBoutique(const QString& boutiqueId) const;
+    void clear() const;
 
-}  // namespace EditingCommandeSession
+private:
+    std::optional<QString> storeKey() const;
+    std::optional<docdb::Map> sessionOf(const QString& boutiqueId) const;
+
+    platform::KeyValueStore* store_;
+    const SessionUserSource* session_;
+};
 
 // Whether an edited order's customer was changed at checkout.
 namespace CommandeEditGuard {

@@ -18,9 +18,9 @@ struct OrderListFilterState::QueryKey {
     friend bool operator==(const QueryKey&, const QueryKey&) = default;
 };
 
-OrderListFilterState::OrderListFilterState(Boutique shop, const platform::Clock& clock, bool proFormat,
-                                           bool archiveMode, QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), clock_(clock), proFormat_(proFormat), archiveMode_(archiveMode),
+OrderListFilterState::OrderListFilterState(Boutique shop, docdb::Database db, const platform::Clock& clock,
+                                           bool proFormat, bool archiveMode, QObject* parent)
+    : QObject(parent), shop_(std::move(shop)), db_(std::move(db)), clock_(clock), proFormat_(proFormat), archiveMode_(archiveMode),
       cargo_(BoutiqueCargo::isCargoBoutique(shop_)), pressing_(BoutiquePressing::isPressingBoutique(shop_)) {
     const QDate today = clock_.now().date();
     period_ = DayRange{today, today};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docdb/database.h"
 #include "orders/order_filters.h"
 #include "session/boutique.h"
 
@@ -24,11 +25,13 @@ class OrderListFilterState : public QObject {
 public:
     using DayRange = std::pair<QDate, QDate>;
 
-    // The period starts as today. An archive's list never holds open restaurant orders.
-    OrderListFilterState(Boutique shop, const platform::Clock& clock, bool proFormat = false, bool archiveMode = false,
-                         QObject* parent = nullptr);
+    // The period starts as today. An archive's list never holds open restaurant orders. db is
+    // where the list's orders are read.
+    OrderListFilterState(Boutique shop, docdb::Database db, const platform::Clock& clock, bool proFormat = false,
+                         bool archiveMode = false, QObject* parent = nullptr);
 
     const Boutique& shop() const { return shop_; }
+    const docdb::Database& db() const { return db_; }
     bool proFormat() const { return proFormat_; }
     bool archiveMode() const { return archiveMode_; }
     bool isCargo() const { return cargo_; }
@@ -91,6 +94,7 @@ private:
     void apply(OrderFilters chosen, std::optional<DayRange> period, bool forceRestart);
 
     Boutique shop_;
+    docdb::Database db_;
     const platform::Clock& clock_;
     bool proFormat_;
     bool archiveMode_;

@@ -40,7 +40,7 @@ OrderListService::OrderListService(OrderListFilterState& filters, ArchiveLoader 
 OrderListService::~OrderListService() { *alive_ = false; }
 
 docdb::Query OrderListService::query(const OrderListFilterState& filters) {
-    return Commande::get(filters.shop(), filters.period(), filters.proFormat(), filters.filters(),
+    return Commande::get(filters.db(), filters.shop(), filters.period(), filters.proFormat(), filters.filters(),
                          filters.includeOpenRestaurantOrders());
 }
 

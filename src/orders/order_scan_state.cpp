@@ -6,7 +6,9 @@
 OrderScanState::OrderScanState(OrderListFilterState& filters, Lookup lookup, QObject* parent)
     : QObject(parent), filters_(filters), lookup_(std::move(lookup)) {
     if (!lookup_)
-        lookup_ = [shop = filters_.shop()](QString code) { return Commande::getByCommandNumber(shop, std::move(code)); };
+        lookup_ = [db = filters_.db(), shop = filters_.shop()](QString code) {
+            return Commande::getByCommandNumber(db, shop, std::move(code));
+        };
 }
 
 OrderScanState::~OrderScanState() { *alive_ = false; }

@@ -9,6 +9,9 @@
 #include <optional>
 #include <stdexcept>
 
+namespace docdb {
+class Database;
+}
 namespace platform {
 class KeyValueStore;
 }
@@ -50,5 +53,5 @@ public:
     // Removes the signed-in user's cart from the local store; nothing without a signed-in user.
     static QCoro::Task<void> empty(platform::KeyValueStore& store);
     // Offline-safe delete of paniers/<id>; returns at once.
-    QCoro::Task<void> remove() const;
+    QCoro::Task<void> remove(docdb::Database db) const;
 };

@@ -41,7 +41,7 @@ public:
     };
 
     // allowCargoRecipient lets a cargo shop ask for the recipient when registering.
-    UserSearchFieldState(Boutique shop, bool allowCargoRecipient, QObject* parent = nullptr);
+    UserSearchFieldState(Boutique shop, docdb::Database db, bool allowCargoRecipient, QObject* parent = nullptr);
     ~UserSearchFieldState() override;
 
     const Boutique& boutique() const { return shop_; }
@@ -87,6 +87,7 @@ private:
     void refresh();
 
     Boutique shop_;
+    docdb::Database db_;
     bool allowCargoRecipient_;
     docdb::ListenerRegistration registration_;
     std::shared_ptr<char> alive_ = std::make_shared<char>();

@@ -11,12 +11,20 @@
 namespace platform {
 
 namespace {
+// The service of no installed factory keeps its own system clock, for as long as it lives.
+struct OnSystemClock {
+    explicit OnSystemClock(LocalAuthService::Options options) : service(std::move(options), clock) {}
+    SystemClock clock;
+    LocalAuthService service;
+};
+
 AuthService::Factory& factory() {
     static AuthService::Factory f = [](const QString& name) -> std::shared_ptr<AuthService> {
         LocalAuthService::Options options;
         options.folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         options.name = name;
-        return std::make_shared<LocalAuthService>(options, platform::clock());
+        auto held = std::make_shared<OnSystemClock>(std::move(options));
+        return std::shared_ptr<AuthService>(held, &held->service);
     };
     return f;
 }

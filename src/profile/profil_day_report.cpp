@@ -9,8 +9,8 @@ namespace ProfilDayReport {
 QDate firstDay(QDate today) { return today.addDays(-365); }
 QDate lastDay(QDate today) { return today.addDays(365); }
 
-QCoro::Task<void> print(Boutique shop, QDate day) {
-    const docdb::QuerySnapshot snap = co_await Commande::get(shop, std::make_pair(day, day), false, OrderFilters{}).get();
+QCoro::Task<void> print(docdb::Database db, Boutique shop, QDate day) {
+    const docdb::QuerySnapshot snap = co_await Commande::get(db, shop, std::make_pair(day, day), false, OrderFilters{}).get();
     SalesStatisticsService::Snapshot orders;
     orders.reserve(snap.docs().size());
     for (const docdb::DocumentSnapshot& d : snap.docs()) orders.push_back(d.data());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docdb/database.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -13,6 +14,6 @@ namespace ProfilDayReport {
 QDate firstDay(QDate today);
 QDate lastDay(QDate today);
 // Reads the shop's orders of the day and prints their report; its failure reaches the caller.
-QCoro::Task<void> print(Boutique shop, QDate day);
+QCoro::Task<void> print(docdb::Database db, Boutique shop, QDate day);
 
 }  // namespace ProfilDayReport

@@ -40,6 +40,7 @@ public:
     SmsReportService(CashDevice device, Sender sender) : device_(std::move(device)), sender_(std::move(sender)) {}
 
     // The days the sheet offers: 30 days before today to today.
+    const CashDevice& device() const { return device_; }
     QDate firstDay() const;
     QDate lastDay() const;
 

@@ -21,8 +21,9 @@ QCoro::Task<void> sendPurchaseSms(SellingSmsSender send, QString boutiqueId, QSt
 
 }  // namespace
 
-AfterSaleStep::AfterSaleStep(Boutique shop, std::shared_ptr<PrintingServices> printing, SellingSmsSender sms, Views views)
-    : shop_(std::move(shop)), printing_(std::move(printing)), sms_(std::move(sms)), views_(std::move(views)) {}
+AfterSaleStep::AfterSaleStep(Boutique shop, docdb::Database db, const platform::Clock& clock,
+                             std::shared_ptr<PrintingServices> printing, SellingSmsSender sms, Views views)
+    : shop_(std::move(shop)), db_(std::move(db)), clock_(clock), printing_(std::move(printing)), sms_(std::move(sms)), views_(std::move(views)) {}
 
 QCoro::Task<void> AfterSaleStep::run(CheckoutResult result) const {
     const docdb::Map map = result.value(CheckoutResultKeys::commande).toMap();
@@ -42,7 +43,7 @@ QCoro::Task<void> AfterSaleStep::run(CheckoutResult result) const {
     const docdb::Value draft = result.value(CheckoutResultKeys::brouillon);
     const docdb::Value draftId = result.value(CheckoutResultKeys::brouillonId);
     if (!draft.isNull() && !draftId.isNull())
-        runInBackground(CommandeBrouillon::finaliser(order, records::textForm(draftId).value_or(QString())),
+        runInBackground(CommandeBrouillon::finaliser(db_, clock_, order, records::textForm(draftId).value_or(QString())),
                         logBackgroundFailure(QStringLiteral("selling.finaliserBrouillon")));
 
     const PrinterAutoPrintSettings settings = printing_->autoPrintSettings();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checkout/checkout_args.h"
+#include "docdb/database.h"
 #include "orders/commande.h"
 #include "selling/selling_neighbours.h"
 #include "session/boutique.h"
@@ -10,6 +11,10 @@
 
 #include <functional>
 #include <memory>
+
+namespace platform {
+class Clock;
+}
 
 // What follows a sale saved through the checkout: the purchase SMS when asked for, the draft
 // it came from finalised, and the receipt printed or the print sheet shown.
@@ -24,12 +29,16 @@ public:
         std::function<QCoro::Task<void>(Commande commande)> showPrintSheet;
     };
 
-    AfterSaleStep(Boutique shop, std::shared_ptr<PrintingServices> printing, SellingSmsSender sms, Views views);
+    // db and clock: where and when a resumed draft is marked finished.
+    AfterSaleStep(Boutique shop, docdb::Database db, const platform::Clock& clock,
+                  std::shared_ptr<PrintingServices> printing, SellingSmsSender sms, Views views);
 
     QCoro::Task<void> run(CheckoutResult result) const;
 
 private:
     Boutique shop_;
+    docdb::Database db_;
+    const platform::Clock& clock_;
     std::shared_ptr<PrintingServices> printing_;
     SellingSmsSender sms_;
     Views views_;

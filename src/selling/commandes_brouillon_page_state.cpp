@@ -35,9 +35,10 @@ std::optional<qint64> priceIn(const docdb::Value& map) {
 
 }  // namespace
 
-CommandesBrouillonPageState::CommandesBrouillonPageState(Boutique shop, const SessionUserSource& session,
-                                                         SellingEntry& selling, QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), session_(session), selling_(selling) {}
+CommandesBrouillonPageState::CommandesBrouillonPageState(Boutique shop, docdb::Database db,
+                                                         const SessionUserSource& session, SellingEntry& selling,
+                                                         QObject* parent)
+    : QObject(parent), shop_(std::move(shop)), db_(std::move(db)), session_(session), selling_(selling) {}
 
 void CommandesBrouillonPageState::setSearch(const QString& text) {
     search_ = text;
@@ -61,7 +62,7 @@ QCoro::Task<void> CommandesBrouillonPageState::load() {
     emit changed();
     const auto user = session_.user();
     const QString search = search_;
-    const docdb::Query query = CommandeBrouillon::getBrouillonsUtilisateur(shop_.id, endDay_, startDay_, search,
+    const docdb::Query query = CommandeBrouillon::getBrouillonsUtilisateur(db_, session_, shop_.id, endDay_, startDay_, search,
                                                                           user ? user->id : QString());
     std::vector<CommandeBrouillon> loaded;
     std::optional<QString> error;
@@ -152,7 +153,7 @@ QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::s
     QPointer<CommandesBrouillonPageState> self(this);
     try {
         // The guarded delete reports no server failure: starting it is what counts.
-        auto removing = draft.remove();
+        auto removing = draft.remove(db_);
         co_await removing;
     } catch (const std::exception& e) {
         co_return Outcome{false, txt("error"), failure("delete_error", e)};
@@ -218,7 +219,7 @@ QCoro::Task<std::optional<Commande>> CommandesBrouillonPageState::linkedOrder(Co
     const QString numero = draft.commande->numeroCommande;
     const QString id = draft.commande->id;
     const Boutique shop = shop_;
-    auto finding = Commande::getByCommandNumber(shop, numero, id);
+    auto finding = Commande::getByCommandNumber(db_, shop, numero, id);
     std::optional<Commande> found = co_await finding;
     co_return found;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docdb/database.h"
 #include "orders/commande.h"
 #include "orders/commande_brouillon.h"
 #include "session/boutique.h"
@@ -24,7 +25,7 @@ class CommandesBrouillonPageState : public QObject {
 public:
     // The drafts listed are those of session's user; a resumed one goes back to selling through
     // selling.
-    CommandesBrouillonPageState(Boutique shop, const SessionUserSource& session, SellingEntry& selling,
+    CommandesBrouillonPageState(Boutique shop, docdb::Database db, const SessionUserSource& session, SellingEntry& selling,
                                 QObject* parent = nullptr);
 
     const Boutique& shop() const { return shop_; }
@@ -83,6 +84,7 @@ signals:
 
 private:
     Boutique shop_;
+    docdb::Database db_;
     const SessionUserSource& session_;
     SellingEntry& selling_;
     QString search_;

@@ -94,6 +94,7 @@ bool RestaurantSale::isPriorOpenOrder(const Commande& c) const {
 QCoro::Task<void> RestaurantSale::save(bool proformat, RestaurantAssignment assignment) {
     const Boutique shop = shop_;
     platform::KeyValueStore& store = cart_.store();  // the cart goes even after the screen
+    const EditingCommandeSession remembered = edited_.remembered();
     // The kitchen is told after the screen is gone.
     const std::shared_ptr<PrintingServices> printing = printing_;
     const std::shared_ptr<DisplayServices> displays = displays_;
@@ -127,7 +128,7 @@ QCoro::Task<void> RestaurantSale::save(bool proformat, RestaurantAssignment assi
         if (!paidKind) {
             const Map saved = co_await commitBatch(false, std::move(order), edited, {});
             if (alive.expired()) {
-                co_await emptySoldCart(store);
+                co_await emptySoldCart(store, remembered);
                 co_await sendOpenOrderToKitchen(printing, displays, shop, saved);
                 co_return;
             }
@@ -199,10 +200,10 @@ QCoro::Task<void> RestaurantSale::save(bool proformat, RestaurantAssignment assi
     }
 }
 
-QCoro::Task<void> RestaurantSale::emptySoldCart(platform::KeyValueStore& store) {
+QCoro::Task<void> RestaurantSale::emptySoldCart(platform::KeyValueStore& store, EditingCommandeSession remembered) {
     try {
         // The edit it was goes too: the next opening must not resume a sold order.
-        EditingCommandeSession::clear();
+        remembered.clear();
         co_await Panier::empty(store);
     } catch (const std::exception& e) {
         qCWarning(lcRestaurantSave) << "cart of a saved sale not emptied:" << e.what();
@@ -214,6 +215,7 @@ QCoro::Task<void> RestaurantSale::finishPaidSave(PaidSave save, std::optional<Ma
     std::weak_ptr<bool> alive = alive_;
     const CustomerDisplayFeed display = display_;  // the customer is thanked after the screen is gone
     platform::KeyValueStore& store = cart_.store();
+    const EditingCommandeSession remembered = edited_.remembered();
     SaleDraft order = save.order;
     Map committed;
     try {
@@ -239,7 +241,7 @@ QCoro::Task<void> RestaurantSale::finishPaidSave(PaidSave save, std::optional<Ma
     // Saved from here on: what follows may fail, the sale is still reported saved and its cart goes.
     *saved = committed;
     display.thankYou(save.total, order.numero);
-    co_await emptySoldCart(store);
+    co_await emptySoldCart(store, remembered);
     if (alive.expired()) co_return;
     edited_.dismiss();
     co_await readBackAfterSale(alive, false);
@@ -264,7 +266,7 @@ QCoro::Task<void> RestaurantSale::afterOpenOrderSaved(Map commande) {
     // The kitchen is told after the screen is gone.
     const std::shared_ptr<PrintingServices> printing = printing_;
     const std::shared_ptr<DisplayServices> displays = displays_;
-    co_await emptySoldCart(cart_.store());
+    co_await emptySoldCart(cart_.store(), edited_.remembered());
     if (!alive.expired()) {
         edited_.dismiss();
         co_await readBackAfterSale(alive, true);

@@ -2,6 +2,7 @@
 
 #include "cash/cash_device.h"
 #include "orders/commande.h"
+#include "orders/editing_commande_session.h"
 #include "orders/panier.h"
 #include "sale/sale_write.h"
 #include "selling/selling_neighbours.h"
@@ -86,7 +87,7 @@ private:
     QCoro::Task<void> readBackAfterSale(std::weak_ptr<bool> alive, bool publish);
     // After a saved sale: never fail, whether or not the screen is still there. The cart in the
     // local store and the stored edit are emptied.
-    static QCoro::Task<void> emptySoldCart(platform::KeyValueStore& store);
+    static QCoro::Task<void> emptySoldCart(platform::KeyValueStore& store, EditingCommandeSession remembered);
     static QCoro::Task<void> sendOpenOrderToKitchen(std::shared_ptr<PrintingServices> printing,
                                                     std::shared_ptr<DisplayServices> displays, Boutique shop,
                                                     docdb::Map commande);

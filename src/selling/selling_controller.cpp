@@ -71,10 +71,10 @@ SellingController::SellingController(SellingArgs args, Navigator& nav, SellingCo
       hooks_(std::move(hooks)), display_(neighbours_.displays, args_.boutique),
       kitchen_(neighbours_.displays, ctx_.clock, [this] { return shown(); },
                [this](QString title, QString text) { hooks_.topNotice(title, text, 6000, true); }),
-      afterSale_(args_.boutique, neighbours_.printing, neighbours_.sms, afterSaleViews(hooks_)),
+      afterSale_(args_.boutique, ctx_.db, ctx_.clock, neighbours_.printing, neighbours_.sms, afterSaleViews(hooks_)),
       search_(ctx_.db, ctx_.store, ctx_.clock, args_.boutique.id, [this] { refresh(); }),
       cart_(args_.boutique, ctx_.store, display_, search_.list(), cartAsks(hooks_, neighbours_), [this] { refresh(); }),
-      edited_(args_.commande),
+      edited_(args_.commande, EditingCommandeSession(ctx_.store, ctx_.session)),
       restaurant_(args_.boutique, ctx_.clock, ctx_.cash, ctx_.saleWrite, neighbours_.checkout, neighbours_.printing,
                   neighbours_.displays, cart_, edited_, display_, afterSale_, restaurantViews(hooks_)),
       press_(args_.boutique, args_.commandeBrouillon, nav_, neighbours_.checkout, cart_, edited_, display_, afterSale_,
@@ -107,7 +107,7 @@ void SellingController::start(bool searchNow) {
     if (!editing && !args_.commandeBrouillon) {
         startStep(restoreEditingSessionIfNeeded(), "selling.restoreEditingSession");
     } else {
-        if (editing) EditingCommandeSession::save(args_.boutique.id, *args_.commande, args_.remboursement);
+        if (editing) edited_.remembered().save(args_.boutique.id, *args_.commande, args_.remboursement);
         startStep(restoreCommande(), "selling.restoreCommande");
     }
     startStep(initBoutique(), "selling.initBoutique");
@@ -139,7 +139,7 @@ QCoro::Task<void> SellingController::startAndWait() {
     if (!editing && !args_.commandeBrouillon) {
         co_await restoreEditingSessionIfNeeded();
     } else {
-        if (editing) EditingCommandeSession::save(args_.boutique.id, *args_.commande, args_.remboursement);
+        if (editing) edited_.remembered().save(args_.boutique.id, *args_.commande, args_.remboursement);
         co_await restoreCommande();
     }
     co_await initBoutique();
@@ -163,10 +163,10 @@ QCoro::Task<void> SellingController::loadPanier() {
 QCoro::Task<void> SellingController::restoreEditingSessionIfNeeded() {
     co_await loadPanier();
     if (edited_.dismissed()) co_return;
-    const auto remembered = EditingCommandeSession::loadForBoutique(args_.boutique.id);
+    const auto remembered = edited_.remembered().loadForBoutique(args_.boutique.id);
     if (!remembered) co_return;
     if (cart_.lines().isEmpty()) {
-        EditingCommandeSession::clear();
+        edited_.remembered().clear();
         co_return;
     }
     if (!shown()) co_return;

@@ -1,7 +1,5 @@
 #include "selling/selling_edited_order.h"
 
-#include "orders/editing_commande_session.h"
-
 std::optional<Commande> SellingEditedOrder::active() const {
     if (dismissed_) return std::nullopt;
     if (opened_) return opened_;
@@ -10,6 +8,6 @@ std::optional<Commande> SellingEditedOrder::active() const {
 
 void SellingEditedOrder::dismiss() {
     dismissed_ = true;
-    EditingCommandeSession::clear();
+    remembered_.clear();
     restored_.reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orders/commande.h"
+#include "orders/editing_commande_session.h"
 
 #include <optional>
 
@@ -8,7 +9,8 @@
 // remembered, until the cashier drops it or it is sold. The screen and its parts share one.
 class SellingEditedOrder {
 public:
-    explicit SellingEditedOrder(std::optional<Commande> opened) : opened_(std::move(opened)) {}
+    SellingEditedOrder(std::optional<Commande> opened, EditingCommandeSession remembered)
+        : opened_(std::move(opened)), remembered_(remembered) {}
 
     std::optional<Commande> active() const;
     const std::optional<Commande>& restored() const { return restored_; }
@@ -16,9 +18,12 @@ public:
     void restore(Commande remembered) { restored_ = std::move(remembered); }
     // Sold, emptied or cancelled: nothing is edited any more and the device forgets the edit.
     void dismiss();
+    // Where this device remembers the edit for the signed-in user.
+    const EditingCommandeSession& remembered() const { return remembered_; }
 
 private:
     std::optional<Commande> opened_;
     std::optional<Commande> restored_;
+    EditingCommandeSession remembered_;
     bool dismissed_ = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docdb/database.h"
 #include "orders/customer.h"
 #include "restaurant/restaurant_floor.h"
 #include "selling/selling_types.h"
@@ -18,7 +19,7 @@ class TableAssignmentState : public QObject {
     Q_OBJECT
 public:
     // The signed-in user of session, read once: a server serves the order.
-    TableAssignmentState(Boutique boutique, const SessionUserSource& session, QObject* parent = nullptr);
+    TableAssignmentState(Boutique boutique, docdb::Database db, const SessionUserSource& session, QObject* parent = nullptr);
 
     bool signedInServer() const { return signedInServer_; }
     int step() const { return step_; }
@@ -40,6 +41,8 @@ public:
     void setServers(std::optional<QList<Utilisateur>> servers);
     const std::optional<QList<Utilisateur>>& servers() const { return servers_; }
     const Boutique& boutique() const { return boutique_; }
+    // Where the customer picker finds and registers customers.
+    const docdb::Database& db() const { return db_; }
     const QString& boutiqueId() const { return boutique_.id; }
 
     void pickTable(const TableSection& table);
@@ -60,6 +63,7 @@ signals:
 
 private:
     Boutique boutique_;
+    docdb::Database db_;
     bool signedInServer_ = false;
     int step_ = 0;
     std::optional<RestaurantFloor::FloorPlan> plan_;

@@ -136,6 +136,7 @@ protected:
         backend::BackendDeps deps;
         deps.clock = &platform::clock();
         deps.dataFolder = folder;
+        deps.settings = &platform::DeploymentSettings::instance();
         deps.db = db;
         admin = std::make_shared<platform::LocalAuthAdmin>(ao, platform::clock());
         deps.auth = admin;

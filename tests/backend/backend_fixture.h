@@ -52,7 +52,8 @@ protected:
         deps.db = serverDb ? serverDb : db;
         deps.auth = admin;
         deps.sms = std::move(sms);
-        deps.smsSettings = backend::SmsSettings::from(platform::DeploymentSettings::instance());
+        deps.settings = &world.settings();
+        deps.smsSettings = backend::SmsSettings::from(world.settings());
         deps.console = [this](const QString& line) { console << line; };
         deps.codesToConsole = codesToConsole;
         deps.files = files;

@@ -23,6 +23,7 @@ protected:
     docdb::Database db() { return docdb::Database(world.local); }
     void store(const Map& m) { await(db().doc(DjomyGlobalConfig::kPath).set(m)); }
     Map stored() { return await(db().doc(DjomyGlobalConfig::kPath).get()).data(); }
+    QString domain() { return DjomyGlobalConfig::defaultPartnerDomain(world.settings()); }
     TestWorld world;
 };
 
@@ -45,7 +46,7 @@ TEST_F(DjomyConfigTest, ReadingRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         store(c.doc);
-        const DjomyGlobalConfig got = await(Config::get(db(), world.clock));
+        const DjomyGlobalConfig got = await(Config::get(db(), world.clock, domain()));
         EXPECT_EQ(got.configured(), c.configured);
         EXPECT_EQ(got.clientId, c.id);
         EXPECT_EQ(got.partnerDomain, c.domain);
@@ -56,7 +57,7 @@ TEST_F(DjomyConfigTest, ReadingRules) {
 
 TEST_F(DjomyConfigTest, OnlyTheBoolFalseIsWrittenBackSwitchedOn) {
     store({{"enabled", false}, {"djomy_client_id", " id "}, {"djomy_client_secret", "s"}, {"client_id", "kept"}});
-    EXPECT_TRUE(await(Config::get(db(), world.clock)).configured());
+    EXPECT_TRUE(await(Config::get(db(), world.clock, domain())).configured());
     const Map back = stored();
     EXPECT_EQ(back.value("enabled"), Value(true));
     EXPECT_EQ(back.value("djomy_client_id"), Value("id"));
@@ -66,19 +67,19 @@ TEST_F(DjomyConfigTest, OnlyTheBoolFalseIsWrittenBackSwitchedOn) {
 
     for (const Value& off : {Value("no"), Value(0)}) {
         store({{"enabled", off}, {"djomy_client_id", "id"}, {"djomy_client_secret", "s"}});
-        EXPECT_TRUE(await(Config::get(db(), world.clock)).configured());
+        EXPECT_TRUE(await(Config::get(db(), world.clock, domain())).configured());
         EXPECT_EQ(stored().value("enabled"), off);
     }
 }
 
 TEST_F(DjomyConfigTest, MissingOrUnreachableDocument) {
-    EXPECT_FALSE(await(Config::get(db(), world.clock)).configured());  // missing: the defaults
+    EXPECT_FALSE(await(Config::get(db(), world.clock, domain())).configured());  // missing: the defaults
     store({{"djomy_client_id", "id"}, {"djomy_client_secret", "s"}});
     auto faulty = std::make_shared<docdb::FaultyClient>(world.local, &world.clock);
     faulty->setReachable(false);
-    EXPECT_TRUE(await(Config::get(docdb::Database(faulty), world.clock)).configured());  // the cached copy
+    EXPECT_TRUE(await(Config::get(docdb::Database(faulty), world.clock, domain())).configured());  // the cached copy
     faulty->setCached(DjomyGlobalConfig::kPath, false);
-    const DjomyGlobalConfig none = await(Config::get(docdb::Database(faulty), world.clock));
+    const DjomyGlobalConfig none = await(Config::get(docdb::Database(faulty), world.clock, domain()));
     EXPECT_FALSE(none.configured());
     EXPECT_EQ(none.partnerDomain, "partner.dorvik.test");
 }

@@ -33,6 +33,7 @@ protected:
 
         deps.clock = &world.clock;
         deps.dataFolder = world.folder();
+        deps.settings = &world.settings();
         deps.db = db;
         deps.auth = admin;
         deps.console = [this](const QString& line) { console << line; };

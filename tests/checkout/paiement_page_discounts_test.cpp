@@ -35,8 +35,8 @@ protected:
         useSession(world);
         storeShop("GNF");
         storeCartOf(12345);
-        await(Customer::doc("K1").set(Map{{"nom", "Awa"}, {"telephone", "620"}, {"carte_reduction", 5000}, {"boutique", Map{{"id", "B1"}}}}));
-        await(Customer::doc("K2").set(Map{{"nom", "Binta"}, {"carte_reduction", 800}, {"boutique", Map{{"id", "B1"}}}}));
+        await(Customer::doc(world.db(), "K1").set(Map{{"nom", "Awa"}, {"telephone", "620"}, {"carte_reduction", 5000}, {"boutique", Map{{"id", "B1"}}}}));
+        await(Customer::doc(world.db(), "K2").set(Map{{"nom", "Binta"}, {"carte_reduction", 800}, {"boutique", Map{{"id", "B1"}}}}));
     }
     void storeShop(const QString& devise) {
         await(world.db().collection("boutiques").doc("B1").set(
@@ -56,10 +56,10 @@ protected:
         await(p->loadData());
         return p;
     }
-    Customer customer(const QString& id) { return Customer::fromJson(id, await(Customer::find(id)).data()); }
+    Customer customer(const QString& id) { return Customer::fromJson(id, await(Customer::find(world.db(), id)).data()); }
     qint64 balance(const QString& id) {
         settle();
-        return await(Customer::find(id)).data().value("carte_reduction").toInt();
+        return await(Customer::find(world.db(), id)).data().value("carte_reduction").toInt();
     }
     CheckoutSave::Outcome save(PaiementPageState& p) {
         auto o = await(CheckoutSave::save(p, questions, worldSaleWrite(world)));
@@ -140,7 +140,7 @@ TEST_F(DiscountsTest, TheVoucherIsCheckedAgainstTheBalanceAndTheAmountDue) {
 
     // A cents currency: the prefilled major amount reads back as the stored balance.
     storeShop("USD");
-    await(Customer::doc("K3").set(Map{{"nom", "Cents"}, {"carte_reduction", 1250}}));
+    await(Customer::doc(world.db(), "K3").set(Map{{"nom", "Cents"}, {"carte_reduction", 1250}}));
     auto usd = page("USD");
     usd->chooseClient(customer("K3"));
     EXPECT_EQ(usd->voucherAmountPrefill(), "12,50");
@@ -212,7 +212,7 @@ TEST_F(DiscountsTest, TheSaleSaveAloneMovesVouchersAndOnlyByWhatIsInForce) {
     auto draft = page();
     draft->chooseClient(customer("K2"));
     ASSERT_TRUE(draft->useVoucher("500"));
-    const auto d = await(CheckoutSave::saveCommandeBrouillon(*draft, signedIn));
+    const auto d = await(CheckoutSave::saveCommandeBrouillon(*draft, world.db(), signedIn));
     settle();
     EXPECT_TRUE(d.draftSaved);
     EXPECT_EQ(balance("K2"), 800);

@@ -97,12 +97,12 @@ TEST(CustomerDirectory, CreateAndUpdateKeepTheSearchTermsToTheName) {
     EXPECT_TRUE(holds(m.value("search_terme"), "camara"));
     const Customer emile = Customer::fromDocument(id, m);
 
-    await(Customer::update(emile, Map{{"telephone", "621"}}));
+    await(Customer::update(w.world.db(), emile, Map{{"telephone", "621"}}));
     spin();
     EXPECT_EQ(w.stored(id).value("search_terme"), m.value("search_terme"));
     EXPECT_EQ(w.stored(id).value("telephone").toString(), "621");
 
-    await(Customer::update(emile, Map{{"nom", "Awa Bah"}}));
+    await(Customer::update(w.world.db(), emile, Map{{"nom", "Awa Bah"}}));
     spin();
     m = w.stored(id);
     EXPECT_TRUE(holds(m.value("search_terme"), "awa b"));
@@ -144,7 +144,7 @@ TEST(CustomerDirectory, OfflineCreateAnswersAtOnceAndTheCacheHoldsTheCustomer) {
     o.faulty = true;
     DirectoryWorld w(o);
     w.world.faulty->setReachable(false);
-    const QString id = Customer::offlineCreate(shop(), Map{{"nom", "Fanta"}, {"telephone", "+224620"}});
+    const QString id = Customer::offlineCreate(w.world.db(), shop(), Map{{"nom", "Fanta"}, {"telephone", "+224620"}});
     EXPECT_FALSE(id.isEmpty());
     EXPECT_EQ(QUuid::fromString(id).version(), QUuid::Random);
     const docdb::QuerySnapshot fromCache = await(directory().paginate(shop()).get());
@@ -155,9 +155,9 @@ TEST(CustomerDirectory, OfflineCreateAnswersAtOnceAndTheCacheHoldsTheCustomer) {
 
 TEST(CustomerDirectory, VouchersMoveByIncrementsAndMayGoBelowZero) {
     DirectoryWorld w;
-    await(Customer::doc("c1").set(Map{{"nom", "Awa"}, {"carte_reduction", 200}, {"boutique", Map{{"id", "b1"}}}}));
+    await(Customer::doc(w.world.db(), "c1").set(Map{{"nom", "Awa"}, {"carte_reduction", 200}, {"boutique", Map{{"id", "b1"}}}}));
     Customer awa = Customer::fromDocument("c1", w.stored("c1"));
-    Customer::ajouterBonAchat(awa, -500);
+    Customer::ajouterBonAchat(w.world.db(), awa, -500);
     spin();
     EXPECT_EQ(w.stored("c1").value("carte_reduction"), Value(qint64(-300)));
     EXPECT_EQ(Customer::fromDocument("c1", w.stored("c1")).carteReduction, -300);
@@ -165,7 +165,7 @@ TEST(CustomerDirectory, VouchersMoveByIncrementsAndMayGoBelowZero) {
 
 TEST(CustomerDirectory, EachOperationChecksItsRightBeforeWriting) {
     DirectoryWorld w;
-    await(Customer::doc("c1").set(Map{{"nom", "Awa"}, {"boutique", Map{{"id", "b1"}}}}));
+    await(Customer::doc(w.world.db(), "c1").set(Map{{"nom", "Awa"}, {"boutique", Map{{"id", "b1"}}}}));
     const Customer awa = Customer::fromDocument("c1", w.stored("c1"));
     const Map recipient{{"nom_destinataire", "Moussa"}, {"telephone_destinataire", "611"}, {"adresse", "Kaloum"}};
     const QString manager = "Manager", seller = RoleNames::commerciale, viewer = "Collaborateur";
@@ -176,13 +176,13 @@ TEST(CustomerDirectory, EachOperationChecksItsRightBeforeWriting) {
         bool allowed;
     };
     const auto create = [] { directory().create(shop(), Map{{"nom", "Neuf"}}); };
-    const auto registerAtTill = [] { Customer::offlineCreate(shop(), Map{{"nom", "Neuf"}}); };
-    const auto rename = [&] { await(Customer::update(awa, Map{{"nom", "Awa Bah"}})); };
-    const auto editRecipient = [&] { await(Customer::update(awa, recipient)); };
+    const auto registerAtTill = [&] { Customer::offlineCreate(w.world.db(), shop(), Map{{"nom", "Neuf"}}); };
+    const auto rename = [&] { await(Customer::update(w.world.db(), awa, Map{{"nom", "Awa Bah"}})); };
+    const auto editRecipient = [&] { await(Customer::update(w.world.db(), awa, recipient)); };
     const auto recipientAndName = [&] {
         Map m = recipient;
         m.insert("nom", "Awa Bah");
-        await(Customer::update(awa, m));
+        await(Customer::update(w.world.db(), awa, m));
     };
     const auto remove = [&] { directory().remove(awa); };
     const std::vector<Case> cases = {
@@ -201,26 +201,26 @@ TEST(CustomerDirectory, EachOperationChecksItsRightBeforeWriting) {
     for (const Case& c : cases) {
         signInCatalogueUser(c.role);
         EXPECT_EQ(outcomeOf(c.write), c.allowed ? "written" : "refused") << c.what;
-        if (!w.exists("c1")) await(Customer::doc("c1").set(Map{{"nom", "Awa"}, {"boutique", Map{{"id", "b1"}}}}));
+        if (!w.exists("c1")) await(Customer::doc(w.world.db(), "c1").set(Map{{"nom", "Awa"}, {"boutique", Map{{"id", "b1"}}}}));
     }
 }
 
 TEST(CustomerDirectory, WithoutASessionUserNothingIsWritten) {
     DirectoryWorld w({}, false);
-    EXPECT_EQ(outcomeOf([] { Customer::offlineCreate(shop(), Map{{"nom", "Neuf"}}); }), "refused");
+    EXPECT_EQ(outcomeOf([&] { Customer::offlineCreate(w.world.db(), shop(), Map{{"nom", "Neuf"}}); }), "refused");
     EXPECT_EQ(outcomeOf([] { directory().create(shop(), Map{{"nom", "Neuf"}}); }), "refused");
 }
 
 TEST(CustomerDirectory, BadFieldsFailBeforeAnythingIsWritten) {
     DirectoryWorld w;
-    await(Customer::doc("c1").set(Map{{"nom", "Awa"}, {"carte_reduction", 100}, {"boutique", Map{{"id", "b1"}}}}));
+    await(Customer::doc(w.world.db(), "c1").set(Map{{"nom", "Awa"}, {"carte_reduction", 100}, {"boutique", Map{{"id", "b1"}}}}));
     const Customer awa = Customer::fromDocument("c1", w.stored("c1"));
     EXPECT_THROW(directory().create(shop(), Map{{"telephone", "620"}}), records::RecordError);
-    EXPECT_THROW(Customer::offlineCreate(shop(), Map{{"nom", 12}}), records::RecordError);
+    EXPECT_THROW(Customer::offlineCreate(w.world.db(), shop(), Map{{"nom", 12}}), records::RecordError);
     // A balance is moved by increments only, never written as a value.
-    EXPECT_THROW(Customer::offlineCreate(shop(), Map{{"nom", "Neuf"}, {"solde_compte", 5000}}), records::RecordError);
-    EXPECT_THROW(await(Customer::update(awa, Map{{"carte_reduction", 0}})), records::RecordError);
-    EXPECT_THROW(await(Customer::update(awa, Map{{"nom", Value()}})), records::RecordError);
+    EXPECT_THROW(Customer::offlineCreate(w.world.db(), shop(), Map{{"nom", "Neuf"}, {"solde_compte", 5000}}), records::RecordError);
+    EXPECT_THROW(await(Customer::update(w.world.db(), awa, Map{{"carte_reduction", 0}})), records::RecordError);
+    EXPECT_THROW(await(Customer::update(w.world.db(), awa, Map{{"nom", Value()}})), records::RecordError);
     spin();
     EXPECT_EQ(await(directory().paginate(shop()).get()).size(), 1u);
     EXPECT_EQ(w.stored("c1").value("carte_reduction"), Value(100));
@@ -229,10 +229,10 @@ TEST(CustomerDirectory, BadFieldsFailBeforeAnythingIsWritten) {
 
 TEST(CustomerDirectory, AShopListSkipsAMalformedDocumentAndListsTheOthers) {
     DirectoryWorld w;
-    await(Customer::doc("c1").set(Map{{"nom", "Awa"}, {"boutique", Map{{"id", "b1"}}}}));
-    await(Customer::doc("c2").set(Map{{"nom", 12}, {"boutique", Map{{"id", "b1"}}}}));  // edited by hand
-    await(Customer::doc("c3").set(Map{{"nom", "Binta"}, {"carte_reduction", 1.5}, {"boutique", Map{{"id", "b1"}}}}));
-    await(Customer::doc("c4").set(Map{{"nom", "Fanta"}, {"boutique", Map{{"id", "b1"}}}}));
+    await(Customer::doc(w.world.db(), "c1").set(Map{{"nom", "Awa"}, {"boutique", Map{{"id", "b1"}}}}));
+    await(Customer::doc(w.world.db(), "c2").set(Map{{"nom", 12}, {"boutique", Map{{"id", "b1"}}}}));  // edited by hand
+    await(Customer::doc(w.world.db(), "c3").set(Map{{"nom", "Binta"}, {"carte_reduction", 1.5}, {"boutique", Map{{"id", "b1"}}}}));
+    await(Customer::doc(w.world.db(), "c4").set(Map{{"nom", "Fanta"}, {"boutique", Map{{"id", "b1"}}}}));
     const docdb::QuerySnapshot snap = await(directory().paginate(shop()).get());
     EXPECT_EQ(snap.size(), 4u);
     EXPECT_EQ(names(snap), (QStringList{"Awa", "Fanta"}));

@@ -187,14 +187,14 @@ TEST_F(OrderStatsScreenTest, TheCashBalanceIsTheCashiersOwnAndTodaysWithoutAPeri
     cashSession("s3", "U2", today.addDays(-1), 70);
     const Utilisateur cashier = makeUser("U2", "Kadi", RoleNames::caissier);
     const FixedSessionUserSource cashierSession(cashier);
-    OrderListFilterState filters(b, world.clock);
+    OrderListFilterState filters(b, world.db(), world.clock);
     EXPECT_EQ(figures(filters, worldTill(world, session)).cashTotal, 1500);
     EXPECT_EQ(figures(filters, worldTill(world, cashierSession)).cashTotal, 500) << "his own sessions only";
     filters.setPeriod(std::nullopt);
     EXPECT_EQ(figures(filters, worldTill(world, session)).cashTotal, 1500) << "every date listed: today's cash";
     filters.setPeriod(OrderListFilterState::DayRange{today.addDays(-1), today});
     EXPECT_EQ(figures(filters, worldTill(world, session)).cashTotal, 1570);
-    OrderListFilterState proforma(b, world.clock, true);
+    OrderListFilterState proforma(b, world.db(), world.clock, true);
     EXPECT_FALSE(OrderStatsService::requestFor(proforma, worldTill(world, session)).cashDays) << "pro-forma reads no cash";
 }
 
@@ -203,7 +203,7 @@ TEST_F(OrderStatsScreenTest, TheFiguresAreThoseOfTheListedOrdersReadInPages) {
     for (int i = 0; i < OrderStatsService::pageSize + 3; ++i)
         put(QStringLiteral("c%1").arg(i), orderMap(b, QStringLiteral("N%1").arg(i), now.addSecs(-i), {{"credit", i % 2 ? 100 : 0}}));
     put("other", orderMap(shop("B2"), "X", now));
-    OrderListFilterState filters(b, world.clock);
+    OrderListFilterState filters(b, world.db(), world.clock);
     EXPECT_EQ(figures(filters, worldTill(world, session)).count, OrderStatsService::pageSize + 3);
     filters.update([](OrderFilters& f) { f.credit = true; });
     const OrderStatsFigures credit = figures(filters, worldTill(world, session));

@@ -97,9 +97,9 @@ TEST(PressingRules, StatusesDatesAndLateness) {
 
     const QDateTime due = P::pickupMoment(world.clock.now().date().addDays(-1), QTime(17, 0, 42));
     EXPECT_EQ(due.time(), QTime(17, 0));
-    EXPECT_TRUE(P::pressingOrderOverdue(orderFor({{"date_recuperation_prevue", Value(due)}, {"statut_pressing", "pret"}})));
-    EXPECT_FALSE(P::pressingOrderOverdue(orderFor({{"date_recuperation_prevue", Value(due)}, {"statut_pressing", "recupere"}})));
-    EXPECT_FALSE(P::pressingOrderOverdue(orderFor({{"statut_pressing", "pret"}})));
+    EXPECT_TRUE(P::pressingOrderOverdue(orderFor({{"date_recuperation_prevue", Value(due)}, {"statut_pressing", "pret"}}), world.clock.now()));
+    EXPECT_FALSE(P::pressingOrderOverdue(orderFor({{"date_recuperation_prevue", Value(due)}, {"statut_pressing", "recupere"}}), world.clock.now()));
+    EXPECT_FALSE(P::pressingOrderOverdue(orderFor({{"statut_pressing", "pret"}}), world.clock.now()));
     EXPECT_EQ(P::formatDateRecuperationPrevue(orderFor({{"date_recuperation_prevue", Value(due)}})),
               due.toString("dd/MM/yyyy") + " 17:00");
     EXPECT_FALSE(P::formatDateRecuperationPrevue(orderFor({})));

@@ -4,6 +4,7 @@
 #include "orders/commande_brouillon.h"
 #include "orders_fixture.h"
 #include "session/session_user.h"
+#include "session/session_user_source.h"
 #include "support/session_world.h"
 
 #include <QCoreApplication>
@@ -48,18 +49,19 @@ protected:
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     }
     TestWorld world;
+    LocalSessionUserSource session;
 };
 
 TEST_F(BrouillonTest, NumberComesFromTheClocksMilliseconds) {
     world.clock.setNow(QDateTime::fromMSecsSinceEpoch(1765620000123));
-    EXPECT_EQ(CommandeBrouillon::generateNumeroCommande(), "BR00123");
+    EXPECT_EQ(CommandeBrouillon::generateNumeroCommande(world.clock), "BR00123");
     world.clock.advance(100000);
-    EXPECT_EQ(CommandeBrouillon::generateNumeroCommande(), "BR00123");
+    EXPECT_EQ(CommandeBrouillon::generateNumeroCommande(world.clock), "BR00123");
 }
 
 TEST_F(BrouillonTest, CreatedDraftIsFoundByItsFoldedTerms) {
     signIn("u1", "");
-    const docdb::DocumentReference ref = CommandeBrouillon::create(draft("BR01234", QString("Épicerie Nord")));
+    const docdb::DocumentReference ref = CommandeBrouillon::create(world.db(), session, world.clock, draft("BR01234", QString("Épicerie Nord")));
     spin();
     const Map stored = await(ref.get()).data();
     const Array terms = stored.value("search_terme").toArray();
@@ -70,19 +72,19 @@ TEST_F(BrouillonTest, CreatedDraftIsFoundByItsFoldedTerms) {
     EXPECT_EQ(stored.value("utilisateur").toMap().value("id"), Value("u1"));
 
     const auto found = [&](const QString& search) {
-        return ids(CommandeBrouillon::getBrouillonsUtilisateur("b1", std::nullopt, std::nullopt, search, "u1"));
+        return ids(CommandeBrouillon::getBrouillonsUtilisateur(world.db(), session, "b1", std::nullopt, std::nullopt, search, "u1"));
     };
     EXPECT_EQ(found("BR012"), QStringList({ref.id()}));
     EXPECT_EQ(found("br01234 épicerie"), QStringList({ref.id()}));
     EXPECT_TRUE(found("epicerie").isEmpty());
     // Only a start day: no day filter.
     const QDate yesterday = world.clock.now().date().addDays(-1);
-    EXPECT_EQ(ids(CommandeBrouillon::getBrouillonsUtilisateur("b1", std::nullopt, yesterday, {}, "u1")).size(), 1);
-    EXPECT_TRUE(ids(CommandeBrouillon::getBrouillonsUtilisateur("b1", yesterday, yesterday, {}, "u1")).isEmpty());
+    EXPECT_EQ(ids(CommandeBrouillon::getBrouillonsUtilisateur(world.db(), session, "b1", std::nullopt, yesterday, {}, "u1")).size(), 1);
+    EXPECT_TRUE(ids(CommandeBrouillon::getBrouillonsUtilisateur(world.db(), session, "b1", yesterday, yesterday, {}, "u1")).isEmpty());
 
     // Finalised with the order of the resumed sale.
     const Commande sold = Commande::fromJson("c9", order({line("p1", 2, 1500, 1000)}));
-    await(CommandeBrouillon::finaliser(sold, ref.id()));
+    await(CommandeBrouillon::finaliser(world.db(), world.clock, sold, ref.id()));
     spin();
     const CommandeBrouillon done = CommandeBrouillon::fromJson(ref.id(), await(ref.get()).data());
     EXPECT_TRUE(done.isFinalisee());
@@ -92,13 +94,13 @@ TEST_F(BrouillonTest, CreatedDraftIsFoundByItsFoldedTerms) {
 
 TEST_F(BrouillonTest, ACommercialeSeesOnlyTheirOwnDrafts) {
     signIn("u1", "Commerciale");
-    const QString mine = CommandeBrouillon::create(draft("BR1")).id();
+    const QString mine = CommandeBrouillon::create(world.db(), session, world.clock, draft("BR1")).id();
     signIn("u2", "");
-    const QString theirs = CommandeBrouillon::create(draft("BR2")).id();
+    const QString theirs = CommandeBrouillon::create(world.db(), session, world.clock, draft("BR2")).id();
     spin();
-    EXPECT_EQ(ids(CommandeBrouillon::getBrouillonsUtilisateur("b1", std::nullopt, std::nullopt, {}, "u2")).size(), 2);
+    EXPECT_EQ(ids(CommandeBrouillon::getBrouillonsUtilisateur(world.db(), session, "b1", std::nullopt, std::nullopt, {}, "u2")).size(), 2);
     signIn("u1", "Commerciale");
-    EXPECT_EQ(ids(CommandeBrouillon::getBrouillonsUtilisateur("b1", std::nullopt, std::nullopt, {}, "u1")),
+    EXPECT_EQ(ids(CommandeBrouillon::getBrouillonsUtilisateur(world.db(), session, "b1", std::nullopt, std::nullopt, {}, "u1")),
               QStringList({mine}));
     (void)theirs;
 }

@@ -5,6 +5,7 @@
 #include "orders/order_filters.h"
 #include "orders_fixture.h"
 #include "session/session_user.h"
+#include "session/session_user_source.h"
 #include "support/session_world.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,7 @@ protected:
     }
 
     TestWorld world;
+    LocalSessionUserSource session;
     Boutique shop;
     const QDateTime today = world.clock.now();
     const std::pair<QDate, QDate> todayOnly{today.date(), today.date()};
@@ -63,12 +65,12 @@ TEST_F(CommandeDataTest, TermAndCustomerQueryByTermOverAllDays) {
     f.client = "k1";
     EXPECT_EQ(f.serverFilter(), OrderFilters::Server::terme);
     EXPECT_TRUE(f.hasClientSideOrderFilters());
-    EXPECT_EQ(ids(Commande::get(shop, todayOnly, false, f), f), QStringList({"old"}));
+    EXPECT_EQ(ids(Commande::get(world.db(), shop, todayOnly, false, f), f), QStringList({"old"}));
     // The customer alone is a server filter bounded by the days.
     OrderFilters byClient;
     byClient.client = "k1";
     EXPECT_FALSE(byClient.hasClientSideOrderFilters());
-    EXPECT_EQ(ids(Commande::get(shop, todayOnly, false, byClient)), QStringList({"unrelated"}));
+    EXPECT_EQ(ids(Commande::get(world.db(), shop, todayOnly, false, byClient)), QStringList({"unrelated"}));
 }
 
 TEST_F(CommandeDataTest, FiltersTheServerCannotAskForAreCheckedOnTheClient) {
@@ -81,15 +83,15 @@ TEST_F(CommandeDataTest, FiltersTheServerCannotAskForAreCheckedOnTheClient) {
     retail.commandeEnGros = false;
     EXPECT_EQ(retail.serverFilter(), OrderFilters::Server::none);
     EXPECT_TRUE(retail.hasClientSideOrderFilters());
-    EXPECT_EQ(ids(Commande::get(shop, todayOnly, false, retail), retail), QStringList({"detail"}));
+    EXPECT_EQ(ids(Commande::get(world.db(), shop, todayOnly, false, retail), retail), QStringList({"detail"}));
     OrderFilters wholesale;
     wholesale.commandeEnGros = true;
     EXPECT_FALSE(wholesale.hasClientSideOrderFilters());
-    EXPECT_EQ(ids(Commande::get(shop, todayOnly, false, wholesale)), QStringList({"gros"}));
+    EXPECT_EQ(ids(Commande::get(world.db(), shop, todayOnly, false, wholesale)), QStringList({"gros"}));
     // Open restaurant orders join the list; other pro-formas and archived orders do not.
     OrderFilters none;
     QStringList open;
-    const docdb::QuerySnapshot snap = await(Commande::get(shop, todayOnly, false, none, true).get());
+    const docdb::QuerySnapshot snap = await(Commande::get(world.db(), shop, todayOnly, false, none, true).get());
     for (const auto& doc : snap.docs()) {
         const bool passes = none.matchesClientFilters(doc, true);
         EXPECT_EQ(passes, none.matchesClientFilters(doc.data(), true)) << doc.id().toStdString();
@@ -102,22 +104,22 @@ TEST_F(CommandeDataTest, OtherListsAndLookUps) {
     put("t1", today, {{"trashed", true}, {"search_terme", Array{"c"}}});
     put("c2", today, {{"credit", 500}, {"numero_commande", "N-2"}, {"caissier", Map{{"id", "u1"}}}});
     put("c3", today.addDays(-3), {{"reduction", 200}, {"produits", Array{"p9"}}, {"methodes", Array{"Cash"}}});
-    EXPECT_EQ(ids(Commande::getTrashed(shop, false, todayOnly, "C")), QStringList({"t1"}));
+    EXPECT_EQ(ids(Commande::getTrashed(world.db(), shop, false, todayOnly, "C")), QStringList({"t1"}));
     OrderFilters credit;
     credit.credit = true;
-    EXPECT_EQ(ids(Commande::get(shop, todayOnly, false, credit)), QStringList({"c2"}));
+    EXPECT_EQ(ids(Commande::get(world.db(), shop, todayOnly, false, credit)), QStringList({"c2"}));
     OrderFilters byProduct;
     byProduct.produit = "p9";
-    EXPECT_TRUE(ids(Commande::get(shop, todayOnly, false, byProduct)).isEmpty());
-    EXPECT_EQ(ids(Commande::get(shop, std::nullopt, false, byProduct)), QStringList({"c3"}));
-    const auto found = await(Commande::getByCommandNumber(shop, "N-2"));
+    EXPECT_TRUE(ids(Commande::get(world.db(), shop, todayOnly, false, byProduct)).isEmpty());
+    EXPECT_EQ(ids(Commande::get(world.db(), shop, std::nullopt, false, byProduct)), QStringList({"c3"}));
+    const auto found = await(Commande::getByCommandNumber(world.db(), shop, "N-2"));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, "c2");
     signIn("Caissier");
-    const QList<Commande> mine = await(Commande::getByCaissier(shop, today.date()));
+    const QList<Commande> mine = await(Commande::getByCaissier(world.db(), session.user(), shop, today.date()));
     ASSERT_EQ(mine.size(), 1);
     EXPECT_EQ(mine.front().id, "c2");
-    EXPECT_FALSE(await(Commande::find("nope")));
+    EXPECT_FALSE(await(Commande::find(world.db(), "nope")));
 }
 
 // Earlier builds drew numbers that two tills could repeat: a look-up by number finds the
@@ -131,7 +133,7 @@ TEST_F(CommandeDataTest, LookUpByANumberTwoOldOrdersShare) {
         QString expected;
     };
     for (const Case& c : std::vector<Case>{{"earlier", "earlier"}, {"later", "later"}, {"", "later"}, {"gone", "later"}}) {
-        const auto found = await(Commande::getByCommandNumber(shop, "4226011510000", c.id));
+        const auto found = await(Commande::getByCommandNumber(world.db(), shop, "4226011510000", c.id));
         ASSERT_TRUE(found) << c.id.toStdString();
         EXPECT_EQ(found->id, c.expected) << c.id.toStdString();
     }
@@ -140,19 +142,19 @@ TEST_F(CommandeDataTest, LookUpByANumberTwoOldOrdersShare) {
 TEST_F(CommandeDataTest, CreateAndUpdateKeepTheProfitCurrent) {
     signIn("Caissier");
     Map m = order({line("p1", 2, 1500, 1000)}, {{"trashed", true}, {"numero_commande", "AB1"}});
-    const docdb::DocumentReference ref = Commande::create(m);
+    const docdb::DocumentReference ref = Commande::create(world.db(), session, m);
     spin();
-    const auto created = await(Commande::find(ref.id()));
+    const auto created = await(Commande::find(world.db(), ref.id()));
     ASSERT_TRUE(created);
     const Map stored = await(ref.get()).data();
     EXPECT_EQ(stored.value("benefice"), Value(1000));
     EXPECT_EQ(stored.value("trashed"), Value(true));
     EXPECT_EQ(stored.value("search_terme"), Value(Array{"a", "ab", "ab1"}));
     EXPECT_EQ(stored.value("utilisateur").toMap().value("id"), Value("u1"));
-    await(created->update(Map{{"reduction", 400}}));
+    await(created->update(world.db(), session.user(), Map{{"reduction", 400}}));
     spin();
     EXPECT_EQ(await(ref.get()).data().value("benefice"), Value(600));
-    EXPECT_THROW(Commande::create(Map{{"numero_commande", "X"}}), dorvik::Error);
+    EXPECT_THROW(Commande::create(world.db(), session, Map{{"numero_commande", "X"}}), dorvik::Error);
 }
 
 TEST_F(CommandeDataTest, OldOrdersNeedTheRightToCancel) {
@@ -169,9 +171,9 @@ TEST_F(CommandeDataTest, OldOrdersNeedTheRightToCancel) {
         signIn(k.role);
         const Commande c = Commande::fromJson(
             "c", order({}, {{"date_commande", Value(today.addSecs(-k.hours * 3600))}, {"pro_format", k.proFormat}}));
-        EXPECT_EQ(c.canDeleteOrEdit(), k.allowed) << k.hours << " " << k.role.toStdString();
+        EXPECT_EQ(c.canDeleteOrEdit(world.clock.now(), session.user()), k.allowed) << k.hours << " " << k.role.toStdString();
     }
-    EXPECT_THROW(Commande::fromJson("c", Map{{"date_commande", Value(today)}}).canDeleteOrEdit(), dorvik::Error);
+    EXPECT_THROW(Commande::fromJson("c", Map{{"date_commande", Value(today)}}).canDeleteOrEdit(world.clock.now(), session.user()), dorvik::Error);
 }
 
 TEST(CommandeRules, DiscountSharesAndStorefrontFields) {

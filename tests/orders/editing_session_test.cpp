@@ -2,6 +2,7 @@
 #include "orders/editing_commande_session.h"
 #include "orders_fixture.h"
 #include "session/session_user.h"
+#include "session/session_user_source.h"
 #include "support/session_world.h"
 
 #include <gtest/gtest.h>
@@ -20,31 +21,33 @@ protected:
         return Commande::fromJson(id, order({line("p1", 2, 1500, 1000)}, {{"date_commande", Value(world.clock.now())}}));
     }
     TestWorld world;
+    LocalSessionUserSource session;
+    EditingCommandeSession edits{world.kv(), session};
 };
 
 TEST_F(EditingSessionTest, BelongsToOneShopAndSurvivesARestart) {
-    EditingCommandeSession::save("A", edited("c1"), true);
-    EXPECT_FALSE(EditingCommandeSession::loadForBoutique("B"));
-    EXPECT_FALSE(EditingCommandeSession::isRemboursementForBoutique("B"));
-    EXPECT_FALSE(EditingCommandeSession::loadForBoutique(""));
+    edits.save("A", edited("c1"), true);
+    EXPECT_FALSE(edits.loadForBoutique("B"));
+    EXPECT_FALSE(edits.isRemboursementForBoutique("B"));
+    EXPECT_FALSE(edits.loadForBoutique(""));
 
     world.kv().flush();
     world.kv().close();
     world.kv().open(world.folder() + "/kv");
-    const auto back = EditingCommandeSession::loadForBoutique("A");
+    const auto back = edits.loadForBoutique("A");
     ASSERT_TRUE(back);
     EXPECT_EQ(back->id, "c1");
     EXPECT_EQ(back->toJson(), edited("c1").toJson());
-    EXPECT_TRUE(EditingCommandeSession::isRemboursementForBoutique("A"));
+    EXPECT_TRUE(edits.isRemboursementForBoutique("A"));
 
     // An order without id changes nothing; an edit in another shop replaces the first.
-    EditingCommandeSession::save("B", edited(""), false);
-    EXPECT_TRUE(EditingCommandeSession::loadForBoutique("A"));
-    EditingCommandeSession::save("B", edited("c2"), false);
-    EXPECT_FALSE(EditingCommandeSession::loadForBoutique("A"));
-    EXPECT_EQ(EditingCommandeSession::loadForBoutique("B")->id, "c2");
-    EXPECT_FALSE(EditingCommandeSession::isRemboursementForBoutique("B"));
-    EditingCommandeSession::clear();
+    edits.save("B", edited(""), false);
+    EXPECT_TRUE(edits.loadForBoutique("A"));
+    edits.save("B", edited("c2"), false);
+    EXPECT_FALSE(edits.loadForBoutique("A"));
+    EXPECT_EQ(edits.loadForBoutique("B")->id, "c2");
+    EXPECT_FALSE(edits.isRemboursementForBoutique("B"));
+    edits.clear();
     EXPECT_FALSE(world.kv().hasData(LocalKeys::editingCommande("u1")));
 }
 
@@ -58,7 +61,7 @@ TEST_F(EditingSessionTest, UnreadableSessionsAreNone) {
     };
     for (const Value& stored : cases) {
         world.kv().write(key, stored);
-        EXPECT_FALSE(EditingCommandeSession::loadForBoutique("A")) << stored.debugString().toStdString();
+        EXPECT_FALSE(edits.loadForBoutique("A")) << stored.debugString().toStdString();
     }
 }
 

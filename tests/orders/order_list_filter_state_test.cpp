@@ -62,7 +62,7 @@ TEST(OrderFilterCounts, WhatCountsAndWhatOffersClearAll) {
          10, 5, true},
     };
     for (const Case& c : cases) {
-        OrderListFilterState s(plainShop(), clock);
+        OrderListFilterState s(plainShop(), docdb::Database(nullptr), clock);
         c.set(s);
         EXPECT_EQ(s.activeCount(), c.count) << c.what;
         EXPECT_EQ(s.activeCount(true), c.remaining) << c.what;
@@ -72,7 +72,7 @@ TEST(OrderFilterCounts, WhatCountsAndWhatOffersClearAll) {
 
 TEST(OrderFilterCounts, ClearAllListsEveryDateAndKeepsTheToggles) {
     platform::FakeClock clock(QDateTime(QDate(2026, 3, 4), QTime(10, 0)));
-    OrderListFilterState s(plainShop(), clock);
+    OrderListFilterState s(plainShop(), docdb::Database(nullptr), clock);
     s.update([](OrderFilters& f) {
         f.client = "K1";
         f.vitrine = false;
@@ -127,7 +127,7 @@ TEST(OrderFilterDays, TheNextDayOfAPeriodIsTheDayAfterItsFirstFromMidnightToTheL
         {QDate(2026, 3, 30), QDate(2026, 3, 30), -1, QDate(2026, 3, 29), 23 * 3600 - 1},
     };
     for (const Case& c : cases) {
-        OrderListFilterState s(plainShop(), clock);
+        OrderListFilterState s(plainShop(), docdb::Database(nullptr), clock);
         s.setPeriod(OrderListFilterState::DayRange{c.from, c.to});
         s.moveDay(c.days);
         ASSERT_TRUE(s.period());
@@ -141,7 +141,7 @@ TEST(OrderFilterDays, TheNextDayOfAPeriodIsTheDayAfterItsFirstFromMidnightToTheL
         EXPECT_EQ(start.secsTo(end), c.seconds) << c.expected.toString(Qt::ISODate).toStdString();
     }
     // With every date listed the arrows do nothing.
-    OrderListFilterState all(plainShop(), clock);
+    OrderListFilterState all(plainShop(), docdb::Database(nullptr), clock);
     all.setPeriod(std::nullopt);
     all.moveDay(1);
     EXPECT_FALSE(all.period());

@@ -171,7 +171,7 @@ TEST_F(OrderListTest, QueryCasesOnTheDeclaredIndexes) {
          todays + QStringList{"old", "credit", "remise", "termOld"}},
     };
     for (const Case& c : cases) {
-        OrderListFilterState state(shopOfKind(c.kind), world.clock, c.proFormat);
+        OrderListFilterState state(shopOfKind(c.kind), world.db(), world.clock, c.proFormat);
         if (c.change) c.change(state);
         EXPECT_EQ(listed(state), c.expected) << c.name;
     }
@@ -185,7 +185,7 @@ TEST_F(OrderListTest, APeriodHoldsItsDaysFromMidnightToMidnight) {
     put("lastMoment", d.addDays(1).startOfDay().addMSecs(-1), {});
     put("yesterdayMidnight", d.addDays(-1).startOfDay(), {});
     put("beforeIt", d.addDays(-1).startOfDay().addMSecs(-1), {});
-    OrderListFilterState state(shopOfKind(""), world.clock);
+    OrderListFilterState state(shopOfKind(""), world.db(), world.clock);
     struct Case {
         std::optional<std::pair<QDate, QDate>> period;
         QStringList expected;
@@ -199,7 +199,7 @@ TEST_F(OrderListTest, APeriodHoldsItsDaysFromMidnightToMidnight) {
 }
 
 TEST_F(OrderListTest, TheListRestartsOnlyWhenItsIdentityChanges) {
-    OrderListFilterState state(shopOfKind(""), world.clock);
+    OrderListFilterState state(shopOfKind(""), world.db(), world.clock);
     int restarts = 0, retests = 0;
     QObject::connect(&state, &OrderListFilterState::restartRequested, [&] { ++restarts; });
     QObject::connect(&state, &OrderListFilterState::localTestChanged, [&] { ++retests; });
@@ -239,9 +239,9 @@ TEST_F(OrderListTest, TheListRestartsOnlyWhenItsIdentityChanges) {
 }
 
 TEST_F(OrderListTest, ClientSideFilteringFollowsTheRestaurantsOpenTables) {
-    OrderListFilterState shop(shopOfKind(""), world.clock);
-    OrderListFilterState restaurant(shopOfKind("Restauration"), world.clock);
-    OrderListFilterState archive(shopOfKind("Restauration"), world.clock, false, true);
+    OrderListFilterState shop(shopOfKind(""), world.db(), world.clock);
+    OrderListFilterState restaurant(shopOfKind("Restauration"), world.db(), world.clock);
+    OrderListFilterState archive(shopOfKind("Restauration"), world.db(), world.clock, false, true);
     EXPECT_FALSE(shop.ordersNeedClientSideFilter());
     EXPECT_TRUE(restaurant.ordersNeedClientSideFilter());
     EXPECT_FALSE(archive.ordersNeedClientSideFilter());
@@ -264,7 +264,7 @@ TEST_F(OrderListTest, PagesOfALiveModelHoldExactlyTheListedOrders) {
         if (!online) expected << id;
     }
     put("yesterday", today.addDays(-1), {});
-    OrderListFilterState state(shopOfKind(""), world.clock);
+    OrderListFilterState state(shopOfKind(""), world.db(), world.clock);
     state.update([](OrderFilters& f) { f.vitrine = false; });
     OrderListService service(state, 5);
     QueryListModel* model = service.model();
@@ -294,7 +294,7 @@ TEST_F(OrderListTest, PagesOfALiveModelHoldExactlyTheListedOrders) {
 }
 
 TEST_F(OrderListTest, AnArchiveListsItsOrdersAsReadWithoutDates) {
-    OrderListFilterState state(shopOfKind("Restauration"), world.clock, false, true);
+    OrderListFilterState state(shopOfKind("Restauration"), world.db(), world.clock, false, true);
     const auto archived = [&](const QString& id, const QDateTime& at, Map extra) {
         Map m = order({}, extra);
         m.insert("date_commande", Value(at));
@@ -349,7 +349,7 @@ TEST_F(OrderListTest, ScansSelectTheOrderOfTheNumber) {
         {"the code as received", false, false, "n-old", "", {"no_order", "no_order_barcode"}, false, false},
     };
     for (const Case& c : cases) {
-        OrderListFilterState state(shopOfKind(""), world.clock);
+        OrderListFilterState state(shopOfKind(""), world.db(), world.clock);
         OrderScanState scans(state);
         scans.setMobileLayout(c.mobile);
         QStringList toast;
@@ -379,7 +379,7 @@ TEST_F(OrderListTest, OfTwoScansTheLastToFinishWins) {
         QString winner;
     };
     for (const Case& c : std::vector<Case>{{200, 100, "A"}, {100, 200, "B"}}) {
-        OrderListFilterState state(shopOfKind(""), world.clock);
+        OrderListFilterState state(shopOfKind(""), world.db(), world.clock);
         OrderScanState scans(state, [&](QString code) -> QCoro::Task<std::optional<Commande>> {
             co_await platform::sleepFor(code == "A" ? c.firstMs : c.secondMs, world.clock);
             co_return orderOf(code);
@@ -398,7 +398,7 @@ TEST_F(OrderListTest, OfTwoScansTheLastToFinishWins) {
 }
 
 TEST_F(OrderListTest, AFailedScanOnlyClosesTheOverlay) {
-    OrderListFilterState state(shopOfKind(""), world.clock);
+    OrderListFilterState state(shopOfKind(""), world.db(), world.clock);
     OrderScanState scans(state, [](QString) -> QCoro::Task<std::optional<Commande>> {
         throw std::runtime_error("refused");
         co_return std::nullopt;

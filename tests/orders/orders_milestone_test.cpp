@@ -11,6 +11,7 @@
 #include "orders/order_filters.h"
 #include "orders_fixture.h"
 #include "session/session_user.h"
+#include "session/session_user_source.h"
 #include "support/session_world.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,8 @@ void spin() {
 TEST(OrdersMilestone, FromCartToListEditAndDraft) {
     TestWorld world;
     useSession(world);
+    const LocalSessionUserSource session;
+    const EditingCommandeSession edits(TestWorld::kv(), session);
     declareApplicationIndexes(*world.local);
     LocalSession::setSessionUser(Utilisateur::fromJson("u1", Map{{"nom", "Awa"}, {"commission", 10}}));
     const Map shop = shopCopy({{"type_activite", "Entreprise de cargo"}, {"commission", true}});
@@ -65,7 +68,7 @@ TEST(OrdersMilestone, FromCartToListEditAndDraft) {
              {"pro_format", false}};
     for (const auto& [k, v] : BoutiqueCargo::cargoFieldsForNewCommande(QString("CN"), QString("TR-1"), std::nullopt, 12.5))
         sale.insert(k, v);
-    const QString id = Commande::create(sale).id();
+    const QString id = Commande::create(world.db(), session, sale).id();
     spin();
 
     // Found by the list with a server filter and a client one.
@@ -73,7 +76,7 @@ TEST(OrdersMilestone, FromCartToListEditAndDraft) {
     f.credit = true;
     f.methode = "Cash";
     const auto day = std::make_pair(world.clock.now().date(), world.clock.now().date());
-    const docdb::QuerySnapshot listed = await(Commande::get(boutique, day, false, f).get());
+    const docdb::QuerySnapshot listed = await(Commande::get(world.db(), boutique, day, false, f).get());
     ASSERT_EQ(listed.size(), 1);
     ASSERT_TRUE(f.matchesClientFilters(listed.docs().front().data(), false));
     const Commande order = Commande::fromJson(id, listed.docs().front().data());
@@ -85,34 +88,34 @@ TEST(OrdersMilestone, FromCartToListEditAndDraft) {
     EXPECT_EQ(BoutiqueCargo::cargoCommandeListReference(order.numeroCommande, order.referenceSuivi), "TR-1");
 
     // The edit survives a restart of the local store.
-    EditingCommandeSession::save("b1", order, false);
+    edits.save("b1", order, false);
     world.kv().flush();
     world.kv().close();
     world.kv().open(world.folder() + "/kv");
-    const auto resumed = EditingCommandeSession::loadForBoutique("b1");
+    const auto resumed = edits.loadForBoutique("b1");
     ASSERT_TRUE(resumed);
     EXPECT_EQ(resumed->getBenefice(&resumed->boutique), 3400);
     Map pressing = BoutiquePressing::pressingFieldsForNewCommande(Value(world.clock.now().addDays(-1)), QString("pret"));
-    await(resumed->update(pressing));
+    await(resumed->update(world.db(), session.user(), pressing));
     spin();
-    const auto late = await(Commande::find(id));
+    const auto late = await(Commande::find(world.db(), id));
     ASSERT_TRUE(late);
-    EXPECT_TRUE(BoutiquePressing::pressingOrderOverdue(*late));
+    EXPECT_TRUE(BoutiquePressing::pressingOrderOverdue(*late, world.clock.now()));
     EXPECT_EQ(await(world.db().collection("commandes").doc(id).get()).data().value("benefice"), Value(3400));
 
     // A draft of the same cart, found and finalised with the order.
-    const QString draftNumber = CommandeBrouillon::generateNumeroCommande();
-    const QString draftId = CommandeBrouillon::create(Map{{"numero_commande", draftNumber},
+    const QString draftNumber = CommandeBrouillon::generateNumeroCommande(world.clock);
+    const QString draftId = CommandeBrouillon::create(world.db(), session, world.clock, Map{{"numero_commande", draftNumber},
                                                           {"lignes", lignes},
                                                           {"boutique", shop},
                                                           {"montant_tva", 0}})
                                 .id();
     spin();
     const docdb::QuerySnapshot drafts = await(
-        CommandeBrouillon::getBrouillonsUtilisateur("b1", std::nullopt, std::nullopt, draftNumber, "u1").get());
+        CommandeBrouillon::getBrouillonsUtilisateur(world.db(), session, "b1", std::nullopt, std::nullopt, draftNumber, "u1").get());
     ASSERT_EQ(drafts.size(), 1);
     EXPECT_EQ(CommandeBrouillon::fromJson(draftId, drafts.docs().front().data()).calculateTotalHT(), 25000);
-    await(CommandeBrouillon::finaliser(*late, draftId));
+    await(CommandeBrouillon::finaliser(world.db(), world.clock, *late, draftId));
     spin();
     const CommandeBrouillon done =
         CommandeBrouillon::fromJson(draftId, await(world.db().collection("commandes_brouillon").doc(draftId).get()).data());

@@ -29,7 +29,7 @@ TEST(OrderListLive, ACommittedSaleJoinsTheOpenList) {
     const FixedSessionUserSource session(cashier);
     const SaleWrite writer(world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I());
 
-    OrderListFilterState filters(shop, world.clock);
+    OrderListFilterState filters(shop, world.db(), world.clock);
     OrderListService list(filters, OrderListService::tablePageSize);
     QueryListModel* model = list.model();
     const auto spin = [](const std::function<bool()>& done) {

@@ -130,7 +130,7 @@ TEST_F(OrderPress, TheCashGuardStopsASaleButNotAProForma) {
 TEST_F(OrderPress, ASavedSaleThanksTheCustomerEndsTheEditAndRunsTheAfterSaleStep) {
     const Map m{{"numero_commande", "N-1"}, {"lignes", Array{}}, {"boutique", Map{{"id", "B1"}}}};
     const Commande edited = Commande::fromJson("C1", m);
-    EditingCommandeSession::save("B1", edited, false);
+    EditingCommandeSession(world.kv(), session).save("B1", edited, false);
     struct Case {
         Value montant;
         Value number;
@@ -155,7 +155,7 @@ TEST_F(OrderPress, ASavedSaleThanksTheCustomerEndsTheEditAndRunsTheAfterSaleStep
         EXPECT_TRUE(c->panier().isEmpty());
         EXPECT_EQ(c->total(), 0);
         EXPECT_FALSE(c->activeCommande());
-        EXPECT_FALSE(EditingCommandeSession::loadForBoutique("B1"));
+        EXPECT_FALSE(EditingCommandeSession(world.kv(), session).loadForBoutique("B1"));
         EXPECT_EQ(printSheets, std::vector<QString>{"C7"});
     }
 }
@@ -233,7 +233,7 @@ struct RefusingThanks : RecordingDisplays {
 TEST_F(OrderPress, ASavedSaleStaysSavedWhateverFailsAfterItAndAFailureBeforeKeepsTheCart) {
     const Map m{{"numero_commande", "N-1"}, {"lignes", Array{}}, {"boutique", Map{{"id", "B1"}}}};
     const Commande edited = Commande::fromJson("C1", m);
-    EditingCommandeSession::save("B1", edited, false);
+    EditingCommandeSession(world.kv(), session).save("B1", edited, false);
     displays = std::make_shared<RefusingThanks>();
     auto c = withSavon(SellingArgs{shop, false, edited});
     checkoutAnswer = result(Value("3000"));

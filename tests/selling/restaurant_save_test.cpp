@@ -425,7 +425,7 @@ TEST_F(RestaurantSave, ACommitReturningAfterTheCashierLeftStillReachesTheKitchen
         std::optional<Commande> edited;
         if (k.edit) {
             edited = storeOrder("E1", 10, 0);
-            EditingCommandeSession::save(shop.id, *edited, false);
+            EditingCommandeSession(world.kv(), session).save(shop.id, *edited, false);
         }
         c = std::make_unique<SellingController>(SellingArgs{shop, false, edited}, nav, context(), neighbours(), h);
         await(c->startAndWait());
@@ -438,6 +438,6 @@ TEST_F(RestaurantSave, ACommitReturningAfterTheCashierLeftStillReachesTheKitchen
                   displays->kitchenSyncs.end())
             << k.what;
         EXPECT_TRUE(await(LocalPanier::recupererPanier(TestWorld::kv())).isEmpty()) << k.what;
-        EXPECT_FALSE(EditingCommandeSession::loadForBoutique(shop.id)) << k.what << ": a sold order is not resumed";
+        EXPECT_FALSE(EditingCommandeSession(world.kv(), session).loadForBoutique(shop.id)) << k.what << ": a sold order is not resumed";
     }
 }

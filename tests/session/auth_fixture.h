@@ -64,6 +64,7 @@ protected:
 
         deps.clock = &platform::clock();
         deps.dataFolder = world.folder();
+        deps.settings = &world.settings();
         deps.db = db;
         deps.auth = admin;
         deps.console = [this](const QString& line) { console << line; };

@@ -93,6 +93,8 @@ void RemoteTestServer::startServer() {
     backend::BackendDeps deps;
     deps.clock = &platform::clock();
     deps.dataFolder = dir_.path();
+    // The process's, as the tests that start a till beside it set them.
+    deps.settings = &platform::DeploymentSettings::instance();
     deps.signInDomain = signInDomain_;
     deps.db = store;
     deps.writeNotifications = false;

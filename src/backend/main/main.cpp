@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Read once here; everything below is handed what it needs of them.
-    platform::DeploymentSettings& settings = platform::DeploymentSettings::instance();
+    platform::DeploymentSettings settings;
     settings.load();
     platform::SystemClock clock;  // the back end's time, for as long as it runs
     const QString folder = QDir(cli.value(data)).absolutePath();
@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     try {
         backend::BackendDeps deps;
         deps.dataFolder = folder;
+        deps.settings = &settings;
         deps.smsSettings = backend::SmsSettings::from(settings);
         deps.clock = &clock;
         auto db = openApplicationDatabase(cli.isSet(database) ? cli.value(database)

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         std::fputs("dorvik-server: --data is required\n", stderr);
         return 2;
     }
-    auto& settings = platform::DeploymentSettings::instance();
+    platform::DeploymentSettings settings;  // read once, for as long as the server runs
     settings.load();
     platform::SystemClock clock;  // the server's time, for as long as it runs
     docdb::store::PgSettings pg;
@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
         deps.dataFolder = folder;
         deps.db = db;
         deps.clock = &clock;
+        deps.settings = &settings;
         deps.smsSettings = backend::SmsSettings::from(settings);
         deps.codesToConsole = settings.value(platform::Setting::serverDevelopmentConsoleCodes).trimmed() == QLatin1String("true");
         // The workers' stores serve requests only; this one keeps the device feed and the

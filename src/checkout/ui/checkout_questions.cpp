@@ -66,7 +66,7 @@ QCoro::Task<std::optional<QDateTime>> WindowCheckoutQuestions::askDeliveryMoment
 }
 
 QCoro::Task<std::optional<QDateTime>> WindowCheckoutQuestions::askPickupMoment() {
-    QCoro::Task<std::optional<QDateTime>> pick = OrderDialogs::pickDateRecuperationPrevue(host_);
+    QCoro::Task<std::optional<QDateTime>> pick = OrderDialogs::pickDateRecuperationPrevue(host_, device_.now().date());
     co_return co_await pick;
 }
 

@@ -111,7 +111,7 @@ PaiementPage::PaiementPage(CheckoutPageContext context, CheckoutArgs args, Navig
     root_->setSpacing(0);
 
     const Boutique& shop = state_->args().boutique;
-    picker_ = new UserSearchField(shop, PaiementPageView::pickerAllowsCargoRecipient(shop), this);
+    picker_ = new UserSearchField(shop, context_.writer.db(), PaiementPageView::pickerAllowsCargoRecipient(shop), this);
     connect(picker_, &UserSearchField::clientChanged, this, [this](const std::optional<Customer>& c) {
         runInBackground(onClientPicked(c), logBackgroundFailure(QStringLiteral("customer choice")));
     });

@@ -181,7 +181,7 @@ QCoro::Task<void> PaiementPage::changeInvoiceDate() {
 
 QCoro::Task<void> PaiementPage::pickPickupDate() {
     QPointer<PaiementPage> self(this);
-    QCoro::Task<std::optional<QDateTime>> pick = OrderDialogs::pickDateRecuperationPrevue(self.data());
+    QCoro::Task<std::optional<QDateTime>> pick = OrderDialogs::pickDateRecuperationPrevue(self.data(), context_.clock.now().date());
     const std::optional<QDateTime> when = co_await pick;
     if (!self || !when) co_return;
     state_->setDateRecuperationPrevue(when);
@@ -243,7 +243,7 @@ void PaiementPage::showRecipientSheet(const Customer& customer) {
         runInBackground(
             [](QPointer<BottomSheet> g, QPointer<PaiementPage> page, FormState* f, Customer c, QVariantMap values) -> QCoro::Task<void> {
                 QCoro::Task<bool> update = page->state_->updateRecipient(
-                    c, values.value(QStringLiteral("nom_destinataire")).toString(), values.value(QStringLiteral("telephone_destinataire")).toString(),
+                    page->context_.writer.db(), c, values.value(QStringLiteral("nom_destinataire")).toString(), values.value(QStringLiteral("telephone_destinataire")).toString(),
                     values.value(QStringLiteral("adresse")).toString());
                 const bool done = co_await update;
                 MakeForm::waitWidget(false);

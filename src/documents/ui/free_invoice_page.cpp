@@ -169,7 +169,7 @@ QWidget* FreeInvoicePage::buildClient() {
     Card* card = section(QStringLiteral("person"), T(QStringLiteral("free_invoice_section_client")), l);
     card->setObjectName(QStringLiteral("clientSection"));
     // A customer added from a cargo shop's editor has no recipient part.
-    clientField_ = new UserSearchField(state_->boutique(), !state_->isCargo());
+    clientField_ = new UserSearchField(state_->boutique(), writer_.db(), !state_->isCargo());
     clientField_->setObjectName(QStringLiteral("clientField"));
     clientField_->setText(state_->clientText());
     connect(clientField_, &UserSearchField::clientChanged, this,

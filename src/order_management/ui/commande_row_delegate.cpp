@@ -169,7 +169,7 @@ void CommandeRowDelegate::paintCell(QPainter& p, const QRect& cell, Cell kind, c
     }
     case Cell::pickupDate:
         text(p, cell, BoutiquePressing::formatDateRecuperationPrevue(o).value_or(QString()),
-             BoutiquePressing::pressingOrderOverdue(o) ? C::Colors::red : Theme::slate);
+             BoutiquePressing::pressingOrderOverdue(o, state_.now()) ? C::Colors::red : Theme::slate);
         return;
     case Cell::reference:
         text(p, cell, BoutiqueCargo::cargoCommandeListReference(o.numeroCommande, o.referenceSuivi), PosTableUi::cellText, 700);

@@ -1,6 +1,5 @@
 #include "orders/ui/order_dialogs.h"
 
-#include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "orders/boutique_pressing.h"
 #include "ui/date_fields.h"
@@ -12,9 +11,8 @@
 
 namespace OrderDialogs {
 
-QCoro::Task<std::optional<QDateTime>> pickDateRecuperationPrevue(QPointer<QWidget> context) {
+QCoro::Task<std::optional<QDateTime>> pickDateRecuperationPrevue(QPointer<QWidget> context, QDate today) {
     if (!context) co_return std::nullopt;
-    const QDate today = platform::clock().now().date();
     const QDate last = today.addDays(BoutiquePressing::pickupDaysAhead);
     auto* calendar = new CalendarDialog(today, false, today, last, context);
     calendar->setHelpText(tr(QStringLiteral("pressing_pickup_date")));

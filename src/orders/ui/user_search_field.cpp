@@ -95,9 +95,10 @@ private:
     const UserSearchFieldState& state_;
 };
 
-UserSearchField::UserSearchField(const Boutique& shop, bool allowCargoRecipient, QWidget* parent) : QWidget(parent) {
+UserSearchField::UserSearchField(const Boutique& shop, docdb::Database db, bool allowCargoRecipient, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("userSearchField"));
-    state_ = new UserSearchFieldState(shop, allowCargoRecipient, this);
+    state_ = new UserSearchFieldState(shop, std::move(db), allowCargoRecipient, this);
     model_ = new SuggestionModel(*state_, this);
 
     edit_ = new QLineEdit;

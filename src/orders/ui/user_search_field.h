@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docdb/database.h"
 #include "orders/customer.h"
 #include "session/boutique.h"
 
@@ -19,7 +20,7 @@ class UserSearchFieldState;
 class UserSearchField : public QWidget {
     Q_OBJECT
 public:
-    UserSearchField(const Boutique& shop, bool allowCargoRecipient, QWidget* parent = nullptr);
+    UserSearchField(const Boutique& shop, docdb::Database db, bool allowCargoRecipient, QWidget* parent = nullptr);
     ~UserSearchField() override;
 
     UserSearchFieldState& state() const { return *state_; }

@@ -359,13 +359,13 @@ void ProfilPage::openPrintReport() {
     auto* dialog = new CalendarDialog(today, false, ProfilDayReport::firstDay(today), ProfilDayReport::lastDay(today), this);
     dialog->setObjectName(QStringLiteral("printReportPicker"));
     dialog->setDismissible(false);
-    dialog->onPicked([](const QVariant& picked) {
+    dialog->onPicked([db = sms_.device().db](const QVariant& picked) {
         const std::optional<Boutique> shop = LocalSession::getFavorisStore();
         if (!shop || !picked.canConvert<QDate>()) return;
-        auto task = [](Boutique shop, QDate day) -> QCoro::Task<void> {
+        auto task = [](docdb::Database db, Boutique shop, QDate day) -> QCoro::Task<void> {
             MakeForm::waitWidget(true);
             try {
-                co_await ProfilDayReport::print(shop, day);
+                co_await ProfilDayReport::print(db, shop, day);
             } catch (const std::exception&) {
                 MakeForm::waitWidget(false);
                 MakeForm::errorMessage(AppTranslations::tr(QStringLiteral("export_report_failed")), AppTranslations::tr(QStringLiteral("error")));
@@ -373,7 +373,7 @@ void ProfilPage::openPrintReport() {
             }
             MakeForm::waitWidget(false);
         };
-        runInBackground(task(*shop, picked.toDate()), logBackgroundFailure(QStringLiteral("day report")));
+        runInBackground(task(db, *shop, picked.toDate()), logBackgroundFailure(QStringLiteral("day report")));
     });
     dialog->open();
 }

@@ -121,9 +121,10 @@ QPushButton* actionButton(const QString& icon, const QString& text, const QColor
 
 }  // namespace
 
-CommandesBrouillonPage::CommandesBrouillonPage(Boutique shop, Navigator& nav, const SessionUserSource& session,
-                                               SellingEntry& selling, QWidget* parent)
-    : QWidget(parent), state_(new CommandesBrouillonPageState(std::move(shop), session, selling, this)), nav_(nav) {
+CommandesBrouillonPage::CommandesBrouillonPage(Boutique shop, Navigator& nav, docdb::Database db,
+                                               const SessionUserSource& session, SellingEntry& selling, QWidget* parent)
+    : QWidget(parent), state_(new CommandesBrouillonPageState(std::move(shop), std::move(db), session, selling, this)),
+      nav_(nav) {
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(16, 12, 16, 0);
@@ -446,12 +447,12 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
     return root;
 }
 
-void registerDraftsRoutes(const SessionUserSource& session, std::shared_ptr<SellingEntry> selling) {
-    RoutePages<DraftsArgs>::add([&session, selling](const DraftsArgs& args, Navigator& nav) -> QWidget* {
-        return new CommandesBrouillonPage(args.boutique, nav, session, *selling);
+void registerDraftsRoutes(docdb::Database db, const SessionUserSource& session, std::shared_ptr<SellingEntry> selling) {
+    RoutePages<DraftsArgs>::add([db, &session, selling](const DraftsArgs& args, Navigator& nav) -> QWidget* {
+        return new CommandesBrouillonPage(args.boutique, nav, db, session, *selling);
     });
-    RouteTable::add(DraftsArgs::route, [&session, selling](const docdb::Map& args, Navigator& nav) -> QWidget* {
+    RouteTable::add(DraftsArgs::route, [db, &session, selling](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<DraftsArgs> a = DraftsArgs::fromMap(args);
-        return a ? new CommandesBrouillonPage(a->boutique, nav, session, *selling) : nullptr;
+        return a ? new CommandesBrouillonPage(a->boutique, nav, db, session, *selling) : nullptr;
     });
 }

@@ -20,7 +20,7 @@ class QStackedLayout;
 class CommandesBrouillonPage : public QWidget {
     Q_OBJECT
 public:
-    CommandesBrouillonPage(Boutique shop, Navigator& nav, const SessionUserSource& session, SellingEntry& selling,
+    CommandesBrouillonPage(Boutique shop, Navigator& nav, docdb::Database db, const SessionUserSource& session, SellingEntry& selling,
                            QWidget* parent = nullptr);
     CommandesBrouillonPageState& state() { return *state_; }
     QListView* list() const { return list_; }
@@ -57,4 +57,4 @@ private:
 };
 
 // Registers the drafts page under the selling screen's route name for it.
-void registerDraftsRoutes(const SessionUserSource& session, std::shared_ptr<SellingEntry> selling);
+void registerDraftsRoutes(docdb::Database db, const SessionUserSource& session, std::shared_ptr<SellingEntry> selling);

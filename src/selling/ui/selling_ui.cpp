@@ -81,8 +81,9 @@ QCoro::Task<void> showSheet(Commande commande, std::shared_ptr<PrintingServices>
 void registerSellingRoutes(SellingContext context, SellingNeighbours neighbours, ToastCenter& toasts,
                            std::shared_ptr<SellingEntry> entry, BarcodeWedgeFilter* scanner) {
     const SessionUserSource& session = context.session;
+    const docdb::Database db = context.db;
     registerSellingPage(scanner, std::move(context), std::move(neighbours), toasts);
-    registerDraftsRoutes(session, std::move(entry));
+    registerDraftsRoutes(db, session, std::move(entry));
 }
 
 CheckoutPorts windowCheckoutPorts(platform::Clock& clock, std::shared_ptr<CashRegisterFlow> flow) {

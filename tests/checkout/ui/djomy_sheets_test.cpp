@@ -67,6 +67,7 @@ protected:
         backend::BackendDeps deps;
         deps.clock = &world.clock;
         deps.dataFolder = world.folder();
+        deps.settings = &world.settings();
         deps.db = world.local;
         deps.auth = world.makeAdmin();
         deps.writeNotifications = false;

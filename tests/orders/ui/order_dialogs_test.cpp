@@ -53,7 +53,7 @@ TEST_F(OrderDialogsTest, PickUpIsADayWithinAYearThenATimeFrom17) {
         AppTranslations::setLocale(locale);
         for (const int width : {1280, 390}) {
             window.resize(width, 800);
-            auto task = OrderDialogs::pickDateRecuperationPrevue(&window);
+            auto task = OrderDialogs::pickDateRecuperationPrevue(&window, world.clock.now().date());
             spin();
             auto* calendar = qobject_cast<CalendarDialog*>(ModalOverlay::top(&window));
             ASSERT_TRUE(calendar);
@@ -78,12 +78,12 @@ TEST_F(OrderDialogsTest, PickUpIsADayWithinAYearThenATimeFrom17) {
 }
 
 TEST_F(OrderDialogsTest, CancellingEitherPickerGivesNothing) {
-    auto noDay = OrderDialogs::pickDateRecuperationPrevue(&window);
+    auto noDay = OrderDialogs::pickDateRecuperationPrevue(&window, world.clock.now().date());
     spin();
     button(ModalOverlay::top(&window), tr("cancel"))->click();
     EXPECT_FALSE(await(std::move(noDay)));
 
-    auto noTime = OrderDialogs::pickDateRecuperationPrevue(&window);
+    auto noTime = OrderDialogs::pickDateRecuperationPrevue(&window, world.clock.now().date());
     spin();
     button(ModalOverlay::top(&window), "OK")->click();
     spin();

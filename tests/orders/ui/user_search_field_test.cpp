@@ -73,9 +73,9 @@ protected:
         useSession(world);
         signInCatalogueUser(std::nullopt);
         for (int i = 0; i < 14; ++i)
-            await(Customer::doc(QString("c%1").arg(i, 2, 10, QChar('0')))
+            await(Customer::doc(world.db(), QString("c%1").arg(i, 2, 10, QChar('0')))
                       .set(Map{{"nom", QString("Client %1").arg(i)}, {"telephone", QString("62000%1").arg(i)}, {"boutique", Map{{"id", "b1"}}}}));
-        await(Customer::doc("m1").set(Map{{"nom", "Mariama Diallo"}, {"boutique", Map{{"id", "b1"}}}}));
+        await(Customer::doc(world.db(), "m1").set(Map{{"nom", "Mariama Diallo"}, {"boutique", Map{{"id", "b1"}}}}));
         window.setObjectName("renderHost");
         window.setStyleSheet("#renderHost { background: #F4F6F8; }");
         auto* l = new QVBoxLayout(&window);
@@ -98,7 +98,7 @@ protected:
 };
 
 TEST_F(UserSearchFieldTest, SideBySideWhenWideStackedWhenNarrowAndMovesOnResize) {
-    auto* f = place(new UserSearchField(shop(), false), 1280);
+    auto* f = place(new UserSearchField(shop(), world.db(), false), 1280);
     EXPECT_TRUE(f->registerButton()->text().isEmpty());
     EXPECT_EQ(f->registerButton()->toolTip(), AppTranslations::tr("register_new_client"));
     EXPECT_GT(f->registerButton()->x(), f->edit()->geometry().right());
@@ -116,7 +116,7 @@ TEST_F(UserSearchFieldTest, RendersSideBySideAndStackedWithTheSuggestionsOpen) {
         AppTranslations::setLocale(locale);
         const QString lang = QString(locale).left(2);
         for (const QSize size : {renders::desktop, renders::phone}) {
-            auto* f = new UserSearchField(shop(), false);
+            auto* f = new UserSearchField(shop(), world.db(), false);
             host->insertWidget(0, f);
             window.resize(size);
             window.show();
@@ -150,7 +150,7 @@ TEST_F(UserSearchFieldTest, RendersSideBySideAndStackedWithTheSuggestionsOpen) {
 }
 
 TEST_F(UserSearchFieldTest, FocusOffersTheFirst12TypingFiltersAndAChoiceFillsTheField) {
-    auto* f = place(new UserSearchField(shop(), false), 1280);
+    auto* f = place(new UserSearchField(shop(), world.db(), false), 1280);
     QSignalSpy reported(f, &UserSearchField::clientChanged);
     EXPECT_FALSE(f->clearButton()->isVisible());
     f->edit()->setFocus();
@@ -189,7 +189,7 @@ TEST_F(UserSearchFieldTest, TheRegistrationSheetAsksTheRecipientOnlyWhereItAppli
         AppTranslations::setLocale(locale);
         const QString lang = QString(locale).left(2);
         for (const bool recipient : {true, false}) {
-            auto* f = new UserSearchField(shop(BoutiqueType::entrepriseCargo), recipient, &window);
+            auto* f = new UserSearchField(shop(BoutiqueType::entrepriseCargo), world.db(), recipient, &window);
             f->hide();
             for (const QSize size : {renders::desktop, renders::phone}) {
                 window.resize(size);
@@ -213,7 +213,7 @@ TEST_F(UserSearchFieldTest, TheRegistrationSheetAsksTheRecipientOnlyWhereItAppli
     }
 
     AppTranslations::setLocale("fr_FR");
-    auto* f = place(new UserSearchField(shop(BoutiqueType::entrepriseLivraison), false), 390);
+    auto* f = place(new UserSearchField(shop(BoutiqueType::entrepriseLivraison), world.db(), false), 390);
     QSignalSpy reported(f, &UserSearchField::clientChanged);
     BottomSheet* sheet = f->openRegistration();
     spin();
@@ -247,7 +247,7 @@ TEST_F(UserSearchFieldTest, TheRegistrationSheetAsksTheRecipientOnlyWhereItAppli
 
 TEST_F(UserSearchFieldTest, ARefusedRegistrationSaysSoAndKeepsTheSheet) {
     signInCatalogueUser(QString("Collaborateur"));
-    auto* f = place(new UserSearchField(shop(), false), 1280);
+    auto* f = place(new UserSearchField(shop(), world.db(), false), 1280);
     QSignalSpy reported(f, &UserSearchField::clientChanged);
     BottomSheet* sheet = f->openRegistration();
     spin();

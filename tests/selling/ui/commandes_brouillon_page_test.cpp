@@ -47,14 +47,14 @@ protected:
               {"caissier", Map{{"nom", "Awa"}}},
               {"client", Map{{"nom", "Mariama Diallo"}}}};
         for (const auto& [k, v] : extra) m.insert(k, v);
-        const QString id = CommandeBrouillon::create(m).id();
+        const QString id = CommandeBrouillon::create(w.world.db(), w.session, w.world.clock, m).id();
         settle();
         if (finalised) await(w.world.db().collection("commandes_brouillon").doc(id).update(Map{{"statut", "finalisee"}}));
         w.world.clock.advance(60000);
         return id;
     }
     void open(QSize size) {
-        page = std::make_unique<CommandesBrouillonPage>(w.shop, w.nav, w.session, *w.selling);
+        page = std::make_unique<CommandesBrouillonPage>(w.shop, w.nav, w.world.db(), w.session, *w.selling);
         page->resize(size);
         page->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().loading(); }, 5000));
