@@ -33,7 +33,7 @@ public:
     void setPasswordHash(const QString& uid, const QByteArray& hash, qint64 nowMs);
     void remove(const QString& uid);
     // When the back end last ended the user's sessions (table "session_revocations"), in ms on
-    // platform::clock(). Kept for the sign-in sessions of this device, which hold no token.
+    // the back end's clock. Kept for the sign-in sessions of this device, which hold no token.
     std::optional<qint64> sessionsRevokedAtMs(const QString& uid) const;
     // Tokens carry the generation they were issued in (table "session_generations"); an
     // account never ended has generation 0.

@@ -2,6 +2,7 @@
 
 #include "clock/clock.h"
 #include "platform/local_auth_admin.h"
+#include "platform/deployment_settings.h"
 #include "platform/id_token.h"
 #include "support/pg_test_cluster.h"
 #include "test_util.h"
