@@ -22,6 +22,8 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -36,7 +38,13 @@ class AppBootTest : public ::testing::Test {
 protected:
     void SetUp() override {
         useSession(world);
-        selling = registerAppRoutes(appContextForTests(parts, *world.reach));
+        wire();
+    }
+    // The routes over fresh parts: what holds the account service is made again after it is.
+    void wire() {
+        selling.reset();
+        parts.emplace();
+        selling = registerAppRoutes(appContextForTests(*parts, *world.reach));
     }
     void TearDown() override { AppTranslations::setLocale(AppTranslations::fallbackLocale); }
 
@@ -46,7 +54,7 @@ protected:
 
     // Real time: the boot's bounded waits run on the system clock.
     TestWorld world{{.installClock = false, .faulty = true}};
-    AppTestParts parts;
+    std::optional<AppTestParts> parts;
     std::shared_ptr<docdb::FaultyClient>& faulty = world.faulty;
     std::shared_ptr<SellingEntry> selling;  // what the wiring hands the root window
 };
@@ -78,6 +86,7 @@ TEST_F(AppBootTest, BootRoutesToDashboardOrSignIn) {
     };
     for (const auto& c : cases) {
         platform::AuthService::resetInstances();
+        wire();
         if (c.account) {
             const auto existing = platform::AuthService::instance().currentUser();
             const QString uid = existing ? existing->uid : signUp();
