@@ -103,8 +103,8 @@ struct ShownQuestions : SaleWrite::Questions {
 bool isDelivery(const Boutique& shop) { return shop.boutiqueType() == BoutiqueType::entrepriseLivraison; }
 }  // namespace
 
-QCoro::Task<qint64> nextOrdre(QString boutiqueId) {
-    docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(BoutiqueQueries::getCommandes(docdb::Database::instance(), boutiqueId, false).limit(1));
+QCoro::Task<qint64> nextOrdre(docdb::Database db, QString boutiqueId) {
+    docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(BoutiqueQueries::getCommandes(db, boutiqueId, false).limit(1));
     if (snap.empty()) co_return 1;
     const Value ordre = snap.docs().front().data().value(K::ordre);
     co_return StockWrite::parseQty(ordre) + 1;
@@ -237,14 +237,14 @@ QCoro::Task<std::optional<Outcome>> decideIdentity(PaiementPageState& page, Ques
 }
 
 // The order's rank: 0 for a pro-forma, an edit's own, else the shop's next.
-QCoro::Task<std::optional<Outcome>> decideRank(const PaiementPageState& page, const QPointer<PaiementPageState>& shown,
-                                               Decided& out) {
+QCoro::Task<std::optional<Outcome>> decideRank(const PaiementPageState& page, const SaleWrite& writer,
+                                               const QPointer<PaiementPageState>& shown, Decided& out) {
     const CheckoutArgs& a = page.args();
     try {
         if (a.proformat) out.ordre = 0;
         else if (out.edit) out.ordre = a.historique->ordre;
         else {
-            QCoro::Task<qint64> rank = nextOrdre(page.currentBoutique().id);
+            QCoro::Task<qint64> rank = nextOrdre(writer.db(), page.currentBoutique().id);
             out.ordre = co_await rank;
         }
     } catch (const std::exception& e) {
@@ -368,7 +368,7 @@ QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q, const S
     if (auto o = co_await confirmPendingMobileMoney(page, q, shown)) co_return stop(*o);
     if (auto o = co_await askMoments(page, q, shown, delivery)) co_return stop(*o);
     if (auto o = co_await decideIdentity(page, q, writer, shown, delivery, decided)) co_return stop(*o);
-    if (auto o = co_await decideRank(page, shown, decided)) co_return stop(*o);
+    if (auto o = co_await decideRank(page, writer, shown, decided)) co_return stop(*o);
     if (auto o = co_await decideCredit(page, q, writer, shown, decided)) co_return stop(*o);
 
     try {

@@ -54,6 +54,7 @@ private:
     QCoro::Task<void> loadCaissiers();
 
     Boutique shop_;
+    docdb::Database db_;
     std::function<std::optional<Utilisateur>()> user_;
     UserSearchFieldState clients_;
     ProduitSearchList produits_;

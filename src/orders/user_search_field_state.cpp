@@ -37,7 +37,7 @@ void UserSearchFieldState::start() {
     if (started_ || shop_.id.isEmpty()) return;
     started_ = true;
     const std::weak_ptr<char> alive = alive_;
-    registration_ = BoutiqueQueries::getClients(docdb::Database::instance(), shop_.id).addSnapshotListener(
+    registration_ = BoutiqueQueries::getClients(db_, shop_.id).addSnapshotListener(
         [this, alive](const docdb::QuerySnapshot& snapshot) {
             if (alive.lock()) setCustomers(Customer::fromSnapshot(snapshot));
         },

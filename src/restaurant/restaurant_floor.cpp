@@ -157,9 +157,9 @@ QCoro::Task<FloorPlan> loadFloorPlan(docdb::Database db, platform::Clock& clock,
     co_return plan;
 }
 
-QCoro::Task<std::optional<QList<Utilisateur>>> servers(QString boutiqueId) {
+QCoro::Task<std::optional<QList<Utilisateur>>> servers(docdb::Database db, QString boutiqueId) {
     try {
-        auto read = BoutiqueQueries::getServeurs(docdb::Database::instance(), boutiqueId).get();
+        auto read = BoutiqueQueries::getServeurs(db, boutiqueId).get();
         const docdb::QuerySnapshot snap = co_await read;
         QList<Utilisateur> out;
         for (const docdb::DocumentSnapshot& d : snap.docs()) out << Utilisateur::fromJson(d.id(), d.data());

@@ -51,7 +51,7 @@ QCoro::Task<QList<TableSection>> listAvailableTables(docdb::Database db, QString
 // read fails the call.
 QCoro::Task<QSet<QString>> reservedTableIdsNearNow(docdb::Database db, platform::Clock& clock, QString boutiqueId);
 // The shop's servers, none when they cannot be read.
-QCoro::Task<std::optional<QList<Utilisateur>>> servers(QString boutiqueId);
+QCoro::Task<std::optional<QList<Utilisateur>>> servers(docdb::Database db, QString boutiqueId);
 
 // A section whose name holds "bar" in any case shows round seats.
 bool isBarSection(const QString& nom);

@@ -224,12 +224,12 @@ QWidget* TableAssignmentSheet::tableStep() {
 void TableAssignmentSheet::readServers() {
     // Read again each time the step is drawn; a failed read keeps the progress indicator.
     QPointer<TableAssignmentSheet> self(this);
-    auto read = [](QPointer<TableAssignmentSheet> self, QString shop) -> QCoro::Task<void> {
-        auto servers = RestaurantFloor::servers(shop);
+    auto read = [](QPointer<TableAssignmentSheet> self, docdb::Database db, QString shop) -> QCoro::Task<void> {
+        auto servers = RestaurantFloor::servers(std::move(db), shop);
         std::optional<QList<Utilisateur>> found = co_await servers;
         if (self && found) self->state_.setServers(std::move(found));
     };
-    runInBackground(read(self, state_.boutiqueId()), logBackgroundFailure(QStringLiteral("selling.servers")));
+    runInBackground(read(self, state_.db(), state_.boutiqueId()), logBackgroundFailure(QStringLiteral("selling.servers")));
 }
 
 QWidget* TableAssignmentSheet::serverStep() {
