@@ -14,6 +14,7 @@ AppContext makeAppContext(AppServices& services, Navigator& root) {
                       services.http(),
                       services.files(),
                       services.session(),
+                      services.roles(),
                       [auth] { return auth->idToken(); },
                       services.guard(),
                       services.toasts(),

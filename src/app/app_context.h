@@ -14,6 +14,7 @@ class CallableFunctions;
 class Navigator;
 class PrinterDevices;
 class ProduitImageLoader;
+class RolePermissionService;
 class SessionUserSource;
 class ToastCenter;
 class WriteGuardService;
@@ -39,6 +40,8 @@ struct AppContext {
     platform::HttpClient& http;
     platform::FileStorage* files;  // none in a world that set no file storage
     const SessionUserSource& session;
+    // The roles of the signed-in user's enterprise, which session.roles() answers from.
+    RolePermissionService& roles;
     // The signed-in account's id token for the back end's requests, read when asked: the account
     // is restored or signed in after start-up.
     std::function<QCoro::Task<QString>()> idToken;

@@ -24,8 +24,11 @@
 #include "platform/server_file_storage.h"
 #include "printing/printer_config_store.h"
 #include "printing/printer_io.h"
+#include "roles/role_permission_service.h"
 #include "session/api_service.h"
 #include "session/local_session.h"
+#include "session/session_listeners.h"
+#include "session/session_services.h"
 #include "session/sign_in_domain.h"
 
 #include <QCoreApplication>
@@ -73,7 +76,8 @@ QCoro::Task<void> detectCountry(CountryDetector& detector) {
 }
 }  // namespace
 
-AppServices::AppServices(const QString& profile) : http_(std::make_unique<platform::NetworkHttpClient>(clock_)) {
+AppServices::AppServices(const QString& profile)
+    : http_(std::make_unique<platform::NetworkHttpClient>(clock_)), listeners_(std::make_unique<SessionListeners>()) {
     settings_.setProfile(profile);
     settings_.load();
     // Writes made just before the process quits still reach the file.
@@ -88,6 +92,7 @@ AppServices::AppServices(const QString& profile) : http_(std::make_unique<platfo
 }
 
 AppServices::~AppServices() {
+    unbindSession();
     ToastCenter::setInstance(nullptr);
     WriteGuardService::setInstance(nullptr);
     platform::setHttpClient(nullptr);
@@ -130,6 +135,27 @@ ProduitImageLoader& AppServices::images() {
         images_ = std::make_unique<ProduitImageLoader>(ProduitImageLoader::defaultDiskFolder(),
                                                        ProduitPictures::PictureAddresses::of(settings_, files_.get()));
     return *images_;
+}
+
+RolePermissionService& AppServices::roles() {
+    if (!roles_) throw docdb::Error(docdb::Code::FailedPrecondition, QStringLiteral("The database has not been opened"));
+    return *roles_;
+}
+
+// The local session acts through these from the moment the database is open.
+void AppServices::bindSession() {
+    roles_ = std::make_unique<RolePermissionService>(*db_, store_, clock_, guard_, auth());
+    sessionServices_ = std::make_unique<SessionServices>(
+        SessionServices{*db_, store_, auth(), clock_, settings_, *roles_, *listeners_});
+    LocalSession::bindServices(sessionServices_.get());
+}
+
+void AppServices::unbindSession() {
+    if (!sessionServices_) return;
+    listeners_->cancelAll();
+    LocalSession::bindServices(nullptr);
+    sessionServices_.reset();
+    roles_.reset();
 }
 
 QString AppServices::dataFolder() {
@@ -210,6 +236,7 @@ QCoro::Task<void> AppServices::start() {
         files_ = std::make_shared<platform::EmbeddedFileStorage>(QDir(folder).filePath(QStringLiteral("storage")),
                                                                  settings_.value(platform::Setting::storagePublicBase));
     platform::FileStorage::setInstance(files_);
+    bindSession();
     if (!apiBase.isEmpty()) runInBackground(learnSignInDomain());
     if (!reachability_) {
         QNetworkInformation* info = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)
@@ -247,6 +274,7 @@ void AppServices::stopForTests() {
     embeddedUrl_.clear();
     push_.reset();
     notifications_.reset();
+    unbindSession();
     if (db_) docdb::Database::setInstance(nullptr);
     db_.reset();
     platform::FileStorage::setInstance(nullptr);

@@ -20,6 +20,9 @@ class BoutiqueFcmService;
 class BoutiqueNotificationService;
 class CountryDetector;
 class ProduitImageLoader;
+class RolePermissionService;
+class SessionListeners;
+struct SessionServices;
 namespace platform {
 class AuthService;
 class FileStorage;
@@ -63,6 +66,7 @@ public:
     ToastCenter& toasts() { return toasts_; }
     const PrinterDevices& printers() const { return printers_; }
     const SessionUserSource& session() const { return session_; }
+    SessionListeners& listeners() { return *listeners_; }
     CountryDetector& countryDetector();
     // After start().
     docdb::Database& db();
@@ -74,6 +78,8 @@ public:
     // Product and shop pictures, kept in the cache folder; the file storage's addresses are
     // read once start() opened it.
     ProduitImageLoader& images();
+    // The roles of the signed-in user's enterprise, over the database opened by start().
+    RolePermissionService& roles();
 
     platform::Reachability* reachability() const { return reachability_.get(); }
     void setReachability(std::shared_ptr<platform::Reachability> r) { reachability_ = std::move(r); }
@@ -85,6 +91,8 @@ public:
 private:
     void startEmbeddedBackend();
     void useSharedServer(const QString& folder, const QString& apiBase);
+    void bindSession();
+    void unbindSession();
     QCoro::Task<QString> sessionIdToken();
 
     platform::SystemClock clock_;
@@ -103,6 +111,9 @@ private:
     // Over db_, which outlives them.
     std::unique_ptr<BoutiqueNotificationService> notifications_;
     std::unique_ptr<BoutiqueFcmService> push_;
+    std::unique_ptr<SessionListeners> listeners_;
+    std::unique_ptr<RolePermissionService> roles_;
+    std::unique_ptr<SessionServices> sessionServices_;
     std::shared_ptr<QObject> backend_;
     QString embeddedUrl_;
     bool started_ = false;

@@ -2,6 +2,7 @@
 
 #include "cash/caisse_store.h"
 #include "docdb/database.h"
+#include "roles/role_permissions.h"
 #include "session/utilisateur.h"
 
 #include <QString>
@@ -25,6 +26,10 @@ struct CashDevice {
     std::function<std::optional<Utilisateur>()> user;
     std::reference_wrapper<platform::Clock> clock;
     std::reference_wrapper<WriteGuardService> guard;
+    // The roles user's rights are asked of; none: the built-in ones.
+    const RolePermissions* roles = nullptr;
+
+    const RolePermissions& permissions() const { return roles ? *roles : builtInRolePermissions(); }
 
     QDateTime now() const;
 

@@ -7,7 +7,7 @@ namespace CatalogueRights {
 
 bool sessionUserMay(UserAction action) {
     const auto user = LocalSession::sessionUser();
-    return user && user->can(action);
+    return user && user->can(action, LocalSession::sessionRoles());
 }
 
 void require(UserAction action) {

@@ -172,12 +172,12 @@ CategoriePageState::SidePanel CategoriePageState::sidePanel() const {
 
 bool CategoriePageState::mayAdd() const {
     const auto user = sources_.session.user();
-    return user && user->can(UserAction::ajouterModifierCategorie);
+    return user && user->can(UserAction::ajouterModifierCategorie, sources_.session.roles());
 }
 
 bool CategoriePageState::mayDelete() const {
     const auto user = sources_.session.user();
-    return user && user->can(UserAction::supprimerCategorie);
+    return user && user->can(UserAction::supprimerCategorie, sources_.session.roles());
 }
 
 void CategoriePageState::wrote() { refreshCounts(); }

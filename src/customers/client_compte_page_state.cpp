@@ -168,7 +168,7 @@ QCoro::Task<void> ClientComptePageState::refreshSolde() {
 
 bool ClientComptePageState::mayOpenForm() {
     const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
-    if (user && user->can(UserAction::ajouterModifierClients)) return true;
+    if (user && user->can(UserAction::ajouterModifierClients, device_.permissions())) return true;
     emit toast(false, txt("permission_denied"), txt("error"));
     return false;
 }

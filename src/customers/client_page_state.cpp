@@ -225,14 +225,14 @@ void ClientPageState::loadStatistiques() {
 
 bool ClientPageState::mayAdd() const {
     const auto u = session_.user();
-    return u && u->can(UserAction::ajouterModifierClients);
+    return u && u->can(UserAction::ajouterModifierClients, session_.roles());
 }
 
 bool ClientPageState::mayEdit() const { return mayAdd(); }
 
 bool ClientPageState::mayDelete() const {
     const auto u = session_.user();
-    return u && u->can(UserAction::supprimerClient);
+    return u && u->can(UserAction::supprimerClient, session_.roles());
 }
 
 bool ClientPageState::offersSmsCampaign() const { return Rules::offersSmsCampaign(shop_); }

@@ -104,7 +104,7 @@ QCoro::Task<MouvementCompteClient> CompteClientService::enregistrerMouvement(Bou
                                                                              TypeMouvementCompteClient kind) const {
     if (amount < 1) refuse(dorvik::Code::InvalidArgument, E::invalidAmount, QString::number(amount));
     const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
-    if (!user || !user->can(UserAction::ajouterModifierClients))
+    if (!user || !user->can(UserAction::ajouterModifierClients, device_.permissions()))
         refuse(dorvik::Code::PermissionDenied, E::permissionDenied, QStringLiteral("ajouterModifierClients"));
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (kind == TypeMouvementCompteClient::depot)

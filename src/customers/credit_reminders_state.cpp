@@ -78,7 +78,7 @@ void CreditRemindersState::apply() {
 
 bool CreditRemindersState::mayMove() const {
     const auto u = sources_.session.user();
-    return u && u->can(UserAction::ajouterModifierClients);
+    return u && u->can(UserAction::ajouterModifierClients, sources_.session.roles());
 }
 
 QCoro::Task<CreditRemindersState::Outcome> CreditRemindersState::postpone(QString orderId, int days) {

@@ -71,7 +71,7 @@ CreditRepayment::CreditRepayment(CashDevice device, std::shared_ptr<const SaleWr
 
 bool CreditRepayment::mayPay() const {
     const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
-    return user && user->can(UserAction::effectuerDesPaiements);
+    return user && user->can(UserAction::effectuerDesPaiements, device_.permissions());
 }
 
 QCoro::Task<std::vector<CreditRepayment::CreditOrder>> CreditRepayment::creditOrders(Customer client) const {

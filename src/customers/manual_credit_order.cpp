@@ -56,7 +56,7 @@ SaleDraft ManualCreditOrder::draft(const Boutique& shop, const Customer& client,
 
 QCoro::Task<ManualCreditOrder::Outcome> ManualCreditOrder::create(Boutique shop, Customer client, QString typed) const {
     const std::optional<Utilisateur> user = writer_.session().user();
-    if (!user || !user->can(UserAction::ajouterModifierClients)) co_return refusal(T("action_not_permitted"));
+    if (!user || !user->can(UserAction::ajouterModifierClients, writer_.session().roles())) co_return refusal(T("action_not_permitted"));
     if (typed.trimmed().isEmpty()) co_return refusal(T("balance_required"));
     const std::optional<qint64> amount = MoneyField::parse(typed, shop.devise);
     if (!amount) co_return refusal(T("creation_error") + QStringLiteral(": ") + T("invalid_amount"));

@@ -188,12 +188,12 @@ QString DashbordPageState::title() const {
 
 bool DashbordPageState::maySeeSales() const {
     const auto user = sources_.session.user();
-    return user && user->can(UserAction::consulterLesVentes);
+    return user && user->can(UserAction::consulterLesVentes, sources_.session.roles());
 }
 
 bool DashbordPageState::mayViewExpenses() const {
     const auto user = sources_.session.user();
-    return user && user->can(UserAction::voirDepenses);
+    return user && user->can(UserAction::voirDepenses, sources_.session.roles());
 }
 
 QString DashbordPageState::userName() const {

@@ -5,6 +5,7 @@
 #include "expenses/type_mouvement_cash_keys.h"
 #include "foundation/record_fields.h"
 #include "roles/user_action.h"
+#include "session/session_user.h"
 #include "session/utilisateur.h"
 
 namespace K = DepenseKeys;
@@ -46,7 +47,7 @@ TypeMouvementCash typeCopy(const Map& copy) {
 
 bool mayChange(const Depense& d, const Utilisateur& user, const QDateTime& now, UserAction right) {
     if (d.annulee) return false;
-    if (user.isOwnerAdmin() || user.can(right)) return true;
+    if (user.isOwnerAdmin() || user.can(right, LocalSession::sessionRoles())) return true;
     if (user.id.isEmpty() || d.caissierId() != user.id) return false;
     return DepenseWindow::ownEntryOpen(d.createdAt, d.dateDepense, now);
 }

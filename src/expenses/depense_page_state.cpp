@@ -368,7 +368,7 @@ bool DepensePageState::mayCancel(const Depense& d) const {
 
 bool DepensePageState::canManageTypes() const {
     const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
-    return user && user->can(UserAction::ajouterModifierTypeMouvementCash);
+    return user && user->can(UserAction::ajouterModifierTypeMouvementCash, device_.permissions());
 }
 
 bool DepensePageState::mayRecord() const { return !archiveMode() && DepenseEntryState::mayOpen(shop_, device_); }

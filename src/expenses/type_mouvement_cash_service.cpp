@@ -26,17 +26,17 @@ TypeMouvementCashService::TypeMouvementCashService(CashDevice device) : device_(
 
 bool TypeMouvementCashService::canAddOrRename() const {
     const auto user = device_.user ? device_.user() : std::nullopt;
-    return user && user->can(UserAction::ajouterModifierTypeMouvementCash);
+    return user && user->can(UserAction::ajouterModifierTypeMouvementCash, device_.permissions());
 }
 
 bool TypeMouvementCashService::canDelete() const {
     const auto user = device_.user ? device_.user() : std::nullopt;
-    return user && user->can(UserAction::supprimerTypeMouvementCash);
+    return user && user->can(UserAction::supprimerTypeMouvementCash, device_.permissions());
 }
 
 void TypeMouvementCashService::require(UserAction right) const {
     const auto user = device_.user ? device_.user() : std::nullopt;
-    if (!user || !user->can(right))
+    if (!user || !user->can(right, device_.permissions()))
         fail(dorvik::Code::PermissionDenied, TypeMouvementCashErrors::accessDenied, UserActions::name(right));
 }
 

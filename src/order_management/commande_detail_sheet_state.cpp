@@ -66,8 +66,8 @@ CommandeDetailView::Footer CommandeDetailSheetState::footer() const {
     CommandeDetailView::FooterFacts f;
     f.archiveMode = page_.isArchiveMode();
     f.hospitality = page_.kind().isHospitality;
-    f.mayPay = u && u->can(UserAction::effectuerDesPaiements);
-    f.mayReturn = u && u->can(UserAction::creerRetourDefectueux);
+    f.mayPay = u && u->can(UserAction::effectuerDesPaiements, page_.device().permissions());
+    f.mayReturn = u && u->can(UserAction::creerRetourDefectueux, page_.device().permissions());
     // The same rule as the rows' and cards' icons, asked again when the button is pressed.
     f.mayEditOrDelete = page_.allows(OrderActions::Action::edit, o) || page_.allows(OrderActions::Action::moveToTrash, o);
     return CommandeDetailView::footer(o, f);
@@ -75,7 +75,7 @@ CommandeDetailView::Footer CommandeDetailSheetState::footer() const {
 
 bool CommandeDetailSheetState::showsPaidControl() const {
     const auto u = page_.user();
-    return CommandeLignesView::showsPaidControl(order(), page_.shop(), u && u->can(UserAction::effectuerDesPaiements),
+    return CommandeLignesView::showsPaidControl(order(), page_.shop(), u && u->can(UserAction::effectuerDesPaiements, page_.device().permissions()),
                                                 page_.isArchiveMode());
 }
 

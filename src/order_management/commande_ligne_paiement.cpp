@@ -22,7 +22,7 @@ QString productId(const Value& line) {
 
 QCoro::Task<Outcome> markPaid(CashDevice device, Commande shown, int index, qint64 chosen) {
     const std::optional<Utilisateur> user = device.user ? device.user() : std::nullopt;
-    if (!user || !user->can(UserAction::effectuerDesPaiements)) co_return Outcome{std::nullopt, QStringLiteral("access_denied")};
+    if (!user || !user->can(UserAction::effectuerDesPaiements, device.permissions())) co_return Outcome{std::nullopt, QStringLiteral("access_denied")};
     const QString reload = QStringLiteral("line_changed_reload");
     if (index < 0 || size_t(index) >= shown.lignes.size()) co_return Outcome{std::nullopt, reload};
     const docdb::DocumentReference ref = device.db.collection(K::collection).doc(shown.id);

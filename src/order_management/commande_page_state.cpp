@@ -60,8 +60,8 @@ CommandePageState::CommandePageState(CommandePageSources sources, CommandePageAr
         v.pressing = kind_.isPressing;
         v.hospitality = kind_.isHospitality;
         const auto u = user();
-        v.voirSolde = u && u->can(UserAction::voirSolde);
-        v.voirBenefices = u && u->can(UserAction::voirBenefices);
+        v.voirSolde = u && u->can(UserAction::voirSolde, sources_.device.permissions());
+        v.voirBenefices = u && u->can(UserAction::voirBenefices, sources_.device.permissions());
         return v;
     };
     statsSources.archiveOrders = [this] { return list_ ? list_->filteredArchiveCommandes() : std::vector<Commande>{}; };
@@ -196,7 +196,7 @@ std::optional<Utilisateur> CommandePageState::user() const {
 
 bool CommandePageState::canSeeProfit() const {
     const auto u = user();
-    return u && u->can(UserAction::voirBenefices);
+    return u && u->can(UserAction::voirBenefices, sources_.device.permissions());
 }
 
 bool CommandePageState::showsTrash() const {
@@ -206,7 +206,7 @@ bool CommandePageState::showsTrash() const {
 
 bool CommandePageState::showsRetourDefReport() const {
     const auto u = user();
-    return !kind_.isHospitality && u && u->can(UserAction::creerRetourDefectueux);
+    return !kind_.isHospitality && u && u->can(UserAction::creerRetourDefectueux, sources_.device.permissions());
 }
 
 bool CommandePageState::showsSmsAction() const {
@@ -216,7 +216,7 @@ bool CommandePageState::showsSmsAction() const {
 bool CommandePageState::canOpenFreeInvoice() const {
     const auto u = user();
     return !isArchiveMode() && BoutiqueCargo::allowsFreeInvoiceBoutique(shop_) && u &&
-           u->can(UserAction::vendreDesProduits);
+           u->can(UserAction::vendreDesProduits, sources_.device.permissions());
 }
 
 CommandePageState::ListView CommandePageState::listView(bool mobile) const {
@@ -386,7 +386,7 @@ StorefrontLivraisonActions CommandePageState::livraisons() const {
 
 QCoro::Task<void> CommandePageState::printKitchenTicket(Commande order) {
     const std::optional<Utilisateur> u = user();
-    if (!u || !u->can(UserAction::imprimerTicketCuisine)) co_return;
+    if (!u || !u->can(UserAction::imprimerTicketCuisine, sources_.device.permissions())) co_return;
     const std::shared_ptr<const PrintSources> print = sources_.documents.sources;
     const std::shared_ptr<DisplayServices> displays = sources_.displays;
     const Boutique shop = shop_;
@@ -482,7 +482,7 @@ void CommandePageState::openRetourDefReport() {
 QCoro::Task<void> CommandePageState::openFreeInvoicePage() {
     QPointer<CommandePageState> self(this);
     const auto u = user();
-    if (!u || !u->can(UserAction::vendreDesProduits)) co_return;
+    if (!u || !u->can(UserAction::vendreDesProduits, sources_.device.permissions())) co_return;
     if (sources_.cashGuard) {
         const bool ok = co_await sources_.cashGuard->guardSale(args_.boutique, args_.proformat);
         if (!ok || !self) co_return;

@@ -47,7 +47,7 @@ CommandeReportState::CommandeReportState(CommandePageState& page, DeliveryPlanSe
 std::vector<CommandeReportState::Entry> CommandeReportState::actions() const {
     const auto user = page_.user();
     std::vector<Entry> out;
-    if (user && user->can(UserAction::consulterLesRapports))
+    if (user && user->can(UserAction::consulterLesRapports, page_.device().permissions()))
         out.push_back({Action::statistics, QStringLiteral("trending_up"), QStringLiteral("view_statistics"),
                        QStringLiteral("sales_statistics"), true});
     if (page_.showsRetourDefReport())

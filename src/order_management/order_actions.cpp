@@ -19,7 +19,7 @@ OrderActions::OrderActions(CashDevice device) : device_(std::move(device)) {}
 bool OrderActions::allows(Action action, const Commande& order) const {
     const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
     if (!user) return false;
-    if (!user->can(action == Action::edit ? UserAction::modifierCommande : UserAction::annulerCommande)) return false;
+    if (!user->can(action == Action::edit ? UserAction::modifierCommande : UserAction::annulerCommande, device_.permissions())) return false;
     try {
         return order.canDeleteOrEdit(device_.now(), user);
     } catch (const std::exception&) {

@@ -55,7 +55,7 @@ OrderPayments::OrderPayments(CashDevice device, std::shared_ptr<const SaleWrite>
 
 bool OrderPayments::mayPay(const Commande& order) const {
     const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
-    if (!user || !user->can(UserAction::effectuerDesPaiements)) return false;
+    if (!user || !user->can(UserAction::effectuerDesPaiements, device_.permissions())) return false;
     return archiveId_.isEmpty() ? order.credit >= 1 : order.credit > 0;
 }
 
@@ -114,7 +114,7 @@ QCoro::Task<OrderPayments::Outcome> OrderPayments::processPayment(Commande order
         const QDateTime now = device_.now();
         const std::optional<qint64> tipped = tip > 0 ? std::optional<qint64>(tip) : std::nullopt;
         const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
-        if (!user || !user->can(UserAction::effectuerDesPaiements)) co_return failure(T("action_not_permitted"));
+        if (!user || !user->can(UserAction::effectuerDesPaiements, device_.permissions())) co_return failure(T("action_not_permitted"));
         if (!archiveId_.isEmpty()) {
             const Map entry = PaymentHelpers::buildPaiementEntry(method, amount, now, noCheque, tipped);
             Outcome o;

@@ -56,7 +56,7 @@ OrderStatuses::OrderStatuses(CashDevice device, Boutique shop, Senders senders)
 
 bool OrderStatuses::mayChange() const {
     const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
-    return user && user->can(UserAction::modifierCommande);
+    return user && user->can(UserAction::modifierCommande, device_.permissions());
 }
 
 OrderStatuses::Outcome OrderStatuses::refused() const {

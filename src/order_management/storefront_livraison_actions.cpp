@@ -16,7 +16,7 @@ StorefrontLivraisonActions::StorefrontLivraisonActions(CashDevice device, Boutiq
 
 bool StorefrontLivraisonActions::mayChange() const {
     const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
-    return user && user->can(UserAction::modifierCommande);
+    return user && user->can(UserAction::modifierCommande, device_.permissions());
 }
 
 bool StorefrontLivraisonActions::managesLivreur(const Commande& order) {

@@ -157,7 +157,7 @@ std::vector<CommandeCorbeilleState::TotalRow> CommandeCorbeilleState::totals(con
 
 bool CommandeCorbeilleState::canAct() const {
     const auto user = device_.user ? device_.user() : std::nullopt;
-    return user && user->can(UserAction::annulerCommande);
+    return user && user->can(UserAction::annulerCommande, device_.permissions());
 }
 
 std::optional<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::refused() const {

@@ -8,6 +8,7 @@
 #include "foundation/search_terms.h"
 #include "orders/order_filters.h"
 #include "roles/user_action.h"
+#include "session/session_user.h"
 #include "session/session_user_source.h"
 
 #include <cmath>
@@ -157,7 +158,7 @@ bool Commande::canDeleteOrEdit(const QDateTime& now, const std::optional<Utilisa
                             QStringLiteral("canDeleteOrEdit: shop copy without id"));
     const qint64 ageHours = dateCommande.msecsTo(now) / (3600LL * 1000LL);
     if (ageHours < boutique.delais) return true;
-    return user && user->can(UserAction::annulerCommande);
+    return user && user->can(UserAction::annulerCommande, LocalSession::sessionRoles());
 }
 
 qint64 Commande::repartirRemise(const QString& produitId) const {

@@ -5,6 +5,7 @@
 #include "orders/boutique_pressing.h"
 #include "roles/default_role_permissions.h"
 #include "roles/user_action.h"
+#include "session/session_user.h"
 
 namespace ProduitListRules {
 
@@ -36,8 +37,8 @@ Viewer Viewer::of(const Boutique& shop, const std::optional<Utilisateur>& user) 
     v.shop = shop;
     v.cashier = isCashier(user);
     v.pressing = BoutiquePressing::isPressingBoutique(shop);
-    v.canEdit = user && user->can(UserAction::ajouterModifierDesProduits);
-    v.canDelete = user && user->can(UserAction::supprimerDesProduits);
+    v.canEdit = user && user->can(UserAction::ajouterModifierDesProduits, LocalSession::sessionRoles());
+    v.canDelete = user && user->can(UserAction::supprimerDesProduits, LocalSession::sessionRoles());
     return v;
 }
 

@@ -299,12 +299,12 @@ std::optional<Produit> ProduitPageState::produitAt(int row) const {
 
 bool ProduitPageState::mayEdit() const {
     const auto user = session_.user();
-    return user && user->can(UserAction::ajouterModifierDesProduits);
+    return user && user->can(UserAction::ajouterModifierDesProduits, session_.roles());
 }
 
 bool ProduitPageState::mayDelete() const {
     const auto user = session_.user();
-    return user && user->can(UserAction::supprimerDesProduits);
+    return user && user->can(UserAction::supprimerDesProduits, session_.roles());
 }
 
 void ProduitPageState::openDetail(const Produit& p) {

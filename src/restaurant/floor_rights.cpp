@@ -8,7 +8,7 @@ namespace FloorRights {
 
 bool mayChange(const SessionUserSource& session) {
     const auto user = session.user();
-    return user && user->can(UserAction::ajouterModifierClients);
+    return user && user->can(UserAction::ajouterModifierClients, session.roles());
 }
 
 void requireChange(const SessionUserSource& session) {

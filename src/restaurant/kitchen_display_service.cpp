@@ -182,7 +182,7 @@ std::optional<Boutique> KitchenDisplayService::currentAuthBoutique() const {
 
 bool KitchenDisplayService::mayManageTickets() const {
     const std::optional<Utilisateur> user = session_.user();
-    return user && user->can(UserAction::gererTicketsCuisine);
+    return user && user->can(UserAction::gererTicketsCuisine, session_.roles());
 }
 
 void KitchenDisplayService::updateTicketStatus(const QString& ticketId, const QString& status) {

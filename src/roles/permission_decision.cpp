@@ -2,6 +2,7 @@
 
 #include "roles/default_role_permissions.h"
 #include "roles/role_permission.h"
+#include "roles/role_permissions.h"
 
 #include <algorithm>
 
@@ -19,3 +20,13 @@ bool allows(UserAction action, const QString& code, bool isRoot, const std::opti
 }
 
 }  // namespace PermissionDecision
+
+bool BuiltInRolePermissions::can(UserAction action, const QString& code, bool isRoot,
+                                 const std::optional<QString>& role) const {
+    return PermissionDecision::allows(action, code, isRoot, role, PermissionDecision::Stored::None);
+}
+
+const RolePermissions& builtInRolePermissions() {
+    static const BuiltInRolePermissions builtIn;
+    return builtIn;
+}

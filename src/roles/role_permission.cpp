@@ -93,15 +93,13 @@ std::vector<UserAction> RolePermission::userActions() const {
     return DefaultRolePermissions::namesToPermissions(permissions);
 }
 
-docdb::CollectionReference RolePermission::collection() {
-    return docdb::Database::instance().collection(K::collection);
+docdb::CollectionReference RolePermission::collection(const docdb::Database& db) { return db.collection(K::collection); }
+
+docdb::Query RolePermission::forEntreprise(const docdb::Database& db, const QString& entrepriseId) {
+    return collection(db).whereEqualTo(K::entrepriseIdPath, entrepriseId);
 }
 
-docdb::Query RolePermission::forEntreprise(const QString& entrepriseId) {
-    return collection().whereEqualTo(K::entrepriseIdPath, entrepriseId);
-}
-
-void RolePermission::remove() const {
+void RolePermission::remove(const docdb::Database& db) const {
     if (!id || id->isEmpty()) return;
-    guardedDelete(collection().doc(*id));
+    guardedDelete(collection(db).doc(*id));
 }

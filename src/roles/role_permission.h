@@ -32,8 +32,8 @@ public:
 
     std::vector<UserAction> userActions() const;
 
-    static docdb::CollectionReference collection();
-    static docdb::Query forEntreprise(const QString& entrepriseId);
+    static docdb::CollectionReference collection(const docdb::Database& db);
+    static docdb::Query forEntreprise(const docdb::Database& db, const QString& entrepriseId);
     // Offline-safe delete when stored; returns at once and reports no failure.
-    void remove() const;
+    void remove(const docdb::Database& db) const;
 };

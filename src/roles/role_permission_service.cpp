@@ -22,8 +22,6 @@
 namespace K = RolePermissionKeys;
 
 namespace {
-bool signedIn() { return platform::AuthService::instance().currentUser().has_value(); }
-
 std::optional<QString> idText(const docdb::Value& v) {
     if (v.isString()) return v.toString();
     if (v.isInt()) return QString::number(v.toInt());
@@ -38,10 +36,11 @@ docdb::Array textArray(const QStringList& list) {
 }
 }  // namespace
 
-RolePermissionService& RolePermissionService::I() {
-    static RolePermissionService* service = new RolePermissionService;  // lives for the process
-    return *service;
-}
+RolePermissionService::RolePermissionService(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock,
+                                             WriteGuardService& guard, const platform::AuthService& auth, QObject* parent)
+    : QObject(parent), db_(std::move(db)), store_(store), clock_(clock), guard_(guard), auth_(auth) {}
+
+bool RolePermissionService::signedIn() const { return auth_.currentUser().has_value(); }
 
 void RolePermissionService::Table::put(RolePermission r) {
     const QString name = r.nom;
@@ -154,12 +153,12 @@ void RolePermissionService::finishLoading() {
 QCoro::Task<void> RolePermissionService::fetch(QString id, bool seedingAllowed, docdb::Map entreprise,
                                                quint64 generation) {
     const docdb::Source source =
-        WriteGuardService::I().isOnline() ? docdb::Source::Default : docdb::Source::Cache;
-    docdb::QuerySnapshot snapshot = co_await RolePermission::forEntreprise(id).get(source);
+        guard_.isOnline() ? docdb::Source::Default : docdb::Source::Cache;
+    docdb::QuerySnapshot snapshot = co_await RolePermission::forEntreprise(db_, id).get(source);
     if (snapshot.empty() && seedingAllowed && generation == generation_) {
         if (entreprise.isEmpty()) entreprise.insert(K::id, id);
         co_await seedDefaultRoles(id, entreprise);
-        snapshot = co_await RolePermission::forEntreprise(id).get(firestoreReadOptions());
+        snapshot = co_await RolePermission::forEntreprise(db_, id).get(firestoreReadOptions());
     }
     if (generation != generation_) co_return;
     applySnapshot(snapshot);
@@ -215,10 +214,10 @@ docdb::Map RolePermissionService::seededDocument(const QString& roleName, const 
 }
 
 QCoro::Task<void> RolePermissionService::seedDefaultRoles(QString entrepriseId, docdb::Map entreprise) {
-    const docdb::QuerySnapshot existing = co_await getQueryOfflineSafe(RolePermission::forEntreprise(entrepriseId).limit(1));
+    const docdb::QuerySnapshot existing = co_await getQueryOfflineSafe(RolePermission::forEntreprise(db_, entrepriseId).limit(1));
     if (!existing.empty()) co_return;
-    docdb::WriteBatch batch = docdb::Database::instance().batch();
-    const docdb::CollectionReference roles = RolePermission::collection();
+    docdb::WriteBatch batch = db_.batch();
+    const docdb::CollectionReference roles = RolePermission::collection(db_);
     for (const DefaultRole& builtIn : DefaultRolePermissions::all())
         batch.set(roles.doc(), seededDocument(builtIn.name, DefaultRolePermissions::permissionsToNames(builtIn.actions),
                                               entreprise));
@@ -228,7 +227,7 @@ QCoro::Task<void> RolePermissionService::seedDefaultRoles(QString entrepriseId, 
 // ---- Local cache ----------------------------------------------------------------------------
 
 void RolePermissionService::loadCache(const QString& id) {
-    auto& store = platform::KeyValueStore::instance();
+    auto& store = store_;
     if (!store.isOpen()) return;
     docdb::Value cached = store.read(LocalKeys::rolesPermissionsCache(id));
     if (cached.isNull()) return;
@@ -248,12 +247,12 @@ void RolePermissionService::loadCache(const QString& id) {
 }
 
 void RolePermissionService::writeCache(const QString& id) {
-    auto& store = platform::KeyValueStore::instance();
+    auto& store = store_;
     if (!store.isOpen()) return;
     docdb::Array cache;
     for (const RolePermission& r : table_.records) cache.emplace_back(r.toCacheJson());
     store.write(LocalKeys::rolesPermissionsCache(id), QString::fromUtf8(docdb::json::write(docdb::Value(cache))));
-    store.write(LocalKeys::rolesPermissionsVersion(id), platform::clock().nowMs());
+    store.write(LocalKeys::rolesPermissionsVersion(id), clock_.nowMs());
 }
 
 // ---- Live query -----------------------------------------------------------------------------
@@ -262,7 +261,7 @@ void RolePermissionService::startLive(const QString& id, const docdb::Map& entre
     if (!signedIn()) return;
     stopLive();  // never two live queries, whatever interleaved before
     ++listenerStarts_;
-    subscription_ = RolePermission::forEntreprise(id).addSnapshotListener(
+    subscription_ = RolePermission::forEntreprise(db_, id).addSnapshotListener(
         [this, id, entreprise](const docdb::QuerySnapshot& snapshot) {
             if (!signedIn() || entrepriseId_ != id) return;
             if (snapshot.empty()) applyDefaults(entreprise);
@@ -311,13 +310,13 @@ QCoro::Task<void> RolePermissionService::saveRole(RolePermission role, RoleEdito
         throw dorvik::Error(QString::fromLatin1(dorvik::Code::AlreadyExists), QStringLiteral("role_name_exists"),
                             QStringLiteral("a role of that name exists"));
     }
-    if (role.id && !role.id->isEmpty()) guardedUpdate(RolePermission::collection().doc(*role.id), role.toJson());
-    else guardedAdd(RolePermission::collection(), role.toJson());
+    if (role.id && !role.id->isEmpty()) guardedUpdate(RolePermission::collection(db_).doc(*role.id), role.toJson());
+    else guardedAdd(RolePermission::collection(db_), role.toJson());
     co_return;
 }
 
 QCoro::Task<void> RolePermissionService::deleteRole(RolePermission role, RoleEditor by) {
     requireManager(*this, by);
-    if (!role.isSystem) role.remove();
+    if (!role.isSystem) role.remove(db_);
     co_return;
 }

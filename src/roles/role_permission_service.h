@@ -2,6 +2,7 @@
 
 #include "docdb/database.h"
 #include "roles/role_permission.h"
+#include "roles/role_permissions.h"
 #include "roles/user_action.h"
 
 #include <QCoro/QCoroTask>
@@ -15,9 +16,13 @@
 #include <set>
 #include <vector>
 
+class WriteGuardService;
 namespace platform {
+class AuthService;
+class Clock;
+class KeyValueStore;
 class WaitLatch;
-}
+}  // namespace platform
 
 // Who asks for a role change: the decision inputs of the signed-in user.
 struct RoleEditor {
@@ -27,18 +32,20 @@ struct RoleEditor {
 };
 
 // The roles of the signed-in user's enterprise, answering every permission check at once from
-// a table filled from the local cache, then the database, then a live query.
-class RolePermissionService : public QObject {
+// a table filled from the local cache, then the database, then a live query. Made once by the
+// application's wiring; it loads nothing while nobody is signed in to auth.
+class RolePermissionService : public QObject, public RolePermissions {
     Q_OBJECT
 public:
-    static RolePermissionService& I();
+    RolePermissionService(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock,
+                          WriteGuardService& guard, const platform::AuthService& auth, QObject* parent = nullptr);
 
     // Without an id, entreprise["id"] is used. Does nothing without a signed-in user, without
     // an id, or when the enterprise is already live.
     QCoro::Task<void> initialize(docdb::Map entreprise, std::optional<QString> entrepriseId = {});
 
     // Root, or no personal code: everything. Otherwise the role's set decides.
-    bool can(UserAction action, const QString& code, bool isRoot, const std::optional<QString>& role) const;
+    bool can(UserAction action, const QString& code, bool isRoot, const std::optional<QString>& role) const override;
     // The stored role of that exact name, else the built-in one, else nothing.
     std::set<UserAction> getPermissionsForRole(const QString& role) const;
     std::vector<RolePermission> roles() const;  // sorted by name
@@ -67,7 +74,7 @@ signals:
     void rolesChanged();
 
 private:
-    RolePermissionService() = default;
+    bool signedIn() const;
 
     // Insertion-ordered: a later record of a name takes the earlier one's place.
     struct Table {
@@ -88,6 +95,11 @@ private:
     void stopLive();
     void finishLoading();
 
+    docdb::Database db_;
+    platform::KeyValueStore& store_;
+    platform::Clock& clock_;
+    WriteGuardService& guard_;
+    const platform::AuthService& auth_;
     Table table_;
     std::optional<QString> entrepriseId_;
     docdb::ListenerRegistration subscription_;

@@ -3,6 +3,7 @@
 #include "docdb/json.h"
 #include "foundation/app_translations.h"
 #include "platform/deployment_settings.h"
+#include "session/session_services.h"
 
 #include <QUrl>
 
@@ -49,7 +50,8 @@ ApiService::ApiService(platform::HttpClient& http) : http_(&http) {}
 
 QString ApiService::baseUrl() {
     if (!baseOverride().isEmpty()) return baseOverride();
-    return platform::DeploymentSettings::instance().value(platform::Setting::apiBaseUrl);
+    if (!LocalSession::hasServices()) return {};
+    return LocalSession::services().settings.value(platform::Setting::apiBaseUrl);
 }
 
 void ApiService::setBaseUrl(const QString& url) { baseOverride() = url; }

@@ -4,6 +4,7 @@
 #include "platform/key_value_store.h"
 #include "session/boutique.h"
 #include "session/local_session.h"
+#include "session/session_services.h"
 
 namespace AuthSession {
 
@@ -11,8 +12,8 @@ QCoro::Task<void> updateUserLocalData() { co_await LocalSession::updateUserLocal
 
 void setFavorisStore(const Boutique& shop) { LocalSession::setFavorisStore(shop, true); }
 
-bool hasLocalUser() { return platform::KeyValueStore::instance().hasData(LocalKeys::user); }
+bool hasLocalUser() { return LocalSession::services().store.hasData(LocalKeys::user); }
 
-void markConnected() { platform::KeyValueStore::instance().write(LocalKeys::connected, true); }
+void markConnected() { LocalSession::services().store.write(LocalKeys::connected, true); }
 
 }  // namespace AuthSession

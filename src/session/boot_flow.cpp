@@ -3,6 +3,7 @@
 #include "foundation/local_keys.h"
 #include "platform/key_value_store.h"
 #include "session/local_session.h"
+#include "session/session_services.h"
 
 #include <QDebug>
 
@@ -12,7 +13,7 @@ QCoro::Task<bool> performBoot() {
     try {
         const auto user = co_await LocalSession::resolveInitialAuthUser();
         if (!user) co_return false;
-        auto& kv = platform::KeyValueStore::instance();
+        auto& kv = LocalSession::services().store;
         if (kv.hasData(LocalKeys::connected) && kv.hasData(LocalKeys::user)) co_return true;
         co_return co_await LocalSession::restoreLocalSessionFromFirebase();
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include "foundation/search_terms.h"
 #include "session/local_session.h"
 #include "session/registration_records.h"
+#include "session/session_services.h"
 #include "session/storefront_public_sync.h"
 #include "session/utilisateur.h"
 
@@ -13,7 +14,7 @@ namespace K = BoutiqueKeys;
 namespace {
 const QString& kEntrepriseId = records::entrepriseIdPath;
 
-docdb::CollectionReference boutiques() { return docdb::Database::instance().collection(K::collection); }
+docdb::CollectionReference boutiques() { return LocalSession::services().db.collection(K::collection); }
 
 docdb::Value searchTerms(const QString& nom) {
     docdb::Array terms;

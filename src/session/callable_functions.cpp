@@ -2,6 +2,7 @@
 
 #include "platform/auth_service.h"
 #include "session/api_service.h"
+#include "session/session_services.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ QCoro::Task<docdb::Map> ApiCallableFunctions::call(QString name, docdb::Map requ
         auto tokenTask = token_();
         token = co_await tokenTask;
     } else {
-        auto tokenTask = platform::AuthService::instance().idToken();
+        auto tokenTask = LocalSession::services().auth.idToken();
         token = co_await tokenTask;
     }
     ApiService api(*http_);

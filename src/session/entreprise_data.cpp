@@ -6,19 +6,20 @@
 #include "session/boutique.h"
 #include "session/registration_records.h"
 #include "session/session_listeners.h"
+#include "session/session_services.h"
 
 namespace K = EntrepriseKeys;
 
 namespace {
 const QString& kEntrepriseId = records::entrepriseIdPath;
 
-docdb::CollectionReference entreprises() { return docdb::Database::instance().collection(K::collection); }
+docdb::CollectionReference entreprises() { return LocalSession::services().db.collection(K::collection); }
 
 // Copies the enterprise of the snapshot into each of its shops.
 QCoro::Task<void> propagate(docdb::DocumentSnapshot snap) {
     if (!snap.exists()) co_return;
     const Entreprise e = Entreprise::fromJson(snap.id(), snap.data());
-    const docdb::QuerySnapshot shops = co_await docdb::Database::instance()
+    const docdb::QuerySnapshot shops = co_await LocalSession::services().db
                                            .collection(BoutiqueKeys::collection)
                                            .whereEqualTo(kEntrepriseId, e.id)
                                            .get();
@@ -48,10 +49,10 @@ QCoro::Task<void> Entreprise::update(docdb::Map patch) const {
 }
 
 void Entreprise::onUpdate() const {
-    if (id.isEmpty() || !docdb::Database::hasInstance()) return;
+    if (id.isEmpty() || !LocalSession::hasServices()) return;
     const QString entrepriseId = id;
     // Kept with the session's listeners so that sign-out stops the copies from following.
-    SessionListeners::I().follow(SessionListeners::entreprisePropagationKey(entrepriseId), [entrepriseId] {
+    LocalSession::services().listeners.follow(SessionListeners::entreprisePropagationKey(entrepriseId), [entrepriseId] {
         return find(entrepriseId).addSnapshotListener(
             [](const docdb::DocumentSnapshot& snap) { runInBackground(propagate(snap)); },
             [](const docdb::Error&) {}, docdb::MetadataChanges::Include);

@@ -10,6 +10,8 @@
 #include "roles/role_permission_service.h"
 #include "session/boutique_keys.h"
 #include "session/local_session_state.h"
+#include "session/session_listeners.h"
+#include "session/session_services.h"
 #include "session/session_user.h"
 
 #include <QDebug>
@@ -20,7 +22,7 @@ using namespace detail;
 namespace UK = UtilisateurKeys;
 
 namespace {
-platform::KeyValueStore& store() { return platform::KeyValueStore::instance(); }
+platform::KeyValueStore& store() { return LocalSession::services().store; }
 
 docdb::Value timestampsAsText(const docdb::Value& v) {
     if (v.isTimestamp()) {
@@ -42,7 +44,7 @@ docdb::Value timestampsAsText(const docdb::Value& v) {
 
 // A disabled account found at boot: out of the authentication service and the store.
 QCoro::Task<bool> endDisabledSession() {
-    co_await platform::AuthService::instance().signOut();
+    co_await LocalSession::services().auth.signOut();
     store().remove(LocalKeys::connected);
     store().remove(LocalKeys::user);
     co_return false;
@@ -66,7 +68,7 @@ State& state() {
     static State s;
     return s;
 }
-bool signedIn() { return platform::AuthService::instance().currentUser().has_value(); }
+bool signedIn() { return LocalSession::services().auth.currentUser().has_value(); }
 bool hasUser() { return store().isOpen() && store().hasData(LocalKeys::user); }
 QString textOf(const docdb::Value& v) {
     if (v.isString()) return v.toString();
@@ -111,7 +113,7 @@ QString encodeUserForStorage(const Utilisateur& user) {
 // ---- Boot and refresh -------------------------------------------------------------------------------
 
 QCoro::Task<std::optional<platform::AuthUser>> resolveInitialAuthUser() {
-    auto& auth = platform::AuthService::instance();
+    auto& auth = LocalSession::services().auth;
     if (auto current = auth.currentUser()) co_return current;
     try {
         co_return co_await auth.firstAuthState(kAuthStateWaitMs);
@@ -121,7 +123,7 @@ QCoro::Task<std::optional<platform::AuthUser>> resolveInitialAuthUser() {
 }
 
 QCoro::Task<bool> restoreLocalSessionFromFirebase() {
-    const auto authUser = platform::AuthService::instance().currentUser();
+    const auto authUser = LocalSession::services().auth.currentUser();
     if (!authUser) co_return false;
 
     // An unreadable stored copy counts as none: the user's document replaces it.
@@ -166,7 +168,7 @@ QCoro::Task<docdb::Map> repairUserDocDataIfNeeded(QString userId, docdb::Map dat
         entrepriseId = textOf(shopValue.toMap().value(UK::entreprise).toMap().value(UK::id));
     if (entrepriseId.isEmpty() || !hasNetworkConnectivity()) co_return data;
 
-    const docdb::Query first = docdb::Database::instance()
+    const docdb::Query first = LocalSession::services().db
                                    .collection(BoutiqueKeys::collection)
                                    .whereEqualTo(records::entrepriseIdPath, entrepriseId)
                                    .limit(1);
@@ -182,7 +184,7 @@ QCoro::Task<docdb::Map> repairUserDocDataIfNeeded(QString userId, docdb::Map dat
 }
 
 QCoro::Task<void> updateUserLocalData(bool all) {
-    const auto authUser = platform::AuthService::instance().currentUser();
+    const auto authUser = LocalSession::services().auth.currentUser();
     if (!authUser) co_return;
     const quint64 generation = state().generation;
     docdb::DocumentSnapshot snap;
@@ -216,8 +218,9 @@ QCoro::Task<void> cancelSessionListeners() {
     s.user.remove();
     s.entreprise.remove();
     for (auto& [id, reg] : s.shops) reg.remove();
+    LocalSession::services().listeners.cancelAll();
     std::vector<QCoro::Task<void>> pending;
-    pending.push_back(RolePermissionService::I().dispose());
+    pending.push_back(LocalSession::services().roles.dispose());
     for (const auto& dispose : s.disposers) pending.push_back(dispose());
     for (auto& task : pending) {
         try {
@@ -235,7 +238,7 @@ QCoro::Task<void> disconnectSession() {
     co_await cancelSessionListeners();
     for (const QString& key : signOutKeys()) store().remove(key);
     store().flush();
-    const bool done = co_await platform::finishesWithin(platform::AuthService::instance().signOut(), kSignOutWaitMs, platform::AuthService::instance().clock());
+    const bool done = co_await platform::finishesWithin(LocalSession::services().auth.signOut(), kSignOutWaitMs, LocalSession::services().clock);
     if (!done) qWarning() << "session: the authentication service did not confirm the sign-out in time";
 }
 

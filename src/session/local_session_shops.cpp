@@ -10,6 +10,7 @@
 #include "session/boutique_keys.h"
 #include "session/entreprise.h"
 #include "session/local_session_state.h"
+#include "session/session_services.h"
 #include "session/session_user.h"
 
 #include <QDebug>
@@ -20,7 +21,7 @@ using namespace detail;
 namespace UK = UtilisateurKeys;
 
 namespace {
-platform::KeyValueStore& store() { return platform::KeyValueStore::instance(); }
+platform::KeyValueStore& store() { return LocalSession::services().store; }
 
 QString jsonText(const docdb::Map& map) { return QString::fromUtf8(docdb::json::write(docdb::Value(map))); }
 
@@ -62,7 +63,7 @@ QCoro::Task<void> saveBoutiqueToLocal() {
         if (!network && store().hasData(LocalKeys::boutiques)) co_return;
         const QString entrepriseId = sessionEntrepriseId(*user);
         // The enterprise's shops, as Boutique::get asks them.
-        const docdb::Query query = docdb::Database::instance()
+        const docdb::Query query = LocalSession::services().db
                                        .collection(BoutiqueKeys::collection)
                                        .whereEqualTo(records::entrepriseIdPath, entrepriseId);
         const docdb::QuerySnapshot snap = co_await query.get(network ? docdb::Source::Default : docdb::Source::Cache);
@@ -172,7 +173,7 @@ void listenEntrepriseModuleUpdates() {
     const auto user = sessionUser();
     const QString id = user ? sessionEntrepriseId(*user) : QString();
     if (id.isEmpty()) return;
-    s.entreprise = docdb::Database::instance().collection(EntrepriseKeys::collection).doc(id).addSnapshotListener(
+    s.entreprise = LocalSession::services().db.collection(EntrepriseKeys::collection).doc(id).addSnapshotListener(
         [](const docdb::DocumentSnapshot& snap) {
             if (signedIn() && snap.exists() && !snap.metadata().hasPendingWrites)
                 runInBackground(updateUserLocalData(true));
@@ -183,7 +184,7 @@ void listenEntrepriseModuleUpdates() {
 void listenStoreUpdate(const Boutique& shop) {
     State& s = state();
     if (!signedIn() || !hasUser() || shop.id.isEmpty() || s.shops.count(shop.id)) return;
-    s.shops[shop.id] = docdb::Database::instance().collection(BoutiqueKeys::collection).doc(shop.id).addSnapshotListener(
+    s.shops[shop.id] = LocalSession::services().db.collection(BoutiqueKeys::collection).doc(shop.id).addSnapshotListener(
         [](const docdb::DocumentSnapshot&) {
             if (signedIn()) runInBackground(saveBoutiqueToLocal());
         },
@@ -200,7 +201,7 @@ void syncRolePermissions() {
     if (user->entreprise) entreprise = *user->entreprise;
     else if (user->boutique.value(UK::entreprise).isMap()) entreprise = user->boutique.value(UK::entreprise).toMap();
     else entreprise.insert(UK::id, id);
-    runInBackground(RolePermissionService::I().initialize(entreprise, id));
+    runInBackground(LocalSession::services().roles.initialize(entreprise, id));
 }
 
 ListenerCounts listenerCounts() {

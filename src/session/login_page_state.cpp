@@ -9,6 +9,7 @@
 #include "platform/auth_service.h"
 #include "session/api_service.h"
 #include "session/auth_form_rules.h"
+#include "session/session_services.h"
 #include "session/sign_in_domain.h"
 #include "foundation/navigator.h"
 #include "session/auth_routes.h"
@@ -58,7 +59,7 @@ QCoro::Task<LoginPageState::Outcome> LoginPageState::signIn() {
     ScopedFlag busy(busy_);
 
     try {
-        co_await docdb::Database::instance().enableNetwork();
+        co_await LocalSession::services().db.enableNetwork();
     } catch (...) {
         co_return Outcome::NetworkOff;  // the page says the network is off; no other detail helps
     }
@@ -66,7 +67,7 @@ QCoro::Task<LoginPageState::Outcome> LoginPageState::signIn() {
     // The e-mail is named at the server's own domain, which it may have to tell first.
     co_await SignInDomain::ensure();
     const QString mail = AuthFormRules::signInEmail(phone);
-    auto& auth = platform::AuthService::instance();
+    auto& auth = LocalSession::services().auth;
     platform::AuthUser user;
     try {
         user = co_await auth.signIn(mail, pass);

@@ -8,6 +8,7 @@
 #include "platform/auth_service.h"
 #include "session/api_service.h"
 #include "session/auth_form_rules.h"
+#include "session/session_services.h"
 #include "session/sign_in_domain.h"
 #include "foundation/navigator.h"
 #include "session/auth_routes.h"
@@ -136,7 +137,7 @@ QCoro::Task<RegisterPageState::Outcome> RegisterPageState::submit() {
     const AccountStep step = co_await ensureAccount(wait);
     if (step == AccountStep::Failed) co_return Outcome::Failed;
 
-    auto& auth = platform::AuthService::instance();
+    auto& auth = LocalSession::services().auth;
     // Named before the await: a conditional's temporary inside a co_await is freed twice by GCC 12.
     const QString accountEmail = accountEmail_.isEmpty() ? email() : accountEmail_;
     try {
@@ -161,7 +162,7 @@ QCoro::Task<RegisterPageState::Outcome> RegisterPageState::submit() {
     const RecordsStep records = records_;
     if (!records.written) co_return Outcome::Failed;
     try {
-        co_await docdb::Database::instance().enableNetwork();
+        co_await LocalSession::services().db.enableNetwork();
         co_await AuthSession::updateUserLocalData();
         if (records.shop) AuthSession::setFavorisStore(*records.shop);
         AuthSession::markConnected();

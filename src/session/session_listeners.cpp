@@ -1,25 +1,11 @@
 #include "session/session_listeners.h"
 
-#include "session/local_session.h"
-
-SessionListeners& SessionListeners::I() {
-    static SessionListeners* instance = new SessionListeners();
-    return *instance;
-}
-
 QString SessionListeners::entreprisePropagationKey(const QString& entrepriseId) {
     return QStringLiteral("entreprise-propagation/") + entrepriseId;
 }
 
 bool SessionListeners::follow(const QString& key, const std::function<docdb::ListenerRegistration()>& start) {
     if (registrations_.count(key)) return false;
-    if (registrations_.empty()) {
-        // cancelAll is idempotent, so a disposer left from an earlier session does no harm.
-        LocalSession::addSignOutDisposer([]() -> QCoro::Task<void> {
-            I().cancelAll();
-            co_return;
-        });
-    }
     // Reserve the key first: start() may call back in before it returns.
     registrations_[key] = docdb::ListenerRegistration();
     registrations_[key] = start();

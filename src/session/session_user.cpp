@@ -3,7 +3,9 @@
 #include "docdb/json.h"
 #include "foundation/local_keys.h"
 #include "platform/key_value_store.h"
+#include "roles/role_permission_service.h"
 #include "session/local_session.h"
+#include "session/session_services.h"
 
 #include <QDebug>
 
@@ -28,7 +30,7 @@ Held& held() {
     return h;
 }
 
-platform::KeyValueStore& store() { return platform::KeyValueStore::instance(); }
+platform::KeyValueStore& store() { return LocalSession::services().store; }
 
 docdb::Value storedCopy() {
     if (!store().isOpen() || !store().hasData(LocalKeys::user)) return {};
@@ -96,6 +98,10 @@ std::optional<Utilisateur> decodeStoredUser(const docdb::Value& stored) {
         qWarning() << "session: stored user unreadable:" << e.what();
         return std::nullopt;
     }
+}
+
+const RolePermissions& sessionRoles() {
+    return hasServices() ? static_cast<const RolePermissions&>(services().roles) : builtInRolePermissions();
 }
 
 std::optional<Utilisateur> sessionUser() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/value.h"
+#include "roles/role_permissions.h"
 #include "session/utilisateur.h"
 
 #include <functional>
@@ -13,6 +14,9 @@ namespace LocalSession {
 
 // The held user; none without a session or when the stored copy is unreadable.
 std::optional<Utilisateur> sessionUser();
+// The roles of the session's enterprise (the bound services'); the built-in ones while
+// nothing is bound.
+const RolePermissions& sessionRoles();
 // Stores user as the session's copy and holds it.
 void setSessionUser(const Utilisateur& user);
 

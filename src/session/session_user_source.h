@@ -1,32 +1,45 @@
 #pragma once
 
+#include "roles/role_permissions.h"
 #include "session/utilisateur.h"
 
 #include <optional>
 
-// Who is signed in, handed to the services and states that act for them instead of being looked
-// up: a test gives a fixed user, the application the local session's.
+// Who is signed in and what his role lets him do, handed to the services and states that act
+// for them instead of being looked up: a test gives a fixed user, the application the local
+// session's.
 class SessionUserSource {
 public:
     virtual ~SessionUserSource() = default;
     // None without a session.
     virtual std::optional<Utilisateur> user() const = 0;
+    // The roles the session's enterprise defines, which Utilisateur::can asks.
+    virtual const RolePermissions& roles() const = 0;
+    // Whether someone is signed in and may do action.
+    bool can(UserAction action) const;
 };
 
 // The local session's held user (LocalSession::sessionUser()), read at each call so that a
-// sign-in, refresh or sign-out is seen at once.
+// sign-in, refresh or sign-out is seen at once, with the session's roles
+// (LocalSession::sessionRoles()).
 class LocalSessionUserSource : public SessionUserSource {
 public:
     std::optional<Utilisateur> user() const override;
+    const RolePermissions& roles() const override;
 };
 
-// One user for as long as it is held (tests, and services run for a user given in advance).
+// One user for as long as it is held (tests, and services run for a user given in advance),
+// with the roles given or else the built-in ones.
 class FixedSessionUserSource : public SessionUserSource {
 public:
-    explicit FixedSessionUserSource(std::optional<Utilisateur> user = std::nullopt) : user_(std::move(user)) {}
+    explicit FixedSessionUserSource(std::optional<Utilisateur> user = std::nullopt, const RolePermissions* roles = nullptr)
+        : user_(std::move(user)), roles_(roles) {}
     std::optional<Utilisateur> user() const override { return user_; }
+    const RolePermissions& roles() const override { return roles_ ? *roles_ : builtInRolePermissions(); }
     void setUser(std::optional<Utilisateur> user) { user_ = std::move(user); }
+    void setRoles(const RolePermissions* roles) { roles_ = roles; }
 
 private:
     std::optional<Utilisateur> user_;
+    const RolePermissions* roles_;
 };

@@ -4,6 +4,7 @@
 #include "platform/deployment_settings.h"
 #include "platform/key_value_store.h"
 #include "session/api_service.h"
+#include "session/session_services.h"
 
 #include <QDebug>
 
@@ -21,7 +22,7 @@ Answer& answered() {
     return a;
 }
 
-platform::KeyValueStore& store() { return platform::KeyValueStore::instance(); }
+platform::KeyValueStore& store() { return LocalSession::services().store; }
 
 QString kept(const QString& server) {
     const docdb::Value v = store().read(LocalKeys::signInEmailDomain);
@@ -34,7 +35,7 @@ QString current() {
     const QString server = ApiService::baseUrl();
     if (answered().server == server && !answered().domain.isEmpty()) return answered().domain;
     if (const QString k = kept(server); !k.isEmpty()) return k;
-    return platform::DeploymentSettings::instance().value(platform::Setting::signInEmailDomain).trimmed();
+    return LocalSession::services().settings.value(platform::Setting::signInEmailDomain).trimmed();
 }
 
 void learn(const QString& domain) {

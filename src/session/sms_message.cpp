@@ -5,6 +5,7 @@
 #include "foundation/sms_phone.h"
 #include "platform/auth_service.h"
 #include "session/api_service.h"
+#include "session/session_services.h"
 
 namespace {
 const QString kPath = QStringLiteral("sms/send");
@@ -77,7 +78,7 @@ QCoro::Task<bool> sendMessage(QString phone, QString message, std::optional<Bout
                                          customMessage);
     if (!request) co_return false;
     try {
-        const QString token = co_await platform::AuthService::instance().idToken();
+        const QString token = co_await LocalSession::services().auth.idToken();
         ApiService api;
         const ApiReply reply = co_await api.post(kPath, request->toJson(), token);
         const docdb::Value sent = reply.body.isMap() ? reply.body.toMap().value(QStringLiteral("sent")) : docdb::Value();
@@ -95,7 +96,7 @@ QCoro::Task<bool> sendMessage(QString phone, QString message, std::optional<Bout
 namespace {
 QCoro::Task<SmsSendResult> postSms(docdb::Map body) {
     try {
-        const QString token = co_await platform::AuthService::instance().idToken();
+        const QString token = co_await LocalSession::services().auth.idToken();
         ApiService api;
         const ApiReply reply = co_await api.post(kPath, std::move(body), token);
         const docdb::Value sent = reply.body.isMap() ? reply.body.toMap().value(QStringLiteral("sent")) : docdb::Value();

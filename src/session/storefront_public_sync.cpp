@@ -3,6 +3,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "session/boutique.h"
+#include "session/session_services.h"
 
 namespace K = BoutiqueKeys;
 
@@ -101,7 +102,7 @@ QCoro::Task<void> StorefrontPublicSync::applyBoutiquePatch(Boutique shop, docdb:
     const Boutique current = Boutique::fromJson(shop.id, merged);
     const QString held = records::textForm(shop.entreprise.value(K::id)).value_or(QString());
     if (held.isEmpty() || records::textForm(current.entreprise.value(K::id)).value_or(QString()) != held) co_return;
-    const auto doc = docdb::Database::instance().collection(K::publicCollection).doc(shop.id);
+    const auto doc = LocalSession::services().db.collection(K::publicCollection).doc(shop.id);
     // Replaced whole, so that nothing an earlier copy held stays published.
     if (const std::optional<docdb::Map> publicDoc = publicDocument(current))
         guardedSet(doc, *publicDoc);
@@ -110,6 +111,6 @@ QCoro::Task<void> StorefrontPublicSync::applyBoutiquePatch(Boutique shop, docdb:
 }
 
 QCoro::Task<void> StorefrontPublicSync::remove(QString boutiqueId) {
-    guardedDelete(docdb::Database::instance().collection(K::publicCollection).doc(boutiqueId));
+    guardedDelete(LocalSession::services().db.collection(K::publicCollection).doc(boutiqueId));
     co_return;
 }

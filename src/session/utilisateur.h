@@ -12,6 +12,7 @@
 #include <optional>
 
 class Boutique;
+class RolePermissions;
 
 namespace UtilisateurDefaults {
 inline const QString signupDate = QStringLiteral("2024-07-30 00:00:00.000");
@@ -61,8 +62,8 @@ public:
 
     // The session user held by the local session (session_user.h); none without a session.
     static std::optional<Utilisateur> auth();
-    // Asked of the role service with this user's code, root flag and role.
-    bool can(UserAction action) const;
+    // Asked of roles with this user's code, root flag and role.
+    bool can(UserAction action, const RolePermissions& roles) const;
 
     // ---- Data operations (utilisateur_data.cpp) ----
     static docdb::DocumentReference find(const QString& id);

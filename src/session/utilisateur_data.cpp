@@ -7,6 +7,7 @@
 #include "foundation/record_fields.h"
 #include "platform/auth_service.h"
 #include "session/boutique.h"
+#include "session/session_services.h"
 
 namespace K = UtilisateurKeys;
 
@@ -17,11 +18,11 @@ const QString kDateOnly = QStringLiteral("date_only");
 }  // namespace
 
 docdb::DocumentReference Utilisateur::find(const QString& id) {
-    return docdb::Database::instance().collection(K::collection).doc(id);
+    return LocalSession::services().db.collection(K::collection).doc(id);
 }
 
 docdb::DocumentReference Utilisateur::getCurrentUser() {
-    const std::optional<platform::AuthUser> current = platform::AuthService::instance().currentUser();
+    const std::optional<platform::AuthUser> current = LocalSession::services().auth.currentUser();
     if (!current) throw docdb::Error(docdb::Code::FailedPrecondition, QStringLiteral("Nobody is signed in"));
     return find(current->uid);
 }
@@ -42,18 +43,18 @@ QCoro::Task<void> Utilisateur::remove() const {
 }
 
 docdb::Query Utilisateur::paginate(const Boutique& shop, const QString& terme) {
-    docdb::Query q = docdb::Database::instance().collection(K::collection);
+    docdb::Query q = LocalSession::services().db.collection(K::collection);
     if (!terme.isEmpty()) q = q.whereArrayContains(K::searchTerme, terme.toLower());
     return q.whereEqualTo(K::boutiqueId, shop.id);
 }
 
 docdb::Query Utilisateur::getCommandes() const {
-    return docdb::Database::instance().collection(Collections::commandes).whereEqualTo(kCaissierId, id);
+    return LocalSession::services().db.collection(Collections::commandes).whereEqualTo(kCaissierId, id);
 }
 
 QCoro::Task<qint64> Utilisateur::dayCommandes(Boutique shop) {
-    const int today = Dates::dayKey(platform::clock().now().date());
-    const docdb::AggregateSnapshot counted = co_await docdb::Database::instance()
+    const int today = Dates::dayKey(LocalSession::services().clock.now().date());
+    const docdb::AggregateSnapshot counted = co_await LocalSession::services().db
                                                  .collection(Collections::commandes)
                                                  .whereEqualTo(records::boutiqueIdPath, shop.id)
                                                  .whereEqualTo(kDateOnly, today)

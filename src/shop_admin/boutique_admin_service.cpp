@@ -49,7 +49,7 @@ QCoro::Task<BoutiqueAdminService::Outcome> BoutiqueAdminService::update(Boutique
 
 bool BoutiqueAdminService::mayDelete() const {
     const auto user = session_.user();
-    return user && !user->isShopBound() && user->can(UserAction::supprimerPointDeVente);
+    return user && !user->isShopBound() && user->can(UserAction::supprimerPointDeVente, session_.roles());
 }
 
 QCoro::Task<BoutiqueAdminService::Outcome> BoutiqueAdminService::remove(Boutique shop, QString password) {

@@ -87,14 +87,14 @@ void BoutiquePageState::toggleView() {
 
 bool BoutiquePageState::canAdd() const {
     const auto user = session_.user();
-    return user && user->can(UserAction::ajouterModifierPointDeVente);
+    return user && user->can(UserAction::ajouterModifierPointDeVente, session_.roles());
 }
 
 bool BoutiquePageState::canEdit() const { return canAdd(); }
 
 bool BoutiquePageState::canDelete() const {
     const auto user = session_.user();
-    return user && user->can(UserAction::supprimerPointDeVente);
+    return user && user->can(UserAction::supprimerPointDeVente, session_.roles());
 }
 
 std::optional<QString> BoutiquePageState::deleteRefusal() const {

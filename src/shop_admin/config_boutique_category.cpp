@@ -1,5 +1,6 @@
 #include "shop_admin/config_boutique_category.h"
 
+#include "session/session_user.h"
 #include "session/utilisateur.h"
 
 #include <algorithm>
@@ -13,8 +14,8 @@ ConfigBoutiqueTile tile(HubAction a, const char* icon, const char* title, const 
             }};
 }
 
-bool storefront(const Utilisateur& u) { return u.can(UserAction::consulterSiteVitrine) || u.can(UserAction::gererSiteVitrine); }
-bool social(const Utilisateur& u) { return u.can(UserAction::consulterReseaux) || u.can(UserAction::gererReseaux); }
+bool storefront(const Utilisateur& u) { return u.can(UserAction::consulterSiteVitrine, LocalSession::sessionRoles()) || u.can(UserAction::gererSiteVitrine, LocalSession::sessionRoles()); }
+bool social(const Utilisateur& u) { return u.can(UserAction::consulterReseaux, LocalSession::sessionRoles()) || u.can(UserAction::gererReseaux, LocalSession::sessionRoles()); }
 }  // namespace
 
 namespace BoutiqueOnlineConfig {
@@ -64,7 +65,7 @@ std::vector<ConfigBoutiqueCategory> buildCategories(const Boutique& shop, const 
 
     ConfigBoutiqueCategory team{std::nullopt, QStringLiteral("config_section_team"), {}, QStringLiteral("group"), {}};
     team.tiles.push_back(tile(HubAction::users, "people", "users", run));
-    if (user.can(UserAction::gererLesUtilisateurs))
+    if (user.can(UserAction::gererLesUtilisateurs, LocalSession::sessionRoles()))
         team.tiles.push_back(tile(HubAction::rolesPermissions, "admin_panel_settings", "roles_permissions", run));
     out.push_back(std::move(team));
 

@@ -38,7 +38,7 @@ ShopSettingsService::ShopSettingsService(const SessionUserSource& session, Calla
 
 bool ShopSettingsService::mayEdit() const {
     const auto user = session_.user();
-    return user && user->can(UserAction::ajouterModifierPointDeVente);
+    return user && user->can(UserAction::ajouterModifierPointDeVente, session_.roles());
 }
 
 bool ShopSettingsService::mayManageEntreprise() const {

@@ -3,6 +3,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
+#include "session/session_user.h"
 #include "stock/emplacement_stock.h"
 #include "stock/emplacement_stock_keys.h"
 #include "stock/entrepot_keys.h"
@@ -16,7 +17,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcEntrepot, "dorvik.stock.entrepot")
 
 void requireManage(const Utilisateur& user) {
-    if (!user.can(UserAction::gererEntrepot)) throw StockError(StockErrors::accessDenied);
+    if (!user.can(UserAction::gererEntrepot, LocalSession::sessionRoles())) throw StockError(StockErrors::accessDenied);
 }
 
 docdb::Array searchTerms(const docdb::Value& nom) {

@@ -11,7 +11,7 @@
 namespace EntrepotRights {
 bool may(const SessionUserSource& session, UserAction action) {
     const std::optional<Utilisateur> user = session.user();
-    return user && user->can(action);
+    return user && user->can(action, session.roles());
 }
 }  // namespace EntrepotRights
 

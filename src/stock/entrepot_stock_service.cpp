@@ -149,7 +149,7 @@ QCoro::Task<QuantiteMap> qtysForProduits(QString boutiqueId, EmplacementStock em
 QCoro::Task<void> commitTransfert(StockSources sources, Utilisateur user, Boutique shop, EmplacementStock destination,
                                   docdb::Array lignes, std::optional<QString> note, EmplacementStock source) {
     const docdb::Database& db = sources.db;
-    if (!user.can(UserAction::transfererEntrepot)) throw StockError(StockErrors::accessDenied);
+    if (!user.can(UserAction::transfererEntrepot, sources.session.roles())) throw StockError(StockErrors::accessDenied);
     if (samePlace(source, destination)) throw StockError(StockErrors::sameLocation);
     const std::vector<Ligne> lines = readLignes(lignes);
 
@@ -201,7 +201,7 @@ QCoro::Task<void> commitTransfert(StockSources sources, Utilisateur user, Boutiq
 
 QCoro::Task<void> commitAjoutManuel(StockSources sources, Utilisateur user, Boutique shop, QString entrepotId,
                                     QString entrepotNom, docdb::Array lignes) {
-    if (!user.can(UserAction::gererEntrepot)) throw StockError(StockErrors::accessDenied);
+    if (!user.can(UserAction::gererEntrepot, sources.session.roles())) throw StockError(StockErrors::accessDenied);
     QuantiteMap perProduct;
     QHash<QString, QString> names;
     for (const Ligne& l : readLignes(lignes)) {

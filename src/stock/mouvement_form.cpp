@@ -203,7 +203,7 @@ QCoro::Task<bool> MouvementForm::save() {
     if (saving_) co_return false;
     // The category tools open this form too: the right is checked here, not by the screens.
     const std::optional<Utilisateur> user = sources_.session.user();
-    if (!user || !user->can(UserAction::ajouterModifierMouvements)) {
+    if (!user || !user->can(UserAction::ajouterModifierMouvements, sources_.session.roles())) {
         hooks_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("access_denied")));
         co_return false;
     }

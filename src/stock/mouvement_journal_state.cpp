@@ -7,6 +7,7 @@
 #include "roles/user_action.h"
 #include "session/boutique_keys.h"
 #include "session/local_session.h"
+#include "session/session_user.h"
 #include "stock/mouvement_keys.h"
 
 #include <QLoggingCategory>
@@ -51,7 +52,7 @@ MouvementJournalState::~MouvementJournalState() {
     proxy_.reset();
 }
 
-bool MouvementJournalState::canAddMovement() const { return user_.can(UserAction::ajouterModifierMouvements); }
+bool MouvementJournalState::canAddMovement() const { return user_.can(UserAction::ajouterModifierMouvements, LocalSession::sessionRoles()); }
 
 void MouvementJournalState::onFilterChanged() {
     ++changes_;

@@ -2,6 +2,7 @@
 
 #include "foundation/record_fields.h"
 #include "session/entreprise_keys.h"
+#include "session/session_services.h"
 
 namespace {
 bool on(const docdb::Map& m, const char* key) { return records::parseSwitch(m.value(QString::fromLatin1(key))); }
@@ -70,7 +71,7 @@ QCoro::Task<void> RoleEditorState::load() {
         // A local, not a temporary of the awaited call: the compiler mishandles those.
         std::optional<QString> entrepriseId;
         if (!id.isEmpty()) entrepriseId = id;
-        co_await RolePermissionService::I().initialize(shop_.entreprise, entrepriseId);
+        co_await LocalSession::services().roles.initialize(shop_.entreprise, entrepriseId);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -80,7 +81,7 @@ QCoro::Task<void> RoleEditorState::load() {
     if (!selected_ && !all.empty()) selectRole(all.front());
 }
 
-std::vector<RolePermission> RoleEditorState::roles() const { return RolePermissionService::I().roles(); }
+std::vector<RolePermission> RoleEditorState::roles() const { return LocalSession::services().roles.roles(); }
 
 void RoleEditorState::selectByName(const QString& nom) {
     pendingName_ = nom;
@@ -144,7 +145,7 @@ QCoro::Task<std::optional<QString>> RoleEditorState::save(QString name) {
     record.permissions = selection_;
     record.entreprise = shop_.entreprise;
     record.isSystem = selected_ && selected_->isSystem;
-    auto& service = RolePermissionService::I();
+    auto& service = LocalSession::services().roles;
     const RoleEditor by = editor();
     std::optional<QString> failure;
     try {
@@ -164,7 +165,7 @@ QCoro::Task<std::optional<QString>> RoleEditorState::save(QString name) {
 
 QCoro::Task<std::optional<QString>> RoleEditorState::deleteSelected() {
     if (!mayDelete()) co_return std::nullopt;
-    auto& service = RolePermissionService::I();
+    auto& service = LocalSession::services().roles;
     const RoleEditor by = editor();
     std::optional<QString> failure;
     try {

@@ -4,6 +4,7 @@
 #include "roles/role_permission.h"
 #include "roles/role_permission_service.h"
 #include "session/boutique.h"
+#include "session/session_user.h"
 #include "session/utilisateur.h"
 
 #include <QCoro/QCoroTask>
@@ -20,7 +21,7 @@ public:
 
     RoleEditorState(Boutique shop, Utilisateur user);
 
-    bool accessAllowed() const { return user_.can(UserAction::gererLesUtilisateurs); }
+    bool accessAllowed() const { return user_.can(UserAction::gererLesUtilisateurs, LocalSession::sessionRoles()); }
     // The signed-in user's enterprise map with the shop's own entries over it.
     const docdb::Map& entreprise() const { return entreprise_; }
     // The enabled groups, "online" reduced to the modules that are on; empty groups dropped.

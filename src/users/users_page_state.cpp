@@ -5,6 +5,7 @@
 #include "foundation/money_keypad.h"
 #include "roles/permission_labels.h"
 #include "roles/role_permission_service.h"
+#include "session/session_services.h"
 
 #include <QColor>
 
@@ -104,11 +105,11 @@ QCoro::Task<void> UsersPageState::loadRoles() {
     // A local, not a temporary of the awaited call: the compiler mishandles those.
     std::optional<QString> entrepriseId;
     if (!id.isEmpty()) entrepriseId = id;
-    co_await RolePermissionService::I().initialize(entreprise, entrepriseId);
+    co_await LocalSession::services().roles.initialize(entreprise, entrepriseId);
     if (!self) co_return;
     const bool root = service_.manager().role == RoleNames::root;
     const bool hospitality = s.isHospitality();
-    roleNames_ = RolePermissionService::I().getAssignableRoleNames(hospitality, root, root, hospitality);
+    roleNames_ = LocalSession::services().roles.getAssignableRoleNames(hospitality, root, root, hospitality);
     emit rolesChanged();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/auth_service.h"
 #include "session/api_service.h"
 #include "session/auth_form_rules.h"
+#include "session/session_user.h"
 #include "session/sms_message.h"
 #include "users/user_codes.h"
 
@@ -62,7 +63,7 @@ UsersService::UsersService(Boutique shop, Utilisateur manager, Deps deps)
     if (!deps_.sendSms) deps_.sendSms = &systemSms;
 }
 
-bool UsersService::canManage() const { return manager_.can(UserAction::gererLesUtilisateurs); }
+bool UsersService::canManage() const { return manager_.can(UserAction::gererLesUtilisateurs, LocalSession::sessionRoles()); }
 
 bool UsersService::isRootManager() const { return canManage() && (manager_.isRoot || manager_.code.isEmpty()); }
 

@@ -83,7 +83,7 @@ TEST_F(KitchenRoutes, TheDrawersKitchenRouteOpensTheKitchenScreenForThoseWhoMay)
 }
 
 TEST_F(KitchenRoutes, ARoutePushedWithoutTheKitchenRightOpensNothing) {
-    world.atEnd([] { await(RolePermissionService::I().dispose()); });
+    world.atEnd([&r = world.roles()] { await(r.dispose()); });
     signIn("Restauration", "1234", RoleNames::commerciale);
     QWidget* page = open(ModuleRoutes::kitchenDisplay);
     EXPECT_FALSE(page && (qobject_cast<KitchenDisplayPage*>(page) || page->findChild<KitchenDisplayPage*>()));

@@ -15,7 +15,7 @@ class ExpensesTest : public ::testing::Test {
 protected:
     ExpensesTest() {
         useSession(world);
-        world.atEnd([] { await(RolePermissionService::I().dispose()); });
+        world.atEnd([&r = world.roles()] { await(r.dispose()); });
     }
     void SetUp() override {
         declareApplicationIndexes(*world.local);
@@ -34,8 +34,8 @@ protected:
         if (!signedUp_) world.signUp();
         signedUp_ = true;
         // Read again whole: the role is new.
-        await(RolePermissionService::I().dispose());
-        auto task = RolePermissionService::I().initialize(docdb::Map{{"id", "E1"}});
+        await(world.roles().dispose());
+        auto task = world.roles().initialize(docdb::Map{{"id", "E1"}});
         for (int i = 0; i < 20 && !task.isReady(); ++i) world.clock.advance(200);
         await(std::move(task));
         Utilisateur u = makeUser(id, nom, role);

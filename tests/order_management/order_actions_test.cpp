@@ -85,13 +85,13 @@ TEST_F(OrderActionsTest, EditAndTrashFollowTheRightsAndTheDelayOnEveryPath) {
 // cancel right trashes any sale, the older ones too, and edits none.
 TEST_F(OrderActionsTest, TheCancelRightWithoutTheEditRightTrashesButNeverEdits) {
     useSession(world);
-    world.atEnd([] { await(RolePermissionService::I().dispose()); });
+    world.atEnd([&r = world.roles()] { await(r.dispose()); });
     await(world.db().doc("roles/r-cancel").set(Map{{"nom", "Annulation"},
                                                    {"permissions", Array{"consulterLesVentes", "annulerCommande"}},
                                                    {"entreprise", Map{{"id", "E1"}}},
                                                    {"is_system", false}}));
     world.signUp();
-    auto loading = RolePermissionService::I().initialize(Map{{"id", "E1"}});
+    auto loading = world.roles().initialize(Map{{"id", "E1"}});
     for (int i = 0; i < 20 && !loading.isReady(); ++i) world.clock.advance(200);
     await(std::move(loading));
     const Utilisateur u = makeUser("U4", "Fanta", QStringLiteral("Annulation"));

@@ -7,7 +7,7 @@
 using namespace restaurant_fixture;
 
 TEST_F(RestaurantTest, WithoutTheRightEveryChangeIsRefusedAndNothingIsWrittenButReadsWork) {
-    world.atEnd([] { await(RolePermissionService::I().dispose()); });
+    world.atEnd([&r = world.roles()] { await(r.dispose()); });
     put("sections/s1", areaDoc("Salle"));
     table("t1", "T1", "s1");
     put("commandes/c1", Map{{"boutique", Map{{"id", "B1"}}}, {"credit", 500}, {"table", Map{{"id", "t1"}}}});

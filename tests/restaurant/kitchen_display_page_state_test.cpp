@@ -70,7 +70,7 @@ TEST_F(KitchenScreenState, ATicketWithoutStatusIsPendingAndEachTapMovesItOnTillD
 }
 
 TEST_F(KitchenScreenState, AUserWithoutTheRightSeesTheTicketsAndChangesNone) {
-    world.atEnd([] { await(RolePermissionService::I().dispose()); });
+    world.atEnd([&r = world.roles()] { await(r.dispose()); });
     session.setUser(userOf("S1", "Serveur", "1234"));
     auto s = open();
     EXPECT_FALSE(s->canManageTickets());

@@ -69,7 +69,7 @@ TEST_F(KitchenStatus, ReadyTicketsAreTheDoneOnesStrictlyAfterTheTime) {
 }
 
 TEST_F(KitchenStatus, WithoutAStateOrWithoutTheRightNothingChanges) {
-    world.atEnd([] { await(RolePermissionService::I().dispose()); });
+    world.atEnd([&r = world.roles()] { await(r.dispose()); });
     // A waiter may sell but not manage the kitchen's tickets.
     session.setUser(userOf("S1", "Serveur", "1234"));
     ASSERT_FALSE(kitchen->mayManageTickets());

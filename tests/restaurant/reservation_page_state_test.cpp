@@ -184,7 +184,7 @@ TEST_F(BookingPage, ThePickersAreBoundedAndAPickSetsTheMinuteWithoutSeconds) {
 }
 
 TEST_F(BookingPage, WithoutTheRightTheFormCannotSaveNorTheChipsChange) {
-    world.atEnd([] { await(RolePermissionService::I().dispose()); });
+    world.atEnd([&r = world.roles()] { await(r.dispose()); });
     booking("r1", "prevue", at(1, 20));
     session.setUser(userOf("S1", "Serveur", "1234"));
     ReservationPageState page(bookings, world.clock, shop);

@@ -214,7 +214,7 @@ TEST_F(FloorPage, ReservedTablesNearNowAreMarked) {
 }
 
 TEST_F(FloorPage, WithoutTheRightNothingChanges) {
-    world.atEnd([] { await(RolePermissionService::I().dispose()); });
+    world.atEnd([&r = world.roles()] { await(r.dispose()); });
     put("sections/s1", areaDoc("Salle"));
     put("sections/s2", areaDoc("Terrasse"));
     table("t1", "T1", "s1");

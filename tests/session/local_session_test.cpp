@@ -139,7 +139,7 @@ TEST_F(LocalSessionTest, SignOut_RemovesExactlyTheSessionAndCashKeys) {
     EXPECT_FALSE(LocalSession::listenerCounts().entreprise);
     EXPECT_EQ(LocalSession::listenerCounts().shops, 0);
     EXPECT_EQ(disposed, 1);
-    EXPECT_FALSE(RolePermissionService::I().currentEntrepriseId());
+    EXPECT_FALSE(world.roles().currentEntrepriseId());
 }
 
 TEST_F(LocalSessionTest, Listeners_StartOncePerSessionAndPerShop) {

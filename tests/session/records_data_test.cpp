@@ -110,13 +110,13 @@ TEST_F(RecordsDataTest, OneFollowerPerEnterpriseAndNoneAfterSignOut) {
     await(e.update(Map{{"telephone", "620"}}));
     await(e.update(Map{{"telephone", "621"}}));
     spin();
-    EXPECT_TRUE(SessionListeners::I().isFollowing(SessionListeners::entreprisePropagationKey("E1")));
-    EXPECT_EQ(SessionListeners::I().count(), 1);
+    EXPECT_TRUE(world.listeners().isFollowing(SessionListeners::entreprisePropagationKey("E1")));
+    EXPECT_EQ(world.listeners().count(), 1);
     EXPECT_EQ(world.local->listenerCount(), listenersBefore + 1);
 
     // Sign-out cancels the follower: a later change of the enterprise no longer reaches shops.
     await(LocalSession::cancelSessionListeners());
-    EXPECT_EQ(SessionListeners::I().count(), 0);
+    EXPECT_EQ(world.listeners().count(), 0);
     EXPECT_EQ(world.local->listenerCount(), listenersBefore);
     await(database().doc("entreprises/E1").update(Map{{"nom", "Après"}}));
     spin();

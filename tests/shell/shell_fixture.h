@@ -9,10 +9,13 @@
 #include "foundation/navigator.h"
 #include "foundation/write_guard_service.h"
 #include "platform/auth_service.h"
+#include "platform/deployment_settings.h"
 #include "platform/key_value_store.h"
 #include "platform/reachability.h"
 #include "roles/role_permission_service.h"
 #include "session/local_session.h"
+#include "session/session_listeners.h"
+#include "session/session_services.h"
 #include "shell/selling_entry.h"
 #include "shell/shell_routes.h"
 #include "support/local_auth_for_tests.h"
@@ -81,10 +84,18 @@ public:
         reach = std::make_shared<platform::FakeReachability>();
         reach->setReachable(true);
         await(WriteGuardService::I().init(reach));
+        roles = std::make_unique<RolePermissionService>(docdb::Database(local), kv(), clock, WriteGuardService::I(),
+                                                        platform::AuthService::instance());
+        session = std::make_unique<SessionServices>(SessionServices{docdb::Database(local), kv(),
+                                                                    platform::AuthService::instance(), clock,
+                                                                    platform::DeploymentSettings::instance(), *roles,
+                                                                    listeners});
+        LocalSession::bindServices(session.get());
     }
     void TearDown() override {
         await(LocalSession::cancelSessionListeners());
-        await(RolePermissionService::I().dispose());
+        await(roles->dispose());
+        LocalSession::bindServices(nullptr);
         reach->release();
         WriteGuardService::resetForTests();
         platform::KeyValueStore::instance().close();
@@ -144,7 +155,7 @@ public:
         await(docdb::Database(local).collection(QStringLiteral("roles")).doc(QStringLiteral("r-") + name).set(
             Map{{"nom", Value(name)}, {"permissions", Value(perms)}, {"entreprise", Value(Map{{"id", Value(kEntrepriseId)}})},
                 {"is_system", Value(false)}}));
-        auto task = RolePermissionService::I().initialize(Map{{"id", Value(kEntrepriseId)}});
+        auto task = roles->initialize(Map{{"id", Value(kEntrepriseId)}});
         for (int i = 0; i < 20 && !task.isReady(); ++i) clock.advance(200);
         ASSERT_TRUE(task.isReady());
         await(std::move(task));
@@ -156,4 +167,7 @@ public:
     std::shared_ptr<docdb::LocalClient> local;
     std::shared_ptr<platform::FakeReachability> reach;
     std::shared_ptr<RecordingCash> cash = std::make_shared<RecordingCash>();
+    SessionListeners listeners;
+    std::unique_ptr<RolePermissionService> roles;
+    std::unique_ptr<SessionServices> session;
 };

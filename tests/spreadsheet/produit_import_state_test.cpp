@@ -174,14 +174,14 @@ TEST(ProduitImportState, ASecondUnreadableFileClearsTheRowsAndKeepsTheMapping) {
 TEST(ProduitImportState, ARowWhoseCategoryCannotBeMadeIsReportedAndTheOthersAreCreated) {
     ProduitImportWorld w;
     useSession(w.cw.world);
-    w.cw.world.atEnd([] { await(RolePermissionService::I().dispose()); });
+    w.cw.world.atEnd([&r = w.cw.world.roles()] { await(r.dispose()); });
     await(w.cw.db().doc("roles/r-stock").set(Map{{"nom", "Saisie"},
                                                   {"permissions", Array{"consulterLesProduits", "ajouterModifierDesProduits"}},
                                                   {"entreprise", Map{{"id", "E1"}}},
                                                   {"is_system", false}}));
     w.cw.put("categories/epicerie", Map{{"nom", "Épicerie"}, {"boutique", Map{{"id", "b1"}}}});
     w.cw.world.signUp();  // the roles are read for a signed-in account
-    auto loading = RolePermissionService::I().initialize(Map{{"id", "E1"}});
+    auto loading = w.cw.world.roles().initialize(Map{{"id", "E1"}});
     for (int i = 0; i < 20 && !loading.isReady(); ++i) w.cw.world.clock.advance(200);
     await(std::move(loading));
     w.cw.signInAs(QStringLiteral("Saisie"));

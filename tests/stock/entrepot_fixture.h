@@ -10,7 +10,7 @@ class EntrepotFixture : public StockFixture {
 protected:
     EntrepotFixture() {
         useSession(world);
-        world.atEnd([] { await(RolePermissionService::I().dispose()); });
+        world.atEnd([&r = world.roles()] { await(r.dispose()); });
         LocalSession::setSessionUser(owner());
     }
 
@@ -22,7 +22,7 @@ protected:
             docdb::Map{{"nom", "Limited"}, {"permissions", perms}, {"entreprise", docdb::Map{{"id", "E1"}}}, {"is_system", false}});
         if (!signedUp_) world.signUp();
         signedUp_ = true;
-        auto task = RolePermissionService::I().initialize(docdb::Map{{"id", "E1"}});
+        auto task = world.roles().initialize(docdb::Map{{"id", "E1"}});
         for (int i = 0; i < 20 && !task.isReady(); ++i) world.clock.advance(200);
         await(std::move(task));
         Utilisateur u = owner();

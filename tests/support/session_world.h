@@ -9,8 +9,8 @@
 // the world.
 inline void useSession(TestWorld& world) {
     LocalSession::resetHooksForTests();
-    world.atEnd([] {
-        SessionListeners::I().cancelAll();
+    world.atEnd([&world] {
+        world.listeners().cancelAll();
         await(LocalSession::cancelSessionListeners());
     });
 }

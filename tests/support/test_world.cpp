@@ -2,6 +2,9 @@
 
 #include "docdb/local_client.h"
 #include "platform/local_auth_admin.h"
+#include "roles/role_permission_service.h"
+#include "session/session_listeners.h"
+#include "session/session_services.h"
 #include "support/faulty_client.h"
 #include "support/local_auth_for_tests.h"
 #include "support/test_util.h"
@@ -34,10 +37,27 @@ TestWorld::TestWorld(Options options) : clock(options.start) {
     kv_.open(folder() + QStringLiteral("/kv"));
     platform::KeyValueStore::setInstance(&kv_);
     WriteGuardService::setInstance(&guard_);
+    sessionClock_ = options.installClock ? static_cast<platform::Clock*>(&clock) : &platform::clock();
+    listeners_ = std::make_unique<SessionListeners>();
+    bindSession();
+}
+
+void TestWorld::bindSession() {
+    LocalSession::bindServices(nullptr);
+    session_.reset();
+    roles_ = std::make_unique<RolePermissionService>(db_, kv_, *sessionClock_, guard_, auth());
+    session_ = std::make_unique<SessionServices>(
+        SessionServices{db_, kv_, auth(), *sessionClock_, settings_, *roles_, *listeners_});
+    LocalSession::bindServices(session_.get());
 }
 
 TestWorld::~TestWorld() {
     for (auto it = resets_.rbegin(); it != resets_.rend(); ++it) (*it)();
+    listeners_->cancelAll();
+    LocalSession::bindServices(nullptr);
+    session_.reset();
+    roles_.reset();
+    listeners_.reset();
     reach->release();
     WriteGuardService::setInstance(nullptr);
     platform::KeyValueStore::setInstance(nullptr);
@@ -51,6 +71,7 @@ TestWorld::~TestWorld() {
 void TestWorld::useDatabase(std::shared_ptr<docdb::Client> client) {
     db_ = docdb::Database(client);
     docdb::Database::setInstance(std::move(client));
+    bindSession();  // the session's records and roles read the new database
 }
 
 std::shared_ptr<platform::LocalAuthAdmin> TestWorld::makeAdmin() {

@@ -23,6 +23,9 @@ class LocalClient;
 namespace platform {
 class LocalAuthAdmin;
 }  // namespace platform
+class RolePermissionService;
+class SessionListeners;
+struct SessionServices;
 
 // One device for one test: a fake clock, a temporary data folder, an in-memory database, the
 // local store, cheap authentication in that folder, the deployment's settings, the connectivity
@@ -70,6 +73,11 @@ public:
     void useEmbeddedSettings(const QString& domain);
     void setSetting(const QString& key, const QString& value);
 
+    // The session's services over the world's pieces, bound for the world's life: the roles of
+    // the signed-in user's enterprise and the session's listeners.
+    RolePermissionService& roles() { return *roles_; }
+    SessionListeners& listeners() { return *listeners_; }
+
     // A reset that a later area needs when the world goes; the last added runs first.
     void atEnd(std::function<void()> reset) { resets_.push_back(std::move(reset)); }
 
@@ -87,4 +95,9 @@ private:
     std::unique_ptr<PrinterDevices> printers_;
     bool clockInstalled_ = false;
     std::vector<std::function<void()>> resets_;
+    platform::Clock* sessionClock_ = nullptr;
+    void bindSession();
+    std::unique_ptr<RolePermissionService> roles_;
+    std::unique_ptr<SessionListeners> listeners_;
+    std::unique_ptr<SessionServices> session_;
 };

@@ -83,7 +83,7 @@ TEST(RoleEditorState, SystemRoleAndRights) {
     EXPECT_TRUE(manager.nameReadOnly());
     EXPECT_FALSE(manager.mayDelete());
     EXPECT_EQ(await(manager.deleteSelected()), std::nullopt);  // nothing to do
-    await(RolePermissionService::I().dispose());
+    await(world.roles().dispose());
 }
 
 TEST(RoleEditorState, HiddenHrNamesSurviveASaveUnlessDeselectAll) {
@@ -110,5 +110,5 @@ TEST(RoleEditorState, HiddenHrNamesSurviveASaveUnlessDeselectAll) {
     s.deselectAll();
     ASSERT_EQ(await(s.save("Caissier")), std::nullopt);
     EXPECT_TRUE(stored().permissions.isEmpty());
-    await(RolePermissionService::I().dispose());
+    await(world.roles().dispose());
 }

@@ -606,7 +606,7 @@ void registerDepensePageRoute(const DepensePageSources& sources, ProduitImageLoa
         if (!shop) return nullptr;
         // The drawer and the bar show the entry only with the right; any other way in is refused too.
         const std::optional<Utilisateur> user = sources.device.user ? sources.device.user() : std::nullopt;
-        if (!user || !user->can(UserAction::voirDepenses)) return refusedPage(args, nav);
+        if (!user || !user->can(UserAction::voirDepenses, sources.device.permissions())) return refusedPage(args, nav);
         DepensePageArgs a;
         a.boutique = *shop;
         a.showDrawer = args.value(ModuleArgs::withDrawer).toBool();

@@ -322,7 +322,7 @@ CommandeDetailView::ChipFacts CommandeDetailSheet::chipFacts() const {
     f.isCargo = page.kind().isCargo;
     f.suivreLivraison = page.kind().suivreLivraison;
     f.isHospitality = page.kind().isHospitality;
-    f.mayPrintKitchen = user && user->can(UserAction::imprimerTicketCuisine);
+    f.mayPrintKitchen = user && user->can(UserAction::imprimerTicketCuisine, page.device().permissions());
     f.mayPay = page.payments().mayPay(state_->order());
     return f;
 }

@@ -9,7 +9,7 @@ void registerKitchenDisplayRoutes(KitchenDisplaySources sources, const SessionUs
     RouteTable::add(ModuleRoutes::kitchenDisplay, [sources, &session](const docdb::Map&, Navigator& nav) -> QWidget* {
         // The drawer shows the entry only with the right; a route pushed by other means is refused too.
         const std::optional<Utilisateur> user = session.user();
-        if (!user || !user->can(UserAction::accederEcranCuisine)) return nullptr;
+        if (!user || !user->can(UserAction::accederEcranCuisine, session.roles())) return nullptr;
         return new KitchenDisplayPage(nav, sources);
     });
 }

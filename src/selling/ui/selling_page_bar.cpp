@@ -113,7 +113,7 @@ void SellingPage::addBarActions(ModulePageFrame* frame) {
     }
     const auto user = controller_->context().session.user();
     const bool freeInvoice = BoutiqueCargo::allowsFreeInvoiceBoutique(shop) && !BoutiqueCargo::isCargoBoutique(shop) && user &&
-                             user->can(UserAction::vendreDesProduits);
+                             user->can(UserAction::vendreDesProduits, controller_->context().session.roles());
     const auto toFreeInvoice = [self] {
         if (self) runInBackground(openFreeInvoice(self, self->nav_), logBackgroundFailure(QStringLiteral("selling.freeInvoice")));
     };

@@ -278,7 +278,7 @@ void registerStockRoutes(StockSources sources, BarcodeWedgeFilter* scanner) {
     RouteTable::add(ModuleRoutes::mouvementsStock, [sources, scanner](const docdb::Map&, Navigator& nav) -> QWidget* {
         const std::optional<Utilisateur> user = sources.session.user();
         // The drawer shows the entry only with the right; a route reached otherwise refuses too.
-        if (!user || !user->can(UserAction::consulterLesMouvements)) {
+        if (!user || !user->can(UserAction::consulterLesMouvements, sources.session.roles())) {
             MakeForm::errorMessage(AppTranslations::tr(QStringLiteral("access_denied")), AppTranslations::tr(QStringLiteral("error")));
             return nullptr;
         }

@@ -6,6 +6,7 @@
 #include "foundation/query_list_model.h"
 #include "roles/permission_labels.h"
 #include "roles/role_permission_service.h"
+#include "session/session_services.h"
 #include "shell/ui/module_page_frame.h"
 #include "users/role_editor_state.h"
 #include "users/ui/role_editor_view.h"
@@ -136,7 +137,7 @@ RolePermissionPage::RolePermissionPage(Boutique shop, Utilisateur user, Navigato
         rebuild();
         return true;
     });
-    connect(&RolePermissionService::I(), &RolePermissionService::rolesChanged, this, [this] {
+    connect(&LocalSession::services().roles, &RolePermissionService::rolesChanged, this, [this] {
         if (state_->rolesUpdated()) rebuild();
         else fillRoles();
     });

@@ -121,7 +121,7 @@ TEST_F(KitchenPage, ATapMovesATicketOnAndTheClearButtonShowsOnlyWithDoneTicketsA
 }
 
 TEST_F(KitchenPage, WithoutTheRightNothingReactsAndThereIsNoClearNorCloseButton) {
-    world.atEnd([] { await(RolePermissionService::I().dispose()); });
+    world.atEnd([&r = world.roles()] { await(r.dispose()); });
     session.setUser(userOf("S1", "Serveur", "1234"));
     busyKitchen();
     const QString before = storage.read("kitchen_display_state").text;

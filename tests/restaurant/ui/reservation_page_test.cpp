@@ -78,7 +78,7 @@ TEST_F(BookingScreen, ABookedCardsChipsChangeItsStatus) {
 }
 
 TEST_F(BookingScreen, WithoutTheRightThereIsNoAddButtonNoChipAndNoSave) {
-    world.atEnd([] { await(RolePermissionService::I().dispose()); });
+    world.atEnd([&r = world.roles()] { await(r.dispose()); });
     evening();
     session.setUser(userOf("S1", "Serveur", "1234"));
     auto p = page(renders::desktop);

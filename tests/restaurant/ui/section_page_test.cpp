@@ -66,7 +66,7 @@ protected:
 }  // namespace
 
 TEST_F(FloorScreen, WithoutTheRightTheZonesShowButNothingChanges) {
-    world.atEnd([] { await(RolePermissionService::I().dispose()); });
+    world.atEnd([&r = world.roles()] { await(r.dispose()); });
     room();
     session.setUser(userOf("S1", "Serveur", "1234"));
     auto p = page(renders::desktop);

@@ -310,13 +310,13 @@ TEST_F(BoutiquePageTest, TheDeletionDialogsEnterKeyAndItsError) {
     sample();
     auto p = page(renders::desktop);
     // A role of the enterprise that holds the right to delete shops.
-    world.atEnd([] { await(RolePermissionService::I().dispose()); });
+    world.atEnd([&r = world.roles()] { await(r.dispose()); });
     await(world.db().doc("roles/r-gerant").set(Map{{"nom", "Gerant"},
                                                     {"permissions", docdb::Array{"supprimerPointDeVente"}},
                                                     {"entreprise", Map{{"id", "E1"}}},
                                                     {"is_system", false}}));
     world.signUp();
-    auto loading = RolePermissionService::I().initialize(Map{{"id", "E1"}});
+    auto loading = world.roles().initialize(Map{{"id", "E1"}});
     for (int i = 0; i < 20 && !loading.isReady(); ++i) world.clock.advance(200);
     await(std::move(loading));
     Utilisateur manager = owner("1234");

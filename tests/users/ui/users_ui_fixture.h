@@ -30,13 +30,13 @@ protected:
         BackendTest::SetUp();
         testui::installTheme();
         platform::LocalAuthService::setEmbeddedIssuer(server->tokenIssuer());
-        world.atEnd([] {
+        world.atEnd([this] {
             platform::LocalAuthService::setEmbeddedIssuer(nullptr);
             AppTranslations::setLocale(AppTranslations::fallbackLocale);
             ToastCenter::instance().clear();
             while (ModalOverlay::closeTop()) {
             }
-            await(RolePermissionService::I().dispose());
+            await(world.roles().dispose());
         });
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
     }

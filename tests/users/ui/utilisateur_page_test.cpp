@@ -116,7 +116,6 @@ TEST_F(UsersPageTest, TableActionsFollowTheRight_DeleteAsksFirst) {
 }
 
 TEST_F(UsersPageTest, AddSheet_GeneratedPasswordGoesBySms_FormClearedAfterSuccess) {
-    RolePermissionService::I();
     auto p = page(shop());
     ASSERT_TRUE(until([&] { return !p->state().roleNames().isEmpty(); }));
     BottomSheet* sheet = UserSheets::openAddEdit(p.get(), p->state(), std::nullopt);
