@@ -7,6 +7,7 @@
 #include "foundation/money.h"
 #include "foundation/write_guard_service.h"
 #include "sale/sale_write.h"
+#include "roles/role_permissions.h"
 #include "session/session_user_source.h"
 
 #include <QCoreApplication>
@@ -303,7 +304,7 @@ TEST_F(CreditRepaymentTest, RefusalsWriteNothing) {
 
     // A user without the right to take payments.
     const Utilisateur noRight = makeUser("U3", "Cheick", QString("GestionnaireStock"));
-    ASSERT_FALSE(noRight.can(UserAction::effectuerDesPaiements));
+    ASSERT_FALSE(noRight.can(UserAction::effectuerDesPaiements, builtInRolePermissions()));
     const CashDevice other{till.db, till.store, [noRight] { return std::optional<Utilisateur>(noRight); }, till.clock, till.guard};
     FakePresenter refused;
     refused.pays = FakePresenter::Pay{4000};

@@ -86,7 +86,7 @@ TEST_F(CommandeReportStateTest, TheActionsFollowTheUsersRightsAndTheShop) {
     // Without the reports right the statistics go; printing and exporting stay.
     auto state = open(shop("B3"), seller);
     const auto actions = kinds(state->reports().actions());
-    if (!seller.can(UserAction::consulterLesRapports)) {
+    if (!seller.can(UserAction::consulterLesRapports, builtInRolePermissions())) {
         EXPECT_EQ(std::count(actions.begin(), actions.end(), Action::statistics), 0);
     }
     EXPECT_EQ(std::count(actions.begin(), actions.end(), Action::print), 1);

@@ -194,7 +194,7 @@ TEST_F(OrderPaymentsTest, RefusalsWriteNothing) {
 
     // A user without the right to take payments, whatever the button showed.
     Utilisateur noRight = makeUser("U3", "Cheick", QString("GestionnaireStock"));
-    ASSERT_FALSE(noRight.can(UserAction::effectuerDesPaiements));
+    ASSERT_FALSE(noRight.can(UserAction::effectuerDesPaiements, builtInRolePermissions()));
     const CashDevice other{till.db, till.store, [noRight] { return std::optional<Utilisateur>(noRight); }, till.clock, till.guard};
     const OrderPayments refused(other, writer, b);
     EXPECT_FALSE(refused.mayPay(o));

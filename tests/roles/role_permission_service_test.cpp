@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(WriteGuardService::I().isOffline());
     }
 
-    RolePermissionService& service() { return RolePermissionService::I(); }
+    RolePermissionService& service() { return world.roles(); }
 
     // Runs initialize to its end, moving the fake clock past the bounded waits it meets.
     void initialize(Map entreprise = Map{{"id", Value(kEntreprise)}}) {

@@ -7,6 +7,7 @@
 #include "session/reset_password_state.h"
 #include "session/validation_page_state.h"
 #include "session/verify_phone_state.h"
+#include "support/test_world.h"
 
 using docdb::Map;
 using docdb::Value;
@@ -31,7 +32,8 @@ QString json(const Map& m) { return QString::fromUtf8(docdb::json::write(Value(M
 // ---- Sign-in
 
 TEST(AuthFormRules, SignInEmailIsTheNumbersDigitsAtTheDomain) {
-    platform::DeploymentSettings::instance().set(platform::Setting::signInEmailDomain, "dorvik.test");
+    TestWorld world;  // the session's store and settings
+    world.setSetting(platform::Setting::signInEmailDomain, "dorvik.test");
     RecordingNavigator nav;
     RecordingFeedback fb;
     LoginPageState s(nav, fb);
@@ -214,7 +216,8 @@ TEST_F(AuthFlowTest, VerifyCode_UsesTheNumberTheServerAnswered) {
 // ---- Password recovery
 
 TEST(ResetPasswordState, BodyCarriesBothSignInEmailsAndTheToken) {
-    platform::DeploymentSettings::instance().set(platform::Setting::signInEmailDomain, "dorvik.test");
+    TestWorld world;  // the session's store and settings
+    world.setSetting(platform::Setting::signInEmailDomain, "dorvik.test");
     struct Case {
         QString phone;
         QString expected;

@@ -82,8 +82,8 @@ TEST_F(LocalSessionTest, Boot_CachedActiveUser_ReadsNoDocumentAndAnswersYes) {
     ASSERT_TRUE(user);
     EXPECT_EQ(user->id, uid);
     // The role service answers through the session user.
-    EXPECT_TRUE(user->can(UserAction::vendreDesProduits));
-    EXPECT_FALSE(user->can(UserAction::supprimerEntreprises));
+    EXPECT_TRUE(user->can(UserAction::vendreDesProduits, world.roles()));
+    EXPECT_FALSE(user->can(UserAction::supprimerEntreprises, world.roles()));
 }
 
 TEST_F(LocalSessionTest, Boot_NoCacheAndNoDocument_AnswersNoAndKeepsTheAccountSignedIn) {

@@ -185,8 +185,8 @@ TEST(ProduitImportState, ARowWhoseCategoryCannotBeMadeIsReportedAndTheOthersAreC
     for (int i = 0; i < 20 && !loading.isReady(); ++i) w.cw.world.clock.advance(200);
     await(std::move(loading));
     w.cw.signInAs(QStringLiteral("Saisie"));
-    ASSERT_TRUE(LocalSession::sessionUser()->can(UserAction::ajouterModifierDesProduits));
-    ASSERT_FALSE(LocalSession::sessionUser()->can(UserAction::ajouterModifierCategorie));
+    ASSERT_TRUE(LocalSession::sessionUser()->can(UserAction::ajouterModifierDesProduits, w.cw.world.roles()));
+    ASSERT_FALSE(LocalSession::sessionUser()->can(UserAction::ajouterModifierCategorie, w.cw.world.roles()));
 
     w.choose(w.workbook({kHeader[0], {"Riz", 1500, 0, 4, "", "", "Épicerie"}, {"Jus", 500, 0, 2, "", "", "Boissons"},
                          {"Sucre", 900, 0, 1, "", "", "Épicerie"}}));

@@ -322,7 +322,7 @@ TEST_F(BoutiquePageTest, TheDeletionDialogsEnterKeyAndItsError) {
     Utilisateur manager = owner("1234");
     manager.role = QStringLiteral("Gerant");
     session.setUser(manager);
-    ASSERT_TRUE(session.user()->can(UserAction::supprimerPointDeVente)) << "his role holds the right";
+    ASSERT_TRUE(session.user()->can(UserAction::supprimerPointDeVente, world.roles())) << "his role holds the right";
     ToastCenter::instance().clear();
     p->confirmDelete(Boutique::fromJson("b2", Map{{"nom", "Kipé"}, {"entreprise", Map{{"id", "E1"}}}}));
     EXPECT_FALSE(ModalOverlay::top(p.get())) << "a coded user gets the toast alone";
