@@ -216,7 +216,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
                                                    ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath(), ctx.guard,
                                                    ctx.files, ctx.callable, ctx.settings},
                               scanner),
-        {QStringLiteral("users"), [&] { registerUsersRoutes(ctx.db, ctx.guard); }},
+        {QStringLiteral("users"), [&] { registerUsersRoutes(ctx.session, UsersSources{ctx.db, ctx.roles, ctx.idToken}, ctx.guard); }},
         // Mobile money through the back end, as the signed-in user.
         {QStringLiteral("checkout"),
          [&] {

@@ -25,7 +25,7 @@ QDate SmsReportService::lastDay() const { return device_.now().date(); }
 QDate SmsReportService::firstDay() const { return lastDay().addDays(-30); }
 
 QCoro::Task<std::vector<Utilisateur>> SmsReportService::recipients(Boutique shop) const {
-    const docdb::QuerySnapshot snap = co_await Utilisateur::paginate(shop).get();
+    const docdb::QuerySnapshot snap = co_await Utilisateur::paginate(device_.db, shop).get();
     std::vector<Utilisateur> out;
     for (const docdb::DocumentSnapshot& d : snap.docs()) {
         try {

@@ -72,7 +72,7 @@ public:
     static QCoro::Task<void> create(docdb::Map map, QString id);
     QCoro::Task<void> update(docdb::Map patch) const;
     QCoro::Task<void> remove() const;
-    static docdb::Query paginate(const Boutique& shop, const QString& terme = {});
+    static docdb::Query paginate(const docdb::Database& db, const Boutique& shop, const QString& terme = {});
     docdb::Query getCommandes() const;
     // Orders of the shop dated today (local day as yyyymmdd).
     static QCoro::Task<qint64> dayCommandes(Boutique shop);

@@ -42,8 +42,8 @@ QCoro::Task<void> Utilisateur::remove() const {
     co_return;
 }
 
-docdb::Query Utilisateur::paginate(const Boutique& shop, const QString& terme) {
-    docdb::Query q = LocalSession::services().db.collection(K::collection);
+docdb::Query Utilisateur::paginate(const docdb::Database& db, const Boutique& shop, const QString& terme) {
+    docdb::Query q = db.collection(K::collection);
     if (!terme.isEmpty()) q = q.whereArrayContains(K::searchTerme, terme.toLower());
     return q.whereEqualTo(K::boutiqueId, shop.id);
 }

@@ -2,7 +2,6 @@
 
 #include "foundation/record_fields.h"
 #include "session/entreprise_keys.h"
-#include "session/session_services.h"
 
 namespace {
 bool on(const docdb::Map& m, const char* key) { return records::parseSwitch(m.value(QString::fromLatin1(key))); }
@@ -13,7 +12,8 @@ QString errorKey(const std::exception& e) {
 }
 }  // namespace
 
-RoleEditorState::RoleEditorState(Boutique shop, Utilisateur user) : shop_(std::move(shop)), user_(std::move(user)) {
+RoleEditorState::RoleEditorState(Boutique shop, Utilisateur user, RolePermissionService& roles)
+    : shop_(std::move(shop)), user_(std::move(user)), roles_(roles) {
     if (user_.entreprise) entreprise_ = *user_.entreprise;
     for (const auto& [k, v] : shop_.entreprise) entreprise_.insert(k, v);
     const bool vitrine = on(entreprise_, "module_vitrine");
@@ -71,7 +71,7 @@ QCoro::Task<void> RoleEditorState::load() {
         // A local, not a temporary of the awaited call: the compiler mishandles those.
         std::optional<QString> entrepriseId;
         if (!id.isEmpty()) entrepriseId = id;
-        co_await LocalSession::services().roles.initialize(shop_.entreprise, entrepriseId);
+        co_await roles_.initialize(shop_.entreprise, entrepriseId);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -81,7 +81,7 @@ QCoro::Task<void> RoleEditorState::load() {
     if (!selected_ && !all.empty()) selectRole(all.front());
 }
 
-std::vector<RolePermission> RoleEditorState::roles() const { return LocalSession::services().roles.roles(); }
+std::vector<RolePermission> RoleEditorState::roles() const { return roles_.roles(); }
 
 void RoleEditorState::selectByName(const QString& nom) {
     pendingName_ = nom;
@@ -145,7 +145,7 @@ QCoro::Task<std::optional<QString>> RoleEditorState::save(QString name) {
     record.permissions = selection_;
     record.entreprise = shop_.entreprise;
     record.isSystem = selected_ && selected_->isSystem;
-    auto& service = LocalSession::services().roles;
+    auto& service = roles_;
     const RoleEditor by = editor();
     std::optional<QString> failure;
     try {
@@ -165,7 +165,7 @@ QCoro::Task<std::optional<QString>> RoleEditorState::save(QString name) {
 
 QCoro::Task<std::optional<QString>> RoleEditorState::deleteSelected() {
     if (!mayDelete()) co_return std::nullopt;
-    auto& service = LocalSession::services().roles;
+    auto& service = roles_;
     const RoleEditor by = editor();
     std::optional<QString> failure;
     try {

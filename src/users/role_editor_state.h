@@ -4,7 +4,6 @@
 #include "roles/role_permission.h"
 #include "roles/role_permission_service.h"
 #include "session/boutique.h"
-#include "session/session_user.h"
 #include "session/utilisateur.h"
 
 #include <QCoro/QCoroTask>
@@ -19,9 +18,9 @@ class RoleEditorState {
 public:
     enum class Box { Unchecked, Mixed, Checked };
 
-    RoleEditorState(Boutique shop, Utilisateur user);
+    RoleEditorState(Boutique shop, Utilisateur user, RolePermissionService& roles);
 
-    bool accessAllowed() const { return user_.can(UserAction::gererLesUtilisateurs, LocalSession::sessionRoles()); }
+    bool accessAllowed() const { return user_.can(UserAction::gererLesUtilisateurs, roles_); }
     // The signed-in user's enterprise map with the shop's own entries over it.
     const docdb::Map& entreprise() const { return entreprise_; }
     // The enabled groups, "online" reduced to the modules that are on; empty groups dropped.
@@ -72,6 +71,7 @@ private:
 
     Boutique shop_;
     Utilisateur user_;
+    RolePermissionService& roles_;
     docdb::Map entreprise_;
     std::vector<PermissionGroup> groups_;
     std::optional<RolePermission> selected_;

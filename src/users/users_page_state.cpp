@@ -5,7 +5,6 @@
 #include "foundation/money_keypad.h"
 #include "roles/permission_labels.h"
 #include "roles/role_permission_service.h"
-#include "session/session_services.h"
 
 #include <QColor>
 
@@ -25,8 +24,9 @@ std::optional<Utilisateur> readUser(const docdb::DocumentSnapshot& doc) {
 QString commissionText(double v) { return QString::number(v, 'f', 1); }
 }  // namespace
 
-UsersPageState::UsersPageState(Boutique shop, Utilisateur manager, UsersService::Deps deps, QObject* parent)
-    : QObject(parent), service_(std::move(shop), std::move(manager), std::move(deps)) {
+UsersPageState::UsersPageState(Boutique shop, Utilisateur manager, UsersSources sources, UsersService::Deps deps,
+                               QObject* parent)
+    : QObject(parent), service_(std::move(shop), std::move(manager), std::move(sources), std::move(deps)) {
     rebuildUsers();
 }
 
@@ -105,11 +105,11 @@ QCoro::Task<void> UsersPageState::loadRoles() {
     // A local, not a temporary of the awaited call: the compiler mishandles those.
     std::optional<QString> entrepriseId;
     if (!id.isEmpty()) entrepriseId = id;
-    co_await LocalSession::services().roles.initialize(entreprise, entrepriseId);
+    co_await service_.sources().roles.initialize(entreprise, entrepriseId);
     if (!self) co_return;
     const bool root = service_.manager().role == RoleNames::root;
     const bool hospitality = s.isHospitality();
-    roleNames_ = LocalSession::services().roles.getAssignableRoleNames(hospitality, root, root, hospitality);
+    roleNames_ = service_.sources().roles.getAssignableRoleNames(hospitality, root, root, hospitality);
     emit rolesChanged();
 }
 

@@ -24,7 +24,8 @@ public:
         CommissionRole,  // the commission as text
     };
 
-    UsersPageState(Boutique shop, Utilisateur manager, UsersService::Deps deps = {}, QObject* parent = nullptr);
+    UsersPageState(Boutique shop, Utilisateur manager, UsersSources sources, UsersService::Deps deps = {},
+                   QObject* parent = nullptr);
     ~UsersPageState() override;
 
     UsersService& service() { return service_; }

@@ -5,9 +5,9 @@
 #include "foundation/app_translations.h"
 #include "foundation/money_keypad.h"
 #include "platform/auth_service.h"
+#include "roles/role_permission_service.h"
 #include "session/api_service.h"
 #include "session/auth_form_rules.h"
-#include "session/session_user.h"
 #include "session/sms_message.h"
 #include "users/user_codes.h"
 
@@ -58,12 +58,12 @@ UserOutcome UserOutcome::failure(QString key, QString title) {
     return o;
 }
 
-UsersService::UsersService(Boutique shop, Utilisateur manager, Deps deps)
-    : shop_(std::move(shop)), manager_(std::move(manager)), deps_(std::move(deps)) {
+UsersService::UsersService(Boutique shop, Utilisateur manager, UsersSources sources, Deps deps)
+    : shop_(std::move(shop)), manager_(std::move(manager)), sources_(std::move(sources)), deps_(std::move(deps)) {
     if (!deps_.sendSms) deps_.sendSms = &systemSms;
 }
 
-bool UsersService::canManage() const { return manager_.can(UserAction::gererLesUtilisateurs, LocalSession::sessionRoles()); }
+bool UsersService::canManage() const { return manager_.can(UserAction::gererLesUtilisateurs, sources_.roles); }
 
 bool UsersService::isRootManager() const { return canManage() && (manager_.isRoot || manager_.code.isEmpty()); }
 
@@ -81,9 +81,12 @@ QStringList UsersService::roleChoices(const QStringList& assignable, const Utili
     return out;
 }
 
-docdb::Query UsersService::usersQuery(const QString& term) const { return Utilisateur::paginate(shop_, term); }
+docdb::Query UsersService::usersQuery(const QString& term) const { return Utilisateur::paginate(sources_.db, shop_, term); }
 
-QCoro::Task<QString> UsersService::bearer() const { co_return co_await platform::AuthService::instance().idToken(); }
+QCoro::Task<QString> UsersService::bearer() const {
+    if (!sources_.idToken) co_return QString();
+    co_return co_await sources_.idToken();
+}
 
 QCoro::Task<UserOutcome> UsersService::createUser(UserForm form) {
     if (!canManage()) co_return UserOutcome::failure(kAccessDenied);

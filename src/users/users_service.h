@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class RolePermissionService;
+
 // How an action of the users page ended: the toast to show (translation keys, or a server's
 // own text), and a warning to show after a success.
 struct UserOutcome {
@@ -44,6 +46,14 @@ inline const QString create = QStringLiteral("user/create");
 inline const QString userPrefix = QStringLiteral("user/");  // DELETE user/<uid>
 }  // namespace UsersApi
 
+// What the users page and the roles editor act through: the database, the enterprise's roles
+// and the manager's id token for the back end's users endpoints.
+struct UsersSources {
+    docdb::Database db;
+    RolePermissionService& roles;
+    std::function<QCoro::Task<QString>()> idToken;
+};
+
 // What the users page does for the signed-in manager on one shop. The page only shows; every
 // rule (rights, root, self-edit) is decided here.
 class UsersService {
@@ -62,10 +72,11 @@ public:
         std::optional<CreditWrite> credit;
     };
 
-    UsersService(Boutique shop, Utilisateur manager, Deps deps = {});
+    UsersService(Boutique shop, Utilisateur manager, UsersSources sources, Deps deps = {});
 
     const Boutique& shop() const { return shop_; }
     const Utilisateur& manager() const { return manager_; }
+    const UsersSources& sources() const { return sources_; }
     bool canManage() const;
     // Root, or no personal code: may make administrators and change a root user's role.
     bool isRootManager() const;
@@ -103,5 +114,6 @@ private:
 
     Boutique shop_;
     Utilisateur manager_;
+    UsersSources sources_;
     Deps deps_;
 };

@@ -269,8 +269,8 @@ TEST_F(RecordsDataTest, UserOperations) {
                               "U1"));
     await(Utilisateur::create(Map{{"nom", "Binta"}, {"boutique", Map{{"id", "B1"}}}}, "U2"));
     const Boutique shop = Boutique::fromJson("B1", shopDoc("Kaloum", "E1"));
-    EXPECT_EQ(await(Utilisateur::paginate(shop).get()).size(), 2);
-    EXPECT_EQ(await(Utilisateur::paginate(shop, "AWA").get()).size(), 1);
+    EXPECT_EQ(await(Utilisateur::paginate(world.db(), shop).get()).size(), 2);
+    EXPECT_EQ(await(Utilisateur::paginate(world.db(), shop, "AWA").get()).size(), 1);
 
     Utilisateur u = Utilisateur::fromJson("U1", doc("utilisateurs/U1"));
     await(u.update(Map{{"viewTypeProduit", "grid"}}));

@@ -30,13 +30,14 @@ const PermissionGroup* group(const RoleEditorState& s, const char* key) {
 }  // namespace
 
 TEST(RoleEditorState, GroupsFollowModulesAndShopType) {
-    const RoleEditorState plain(shop(Map{{"id", "E1"}}), user("", ""));
+    TestWorld world;
+    const RoleEditorState plain(shop(Map{{"id", "E1"}}), user("", ""), world.roles());
     EXPECT_FALSE(keys(plain).contains("hr"));
     EXPECT_FALSE(keys(plain).contains("kitchen"));
     EXPECT_FALSE(keys(plain).contains("online"));
 
     const RoleEditorState vitrine(shop(Map{{"id", "E1"}, {"module_vitrine", true}, {"module_rh", "oui"}}, "Restauration"),
-                                  user("", ""));
+                                  user("", ""), world.roles());
     EXPECT_TRUE(keys(vitrine).contains("hr"));
     EXPECT_TRUE(keys(vitrine).contains("kitchen"));
     const PermissionGroup* online = group(vitrine, "online");
@@ -46,7 +47,8 @@ TEST(RoleEditorState, GroupsFollowModulesAndShopType) {
 }
 
 TEST(RoleEditorState, HiddenNamesSurviveUnlessDeselectAll) {
-    RoleEditorState s(shop(Map{{"id", "E1"}}), user("", ""));
+    TestWorld world;
+    RoleEditorState s(shop(Map{{"id", "E1"}}), user("", ""), world.roles());
     RolePermission role;
     role.id = "r1";
     role.nom = "Caissier";
@@ -70,10 +72,10 @@ TEST(RoleEditorState, HiddenNamesSurviveUnlessDeselectAll) {
 TEST(RoleEditorState, SystemRoleAndRights) {
     TestWorld world;
     world.signUp();
-    RoleEditorState cashier(shop(Map{{"id", "E1"}}), user("123456", "Caissier"));
+    RoleEditorState cashier(shop(Map{{"id", "E1"}}), user("123456", "Caissier"), world.roles());
     EXPECT_FALSE(cashier.accessAllowed());
     EXPECT_EQ(await(cashier.save("Livreur")), std::optional<QString>("access_denied"));
-    RoleEditorState manager(shop(Map{{"id", "E1"}}), user("", ""));
+    RoleEditorState manager(shop(Map{{"id", "E1"}}), user("", ""), world.roles());
     EXPECT_EQ(await(manager.save("   ")), std::optional<QString>("role_name_required"));
     RolePermission system;
     system.id = "s1";
@@ -89,7 +91,7 @@ TEST(RoleEditorState, SystemRoleAndRights) {
 TEST(RoleEditorState, HiddenHrNamesSurviveASaveUnlessDeselectAll) {
     TestWorld world;
     world.signUp();
-    RoleEditorState s(shop(Map{{"id", "E1"}}), user("", ""));
+    RoleEditorState s(shop(Map{{"id", "E1"}}), user("", ""), world.roles());
     await(s.load());
     std::optional<RolePermission> cashier;
     for (const RolePermission& r : s.roles())

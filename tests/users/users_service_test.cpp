@@ -48,6 +48,9 @@ protected:
     }
     Map stored(const QString& uid) { return await(docdb::Database(db).doc("utilisateurs/" + uid).get()).data(); }
 
+    UsersSources sources() {
+        return UsersSources{docdb::Database(db), world.roles(), [this] { return world.auth().idToken(); }};
+    }
     UsersService service(const Utilisateur& manager, bool commission = false) {
         UsersService::Deps deps;
         deps.sendSms = [this](QString phone, QString message) -> QCoro::Task<bool> {
@@ -57,7 +60,7 @@ protected:
         deps.credit = UsersService::CreditWrite{docdb::Database(db), LedgerCommitter(WriteGuardService::I())};
         // The back end reads the shop a new user joins.
         await(docdb::Database(db).doc("boutiques/b1").set(shopDoc(commission)));
-        return UsersService(Boutique::fromJson("b1", shopDoc(commission)), manager, deps);
+        return UsersService(Boutique::fromJson("b1", shopDoc(commission)), manager, sources(), deps);
     }
     static UserForm form(const QString& nom, const QString& phone, const QString& role, const QString& password = {},
                          const QString& commission = {}) {

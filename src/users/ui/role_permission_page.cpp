@@ -6,7 +6,6 @@
 #include "foundation/query_list_model.h"
 #include "roles/permission_labels.h"
 #include "roles/role_permission_service.h"
-#include "session/session_services.h"
 #include "shell/ui/module_page_frame.h"
 #include "users/role_editor_state.h"
 #include "users/ui/role_editor_view.h"
@@ -97,11 +96,13 @@ QScrollArea* scrolled(QWidget* inner) {
 QString failureText(const QString& key) { return AppTranslations::tr(key); }
 }  // namespace
 
-RolePermissionPage::RolePermissionPage(Boutique shop, Utilisateur user, Navigator& nav, QWidget* parent)
+RolePermissionPage::RolePermissionPage(Boutique shop, Utilisateur user, RolePermissionService& roles, Navigator& nav,
+                                       QWidget* parent)
     : QWidget(parent),
       shop_(std::move(shop)),
       user_(std::move(user)),
-      state_(std::make_shared<RoleEditorState>(shop_, user_)),
+      roles_(roles),
+      state_(std::make_shared<RoleEditorState>(shop_, user_, roles_)),
       model_(new QStandardItemModel(this)) {
     setObjectName(QStringLiteral("RolePermissionPage"));
     auto* content = new QWidget;
@@ -137,7 +138,7 @@ RolePermissionPage::RolePermissionPage(Boutique shop, Utilisateur user, Navigato
         rebuild();
         return true;
     });
-    connect(&LocalSession::services().roles, &RolePermissionService::rolesChanged, this, [this] {
+    connect(&roles_, &RolePermissionService::rolesChanged, this, [this] {
         if (state_->rolesUpdated()) rebuild();
         else fillRoles();
     });

@@ -17,13 +17,15 @@ class QToolButton;
 class QVBoxLayout;
 class RoleEditorState;
 class RoleEditorView;
+class RolePermissionService;
 
 // The roles of the shop's enterprise: the list beside (or, on a phone, before) the editor of
 // the selected role's permissions.
 class RolePermissionPage : public QWidget {
     Q_OBJECT
 public:
-    RolePermissionPage(Boutique shop, Utilisateur user, Navigator& nav, QWidget* parent = nullptr);
+    RolePermissionPage(Boutique shop, Utilisateur user, RolePermissionService& roles, Navigator& nav,
+                       QWidget* parent = nullptr);
     ~RolePermissionPage() override;
 
     RoleEditorState& state() { return *state_; }
@@ -49,6 +51,7 @@ private:
 
     Boutique shop_;
     Utilisateur user_;
+    RolePermissionService& roles_;
     std::shared_ptr<RoleEditorState> state_;
     ModulePageFrame* frame_;
     QVBoxLayout* host_ = nullptr;

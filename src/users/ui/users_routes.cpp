@@ -1,7 +1,7 @@
 #include "users/ui/users_routes.h"
 
 #include "foundation/navigator.h"
-#include "session/utilisateur.h"
+#include "session/session_user_source.h"
 #include "shell/shell_routes.h"
 #include "users/ui/role_permission_page.h"
 #include "users/ui/utilisateur_page.h"
@@ -9,19 +9,19 @@
 
 #include <QLabel>
 
-void registerUsersRoutes(docdb::Database db, WriteGuardService& guard) {
-    RouteTable::add(ModuleRoutes::utilisateurs, [db, &guard](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerUsersRoutes(const SessionUserSource& session, UsersSources sources, WriteGuardService& guard) {
+    RouteTable::add(ModuleRoutes::utilisateurs, [&session, sources, &guard](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
-        const std::optional<Utilisateur> me = Utilisateur::auth();
+        const std::optional<Utilisateur> me = session.user();
         if (!shop || !me) return nullptr;
         UsersService::Deps deps;
-        deps.credit = UsersService::CreditWrite{db, LedgerCommitter(guard)};
-        return new UtilisateurPage(*shop, *me, nav, std::move(deps));
+        deps.credit = UsersService::CreditWrite{sources.db, LedgerCommitter(guard)};
+        return new UtilisateurPage(*shop, *me, sources, nav, std::move(deps));
     });
-    RouteTable::add(ModuleRoutes::rolePermissions, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
+    RouteTable::add(ModuleRoutes::rolePermissions, [&session, sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
-        const std::optional<Utilisateur> me = Utilisateur::auth();
+        const std::optional<Utilisateur> me = session.user();
         if (!shop || !me) return nullptr;
-        return new RolePermissionPage(*shop, *me, nav);
+        return new RolePermissionPage(*shop, *me, sources.roles, nav);
     });
 }

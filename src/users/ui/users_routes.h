@@ -1,9 +1,11 @@
 #pragma once
 
-#include "docdb/database.h"
+#include "users/users_service.h"
 
+class SessionUserSource;
 class WriteGuardService;
 
-// Registers the users page and the roles editor under their shell routes; a credit payment there
-// reads the order afresh on db and is committed through guard.
-void registerUsersRoutes(docdb::Database db, WriteGuardService& guard);
+// Registers the users page and the roles editor under their shell routes (after the shell's
+// placeholders, which they replace), for the session's user; a credit payment there is
+// read afresh on the sources' database and committed through guard.
+void registerUsersRoutes(const SessionUserSource& session, UsersSources sources, WriteGuardService& guard);

@@ -25,8 +25,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-UtilisateurPage::UtilisateurPage(Boutique shop, Utilisateur manager, Navigator& nav, UsersService::Deps deps, QWidget* parent)
-    : QWidget(parent), state_(new UsersPageState(shop, manager, std::move(deps), this)) {
+UtilisateurPage::UtilisateurPage(Boutique shop, Utilisateur manager, UsersSources sources, Navigator& nav,
+                                 UsersService::Deps deps, QWidget* parent)
+    : QWidget(parent), state_(new UsersPageState(shop, manager, std::move(sources), std::move(deps), this)) {
     setObjectName(QStringLiteral("UtilisateurPage"));
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);

@@ -18,8 +18,8 @@ class UsersPageState;
 class UtilisateurPage : public QWidget {
     Q_OBJECT
 public:
-    UtilisateurPage(Boutique shop, Utilisateur manager, Navigator& nav, UsersService::Deps deps = {},
-                    QWidget* parent = nullptr);
+    UtilisateurPage(Boutique shop, Utilisateur manager, UsersSources sources, Navigator& nav,
+                    UsersService::Deps deps = {}, QWidget* parent = nullptr);
     ~UtilisateurPage() override;
 
     UsersPageState& state() { return *state_; }

@@ -45,7 +45,8 @@ protected:
             co_return true;
         };
         deps.credit = UsersService::CreditWrite{docdb::Database(db), LedgerCommitter(WriteGuardService::I())};
-        auto p = std::make_unique<UtilisateurPage>(s, root, nav, deps);
+        auto p = std::make_unique<UtilisateurPage>(
+            s, root, UsersSources{docdb::Database(db), world.roles(), [this] { return world.auth().idToken(); }}, nav, deps);
         p->resize(size);
         p->show();
         settle();
