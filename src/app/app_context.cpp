@@ -25,5 +25,6 @@ AppContext makeAppContext(AppServices& services, Navigator& root) {
                       services.notifications(),
                       CallableFunctions::instance(),
                       services.printers(),
-                      services.images()};
+                      services.images(),
+                      &services.orderStats()};
 }

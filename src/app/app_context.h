@@ -11,6 +11,7 @@ class AppServices;
 class BoutiqueFcmService;
 class BoutiqueNotificationService;
 class CallableFunctions;
+class CommandesMigration;
 class Navigator;
 class PrinterDevices;
 class ProduitImageLoader;
@@ -63,6 +64,8 @@ struct AppContext {
     const PrinterDevices& printers;
     // Product and shop pictures, decoded small and cached.
     ProduitImageLoader& images;
+    // The order-statistics back-fill of the signed-in enterprise; none in a test's context.
+    CommandesMigration* orderStats = nullptr;
 };
 
 // The context of the application's services, started, over the root navigator given.

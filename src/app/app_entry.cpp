@@ -153,6 +153,7 @@ QCoro::Task<void> dorvikMain(AppServices& services, QStringList arguments) {
 
     auto* pos = new DorvikPos(services.guard(), services.reachability());
     const AppContext context = makeAppContext(services, *pos);
+    pos->setOrderStats(context.orderStats);
     pos->setSellingEntry(registerAppRoutes(context));
     pdf::installDesktopPrintService([](const QString& path) {
         MakeForm::successMessage(trParams(QStringLiteral("document_saved_to"), {{QStringLiteral("path"), QDir::toNativeSeparators(path)}}),
@@ -166,9 +167,9 @@ QCoro::Task<void> dorvikMain(AppServices& services, QStringList arguments) {
     services.startBackgroundTasks();
     if (context.store.hasData(LocalKeys::connected) &&
         services.auth().currentUser()) {
-        QTimer::singleShot(0, pos, [] {
+        QTimer::singleShot(0, pos, [migration = context.orderStats] {
             try {
-                runOrderStatsMigration();
+                runOrderStatsMigration(migration);
                 AppServices::syncRolePermissions();
             } catch (const std::exception& e) {
                 qWarning() << "start-up: the session's background refresh failed:" << e.what();

@@ -180,7 +180,7 @@ void installSessionHooks(const AppContext& ctx) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* pos = qobject_cast<DorvikPos*>(w)) pos->replaceAll(AuthRoutes::login);
     });
-    LocalSession::setMigrationScheduler([] { runOrderStatsMigration(); });
+    LocalSession::setMigrationScheduler([orderStats = ctx.orderStats] { runOrderStatsMigration(orderStats); });
     installNotifications(ctx.notifications, ctx.push);
     // The cart reads the held session user rather than decoding the stored copy itself.
     LocalPanier::setUserIdProvider([] {

@@ -14,6 +14,7 @@
 #include "foundation/write_guard_service.h"
 #include "notifications/boutique_fcm_service.h"
 #include "notifications/boutique_notification_service.h"
+#include "orders/commandes_migration.h"
 #include "platform/deployment_settings.h"
 #include "platform/file_storage.h"
 #include "platform/http_client.h"
@@ -142,18 +143,25 @@ RolePermissionService& AppServices::roles() {
     return *roles_;
 }
 
+CommandesMigration& AppServices::orderStats() {
+    if (!orderStats_) throw docdb::Error(docdb::Code::FailedPrecondition, QStringLiteral("The database has not been opened"));
+    return *orderStats_;
+}
+
 // The local session acts through these from the moment the database is open.
 void AppServices::bindSession() {
     roles_ = std::make_unique<RolePermissionService>(*db_, store_, clock_, guard_, auth());
     sessionServices_ = std::make_unique<SessionServices>(
         SessionServices{*db_, store_, auth(), clock_, settings_, *roles_, *listeners_});
     LocalSession::bindServices(sessionServices_.get());
+    orderStats_ = std::make_unique<CommandesMigration>(CommandesMigration::Sources{*db_, store_, session_, clock_, guard_});
 }
 
 void AppServices::unbindSession() {
     if (!sessionServices_) return;
     listeners_->cancelAll();
     LocalSession::bindServices(nullptr);
+    orderStats_.reset();
     sessionServices_.reset();
     roles_.reset();
 }

@@ -18,6 +18,7 @@
 
 class BoutiqueFcmService;
 class BoutiqueNotificationService;
+class CommandesMigration;
 class CountryDetector;
 class ProduitImageLoader;
 class RolePermissionService;
@@ -80,6 +81,7 @@ public:
     ProduitImageLoader& images();
     // The roles of the signed-in user's enterprise, over the database opened by start().
     RolePermissionService& roles();
+    CommandesMigration& orderStats();
 
     platform::Reachability* reachability() const { return reachability_.get(); }
     void setReachability(std::shared_ptr<platform::Reachability> r) { reachability_ = std::move(r); }
@@ -114,6 +116,7 @@ private:
     std::unique_ptr<SessionListeners> listeners_;
     std::unique_ptr<RolePermissionService> roles_;
     std::unique_ptr<SessionServices> sessionServices_;
+    std::unique_ptr<CommandesMigration> orderStats_;
     std::shared_ptr<QObject> backend_;
     QString embeddedUrl_;
     bool started_ = false;

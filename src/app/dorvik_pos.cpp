@@ -39,13 +39,15 @@ QWidget* progressPage() {
 QCoro::Task<void> bootAndRoute(QPointer<DorvikPos> pos) {
     const bool signedIn = co_await BootFlow::performBoot();
     if (!pos) co_return;
-    if (signedIn) runOrderStatsMigration();
+    if (signedIn) runOrderStatsMigration(pos->orderStats());
     pos->replaceAll(signedIn ? ShellRoutes::dashboard : AuthRoutes::login);
     emit pos->bootFinished(signedIn);
 }
 }  // namespace
 
-void runOrderStatsMigration() { CommandesMigration::I().scheduleStartupStatsDenormalization(); }
+void runOrderStatsMigration(CommandesMigration* migration) {
+    if (migration) migration->scheduleStartupStatsDenormalization();
+}
 
 DorvikPos::DorvikPos(WriteGuardService& guard, platform::Reachability* reachability, QWidget* parent)
     : QMainWindow(parent), stack_(new QStackedWidget(this)), guard_(guard), reachability_(reachability) {
@@ -187,7 +189,7 @@ void DorvikPos::onConnectivity(bool connected) {
     if (!connected) {
         MakeForm::errorMessage(AppTranslations::tr(QStringLiteral("offline_sync_pending")), QStringLiteral("Mode Offline"));
     } else {
-        runOrderStatsMigration();
+        runOrderStatsMigration(orderStats_);
         MakeForm::successMessage(AppTranslations::tr(QStringLiteral("online_writes_restored")), QStringLiteral("Mode Connexion"));
     }
 }

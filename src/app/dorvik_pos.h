@@ -21,6 +21,8 @@ class Reachability;
 // connectivity toasts for a signed-in session. It is the application's Navigator: pages come
 // from the route table by name, so no area constructs the screens of another. It holds the
 // selling entry that the module frames of its pages reach through it.
+class CommandesMigration;
+
 class DorvikPos : public QMainWindow, public Navigator, public SellingEntryHost {
     Q_OBJECT
 public:
@@ -34,6 +36,9 @@ public:
     // Shows the progress indicator, runs the boot once, then the sign-in page or the
     // dashboard.
     void startBoot();
+    // The back-fill run after a signed-in boot and on reconnection; none runs without it.
+    void setOrderStats(CommandesMigration* migration) { orderStats_ = migration; }
+    CommandesMigration* orderStats() const { return orderStats_; }
 
     void push(const QString& page, const docdb::Map& args = {}) override;
     void replaceAll(const QString& page, const docdb::Map& args = {}) override;
@@ -76,8 +81,9 @@ private:
     QPointer<platform::Reachability> reachability_;
     int lastConnected_ = -1;
     std::shared_ptr<SellingEntry> selling_;
+    CommandesMigration* orderStats_ = nullptr;
 };
 
 // The order-statistics back-fill run after start-up and on reconnection; returns at once, and
 // a call while one runs joins it.
-void runOrderStatsMigration();
+void runOrderStatsMigration(CommandesMigration* migration);

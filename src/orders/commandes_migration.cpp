@@ -9,7 +9,7 @@
 #include "orders/commande.h"
 #include "platform/key_value_store.h"
 #include "session/boutique_keys.h"
-#include "session/utilisateur.h"
+#include "session/session_user_source.h"
 
 #include <QDebug>
 
@@ -24,8 +24,7 @@ namespace K = CommandeKeys;
 namespace {
 const QString kNA = QStringLiteral("N/A");
 
-platform::KeyValueStore& store() { return platform::KeyValueStore::instance(); }
-docdb::Database db() { return docdb::Database::instance(); }
+using Sources = CommandesMigration::Sources;
 
 QString textOf(const Value& v) { return records::textForm(v).value_or(QString()); }
 
@@ -35,8 +34,8 @@ QString entrepriseIdOf(const Map& holder) {
 }
 
 // The signed-in user's enterprise, else the one of the user's shop copy.
-QString signedInEntrepriseId() {
-    const auto user = Utilisateur::auth();
+QString signedInEntrepriseId(const Sources& s) {
+    const auto user = s.session.user();
     if (!user) return {};
     if (user->entreprise) {
         const QString id = textOf(user->entreprise->value(QStringLiteral("id")));
@@ -45,8 +44,8 @@ QString signedInEntrepriseId() {
     return entrepriseIdOf(user->boutique);
 }
 
-Map localState(const QString& entrepriseId) {
-    const Value v = store().read(LocalKeys::migrationCmdStatsDenorm(entrepriseId));
+Map localState(const Sources& s, const QString& entrepriseId) {
+    const Value v = s.store.read(LocalKeys::migrationCmdStatsDenorm(entrepriseId));
     return v.isMap() ? v.toMap() : Map();
 }
 
@@ -58,9 +57,9 @@ QStringList doneShops(const Map& state) {
     return out;
 }
 
-void markShopLocally(const QString& entrepriseId, const QString& shopId) {
+void markShopLocally(const Sources& s, const QString& entrepriseId, const QString& shopId) {
     if (entrepriseId.isEmpty()) return;
-    Map state = localState(entrepriseId);
+    Map state = localState(s, entrepriseId);
     const QStringList done = doneShops(state);
     if (!done.contains(shopId)) {
         Array list;
@@ -68,20 +67,20 @@ void markShopLocally(const QString& entrepriseId, const QString& shopId) {
         list.push_back(shopId);
         state.insert(LocalKeys::MigrationCmdStatsDenorm::boutiques, list);
     }
-    state.insert(LocalKeys::MigrationCmdStatsDenorm::updatedAt, platform::clock().nowMs());
-    store().write(LocalKeys::migrationCmdStatsDenorm(entrepriseId), state);
+    state.insert(LocalKeys::MigrationCmdStatsDenorm::updatedAt, s.clock.nowMs());
+    s.store.write(LocalKeys::migrationCmdStatsDenorm(entrepriseId), state);
 }
 
-void writeComplete(const QString& entrepriseId, const QStringList& shopIds) {
+void writeComplete(const Sources& s, const QString& entrepriseId, const QStringList& shopIds) {
     Array list;
     for (const QString& id : shopIds) list.push_back(id);
-    store().write(LocalKeys::migrationCmdStatsDenorm(entrepriseId),
-                  Map{{LocalKeys::MigrationCmdStatsDenorm::complete, true}, {LocalKeys::MigrationCmdStatsDenorm::boutiques, list}, {LocalKeys::MigrationCmdStatsDenorm::updatedAt, platform::clock().nowMs()}});
+    s.store.write(LocalKeys::migrationCmdStatsDenorm(entrepriseId),
+                  Map{{LocalKeys::MigrationCmdStatsDenorm::complete, true}, {LocalKeys::MigrationCmdStatsDenorm::boutiques, list}, {LocalKeys::MigrationCmdStatsDenorm::updatedAt, s.clock.nowMs()}});
 }
 
-QCoro::Task<void> markShopDocument(QString shopId) {
+QCoro::Task<void> markShopDocument(const Sources& s, QString shopId) {
     const Map patch{{BoutiqueKeys::commandeStatsDenormMigration, true}, {BoutiqueKeys::commandeStatsDenormMigrationAt, docdb::FieldValue::serverTimestamp()}};
-    co_await db().collection(BoutiqueKeys::collection).doc(shopId).update(patch);
+    co_await s.db.collection(BoutiqueKeys::collection).doc(shopId).update(patch);
 }
 
 Map result(bool success, const QString& message, qint64 total = 0, qint64 migrees = 0, qint64 dejaAJour = 0,
@@ -106,7 +105,7 @@ struct Counts {
 };
 
 // Written one at a time and awaited, so a shop's walk never floods the write queue.
-QCoro::Task<void> processChunk(std::vector<docdb::DocumentSnapshot> docs, Counts& counts) {
+QCoro::Task<void> processChunk(const Sources& s, std::vector<docdb::DocumentSnapshot> docs, Counts& counts) {
     for (const auto& doc : docs) {
         const Map& data = doc.data();
         const Value shop = data.value(K::boutique);
@@ -132,7 +131,7 @@ QCoro::Task<void> processChunk(std::vector<docdb::DocumentSnapshot> docs, Counts
                                          {QStringLiteral("dateCommande"), date}});
             if (needed) {
                 const Map patch{{K::benefice, benefice}, {K::margeCaissier, marge}};
-                co_await db().collection(K::collection).doc(doc.id()).update(patch);
+                co_await s.db.collection(K::collection).doc(doc.id()).update(patch);
                 ++counts.migrees;
             } else {
                 ++counts.dejaAJour;
@@ -152,16 +151,17 @@ QCoro::Task<void> processChunk(std::vector<docdb::DocumentSnapshot> docs, Counts
     }
 }
 
-QCoro::Task<bool> migrateBoutique(QString shopId) {
-    const Map r = co_await CommandesMigration::migrerChampBenefice(shopId);
+}  // namespace
+
+QCoro::Task<bool> CommandesMigration::migrateBoutique(QString shopId) {
+    const Sources& s = sources_;
+    const Map r = co_await migrerChampBenefice(shopId);
     if (r.value(QStringLiteral("success")) != Value(true)) co_return false;
-    co_await markShopDocument(shopId);
-    const docdb::DocumentSnapshot again = co_await db().collection(BoutiqueKeys::collection).doc(shopId).get();
-    markShopLocally(entrepriseIdOf(again.data()), shopId);
+    co_await markShopDocument(s, s, shopId);
+    const docdb::DocumentSnapshot again = co_await s.db.collection(BoutiqueKeys::collection).doc(shopId).get();
+    markShopLocally(s, s, entrepriseIdOf(again.data()), shopId);
     co_return true;
 }
-
-}  // namespace
 
 struct CommandesMigration::Run {
     bool done = false;
@@ -179,16 +179,7 @@ struct CommandesMigration::Run {
     };
 };
 
-CommandesMigration& CommandesMigration::I() {
-    static CommandesMigration instance;
-    return instance;
-}
-
-void CommandesMigration::resetForTests() {
-    I().running_.reset();
-    I().lastCompleteEntreprise_.reset();
-    I().lastCompleteAt_ = QDateTime();
-}
+CommandesMigration::CommandesMigration(Sources sources) : sources_(std::move(sources)) {}
 
 void CommandesMigration::scheduleStartupStatsDenormalization() {
     runInBackground(runStartupStatsDenormalization(), logBackgroundFailure(QStringLiteral("order statistics back-fill")));
@@ -208,48 +199,50 @@ QCoro::Task<void> CommandesMigration::runStartupStatsDenormalization() {
 }
 
 QCoro::Task<void> CommandesMigration::runOnce() {
+    const Sources& s = sources_;
     try {
-        if (!store().hasData(LocalKeys::user) || !store().hasData(LocalKeys::connected)) co_return;
-        if (WriteGuardService::I().isOffline()) co_return;
-        const QString entrepriseId = signedInEntrepriseId();
+        if (!s.store.hasData(LocalKeys::user) || !s.store.hasData(LocalKeys::connected)) co_return;
+        if (s.guard.isOffline()) co_return;
+        const QString entrepriseId = signedInEntrepriseId(s);
         if (entrepriseId.isEmpty()) co_return;
-        const QDateTime now = platform::clock().now();
+        const QDateTime now = s.clock.now();
         if (lastCompleteEntreprise_ == entrepriseId && lastCompleteAt_.isValid() &&
             lastCompleteAt_.msecsTo(now) < kCompleteGapMs)
             co_return;
 
         const docdb::QuerySnapshot shops =
-            co_await db().collection(BoutiqueKeys::collection).whereEqualTo(records::entrepriseIdPath, entrepriseId).get();
+            co_await s.db.collection(BoutiqueKeys::collection).whereEqualTo(records::entrepriseIdPath, entrepriseId).get();
         if (shops.empty()) {
-            writeComplete(entrepriseId, {});
+            writeComplete(s, entrepriseId, {});
             co_return;
         }
         QStringList all;
         QStringList pending;
-        const QStringList done = doneShops(localState(entrepriseId));
+        const QStringList done = doneShops(localState(s, entrepriseId));
         for (const auto& shop : shops.docs()) {
             all << shop.id();
             if (!done.contains(shop.id()) && shop.data().value(BoutiqueKeys::commandeStatsDenormMigration) != Value(true)) pending << shop.id();
         }
         for (const QString& shopId : pending)
             if (!co_await migrateBoutique(shopId)) co_return;  // the rest waits for the next run
-        writeComplete(entrepriseId, all);
+        writeComplete(s, entrepriseId, all);
         lastCompleteEntreprise_ = entrepriseId;
-        lastCompleteAt_ = platform::clock().now();
+        lastCompleteAt_ = s.clock.now();
     } catch (const std::exception& e) {
         qWarning().noquote() << "order statistics back-fill stopped:" << e.what();
     }
 }
 
 QCoro::Task<docdb::Map> CommandesMigration::migrerChampBenefice(QString boutiqueId) {
+    const Sources& s = sources_;
     try {
-        const docdb::DocumentSnapshot shop = co_await db().collection(BoutiqueKeys::collection).doc(boutiqueId).get();
+        const docdb::DocumentSnapshot shop = co_await s.db.collection(BoutiqueKeys::collection).doc(boutiqueId).get();
         if (shop.exists()) {
             const QString entrepriseId = entrepriseIdOf(shop.data());
-            const bool listed = !entrepriseId.isEmpty() && doneShops(localState(entrepriseId)).contains(boutiqueId);
+            const bool listed = !entrepriseId.isEmpty() && doneShops(localState(s, entrepriseId)).contains(boutiqueId);
             const bool flagged = shop.data().value(BoutiqueKeys::commandeStatsDenormMigration) == Value(true);
             if (listed || flagged) {
-                if (flagged) markShopLocally(entrepriseId, boutiqueId);
+                if (flagged) markShopLocally(s, entrepriseId, boutiqueId);
                 Map skipped = result(true, QStringLiteral("Migration benefice/marge déjà effectuée pour cette boutique"));
                 skipped.insert(QStringLiteral("skipped"), true);
                 skipped.insert(QStringLiteral("boutiqueId"), boutiqueId);
@@ -259,14 +252,14 @@ QCoro::Task<docdb::Map> CommandesMigration::migrerChampBenefice(QString boutique
 
         // Pages by cursor in the order of the document ids: a shop's orders are never held
         // whole in memory.
-        const docdb::Query orders = db().collection(K::collection)
+        const docdb::Query orders = s.db.collection(K::collection)
                                         .whereEqualTo(K::boutiqueId, boutiqueId)
                                         .orderBy(docdb::FieldPath::documentId())
                                         .limit(kChunkSize);
         docdb::QuerySnapshot page = co_await orders.get();
         if (page.empty()) {
-            co_await markShopDocument(boutiqueId);
-            markShopLocally(signedInEntrepriseId(), boutiqueId);
+            co_await markShopDocument(s, boutiqueId);
+            markShopLocally(s, signedInEntrepriseId(s), boutiqueId);
             co_return result(true, QStringLiteral("Aucune commande à migrer"));
         }
         Counts counts;
@@ -275,11 +268,11 @@ QCoro::Task<docdb::Map> CommandesMigration::migrerChampBenefice(QString boutique
         for (;;) {
             total += page.size();
             ++lots;
-            co_await processChunk(page.docs(), counts);
+            co_await processChunk(s, page.docs(), counts);
             if (page.size() < kChunkSize) break;
             docdb::QuerySnapshot next = co_await orders.startAfter(page.docs().back()).get();
             if (next.empty()) break;
-            co_await platform::sleepFor(kPauseMs, platform::clock());
+            co_await platform::sleepFor(kPauseMs, s.clock);
             page = std::move(next);
         }
         Map done = result(true, QStringLiteral("Migration terminée avec succès"), total, counts.migrees, counts.dejaAJour,

@@ -14,6 +14,7 @@
 #include "platform/key_value_store.h"
 #include "printing/printer_devices.h"
 #include "session/callable_functions.h"
+#include "session/session_services.h"
 #include "session/session_user_source.h"
 #include "ui/toast_layer.h"
 
@@ -46,6 +47,7 @@ inline AppContext appContextForTests(AppTestParts& parts, platform::Reachability
                       platform::httpClient(),
                       platform::FileStorage::hasInstance() ? &platform::FileStorage::instance() : nullptr,
                       parts.session,
+                      LocalSession::services().roles,
                       [] { return platform::AuthService::instance().idToken(); },
                       WriteGuardService::I(),
                       ToastCenter::instance(),

@@ -1,10 +1,13 @@
 #include "orders/commandes_migration.h"
+#include "foundation/write_guard_service.h"
+#include "session/session_user_source.h"
 
 #include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/local_keys.h"
 #include "orders_fixture.h"
 #include "session/session_user.h"
+#include "session/session_user_source.h"
 #include "support/faulty_client.h"
 #include "support/session_world.h"
 
@@ -32,13 +35,12 @@ private:
 class CommandesMigrationTest : public ::testing::Test {
 protected:
     TestWorld world;
-    CommandesMigration& migration = CommandesMigration::I();
+    LocalSessionUserSource session;
+    CommandesMigration migration{{world.db(), world.kv(), session, world.clock, WriteGuardService::I()}};
 
     void SetUp() override {
         useSession(world);
         declareApplicationIndexes(*world.local);
-        CommandesMigration::resetForTests();
-        world.atEnd([] { CommandesMigration::resetForTests(); });
         signInTo("E1");
         world.kv().write(LocalKeys::connected, true);
     }
@@ -96,7 +98,7 @@ TEST_F(CommandesMigrationTest, ChunksOfFiftyWithPausesBetween) {
 
 TEST_F(CommandesMigrationTest, OneShopsResultAndOrdersAlreadyRightAreNotWritten) {
     addShop("S1", 120);
-    auto first = CommandesMigration::migrerChampBenefice("S1");
+    auto first = migration.migrerChampBenefice("S1");
     while (!first.isReady()) world.clock.advance(500);
     const Map r = await(std::move(first));
     EXPECT_EQ(r.value("success"), Value(true));
@@ -106,7 +108,7 @@ TEST_F(CommandesMigrationTest, OneShopsResultAndOrdersAlreadyRightAreNotWritten)
     EXPECT_EQ(r.value("details").toArray().size(), 120u);
 
     const qint64 before = world.local->lastSequence();
-    auto second = CommandesMigration::migrerChampBenefice("S1");
+    auto second = migration.migrerChampBenefice("S1");
     while (!second.isReady()) world.clock.advance(500);
     const Map again = await(std::move(second));
     EXPECT_EQ(again.value("deja_a_jour"), Value(120));
@@ -158,7 +160,7 @@ TEST_F(CommandesMigrationTest, EnterpriseWithoutShopsIsCompleteButNotRemembered)
 TEST_F(CommandesMigrationTest, AFlaggedShopIsSkippedAndListed) {
     addShop("S1", 1);
     await(world.db().collection("boutiques").doc("S1").update(Map{{"commande_stats_denorm_migration", true}}));
-    const Map r = await(CommandesMigration::migrerChampBenefice("S1"));
+    const Map r = await(migration.migrerChampBenefice("S1"));
     EXPECT_EQ(r.value("skipped"), Value(true));
     EXPECT_EQ(migrated("S1"), 0);
     EXPECT_EQ(state().value("boutiques"), Value(Array{"S1"}));
