@@ -157,9 +157,9 @@ QCoro::Task<bool> CommandesMigration::migrateBoutique(QString shopId) {
     const Sources& s = sources_;
     const Map r = co_await migrerChampBenefice(shopId);
     if (r.value(QStringLiteral("success")) != Value(true)) co_return false;
-    co_await markShopDocument(s, s, shopId);
+    co_await markShopDocument(s, shopId);
     const docdb::DocumentSnapshot again = co_await s.db.collection(BoutiqueKeys::collection).doc(shopId).get();
-    markShopLocally(s, s, entrepriseIdOf(again.data()), shopId);
+    markShopLocally(s, entrepriseIdOf(again.data()), shopId);
     co_return true;
 }
 

@@ -370,7 +370,7 @@ void RolePermissionPage::askDelete() {
 }
 
 BottomSheet* RolePermissionPage::openCreateSheet() {
-    auto sheetState = std::make_shared<RoleEditorState>(shop_, user_);
+    auto sheetState = std::make_shared<RoleEditorState>(shop_, user_, roles_);
     auto* sheet = new BottomSheet(this, 0.92, BottomSheet::Height::Exact);
     sheet->setObjectName(QStringLiteral("createRoleSheet"));
     auto* l = sheet->panelLayout();
