@@ -68,8 +68,8 @@ State& state() {
     static State s;
     return s;
 }
-bool signedIn() { return LocalSession::services().auth.currentUser().has_value(); }
-bool hasUser() { return store().isOpen() && store().hasData(LocalKeys::user); }
+bool signedIn() { return hasServices() && LocalSession::services().auth.currentUser().has_value(); }
+bool hasUser() { return hasServices() && store().isOpen() && store().hasData(LocalKeys::user); }
 QString textOf(const docdb::Value& v) {
     if (v.isString()) return v.toString();
     if (v.isInt()) return QString::number(v.toInt());

@@ -81,7 +81,7 @@ QCoro::Task<void> saveBoutiqueToLocal() {
 
 std::vector<Boutique> getLocalBoutiques() {
     std::vector<Boutique> shops;
-    if (!store().isOpen() || !store().hasData(LocalKeys::boutiques)) return shops;
+    if (!hasServices() || !store().isOpen() || !store().hasData(LocalKeys::boutiques)) return shops;
     for (const docdb::Value& element : store().read(LocalKeys::boutiques).toArray()) {
         docdb::Value decoded = element.isString() ? docdb::json::read(element.toString().toUtf8()) : element;
         docdb::Map map = decoded.toMap();
@@ -115,7 +115,7 @@ void setFavorisStore(const Boutique& shop, bool on) {
 }
 
 std::optional<Boutique> getFavorisStore() {
-    if (!store().isOpen() || !store().hasData(LocalKeys::favoris)) return std::nullopt;
+    if (!hasServices() || !store().isOpen() || !store().hasData(LocalKeys::favoris)) return std::nullopt;
     return shopFrom(store().read(LocalKeys::favoris).toMap());
 }
 

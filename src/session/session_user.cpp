@@ -32,8 +32,9 @@ Held& held() {
 
 platform::KeyValueStore& store() { return LocalSession::services().store; }
 
+// Nothing bound reads as a closed store: no session.
 docdb::Value storedCopy() {
-    if (!store().isOpen() || !store().hasData(LocalKeys::user)) return {};
+    if (!hasServices() || !store().isOpen() || !store().hasData(LocalKeys::user)) return {};
     return store().read(LocalKeys::user);
 }
 
@@ -64,7 +65,7 @@ void follow() {
 
 void watch() {
     Held& h = held();
-    if (h.watching) return;
+    if (h.watching || !hasServices()) return;
     h.watching = true;
     QObject::connect(&store(), &platform::KeyValueStore::changed, [](const QString& key) {
         if (key == LocalKeys::user) follow();
