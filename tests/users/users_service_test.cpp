@@ -360,7 +360,7 @@ TEST_F(UsersServiceTest, CreditPayment_RefusedByItsCommitSaysSoAndLeavesTheOrder
                                                 tags << tag;
                                                 co_return false;
                                             })};
-    UsersService users(Boutique::fromJson("b1", shopDoc(false)), root, deps);
+    UsersService users(Boutique::fromJson("b1", shopDoc(false)), root, sources(), deps);
     const UserOutcome out = await(users.payCredit(listed, "2000"));
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(tags, QStringList{"users.payCredit"});
