@@ -26,5 +26,6 @@ AppContext makeAppContext(AppServices& services, Navigator& root) {
                       CallableFunctions::instance(),
                       services.printers(),
                       services.images(),
-                      &services.orderStats()};
+                      &services.orderStats(),
+                      &services.countryDetector()};
 }

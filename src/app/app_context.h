@@ -12,6 +12,7 @@ class BoutiqueFcmService;
 class BoutiqueNotificationService;
 class CallableFunctions;
 class CommandesMigration;
+class CountryDetector;
 class Navigator;
 class PrinterDevices;
 class ProduitImageLoader;
@@ -66,6 +67,8 @@ struct AppContext {
     ProduitImageLoader& images;
     // The order-statistics back-fill of the signed-in enterprise; none in a test's context.
     CommandesMigration* orderStats = nullptr;
+    // The country the phone fields default to; none in a test's context.
+    CountryDetector* country = nullptr;
 };
 
 // The context of the application's services, started, over the root navigator given.

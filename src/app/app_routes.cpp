@@ -203,7 +203,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     const Displays d = displaysOf(ctx);
     const StockSources stock{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard};
     const std::vector<ScreensFace> faces = {
-        {QStringLiteral("session"), [] { registerSessionRoutes(); }},
+        {QStringLiteral("session"), [&] { registerSessionRoutes(AuthPageSources{ctx.clock, ctx.country}); }},
         {QStringLiteral("notifications"), [&] { registerNotificationRoutes(ctx.notifications); }},
         {QStringLiteral("digital_products"), [&] { registerDigitalProductRoutes(ctx.db); }},
         {QStringLiteral("product_editor"),

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The routes of the sign-in family of pages (registered by registerSessionRoutes()).
+// The routes of the sign-in family of pages (registered by registerSessionRoutes).
 namespace AuthRoutes {
 inline const QString login = QStringLiteral("login");
 inline const QString verifyPhone = QStringLiteral("verify_phone");

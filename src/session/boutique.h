@@ -146,7 +146,7 @@ public:
     // ---- Data operations (boutique_data.cpp) ----
     static docdb::DocumentReference find(const QString& id);
     static docdb::DocumentReference find(const docdb::Database& db, const QString& id);
-    // The shops of the session user's enterprise (Utilisateur::auth() unless given); throws
+    // The shops of the session user's enterprise (the local session's unless given); throws
     // when there is no session user or he has no enterprise map.
     static docdb::Query get();
     static docdb::Query get(const Utilisateur& sessionUser);

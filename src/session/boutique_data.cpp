@@ -5,6 +5,7 @@
 #include "foundation/search_terms.h"
 #include "session/local_session.h"
 #include "session/registration_records.h"
+#include "session/session_user.h"
 #include "session/session_services.h"
 #include "session/storefront_public_sync.h"
 #include "session/utilisateur.h"
@@ -23,7 +24,7 @@ docdb::Value searchTerms(const QString& nom) {
 }
 
 Utilisateur signedInUser() {
-    std::optional<Utilisateur> user = Utilisateur::auth();
+    std::optional<Utilisateur> user = LocalSession::sessionUser();
     if (!user) throw docdb::Error(docdb::Code::FailedPrecondition, QStringLiteral("No session user"));
     return std::move(*user);
 }

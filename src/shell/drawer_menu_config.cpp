@@ -5,6 +5,7 @@
 #include "platform/key_value_store.h"
 #include "session/boutique_keys.h"
 #include "session/entreprise.h"
+#include "session/session_services.h"
 #include "shell/shell_session.h"
 
 #include <exception>
@@ -87,7 +88,7 @@ std::optional<Boutique> contextBoutique(const std::optional<Boutique>& override)
     } catch (const std::exception&) {
     }
     try {
-        auto& kv = platform::KeyValueStore::instance();
+        platform::KeyValueStore& kv = LocalSession::services().store;
         if (!kv.isOpen() || !kv.hasData(LocalKeys::lastCaisse)) return std::nullopt;
         const docdb::Value last = kv.read(LocalKeys::lastCaisse);
         if (!last.isMap()) return std::nullopt;

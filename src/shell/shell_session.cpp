@@ -4,6 +4,7 @@
 #include "session/local_session.h"
 #include "session/session_user.h"
 #include "session/restaurant_context.h"
+#include "session/session_user.h"
 
 #include <exception>
 

@@ -8,6 +8,7 @@
 #include "ledger/ledger_batch.h"
 #include "ledger/stock_applied_keys.h"
 #include "session/entreprise_keys.h"
+#include "session/session_user_source.h"
 #include "stock/emplacement_stock_keys.h"
 #include "stock/inventaire_keys.h"
 #include "stock/stock_error.h"

@@ -195,7 +195,8 @@ TEST_F(SharedStartTest, RegistrationAndStaffCreationGoThroughUnderTheServersRule
     UsersService::Deps deps;
     deps.sendSms = [](QString, QString) -> QCoro::Task<bool> { co_return true; };
     UsersService users(Boutique::fromJson(shopMap.value("id").toString(), shopMap),
-                       Utilisateur::fromJson(ownerUid, *ownerDoc), deps);
+                       Utilisateur::fromJson(ownerUid, *ownerDoc),
+                       UsersSources{services->db(), services->roles(), [this] { return services->auth().idToken(); }}, deps);
     const UserOutcome made = await(users.createUser(UserForm{"Awa", "+224620000777", "Caissier", "typed-1", {}}));
     ASSERT_TRUE(made.ok) << made.messageKey.toStdString();
     EXPECT_EQ(codeOf([&] { await(platform::AuthService::instance().signOut()); }), QString());

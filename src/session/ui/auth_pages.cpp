@@ -23,24 +23,26 @@ bool handles(const QString& r) {
     return routes().contains(r);
 }
 
-QWidget* create(const QString& route, const docdb::Map& args, Navigator& nav) {
+QWidget* create(const QString& route, const docdb::Map& args, Navigator& nav, const AuthPageSources& sources) {
     const QString phone = args.value(AuthArgs::phoneNumber).toString();
     const QString token = args.value(AuthArgs::verificationToken).toString();
-    if (route == AuthRoutes::login) return new LoginPage(nav);
-    if (route == AuthRoutes::verifyPhone) return new VerifyPhonePage(nav);
-    if (route == AuthRoutes::forgotPassword) return new ForgotPasswordPage(nav);
+    if (route == AuthRoutes::login) return new LoginPage(sources, nav);
+    if (route == AuthRoutes::verifyPhone) return new VerifyPhonePage(sources, nav);
+    if (route == AuthRoutes::forgotPassword) return new ForgotPasswordPage(sources, nav);
     if (route == AuthRoutes::validation) {
         const docdb::Value reply = args.value(AuthArgs::reply);
-        return new ValidationPage(reply.isMap() ? reply.toMap() : docdb::Map(), args.value(AuthArgs::recovery).toBool(), nav);
+        return new ValidationPage(sources, reply.isMap() ? reply.toMap() : docdb::Map(), args.value(AuthArgs::recovery).toBool(), nav);
     }
-    if (route == AuthRoutes::registration) return new RegisterPage(phone, token, nav);
-    if (route == AuthRoutes::resetPassword) return new ResetPasswordPage(phone, token, nav);
+    if (route == AuthRoutes::registration) return new RegisterPage(sources, phone, token, nav);
+    if (route == AuthRoutes::resetPassword) return new ResetPasswordPage(sources, phone, token, nav);
     return nullptr;
 }
 
 }  // namespace AuthPages
 
-void registerSessionRoutes() {
+void registerSessionRoutes(AuthPageSources sources) {
     for (const QString& route : AuthPages::routes())
-        RouteTable::add(route, [route](const docdb::Map& args, Navigator& nav) { return AuthPages::create(route, args, nav); });
+        RouteTable::add(route, [route, sources](const docdb::Map& args, Navigator& nav) {
+            return AuthPages::create(route, args, nav, sources);
+        });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/value.h"
+#include "session/ui/auth_scaffold.h"
 
 #include <QString>
 
@@ -8,11 +9,11 @@ class Navigator;
 class QWidget;
 
 // Registers the page of every sign-in family route (see AuthRoutes, AuthArgs).
-void registerSessionRoutes();
+void registerSessionRoutes(AuthPageSources sources);
 
 // Builds the page of a sign-in family route with its arguments; nullptr for a route that is
 // not one of them.
 namespace AuthPages {
-QWidget* create(const QString& route, const docdb::Map& args, Navigator& navigator);
+QWidget* create(const QString& route, const docdb::Map& args, Navigator& navigator, const AuthPageSources& sources);
 bool handles(const QString& route);
 }  // namespace AuthPages

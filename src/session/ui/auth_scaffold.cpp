@@ -49,7 +49,8 @@ ScreenMetrics metricsOf(const QWidget* w) {
 }
 }  // namespace
 
-AuthScaffold::AuthScaffold(const QString& title, const QString& subtitle, QWidget* parent) : QWidget(parent) {
+AuthScaffold::AuthScaffold(const AuthPageSources& sources, const QString& title, const QString& subtitle, QWidget* parent)
+    : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -129,7 +130,7 @@ AuthScaffold::AuthScaffold(const QString& title, const QString& subtitle, QWidge
     cl->addLayout(body_);
 
     cl->addSpacing(18);
-    const QString year = QString::number(platform::clock().now().date().year());
+    const QString year = QString::number(sources.clock.now().date().year());
     auto* footer = new QLabel(AppTranslations::trParams(QStringLiteral("copyright"), {{QStringLiteral("year"), year}}), card_);
     footer->setObjectName(QStringLiteral("copyright"));
     footer->setAlignment(Qt::AlignCenter);
@@ -194,7 +195,7 @@ void AuthScaffold::setEyeLook(QAction* eye, bool obscured) {
     eye->setIcon(Icons::icon(QStringLiteral("visibility"), obscured ? Theme::slate : Theme::brand, 22));
 }
 
-QWidget* AuthScaffold::phoneField(FormState& form, const QString& name, const QString& label,
+QWidget* AuthScaffold::phoneField(const AuthPageSources& sources, FormState& form, const QString& name, const QString& label,
                                   std::function<QString(const QString&)> validator,
                                   std::function<void(const QString&, const QString&)> onChanged) {
     form.registerField(name, {QString(), [validator](const QVariant& raw) { return validator ? validator(raw.toString()) : QString(); },
@@ -205,7 +206,7 @@ QWidget* AuthScaffold::phoneField(FormState& form, const QString& name, const QS
             form.setRaw(name, n.number);
             if (onChanged) onChanged(n.dialCode, n.number);
         },
-        QString(), QStringLiteral("phone"));
+        QString(), QStringLiteral("phone"), sources.country);
     if (auto* b = field->findChild<QPushButton*>(QStringLiteral("countryButton"))) {
         Theme::setLook(b, "authCountry");
         // On a phone-wide card the number would squeeze the country to its arrow alone.

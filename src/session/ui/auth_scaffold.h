@@ -8,11 +8,22 @@
 #include <functional>
 
 class Card;
+class CountryDetector;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+namespace platform {
+class Clock;
+}  // namespace platform
+
+// What the sign-in pages are handed by the wiring: the clock of the copyright's year and the
+// country detection the phone fields default to (none: the view kit's own).
+struct AuthPageSources {
+    platform::Clock& clock;
+    CountryDetector* country = nullptr;
+};
 
 // The frame of the sign-in family of pages: a brand-green background, a white rounded card
 // centred on it (bounded by the device's sign-in card width), the logo and title on top, the
@@ -20,7 +31,8 @@ class QVBoxLayout;
 class AuthScaffold : public QWidget {
     Q_OBJECT
 public:
-    explicit AuthScaffold(const QString& title, const QString& subtitle = QString(), QWidget* parent = nullptr);
+    explicit AuthScaffold(const AuthPageSources& sources, const QString& title, const QString& subtitle = QString(),
+                          QWidget* parent = nullptr);
 
     // Where the page puts its fields, buttons and links (between the title and the footer).
     QVBoxLayout* body() const { return body_; }
@@ -36,7 +48,7 @@ public:
     static void setEyeLook(QAction* eye, bool obscured);
     // The phone field of the view kit dressed for the card, in a labelled box that shows the
     // form's error for name; changes reach onChanged with the dial code and the typed number.
-    static QWidget* phoneField(class FormState& form, const QString& name, const QString& label,
+    static QWidget* phoneField(const AuthPageSources& sources, class FormState& form, const QString& name, const QString& label,
                                std::function<QString(const QString&)> validator,
                                std::function<void(const QString& dialCode, const QString& national)> onChanged);
     // The field's line edit inside a MakeForm field.

@@ -11,19 +11,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-LoginPage::LoginPage(Navigator& navigator, QWidget* parent)
+LoginPage::LoginPage(const AuthPageSources& sources, Navigator& navigator, QWidget* parent)
     : QWidget(parent), state_(new LoginPageState(navigator, feedback_, this)), form_(new FormState(this)) {
     setObjectName(QStringLiteral("LoginPage"));
     // Started now (not awaited) so the phone field can default to the detected country.
-    CountryDetector::instance().getCountry(this, [](const QString&) {});
+    if (sources.country) sources.country->getCountry(this, [](const QString&) {});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* scaffold = new AuthScaffold(::tr("login_title"));
+    auto* scaffold = new AuthScaffold(sources, ::tr("login_title"));
     layout->addWidget(scaffold);
     QVBoxLayout* body = scaffold->body();
 
-    body->addWidget(AuthScaffold::phoneField(*form_, QStringLiteral("phone"), ::tr("phone_number"),
+    body->addWidget(AuthScaffold::phoneField(sources, *form_, QStringLiteral("phone"), ::tr("phone_number"),
                                              authValidator(&LoginPageState::phoneError),
                                              [this](const QString& dial, const QString& national) { state_->setPhone(dial, national); }));
 

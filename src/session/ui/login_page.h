@@ -12,7 +12,7 @@ class LoginPageState;
 class LoginPage : public QWidget {
     Q_OBJECT
 public:
-    explicit LoginPage(Navigator& navigator, QWidget* parent = nullptr);
+    LoginPage(const AuthPageSources& sources, Navigator& navigator, QWidget* parent = nullptr);
     LoginPageState* state() const { return state_; }
     FormState* form() const { return form_; }
     // The button: shows the form's messages, and signs in when it is valid.

@@ -10,14 +10,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-RegisterPage::RegisterPage(QString phoneNumber, QString verificationToken, Navigator& navigator, QWidget* parent)
+RegisterPage::RegisterPage(const AuthPageSources& sources, QString phoneNumber, QString verificationToken, Navigator& navigator, QWidget* parent)
     : QWidget(parent),
       state_(new RegisterPageState(std::move(phoneNumber), std::move(verificationToken), navigator, feedback_, this)),
       form_(new FormState(this)) {
     setObjectName(QStringLiteral("RegisterPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* scaffold = new AuthScaffold(::tr("register_title"));
+    auto* scaffold = new AuthScaffold(sources, ::tr("register_title"));
     layout->addWidget(scaffold);
     QVBoxLayout* body = scaffold->body();
 

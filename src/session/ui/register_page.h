@@ -12,7 +12,8 @@ class RegisterPageState;
 class RegisterPage : public QWidget {
     Q_OBJECT
 public:
-    RegisterPage(QString phoneNumber, QString verificationToken, Navigator& navigator, QWidget* parent = nullptr);
+    RegisterPage(const AuthPageSources& sources, QString phoneNumber, QString verificationToken, Navigator& navigator,
+                 QWidget* parent = nullptr);
     RegisterPageState* state() const { return state_; }
     FormState* form() const { return form_; }
     void submit();

@@ -12,14 +12,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ResetPasswordPage::ResetPasswordPage(QString phoneNumber, QString verificationToken, Navigator& navigator, QWidget* parent)
+ResetPasswordPage::ResetPasswordPage(const AuthPageSources& sources, QString phoneNumber, QString verificationToken, Navigator& navigator, QWidget* parent)
     : QWidget(parent),
       state_(new ResetPasswordState(std::move(phoneNumber), std::move(verificationToken), navigator, feedback_, this)),
       form_(new FormState(this)) {
     setObjectName(QStringLiteral("ResetPasswodPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* scaffold = new AuthScaffold(::tr("create_new_password"));
+    auto* scaffold = new AuthScaffold(sources, ::tr("create_new_password"));
     scaffold->setBackAction([this] { state_->back(); });
     layout->addWidget(scaffold);
     QVBoxLayout* body = scaffold->body();

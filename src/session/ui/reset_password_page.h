@@ -12,7 +12,8 @@ class ResetPasswordState;
 class ResetPasswordPage : public QWidget {
     Q_OBJECT
 public:
-    ResetPasswordPage(QString phoneNumber, QString verificationToken, Navigator& navigator, QWidget* parent = nullptr);
+    ResetPasswordPage(const AuthPageSources& sources, QString phoneNumber, QString verificationToken, Navigator& navigator,
+                      QWidget* parent = nullptr);
     ResetPasswordState* state() const { return state_; }
     FormState* form() const { return form_; }
     void submit();

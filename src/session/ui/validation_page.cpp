@@ -34,13 +34,13 @@ QWidget* consoleNotice() {
 }
 }  // namespace
 
-ValidationPage::ValidationPage(docdb::Map reply, bool recovery, Navigator& navigator, QWidget* parent)
+ValidationPage::ValidationPage(const AuthPageSources& sources, docdb::Map reply, bool recovery, Navigator& navigator, QWidget* parent)
     : QWidget(parent), state_(new ValidationPageState(std::move(reply), recovery, navigator, feedback_, this)),
       form_(new FormState(this)) {
     setObjectName(QStringLiteral("ValidationPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* scaffold = new AuthScaffold(::tr("validate_phone_title"), ::tr("validate_phone_subtitle"));
+    auto* scaffold = new AuthScaffold(sources, ::tr("validate_phone_title"), ::tr("validate_phone_subtitle"));
     scaffold->setBackAction([this] { state_->back(); });
     layout->addWidget(scaffold);
     QVBoxLayout* body = scaffold->body();

@@ -13,7 +13,8 @@ class ValidationPageState;
 class ValidationPage : public QWidget {
     Q_OBJECT
 public:
-    ValidationPage(docdb::Map reply, bool recovery, Navigator& navigator, QWidget* parent = nullptr);
+    ValidationPage(const AuthPageSources& sources, docdb::Map reply, bool recovery, Navigator& navigator,
+                   QWidget* parent = nullptr);
     ValidationPageState* state() const { return state_; }
     FormState* form() const { return form_; }
     void submit();

@@ -10,20 +10,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-VerifyPhonePage::VerifyPhonePage(bool recovery, Navigator& navigator, QWidget* parent)
+VerifyPhonePage::VerifyPhonePage(const AuthPageSources& sources, bool recovery, Navigator& navigator, QWidget* parent)
     : QWidget(parent), state_(new VerifyPhoneState(recovery, navigator, feedback_, this)), form_(new FormState(this)) {
     setObjectName(recovery ? QStringLiteral("ForgotPasswordPage") : QStringLiteral("VerifyPhonePage"));
-    CountryDetector::instance().getCountry(this, [](const QString&) {});
+    if (sources.country) sources.country->getCountry(this, [](const QString&) {});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* scaffold = recovery ? new AuthScaffold(::tr("verify_phone_title"), ::tr("verify_phone_subtitle"))
-                              : new AuthScaffold(::tr("validate_phone_title"), ::tr("validate_phone_subtitle"));
+    auto* scaffold = recovery ? new AuthScaffold(sources, ::tr("verify_phone_title"), ::tr("verify_phone_subtitle"))
+                              : new AuthScaffold(sources, ::tr("validate_phone_title"), ::tr("validate_phone_subtitle"));
     scaffold->setBackAction([this] { state_->back(); });
     layout->addWidget(scaffold);
     QVBoxLayout* body = scaffold->body();
 
-    body->addWidget(AuthScaffold::phoneField(*form_, QStringLiteral("phone"), ::tr("phone_number"),
+    body->addWidget(AuthScaffold::phoneField(sources, *form_, QStringLiteral("phone"), ::tr("phone_number"),
                                              authValidator(&VerifyPhoneState::phoneError),
                                              [this](const QString& dial, const QString& national) { state_->setPhone(dial, national); }));
     connect(state_, &VerifyPhoneState::cleared, form_, &FormState::reset);

@@ -13,13 +13,14 @@ class VerifyPhoneState;
 class VerifyPhonePage : public QWidget {
     Q_OBJECT
 public:
-    explicit VerifyPhonePage(Navigator& navigator, QWidget* parent = nullptr) : VerifyPhonePage(false, navigator, parent) {}
+    VerifyPhonePage(const AuthPageSources& sources, Navigator& navigator, QWidget* parent = nullptr)
+        : VerifyPhonePage(sources, false, navigator, parent) {}
     VerifyPhoneState* state() const { return state_; }
     FormState* form() const { return form_; }
     void submit();
 
 protected:
-    VerifyPhonePage(bool recovery, Navigator& navigator, QWidget* parent);
+    VerifyPhonePage(const AuthPageSources& sources, bool recovery, Navigator& navigator, QWidget* parent);
 
 private:
     UiApiFeedback feedback_;
@@ -30,5 +31,6 @@ private:
 class ForgotPasswordPage : public VerifyPhonePage {
     Q_OBJECT
 public:
-    explicit ForgotPasswordPage(Navigator& navigator, QWidget* parent = nullptr) : VerifyPhonePage(true, navigator, parent) {}
+    ForgotPasswordPage(const AuthPageSources& sources, Navigator& navigator, QWidget* parent = nullptr)
+        : VerifyPhonePage(sources, true, navigator, parent) {}
 };

@@ -55,7 +55,7 @@ TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
         AppTranslations::setLocale(locale);
         for (const PageCase& p : pages) {
             for (const QSize& size : sizes) {
-                std::unique_ptr<QWidget> w(AuthPages::create(p.route, p.args, nav));
+                std::unique_ptr<QWidget> w(AuthPages::create(p.route, p.args, nav, AuthPageSources{clock}));
                 ASSERT_TRUE(w) << p.route.toStdString();
                 w->resize(size);
                 w->show();
@@ -66,7 +66,7 @@ TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
         }
     }
     std::cout << "auth page renders: " << renders::renderDir("auth").toStdString() << std::endl;
-    EXPECT_FALSE(AuthPages::create(ShellRoutes::dashboard, {}, nav));
+    EXPECT_FALSE(AuthPages::create(ShellRoutes::dashboard, {}, nav, AuthPageSources{clock}));
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
     platform::setClock(nullptr);
 }
@@ -74,7 +74,8 @@ TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
 TEST(AuthPagesWidgets, EitherEyeShowsOrHidesBothNewPasswords) {
     installTheme();
     RecordingNavigator nav;
-    ResetPasswordPage page("+224622123456", "t", nav);
+    platform::FakeClock clock;
+    ResetPasswordPage page(AuthPageSources{clock}, "+224622123456", "t", nav);
     auto* pass = page.findChild<QLineEdit*>("password");
     auto* conf = page.findChild<QLineEdit*>("password_confirmation");
     ASSERT_TRUE(pass && conf);
@@ -93,7 +94,8 @@ TEST(AuthPagesWidgets, MismatchedConfirmationShowsItsMessageUnderTheField) {
     installTheme();
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
     RecordingNavigator nav;
-    RegisterPage page("+224622123456", "t", nav);
+    platform::FakeClock clock;
+    RegisterPage page(AuthPageSources{clock}, "+224622123456", "t", nav);
     page.findChild<QLineEdit*>("nom")->setText("Mariama");
     page.findChild<QLineEdit*>("entreprise")->setText("Kaloum");
     page.findChild<QLineEdit*>("password")->setText("secret-1");
