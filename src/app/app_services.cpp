@@ -244,8 +244,6 @@ QCoro::Task<void> AppServices::start() {
         files_ = std::make_shared<platform::EmbeddedFileStorage>(QDir(folder).filePath(QStringLiteral("storage")),
                                                                  settings_.value(platform::Setting::storagePublicBase));
     platform::FileStorage::setInstance(files_);
-    bindSession();
-    if (!apiBase.isEmpty()) runInBackground(learnSignInDomain());
     if (!reachability_) {
         QNetworkInformation* info = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)
                                         ? QNetworkInformation::instance()
@@ -266,6 +264,9 @@ QCoro::Task<void> AppServices::start() {
     images().setAddresses(ProduitPictures::PictureAddresses::of(settings_, files_.get()));
     notifications_ = std::make_unique<BoutiqueNotificationService>(*db_, clock_, session_);
     push_ = std::make_unique<BoutiqueFcmService>(*db_, clock_, session_, auth(), *notifications_);
+    // After the embedded back end: the account service is made knowing its token issuer.
+    bindSession();
+    if (!apiBase.isEmpty()) runInBackground(learnSignInDomain());
     started_ = true;
 }
 

@@ -238,7 +238,7 @@ QCoro::Task<void> disconnectSession() {
     co_await cancelSessionListeners();
     for (const QString& key : signOutKeys()) store().remove(key);
     store().flush();
-    const bool done = co_await platform::finishesWithin(LocalSession::services().auth.signOut(), kSignOutWaitMs, LocalSession::services().clock);
+    const bool done = co_await platform::finishesWithin(LocalSession::services().auth.signOut(), kSignOutWaitMs, LocalSession::services().auth.clock());
     if (!done) qWarning() << "session: the authentication service did not confirm the sign-out in time";
 }
 

@@ -85,7 +85,7 @@ TEST_F(AppBootTest, BootRoutesToDashboardOrSignIn) {
         {true, false, "login"},
     };
     for (const auto& c : cases) {
-        platform::AuthService::resetInstances();
+        world.resetAuth();
         wire();
         if (c.account) {
             const auto existing = platform::AuthService::instance().currentUser();

@@ -24,7 +24,10 @@
 #include "session/auth_form_rules.h"
 #include "foundation/navigator.h"
 #include "session/auth_routes.h"
+#include "roles/role_permission_service.h"
 #include "session/local_session.h"
+#include "session/session_listeners.h"
+#include "session/session_services.h"
 #include "support/local_auth_for_tests.h"
 #include "support/test_util.h"
 #include "ui/message_box_dialog.h"
@@ -145,10 +148,39 @@ protected:
         ASSERT_NE(server->listen(), 0);
         ApiService::setBaseUrl(server->apiBaseUrl());
         platform::LocalAuthService::setEmbeddedIssuer(server->tokenIssuer());
+        bindSession();
+    }
+
+    // As the application binds them when it starts, over the account service made then.
+    void bindSession() {
+        if (session) return;
+        roles = std::make_unique<RolePermissionService>(docdb::Database(db), platform::KeyValueStore::instance(),
+                                                        platform::clock(), WriteGuardService::I(),
+                                                        platform::AuthService::instance());
+        session = std::make_unique<SessionServices>(SessionServices{
+            docdb::Database(db), platform::KeyValueStore::instance(), platform::AuthService::instance(), platform::clock(),
+            platform::DeploymentSettings::instance(), *roles, listeners});
+        LocalSession::bindServices(session.get());
+    }
+
+    // A fresh account service, as the next start makes: what happened to the account while the
+    // application was closed is seen.
+    void restartAuth() {
+        LocalSession::bindServices(nullptr);
+        session.reset();
+        roles.reset();
+        platform::AuthService::resetInstances();
+        bindSession();
     }
 
     void closeDevice() {
-        await(LocalSession::cancelSessionListeners());
+        if (session) {
+            await(LocalSession::cancelSessionListeners());
+            await(roles->dispose());
+        }
+        LocalSession::bindServices(nullptr);
+        session.reset();
+        roles.reset();
         ApiService::setBaseUrl({});
         platform::LocalAuthService::setEmbeddedIssuer(nullptr);
         server.reset();
@@ -321,6 +353,9 @@ protected:
     QTemporaryDir dir;
     QString folder;
     std::shared_ptr<docdb::LocalClient> db;
+    SessionListeners listeners;
+    std::unique_ptr<RolePermissionService> roles;
+    std::unique_ptr<SessionServices> session;
     std::unique_ptr<backend::BackendServer> server;
     std::shared_ptr<platform::LocalAuthAdmin> admin;
     QStringList console;
@@ -544,7 +579,6 @@ TEST_F(SignInFlowTest, DeactivatedManagerIsRefused) {
     await(docdb::Database::instance().doc(QStringLiteral("utilisateurs/") + owner.uid).update(demoted));
     pos.reset();
     closeDevice();
-    platform::AuthService::resetInstances();
     ASSERT_NO_FATAL_FAILURE(openDevice());
     {
         ApiService api;
@@ -554,6 +588,7 @@ TEST_F(SignInFlowTest, DeactivatedManagerIsRefused) {
         EXPECT_EQ(await(api.post(QStringLiteral("user/logout"), body, server->tokenIssuer()->sign(other))).status, 200);
     }
     // His next start does not restore the revoked session, though the store still says "connected".
+    restartAuth();
     ASSERT_TRUE(platform::KeyValueStore::instance().hasData(LocalKeys::connected));
     ASSERT_NO_FATAL_FAILURE(openWindow());
     EXPECT_TRUE(onlyPage(AuthRoutes::login)) << pos->routeStack().join(' ').toStdString();

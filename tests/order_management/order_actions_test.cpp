@@ -96,7 +96,7 @@ TEST_F(OrderActionsTest, TheCancelRightWithoutTheEditRightTrashesButNeverEdits) 
     await(std::move(loading));
     const Utilisateur u = makeUser("U4", "Fanta", QStringLiteral("Annulation"));
     signIn(u);
-    const FixedSessionUserSource session(u);
+    const FixedSessionUserSource session(u, &world.roles());
     const OrderActions actions(worldTill(world, session));
     const QDateTime now = world.clock.now();
     for (const auto& [what, at] : std::vector<std::pair<const char*, QDateTime>>{{"within the delay", now.addSecs(-3600)},

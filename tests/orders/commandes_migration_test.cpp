@@ -1,6 +1,4 @@
 #include "orders/commandes_migration.h"
-#include "foundation/write_guard_service.h"
-#include "session/session_user_source.h"
 
 #include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
@@ -36,7 +34,7 @@ class CommandesMigrationTest : public ::testing::Test {
 protected:
     TestWorld world;
     LocalSessionUserSource session;
-    CommandesMigration migration{{world.db(), world.kv(), session, world.clock, WriteGuardService::I()}};
+    CommandesMigration migration{{world.db(), world.kv(), session, world.clock, world.guard()}};
 
     void SetUp() override {
         useSession(world);
@@ -169,7 +167,8 @@ TEST_F(CommandesMigrationTest, AFlaggedShopIsSkippedAndListed) {
 TEST_F(CommandesMigrationTest, WhenTheThirdOfFiveShopsFailsTheRestWaits) {
     for (const char* s : {"S1", "S2", "S3", "S4", "S5"}) addShop(s, 3);
     world.useDatabase(std::make_shared<RefusingShopClient>(world.local, "boutiques/S3"));
-    await(migration.runStartupStatsDenormalization());
+    CommandesMigration refused{{world.db(), world.kv(), session, world.clock, world.guard()}};
+    await(refused.runStartupStatsDenormalization());
     EXPECT_TRUE(flagged("S1"));
     EXPECT_TRUE(flagged("S2"));
     EXPECT_FALSE(flagged("S3"));

@@ -39,6 +39,16 @@ TestWorld::TestWorld(Options options) : clock(options.start) {
     WriteGuardService::setInstance(&guard_);
     sessionClock_ = options.installClock ? static_cast<platform::Clock*>(&clock) : &platform::clock();
     listeners_ = std::make_unique<SessionListeners>();
+    // A world made inside another (a second device) gives the session back to it at its end.
+    outer_ = LocalSession::hasServices() ? &LocalSession::services() : nullptr;
+    bindSession();
+}
+
+void TestWorld::resetAuth() {
+    LocalSession::bindServices(nullptr);
+    session_.reset();
+    roles_.reset();
+    platform::AuthService::resetInstances();
     bindSession();
 }
 
@@ -54,7 +64,7 @@ void TestWorld::bindSession() {
 TestWorld::~TestWorld() {
     for (auto it = resets_.rbegin(); it != resets_.rend(); ++it) (*it)();
     listeners_->cancelAll();
-    LocalSession::bindServices(nullptr);
+    LocalSession::bindServices(outer_);
     session_.reset();
     roles_.reset();
     listeners_.reset();

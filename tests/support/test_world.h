@@ -77,6 +77,8 @@ public:
     // the signed-in user's enterprise and the session's listeners.
     RolePermissionService& roles() { return *roles_; }
     SessionListeners& listeners() { return *listeners_; }
+    // A fresh account service, as at a restart; the session is bound to it again.
+    void resetAuth();
 
     // A reset that a later area needs when the world goes; the last added runs first.
     void atEnd(std::function<void()> reset) { resets_.push_back(std::move(reset)); }
@@ -96,6 +98,7 @@ private:
     bool clockInstalled_ = false;
     std::vector<std::function<void()>> resets_;
     platform::Clock* sessionClock_ = nullptr;
+    const SessionServices* outer_ = nullptr;
     void bindSession();
     std::unique_ptr<RolePermissionService> roles_;
     std::unique_ptr<SessionListeners> listeners_;
