@@ -112,6 +112,7 @@ struct Shops {
     std::shared_ptr<LocalClient> client;
     FixedSessionUserSource session;
     NoNavigator nav;
+    ProduitImageLoader images{QString()};  // the painted pictures, kept in memory
     Shops() {
         QDir().mkpath(dir.path() + QStringLiteral("/kv"));
         platform::KeyValueStore::instance().open(dir.path() + QStringLiteral("/kv"));
@@ -140,14 +141,16 @@ struct Shops {
         LocalSession::setSessionUser(admin);
         // The placeholder decoded at the painted sizes, as a device that showed the list once.
         for (int side : {LowMemoryConfig::productThumbnailMemCache, 48, 60})
-            QCoro::waitFor(ProduitImageLoader::instance().thumbnail(ProduitDefaults::placeholderImage, side));
+            QCoro::waitFor(images.thumbnail(ProduitDefaults::placeholderImage, side));
     }
     // Fonts, icons and style sheets loaded once, as a device that has shown any page.
     void warmUp();
     Boutique shop(bool big) const {
         return Boutique::fromJson(big ? QStringLiteral("big") : QStringLiteral("small"), Map{{"nom", big ? "Grande" : "Petite"}, {"devise", "GNF"}, {"entreprise", Map{{"id", "e1"}}}});
     }
-    ProduitPageSources sources() { return ProduitPageSources{platform::KeyValueStore::instance(), platform::clock(), session, docdb::Database::instance()}; }
+    ProduitPageSources sources() {
+        return ProduitPageSources{platform::KeyValueStore::instance(), platform::clock(), session, docdb::Database::instance(), images};
+    }
 };
 // Until the list's current query has answered, then one frame of the window.
 void untilRowsPainted(ProduitPage& page);

@@ -122,19 +122,22 @@ struct PictureClient : platform::HttpClient {
     }
 };
 
-// The painter reads the application's loader: fill its memory cache once, its disk cache in a
-// temporary folder rather than the user's.
+// The cards' pictures, kept in memory only, as the screens' loader keeps what it showed.
+ProduitImageLoader& pictures() {
+    static ProduitImageLoader loader{QString()};
+    return loader;
+}
+
+// The painter reads that loader: fill its memory cache once.
 void warmThumbnails() {
     static bool warmed = false;
     if (warmed) return;
     warmed = true;
-    static QTemporaryDir cache;
-    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
     static PictureClient client;
     platform::setHttpClient(&client);
     for (int i = 0; i < 48; ++i)
-        QCoro::waitFor(ProduitImageLoader::instance().thumbnail(QStringLiteral("https://img.example/p%1.png").arg(i),
-                                                                LowMemoryConfig::productThumbnailMemCache));
+        QCoro::waitFor(pictures().thumbnail(QStringLiteral("https://img.example/p%1.png").arg(i),
+                                            LowMemoryConfig::productThumbnailMemCache));
 }
 
 QList<Produit> screenful() {
@@ -150,6 +153,7 @@ void paintCards(QImage& canvas, const QList<Produit>& ps) {
     ProduitPaint::Look look;
     look.devise = QStringLiteral("GNF");
     look.wide = true;
+    look.images = &pictures();
     for (int i = 0; i < ps.size(); ++i) {
         look.unitPrice = ps[i].prixVente;
         look.cartQuantity = i % 3 == 0 ? 2 : 0;

@@ -96,6 +96,7 @@ CommandePageSources orderScreenSources(const AppContext& ctx, const CashDevice& 
                                        std::shared_ptr<DisplayServices> displays) {
     CommandePageSources s{till, std::move(displays), std::make_shared<OrderStatsCache>(till.clock.get()), cash, {}, {}, {}};
     s.notifications = &ctx.notifications;
+    s.images = &ctx.images;
     s.documents = CommandeDocumentPorts::defaults(appPrintSources(ctx), std::make_shared<UiApiFeedback>());
     s.writer = std::make_shared<const SaleWrite>(saleWriteOf(ctx));
     s.cashFlow = cash;
@@ -110,7 +111,7 @@ CommandePageSources orderScreenSources(const AppContext& ctx, const CashDevice& 
 
 SellingContext sellingContext(const AppContext& ctx, const CashDevice& till) {
     return SellingContext{ctx.db, ctx.store, ctx.clock, ctx.session, till,
-                          [ctx](SaleWrite::Committer commit) { return saleWriteOf(ctx, std::move(commit)); }};
+                          [ctx](SaleWrite::Committer commit) { return saleWriteOf(ctx, std::move(commit)); }, ctx.images};
 }
 
 CatalogueSources catalogueSources(const AppContext& ctx) {
@@ -201,7 +202,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     // user's documents folder.
     const ExcelService excel(ctx.db, ctx.guard, ExcelService::defaultDocumentsFolder());
     const Displays d = displaysOf(ctx);
-    const StockSources stock{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard};
+    const StockSources stock{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.images};
     const std::vector<ScreensFace> faces = {
         {QStringLiteral("session"), [&] { registerSessionRoutes(AuthPageSources{ctx.clock, ctx.country}); }},
         {QStringLiteral("notifications"), [&] { registerNotificationRoutes(ctx.notifications); }},
@@ -211,10 +212,10 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
              registerProductEditorRoutes(catalogueSources(ctx), ctx.images,
                                          [](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner);
          }},
-        catalogueEntryScreens(ProduitPageSources{ctx.store, ctx.clock, ctx.session, ctx.db}, excel,
+        catalogueEntryScreens(ProduitPageSources{ctx.store, ctx.clock, ctx.session, ctx.db, ctx.images}, excel,
                               CategoriePageSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.http, browser,
                                                    ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath(), ctx.guard,
-                                                   ctx.files, ctx.callable, ctx.settings},
+                                                   ctx.files, ctx.callable, ctx.settings, ctx.images},
                               scanner),
         {QStringLiteral("users"), [&] { registerUsersRoutes(ctx.session, UsersSources{ctx.db, ctx.roles, ctx.idToken}, ctx.guard); }},
         // Mobile money through the back end, as the signed-in user.
@@ -229,7 +230,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         mobileMoneyScreens(ctx.db, std::make_shared<ApiCallableFunctions>(ctx.http, ctx.idToken)),
         {QStringLiteral("cash"), [&] { registerCashRoutes(till); }},
         shopSettingsScreens(ctx, till),
-        {QStringLiteral("order_trash"), [&] { registerOrderTrashRoutes(till); }},
+        {QStringLiteral("order_trash"), [&] { registerOrderTrashRoutes(till, ctx.images); }},
         expensesScreens(till, ctx.images, {}, ctx.files),
         // A customer's detail settles credit through the sale writer into this till's session.
         customersScreens(till, appPrintSources(ctx),
@@ -245,7 +246,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
                         printersCards(d.kitchen, d.shared, ctx, d.remote), scanner),
         sellingScreens(sellingContext(ctx, till), sellingNeighbours(ctx, cash, d.window), ctx.toasts, cash, scanner),
         orderManagementScreens(orderScreenSources(ctx, till, cash, d.window), scanner),
-        {QStringLiteral("free_invoice"), [&] { registerFreeInvoiceRoutes(saleWriteOf(ctx), cash); }},  // a cargo shop sells through it
+        {QStringLiteral("free_invoice"), [&] { registerFreeInvoiceRoutes(saleWriteOf(ctx), cash, ctx.images); }},  // a cargo shop sells through it
         stockScreens(stock, scanner),
         dashboardScreens(dashboardSources(ctx, d.window)),
         shellScreens(),  // last: its placeholders take only the drawer routes no area opens

@@ -43,10 +43,6 @@ QString ProduitImageLoader::defaultDiskFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/product_images");
 }
 
-ProduitImageLoader& ProduitImageLoader::instance() {
-    static ProduitImageLoader loader(defaultDiskFolder());
-    return loader;
-}
 
 QString ProduitImageLoader::defaultPicturePath() {
     static const bool ready = (initCatalogueResources(), true);

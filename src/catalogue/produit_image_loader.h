@@ -23,8 +23,6 @@ public:
     explicit ProduitImageLoader(QString diskFolder, ProduitPictures::PictureAddresses addresses = {});
     // The folder the application keeps fetched pictures in.
     static QString defaultDiskFolder();
-    // The application's loader, keeping pictures in that folder; its addresses are set at start-up.
-    static ProduitImageLoader& instance();
     void setAddresses(ProduitPictures::PictureAddresses addresses) { addresses_ = std::move(addresses); }
     static QString defaultPicturePath();
 

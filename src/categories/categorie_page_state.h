@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class ProduitImageLoader;
 class SessionUserSource;
 class WriteGuardService;
 namespace platform {
@@ -38,6 +39,7 @@ struct CategoriePageSources {
     platform::FileStorage* files;  // the pictures' storage; none in a world without one
     CallableFunctions& callable;
     const platform::DeploymentSettings& settings;  // the background-removal service's address and key
+    ProduitImageLoader& images;  // the categories' and products' pictures
 
     CatalogueSources catalogue() const { return CatalogueSources{db, store, clock, session, files, callable, guard}; }
 };

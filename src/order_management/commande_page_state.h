@@ -35,6 +35,7 @@ class Timer;
 
 // What the order screen is handed by the application's wiring (a test hands its own).
 class BoutiqueNotificationService;
+class ProduitImageLoader;
 
 struct CommandePageSources {
     CashDevice device;
@@ -51,6 +52,7 @@ struct CommandePageSources {
     StorefrontLivraisonAdmin::Links livreurLinks;
     StorefrontLivraisonAdmin::Texter livreurSms;
     BoutiqueNotificationService* notifications = nullptr;  // the app bar's bell; none: no bell
+    ProduitImageLoader* images = nullptr;                  // the order lines' pictures; none: no pictures
 };
 
 // The order screen without widgets: its inputs and modes, the shop's kind as its document
@@ -152,6 +154,7 @@ public:
 
     const CashDevice& device() const { return sources_.device; }
     BoutiqueNotificationService* notifications() const { return sources_.notifications; }
+    ProduitImageLoader* images() const { return sources_.images; }
     const CommandeDocumentPorts& documents() const { return sources_.documents; }
 
     qint64 kitchenStateUpdatedAt() const { return kitchenUpdatedAt_; }

@@ -54,6 +54,7 @@ ProduitPageState::ProduitPageState(Boutique shop, Navigator& nav, ProduitPageSou
       nav_(nav),
       store_(sources.store),
       clock_(sources.clock),
+      images_(sources.images),
       session_(sources.session),
       viewer_(ProduitListRules::Viewer::of(shop, sources.session.user())),
       db_(sources.db) {

@@ -19,6 +19,7 @@
 
 class Navigator;
 class ProduitAlertsState;
+class ProduitImageLoader;
 class ProduitStatsState;
 class SessionUserSource;
 class TransfertIndicatorState;
@@ -33,6 +34,7 @@ struct ProduitPageSources {
     platform::Clock& clock;
     const SessionUserSource& session;
     docdb::Database db;
+    ProduitImageLoader& images;  // the products' pictures
 };
 
 // The product list page without its widgets: the filters, the view mode, one live paged query
@@ -51,6 +53,7 @@ public:
     const Boutique& shop() const { return viewer_.shop; }
     const ProduitListRules::Viewer& viewer() const { return viewer_; }
     platform::Clock& clock() const { return clock_; }
+    ProduitImageLoader& images() const { return images_; }
 
     // Filters. A search text holding a digit and an equivalence key is first looked up as a
     // code: when a product of the shop holds it (in any of its forms: EAN-13, UPC-A, ISBN-10),
@@ -135,6 +138,7 @@ private:
     Navigator& nav_;
     platform::KeyValueStore& store_;
     platform::Clock& clock_;
+    ProduitImageLoader& images_;
     const SessionUserSource& session_;
     ProduitListRules::Viewer viewer_;
     QCoro::Task<void> lookUpBarcode(quint64 generation, QString text);

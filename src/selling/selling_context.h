@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class ProduitImageLoader;
 class SessionUserSource;
 namespace platform {
 class Clock;
@@ -22,4 +23,5 @@ struct SellingContext {
     CashDevice cash;  // the till the screen sells on
     // The sale writer over the committer given (the restaurant's commit seam).
     std::function<SaleWrite(SaleWrite::Committer)> saleWrite;
+    ProduitImageLoader& images;  // the products' and cart lines' pictures
 };

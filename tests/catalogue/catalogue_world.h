@@ -2,6 +2,7 @@
 
 #include "app_indexes/application_indexes.h"
 #include "catalogue/catalogue_sources.h"
+#include "catalogue/produit_image_loader.h"
 #include "docdb/local_client.h"
 #include "foundation/write_guard_service.h"
 #include "platform/file_storage.h"
@@ -67,10 +68,11 @@ struct CatalogueWorld {
     }
 
     // What the product editor and the stock screens are handed, over this world.
-    StockSources stockSources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I()}; }
+    StockSources stockSources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I(), images}; }
 
     TestWorld world;
     std::shared_ptr<platform::EmbeddedFileStorage> storage;
     LocalSessionUserSource session;
     NoCallables noCallables;
+    ProduitImageLoader images{QString()};  // pictures kept in memory only
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cash/caisse.h"
+#include "catalogue/produit_image_loader.h"
 #include "sale/payment_helpers.h"
 #include "clock/clock.h"
 #include "foundation/local_keys.h"
@@ -51,6 +52,12 @@ inline CheckoutPorts standInCheckoutPorts(platform::Clock& clock, std::function<
     return p;
 }
 
+// The pictures of the process's screens (the benches warm them), kept in memory only.
+inline ProduitImageLoader& processImages() {
+    static ProduitImageLoader images{QString()};
+    return images;
+}
+
 // The process's open database, local store and clock, for whoever is signed in on them.
 inline SellingContext processSellingContext() {
     static const LocalSessionUserSource signedIn;
@@ -60,7 +67,8 @@ inline SellingContext processSellingContext() {
                           [](SaleWrite::Committer commit) {
                               return SaleWrite(docdb::Database::instance(), platform::KeyValueStore::instance(),
                                                platform::clock(), signedIn, WriteGuardService::I(), std::move(commit));
-                          }};
+                          },
+                          processImages()};
 }
 
 struct RecordingDisplays : DisplayServices {

@@ -2,6 +2,7 @@
 
 #include "cash/caisse.h"
 #include "catalogue/produit.h"
+#include "catalogue/produit_image_loader.h"
 #include "app_indexes/application_indexes.h"
 #include "docdb/json.h"
 #include "docdb/local_client.h"
@@ -66,6 +67,7 @@ public:
     RecordingNavigator nav;
     std::shared_ptr<DirectSellingEntry> selling = std::make_shared<DirectSellingEntry>();
     LocalSessionUserSource session;  // whoever signInAs wrote
+    ProduitImageLoader images{QString()};  // pictures kept in memory only
     // What the next controller is given.
     std::shared_ptr<RecordingDisplays> displays = std::make_shared<RecordingDisplays>();
     std::shared_ptr<RecordingPrinting> printing = std::make_shared<RecordingPrinting>(world.kv());
@@ -148,7 +150,7 @@ public:
     SellingContext context() {
         return SellingContext{world.db(), world.kv(), world.clock, session,
                               CashDevice::of(world.db(), world.kv(), world.clock, session, WriteGuardService::I()),
-                              [this](SaleWrite::Committer commit) { return worldSaleWrite(world, std::move(commit)); }};
+                              [this](SaleWrite::Committer commit) { return worldSaleWrite(world, std::move(commit)); }, images};
     }
     std::unique_ptr<SellingController> controller(SellingArgs args) {
         return std::make_unique<SellingController>(std::move(args), nav, context(), neighbours(), hooks());

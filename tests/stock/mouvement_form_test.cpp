@@ -1,6 +1,7 @@
 #include "stock/mouvement_form.h"
 
 #include "app_indexes/application_indexes.h"
+#include "catalogue/produit_image_loader.h"
 #include "foundation/app_translations.h"
 #include "foundation/write_guard_service.h"
 #include "session/session_user.h"
@@ -32,6 +33,7 @@ protected:
     int closes = 0;
     std::unique_ptr<MouvementForm> form;
     LocalSessionUserSource session;
+    ProduitImageLoader images{QString()};
 
     MouvementFormTest() {
         declareApplicationIndexes(*world.local);
@@ -91,7 +93,7 @@ protected:
         h.closePage = [this] { ++closes; };
         form = std::make_unique<MouvementForm>(
             Map{{"articles", articles}, {"type_mouvement", type}, {"boutique", shop(expiry)}, {"note", "Livraison"}},
-            StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I()}, h);
+            StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I(), images}, h);
     }
     Map product(const QString& id) { return await(world.db().collection("produits").doc(id).get()).data(); }
     std::vector<docdb::DocumentSnapshot> movements() { return await(world.db().collection("mouvements").get()).docs(); }

@@ -3,6 +3,7 @@
 #include "catalogue/catalogue_rights.h"
 #include "catalogue/catalogue_routes.h"
 #include "catalogue/produit_editor_args.h"
+#include "catalogue/produit_image_loader.h"
 #include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/app_translations.h"
@@ -62,6 +63,7 @@ class ProduitDetail : public ::testing::Test {
 protected:
     TestWorld world;
     LocalSessionUserSource session;
+    ProduitImageLoader images{QString()};
     RecordingNavigator nav;
     std::vector<std::pair<bool, QString>> toasts;
 
@@ -87,7 +89,7 @@ protected:
             for (const auto& [k, v] : doc) m.insert(k, v);
             return m;
         }());
-        auto s = std::make_unique<ProduitDetailState>(StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I()}, produit(doc), shop(shopTracksExpiry), nav);
+        auto s = std::make_unique<ProduitDetailState>(StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I(), images}, produit(doc), shop(shopTracksExpiry), nav);
         QObject::connect(s.get(), &ProduitDetailState::toast, [this](bool ok, const QString& m, const QString&) {
             toasts.emplace_back(ok, m);
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_indexes/application_indexes.h"
+#include "catalogue/produit_image_loader.h"
 #include "docdb/local_client.h"
 #include "foundation/write_guard_service.h"
 #include "session/boutique.h"
@@ -25,8 +26,9 @@ protected:
 
     // What the wiring hands the stock screens, over this world; the signed-in user is the local
     // session's, as a test sets it.
-    StockSources sources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I()}; }
+    StockSources sources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I(), images}; }
     LocalSessionUserSource session;
+    ProduitImageLoader images{QString()};
 
     static Utilisateur owner() {
         Utilisateur u;

@@ -28,8 +28,8 @@ struct Spec {
 
 enum class Shown { Placeholder, Loading, Picture };
 
-Shown paint(QPainter& p, const QRectF& box, const Spec& spec, const std::function<void()>& onReady = {},
-            ProduitImageLoader& loader = ProduitImageLoader::instance());
+Shown paint(QPainter& p, const QRectF& box, const Spec& spec, const std::function<void()>& onReady,
+            ProduitImageLoader& loader);
 
 inline const QColor placeholderFill{0xEE, 0xEE, 0xEE};
 inline const QColor placeholderIconColor{0x9E, 0x9E, 0x9E};

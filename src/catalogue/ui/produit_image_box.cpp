@@ -13,8 +13,8 @@ const QColor kGrey100(0xF5, 0xF5, 0xF5);
 const QColor kIconGrey(0x9E, 0x9E, 0x9E);
 }  // namespace
 
-ProduitImageBox::ProduitImageBox(Qt::AspectRatioMode fit, std::optional<QString> url, std::optional<int> height,
-                                 std::optional<int> width, QWidget* parent, ProduitImageLoader& loader)
+ProduitImageBox::ProduitImageBox(ProduitImageLoader& loader, Qt::AspectRatioMode fit, std::optional<QString> url,
+                                 std::optional<int> height, std::optional<int> width, QWidget* parent)
     : QWidget(parent), fit_(fit), height_(height), width_(width) {
     const auto h = height ? std::optional<double>(*height) : std::nullopt;
     const auto w = width ? std::optional<double>(*width) : std::nullopt;
@@ -121,7 +121,7 @@ void ProduitImageBox::resizeEvent(QResizeEvent*) {
     if (spinner_) spinner_->move((width() - indicatorSize_) / 2, (height() - indicatorSize_) / 2);
 }
 
-ProduitImageBox* createImageContainer(Qt::AspectRatioMode fit, const std::optional<QString>& url,
+ProduitImageBox* createImageContainer(ProduitImageLoader& loader, Qt::AspectRatioMode fit, const std::optional<QString>& url,
                                       std::optional<int> height, std::optional<int> width, QWidget* parent) {
-    return new ProduitImageBox(fit, url, height, width, parent);
+    return new ProduitImageBox(loader, fit, url, height, width, parent);
 }

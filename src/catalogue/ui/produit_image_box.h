@@ -21,9 +21,8 @@ public:
 
     // fit: Qt::KeepAspectRatioByExpanding covers the box, Qt::KeepAspectRatio shows it whole.
     // Without a width the box takes the width it is given.
-    ProduitImageBox(Qt::AspectRatioMode fit, std::optional<QString> url, std::optional<int> height = std::nullopt,
-                    std::optional<int> width = std::nullopt, QWidget* parent = nullptr,
-                    ProduitImageLoader& loader = ProduitImageLoader::instance());
+    ProduitImageBox(ProduitImageLoader& loader, Qt::AspectRatioMode fit, std::optional<QString> url,
+                    std::optional<int> height = std::nullopt, std::optional<int> width = std::nullopt, QWidget* parent = nullptr);
 
     State state() const { return state_; }
     // The address asked of the loader (trimmed), empty when none was.
@@ -55,6 +54,6 @@ private:
 };
 
 // The picture box for a product's "image" address.
-ProduitImageBox* createImageContainer(Qt::AspectRatioMode fit, const std::optional<QString>& url,
+ProduitImageBox* createImageContainer(ProduitImageLoader& loader, Qt::AspectRatioMode fit, const std::optional<QString>& url,
                                       std::optional<int> height = std::nullopt, std::optional<int> width = std::nullopt,
                                       QWidget* parent = nullptr);

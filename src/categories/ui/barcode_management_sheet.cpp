@@ -73,7 +73,8 @@ struct RowGeometry {
 
 class BarcodeRowDelegate : public QStyledItemDelegate {
 public:
-    explicit BarcodeRowDelegate(BarcodeProductsModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+    BarcodeRowDelegate(BarcodeProductsModel& model, ProduitImageLoader& images, QObject* parent)
+        : QStyledItemDelegate(parent), model_(model), images_(images) {}
 
     static QString badge(const Produit& p) { return CategorieBarcodesState::badgeText(p, QStringLiteral("x_codes")); }
 
@@ -98,7 +99,7 @@ public:
         QPointer<QWidget> view(qobject_cast<QWidget*>(option.widget ? const_cast<QWidget*>(option.widget) : nullptr));
         PosProduitImage::paint(pt, g.image, spec, [view] {
             if (view) view->update();
-        });
+        }, images_);
         const bool has = !p.codeBarres.empty();
         const QColor tone = has ? Theme::successGreen : Theme::errorRed;
         pt.setPen(Qt::NoPen);
@@ -144,6 +145,7 @@ public:
 
 private:
     BarcodeProductsModel& model_;
+    ProduitImageLoader& images_;
 };
 }  // namespace
 
@@ -165,11 +167,13 @@ void BarcodeProductsModel::reload() {
     endResetModel();
 }
 
-BarcodeManagementSheet* BarcodeManagementSheet::open(docdb::Database db, std::vector<Produit> products, Boutique shop, QWidget* host) {
-    return new BarcodeManagementSheet(std::move(db), std::move(products), std::move(shop), host);
+BarcodeManagementSheet* BarcodeManagementSheet::open(docdb::Database db, std::vector<Produit> products, Boutique shop,
+                                                     ProduitImageLoader& images, QWidget* host) {
+    return new BarcodeManagementSheet(std::move(db), std::move(products), std::move(shop), images, host);
 }
 
-BarcodeManagementSheet::BarcodeManagementSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, QWidget* host) {
+BarcodeManagementSheet::BarcodeManagementSheet(docdb::Database db, std::vector<Produit> products, Boutique shop,
+                                               ProduitImageLoader& images, QWidget* host) {
     sheet_ = new BottomSheet(host, 0.9, BottomSheet::Height::Exact);
     sheet_->setObjectName(QStringLiteral("barcodeManagementSheet"));
     setParent(sheet_);
@@ -182,7 +186,7 @@ BarcodeManagementSheet::BarcodeManagementSheet(docdb::Database db, std::vector<P
     list_ = PaintedList::rows(QStringLiteral("barcodeProducts"));
     list_->setUniformItemSizes(false);
     list_->setResizeMode(QListView::Adjust);
-    list_->setItemDelegate(new BarcodeRowDelegate(*model_, list_));
+    list_->setItemDelegate(new BarcodeRowDelegate(*model_, images, list_));
     list_->setModel(model_);
     list_->viewport()->installEventFilter(this);
     l->addWidget(list_, 1);

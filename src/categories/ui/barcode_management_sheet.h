@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class BottomSheet;
+class ProduitImageLoader;
 class QListView;
 
 // The category's products with their codes as rows of a list model (the state's products).
@@ -28,7 +29,8 @@ private:
 class BarcodeManagementSheet : public QObject, public CategorieBarcodesPorts {
     Q_OBJECT
 public:
-    static BarcodeManagementSheet* open(docdb::Database db, std::vector<Produit> products, Boutique shop, QWidget* host);
+    static BarcodeManagementSheet* open(docdb::Database db, std::vector<Produit> products, Boutique shop, ProduitImageLoader& images,
+                                        QWidget* host);
 
     CategorieBarcodesState& state() { return *state_; }
     BottomSheet* sheet() const { return sheet_; }
@@ -43,7 +45,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    BarcodeManagementSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, QWidget* host);
+    BarcodeManagementSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, ProduitImageLoader& images,
+                           QWidget* host);
 
     CategorieBarcodesState* state_;
     BarcodeProductsModel* model_ = nullptr;

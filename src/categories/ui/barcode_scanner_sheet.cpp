@@ -31,9 +31,9 @@ QLabel* bigIcon(const QString& name, const QColor& color, int size) {
 }
 }  // namespace
 
-QWidget* BarcodeScannerSheet::productCard(const Produit& p, const Boutique& shop, const QString& priceLine,
-                                          const QString& badgeKey) {
-    const ProduitCardHead head = ProduitCardHead::make(p, {});
+QWidget* BarcodeScannerSheet::productCard(ProduitImageLoader& images, const Produit& p, const Boutique& shop,
+                                          const QString& priceLine, const QString& badgeKey) {
+    const ProduitCardHead head = ProduitCardHead::make(p, images, {});
     head.card->setObjectName(QStringLiteral("barcodeProductCard"));
     QVBoxLayout* texts = head.texts;
     auto* price = new QLabel(priceLine + Money::moneyFormat(docdb::Value(p.prixVente), shop.devise));
@@ -57,13 +57,13 @@ QWidget* BarcodeScannerSheet::productCard(const Produit& p, const Boutique& shop
 }
 
 BarcodeScannerSheet* BarcodeScannerSheet::open(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
-                                               QWidget* host) {
-    return new BarcodeScannerSheet(std::move(db), std::move(products), std::move(shop), wedge, host);
+                                               ProduitImageLoader& images, QWidget* host) {
+    return new BarcodeScannerSheet(std::move(db), std::move(products), std::move(shop), wedge, images, host);
 }
 
 BarcodeScannerSheet::BarcodeScannerSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
-                                         QWidget* host)
-    : wedge_(wedge) {
+                                         ProduitImageLoader& images, QWidget* host)
+    : wedge_(wedge), images_(images) {
     const bool empty = products.empty();
     sheet_ = new BottomSheet(host, empty ? 0.5 : 0.9, BottomSheet::Height::Exact);
     sheet_->setObjectName(QStringLiteral("barcodeScannerSheet"));
@@ -180,7 +180,7 @@ void BarcodeScannerSheet::refresh() {
         position_->setText(QStringLiteral("Article ") + QString::number(state_->currentIndex() + 1) + QLatin1Char(' ') +
                            T("on") + QLatin1Char(' ') + QString::number(state_->count()));
     clearLayout(cardSlot_);
-    cardSlot_->addWidget(productCard(p, state_->shop(), T("price") + QStringLiteral(": "), QStringLiteral("x_defined")));
+    cardSlot_->addWidget(productCard(images_, p, state_->shop(), T("price") + QStringLiteral(": "), QStringLiteral("x_defined")));
     clearLayout(codesSlot_);
     if (!p.codeBarres.empty()) {
         auto* heading = new QLabel(T("existing_barcodes") + QStringLiteral(":"));

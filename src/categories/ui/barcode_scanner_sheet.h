@@ -9,6 +9,7 @@ class BottomSheet;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class ProduitImageLoader;
 class QWidget;
 
 // The scanner sheet: the category's products one at a time with their codes, the removal of a
@@ -16,7 +17,8 @@ class QWidget;
 class BarcodeScannerSheet : public QObject, public CategorieBarcodesPorts {
     Q_OBJECT
 public:
-    static BarcodeScannerSheet* open(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge, QWidget* host);
+    static BarcodeScannerSheet* open(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
+                                     ProduitImageLoader& images, QWidget* host);
 
     CategorieBarcodesState& state() { return *state_; }
     BottomSheet* sheet() const { return sheet_; }
@@ -29,14 +31,17 @@ public:
     QCoro::Task<bool> confirm(QString title, QString message) override;
 
     // The product card both barcode sheets show: picture, name, price and codes badge.
-    static QWidget* productCard(const Produit& p, const Boutique& shop, const QString& priceLine, const QString& badgeKey);
+    static QWidget* productCard(ProduitImageLoader& images, const Produit& p, const Boutique& shop, const QString& priceLine,
+                                const QString& badgeKey);
 
 private:
-    BarcodeScannerSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge, QWidget* host);
+    BarcodeScannerSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
+                        ProduitImageLoader& images, QWidget* host);
     void refresh();
 
     CategorieBarcodesState* state_;
     BarcodeWedgeFilter& wedge_;
+    ProduitImageLoader& images_;
     QPointer<BottomSheet> sheet_;
     QLabel* position_ = nullptr;
     QVBoxLayout* cardSlot_ = nullptr;

@@ -54,13 +54,13 @@ void CategorieActionsOpener::openBarcodeSheet() {
 void CategorieActionsOpener::openSelection(CategorieSwitch which, std::vector<Produit> products) {
     if (!state_) return;
     // The sheet's own answer to an update does nothing: the dialog's badges are not read again.
-    ProduitSelectionDialog::open(which, std::move(products), state_->shop(), writer(), context_.host);
+    ProduitSelectionDialog::open(which, std::move(products), state_->shop(), writer(), context_.images, context_.host);
 }
 
 void CategorieActionsOpener::openBarcodeScanner(std::vector<Produit> products) {
-    if (state_) BarcodeScannerSheet::open(context_.db, std::move(products), state_->shop(), context_.scanner, context_.host);
+    if (state_) BarcodeScannerSheet::open(context_.db, std::move(products), state_->shop(), context_.scanner, context_.images, context_.host);
 }
 
 void CategorieActionsOpener::openBarcodeManagement(std::vector<Produit> products) {
-    if (state_) BarcodeManagementSheet::open(context_.db, std::move(products), state_->shop(), context_.host);
+    if (state_) BarcodeManagementSheet::open(context_.db, std::move(products), state_->shop(), context_.images, context_.host);
 }

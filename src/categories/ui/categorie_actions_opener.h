@@ -9,6 +9,7 @@
 class BarcodeWedgeFilter;
 class CategorieActionsSheet;
 class Navigator;
+class ProduitImageLoader;
 class QWidget;
 class WriteGuardService;
 
@@ -19,6 +20,7 @@ struct CategorieActionsContext {
     Navigator& nav;
     BarcodeWedgeFilter& scanner;
     QWidget* host;
+    ProduitImageLoader& images;  // the products' pictures in the sheets
 };
 
 // Opens a category's actions sheet and answers what its actions open: the sub-sheets, the

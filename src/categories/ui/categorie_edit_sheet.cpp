@@ -32,8 +32,8 @@ namespace {
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 }  // namespace
 
-CategorieImageSquare::CategorieImageSquare(const CategorieEditSheetState& state, QWidget* parent)
-    : QWidget(parent), state_(state) {
+CategorieImageSquare::CategorieImageSquare(const CategorieEditSheetState& state, ProduitImageLoader& images, QWidget* parent)
+    : QWidget(parent), state_(state), images_(images) {
     setObjectName(QStringLiteral("categoryImageSquare"));
     setFixedSize(kSide + 6, kSide + 6);
     setCursor(Qt::PointingHandCursor);
@@ -69,7 +69,7 @@ void CategorieImageSquare::paintEvent(QPaintEvent*) {
         QPointer<QWidget> self(this);
         CategorieListPaint::thumbnail(p, box, state_.imageUrl(), [self] {
             if (self) self->update();
-        });
+        }, images_);
     }
     // The badge: a pen over a picture, the add-photo sign without one.
     const QRect badge(kSide - 16, kSide - 16, 22, 22);
@@ -123,7 +123,7 @@ CategorieEditSheet::CategorieEditSheet(const CategoriePageSources& sources, cons
     auto* pr = new QHBoxLayout(pictureRow);
     pr->setContentsMargins(0, 0, 0, 0);
     pr->setSpacing(12);
-    square_ = new CategorieImageSquare(*state_, pictureRow);
+    square_ = new CategorieImageSquare(*state_, sources.images, pictureRow);
     pr->addWidget(square_, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

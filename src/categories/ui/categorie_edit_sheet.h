@@ -19,7 +19,7 @@ class CategorieImageSquare : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSide = 64;
-    explicit CategorieImageSquare(const CategorieEditSheetState& state, QWidget* parent = nullptr);
+    CategorieImageSquare(const CategorieEditSheetState& state, ProduitImageLoader& images, QWidget* parent = nullptr);
 
 signals:
     void tapped();
@@ -30,6 +30,7 @@ protected:
 
 private:
     const CategorieEditSheetState& state_;
+    ProduitImageLoader& images_;
     QString loadedFile_;
     QImage chosen_;
 };

@@ -69,10 +69,11 @@ void categoryIcon(QPainter& p, const QRect& box) {
     p.restore();
 }
 
-void thumbnail(QPainter& p, const QRect& box, const QString& image, const std::function<void()>& onReady) {
+void thumbnail(QPainter& p, const QRect& box, const QString& image, const std::function<void()>& onReady,
+               ProduitImageLoader& images) {
     if (image.trimmed().isEmpty()) return categoryIcon(p, box);
     const PosProduitImage::Spec spec{image, Qt::KeepAspectRatioByExpanding, box.height() * 0.4, 8.0};
-    if (PosProduitImage::paint(p, QRectF(box), spec, onReady) == PosProduitImage::Shown::Placeholder) categoryIcon(p, box);
+    if (PosProduitImage::paint(p, QRectF(box), spec, onReady, images) == PosProduitImage::Shown::Placeholder) categoryIcon(p, box);
 }
 
 Buttons cardButtons(const QRect& item, const Look& look) {
@@ -90,6 +91,14 @@ Buttons cardButtons(const QRect& item, const Look& look) {
     return out;
 }
 
+namespace {
+// The category's picture from the look's loader; without one, the category icon.
+void picture(QPainter& p, const QRect& box, const Categorie& c, const Look& look) {
+    if (look.images) thumbnail(p, box, c.image.value_or(QString()), look.onPictureReady, *look.images);
+    else categoryIcon(p, box);
+}
+}  // namespace
+
 void card(QPainter& p, const QRect& item, const Categorie& c, const Look& look) {
     const QRect box = cardBox(item);
     p.save();
@@ -102,7 +111,7 @@ void card(QPainter& p, const QRect& item, const Categorie& c, const Look& look) 
 
     const QRect inner = box.adjusted(kCardPadding, kCardPadding, -kCardPadding, -kCardPadding);
     const int side = look.compact ? kThumbCompact : kThumbWide;
-    thumbnail(p, QRect(inner.left(), inner.top(), side, side), c.image.value_or(QString()), look.onPictureReady);
+    picture(p, QRect(inner.left(), inner.top(), side, side), c, look);
     const QRect text(inner.left() + side + 12, inner.top(), inner.width() - side - 12, inner.height());
     p.save();
     p.setFont(Theme::font(15, 700));
@@ -161,7 +170,7 @@ void tableRow(QPainter& p, const QRect& row, const Categorie& c, const Look& loo
     const QRect name = cells[0];
     const QRect thumb(name.left(), name.center().y() - kThumbRow / 2, kThumbRow, kThumbRow);
     p.restore();
-    thumbnail(p, thumb, c.image.value_or(QString()), look.onPictureReady);
+    picture(p, thumb, c, look);
     p.save();
     const QRect text(thumb.right() + 11, name.top(), name.right() - thumb.right() - 10, name.height());
     p.setFont(Theme::font(13, 600));

@@ -10,6 +10,7 @@
 #include <functional>
 #include <utility>
 
+class ProduitImageLoader;
 class QPainter;
 
 // The category page's cards and table rows, painted rather than built from widgets, with the
@@ -29,6 +30,7 @@ struct Look {
     QPoint mouse{-1, -1};
     QString countText;
     std::function<void()> onPictureReady;
+    ProduitImageLoader* images = nullptr;  // where the pictures come from; none paints the icon
 };
 
 inline constexpr int kCompactCardHeight = 92;
@@ -40,7 +42,8 @@ inline constexpr int kCardIconButton = 25 + 12;  // the card's edit and delete s
 inline const QList<int> kColumnFlexes{3, 4, 2};
 
 // The picture, cropped to fill with rounded corners, else (none, or failing) the category icon.
-void thumbnail(QPainter& p, const QRect& box, const QString& image, const std::function<void()>& onReady);
+void thumbnail(QPainter& p, const QRect& box, const QString& image, const std::function<void()>& onReady,
+               ProduitImageLoader& images);
 // A square of the brand green at 10 % with the category icon at 0.55 of its side.
 void categoryIcon(QPainter& p, const QRect& box);
 

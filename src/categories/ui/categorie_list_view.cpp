@@ -49,6 +49,7 @@ P::Look CategorieListDelegate::look(const QStyleOptionViewItem& option, const Ca
     l.onPictureReady = [viewport] {
         if (viewport) viewport->update();
     };
+    l.images = &state_.sources().images;
     return l;
 }
 

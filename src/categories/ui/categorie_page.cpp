@@ -60,7 +60,7 @@ CategoriePage::CategoriePage(Boutique shop, bool withDrawer, Navigator& nav, Cat
     images_ = new CategorieImageActions(state_->sources(), *this, this);
     if (!scanner_) scanner_ = new BarcodeWedgeFilter(state_->sources().clock, this);
     opener_ = new CategorieActionsOpener(
-        CategorieActionsContext{state_->sources().db, state_->sources().guard, nav_, *scanner_, this}, this);
+        CategorieActionsContext{state_->sources().db, state_->sources().guard, nav_, *scanner_, this, state_->sources().images}, this);
     produits_ = new CategorieProduitsState(*state_, opener_->writer(), this);
     auto* content = content_ = new QWidget;
     content->setAutoFillBackground(true);
@@ -320,7 +320,8 @@ void CategoriePage::addProductFromCategorie(const Categorie& c) {
 
 void CategoriePage::setProductPrice(std::vector<Produit> products) {
     QPointer<CategoriePage> self(this);
-    PriceUpdateWizardSheet::open(std::move(products), state_->shop(), opener_->writer(), state_->sources().clock, this, [self] {
+    PriceUpdateWizardSheet::open(std::move(products), state_->shop(), opener_->writer(), state_->sources().clock,
+                                 state_->sources().images, this, [self] {
         if (self) self->state_->wrote();
     });
 }

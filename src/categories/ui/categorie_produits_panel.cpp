@@ -35,8 +35,9 @@ QColor toneColor(CategorieStockBadge::Tone t) {
 }
 }  // namespace
 
-CategorieProduitDelegate::CategorieProduitDelegate(const CategorieProduitsState& state, bool phone, QObject* parent)
-    : QStyledItemDelegate(parent), state_(state), phone_(phone) {}
+CategorieProduitDelegate::CategorieProduitDelegate(const CategorieProduitsState& state, ProduitImageLoader& images, bool phone,
+                                                   QObject* parent)
+    : QStyledItemDelegate(parent), state_(state), images_(images), phone_(phone) {}
 
 void CategorieProduitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const std::optional<Produit> found = state_.produitAt(index.row());
@@ -64,7 +65,7 @@ void CategorieProduitDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     QPointer<QWidget> view(const_cast<QWidget*>(option.widget));
     PosProduitImage::paint(pt, picture.adjusted(6, 6, -6, -6), spec, [view] {
         if (view) view->update();
-    });
+    }, images_);
     if (const std::optional<CategorieStockBadge> badge = R::stockBadge(p)) {
         const QFont bf = Theme::font(11, 800);
         const QRectF b(picture.left() + 6, picture.top() + 6, QFontMetrics(bf).horizontalAdvance(badge->text) + 14, 20);
@@ -205,7 +206,7 @@ void CategorieProduitsPanel::rebuildGrid() {
     grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     grid_->viewport()->setAutoFillBackground(false);
     grid_->viewport()->installEventFilter(this);
-    auto* delegate = new CategorieProduitDelegate(state_, phone_, grid_);
+    auto* delegate = new CategorieProduitDelegate(state_, page_.sources().images, phone_, grid_);
     connect(delegate, &CategorieProduitDelegate::held, this, &CategorieProduitsPanel::produitHeld);
     grid_->setItemDelegate(delegate);
     grid_->setModel(state_.grid());

@@ -16,7 +16,7 @@ class CategorieProduitDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr quint64 kLongPressMs = 500;
-    CategorieProduitDelegate(const CategorieProduitsState& state, bool phone, QObject* parent = nullptr);
+    CategorieProduitDelegate(const CategorieProduitsState& state, ProduitImageLoader& images, bool phone, QObject* parent = nullptr);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // The grid's cell: an icon view paints its items at their hint, not at the grid size.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -28,6 +28,7 @@ signals:
 
 private:
     const CategorieProduitsState& state_;
+    ProduitImageLoader& images_;
     bool phone_;
     int pressedRow_ = -1;
     quint64 pressedAt_ = 0;

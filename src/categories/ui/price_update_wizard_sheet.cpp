@@ -124,7 +124,8 @@ QPushButton* outlined(const QString& text, const QString& icon = {}) {
 
 // ---- Pager
 
-PricePager::PricePager(PriceUpdateWizardState& state, QWidget* parent) : QWidget(parent), state_(state) {
+PricePager::PricePager(PriceUpdateWizardState& state, ProduitImageLoader& images, QWidget* parent)
+    : QWidget(parent), state_(state), images_(images) {
     setObjectName(QStringLiteral("pricePager"));
     shown_ = state_.currentIndex();
     slide_ = new QVariantAnimation(this);
@@ -150,7 +151,7 @@ QWidget* PricePager::build(int index) {
     l->setContentsMargins(16, 12, 16, 12);
     l->setSpacing(14);
 
-    const ProduitCardHead head = ProduitCardHead::make(p, {14, 80, 8, 16});
+    const ProduitCardHead head = ProduitCardHead::make(p, images_, {14, 80, 8, 16});
     head.name->setMaximumHeight(head.name->fontMetrics().lineSpacing() * 2 + 4);
     auto* prices = new QHBoxLayout;
     prices->addWidget(priceColumn(T("current_sale_price"), money(p.prixVente, devise), Theme::Tone::success), 1);
@@ -240,14 +241,15 @@ void PricePager::mouseReleaseEvent(QMouseEvent* e) {
 // ---- Sheet
 
 PriceUpdateWizardSheet* PriceUpdateWizardSheet::open(std::vector<Produit> products, Boutique shop, ProduitBulkWriter writer,
-                                                     platform::Clock& clock, QWidget* host, std::function<void()> onDone) {
-    auto* s = new PriceUpdateWizardSheet(std::move(products), std::move(shop), std::move(writer), clock, host);
+                                                     platform::Clock& clock, ProduitImageLoader& images, QWidget* host,
+                                                     std::function<void()> onDone) {
+    auto* s = new PriceUpdateWizardSheet(std::move(products), std::move(shop), std::move(writer), clock, images, host);
     s->onDone_ = std::move(onDone);
     return s;
 }
 
 PriceUpdateWizardSheet::PriceUpdateWizardSheet(std::vector<Produit> products, Boutique shop, ProduitBulkWriter writer,
-                                               platform::Clock& clock, QWidget* host) {
+                                               platform::Clock& clock, ProduitImageLoader& images, QWidget* host) {
     sheet_ = new BottomSheet(host, 0.9, BottomSheet::Height::Exact);
     sheet_->setObjectName(QStringLiteral("priceUpdateWizard"));
     setParent(sheet_);
@@ -265,7 +267,7 @@ PriceUpdateWizardSheet::PriceUpdateWizardSheet(std::vector<Produit> products, Bo
     progress_ = progressBand();
     l->addWidget(progress_);
     body_ = new QStackedWidget;
-    pager_ = new PricePager(*state_);
+    pager_ = new PricePager(*state_, images);
     body_->addWidget(pager_);
     body_->addWidget(bulkView());
     l->addWidget(body_, 1);

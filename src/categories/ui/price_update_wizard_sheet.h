@@ -14,6 +14,7 @@ class Clock;
 
 class BottomSheet;
 class PrimaryButton;
+class ProduitImageLoader;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -27,7 +28,7 @@ class QVBoxLayout;
 class PricePager : public QWidget {
     Q_OBJECT
 public:
-    explicit PricePager(PriceUpdateWizardState& state, QWidget* parent = nullptr);
+    PricePager(PriceUpdateWizardState& state, ProduitImageLoader& images, QWidget* parent = nullptr);
     void slideTo(int index);
     // The page of that product, when it is built.
     QWidget* page(int index) const { return pages_.value(index); }
@@ -47,6 +48,7 @@ private:
     void place();
 
     PriceUpdateWizardState& state_;
+    ProduitImageLoader& images_;
     QMap<int, QWidget*> pages_;
     int shown_ = 0;
     int shift_ = 0;
@@ -61,7 +63,8 @@ public:
     // onDone runs once when the wizard ends, never when it is closed. Its entrance runs on clock,
     // which outlives the sheet.
     static PriceUpdateWizardSheet* open(std::vector<Produit> products, Boutique shop, ProduitBulkWriter writer,
-                                        platform::Clock& clock, QWidget* host, std::function<void()> onDone = {});
+                                        platform::Clock& clock, ProduitImageLoader& images, QWidget* host,
+                                        std::function<void()> onDone = {});
 
     PriceUpdateWizardState& state() { return *state_; }
     BottomSheet* sheet() const { return sheet_; }
@@ -76,7 +79,7 @@ public:
 
 private:
     PriceUpdateWizardSheet(std::vector<Produit> products, Boutique shop, ProduitBulkWriter writer, platform::Clock& clock,
-                           QWidget* host);
+                           ProduitImageLoader& images, QWidget* host);
     QWidget* modeSelector();
     QWidget* progressBand();
     QWidget* bulkView();

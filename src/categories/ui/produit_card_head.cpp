@@ -8,14 +8,14 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-ProduitCardHead ProduitCardHead::make(const Produit& p, Look look) {
+ProduitCardHead ProduitCardHead::make(const Produit& p, ProduitImageLoader& images, Look look) {
     ProduitCardHead head;
     head.card = new QWidget;
     Theme::setLook(head.card, "card");
     auto* l = new QHBoxLayout(head.card);
     l->setContentsMargins(look.padding, look.padding, look.padding, look.padding);
     l->setSpacing(look.padding);
-    l->addWidget(new ProduitImageBox(Qt::KeepAspectRatioByExpanding, p.image, look.picture, look.picture), 0, Qt::AlignTop);
+    l->addWidget(new ProduitImageBox(images, Qt::KeepAspectRatioByExpanding, p.image, look.picture, look.picture), 0, Qt::AlignTop);
     head.texts = new QVBoxLayout;
     head.texts->setSpacing(look.textGap);
     head.name = new QLabel(p.nom);

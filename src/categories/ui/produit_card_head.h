@@ -1,6 +1,7 @@
 #pragma once
 
 class Produit;
+class ProduitImageLoader;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -20,5 +21,5 @@ struct ProduitCardHead {
     // Holds the name; the caller adds its lines after it.
     QVBoxLayout* texts = nullptr;
 
-    static ProduitCardHead make(const Produit& produit, Look look);
+    static ProduitCardHead make(const Produit& produit, ProduitImageLoader& images, Look look);
 };

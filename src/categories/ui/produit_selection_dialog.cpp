@@ -24,7 +24,8 @@ constexpr int kRowHeight = 84;
 
 class SelectionRowDelegate : public QStyledItemDelegate {
 public:
-    SelectionRowDelegate(const ProduitSelectionModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+    SelectionRowDelegate(const ProduitSelectionModel& model, ProduitImageLoader& images, QObject* parent)
+        : QStyledItemDelegate(parent), model_(model), images_(images) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         return {option.rect.width(), kRowHeight};
@@ -60,7 +61,7 @@ public:
         QPointer<QWidget> view(const_cast<QWidget*>(option.widget));
         PosProduitImage::paint(pt, picture, spec, [view] {
             if (view) view->update();
-        });
+        }, images_);
         const int left = int(box.right()) + 14;
         const int width = int(picture.left()) - 12 - left;
         const QFont name = Theme::font(15, 800);
@@ -93,6 +94,7 @@ public:
 
 private:
     const ProduitSelectionModel& model_;
+    ProduitImageLoader& images_;
 };
 
 QPushButton* outlinedButton(const QString& text, const QString& tone, const QString& name) {
@@ -125,14 +127,15 @@ void ProduitSelectionModel::refresh() {
 }
 
 ProduitSelectionDialog* ProduitSelectionDialog::open(CategorieSwitch which, std::vector<Produit> products, Boutique shop,
-                                                     ProduitBulkWriter writer, QWidget* host, std::function<void()> onUpdated) {
-    auto* d = new ProduitSelectionDialog(which, std::move(products), std::move(shop), std::move(writer), host);
+                                                     ProduitBulkWriter writer, ProduitImageLoader& images, QWidget* host,
+                                                     std::function<void()> onUpdated) {
+    auto* d = new ProduitSelectionDialog(which, std::move(products), std::move(shop), std::move(writer), images, host);
     if (onUpdated) connect(d->state_, &ProduitSelectionState::updated, d, std::move(onUpdated));
     return d;
 }
 
 ProduitSelectionDialog::ProduitSelectionDialog(CategorieSwitch which, std::vector<Produit> products, Boutique shop,
-                                               ProduitBulkWriter writer, QWidget* host) {
+                                               ProduitBulkWriter writer, ProduitImageLoader& images, QWidget* host) {
     sheet_ = new BottomSheet(host, 0.9, BottomSheet::Height::Exact);
     sheet_->setObjectName(QStringLiteral("produitSelectionDialog"));
     setParent(sheet_);
@@ -172,7 +175,7 @@ ProduitSelectionDialog::ProduitSelectionDialog(CategorieSwitch which, std::vecto
     connect(all_, &QCheckBox::clicked, state_, [this](bool on) { state_->setSelectAll(on); });
 
     list_ = PaintedList::rows(QStringLiteral("selectionProducts"));
-    list_->setItemDelegate(new SelectionRowDelegate(*model_, list_));
+    list_->setItemDelegate(new SelectionRowDelegate(*model_, images, list_));
     list_->setModel(model_);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && !state_->isUpdating()) state_->toggle(state_->products()[size_t(index.row())].id);

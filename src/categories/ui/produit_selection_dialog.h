@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class BottomSheet;
+class ProduitImageLoader;
 class QCheckBox;
 class QLabel;
 class QListView;
@@ -31,7 +32,8 @@ class ProduitSelectionDialog : public QObject {
     Q_OBJECT
 public:
     static ProduitSelectionDialog* open(CategorieSwitch which, std::vector<Produit> products, Boutique shop,
-                                        ProduitBulkWriter writer, QWidget* host, std::function<void()> onUpdated = {});
+                                        ProduitBulkWriter writer, ProduitImageLoader& images, QWidget* host,
+                                        std::function<void()> onUpdated = {});
 
     ProduitSelectionState& state() { return *state_; }
     BottomSheet* sheet() const { return sheet_; }
@@ -42,7 +44,7 @@ public:
 
 private:
     ProduitSelectionDialog(CategorieSwitch which, std::vector<Produit> products, Boutique shop, ProduitBulkWriter writer,
-                           QWidget* host);
+                           ProduitImageLoader& images, QWidget* host);
     void refresh();
 
     ProduitSelectionState* state_;

@@ -80,8 +80,9 @@ Card* section(const QString& icon, const QString& title, QVBoxLayout*& body) {
 
 }  // namespace
 
-FreeInvoicePage::FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite writer, CashGuard& guard, QWidget* parent)
-    : QWidget(parent), nav_(nav), writer_(std::move(writer)), guard_(guard), state_(new FreeInvoiceState(std::move(args), writer_.clock(), this)) {
+FreeInvoicePage::FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite writer, CashGuard& guard, ProduitImageLoader& images,
+                                 QWidget* parent)
+    : QWidget(parent), nav_(nav), writer_(std::move(writer)), guard_(guard), images_(images), state_(new FreeInvoiceState(std::move(args), writer_.clock(), this)) {
     setObjectName(QStringLiteral("freeInvoicePage"));
     setAttribute(Qt::WA_StyledBackground, true);
     Theme::setLook(this, "page");
@@ -300,7 +301,7 @@ QWidget* FreeInvoicePage::lineCard(int index, const FreeInvoiceLine& line) {
     l->setContentsMargins(Card::shadowMargins() + QMargins(10, 8, 10, 8));
     l->setSpacing(10);
     QLabel* lead = nullptr;
-    if (ProduitImageLoader::instance().isPictureAddress(line.image)) {
+    if (images_.isPictureAddress(line.image)) {
         lead = new QLabel;
         Theme::setLook(lead, "lineNumber");
     } else {

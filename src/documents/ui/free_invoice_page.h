@@ -8,6 +8,7 @@
 
 class CashGuard;
 class Navigator;
+class ProduitImageLoader;
 class QBoxLayout;
 class QCheckBox;
 class QComboBox;
@@ -26,7 +27,8 @@ public:
     static constexpr int twoColumnWidth = 960;
 
     // The writer saves the invoice; its clock dates the editor. The save first passes guard.
-    FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite writer, CashGuard& guard, QWidget* parent = nullptr);
+    FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite writer, CashGuard& guard, ProduitImageLoader& images,
+                    QWidget* parent = nullptr);
     ~FreeInvoicePage() override;
 
     FreeInvoiceState& state() const { return *state_; }
@@ -59,6 +61,7 @@ private:
     Navigator& nav_;
     SaleWrite writer_;
     CashGuard& guard_;
+    ProduitImageLoader& images_;
     FreeInvoiceState* state_;
     FreeInvoiceSave::SmsSender sms_;
     bool wide_ = false;

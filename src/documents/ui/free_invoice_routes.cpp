@@ -17,8 +17,8 @@ Q_LOGGING_CATEGORY(lcRoute, "dorvik.documents.free_invoice")
 // The point of sale is the bottom bar's second tab.
 constexpr int kPointOfSaleTab = 1;
 
-QWidget* create(const FreeInvoiceArgs& a, Navigator& nav, const SaleWrite& writer, CashGuard& guard) {
-    auto* page = new FreeInvoicePage(a, nav, writer, guard);
+QWidget* create(const FreeInvoiceArgs& a, Navigator& nav, const SaleWrite& writer, CashGuard& guard, ProduitImageLoader& images) {
+    auto* page = new FreeInvoicePage(a, nav, writer, guard, images);
     ModulePageSetup setup;
     setup.title = page->state().pageTitle();
     setup.shop = a.boutique;
@@ -35,7 +35,8 @@ QWidget* create(const FreeInvoiceArgs& a, Navigator& nav, const SaleWrite& write
     return frame;
 }
 
-QWidget* createByName(const docdb::Map& args, Navigator& nav, const SaleWrite& writer, CashGuard& guard) {
+QWidget* createByName(const docdb::Map& args, Navigator& nav, const SaleWrite& writer, CashGuard& guard,
+                      ProduitImageLoader& images) {
     FreeInvoiceArgs a;
     try {
         a = FreeInvoiceArgs::fromMap(args);
@@ -45,14 +46,15 @@ QWidget* createByName(const docdb::Map& args, Navigator& nav, const SaleWrite& w
         l->setAlignment(Qt::AlignCenter);
         return l;
     }
-    return create(a, nav, writer, guard);
+    return create(a, nav, writer, guard, images);
 }
 
 }  // namespace
 
-void registerFreeInvoiceRoutes(SaleWrite writer, std::shared_ptr<CashGuard> guard) {
+void registerFreeInvoiceRoutes(SaleWrite writer, std::shared_ptr<CashGuard> guard, ProduitImageLoader& images) {
     RoutePages<FreeInvoiceArgs>::add(
-        [writer, guard](const FreeInvoiceArgs& args, Navigator& nav) { return create(args, nav, writer, *guard); });
-    RouteTable::add(FreeInvoiceArgs::route,
-                    [writer, guard](const docdb::Map& args, Navigator& nav) { return createByName(args, nav, writer, *guard); });
+        [writer, guard, &images](const FreeInvoiceArgs& args, Navigator& nav) { return create(args, nav, writer, *guard, images); });
+    RouteTable::add(FreeInvoiceArgs::route, [writer, guard, &images](const docdb::Map& args, Navigator& nav) {
+        return createByName(args, nav, writer, *guard, images);
+    });
 }

@@ -75,7 +75,7 @@ QPushButton* wideButton(const QString& text, const char* name, const char* look,
 
 CommandeDetailSheet::CommandeDetailSheet(CommandePageState& page, const Commande& order, Actions actions, QWidget* host)
     : BottomSheet(host, 0.9, BottomSheet::Height::Exact),
-      state_(new CommandeDetailSheetState(page, order, this)), actions_(std::move(actions)) {
+      state_(new CommandeDetailSheetState(page, order, this)), images_(page.images()), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("commandeDetailSheet"));
     setPanelColor(Theme::paleField);
     QVBoxLayout* l = panelLayout();
@@ -420,7 +420,7 @@ QWidget* CommandeDetailSheet::articlesStep(const Commande& o) {
     card.body->setSpacing(0);
     const std::vector<CommandeLignesView::Entry> entries = state_->entries();
     for (size_t i = 0; i < entries.size(); ++i) {
-        auto* entry = new CommandeLigneEntry(entries[i], i % 2 == 0);
+        auto* entry = new CommandeLigneEntry(entries[i], i % 2 == 0, images_);
         const int index = int(i);
         connect(entry, &CommandeLigneEntry::paidControlTapped, this, [this, index] {
             runInBackground(state_->tapPaidControl(index, *this), logBackgroundFailure(QStringLiteral("orders.linePaid")));

@@ -6,6 +6,7 @@
 #include <functional>
 
 class CommandeSheetStepView;
+class ProduitImageLoader;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -60,6 +61,7 @@ private:
     void replace(QWidget*& slot, QWidget* fresh, int index);
 
     CommandeDetailSheetState* state_;
+    ProduitImageLoader* images_;  // the lines' pictures, from the order screen's sources
     Actions actions_;
     QWidget* header_ = nullptr;
     QWidget* original_ = nullptr;

@@ -23,15 +23,17 @@ QLabel* text(const QString& t, int size, int weight, Theme::Tone tone, QWidget* 
 }
 }  // namespace
 
-CommandeLigneEntry::CommandeLigneEntry(const CommandeLignesView::Entry& e, bool even, QWidget* parent)
+CommandeLigneEntry::CommandeLigneEntry(const CommandeLignesView::Entry& e, bool even, ProduitImageLoader* images, QWidget* parent)
     : QWidget(parent), returned_(e.returned > 0), even_(even) {
     setObjectName(QStringLiteral("commandeLigne"));
     const auto& type = Theme::tokens().type;
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(returned_ ? 14 : 12, 10, 12, 10);
     h->setSpacing(12);
-    h->addWidget(new ProduitImageBox(Qt::KeepAspectRatioByExpanding, e.image.isEmpty() ? std::nullopt : std::optional(e.image), 48, 48, this),
-                 0, Qt::AlignTop);
+    if (images)
+        h->addWidget(new ProduitImageBox(*images, Qt::KeepAspectRatioByExpanding, e.image.isEmpty() ? std::nullopt : std::optional(e.image),
+                                         48, 48, this),
+                     0, Qt::AlignTop);
     auto* v = new QVBoxLayout;
     v->setSpacing(3);
     QLabel* name = text(e.name, type.body, 700, Theme::Tone::ink, this);

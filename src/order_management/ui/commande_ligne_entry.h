@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class ProduitImageLoader;
 class QAbstractButton;
 
 // One line of the "articles" step: the picture, name, category, unit price, "x" quantity and
@@ -12,7 +13,8 @@ class QAbstractButton;
 class CommandeLigneEntry : public QWidget {
     Q_OBJECT
 public:
-    CommandeLigneEntry(const CommandeLignesView::Entry& entry, bool even, QWidget* parent = nullptr);
+    // images: where the line's picture comes from; none shows no picture.
+    CommandeLigneEntry(const CommandeLignesView::Entry& entry, bool even, ProduitImageLoader* images, QWidget* parent = nullptr);
     // The control, when it stands: a locked line's does not answer.
     QAbstractButton* paidControl() const { return control_; }
 

@@ -106,13 +106,13 @@ QWidget* box(QWidget* content, const char* look) {
     return b;
 }
 
-QWidget* lineTile(const CommandeCorbeilleState& state, const CommandeCorbeilleState::Line& line) {
+QWidget* lineTile(const CommandeCorbeilleState& state, ProduitImageLoader& images, const CommandeCorbeilleState::Line& line) {
     auto* w = new QWidget;
     w->setObjectName(QStringLiteral("trashLine"));
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 6, 0, 6);
     h->setSpacing(10);
-    auto* picture = new ProduitImageBox(Qt::KeepAspectRatioByExpanding,
+    auto* picture = new ProduitImageBox(images, Qt::KeepAspectRatioByExpanding,
                                         line.image.isEmpty() ? std::nullopt : std::optional<QString>(line.image), 60, 60, w);
     h->addWidget(picture);
     auto* texts = new QVBoxLayout;
@@ -127,7 +127,7 @@ QWidget* lineTile(const CommandeCorbeilleState& state, const CommandeCorbeilleSt
 }
 }  // namespace
 
-CommandeCorbeilleDetail::CommandeCorbeilleDetail(const CommandeCorbeilleState& state, const Commande& o,
+CommandeCorbeilleDetail::CommandeCorbeilleDetail(const CommandeCorbeilleState& state, ProduitImageLoader& images, const Commande& o,
                                                  std::function<void()> onRestore, std::function<void()> onDelete, QWidget* host)
     : ModalOverlay(host) {
     setDismissible(true);
@@ -179,7 +179,7 @@ CommandeCorbeilleDetail::CommandeCorbeilleDetail(const CommandeCorbeilleState& s
     bl->addWidget(box(info, "tile"));
 
     bl->addWidget(text(txt("items"), CheckoutUiTheme::title(15), body));
-    for (const auto& line : CommandeCorbeilleState::lines(o)) bl->addWidget(lineTile(state, line));
+    for (const auto& line : CommandeCorbeilleState::lines(o)) bl->addWidget(lineTile(state, images, line));
 
     auto* totals = new QWidget;
     totals->setObjectName(QStringLiteral("trashTotals"));

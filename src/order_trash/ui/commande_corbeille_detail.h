@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class ProduitImageLoader;
 class QScrollArea;
 
 // The read-only detail of one trashed order: its information, lines and totals, with restore
@@ -12,8 +13,8 @@ class QScrollArea;
 class CommandeCorbeilleDetail : public ModalOverlay {
     Q_OBJECT
 public:
-    CommandeCorbeilleDetail(const CommandeCorbeilleState& state, const Commande& order, std::function<void()> onRestore,
-                            std::function<void()> onDelete, QWidget* host = nullptr);
+    CommandeCorbeilleDetail(const CommandeCorbeilleState& state, ProduitImageLoader& images, const Commande& order,
+                            std::function<void()> onRestore, std::function<void()> onDelete, QWidget* host = nullptr);
     QWidget* card() const { return card_; }
 
 protected:

@@ -67,8 +67,9 @@ MessageBoxDialog* confirmAction(const QString& title, const QString& message, co
 }
 }  // namespace
 
-CommandeCorbeillePage::CommandeCorbeillePage(CashDevice device, Boutique shop, bool proFormat, Navigator& nav, QWidget* parent)
-    : QWidget(parent), state_(new CommandeCorbeilleState(std::move(device), std::move(shop), proFormat, this)), form_(new FormState(this)) {
+CommandeCorbeillePage::CommandeCorbeillePage(CashDevice device, ProduitImageLoader& images, Boutique shop, bool proFormat,
+                                             Navigator& nav, QWidget* parent)
+    : QWidget(parent), images_(images), state_(new CommandeCorbeilleState(std::move(device), std::move(shop), proFormat, this)), form_(new FormState(this)) {
     setObjectName(QStringLiteral("CommandeCorbeillePage"));
     LocalSession::listenUserUpdate();
     LocalSession::listenStoreUpdate(state_->shop());
@@ -231,7 +232,7 @@ QList<QWidget*> CommandeCorbeillePage::entries() const { return entries_; }
 CommandeCorbeilleDetail* CommandeCorbeillePage::showDetail(const Commande& order) {
     QPointer<CommandeCorbeillePage> self(this);
     auto* d = new CommandeCorbeilleDetail(
-        *state_, order, [self, order] { if (self) self->askRestore(order); },
+        *state_, images_, order, [self, order] { if (self) self->askRestore(order); },
         [self, order] { if (self) self->askDelete(order); }, this);
     d->open();
     return d;
@@ -268,13 +269,13 @@ MessageBoxDialog* CommandeCorbeillePage::askEmpty() {
                          true, this);
 }
 
-void registerOrderTrashRoutes(CashDevice device) {
-    RouteTable::add(OrderTrashRoutes::commandeCorbeille, [device](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerOrderTrashRoutes(CashDevice device, ProduitImageLoader& images) {
+    RouteTable::add(OrderTrashRoutes::commandeCorbeille, [device, &images](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const docdb::Value v = args.value(OrderTrashRoutes::boutique);
         if (!v.isMap()) return nullptr;
         const docdb::Map m = v.toMap();
         Boutique shop = Boutique::fromJson(m.value(QStringLiteral("id")).toString(), m);
         const docdb::Value pro = args.value(OrderTrashRoutes::proFormat);
-        return new CommandeCorbeillePage(device, shop, pro.isBool() && pro.toBool(), nav);
+        return new CommandeCorbeillePage(device, images, shop, pro.isBool() && pro.toBool(), nav);
     });
 }

@@ -9,6 +9,7 @@ class FormState;
 class MessageBoxDialog;
 class ModulePageFrame;
 class Navigator;
+class ProduitImageLoader;
 class QLabel;
 class QScrollArea;
 class QStackedLayout;
@@ -19,7 +20,8 @@ class QVBoxLayout;
 class CommandeCorbeillePage : public QWidget {
     Q_OBJECT
 public:
-    CommandeCorbeillePage(CashDevice device, Boutique shop, bool proFormat, Navigator& nav, QWidget* parent = nullptr);
+    CommandeCorbeillePage(CashDevice device, ProduitImageLoader& images, Boutique shop, bool proFormat, Navigator& nav,
+                          QWidget* parent = nullptr);
     CommandeCorbeilleState& state() { return *state_; }
     bool cards() const { return cards_; }
     QLabel* heading() const { return heading_; }
@@ -41,6 +43,7 @@ private:
     void fetchIfAtEnd();
     void updateStack();
     void updateHeading();
+    ProduitImageLoader& images_;
     CommandeCorbeilleState* state_;
     ModulePageFrame* frame_;
     FormState* form_;

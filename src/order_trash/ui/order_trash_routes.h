@@ -10,5 +10,7 @@ inline const QString proFormat = QStringLiteral("pro_format");
 }  // namespace OrderTrashRoutes
 
 struct CashDevice;
+class ProduitImageLoader;
 
-void registerOrderTrashRoutes(CashDevice device);
+// images: the order lines' pictures.
+void registerOrderTrashRoutes(CashDevice device, ProduitImageLoader& images);

@@ -90,7 +90,7 @@ void framedPicture(QPainter& p, const QRect& box, const Produit& produit, const 
     p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     p.restore();
     PosProduitImage::Spec spec{produit.image, Qt::KeepAspectRatioByExpanding, box.height() * 0.45, 8.0};
-    PosProduitImage::paint(p, QRectF(box).adjusted(1, 1, -1, -1), spec, look.onPictureReady);
+    if (look.images) PosProduitImage::paint(p, QRectF(box).adjusted(1, 1, -1, -1), spec, look.onPictureReady, *look.images);
 }
 
 void iconButton(QPainter& p, const QRect& r, Hit hit, const Look& look) {
@@ -211,8 +211,9 @@ void card(QPainter& p, const QRect& cell, const Produit& produit, const Look& lo
         p.setPen(Qt::NoPen);
         p.setBrush(PosProduitImage::placeholderFill);
         p.drawRoundedRect(QRectF(picture), 8, 8);
-        PosProduitImage::paint(p, QRectF(picture), {produit.image, Qt::KeepAspectRatio, qMin(48.0, picture.height() * 0.4), 8.0},
-                               look.onPictureReady);
+        if (look.images)
+            PosProduitImage::paint(p, QRectF(picture), {produit.image, Qt::KeepAspectRatio, qMin(48.0, picture.height() * 0.4), 8.0},
+                                   look.onPictureReady, *look.images);
         if (lines.warningMark) warningMark(p, QRect(picture.right() - 27, picture.top() + 4, 24, 24));
     }
     p.restore();

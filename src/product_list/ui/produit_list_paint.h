@@ -12,6 +12,7 @@
 #include <functional>
 #include <utility>
 
+class ProduitImageLoader;
 class QPainter;
 
 // The product list's grid cards, table rows and phone list items, painted rather than built
@@ -29,6 +30,7 @@ struct Look {
     bool hovered = false;
     QPoint mouse{-1, -1};
     std::function<void()> onPictureReady;
+    ProduitImageLoader* images = nullptr;  // where the pictures come from; none leaves the placeholder
 };
 
 inline constexpr int kRowHeight = 72;

@@ -65,6 +65,7 @@ P::Look ProduitListDelegate::look(const QStyleOptionViewItem& option) const {
     l.onPictureReady = [viewport] {
         if (viewport) viewport->update();
     };
+    l.images = &state_.images();
     return l;
 }
 

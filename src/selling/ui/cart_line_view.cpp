@@ -51,7 +51,7 @@ CartLineView::CartLineView(const Panier& line, SellingController& controller, Ca
 
     const int side = wide_ ? 56 : 72;
     const std::optional<QString> url = line_.produit.value(QStringLiteral("image")).toString();
-    auto* picture = createImageContainer(Qt::KeepAspectRatioByExpanding, url, side, side);
+    auto* picture = createImageContainer(controller_.context().images, Qt::KeepAspectRatioByExpanding, url, side, side);
     picture->setFixedSize(side, side);
 
     title_ = new QLabel(controller_.cartItemTitle(line_));

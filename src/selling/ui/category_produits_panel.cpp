@@ -63,6 +63,7 @@ public:
         look.onPictureReady = [viewport] {
             if (viewport) viewport->update();
         };
+        look.images = &panel_->controller_.context().images;
         switch (panel_->shown()) {
         case Shown::Table: ProduitPaint::tableRow(*p, option.rect, index.row(), produit, look); break;
         case Shown::List: ProduitPaint::listEntry(*p, option.rect, produit, look); break;

@@ -118,6 +118,10 @@ QPixmap badgeFor(const QString& text, const QSizeF& size, qreal dpr) {
     return pm;
 }
 
+// The product's picture from the look's loader; without one the box stays as painted.
+void productPicture(QPainter& p, const QRectF& box, const PosProduitImage::Spec& spec, const Look& look) {
+    if (look.images) PosProduitImage::paint(p, box, spec, look.onPictureReady, *look.images);
+}
 }  // namespace
 
 PriceLines priceLines(const Produit& produit, const Look& look) {
@@ -161,9 +165,8 @@ void card(QPainter& p, const QRectF& outer, const Produit& produit, const Look& 
                                             look.hovered, border.rgba(), inCart ? 1.5 : 1.0, dpr}));
 
     const double inset = look.wide ? 12 : 10;
-    PosProduitImage::paint(p, picture.adjusted(inset, inset, -inset, -inset),
-                           {produit.image, Qt::KeepAspectRatio, look.wide ? 44.0 : 36.0, std::nullopt},
-                           look.onPictureReady);
+    productPicture(p, picture.adjusted(inset, inset, -inset, -inset), {produit.image, Qt::KeepAspectRatio, look.wide ? 44.0 : 36.0, std::nullopt},
+            look);
 
     if (inCart) {
         const QString text = CatalogueArea::badgeText(look.cartQuantity);
@@ -228,8 +231,7 @@ void tableRow(QPainter& p, const QRectF& rect, int rowIndex, const Produit& prod
     // Product: picture, name.
     const QRectF product = cell(0, 4);
     const QRectF pic(product.left(), product.center().y() - 20, 40, 40);
-    PosProduitImage::paint(p, pic, {produit.image, Qt::KeepAspectRatioByExpanding, 30, 8.0},
-                           look.onPictureReady);
+    productPicture(p, pic, {produit.image, Qt::KeepAspectRatioByExpanding, 30, 8.0}, look);
     PaintedFont& nameFont = PaintedFont::of(14, 700);
     p.setPen(look.cartQuantity >= 1 ? Theme::brand : kTableName);
     const QRectF name = product.adjusted(50, 0, 0, 0);
@@ -279,8 +281,8 @@ void listEntry(QPainter& p, const QRectF& rect, const Produit& produit, const Lo
     p.fillRect(rect, look.hovered ? Theme::alpha(Theme::brand, 0.04) : Theme::surface);
     p.fillRect(QRectF(rect.left(), rect.bottom() - 1, rect.width(), 1), QColor::fromRgba(0x1A000000));
     const QRectF box(rect.left(), rect.top(), rect.width() * 0.3, rect.height());
-    PosProduitImage::paint(p, QRectF(box.center().x() - 30, box.center().y() - 30, 60, 60),
-                           {produit.image, Qt::KeepAspectRatioByExpanding, 30, 8.0}, look.onPictureReady);
+    productPicture(p, QRectF(box.center().x() - 30, box.center().y() - 30, 60, 60), {produit.image, Qt::KeepAspectRatioByExpanding, 30, 8.0},
+            look);
     const QRectF info(box.right() + 8 + 12, rect.top(), rect.right() - box.right() - 8 - 24, rect.height());
     const PriceLines prices = priceLines(produit, look);
     const QFont nameFont = Theme::font(15, 700);

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class ProduitImageLoader;
 class QPainter;
 
 // The painted products of the catalogue: a grid card, a table row and a phone list entry. The
@@ -21,6 +22,7 @@ struct Look {
     bool wide = false;     // a window at least 1024 wide
     bool hovered = false;
     std::function<void()> onPictureReady;  // a thumbnail arrived: repaint
+    ProduitImageLoader* images = nullptr;   // where the pictures come from; none leaves the placeholder
 };
 
 // The card's frame lies inside rect; a hovered card is drawn 2 higher.

@@ -71,7 +71,7 @@ QWidget* figure(const QString& label, QLabel** valueOut, QWidget* parent) {
 }  // namespace
 
 MouvementFormPage::MouvementFormPage(docdb::Map request, StockSources sources, Navigator& nav, QWidget* parent)
-    : QWidget(parent), nav_(nav) {
+    : QWidget(parent), nav_(nav), images_(sources.images) {
     setObjectName(QStringLiteral("MouvementFormPage"));
     MouvementForm::Hooks hooks;
     QPointer<MouvementFormPage> self(this);
@@ -228,7 +228,7 @@ QWidget* MouvementFormPage::buildCard(int cell) {
     top->setSpacing(10);
     // A line without a picture shows the product placeholder.
     const QString image = c.produit.image.trimmed();
-    top->addWidget(createImageContainer(Qt::KeepAspectRatioByExpanding, image.isEmpty() ? std::nullopt : std::optional<QString>(image),
+    top->addWidget(createImageContainer(images_, Qt::KeepAspectRatioByExpanding, image.isEmpty() ? std::nullopt : std::optional<QString>(image),
                                         52, 52, card));
     auto* names = new QVBoxLayout;
     names->setSpacing(2);

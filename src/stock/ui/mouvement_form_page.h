@@ -42,6 +42,7 @@ private:
 
     MouvementForm* form_;
     Navigator& nav_;
+    ProduitImageLoader& images_;
     ModulePageFrame* frame_;
     QLabel* articles_ = nullptr;
     QLabel* units_ = nullptr;

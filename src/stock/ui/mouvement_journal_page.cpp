@@ -236,7 +236,7 @@ void MouvementJournalPage::rebuildDetail() {
     }
     if (!panelLayout_) return;
     if (state_->selected()) {
-        detail_ = MouvementJournalViews::detailPanel(*state_->selected(), [this] { printSelected(); });
+        detail_ = MouvementJournalViews::detailPanel(*state_->selected(), state_->sources().images, [this] { printSelected(); });
     } else {
         auto* empty = new QLabel(T("select_movement_to_view_details"));
         empty->setObjectName(QStringLiteral("detailEmpty"));
@@ -255,7 +255,7 @@ void MouvementJournalPage::tapRow(int row) {
     // The side panel shows it; otherwise the detail sheet.
     if (panelLayout_) return;
     if (detailSheet_) detailSheet_->close();
-    detailSheet_ = MouvementSheets::detail(this, MouvementJournalViews::detailPanel(*m, [this] { printSelected(); }));
+    detailSheet_ = MouvementSheets::detail(this, MouvementJournalViews::detailPanel(*m, state_->sources().images, [this] { printSelected(); }));
 }
 
 NewMouvementSheetView* MouvementJournalPage::openNewMovement() {

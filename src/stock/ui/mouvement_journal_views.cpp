@@ -285,7 +285,7 @@ QWidget* statsStrip(const std::optional<MouvementJournal::Stats>& stats, bool lo
     return strip;
 }
 
-QWidget* detailPanel(const Mouvement& m, std::function<void()> onPrint) {
+QWidget* detailPanel(const Mouvement& m, ProduitImageLoader& images, std::function<void()> onPrint) {
     auto* w = new QWidget;
     w->setObjectName(QStringLiteral("mouvementDetail"));
     auto* l = new QVBoxLayout(w);
@@ -321,7 +321,7 @@ QWidget* detailPanel(const Mouvement& m, std::function<void()> onPrint) {
         rl->setContentsMargins(0, 2, 0, 2);
         rl->setSpacing(12);
         const QString image = produit.value(QStringLiteral("image")).toString().trimmed();
-        rl->addWidget(createImageContainer(Qt::KeepAspectRatioByExpanding,
+        rl->addWidget(createImageContainer(images, Qt::KeepAspectRatioByExpanding,
                                            image.isEmpty() ? std::nullopt : std::optional<QString>(image), 60, 60, row));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);

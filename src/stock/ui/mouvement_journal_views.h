@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class ProduitImageLoader;
 class QListView;
 class QStackedLayout;
 
@@ -47,6 +48,6 @@ QWidget* statsStrip(const std::optional<MouvementJournal::Stats>& stats, bool lo
 
 // The note with the print button, then each line with its picture, name, stock before and
 // quantity, between dotted rules.
-QWidget* detailPanel(const Mouvement& m, std::function<void()> onPrint);
+QWidget* detailPanel(const Mouvement& m, ProduitImageLoader& images, std::function<void()> onPrint);
 
 }  // namespace MouvementJournalViews

@@ -38,7 +38,7 @@ constexpr int kGap = 8;
 // One product as a card: picture, name on two lines at most, "category · Stock: n", check mark.
 class PickerDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    PickerDelegate(ProduitImageLoader& images, QObject* parent) : QStyledItemDelegate(parent), images_(images) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         return QSize(option.rect.width(), kCardHeight + kGap);
@@ -61,7 +61,8 @@ public:
                                {index.data(ProduitPickerState::ImageRole).toString(), Qt::KeepAspectRatioByExpanding, 24, 8.0},
                                [viewGuard] {
                                    if (viewGuard) viewGuard->update();
-                               });
+                               },
+                               images_);
 
         const QRectF check(card.right() - 12 - 26, card.center().y() - 13, 26, 26);
         Icons::icon(selected ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"),
@@ -104,6 +105,9 @@ public:
                    sf.elidedText(index.data(QueryListModel::SubtitleRole).toString(), Qt::ElideRight, int(text.width())));
         p.restore();
     }
+
+private:
+    ProduitImageLoader& images_;
 };
 
 QPushButton* pill(const QString& text, bool filled, const QString& icon, std::function<void()> onTap) {
@@ -227,7 +231,7 @@ MouvementProduitPicker::MouvementProduitPicker(StockSources sources, Boutique sh
     list_->setFocusPolicy(Qt::NoFocus);
     list_->viewport()->setAutoFillBackground(false);
     Theme::setLook(list_, "clear");
-    list_->setItemDelegate(new PickerDelegate(list_));
+    list_->setItemDelegate(new PickerDelegate(state_->sources().images, list_));
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) { tapRow(i.row()); });
     // Scrolling puts the keyboard away.
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {

@@ -64,7 +64,7 @@ private:
 }  // namespace
 
 ProduitDetailPage::ProduitDetailPage(StockSources sources, Produit produit, Boutique boutique, Navigator& nav, QWidget* parent)
-    : QWidget(parent), nav_(nav), state_(new ProduitDetailState(std::move(sources), std::move(produit), std::move(boutique), nav, this)) {
+    : QWidget(parent), nav_(nav), images_(sources.images), state_(new ProduitDetailState(std::move(sources), std::move(produit), std::move(boutique), nav, this)) {
     setObjectName(QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
     auto* col = new QVBoxLayout(this);
@@ -183,7 +183,7 @@ QWidget* ProduitDetailPage::pictureBox() {
     const QString key = url.value_or(QString()) + QLatin1Char('|') + QString::number(height);
     if (!picture_ || key != pictureKey_) {
         if (picture_) picture_->deleteLater();
-        picture_ = createImageContainer(Qt::KeepAspectRatio, url, height);
+        picture_ = createImageContainer(images_, Qt::KeepAspectRatio, url, height);
         picture_->setObjectName(QStringLiteral("detail_image"));
         pictureKey_ = key;
     }

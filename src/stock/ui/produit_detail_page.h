@@ -40,6 +40,7 @@ private:
     QWidget* pictureBox();
 
     Navigator& nav_;
+    ProduitImageLoader& images_;
     ProduitDetailState* state_;
     QLabel* title_;
     QToolButton* edit_;

@@ -39,8 +39,8 @@ struct ImageBoxFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(ImageBoxFixture, APaddedAddressIsLoadedTrimmedWithItsProgress) {
-    ProduitImageBox box(Qt::KeepAspectRatioByExpanding, QStringLiteral("  https://cdn.example/p1.png "), 48, 48,
-                        nullptr, loader);
+    ProduitImageBox box(loader, Qt::KeepAspectRatioByExpanding, QStringLiteral("  https://cdn.example/p1.png "), 48, 48,
+                        nullptr);
     spin();
     EXPECT_EQ(box.state(), ProduitImageBox::State::Loading);
     EXPECT_EQ(box.requestedUrl(), QStringLiteral("https://cdn.example/p1.png"));
@@ -64,13 +64,13 @@ TEST_F(ImageBoxFixture, InvalidAddressesAndFailuresShowThePlaceholder) {
     loader.setAddresses(ProduitPictures::PictureAddresses::of(platform::DeploymentSettings::instance(), nullptr));
     for (const QString url : {QStringLiteral("images/p1.jpg"), QStringLiteral("/tmp/p1.jpg"),
                               QStringLiteral("file:///tmp/p1.jpg"), QStringLiteral(" https://shop.example/dellxps13.jpg")}) {
-        ProduitImageBox box(Qt::KeepAspectRatio, url, 48, 48, nullptr, loader);
+        ProduitImageBox box(loader, Qt::KeepAspectRatio, url, 48, 48, nullptr);
         EXPECT_EQ(box.state(), ProduitImageBox::State::Placeholder) << url.toStdString();
     }
     EXPECT_TRUE(http.requests.empty());
 
     for (const QByteArray body : {QByteArray("not a picture"), QByteArray()}) {
-        ProduitImageBox box(Qt::KeepAspectRatio, QStringLiteral("https://cdn.example/x.png"), 48, 48, nullptr, loader);
+        ProduitImageBox box(loader, Qt::KeepAspectRatio, QStringLiteral("https://cdn.example/x.png"), 48, 48, nullptr);
         platform::HttpResponse r;
         r.status = body.isEmpty() ? 500 : 200;
         r.body = body;
@@ -81,10 +81,10 @@ TEST_F(ImageBoxFixture, InvalidAddressesAndFailuresShowThePlaceholder) {
 }
 
 TEST_F(ImageBoxFixture, PlaceholderSizes) {
-    ProduitImageBox square(Qt::KeepAspectRatio, std::nullopt, 48, 48, nullptr, loader);
+    ProduitImageBox square(loader, Qt::KeepAspectRatio, std::nullopt, 48, 48, nullptr);
     EXPECT_EQ(square.sizeHint(), QSize(48, 48));
     EXPECT_DOUBLE_EQ(square.iconSize(), 21.6);
-    ProduitImageBox low(Qt::KeepAspectRatio, std::nullopt, 20, std::nullopt, nullptr, loader);
+    ProduitImageBox low(loader, Qt::KeepAspectRatio, std::nullopt, 20, std::nullopt, nullptr);
     EXPECT_DOUBLE_EQ(low.iconSize(), 14);
     EXPECT_EQ(low.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
 }
@@ -95,10 +95,10 @@ TEST_F(ImageBoxFixture, Renders) {
     QWidget row;
     row.setStyleSheet(QStringLiteral("background: #E2E8F0;"));
     auto* layout = new QHBoxLayout(&row);
-    auto* shown = new ProduitImageBox(Qt::KeepAspectRatioByExpanding, QStringLiteral("https://cdn.example/p.png"), 120, 120, &row, loader);
-    auto* slow = new ProduitImageBox(Qt::KeepAspectRatio, QStringLiteral("https://cdn.example/slow.png"), 120, 120, &row, loader);
-    layout->addWidget(new ProduitImageBox(Qt::KeepAspectRatio, std::nullopt, 48, 48, &row, loader));
-    layout->addWidget(new ProduitImageBox(Qt::KeepAspectRatio, std::nullopt, 120, 160, &row, loader));
+    auto* shown = new ProduitImageBox(loader, Qt::KeepAspectRatioByExpanding, QStringLiteral("https://cdn.example/p.png"), 120, 120, &row);
+    auto* slow = new ProduitImageBox(loader, Qt::KeepAspectRatio, QStringLiteral("https://cdn.example/slow.png"), 120, 120, &row);
+    layout->addWidget(new ProduitImageBox(loader, Qt::KeepAspectRatio, std::nullopt, 48, 48, &row));
+    layout->addWidget(new ProduitImageBox(loader, Qt::KeepAspectRatio, std::nullopt, 120, 160, &row));
     layout->addWidget(slow);
     layout->addWidget(shown);
     row.resize(560, 160);

@@ -80,7 +80,7 @@ protected:
     QWidget window;
     RecordingNav nav;
     BarcodeWedgeFilter wedge{w.cw.world.clock};
-    CategorieActionsOpener opener{CategorieActionsContext{w.cw.db(), WriteGuardService::I(), nav, wedge, &window}};
+    CategorieActionsOpener opener{CategorieActionsContext{w.cw.db(), WriteGuardService::I(), nav, wedge, &window, w.cw.images}};
 };
 }  // namespace
 
@@ -123,7 +123,7 @@ TEST_F(CategorieActionsSheetTest, TheSelectionDialogTicksAndWrites) {
     seed(3);
     auto products = await(opener.open(categorie(), shop(), {}, {})->state().load());
     ModalOverlay::closeTop(QVariant(), &window);
-    ProduitSelectionDialog* d = ProduitSelectionDialog::open(CategorieSwitch::tva, products, shop(), opener.writer(), &window);
+    ProduitSelectionDialog* d = ProduitSelectionDialog::open(CategorieSwitch::tva, products, shop(), opener.writer(), w.cw.images, &window);
     settle();
     EXPECT_FALSE(d->enableButton()->isEnabled());
     QTest::mouseClick(d->list()->viewport(), Qt::LeftButton, {}, d->list()->visualRect(d->list()->model()->index(0, 0)).center());
@@ -178,7 +178,7 @@ TEST_F(CategorieActionsSheetTest, Renders) {
                   tag);
             ModalOverlay::closeTop(QVariant(), &window);
             settle();
-            ProduitSelectionDialog* d = ProduitSelectionDialog::open(CategorieSwitch::tva, products, shop(), opener.writer(), &window);
+            ProduitSelectionDialog* d = ProduitSelectionDialog::open(CategorieSwitch::tva, products, shop(), opener.writer(), w.cw.images, &window);
             d->state().toggle("p1");
             d->state().toggle("p2");
             shoot("selection_dialog", {{"Sélectionner des articles", "6 articles disponibles", "TVA configurée: 18%",

@@ -77,7 +77,7 @@ protected:
     }
     PriceUpdateWizardSheet* wizard(std::vector<Produit> products, const QString& devise = "GNF", std::function<void()> done = {}) {
         auto* s = PriceUpdateWizardSheet::open(std::move(products), shop(devise), ProduitBulkWriter(w.cw.db(), WriteGuardService::I()),
-                                               w.cw.world.clock, &window, std::move(done));
+                                               w.cw.world.clock, w.cw.images, &window, std::move(done));
         pass(500);
         return s;
     }
@@ -200,7 +200,7 @@ TEST_F(CategoryToolSheetsTest, TheReaderTakesFastRunsOnly) {
 }
 
 TEST_F(CategoryToolSheetsTest, TheReaderStartsFromTheFirstProductWhateverIsShown) {
-    BarcodeScannerSheet* scanner = BarcodeScannerSheet::open(w.cw.db(), seed(3), shop(), wedge, &window);
+    BarcodeScannerSheet* scanner = BarcodeScannerSheet::open(w.cw.db(), seed(3), shop(), wedge, w.cw.images, &window);
     settle();
     scanner->nextButton()->click();
     scanner->nextButton()->click();
@@ -215,7 +215,7 @@ TEST_F(CategoryToolSheetsTest, TheReaderStartsFromTheFirstProductWhateverIsShown
 }
 
 TEST_F(CategoryToolSheetsTest, TheManagementChipRemovesItsCodeAfterYes) {
-    BarcodeManagementSheet* m = BarcodeManagementSheet::open(w.cw.db(), seed(2, {Array{Value(kEan), Value("96385074")}}), shop(), &window);
+    BarcodeManagementSheet* m = BarcodeManagementSheet::open(w.cw.db(), seed(2, {Array{Value(kEan), Value("96385074")}}), shop(), w.cw.images, &window);
     settle();
     const QRect close = m->chipCloseRect(0, kEan);
     ASSERT_FALSE(close.isEmpty());
@@ -257,7 +257,7 @@ TEST_F(CategoryToolSheetsTest, Renders) {
             ModalOverlay::closeTop(QVariant(), &window);
             settle();
 
-            BarcodeScannerSheet::open(w.cw.db(), products, shop(), wedge, &window);
+            BarcodeScannerSheet::open(w.cw.db(), products, shop(), wedge, w.cw.images, &window);
             shoot("barcode_scanner", {{tr("scan_barcode"), tr("existing_barcodes") + ":", kEan}, {"existingCodes", "scan"}, {}}, tag);
             QTest::mouseClick(ModalOverlay::top(&window)->findChild<QPushButton*>("scan"), Qt::LeftButton);
             shoot("barcode_reader", {{tr("scan_with_reader"), "ARTICLE P1", "Passer au suivant"}, {"autoAdvance"}, {}}, tag);
@@ -265,12 +265,12 @@ TEST_F(CategoryToolSheetsTest, Renders) {
             ModalOverlay::closeTop(QVariant(), &window);
             settle();
 
-            BarcodeManagementSheet::open(w.cw.db(), products, shop(), &window);
+            BarcodeManagementSheet::open(w.cw.db(), products, shop(), w.cw.images, &window);
             shoot("barcode_management", {{tr("barcode_management"), tr("close")}, {"barcodeProducts"}, {}}, tag);
             ModalOverlay::closeTop(QVariant(), &window);
             settle();
 
-            BarcodeScannerSheet::open(w.cw.db(), {}, shop(), wedge, &window);
+            BarcodeScannerSheet::open(w.cw.db(), {}, shop(), wedge, w.cw.images, &window);
             shoot("barcode_scanner_empty", {{tr("no_article_to_scan"), tr("all_articles_have_barcode")}, {"emptyTitle"}, {}}, tag);
             ModalOverlay::closeTop(QVariant(), &window);
             settle();

@@ -3,6 +3,7 @@
 #include "documents/ui/free_invoice_sheets.h"
 
 #include "cash/cash_world.h"
+#include "catalogue/produit_image_loader.h"
 #include "documents/pdf_invoice_api.h"
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
@@ -65,6 +66,7 @@ protected:
     TestWorld world;
     RecordingNavigator nav;
     std::shared_ptr<CountingGuard> guard = std::make_shared<CountingGuard>();
+    ProduitImageLoader images{QString()};
     QWidget window;
 
     void SetUp() override {
@@ -88,7 +90,7 @@ protected:
     FreeInvoicePage* page(FreeInvoiceArgs a, int width = 1280, int height = 800) {
         if (a.boutique.id.isEmpty()) a.boutique = shop();
         window.resize(width, height);
-        auto* p = new FreeInvoicePage(std::move(a), nav, worldSaleWrite(world), *guard, &window);
+        auto* p = new FreeInvoicePage(std::move(a), nav, worldSaleWrite(world), *guard, images, &window);
         p->setGeometry(0, 0, width, height);
         p->show();
         spin();
@@ -201,7 +203,7 @@ TEST_F(FreeInvoicePageTest, TheQuantitySheetRefusesAPartQuantityAndStaysOpen) {
 }
 
 TEST_F(FreeInvoicePageTest, ACargoAgentGetsTheEditorSavesAndPrintsTheInvoice) {
-    registerFreeInvoiceRoutes(worldSaleWrite(world), guard);
+    registerFreeInvoiceRoutes(worldSaleWrite(world), guard, images);
     FreeInvoiceArgs a{shop(kCargo), true, std::nullopt, false};
     QWidget* frame = RouteTable::build(FreeInvoiceRoutes::route,
                                        {{FreeInvoiceRoutes::argBoutique, a.boutique.toJson()}, {FreeInvoiceRoutes::argFromBottom, true},
@@ -246,7 +248,7 @@ TEST_F(FreeInvoicePageTest, ACargoAgentGetsTheEditorSavesAndPrintsTheInvoice) {
 }
 
 TEST_F(FreeInvoicePageTest, APushOfTheArgumentsOpensTheEditorOnTheOrderToEdit) {
-    registerFreeInvoiceRoutes(worldSaleWrite(world), guard);
+    registerFreeInvoiceRoutes(worldSaleWrite(world), guard, images);
     const Map order{{"numero_commande", "F-7"},
                     {"montant_payer", 12500},
                     {"client", Map{{"id", "k1"}, {"nom", "Awa"}, {"telephone", "620000001"}}},

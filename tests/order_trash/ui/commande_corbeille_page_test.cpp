@@ -2,6 +2,7 @@
 #include "order_trash/ui/commande_corbeille_page.h"
 
 #include "../../cash/cash_world.h"
+#include "catalogue/produit_image_loader.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/navigator.h"
@@ -39,6 +40,7 @@ struct NoNavigator : Navigator {
 class CommandeCorbeillePageTest : public ::testing::Test {
 protected:
     TestWorld world;
+    ProduitImageLoader images{QString()};
     CashDevice till() { return signedInTill(world); }
     NoNavigator nav;
     Boutique shop = makeShop("B1");
@@ -83,7 +85,7 @@ protected:
         }
     }
     std::unique_ptr<CommandeCorbeillePage> page(QSize size, bool proFormat = false) {
-        auto p = std::make_unique<CommandeCorbeillePage>(till(), shop, proFormat, nav);
+        auto p = std::make_unique<CommandeCorbeillePage>(till(), images, shop, proFormat, nav);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());

@@ -92,7 +92,7 @@ protected:
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         w.signInAs(QStringLiteral("Manager"));
         platform::setHttpClient(&http);
-        registerProduitDetailRoutes(StockSources{w.world.db(), TestWorld::kv(), w.world.clock, session, WriteGuardService::I()});
+        registerProduitDetailRoutes(StockSources{w.world.db(), TestWorld::kv(), w.world.clock, session, WriteGuardService::I(), w.images});
     }
     void TearDown() override {
         platform::setHttpClient(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_indexes/application_indexes.h"
+#include "catalogue/produit_image_loader.h"
 #include "docdb/local_client.h"
 #include "foundation/app_translations.h"
 #include "foundation/write_guard_service.h"
@@ -27,7 +28,8 @@ protected:
     TestWorld world;
     // The signed-in user is the local session's, as a test sets it.
     LocalSessionUserSource session;
-    StockSources sources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I()}; }
+    ProduitImageLoader images{QString()};
+    StockSources sources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I(), images}; }
 
     StockUiFixture() {
         testui::installTheme();

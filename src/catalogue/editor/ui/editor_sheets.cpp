@@ -67,7 +67,7 @@ QWidget* handle(QWidget* parent) {
 }
 
 // One product in the duplicate sheet.
-QWidget* mergeCard(const QString& label, const QString& name, const QString& category, const QString& price,
+QWidget* mergeCard(ProduitImageLoader& images, const QString& label, const QString& name, const QString& category, const QString& price,
                    const QColor& accent, std::optional<qint64> stock, const QString& imageUrl, QWidget* parent) {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("mergeCard"));
@@ -78,7 +78,7 @@ QWidget* mergeCard(const QString& label, const QString& name, const QString& cat
     row->setSpacing(12);
     // The stored picture when there is one, else the accent's placeholder.
     if (!imageUrl.trimmed().isEmpty() && !imageUrl.contains(QStringLiteral("default.jpg"))) {
-        QWidget* pic = createImageContainer(Qt::KeepAspectRatioByExpanding, imageUrl, 52, 52, card);
+        QWidget* pic = createImageContainer(images, Qt::KeepAspectRatioByExpanding, imageUrl, 52, 52, card);
         pic->setObjectName(QStringLiteral("mergeCardPicture"));
         row->addWidget(pic, 0, Qt::AlignTop);
     } else {
@@ -162,7 +162,7 @@ QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(docdb::Database db
 }
 
 QCoro::Task<std::optional<ProduitDuplicateAction>> showProductDuplicateMergeSheet(
-    Boutique shop, Produit existing, QStringList incomingBarcodes, docdb::Map incoming, QWidget* host) {
+    ProduitImageLoader& images, Boutique shop, Produit existing, QStringList incomingBarcodes, docdb::Map incoming, QWidget* host) {
     const auto lines = ProduitMerge::buildMergePreviewLines(shop.devise, existing, incomingBarcodes, incoming);
     auto* sheet = new BottomSheet(host, 0.82, BottomSheet::Height::FitContent);
     sheet->setObjectName(QStringLiteral("duplicateMergeSheet"));
@@ -190,7 +190,7 @@ QCoro::Task<std::optional<ProduitDuplicateAction>> showProductDuplicateMergeShee
     b->setContentsMargins(0, 0, 0, 0);
     b->setSpacing(8);
     const auto money = [&](const docdb::Value& v) { return Money::moneyFormat(v, shop.devise); };
-    b->addWidget(mergeCard(t("product_merge_existing"), existing.nom,
+    b->addWidget(mergeCard(images, t("product_merge_existing"), existing.nom,
                            records::textForm(existing.categorie.value(CategorieKeys::nom)).value_or(QString()),
                            money(docdb::Value(existing.prixVente)), Theme::grey,
                            existing.suivreStock ? std::optional<qint64>(existing.stock) : std::nullopt, existing.image, body));
@@ -200,7 +200,7 @@ QCoro::Task<std::optional<ProduitDuplicateAction>> showProductDuplicateMergeShee
     const docdb::Value track = incoming.value(K::suivreStock);
     if (!(track.isBool() && !track.toBool()))
         inStock = ProduitMerge::mergeIntField(incoming.contains(K::stock) ? incoming.value(K::stock) : docdb::Value(QStringLiteral("0")));
-    b->addWidget(mergeCard(t("product_merge_new_entry"), records::textForm(incoming.value(K::nom)).value_or(QString()),
+    b->addWidget(mergeCard(images, t("product_merge_new_entry"), records::textForm(incoming.value(K::nom)).value_or(QString()),
                            cat.isMap() ? records::textForm(cat.toMap().value(CategorieKeys::nom)).value_or(QString()) : QString(),
                            money(incoming.contains(K::prixVente) ? incoming.value(K::prixVente) : docdb::Value(0)),
                            Theme::brand, inStock, QString(), body));

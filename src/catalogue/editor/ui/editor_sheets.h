@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class ProduitImageLoader;
 class QWidget;
 
 // The product editor's sheets; each completes when it closes.
@@ -24,7 +25,7 @@ QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(
 
 // The duplicate sheet with the merge preview; none when dismissed.
 QCoro::Task<std::optional<ProduitDuplicateAction>> showProductDuplicateMergeSheet(
-    Boutique shop, Produit existing, QStringList incomingBarcodes, docdb::Map incoming, QWidget* host);
+    ProduitImageLoader& images, Boutique shop, Produit existing, QStringList incomingBarcodes, docdb::Map incoming, QWidget* host);
 
 // The source chooser of the picture; none when cancelled.
 QCoro::Task<std::optional<PictureSource>> chooseSource(bool cameraOffered, QWidget* host);

@@ -73,7 +73,7 @@ QToolButton* addButton(QWidget* parent, const QString& objectName, const QString
 
 ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, CatalogueSources sources, ProduitImageLoader& images,
                                      BarcodeWedgeFilter* scanner, QWidget* parent)
-    : QWidget(parent), picker_(std::make_unique<FileDialogPicker>(this)) {
+    : QWidget(parent), images_(images), picker_(std::make_unique<FileDialogPicker>(this)) {
     setObjectName(QStringLiteral("produitEditorPage"));
     setAutoFillBackground(true);
     Theme::setLook(this, "page");
@@ -642,7 +642,7 @@ void ProduitEditorPage::refreshPicture() {
         label->setScaledContents(true);
         picture = label;
     } else {
-        picture = createImageContainer(Qt::KeepAspectRatioByExpanding,
+        picture = createImageContainer(images_, Qt::KeepAspectRatioByExpanding,
                                        source == ProduitDefaults::placeholderImage ? std::nullopt : std::optional<QString>(source),
                                        std::nullopt, std::nullopt, pictureHost_);
     }
@@ -663,7 +663,7 @@ QCoro::Task<std::optional<ProduitDuplicateAction>> ProduitEditorPage::askDuplica
     QStringList codes;
     for (const docdb::Value& v : incoming.value(ProduitKeys::codeBarres).toArray())
         if (v.isString()) codes.append(v.toString());
-    auto sheet = EditorSheets::showProductDuplicateMergeSheet(state_->boutique(), existing, codes, incoming, this);
+    auto sheet = EditorSheets::showProductDuplicateMergeSheet(images_, state_->boutique(), existing, codes, incoming, this);
     co_return co_await sheet;
 }
 

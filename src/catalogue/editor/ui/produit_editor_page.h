@@ -73,6 +73,7 @@ private:
     // A refused save: the field in error comes into view and takes the focus.
     void showFieldInError(const QString& field);
 
+    ProduitImageLoader& images_;
     std::unique_ptr<FileDialogPicker> picker_;
     std::unique_ptr<ProduitEditorState> state_;
     std::unique_ptr<ProduitAiAssistState> assistant_;  // after the state: it goes first
