@@ -23,7 +23,7 @@ AppContext makeAppContext(AppServices& services, Navigator& root) {
                       *auth,
                       services.push(),
                       services.notifications(),
-                      CallableFunctions::instance(),
+                      services.callable(),
                       services.printers(),
                       services.images(),
                       &services.orderStats(),

@@ -27,6 +27,7 @@
 #include "printing/printer_io.h"
 #include "roles/role_permission_service.h"
 #include "session/api_service.h"
+#include "session/callable_functions.h"
 #include "session/local_session.h"
 #include "session/session_listeners.h"
 #include "session/session_services.h"
@@ -141,6 +142,11 @@ ProduitImageLoader& AppServices::images() {
 RolePermissionService& AppServices::roles() {
     if (!roles_) throw docdb::Error(docdb::Code::FailedPrecondition, QStringLiteral("The database has not been opened"));
     return *roles_;
+}
+
+CallableFunctions& AppServices::callable() {
+    if (!callable_) callable_ = std::make_unique<ApiCallableFunctions>(*http_, [this] { return sessionIdToken(); });
+    return *callable_;
 }
 
 CommandesMigration& AppServices::orderStats() {

@@ -18,6 +18,8 @@
 
 class BoutiqueFcmService;
 class BoutiqueNotificationService;
+class ApiCallableFunctions;
+class CallableFunctions;
 class CommandesMigration;
 class CountryDetector;
 class ProduitImageLoader;
@@ -82,6 +84,8 @@ public:
     // The roles of the signed-in user's enterprise, over the database opened by start().
     RolePermissionService& roles();
     CommandesMigration& orderStats();
+    // The back end's callables as the signed-in account.
+    CallableFunctions& callable();
 
     platform::Reachability* reachability() const { return reachability_.get(); }
     void setReachability(std::shared_ptr<platform::Reachability> r) { reachability_ = std::move(r); }
@@ -117,6 +121,7 @@ private:
     std::unique_ptr<RolePermissionService> roles_;
     std::unique_ptr<SessionServices> sessionServices_;
     std::unique_ptr<CommandesMigration> orderStats_;
+    std::unique_ptr<ApiCallableFunctions> callable_;
     std::shared_ptr<QObject> backend_;
     QString embeddedUrl_;
     bool started_ = false;

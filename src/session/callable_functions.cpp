@@ -6,11 +6,6 @@
 
 namespace {
 
-CallableFunctions*& installed() {
-    static CallableFunctions* c = nullptr;
-    return c;
-}
-
 QString textOf(const docdb::Value& v) { return v.isString() ? v.toString() : QString(); }
 
 // The error a reply names, if it names one.
@@ -30,14 +25,6 @@ CallableError::CallableError(QString code, QString message, docdb::Value details
 
 CallableTransportError::CallableTransportError(QString message)
     : dorvik::Error(QStringLiteral("callable-transport"), dorvik::kUnknownErrorKey, std::move(message)) {}
-
-CallableFunctions& CallableFunctions::instance() {
-    if (installed()) return *installed();
-    static ApiCallableFunctions api;
-    return api;
-}
-
-void CallableFunctions::setInstance(CallableFunctions* callable) { installed() = callable; }
 
 QCoro::Task<docdb::Map> ApiCallableFunctions::call(QString name, docdb::Map request) {
     QString token;

@@ -30,15 +30,12 @@ public:
 };
 
 // The back end's callable functions: a name and a request map in, the answer's data out (an
-// empty map when the data is not a map). Tests install a fake.
+// empty map when the data is not a map). The application makes one over its HTTP client; tests
+// hand a fake.
 class CallableFunctions {
 public:
     virtual ~CallableFunctions() = default;
     virtual QCoro::Task<docdb::Map> call(QString name, docdb::Map request) = 0;
-
-    // The process-wide caller: the one installed, else the back end's over its HTTP API.
-    static CallableFunctions& instance();
-    static void setInstance(CallableFunctions* callable);  // nullptr restores the back end's
 };
 
 // POSTs {"data": request} to "callable/<name>" with the caller's id token; reads
@@ -47,7 +44,7 @@ class ApiCallableFunctions : public CallableFunctions {
 public:
     // The caller's id token; none given: the signed-in account's.
     using TokenSource = std::function<QCoro::Task<QString>()>;
-    explicit ApiCallableFunctions(platform::HttpClient& http = platform::httpClient(), TokenSource token = {})
+    explicit ApiCallableFunctions(platform::HttpClient& http, TokenSource token = {})
         : http_(&http), token_(std::move(token)) {}
     QCoro::Task<docdb::Map> call(QString name, docdb::Map request) override;
 

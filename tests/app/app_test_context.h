@@ -28,6 +28,7 @@ struct AppTestParts {
     BoutiqueFcmService push{docdb::Database::instance(), platform::clock(), session, platform::AuthService::instance(),
                             notifications};
     PrinterDevices printers;
+    ApiCallableFunctions callable{platform::httpClient(), [] { return platform::AuthService::instance().idToken(); }};
 };
 
 // The application context over a test's open services (the database and store its world
@@ -56,7 +57,7 @@ inline AppContext appContextForTests(AppTestParts& parts, platform::Reachability
                       platform::AuthService::instance(),
                       parts.push,
                       parts.notifications,
-                      CallableFunctions::instance(),
+                      parts.callable,
                       parts.printers,
                       parts.images};
 }
