@@ -60,8 +60,6 @@ public:
     bool isCommerciale() const { return role && *role == RoleNames::commerciale; }
     bool canManageEntreprise() const { return role && (*role == RoleNames::root || *role == RoleNames::partenaire); }
 
-    // The session user held by the local session (session_user.h); none without a session.
-    static std::optional<Utilisateur> auth();
     // Asked of roles with this user's code, root flag and role.
     bool can(UserAction action, const RolePermissions& roles) const;
 

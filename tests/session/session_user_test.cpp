@@ -58,25 +58,25 @@ protected:
 TEST_F(SessionUserTest, FollowsRestoreRefreshAndSignOut) {
     writeDoc("Awa Sylla");
     ASSERT_TRUE(run(LocalSession::restoreLocalSessionFromFirebase()));
-    ASSERT_TRUE(Utilisateur::auth());
-    EXPECT_EQ(Utilisateur::auth()->nom, QStringLiteral("Awa Sylla"));
+    ASSERT_TRUE(LocalSession::sessionUser());
+    EXPECT_EQ(LocalSession::sessionUser()->nom, QStringLiteral("Awa Sylla"));
 
     writeDoc("Awa Sylla Camara");
     run(LocalSession::updateUserLocalData(false));
-    EXPECT_EQ(Utilisateur::auth()->nom, QStringLiteral("Awa Sylla Camara"));
+    EXPECT_EQ(LocalSession::sessionUser()->nom, QStringLiteral("Awa Sylla Camara"));
     // The held value is what the stored copy reads back as.
-    EXPECT_EQ(Utilisateur::auth()->toJson(), LocalSession::decodeStoredUser(kv().read(LocalKeys::user))->toJson());
+    EXPECT_EQ(LocalSession::sessionUser()->toJson(), LocalSession::decodeStoredUser(kv().read(LocalKeys::user))->toJson());
 
     run(LocalSession::disconnectSession());
-    EXPECT_FALSE(Utilisateur::auth());
+    EXPECT_FALSE(LocalSession::sessionUser());
     EXPECT_EQ(seen, (std::vector<QString>{"Awa Sylla", "Awa Sylla Camara", "<none>"}));
 }
 
 TEST_F(SessionUserTest, WriteFromElsewhereIsFollowed) {
     kv().write(LocalKeys::user, QString::fromUtf8(docdb::json::write(Value(userDoc("Fanta")))));
-    EXPECT_EQ(Utilisateur::auth()->nom, QStringLiteral("Fanta"));
+    EXPECT_EQ(LocalSession::sessionUser()->nom, QStringLiteral("Fanta"));
     kv().write(LocalKeys::user, Value(userDoc("Fanta Bah")));  // a map, as older code wrote it
-    EXPECT_EQ(Utilisateur::auth()->nom, QStringLiteral("Fanta Bah"));
+    EXPECT_EQ(LocalSession::sessionUser()->nom, QStringLiteral("Fanta Bah"));
     EXPECT_EQ(seen, (std::vector<QString>{"Fanta", "Fanta Bah"}));
 }
 
@@ -96,12 +96,12 @@ TEST_F(SessionUserTest, CorruptStoredUser_IsNoUserEverywhere_AndRestoreReplacesI
     for (const auto& [name, stored] : cases) {
         kv().write(LocalKeys::user, stored);
         EXPECT_FALSE(LocalSession::decodeStoredUser(stored)) << name;
-        EXPECT_NO_THROW(EXPECT_FALSE(Utilisateur::auth()) << name) << name;
+        EXPECT_NO_THROW(EXPECT_FALSE(LocalSession::sessionUser()) << name) << name;
         EXPECT_FALSE(LocalSession::getLocalBoutiqueById(QStringLiteral("b1"))) << name;
         // The stored copy is kept until the user's document replaces it.
         EXPECT_EQ(kv().read(LocalKeys::user), stored) << name;
         ASSERT_TRUE(run(LocalSession::restoreLocalSessionFromFirebase())) << name;
-        ASSERT_TRUE(Utilisateur::auth()) << name;
-        EXPECT_EQ(Utilisateur::auth()->nom, QStringLiteral("Awa Sylla")) << name;
+        ASSERT_TRUE(LocalSession::sessionUser()) << name;
+        EXPECT_EQ(LocalSession::sessionUser()->nom, QStringLiteral("Awa Sylla")) << name;
     }
 }
