@@ -44,8 +44,15 @@ SentCode sendCodeThroughServer(const QTemporaryDir& dir, const docdb::store::PgS
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start(QStringLiteral(DORVIK_SERVER_EXE), {"--data", dir.filePath("data")});
     SentCode out;
-    if (!server.waitForStarted() || !server.waitForReadyRead(30'000)) return out;
-    out.console = server.readAllStandardOutput();
+    if (!server.waitForStarted()) return out;
+    // A slow machine may take a while to prepare the schema: wait for the line, not for any output.
+    QDeadlineTimer ready(120'000);
+    while (!out.console.contains("dorvik-server listening") && !ready.hasExpired() &&
+           server.state() == QProcess::Running) {
+        server.waitForReadyRead(200);
+        out.console += server.readAllStandardOutput();
+    }
+    if (!out.console.contains("dorvik-server listening")) return out;
     platform::SystemClock httpClock;
     platform::NetworkHttpClient http{httpClock};
     platform::HttpRequest req;
@@ -54,12 +61,11 @@ SentCode sendCodeThroughServer(const QTemporaryDir& dir, const docdb::store::PgS
     req.headers = {{"Content-Type", "application/json"}};
     req.body = R"({"phone_number":"+224620000000"})";
     out.status = await(http.send(std::move(req))).status;
-    QDeadlineTimer deadline(5'000);  // a console line, when there is one, is written before the reply
-    while (server.waitForReadyRead(100) && !deadline.hasExpired()) {}
-    out.console += server.readAllStandardOutput();
+    // A console line, when there is one, is flushed before the reply: it is in the pipe by now.
     server.terminate();
-    if (!server.waitForFinished(10'000)) server.kill();
+    if (!server.waitForFinished(30'000)) server.kill();
     server.waitForFinished();
+    out.console += server.readAllStandardOutput();
     return out;
 }
 
