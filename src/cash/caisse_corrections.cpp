@@ -4,6 +4,7 @@
 #include "foundation/dates.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
+#include "ledger/ledger_batch.h"
 #include "roles/default_role_permissions.h"
 #include "session/boutique.h"
 
@@ -58,7 +59,9 @@ QCoro::Task<void> Caisse::removeTransaction(PosTransaction transaction, CashDevi
     if (stored.isArray()) {
         for (const Value& e : stored.toArray()) {
             if (!e.isMap() || !PosTransaction::fromMap(e.toMap()).sameAs(transaction)) continue;
-            guardedUpdate(find(sessionId, device), Map{{K::transactions, docdb::FieldValue::arrayRemove({e})}});
+            LedgerBatch removal(device.db, QStringLiteral("caisse.removeTransaction"));
+            removal.update(find(sessionId, device), Map{{K::transactions, docdb::FieldValue::arrayRemove({e})}});
+            removal.commitInBackground(LedgerCommitter(device.guard));
             co_return;
         }
     }
@@ -66,11 +69,11 @@ QCoro::Task<void> Caisse::removeTransaction(PosTransaction transaction, CashDevi
     const docdb::DocumentReference ref = transactionDocuments(sessionId, device).doc(transaction.transactionId);
     const docdb::DocumentSnapshot own = co_await getDocOfflineSafe(ref);
     if (!own.exists() || !PosTransaction::fromMap(own.data()).sameAs(transaction)) co_return;
-    docdb::WriteBatch batch = device.db.batch();
-    batch.remove(ref);
-    batch.update(find(sessionId, device), Map{{K::totalTransactions, docdb::FieldValue::increment(-transaction.amount)},
-                                              {K::nombreTransactions, docdb::FieldValue::increment(qint64(-1))}});
-    co_await commitBatchOfflineSafe(device.guard, std::move(batch), QStringLiteral("caisse.removeTransaction"));
+    LedgerBatch removal(device.db, QStringLiteral("caisse.removeTransaction"));
+    removal.remove(ref);
+    removal.update(find(sessionId, device), Map{{K::totalTransactions, docdb::FieldValue::increment(-transaction.amount)},
+                                                {K::nombreTransactions, docdb::FieldValue::increment(qint64(-1))}});
+    co_await removal.commit(LedgerCommitter(device.guard));
 }
 
 void Caisse::clearClosingAmount(const CashDevice& device) const { update(Map{{K::closingAmount, Value()}}, device); }
