@@ -247,7 +247,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         sellingScreens(sellingContext(ctx, till), sellingNeighbours(ctx, cash, d.window), ctx.toasts, cash, scanner),
         orderManagementScreens(orderScreenSources(ctx, till, cash, d.window), scanner),
         {QStringLiteral("free_invoice"), [&] { registerFreeInvoiceRoutes(saleWriteOf(ctx), cash, ctx.images); }},  // a cargo shop sells through it
-        stockScreens(stock, scanner),
+        stockScreens(stock, ctx.toasts, scanner),
         dashboardScreens(dashboardSources(ctx, d.window)),
         shellScreens(),  // last: its placeholders take only the drawer routes no area opens
     };

@@ -24,6 +24,12 @@
 
 namespace MakeForm {
 
+void errorMessage(ToastCenter& toasts, const QString& message, const QString& title) {
+    toasts.show(ToastCenter::Kind::Error, title, message);
+}
+void successMessage(ToastCenter& toasts, const QString& message, const QString& title) {
+    toasts.show(ToastCenter::Kind::Success, title, message);
+}
 void errorMessage(const QString& message, const QString& title) {
     ToastCenter::instance().show(ToastCenter::Kind::Error, title, message);
 }
@@ -222,20 +228,20 @@ QWidget* successBtn(std::function<void()> onPressed, const QString& text, Button
     return outer;
 }
 
-ActionsIconsModel::ActionsIconsModel(Check canDelete, QString confirmMessage, Check canEdit, std::function<void()> onDelete,
-                                     std::function<void()> onEdit, bool confirmBeforeDelete)
-    : canDelete_(std::move(canDelete)), canEdit_(std::move(canEdit)), confirmMessage_(std::move(confirmMessage)),
+ActionsIconsModel::ActionsIconsModel(ToastCenter& toasts, Check canDelete, QString confirmMessage, Check canEdit,
+                                     std::function<void()> onDelete, std::function<void()> onEdit, bool confirmBeforeDelete)
+    : toasts_(toasts), canDelete_(std::move(canDelete)), canEdit_(std::move(canEdit)), confirmMessage_(std::move(confirmMessage)),
       onDelete_(std::move(onDelete)), onEdit_(std::move(onEdit)), confirm_(confirmBeforeDelete) {}
 
 namespace {
-void refuse() {
-    errorMessage(AppTranslations::tr(QStringLiteral("action_not_permitted")), QStringLiteral("Erreur"));
+void refuse(ToastCenter& toasts) {
+    errorMessage(toasts, AppTranslations::tr(QStringLiteral("action_not_permitted")), QStringLiteral("Erreur"));
 }
 }  // namespace
 
 ActionsIconsModel::Outcome ActionsIconsModel::pressEdit() {
     if (!showEdit()) {
-        refuse();
+        refuse(toasts_);
         return Outcome::Refused;
     }
     if (onEdit_) onEdit_();
@@ -244,7 +250,7 @@ ActionsIconsModel::Outcome ActionsIconsModel::pressEdit() {
 
 ActionsIconsModel::Outcome ActionsIconsModel::pressDelete() {
     if (!showDelete()) {
-        refuse();
+        refuse(toasts_);
         return Outcome::Refused;
     }
     if (!confirm_) {

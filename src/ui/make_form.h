@@ -18,12 +18,15 @@ class QCompleter;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class ToastCenter;
 struct PhoneNumber;
 
 // Feedback and form fields shared by every screen: toasts, the wait dialog, and fields that
 // register in the screen's FormState under their name.
 namespace MakeForm {
 
+void errorMessage(ToastCenter& toasts, const QString& message, const QString& title);
+void successMessage(ToastCenter& toasts, const QString& message, const QString& title);
 void errorMessage(const QString& message, const QString& title);
 void successMessage(const QString& message, const QString& title);
 void waitWidget(bool status = true);
@@ -148,8 +151,9 @@ QWidget* successBtn(std::function<void()> onPressed, const QString& text, Button
 class ActionsIconsModel {
 public:
     using Check = std::function<bool()>;
-    ActionsIconsModel(Check canDelete, QString confirmMessage, Check canEdit, std::function<void()> onDelete,
-                      std::function<void()> onEdit, bool confirmBeforeDelete = true);
+    // toasts: where a refusal shows.
+    ActionsIconsModel(ToastCenter& toasts, Check canDelete, QString confirmMessage, Check canEdit,
+                      std::function<void()> onDelete, std::function<void()> onEdit, bool confirmBeforeDelete = true);
     bool showEdit() const { return canEdit_ && canEdit_(); }
     bool showDelete() const { return canDelete_ && canDelete_(); }
     enum class Outcome { Ran, Refused, AskedConfirmation };
@@ -157,6 +161,7 @@ public:
     Outcome pressDelete();
 
 private:
+    ToastCenter& toasts_;
     Check canDelete_, canEdit_;
     QString confirmMessage_;
     std::function<void()> onDelete_, onEdit_;

@@ -150,31 +150,24 @@ TEST(TextField, MoneyFieldTakesAPointOrACommaAsTheDecimalMark) {
 namespace {
 struct Toasts {
     platform::FakeClock clock;
-    Toasts() {
-        platform::setClock(&clock);
-        ToastCenter::instance().clear();
-    }
-    ~Toasts() {
-        ToastCenter::instance().clear();
-        platform::setClock(nullptr);
-    }
+    ToastCenter center{clock};
 };
 }  // namespace
 
 TEST(Toasts, LastThreeSecondsAndSizeToTheWindow) {
     Toasts t;
-    MakeForm::errorMessage("Échec", "Erreur");
+    MakeForm::errorMessage(t.center, "Échec", "Erreur");
     t.clock.advance(1500);
-    MakeForm::successMessage("Enregistré", "Succès");
-    ASSERT_EQ(ToastCenter::instance().visible().size(), 2);
-    EXPECT_EQ(ToastCenter::instance().visible()[0].kind, ToastCenter::Kind::Error);
+    MakeForm::successMessage(t.center, "Enregistré", "Succès");
+    ASSERT_EQ(t.center.visible().size(), 2);
+    EXPECT_EQ(t.center.visible()[0].kind, ToastCenter::Kind::Error);
     t.clock.advance(1499);
-    EXPECT_EQ(ToastCenter::instance().visible().size(), 2);
+    EXPECT_EQ(t.center.visible().size(), 2);
     t.clock.advance(1);
-    ASSERT_EQ(ToastCenter::instance().visible().size(), 1);
-    EXPECT_EQ(ToastCenter::instance().visible()[0].title, "Succès");
+    ASSERT_EQ(t.center.visible().size(), 1);
+    EXPECT_EQ(t.center.visible()[0].title, "Succès");
     t.clock.advance(1500);
-    EXPECT_TRUE(ToastCenter::instance().visible().isEmpty());
+    EXPECT_TRUE(t.center.visible().isEmpty());
     EXPECT_EQ(ToastCenter::maxWidth(1000, true), 500);
     EXPECT_EQ(ToastCenter::maxWidth(390, false), 390 - 2 * ToastCenter::sideMargin);
     EXPECT_EQ(ToastCenter::background(ToastCenter::Kind::Error), QColor(0xF4, 0x43, 0x36));
@@ -186,7 +179,7 @@ TEST(ActionsIcons, ShowAndCheckEachRightAgainWhenPressed) {
     AppTranslations::setLocale("fr_FR");
     bool mayEdit = true, mayDelete = false;
     int edits = 0, deletes = 0;
-    auto model = std::make_shared<MakeForm::ActionsIconsModel>([&] { return mayDelete; }, "Supprimer ?", [&] { return mayEdit; },
+    auto model = std::make_shared<MakeForm::ActionsIconsModel>(t.center, [&] { return mayDelete; }, "Supprimer ?", [&] { return mayEdit; },
                                                                [&] { ++deletes; }, [&] { ++edits; }, false);
     std::unique_ptr<QWidget> row(MakeForm::actionsIcons(model));
     EXPECT_NE(row->findChild<QWidget*>("editAction"), nullptr);
@@ -194,14 +187,14 @@ TEST(ActionsIcons, ShowAndCheckEachRightAgainWhenPressed) {
     mayEdit = false;  // withdrawn while the screen is open
     EXPECT_EQ(model->pressEdit(), MakeForm::ActionsIconsModel::Outcome::Refused);
     EXPECT_EQ(edits, 0);
-    ASSERT_EQ(ToastCenter::instance().visible().size(), 1);
-    EXPECT_EQ(ToastCenter::instance().visible()[0].message, "Vous n'avez pas la permission d'effectuer cette action.");
-    EXPECT_EQ(ToastCenter::instance().visible()[0].title, "Erreur");
+    ASSERT_EQ(t.center.visible().size(), 1);
+    EXPECT_EQ(t.center.visible()[0].message, "Vous n'avez pas la permission d'effectuer cette action.");
+    EXPECT_EQ(t.center.visible()[0].title, "Erreur");
     mayDelete = true;
     EXPECT_EQ(model->pressDelete(), MakeForm::ActionsIconsModel::Outcome::Ran);  // no confirmation asked
     EXPECT_EQ(deletes, 1);
     std::unique_ptr<QWidget> none(MakeForm::actionsIcons(std::make_shared<MakeForm::ActionsIconsModel>(
-        [] { return false; }, "", [] { return false; }, [] {}, [] {})));
+        t.center, [] { return false; }, "", [] { return false; }, [] {}, [] {})));
     EXPECT_EQ(none->findChild<QWidget*>("editAction"), nullptr);
     EXPECT_EQ(none->findChild<QWidget*>("deleteAction"), nullptr);
 }

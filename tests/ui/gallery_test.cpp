@@ -98,7 +98,7 @@ SocialPromotion promo(const char* titre, const char* code, const char* type, dou
     return p;
 }
 
-QWidget* formBody(FormState& form, CountryDetector& detector, bool phone) {
+QWidget* formBody(FormState& form, CountryDetector& detector, ToastCenter& toasts, bool phone) {
     auto* content = new QWidget;
     auto* grid = new QVBoxLayout(content);
     grid->setContentsMargins(phone ? 6 : 24, 12, phone ? 6 : 24, 24);
@@ -176,7 +176,7 @@ QWidget* formBody(FormState& form, CountryDetector& detector, bool phone) {
     actions->setContentsMargins(10, 4, 10, 0);
     actions->addWidget(HeadingKit::label("Actions", HeadingKit::body()), 1);
     actions->addWidget(MakeForm::actionsIcons(std::make_shared<MakeForm::ActionsIconsModel>(
-        [] { return true; }, "?", [] { return true; }, [] {}, [] {})));
+        toasts, [] { return true; }, "?", [] { return true; }, [] {}, [] {})));
     grid->addLayout(actions);
     grid->addStretch(1);
     form.validate();
@@ -347,6 +347,7 @@ TEST(Gallery, RendersEveryPieceInBothLanguagesAndSizes) {
     platform::FakeClock clock;
     platform::setClock(&clock);
     CountryDetector detector(never(), clock, QStringList(6, "http://x"));
+    ToastCenter toasts(clock);
     detector.setLocaleName("fr_GN");
     QString detected;
     detector.getCountry(nullptr, [&](const QString& c) { detected = c; });
@@ -362,15 +363,15 @@ TEST(Gallery, RendersEveryPieceInBothLanguagesAndSizes) {
             const QString tag = lang + "_" + s.name;
             {  // form with every field kind, plus toasts
                 FormState form;
-                std::unique_ptr<QWidget> w(page("Formulaire", scroll(formBody(form, detector, phone))));
+                std::unique_ptr<QWidget> w(page("Formulaire", scroll(formBody(form, detector, toasts, phone))));
                 w->resize(s.w, s.h);
                 render(w.get(), "form_" + tag);
-                MakeForm::errorMessage("Le montant doit être supérieur ou égal à 1.", tr("error"));
-                MakeForm::successMessage("Produit enregistré.", tr("success"));
+                MakeForm::errorMessage(toasts, "Le montant doit être supérieur ou égal à 1.", tr("error"));
+                MakeForm::successMessage(toasts, "Produit enregistré.", tr("success"));
                 w->activateWindow();
-                ToastLayer::of(w.get(), ToastCenter::instance())->raise();
+                ToastLayer::of(w.get(), toasts)->raise();
                 render(w.get(), "toast_" + tag);
-                ToastCenter::instance().clear();
+                toasts.clear();
                 WaitOverlay::setShown(true, w.get());
                 render(w.get(), "wait_" + tag);
                 WaitOverlay::setShown(false);

@@ -33,8 +33,8 @@ namespace {
 QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 }  // namespace
 
-EntrepotPage::EntrepotPage(StockSources sources, Boutique shop, Navigator& nav, QWidget* parent)
-    : QWidget(parent), state_(new EntrepotPageState(std::move(sources), std::move(shop), this)), nav_(nav) {
+EntrepotPage::EntrepotPage(StockSources sources, ToastCenter& toasts, Boutique shop, Navigator& nav, QWidget* parent)
+    : QWidget(parent), state_(new EntrepotPageState(std::move(sources), std::move(shop), this)), nav_(nav), toasts_(toasts) {
     setObjectName(QStringLiteral("EntrepotPage"));
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
@@ -167,21 +167,21 @@ void EntrepotPage::openDetail(const Entrepot& e) {
 void EntrepotPage::openForm(std::optional<Entrepot> e) {
     if (!state_->canManage()) return;
     QPointer<EntrepotPage> self(this);
-    auto open = [](QPointer<EntrepotPage> page, std::optional<Entrepot> editing) -> QCoro::Task<void> {
+    auto open = [](QPointer<EntrepotPage> page, ToastCenter& toasts, std::optional<Entrepot> editing) -> QCoro::Task<void> {
         std::vector<Boutique> shops;
         try {
             auto load = EntrepotFormState::loadBoutiques();
             shops = co_await load;
         } catch (const std::exception& error) {
-            MakeForm::errorMessage(warehouseFailureText(error), txt("error"));
+            MakeForm::errorMessage(toasts, warehouseFailureText(error), txt("error"));
             co_return;
         }
         if (!page) co_return;
-        page->sheet_ = EntrepotSheets::openForm(page->window(), page->state_->sources(), page->state_->shop(), std::move(shops), editing, [page] {
+        page->sheet_ = EntrepotSheets::openForm(page->window(), page->state_->sources(), toasts, page->state_->shop(), std::move(shops), editing, [page] {
             if (page) page->state_->restart();
         });
     };
-    runInBackground(open(self, std::move(e)), logBackgroundFailure(QStringLiteral("warehouse form")));
+    runInBackground(open(self, toasts_, std::move(e)), logBackgroundFailure(QStringLiteral("warehouse form")));
 }
 
 void EntrepotPage::openTransfer(std::optional<Entrepot> e) { nav_.push(EntrepotRoutes::transfert, EntrepotRoutes::args(state_->shop(), e)); }
@@ -209,16 +209,16 @@ void EntrepotPage::confirmDelete(const Entrepot& e) {
     QPointer<EntrepotPage> self(this);
     MessageBox::confirm(
         txt("warehouse_delete_confirm"),
-        [self, e] {
+        [self, &toasts = toasts_, e] {
             ModalOverlay::closeTop();
             if (!self) return;
-            auto run = [](QPointer<EntrepotPage> page, Entrepot target) -> QCoro::Task<void> {
+            auto run = [](QPointer<EntrepotPage> page, ToastCenter& toasts, Entrepot target) -> QCoro::Task<void> {
                 if (!page) co_return;
                 auto removal = page->state_->deactivate(target);
                 const EntrepotOutcome out = co_await removal;
-                if (!out.ok) MakeForm::errorMessage(out.message, txt("error"));
+                if (!out.ok) MakeForm::errorMessage(toasts, out.message, txt("error"));
             };
-            runInBackground(run(self, e), logBackgroundFailure(QStringLiteral("warehouse deactivation")));
+            runInBackground(run(self, toasts, e), logBackgroundFailure(QStringLiteral("warehouse deactivation")));
         },
         txt("confirm"), o, window());
 }

@@ -13,6 +13,7 @@
 class EntrepotPageState;
 class ModulePageFrame;
 class Navigator;
+class ToastCenter;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -24,7 +25,7 @@ class EntrepotListView;
 class EntrepotPage : public QWidget {
     Q_OBJECT
 public:
-    EntrepotPage(StockSources sources, Boutique shop, Navigator& nav, QWidget* parent = nullptr);
+    EntrepotPage(StockSources sources, ToastCenter& toasts, Boutique shop, Navigator& nav, QWidget* parent = nullptr);
     ~EntrepotPage() override;
 
     EntrepotPageState& state() { return *state_; }
@@ -55,6 +56,7 @@ private:
 
     EntrepotPageState* state_;
     Navigator& nav_;
+    ToastCenter& toasts_;
     ModulePageFrame* frame_;
     QVBoxLayout* listHost_;
     QLineEdit* search_ = nullptr;

@@ -51,7 +51,7 @@ QWidget* divider() {
 }
 }  // namespace
 
-BottomSheet* openForm(QWidget* host, const StockSources& sources, const Boutique& shop, std::vector<Boutique> boutiques,
+BottomSheet* openForm(QWidget* host, const StockSources& sources, ToastCenter& toasts, const Boutique& shop, std::vector<Boutique> boutiques,
                       std::optional<Entrepot> editing, std::function<void()> onSaved) {
     auto state = std::make_shared<EntrepotFormState>(sources, shop, std::move(boutiques), std::move(editing));
     auto* sheet = new BottomSheet(host, 0.85);
@@ -108,7 +108,7 @@ BottomSheet* openForm(QWidget* host, const StockSources& sources, const Boutique
     pl->addWidget(scrolling(body), 1);
 
     QPointer<BottomSheet> self(sheet);
-    auto save = [self, state, form, touched, onSaved] {
+    auto save = [self, state, form, touched, onSaved, &toasts] {
         if (!form->validate()) return;
         const QString nomText = form->raw(QStringLiteral("nom")).toString();
         const QString adresseText = form->raw(QStringLiteral("adresse")).toString();
@@ -118,7 +118,7 @@ BottomSheet* openForm(QWidget* host, const StockSources& sources, const Boutique
         const EntrepotOutcome out = state->save(nomText, adresseValue);
         MakeForm::waitWidget(false);
         if (!out.ok) {
-            MakeForm::errorMessage(out.message, txt("error"));
+            MakeForm::errorMessage(toasts, out.message, txt("error"));
             return;
         }
         if (self) self->close(QVariant(true));

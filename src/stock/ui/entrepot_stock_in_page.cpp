@@ -30,15 +30,15 @@ void clear(QVBoxLayout* l) {
     }
 }
 
-void showToast(const WizardToast& t) {
-    if (t.error) MakeForm::errorMessage(t.message, t.title);
-    else MakeForm::successMessage(t.message, t.title);
+void showToast(ToastCenter& toasts, const WizardToast& t) {
+    if (t.error) MakeForm::errorMessage(toasts, t.message, t.title);
+    else MakeForm::successMessage(toasts, t.message, t.title);
 }
 }  // namespace
 
-EntrepotStockInPage::EntrepotStockInPage(StockSources sources, Boutique shop, Entrepot entrepot, Navigator& nav,
+EntrepotStockInPage::EntrepotStockInPage(StockSources sources, ToastCenter& toasts, Boutique shop, Entrepot entrepot, Navigator& nav,
                                          BarcodeWedgeFilter* scanner, QWidget* parent)
-    : QWidget(parent), sources_(std::move(sources)), state_(new EntrepotStockInState(sources_, std::move(shop), std::move(entrepot), this)), nav_(nav), scanner_(scanner) {
+    : QWidget(parent), sources_(std::move(sources)), state_(new EntrepotStockInState(sources_, std::move(shop), std::move(entrepot), this)), nav_(nav), toasts_(toasts), scanner_(scanner) {
     setObjectName(QStringLiteral("StockInWizardPage"));
     wizard_ = new EntrepotWizardFrame({txt("warehouse_add_stock_step_select"), txt("warehouse_add_stock_quantities")});
     ModulePageSetup setup;
@@ -59,7 +59,7 @@ EntrepotStockInPage::EntrepotStockInPage(StockSources sources, Boutique shop, En
     products->addWidget(EntrepotWizardParts::warehouseBanner(state_->entrepot().nom));
     QPointer<EntrepotStockInState> st(state_);
     picker_ = new MouvementProduitPicker(
-        sources_, state_->shop(), state_->selection(),
+        sources_, toasts_, state_->shop(), state_->selection(),
         [st](std::vector<Produit> next) {
             if (st) st->setSelection(std::move(next));
         },
@@ -117,7 +117,7 @@ void EntrepotStockInPage::buildQuantities() {
 
 void EntrepotStockInPage::next() {
     QPointer<EntrepotStockInPage> self(this);
-    auto run = [](QPointer<EntrepotStockInPage> page) -> QCoro::Task<void> {
+    auto run = [](QPointer<EntrepotStockInPage> page, ToastCenter& toasts) -> QCoro::Task<void> {
         if (!page) co_return;
         const bool saving = page->state_->step() == EntrepotStockInState::Quantities && page->state_->canGoNext();
         if (saving) MakeForm::waitWidget(true);
@@ -126,9 +126,9 @@ void EntrepotStockInPage::next() {
         if (saving) MakeForm::waitWidget(false);
         if (!page) co_return;
         if (reply.close) page->close(true);
-        if (reply.toast) showToast(*reply.toast);
+        if (reply.toast) showToast(toasts, *reply.toast);
     };
-    runInBackground(run(self), logBackgroundFailure(QStringLiteral("stock-in step")));
+    runInBackground(run(self, toasts_), logBackgroundFailure(QStringLiteral("stock-in step")));
 }
 
 void EntrepotStockInPage::back() {

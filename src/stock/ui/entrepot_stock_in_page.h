@@ -12,6 +12,7 @@ class BarcodeWedgeFilter;
 class ModulePageFrame;
 class MouvementProduitPicker;
 class Navigator;
+class ToastCenter;
 class QLineEdit;
 class QVBoxLayout;
 class EntrepotStockInState;
@@ -22,7 +23,7 @@ class EntrepotWizardFrame;
 class EntrepotStockInPage : public QWidget {
     Q_OBJECT
 public:
-    EntrepotStockInPage(StockSources sources, Boutique shop, Entrepot entrepot, Navigator& nav,
+    EntrepotStockInPage(StockSources sources, ToastCenter& toasts, Boutique shop, Entrepot entrepot, Navigator& nav,
                         BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
     EntrepotStockInState& state() { return *state_; }
     EntrepotWizardFrame* wizard() const { return wizard_; }
@@ -40,6 +41,7 @@ private:
     StockSources sources_;
     EntrepotStockInState* state_;
     Navigator& nav_;
+    ToastCenter& toasts_;
     BarcodeWedgeFilter* scanner_;
     ModulePageFrame* frame_;
     EntrepotWizardFrame* wizard_;

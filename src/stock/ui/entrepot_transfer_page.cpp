@@ -53,9 +53,9 @@ void clear(QVBoxLayout* l) {
     }
 }
 
-void showToast(const WizardToast& t) {
-    if (t.error) MakeForm::errorMessage(t.message, t.title);
-    else MakeForm::successMessage(t.message, t.title);
+void showToast(ToastCenter& toasts, const WizardToast& t) {
+    if (t.error) MakeForm::errorMessage(toasts, t.message, t.title);
+    else MakeForm::successMessage(toasts, t.message, t.title);
 }
 
 // A tappable panel: a QPushButton carrying a layout of its own.
@@ -82,9 +82,9 @@ QLabel* wrapped(const QString& text, const HeadingKit::TextStyle& style, QWidget
 }
 }  // namespace
 
-EntrepotTransferPage::EntrepotTransferPage(StockSources sources, Boutique shop, std::optional<Entrepot> entrepot, Navigator& nav,
+EntrepotTransferPage::EntrepotTransferPage(StockSources sources, ToastCenter& toasts, Boutique shop, std::optional<Entrepot> entrepot, Navigator& nav,
                                            BarcodeWedgeFilter* scanner, QWidget* parent)
-    : QWidget(parent), sources_(std::move(sources)), state_(new EntrepotTransferState(sources_, std::move(shop), std::move(entrepot), this)), nav_(nav), scanner_(scanner),
+    : QWidget(parent), sources_(std::move(sources)), state_(new EntrepotTransferState(sources_, std::move(shop), std::move(entrepot), this)), nav_(nav), toasts_(toasts), scanner_(scanner),
       noteForm_(new FormState(this)) {
     setObjectName(QStringLiteral("TransferWizardPage"));
     body_ = new QWidget;
@@ -352,7 +352,7 @@ void EntrepotTransferPage::buildProducts() {
     QPointer<EntrepotTransferState> st(state_);
     const EmplacementStock at = state_->source() ? state_->source()->emplacement() : EmplacementStock::rayon();
     picker_ = new MouvementProduitPicker(
-        sources_, state_->shop(), state_->selection(),
+        sources_, toasts_, state_->shop(), state_->selection(),
         [st](std::vector<Produit> next) {
             if (st) st->setSelection(std::move(next));
         },
@@ -446,7 +446,7 @@ void EntrepotTransferPage::buildConfirm() {
 
 void EntrepotTransferPage::next() {
     QPointer<EntrepotTransferPage> self(this);
-    auto run = [](QPointer<EntrepotTransferPage> page) -> QCoro::Task<void> {
+    auto run = [](QPointer<EntrepotTransferPage> page, ToastCenter& toasts) -> QCoro::Task<void> {
         if (!page) co_return;
         const QString note = page->noteForm_->raw(QStringLiteral("note")).toString();
         const bool committing = page->state_->step() == EntrepotTransferState::Confirm;
@@ -456,9 +456,9 @@ void EntrepotTransferPage::next() {
         if (committing) MakeForm::waitWidget(false);
         if (!page) co_return;
         if (reply.close) page->close();
-        if (reply.toast) showToast(*reply.toast);
+        if (reply.toast) showToast(toasts, *reply.toast);
     };
-    runInBackground(run(self), logBackgroundFailure(QStringLiteral("transfer step")));
+    runInBackground(run(self, toasts_), logBackgroundFailure(QStringLiteral("transfer step")));
 }
 
 void EntrepotTransferPage::back() {

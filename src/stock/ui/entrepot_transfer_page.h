@@ -16,6 +16,7 @@ class FormState;
 class ModulePageFrame;
 class MouvementProduitPicker;
 class Navigator;
+class ToastCenter;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -26,7 +27,7 @@ class EntrepotWizardFrame;
 class EntrepotTransferPage : public QWidget {
     Q_OBJECT
 public:
-    EntrepotTransferPage(StockSources sources, Boutique shop, std::optional<Entrepot> entrepot, Navigator& nav,
+    EntrepotTransferPage(StockSources sources, ToastCenter& toasts, Boutique shop, std::optional<Entrepot> entrepot, Navigator& nav,
                          BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
     EntrepotTransferState& state() { return *state_; }
     EntrepotWizardFrame* wizard() const { return wizard_; }
@@ -51,6 +52,7 @@ private:
     StockSources sources_;
     EntrepotTransferState* state_;
     Navigator& nav_;
+    ToastCenter& toasts_;
     BarcodeWedgeFilter* scanner_;
     ModulePageFrame* frame_;
     QWidget* body_ = nullptr;

@@ -8,27 +8,27 @@
 #include "stock/entrepot_routes.h"
 #include "ui/route_table.h"
 
-void registerWarehouseRoutes(StockSources sources, BarcodeWedgeFilter* scanner) {
-    RouteTable::add(ModuleRoutes::entrepots, [sources, scanner](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerWarehouseRoutes(StockSources sources, ToastCenter& toasts, BarcodeWedgeFilter* scanner) {
+    RouteTable::add(ModuleRoutes::entrepots, [sources, &toasts, scanner](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
         if (!shop) return nullptr;
-        return new EntrepotPage(sources, *shop, nav);
+        return new EntrepotPage(sources, toasts, *shop, nav);
     });
-    RouteTable::add(EntrepotRoutes::stock, [sources, scanner](const docdb::Map& args, Navigator& nav) -> QWidget* {
+    RouteTable::add(EntrepotRoutes::stock, [sources, &toasts, scanner](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const auto shop = EntrepotRoutes::shopOf(args);
         const auto entrepot = EntrepotRoutes::entrepotOf(args);
         if (!shop || !entrepot) return nullptr;
         return new EntrepotStockPage(sources, *shop, *entrepot, nav);
     });
-    RouteTable::add(EntrepotRoutes::ajoutStock, [sources, scanner](const docdb::Map& args, Navigator& nav) -> QWidget* {
+    RouteTable::add(EntrepotRoutes::ajoutStock, [sources, &toasts, scanner](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const auto shop = EntrepotRoutes::shopOf(args);
         const auto entrepot = EntrepotRoutes::entrepotOf(args);
         if (!shop || !entrepot) return nullptr;
-        return new EntrepotStockInPage(sources, *shop, *entrepot, nav, scanner);
+        return new EntrepotStockInPage(sources, toasts, *shop, *entrepot, nav, scanner);
     });
-    RouteTable::add(EntrepotRoutes::transfert, [sources, scanner](const docdb::Map& args, Navigator& nav) -> QWidget* {
+    RouteTable::add(EntrepotRoutes::transfert, [sources, &toasts, scanner](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const auto shop = EntrepotRoutes::shopOf(args);
         if (!shop) return nullptr;
-        return new EntrepotTransferPage(sources, *shop, EntrepotRoutes::entrepotOf(args), nav, scanner);
+        return new EntrepotTransferPage(sources, toasts, *shop, EntrepotRoutes::entrepotOf(args), nav, scanner);
     });
 }

@@ -22,6 +22,7 @@ QCoro::Task<void> MouvementJournalPage::report(bool download) {
     if (context.filters.boutiqueId) context.shopName = state_->shopName(*context.filters.boutiqueId);
     if (context.filters.produitId) context.produitName = state_->produitName(*context.filters.produitId);
     platform::Clock& clock = state_->sources().clock;
+    ToastCenter& toasts = toasts_;  // the page may be gone when the report fails
     // The wait dialog keeps the filters as they are while the report is made.
     MakeForm::waitWidget(true);
     bool failed = false;
@@ -37,5 +38,5 @@ QCoro::Task<void> MouvementJournalPage::report(bool download) {
     }
     MakeForm::waitWidget(false);
     if (failed)
-        MakeForm::errorMessage(AppTranslations::tr(QStringLiteral("report_generation_error")), AppTranslations::tr(QStringLiteral("error")));
+        MakeForm::errorMessage(toasts, AppTranslations::tr(QStringLiteral("report_generation_error")), AppTranslations::tr(QStringLiteral("error")));
 }

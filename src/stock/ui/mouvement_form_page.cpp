@@ -70,8 +70,8 @@ QWidget* figure(const QString& label, QLabel** valueOut, QWidget* parent) {
 
 }  // namespace
 
-MouvementFormPage::MouvementFormPage(docdb::Map request, StockSources sources, Navigator& nav, QWidget* parent)
-    : QWidget(parent), nav_(nav), images_(sources.images) {
+MouvementFormPage::MouvementFormPage(docdb::Map request, StockSources sources, ToastCenter& toasts, Navigator& nav, QWidget* parent)
+    : QWidget(parent), nav_(nav), toasts_(toasts), images_(sources.images) {
     setObjectName(QStringLiteral("MouvementFormPage"));
     MouvementForm::Hooks hooks;
     QPointer<MouvementFormPage> self(this);
@@ -88,7 +88,7 @@ MouvementFormPage::MouvementFormPage(docdb::Map request, StockSources sources, N
         const bool confirmed = co_await sheet;
         co_return confirmed;
     };
-    hooks.errorToast = [](QString title, QString message) { MakeForm::errorMessage(message, title); };
+    hooks.errorToast = [&toasts](QString title, QString message) { MakeForm::errorMessage(toasts, message, title); };
     hooks.closePage = [self] {
         if (self) self->nav_.back();
     };

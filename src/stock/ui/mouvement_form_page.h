@@ -9,6 +9,7 @@
 class FormState;
 class ModulePageFrame;
 class Navigator;
+class ToastCenter;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -18,7 +19,7 @@ class QPushButton;
 class MouvementFormPage : public QWidget {
     Q_OBJECT
 public:
-    MouvementFormPage(docdb::Map request, StockSources sources, Navigator& nav, QWidget* parent = nullptr);
+    MouvementFormPage(docdb::Map request, StockSources sources, ToastCenter& toasts, Navigator& nav, QWidget* parent = nullptr);
     MouvementForm& form() { return *form_; }
 
     // Reached by tests and renders.
@@ -42,6 +43,7 @@ private:
 
     MouvementForm* form_;
     Navigator& nav_;
+    ToastCenter& toasts_;
     ProduitImageLoader& images_;
     ModulePageFrame* frame_;
     QLabel* articles_ = nullptr;

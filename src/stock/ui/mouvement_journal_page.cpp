@@ -33,9 +33,9 @@ namespace {
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 }  // namespace
 
-MouvementJournalPage::MouvementJournalPage(StockSources sources, Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner,
+MouvementJournalPage::MouvementJournalPage(StockSources sources, ToastCenter& toasts, Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner,
                                            QWidget* parent)
-    : QWidget(parent), state_(new MouvementJournalState(std::move(sources), std::move(user), this)), nav_(nav), scanner_(scanner) {
+    : QWidget(parent), state_(new MouvementJournalState(std::move(sources), std::move(user), this)), nav_(nav), toasts_(toasts), scanner_(scanner) {
     setObjectName(QStringLiteral("MouvementJournalPage"));
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
@@ -260,7 +260,7 @@ void MouvementJournalPage::tapRow(int row) {
 
 NewMouvementSheetView* MouvementJournalPage::openNewMovement() {
     if (!state_->canAddMovement()) return nullptr;
-    return NewMouvementSheetView::open(state_->sources(), state_->user(), nav_, this, scanner_);
+    return NewMouvementSheetView::open(state_->sources(), toasts_, state_->user(), nav_, this, scanner_);
 }
 
 BottomSheet* MouvementJournalPage::openReportOptions() {
@@ -274,19 +274,19 @@ BottomSheet* MouvementJournalPage::openGuide() { return MouvementSheets::guide(t
 
 void MouvementJournalPage::toggleView() { state_->toggleView(); }
 
-void registerStockRoutes(StockSources sources, BarcodeWedgeFilter* scanner) {
-    RouteTable::add(ModuleRoutes::mouvementsStock, [sources, scanner](const docdb::Map&, Navigator& nav) -> QWidget* {
+void registerStockRoutes(StockSources sources, ToastCenter& toasts, BarcodeWedgeFilter* scanner) {
+    RouteTable::add(ModuleRoutes::mouvementsStock, [sources, &toasts, scanner](const docdb::Map&, Navigator& nav) -> QWidget* {
         const std::optional<Utilisateur> user = sources.session.user();
         // The drawer shows the entry only with the right; a route reached otherwise refuses too.
         if (!user || !user->can(UserAction::consulterLesMouvements, sources.session.roles())) {
-            MakeForm::errorMessage(AppTranslations::tr(QStringLiteral("access_denied")), AppTranslations::tr(QStringLiteral("error")));
+            MakeForm::errorMessage(toasts, AppTranslations::tr(QStringLiteral("access_denied")), AppTranslations::tr(QStringLiteral("error")));
             return nullptr;
         }
-        return new MouvementJournalPage(sources, *user, nav, scanner);
+        return new MouvementJournalPage(sources, toasts, *user, nav, scanner);
     });
-    RouteTable::add(MouvementRoutes::create, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
+    RouteTable::add(MouvementRoutes::create, [sources, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const docdb::Value request = args.value(MouvementRoutes::request);
         if (!request.isMap()) return nullptr;
-        return new MouvementFormPage(request.toMap(), sources, nav);
+        return new MouvementFormPage(request.toMap(), sources, toasts, nav);
     });
 }

@@ -10,6 +10,7 @@ class BarcodeWedgeFilter;
 class FormState;
 class ModulePageFrame;
 class Navigator;
+class ToastCenter;
 class NewMouvementSheetView;
 class QLineEdit;
 class QListView;
@@ -22,7 +23,7 @@ class QHBoxLayout;
 class MouvementJournalPage : public QWidget {
     Q_OBJECT
 public:
-    MouvementJournalPage(StockSources sources, Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner = nullptr,
+    MouvementJournalPage(StockSources sources, ToastCenter& toasts, Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner = nullptr,
                          QWidget* parent = nullptr);
     MouvementJournalState& state() { return *state_; }
 
@@ -60,6 +61,7 @@ private:
 
     MouvementJournalState* state_;
     Navigator& nav_;
+    ToastCenter& toasts_;
     BarcodeWedgeFilter* scanner_;
     ModulePageFrame* frame_;
     FormState* form_ = nullptr;
@@ -93,4 +95,4 @@ private:
 
 // Registers the journal under the drawer's route and the movement form under its own; the
 // new-movement sheet's product picker takes scans from scanner.
-void registerStockRoutes(StockSources sources, BarcodeWedgeFilter* scanner = nullptr);
+void registerStockRoutes(StockSources sources, ToastCenter& toasts, BarcodeWedgeFilter* scanner = nullptr);

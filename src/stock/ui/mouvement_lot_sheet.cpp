@@ -82,7 +82,7 @@ bool MouvementFormPage::confirmLots() {
             if (const std::optional<QDateTime> d = LotProduit::parseDate(raw.toString())) date = d->date();
         }
         if (!date.isValid()) {
-            MakeForm::errorMessage(AppTranslations::tr(QStringLiteral("missing_expiry_date")).replace(QStringLiteral("{product}"), p.nom),
+            MakeForm::errorMessage(toasts_, AppTranslations::tr(QStringLiteral("missing_expiry_date")).replace(QStringLiteral("{product}"), p.nom),
                                    T("error"));
             return false;
         }

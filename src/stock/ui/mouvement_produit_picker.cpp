@@ -137,14 +137,14 @@ QScrollArea* sidewaysScroll(int height) {
 
 }  // namespace
 
-MouvementProduitPicker::MouvementProduitPicker(StockSources sources, Boutique shop, std::vector<Produit> selection,
+MouvementProduitPicker::MouvementProduitPicker(StockSources sources, ToastCenter& toasts, Boutique shop, std::vector<Produit> selection,
                                                ProduitPickerState::SelectionChanged onSelectionChanged,
                                                std::optional<EmplacementStock> location, BarcodeWedgeFilter* scanner,
                                                QWidget* parent)
     : QWidget(parent),
       state_(new ProduitPickerState(std::move(sources), std::move(shop), std::move(selection), std::move(onSelectionChanged), std::move(location), this)) {
     setObjectName(QStringLiteral("MouvementProductPicker"));
-    state_->errorToast = [](const QString& title, const QString& text) { MakeForm::errorMessage(text, title); };
+    state_->errorToast = [&toasts](const QString& title, const QString& text) { MakeForm::errorMessage(toasts, text, title); };
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(8);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class BarcodeWedgeFilter;
+class ToastCenter;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -29,7 +30,8 @@ class QStackedLayout;
 class MouvementProduitPicker : public QWidget {
     Q_OBJECT
 public:
-    MouvementProduitPicker(StockSources sources, Boutique shop, std::vector<Produit> selection,
+    // toasts: where a refused pick shows.
+    MouvementProduitPicker(StockSources sources, ToastCenter& toasts, Boutique shop, std::vector<Produit> selection,
                            ProduitPickerState::SelectionChanged onSelectionChanged,
                            std::optional<EmplacementStock> location = std::nullopt, BarcodeWedgeFilter* scanner = nullptr,
                            QWidget* parent = nullptr);

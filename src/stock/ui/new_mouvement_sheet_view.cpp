@@ -74,9 +74,9 @@ BottomSheet* titledSheet(QWidget* context, double factor, const QString& icon, c
 
 }  // namespace
 
-NewMouvementSheetView::NewMouvementSheetView(StockSources sources, Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner,
+NewMouvementSheetView::NewMouvementSheetView(StockSources sources, ToastCenter& toasts, Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner,
                                              QWidget* parent)
-    : QWidget(parent), sources_(std::move(sources)), user_(std::move(user)), nav_(nav), scanner_(scanner), form_(new FormState(this)) {
+    : QWidget(parent), sources_(std::move(sources)), user_(std::move(user)), nav_(nav), toasts_(toasts), scanner_(scanner), form_(new FormState(this)) {
     setObjectName(QStringLiteral("NewMouvementSheet"));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -145,7 +145,7 @@ void NewMouvementSheetView::rebuild() {
         bl->addStretch(1);
     } else {
         if (sheet_.chosenShop()) {
-            picker_ = new MouvementProduitPicker(sources_, *sheet_.chosenShop(), sheet_.picked(), [this](std::vector<Produit> next) {
+            picker_ = new MouvementProduitPicker(sources_, toasts_, *sheet_.chosenShop(), sheet_.picked(), [this](std::vector<Produit> next) {
                 sheet_.setPicked(next);
                 if (picker_) picker_->setSelection(std::move(next));
             }, std::nullopt, scanner_);
@@ -178,7 +178,7 @@ void NewMouvementSheetView::pressNext() {
     case NewMouvementSheet::Next::missingChoice: return;
     case NewMouvementSheet::Next::secondStep: rebuild(); return;
     case NewMouvementSheet::Next::noArticle:
-        MakeForm::errorMessage(T("must_choose_at_least_one_article"), T("empty_product_list"));
+        MakeForm::errorMessage(toasts_, T("must_choose_at_least_one_article"), T("empty_product_list"));
         return;
     case NewMouvementSheet::Next::done: {
         const docdb::Map request = sheet_.request();
@@ -191,11 +191,11 @@ void NewMouvementSheetView::pressNext() {
     }
 }
 
-NewMouvementSheetView* NewMouvementSheetView::open(StockSources sources, Utilisateur user, Navigator& nav, QWidget* context,
+NewMouvementSheetView* NewMouvementSheetView::open(StockSources sources, ToastCenter& toasts, Utilisateur user, Navigator& nav, QWidget* context,
                                                    BarcodeWedgeFilter* scanner) {
     auto* sheet = new BottomSheet(context, 0.92, BottomSheet::Height::Exact);
     sheet->setObjectName(QStringLiteral("newMouvementSheet"));
-    auto* view = new NewMouvementSheetView(std::move(sources), std::move(user), nav, scanner);
+    auto* view = new NewMouvementSheetView(std::move(sources), toasts, std::move(user), nav, scanner);
     sheet->panelLayout()->addWidget(HeadingKit::sheetHandle());
     sheet->panelLayout()->addWidget(view, 1);
     sheet->open();

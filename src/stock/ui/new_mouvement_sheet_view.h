@@ -13,6 +13,7 @@ class BottomSheet;
 class FormState;
 class MouvementProduitPicker;
 class Navigator;
+class ToastCenter;
 class QVBoxLayout;
 
 // The new-movement sheet's body over NewMouvementSheet: the type and the shop, then the
@@ -20,7 +21,7 @@ class QVBoxLayout;
 class NewMouvementSheetView : public QWidget {
     Q_OBJECT
 public:
-    NewMouvementSheetView(StockSources sources, Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner = nullptr,
+    NewMouvementSheetView(StockSources sources, ToastCenter& toasts, Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner = nullptr,
                           QWidget* parent = nullptr);
     NewMouvementSheet& sheet() { return sheet_; }
     FormState& form() { return *form_; }
@@ -31,7 +32,7 @@ public:
     void pressCancel();
 
     // Opens it in a bottom sheet (at most 92 % of the window).
-    static NewMouvementSheetView* open(StockSources sources, Utilisateur user, Navigator& nav, QWidget* context,
+    static NewMouvementSheetView* open(StockSources sources, ToastCenter& toasts, Utilisateur user, Navigator& nav, QWidget* context,
                                        BarcodeWedgeFilter* scanner = nullptr);
 
 private:
@@ -41,6 +42,7 @@ private:
     StockSources sources_;
     Utilisateur user_;
     Navigator& nav_;
+    ToastCenter& toasts_;
     BarcodeWedgeFilter* scanner_;
     NewMouvementSheet sheet_;
     FormState* form_;

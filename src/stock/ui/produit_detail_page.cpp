@@ -63,8 +63,8 @@ private:
 };
 }  // namespace
 
-ProduitDetailPage::ProduitDetailPage(StockSources sources, Produit produit, Boutique boutique, Navigator& nav, QWidget* parent)
-    : QWidget(parent), nav_(nav), images_(sources.images), state_(new ProduitDetailState(std::move(sources), std::move(produit), std::move(boutique), nav, this)) {
+ProduitDetailPage::ProduitDetailPage(StockSources sources, ToastCenter& toasts, Produit produit, Boutique boutique, Navigator& nav, QWidget* parent)
+    : QWidget(parent), nav_(nav), toasts_(toasts), images_(sources.images), state_(new ProduitDetailState(std::move(sources), std::move(produit), std::move(boutique), nav, this)) {
     setObjectName(QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
     auto* col = new QVBoxLayout(this);
@@ -120,9 +120,9 @@ ProduitDetailPage::ProduitDetailPage(StockSources sources, Produit produit, Bout
     connect(state_, &ProduitDetailState::changed, this, [this] {
         if (shown_) render();
     });
-    connect(state_, &ProduitDetailState::toast, this, [](bool ok, const QString& message, const QString& title) {
-        if (ok) MakeForm::successMessage(message, title);
-        else MakeForm::errorMessage(message, title);
+    connect(state_, &ProduitDetailState::toast, this, [this](bool ok, const QString& message, const QString& title) {
+        if (ok) MakeForm::successMessage(toasts_, message, title);
+        else MakeForm::errorMessage(toasts_, message, title);
     });
 }
 
@@ -221,12 +221,12 @@ void ProduitDetailPage::confirmUnitDeletion(const QString& unitId) {
         ::tr(QStringLiteral("confirm_deletion")), {}, this);
 }
 
-void registerProduitDetailRoutes(StockSources sources) {
-    RoutePages<ProduitDetailArgs>::add([sources](const ProduitDetailArgs& args, Navigator& nav) -> QWidget* {
-        return new ProduitDetailPage(sources, args.produit, args.boutique, nav);
+void registerProduitDetailRoutes(StockSources sources, ToastCenter& toasts) {
+    RoutePages<ProduitDetailArgs>::add([sources, &toasts](const ProduitDetailArgs& args, Navigator& nav) -> QWidget* {
+        return new ProduitDetailPage(sources, toasts, args.produit, args.boutique, nav);
     });
-    RouteTable::add(ProduitDetailArgs::route, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
+    RouteTable::add(ProduitDetailArgs::route, [sources, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<ProduitDetailArgs> a = ProduitDetailArgs::fromMap(args);
-        return a ? new ProduitDetailPage(sources, a->produit, a->boutique, nav) : nullptr;
+        return a ? new ProduitDetailPage(sources, toasts, a->produit, a->boutique, nav) : nullptr;
     });
 }

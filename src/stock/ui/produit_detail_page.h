@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class Navigator;
+class ToastCenter;
 class ProduitImageBox;
 class QLabel;
 class QToolButton;
@@ -18,7 +19,7 @@ class QVBoxLayout;
 class ProduitDetailPage : public QWidget {
     Q_OBJECT
 public:
-    ProduitDetailPage(StockSources sources, Produit produit, Boutique boutique, Navigator& nav, QWidget* parent = nullptr);
+    ProduitDetailPage(StockSources sources, ToastCenter& toasts, Produit produit, Boutique boutique, Navigator& nav, QWidget* parent = nullptr);
 
     ProduitDetailState& state() { return *state_; }
     // Redraws from the state; the state's changes call it.
@@ -40,6 +41,7 @@ private:
     QWidget* pictureBox();
 
     Navigator& nav_;
+    ToastCenter& toasts_;
     ProduitImageLoader& images_;
     ProduitDetailState* state_;
     QLabel* title_;
@@ -53,4 +55,4 @@ private:
 };
 
 // Registers the screen under CatalogueRoutes::produitDetail.
-void registerProduitDetailRoutes(StockSources sources);
+void registerProduitDetailRoutes(StockSources sources, ToastCenter& toasts);

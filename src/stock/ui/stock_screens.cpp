@@ -13,12 +13,12 @@ namespace R = ModuleRoutes;
 namespace I = ShellIcons;
 }  // namespace
 
-ScreensFace stockScreens(StockSources sources, BarcodeWedgeFilter* scanner) {
+ScreensFace stockScreens(StockSources sources, ToastCenter& toasts, BarcodeWedgeFilter* scanner) {
     return {QStringLiteral("stock"),
-            [sources, scanner] {
-                registerProduitDetailRoutes(sources);
-                registerStockRoutes(sources, scanner);
-                registerWarehouseRoutes(sources, scanner);
+            [sources, &toasts, scanner] {
+                registerProduitDetailRoutes(sources, toasts);
+                registerStockRoutes(sources, toasts, scanner);
+                registerWarehouseRoutes(sources, toasts, scanner);
             },
             {{14, F::warehouses, {QStringLiteral("warehouses")}, I::warehouses, A::voirStockEntrepot, DrawerOpen::pushForShop, R::entrepots, true},
              {17, F::stockMovement, {QStringLiteral("stock_movement")}, I::stockMovement, A::consulterLesMouvements, DrawerOpen::push,

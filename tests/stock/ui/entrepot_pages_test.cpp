@@ -23,6 +23,7 @@
 #include "../entrepot_fixture.h"
 #include "ui_theme_once.h"
 #include "support/render_dir.h"
+#include "ui/toast_layer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,10 +65,11 @@ struct StackNavigator : Navigator {
 class EntrepotPagesTest : public EntrepotFixture {
 protected:
     StackNavigator nav;
+    ToastCenter toasts{world.clock};
 
     EntrepotPagesTest() {
         testui::installTheme();
-        registerWarehouseRoutes(sources());
+        registerWarehouseRoutes(sources(), toasts);
     }
     ~EntrepotPagesTest() override {
         while (ModalOverlay::closeTop()) {}
@@ -81,7 +83,7 @@ protected:
         }
     }
     std::unique_ptr<EntrepotPage> page(QSize size) {
-        auto p = std::make_unique<EntrepotPage>(sources(), shop(), nav);
+        auto p = std::make_unique<EntrepotPage>(sources(), toasts, shop(), nav);
         p->resize(size);
         p->show();
         settle();
@@ -134,7 +136,7 @@ TEST_F(EntrepotPagesTest, AViewerSeesTheListAndTheStockButNoAction) {
     EXPECT_EQ(p->openSheet(), sheet);
 
     // With nothing listed, the empty state offers no creation.
-    EntrepotPage other(sources(), Boutique::fromJson("B9", Map{{"nom", "Ailleurs"}, {"entreprise", Map{{"id", "E1"}}}}), nav);
+    EntrepotPage other(sources(), toasts, Boutique::fromJson("B9", Map{{"nom", "Ailleurs"}, {"entreprise", Map{{"id", "E1"}}}}), nav);
     other.resize(1280, 800);
     other.show();
     settle();

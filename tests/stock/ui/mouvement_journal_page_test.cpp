@@ -59,7 +59,7 @@ protected:
     MouvementScreens() {
         useSession(world);
         signInAs("Administrateur");
-        registerStockRoutes(sources());
+        registerStockRoutes(sources(), toasts);
         Map shopDoc{{"nom", "Boutique Kaloum"}, {"entreprise", Map{{"id", "E1"}}}, {"suivre_peremption", true}};
         set("boutiques/B1", shopDoc);
         set("categories/C1", Map{{"nom", "Boissons"}, {"boutique", Map{{"id", "B1"}}}});

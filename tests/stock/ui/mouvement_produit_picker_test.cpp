@@ -29,7 +29,7 @@ protected:
         product("P3", "Lait caillé", 0);
     }
     std::unique_ptr<MouvementProduitPicker> picker(QSize size, BarcodeWedgeFilter* scanner = nullptr) {
-        auto p = std::make_unique<MouvementProduitPicker>(sources(), shop(), std::vector<Produit>{}, [this](std::vector<Produit> next) {
+        auto p = std::make_unique<MouvementProduitPicker>(sources(), toasts, shop(), std::vector<Produit>{}, [this](std::vector<Produit> next) {
             picked = next;
             view->setSelection(next);
         }, std::nullopt, scanner);
@@ -114,7 +114,7 @@ TEST_F(EmptyProduitPicker, OffersTheProductEditorToAUserWhoMayAddProducts) {
     };
     for (const Case& c : {Case{std::nullopt, true}, Case{QStringLiteral("Manager"), true}, Case{QStringLiteral("Collaborateur"), false}}) {
         signInCatalogueUser(c.role);
-        MouvementProduitPicker p(sources(), shop(), {}, [](std::vector<Produit>) {});
+        MouvementProduitPicker p(sources(), toasts, shop(), {}, [](std::vector<Produit>) {});
         p.offerProductCreation([&] { ++opened; });
         p.resize(390, 700);
         p.show();

@@ -86,17 +86,18 @@ protected:
     LocalSessionUserSource session;
     RecordingNavigator nav;
     FakeHttpClient http;
+    ToastCenter toasts{w.world.clock};
 
     void SetUp() override {
         installTheme();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         w.signInAs(QStringLiteral("Manager"));
         platform::setHttpClient(&http);
-        registerProduitDetailRoutes(StockSources{w.world.db(), TestWorld::kv(), w.world.clock, session, WriteGuardService::I(), w.images});
+        registerProduitDetailRoutes(StockSources{w.world.db(), TestWorld::kv(), w.world.clock, session, WriteGuardService::I(), w.images}, toasts);
     }
     void TearDown() override {
         platform::setHttpClient(nullptr);
-        ToastCenter::instance().clear();
+        toasts.clear();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
     }
     void settle() {

@@ -29,6 +29,7 @@ protected:
     // The signed-in user is the local session's, as a test sets it.
     LocalSessionUserSource session;
     ProduitImageLoader images{QString()};
+    ToastCenter toasts{world.clock};
     StockSources sources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I(), images}; }
 
     StockUiFixture() {
@@ -61,8 +62,8 @@ protected:
         for (int i = 0; i < 200 && !cond(); ++i) settle(1);
     }
     // Toasts left by earlier steps are cleared first.
-    static bool render(QWidget* w, const QString& name) {
-        ToastCenter::instance().clear();
+    bool render(QWidget* w, const QString& name) {
+        toasts.clear();
         QCoreApplication::processEvents();
         return w->grab().save(renders::renderDir("stock") + QLatin1Char('/') + name + ".png");
     }
