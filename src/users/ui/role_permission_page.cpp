@@ -96,12 +96,13 @@ QScrollArea* scrolled(QWidget* inner) {
 QString failureText(const QString& key) { return AppTranslations::tr(key); }
 }  // namespace
 
-RolePermissionPage::RolePermissionPage(Boutique shop, Utilisateur user, RolePermissionService& roles, Navigator& nav,
+RolePermissionPage::RolePermissionPage(Boutique shop, Utilisateur user, RolePermissionService& roles, ToastCenter& toasts, Navigator& nav,
                                        QWidget* parent)
     : QWidget(parent),
       shop_(std::move(shop)),
       user_(std::move(user)),
       roles_(roles),
+      toasts_(toasts),
       state_(std::make_shared<RoleEditorState>(shop_, user_, roles_)),
       model_(new QStandardItemModel(this)) {
     setObjectName(QStringLiteral("RolePermissionPage"));
@@ -162,7 +163,7 @@ void RolePermissionPage::reload() {
     if (state_->loading()) return;
     QPointer<RolePermissionPage> self(this);
     runInBackground(
-        [](QPointer<RolePermissionPage> page, std::shared_ptr<RoleEditorState> s) -> QCoro::Task<void> {
+        [](QPointer<RolePermissionPage> page, std::shared_ptr<RoleEditorState> s, ToastCenter& toasts) -> QCoro::Task<void> {
             auto p = page;
             if (p) p->updateBar();
             std::optional<QString> failure;
@@ -172,9 +173,9 @@ void RolePermissionPage::reload() {
                 failure = QString::fromUtf8(e.what());
             }
             if (!p) co_return;
-            if (failure) MakeForm::errorMessage(*failure, txt("error"));
+            if (failure) MakeForm::errorMessage(toasts, *failure, txt("error"));
             p->rebuild();
-        }(self, state_),
+        }(self, state_, toasts_),
         logBackgroundFailure(QStringLiteral("roles editor load")));
 }
 
@@ -318,22 +319,22 @@ void RolePermissionPage::save() {
     if (saving_ || !editor_) return;
     const QString name = editor_->nameEdit()->text().trimmed();
     if (name.isEmpty()) {
-        MakeForm::errorMessage(txt("role_name_required"), txt("error"));
+        MakeForm::errorMessage(toasts_, txt("role_name_required"), txt("error"));
         return;
     }
     saving_ = true;
     rebuild();
     QPointer<RolePermissionPage> self(this);
     runInBackground(
-        [](QPointer<RolePermissionPage> page, std::shared_ptr<RoleEditorState> s, QString n) -> QCoro::Task<void> {
+        [](QPointer<RolePermissionPage> page, std::shared_ptr<RoleEditorState> s, QString n, ToastCenter& toasts) -> QCoro::Task<void> {
             auto p = page;
             const std::optional<QString> failure = co_await s->save(n);
-            if (failure) MakeForm::errorMessage(failureText(*failure), txt("error"));
-            else MakeForm::successMessage(txt("role_saved_success"), txt("success"));
+            if (failure) MakeForm::errorMessage(toasts, failureText(*failure), txt("error"));
+            else MakeForm::successMessage(toasts, txt("role_saved_success"), txt("success"));
             if (!p) co_return;
             p->saving_ = false;
             p->rebuild();
-        }(self, state_, name),
+        }(self, state_, name, toasts_),
         logBackgroundFailure(QStringLiteral("role save")));
 }
 
@@ -348,22 +349,22 @@ void RolePermissionPage::askDelete() {
     QPointer<RolePermissionPage> self(this);
     MessageBox::confirm(
         AppTranslations::trParams(QStringLiteral("delete_role_confirm"), {{QStringLiteral("name"), PermissionLabels::role(sel->nom)}}),
-        [self, wide, s = state_] {
+        [self, wide, s = state_, &toasts = toasts_] {
             ModalOverlay::closeTop(QVariant(), self);
             if (!self) return;
             self->saving_ = true;
             self->rebuild();
             runInBackground(
-                [](QPointer<RolePermissionPage> page, std::shared_ptr<RoleEditorState> st, bool w) -> QCoro::Task<void> {
+                [](QPointer<RolePermissionPage> page, std::shared_ptr<RoleEditorState> st, bool w, ToastCenter& toasts) -> QCoro::Task<void> {
                     auto p = page;
                     const std::optional<QString> failure = co_await st->deleteSelected();
                     if (!p) co_return;
                     if (!failure && w && !st->roles().empty()) st->selectRole(st->roles().front());
-                    if (failure) MakeForm::errorMessage(failureText(*failure), txt("error"));
-                    else MakeForm::successMessage(txt("role_deleted_success"), txt("success"));
+                    if (failure) MakeForm::errorMessage(toasts, failureText(*failure), txt("error"));
+                    else MakeForm::successMessage(toasts, txt("role_deleted_success"), txt("success"));
                     p->saving_ = false;
                     p->rebuild();
-                }(self, s, wide),
+                }(self, s, wide, toasts),
                 logBackgroundFailure(QStringLiteral("role delete")));
         },
         txt("delete_role"), options, this);
@@ -406,10 +407,11 @@ BottomSheet* RolePermissionPage::openCreateSheet() {
         if (s) s->close();
     });
     QPointer<RolePermissionPage> self(this);
-    connect(save, &QPushButton::clicked, sheet, [=] {
+    ToastCenter& toasts = toasts_;
+    connect(save, &QPushButton::clicked, sheet, [=, &toasts] {
         const QString name = view->nameEdit()->text().trimmed();
         if (name.isEmpty()) {
-            MakeForm::errorMessage(txt("role_name_required"), txt("error"));
+            MakeForm::errorMessage(toasts, txt("role_name_required"), txt("error"));
             return;
         }
         const bool compact = self && self->compact_;
@@ -418,12 +420,12 @@ BottomSheet* RolePermissionPage::openCreateSheet() {
         save->setText(QStringLiteral("…"));
         runInBackground(
             [](QPointer<RolePermissionPage> page, QPointer<BottomSheet> sh, std::shared_ptr<RoleEditorState> st, QString n,
-               bool c, QPushButton* saveB, QPushButton* cancelB) -> QCoro::Task<void> {
+               bool c, QPushButton* saveB, QPushButton* cancelB, ToastCenter& toasts) -> QCoro::Task<void> {
                 auto p = page;
                 auto sheetPtr = sh;
                 const std::optional<QString> failure = co_await st->save(n);
                 if (failure) {
-                    MakeForm::errorMessage(failureText(*failure), txt("error"));
+                    MakeForm::errorMessage(toasts, failureText(*failure), txt("error"));
                     if (sheetPtr) {
                         saveB->setEnabled(true);
                         cancelB->setEnabled(true);
@@ -437,8 +439,8 @@ BottomSheet* RolePermissionPage::openCreateSheet() {
                     if (c) p->state_->setEditorOpen(true);
                     p->rebuild();
                 }
-                MakeForm::successMessage(txt("role_saved_success"), txt("success"));
-            }(self, s, sheetState, name, compact, save, cancel),
+                MakeForm::successMessage(toasts, txt("role_saved_success"), txt("success"));
+            }(self, s, sheetState, name, compact, save, cancel, toasts),
             logBackgroundFailure(QStringLiteral("role create")));
     });
     sheet->open();

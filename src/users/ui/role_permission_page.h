@@ -18,13 +18,14 @@ class QVBoxLayout;
 class RoleEditorState;
 class RoleEditorView;
 class RolePermissionService;
+class ToastCenter;
 
 // The roles of the shop's enterprise: the list beside (or, on a phone, before) the editor of
 // the selected role's permissions.
 class RolePermissionPage : public QWidget {
     Q_OBJECT
 public:
-    RolePermissionPage(Boutique shop, Utilisateur user, RolePermissionService& roles, Navigator& nav,
+    RolePermissionPage(Boutique shop, Utilisateur user, RolePermissionService& roles, ToastCenter& toasts, Navigator& nav,
                        QWidget* parent = nullptr);
     ~RolePermissionPage() override;
 
@@ -52,6 +53,7 @@ private:
     Boutique shop_;
     Utilisateur user_;
     RolePermissionService& roles_;
+    ToastCenter& toasts_;
     std::shared_ptr<RoleEditorState> state_;
     ModulePageFrame* frame_;
     QVBoxLayout* host_ = nullptr;

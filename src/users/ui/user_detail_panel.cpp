@@ -33,30 +33,30 @@ std::optional<Utilisateur> current(UsersPageState& state, const QString& id) {
 }
 }  // namespace
 
-void reset(QWidget* host, UsersPageState& state, const QString& id) {
-    if (const auto u = current(state, id)) UserSheets::openReset(host, state, *u);
+void reset(QWidget* host, UsersPageState& state, ToastCenter& toasts, const QString& id) {
+    if (const auto u = current(state, id)) UserSheets::openReset(host, state, toasts, *u);
 }
 
-void edit(QWidget* host, UsersPageState& state, const QString& id) {
-    if (const auto u = current(state, id)) UserSheets::openAddEdit(host, state, *u);
+void edit(QWidget* host, UsersPageState& state, ToastCenter& toasts, const QString& id) {
+    if (const auto u = current(state, id)) UserSheets::openAddEdit(host, state, toasts, *u);
 }
 
-void remove(QWidget* host, UsersPageState& state, const QString& id) {
+void remove(QWidget* host, UsersPageState& state, ToastCenter& toasts, const QString& id) {
     const auto u = current(state, id);
     if (!u) return;
     QPointer<UsersPageState> st(&state);
     MessageBox::confirm(
         QStringLiteral("Voulez-vous supprimer cet utilisateur"),
-        [st, user = *u, host] {
+        [st, user = *u, host, &toasts] {
             ModalOverlay::closeTop(QVariant(), host);
             if (!st) return;
             runInBackground(
-                [](QPointer<UsersPageState> s, Utilisateur target) -> QCoro::Task<void> {
+                [](QPointer<UsersPageState> s, ToastCenter& toasts, Utilisateur target) -> QCoro::Task<void> {
                     UsersService svc = s->service();  // the page may close meanwhile
                     const UserOutcome out = co_await svc.deleteUser(target);
-                    if (!out.ok) UserSheets::showOutcome(out);
+                    if (!out.ok) UserSheets::showOutcome(toasts, out);
                     else if (s) s->forget(target.id);
-                }(st, user),
+                }(st, toasts, user),
                 logBackgroundFailure(QStringLiteral("user delete")));
         },
         AppTranslations::tr(QStringLiteral("confirmation")), {}, host);
@@ -64,7 +64,8 @@ void remove(QWidget* host, UsersPageState& state, const QString& id) {
 
 }  // namespace UserActions
 
-UserDetailPanel::UserDetailPanel(UsersPageState& state, QWidget* parent) : QWidget(parent), state_(state) {
+UserDetailPanel::UserDetailPanel(UsersPageState& state, ToastCenter& toasts, QWidget* parent)
+    : QWidget(parent), state_(state), toasts_(toasts) {
     setObjectName(QStringLiteral("userDetail"));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(12, 8, 12, 8);
@@ -100,7 +101,7 @@ void UserDetailPanel::rebuild() {
     head->addWidget(name, 1);
     const QString id = user->id;
     const auto action = [&](const QString& icon, const QString& objName, const QColor& color, const QString& tip,
-                            void (*run)(QWidget*, UsersPageState&, const QString&)) {
+                            void (*run)(QWidget*, UsersPageState&, ToastCenter&, const QString&)) {
         auto* b = new QToolButton(body_);
         b->setObjectName(objName);
         b->setIcon(Icons::icon(icon, color, 18));
@@ -109,7 +110,7 @@ void UserDetailPanel::rebuild() {
         b->setToolTip(tip);
         b->setCursor(Qt::PointingHandCursor);
         Theme::setLook(b, "outlinedIcon");
-        connect(b, &QToolButton::clicked, this, [this, run, id] { run(window(), state_, id); });
+        connect(b, &QToolButton::clicked, this, [this, run, id] { run(window(), state_, toasts_, id); });
         head->addWidget(b);
     };
     action(QStringLiteral("lock_reset"), QStringLiteral("resetUser"), Theme::orange, QStringLiteral("Réinitialiser le mot de passe"),
@@ -136,7 +137,7 @@ void UserDetailPanel::rebuild() {
     QPointer<UsersPageState> st(&state_);
     l->addWidget(ModulePageUi::modelList(state_.orders(), nullptr,
                                          [this, st](int row) {
-                                             if (st) UserSheets::openOrder(window(), *st, st->orderAt(row));
+                                             if (st) UserSheets::openOrder(window(), *st, toasts_, st->orderAt(row));
                                          }),
                  1);
 }
@@ -161,12 +162,12 @@ void UserDetailPanel::askStatus(bool active) {
             ModalOverlay::closeTop(QVariant(), window());
             MakeForm::waitWidget(true);
             runInBackground(
-                [](QPointer<UsersPageState> s, Utilisateur target, bool on) -> QCoro::Task<void> {
+                [](QPointer<UsersPageState> s, ToastCenter& toasts, Utilisateur target, bool on) -> QCoro::Task<void> {
                     UsersService svc = s->service();
                     const UserOutcome out = co_await svc.setStatus(target, on);
                     MakeForm::waitWidget(false);
-                    UserSheets::showOutcome(out);
-                }(st, user, active),
+                    UserSheets::showOutcome(toasts, out);
+                }(st, toasts_, user, active),
                 [](std::exception_ptr) { MakeForm::waitWidget(false); });
         },
         AppTranslations::tr(active ? QStringLiteral("activate_account") : QStringLiteral("deactivate_account")), options,

@@ -68,33 +68,33 @@ QWidget* footerRow(QPushButton* cancel, QPushButton* confirm) {
 }
 
 // Runs an action of a sheet behind the wait dialog; the sheet may be gone when it ends.
-void runWaiting(std::function<QCoro::Task<void>()> action) {
+void runWaiting(ToastCenter& toasts, std::function<QCoro::Task<void>()> action) {
     MakeForm::waitWidget(true);
     runInBackground(
         [](std::function<QCoro::Task<void>()> a) -> QCoro::Task<void> {
             co_await a();
             MakeForm::waitWidget(false);
         }(std::move(action)),
-        [](std::exception_ptr) {
+        [&toasts](std::exception_ptr) {
             MakeForm::waitWidget(false);
-            MakeForm::errorMessage(AppTranslations::tr(QStringLiteral("unknown_error_occurred")),
+            MakeForm::errorMessage(toasts, AppTranslations::tr(QStringLiteral("unknown_error_occurred")),
                                    AppTranslations::tr(QStringLiteral("error")));
         });
 }
 }  // namespace
 
-void showOutcome(const UserOutcome& out) {
+void showOutcome(ToastCenter& toasts, const UserOutcome& out) {
     const QString message = !out.text.isEmpty() ? out.text : AppTranslations::tr(out.messageKey);
     const QString title = AppTranslations::tr(out.titleKey);
     if (!out.ok) {
-        MakeForm::errorMessage(message, title);
+        MakeForm::errorMessage(toasts, message, title);
         return;
     }
-    if (!message.isEmpty()) MakeForm::successMessage(message, title);
-    if (!out.warningKey.isEmpty()) MakeForm::errorMessage(AppTranslations::tr(out.warningKey), tr("error"));
+    if (!message.isEmpty()) MakeForm::successMessage(toasts, message, title);
+    if (!out.warningKey.isEmpty()) MakeForm::errorMessage(toasts, AppTranslations::tr(out.warningKey), tr("error"));
 }
 
-BottomSheet* openAddEdit(QWidget* host, UsersPageState& state, std::optional<Utilisateur> target) {
+BottomSheet* openAddEdit(QWidget* host, UsersPageState& state, ToastCenter& toasts, std::optional<Utilisateur> target) {
     const bool update = target.has_value();
     const bool commission = state.showCommission() && state.canManage();
     auto* body = new QWidget;
@@ -163,11 +163,11 @@ BottomSheet* openAddEdit(QWidget* host, UsersPageState& state, std::optional<Uti
     QObject::connect(cancel, &QPushButton::clicked, sheet, [s = sheet] {
         if (s) s->close();
     });
-    QObject::connect(save, &QPushButton::clicked, sheet, [=, s = sheet] {
+    QObject::connect(save, &QPushButton::clicked, sheet, [=, &toasts, s = sheet] {
         if (!form->validate()) return;
         // Without its country's dial code the number would name another account.
         if (!update && (!phone->startsWith(QLatin1Char('+')) || AuthFormRules::digitsOf(*phone).size() < 6)) {
-            MakeForm::errorMessage(tr("required"), tr("phone_number"));
+            MakeForm::errorMessage(toasts, tr("required"), tr("phone_number"));
             return;
         }
         UserForm values;
@@ -176,14 +176,14 @@ BottomSheet* openAddEdit(QWidget* host, UsersPageState& state, std::optional<Uti
         values.fullPhone = *phone;
         values.password = update ? QString() : form->valueOf(QStringLiteral("password")).toString();
         values.commission = commission ? form->valueOf(QStringLiteral("commission")).toString() : QString();
-        runWaiting([=]() -> QCoro::Task<void> {
+        runWaiting(toasts, [=, &toasts]() -> QCoro::Task<void> {
             if (!st) co_return;
             // A copy: the page may close while the back end answers.
             UsersService svc = st->service();
             UserOutcome out;
             if (update) out = co_await svc.editUser(*target, values);
             else out = co_await svc.createUser(values);
-            showOutcome(out);
+            showOutcome(toasts, out);
             if (!out.ok || !s) co_return;
             if (update) {
                 s->close();
@@ -197,7 +197,7 @@ BottomSheet* openAddEdit(QWidget* host, UsersPageState& state, std::optional<Uti
     return sheet;
 }
 
-BottomSheet* openReset(QWidget* host, UsersPageState& state, const Utilisateur& user) {
+BottomSheet* openReset(QWidget* host, UsersPageState& state, ToastCenter& toasts, const Utilisateur& user) {
     auto* body = new QWidget;
     auto* form = new FormState(body);
     MakeForm::TextFieldOptions pw;
@@ -229,22 +229,22 @@ BottomSheet* openReset(QWidget* host, UsersPageState& state, const Utilisateur& 
     QObject::connect(cancel, &QPushButton::clicked, sheet, [s = sheet] {
         if (s) s->close();
     });
-    QObject::connect(confirm, &QPushButton::clicked, sheet, [=, s = sheet] {
+    QObject::connect(confirm, &QPushButton::clicked, sheet, [=, &toasts, s = sheet] {
         if (!form->validate()) return;
         const QString p = form->valueOf(QStringLiteral("password")).toString();
         const QString c = form->valueOf(QStringLiteral("password_confirmation")).toString();
-        runWaiting([=]() -> QCoro::Task<void> {
+        runWaiting(toasts, [=, &toasts]() -> QCoro::Task<void> {
             if (!st) co_return;
             UsersService svc = st->service();
             const UserOutcome out = co_await svc.resetPassword(user, p, c);
-            showOutcome(out);
+            showOutcome(toasts, out);
             if (out.ok && s) s->close();
         });
     });
     return sheet;
 }
 
-BottomSheet* openCredit(QWidget* host, UsersPageState& state, const Commande& order) {
+BottomSheet* openCredit(QWidget* host, UsersPageState& state, ToastCenter& toasts, const Commande& order) {
     auto keypad = std::make_shared<CreditKeypad>(state.shop().devise);
     auto* body = new QWidget;
     auto* l = new QVBoxLayout(body);
@@ -285,21 +285,21 @@ BottomSheet* openCredit(QWidget* host, UsersPageState& state, const Commande& or
     spec.footer = validate;
     QPointer<BottomSheet> sheet = ModuleFormSheet::show(spec, host);
     QPointer<UsersPageState> st(&state);
-    QObject::connect(validate, &QPushButton::clicked, sheet, [=, s = sheet] {
+    QObject::connect(validate, &QPushButton::clicked, sheet, [=, &toasts, s = sheet] {
         const QString typed = keypad->typed();
-        runWaiting([=]() -> QCoro::Task<void> {
+        runWaiting(toasts, [=, &toasts]() -> QCoro::Task<void> {
             if (!st) co_return;
             UsersService svc = st->service();
             const UserOutcome out = co_await svc.payCredit(order, typed);
             // The list follows the order's document: no reload to ask for.
-            if (!out.ok) showOutcome(out);
+            if (!out.ok) showOutcome(toasts, out);
             else if (s) s->close();
         });
     });
     return sheet;
 }
 
-BottomSheet* openOrder(QWidget* host, UsersPageState& state, const Commande& order) {
+BottomSheet* openOrder(QWidget* host, UsersPageState& state, ToastCenter& toasts, const Commande& order) {
     const QString currency = state.shop().devise;
     auto* body = new QWidget;
     auto* l = new QVBoxLayout(body);
@@ -346,9 +346,9 @@ BottomSheet* openOrder(QWidget* host, UsersPageState& state, const Commande& ord
     QWidget* footer = nullptr;
     QList<QPushButton*> buttons;
     if (order.credit >= 1)
-        buttons << button(QStringLiteral("Payer le crédit"), QStringLiteral("payCredit"), "primary round", [st, h, order] {
+        buttons << button(QStringLiteral("Payer le crédit"), QStringLiteral("payCredit"), "primary round", [st, h, &toasts, order] {
             ModalOverlay::closeTop(QVariant(), h);
-            if (st) openCredit(h, *st, order);
+            if (st) openCredit(h, *st, toasts, order);
         });
     if (PdfInvoiceApi::available())
         buttons << button(QStringLiteral("Facture"), QStringLiteral("invoice"), "neutral round", [order] {

@@ -7,6 +7,7 @@
 
 class BottomSheet;
 class QWidget;
+class ToastCenter;
 class UsersPageState;
 struct UserOutcome;
 
@@ -14,14 +15,14 @@ struct UserOutcome;
 namespace UserSheets {
 
 // The toast of an outcome (its warning after a success).
-void showOutcome(const UserOutcome& out);
+void showOutcome(ToastCenter& toasts, const UserOutcome& out);
 
 // Adds a user (none given) or edits one; the add sheet stays open, cleared, after a success.
-BottomSheet* openAddEdit(QWidget* host, UsersPageState& state, std::optional<Utilisateur> target);
-BottomSheet* openReset(QWidget* host, UsersPageState& state, const Utilisateur& user);
+BottomSheet* openAddEdit(QWidget* host, UsersPageState& state, ToastCenter& toasts, std::optional<Utilisateur> target);
+BottomSheet* openReset(QWidget* host, UsersPageState& state, ToastCenter& toasts, const Utilisateur& user);
 // The digit keypad of a payment on the order's credit.
-BottomSheet* openCredit(QWidget* host, UsersPageState& state, const Commande& order);
+BottomSheet* openCredit(QWidget* host, UsersPageState& state, ToastCenter& toasts, const Commande& order);
 // The order's lines, with its credit payment and invoice.
-BottomSheet* openOrder(QWidget* host, UsersPageState& state, const Commande& order);
+BottomSheet* openOrder(QWidget* host, UsersPageState& state, ToastCenter& toasts, const Commande& order);
 
 }  // namespace UserSheets

@@ -25,9 +25,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-UtilisateurPage::UtilisateurPage(Boutique shop, Utilisateur manager, UsersSources sources, Navigator& nav,
+UtilisateurPage::UtilisateurPage(Boutique shop, Utilisateur manager, UsersSources sources, ToastCenter& toasts, Navigator& nav,
                                  UsersService::Deps deps, QWidget* parent)
-    : QWidget(parent), state_(new UsersPageState(shop, manager, std::move(sources), std::move(deps), this)) {
+    : QWidget(parent), state_(new UsersPageState(shop, manager, std::move(sources), std::move(deps), this)), toasts_(toasts) {
     setObjectName(QStringLiteral("UtilisateurPage"));
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
@@ -55,7 +55,7 @@ UtilisateurPage::UtilisateurPage(Boutique shop, Utilisateur manager, UsersSource
     viewSwitch_ = frame_->addBarAction(QStringLiteral("view_module"), QStringLiteral("viewSwitch"), QStringLiteral("Vue cartes"),
                                        [this] { state_->toggleViewMode(); });
     frame_->addBarAction(QStringLiteral("manage_accounts"), QStringLiteral("selfEdit"), AppTranslations::tr(QStringLiteral("edit")),
-                         [this, manager] { UserSheets::openAddEdit(window(), *state_, manager); });
+                         [this, manager] { UserSheets::openAddEdit(window(), *state_, toasts_, manager); });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     // The layout follows the width it gets (wide or compact): the wide one's minimum must
@@ -64,7 +64,7 @@ UtilisateurPage::UtilisateurPage(Boutique shop, Utilisateur manager, UsersSource
     outer->addWidget(frame_);
 
     fab_ = ModulePageUi::fab(AppTranslations::tr(QStringLiteral("add_user")),
-                                  [this] { UserSheets::openAddEdit(window(), *state_, std::nullopt); });
+                                  [this] { UserSheets::openAddEdit(window(), *state_, toasts_, std::nullopt); });
     fab_->setObjectName(QStringLiteral("addUser"));
     fab_->setParent(this);
     fab_->raise();
@@ -103,9 +103,9 @@ void UtilisateurPage::rebuildList() {
         connect(table, &UsersTableView::rowTapped, this, &UtilisateurPage::onRowTapped);
         connect(table, &UsersTableView::actionTapped, this, [this](int row, UsersTable::Action a) {
             const QString id = state_->users()->document(row).id();
-            if (a == UsersTable::Action::Reset) UserActions::reset(window(), *state_, id);
-            else if (a == UsersTable::Action::Edit) UserActions::edit(window(), *state_, id);
-            else UserActions::remove(window(), *state_, id);
+            if (a == UsersTable::Action::Reset) UserActions::reset(window(), *state_, toasts_, id);
+            else if (a == UsersTable::Action::Edit) UserActions::edit(window(), *state_, toasts_, id);
+            else UserActions::remove(window(), *state_, toasts_, id);
         });
         list_ = table;
     } else {
@@ -130,7 +130,7 @@ void UtilisateurPage::rebuildList() {
             mark();
         }
         row->addWidget(cardsList, 1);
-        if (!mobile_) row->addWidget(new UserDetailPanel(*state_, holder), 2);
+        if (!mobile_) row->addWidget(new UserDetailPanel(*state_, toasts_, holder), 2);
         list_ = holder;
     }
     listHost_->addWidget(list_);
@@ -155,6 +155,6 @@ void UtilisateurPage::openUserSheet() {
     sheet->setObjectName(QStringLiteral("userSheet"));
     auto* l = sheet->panelLayout();
     l->addWidget(HeadingKit::sheetHandle());
-    l->addWidget(new UserDetailPanel(*state_), 1);
+    l->addWidget(new UserDetailPanel(*state_, toasts_), 1);
     sheet->open();
 }

@@ -8,6 +8,7 @@
 
 class ModulePageFrame;
 class Navigator;
+class ToastCenter;
 class QHBoxLayout;
 class QToolButton;
 class QVBoxLayout;
@@ -18,7 +19,7 @@ class UsersPageState;
 class UtilisateurPage : public QWidget {
     Q_OBJECT
 public:
-    UtilisateurPage(Boutique shop, Utilisateur manager, UsersSources sources, Navigator& nav,
+    UtilisateurPage(Boutique shop, Utilisateur manager, UsersSources sources, ToastCenter& toasts, Navigator& nav,
                     UsersService::Deps deps = {}, QWidget* parent = nullptr);
     ~UtilisateurPage() override;
 
@@ -36,6 +37,7 @@ private:
     void onRowTapped(int row);
 
     UsersPageState* state_;
+    ToastCenter& toasts_;
     ModulePageFrame* frame_;
     QToolButton* viewSwitch_ = nullptr;
     QWidget* fab_ = nullptr;

@@ -28,7 +28,7 @@ protected:
         signIn(owner);
     }
     std::unique_ptr<RolePermissionPage> page(const Boutique& s, QSize size = QSize(1280, 800)) {
-        auto p = std::make_unique<RolePermissionPage>(s, owner, world.roles(), nav);
+        auto p = std::make_unique<RolePermissionPage>(s, owner, world.roles(), toasts, nav);
         p->resize(size);
         p->show();
         settle();

@@ -33,7 +33,6 @@ protected:
         world.atEnd([this] {
             platform::LocalAuthService::setEmbeddedIssuer(nullptr);
             AppTranslations::setLocale(AppTranslations::fallbackLocale);
-            ToastCenter::instance().clear();
             while (ModalOverlay::closeTop()) {
             }
             await(world.roles().dispose());
@@ -75,9 +74,10 @@ protected:
     }
     // Waits on the event loop (loopback replies, database listeners), never past the bound.
     static bool until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
-    static QString lastToast() {
-        const auto t = ToastCenter::instance().visible();
+    QString lastToast() const {
+        const auto t = toasts.visible();
         return t.isEmpty() ? QString() : t.last().message;
     }
     RecordingNav nav;
+    ToastCenter toasts{world.clock};
 };

@@ -46,7 +46,7 @@ protected:
         };
         deps.credit = UsersService::CreditWrite{docdb::Database(db), LedgerCommitter(WriteGuardService::I())};
         auto p = std::make_unique<UtilisateurPage>(
-            s, root, UsersSources{docdb::Database(db), world.roles(), [this] { return world.auth().idToken(); }}, nav, deps);
+            s, root, UsersSources{docdb::Database(db), world.roles(), [this] { return world.auth().idToken(); }}, toasts, nav, deps);
         p->resize(size);
         p->show();
         settle();
@@ -119,7 +119,7 @@ TEST_F(UsersPageTest, TableActionsFollowTheRight_DeleteAsksFirst) {
 TEST_F(UsersPageTest, AddSheet_GeneratedPasswordGoesBySms_FormClearedAfterSuccess) {
     auto p = page(shop());
     ASSERT_TRUE(until([&] { return !p->state().roleNames().isEmpty(); }));
-    BottomSheet* sheet = UserSheets::openAddEdit(p.get(), p->state(), std::nullopt);
+    BottomSheet* sheet = UserSheets::openAddEdit(p.get(), p->state(), toasts, std::nullopt);
     settle();
     EXPECT_FALSE(sheet->findChild<QLineEdit*>("commission")) << "the shop pays no commission";
     sheet->findChild<QLineEdit*>("nom")->setText("Coumba Bah");
@@ -152,7 +152,7 @@ TEST_F(UsersPageTest, AddSheet_GeneratedPasswordGoesBySms_FormClearedAfterSucces
     // With the flag the commission is asked.
     ModalOverlay::closeTop(QVariant(), p.get());
     auto paying = page(shop(true));
-    BottomSheet* second = UserSheets::openAddEdit(paying.get(), paying->state(), std::nullopt);
+    BottomSheet* second = UserSheets::openAddEdit(paying.get(), paying->state(), toasts, std::nullopt);
     EXPECT_TRUE(second->findChild<QLineEdit*>("commission"));
 }
 
@@ -168,12 +168,12 @@ TEST_F(UsersPageTest, CreditKeypad_PaysInFull_RefusesZeroAndMore) {
               "Crédit: 5 000 FG");
     const Commande order = p->state().orderAt(0);
 
-    BottomSheet* lines = UserSheets::openOrder(p.get(), p->state(), order);
+    BottomSheet* lines = UserSheets::openOrder(p.get(), p->state(), toasts, order);
     EXPECT_TRUE(button(lines, "payCredit"));
     EXPECT_FALSE(button(lines, "invoice")) << "hidden until the documents area installs its generator";
     ModalOverlay::closeTop(QVariant(), p.get());
     PdfInvoiceApi::setGenerator([](Commande) -> QCoro::Task<void> { co_return; });
-    lines = UserSheets::openOrder(p.get(), p->state(), order);
+    lines = UserSheets::openOrder(p.get(), p->state(), toasts, order);
     EXPECT_TRUE(button(lines, "invoice"));
     PdfInvoiceApi::setGenerator({});
     ModalOverlay::closeTop(QVariant(), p.get());
@@ -181,7 +181,7 @@ TEST_F(UsersPageTest, CreditKeypad_PaysInFull_RefusesZeroAndMore) {
     const auto press = [](BottomSheet* s, const QString& digits) {
         for (QChar d : digits) button(s, QStringLiteral("key_") + d)->click();
     };
-    BottomSheet* keypad = UserSheets::openCredit(p.get(), p->state(), order);
+    BottomSheet* keypad = UserSheets::openCredit(p.get(), p->state(), toasts, order);
     auto* preview = keypad->findChild<QLabel*>("keypadPreview");
     EXPECT_EQ(preview->text(), "0 FG");
     button(keypad, "validate")->click();  // nothing typed: refused
@@ -193,7 +193,7 @@ TEST_F(UsersPageTest, CreditKeypad_PaysInFull_RefusesZeroAndMore) {
     button(keypad, "validate")->click();
     ASSERT_TRUE(until([&] { return lastToast() == UsersText::creditTooHigh; }));
     ModalOverlay::closeTop(QVariant(), p.get());
-    keypad = UserSheets::openCredit(p.get(), p->state(), order);
+    keypad = UserSheets::openCredit(p.get(), p->state(), toasts, order);
     QPointer<BottomSheet> open(keypad);
     press(keypad, "5000");
     button(keypad, "validate")->click();
@@ -209,7 +209,7 @@ TEST_F(UsersPageTest, CreditKeypad_PaysInFull_RefusesZeroAndMore) {
 TEST_F(UsersPageTest, ResetSheet_MismatchRefusedOnTheForm) {
     const Utilisateur awa = addUser("224620000002", "Awa Camara", "Caissier", "000002");
     auto p = page(shop());
-    BottomSheet* sheet = UserSheets::openReset(p.get(), p->state(), awa);
+    BottomSheet* sheet = UserSheets::openReset(p.get(), p->state(), toasts, awa);
     sheet->findChild<QLineEdit*>("password")->setText("newpw1");
     sheet->findChild<QLineEdit*>("password_confirmation")->setText("newpw2");
     button(sheet, "confirm")->click();
@@ -270,8 +270,8 @@ TEST_F(UsersPageTest, StatusSwitch_NoKeepsTheStatus_YesEndsTheSessions) {
     for (QPushButton* b : dialog->findChildren<QPushButton*>())
         if (b->text() == AppTranslations::tr("yes")) b->click();
     ASSERT_TRUE(until([&] { return admin->sessionsRevokedAtMs(awa.id).has_value(); }));
-    ASSERT_TRUE(until([&] { return !ToastCenter::instance().visible().isEmpty(); }));
-    EXPECT_EQ(ToastCenter::instance().visible().last().kind, ToastCenter::Kind::Success);
+    ASSERT_TRUE(until([&] { return !toasts.visible().isEmpty(); }));
+    EXPECT_EQ(toasts.visible().last().kind, ToastCenter::Kind::Success);
     EXPECT_FALSE(stored(awa.id).value("status").toBool());
 }
 
@@ -300,13 +300,13 @@ TEST_F(UsersPageTest, Renders) {
             }
             auto p = page(shop(true), size);
             until([&] { return !p->state().roleNames().isEmpty(); });
-            UserSheets::openAddEdit(p.get(), p->state(), std::nullopt);
+            UserSheets::openAddEdit(p.get(), p->state(), toasts, std::nullopt);
             settle();
             EXPECT_TRUE(p->grab().save(renders::renderDir("users") + "/users_add_sheet_" + tag + ".png"));
             ModalOverlay::closeTop(QVariant(), p.get());
             p->state().select(awa);
             until([&] { return p->state().orders()->rowCount() == 1; });
-            BottomSheet* keypad = UserSheets::openCredit(p.get(), p->state(), p->state().orderAt(0));
+            BottomSheet* keypad = UserSheets::openCredit(p.get(), p->state(), toasts, p->state().orderAt(0));
             for (const char* k : {"key_2", "key_5", "key_0", "key_0", "key_0"}) keypad->findChild<QPushButton*>(k)->click();
             settle();
             EXPECT_TRUE(p->grab().save(renders::renderDir("users") + "/users_credit_keypad_" + tag + ".png"));
