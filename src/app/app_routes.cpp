@@ -123,9 +123,9 @@ std::vector<PrintersPageCard> printersCards(const std::shared_ptr<KitchenDisplay
                                             const platform::DorvikSharedStorage& shared, const AppContext& ctx,
                                             const std::shared_ptr<CustomerDisplaySessionService>& remote) {
     const ExternalDisplayLauncher companion = ExternalDisplayLauncher::fromSettings(ctx.settings);
-    const PrintersPageCard kitchenCard = [kitchen, shared, companion]() -> QWidget* {
+    const PrintersPageCard kitchenCard = [kitchen, shared, companion, &toasts = ctx.toasts]() -> QWidget* {
         if (!ShellSession::restaurantContext()) return nullptr;
-        return new KitchenDisplaySettingsSection(kitchen, shared, companion);
+        return new KitchenDisplaySettingsSection(kitchen, shared, companion, toasts);
     };
     // For whoever may change the settings: the display's options and the shop's pairing code.
     const PrintersPageCard displayCard = [shared, remote]() -> QWidget* {
@@ -225,7 +225,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
                                                         DjomySheets::service(ctx.http, ctx.idToken, ctx.clock)});
          }},
         restaurantScreens(KitchenDisplaySources{d.kitchen, d.shared, ctx.store, ctx.clock}, ctx.session,
-                          FloorScreenSources{ctx.db, ctx.clock, ctx.session, ctx.guard}),
+                          FloorScreenSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.toasts),
         // The shop's mobile money: the back end's callables as the signed-in user.
         mobileMoneyScreens(ctx.db, std::make_shared<ApiCallableFunctions>(ctx.http, ctx.idToken)),
         {QStringLiteral("cash"), [&] { registerCashRoutes(till); }},
@@ -242,7 +242,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         // The profile, its day report and the SMS report from the shop's own account.
         profileScreens(profileSources(ctx), SmsReportService(till, &sendFromShopAccountOnly)),
         // The device settings page: its printers tab, then its scanners tab.
-        printingScreens(PrintersPageSources{ctx.store, ctx.clock, ctx.session, ctx.printers, ctx.db},
+        printingScreens(PrintersPageSources{ctx.store, ctx.clock, ctx.session, ctx.printers, ctx.db}, ctx.toasts,
                         printersCards(d.kitchen, d.shared, ctx, d.remote), scanner),
         sellingScreens(sellingContext(ctx, till), sellingNeighbours(ctx, cash, d.window), ctx.toasts, cash, scanner),
         orderManagementScreens(orderScreenSources(ctx, till, cash, d.window), scanner),

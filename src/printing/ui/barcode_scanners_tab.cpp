@@ -43,9 +43,9 @@ QWidget* card(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-BarcodeScannersTab::BarcodeScannersTab(platform::KeyValueStore& store, platform::Clock& clock, BarcodeWedgeFilter* scanner,
-                                       QWidget* parent)
-    : QWidget(parent), clock_(clock), scanner_(scanner) {
+BarcodeScannersTab::BarcodeScannersTab(platform::KeyValueStore& store, platform::Clock& clock, ToastCenter& toasts,
+                                       BarcodeWedgeFilter* scanner, QWidget* parent)
+    : QWidget(parent), clock_(clock), toasts_(toasts), scanner_(scanner) {
     setObjectName(QStringLiteral("barcodeScannersTab"));
     initPrintingUiAssets();
     sound_ = new QSoundEffect(this);
@@ -283,7 +283,7 @@ QWidget* BarcodeScannersTab::tile(const QString& name, const QString& icon, cons
 QCoro::Task<void> BarcodeScannersTab::openCameraTest() {
     QPointer<BarcodeScannersTab> self(this);
     if (!state_->cameraShown()) {
-        MakeForm::errorMessage(T(QStringLiteral("feature_unavailable_on_platform")), T(QStringLiteral("error")));
+        MakeForm::errorMessage(toasts_, T(QStringLiteral("feature_unavailable_on_platform")), T(QStringLiteral("error")));
         co_return;
     }
     auto scanning = scanBarcodeCode(clock_, std::nullopt, window());

@@ -13,6 +13,7 @@ class QPushButton;
 class QSoundEffect;
 class QToolButton;
 class QVBoxLayout;
+class ToastCenter;
 namespace platform {
 class Clock;
 class KeyValueStore;
@@ -26,7 +27,7 @@ class BarcodeScannersTab : public QWidget {
 public:
     // scanner: the application's keyboard-wedge listener; none listens to nothing.
     // clock: the camera test's read confirmation.
-    BarcodeScannersTab(platform::KeyValueStore& store, platform::Clock& clock, BarcodeWedgeFilter* scanner,
+    BarcodeScannersTab(platform::KeyValueStore& store, platform::Clock& clock, ToastCenter& toasts, BarcodeWedgeFilter* scanner,
                        QWidget* parent = nullptr);
     ~BarcodeScannersTab() override;
 
@@ -52,6 +53,7 @@ private:
 
     BarcodeScannersTabState* state_;
     platform::Clock& clock_;
+    ToastCenter& toasts_;
     QPointer<BarcodeWedgeFilter> scanner_;
     int subscription_ = 0;
     QVBoxLayout* content_ = nullptr;

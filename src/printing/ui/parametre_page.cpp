@@ -20,7 +20,7 @@ const QString kTabArg = QStringLiteral("tab");
 const QString kScannersTab = QStringLiteral("scanners");
 }  // namespace
 
-ParametrePage::ParametrePage(Navigator& nav, PrintersPageSources sources, const std::vector<PrintersPageCard>& cards,
+ParametrePage::ParametrePage(Navigator& nav, PrintersPageSources sources, ToastCenter& toasts, const std::vector<PrintersPageCard>& cards,
                              BarcodeWedgeFilter* scanner, Tab tab, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("parametrePage"));
@@ -49,8 +49,8 @@ ParametrePage::ParametrePage(Navigator& nav, PrintersPageSources sources, const 
     tabs_->addTab(AppTranslations::tr(QStringLiteral("tab_barcode_scanners")));
     l->addWidget(tabs_);
     stack_ = new QStackedWidget(body);
-    printers_ = new PrintersPage(nav, sources, cards, false);
-    scanners_ = new BarcodeScannersTab(sources.store, sources.clock, scanner);
+    printers_ = new PrintersPage(nav, sources, toasts, cards, false);
+    scanners_ = new BarcodeScannersTab(sources.store, sources.clock, toasts, scanner);
     stack_->addWidget(printers_);
     stack_->addWidget(scanners_);
     l->addWidget(stack_, 1);
@@ -75,10 +75,11 @@ void ParametrePage::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
 }
 
-void registerDeviceSettingsRoute(PrintersPageSources sources, std::vector<PrintersPageCard> cards, BarcodeWedgeFilter* scanner) {
-    RouteTable::add(ModuleRoutes::parametres, [sources, cards, scanner](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerDeviceSettingsRoute(PrintersPageSources sources, ToastCenter& toasts, std::vector<PrintersPageCard> cards,
+                                 BarcodeWedgeFilter* scanner) {
+    RouteTable::add(ModuleRoutes::parametres, [sources, &toasts, cards, scanner](const docdb::Map& args, Navigator& nav) -> QWidget* {
         if (!CatalogueRights::sessionUserMay(UserAction::imprimante)) return nullptr;
         const bool toScanners = args.value(kTabArg).toString() == kScannersTab;
-        return new ParametrePage(nav, sources, cards, scanner, toScanners ? ParametrePage::scanners : ParametrePage::printers);
+        return new ParametrePage(nav, sources, toasts, cards, scanner, toScanners ? ParametrePage::scanners : ParametrePage::printers);
     });
 }

@@ -12,6 +12,7 @@ class ModulePageFrame;
 class Navigator;
 class QStackedWidget;
 class QTabBar;
+class ToastCenter;
 
 // The device settings page: its title (and subtitle beside a phone's width), and the printers
 // and barcode scanners tabs; the printers tab first unless the route asks for "scanners".
@@ -20,7 +21,7 @@ class ParametrePage : public QWidget {
 public:
     enum Tab { printers = 0, scanners = 1 };
 
-    ParametrePage(Navigator& nav, PrintersPageSources sources, const std::vector<PrintersPageCard>& cards,
+    ParametrePage(Navigator& nav, PrintersPageSources sources, ToastCenter& toasts, const std::vector<PrintersPageCard>& cards,
                   BarcodeWedgeFilter* scanner, Tab tab = printers, QWidget* parent = nullptr);
 
     ModulePageFrame* frame() const { return frame_; }
@@ -43,4 +44,5 @@ private:
 
 // The page under the settings route, replacing the printers page alone registered before it;
 // the printer right is checked here as the drawer checks it.
-void registerDeviceSettingsRoute(PrintersPageSources sources, std::vector<PrintersPageCard> cards, BarcodeWedgeFilter* scanner);
+void registerDeviceSettingsRoute(PrintersPageSources sources, ToastCenter& toasts, std::vector<PrintersPageCard> cards,
+                                 BarcodeWedgeFilter* scanner);

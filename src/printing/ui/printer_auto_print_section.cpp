@@ -17,8 +17,8 @@ using PrinterUi::text;
 
 }  // namespace
 
-PrinterAutoPrintSection::PrinterAutoPrintSection(platform::KeyValueStore& store, QWidget* parent)
-    : QWidget(parent), state_(new PrinterAutoPrintSectionState(store, this)) {
+PrinterAutoPrintSection::PrinterAutoPrintSection(platform::KeyValueStore& store, ToastCenter& toasts, QWidget* parent)
+    : QWidget(parent), state_(new PrinterAutoPrintSectionState(store, this)), toasts_(toasts) {
     setObjectName(QStringLiteral("autoPrintSection"));
     setAttribute(Qt::WA_StyledBackground);
     Theme::setLook(this, "card");
@@ -46,7 +46,7 @@ PrinterAutoPrintSection::PrinterAutoPrintSection(platform::KeyValueStore& store,
         box->setCursor(Qt::PointingHandCursor);
         connect(box, &QCheckBox::clicked, this, [this, i](bool on) {
             if (!state_->toggle(i, on)) {
-                MakeForm::errorMessage(AppTranslations::tr(QStringLiteral("printer_auto_print_save_error")),
+                MakeForm::errorMessage(toasts_, AppTranslations::tr(QStringLiteral("printer_auto_print_save_error")),
                                        AppTranslations::tr(QStringLiteral("error")));
                 sync();
             }

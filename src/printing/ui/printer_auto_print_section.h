@@ -6,12 +6,13 @@
 #include <QWidget>
 
 class QCheckBox;
+class ToastCenter;
 
 // The printers page's first card: the six auto-print switches with their help texts.
 class PrinterAutoPrintSection : public QWidget {
     Q_OBJECT
 public:
-    explicit PrinterAutoPrintSection(platform::KeyValueStore& store, QWidget* parent = nullptr);
+    PrinterAutoPrintSection(platform::KeyValueStore& store, ToastCenter& toasts, QWidget* parent = nullptr);
     PrinterAutoPrintSectionState& state() { return *state_; }
     const QList<QCheckBox*>& switches() const { return switches_; }
 
@@ -19,5 +20,6 @@ private:
     void sync();
 
     PrinterAutoPrintSectionState* state_;
+    ToastCenter& toasts_;
     QList<QCheckBox*> switches_;
 };

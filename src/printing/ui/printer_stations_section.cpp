@@ -57,10 +57,11 @@ QColor PrinterStationsSection::roleColor(PrinterRole role) {
     return Theme::brand;
 }
 
-PrinterStationsSection::PrinterStationsSection(const PrintersPageSources& sources, Host host, QWidget* parent)
+PrinterStationsSection::PrinterStationsSection(const PrintersPageSources& sources, ToastCenter& toasts, Host host, QWidget* parent)
     : QWidget(parent),
       host_(std::move(host)),
-      state_(new PrinterStationsSectionState(sources.stations(), sources.db, sources.session, host_.pendingRole, this)) {
+      state_(new PrinterStationsSectionState(sources.stations(), sources.db, sources.session, host_.pendingRole, this)),
+      toasts_(toasts) {
     setObjectName(QStringLiteral("printerStationsSection"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
@@ -90,8 +91,8 @@ PrinterStationsSection::PrinterStationsSection(const PrintersPageSources& source
     connect(state_, &PrinterStationsSectionState::assignRequested, this, [this](PrinterRole role, std::optional<QString> label) {
         if (host_.onAssignRequested) host_.onAssignRequested(role, label);
     });
-    connect(state_, &PrinterStationsSectionState::failed, this, [](const QString& key) {
-        MakeForm::errorMessage(AppTranslations::tr(key), AppTranslations::tr(QStringLiteral("error")));
+    connect(state_, &PrinterStationsSectionState::failed, this, [this](const QString& key) {
+        MakeForm::errorMessage(toasts_, AppTranslations::tr(key), AppTranslations::tr(QStringLiteral("error")));
     });
     rebuild();
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QVBoxLayout;
+class ToastCenter;
 
 // The stations panel of the printers page: a card per station, adding one (role and label handed
 // to the host), deleting one, its code page, and the categories of kitchen and bar stations.
@@ -22,7 +23,7 @@ public:
         std::function<void()> onCancelAssign;
         std::function<void(PrinterRole, std::optional<QString>)> onAssignRequested;
     };
-    PrinterStationsSection(const PrintersPageSources& sources, Host host, QWidget* parent = nullptr);
+    PrinterStationsSection(const PrintersPageSources& sources, ToastCenter& toasts, Host host, QWidget* parent = nullptr);
 
     PrinterStationsSectionState& state() { return *state_; }
     QCoro::Task<void> addStation();
@@ -38,5 +39,6 @@ private:
 
     Host host_;
     PrinterStationsSectionState* state_;
+    ToastCenter& toasts_;
     QVBoxLayout* body_;
 };

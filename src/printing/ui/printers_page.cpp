@@ -72,9 +72,9 @@ QLabel* chip(const QString& icon, const QString& t, QWidget* parent) {
 
 }  // namespace
 
-PrintersPage::PrintersPage(Navigator& nav, PrintersPageSources sources, const std::vector<PrintersPageCard>& cards,
+PrintersPage::PrintersPage(Navigator& nav, PrintersPageSources sources, ToastCenter& toasts, const std::vector<PrintersPageCard>& cards,
                            bool framed, QWidget* parent)
-    : QWidget(parent), state_(new PrintersPageState(sources, this)) {
+    : QWidget(parent), state_(new PrintersPageState(sources, this)), toasts_(toasts) {
     setObjectName(QStringLiteral("printersPage"));
     auto* body = new QWidget();
     body->setObjectName(QStringLiteral("printersBody"));
@@ -82,7 +82,7 @@ PrintersPage::PrintersPage(Navigator& nav, PrintersPageSources sources, const st
     content_ = new QVBoxLayout(body);
     content_->setContentsMargins(16, 16, 16, 24);
     content_->setSpacing(16);
-    content_->addWidget(new PrinterAutoPrintSection(sources.store, body));
+    content_->addWidget(new PrinterAutoPrintSection(sources.store, toasts_, body));
     sectionHost_ = new QVBoxLayout();
     content_->addLayout(sectionHost_);
     for (const PrintersPageCard& make : cards)
@@ -120,9 +120,9 @@ PrintersPage::PrintersPage(Navigator& nav, PrintersPageSources sources, const st
 
     connect(state_, &PrintersPageState::changed, this, &PrintersPage::rebuildLists);
     connect(state_, &PrintersPageState::stationsRebuildRequested, this, &PrintersPage::rebuildSection);
-    connect(state_, &PrintersPageState::toast, this, [](bool success, const QString& key, const QString& title) {
-        if (success) MakeForm::successMessage(AppTranslations::tr(key), AppTranslations::tr(title));
-        else MakeForm::errorMessage(AppTranslations::tr(key), AppTranslations::tr(title));
+    connect(state_, &PrintersPageState::toast, this, [this](bool success, const QString& key, const QString& title) {
+        if (success) MakeForm::successMessage(toasts_, AppTranslations::tr(key), AppTranslations::tr(title));
+        else MakeForm::errorMessage(toasts_, AppTranslations::tr(key), AppTranslations::tr(title));
     });
     connect(state_, &PrintersPageState::waitRequested, this, [](bool on) { MakeForm::waitWidget(on); });
     rebuildSection();
@@ -149,7 +149,7 @@ void PrintersPage::rebuildSection() {
         state_->setPending(role, std::move(label));
         rebuildSection();
     };
-    section_ = new PrinterStationsSection(state_->sources(), std::move(host));
+    section_ = new PrinterStationsSection(state_->sources(), toasts_, std::move(host));
     sectionHost_->addWidget(section_);
 }
 
@@ -331,7 +331,7 @@ void PrintersPage::addDevices(QWidget* c, QVBoxLayout* l) {
 void PrintersPage::useNetworkAddress() {
     const std::optional<PrinterDevice> device = PrintersPageState::networkDevice(networkField_->text());
     if (!device) {
-        MakeForm::errorMessage(AppTranslations::tr(QStringLiteral("printer_network_invalid")), AppTranslations::tr(QStringLiteral("error")));
+        MakeForm::errorMessage(toasts_, AppTranslations::tr(QStringLiteral("printer_network_invalid")), AppTranslations::tr(QStringLiteral("error")));
         return;
     }
     runInBackground(selectPrinter(*device), logBackgroundFailure(QStringLiteral("printers.network")));

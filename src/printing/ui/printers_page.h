@@ -16,6 +16,7 @@ class Navigator;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
+class ToastCenter;
 
 // A card of a later area that the application's wiring places on the page, below the stations
 // panel; made anew for each page, nullptr when it has nothing to show there.
@@ -28,7 +29,7 @@ class PrintersPage : public QWidget {
     Q_OBJECT
 public:
     // framed false: the page's body alone, for the device settings page's printers tab.
-    PrintersPage(Navigator& nav, PrintersPageSources sources, const std::vector<PrintersPageCard>& cards = {},
+    PrintersPage(Navigator& nav, PrintersPageSources sources, ToastCenter& toasts, const std::vector<PrintersPageCard>& cards = {},
                  bool framed = true, QWidget* parent = nullptr);
     ~PrintersPage() override;
 
@@ -52,6 +53,7 @@ private:
     void scan();
 
     PrintersPageState* state_;
+    ToastCenter& toasts_;
     ModulePageFrame* frame_ = nullptr;
     QVBoxLayout* content_ = nullptr;
     QVBoxLayout* sectionHost_ = nullptr;

@@ -5,10 +5,10 @@
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
 
-void registerPrintingRoutes(PrintersPageSources sources, std::vector<PrintersPageCard> cards) {
-    RouteTable::add(ModuleRoutes::parametres, [sources, cards](const docdb::Map&, Navigator& nav) -> QWidget* {
+void registerPrintingRoutes(PrintersPageSources sources, ToastCenter& toasts, std::vector<PrintersPageCard> cards) {
+    RouteTable::add(ModuleRoutes::parametres, [sources, &toasts, cards](const docdb::Map&, Navigator& nav) -> QWidget* {
         // The drawer shows the entry only with the right; a route pushed by other means is refused too.
         if (!CatalogueRights::sessionUserMay(UserAction::imprimante)) return nullptr;
-        return new PrintersPage(nav, sources, cards);
+        return new PrintersPage(nav, sources, toasts, cards);
     });
 }

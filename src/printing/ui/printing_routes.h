@@ -7,4 +7,4 @@
 
 // The printers page under the settings route, for users holding the printer right, with the
 // cards later areas add (the kitchen display's).
-void registerPrintingRoutes(PrintersPageSources sources, std::vector<PrintersPageCard> cards = {});
+void registerPrintingRoutes(PrintersPageSources sources, ToastCenter& toasts, std::vector<PrintersPageCard> cards = {});

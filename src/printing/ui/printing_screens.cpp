@@ -11,9 +11,10 @@ namespace R = ModuleRoutes;
 namespace I = ShellIcons;
 }  // namespace
 
-ScreensFace printingScreens(PrintersPageSources sources, std::vector<PrintersPageCard> cards, BarcodeWedgeFilter* scanner) {
+ScreensFace printingScreens(PrintersPageSources sources, ToastCenter& toasts, std::vector<PrintersPageCard> cards,
+                            BarcodeWedgeFilter* scanner) {
     return {QStringLiteral("printing"),
-            [sources, cards, scanner] { registerDeviceSettingsRoute(sources, cards, scanner); },
+            [sources, &toasts, cards, scanner] { registerDeviceSettingsRoute(sources, toasts, cards, scanner); },
             {{22, F::printers, {QStringLiteral("printers")}, I::printers, A::imprimante, DrawerOpen::push, R::parametres, false,
               {{QStringLiteral("tab"), QStringLiteral("printers")}}}},
             {}};

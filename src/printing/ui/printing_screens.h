@@ -6,6 +6,8 @@
 #include <vector>
 
 class BarcodeWedgeFilter;
+class ToastCenter;
 
 // The device settings page: the drawer's printers, on its printers tab.
-ScreensFace printingScreens(PrintersPageSources sources, std::vector<PrintersPageCard> cards, BarcodeWedgeFilter* scanner);
+ScreensFace printingScreens(PrintersPageSources sources, ToastCenter& toasts, std::vector<PrintersPageCard> cards,
+                            BarcodeWedgeFilter* scanner);

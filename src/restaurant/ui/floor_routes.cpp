@@ -5,15 +5,15 @@
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
 
-void registerFloorRoutes(FloorScreenSources sources) {
-    RouteTable::add(ModuleRoutes::sectionsTables, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerFloorRoutes(FloorScreenSources sources, ToastCenter& toasts) {
+    RouteTable::add(ModuleRoutes::sectionsTables, [sources, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
         if (!shop) return nullptr;
-        return new SectionPage(nav, sources, *shop);
+        return new SectionPage(nav, sources, toasts, *shop);
     });
-    RouteTable::add(ModuleRoutes::reservations, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
+    RouteTable::add(ModuleRoutes::reservations, [sources, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
         if (!shop) return nullptr;
-        return new ReservationPage(nav, sources, *shop);
+        return new ReservationPage(nav, sources, toasts, *shop);
     });
 }

@@ -26,8 +26,9 @@ QCoro::Task<void> settle(QCoro::Task<bool> saving) { co_await saving; }
 
 KitchenDisplaySettingsSection::KitchenDisplaySettingsSection(std::shared_ptr<KitchenDisplayService> kitchen,
                                                              platform::DorvikSharedStorage storage,
-                                                             ExternalDisplayLauncher launcher, QWidget* parent)
-    : QWidget(parent), state_(new KitchenDisplaySettingsSectionState(std::move(kitchen), std::move(storage), std::move(launcher), this)) {
+                                                             ExternalDisplayLauncher launcher, ToastCenter& toasts, QWidget* parent)
+    : QWidget(parent), state_(new KitchenDisplaySettingsSectionState(std::move(kitchen), std::move(storage), std::move(launcher), this)),
+      toasts_(toasts) {
     setObjectName(QStringLiteral("kitchenDisplaySettings"));
     const Theme::Tokens& tk = Theme::tokens();
     QVBoxLayout* l = SettingsCardKit::frame(this);
@@ -80,9 +81,10 @@ void KitchenDisplaySettingsSection::sync() {
 
 QCoro::Task<void> KitchenDisplaySettingsSection::openCompanion() {
     QPointer<KitchenDisplaySettingsSection> self(this);
+    ToastCenter& toasts = toasts_;
     auto opening = state_->openCompanion();
     const bool opened = co_await opening;
     if (self && !opened)
-        MakeForm::errorMessage(AppTranslations::tr(QStringLiteral("kitchen_display_external_app_failed")),
+        MakeForm::errorMessage(toasts, AppTranslations::tr(QStringLiteral("kitchen_display_external_app_failed")),
                                AppTranslations::tr(QStringLiteral("kitchen_display_menu")));
 }

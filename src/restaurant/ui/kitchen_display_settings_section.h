@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class ToastCenter;
 
 // The kitchen display's card of the printers page: the sound and station switches, each shown
 // in its new position once written, and the button that opens the kitchen companion.
@@ -12,7 +13,7 @@ class KitchenDisplaySettingsSection : public QWidget {
     Q_OBJECT
 public:
     KitchenDisplaySettingsSection(std::shared_ptr<KitchenDisplayService> kitchen, platform::DorvikSharedStorage storage,
-                                  ExternalDisplayLauncher launcher, QWidget* parent = nullptr);
+                                  ExternalDisplayLauncher launcher, ToastCenter& toasts, QWidget* parent = nullptr);
 
     KitchenDisplaySettingsSectionState& state() { return *state_; }
     QCheckBox* soundSwitch() const { return sound_; }
@@ -23,6 +24,7 @@ private:
     QCoro::Task<void> openCompanion();
 
     KitchenDisplaySettingsSectionState* state_;
+    ToastCenter& toasts_;
     QCheckBox* sound_ = nullptr;
     QCheckBox* stations_ = nullptr;
 };

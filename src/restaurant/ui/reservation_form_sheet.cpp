@@ -35,13 +35,13 @@ const QString kSection = QStringLiteral("section");
 const QString kTable = QStringLiteral("table");
 }  // namespace
 
-BottomSheet* ReservationFormSheet::open(QWidget* host, const FloorScreenSources& sources, const Boutique& shop,
+BottomSheet* ReservationFormSheet::open(QWidget* host, const FloorScreenSources& sources, ToastCenter& toasts, const Boutique& shop,
                                         const std::optional<Reservation>& existing, std::function<void()> onSaved) {
     auto* sheet = new BottomSheet(host, 0.95, BottomSheet::Height::FitContent);
     sheet->setObjectName(QStringLiteral("reservationFormSheet"));
     sheet->setMaxPanelWidth(620);
     auto* state = new ReservationFormState(sources.bookings(), sources.floor(), sources.clock, shop, existing, sheet);
-    auto* form = new ReservationFormSheet(state);
+    auto* form = new ReservationFormSheet(state, toasts);
     QVBoxLayout* pl = sheet->panelLayout();
     pl->addWidget(HeadingKit::sheetHandle());
     pl->addWidget(CheckoutUiTheme::sheetHeader(QStringLiteral("event_seat"), state->title()));
@@ -62,8 +62,8 @@ BottomSheet* ReservationFormSheet::open(QWidget* host, const FloorScreenSources&
     return sheet;
 }
 
-ReservationFormSheet::ReservationFormSheet(ReservationFormState* state, QWidget* parent)
-    : QWidget(parent), state_(state), form_(new FormState(this)) {
+ReservationFormSheet::ReservationFormSheet(ReservationFormState* state, ToastCenter& toasts, QWidget* parent)
+    : QWidget(parent), state_(state), toasts_(toasts), form_(new FormState(this)) {
     setObjectName(QStringLiteral("reservationForm"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(20, 8, 20, 16);
@@ -185,7 +185,7 @@ QCoro::Task<void> ReservationFormSheet::pickDateTime() {
 void ReservationFormSheet::submit() {
     if (!form_->validate()) return;
     if (const std::optional<QString> error = state_->save()) {
-        MakeForm::errorMessage(*error, T("error"));
+        MakeForm::errorMessage(toasts_, *error, T("error"));
         return;
     }
     emit saved();

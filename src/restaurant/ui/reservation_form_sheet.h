@@ -16,6 +16,7 @@ class QPushButton;
 class QVBoxLayout;
 class ReservationFormState;
 class TapField;
+class ToastCenter;
 
 // The booking form in a bottom sheet: name, phone, guests, date and time, area and table,
 // notes, and the save for a user who may change bookings.
@@ -23,10 +24,10 @@ class ReservationFormSheet : public QWidget {
     Q_OBJECT
 public:
     // Opens it over host; onSaved runs once the booking was written and the sheet closed.
-    static BottomSheet* open(QWidget* host, const FloorScreenSources& sources, const Boutique& shop,
+    static BottomSheet* open(QWidget* host, const FloorScreenSources& sources, ToastCenter& toasts, const Boutique& shop,
                              const std::optional<Reservation>& existing, std::function<void()> onSaved);
 
-    ReservationFormSheet(ReservationFormState* state, QWidget* parent = nullptr);
+    ReservationFormSheet(ReservationFormState* state, ToastCenter& toasts, QWidget* parent = nullptr);
     ReservationFormState& state() const { return *state_; }
     QPushButton* saveButton() const { return save_; }
     // The date and time pickers one after the other; cancelling either changes nothing.
@@ -40,6 +41,7 @@ private:
     void submit();
 
     ReservationFormState* state_;
+    ToastCenter& toasts_;
     FormState* form_;
     TapField* when_;
     QWidget* choices_;

@@ -25,8 +25,9 @@ namespace {
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 }  // namespace
 
-ReservationPage::ReservationPage(Navigator& nav, FloorScreenSources sources, Boutique shop, QWidget* parent)
-    : QWidget(parent), sources_(sources), state_(new ReservationPageState(sources.bookings(), sources.clock, std::move(shop), this)) {
+ReservationPage::ReservationPage(Navigator& nav, FloorScreenSources sources, ToastCenter& toasts, Boutique shop, QWidget* parent)
+    : QWidget(parent), sources_(sources), state_(new ReservationPageState(sources.bookings(), sources.clock, std::move(shop), this)),
+      toasts_(toasts) {
     setObjectName(QStringLiteral("ReservationPage"));
     LocalSession::listenUserUpdate();
     LocalSession::listenStoreUpdate(state_->shop());
@@ -106,14 +107,14 @@ void ReservationPage::tapped(int row, const QPoint& at) {
     switch (*action) {
     case ReservationPageState::Action::arrived:
         refused = state_->setStatus(*r, ReservationStatus::arrivee);
-        if (refused.isEmpty()) MakeForm::successMessage(T("reservation_arrived_hint"), T("mark_arrived"));
+        if (refused.isEmpty()) MakeForm::successMessage(toasts_, T("reservation_arrived_hint"), T("mark_arrived"));
         break;
     case ReservationPageState::Action::noShow: refused = state_->setStatus(*r, ReservationStatus::noShow); break;
     case ReservationPageState::Action::cancel: refused = state_->setStatus(*r, ReservationStatus::annulee); break;
     case ReservationPageState::Action::remove: confirmDelete(*r); break;
     case ReservationPageState::Action::edit: break;
     }
-    if (!refused.isEmpty()) MakeForm::errorMessage(refused, T("error"));
+    if (!refused.isEmpty()) MakeForm::errorMessage(toasts_, refused, T("error"));
 }
 
 void ReservationPage::confirmDelete(const Reservation& r) {
@@ -123,18 +124,18 @@ void ReservationPage::confirmDelete(const Reservation& r) {
     QPointer<ReservationPageState> state(state_);
     MessageBox::confirm(
         r.nom,
-        [state, r] {
+        [state, r, &toasts = toasts_] {
             ModalOverlay::closeTop();
             if (!state) return;
             const QString refused = state->remove(r);
-            if (!refused.isEmpty()) MakeForm::errorMessage(refused, T("error"));
+            if (!refused.isEmpty()) MakeForm::errorMessage(toasts, refused, T("error"));
         },
         T("delete"), o, this);
 }
 
 void ReservationPage::openForm(const std::optional<Reservation>& existing) {
     QPointer<ReservationPage> self(this);
-    ReservationFormSheet::open(this, sources_, state_->shop(), existing, [self] {
-        if (self) MakeForm::successMessage(T("reservation_saved"), T("reservation"));
+    ReservationFormSheet::open(this, sources_, toasts_, state_->shop(), existing, [self] {
+        if (self) MakeForm::successMessage(self->toasts_, T("reservation_saved"), T("reservation"));
     });
 }

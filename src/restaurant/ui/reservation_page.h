@@ -15,13 +15,14 @@ class QListView;
 class QPushButton;
 class ReservationCardDelegate;
 class ReservationPageState;
+class ToastCenter;
 
 // A shop's table bookings from today on, with the booking form; the add button, the chips and
 // the form's save are for users who may change bookings.
 class ReservationPage : public QWidget {
     Q_OBJECT
 public:
-    ReservationPage(Navigator& nav, FloorScreenSources sources, Boutique shop, QWidget* parent = nullptr);
+    ReservationPage(Navigator& nav, FloorScreenSources sources, ToastCenter& toasts, Boutique shop, QWidget* parent = nullptr);
 
     ReservationPageState& state() const { return *state_; }
     QListView* list() const { return list_; }
@@ -43,6 +44,7 @@ protected:
 private:
     FloorScreenSources sources_;
     ReservationPageState* state_;
+    ToastCenter& toasts_;
     ModulePageFrame* frame_;
     QWidget* content_;
     QListView* list_;

@@ -12,11 +12,12 @@ namespace R = ModuleRoutes;
 namespace I = ShellIcons;
 }  // namespace
 
-ScreensFace restaurantScreens(KitchenDisplaySources kitchen, const SessionUserSource& session, FloorScreenSources floor) {
+ScreensFace restaurantScreens(KitchenDisplaySources kitchen, const SessionUserSource& session, FloorScreenSources floor,
+                              ToastCenter& toasts) {
     return {QStringLiteral("restaurant"),
-            [kitchen, &session, floor] {
+            [kitchen, &session, floor, &toasts] {
                 registerKitchenDisplayRoutes(kitchen, session);
-                registerFloorRoutes(floor);
+                registerFloorRoutes(floor, toasts);
             },
             {{21, F::kitchenDisplay, {QStringLiteral("kitchen_display_menu")}, I::kitchen, A::accederEcranCuisine, DrawerOpen::push,
               R::kitchenDisplay, false}},

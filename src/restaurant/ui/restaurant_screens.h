@@ -5,7 +5,9 @@
 #include "shell/screens_face.h"
 
 class SessionUserSource;
+class ToastCenter;
 
 // The kitchen screen (the drawer's kitchen display) and the floor plan and bookings, opened
 // from the shop's configuration tiles.
-ScreensFace restaurantScreens(KitchenDisplaySources kitchen, const SessionUserSource& session, FloorScreenSources floor);
+ScreensFace restaurantScreens(KitchenDisplaySources kitchen, const SessionUserSource& session, FloorScreenSources floor,
+                              ToastCenter& toasts);

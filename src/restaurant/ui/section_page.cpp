@@ -32,8 +32,8 @@ QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)
 constexpr int kTabIndex = 3;
 }  // namespace
 
-SectionPage::SectionPage(Navigator& nav, const FloorScreenSources& sources, Boutique shop, QWidget* parent)
-    : QWidget(parent), state_(new SectionPageState(sources.floor(), sources.bookings(), std::move(shop), this)) {
+SectionPage::SectionPage(Navigator& nav, const FloorScreenSources& sources, ToastCenter& toasts, Boutique shop, QWidget* parent)
+    : QWidget(parent), state_(new SectionPageState(sources.floor(), sources.bookings(), std::move(shop), this)), toasts_(toasts) {
     setObjectName(QStringLiteral("SectionPage"));
     LocalSession::listenUserUpdate();
     LocalSession::listenStoreUpdate(state_->shop());
@@ -206,6 +206,6 @@ void SectionPage::showEvent(QShowEvent* e) {
 void SectionPage::dropped(const QString& tableId, const Section& target) {
     QString message;
     const SectionPageState::Drop d = state_->dropTable(tableId, target.id, &message);
-    if (d == SectionPageState::Drop::moved) MakeForm::successMessage(message, T("success"));
-    else if (d == SectionPageState::Drop::refused && !message.isEmpty()) MakeForm::errorMessage(message, T("error"));
+    if (d == SectionPageState::Drop::moved) MakeForm::successMessage(toasts_, message, T("success"));
+    else if (d == SectionPageState::Drop::refused && !message.isEmpty()) MakeForm::errorMessage(toasts_, message, T("error"));
 }

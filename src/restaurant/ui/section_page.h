@@ -11,6 +11,7 @@ class Navigator;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class ToastCenter;
 class QStackedLayout;
 class QToolButton;
 class SectionPageState;
@@ -21,7 +22,7 @@ class SectionZone;
 class SectionPage : public QWidget {
     Q_OBJECT
 public:
-    SectionPage(Navigator& nav, const FloorScreenSources& sources, Boutique shop, QWidget* parent = nullptr);
+    SectionPage(Navigator& nav, const FloorScreenSources& sources, ToastCenter& toasts, Boutique shop, QWidget* parent = nullptr);
 
     SectionPageState& state() const { return *state_; }
     ModulePageFrame* frame() const { return frame_; }
@@ -50,6 +51,7 @@ private:
     int columns() const;
 
     SectionPageState* state_;
+    ToastCenter& toasts_;
     ModulePageFrame* frame_;
     QWidget* content_;
     QToolButton* modeButton_;

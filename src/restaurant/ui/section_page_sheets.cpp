@@ -51,19 +51,19 @@ BottomSheet* formSheet(QWidget* host, const QString& name, const QString& icon, 
 }
 
 // The sheet stays open on an error, with the generic message; it closes on success.
-void runSave(QPointer<BottomSheet> sheet, Save save) {
-    auto run = [](QPointer<BottomSheet> s, Save act) -> QCoro::Task<void> {
+void runSave(QPointer<BottomSheet> sheet, ToastCenter& toasts, Save save) {
+    auto run = [](QPointer<BottomSheet> s, ToastCenter& toasts, Save act) -> QCoro::Task<void> {
         MakeForm::waitWidget(true);
         const SectionPageState::Outcome out = co_await act();
         MakeForm::waitWidget(false);
         if (!out.ok) {
-            MakeForm::errorMessage(out.message, T("error"));
+            MakeForm::errorMessage(toasts, out.message, T("error"));
             co_return;
         }
-        MakeForm::successMessage(out.message, T("operation_successful"));
+        MakeForm::successMessage(toasts, out.message, T("operation_successful"));
         if (s) s->close();
     };
-    runInBackground(run(std::move(sheet), std::move(save)), logBackgroundFailure(QStringLiteral("floor plan sheet")));
+    runInBackground(run(std::move(sheet), toasts, std::move(save)), logBackgroundFailure(QStringLiteral("floor plan sheet")));
 }
 
 void addSheetActions(BottomSheet* sheet, std::function<void()> save) {
@@ -98,10 +98,10 @@ void SectionPage::openSectionSheet(const std::optional<Section>& existing) {
     body->addWidget(MakeForm::textField(*form, T("floor_section_name"), kNom, required(existing ? existing->nom : QString())));
     QPointer<BottomSheet> self(sheet);
     QPointer<SectionPageState> state(state_);
-    addSheetActions(sheet, [self, form, state, existing] {
+    addSheetActions(sheet, [self, form, state, existing, &toasts = toasts_] {
         if (!state || !form->validate()) return;
         const QString nom = form->valueOf(kNom).toString().trimmed();
-        runSave(self, [state, existing, nom]() { return state->saveSection(existing, nom); });
+        runSave(self, toasts, [state, existing, nom]() { return state->saveSection(existing, nom); });
     });
     sheet->open();
 }
@@ -144,17 +144,17 @@ void SectionPage::openTableSheet(const std::optional<Section>& preset) {
     body->addWidget(MakeForm::textField(*form, T("floor_table_prefix"), kPrefix, prefix));
     QPointer<BottomSheet> self(sheet);
     QPointer<SectionPageState> state(state_);
-    addSheetActions(sheet, [self, form, state, chosen] {
+    addSheetActions(sheet, [self, form, state, chosen, &toasts = toasts_] {
         if (!state) return;
         if (!*chosen) {
-            MakeForm::errorMessage(T("floor_select_section"), T("error"));
+            MakeForm::errorMessage(toasts, T("floor_select_section"), T("error"));
             return;
         }
         if (!form->validate()) return;
         const QString count = form->valueOf(kCount).toString();
         const QString first = form->valueOf(kFirst).toString();
         const QString pre = form->valueOf(kPrefix).toString();
-        runSave(self, [state, area = *chosen, count, first, pre]() { return state->addTables(area, count, first, pre); });
+        runSave(self, toasts, [state, area = *chosen, count, first, pre]() { return state->addTables(area, count, first, pre); });
     });
     sheet->open();
 }
@@ -168,10 +168,10 @@ void SectionPage::openRenameTable(const TableSection& table) {
     body->addWidget(MakeForm::textField(*form, T("floor_table_name"), kNom, required(table.nom)));
     QPointer<BottomSheet> self(sheet);
     QPointer<SectionPageState> state(state_);
-    addSheetActions(sheet, [self, form, state, table] {
+    addSheetActions(sheet, [self, form, state, table, &toasts = toasts_] {
         if (!state || !form->validate()) return;
         const QString nom = form->valueOf(kNom).toString().trimmed();
-        runSave(self, [state, table, nom]() { return state->renameTable(table, nom); });
+        runSave(self, toasts, [state, table, nom]() { return state->renameTable(table, nom); });
     });
     sheet->open();
 }
@@ -220,20 +220,20 @@ void SectionPage::openTableOptions(const TableSection& table, const Section& are
 }
 
 namespace {
-void confirmDelete(QWidget* host, const QString& message, std::function<QCoro::Task<SectionPageState::Outcome>()> act) {
+void confirmDelete(QWidget* host, ToastCenter& toasts, const QString& message, std::function<QCoro::Task<SectionPageState::Outcome>()> act) {
     MessageBox::ConfirmOptions o;
     o.onCancelText = T("cancel");
     o.onConfirmText = T("delete");
     MessageBox::confirm(
         message,
-        [act] {
+        [act, &toasts] {
             ModalOverlay::closeTop();
-            auto run = [](std::function<QCoro::Task<SectionPageState::Outcome>()> a) -> QCoro::Task<void> {
+            auto run = [](std::function<QCoro::Task<SectionPageState::Outcome>()> a, ToastCenter& toasts) -> QCoro::Task<void> {
                 const SectionPageState::Outcome out = co_await a();
-                if (out.ok) MakeForm::successMessage(out.message, T("success"));
-                else MakeForm::errorMessage(out.message, T("error"));
+                if (out.ok) MakeForm::successMessage(toasts, out.message, T("success"));
+                else MakeForm::errorMessage(toasts, out.message, T("error"));
             };
-            runInBackground(run(act), logBackgroundFailure(QStringLiteral("floor plan delete")));
+            runInBackground(run(act, toasts), logBackgroundFailure(QStringLiteral("floor plan delete")));
         },
         T("confirm_deletion"), o, host);
 }
@@ -242,7 +242,7 @@ void confirmDelete(QWidget* host, const QString& message, std::function<QCoro::T
 void SectionPage::askDeleteTable(const TableSection& table) {
     if (!state_->canChange()) return;
     QPointer<SectionPageState> state(state_);
-    confirmDelete(this, T("floor_delete_table_question") + QStringLiteral(" \"") + table.nom + QStringLiteral("\" ?"),
+    confirmDelete(this, toasts_, T("floor_delete_table_question") + QStringLiteral(" \"") + table.nom + QStringLiteral("\" ?"),
                   [state, table]() -> QCoro::Task<SectionPageState::Outcome> {
                       if (!state) co_return SectionPageState::Outcome{};
                       auto deleting = state->deleteTable(table);
@@ -253,7 +253,7 @@ void SectionPage::askDeleteTable(const TableSection& table) {
 void SectionPage::askDeleteSection(const Section& area) {
     if (!state_->canChange()) return;
     QPointer<SectionPageState> state(state_);
-    confirmDelete(this,
+    confirmDelete(this, toasts_,
                   T("floor_delete_section_question") + QStringLiteral(" \"") + area.nom + QStringLiteral("\" ?\n\n") +
                       T("floor_delete_section_tables"),
                   [state, area]() -> QCoro::Task<SectionPageState::Outcome> {

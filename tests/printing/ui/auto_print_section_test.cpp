@@ -2,6 +2,7 @@
 #include "foundation/local_keys.h"
 #include "printing/ui/printer_auto_print_section.h"
 #include "test_world.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 #include "support/render_dir.h"
 
@@ -15,9 +16,10 @@ namespace {
 
 TEST(AutoPrintSectionTest, DefaultsShowRowsTwoThreeAndSixOnAndOneToggleStoresAllSix) {
     TestWorld world;
+    ToastCenter toasts(world.clock);
     testui::installTheme();
     world.kv().write(LocalKeys::printerAutoPrintSettings, QStringLiteral(R"({"autoPrintCargo":false})"));
-    PrinterAutoPrintSection section(world.kv());
+    PrinterAutoPrintSection section(world.kv(), toasts);
     QList<bool> shown;
     for (QCheckBox* b : section.switches()) shown << b->isChecked();
     EXPECT_EQ(shown, (QList<bool>{false, true, true, false, false, true}));
@@ -32,7 +34,7 @@ TEST(AutoPrintSectionTest, DefaultsShowRowsTwoThreeAndSixOnAndOneToggleStoresAll
     for (const QString& locale : AppTranslations::locales()) {
         AppTranslations::setLocale(locale);
         for (int width : {1280, 390}) {
-            PrinterAutoPrintSection s(world.kv());
+            PrinterAutoPrintSection s(world.kv(), toasts);
             s.resize(width > 860 ? 860 : width, s.sizeHint().height());
             s.resize(s.width(), s.heightForWidth(s.width()) > 0 ? s.heightForWidth(s.width()) : s.sizeHint().height());
             s.show();

@@ -61,7 +61,7 @@ protected:
 
 TEST_F(DeviceSettings, AWedgeScanShowsAtOnceOnlyWhileTheKeyboardScannerIsOnAndStaysAfterARestart) {
     {
-        ParametrePage page(nav, sources(), {}, &wedge, ParametrePage::scanners);
+        ParametrePage page(nav, sources(), toasts, {}, &wedge, ParametrePage::scanners);
         page.resize(1280, 800);
         page.show();
         QApplication::setActiveWindow(&page);
@@ -88,7 +88,7 @@ TEST_F(DeviceSettings, AWedgeScanShowsAtOnceOnlyWhileTheKeyboardScannerIsOnAndSt
         EXPECT_TRUE(tab->listening());
         EXPECT_FALSE(tab->switchNamed("vibrationSwitch")->isEnabled()) << "no haptic device here";
     }
-    ParametrePage again(nav, sources(), {}, &wedge, ParametrePage::scanners);
+    ParametrePage again(nav, sources(), toasts, {}, &wedge, ParametrePage::scanners);
     EXPECT_EQ(again.scannersTab()->codeLabel()->text(), "6111234567890") << "remembered after a restart";
     again.scannersTab()->clearButton()->click();
     settle();
@@ -124,7 +124,7 @@ TEST_F(DeviceSettings, RendersBothTabsInBothLanguagesAndWidths) {
         AppTranslations::setLocale(locale);
         for (const QSize size : {renders::desktop, renders::phone}) {
             SCOPED_TRACE(QStringLiteral("%1 %2").arg(locale).arg(size.width()).toStdString());
-            ParametrePage page(nav, sources(), {extra}, &wedge);
+            ParametrePage page(nav, sources(), toasts, {extra}, &wedge);
             page.resize(size);
             page.show();
             settle();
@@ -160,7 +160,7 @@ TEST_F(DeviceSettings, RendersBothTabsInBothLanguagesAndWidths) {
 }
 
 TEST_F(DeviceSettings, TheRouteOpensTheDeviceSettingsAndNeedsThePrinterRight) {
-    registerDeviceSettingsRoute(sources(), {}, &wedge);
+    registerDeviceSettingsRoute(sources(), toasts, {}, &wedge);
     std::unique_ptr<QWidget> page(RouteTable::build(ModuleRoutes::parametres, {{"tab", "printers"}}, nav));
     ASSERT_TRUE(qobject_cast<ParametrePage*>(page.get()));
     Utilisateur cashier;

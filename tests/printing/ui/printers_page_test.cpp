@@ -58,7 +58,7 @@ protected:
         for (const QString& locale : AppTranslations::locales()) {
             AppTranslations::setLocale(locale);
             for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
-                PrintersPage page(nav, sources());
+                PrintersPage page(nav, sources(), toasts);
                 page.resize(size);
                 page.show();
                 settle();
@@ -94,7 +94,7 @@ TEST_F(PrintersPageTest, RendersWithoutStationWithAPendingRoleWithEveryRoleAndTh
         for (const QString& locale : AppTranslations::locales()) {
             AppTranslations::setLocale(locale);
             for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
-                PrintersPage page(nav, sources());
+                PrintersPage page(nav, sources(), toasts);
                 page.state().setPending(PrinterRole::cuisine, QStringLiteral("Grill"));
                 page.state().stationsChanged();
                 page.resize(size);
@@ -123,7 +123,7 @@ TEST_F(PrintersPageTest, RendersWithoutStationWithAPendingRoleWithEveryRoleAndTh
 
 TEST_F(PrintersPageTest, TheModesAndAPullDownScanTheChosenKindAgain) {
     fake->found.insert(int(ConnectionType::USB), {{QStringLiteral("0416:5011"), QStringLiteral("POS-80 USB"), ConnectionType::USB, {}, {}}});
-    PrintersPage page(nav, sources());
+    PrintersPage page(nav, sources(), toasts);
     page.resize(1280, 800);
     page.show();
     settle();
@@ -170,7 +170,7 @@ TEST_F(PrintersPageTest, CardsShowCategoriesOnlyForKitchenAndBar) {
     PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("c"), PrinterRole::caisse, ConnectionType::USB));
     PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("k"), PrinterRole::cuisine, ConnectionType::BLE, {QStringLiteral("x")}));
     PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("b"), PrinterRole::bar, ConnectionType::BLE));
-    PrinterStationsSection section(sources(), {});
+    PrinterStationsSection section(sources(), toasts, {});
     const auto summaries = section.findChildren<QLabel*>(QStringLiteral("categoriesSummary"));
     ASSERT_EQ(summaries.size(), 2);
     EXPECT_EQ(summaries[0]->text(), trParams(QStringLiteral("printer_categories_count"), {{QStringLiteral("count"), QStringLiteral("1")}}));
@@ -182,7 +182,7 @@ TEST_F(PrintersPageTest, ACardShowsItsCodePageAndChangingItStoresTheChoice) {
     PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("c"), PrinterRole::caisse, ConnectionType::NET));
     QWidget window;
     window.resize(800, 600);
-    auto* section = new PrinterStationsSection(sources(), {}, &window);
+    auto* section = new PrinterStationsSection(sources(), toasts, {}, &window);
     window.show();
     settle();
     const auto line = [&] { return section->findChild<QLabel*>(QStringLiteral("codePageSummary")); };
@@ -205,7 +205,7 @@ TEST_F(PrintersPageTest, AddingAStationAsksTheRoleThenTheLabelAndHandsThemToTheH
     std::optional<std::pair<PrinterRole, std::optional<QString>>> handed;
     PrinterStationsSection::Host host;
     host.onAssignRequested = [&](PrinterRole r, std::optional<QString> l) { handed = std::make_pair(r, l); };
-    auto* section = new PrinterStationsSection(sources(), host, &window);
+    auto* section = new PrinterStationsSection(sources(), toasts, host, &window);
     window.show();
     settle();
     section->findChild<QPushButton*>(QStringLiteral("addStation"))->click();
@@ -229,7 +229,7 @@ TEST_F(PrintersPageTest, AddingAStationAsksTheRoleThenTheLabelAndHandsThemToTheH
 }
 
 TEST_F(PrintersPageTest, TheRouteNeedsThePrinterRight) {
-    registerPrintingRoutes(sources());
+    registerPrintingRoutes(sources(), toasts);
     Utilisateur cashier;
     cashier.id = QStringLiteral("u2");
     cashier.role = QStringLiteral("GestionnaireStock");  // a role without the printer right

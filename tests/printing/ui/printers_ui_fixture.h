@@ -28,7 +28,6 @@ protected:
         declareApplicationIndexes(*world.local);
         world.atEnd([] {
             AppTranslations::setLocale(AppTranslations::fallbackLocale);
-            ToastCenter::instance().clear();
             while (ModalOverlay::closeTop()) {
             }
         });
@@ -47,4 +46,5 @@ protected:
     LocalSessionUserSource session;
     std::shared_ptr<FakePrinterTransport> fake = std::make_shared<FakePrinterTransport>();
     PrinterDevices printers{fake};
+    ToastCenter toasts{world.clock};
 };

@@ -8,6 +8,7 @@
 #include "support/nowhere_nav.h"
 #include "support/ui_theme_once.h"
 #include "ui/modal_overlay.h"
+#include "ui/toast_layer.h"
 
 #include <QSize>
 
@@ -27,11 +28,12 @@ protected:
     FloorScreenSources sources() { return FloorScreenSources{world.db(), world.clock, session, WriteGuardService::I()}; }
     template <typename Page>
     std::unique_ptr<Page> shown(QSize size) {
-        auto p = std::make_unique<Page>(nav, sources(), shop);
+        auto p = std::make_unique<Page>(nav, sources(), toasts, shop);
         p->resize(size);
         p->show();
         return p;
     }
 
     NowhereNav nav;
+    ToastCenter toasts{world.clock};
 };

@@ -25,18 +25,16 @@ class KitchenCard : public KitchenTest {
 protected:
     void SetUp() override {
         testui::installTheme();
-        world.atEnd([] {
-            AppTranslations::setLocale(AppTranslations::fallbackLocale);
-            ToastCenter::instance().clear();
-        });
+        world.atEnd([] { AppTranslations::setLocale(AppTranslations::fallbackLocale); });
         Utilisateur u = userOf("U1", "Gerant", QString());
         u.boutique = Map{{"id", "B1"}, {"nom", "Chez Vuz"}, {"type_activite", "Restauration"}};
         session.setUser(u);
     }
+    ToastCenter toasts{world.clock};
     // No companion anywhere it may be started from.
     std::unique_ptr<KitchenDisplaySettingsSection> card(int width = 600) {
         auto c = std::make_unique<KitchenDisplaySettingsSection>(kitchen, storage,
-                                                                 ExternalDisplayLauncher(QString(), {world.folder() + "/none"}));
+                                                                 ExternalDisplayLauncher(QString(), {world.folder() + "/none"}), toasts);
         c->resize(width, c->heightForWidth(width) > 0 ? c->heightForWidth(width) : c->sizeHint().height());
         c->show();
         settle();
@@ -84,10 +82,10 @@ TEST_F(KitchenCard, WithoutASignedInShopItOnlySaysSo) {
 TEST_F(KitchenCard, ACompanionThatCannotBeOpenedGivesTheNotice) {
     auto c = card();
     c->findChild<QPushButton*>("kitchenOpenCompanion")->click();
-    for (int i = 0; i < 50 && ToastCenter::instance().visible().isEmpty(); ++i) QTest::qWait(10);
-    ASSERT_EQ(ToastCenter::instance().visible().size(), 1);
-    EXPECT_EQ(ToastCenter::instance().visible().front().title, tr("kitchen_display_menu"));
-    EXPECT_EQ(ToastCenter::instance().visible().front().message, tr("kitchen_display_external_app_failed"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.visible().isEmpty(); }, 5000));
+    ASSERT_EQ(toasts.visible().size(), 1);
+    EXPECT_EQ(toasts.visible().front().title, tr("kitchen_display_menu"));
+    EXPECT_EQ(toasts.visible().front().message, tr("kitchen_display_external_app_failed"));
 }
 
 TEST_F(KitchenCard, Renders) {
