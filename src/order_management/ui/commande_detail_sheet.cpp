@@ -73,9 +73,10 @@ QPushButton* wideButton(const QString& text, const char* name, const char* look,
 }
 }  // namespace
 
-CommandeDetailSheet::CommandeDetailSheet(CommandePageState& page, const Commande& order, Actions actions, QWidget* host)
+CommandeDetailSheet::CommandeDetailSheet(CommandePageState& page, ToastCenter& toasts, const Commande& order, Actions actions,
+                                         QWidget* host)
     : BottomSheet(host, 0.9, BottomSheet::Height::Exact),
-      state_(new CommandeDetailSheetState(page, order, this)), images_(page.images()), actions_(std::move(actions)) {
+      state_(new CommandeDetailSheetState(page, order, this)), toasts_(toasts), images_(page.images()), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("commandeDetailSheet"));
     setPanelColor(Theme::paleField);
     QVBoxLayout* l = panelLayout();
@@ -100,7 +101,7 @@ CommandeDetailSheet::CommandeDetailSheet(CommandePageState& page, const Commande
     connect(state_, &CommandeDetailSheetState::stepChanged, pager_, &CommandeSheetStepView::setStep);
     connect(state_, &CommandeDetailSheetState::pagerReset, pager_, [this] { pager_->setStep(0); });
     connect(state_, &CommandeDetailSheetState::changed, this, &CommandeDetailSheet::redraw);
-    connect(state_, &CommandeDetailSheetState::failed, this, [](const QString& m) { MakeForm::errorMessage(m, T("error")); });
+    connect(state_, &CommandeDetailSheetState::failed, this, [this](const QString& m) { MakeForm::errorMessage(toasts_, m, T("error")); });
     // However it closes, the screen stops redrawing it.
     connect(this, &ModalOverlay::closed, state_, &CommandeDetailSheetState::close);
     // The screen gone (its page left the stack), the sheet goes with it.

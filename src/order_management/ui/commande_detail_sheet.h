@@ -10,6 +10,7 @@ class ProduitImageLoader;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class ToastCenter;
 
 // The order's detail sheet: 90 % of the window's height, the header (number, date, badges, the
 // three quick figures), the replaced version's card, the four steps and the footer. It draws
@@ -33,7 +34,8 @@ public:
         // A chip of step "actions" tapped.
         std::function<void(const Commande&, CommandeDetailView::Chip)> chip;
     };
-    CommandeDetailSheet(CommandePageState& page, const Commande& order, Actions actions, QWidget* host = nullptr);
+    CommandeDetailSheet(CommandePageState& page, ToastCenter& toasts, const Commande& order, Actions actions,
+                        QWidget* host = nullptr);
 
     CommandeDetailSheetState& state() const { return *state_; }
     CommandeSheetStepView* pager() const { return pager_; }
@@ -61,6 +63,7 @@ private:
     void replace(QWidget*& slot, QWidget* fresh, int index);
 
     CommandeDetailSheetState* state_;
+    ToastCenter& toasts_;
     ProduitImageLoader* images_;  // the lines' pictures, from the order screen's sources
     Actions actions_;
     QWidget* header_ = nullptr;

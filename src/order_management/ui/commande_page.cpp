@@ -102,9 +102,9 @@ QListView* plainList(const QString& name) {
 }
 }  // namespace
 
-CommandePage::CommandePage(CommandePageSources sources, CommandePageArgs args, Navigator& nav,
+CommandePage::CommandePage(CommandePageSources sources, ToastCenter& toasts, CommandePageArgs args, Navigator& nav,
                            BarcodeWedgeFilter* scanner, QWidget* parent)
-    : QWidget(parent), state_(new CommandePageState(std::move(sources), std::move(args), nav, this)), nav_(nav),
+    : QWidget(parent), state_(new CommandePageState(std::move(sources), std::move(args), nav, this)), nav_(nav), toasts_(toasts),
       form_(new FormState(this)) {
     setObjectName(QStringLiteral("CommandePage"));
     LocalSession::listenUserUpdate();
@@ -242,11 +242,11 @@ CommandePage::CommandePage(CommandePageSources sources, CommandePageArgs args, N
     connect(&state_->scan(), &OrderScanState::waitingChanged, this, [](bool shown) { MakeForm::waitWidget(shown); });
     connect(&state_->reports(), &CommandeReportState::waitingChanged, this, [](bool shown) { MakeForm::waitWidget(shown); });
     connect(&state_->reports(), &CommandeReportState::failed, this,
-            [](const QString& title, const QString& message) { MakeForm::errorMessage(message, title); });
+            [this](const QString& title, const QString& message) { MakeForm::errorMessage(toasts_, message, title); });
     connect(&state_->reports(), &CommandeReportState::succeeded, this,
-            [](const QString& title, const QString& message) { MakeForm::successMessage(message, title); });
+            [this](const QString& title, const QString& message) { MakeForm::successMessage(toasts_, message, title); });
     connect(&state_->scan(), &OrderScanState::notFound, this,
-            [](const QString& title, const QString& message) { MakeForm::errorMessage(T(message), T(title)); });
+            [this](const QString& title, const QString& message) { MakeForm::errorMessage(toasts_, T(message), T(title)); });
     // The layout is told at the first showing, once the window has its size: a page built
     // small before it is placed must not turn the table off for good.
     updateBar();
@@ -497,7 +497,7 @@ CommandeDetailSheet* CommandePage::openCommandeModal(const Commande& order) {
     a.chip = [self](const Commande& o, CommandeDetailView::Chip chip) {
         if (self) self->runChip(o, chip);
     };
-    auto* sheet = new CommandeDetailSheet(*state_, order, std::move(a), this);
+    auto* sheet = new CommandeDetailSheet(*state_, toasts_, order, std::move(a), this);
     detailSheet_ = sheet;
     sheet->open();
     return sheet;
@@ -528,7 +528,7 @@ void CommandePage::runBonLivraison(const Commande& order, const QString& value) 
 void CommandePage::askEdit(const Commande& order, OrderActions::Path path) {
     const std::optional<OrderActions::Edit> edit = state_->editFor(order, path);
     if (!edit) {
-        MakeForm::errorMessage(T("access_denied"), T("error"));
+        MakeForm::errorMessage(toasts_, T("access_denied"), T("error"));
         return;
     }
     if (edit->freeInvoice) {
@@ -548,20 +548,20 @@ void CommandePage::askEdit(const Commande& order, OrderActions::Path path) {
 
 void CommandePage::confirmTrash(const Commande& order) {
     if (!state_->allows(OrderActions::Action::moveToTrash, order)) {
-        MakeForm::errorMessage(T("access_denied"), T("error"));
+        MakeForm::errorMessage(toasts_, T("access_denied"), T("error"));
         return;
     }
     auto holder = std::make_shared<QPointer<MessageBoxDialog>>();
     QPointer<CommandePage> self(this);
-    const auto run = [self, holder, order]() -> QCoro::Task<void> {
+    const auto run = [self, holder, order, &toasts = toasts_]() -> QCoro::Task<void> {
         if (!self) co_return;
         const OrderActions::Outcome out = co_await self->state_->moveToTrash(order);
         if (out.ok) {
             if (*holder) (*holder)->close();
-            MakeForm::successMessage(out.message, T("success"));
+            MakeForm::successMessage(toasts, out.message, T("success"));
         } else {
             // The question stays open on a refusal.
-            MakeForm::errorMessage(out.message, T("error"));
+            MakeForm::errorMessage(toasts, out.message, T("error"));
         }
     };
     MessageBox::ConfirmOptions o;

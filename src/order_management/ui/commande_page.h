@@ -17,6 +17,7 @@ class FormState;
 class ModulePageFrame;
 class QBoxLayout;
 class QListView;
+class ToastCenter;
 class QPushButton;
 class QScrollArea;
 class QStackedLayout;
@@ -31,10 +32,12 @@ class CommandePage : public QWidget {
     Q_OBJECT
 public:
     // scanner: the window's keyboard-wedge listener; none takes no scans.
-    CommandePage(CommandePageSources sources, CommandePageArgs args, Navigator& nav,
+    // toasts: where the page's notices show.
+    CommandePage(CommandePageSources sources, ToastCenter& toasts, CommandePageArgs args, Navigator& nav,
                  BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
 
     CommandePageState& state() const { return *state_; }
+    ToastCenter& toasts() const { return toasts_; }
     ModulePageFrame* frame() const { return frame_; }
     // The list of the current view: its model's rows are the orders shown.
     QListView* list() const { return list_; }
@@ -85,6 +88,7 @@ private:
 
     CommandePageState* state_;
     Navigator& nav_;
+    ToastCenter& toasts_;
     FormState* form_;
     ModulePageFrame* frame_ = nullptr;
     QVBoxLayout* listHost_ = nullptr;

@@ -34,7 +34,7 @@ QCoro::Task<void> runCorrection(QPointer<CommandePage> page, std::shared_ptr<Com
 
 std::shared_ptr<CommandePaymentPresenter> CommandePage::paymentPresenter() {
     QPointer<CommandePage> self(this);
-    return std::make_shared<CommandePaymentPresenter>(this, state_->cashFlow(), state_->shop().id, state_->shop().devise, [self] {
+    return std::make_shared<CommandePaymentPresenter>(this, toasts_, state_->cashFlow(), state_->shop().id, state_->shop().devise, [self] {
         if (self && self->detailSheet_) self->detailSheet_->close();
     });
 }

@@ -23,20 +23,21 @@
 namespace {
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
-void show(const OrderStatuses::Outcome& out, QPointer<CommandePage> page) {
+void show(ToastCenter& toasts, const OrderStatuses::Outcome& out, QPointer<CommandePage> page) {
     if (!out.ok) {
-        MakeForm::errorMessage(out.message, out.title);
+        MakeForm::errorMessage(toasts, out.message, out.title);
         return;
     }
     if (page && out.order) page->state().showChanged(*out.order);
-    MakeForm::successMessage(out.message, out.title);
+    MakeForm::successMessage(toasts, out.message, out.title);
 }
 
 QCoro::Task<void> runDelivery(QPointer<CommandePage> page, Commande order) {
     if (!page) co_return;
+    ToastCenter& toasts = page->toasts();  // the page may go while the dialogs are open
     const OrderStatuses statuses = page->state().statuses();
     if (!statuses.mayChange()) {
-        MakeForm::errorMessage(T("action_not_permitted"), T("error"));
+        MakeForm::errorMessage(toasts, T("action_not_permitted"), T("error"));
         co_return;
     }
     std::optional<QDateTime> at;
@@ -51,14 +52,15 @@ QCoro::Task<void> runDelivery(QPointer<CommandePage> page, Commande order) {
     }
     QCoro::Task<OrderStatuses::Outcome> storing = statuses.setDelivered(order, at);
     const OrderStatuses::Outcome out = co_await storing;
-    show(out, page);
+    show(toasts, out, page);
 }
 
 QCoro::Task<void> runStatus(QPointer<CommandePage> page, Commande order, bool cargo) {
     if (!page) co_return;
+    ToastCenter& toasts = page->toasts();  // the page may go while the dialogs are open
     const OrderStatuses statuses = page->state().statuses();
     if (!statuses.mayChange()) {
-        MakeForm::errorMessage(T("action_not_permitted"), T("error"));
+        MakeForm::errorMessage(toasts, T("action_not_permitted"), T("error"));
         co_return;
     }
     std::vector<CommandeStatusDialog::Status> list;
@@ -78,16 +80,17 @@ QCoro::Task<void> runStatus(QPointer<CommandePage> page, Commande order, bool ca
     QCoro::Task<OrderStatuses::Outcome> updating = cargo ? statuses.updateCargo(order, picked->first, picked->second)
                                                          : statuses.updatePressing(order, picked->first, picked->second);
     const OrderStatuses::Outcome out = co_await updating;
-    show(out, page);
+    show(toasts, out, page);
 }
 
 // The delivery-person sheet: the shop's active delivery people, one chosen or all offered, the
 // order read again after either.
 QCoro::Task<void> runLivreur(QPointer<CommandePage> page, Commande order) {
     if (!page || !StorefrontLivraisonActions::managesLivreur(order)) co_return;
+    ToastCenter& toasts = page->toasts();
     const StorefrontLivraisonActions actions = page->state().livraisons();
     if (!actions.mayChange()) {
-        MakeForm::errorMessage(T("action_not_permitted"), T("error"));
+        MakeForm::errorMessage(toasts, T("action_not_permitted"), T("error"));
         co_return;
     }
     QCoro::Task<std::optional<std::vector<BoutiqueLivreur>>> reading = actions.livreurs();
@@ -102,17 +105,18 @@ QCoro::Task<void> runLivreur(QPointer<CommandePage> page, Commande order) {
     const StorefrontLivraisonActions::Outcome out = co_await running;
     if (page && out.order) page->state().showChanged(*out.order);
     MakeForm::waitWidget(false);
-    if (out.ok) MakeForm::successMessage(out.message, out.title);
-    else MakeForm::errorMessage(out.message, out.title);
+    if (out.ok) MakeForm::successMessage(toasts, out.message, out.title);
+    else MakeForm::errorMessage(toasts, out.message, out.title);
 }
 
 // The online order's fulfilment dialog, in pick-up or delivery wording.
 QCoro::Task<void> runFulfillment(QPointer<CommandePage> page, Commande order) {
     namespace F = StorefrontFulfillment;
     if (!page) co_return;
+    ToastCenter& toasts = page->toasts();  // the page may go while the dialogs are open
     const OrderStatuses statuses = page->state().statuses();
     if (!statuses.mayChange()) {
-        MakeForm::errorMessage(T("action_not_permitted"), T("error"));
+        MakeForm::errorMessage(toasts, T("action_not_permitted"), T("error"));
         co_return;
     }
     const bool pickup = F::isStorefrontPickup(order);
@@ -128,7 +132,7 @@ QCoro::Task<void> runFulfillment(QPointer<CommandePage> page, Commande order) {
     QCoro::Task<OrderStatuses::Outcome> updating = statuses.updateFulfillment(order, picked->first, picked->second);
     const OrderStatuses::Outcome out = co_await updating;
     MakeForm::waitWidget(false);
-    show(out, page);
+    show(toasts, out, page);
     if (out.ok && out.openLivreurPicker && page && out.order) co_await runLivreur(page, *out.order);
 }
 

@@ -13,9 +13,9 @@ namespace {
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 }  // namespace
 
-CommandePaymentPresenter::CommandePaymentPresenter(QWidget* host, CashRegisterFlow* flow, QString shopId, QString currency,
-                                                   std::function<void()> closeSheet)
-    : host_(host), flow_(flow), shopId_(std::move(shopId)), currency_(std::move(currency)), closeSheet_(std::move(closeSheet)) {}
+CommandePaymentPresenter::CommandePaymentPresenter(QWidget* host, ToastCenter& toasts, CashRegisterFlow* flow, QString shopId,
+                                                   QString currency, std::function<void()> closeSheet)
+    : host_(host), toasts_(toasts), flow_(flow), shopId_(std::move(shopId)), currency_(std::move(currency)), closeSheet_(std::move(closeSheet)) {}
 
 QCoro::Task<std::optional<OrderPayments::Target>> CommandePaymentPresenter::askPriorOrderCashTarget(QString orderDateIso) {
     if (!flow_) co_return std::nullopt;
@@ -52,8 +52,8 @@ QCoro::Task<bool> CommandePaymentPresenter::confirmDeletion(QString text) {
     co_return *confirmed;
 }
 
-void CommandePaymentPresenter::success(QString text, QString title) { MakeForm::successMessage(text, title); }
-void CommandePaymentPresenter::error(QString text, QString title) { MakeForm::errorMessage(text, title); }
+void CommandePaymentPresenter::success(QString text, QString title) { MakeForm::successMessage(toasts_, text, title); }
+void CommandePaymentPresenter::error(QString text, QString title) { MakeForm::errorMessage(toasts_, text, title); }
 
 void CommandePaymentPresenter::closeDetailSheet() {
     if (closeSheet_) closeSheet_();

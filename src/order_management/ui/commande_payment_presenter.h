@@ -8,13 +8,14 @@
 #include <functional>
 
 class CashRegisterFlow;
+class ToastCenter;
 
 // The order payments' questions and answers on the order screen: the cash-day dialog and the
 // payment modal of the cash checkpoint, the deletion's question and the toasts.
 class CommandePaymentPresenter : public OrderPayments::Presenter {
 public:
     // host: the screen; closeSheet closes its detail sheet. The flow may be none (nothing paid).
-    CommandePaymentPresenter(QWidget* host, CashRegisterFlow* flow, QString shopId, QString currency,
+    CommandePaymentPresenter(QWidget* host, ToastCenter& toasts, CashRegisterFlow* flow, QString shopId, QString currency,
                              std::function<void()> closeSheet);
 
     QCoro::Task<std::optional<OrderPayments::Target>> askPriorOrderCashTarget(QString orderDateIso) override;
@@ -27,6 +28,7 @@ public:
 
 private:
     QPointer<QWidget> host_;
+    ToastCenter& toasts_;
     CashRegisterFlow* flow_;
     QString shopId_;
     QString currency_;

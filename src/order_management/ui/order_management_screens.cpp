@@ -11,10 +11,10 @@ namespace R = ModuleRoutes;
 namespace I = ShellIcons;
 }  // namespace
 
-ScreensFace orderManagementScreens(CommandePageSources sources, BarcodeWedgeFilter* scanner) {
+ScreensFace orderManagementScreens(CommandePageSources sources, ToastCenter& toasts, BarcodeWedgeFilter* scanner) {
     const MenuLabel invoices{QStringLiteral("invoices"), QString(), QStringLiteral("orders")};
     return {QStringLiteral("order_management"),
-            [sources, scanner] { registerOrderManagementRoutes(sources, scanner); },
+            [sources, &toasts, scanner] { registerOrderManagementRoutes(sources, toasts, scanner); },
             {{3, F::orders, invoices, I::invoices, A::consulterLesVentes, DrawerOpen::pushForShop, R::commandes, true,
               {{QStringLiteral("pro_format"), false}}},
              {4, F::proforma, {QStringLiteral("proforma_invoices")}, I::proforma, A::consulterLesVentes, DrawerOpen::pushForShop,

@@ -16,6 +16,7 @@
 #include "support/render_check.h"
 #include "ui/message_box_dialog.h"
 #include "ui/modal_overlay.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ Map riz(qint64 quantite, Map extra = {}) {
 
 class CommandeDetailSheetTest : public OrderScreenTest {
 protected:
+    ToastCenter toasts{world.clock};
     std::shared_ptr<RecordingPrintService> printer = std::make_shared<RecordingPrintService>();
     void SetUp() override {
         OrderScreenTest::SetUp();
@@ -74,7 +76,7 @@ protected:
     std::unique_ptr<CommandePage> page(const Boutique& b, QSize size = renders::desktop,
                                        std::optional<CommandePageSources> given = std::nullopt) {
         putShop(b);
-        auto p = std::make_unique<CommandePage>(withDocuments(given ? *given : sources()), CommandePageArgs{b}, nav);
+        auto p = std::make_unique<CommandePage>(withDocuments(given ? *given : sources()), toasts, CommandePageArgs{b}, nav);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());

@@ -65,7 +65,7 @@ protected:
                 CommandePageSources s{worldTill(world, session), kitchen, std::make_shared<OrderStatsCache>(world.clock), nullptr, archive, {}};
                 Map map = CommandePageArgs{b}.toMap();
                 for (const auto& [k, v] : extra) map.insert(k, v);
-                CommandePage p(s, *CommandePageArgs::fromMap(map), nav);
+                CommandePage p(s, toasts, *CommandePageArgs::fromMap(map), nav);
                 p.resize(size);
                 p.show();
                 QApplication::setActiveWindow(&p);

@@ -32,13 +32,13 @@ protected:
     void SetUp() override {
         CommandeRenderTest::SetUp();
         signIn(user);
-        ToastCenter::instance().clear();
+        toasts.clear();
         for (const auto& [id, nom, tel] : {std::tuple{"L1", "Sory Camara", "+224 620 00 00 11"}, std::tuple{"L2", "Alpha Diallo", ""}})
             await(world.db().collection("boutique_livreurs").doc(id).set(
                 Map{{"nom", nom}, {"telephone", tel}, {"boutique_id", "W1"}, {"actif", true}}));
     }
     void TearDown() override {
-        ToastCenter::instance().clear();
+        toasts.clear();
         CommandeRenderTest::TearDown();
     }
     Boutique putShop(const Map& extra) {
@@ -63,7 +63,7 @@ protected:
             r.sent = accepts;
             co_return r;
         };
-        auto p = std::make_unique<CommandePage>(s, CommandePageArgs{b}, nav);
+        auto p = std::make_unique<CommandePage>(s, toasts, CommandePageArgs{b}, nav);
         p->resize(renders::desktop);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -83,9 +83,9 @@ protected:
     }
     std::optional<ToastCenter::Toast> toastAfter(const std::function<void()>& tap) {
         tap();
-        spin([] { return !ToastCenter::instance().visible().isEmpty(); }, 3000);
-        if (ToastCenter::instance().visible().isEmpty()) return std::nullopt;
-        return ToastCenter::instance().visible().last();
+        spin([this] { return !toasts.visible().isEmpty(); }, 3000);
+        if (toasts.visible().isEmpty()) return std::nullopt;
+        return toasts.visible().last();
     }
     Map stored() { return await(world.db().collection("commandes").doc("c1").get()).data(); }
 };
@@ -111,7 +111,7 @@ TEST_F(CommandePageStatusesTest, TappingOfferToAllReachesTheActionsAndToastsExac
         SCOPED_TRACE(c.name);
         texts.clear();
         accepts = c.accepts;
-        ToastCenter::instance().clear();
+        toasts.clear();
         const Boutique b = putShop(c.shopExtra);
         const Map order = putOrder(b);
         auto p = page(b);

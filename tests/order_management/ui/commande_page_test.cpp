@@ -22,6 +22,7 @@
 #include "ui/message_box_dialog.h"
 #include "ui/modal_overlay.h"
 #include "ui/route_table.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ namespace {
 
 class CommandePageTest : public OrderScreenTest {
 protected:
+    ToastCenter toasts{world.clock};
     void SetUp() override {
         OrderScreenTest::SetUp();
         testui::installTheme();
@@ -58,7 +60,7 @@ protected:
                                        BarcodeWedgeFilter* scanner = nullptr) {
         Map map = CommandePageArgs{b}.toMap();
         for (const auto& [k, v] : extra) map.insert(k, v);
-        auto p = std::make_unique<CommandePage>(sources(std::move(archive)), *CommandePageArgs::fromMap(map), nav, scanner);
+        auto p = std::make_unique<CommandePage>(sources(std::move(archive)), toasts, *CommandePageArgs::fromMap(map), nav, scanner);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -110,7 +112,7 @@ TEST_F(CommandePageTest, ACommittedSaleShowsInTheOpenTableAndLeavesItWhenTrashed
 TEST_F(CommandePageTest, TheNotificationsTapAndTheOrdersInProgressOpenTheRealScreen) {
     BoutiqueNotificationService notifications(world.db(), world.clock, session);
     registerNotificationRoutes(notifications);
-    registerOrderManagementRoutes(sources());
+    registerOrderManagementRoutes(sources(), toasts);
     registerPlaceholderRoutes();
     const Boutique restaurant = shop("R1", "Restauration");
     // As the notification service pushes it, and as the selling screen's button does.
@@ -128,7 +130,7 @@ TEST_F(CommandePageTest, TheNotificationsTapAndTheOrdersInProgressOpenTheRealScr
 }
 
 TEST_F(CommandePageTest, TheReturnSheetsRouteNamesItselfAndAnswersNoReturn) {
-    registerOrderManagementRoutes(sources());
+    registerOrderManagementRoutes(sources(), toasts);
     registerPlaceholderRoutes();
     const Boutique b = shop("B1");
     const auto& factory = ScreenPages<RetourDefectueuxSheet>::factory();
@@ -153,7 +155,7 @@ TEST_F(CommandePageTest, ARestaurantsOrdersInProgressOpenOnTheGridAndANarrowWind
     Map map = CommandePageArgs{restaurant}.toMap();
     map.insert(ModuleArgs::proFormat, true);
     map.insert(ModuleArgs::openRestaurantOrders, true);
-    CommandePage p(s, *CommandePageArgs::fromMap(map), nav);
+    CommandePage p(s, toasts, *CommandePageArgs::fromMap(map), nav);
     p.resize(renders::desktop);
     p.show();
     settle();

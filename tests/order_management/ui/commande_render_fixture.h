@@ -9,6 +9,7 @@
 #include "order_management/ui/commande_page.h"
 #include "support/render_check.h"
 #include "ui/modal_overlay.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ class CommandeRenderTest : public ::testing::Test {
 protected:
     TestWorld world;
     order_screen_fixture::RecordingNavigator nav;
+    ToastCenter toasts{world.clock};
 
     static QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
@@ -58,7 +60,7 @@ protected:
                 CommandePageSources s{worldTill(world, session), nullptr,
                                       std::make_shared<OrderStatsCache>(world.clock), nullptr, {}, {}};
                 if (complete) complete(s, session);
-                CommandePage p(s, CommandePageArgs{b}, nav);
+                CommandePage p(s, toasts, CommandePageArgs{b}, nav);
                 p.resize(size);
                 p.show();
                 QApplication::setActiveWindow(&p);
