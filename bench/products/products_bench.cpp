@@ -113,6 +113,7 @@ struct Shops {
     FixedSessionUserSource session;
     NoNavigator nav;
     ProduitImageLoader images{QString()};  // the painted pictures, kept in memory
+    ToastCenter toasts{platform::clock()};
     Shops() {
         QDir().mkpath(dir.path() + QStringLiteral("/kv"));
         platform::KeyValueStore::instance().open(dir.path() + QStringLiteral("/kv"));
@@ -168,7 +169,7 @@ Shops& shops() {
 void Shops::warmUp() {
     for (const QString& mode : {QStringLiteral("table"), QStringLiteral("grid")}) {
         platform::KeyValueStore::instance().write(LocalKeys::viewTypeArticle, mode);
-        auto page = host().open(new ProduitPage(shop(false), false, nav, sources()));
+        auto page = host().open(new ProduitPage(shop(false), false, nav, sources(), toasts));
         untilRowsPainted(*page);
     }
 }
@@ -194,7 +195,7 @@ void openPage(benchmark::State& state, const QString& mode) {
     CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state) {
         CALLGRIND_TOGGLE_COLLECT;
-        auto page = host().open(new ProduitPage(s.shop(big), false, s.nav, s.sources()));
+        auto page = host().open(new ProduitPage(s.shop(big), false, s.nav, s.sources(), s.toasts));
         untilRowsPainted(*page);
         CALLGRIND_TOGGLE_COLLECT;
         if (page->state().list()->rowCount() == 0) state.SkipWithError("no rows shown");
@@ -216,7 +217,7 @@ void keystroke(benchmark::State& state, bool filtered) {
     Shops& s = shops();
     const bool big = state.range(0) == 1;
     platform::KeyValueStore::instance().write(LocalKeys::viewTypeArticle, QStringLiteral("table"));
-    auto opened = host().open(new ProduitPage(s.shop(big), false, s.nav, s.sources()));
+    auto opened = host().open(new ProduitPage(s.shop(big), false, s.nav, s.sources(), s.toasts));
     ProduitPage& page = *opened;
     untilRowsPainted(page);
     if (filtered) {
@@ -248,7 +249,7 @@ void BM_ProductList_Scan(benchmark::State& state) {
     Shops& s = shops();
     const bool big = state.range(0) == 1;
     platform::KeyValueStore::instance().write(LocalKeys::viewTypeArticle, QStringLiteral("table"));
-    auto opened = host().open(new ProduitPage(s.shop(big), false, s.nav, s.sources()));
+    auto opened = host().open(new ProduitPage(s.shop(big), false, s.nav, s.sources(), s.toasts));
     ProduitPage& page = *opened;
     untilRowsPainted(page);
     auto* field = page.findChild<QLineEdit*>(QStringLiteral("search"));
@@ -280,7 +281,7 @@ void bareFirstPage(benchmark::State& state, bool search, const std::optional<QSt
     platform::KeyValueStore::instance().write(LocalKeys::viewTypeArticle, grid ? QStringLiteral("grid") : QStringLiteral("table"));
     const int pageRows = grid ? ProduitListRules::kGridPage : ProduitListRules::kRowsPage;
     // A page whose own query finds nothing, so that only the fed rows show.
-    auto opened = host().open(new ProduitPage(shop, false, s.nav, s.sources()));
+    auto opened = host().open(new ProduitPage(shop, false, s.nav, s.sources(), s.toasts));
     ProduitPage& page = *opened;
     page.state().setSearch(QStringLiteral("zzzz"));
     untilRowsPainted(page);

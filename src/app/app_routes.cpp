@@ -216,7 +216,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
                               CategoriePageSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.http, browser,
                                                    ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath(), ctx.guard,
                                                    ctx.files, ctx.callable, ctx.settings, ctx.images},
-                              scanner),
+                              ctx.toasts, scanner),
         {QStringLiteral("users"), [&] { registerUsersRoutes(ctx.session, UsersSources{ctx.db, ctx.roles, ctx.idToken}, ctx.guard, ctx.toasts); }},
         // Mobile money through the back end, as the signed-in user.
         {QStringLiteral("checkout"),

@@ -38,28 +38,28 @@ QWidget* withHomeAsBack(const docdb::Map& args, Navigator& nav, const std::funct
 }  // namespace
 
 void registerCatalogueEntryRoutes(ProduitPageSources products, ExcelService excel, CategoriePageSources categories,
-                                  BarcodeWedgeFilter* scanner) {
-    RouteTable::add(ModuleRoutes::produits, [products, excel](const docdb::Map& args, Navigator& nav) -> QWidget* {
+                                  ToastCenter& toasts, BarcodeWedgeFilter* scanner) {
+    RouteTable::add(ModuleRoutes::produits, [products, excel, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const auto shop = ModuleArgs::shopOf(args);
         if (!shop) return nullptr;
         return withHomeAsBack(args, nav,
-                              [&](Navigator& n, bool drawer) { return new ProduitPage(*shop, drawer, n, products, excel); });
+                              [&](Navigator& n, bool drawer) { return new ProduitPage(*shop, drawer, n, products, toasts, excel); });
     });
-    RouteTable::add(ModuleRoutes::categories, [categories, scanner](const docdb::Map& args, Navigator& nav) -> QWidget* {
+    RouteTable::add(ModuleRoutes::categories, [categories, &toasts, scanner](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const auto shop = ModuleArgs::shopOf(args);
         if (!shop) return nullptr;
-        return withHomeAsBack(args, nav, [&](Navigator& n, bool drawer) { return new CategoriePage(*shop, drawer, n, categories, scanner); });
+        return withHomeAsBack(args, nav, [&](Navigator& n, bool drawer) { return new CategoriePage(*shop, drawer, n, categories, toasts, scanner); });
     });
 }
 
 ScreensFace catalogueEntryScreens(ProduitPageSources products, ExcelService excel, CategoriePageSources categories,
-                                  BarcodeWedgeFilter* scanner) {
+                                  ToastCenter& toasts, BarcodeWedgeFilter* scanner) {
     using F = DrawerMenuFeature;
     using A = UserAction;
     namespace R = ModuleRoutes;
     namespace I = ShellIcons;
     return {QStringLiteral("catalogue"),
-            [products, excel, categories, scanner] { registerCatalogueEntryRoutes(products, excel, categories, scanner); },
+            [products, excel, categories, &toasts, scanner] { registerCatalogueEntryRoutes(products, excel, categories, toasts, scanner); },
             {{11, F::categories, {QStringLiteral("categories")}, I::categories, A::consulterLesCategories, DrawerOpen::pushForShop,
               R::categories, true},
              {12, F::articles, {QStringLiteral("articles")}, I::articles, A::consulterLesProduits, DrawerOpen::pushForShop, R::produits, true}},

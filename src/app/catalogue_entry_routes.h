@@ -6,14 +6,15 @@
 #include "spreadsheet/excel_service.h"
 
 class BarcodeWedgeFilter;
+class ToastCenter;
 
 // The drawer's and bottom bar's "Articles" open the product list page, the drawer's
 // "Catégories" the category page. The product list imports products through excel; the
 // category page's barcode sheets take scans from the session's wedge listener.
 void registerCatalogueEntryRoutes(ProduitPageSources products, ExcelService excel, CategoriePageSources categories,
-                                  BarcodeWedgeFilter* scanner);
+                                  ToastCenter& toasts, BarcodeWedgeFilter* scanner);
 
 // The catalogue's entry pages as one face: the drawer's categories and articles, and the
 // articles' tab.
 ScreensFace catalogueEntryScreens(ProduitPageSources products, ExcelService excel, CategoriePageSources categories,
-                                  BarcodeWedgeFilter* scanner);
+                                  ToastCenter& toasts, BarcodeWedgeFilter* scanner);

@@ -168,12 +168,13 @@ void BarcodeProductsModel::reload() {
 }
 
 BarcodeManagementSheet* BarcodeManagementSheet::open(docdb::Database db, std::vector<Produit> products, Boutique shop,
-                                                     ProduitImageLoader& images, QWidget* host) {
-    return new BarcodeManagementSheet(std::move(db), std::move(products), std::move(shop), images, host);
+                                                     ProduitImageLoader& images, ToastCenter& toasts, QWidget* host) {
+    return new BarcodeManagementSheet(std::move(db), std::move(products), std::move(shop), images, toasts, host);
 }
 
 BarcodeManagementSheet::BarcodeManagementSheet(docdb::Database db, std::vector<Produit> products, Boutique shop,
-                                               ProduitImageLoader& images, QWidget* host) {
+                                               ProduitImageLoader& images, ToastCenter& toasts, QWidget* host)
+    : toasts_(toasts) {
     sheet_ = new BottomSheet(host, 0.9, BottomSheet::Height::Exact);
     sheet_->setObjectName(QStringLiteral("barcodeManagementSheet"));
     setParent(sheet_);
@@ -202,8 +203,8 @@ BarcodeManagementSheet::BarcodeManagementSheet(docdb::Database db, std::vector<P
     fl->addWidget(close);
     l->addWidget(footer);
     connect(state_, &CategorieBarcodesState::changed, model_, &BarcodeProductsModel::reload);
-    connect(state_, &CategorieBarcodesState::toast, this, [](bool ok, const QString& m, const QString& title) {
-        ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
+    connect(state_, &CategorieBarcodesState::toast, this, [this](bool ok, const QString& m, const QString& title) {
+        ok ? MakeForm::successMessage(toasts_, m, title) : MakeForm::errorMessage(toasts_, m, title);
     });
     sheet_->open();
 }

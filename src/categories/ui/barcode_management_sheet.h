@@ -8,6 +8,7 @@
 class BottomSheet;
 class ProduitImageLoader;
 class QListView;
+class ToastCenter;
 
 // The category's products with their codes as rows of a list model (the state's products).
 class BarcodeProductsModel : public QAbstractListModel {
@@ -30,7 +31,7 @@ class BarcodeManagementSheet : public QObject, public CategorieBarcodesPorts {
     Q_OBJECT
 public:
     static BarcodeManagementSheet* open(docdb::Database db, std::vector<Produit> products, Boutique shop, ProduitImageLoader& images,
-                                        QWidget* host);
+                                        ToastCenter& toasts, QWidget* host);
 
     CategorieBarcodesState& state() { return *state_; }
     BottomSheet* sheet() const { return sheet_; }
@@ -46,8 +47,9 @@ protected:
 
 private:
     BarcodeManagementSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, ProduitImageLoader& images,
-                           QWidget* host);
+                           ToastCenter& toasts, QWidget* host);
 
+    ToastCenter& toasts_;
     CategorieBarcodesState* state_;
     BarcodeProductsModel* model_ = nullptr;
     QPointer<BottomSheet> sheet_;

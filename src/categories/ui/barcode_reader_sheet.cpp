@@ -20,12 +20,13 @@ QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)
 }  // namespace
 
 BarcodeReaderSheet* BarcodeReaderSheet::open(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
-                                             QWidget* host) {
-    return new BarcodeReaderSheet(std::move(db), std::move(products), std::move(shop), wedge, host);
+                                             ToastCenter& toasts, QWidget* host) {
+    return new BarcodeReaderSheet(std::move(db), std::move(products), std::move(shop), wedge, toasts, host);
 }
 
 BarcodeReaderSheet::BarcodeReaderSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
-                                       QWidget* host) {
+                                       ToastCenter& toasts, QWidget* host)
+    : toasts_(toasts) {
     sheet_ = new BottomSheet(host, 0.8, BottomSheet::Height::Exact);
     sheet_->setObjectName(QStringLiteral("barcodeReaderSheet"));
     setParent(sheet_);
@@ -94,8 +95,8 @@ BarcodeReaderSheet::BarcodeReaderSheet(docdb::Database db, std::vector<Produit> 
     connect(state_, &BarcodeReaderState::done, this, [this] {
         if (sheet_) sheet_->close();
     });
-    connect(state_, &BarcodeReaderState::toast, this, [](bool ok, const QString& m, const QString& title) {
-        ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
+    connect(state_, &BarcodeReaderState::toast, this, [this](bool ok, const QString& m, const QString& title) {
+        ok ? MakeForm::successMessage(toasts_, m, title) : MakeForm::errorMessage(toasts_, m, title);
     });
     refresh();
     sheet_->open();

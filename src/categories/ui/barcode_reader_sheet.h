@@ -9,6 +9,7 @@ class BottomSheet;
 class QLabel;
 class QPushButton;
 class SwitchButton;
+class ToastCenter;
 class QWidget;
 
 // The reader sheet: a keyboard-wedge reader's codes go to the queue's first product; no field
@@ -16,7 +17,8 @@ class QWidget;
 class BarcodeReaderSheet : public QObject {
     Q_OBJECT
 public:
-    static BarcodeReaderSheet* open(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge, QWidget* host);
+    static BarcodeReaderSheet* open(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
+                                    ToastCenter& toasts, QWidget* host);
 
     BarcodeReaderState& state() { return *state_; }
     BottomSheet* sheet() const { return sheet_; }
@@ -25,9 +27,11 @@ public:
     SwitchButton* autoAdvanceSwitch() const { return switch_; }
 
 private:
-    BarcodeReaderSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge, QWidget* host);
+    BarcodeReaderSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge, ToastCenter& toasts,
+                       QWidget* host);
     void refresh();
 
+    ToastCenter& toasts_;
     BarcodeReaderState* state_;
     QPointer<BottomSheet> sheet_;
     QLabel* name_ = nullptr;

@@ -57,13 +57,13 @@ QWidget* BarcodeScannerSheet::productCard(ProduitImageLoader& images, const Prod
 }
 
 BarcodeScannerSheet* BarcodeScannerSheet::open(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
-                                               ProduitImageLoader& images, QWidget* host) {
-    return new BarcodeScannerSheet(std::move(db), std::move(products), std::move(shop), wedge, images, host);
+                                               ProduitImageLoader& images, ToastCenter& toasts, QWidget* host) {
+    return new BarcodeScannerSheet(std::move(db), std::move(products), std::move(shop), wedge, images, toasts, host);
 }
 
 BarcodeScannerSheet::BarcodeScannerSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
-                                         ProduitImageLoader& images, QWidget* host)
-    : wedge_(wedge), images_(images) {
+                                         ProduitImageLoader& images, ToastCenter& toasts, QWidget* host)
+    : wedge_(wedge), images_(images), toasts_(toasts) {
     const bool empty = products.empty();
     sheet_ = new BottomSheet(host, empty ? 0.5 : 0.9, BottomSheet::Height::Exact);
     sheet_->setObjectName(QStringLiteral("barcodeScannerSheet"));
@@ -166,8 +166,8 @@ BarcodeScannerSheet::BarcodeScannerSheet(docdb::Database db, std::vector<Produit
     l->addWidget(footer);
 
     connect(state_, &CategorieBarcodesState::changed, this, &BarcodeScannerSheet::refresh);
-    connect(state_, &CategorieBarcodesState::toast, this, [](bool ok, const QString& m, const QString& title) {
-        ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
+    connect(state_, &CategorieBarcodesState::toast, this, [this](bool ok, const QString& m, const QString& title) {
+        ok ? MakeForm::successMessage(toasts_, m, title) : MakeForm::errorMessage(toasts_, m, title);
     });
     refresh();
     sheet_->open();
@@ -222,7 +222,7 @@ void BarcodeScannerSheet::refresh() {
 }
 
 void BarcodeScannerSheet::openReader() {
-    BarcodeReaderSheet::open(state_->db(), state_->products(), state_->shop(), wedge_, sheet_);
+    BarcodeReaderSheet::open(state_->db(), state_->products(), state_->shop(), wedge_, toasts_, sheet_);
 }
 
 QCoro::Task<bool> BarcodeScannerSheet::confirm(QString title, QString message) {

@@ -10,6 +10,7 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class ProduitImageLoader;
+class ToastCenter;
 class QWidget;
 
 // The scanner sheet: the category's products one at a time with their codes, the removal of a
@@ -18,7 +19,7 @@ class BarcodeScannerSheet : public QObject, public CategorieBarcodesPorts {
     Q_OBJECT
 public:
     static BarcodeScannerSheet* open(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
-                                     ProduitImageLoader& images, QWidget* host);
+                                     ProduitImageLoader& images, ToastCenter& toasts, QWidget* host);
 
     CategorieBarcodesState& state() { return *state_; }
     BottomSheet* sheet() const { return sheet_; }
@@ -36,12 +37,13 @@ public:
 
 private:
     BarcodeScannerSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
-                        ProduitImageLoader& images, QWidget* host);
+                        ProduitImageLoader& images, ToastCenter& toasts, QWidget* host);
     void refresh();
 
     CategorieBarcodesState* state_;
     BarcodeWedgeFilter& wedge_;
     ProduitImageLoader& images_;
+    ToastCenter& toasts_;
     QPointer<BottomSheet> sheet_;
     QLabel* position_ = nullptr;
     QVBoxLayout* cardSlot_ = nullptr;

@@ -22,8 +22,8 @@ CategorieActionsSheet* CategorieActionsOpener::open(const Categorie& categorie, 
     onSelectImage_ = std::move(onSelectImage);
     state_ = new CategorieActionsState(categorie, shop, writer(), *this, this);
     connect(state_, &CategorieActionsState::waitRequested, this, [](bool shown) { MakeForm::waitWidget(shown); });
-    connect(state_, &CategorieActionsState::toast, this, [](bool ok, const QString& m, const QString& title) {
-        ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
+    connect(state_, &CategorieActionsState::toast, this, [this](bool ok, const QString& m, const QString& title) {
+        ok ? MakeForm::successMessage(context_.toasts, m, title) : MakeForm::errorMessage(context_.toasts, m, title);
     });
     // The bulk writes' guard runs on the screen's clock.
     return CategorieActionsSheet::open(*state_, context_.guard.clock(), context_.host);
@@ -54,13 +54,14 @@ void CategorieActionsOpener::openBarcodeSheet() {
 void CategorieActionsOpener::openSelection(CategorieSwitch which, std::vector<Produit> products) {
     if (!state_) return;
     // The sheet's own answer to an update does nothing: the dialog's badges are not read again.
-    ProduitSelectionDialog::open(which, std::move(products), state_->shop(), writer(), context_.images, context_.host);
+    ProduitSelectionDialog::open(which, std::move(products), state_->shop(), writer(), context_.images, context_.toasts, context_.host);
 }
 
 void CategorieActionsOpener::openBarcodeScanner(std::vector<Produit> products) {
-    if (state_) BarcodeScannerSheet::open(context_.db, std::move(products), state_->shop(), context_.scanner, context_.images, context_.host);
+    if (state_) BarcodeScannerSheet::open(context_.db, std::move(products), state_->shop(), context_.scanner, context_.images, context_.toasts,
+                                            context_.host);
 }
 
 void CategorieActionsOpener::openBarcodeManagement(std::vector<Produit> products) {
-    if (state_) BarcodeManagementSheet::open(context_.db, std::move(products), state_->shop(), context_.images, context_.host);
+    if (state_) BarcodeManagementSheet::open(context_.db, std::move(products), state_->shop(), context_.images, context_.toasts, context_.host);
 }

@@ -12,6 +12,7 @@ class Navigator;
 class ProduitImageLoader;
 class QWidget;
 class WriteGuardService;
+class ToastCenter;
 
 // What the category's actions reach, from the page that opens them.
 struct CategorieActionsContext {
@@ -21,6 +22,7 @@ struct CategorieActionsContext {
     BarcodeWedgeFilter& scanner;
     QWidget* host;
     ProduitImageLoader& images;  // the products' pictures in the sheets
+    ToastCenter& toasts;
 };
 
 // Opens a category's actions sheet and answers what its actions open: the sub-sheets, the

@@ -88,15 +88,16 @@ void CategorieImageSquare::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 CategorieEditSheet* CategorieEditSheet::open(const CategoriePageSources& sources, const Boutique& shop,
-                                             std::optional<Categorie> categorie, QWidget* host, std::function<void()> onSaved) {
-    auto* s = new CategorieEditSheet(sources, shop, std::move(categorie), host);
+                                             std::optional<Categorie> categorie, ToastCenter& toasts, QWidget* host,
+                                             std::function<void()> onSaved) {
+    auto* s = new CategorieEditSheet(sources, shop, std::move(categorie), toasts, host);
     if (onSaved) connect(s->state_, &CategorieEditSheetState::saved, s, std::move(onSaved));
     return s;
 }
 
 CategorieEditSheet::CategorieEditSheet(const CategoriePageSources& sources, const Boutique& shop,
-                                       std::optional<Categorie> categorie, QWidget* host)
-    : sources_(sources) {
+                                       std::optional<Categorie> categorie, ToastCenter& toasts, QWidget* host)
+    : sources_(sources), toasts_(toasts) {
     const bool edit = categorie.has_value();
     state_ = new CategorieEditSheetState(sources.db, sources.files, shop, std::move(categorie), *this, this);
 
@@ -172,8 +173,8 @@ CategorieEditSheet::CategorieEditSheet(const CategoriePageSources& sources, cons
         description_->setPlainText(state_->description());
     });
     connect(state_, &CategorieEditSheetState::waitRequested, this, [](bool shown) { MakeForm::waitWidget(shown); });
-    connect(state_, &CategorieEditSheetState::toast, this, [](bool ok, const QString& m, const QString& title) {
-        ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
+    connect(state_, &CategorieEditSheetState::toast, this, [this](bool ok, const QString& m, const QString& title) {
+        ok ? MakeForm::successMessage(toasts_, m, title) : MakeForm::errorMessage(toasts_, m, title);
     });
     connect(state_, &CategorieEditSheetState::closeRequested, this, [this] {
         if (sheet_) sheet_->close();
@@ -225,6 +226,6 @@ void CategorieEditSheet::pickCategoryImage() {
     std::optional<QString> stored;
     if (f.open(QIODevice::ReadOnly))
         stored = WebImage::storeNarrowed(f.readAll(), sources_.downloadFolder, sources_.clock.nowMs());
-    if (!stored) return MakeForm::errorMessage(T("image_download_error"), T("image_download_error_title"));
+    if (!stored) return MakeForm::errorMessage(toasts_, T("image_download_error"), T("image_download_error_title"));
     state_->choosePicture(*stored);
 }

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class ToastCenter;
 
 // The image square of the sheet: the progress ring while uploading, the chosen file, the stored
 // picture or the category icon, with its pen or add-photo badge.
@@ -42,7 +43,8 @@ class CategorieEditSheet : public QObject, public CategorieEditSheetPorts {
 public:
     // categorie: edit mode of it; none: add mode. onSaved runs after every save.
     static CategorieEditSheet* open(const CategoriePageSources& sources, const Boutique& shop,
-                                    std::optional<Categorie> categorie, QWidget* host, std::function<void()> onSaved = {});
+                                    std::optional<Categorie> categorie, ToastCenter& toasts, QWidget* host,
+                                    std::function<void()> onSaved = {});
 
     CategorieEditSheetState& state() { return *state_; }
     BottomSheet* sheet() const { return sheet_; }
@@ -57,11 +59,12 @@ public:
 
 private:
     CategorieEditSheet(const CategoriePageSources& sources, const Boutique& shop, std::optional<Categorie> categorie,
-                       QWidget* host);
+                       ToastCenter& toasts, QWidget* host);
     void refresh();
     void submit();
 
     const CategoriePageSources& sources_;
+    ToastCenter& toasts_;
     CategorieEditSheetState* state_;
     QPointer<BottomSheet> sheet_;
     QLineEdit* nom_ = nullptr;

@@ -53,14 +53,14 @@ QWidget* sidePlaceholder() {
 }
 }  // namespace
 
-CategoriePage::CategoriePage(Boutique shop, bool withDrawer, Navigator& nav, CategoriePageSources sources,
+CategoriePage::CategoriePage(Boutique shop, bool withDrawer, Navigator& nav, CategoriePageSources sources, ToastCenter& toasts,
                              BarcodeWedgeFilter* scanner, QWidget* parent)
-    : QWidget(parent), state_(new CategoriePageState(shop, std::move(sources), this)), nav_(nav), scanner_(scanner) {
+    : QWidget(parent), state_(new CategoriePageState(shop, std::move(sources), this)), nav_(nav), toasts_(toasts), scanner_(scanner) {
     setObjectName(QStringLiteral("CategoriePage"));
     images_ = new CategorieImageActions(state_->sources(), *this, this);
     if (!scanner_) scanner_ = new BarcodeWedgeFilter(state_->sources().clock, this);
     opener_ = new CategorieActionsOpener(
-        CategorieActionsContext{state_->sources().db, state_->sources().guard, nav_, *scanner_, this, state_->sources().images}, this);
+        CategorieActionsContext{state_->sources().db, state_->sources().guard, nav_, *scanner_, this, state_->sources().images, toasts_}, this);
     produits_ = new CategorieProduitsState(*state_, opener_->writer(), this);
     auto* content = content_ = new QWidget;
     content->setAutoFillBackground(true);
@@ -126,16 +126,16 @@ CategoriePage::CategoriePage(Boutique shop, bool withDrawer, Navigator& nav, Cat
 
     connect(state_, &CategoriePageState::viewChanged, this, &CategoriePage::rebuildView);
     connect(state_, &CategoriePageState::sidePanelChanged, this, &CategoriePage::refreshSide);
-    connect(state_, &CategoriePageState::toast, this, [](bool ok, const QString& m, const QString& title) {
-        ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
+    connect(state_, &CategoriePageState::toast, this, [this](bool ok, const QString& m, const QString& title) {
+        ok ? MakeForm::successMessage(toasts_, m, title) : MakeForm::errorMessage(toasts_, m, title);
     });
-    connect(images_, &CategorieImageActions::toast, this, [](bool ok, const QString& m, const QString& title) {
-        ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
+    connect(images_, &CategorieImageActions::toast, this, [this](bool ok, const QString& m, const QString& title) {
+        ok ? MakeForm::successMessage(toasts_, m, title) : MakeForm::errorMessage(toasts_, m, title);
     });
     connect(images_, &CategorieImageActions::waitRequested, this, [](bool shown) { MakeForm::waitWidget(shown); });
     connect(images_, &CategorieImageActions::wrote, state_, &CategoriePageState::wrote);
-    connect(produits_, &CategorieProduitsState::toast, this, [](bool ok, const QString& m, const QString& title) {
-        ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
+    connect(produits_, &CategorieProduitsState::toast, this, [this](bool ok, const QString& m, const QString& title) {
+        ok ? MakeForm::successMessage(toasts_, m, title) : MakeForm::errorMessage(toasts_, m, title);
     });
     connect(produits_, &CategorieProduitsState::waitRequested, this, [](bool shown) { MakeForm::waitWidget(shown); });
     rebuildView();
@@ -229,7 +229,7 @@ void CategoriePage::hideEvent(QHideEvent* e) {
 
 void CategoriePage::placeFab() { ModulePageUi::placeFabAboveBar(fab_, frame_->bottomBar(), state_->isCompact()); }
 
-void CategoriePage::refused() { MakeForm::errorMessage(T("action_not_permitted"), QStringLiteral("Erreur")); }
+void CategoriePage::refused() { MakeForm::errorMessage(toasts_, T("action_not_permitted"), QStringLiteral("Erreur")); }
 
 void CategoriePage::onTapped(int row, P::Hit hit) {
     const std::optional<Categorie> c = state_->categorieAt(row);
@@ -268,7 +268,7 @@ void CategoriePage::askDelete(const Categorie& c) {
 void CategoriePage::showAddCategorieWidget(std::optional<Categorie> categorie) {
     if (!state_->mayAdd()) return refused();
     QPointer<CategoriePage> self(this);
-    CategorieEditSheet::open(state_->sources(), state_->shop(), std::move(categorie), this, [self] {
+    CategorieEditSheet::open(state_->sources(), state_->shop(), std::move(categorie), toasts_, this, [self] {
         if (self) self->state_->wrote();
     });
 }
@@ -321,7 +321,7 @@ void CategoriePage::addProductFromCategorie(const Categorie& c) {
 void CategoriePage::setProductPrice(std::vector<Produit> products) {
     QPointer<CategoriePage> self(this);
     PriceUpdateWizardSheet::open(std::move(products), state_->shop(), opener_->writer(), state_->sources().clock,
-                                 state_->sources().images, this, [self] {
+                                 state_->sources().images, toasts_, this, [self] {
         if (self) self->state_->wrote();
     });
 }

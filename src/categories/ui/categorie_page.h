@@ -16,6 +16,7 @@ class ModulePageFrame;
 class Navigator;
 class QHBoxLayout;
 class QLineEdit;
+class ToastCenter;
 class QPushButton;
 #include <QStackedWidget>
 class QToolButton;
@@ -28,7 +29,7 @@ class CategoriePage : public QWidget, public WebImagePorts {
     Q_OBJECT
 public:
     // scanner: the session's wedge listener for the barcode sheets; none makes the page's own.
-    CategoriePage(Boutique shop, bool withDrawer, Navigator& nav, CategoriePageSources sources,
+    CategoriePage(Boutique shop, bool withDrawer, Navigator& nav, CategoriePageSources sources, ToastCenter& toasts,
                   BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
     ~CategoriePage() override;
 
@@ -77,6 +78,7 @@ private:
     CategoriePageState* state_;
     CategorieImageActions* images_;
     Navigator& nav_;
+    ToastCenter& toasts_;
     BarcodeWedgeFilter* scanner_;
     CategorieProduitsState* produits_;
     CategorieActionsOpener* opener_;

@@ -241,15 +241,16 @@ void PricePager::mouseReleaseEvent(QMouseEvent* e) {
 // ---- Sheet
 
 PriceUpdateWizardSheet* PriceUpdateWizardSheet::open(std::vector<Produit> products, Boutique shop, ProduitBulkWriter writer,
-                                                     platform::Clock& clock, ProduitImageLoader& images, QWidget* host,
-                                                     std::function<void()> onDone) {
-    auto* s = new PriceUpdateWizardSheet(std::move(products), std::move(shop), std::move(writer), clock, images, host);
+                                                     platform::Clock& clock, ProduitImageLoader& images, ToastCenter& toasts,
+                                                     QWidget* host, std::function<void()> onDone) {
+    auto* s = new PriceUpdateWizardSheet(std::move(products), std::move(shop), std::move(writer), clock, images, toasts, host);
     s->onDone_ = std::move(onDone);
     return s;
 }
 
 PriceUpdateWizardSheet::PriceUpdateWizardSheet(std::vector<Produit> products, Boutique shop, ProduitBulkWriter writer,
-                                               platform::Clock& clock, ProduitImageLoader& images, QWidget* host) {
+                                               platform::Clock& clock, ProduitImageLoader& images, ToastCenter& toasts, QWidget* host)
+    : toasts_(toasts) {
     sheet_ = new BottomSheet(host, 0.9, BottomSheet::Height::Exact);
     sheet_->setObjectName(QStringLiteral("priceUpdateWizard"));
     setParent(sheet_);
@@ -277,8 +278,8 @@ PriceUpdateWizardSheet::PriceUpdateWizardSheet(std::vector<Produit> products, Bo
     connect(state_, &PriceUpdateWizardState::changed, this, &PriceUpdateWizardSheet::refresh);
     connect(state_, &PriceUpdateWizardState::pageRequested, pager_, &PricePager::slideTo);
     connect(state_, &PriceUpdateWizardState::finished, this, &PriceUpdateWizardSheet::finish);
-    connect(state_, &PriceUpdateWizardState::toast, this, [](bool ok, const QString& m, const QString& title) {
-        ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
+    connect(state_, &PriceUpdateWizardState::toast, this, [this](bool ok, const QString& m, const QString& title) {
+        ok ? MakeForm::successMessage(toasts_, m, title) : MakeForm::errorMessage(toasts_, m, title);
     });
     refresh();
     sheet_->open();
@@ -488,5 +489,5 @@ void PriceUpdateWizardSheet::finish(int n) {
     std::function<void()> done = onDone_;
     if (sheet_) sheet_->close();
     if (done) done();
-    MakeForm::successMessage(PriceUpdateWizardState::successMessage(n), T("update_completed"));
+    MakeForm::successMessage(toasts_, PriceUpdateWizardState::successMessage(n), T("update_completed"));
 }

@@ -22,6 +22,7 @@ class QPushButton;
 class QStackedWidget;
 class QVariantAnimation;
 class QVBoxLayout;
+class ToastCenter;
 
 // The individual mode's paged view: only the shown page and its neighbours exist; a change of
 // page slides over 300 ms, a horizontal swipe turns it.
@@ -63,7 +64,7 @@ public:
     // onDone runs once when the wizard ends, never when it is closed. Its entrance runs on clock,
     // which outlives the sheet.
     static PriceUpdateWizardSheet* open(std::vector<Produit> products, Boutique shop, ProduitBulkWriter writer,
-                                        platform::Clock& clock, ProduitImageLoader& images, QWidget* host,
+                                        platform::Clock& clock, ProduitImageLoader& images, ToastCenter& toasts, QWidget* host,
                                         std::function<void()> onDone = {});
 
     PriceUpdateWizardState& state() { return *state_; }
@@ -79,7 +80,7 @@ public:
 
 private:
     PriceUpdateWizardSheet(std::vector<Produit> products, Boutique shop, ProduitBulkWriter writer, platform::Clock& clock,
-                           ProduitImageLoader& images, QWidget* host);
+                           ProduitImageLoader& images, ToastCenter& toasts, QWidget* host);
     QWidget* modeSelector();
     QWidget* progressBand();
     QWidget* bulkView();
@@ -88,6 +89,7 @@ private:
     void refreshPreview();
     void finish(int count);
 
+    ToastCenter& toasts_;
     PriceUpdateWizardState* state_;
     QPointer<BottomSheet> sheet_;
     std::function<void()> onDone_;

@@ -127,15 +127,17 @@ void ProduitSelectionModel::refresh() {
 }
 
 ProduitSelectionDialog* ProduitSelectionDialog::open(CategorieSwitch which, std::vector<Produit> products, Boutique shop,
-                                                     ProduitBulkWriter writer, ProduitImageLoader& images, QWidget* host,
-                                                     std::function<void()> onUpdated) {
-    auto* d = new ProduitSelectionDialog(which, std::move(products), std::move(shop), std::move(writer), images, host);
+                                                     ProduitBulkWriter writer, ProduitImageLoader& images, ToastCenter& toasts,
+                                                     QWidget* host, std::function<void()> onUpdated) {
+    auto* d = new ProduitSelectionDialog(which, std::move(products), std::move(shop), std::move(writer), images, toasts, host);
     if (onUpdated) connect(d->state_, &ProduitSelectionState::updated, d, std::move(onUpdated));
     return d;
 }
 
 ProduitSelectionDialog::ProduitSelectionDialog(CategorieSwitch which, std::vector<Produit> products, Boutique shop,
-                                               ProduitBulkWriter writer, ProduitImageLoader& images, QWidget* host) {
+                                               ProduitBulkWriter writer, ProduitImageLoader& images, ToastCenter& toasts,
+                                               QWidget* host)
+    : toasts_(toasts) {
     sheet_ = new BottomSheet(host, 0.9, BottomSheet::Height::Exact);
     sheet_->setObjectName(QStringLiteral("produitSelectionDialog"));
     setParent(sheet_);
@@ -211,8 +213,8 @@ ProduitSelectionDialog::ProduitSelectionDialog(CategorieSwitch which, std::vecto
 
     connect(state_, &ProduitSelectionState::changed, this, &ProduitSelectionDialog::refresh);
     connect(state_, &ProduitSelectionState::waitRequested, this, [](bool shown) { MakeForm::waitWidget(shown); });
-    connect(state_, &ProduitSelectionState::toast, this, [](bool ok, const QString& m, const QString& title) {
-        ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
+    connect(state_, &ProduitSelectionState::toast, this, [this](bool ok, const QString& m, const QString& title) {
+        ok ? MakeForm::successMessage(toasts_, m, title) : MakeForm::errorMessage(toasts_, m, title);
     });
     connect(state_, &ProduitSelectionState::closeRequested, this, [this] {
         if (sheet_) sheet_->close();

@@ -11,6 +11,7 @@ class QCheckBox;
 class QLabel;
 class QListView;
 class QPushButton;
+class ToastCenter;
 
 // The products of a selection dialog as list rows, ticked or not.
 class ProduitSelectionModel : public QAbstractListModel {
@@ -32,7 +33,7 @@ class ProduitSelectionDialog : public QObject {
     Q_OBJECT
 public:
     static ProduitSelectionDialog* open(CategorieSwitch which, std::vector<Produit> products, Boutique shop,
-                                        ProduitBulkWriter writer, ProduitImageLoader& images, QWidget* host,
+                                        ProduitBulkWriter writer, ProduitImageLoader& images, ToastCenter& toasts, QWidget* host,
                                         std::function<void()> onUpdated = {});
 
     ProduitSelectionState& state() { return *state_; }
@@ -44,9 +45,10 @@ public:
 
 private:
     ProduitSelectionDialog(CategorieSwitch which, std::vector<Produit> products, Boutique shop, ProduitBulkWriter writer,
-                           ProduitImageLoader& images, QWidget* host);
+                           ProduitImageLoader& images, ToastCenter& toasts, QWidget* host);
     void refresh();
 
+    ToastCenter& toasts_;
     ProduitSelectionState* state_;
     ProduitSelectionModel* model_ = nullptr;
     QPointer<BottomSheet> sheet_;

@@ -68,9 +68,9 @@ QWidget* withClear(QWidget* field, const QString& name, std::function<void()> on
 }
 }  // namespace
 
-ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, ProduitPageSources sources,
+ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, ProduitPageSources sources, ToastCenter& toasts,
                          std::optional<ExcelService> excel, QWidget* parent)
-    : QWidget(parent), state_(new ProduitPageState(shop, nav, sources, this)), excel_(std::move(excel)), form_(new FormState(this)) {
+    : QWidget(parent), state_(new ProduitPageState(shop, nav, sources, this)), toasts_(toasts), excel_(std::move(excel)), form_(new FormState(this)) {
     setObjectName(QStringLiteral("ProduitPage"));
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
@@ -349,7 +349,7 @@ void ProduitPage::hideEvent(QHideEvent* e) {
 
 void ProduitPage::placeFab() { ModulePageUi::placeFabAboveBar(fab_, frame_->bottomBar(), state_->isListViewMobileOnly()); }
 
-void ProduitPage::refused() { MakeForm::errorMessage(T(QStringLiteral("action_not_permitted")), QStringLiteral("Erreur")); }
+void ProduitPage::refused() { MakeForm::errorMessage(toasts_, T(QStringLiteral("action_not_permitted")), QStringLiteral("Erreur")); }
 
 void ProduitPage::onTapped(int row, P::Hit hit, QPoint at) {
     const std::optional<Produit> p = state_->produitAt(row);
@@ -412,13 +412,13 @@ void ProduitPage::printBarcodeLabels(const Produit& p) {
         window(), ProduitLabels::currentBarcode(p),
         [self, p](const BarcodeLabelRequest& request) {
             if (!self) return;
-            runInBackground(self->state_->printLabels(p, request), [](std::exception_ptr e) {
+            runInBackground(self->state_->printLabels(p, request), [&toasts = self->toasts_](std::exception_ptr e) {
                 try {
                     std::rethrow_exception(e);
                 } catch (const dorvik::Error& error) {
-                    MakeForm::errorMessage(AppTranslations::tr(error.translationKey()), AppTranslations::tr(QStringLiteral("error")));
+                    MakeForm::errorMessage(toasts, AppTranslations::tr(error.translationKey()), AppTranslations::tr(QStringLiteral("error")));
                 } catch (const std::exception& error) {
-                    MakeForm::errorMessage(QString::fromUtf8(error.what()), AppTranslations::tr(QStringLiteral("error")));
+                    MakeForm::errorMessage(toasts, QString::fromUtf8(error.what()), AppTranslations::tr(QStringLiteral("error")));
                 }
             });
         },
@@ -428,7 +428,7 @@ void ProduitPage::printBarcodeLabels(const Produit& p) {
 void ProduitPage::printList() {
     QPointer<ProduitPage> self(this);
     runInBackground(
-        [](QPointer<ProduitPage> self) -> QCoro::Task<void> {
+        [](QPointer<ProduitPage> self, ToastCenter& toasts) -> QCoro::Task<void> {
             MakeForm::waitWidget(true);
             std::optional<ProduitStockReport::Built> built;
             QString failure;
@@ -443,16 +443,16 @@ void ProduitPage::printList() {
             MakeForm::waitWidget(false);
             if (!self) co_return;
             if (!built) {
-                MakeForm::errorMessage(failure, T(QStringLiteral("error")));
+                MakeForm::errorMessage(toasts, failure, T(QStringLiteral("error")));
                 co_return;
             }
             using Outcome = ProduitStockReport::Built::Outcome;
             if (built->outcome == Outcome::empty) {
-                MakeForm::errorMessage(T(QStringLiteral("no_products_found")), T(QStringLiteral("stock")));
+                MakeForm::errorMessage(toasts, T(QStringLiteral("no_products_found")), T(QStringLiteral("stock")));
                 co_return;
             }
             if (built->outcome == Outcome::tooLarge) {
-                MakeForm::errorMessage(T(QStringLiteral("stock_report_too_large")).replace(QStringLiteral("{count}"), QString::number(built->count)),
+                MakeForm::errorMessage(toasts, T(QStringLiteral("stock_report_too_large")).replace(QStringLiteral("{count}"), QString::number(built->count)),
                                        T(QStringLiteral("stock")));
                 co_return;
             }
@@ -461,6 +461,6 @@ void ProduitPage::printList() {
             if (!self || !self->isVisible()) co_return;
             ArticlePrintSheets::showArticleStockPdfPreview(self->window(), built->fileName, built->bytes, built->subtitle, built->summary,
                                                            built->title);
-        }(self),
+        }(self, toasts_),
         logBackgroundFailure(QStringLiteral("stock list")));
 }

@@ -21,6 +21,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class ToastCenter;
 
 // The product list page (route "produits"): the filter bar over the grid, the table or, on a
 // phone, the plain list, and the way into the product detail and editor.
@@ -28,7 +29,7 @@ class ProduitPage : public QWidget {
     Q_OBJECT
 public:
     // excel: the spreadsheet service of the import; none offers no import.
-    ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, ProduitPageSources sources,
+    ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, ProduitPageSources sources, ToastCenter& toasts,
                 std::optional<ExcelService> excel = std::nullopt, QWidget* parent = nullptr);
     ~ProduitPage() override;
 
@@ -85,6 +86,7 @@ private:
     QWidget* noResultPanel(const QString& subtitle);
 
     ProduitPageState* state_;
+    ToastCenter& toasts_;
     std::optional<ExcelService> excel_;
     FormState* form_;
     ModulePageFrame* frame_;

@@ -10,6 +10,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/modal_overlay.h"
 #include "ui/tap_widgets.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
@@ -77,10 +78,11 @@ protected:
     BottomSheet* top() { return qobject_cast<BottomSheet*>(ModalOverlay::top(&window)); }
 
     CategoriesWorld w;
+    ToastCenter toasts{w.cw.world.clock};
     QWidget window;
     RecordingNav nav;
     BarcodeWedgeFilter wedge{w.cw.world.clock};
-    CategorieActionsOpener opener{CategorieActionsContext{w.cw.db(), WriteGuardService::I(), nav, wedge, &window, w.cw.images}};
+    CategorieActionsOpener opener{CategorieActionsContext{w.cw.db(), WriteGuardService::I(), nav, wedge, &window, w.cw.images, toasts}};
 };
 }  // namespace
 
@@ -123,7 +125,7 @@ TEST_F(CategorieActionsSheetTest, TheSelectionDialogTicksAndWrites) {
     seed(3);
     auto products = await(opener.open(categorie(), shop(), {}, {})->state().load());
     ModalOverlay::closeTop(QVariant(), &window);
-    ProduitSelectionDialog* d = ProduitSelectionDialog::open(CategorieSwitch::tva, products, shop(), opener.writer(), w.cw.images, &window);
+    ProduitSelectionDialog* d = ProduitSelectionDialog::open(CategorieSwitch::tva, products, shop(), opener.writer(), w.cw.images, toasts, &window);
     settle();
     EXPECT_FALSE(d->enableButton()->isEnabled());
     QTest::mouseClick(d->list()->viewport(), Qt::LeftButton, {}, d->list()->visualRect(d->list()->model()->index(0, 0)).center());
@@ -178,7 +180,7 @@ TEST_F(CategorieActionsSheetTest, Renders) {
                   tag);
             ModalOverlay::closeTop(QVariant(), &window);
             settle();
-            ProduitSelectionDialog* d = ProduitSelectionDialog::open(CategorieSwitch::tva, products, shop(), opener.writer(), w.cw.images, &window);
+            ProduitSelectionDialog* d = ProduitSelectionDialog::open(CategorieSwitch::tva, products, shop(), opener.writer(), w.cw.images, toasts, &window);
             d->state().toggle("p1");
             d->state().toggle("p2");
             shoot("selection_dialog", {{"Sélectionner des articles", "6 articles disponibles", "TVA configurée: 18%",

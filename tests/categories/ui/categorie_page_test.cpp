@@ -13,6 +13,7 @@
 #include "ui/make_form.h"
 #include "ui/modal_overlay.h"
 #include "ui/model_status_view.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
@@ -64,7 +65,7 @@ protected:
         for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     }
     std::unique_ptr<CategoriePage> page(QSize size) {
-        auto p = std::make_unique<CategoriePage>(CategoriesWorld::shop(), false, nav, w.sources());
+        auto p = std::make_unique<CategoriePage>(CategoriesWorld::shop(), false, nav, w.sources(), toasts);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -87,6 +88,7 @@ protected:
     }
 
     CategoriesWorld w;
+    ToastCenter toasts{w.cw.world.clock};
     PageNavigator nav;
 };
 
@@ -202,7 +204,7 @@ TEST_F(CategoriePageTest, Renders) {
             HangingStorage hanging(w.cw.world.clock);
             CategoriePageSources holding = p->state().sources();
             holding.files = &hanging;
-            CategorieEditSheet* sheet = CategorieEditSheet::open(holding, p->state().shop(), p->state().categorieAt(0), p.get());
+            CategorieEditSheet* sheet = CategorieEditSheet::open(holding, p->state().shop(), p->state().categorieAt(0), toasts, p.get());
             shoot("sheet", {{tr("edit_category"), tr("category_image_choose")}, {"categorieEditSheet", "categoryImageSquare"}, {}});
             QImage pic(80, 80, QImage::Format_RGB32);
             pic.fill(Qt::darkCyan);

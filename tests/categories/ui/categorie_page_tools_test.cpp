@@ -14,6 +14,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/modal_overlay.h"
 #include "ui/model_status_view.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
@@ -54,7 +55,7 @@ protected:
         settle();
     }
     std::unique_ptr<CategoriePage> page(QSize size) {
-        auto p = std::make_unique<CategoriePage>(CategoriesWorld::shop(), false, nav, w.sources());
+        auto p = std::make_unique<CategoriePage>(CategoriesWorld::shop(), false, nav, w.sources(), toasts);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -79,6 +80,7 @@ protected:
     }
 
     CategoriesWorld w;
+    ToastCenter toasts{w.cw.world.clock};
     PageNavigator nav;
 };
 

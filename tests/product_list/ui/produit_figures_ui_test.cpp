@@ -19,6 +19,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/field_box.h"
 #include "ui/modal_overlay.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
@@ -65,7 +66,7 @@ protected:
                                             {"suivre_peremption", expiry}});
     }
     std::unique_ptr<ProduitPage> page(QSize size, bool expiry = true) {
-        auto p = std::make_unique<ProduitPage>(shop(expiry), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db(), cw.images});
+        auto p = std::make_unique<ProduitPage>(shop(expiry), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db(), cw.images}, toasts);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -101,6 +102,7 @@ protected:
     }
 
     CatalogueWorld cw;
+    ToastCenter toasts{cw.world.clock};
     ShopNavigator nav;
     LocalSessionUserSource session;
     std::shared_ptr<RecordingPrintService> printer = std::make_shared<RecordingPrintService>();

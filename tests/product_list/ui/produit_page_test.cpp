@@ -17,6 +17,7 @@
 #include "support/render_check.h"
 #include "ui/modal_overlay.h"
 #include "ui/model_status_view.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
 #include <QAction>
@@ -59,7 +60,7 @@ protected:
         return Boutique::fromJson("b1", Map{{"nom", "Kaloum"}, {"entreprise", Map{{"id", "e1"}}}, {"type_activite", "Commerce générale"}, {"suivre_peremption", true}});
     }
     std::unique_ptr<ProduitPage> page(QSize size) {
-        auto p = std::make_unique<ProduitPage>(shop(), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db(), cw.images});
+        auto p = std::make_unique<ProduitPage>(shop(), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db(), cw.images}, toasts);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -94,6 +95,7 @@ protected:
     }
 
     CatalogueWorld cw;
+    ToastCenter toasts{cw.world.clock};
     PageNavigator nav;
     LocalSessionUserSource session;
 };
@@ -144,7 +146,7 @@ TEST_F(ProduitPageTest, ATallTableIsFilledByTheFirstAnswer) {
     for (int i = 0; i < 30; ++i)
         cw.put(QStringLiteral("produits/t%1").arg(i, 2, 10, QLatin1Char('0')), inShop(QStringLiteral("Article %1").arg(i, 2, 10, QLatin1Char('0'))));
     TestWorld::kv().write(LocalKeys::viewTypeArticle, QStringLiteral("table"));
-    auto p = std::make_unique<ProduitPage>(shop(), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db(), cw.images});
+    auto p = std::make_unique<ProduitPage>(shop(), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db(), cw.images}, toasts);
     int answers = 0;
     QObject::connect(p->state().list(), &QueryListModel::snapshotApplied, [&answers] { ++answers; });
     p->resize(1280, 1400);
@@ -364,7 +366,7 @@ TEST_F(ProduitPageTest, TheGuideAndTheImportOpenFromTheBar) {
     for (const QString& locale : AppTranslations::locales()) {
         AppTranslations::setLocale(locale);
         for (const QSize size : {renders::desktop, renders::phone}) {
-            auto p = std::make_unique<ProduitPage>(shop(), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db(), cw.images},
+            auto p = std::make_unique<ProduitPage>(shop(), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db(), cw.images}, toasts,
                                                    excel);
             p->resize(size);
             p->show();
