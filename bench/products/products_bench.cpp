@@ -23,6 +23,7 @@
 #include "session/session_user.h"
 #include "session/session_user_source.h"
 #include "ui/low_memory_config.h"
+#include "ui/toast_layer.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
