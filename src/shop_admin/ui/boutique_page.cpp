@@ -283,11 +283,11 @@ void BoutiquePage::onHit(int row, int hit) {
             self->state_->toggleFavorite(target);
             break;
         case BoutiqueRows::Hit::Edit:
-            if (!self->state_->canEdit()) return MakeForm::errorMessage(BoutiquePageState::notPermitted, QStringLiteral("Erreur"));
+            if (!self->state_->canEdit()) return MakeForm::errorMessage(self->toasts(), BoutiquePageState::notPermitted, QStringLiteral("Erreur"));
             self->openWizard(target);
             break;
         case BoutiqueRows::Hit::Delete:
-            if (!self->state_->canDelete()) return MakeForm::errorMessage(BoutiquePageState::notPermitted, QStringLiteral("Erreur"));
+            if (!self->state_->canDelete()) return MakeForm::errorMessage(self->toasts(), BoutiquePageState::notPermitted, QStringLiteral("Erreur"));
             self->confirmDelete(target);
             break;
         }
@@ -296,16 +296,16 @@ void BoutiquePage::onHit(int row, int hit) {
 
 void BoutiquePage::openWizard(std::optional<Boutique> edited) {
     if (!state_->canAdd()) return;
-    BoutiqueWizardSheet::Inputs in{state_->admin(), std::move(edited), sources_.pickLogo, sources_.pictures};
+    BoutiqueWizardSheet::Inputs in{state_->admin(), toasts(), std::move(edited), sources_.pickLogo, sources_.pictures};
     overlay_ = BoutiqueWizardSheet::open(std::move(in), this);
 }
 
 void BoutiquePage::confirmDelete(const Boutique& shop) {
-    if (const auto refusal = state_->deleteRefusal()) return MakeForm::errorMessage(*refusal, T("error"));
+    if (const auto refusal = state_->deleteRefusal()) return MakeForm::errorMessage(toasts(), *refusal, T("error"));
     QPointer<BoutiquePage> self(this);
     Navigator* nav = &nav_;
-    overlay_ = BoutiqueDeleteDialog::open(state_->admin(), shop, this, [self, nav] {
-        MakeForm::successMessage(T("delete_button"), T("confirm_deletion"));
+    overlay_ = BoutiqueDeleteDialog::open(state_->admin(), shop, this, [self, nav, &toasts = toasts()] {
+        MakeForm::successMessage(toasts, T("delete_button"), T("confirm_deletion"));
         // Back to the screen that opened the shops page.
         if (self) nav->back();
     });

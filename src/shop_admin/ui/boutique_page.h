@@ -49,6 +49,7 @@ public:
     ~BoutiquePage() override;
 
     BoutiquePageState& state() { return *state_; }
+    ToastCenter& toasts() const { return sources_.hub.settings.toasts; }
     ModulePageFrame* frame() const { return frame_; }
     QListView* list() const { return list_; }
     BoutiqueRowsDelegate* delegate() const { return delegate_; }

@@ -267,7 +267,7 @@ void BoutiqueWizardView::back() {
 void BoutiqueWizardView::save() {
     if (state_->busy()) return;
     QPointer<BoutiqueWizardView> self(this);
-    auto run = [](QPointer<BoutiqueWizardView> view, QVariantMap values) -> QCoro::Task<void> {
+    auto run = [](QPointer<BoutiqueWizardView> view, ToastCenter& toasts, QVariantMap values) -> QCoro::Task<void> {
         const bool created = !view->state_->isUpdate();
         QCoro::Task<BoutiqueWizardState::Outcome> submitting = view->state_->submit(std::move(values));
         const BoutiqueWizardState::Outcome out = co_await submitting;
@@ -279,12 +279,12 @@ void BoutiqueWizardView::save() {
             co_return;
         }
         if (!out.ok) {
-            MakeForm::errorMessage(AppTranslations::tr(out.errorKey), AppTranslations::tr(QStringLiteral("error")));
+            MakeForm::errorMessage(toasts, AppTranslations::tr(out.errorKey), AppTranslations::tr(QStringLiteral("error")));
             co_return;
         }
         emit view->done(created);
     };
-    runInBackground(run(self, form_->value()), logBackgroundFailure(QStringLiteral("shop wizard")));
+    runInBackground(run(self, in_.toasts, form_->value()), logBackgroundFailure(QStringLiteral("shop wizard")));
 }
 
 namespace BoutiqueWizardSheet {
@@ -300,15 +300,16 @@ BottomSheet* open(Inputs inputs, QWidget* host) {
     Theme::setLook(grip, "handle");
     sheet->panelLayout()->addSpacing(8);
     sheet->panelLayout()->addWidget(grip, 0, Qt::AlignHCenter);
+    ToastCenter& toasts = inputs.toasts;
     auto* view = new BoutiqueWizardView(std::move(inputs), sheet->panel());
     sheet->panelLayout()->addWidget(view, 1);
     QPointer<BottomSheet> guard(sheet);
     QObject::connect(view, &BoutiqueWizardView::cancelled, sheet, [guard] {
         if (guard) guard->close();
     });
-    QObject::connect(view, &BoutiqueWizardView::done, sheet, [guard](bool created) {
+    QObject::connect(view, &BoutiqueWizardView::done, sheet, [guard, &toasts](bool created) {
         if (guard) guard->close(true);
-        MakeForm::successMessage(AppTranslations::tr(created ? QStringLiteral("shop_added_success") : QStringLiteral("shop_updated_success")),
+        MakeForm::successMessage(toasts, AppTranslations::tr(created ? QStringLiteral("shop_added_success") : QStringLiteral("shop_updated_success")),
                                  AppTranslations::tr(QStringLiteral("operation_successful")));
     });
     sheet->open();

@@ -17,6 +17,7 @@ class ProduitImageLoader;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class ToastCenter;
 
 // The shop wizard's sheet: step 1 the logo, the general fields and the kinds of offer, step 2
 // the address, position, order deadline and cash register; one form under both.
@@ -24,6 +25,7 @@ namespace BoutiqueWizardSheet {
 
 struct Inputs {
     BoutiqueAdminService& admin;
+    ToastCenter& toasts;
     std::optional<Boutique> edited;
     std::function<std::optional<QByteArray>(QWidget* host)> pickLogo;
     // Fetches an edited shop's logo stored as an address; none shows the placeholder for it.

@@ -29,7 +29,7 @@ void runHubAction(const ConfigBoutiqueActions& a, HubAction action, const Boutiq
     case HubAction::sectionsTables: return nav.push(R::sectionsTables, args);
     case HubAction::reservations: return nav.push(R::reservations, args);
     case HubAction::otherSettings: return sheet(ShopSettingsSheet::otherSettings);
-    case HubAction::copyProducts: ProduitCopySheet::show(a.copy, host, shop); return;
+    case HubAction::copyProducts: ProduitCopySheet::show(a.copy, a.settings.toasts, host, shop); return;
     case HubAction::maVitrine: return nav.push(R::maVitrine, args);
     case HubAction::publicWebsite: return nav.push(R::siteWebSettings, args);
     case HubAction::publishProducts: return nav.push(R::storefrontPublish, args);

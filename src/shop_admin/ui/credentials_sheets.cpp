@@ -86,7 +86,7 @@ QWidget* templateHelp() {
     return tile;
 }
 
-QWidget* webhookBox() {
+QWidget* webhookBox(ToastCenter& toasts) {
     const QString url = Forms::djomyWebhookUrl();
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("djomyWebhookBox"));
@@ -118,9 +118,9 @@ QWidget* webhookBox() {
     copy->setToolTip(T("copy"));
     copy->setFlat(true);
     copy->setCursor(Qt::PointingHandCursor);
-    QObject::connect(copy, &QPushButton::clicked, copy, [url] {
+    QObject::connect(copy, &QPushButton::clicked, copy, [url, &toasts] {
         QGuiApplication::clipboard()->setText(url);
-        MakeForm::successMessage(T("djomy_webhook_url_copied"), T("copied"));
+        MakeForm::successMessage(toasts, T("djomy_webhook_url_copied"), T("copied"));
     });
     row->addWidget(copy, 0, Qt::AlignVCenter);
     return box;
@@ -144,8 +144,9 @@ QWidget* metaBanner(std::function<void()> onStart) {
     return banner;
 }
 
-void saveThrough(std::shared_ptr<QPointer<BottomSheet>> sheet, QPointer<ShopSettingsService> svc, Boutique shop, docdb::Map patch) {
-    SettingsSheetFrame::runSave(*sheet, [svc, shop, patch]() -> QCoro::Task<ShopSettingsService::Outcome> {
+void saveThrough(std::shared_ptr<QPointer<BottomSheet>> sheet, ToastCenter& toasts, QPointer<ShopSettingsService> svc, Boutique shop,
+                 docdb::Map patch) {
+    SettingsSheetFrame::runSave(*sheet, toasts, [svc, shop, patch]() -> QCoro::Task<ShopSettingsService::Outcome> {
         if (!svc) co_return ShopSettingsService::Outcome{false, std::nullopt, QStringLiteral("shop_update_failed")};
         QCoro::Task<ShopSettingsService::Outcome> saving = svc->save(shop, patch);
         co_return co_await saving;
@@ -153,7 +154,7 @@ void saveThrough(std::shared_ptr<QPointer<BottomSheet>> sheet, QPointer<ShopSett
 }
 }  // namespace
 
-BottomSheet* showDjomySettings(ShopSettingsService& service, QWidget* host, const Boutique& shop, StoredSecrets secrets) {
+BottomSheet* showDjomySettings(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop, StoredSecrets secrets) {
     auto* body = new QWidget;
     auto* form = new FormState(body);
     auto* l = column(body);
@@ -170,18 +171,18 @@ BottomSheet* showDjomySettings(ShopSettingsService& service, QWidget* host, cons
     l->addSpacing(6);
     l->addWidget(SettingsSheetFrame::heading(T("djomy_webhook_url")));
     l->addWidget(hint(T("djomy_webhook_hint")));
-    l->addWidget(webhookBox());
+    l->addWidget(webhookBox(toasts));
 
     auto sheet = std::make_shared<QPointer<BottomSheet>>();
     QPointer<ShopSettingsService> svc(&service);
-    const auto save = [=] {
+    const auto save = [=, &toasts] {
         if (!svc || !form->validate()) return;
         const QVariantMap v = form->value();
         Forms::DjomyForm f{v.value(K::djomyActif).toBool(), v.value(K::djomyCarteActif).toBool(),
                            v.value(K::djomyClientId).toString(), v.value(K::djomyClientSecret).toString()};
         const Forms::DjomyPlan plan = Forms::djomyPlan(f, stored);
-        if (!plan.errorKey.isEmpty()) return MakeForm::errorMessage(AppTranslations::tr(plan.errorKey), T("error"));
-        SettingsSheetFrame::runSave(*sheet, [svc, shop, f, stored]() -> QCoro::Task<ShopSettingsService::Outcome> {
+        if (!plan.errorKey.isEmpty()) return MakeForm::errorMessage(toasts, AppTranslations::tr(plan.errorKey), T("error"));
+        SettingsSheetFrame::runSave(*sheet, toasts, [svc, shop, f, stored]() -> QCoro::Task<ShopSettingsService::Outcome> {
             if (!svc) co_return ShopSettingsService::Outcome{false, std::nullopt, QStringLiteral("shop_update_failed")};
             QCoro::Task<ShopSettingsService::Outcome> saving = svc->saveDjomy(shop, f, stored);
             co_return co_await saving;
@@ -192,7 +193,7 @@ BottomSheet* showDjomySettings(ShopSettingsService& service, QWidget* host, cons
     return *sheet;
 }
 
-BottomSheet* showWhatsApp(ShopSettingsService& service, QWidget* host, const Boutique& shop, StoredSecrets secrets,
+BottomSheet* showWhatsApp(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop, StoredSecrets secrets,
                           const QString& metaGraphHost, Navigator* nav) {
     auto* body = new QWidget;
     auto* form = new FormState(body);
@@ -234,16 +235,16 @@ BottomSheet* showWhatsApp(ShopSettingsService& service, QWidget* host, const Bou
 
     auto sheet = std::make_shared<QPointer<BottomSheet>>();
     QPointer<ShopSettingsService> svc(&service);
-    const auto save = [=] {
+    const auto save = [=, &toasts] {
         if (!svc || !form->validate()) return;
-        saveThrough(sheet, svc, shop, Forms::whatsappPatch(form->value(), keyStored, metaGraphHost));
+        saveThrough(sheet, toasts, svc, shop, Forms::whatsappPatch(form->value(), keyStored, metaGraphHost));
     };
     *sheet = SettingsSheetFrame::show(host, {QStringLiteral("chat"), T("whatsapp_settings_update"), QString(), body, save,
                                              QStringLiteral("whatsappSettingsSheet")});
     return *sheet;
 }
 
-BottomSheet* showSms(ShopSettingsService& service, QWidget* host, const Boutique& shop, StoredSecrets secrets) {
+BottomSheet* showSms(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop, StoredSecrets secrets) {
     auto* body = new QWidget;
     auto* form = new FormState(body);
     auto* l = column(body);
@@ -278,21 +279,21 @@ BottomSheet* showSms(ShopSettingsService& service, QWidget* host, const Boutique
 
     auto sheet = std::make_shared<QPointer<BottomSheet>>();
     QPointer<ShopSettingsService> svc(&service);
-    const auto save = [=] {
+    const auto save = [=, &toasts] {
         if (!svc || !form->validate()) return;
-        saveThrough(sheet, svc, shop, Forms::smsPatch(shop, form->value(), tokenStored));
+        saveThrough(sheet, toasts, svc, shop, Forms::smsPatch(shop, form->value(), tokenStored));
     };
     *sheet = SettingsSheetFrame::show(host, {QStringLiteral("sms"), T("sms_settings_update"), QString(), body, save,
                                              QStringLiteral("smsSettingsSheet")});
     return *sheet;
 }
 
-void openCredentialSheet(ShopSettingsService& service, QWidget* host, const Boutique& shop, CredentialSheet which,
+void openCredentialSheet(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop, CredentialSheet which,
                          const QString& metaGraphHost, Navigator* nav) {
     QPointer<ShopSettingsService> svc(&service);
     QPointer<QWidget> where(host);
     runInBackground(
-        [](QPointer<ShopSettingsService> svc, QPointer<QWidget> where, Boutique shop, CredentialSheet which,
+        [](QPointer<ShopSettingsService> svc, ToastCenter& toasts, QPointer<QWidget> where, Boutique shop, CredentialSheet which,
            QString metaGraphHost, Navigator* nav) -> QCoro::Task<void> {
             // The shop's own document says which secrets are stored; the device's copy may not.
             Boutique use = shop;
@@ -309,11 +310,11 @@ void openCredentialSheet(ShopSettingsService& service, QWidget* host, const Bout
             }
             if (!svc || !where) co_return;
             switch (which) {
-            case CredentialSheet::djomy: showDjomySettings(*svc, where, use, secrets); break;
-            case CredentialSheet::whatsapp: showWhatsApp(*svc, where, use, secrets, metaGraphHost, nav); break;
-            case CredentialSheet::sms: showSms(*svc, where, use, secrets); break;
+            case CredentialSheet::djomy: showDjomySettings(*svc, toasts, where, use, secrets); break;
+            case CredentialSheet::whatsapp: showWhatsApp(*svc, toasts, where, use, secrets, metaGraphHost, nav); break;
+            case CredentialSheet::sms: showSms(*svc, toasts, where, use, secrets); break;
             }
-        }(svc, where, shop, which, metaGraphHost, nav),
+        }(svc, toasts, where, shop, which, metaGraphHost, nav),
         logBackgroundFailure(QStringLiteral("shop credentials sheet")));
 }
 

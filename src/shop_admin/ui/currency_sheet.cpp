@@ -54,8 +54,8 @@ Forms::CurrencyForm formOf(const FormState& form) {
 }
 
 // Past the warning, the archive writes the shop itself; the sheet stays open until it is done.
-QCoro::Task<void> changeCurrency(QPointer<ShopSettingsService> svc, CurrencyArchiveDialogs* dialogs, QPointer<QWidget> host,
-                                 QPointer<BottomSheet> sheet, Boutique shop, Forms::CurrencyPlan plan) {
+QCoro::Task<void> changeCurrency(QPointer<ShopSettingsService> svc, CurrencyArchiveDialogs* dialogs, ToastCenter& toasts,
+                                 QPointer<QWidget> host, QPointer<BottomSheet> sheet, Boutique shop, Forms::CurrencyPlan plan) {
     std::optional<CurrencyArchiveSummary> summary;
     try {
         MakeForm::waitWidget(true);
@@ -64,7 +64,7 @@ QCoro::Task<void> changeCurrency(QPointer<ShopSettingsService> svc, CurrencyArch
         MakeForm::waitWidget(false);
     } catch (const std::exception&) {
         MakeForm::waitWidget(false);
-        MakeForm::errorMessage(T("currency_change_error"), T("error"));
+        MakeForm::errorMessage(toasts, T("currency_change_error"), T("error"));
         co_return;
     }
     if (!svc || !sheet) co_return;
@@ -81,15 +81,15 @@ QCoro::Task<void> changeCurrency(QPointer<ShopSettingsService> svc, CurrencyArch
     const std::optional<ShopSettingsService::Outcome> out = co_await running;
     if (!out) co_return;
     if (!out->ok) {
-        MakeForm::errorMessage(AppTranslations::tr(out->errorKey), T("error"));
+        MakeForm::errorMessage(toasts, AppTranslations::tr(out->errorKey), T("error"));
         co_return;
     }
     if (sheet) sheet->close();
-    MakeForm::successMessage(T("currency_change_success"), T("operation_successful"));
+    MakeForm::successMessage(toasts, T("currency_change_success"), T("operation_successful"));
 }
 }  // namespace
 
-BottomSheet* showCurrency(ShopSettingsService& service, CurrencyArchiveDialogs& dialogs, QWidget* host, const Boutique& shop) {
+BottomSheet* showCurrency(ShopSettingsService& service, CurrencyArchiveDialogs& dialogs, ToastCenter& toasts, QWidget* host, const Boutique& shop) {
     auto* body = new QWidget;
     auto* form = new FormState(body);
     auto* l = new QVBoxLayout(body);
@@ -111,18 +111,18 @@ BottomSheet* showCurrency(ShopSettingsService& service, CurrencyArchiveDialogs& 
     QPointer<ShopSettingsService> svc(&service);
     QPointer<QWidget> hostGuard(host);
     CurrencyArchiveDialogs* dlg = &dialogs;
-    const auto save = [=] {
+    const auto save = [=, &toasts] {
         if (!svc || !form->validate()) return;
         const Forms::CurrencyPlan plan = Forms::currencyPlan(shop, formOf(*form));
         if (!plan.tvaError.isEmpty()) return;
         if (plan.currencyChanges) {
-            runInBackground(changeCurrency(svc, dlg, hostGuard, *sheet, shop, plan), [](std::exception_ptr) {
+            runInBackground(changeCurrency(svc, dlg, toasts, hostGuard, *sheet, shop, plan), [&toasts](std::exception_ptr) {
                 MakeForm::waitWidget(false);
-                MakeForm::errorMessage(T("currency_change_error"), T("error"));
+                MakeForm::errorMessage(toasts, T("currency_change_error"), T("error"));
             });
             return;
         }
-        SettingsSheetFrame::runSave(*sheet, [svc, shop, map = plan.map]() -> QCoro::Task<ShopSettingsService::Outcome> {
+        SettingsSheetFrame::runSave(*sheet, toasts, [svc, shop, map = plan.map]() -> QCoro::Task<ShopSettingsService::Outcome> {
             if (!svc) co_return ShopSettingsService::Outcome{false, std::nullopt, QStringLiteral("shop_update_failed")};
             QCoro::Task<ShopSettingsService::Outcome> saving = svc->save(shop, map);
             co_return co_await saving;

@@ -105,7 +105,7 @@ std::optional<QByteArray> pickImageFile(QWidget* host) {
     return f.readAll();
 }
 
-BottomSheet* showOtherSettings(ShopSettingsService& service, QWidget* host, const Boutique& shop) {
+BottomSheet* showOtherSettings(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop) {
     auto* body = new QWidget;
     auto* form = new FormState(body);
     auto* l = column(body);
@@ -118,10 +118,10 @@ BottomSheet* showOtherSettings(ShopSettingsService& service, QWidget* host, cons
     }
     auto sheet = std::make_shared<QPointer<BottomSheet>>();
     QPointer<ShopSettingsService> svc(&service);
-    const auto save = [=] {
+    const auto save = [=, &toasts] {
         if (!svc || !form->validate()) return;
         const docdb::Map patch = Forms::otherSettingsPatch(form->value(), withImmo);
-        SettingsSheetFrame::runSave(*sheet, [svc, shop, patch]() -> QCoro::Task<ShopSettingsService::Outcome> {
+        SettingsSheetFrame::runSave(*sheet, toasts, [svc, shop, patch]() -> QCoro::Task<ShopSettingsService::Outcome> {
             if (!svc) co_return ShopSettingsService::Outcome{false, std::nullopt, QStringLiteral("shop_update_failed")};
             QCoro::Task<ShopSettingsService::Outcome> saving = svc->save(shop, patch);
             co_return co_await saving;
@@ -132,7 +132,7 @@ BottomSheet* showOtherSettings(ShopSettingsService& service, QWidget* host, cons
     return *sheet;
 }
 
-BottomSheet* showInvoiceFooter(ShopSettingsService& service, QWidget* host, const Boutique& shop, ImagePick pick) {
+BottomSheet* showInvoiceFooter(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop, ImagePick pick) {
     auto* body = new QWidget;
     auto* form = new FormState(body);
     auto* l = column(body);
@@ -144,11 +144,11 @@ BottomSheet* showInvoiceFooter(ShopSettingsService& service, QWidget* host, cons
     auto sheet = std::make_shared<QPointer<BottomSheet>>();
     QPointer<ShopSettingsService> svc(&service);
     QPointer<SignatureBox> box(signature);
-    const auto save = [=] {
+    const auto save = [=, &toasts] {
         if (!svc || !box || !form->validate()) return;
         const std::optional<docdb::Map> patch = Forms::invoiceFooterPatch(form->value(), box->picked());
-        if (!patch) return MakeForm::errorMessage(T("signature_unreadable"), T("error"));
-        SettingsSheetFrame::runSave(*sheet, [svc, shop, patch = *patch]() -> QCoro::Task<ShopSettingsService::Outcome> {
+        if (!patch) return MakeForm::errorMessage(toasts, T("signature_unreadable"), T("error"));
+        SettingsSheetFrame::runSave(*sheet, toasts, [svc, shop, patch = *patch]() -> QCoro::Task<ShopSettingsService::Outcome> {
             if (!svc) co_return ShopSettingsService::Outcome{false, std::nullopt, QStringLiteral("shop_update_failed")};
             QCoro::Task<ShopSettingsService::Outcome> saving = svc->save(shop, patch);
             co_return co_await saving;
@@ -159,7 +159,7 @@ BottomSheet* showInvoiceFooter(ShopSettingsService& service, QWidget* host, cons
     return *sheet;
 }
 
-BottomSheet* showBank(ShopSettingsService& service, QWidget* host, const Boutique& shop) {
+BottomSheet* showBank(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop) {
     auto* body = new QWidget;
     auto* form = new FormState(body);
     auto* l = column(body);
@@ -167,10 +167,10 @@ BottomSheet* showBank(ShopSettingsService& service, QWidget* host, const Boutiqu
     l->addWidget(textField(*form, "rib", K::rib, shop.rib.value_or(QString()), true));
     auto sheet = std::make_shared<QPointer<BottomSheet>>();
     QPointer<ShopSettingsService> svc(&service);
-    const auto save = [=] {
+    const auto save = [=, &toasts] {
         if (!svc || !form->validate()) return;
         const docdb::Map patch = Forms::bankPatch(form->value());
-        SettingsSheetFrame::runSave(*sheet, [svc, shop, patch]() -> QCoro::Task<ShopSettingsService::Outcome> {
+        SettingsSheetFrame::runSave(*sheet, toasts, [svc, shop, patch]() -> QCoro::Task<ShopSettingsService::Outcome> {
             if (!svc) co_return ShopSettingsService::Outcome{false, std::nullopt, QStringLiteral("shop_update_failed")};
             QCoro::Task<ShopSettingsService::Outcome> saving = svc->save(shop, patch);
             co_return co_await saving;

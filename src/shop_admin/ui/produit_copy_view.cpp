@@ -42,8 +42,8 @@ QListView* listOf(QueryListModel* model, const QString& name) {
 QString nameOf(const docdb::DocumentSnapshot& d) { return d.data().value(ProduitKeys::nom).toString(); }
 }  // namespace
 
-ProduitCopyView::ProduitCopyView(const ProduitCopyService& service, Boutique source, QWidget* parent)
-    : QWidget(parent), service_(service), source_(std::move(source)) {
+ProduitCopyView::ProduitCopyView(const ProduitCopyService& service, ToastCenter& toasts, Boutique source, QWidget* parent)
+    : QWidget(parent), service_(service), toasts_(toasts), source_(std::move(source)) {
     setObjectName(QStringLiteral("produitCopyView"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
@@ -196,33 +196,33 @@ void ProduitCopyView::runCopy() {
         destinationError_->show();
         return;
     }
-    if (selection_.isEmpty()) return MakeForm::errorMessage(T("select_at_least_one_item"), T("error"));
+    if (selection_.isEmpty()) return MakeForm::errorMessage(toasts_, T("select_at_least_one_item"), T("error"));
     const QString destination = shops_->document(i).id();
     MakeForm::waitWidget(true);
     QPointer<ProduitCopyView> self(this);
     runInBackground(
-        [](QPointer<ProduitCopyView> self, const ProduitCopyService* service, Boutique source, QString destination,
+        [](QPointer<ProduitCopyView> self, const ProduitCopyService* service, ToastCenter& toasts, Boutique source, QString destination,
            ProduitCopySelection selection) -> QCoro::Task<void> {
             QCoro::Task<ProduitCopyService::Outcome> copying = service->copy(source, destination, selection);
             const ProduitCopyService::Outcome out = co_await copying;
             MakeForm::waitWidget(false);
             if (!out.ok) {
                 // The sheet stays with its selection.
-                MakeForm::errorMessage(AppTranslations::tr(out.errorKey), T("error"));
+                MakeForm::errorMessage(toasts, AppTranslations::tr(out.errorKey), T("error"));
                 co_return;
             }
-            MakeForm::successMessage(T("copy_success"), T("operation_successful"));
+            MakeForm::successMessage(toasts, T("copy_success"), T("operation_successful"));
             if (self) emit self->copied();
-        }(self, &service_, source_, destination, selection_),
-        [](std::exception_ptr) {
+        }(self, &service_, toasts_, source_, destination, selection_),
+        [&toasts = toasts_](std::exception_ptr) {
             MakeForm::waitWidget(false);
-            MakeForm::errorMessage(T("copy_error"), T("error"));
+            MakeForm::errorMessage(toasts, T("copy_error"), T("error"));
         });
 }
 
 namespace ProduitCopySheet {
-BottomSheet* show(const ProduitCopyService& service, QWidget* host, const Boutique& source) {
-    auto* view = new ProduitCopyView(service, source);
+BottomSheet* show(const ProduitCopyService& service, ToastCenter& toasts, QWidget* host, const Boutique& source) {
+    auto* view = new ProduitCopyView(service, toasts, source);
     BottomSheet* sheet = SettingsSheetFrame::show(host, {QStringLiteral("content_copy"), T("copy_categories_products"), QString(),
                                                          view, {}, QStringLiteral("produitCopySheet")});
     QPointer<BottomSheet> guard(sheet);

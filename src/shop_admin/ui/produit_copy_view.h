@@ -14,13 +14,14 @@ class QLabel;
 class QListView;
 class QueryListModel;
 class QCheckBox;
+class ToastCenter;
 
 // The copy sheet's body: the destination, the source's live categories, the products of the
 // category opened, and copy. Categories and products are rows of live models, painted.
 class ProduitCopyView : public QWidget {
     Q_OBJECT
 public:
-    ProduitCopyView(const ProduitCopyService& service, Boutique source, QWidget* parent = nullptr);
+    ProduitCopyView(const ProduitCopyService& service, ToastCenter& toasts, Boutique source, QWidget* parent = nullptr);
     ~ProduitCopyView() override;
 
     ProduitCopySelection& selection() { return selection_; }
@@ -44,6 +45,7 @@ private:
     void refresh();
 
     const ProduitCopyService& service_;
+    ToastCenter& toasts_;
     Boutique source_;
     ProduitCopySelection selection_;
     std::unique_ptr<QueryListModel> shops_;
@@ -60,5 +62,5 @@ private:
 };
 
 namespace ProduitCopySheet {
-BottomSheet* show(const ProduitCopyService& service, QWidget* host, const Boutique& source);
+BottomSheet* show(const ProduitCopyService& service, ToastCenter& toasts, QWidget* host, const Boutique& source);
 }  // namespace ProduitCopySheet

@@ -51,27 +51,27 @@ BottomSheet* show(QWidget* host, Spec spec) {
     return sheet;
 }
 
-void runSave(QPointer<BottomSheet> sheet, SaveTask task, QString successKey,
+void runSave(QPointer<BottomSheet> sheet, ToastCenter& toasts, SaveTask task, QString successKey,
              std::function<void(const ShopSettingsService::Outcome&)> after) {
     MakeForm::waitWidget(true);
     runInBackground(
-        [](QPointer<BottomSheet> sheet, SaveTask task, QString successKey,
+        [](QPointer<BottomSheet> sheet, ToastCenter& toasts, SaveTask task, QString successKey,
            std::function<void(const ShopSettingsService::Outcome&)> after) -> QCoro::Task<void> {
             QCoro::Task<ShopSettingsService::Outcome> saving = task();
             const ShopSettingsService::Outcome out = co_await saving;
             MakeForm::waitWidget(false);
             if (!out.ok) {
                 // What was typed stays for another try.
-                MakeForm::errorMessage(AppTranslations::tr(out.errorKey), T("error"));
+                MakeForm::errorMessage(toasts, AppTranslations::tr(out.errorKey), T("error"));
                 co_return;
             }
             if (sheet) sheet->close();
-            MakeForm::successMessage(AppTranslations::tr(successKey), T("operation_successful"));
+            MakeForm::successMessage(toasts, AppTranslations::tr(successKey), T("operation_successful"));
             if (after) after(out);
-        }(std::move(sheet), std::move(task), std::move(successKey), std::move(after)),
-        [](std::exception_ptr) {
+        }(std::move(sheet), toasts, std::move(task), std::move(successKey), std::move(after)),
+        [&toasts](std::exception_ptr) {
             MakeForm::waitWidget(false);
-            MakeForm::errorMessage(T("shop_update_failed"), T("error"));
+            MakeForm::errorMessage(toasts, T("shop_update_failed"), T("error"));
         });
 }
 

@@ -12,6 +12,7 @@ class BottomSheet;
 class FormState;
 class QLabel;
 class QWidget;
+class ToastCenter;
 
 // The frame every settings sheet of a shop shares: a white sheet at most 640 wide and 92 % of
 // the window tall, the handle, the checkout look's header, an optional subtitle, the form
@@ -34,7 +35,7 @@ BottomSheet* show(QWidget* host, Spec spec);
 // The common end of a save: the wait dialog while it runs, then the sheet closed with
 // "shop_updated_success", or left open with what was typed and the failure's message.
 using SaveTask = std::function<QCoro::Task<ShopSettingsService::Outcome>()>;
-void runSave(QPointer<BottomSheet> sheet, SaveTask task, QString successKey = QStringLiteral("shop_updated_success"),
+void runSave(QPointer<BottomSheet> sheet, ToastCenter& toasts, SaveTask task, QString successKey = QStringLiteral("shop_updated_success"),
              std::function<void(const ShopSettingsService::Outcome&)> after = {});
 
 // The small grey texts between fields.

@@ -14,15 +14,15 @@ namespace ShopSettingsSheets {
 void open(const ShopSettingsUi& ui, QWidget* host, const Boutique& shop, ShopSettingsSheet sheet, Navigator* nav) {
     const Boutique fresh = LocalSession::getLocalBoutiqueById(shop.id).value_or(shop);
     switch (sheet) {
-    case ShopSettingsSheet::otherSettings: showOtherSettings(ui.service, host, fresh); break;
-    case ShopSettingsSheet::invoiceFooter: showInvoiceFooter(ui.service, host, fresh); break;
-    case ShopSettingsSheet::bank: showBank(ui.service, host, fresh); break;
-    case ShopSettingsSheet::currency: showCurrency(ui.service, ui.dialogs, host, fresh); break;
-    case ShopSettingsSheet::djomy: openCredentialSheet(ui.service, host, fresh, CredentialSheet::djomy, ui.metaGraphHost, nav); break;
+    case ShopSettingsSheet::otherSettings: showOtherSettings(ui.service, ui.toasts, host, fresh); break;
+    case ShopSettingsSheet::invoiceFooter: showInvoiceFooter(ui.service, ui.toasts, host, fresh); break;
+    case ShopSettingsSheet::bank: showBank(ui.service, ui.toasts, host, fresh); break;
+    case ShopSettingsSheet::currency: showCurrency(ui.service, ui.dialogs, ui.toasts, host, fresh); break;
+    case ShopSettingsSheet::djomy: openCredentialSheet(ui.service, ui.toasts, host, fresh, CredentialSheet::djomy, ui.metaGraphHost, nav); break;
     case ShopSettingsSheet::whatsapp:
-        openCredentialSheet(ui.service, host, fresh, CredentialSheet::whatsapp, ui.metaGraphHost, nav);
+        openCredentialSheet(ui.service, ui.toasts, host, fresh, CredentialSheet::whatsapp, ui.metaGraphHost, nav);
         break;
-    case ShopSettingsSheet::sms: openCredentialSheet(ui.service, host, fresh, CredentialSheet::sms, ui.metaGraphHost, nav); break;
+    case ShopSettingsSheet::sms: openCredentialSheet(ui.service, ui.toasts, host, fresh, CredentialSheet::sms, ui.metaGraphHost, nav); break;
     }
 }
 

@@ -8,6 +8,7 @@ class CurrencyArchiveDialogs;
 class Navigator;
 class QWidget;
 class ShopSettingsService;
+class ToastCenter;
 
 // The settings sheets of a shop, by name, so that the pages that show a shop open them.
 enum class ShopSettingsSheet { otherSettings, invoiceFooter, bank, currency, djomy, whatsapp, sms };
@@ -18,6 +19,7 @@ struct ShopSettingsUi {
     CurrencyArchiveDialogs& dialogs;
     // The deployment's Graph API host, which the WhatsApp settings' API address is built on.
     QString metaGraphHost;
+    ToastCenter& toasts;
 };
 
 namespace ShopSettingsSheets {

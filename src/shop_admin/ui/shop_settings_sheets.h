@@ -13,6 +13,7 @@ class CurrencyArchiveDialogs;
 class Navigator;
 class QWidget;
 class ShopSettingsService;
+class ToastCenter;
 
 // The seven settings sheets of a shop, each saved through the settings service.
 namespace ShopSettingsSheets {
@@ -22,21 +23,21 @@ using ImagePick = std::function<std::optional<QByteArray>(QWidget* host)>;
 std::optional<QByteArray> pickImageFile(QWidget* host);
 
 // Give each the freshest copy of the shop the device holds.
-BottomSheet* showOtherSettings(ShopSettingsService& service, QWidget* host, const Boutique& shop);
-BottomSheet* showInvoiceFooter(ShopSettingsService& service, QWidget* host, const Boutique& shop,
+BottomSheet* showOtherSettings(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop);
+BottomSheet* showInvoiceFooter(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop,
                                ImagePick pick = &pickImageFile);
-BottomSheet* showBank(ShopSettingsService& service, QWidget* host, const Boutique& shop);
-BottomSheet* showCurrency(ShopSettingsService& service, CurrencyArchiveDialogs& dialogs, QWidget* host, const Boutique& shop);
+BottomSheet* showBank(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop);
+BottomSheet* showCurrency(ShopSettingsService& service, CurrencyArchiveDialogs& dialogs, ToastCenter& toasts, QWidget* host, const Boutique& shop);
 
 // The credential sheets need to know which secrets the shop's own document holds (never the
 // secrets themselves, to no field): give it, or let openCredentialSheet read the document first.
-BottomSheet* showDjomySettings(ShopSettingsService& service, QWidget* host, const Boutique& shop, StoredSecrets stored);
+BottomSheet* showDjomySettings(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop, StoredSecrets stored);
 // The Meta connection opens through nav; metaGraphHost: the deployment's Graph API host.
-BottomSheet* showWhatsApp(ShopSettingsService& service, QWidget* host, const Boutique& shop, StoredSecrets stored,
+BottomSheet* showWhatsApp(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop, StoredSecrets stored,
                           const QString& metaGraphHost, Navigator* nav);
-BottomSheet* showSms(ShopSettingsService& service, QWidget* host, const Boutique& shop, StoredSecrets stored);
+BottomSheet* showSms(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop, StoredSecrets stored);
 enum class CredentialSheet { djomy, whatsapp, sms };
-void openCredentialSheet(ShopSettingsService& service, QWidget* host, const Boutique& shop, CredentialSheet which,
+void openCredentialSheet(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop, CredentialSheet which,
                          const QString& metaGraphHost, Navigator* nav = nullptr);
 
 }  // namespace ShopSettingsSheets

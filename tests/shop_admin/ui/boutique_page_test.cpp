@@ -127,7 +127,7 @@ protected:
         put("b3", Map{{"nom", "Ratoma"}, {"logo", "pas du base64 !"}});
     }
     BoutiquePageSources sources() {
-        return BoutiquePageSources{session, world.kv(), settings, admin, ConfigBoutiqueActions{{settings, dialogs}, copy}, {}, &pictures};
+        return BoutiquePageSources{session, world.kv(), settings, admin, ConfigBoutiqueActions{{settings, dialogs, {}, toasts}, copy}, {}, &pictures};
     }
     std::unique_ptr<BoutiquePage> page(QSize size) {
         auto p = std::make_unique<BoutiquePage>(sources(), nav);
@@ -161,6 +161,7 @@ protected:
     }
 
     TestWorld world;
+    ToastCenter toasts{world.clock};
     FixedSessionUserSource session{owner()};
     NoCallable callable;
     CurrencyArchiveStandIn archive{world.db(), {}, [] {}};
@@ -323,11 +324,11 @@ TEST_F(BoutiquePageTest, TheDeletionDialogsEnterKeyAndItsError) {
     manager.role = QStringLiteral("Gerant");
     session.setUser(manager);
     ASSERT_TRUE(session.user()->can(UserAction::supprimerPointDeVente, world.roles())) << "his role holds the right";
-    ToastCenter::instance().clear();
+    toasts.clear();
     p->confirmDelete(Boutique::fromJson("b2", Map{{"nom", "Kipé"}, {"entreprise", Map{{"id", "E1"}}}}));
     EXPECT_FALSE(ModalOverlay::top(p.get())) << "a coded user gets the toast alone";
-    ASSERT_EQ(ToastCenter::instance().visible().size(), 1);
-    EXPECT_EQ(ToastCenter::instance().visible()[0].message, BoutiquePageState::deleteRefused);
+    ASSERT_EQ(toasts.visible().size(), 1);
+    EXPECT_EQ(toasts.visible()[0].message, BoutiquePageState::deleteRefused);
     session.setUser(owner());
     p->confirmDelete(Boutique::fromJson("b2", Map{{"nom", "Kipé"}, {"entreprise", Map{{"id", "E1"}}}}));
     auto* view = p->openOverlay()->findChild<BoutiqueDeleteView*>();

@@ -136,7 +136,7 @@ TEST_F(ConfigBoutiquePageTest, Renders) {
             auto host = std::make_unique<QWidget>();
             host->resize(size);
             host->show();
-            BottomSheet* sheet = ProduitCopySheet::show(copy, host.get(), source);
+            BottomSheet* sheet = ProduitCopySheet::show(copy, toasts, host.get(), source);
             settle();
             auto* view = sheet->findChild<ProduitCopyView*>();
             ASSERT_TRUE(view);

@@ -5,6 +5,7 @@
 #include "support/session_world.h"
 #include "support/test_world.h"
 #include "ui/modal_overlay.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
 #include <QCoreApplication>
@@ -38,4 +39,5 @@ protected:
     }
 
     TestWorld world;
+    ToastCenter toasts{world.clock};
 };

@@ -66,7 +66,7 @@ protected:
 
 TEST_F(ShopSettingsSheetsTest, AStoredSecretIsNeverShownAndAnEmptyFieldKeepsIt) {
     auto w = host(renders::desktop);
-    BottomSheet* sheet = showDjomySettings(service, w.get(), shop(), {true, true, true});
+    BottomSheet* sheet = showDjomySettings(service, toasts, w.get(), shop(), {true, true, true});
     settle();
     auto* id = sheet->findChild<QLineEdit*>("djomy_client_id");
     auto* secret = sheet->findChild<QLineEdit*>("djomy_client_secret");
@@ -77,19 +77,19 @@ TEST_F(ShopSettingsSheetsTest, AStoredSecretIsNeverShownAndAnEmptyFieldKeepsIt) 
     EXPECT_EQ(secret->echoMode(), QLineEdit::Password);
     ModalOverlay::closeTop();
 
-    sheet = showSms(service, w.get(), shop(), {true, true, true});
+    sheet = showSms(service, toasts, w.get(), shop(), {true, true, true});
     settle();
     EXPECT_EQ(sheet->findChild<QLineEdit*>("token")->text(), "");
     EXPECT_EQ(sheet->findChild<QLineEdit*>("token")->placeholderText(), AppTranslations::tr("secret_saved_keep"));
     ModalOverlay::closeTop();
-    sheet = showWhatsApp(service, w.get(), shop(), {true, true, true}, "https://graph.example", nullptr);
+    sheet = showWhatsApp(service, toasts, w.get(), shop(), {true, true, true}, "https://graph.example", nullptr);
     settle();
     EXPECT_EQ(sheet->findChild<QLineEdit*>("whatsapp_api_key")->text(), "");
 }
 
 TEST_F(ShopSettingsSheetsTest, TheVatFieldShowsThePercentAndRefusesWhatIsNone) {
     auto w = host(renders::desktop);
-    BottomSheet* sheet = showCurrency(service, dialogs, w.get(), shop());
+    BottomSheet* sheet = showCurrency(service, dialogs, toasts, w.get(), shop());
     settle();
     auto* vat = sheet->findChild<QLineEdit*>("tva");
     ASSERT_TRUE(vat);
@@ -117,18 +117,18 @@ TEST_F(ShopSettingsSheetsTest, Renders) {
         return keys;
     };
     const std::vector<Shot> shots = {
-        {"other_settings", [&](QWidget* h) { return showOtherSettings(service, h, shop()); },
+        {"other_settings", [&](QWidget* h) { return showOtherSettings(service, toasts, h, shop()); },
          {"other_settings"}},  // the switches paint their own labels
-        {"invoice_footer", [&](QWidget* h) { return showInvoiceFooter(service, h, shop(), {}); },
+        {"invoice_footer", [&](QWidget* h) { return showInvoiceFooter(service, toasts, h, shop(), {}); },
          {"invoice_footer_signature_update", "signature_tap_to_choose"}},
-        {"bank", [&](QWidget* h) { return showBank(service, h, shop()); }, {"bank_info_update"}},
-        {"currency", [&](QWidget* h) { return showCurrency(service, dialogs, h, shop()); },
+        {"bank", [&](QWidget* h) { return showBank(service, toasts, h, shop()); }, {"bank_info_update"}},
+        {"currency", [&](QWidget* h) { return showCurrency(service, dialogs, toasts, h, shop()); },
          {"currency_exchange_update", "Franc guinéen"}},
-        {"djomy", [&](QWidget* h) { return showDjomySettings(service, h, shop(), {true, true, true}); },
+        {"djomy", [&](QWidget* h) { return showDjomySettings(service, toasts, h, shop(), {true, true, true}); },
          {"djomy_settings_update", "djomy_webhook_url"}},
-        {"whatsapp", [&](QWidget* h) { return showWhatsApp(service, h, shop(), {false, false, false}, "https://graph.example", nullptr); },
+        {"whatsapp", [&](QWidget* h) { return showWhatsApp(service, toasts, h, shop(), {false, false, false}, "https://graph.example", nullptr); },
          {"whatsapp_settings_update", "meta_setup_card_start"}},
-        {"sms", [&](QWidget* h) { return showSms(service, h, shop(), {false, true, false}); },
+        {"sms", [&](QWidget* h) { return showSms(service, toasts, h, shop(), {false, true, false}); },
          {"sms_settings_update", "expedition_sms_template_section"}},
     };
     for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
