@@ -236,7 +236,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         customersScreens(till, appPrintSources(ctx),
                          ClientPageSources{ctx.db, ctx.store, ctx.session, ctx.clock,
                                            std::make_shared<const SaleWrite>(saleWriteOf(ctx))},
-                         excel,
+                         excel, ctx.toasts,
                          ClientDetailPorts{ClientDetailSources{till, std::make_shared<const SaleWrite>(saleWriteOf(ctx))},
                                            appPrintSources(ctx), std::make_shared<UiApiFeedback>(), cash}),
         // The profile, its day report and the SMS report from the shop's own account.

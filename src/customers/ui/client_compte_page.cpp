@@ -108,10 +108,10 @@ QListView* tileList(QAbstractItemModel* model, QWidget* parent, bool scrolls) {
 }
 
 // The receipt options of a movement, until they close; nothing without a page to show them on.
-QCoro::Task<void> receiptOptions(std::optional<PrintSources> sources, Boutique shop, MouvementCompteClient m,
+QCoro::Task<void> receiptOptions(std::optional<PrintSources> sources, ToastCenter& toasts, Boutique shop, MouvementCompteClient m,
                                  QPointer<QWidget> host) {
     if (!sources || !host) co_return;
-    QPointer<CompteClientRecuSheet> sheet = CompteClientRecuService::showOptions(*sources, shop, m, host);
+    QPointer<CompteClientRecuSheet> sheet = CompteClientRecuService::showOptions(*sources, toasts, shop, m, host);
     if (sheet) co_await sheet->result();
 }
 
@@ -129,14 +129,14 @@ public:
     Spinner* busy = nullptr;
 };
 
-ClientComptePage::ClientComptePage(CashDevice device, PrintSources sources, ClientCompteArgs args, Navigator& nav,
+ClientComptePage::ClientComptePage(CashDevice device, PrintSources sources, ToastCenter& toasts, ClientCompteArgs args, Navigator& nav,
                                    QWidget* parent)
-    : QWidget(parent), nav_(nav), sources_(std::move(sources)) {
+    : QWidget(parent), nav_(nav), toasts_(toasts), sources_(std::move(sources)) {
     setObjectName(QStringLiteral("ClientComptePage"));
     QPointer<ClientComptePage> self(this);
-    auto showReceipt = [self](Boutique shop, MouvementCompteClient m) -> QCoro::Task<void> {
-        if (!self) return receiptOptions(std::nullopt, std::move(shop), std::move(m), nullptr);
-        return receiptOptions(self->sources_, std::move(shop), std::move(m), QPointer<QWidget>(self.data()));
+    auto showReceipt = [self, &toasts](Boutique shop, MouvementCompteClient m) -> QCoro::Task<void> {
+        if (!self) return receiptOptions(std::nullopt, toasts, std::move(shop), std::move(m), nullptr);
+        return receiptOptions(self->sources_, toasts, std::move(shop), std::move(m), QPointer<QWidget>(self.data()));
     };
     state_ = new ClientComptePageState(std::move(device), args.boutique, args.client, args.onUpdated, showReceipt, this);
     content_ = new QWidget;
@@ -171,9 +171,9 @@ ClientComptePage::ClientComptePage(CashDevice device, PrintSources sources, Clie
     }
     content_->installEventFilter(this);
     connect(state_, &ClientComptePageState::changed, this, &ClientComptePage::update);
-    connect(state_, &ClientComptePageState::toast, this, [](bool success, const QString& message, const QString& title) {
-        if (success) MakeForm::successMessage(message, title);
-        else MakeForm::errorMessage(message, title);
+    connect(state_, &ClientComptePageState::toast, this, [this](bool success, const QString& message, const QString& title) {
+        if (success) MakeForm::successMessage(toasts_, message, title);
+        else MakeForm::errorMessage(toasts_, message, title);
     });
     connect(state_, &ClientComptePageState::waitChanged, this, [](bool shown) { MakeForm::waitWidget(shown); });
     connect(state_, &ClientComptePageState::closeForm, this, [this] {

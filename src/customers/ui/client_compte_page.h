@@ -20,6 +20,7 @@ class QStackedWidget;
 class QTabBar;
 class QToolButton;
 class QVBoxLayout;
+class ToastCenter;
 
 // One customer's prepaid account: the balance and totals, the live movements with their search
 // and kind, deposits and withdrawals through a form, and the receipt of every movement. A phone
@@ -28,7 +29,8 @@ class QVBoxLayout;
 class ClientComptePage : public QWidget {
     Q_OBJECT
 public:
-    ClientComptePage(CashDevice device, PrintSources sources, ClientCompteArgs args, Navigator& nav, QWidget* parent = nullptr);
+    ClientComptePage(CashDevice device, PrintSources sources, ToastCenter& toasts, ClientCompteArgs args, Navigator& nav,
+                     QWidget* parent = nullptr);
     ~ClientComptePage() override;
 
     ClientComptePageState& state() const { return *state_; }
@@ -64,6 +66,7 @@ private:
 
     ClientComptePageState* state_;
     Navigator& nav_;
+    ToastCenter& toasts_;
     PrintSources sources_;
     ModulePageFrame* frame_ = nullptr;
     QWidget* content_ = nullptr;

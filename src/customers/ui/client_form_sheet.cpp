@@ -20,7 +20,7 @@ QString required(const QString& text) { return text.trimmed().isEmpty() ? T("req
 
 namespace ClientFormSheet {
 
-BottomSheet* show(ClientPageState& state, QWidget* host, std::optional<Customer> client) {
+BottomSheet* show(ClientPageState& state, ToastCenter& toasts, QWidget* host, std::optional<Customer> client) {
     const bool update = client.has_value();
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("clientForm"));
@@ -44,7 +44,7 @@ BottomSheet* show(ClientPageState& state, QWidget* host, std::optional<Customer>
 
     auto sheet = std::make_shared<QPointer<BottomSheet>>();
     QPointer<ClientPageState> st(&state);
-    const auto save = [=] {
+    const auto save = [=, &toasts] {
         if (!form->validate()) return;
         const QVariantMap v = form->value();
         docdb::Map values;
@@ -52,7 +52,7 @@ BottomSheet* show(ClientPageState& state, QWidget* host, std::optional<Customer>
             values.insert(k, v.value(k).toString());
         MakeForm::waitWidget(true);
         runInBackground(
-            [](QPointer<ClientPageState> st, std::shared_ptr<QPointer<BottomSheet>> sheet, QPointer<FormState> form,
+            [](QPointer<ClientPageState> st, ToastCenter& toasts, std::shared_ptr<QPointer<BottomSheet>> sheet, QPointer<FormState> form,
                std::optional<Customer> client, docdb::Map values) -> QCoro::Task<void> {
                 if (!st) {
                     MakeForm::waitWidget(false);
@@ -62,16 +62,16 @@ BottomSheet* show(ClientPageState& state, QWidget* host, std::optional<Customer>
                 MakeForm::waitWidget(false);
                 if (!out.ok) {
                     // What was typed stays for another try.
-                    MakeForm::errorMessage(out.message, out.title);
+                    MakeForm::errorMessage(toasts, out.message, out.title);
                     co_return;
                 }
-                MakeForm::successMessage(out.message, out.title);
+                MakeForm::successMessage(toasts, out.message, out.title);
                 if (client) {
                     if (*sheet) (*sheet)->close();
                 } else if (form) {
                     form->reset();
                 }
-            }(st, sheet, QPointer<FormState>(form), client, values),
+            }(st, toasts, sheet, QPointer<FormState>(form), client, values),
             logBackgroundFailure(QStringLiteral("customer save")));
     };
     ModuleFormSheet spec;

@@ -76,15 +76,16 @@ protected:
 
 }  // namespace
 
-ClientPage::ClientPage(Boutique shop, bool withDrawer, Navigator& nav, ClientPageSources sources,
+ClientPage::ClientPage(Boutique shop, bool withDrawer, Navigator& nav, ClientPageSources sources, ToastCenter& toasts,
                        std::optional<ExcelService> excel, ClientDetailPorts detail, QWidget* parent)
-    : ClientPage(ClientPageArgs{std::move(shop), withDrawer, std::nullopt, std::nullopt}, nav, std::move(sources), std::move(excel),
+    : ClientPage(ClientPageArgs{std::move(shop), withDrawer, std::nullopt, std::nullopt}, nav, std::move(sources), toasts, std::move(excel),
                  std::move(detail), parent) {}
 
-ClientPage::ClientPage(ClientPageArgs args, Navigator& nav, ClientPageSources sources, std::optional<ExcelService> excel,
-                       ClientDetailPorts detail, QWidget* parent)
+ClientPage::ClientPage(ClientPageArgs args, Navigator& nav, ClientPageSources sources, ToastCenter& toasts,
+                       std::optional<ExcelService> excel, ClientDetailPorts detail, QWidget* parent)
     : QWidget(parent),
       state_(new ClientPageState(args, nav, std::move(sources), this)),
+      toasts_(toasts),
       excel_(std::move(excel)),
       ports_(std::move(detail)),
       detail_(new ClientDetailState(*state_, nav, ports_.sources, this)) {
@@ -418,15 +419,15 @@ void ClientPage::sizeCards() {
 
 void ClientPage::addClient() {
     if (!state_->mayAdd()) return;
-    ClientFormSheet::show(*state_, this);
+    ClientFormSheet::show(*state_, toasts_, this);
 }
 
 void ClientPage::editClient(const Customer& c) {
     if (!state_->mayEdit()) {
-        MakeForm::errorMessage(QStringLiteral("Vous n'avez"), QStringLiteral("Erreur"));
+        MakeForm::errorMessage(toasts_, QStringLiteral("Vous n'avez"), QStringLiteral("Erreur"));
         return;
     }
-    ClientFormSheet::show(*state_, this, c);
+    ClientFormSheet::show(*state_, toasts_, this, c);
 }
 
 void ClientPage::askDeleteRow(const Customer& c) { askDelete(c, true); }
@@ -434,7 +435,7 @@ void ClientPage::askDeleteRow(const Customer& c) { askDelete(c, true); }
 void ClientPage::askDeleteCard(const Customer& c) {
     // The card's icon asks again at the press, as its confirmation does.
     if (!state_->mayDelete()) {
-        MakeForm::errorMessage(QStringLiteral("Vous n'avez"), QStringLiteral("Erreur"));
+        MakeForm::errorMessage(toasts_, QStringLiteral("Vous n'avez"), QStringLiteral("Erreur"));
         return;
     }
     askDelete(c, false);
@@ -446,12 +447,12 @@ void ClientPage::askDelete(const Customer& c, bool withDialog) {
     MessageBox::ConfirmOptions o;
     *holder = MessageBox::confirm(
         T(withDialog ? "confirm_delete_client_message" : "confirm_delete_client"),
-        [st, c, holder, withDialog] {
+        [st, c, holder, withDialog, &toasts = toasts_] {
             if (!st) return;
             const ClientPageState::Outcome out = st->deleteClient(c, withDialog);
             if (*holder) (*holder)->close();
-            if (out.ok) MakeForm::successMessage(out.message, out.title);
-            else MakeForm::errorMessage(out.message, out.title);
+            if (out.ok) MakeForm::successMessage(toasts, out.message, out.title);
+            else MakeForm::errorMessage(toasts, out.message, out.title);
         },
         withDialog ? T("delete_client") : QStringLiteral("Confirmation"), o, this);
 }
@@ -475,11 +476,11 @@ void ClientPage::openCompte(const Customer& c) {
 
 BottomSheet* ClientPage::openCreditOrder(const Customer& c) {
     if (!state_->mayRecordDebt()) return nullptr;
-    return CreditOrderSheet::show(*state_, c, this);
+    return CreditOrderSheet::show(*state_, toasts_, c, this);
 }
 
 CreditRemindersSheet* ClientPage::openReminders() {
-    auto* sheet = new CreditRemindersSheet(*state_, this);
+    auto* sheet = new CreditRemindersSheet(*state_, toasts_, this);
     sheet->open();
     return sheet;
 }
@@ -525,7 +526,7 @@ ClientOrdersSheet* ClientPage::openOrdersSheet() {
 QWidget* ClientPage::openPrintDialog(const Commande& order) {
     if (!ports_.print) return nullptr;
     auto* sheet = new PrintActionSheet(T("print_invoice_title"), OrderPrintPorts::forOrder(*ports_.print, order, ports_.wait),
-                                       windowReceiptFeedback().error, this);
+                                       windowReceiptFeedback(toasts_).error, this);
     sheet->setObjectName(QStringLiteral("clientOrderPrintDialog"));
     sheet->open();
     return sheet;
@@ -538,7 +539,7 @@ void ClientPage::openCommandeDetail(const Commande& order, bool closeFirst) {
 
 std::shared_ptr<CreditRepayment::Presenter> ClientPage::presenter() {
     QPointer<ClientPage> self(this);
-    return std::make_shared<ClientCreditPresenter>(this, ports_.cash.get(), state_->shop().id, state_->shop().devise,
+    return std::make_shared<ClientCreditPresenter>(this, toasts_, ports_.cash.get(), state_->shop().id, state_->shop().devise,
                                                    [self](bool renew) {
                                                        if (!self) return;
                                                        if (renew) self->state_->renewRefreshKey();

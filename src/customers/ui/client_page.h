@@ -27,6 +27,7 @@ class QListView;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class ToastCenter;
 
 // The customer list page (route "clients"): search and filter, the four figures, and the shop's
 // customers as a table, as cards beside the detail pane, or as the phone's list of cards, with
@@ -37,10 +38,10 @@ class ClientPage : public QWidget {
 public:
     // excel: the spreadsheet service of the import; none offers no import. detail: what the
     // customer detail pays and prints with.
-    ClientPage(Boutique shop, bool withDrawer, Navigator& nav, ClientPageSources sources,
+    ClientPage(Boutique shop, bool withDrawer, Navigator& nav, ClientPageSources sources, ToastCenter& toasts,
                std::optional<ExcelService> excel = std::nullopt, ClientDetailPorts detail = {}, QWidget* parent = nullptr);
-    ClientPage(ClientPageArgs args, Navigator& nav, ClientPageSources sources, std::optional<ExcelService> excel = std::nullopt,
-               ClientDetailPorts detail = {}, QWidget* parent = nullptr);
+    ClientPage(ClientPageArgs args, Navigator& nav, ClientPageSources sources, ToastCenter& toasts,
+               std::optional<ExcelService> excel = std::nullopt, ClientDetailPorts detail = {}, QWidget* parent = nullptr);
     ~ClientPage() override;
 
     ClientPageState& state() { return *state_; }
@@ -99,6 +100,7 @@ private:
     std::shared_ptr<CreditRepayment::Presenter> presenter();
 
     ClientPageState* state_;
+    ToastCenter& toasts_;
     std::optional<ExcelService> excel_;
     ClientDetailPorts ports_;
     ClientDetailState* detail_;

@@ -21,7 +21,7 @@ QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)
 
 namespace CreditOrderSheet {
 
-BottomSheet* show(ClientPageState& state, const Customer& customer, QWidget* host) {
+BottomSheet* show(ClientPageState& state, ToastCenter& toasts, const Customer& customer, QWidget* host) {
     const QString name = QString::fromLatin1(amountField);
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("creditOrderForm"));
@@ -48,23 +48,23 @@ BottomSheet* show(ClientPageState& state, const Customer& customer, QWidget* hos
 
     auto sheet = std::make_shared<QPointer<BottomSheet>>();
     QPointer<ClientPageState> st(&state);
-    const auto create = [=] {
+    const auto create = [=, &toasts] {
         if (!form->validate()) return;
         const QString typed = form->raw(name).toString();
         runInBackground(
-            [](QPointer<ClientPageState> st, std::shared_ptr<QPointer<BottomSheet>> sheet, Customer customer,
+            [](QPointer<ClientPageState> st, ToastCenter& toasts, std::shared_ptr<QPointer<BottomSheet>> sheet, Customer customer,
                QString typed) -> QCoro::Task<void> {
                 if (!st) co_return;
                 QCoro::Task<ManualCreditOrder::Outcome> creating = st->createCreditOrder(std::move(customer), std::move(typed));
                 const ManualCreditOrder::Outcome out = co_await creating;
                 // A refused amount leaves the sheet open for another.
                 if (!out.ok) {
-                    MakeForm::errorMessage(out.message, out.title);
+                    MakeForm::errorMessage(toasts, out.message, out.title);
                     co_return;
                 }
                 if (*sheet) (*sheet)->close();
-                MakeForm::successMessage(out.message, out.title);
-            }(st, sheet, customer, typed),
+                MakeForm::successMessage(toasts, out.message, out.title);
+            }(st, toasts, sheet, customer, typed),
             logBackgroundFailure(QStringLiteral("credit order")));
     };
     QWidget* footer = CheckoutUiTheme::sheetActions(T("cancel"), [sheet] { if (*sheet) (*sheet)->close(); }, create, T("create"));

@@ -23,16 +23,16 @@ namespace {
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 // The toast of a move, unless the sheet has gone meanwhile.
-QCoro::Task<void> report(QPointer<CreditRemindersSheet> sheet, QCoro::Task<CreditRemindersState::Outcome> moving) {
+QCoro::Task<void> report(QPointer<CreditRemindersSheet> sheet, ToastCenter& toasts, QCoro::Task<CreditRemindersState::Outcome> moving) {
     const CreditRemindersState::Outcome out = co_await std::move(moving);
     if (!sheet) co_return;
-    if (out.ok) MakeForm::successMessage(out.message, out.title);
-    else MakeForm::errorMessage(out.message, out.title);
+    if (out.ok) MakeForm::successMessage(toasts, out.message, out.title);
+    else MakeForm::errorMessage(toasts, out.message, out.title);
 }
 }  // namespace
 
-CreditRemindersSheet::CreditRemindersSheet(ClientPageState& page, QWidget* host)
-    : BottomSheet(host, 0.7, Height::Exact), state_(page.makeReminders(this)) {
+CreditRemindersSheet::CreditRemindersSheet(ClientPageState& page, ToastCenter& toasts, QWidget* host)
+    : BottomSheet(host, 0.7, Height::Exact), state_(page.makeReminders(this)), toasts_(toasts) {
     setObjectName(QStringLiteral("creditRemindersSheet"));
     setDismissible(false);
     setDragRange(0.5, 0.95);
@@ -92,11 +92,11 @@ void CreditRemindersSheet::follow() {
 }
 
 void CreditRemindersSheet::postpone(const QString& orderId, int days) {
-    runInBackground(report(this, state_->postpone(orderId, days)), logBackgroundFailure(QStringLiteral("reminder postpone")));
+    runInBackground(report(this, toasts_, state_->postpone(orderId, days)), logBackgroundFailure(QStringLiteral("reminder postpone")));
 }
 
 void CreditRemindersSheet::moveTo(const QString& orderId, const QDate& day) {
-    runInBackground(report(this, state_->moveTo(orderId, day)), logBackgroundFailure(QStringLiteral("reminder move")));
+    runInBackground(report(this, toasts_, state_->moveTo(orderId, day)), logBackgroundFailure(QStringLiteral("reminder move")));
 }
 
 QWidget* CreditRemindersSheet::openDatePicker(const QString& orderId) {

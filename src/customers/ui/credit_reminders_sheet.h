@@ -7,6 +7,7 @@ class CreditRemindersState;
 class QListView;
 class QStackedLayout;
 class ReminderCardDelegate;
+class ToastCenter;
 
 // "credit_reminders": the day's reminders as cards, each moved to tomorrow, to seven days later or
 // to a chosen day, or hidden for the rest of the day. Opens at 70 % of the window, dragged between
@@ -14,7 +15,7 @@ class ReminderCardDelegate;
 class CreditRemindersSheet : public BottomSheet {
     Q_OBJECT
 public:
-    CreditRemindersSheet(ClientPageState& page, QWidget* host);
+    CreditRemindersSheet(ClientPageState& page, ToastCenter& toasts, QWidget* host);
 
     CreditRemindersState& state() const { return *state_; }
     QListView* list() const { return list_; }
@@ -28,6 +29,7 @@ private:
     void moveTo(const QString& orderId, const QDate& day);
 
     CreditRemindersState* state_;
+    ToastCenter& toasts_;
     QStackedLayout* stack_;
     QWidget* loading_;
     QWidget* empty_;

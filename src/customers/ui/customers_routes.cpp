@@ -8,11 +8,11 @@
 #include "ui/route_table.h"
 
 void registerCustomersRoutes(const CashDevice& till, PrintSources sources, ClientPageSources clients, ExcelService excel,
-                             ClientDetailPorts detail) {
-    RoutePages<ClientCompteArgs>::add([till, sources](const ClientCompteArgs& args, Navigator& nav) -> QWidget* {
-        return new ClientComptePage(till, sources, args, nav);
+                             ToastCenter& toasts, ClientDetailPorts detail) {
+    RoutePages<ClientCompteArgs>::add([till, sources, &toasts](const ClientCompteArgs& args, Navigator& nav) -> QWidget* {
+        return new ClientComptePage(till, sources, toasts, args, nav);
     });
-    RouteTable::add(ModuleRoutes::clients, [clients, excel, detail](const docdb::Map& args, Navigator& nav) -> QWidget* {
-        return new ClientPage(ClientPageArgs::fromMap(args), nav, clients, excel, detail);
+    RouteTable::add(ModuleRoutes::clients, [clients, excel, &toasts, detail](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        return new ClientPage(ClientPageArgs::fromMap(args), nav, clients, toasts, excel, detail);
     });
 }

@@ -13,9 +13,9 @@ namespace I = ShellIcons;
 }  // namespace
 
 ScreensFace customersScreens(const CashDevice& till, PrintSources sources, ClientPageSources clients, ExcelService excel,
-                             ClientDetailPorts detail) {
+                             ToastCenter& toasts, ClientDetailPorts detail) {
     return {QStringLiteral("customers"),
-            [till, sources, clients, excel, detail] { registerCustomersRoutes(till, sources, clients, excel, detail); },
+            [till, sources, clients, excel, &toasts, detail] { registerCustomersRoutes(till, sources, clients, excel, toasts, detail); },
             {{9, F::clients, {QStringLiteral("clients")}, I::clients, A::consulterLesClients, DrawerOpen::pushForShop, R::clients, true}},
             {{3, {QStringLiteral("client")}, I::clients, A::consulterLesClients}}};
 }

@@ -7,7 +7,8 @@
 #include "shell/screens_face.h"
 
 struct CashDevice;
+class ToastCenter;
 
 // The customer list and account pages: the drawer's customers and their tab.
 ScreensFace customersScreens(const CashDevice& till, PrintSources sources, ClientPageSources clients, ExcelService excel,
-                             ClientDetailPorts detail);
+                             ToastCenter& toasts, ClientDetailPorts detail);

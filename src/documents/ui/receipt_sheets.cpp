@@ -22,12 +22,12 @@ QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(ke
 void runJob(QCoro::Task<void> job, const char* what) { runInBackground(std::move(job), logBackgroundFailure(QString::fromLatin1(what))); }
 }  // namespace
 
-ReceiptSheetFeedback windowReceiptFeedback() {
+ReceiptSheetFeedback windowReceiptFeedback(ToastCenter& toasts) {
     ReceiptSheetFeedback f;
     f.showWait = [] { MakeForm::waitWidget(true); };
     f.closeWait = [] { MakeForm::waitWidget(false); };
-    f.success = [](const QString& m, const QString& t) { MakeForm::successMessage(m, t); };
-    f.error = [](const QString& m, const QString& t) { MakeForm::errorMessage(m, t); };
+    f.success = [&toasts](const QString& m, const QString& t) { MakeForm::successMessage(toasts, m, t); };
+    f.error = [&toasts](const QString& m, const QString& t) { MakeForm::errorMessage(toasts, m, t); };
     return f;
 }
 
@@ -80,9 +80,10 @@ QPushButton* ReceiptActionSheet::addCancel() {
     return b;
 }
 
-CompteClientRecuSheet::CompteClientRecuSheet(Boutique shop, MouvementCompteClient mouvement, CompteClientRecuPorts ports, QWidget* host)
+CompteClientRecuSheet::CompteClientRecuSheet(Boutique shop, MouvementCompteClient mouvement, CompteClientRecuPorts ports,
+                                             ToastCenter& toasts, QWidget* host)
     : ReceiptActionSheet(CompteClientRecuSheetState::titleOf(mouvement), CompteClientRecuSheetState::messageOf(shop, mouvement), host),
-      state_(new CompteClientRecuSheetState(shop, mouvement, std::move(ports), windowReceiptFeedback(), this)) {
+      state_(new CompteClientRecuSheetState(shop, mouvement, std::move(ports), windowReceiptFeedback(toasts), this)) {
     setObjectName(QStringLiteral("compteClientRecuSheet"));
     QPushButton* a4 = addAction(QStringLiteral("description"), txt("compte_client_receipt_a4"), QStringLiteral("receiptA4"));
     QPushButton* share = addAction(QStringLiteral("file_upload"), txt("compte_client_receipt_share"), QStringLiteral("receiptShare"));
@@ -122,25 +123,25 @@ PrintActionSheet::PrintActionSheet(const QString& title, PrintSheetPorts ports, 
 }
 
 PaymentReceiptSheet::PaymentReceiptSheet(Commande commande, docdb::Map paiement, qsizetype index, PaymentReceiptPorts ports,
-                                         QWidget* host)
+                                         ToastCenter& toasts, QWidget* host)
     : PrintActionSheet(txt("print_payment_receipt"), ports.bind(std::move(commande), std::move(paiement), index),
-                       windowReceiptFeedback().error, host) {
+                       windowReceiptFeedback(toasts).error, host) {
     setObjectName(QStringLiteral("paymentReceiptSheet"));
 }
 
 namespace CompteClientRecuService {
-CompteClientRecuSheet* showOptions(PrintSources sources, const Boutique& shop, const MouvementCompteClient& mouvement,
+CompteClientRecuSheet* showOptions(PrintSources sources, ToastCenter& toasts, const Boutique& shop, const MouvementCompteClient& mouvement,
                                    QWidget* context) {
-    auto* s = new CompteClientRecuSheet(shop, mouvement, CompteClientRecuPorts::defaults(sources), context);
+    auto* s = new CompteClientRecuSheet(shop, mouvement, CompteClientRecuPorts::defaults(sources), toasts, context);
     s->open();
     return s;
 }
 }  // namespace CompteClientRecuService
 
 namespace PaymentReceiptService {
-PaymentReceiptSheet* showPrintDialog(PrintSources sources, const Commande& commande, const docdb::Map& paiement, qsizetype index,
-                                     QWidget* context) {
-    auto* s = new PaymentReceiptSheet(commande, paiement, index, PaymentReceiptPorts::defaults(sources), context);
+PaymentReceiptSheet* showPrintDialog(PrintSources sources, ToastCenter& toasts, const Commande& commande, const docdb::Map& paiement,
+                                     qsizetype index, QWidget* context) {
+    auto* s = new PaymentReceiptSheet(commande, paiement, index, PaymentReceiptPorts::defaults(sources), toasts, context);
     s->open();
     return s;
 }

@@ -6,6 +6,7 @@
 #include <QList>
 
 class QPushButton;
+class ToastCenter;
 
 // The action sheets of the receipts: a bold title, an optional message, one row per action and
 // a destructive cancel.
@@ -25,7 +26,8 @@ private:
 class CompteClientRecuSheet : public ReceiptActionSheet {
     Q_OBJECT
 public:
-    CompteClientRecuSheet(Boutique shop, MouvementCompteClient mouvement, CompteClientRecuPorts ports, QWidget* host = nullptr);
+    CompteClientRecuSheet(Boutique shop, MouvementCompteClient mouvement, CompteClientRecuPorts ports, ToastCenter& toasts,
+                          QWidget* host = nullptr);
     CompteClientRecuSheetState& state() { return *state_; }
 
 private:
@@ -56,20 +58,20 @@ private:
 class PaymentReceiptSheet : public PrintActionSheet {
     Q_OBJECT
 public:
-    PaymentReceiptSheet(Commande commande, docdb::Map paiement, qsizetype index, PaymentReceiptPorts ports,
+    PaymentReceiptSheet(Commande commande, docdb::Map paiement, qsizetype index, PaymentReceiptPorts ports, ToastCenter& toasts,
                         QWidget* host = nullptr);
 };
 
 // The wait dialog and toasts of the view kit.
-ReceiptSheetFeedback windowReceiptFeedback();
+ReceiptSheetFeedback windowReceiptFeedback(ToastCenter& toasts);
 
 namespace CompteClientRecuService {
 // Opens the sheet; its result() completes when it closes.
-CompteClientRecuSheet* showOptions(PrintSources sources, const Boutique& shop, const MouvementCompteClient& mouvement,
+CompteClientRecuSheet* showOptions(PrintSources sources, ToastCenter& toasts, const Boutique& shop, const MouvementCompteClient& mouvement,
                                    QWidget* context = nullptr);
 }  // namespace CompteClientRecuService
 
 namespace PaymentReceiptService {
-PaymentReceiptSheet* showPrintDialog(PrintSources sources, const Commande& commande, const docdb::Map& paiement, qsizetype index,
-                                     QWidget* context = nullptr);
+PaymentReceiptSheet* showPrintDialog(PrintSources sources, ToastCenter& toasts, const Commande& commande, const docdb::Map& paiement,
+                                     qsizetype index, QWidget* context = nullptr);
 }  // namespace PaymentReceiptService

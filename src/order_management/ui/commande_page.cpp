@@ -506,7 +506,7 @@ CommandeDetailSheet* CommandePage::openCommandeModal(const Commande& order) {
 void CommandePage::openPrintDialog(const Commande& order) {
     const CommandeDocumentPorts& docs = state_->documents();
     if (!docs.invoice) return;
-    auto* sheet = new PrintActionSheet(T("print_invoice_title"), docs.printSheet(order), windowReceiptFeedback().error, this);
+    auto* sheet = new PrintActionSheet(T("print_invoice_title"), docs.printSheet(order), windowReceiptFeedback(toasts_).error, this);
     sheet->setObjectName(QStringLiteral("commandePrintDialog"));
     sheet->open();
 }
@@ -521,7 +521,7 @@ void CommandePage::openDiffModal(const Commande& order) {
 void CommandePage::runBonLivraison(const Commande& order, const QString& value) {
     const CommandeDocumentPorts& docs = state_->documents();
     if (!docs.bonLivraison) return;
-    runInBackground(BonLivraisonMenu::run(value, order, docs, windowReceiptFeedback()),
+    runInBackground(BonLivraisonMenu::run(value, order, docs, windowReceiptFeedback(toasts_)),
                     logBackgroundFailure(QStringLiteral("orders.bonLivraison")));
 }
 

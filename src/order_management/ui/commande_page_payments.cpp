@@ -44,7 +44,7 @@ void CommandePage::payCredit(const Commande& order) {
 }
 
 void CommandePage::printPayment(const Commande& order, const docdb::Map& entry, qsizetype index) {
-    if (const auto& sources = state_->documents().sources) PaymentReceiptService::showPrintDialog(*sources, order, entry, index, this);
+    if (const auto& sources = state_->documents().sources) PaymentReceiptService::showPrintDialog(*sources, toasts_, order, entry, index, this);
 }
 
 void CommandePage::editPayment(const Commande& order, const docdb::Map& entry, qsizetype index) {

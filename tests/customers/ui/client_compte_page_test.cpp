@@ -12,6 +12,7 @@
 #include "ui/form_dialog.h"
 #include "ui/form_state.h"
 #include "ui/modal_overlay.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
@@ -76,7 +77,7 @@ protected:
     std::unique_ptr<ClientComptePage> page(QSize size) {
         ClientCompteArgs args{shop, client, [](const Customer&) {}};
         PrintSources sources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()};
-        auto p = std::make_unique<ClientComptePage>(signedInTill(world), sources, args, nav);
+        auto p = std::make_unique<ClientComptePage>(signedInTill(world), sources, toasts, args, nav);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -89,6 +90,7 @@ protected:
     }
 
     TestWorld world{TestWorld::Options{}};
+    ToastCenter toasts{world.clock};
     Utilisateur fanta = makeUser("U1", "Fanta");
     Boutique shop = makeShop("B1");
     Customer client;

@@ -16,6 +16,7 @@
 #include "ui/chip.h"
 #include "ui/modal_overlay.h"
 #include "ui/theme.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
@@ -72,7 +73,7 @@ protected:
             std::make_shared<const SaleWrite>(w.db(), TestWorld::kv(), w.world().clock, w.session, WriteGuardService::I());
         ports.print.emplace(PrintSources{w.db(), TestWorld::kv(), w.world().clock, QString(), w.world().guard(), w.world().printers()});
         ports.cash = std::make_shared<CashRegisterFlow>(till, std::make_shared<NoQuestions>());
-        auto p = std::make_unique<ClientPage>(w.shop, false, w.nav, w.sources(),
+        auto p = std::make_unique<ClientPage>(w.shop, false, w.nav, w.sources(), toasts,
                                               std::nullopt, ports);
         p->resize(size);
         p->show();
@@ -113,6 +114,7 @@ protected:
         closeAll(&p);
     }
     ClientPageWorld w;
+    ToastCenter toasts{w.world().clock};
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "ui/model_status_view.h"
 #include "ui/pos_table_ui.h"
 #include "ui/route_table.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ protected:
         w.putOrder("o2", "c2", Value(100));
     }
     std::unique_ptr<ClientPage> page(QSize size, std::optional<ExcelService> excel = std::nullopt) {
-        auto p = std::make_unique<ClientPage>(w.shop, false, w.nav, w.sources(), excel);
+        auto p = std::make_unique<ClientPage>(w.shop, false, w.nav, w.sources(), toasts, excel);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -81,7 +82,7 @@ protected:
         a.archiveDevise = QString("XOF");
         ClientPageSources s{w.db(), TestWorld::kv(), w.session, w.world().clock};
         s.archiveCreditRows = std::move(creditRows);
-        auto p = std::make_unique<ClientPage>(a, w.nav, s);
+        auto p = std::make_unique<ClientPage>(a, w.nav, s, toasts);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -109,6 +110,7 @@ protected:
         EXPECT_EQ(renders::findingsIn(root, expect), "") << name.toStdString() << " " << tag.toStdString();
     }
     ClientPageWorld w;
+    ToastCenter toasts{w.world().clock};
 };
 
 }  // namespace
@@ -273,7 +275,7 @@ TEST_F(ClientPageTest, TheRouteOpensTheListOnAnArchive) {
     putArchive();
     const CashDevice till = CashDevice::of(w.db(), TestWorld::kv(), w.world().clock, w.session, WriteGuardService::I());
     registerCustomersRoutes(till, PrintSources{w.db(), TestWorld::kv(), w.world().clock, QString(), w.world().guard(), w.world().printers()},
-                            w.sources(), ExcelService(w.db(), WriteGuardService::I(), QString()));
+                            w.sources(), ExcelService(w.db(), WriteGuardService::I(), QString()), toasts);
     ClientPageArgs a;
     a.boutique = w.shop;
     a.archiveId = QString("A1");

@@ -16,6 +16,7 @@
 #include "ui/date_fields.h"
 #include "ui/field_box.h"
 #include "ui/modal_overlay.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
@@ -61,7 +62,7 @@ protected:
                                    {"telephone", client == "c1" ? "620 12 34 56" : ""}}}});
     }
     std::unique_ptr<ClientPage> page(QSize size) {
-        auto p = std::make_unique<ClientPage>(w.shop, false, w.nav, w.sources());
+        auto p = std::make_unique<ClientPage>(w.shop, false, w.nav, w.sources(), toasts);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -88,6 +89,7 @@ protected:
         o.start = QDateTime(kToday, QTime(10, 0));
         return o;
     }()};
+    ToastCenter toasts{w.world().clock};
 };
 
 }  // namespace

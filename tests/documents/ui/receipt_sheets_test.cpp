@@ -1,10 +1,12 @@
 #include "documents/ui/receipt_sheets.h"
 
+#include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "ui/message_box_dialog.h"
 #include "ui/modal_overlay.h"
 
 #include "support/test_util.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 #include "support/render_dir.h"
 
@@ -26,6 +28,8 @@ void spin() {
 class ReceiptSheetsTest : public ::testing::Test {
 protected:
     QWidget window;
+    platform::FakeClock clock;
+    ToastCenter toasts{clock};
     QStringList calls;
     Boutique shop = Boutique::fromJson("B1", Map{{"id", "B1"}, {"nom", "Boutique Kaloum"}, {"devise", "GNF"},
                                                  {"entreprise", Map{{"id", "E1"}}}});
@@ -78,7 +82,7 @@ protected:
 };
 
 TEST_F(ReceiptSheetsTest, AnAccountReceiptActionClosesTheSheetAndRunsItsDocument) {
-    auto* sheet = new CompteClientRecuSheet(shop, movement("depot"), accountPorts(), &window);
+    auto* sheet = new CompteClientRecuSheet(shop, movement("depot"), accountPorts(), toasts, &window);
     sheet->open();
     spin();
     EXPECT_EQ(sheet->findChild<QLabel*>("receiptSheetMessage")->text(), "Mariama Camara · 50 000 FG");
@@ -90,7 +94,7 @@ TEST_F(ReceiptSheetsTest, AnAccountReceiptActionClosesTheSheetAndRunsItsDocument
 }
 
 TEST_F(ReceiptSheetsTest, WithoutATillPrinterOkClosesTheMessageAndTheSheet) {
-    auto* sheet = new PaymentReceiptSheet(Commande{}, Map{{"id", "p1"}}, 1, paymentPorts(false), &window);
+    auto* sheet = new PaymentReceiptSheet(Commande{}, Map{{"id", "p1"}}, 1, paymentPorts(false), toasts, &window);
     sheet->open();
     spin();
     sheet->findChild<QPushButton*>("receiptMini")->click();
@@ -116,11 +120,11 @@ TEST_F(ReceiptSheetsTest, Renders) {
             window.resize(size);
             spin();
             const QString tag = locale + "_" + QString::number(size.width());
-            (new CompteClientRecuSheet(shop, movement("retrait"), accountPorts(), &window))->open();
+            (new CompteClientRecuSheet(shop, movement("retrait"), accountPorts(), toasts, &window))->open();
             render("account_receipt_sheet_" + tag);
             ModalOverlay::closeTop(QVariant(), &window);
             spin();
-            (new PaymentReceiptSheet(Commande{}, Map{{"id", "p1"}}, 0, paymentPorts(true), &window))->open();
+            (new PaymentReceiptSheet(Commande{}, Map{{"id", "p1"}}, 0, paymentPorts(true), toasts, &window))->open();
             render("payment_receipt_sheet_" + tag);
             ModalOverlay::closeTop(QVariant(), &window);
             spin();
