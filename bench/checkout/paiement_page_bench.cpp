@@ -10,6 +10,7 @@
 #include "platform/key_value_store.h"
 #include "session/session_user_source.h"
 #include "ui/theme.h"
+#include "ui/toast_layer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,6 +39,7 @@ struct Page {
     std::unique_ptr<checkout_bench::Till> till;
     NoNavigator nav;
     LocalSessionUserSource session;
+    ToastCenter toasts{platform::clock()};
     std::unique_ptr<PaiementPage> page;
     QImage frame{1280, 800, QImage::Format_ARGB32_Premultiplied};
     int rebuilds = 0;
@@ -50,7 +52,7 @@ struct Page {
         a.boutique = till->shop;
         page = std::make_unique<PaiementPage>(
             CheckoutPageContext{checkout_bench::processTill(), checkout_bench::processSaleWrite(), session, platform::clock(),
-                                platform::KeyValueStore::instance()}, a, nav);
+                                platform::KeyValueStore::instance()}, toasts, a, nav);
         page->setAttribute(Qt::WA_DontShowOnScreen);
         page->resize(frame.size());
         page->show();

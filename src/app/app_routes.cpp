@@ -81,7 +81,7 @@ namespace {
 SellingNeighbours sellingNeighbours(const AppContext& ctx, const std::shared_ptr<CashRegisterFlow>& cash,
                                     std::shared_ptr<DisplayServices> displays) {
     SellingNeighbours n;
-    n.checkout = windowCheckoutPorts(ctx.clock, cash);
+    n.checkout = windowCheckoutPorts(ctx.clock, ctx.toasts, cash);
     n.printing = appPrintingServices(appPrintSources(ctx));
     n.displays = std::move(displays);
     n.sms = [](QString phone, Boutique shop, docdb::Map commande) -> QCoro::Task<void> {
@@ -196,7 +196,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     // The one till every screen that sells, counts or corrects cash acts on.
     const CashDevice till = CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard);
     // The one cash-register checkpoint over it: the shell's way into selling, every sale's guard.
-    const std::shared_ptr<CashRegisterFlow> cash = windowCashRegisterFlow(till);
+    const std::shared_ptr<CashRegisterFlow> cash = windowCashRegisterFlow(till, ctx.toasts);
     static DesktopBrowserLauncher browser;  // the articles and categories pages
     // The customer and product imports read workbooks and write their templates into the
     // user's documents folder.
@@ -222,7 +222,8 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         {QStringLiteral("checkout"),
          [&] {
              registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock, ctx.store,
-                                                        DjomySheets::service(ctx.http, ctx.idToken, ctx.clock)});
+                                                        DjomySheets::service(ctx.http, ctx.idToken, ctx.clock)},
+                                    ctx.toasts);
          }},
         restaurantScreens(KitchenDisplaySources{d.kitchen, d.shared, ctx.store, ctx.clock}, ctx.session,
                           FloorScreenSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.toasts),

@@ -51,8 +51,9 @@ QLabel* summaryValue(const QString& text, const QColor& color, int size, int wei
 }
 }  // namespace
 
-CashRegisterSheet::CashRegisterSheet(CashDevice device, Boutique shop, Mode mode, QWidget* host)
+CashRegisterSheet::CashRegisterSheet(CashDevice device, Boutique shop, Mode mode, ToastCenter& toasts, QWidget* host)
     : CheckoutSheet(host, 0.88, 520), state_(new CashRegisterSheetState(std::move(device), std::move(shop), mode, this)),
+      toasts_(toasts),
       form_(new FormState(this)) {
     auto* l = panelLayout();
     l->setContentsMargins(0, 0, 0, 0);
@@ -264,19 +265,19 @@ void CashRegisterSheet::submit() {
         }
         if (!self || outcome == CashRegisterSheetState::Outcome::Abandoned) co_return;
         if (outcome == CashRegisterSheetState::Outcome::Failed) {
-            MakeForm::errorMessage(::tr(opening ? QStringLiteral("cash_open_error") : QStringLiteral("cash_close_error")),
+            MakeForm::errorMessage(self->toasts_, ::tr(opening ? QStringLiteral("cash_open_error") : QStringLiteral("cash_close_error")),
                                    ::tr(QStringLiteral("error")));
             co_return;
         }
         self->close(true);
-        MakeForm::successMessage(::tr(opening ? QStringLiteral("cash_open_success") : QStringLiteral("cash_close_success")),
+        MakeForm::successMessage(self->toasts_, ::tr(opening ? QStringLiteral("cash_open_success") : QStringLiteral("cash_close_success")),
                                  ::tr(QStringLiteral("cash_register")));
     };
     runInBackground(run(self, state_, value, opening), logBackgroundFailure(QStringLiteral("cash register sheet")));
 }
 
 QCoro::Task<bool> WindowCashRegisterPresenter::showSheet(Boutique shop, Mode mode, bool dismissible) {
-    auto* sheet = new CashRegisterSheet(device_, std::move(shop), mode);
+    auto* sheet = new CashRegisterSheet(device_, std::move(shop), mode, toasts_);
     sheet->setDismissible(dismissible);
     sheet->open();
     const QVariant v = co_await sheet->result();

@@ -9,13 +9,14 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
+class ToastCenter;
 
 // The sheet on which a cashier opens the day with an opening amount or closes it with the
 // counted cash. Ends with true after a successful opening or closing, false otherwise.
 class CashRegisterSheet : public CheckoutSheet {
     Q_OBJECT
 public:
-    CashRegisterSheet(CashDevice device, Boutique shop, CashRegisterFlow::Mode mode, QWidget* host = nullptr);
+    CashRegisterSheet(CashDevice device, Boutique shop, CashRegisterFlow::Mode mode, ToastCenter& toasts, QWidget* host = nullptr);
     ~CashRegisterSheet() override;
     CashRegisterSheetState& state() { return *state_; }
 
@@ -35,6 +36,7 @@ private:
     void refreshSummary();
     void setHeader(const QString& title, const QString& subtitle);
     CashRegisterSheetState* state_;
+    ToastCenter& toasts_;
     FormState* form_;
     QWidget* body_ = nullptr;
     QLabel* title_ = nullptr;
@@ -54,10 +56,11 @@ private:
 class WindowCashRegisterPresenter : public CashRegisterFlow::Presenter {
 public:
     // The sheets open and close the sessions of this till.
-    explicit WindowCashRegisterPresenter(CashDevice device) : device_(std::move(device)) {}
+    WindowCashRegisterPresenter(CashDevice device, ToastCenter& toasts) : device_(std::move(device)), toasts_(toasts) {}
     QCoro::Task<bool> showSheet(Boutique shop, CashRegisterFlow::Mode mode, bool dismissible) override;
     QCoro::Task<std::optional<CashRegisterFlow::PriorOrderCashTarget>> askPriorOrderCashTarget(QString orderDate) override;
 
 private:
     CashDevice device_;
+    ToastCenter& toasts_;
 };

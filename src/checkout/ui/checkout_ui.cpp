@@ -10,12 +10,14 @@
 #include "ui/modal_overlay.h"
 #include "ui/route_table.h"
 
-std::shared_ptr<CashRegisterFlow> windowCashRegisterFlow(CashDevice device) {
-    auto presenter = std::make_shared<WindowCashRegisterPresenter>(device);
+std::shared_ptr<CashRegisterFlow> windowCashRegisterFlow(CashDevice device, ToastCenter& toasts) {
+    auto presenter = std::make_shared<WindowCashRegisterPresenter>(device, toasts);
     return std::make_shared<CashRegisterFlow>(std::move(device), std::move(presenter));
 }
 
-void registerCheckoutRoutes(CheckoutPageContext context) { PaiementScreen::registerScreen(std::move(context)); }
+void registerCheckoutRoutes(CheckoutPageContext context, ToastCenter& toasts) {
+    PaiementScreen::registerScreen(std::move(context), toasts);
+}
 
 void registerSaleEntryPlaceholder(CashDevice device, std::shared_ptr<CashRegisterFlow> flow) {
     RouteTable::add(ModuleRoutes::boutiqueSale, [device, flow](const docdb::Map& args, Navigator& nav) -> QWidget* {

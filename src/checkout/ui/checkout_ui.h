@@ -6,13 +6,15 @@
 
 #include <memory>
 
+class ToastCenter;
+
 // The cash-register checkpoint over the till, its sheets and questions shown in the window. The
 // application's wiring builds the one flow it hands to the shell, the selling screen, the
 // checkout and the free invoice.
-std::shared_ptr<CashRegisterFlow> windowCashRegisterFlow(CashDevice device);
+std::shared_ptr<CashRegisterFlow> windowCashRegisterFlow(CashDevice device, ToastCenter& toasts);
 
 // The payment screen.
-void registerCheckoutRoutes(CheckoutPageContext context);
+void registerCheckoutRoutes(CheckoutPageContext context, ToastCenter& toasts);
 // Where no selling screen opens the selling entry: its placeholder page, carrying the
 // cash-register pill in its app bar, its sheet the flow's.
 void registerSaleEntryPlaceholder(CashDevice device, std::shared_ptr<CashRegisterFlow> flow);

@@ -98,8 +98,9 @@ QToolButton* barAction(const QString& icon, const QString& key, const QColor& co
 
 }  // namespace
 
-PaiementPage::PaiementPage(CheckoutPageContext context, CheckoutArgs args, Navigator& nav, std::function<void(const CheckoutResult&)> onSaved, QWidget* parent)
-    : QWidget(parent), context_(std::move(context)), nav_(nav), onSaved_(std::move(onSaved)) {
+PaiementPage::PaiementPage(CheckoutPageContext context, ToastCenter& toasts, CheckoutArgs args, Navigator& nav,
+                           std::function<void(const CheckoutResult&)> onSaved, QWidget* parent)
+    : QWidget(parent), context_(std::move(context)), nav_(nav), toasts_(toasts), onSaved_(std::move(onSaved)) {
     setObjectName(QStringLiteral("paiementPage"));
     setAttribute(Qt::WA_StyledBackground, true);
     Theme::setLook(this, "page");
@@ -173,9 +174,9 @@ PaiementPage::PaiementPage(CheckoutPageContext context, CheckoutArgs args, Navig
         if (w) w->hide();
 
     connect(state_.get(), &PaiementPageState::changed, this, &PaiementPage::rebuild);
-    connect(state_.get(), &PaiementPageState::notice, this, [](bool error, const QString& message, const QString& title) {
-        if (error) MakeForm::errorMessage(T(message), T(title));
-        else MakeForm::successMessage(T(message), T(title));
+    connect(state_.get(), &PaiementPageState::notice, this, [this](bool error, const QString& message, const QString& title) {
+        if (error) MakeForm::errorMessage(toasts_, T(message), T(title));
+        else MakeForm::successMessage(toasts_, T(message), T(title));
     });
     connect(state_.get(), &PaiementPageState::busy, this, [](bool on) { MakeForm::waitWidget(on); });
     wide_ = isTabletScreen(QSizeF(size()));
@@ -501,8 +502,8 @@ void PaiementPage::runSave() {
         if (!*alive) co_return;
         if (o.info) MessageBox::info(T(o.message), T(o.title), {}, self);
         else if (!o.message.isEmpty()) {
-            if (o.error) MakeForm::errorMessage(T(o.message), T(o.title));
-            else MakeForm::successMessage(T(o.message), T(o.title));
+            if (o.error) MakeForm::errorMessage(self->toasts_, T(o.message), T(o.title));
+            else MakeForm::successMessage(self->toasts_, T(o.message), T(o.title));
         }
         if (o.result) {
             if (self->onSaved_) self->onSaved_(*o.result);

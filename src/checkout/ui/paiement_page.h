@@ -28,6 +28,7 @@ class QVBoxLayout;
 class SwitchButton;
 class UserSearchField;
 class WindowCheckoutQuestions;
+class ToastCenter;
 
 // The checkout page over its state: the wide layout (the payment pane and the order summary
 // side by side) on a tablet-sized window, the narrow one (one pane and a floating save
@@ -36,7 +37,7 @@ class PaiementPage : public QWidget {
     Q_OBJECT
 public:
     // onSaved receives the saved sale's result before the page leaves the stack.
-    PaiementPage(CheckoutPageContext context, CheckoutArgs args, Navigator& nav, std::function<void(const CheckoutResult&)> onSaved = {},
+    PaiementPage(CheckoutPageContext context, ToastCenter& toasts, CheckoutArgs args, Navigator& nav, std::function<void(const CheckoutResult&)> onSaved = {},
                  QWidget* parent = nullptr);
     ~PaiementPage() override;
 
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<PaiementPageState> state_;
     CheckoutPageContext context_;
     Navigator& nav_;
+    ToastCenter& toasts_;
     std::function<void(const CheckoutResult&)> onSaved_;
     std::shared_ptr<CheckoutPrompts> prompts_;
     std::unique_ptr<WindowCheckoutQuestions> questions_;

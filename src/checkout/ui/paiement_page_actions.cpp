@@ -58,7 +58,7 @@ void PaiementPage::makeDiscount() {
 
 QCoro::Task<void> PaiementPage::applyCoupon() {
     if (state_->panier().isEmpty()) {
-        MakeForm::errorMessage(T("empty_cart_message"), T("empty_cart"));
+        MakeForm::errorMessage(toasts_, T("empty_cart_message"), T("empty_cart"));
         co_return;
     }
     QPointer<PaiementPage> self(this);
@@ -66,14 +66,14 @@ QCoro::Task<void> PaiementPage::applyCoupon() {
         if (self) self->state_->applyCoupon(promotion.id, promotion.code, discount);
     };
     QCoro::Task<void> sheet =
-        showApplyCouponSheet(context_.cash.db, context_.clock, state_->args().boutique.id, state_->devise(),
+        showApplyCouponSheet(context_.cash.db, context_.clock, toasts_, state_->args().boutique.id, state_->devise(),
                              state_->couponSubtotal(), std::move(onApplied), this);
     co_await sheet;
 }
 
 void PaiementPage::handleBonAchat() {
     if (!state_->client()) {
-        MakeForm::errorMessage(T("client_required_for_voucher"), T("client_required"));
+        MakeForm::errorMessage(toasts_, T("client_required_for_voucher"), T("client_required"));
         return;
     }
     const qint64 balance = state_->voucherBalance();
@@ -253,7 +253,7 @@ void PaiementPage::showRecipientSheet(const Customer& customer) {
                     co_return;
                 }
                 g->close(true);
-                MakeForm::successMessage(T("recipient_updated_success"), T("operation_successful"));
+                MakeForm::successMessage(page->toasts_, T("recipient_updated_success"), T("operation_successful"));
             }(guard, self, form, customer, v),
             [](std::exception_ptr) { MakeForm::waitWidget(false); });
     };

@@ -6,9 +6,9 @@
 
 namespace PaiementScreen {
 
-void registerScreen(CheckoutPageContext context) {
-    ScreenPages<CheckoutScreen>::add([context](const CheckoutArgs& args, Navigator& nav, ScreenPages<CheckoutScreen>::Answer answer) -> QWidget* {
-        return new PaiementPage(context, args, nav, [answer](const CheckoutResult& r) { answer(r); });
+void registerScreen(CheckoutPageContext context, ToastCenter& toasts) {
+    ScreenPages<CheckoutScreen>::add([context, &toasts](const CheckoutArgs& args, Navigator& nav, ScreenPages<CheckoutScreen>::Answer answer) -> QWidget* {
+        return new PaiementPage(context, toasts, args, nav, [answer](const CheckoutResult& r) { answer(r); });
     });
 }
 

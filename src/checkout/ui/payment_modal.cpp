@@ -21,8 +21,8 @@
 #include <QVBoxLayout>
 
 
-PaymentModal::PaymentModal(CashRegisterFlow& flow, PaymentModalState::Args args, Look look, QWidget* host)
-    : CheckoutSheet(host, 0.92, 450), state_(new PaymentModalState(flow, std::move(args), this)), look_(std::move(look)),
+PaymentModal::PaymentModal(CashRegisterFlow& flow, ToastCenter& toasts, PaymentModalState::Args args, Look look, QWidget* host)
+    : CheckoutSheet(host, 0.92, 450), state_(new PaymentModalState(flow, std::move(args), this)), toasts_(toasts), look_(std::move(look)),
       form_(new FormState(this)) {
     setDismissible(true);
     const bool phone = mobile();
@@ -193,7 +193,7 @@ void PaymentModal::refresh() {
 
 void PaymentModal::pay() {
     QPointer<PaymentModal> self(this);
-    auto run = [](QPointer<PaymentModal> self, PaymentModalState* state) -> QCoro::Task<void> {
+    auto run = [](QPointer<PaymentModal> self, PaymentModalState* state, ToastCenter& toasts) -> QCoro::Task<void> {
         auto paying = state->pay();
         const PaymentModalState::Outcome out = co_await paying;
         if (!self) co_return;
@@ -202,13 +202,13 @@ void PaymentModal::pay() {
             co_return;
         }
         if (out.error) MakeForm::waitWidget(false);
-        if (!out.title.isEmpty()) MakeForm::errorMessage(out.message, out.title);
+        if (!out.title.isEmpty()) MakeForm::errorMessage(toasts, out.message, out.title);
     };
-    runInBackground(run(self, state_), logBackgroundFailure(QStringLiteral("payment modal")));
+    runInBackground(run(self, state_, toasts_), logBackgroundFailure(QStringLiteral("payment modal")));
 }
 
 namespace PaymentModalUi {
-QCoro::Task<void> showPaymentModal(CashRegisterFlow& flow, QString shopId, QString currency, QString icon, qint64 amount,
+QCoro::Task<void> showPaymentModal(CashRegisterFlow& flow, ToastCenter& toasts, QString shopId, QString currency, QString icon, qint64 amount,
                                    PaymentModalState::Callback onPay, QColor accent, bool exactAmount, QString subtitle,
                                    QString title, bool showAmountInput, QWidget* host) {
     PaymentModalState::Args a;
@@ -218,7 +218,7 @@ QCoro::Task<void> showPaymentModal(CashRegisterFlow& flow, QString shopId, QStri
     a.onPay = std::move(onPay);
     a.exactAmount = exactAmount;
     a.showAmountInput = showAmountInput;
-    auto* modal = new PaymentModal(flow, std::move(a), {icon, accent, title, subtitle}, host);
+    auto* modal = new PaymentModal(flow, toasts, std::move(a), {icon, accent, title, subtitle}, host);
     modal->open();
     co_await modal->result();
 }

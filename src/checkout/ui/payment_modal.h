@@ -13,6 +13,7 @@ class FormState;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class ToastCenter;
 
 // One payment of an existing amount: the keypad, the five methods and the pay button. The
 // caller's callback records the payment; the modal writes nothing.
@@ -25,7 +26,7 @@ public:
         QString title;
         QString subtitle;
     };
-    PaymentModal(CashRegisterFlow& flow, PaymentModalState::Args args, Look look, QWidget* host = nullptr);
+    PaymentModal(CashRegisterFlow& flow, ToastCenter& toasts, PaymentModalState::Args args, Look look, QWidget* host = nullptr);
     PaymentModalState& state() { return *state_; }
 
     QLabel* preview() const { return preview_; }
@@ -40,6 +41,7 @@ public:
 private:
     void refresh();
     PaymentModalState* state_;
+    ToastCenter& toasts_;
     Look look_;
     FormState* form_;
     QLabel* preview_ = nullptr;
@@ -54,7 +56,7 @@ private:
 
 namespace PaymentModalUi {
 // Completes when the modal has closed: after a payment, by "Quitter" or by a dismissal.
-QCoro::Task<void> showPaymentModal(CashRegisterFlow& flow, QString shopId, QString currency, QString icon, qint64 amount,
+QCoro::Task<void> showPaymentModal(CashRegisterFlow& flow, ToastCenter& toasts, QString shopId, QString currency, QString icon, qint64 amount,
                                    PaymentModalState::Callback onPay, QColor accent, bool exactAmount, QString subtitle,
                                    QString title, bool showAmountInput = true, QWidget* host = nullptr);
 }  // namespace PaymentModalUi

@@ -10,7 +10,7 @@ ClientCreditPresenter::ClientCreditPresenter(QWidget* host, ToastCenter& toasts,
 
 QCoro::Task<void> ClientCreditPresenter::showPaymentModal(Modal modal, CreditRepayment::OnPay onPay) {
     if (!flow_ || !host_) co_return;
-    co_await PaymentModalUi::showPaymentModal(*flow_, shopId_, currency_, QStringLiteral("payments"), modal.amount, std::move(onPay),
+    co_await PaymentModalUi::showPaymentModal(*flow_, toasts_, shopId_, currency_, QStringLiteral("payments"), modal.amount, std::move(onPay),
                                               Theme::successGreen, modal.exactAmount, modal.subtitle, modal.title,
                                               modal.amountInput, host_);
 }

@@ -25,7 +25,7 @@ QCoro::Task<std::optional<OrderPayments::Target>> CommandePaymentPresenter::askP
 QCoro::Task<void> CommandePaymentPresenter::showPaymentModal(Modal modal, PaymentModalState::Callback onPay) {
     if (!flow_ || !host_) co_return;
     const QColor accent = modal.correction ? Theme::orange : Theme::successGreen;
-    co_await PaymentModalUi::showPaymentModal(*flow_, shopId_, currency_, modal.icon, modal.amount, std::move(onPay), accent, false,
+    co_await PaymentModalUi::showPaymentModal(*flow_, toasts_, shopId_, currency_, modal.icon, modal.amount, std::move(onPay), accent, false,
                                               modal.subtitle, modal.title, true, host_);
 }
 

@@ -44,9 +44,9 @@ QWidget* notice(const QString& icon, const QColor& color, const QString& title, 
 }
 }  // namespace
 
-ApplyCouponSheet::ApplyCouponSheet(docdb::Database db, platform::Clock& clock, QString boutiqueId, QString devise, qint64 amount,
-                                   OnApplied onApplied, QWidget* host)
-    : BottomSheet(host, 0.78, Height::Exact), onApplied_(std::move(onApplied)) {
+ApplyCouponSheet::ApplyCouponSheet(docdb::Database db, platform::Clock& clock, ToastCenter& toasts, QString boutiqueId,
+                                   QString devise, qint64 amount, OnApplied onApplied, QWidget* host)
+    : BottomSheet(host, 0.78, Height::Exact), toasts_(toasts), onApplied_(std::move(onApplied)) {
     setObjectName(QStringLiteral("applyCouponSheet"));
     state_ = new ApplyCouponState(std::move(db), clock, std::move(boutiqueId), std::move(devise), amount, this);
     QVBoxLayout* l = panelLayout();
@@ -69,8 +69,8 @@ ApplyCouponSheet::ApplyCouponSheet(docdb::Database db, platform::Clock& clock, Q
 
     connect(search_, &QLineEdit::textChanged, state_, &ApplyCouponState::setQuery);
     connect(state_, &ApplyCouponState::changed, this, &ApplyCouponSheet::rebuild);
-    connect(state_, &ApplyCouponState::toast, this, [](bool ok, const QString& m, const QString& title) {
-        ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
+    connect(state_, &ApplyCouponState::toast, this, [this](bool ok, const QString& m, const QString& title) {
+        ok ? MakeForm::successMessage(toasts_, m, title) : MakeForm::errorMessage(toasts_, m, title);
     });
     rebuild();
     runInBackground(state_->load(), logBackgroundFailure(QStringLiteral("coupon list")));
@@ -142,13 +142,13 @@ void ApplyCouponSheet::tapped(const QString& promotionId) {
     OnApplied onApplied = onApplied_;
     close(QVariant(true));
     if (onApplied) onApplied(applied->promotion, applied->discount);
-    MakeForm::successMessage(message, t("success"));
+    MakeForm::successMessage(toasts_, message, t("success"));
 }
 
-QCoro::Task<void> showApplyCouponSheet(docdb::Database db, platform::Clock& clock, QString boutiqueId, QString devise,
+QCoro::Task<void> showApplyCouponSheet(docdb::Database db, platform::Clock& clock, ToastCenter& toasts, QString boutiqueId, QString devise,
                                        qint64 amount, ApplyCouponSheet::OnApplied onApplied, QWidget* host) {
     if (boutiqueId.isEmpty()) co_return;
-    auto* sheet = new ApplyCouponSheet(std::move(db), clock, std::move(boutiqueId), std::move(devise), amount, std::move(onApplied), host);
+    auto* sheet = new ApplyCouponSheet(std::move(db), clock, toasts, std::move(boutiqueId), std::move(devise), amount, std::move(onApplied), host);
     sheet->open();
     auto closed = sheet->result();
     co_await closed;

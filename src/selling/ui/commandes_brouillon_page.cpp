@@ -122,9 +122,10 @@ QPushButton* actionButton(const QString& icon, const QString& text, const QColor
 }  // namespace
 
 CommandesBrouillonPage::CommandesBrouillonPage(Boutique shop, Navigator& nav, docdb::Database db,
-                                               const SessionUserSource& session, SellingEntry& selling, QWidget* parent)
+                                               const SessionUserSource& session, SellingEntry& selling, ToastCenter& toasts,
+                                               QWidget* parent)
     : QWidget(parent), state_(new CommandesBrouillonPageState(std::move(shop), std::move(db), session, selling, this)),
-      nav_(nav) {
+      nav_(nav), toasts_(toasts) {
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(16, 12, 16, 0);
@@ -198,7 +199,7 @@ CommandesBrouillonPage::CommandesBrouillonPage(Boutique shop, Navigator& nav, do
 
     connect(state_, &CommandesBrouillonPageState::changed, this, &CommandesBrouillonPage::refreshView);
     connect(state_, &CommandesBrouillonPageState::loadFailed, this,
-            [](const QString& title, const QString& message) { MakeForm::errorMessage(message, title); });
+            [this](const QString& title, const QString& message) { MakeForm::errorMessage(toasts_, message, title); });
     refreshView();
     runInBackground(state_->load(), logBackgroundFailure(QStringLiteral("drafts load")));
 }
@@ -231,8 +232,8 @@ void CommandesBrouillonPage::pickDay(bool start) {
 
 void CommandesBrouillonPage::report(const CommandesBrouillonPageState::Outcome& outcome) {
     if (outcome.message.isEmpty()) return;
-    if (outcome.ok) MakeForm::successMessage(outcome.message, outcome.title);
-    else MakeForm::errorMessage(outcome.message, outcome.title);
+    if (outcome.ok) MakeForm::successMessage(toasts_, outcome.message, outcome.title);
+    else MakeForm::errorMessage(toasts_, outcome.message, outcome.title);
 }
 
 void CommandesBrouillonPage::pressPrint(int row) {
@@ -447,12 +448,13 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
     return root;
 }
 
-void registerDraftsRoutes(docdb::Database db, const SessionUserSource& session, std::shared_ptr<SellingEntry> selling) {
-    RoutePages<DraftsArgs>::add([db, &session, selling](const DraftsArgs& args, Navigator& nav) -> QWidget* {
-        return new CommandesBrouillonPage(args.boutique, nav, db, session, *selling);
+void registerDraftsRoutes(docdb::Database db, const SessionUserSource& session, std::shared_ptr<SellingEntry> selling,
+                          ToastCenter& toasts) {
+    RoutePages<DraftsArgs>::add([db, &session, selling, &toasts](const DraftsArgs& args, Navigator& nav) -> QWidget* {
+        return new CommandesBrouillonPage(args.boutique, nav, db, session, *selling, toasts);
     });
-    RouteTable::add(DraftsArgs::route, [db, &session, selling](const docdb::Map& args, Navigator& nav) -> QWidget* {
+    RouteTable::add(DraftsArgs::route, [db, &session, selling, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<DraftsArgs> a = DraftsArgs::fromMap(args);
-        return a ? new CommandesBrouillonPage(a->boutique, nav, db, session, *selling) : nullptr;
+        return a ? new CommandesBrouillonPage(a->boutique, nav, db, session, *selling, toasts) : nullptr;
     });
 }

@@ -14,6 +14,7 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QStackedLayout;
+class ToastCenter;
 
 // The order drafts of a shop over their state: search and day buttons, the painted draft
 // cards, the details sheet, and the add button that opens the checkout for a new draft.
@@ -21,7 +22,7 @@ class CommandesBrouillonPage : public QWidget {
     Q_OBJECT
 public:
     CommandesBrouillonPage(Boutique shop, Navigator& nav, docdb::Database db, const SessionUserSource& session, SellingEntry& selling,
-                           QWidget* parent = nullptr);
+                           ToastCenter& toasts, QWidget* parent = nullptr);
     CommandesBrouillonPageState& state() { return *state_; }
     QListView* list() const { return list_; }
     QLineEdit* searchField() const { return search_; }
@@ -44,6 +45,7 @@ private:
     QWidget* buildSheetBody(const CommandeBrouillon& draft, BottomSheet* sheet);
     CommandesBrouillonPageState* state_;
     Navigator& nav_;
+    ToastCenter& toasts_;
     DraftListModel* model_ = nullptr;
     ModulePageFrame* frame_ = nullptr;
     QLineEdit* search_ = nullptr;
@@ -57,4 +59,5 @@ private:
 };
 
 // Registers the drafts page under the selling screen's route name for it.
-void registerDraftsRoutes(docdb::Database db, const SessionUserSource& session, std::shared_ptr<SellingEntry> selling);
+void registerDraftsRoutes(docdb::Database db, const SessionUserSource& session, std::shared_ptr<SellingEntry> selling,
+                          ToastCenter& toasts);

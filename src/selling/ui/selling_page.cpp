@@ -87,16 +87,16 @@ SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingContext contex
             co_return co_await choose;
         };
     // The toasts are shown; a hook given (a test's recorder) hears them too.
-    const auto toast = [](QString title, QString text) { MakeForm::errorMessage(text, title); };
+    const auto toast = [&toasts](QString title, QString text) { MakeForm::errorMessage(toasts, text, title); };
     auto recorded = hooks.errorToast;
     hooks.errorToast = [recorded, toast](QString t, QString x) {
         if (recorded) recorded(t, x);
         toast(t, x);
     };
     auto recordedOk = hooks.successToast;
-    hooks.successToast = [recordedOk](QString t, QString x) {
+    hooks.successToast = [recordedOk, &toasts](QString t, QString x) {
         if (recordedOk) recordedOk(t, x);
-        MakeForm::successMessage(x, t);
+        MakeForm::successMessage(toasts, x, t);
     };
     auto recordedTop = hooks.topNotice;
     hooks.topNotice = [recordedTop, &toasts](QString t, QString x, int ms, bool success) {
@@ -111,7 +111,7 @@ SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingContext contex
 
     controller_ = std::make_unique<SellingController>(std::move(args), nav, std::move(context), std::move(neighbours),
                                                       std::move(hooks));
-    const auto error = [](QString t, QString m) { MakeForm::errorMessage(m, t); };
+    const auto error = [&toasts](QString t, QString m) { MakeForm::errorMessage(toasts, m, t); };
     catalogueState_ = std::make_unique<CatalogueAreaState>(*controller_, error);
     actions_ = std::make_unique<CartLineActions>(*controller_, error);
     categories_ = std::make_unique<VisibleCategories>(controller_->context().db, controller_->boutique().id, [self](const std::vector<docdb::Map>& maps) {

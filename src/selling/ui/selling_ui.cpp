@@ -52,13 +52,14 @@ QCoro::Task<qint64> keyPad(QString title, bool money, QString currency) {
     co_return co_await sheet;
 }
 
-QCoro::Task<void> paymentModal(std::shared_ptr<CashRegisterFlow> flow, PaymentModalRequest request, PaymentAction action) {
+QCoro::Task<void> paymentModal(std::shared_ptr<CashRegisterFlow> flow, ToastCenter& toasts, PaymentModalRequest request,
+                               PaymentAction action) {
     // The restaurant payment takes no tip: the modal's fourth value is not asked for here.
     PaymentModalState::Callback onPay = [action](qint64 amount, QString methode, std::optional<QString> cheque, qint64) {
         return action(amount, std::move(methode), std::move(cheque));
     };
     QCoro::Task<void> modal =
-        PaymentModalUi::showPaymentModal(*flow, request.boutiqueId, request.currency, QStringLiteral("payments"), request.amount,
+        PaymentModalUi::showPaymentModal(*flow, toasts, request.boutiqueId, request.currency, QStringLiteral("payments"), request.amount,
                                          std::move(onPay), QColor::fromRgba(request.color), request.exactAmount,
                                          request.subtitle, request.title);
     co_await modal;
@@ -83,18 +84,18 @@ void registerSellingRoutes(SellingContext context, SellingNeighbours neighbours,
     const SessionUserSource& session = context.session;
     const docdb::Database db = context.db;
     registerSellingPage(scanner, std::move(context), std::move(neighbours), toasts);
-    registerDraftsRoutes(db, session, std::move(entry));
+    registerDraftsRoutes(db, session, std::move(entry), toasts);
 }
 
-CheckoutPorts windowCheckoutPorts(platform::Clock& clock, std::shared_ptr<CashRegisterFlow> flow) {
+CheckoutPorts windowCheckoutPorts(platform::Clock& clock, ToastCenter& toasts, std::shared_ptr<CashRegisterFlow> flow) {
     CheckoutPorts ports;
     ports.ensureOpen = [flow](Boutique shop) { return ensureOpen(flow, std::move(shop)); };
     ports.guardSale = [flow](Boutique shop, bool proformat) { return guardSale(flow, std::move(shop), proformat); };
     ports.showCashSheet = [flow](Boutique shop) { return showCashSheet(flow, std::move(shop)); };
     ports.askSellingPriorCashTarget = [flow](QDateTime orderDate) { return askPriorTarget(flow, orderDate); };
     ports.keyPad = keyPad;
-    ports.showPaymentModal = [flow](PaymentModalRequest request, PaymentAction action) {
-        return paymentModal(flow, std::move(request), std::move(action));
+    ports.showPaymentModal = [flow, &toasts](PaymentModalRequest request, PaymentAction action) {
+        return paymentModal(flow, toasts, std::move(request), std::move(action));
     };
     ports.buildPaiementEntry = [&clock](qint64 amount, QString methode, std::optional<QString> cheque) {
         return PaymentHelpers::buildPaiementEntry(methode, amount, clock.now(), cheque);

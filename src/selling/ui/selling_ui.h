@@ -22,7 +22,7 @@ void registerSellingRoutes(SellingContext context, SellingNeighbours neighbours,
 // The checkout's cash-register flow (its till taking the payment modal's payments), keypad
 // sheet, payment modal and payment entry (dated by clock) as the selling screen's checkout
 // ports, shown in the application's window.
-CheckoutPorts windowCheckoutPorts(platform::Clock& clock, std::shared_ptr<CashRegisterFlow> flow);
+CheckoutPorts windowCheckoutPorts(platform::Clock& clock, ToastCenter& toasts, std::shared_ptr<CashRegisterFlow> flow);
 
 namespace SellingScreenViews {
 // The after-sale print sheet and the wait before it (on clock, which outlives the page), shown

@@ -35,7 +35,7 @@ protected:
         settle();
     }
     CashRegisterSheet* closeSheet(const Boutique& b) {
-        auto* sheet = new CashRegisterSheet(till(), b, Mode::Close, host.get());
+        auto* sheet = new CashRegisterSheet(till(), b, Mode::Close, toasts, host.get());
         sheet->open();
         until([&] { return sheet->amountField() != nullptr; });
         return sheet;
@@ -48,7 +48,7 @@ protected:
 
 // The opening press once freed its awaited task twice and took the till down with it.
 TEST_F(CashRegisterSheetTest, OpeningFromTheSheetStoresTheAmountAndClosesIt) {
-    QPointer<CashRegisterSheet> sheet = new CashRegisterSheet(till(), shop(), Mode::Open, host.get());
+    QPointer<CashRegisterSheet> sheet = new CashRegisterSheet(till(), shop(), Mode::Open, toasts, host.get());
     sheet->open();
     auto result = start(sheet->result());
     ASSERT_NE(sheet->amountField(), nullptr);
@@ -120,7 +120,7 @@ TEST_F(CashRegisterSheetTest, TheCloseSheetWithoutASessionShowsOnlyItsNotice) {
 
 TEST_F(CashRegisterSheetTest, QuickChipsSetTheAmountTheyShow) {
     const Boutique usd = shop("B1", true, "USD");
-    auto* sheet = new CashRegisterSheet(till(), usd, Mode::Open, host.get());
+    auto* sheet = new CashRegisterSheet(till(), usd, Mode::Open, toasts, host.get());
     sheet->open();
     QStringList texts;
     for (QWidget* chip : sheet->quickChips()) texts << static_cast<QAbstractButton*>(chip)->text();
@@ -136,7 +136,7 @@ TEST_F(CashRegisterSheetTest, QuickChipsSetTheAmountTheyShow) {
 
 // Only a closing may be walked away from: a tap outside the opening sheet leaves it up.
 TEST_F(CashRegisterSheetTest, TheWindowPresenterKeepsTheOpeningAndLetsTheClosingBeDismissed) {
-    WindowCashRegisterPresenter window(till());
+    WindowCashRegisterPresenter window(till(), toasts);
     auto opening = start(window.showSheet(shop(), Mode::Open, false));
     auto* open = top<CashRegisterSheet>();
     ASSERT_NE(open, nullptr);
@@ -161,7 +161,7 @@ TEST_F(CashRegisterSheetTest, ThePillFollowsTheSessionAndOpensTheSheet) {
     EXPECT_TRUE(none.isHidden());
     EXPECT_EQ(none.size(), QSize(0, 0));
 
-    flow = std::make_shared<CashRegisterFlow>(till(), std::make_shared<WindowCashRegisterPresenter>(till()));
+    flow = std::make_shared<CashRegisterFlow>(till(), std::make_shared<WindowCashRegisterPresenter>(till(), toasts));
     const Boutique b = shop();
     const auto openSheet = [this](Boutique s) { return flow->show(std::move(s), Mode::Auto); };
     CashRegisterAppBarButton pill(till(), openSheet, b, false, host.get());

@@ -78,10 +78,10 @@ TEST_F(CheckoutRenders, KeypadSheetsModalAndPills) {
             keypad("GNF", true, {"1", "5", "0", "0"}, "keypad_gnf");
             keypad(QString(), false, {"0", "0", "7"}, "keypad_integer");
 
-            (new CashRegisterSheet(till(), shop("B2"), CashRegisterFlow::Mode::Open, host.get()))->open();
+            (new CashRegisterSheet(till(), shop("B2"), CashRegisterFlow::Mode::Open, toasts, host.get()))->open();
             save("cash_open");
 
-            auto* close = new CashRegisterSheet(till(), b, CashRegisterFlow::Mode::Close, host.get());
+            auto* close = new CashRegisterSheet(till(), b, CashRegisterFlow::Mode::Close, toasts, host.get());
             close->open();
             until([&] { return close->amountField() != nullptr; });
             close->amountField()->setText(MoneyField::textOfStored(61000, 0));
@@ -89,14 +89,14 @@ TEST_F(CheckoutRenders, KeypadSheetsModalAndPills) {
 
             pills();
 
-            auto exact = PaymentModalUi::showPaymentModal(*flow, "B1", "GNF", "restaurant", 45000, {}, Theme::brand, true,
+            auto exact = PaymentModalUi::showPaymentModal(*flow, toasts, "B1", "GNF", "restaurant", 45000, {}, Theme::brand, true,
                                                           "Montant à payer: " + Money::moneyFormat(docdb::Value(qint64(45000)), "GNF"),
                                                           AppTranslations::tr("order_payment"), false, host.get());
             start(std::move(exact));
             top<PaymentModal>()->methodTile("Cash")->click();
             save("payment_exact");
 
-            auto free = PaymentModalUi::showPaymentModal(*flow, "B1", "USD", "edit", 1250, {}, Theme::orange, false, "N° 0042",
+            auto free = PaymentModalUi::showPaymentModal(*flow, toasts, "B1", "USD", "edit", 1250, {}, Theme::orange, false, "N° 0042",
                                                          QStringLiteral("Paiement du crédit"), true, host.get());
             start(std::move(free));
             top<PaymentModal>()->methodTile("Chèque")->click();

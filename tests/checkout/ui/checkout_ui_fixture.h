@@ -19,6 +19,7 @@
 // taps, and every wait is bounded and moves the fake clock.
 class CheckoutUiWorld : public CheckoutWorld {
 public:
+    ToastCenter toasts{world.clock};
     std::unique_ptr<QWidget> host;
 
     explicit CheckoutUiWorld(QSize size = QSize(1280, 800)) {

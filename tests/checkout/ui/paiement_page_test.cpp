@@ -82,7 +82,7 @@ protected:
     PaiementPageTest() {
         useSession(world);
         world.atEnd([] { AppTranslations::setLocale(AppTranslations::fallbackLocale); });
-        PaiementScreen::registerScreen(pageContext());
+        PaiementScreen::registerScreen(pageContext(), toasts);
     }
     ~PaiementPageTest() override { delete page; }
 
@@ -114,7 +114,7 @@ protected:
         resize(size);
         nav.host = host.get();
         a.boutique = shop;
-        page = new PaiementPage(pageContext(), a, nav, {}, host.get());
+        page = new PaiementPage(pageContext(), toasts, a, nav, {}, host.get());
         page->resize(size);
         page->show();
         until([&] { return page->state().loaded(); });

@@ -33,7 +33,7 @@ protected:
         };
     }
     std::shared_ptr<bool> show(qint64 amount, const QString& currency = "GNF", bool exact = false, bool input = true) {
-        auto task = PaymentModalUi::showPaymentModal(*flow, "B1", currency, "payments", amount, recorder(), Theme::brand, exact,
+        auto task = PaymentModalUi::showPaymentModal(*flow, toasts, "B1", currency, "payments", amount, recorder(), Theme::brand, exact,
                                                      "sub", "title", input, host.get());
         return start(std::move(task));
     }
@@ -86,8 +86,8 @@ TEST_F(PaymentModalTest, ZeroIsRefusedUntilTypedAndTheChequeFieldGoesWithItsMeth
     EXPECT_FALSE(modal->chequeField()->isVisibleTo(modal));
     EXPECT_TRUE(modal->chequeEdit()->text().isEmpty());
     modal->payButton()->click();
-    ASSERT_TRUE(until([&] { return !ToastCenter::instance().visible().isEmpty(); }));
-    EXPECT_EQ(ToastCenter::instance().visible().last().title, "Montant invalide");
+    ASSERT_TRUE(until([&] { return !toasts.visible().isEmpty(); }));
+    EXPECT_EQ(toasts.visible().last().title, "Montant invalide");
     EXPECT_FALSE(*done);
     tap(modal->numpad(), {"2", "5", "0"});
     EXPECT_EQ(modal->directField()->text(), "250");
@@ -124,7 +124,7 @@ TEST_F(PaymentModalTest, ASecondTapWhileTheCallbackRunsPaysNothingMore) {
 }
 
 TEST_F(PaymentModalTest, WithoutASessionThePayPressAsksForTheOpeningFirst) {
-    flow = std::make_shared<CashRegisterFlow>(till(), std::make_shared<WindowCashRegisterPresenter>(till()));
+    flow = std::make_shared<CashRegisterFlow>(till(), std::make_shared<WindowCashRegisterPresenter>(till(), toasts));
     await(world.db().doc("boutiques/B1").set(shop().toJson()));
     auto done = show(900);
     auto* modal = top<PaymentModal>();
@@ -146,7 +146,7 @@ TEST(PaymentMethodPictures, EveryMethodOfTheModalHasItsPicture) {
 // The day of one cashier, headless: the opening sheet on the way into selling, a payment taken
 // in the modal, then the closing; the session document holds all three.
 TEST_F(PaymentModalTest, ADayFromTheOpeningThroughAPaymentToTheClosing) {
-    flow = std::make_shared<CashRegisterFlow>(till(), std::make_shared<WindowCashRegisterPresenter>(till()));
+    flow = std::make_shared<CashRegisterFlow>(till(), std::make_shared<WindowCashRegisterPresenter>(till(), toasts));
     const Boutique b = shop();
     PageNavigator nav;
     auto selling = start(flow->navigateToHome(nav, b));
@@ -164,7 +164,7 @@ TEST_F(PaymentModalTest, ADayFromTheOpeningThroughAPaymentToTheClosing) {
         auto commit = batch.commit();
         co_await commit;
     };
-    auto paidTask = PaymentModalUi::showPaymentModal(*flow, b.id, b.devise, "payments", 12000, onPay, Theme::brand, true, "s", "t",
+    auto paidTask = PaymentModalUi::showPaymentModal(*flow, toasts, b.id, b.devise, "payments", 12000, onPay, Theme::brand, true, "s", "t",
                                                      false, host.get());
     auto paidDone = start(std::move(paidTask));
     auto* modal = top<PaymentModal>();

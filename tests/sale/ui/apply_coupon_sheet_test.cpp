@@ -34,14 +34,17 @@ Value at(const QDateTime& t) { return Value(docdb::Timestamp::fromDateTime(t)); 
 class ApplyCouponTest : public ::testing::Test {
 protected:
     std::unique_ptr<TestWorld> world;
+    std::unique_ptr<ToastCenter> toasts;  // on the world's clock, made again with it
     std::unique_ptr<QWidget> window;
     int order = 0;
 
     void SetUp() override { open(false); }
     void open(bool faulty) {
         window.reset();
+        toasts.reset();
         world.reset();
         world = std::make_unique<TestWorld>(TestWorld::Options{.faulty = faulty});
+        toasts = std::make_unique<ToastCenter>(world->clock);
         declareApplicationIndexes(*world->local);
         testui::installTheme();
         window = std::make_unique<QWidget>();
@@ -52,9 +55,9 @@ protected:
     void TearDown() override {
         while (ModalOverlay::closeTop()) {
         }
-        ToastCenter::instance().clear();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         window.reset();
+        toasts.reset();
         world.reset();
     }
     void settle() {
@@ -80,7 +83,7 @@ protected:
         put("zero", Map{{"titre", "Rien"}, {"code", "ZERO"}, {"type", "fixed"}, {"valeur", 0}});
     }
     ApplyCouponSheet* show(qint64 amount, ApplyCouponSheet::OnApplied onApplied = {}, const QString& devise = "GNF") {
-        auto* sheet = new ApplyCouponSheet(world->db(), world->clock, "b1", devise, amount, std::move(onApplied), window.get());
+        auto* sheet = new ApplyCouponSheet(world->db(), world->clock, *toasts, "b1", devise, amount, std::move(onApplied), window.get());
         sheet->open();
         settle();
         return sheet;
@@ -169,7 +172,7 @@ TEST_F(ApplyCouponTest, ATapClosesThenCallsBackOnceThenToasts) {
     sheet = show(5000, [&](const SocialPromotion& p, qint64 d) {
         calls.emplace_back(p.code, d);
         openAtCall = guard && guard->isOpen();
-        toastsAtCall = int(ToastCenter::instance().visible().size());
+        toastsAtCall = int(toasts->visible().size());
     });
     guard = sheet;
     EXPECT_TRUE(card(sheet, "tout")->findChild<QLabel*>("ticketMeta")->text().contains(Money::moneyFormat(4999, "GNF")));
@@ -180,8 +183,8 @@ TEST_F(ApplyCouponTest, ATapClosesThenCallsBackOnceThenToasts) {
     EXPECT_FALSE(openAtCall);
     EXPECT_EQ(toastsAtCall, 0);
     EXPECT_FALSE(ModalOverlay::top(window.get()));
-    ASSERT_EQ(ToastCenter::instance().visible().size(), 1);
-    EXPECT_TRUE(ToastCenter::instance().visible().back().message.contains(
+    ASSERT_EQ(toasts->visible().size(), 1);
+    EXPECT_TRUE(toasts->visible().back().message.contains(
         trParams("coupon_applied", {{"code", "CENT"}, {"amount", Money::moneyFormat(4999, "GNF", false)}})));
 }
 
@@ -243,7 +246,7 @@ TEST_F(ApplyCouponTest, RendersInBothLanguagesAtDesktopAndPhoneWidths) {
                 }
                 if (c.slow) world->faulty->setLatency(docdb::FaultyClient::Kind::QueryRead, 60'000);
                 window->resize(size);
-                auto* sheet = new ApplyCouponSheet(world->db(), world->clock, "b1", "GNF", 8000, {}, window.get());
+                auto* sheet = new ApplyCouponSheet(world->db(), world->clock, *toasts, "b1", "GNF", 8000, {}, window.get());
                 sheet->open();
                 if (!c.slow) settle();
                 if (!c.search.isEmpty()) {

@@ -54,7 +54,7 @@ protected:
         return id;
     }
     void open(QSize size) {
-        page = std::make_unique<CommandesBrouillonPage>(w.shop, w.nav, w.world.db(), w.session, *w.selling);
+        page = std::make_unique<CommandesBrouillonPage>(w.shop, w.nav, w.world.db(), w.session, *w.selling, toasts);
         page->resize(size);
         page->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().loading(); }, 5000));
@@ -77,6 +77,7 @@ protected:
         EXPECT_TRUE(findings.isEmpty()) << name.toStdString() << renders::report(findings);
     }
     World w;
+    ToastCenter toasts{w.world.clock};
     std::unique_ptr<CommandesBrouillonPage> page;
 };
 
@@ -144,7 +145,7 @@ TEST_F(DraftsPage, AResumedDraftFillsTheCartOfTheSellingScreen) {
     Map productCopy = riz.toJson();
     productCopy.insert("id", "riz");
     addDraft("BR0004", false, Map{{"lignes", Array{Map{{"produit", productCopy}, {"quantite", 3}}}}});
-    registerSellingRoutes(w.context(), w.neighbours(), ToastCenter::instance(), w.selling);
+    registerSellingRoutes(w.context(), w.neighbours(), toasts, w.selling);
     open({1280, 800});
     ASSERT_EQ(page->state().drafts().size(), 1u);
     page->resume(0);
@@ -164,7 +165,7 @@ TEST_F(DraftsPage, AResumedDraftFillsTheCartOfTheSellingScreen) {
 
 TEST_F(DraftsPage, TheSellingScreenPushesItsShopAndThePageListsThatShopsDrafts) {
     addDraft("BR0005");
-    registerSellingRoutes(w.context(), w.neighbours(), ToastCenter::instance(), w.selling);
+    registerSellingRoutes(w.context(), w.neighbours(), toasts, w.selling);
     w.nav.pushPage(DraftsArgs{w.shop});
     ASSERT_EQ(w.nav.opened.size(), 1u);
     const ScreenOpening& opening = w.nav.opened.back();

@@ -13,6 +13,7 @@
 #include "selling/ui/category_produits_panel.h"
 #include "support/ui_theme_once.h"
 #include "support/render_check.h"
+#include "ui/toast_layer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,6 +63,7 @@ protected:
     }
 
     BarcodeWedgeFilter wedge{world.clock};
+    ToastCenter toasts{world.clock};
     std::unique_ptr<SellingController> c;
     std::unique_ptr<CatalogueAreaState> state;
     std::unique_ptr<CartLineActions> actions;

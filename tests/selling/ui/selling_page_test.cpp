@@ -34,7 +34,7 @@ protected:
     }
     void open(QSize size, std::optional<bool> compact = std::nullopt, SellingArgs args = {}) {
         if (args.boutique.id.isEmpty()) args.boutique = shop;
-        page = new SellingPage(args, nav, context(), neighbours(), ToastCenter::instance(), hooks(), &wedge);
+        page = new SellingPage(args, nav, context(), neighbours(), toasts, hooks(), &wedge);
         if (compact) page->setCompactOverride(compact);
         ModulePageSetup setup;
         setup.title = AppTranslations::tr("cash_register");

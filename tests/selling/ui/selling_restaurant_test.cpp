@@ -59,7 +59,7 @@ protected:
         await(world.db().collection("clients").doc("K1").set(Map{{"nom", "Awa Bah"}, {"telephone", "620"}, {"boutique", Map{{"id", shop.id}}}}));
     }
     void open(QSize size = {1280, 800}) {
-        page = new SellingPage(SellingArgs{shop}, nav, context(), neighbours(), ToastCenter::instance(), hooks(), &wedge);
+        page = new SellingPage(SellingArgs{shop}, nav, context(), neighbours(), toasts, hooks(), &wedge);
         page->setCompactOverride(size.width() < 600);
         ModulePageSetup setup;
         setup.shop = shop;
