@@ -229,10 +229,10 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
                           FloorScreenSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.toasts),
         // The shop's mobile money: the back end's callables as the signed-in user.
         mobileMoneyScreens(ctx.db, std::make_shared<ApiCallableFunctions>(ctx.http, ctx.idToken)),
-        {QStringLiteral("cash"), [&] { registerCashRoutes(till); }},
+        {QStringLiteral("cash"), [&] { registerCashRoutes(till, ctx.toasts); }},
         shopSettingsScreens(ctx, till),
         {QStringLiteral("order_trash"), [&] { registerOrderTrashRoutes(till, ctx.images); }},
-        expensesScreens(till, ctx.images, {}, ctx.files),
+        expensesScreens(till, ctx.images, ctx.toasts, {}, ctx.files),
         // A customer's detail settles credit through the sale writer into this till's session.
         customersScreens(till, appPrintSources(ctx),
                          ClientPageSources{ctx.db, ctx.store, ctx.session, ctx.clock,

@@ -46,9 +46,10 @@ QWidget* cardWith(QVBoxLayout*& inner, QWidget* parent) {
 }  // namespace
 
 CloseCaisseModal::CloseCaisseModal(Caisse session, Boutique shop, std::function<void()> onClosed, CashDevice device,
-                                   QWidget* parent)
+                                   ToastCenter& toasts, QWidget* parent)
     : QWidget(parent), state_(new CloseCaisseModalState(std::move(session), std::move(shop), std::move(onClosed),
                                                          std::move(device), this)),
+      toasts_(toasts),
       form_(new FormState(this)) {
     const Caisse& s = state_->session();
     auto* l = new QVBoxLayout(this);
@@ -116,11 +117,11 @@ void CloseCaisseModal::refresh() {
 
 void CloseCaisseModal::submit() {
     QPointer<CloseCaisseModal> self(this);
-    auto run = [](QPointer<CloseCaisseModal> self, CloseCaisseModalState* state) -> QCoro::Task<void> {
+    auto run = [](QPointer<CloseCaisseModal> self, CloseCaisseModalState* state, ToastCenter& toasts) -> QCoro::Task<void> {
         auto closing = state->close();
         const CloseCaisseModalState::Outcome out = co_await closing;
-        if (!out.closed && !out.message.isEmpty()) MakeForm::errorMessage(out.message, out.title);
+        if (!out.closed && !out.message.isEmpty()) MakeForm::errorMessage(toasts, out.message, out.title);
         Q_UNUSED(self);
     };
-    runInBackground(run(self, state_), logBackgroundFailure(QStringLiteral("close cash session")));
+    runInBackground(run(self, state_, toasts_), logBackgroundFailure(QStringLiteral("close cash session")));
 }

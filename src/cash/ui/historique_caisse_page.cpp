@@ -74,9 +74,10 @@ QWidget* amountCard(const QString& key, const QString& amount, std::function<voi
 
 HistoriqueCaissePage::HistoriqueCaissePage(Boutique shop, std::optional<QString> archiveId, std::optional<QString> archiveCurrency,
                                            CashDevice device, CurrencyArchiveSupport::RowsLoader archiveRows,
-                                           Navigator& nav, QWidget* parent)
+                                           ToastCenter& toasts, Navigator& nav, QWidget* parent)
     : QWidget(parent), state_(new HistoriqueCaisseState(std::move(shop), std::move(device), archiveId, archiveCurrency,
                                                         std::move(archiveRows), this)),
+      toasts_(toasts),
       form_(new FormState(this)) {
     setObjectName(QStringLiteral("HistoriqueCaissePage"));
     auto* content = new QWidget;
@@ -316,18 +317,18 @@ void HistoriqueCaissePage::confirmThen(const QString& text, std::function<QCoro:
     QPointer<HistoriqueCaissePage> self(this);
     MessageBox::confirm(
         text,
-        [self, action] {
+        [self, action, &toasts = toasts_] {
             ModalOverlay::closeTop();
             if (!self) return;
-            auto run = [](std::function<QCoro::Task<HistoriqueCaisseState::Outcome>()> act) -> QCoro::Task<void> {
+            auto run = [](std::function<QCoro::Task<HistoriqueCaisseState::Outcome>()> act, ToastCenter& toasts) -> QCoro::Task<void> {
                 MakeForm::waitWidget(true);
                 auto task = act();
                 const HistoriqueCaisseState::Outcome out = co_await task;
                 MakeForm::waitWidget(false);
-                if (out.ok) MakeForm::successMessage(out.message, txt("cash_register"));
-                else if (!out.message.isEmpty()) MakeForm::errorMessage(out.message, txt("error"));
+                if (out.ok) MakeForm::successMessage(toasts, out.message, txt("cash_register"));
+                else if (!out.message.isEmpty()) MakeForm::errorMessage(toasts, out.message, txt("error"));
             };
-            runInBackground(run(action), logBackgroundFailure(QStringLiteral("cash correction")));
+            runInBackground(run(action, toasts), logBackgroundFailure(QStringLiteral("cash correction")));
         },
         txt("cash_register"), o, this);
 }
@@ -355,17 +356,17 @@ void HistoriqueCaissePage::askClearClosing() {
 BottomSheet* HistoriqueCaissePage::openCloseSheet(const Caisse& session) {
     auto sheet = std::make_shared<QPointer<BottomSheet>>();
     QPointer<HistoriqueCaissePage> self(this);
-    auto* modal = new CloseCaisseModal(session, state_->shop(), [self, sheet, id = session.id] {
+    auto* modal = new CloseCaisseModal(session, state_->shop(), [self, sheet, id = session.id, &toasts = toasts_] {
         if (*sheet) (*sheet)->close(QVariant(true));
-        MakeForm::successMessage(txt("cash_close_success"), txt("cash_register"));
+        MakeForm::successMessage(toasts, txt("cash_close_success"), txt("cash_register"));
         if (self) runInBackground(self->state_->reread(id), logBackgroundFailure(QStringLiteral("cash history re-read")));
-    }, state_->device());
+    }, state_->device(), toasts_);
     *sheet = ModuleFormSheet::show({txt("close_cash"), dateText(session.openedAt), QStringLiteral("lock"), modal, nullptr, 0.92}, this);
     return *sheet;
 }
 
-void registerCashRoutes(const CashDevice& device, CurrencyArchiveSupport::RowsLoader archiveRows) {
-    RouteTable::add(CashRoutes::historiqueCaisse, [device, archiveRows](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerCashRoutes(const CashDevice& device, ToastCenter& toasts, CurrencyArchiveSupport::RowsLoader archiveRows) {
+    RouteTable::add(CashRoutes::historiqueCaisse, [device, &toasts, archiveRows](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const docdb::Value v = args.value(CashRoutes::boutique);
         if (!v.isMap()) return nullptr;
         const docdb::Map m = v.toMap();
@@ -374,6 +375,6 @@ void registerCashRoutes(const CashDevice& device, CurrencyArchiveSupport::RowsLo
         const docdb::Value currency = args.value(CashRoutes::archiveCurrency);
         return new HistoriqueCaissePage(shop, id.isString() ? std::optional<QString>(id.toString()) : std::nullopt,
                                         currency.isString() ? std::optional<QString>(currency.toString()) : std::nullopt, device,
-                                        archiveRows, nav);
+                                        archiveRows, toasts, nav);
     });
 }

@@ -14,6 +14,7 @@ class QHBoxLayout;
 class QListView;
 class QStackedLayout;
 class QVBoxLayout;
+class ToastCenter;
 
 // The cash-session history over its state: heading, date filter, the session cards, and the
 // selected session's detail beside them on a large window or in a sheet otherwise.
@@ -21,7 +22,8 @@ class HistoriqueCaissePage : public QWidget {
     Q_OBJECT
 public:
     HistoriqueCaissePage(Boutique shop, std::optional<QString> archiveId, std::optional<QString> archiveCurrency, CashDevice device,
-                         CurrencyArchiveSupport::RowsLoader archiveRows, Navigator& nav, QWidget* parent = nullptr);
+                         CurrencyArchiveSupport::RowsLoader archiveRows, ToastCenter& toasts, Navigator& nav,
+                         QWidget* parent = nullptr);
     HistoriqueCaisseState& state() { return *state_; }
     bool split() const { return split_; }
     QListView* list() const { return list_; }
@@ -44,6 +46,7 @@ private:
     QWidget* buildDetail(const Caisse& session);
     void confirmThen(const QString& text, std::function<QCoro::Task<HistoriqueCaisseState::Outcome>()> action);
     HistoriqueCaisseState* state_;
+    ToastCenter& toasts_;
     ModulePageFrame* frame_;
     FormState* form_;
     QWidget* subtitle_ = nullptr;
@@ -64,4 +67,4 @@ private:
 
 // Registers the history under its route name, its pages acting on the till given and reading
 // an archive's sessions through archiveRows (none until the archive area gives its reader).
-void registerCashRoutes(const CashDevice& device, CurrencyArchiveSupport::RowsLoader archiveRows = {});
+void registerCashRoutes(const CashDevice& device, ToastCenter& toasts, CurrencyArchiveSupport::RowsLoader archiveRows = {});

@@ -9,6 +9,7 @@
 #include "ui/message_box_dialog.h"
 #include "ui/modal_overlay.h"
 
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 #include "support/render_dir.h"
 
@@ -38,6 +39,7 @@ class HistoriqueCaissePageTest : public ::testing::Test {
 protected:
     TestWorld world;
     NoNavigator nav;
+    ToastCenter toasts{world.clock};
     Boutique shop = makeShop("B1");
     int today = Caisse::todayDateInt(world.clock);
 
@@ -75,7 +77,7 @@ protected:
         }
     }
     std::unique_ptr<HistoriqueCaissePage> page(QSize size) {
-        auto p = std::make_unique<HistoriqueCaissePage>(shop, std::nullopt, std::nullopt, till(), nullptr, nav);
+        auto p = std::make_unique<HistoriqueCaissePage>(shop, std::nullopt, std::nullopt, till(), nullptr, toasts, nav);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
