@@ -85,8 +85,8 @@ QList<MakeForm::ComboItem> items(const QStringList& values, QString (*label)(con
 }  // namespace
 
 DepenseEntryForm::DepenseEntryForm(std::shared_ptr<DepenseEntryState> state, JustificatifPicker& picker,
-                                   ProduitImageLoader& images, Done onDone, bool narrow, QWidget* parent)
-    : QWidget(parent), state_(std::move(state)), picker_(picker), images_(images), onDone_(std::move(onDone)),
+                                   ProduitImageLoader& images, ToastCenter& toasts, Done onDone, bool narrow, QWidget* parent)
+    : QWidget(parent), state_(std::move(state)), picker_(picker), images_(images), toasts_(toasts), onDone_(std::move(onDone)),
       form_(new FormState(this)), narrow_(narrow) {
     setObjectName(state_->kind() == DepenseEntryState::Kind::sortie ? QStringLiteral("depenseWizard")
                                                                       : QStringLiteral("cashEntryForm"));
@@ -335,7 +335,7 @@ void DepenseEntryForm::pressPrimary() {
     if (state_->kind() == DepenseEntryState::Kind::sortie && state_->step() == 0) {
         const QString failed = state_->next();
         if (!failed.isEmpty()) {
-            MakeForm::errorMessage(AppTranslations::tr(failed), txt("expense_field_required"));
+            MakeForm::errorMessage(toasts_, AppTranslations::tr(failed), txt("expense_field_required"));
             return;
         }
         rebuild();

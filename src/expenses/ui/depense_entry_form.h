@@ -13,6 +13,7 @@ class JustificatifPicker;
 class ProduitImageLoader;
 class QPushButton;
 class QVBoxLayout;
+class ToastCenter;
 
 // The expense wizard (two steps) or the cash entry form (one page) over one opening's state:
 // the title with its close button, the progress of the steps, the fields, the receipt area and
@@ -22,7 +23,7 @@ class DepenseEntryForm : public QWidget {
 public:
     using Done = std::function<void(const DepenseEntryState::Outcome&)>;
     DepenseEntryForm(std::shared_ptr<DepenseEntryState> state, JustificatifPicker& picker, ProduitImageLoader& images,
-                     Done onDone, bool narrow = false, QWidget* parent = nullptr);
+                     ToastCenter& toasts, Done onDone, bool narrow = false, QWidget* parent = nullptr);
 
     DepenseEntryState& state() const { return *state_; }
     FormState& form() const { return *form_; }
@@ -52,6 +53,7 @@ private:
     std::shared_ptr<DepenseEntryState> state_;
     JustificatifPicker& picker_;
     ProduitImageLoader& images_;
+    ToastCenter& toasts_;
     Done onDone_;
     FormState* form_;
     QVBoxLayout* layout_;

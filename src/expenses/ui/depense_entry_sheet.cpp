@@ -103,11 +103,11 @@ BottomSheet* showActionSheet(QWidget* host, std::function<void()> onExpense, std
     return sheet;
 }
 
-BottomSheet* show(QWidget* host, std::shared_ptr<DepenseEntryState> state, JustificatifPicker& picker, ProduitImageLoader& images,
-                  DepenseEntryForm::Done onDone) {
+BottomSheet* show(QWidget* host, std::shared_ptr<DepenseEntryState> state, JustificatifPicker& picker, ToastCenter& toasts,
+                  ProduitImageLoader& images, DepenseEntryForm::Done onDone) {
     auto sheetHolder = std::make_shared<QPointer<BottomSheet>>();
     auto* form = new DepenseEntryForm(
-        std::move(state), picker, images,
+        std::move(state), picker, images, toasts,
         [sheetHolder, onDone](const DepenseEntryState::Outcome& o) {
             if (o.closesSheet() && *sheetHolder) (*sheetHolder)->close();
             if (onDone) onDone(o);

@@ -11,6 +11,7 @@ class QString;
 class JustificatifPicker;
 class ProduitImageLoader;
 class QWidget;
+class ToastCenter;
 
 // The expense screen's sheets: their frame, the new-operation choice and a form's sheet.
 namespace DepenseEntrySheet {
@@ -25,7 +26,7 @@ QWidget* actionChoice(const QColor& color, const QString& icon, std::function<vo
 // The choice of the floating button: an expense or a cash entry.
 BottomSheet* showActionSheet(QWidget* host, std::function<void()> onExpense, std::function<void()> onCashEntry);
 // The form of one opening in its sheet; onDone hears the outcome once the sheet is handled.
-BottomSheet* show(QWidget* host, std::shared_ptr<DepenseEntryState> state, JustificatifPicker& picker,
+BottomSheet* show(QWidget* host, std::shared_ptr<DepenseEntryState> state, JustificatifPicker& picker, ToastCenter& toasts,
                   ProduitImageLoader& images, DepenseEntryForm::Done onDone);
 
 }  // namespace DepenseEntrySheet

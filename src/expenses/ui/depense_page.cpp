@@ -69,8 +69,9 @@ void dropChild(QWidget*& w) {
 }  // namespace
 
 DepensePage::DepensePage(DepensePageSources sources, DepensePageArgs args, Navigator& nav, ProduitImageLoader& images,
-                         QWidget* parent)
-    : QWidget(parent), state_(new DepensePageState(std::move(sources), std::move(args), this)), nav_(nav), images_(images) {
+                         ToastCenter& toasts, QWidget* parent)
+    : QWidget(parent), state_(new DepensePageState(std::move(sources), std::move(args), this)), nav_(nav), images_(images),
+      toasts_(toasts) {
     setObjectName(QStringLiteral("DepensePage"));
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("depenseContent"));
@@ -503,15 +504,15 @@ BottomSheet* DepensePage::showEntry(std::shared_ptr<DepenseEntryState> entry) {
         picker_ = gallery_.get();
     }
     QPointer<DepensePage> self(this);
-    return DepenseEntrySheet::show(this, std::move(entry), *picker_, images_, [self](const DepenseEntryState::Outcome& o) {
+    return DepenseEntrySheet::show(this, std::move(entry), *picker_, toasts_, images_, [self](const DepenseEntryState::Outcome& o) {
         if (!self) return;
         using S = DepenseEntryState::Outcome::Status;
         switch (o.status) {
         case S::saved:
             self->state_->recorded();
-            MakeForm::successMessage(o.message, AppTranslations::tr(o.titleKey));
+            MakeForm::successMessage(self->toasts_, o.message, AppTranslations::tr(o.titleKey));
             break;
-        case S::refused: MakeForm::errorMessage(o.message, AppTranslations::tr(o.titleKey)); break;
+        case S::refused: MakeForm::errorMessage(self->toasts_, o.message, AppTranslations::tr(o.titleKey)); break;
         case S::insufficientFunds:
         case S::invalidAmount:
         case S::sessionClosed: MessageBox::info(o.message, AppTranslations::tr(o.titleKey), {}, self); break;
@@ -531,11 +532,11 @@ MessageBoxDialog* DepensePage::confirmCancel(const Depense& d) {
     QPointer<DepensePage> self(this);
     return DepenseDetailSheet::confirmCancel(this, [self, d] {
         if (!self) return;
-        runInBackground([](QPointer<DepensePageState> state, Depense d) -> QCoro::Task<void> {
+        runInBackground([](QPointer<DepensePageState> state, ToastCenter& toasts, Depense d) -> QCoro::Task<void> {
             const DepensePageState::CancelOutcome o = co_await DepensePageState::cancel(state, d);
-            if (o.cancelled) MakeForm::successMessage(o.message, AppTranslations::tr(o.titleKey));
-            else MakeForm::errorMessage(o.message, AppTranslations::tr(o.titleKey));
-        }(QPointer<DepensePageState>(self->state_), d));
+            if (o.cancelled) MakeForm::successMessage(toasts, o.message, AppTranslations::tr(o.titleKey));
+            else MakeForm::errorMessage(toasts, o.message, AppTranslations::tr(o.titleKey));
+        }(QPointer<DepensePageState>(self->state_), self->toasts_, d));
     });
 }
 
@@ -557,9 +558,10 @@ BottomSheet* DepensePage::showPrintOptions() {
 
 QCoro::Task<bool> DepensePage::runReport(DepensePageState::Report report, bool share) {
     WaitOverlay::setShown(true, this);
+    ToastCenter& toasts = toasts_;  // the page may be gone when the report fails
     const bool handed = co_await DepensePageState::printReport(QPointer<DepensePageState>(state_), report, share);
     WaitOverlay::setShown(false);
-    if (!handed) MakeForm::errorMessage(DepensePageState::reportFailureMessage(report), DepensePageState::reportFailureTitle());
+    if (!handed) MakeForm::errorMessage(toasts, DepensePageState::reportFailureMessage(report), DepensePageState::reportFailureTitle());
     co_return handed;
 }
 
@@ -600,8 +602,8 @@ QWidget* refusedPage(const docdb::Map& args, Navigator& nav) {
 }
 }  // namespace
 
-void registerDepensePageRoute(const DepensePageSources& sources, ProduitImageLoader& images) {
-    RouteTable::add(ModuleRoutes::depenses, [sources, &images](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerDepensePageRoute(const DepensePageSources& sources, ProduitImageLoader& images, ToastCenter& toasts) {
+    RouteTable::add(ModuleRoutes::depenses, [sources, &images, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
         if (!shop) return nullptr;
         // The drawer and the bar show the entry only with the right; any other way in is refused too.
@@ -613,6 +615,6 @@ void registerDepensePageRoute(const DepensePageSources& sources, ProduitImageLoa
         a.archiveId = args.value(ModuleArgs::archiveId).toString();
         const docdb::Value devise = args.value(ModuleArgs::archiveDevise);
         if (devise.isString() && !devise.toString().isEmpty()) a.archiveDevise = devise.toString();
-        return new DepensePage(sources, a, nav, images);
+        return new DepensePage(sources, a, nav, images, toasts);
     });
 }

@@ -20,6 +20,7 @@ class QListView;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class ToastCenter;
 
 // The expenses screen over DepensePageState: the app bar by layout (period controls, list mode,
 // print and the expense types on wide windows; the overflow menu and the date strip on compact
@@ -28,7 +29,7 @@ class DepensePage : public QWidget {
     Q_OBJECT
 public:
     // Receipts show through images, which outlives the page.
-    DepensePage(DepensePageSources sources, DepensePageArgs args, Navigator& nav, ProduitImageLoader& images,
+    DepensePage(DepensePageSources sources, DepensePageArgs args, Navigator& nav, ProduitImageLoader& images, ToastCenter& toasts,
                 QWidget* parent = nullptr);
     ~DepensePage() override;
 
@@ -118,8 +119,9 @@ private:
     std::unique_ptr<JustificatifPicker> gallery_;
     JustificatifPicker* picker_ = nullptr;
     ProduitImageLoader& images_;
+    ToastCenter& toasts_;
 };
 
 // The expenses screen under the route "depenses" (shop, with_drawer; an archive's id and old
 // currency), only for users allowed to see expenses; the expense types page under its own.
-void registerDepensePageRoute(const DepensePageSources& sources, ProduitImageLoader& images);
+void registerDepensePageRoute(const DepensePageSources& sources, ProduitImageLoader& images, ToastCenter& toasts);

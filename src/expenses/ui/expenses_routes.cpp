@@ -6,12 +6,12 @@
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
 
-void registerExpensesRoutes(const CashDevice& till, ProduitImageLoader& images, CurrencyArchiveSupport::RowsLoader archiveRows,
-                            platform::FileStorage* files) {
-    registerDepensePageRoute(DepensePageSources{till, std::move(archiveRows), files}, images);
-    RouteTable::add(ModuleRoutes::typeMouvementCash, [till](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerExpensesRoutes(const CashDevice& till, ProduitImageLoader& images, ToastCenter& toasts,
+                            CurrencyArchiveSupport::RowsLoader archiveRows, platform::FileStorage* files) {
+    registerDepensePageRoute(DepensePageSources{till, std::move(archiveRows), files}, images, toasts);
+    RouteTable::add(ModuleRoutes::typeMouvementCash, [till, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
         if (!shop) return nullptr;
-        return new TypeMouvementCashPage(till, *shop, nav);
+        return new TypeMouvementCashPage(till, *shop, toasts, nav);
     });
 }

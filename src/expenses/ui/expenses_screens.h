@@ -8,7 +8,8 @@ struct CashDevice;
 namespace platform {
 class FileStorage;
 }
+class ToastCenter;
 
 // The expenses screens: the drawer's cash movements and their tab.
-ScreensFace expensesScreens(const CashDevice& till, ProduitImageLoader& images, CurrencyArchiveSupport::RowsLoader archiveRows,
-                            platform::FileStorage* files);
+ScreensFace expensesScreens(const CashDevice& till, ProduitImageLoader& images, ToastCenter& toasts,
+                            CurrencyArchiveSupport::RowsLoader archiveRows, platform::FileStorage* files);

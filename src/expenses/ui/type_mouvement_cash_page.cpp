@@ -30,8 +30,8 @@ const QString kNom = QStringLiteral("nom");
 constexpr int kExpensesTab = 4;
 }  // namespace
 
-TypeMouvementCashPage::TypeMouvementCashPage(CashDevice device, Boutique shop, Navigator& nav, QWidget* parent)
-    : QWidget(parent), state_(new TypeMouvementCashPageState(std::move(device), std::move(shop), this)) {
+TypeMouvementCashPage::TypeMouvementCashPage(CashDevice device, Boutique shop, ToastCenter& toasts, Navigator& nav, QWidget* parent)
+    : QWidget(parent), state_(new TypeMouvementCashPageState(std::move(device), std::move(shop), this)), toasts_(toasts) {
     setObjectName(QStringLiteral("TypeMouvementCashPage"));
     auto* content = new QWidget;
     content_ = content;
@@ -94,9 +94,9 @@ TypeMouvementCashPage::TypeMouvementCashPage(CashDevice device, Boutique shop, N
     }
     content->installEventFilter(this);
     grid_->viewport()->installEventFilter(this);
-    connect(state_, &TypeMouvementCashPageState::toast, this, [](bool success, const QString& message, const QString& title) {
-        if (success) MakeForm::successMessage(message, title);
-        else MakeForm::errorMessage(message, title);
+    connect(state_, &TypeMouvementCashPageState::toast, this, [this](bool success, const QString& message, const QString& title) {
+        if (success) MakeForm::successMessage(toasts_, message, title);
+        else MakeForm::errorMessage(toasts_, message, title);
     });
 }
 

@@ -18,13 +18,14 @@ class QLabel;
 class QListView;
 class QPushButton;
 class TypeMouvementCashPageState;
+class ToastCenter;
 
 // A shop's expense types: the grid of cards (one column on a phone, four otherwise), the add
 // button and the add and rename sheet for those who may, deletion after a confirmation.
 class TypeMouvementCashPage : public QWidget {
     Q_OBJECT
 public:
-    TypeMouvementCashPage(CashDevice device, Boutique shop, Navigator& nav, QWidget* parent = nullptr);
+    TypeMouvementCashPage(CashDevice device, Boutique shop, ToastCenter& toasts, Navigator& nav, QWidget* parent = nullptr);
     ~TypeMouvementCashPage() override;
 
     TypeMouvementCashPageState& state() const { return *state_; }
@@ -47,6 +48,7 @@ private:
     QCoro::Task<void> removeType(TypeMouvementCash type);
 
     TypeMouvementCashPageState* state_;
+    ToastCenter& toasts_;
     ModulePageFrame* frame_ = nullptr;
     QWidget* content_ = nullptr;
     QListView* grid_ = nullptr;

@@ -74,7 +74,7 @@ protected:
     std::unique_ptr<DepensePage> page(QSize size) {
         DepensePageArgs args;
         args.boutique = shop;
-        auto p = std::make_unique<DepensePage>(DepensePageSources{till(), {}}, args, nav, *images);
+        auto p = std::make_unique<DepensePage>(DepensePageSources{till(), {}}, args, nav, *images, toasts);
         p->setJustificatifPicker(&picker);
         p->resize(size);
         p->show();

@@ -105,17 +105,17 @@ TEST_F(DepensePrintSheetTest, PrintingAndSharingHandTheSameReportOver) {
 
 TEST_F(DepensePrintSheetTest, AFailedReadClosesTheWaitAndShowsTheError) {
     auto p = page(renders::desktop);
-    ToastCenter::instance().clear();
+    toasts.clear();
     world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::PermissionDenied, "refused"));
     EXPECT_FALSE(await(p->runReport(DepensePageState::Report::rentabilite, false)));
     world.faulty->clearFailure(docdb::FaultyClient::Kind::QueryRead);
     EXPECT_FALSE(WaitOverlay::isShown());
     EXPECT_TRUE(printer->printed.empty());
-    const auto toasts = ToastCenter::instance().visible();
-    ASSERT_FALSE(toasts.empty());
-    EXPECT_EQ(toasts.back().kind, ToastCenter::Kind::Error);
-    EXPECT_EQ(toasts.back().title, "Erreur d'impression");
-    EXPECT_EQ(toasts.back().message, "Une erreur est survenue lors de la génération du rapport d'analyse.");
+    const auto shown = toasts.visible();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().kind, ToastCenter::Kind::Error);
+    EXPECT_EQ(shown.back().title, "Erreur d'impression");
+    EXPECT_EQ(shown.back().message, "Une erreur est survenue lors de la génération du rapport d'analyse.");
 }
 
 TEST_F(DepensePrintSheetTest, Renders) {

@@ -5,6 +5,7 @@
 #include "expenses/ui/depense_page.h"
 #include "foundation/navigator.h"
 #include "ui/modal_overlay.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
@@ -39,7 +40,7 @@ protected:
     // The expenses screen at a size, shown and active, its first loads in.
     std::unique_ptr<DepensePage> page(QSize size, DepensePageArgs args = {}) {
         if (args.boutique.id.isEmpty()) args.boutique = shop;
-        auto p = std::make_unique<DepensePage>(DepensePageSources{till(), archive}, args, nav, receiptImages);
+        auto p = std::make_unique<DepensePage>(DepensePageSources{till(), archive}, args, nav, receiptImages, toasts);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -50,5 +51,6 @@ protected:
     RecordingNavigator nav;
     // Receipts fetched for the screen are kept in memory only.
     ProduitImageLoader receiptImages{QString()};
+    ToastCenter toasts{world.clock};
     CurrencyArchiveSupport::RowsLoader archive;
 };

@@ -31,7 +31,7 @@ protected:
         await(world.db().doc("type_mouvement_cash/" + id).set(TypeMouvementCash::documentOf(nom, shop.toJson())));
     }
     std::unique_ptr<TypeMouvementCashPage> page(QSize size) {
-        auto p = std::make_unique<TypeMouvementCashPage>(till(), shop, nav);
+        auto p = std::make_unique<TypeMouvementCashPage>(till(), shop, toasts, nav);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
