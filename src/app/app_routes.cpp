@@ -228,10 +228,10 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         restaurantScreens(KitchenDisplaySources{d.kitchen, d.shared, ctx.store, ctx.clock}, ctx.session,
                           FloorScreenSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.toasts),
         // The shop's mobile money: the back end's callables as the signed-in user.
-        mobileMoneyScreens(ctx.db, std::make_shared<ApiCallableFunctions>(ctx.http, ctx.idToken)),
+        mobileMoneyScreens(ctx.db, std::make_shared<ApiCallableFunctions>(ctx.http, ctx.idToken), ctx.toasts),
         {QStringLiteral("cash"), [&] { registerCashRoutes(till, ctx.toasts); }},
         shopSettingsScreens(ctx, till),
-        {QStringLiteral("order_trash"), [&] { registerOrderTrashRoutes(till, ctx.images); }},
+        {QStringLiteral("order_trash"), [&] { registerOrderTrashRoutes(till, ctx.images, ctx.toasts); }},
         expensesScreens(till, ctx.images, ctx.toasts, {}, ctx.files),
         // A customer's detail settles credit through the sale writer into this till's session.
         customersScreens(till, appPrintSources(ctx),
@@ -249,7 +249,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         orderManagementScreens(orderScreenSources(ctx, till, cash, d.window), ctx.toasts, scanner),
         {QStringLiteral("free_invoice"), [&] { registerFreeInvoiceRoutes(saleWriteOf(ctx), cash, ctx.images); }},  // a cargo shop sells through it
         stockScreens(stock, ctx.toasts, scanner),
-        dashboardScreens(dashboardSources(ctx, d.window)),
+        dashboardScreens(dashboardSources(ctx, d.window), ctx.toasts),
         shellScreens(),  // last: its placeholders take only the drawer routes no area opens
     };
     // A new wiring (each test's) opens every route afresh; a route two areas open is refused.

@@ -4,8 +4,8 @@
 #include "foundation/navigator.h"
 #include "ui/route_table.h"
 
-void registerDashboardRoutes(DashboardSources sources) {
+void registerDashboardRoutes(DashboardSources sources, ToastCenter& toasts) {
     if (!sources.cache) sources.cache = std::make_shared<DashboardSummaryCache>(sources.clock);
     RouteTable::add(ShellRoutes::dashboard,
-                    [sources](const docdb::Map&, Navigator& nav) { return new DashbordPage(nav, sources); });
+                    [sources, &toasts](const docdb::Map&, Navigator& nav) { return new DashbordPage(nav, sources, toasts); });
 }

@@ -11,9 +11,9 @@ namespace R = ModuleRoutes;
 namespace I = ShellIcons;
 }  // namespace
 
-ScreensFace dashboardScreens(DashboardSources sources) {
+ScreensFace dashboardScreens(DashboardSources sources, ToastCenter& toasts) {
     return {QStringLiteral("dashboard"),
-            [sources] { registerDashboardRoutes(sources); },
+            [sources, &toasts] { registerDashboardRoutes(sources, toasts); },
             {{1, F::dashboard, {QStringLiteral("dashboard")}, I::dashboard, std::nullopt, DrawerOpen::replaceWithDashboard, R::dashboard, false}},
             {{0, {QStringLiteral("dashboard")}, I::dashboard, std::nullopt}}};
 }

@@ -60,8 +60,8 @@ QString whole(qint64 v) { return QString::number(v); }
 
 }  // namespace
 
-DashbordPage::DashbordPage(Navigator& nav, DashboardSources sources, QWidget* parent)
-    : QWidget(parent), form_(std::make_unique<FormState>()) {
+DashbordPage::DashbordPage(Navigator& nav, DashboardSources sources, ToastCenter& toasts, QWidget* parent)
+    : QWidget(parent), form_(std::make_unique<FormState>()), toasts_(toasts) {
     setObjectName(QStringLiteral("dashboardPage"));
     state_ = new DashbordPageState(nav, std::move(sources), this);
 
@@ -99,8 +99,8 @@ DashbordPage::DashbordPage(Navigator& nav, DashboardSources sources, QWidget* pa
     connect(state_, &DashbordPageState::figuresChanged, this, &DashbordPage::redraw);
     connect(&state_->expenses(), &DashboardExpenseFigure::changed, this,
             [this] { topCard_->setExpenses(state_->expenses().total()); });
-    connect(state_, &DashbordPageState::customerDisplayFailed, this, [] {
-        MakeForm::errorMessage(::tr(QStringLiteral("customer_display_window_failed")), ::tr(QStringLiteral("customer_display_menu")));
+    connect(state_, &DashbordPageState::customerDisplayFailed, this, [this] {
+        MakeForm::errorMessage(toasts_, ::tr(QStringLiteral("customer_display_window_failed")), ::tr(QStringLiteral("customer_display_menu")));
     });
     if (BoutiqueNotificationService* notifications = state_->notifications()) {
         bell_ = new NotificationBell(*notifications, std::nullopt);

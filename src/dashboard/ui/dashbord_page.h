@@ -18,6 +18,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class NotificationBell;
+class ToastCenter;
 
 // The landing page: for the chosen shop, the day's money, the week's orders per day and the
 // year's orders per month, with the shop picker and the refresh button. Desktops keep the side
@@ -25,7 +26,7 @@ class NotificationBell;
 class DashbordPage : public QWidget {
     Q_OBJECT
 public:
-    DashbordPage(Navigator& nav, DashboardSources sources, QWidget* parent = nullptr);
+    DashbordPage(Navigator& nav, DashboardSources sources, ToastCenter& toasts, QWidget* parent = nullptr);
     ~DashbordPage() override;
 
     DashbordPageState& state() { return *state_; }
@@ -54,6 +55,7 @@ private:
 
     std::unique_ptr<FormState> form_;
     DashbordPageState* state_;
+    ToastCenter& toasts_;
     ModulePageFrame* frame_ = nullptr;
     DashboardLayout layout_;
     bool laidOut_ = false;

@@ -23,8 +23,9 @@ namespace {
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 }  // namespace
 
-BoutiqueDjomyPayoutsPage::BoutiqueDjomyPayoutsPage(Navigator& nav, BoutiqueDjomyService service, Boutique shop, QWidget* parent)
-    : QWidget(parent), state_(new BoutiqueDjomyPayoutsPageState(std::move(service), std::move(shop), this)) {
+BoutiqueDjomyPayoutsPage::BoutiqueDjomyPayoutsPage(Navigator& nav, BoutiqueDjomyService service, Boutique shop, ToastCenter& toasts,
+                                                   QWidget* parent)
+    : QWidget(parent), state_(new BoutiqueDjomyPayoutsPageState(std::move(service), std::move(shop), this)), toasts_(toasts) {
     setObjectName(QStringLiteral("BoutiqueDjomyPayoutsPage"));
     // Room under the list for the floating button.
     body_ = new BoutiqueDjomyListBody({QStringLiteral("djomyPayoutsScroll"), QStringLiteral("djomyPayouts"),
@@ -93,7 +94,7 @@ BottomSheet* BoutiqueDjomyPayoutsPage::openSheet() {
     QPointer<BoutiqueDjomyPayoutsPage> self(this);
     return BoutiqueDjomyPayoutSheet::open(this, sheet, [self](const QString& message) {
         if (!self) return;
-        MakeForm::successMessage(message, T("boutique_djomy_payout"));
+        MakeForm::successMessage(self->toasts_, message, T("boutique_djomy_payout"));
         runInBackground(self->state_->load(), logBackgroundFailure(QStringLiteral("djomy payouts load")));
     });
 }

@@ -13,12 +13,14 @@ class Navigator;
 class QListView;
 class QPushButton;
 class QToolButton;
+class ToastCenter;
 
 // A shop's payouts with their filter, and the sheet that asks the back end for a new one.
 class BoutiqueDjomyPayoutsPage : public QWidget {
     Q_OBJECT
 public:
-    BoutiqueDjomyPayoutsPage(Navigator& nav, BoutiqueDjomyService service, Boutique shop, QWidget* parent = nullptr);
+    BoutiqueDjomyPayoutsPage(Navigator& nav, BoutiqueDjomyService service, Boutique shop, ToastCenter& toasts,
+                             QWidget* parent = nullptr);
 
     BoutiqueDjomyPayoutsPageState& state() const { return *state_; }
     QPushButton* fab() const { return fab_; }
@@ -35,6 +37,7 @@ private:
     void relayout();
 
     BoutiqueDjomyPayoutsPageState* state_;
+    ToastCenter& toasts_;
     ModulePageFrame* frame_;
     BoutiqueDjomyListBody* body_;
     QToolButton* refresh_;

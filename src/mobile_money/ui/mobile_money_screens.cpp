@@ -11,9 +11,9 @@ namespace R = ModuleRoutes;
 namespace I = ShellIcons;
 }  // namespace
 
-ScreensFace mobileMoneyScreens(docdb::Database db, std::shared_ptr<CallableFunctions> callable) {
+ScreensFace mobileMoneyScreens(docdb::Database db, std::shared_ptr<CallableFunctions> callable, ToastCenter& toasts) {
     return {QStringLiteral("mobile_money"),
-            [db, callable] { registerBoutiqueDjomyRoutes(db, callable); },
+            [db, callable, &toasts] { registerBoutiqueDjomyRoutes(db, callable, toasts); },
             {{19, F::boutiqueDjomy, {QStringLiteral("boutique_djomy_menu")}, I::djomy, std::nullopt, DrawerOpen::pushForShop, R::boutiqueDjomy,
               false}},
             {}};

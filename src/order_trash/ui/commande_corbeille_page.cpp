@@ -38,38 +38,38 @@ using Action = std::function<QCoro::Task<CommandeCorbeilleState::Outcome>()>;
 
 // Runs a confirmed action: the confirmation closes only once it succeeded, so a failure
 // leaves the question on screen with its toast.
-void runConfirmed(QPointer<MessageBoxDialog> dialog, Action action, bool wait) {
-    auto run = [](QPointer<MessageBoxDialog> d, Action act, bool withWait) -> QCoro::Task<void> {
+void runConfirmed(QPointer<MessageBoxDialog> dialog, ToastCenter& toasts, Action action, bool wait) {
+    auto run = [](QPointer<MessageBoxDialog> d, ToastCenter& toasts, Action act, bool withWait) -> QCoro::Task<void> {
         if (withWait) MakeForm::waitWidget(true);
         auto task = act();
         const CommandeCorbeilleState::Outcome out = co_await task;
         if (withWait) MakeForm::waitWidget(false);
         if (out.ok) {
             if (d) d->close();
-            MakeForm::successMessage(out.message, txt("success"));
+            MakeForm::successMessage(toasts, out.message, txt("success"));
         } else {
-            MakeForm::errorMessage(out.message, txt("error"));
+            MakeForm::errorMessage(toasts, out.message, txt("error"));
         }
     };
-    runInBackground(run(dialog, std::move(action), wait), logBackgroundFailure(QStringLiteral("order trash")));
+    runInBackground(run(dialog, toasts, std::move(action), wait), logBackgroundFailure(QStringLiteral("order trash")));
 }
 
-MessageBoxDialog* confirmAction(const QString& title, const QString& message, const QString& confirm, Action action,
+MessageBoxDialog* confirmAction(ToastCenter& toasts, const QString& title, const QString& message, const QString& confirm, Action action,
                                 bool wait, QWidget* host) {
     MessageBox::ConfirmOptions o;
     o.onConfirmText = confirm;
     o.onCancelText = txt("cancel");
     auto holder = std::make_shared<QPointer<MessageBoxDialog>>();
     MessageBoxDialog* d = MessageBox::confirm(
-        message, [holder, action, wait] { runConfirmed(*holder, action, wait); }, title, o, host);
+        message, [holder, &toasts, action, wait] { runConfirmed(*holder, toasts, action, wait); }, title, o, host);
     *holder = d;
     return d;
 }
 }  // namespace
 
-CommandeCorbeillePage::CommandeCorbeillePage(CashDevice device, ProduitImageLoader& images, Boutique shop, bool proFormat,
-                                             Navigator& nav, QWidget* parent)
-    : QWidget(parent), images_(images), state_(new CommandeCorbeilleState(std::move(device), std::move(shop), proFormat, this)), form_(new FormState(this)) {
+CommandeCorbeillePage::CommandeCorbeillePage(CashDevice device, ProduitImageLoader& images, ToastCenter& toasts, Boutique shop,
+                                             bool proFormat, Navigator& nav, QWidget* parent)
+    : QWidget(parent), images_(images), toasts_(toasts), state_(new CommandeCorbeilleState(std::move(device), std::move(shop), proFormat, this)), form_(new FormState(this)) {
     setObjectName(QStringLiteral("CommandeCorbeillePage"));
     LocalSession::listenUserUpdate();
     LocalSession::listenStoreUpdate(state_->shop());
@@ -240,7 +240,7 @@ CommandeCorbeilleDetail* CommandeCorbeillePage::showDetail(const Commande& order
 
 MessageBoxDialog* CommandeCorbeillePage::askRestore(const Commande& order) {
     QPointer<CommandeCorbeilleState> s(state_);
-    return confirmAction(txt("restore_order"), txt("restore_order_confirmation"), txt("restore"),
+    return confirmAction(toasts_, txt("restore_order"), txt("restore_order_confirmation"), txt("restore"),
                          [s, order]() -> QCoro::Task<CommandeCorbeilleState::Outcome> {
                              if (!s) return []() -> QCoro::Task<CommandeCorbeilleState::Outcome> { co_return {}; }();
                              return s->restore(order);
@@ -251,7 +251,7 @@ MessageBoxDialog* CommandeCorbeillePage::askRestore(const Commande& order) {
 MessageBoxDialog* CommandeCorbeillePage::askDelete(const Commande& order) {
     QPointer<CommandeCorbeilleState> s(state_);
     const QString message = txt(order.proFormat ? "delete_proforma_permanently_confirmation" : "delete_order_permanently_confirmation");
-    return confirmAction(txt("delete_permanently"), message, txt("delete_button"),
+    return confirmAction(toasts_, txt("delete_permanently"), message, txt("delete_button"),
                          [s, order]() -> QCoro::Task<CommandeCorbeilleState::Outcome> {
                              if (!s) return []() -> QCoro::Task<CommandeCorbeilleState::Outcome> { co_return {}; }();
                              return s->deletePermanently(order);
@@ -261,7 +261,7 @@ MessageBoxDialog* CommandeCorbeillePage::askDelete(const Commande& order) {
 
 MessageBoxDialog* CommandeCorbeillePage::askEmpty() {
     QPointer<CommandeCorbeilleState> s(state_);
-    return confirmAction(txt("empty_trash"), txt("empty_trash_confirmation"), txt("empty"),
+    return confirmAction(toasts_, txt("empty_trash"), txt("empty_trash_confirmation"), txt("empty"),
                          [s]() -> QCoro::Task<CommandeCorbeilleState::Outcome> {
                              if (!s) return []() -> QCoro::Task<CommandeCorbeilleState::Outcome> { co_return {}; }();
                              return s->emptyTrash();
@@ -269,13 +269,13 @@ MessageBoxDialog* CommandeCorbeillePage::askEmpty() {
                          true, this);
 }
 
-void registerOrderTrashRoutes(CashDevice device, ProduitImageLoader& images) {
-    RouteTable::add(OrderTrashRoutes::commandeCorbeille, [device, &images](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerOrderTrashRoutes(CashDevice device, ProduitImageLoader& images, ToastCenter& toasts) {
+    RouteTable::add(OrderTrashRoutes::commandeCorbeille, [device, &images, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const docdb::Value v = args.value(OrderTrashRoutes::boutique);
         if (!v.isMap()) return nullptr;
         const docdb::Map m = v.toMap();
         Boutique shop = Boutique::fromJson(m.value(QStringLiteral("id")).toString(), m);
         const docdb::Value pro = args.value(OrderTrashRoutes::proFormat);
-        return new CommandeCorbeillePage(device, images, shop, pro.isBool() && pro.toBool(), nav);
+        return new CommandeCorbeillePage(device, images, toasts, shop, pro.isBool() && pro.toBool(), nav);
     });
 }

@@ -14,14 +14,15 @@ class QLabel;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
+class ToastCenter;
 
 // The order trash over its state: app bar (show all, empty, the day chevrons), heading,
 // search and date fields, and the live list as rows on a wide window or cards on a phone.
 class CommandeCorbeillePage : public QWidget {
     Q_OBJECT
 public:
-    CommandeCorbeillePage(CashDevice device, ProduitImageLoader& images, Boutique shop, bool proFormat, Navigator& nav,
-                          QWidget* parent = nullptr);
+    CommandeCorbeillePage(CashDevice device, ProduitImageLoader& images, ToastCenter& toasts, Boutique shop, bool proFormat,
+                          Navigator& nav, QWidget* parent = nullptr);
     CommandeCorbeilleState& state() { return *state_; }
     bool cards() const { return cards_; }
     QLabel* heading() const { return heading_; }
@@ -44,6 +45,7 @@ private:
     void updateStack();
     void updateHeading();
     ProduitImageLoader& images_;
+    ToastCenter& toasts_;
     CommandeCorbeilleState* state_;
     ModulePageFrame* frame_;
     FormState* form_;

@@ -10,7 +10,9 @@ inline const QString proFormat = QStringLiteral("pro_format");
 }  // namespace OrderTrashRoutes
 
 struct CashDevice;
+class ToastCenter;
 class ProduitImageLoader;
+class ToastCenter;
 
 // images: the order lines' pictures.
-void registerOrderTrashRoutes(CashDevice device, ProduitImageLoader& images);
+void registerOrderTrashRoutes(CashDevice device, ProduitImageLoader& images, ToastCenter& toasts);

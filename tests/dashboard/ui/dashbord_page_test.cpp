@@ -11,6 +11,7 @@
 #include "shell/ui/module_page_frame.h"
 #include "support/render_check.h"
 #include "support/todays_menus.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ namespace {
 
 class DashbordPageTest : public DashboardTest {
 protected:
+    ToastCenter toasts{world.clock};
     void SetUp() override {
         DashboardTest::SetUp();
         installTodaysMenus();  // the bottom bar's tabs, as the application's faces give them
@@ -39,7 +41,7 @@ protected:
         for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     }
     std::unique_ptr<DashbordPage> page(QSize size) {
-        auto p = std::make_unique<DashbordPage>(nav, sources());
+        auto p = std::make_unique<DashbordPage>(nav, sources(), toasts);
         p->resize(size);
         p->show();
         spin([&] { return p->state().year().has_value() && !p->state().loadingSummary(); });

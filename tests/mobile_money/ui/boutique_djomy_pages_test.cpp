@@ -16,6 +16,7 @@
 #include "support/ui_theme_once.h"
 #include "ui/bottom_sheet.h"
 #include "ui/modal_overlay.h"
+#include "ui/toast_layer.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -103,7 +104,7 @@ protected:
         return p;
     }
     std::unique_ptr<BoutiqueDjomyPayoutsPage> payouts(QSize size) {
-        auto p = std::make_unique<BoutiqueDjomyPayoutsPage>(nav, BoutiqueDjomyService(world.db(), callable), shop());
+        auto p = std::make_unique<BoutiqueDjomyPayoutsPage>(nav, BoutiqueDjomyService(world.db(), callable), shop(), toasts);
         p->resize(size);
         p->show();
         settle(*p);
@@ -111,6 +112,7 @@ protected:
     }
 
     TestWorld world;
+    ToastCenter toasts{world.clock};
     FakeCallable callable;
     NowhereNav nav;
 };

@@ -41,6 +41,7 @@ class CommandeCorbeillePageTest : public ::testing::Test {
 protected:
     TestWorld world;
     ProduitImageLoader images{QString()};
+    ToastCenter toasts{world.clock};
     CashDevice till() { return signedInTill(world); }
     NoNavigator nav;
     Boutique shop = makeShop("B1");
@@ -85,7 +86,7 @@ protected:
         }
     }
     std::unique_ptr<CommandeCorbeillePage> page(QSize size, bool proFormat = false) {
-        auto p = std::make_unique<CommandeCorbeillePage>(till(), images, shop, proFormat, nav);
+        auto p = std::make_unique<CommandeCorbeillePage>(till(), images, toasts, shop, proFormat, nav);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
