@@ -81,8 +81,8 @@ Card* section(const QString& icon, const QString& title, QVBoxLayout*& body) {
 }  // namespace
 
 FreeInvoicePage::FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite writer, CashGuard& guard, ProduitImageLoader& images,
-                                 QWidget* parent)
-    : QWidget(parent), nav_(nav), writer_(std::move(writer)), guard_(guard), images_(images), state_(new FreeInvoiceState(std::move(args), writer_.clock(), this)) {
+                                 ToastCenter& toasts, QWidget* parent)
+    : QWidget(parent), nav_(nav), writer_(std::move(writer)), guard_(guard), images_(images), toasts_(toasts), state_(new FreeInvoiceState(std::move(args), writer_.clock(), this)) {
     setObjectName(QStringLiteral("freeInvoicePage"));
     setAttribute(Qt::WA_StyledBackground, true);
     Theme::setLook(this, "page");
@@ -170,7 +170,7 @@ QWidget* FreeInvoicePage::buildClient() {
     Card* card = section(QStringLiteral("person"), T(QStringLiteral("free_invoice_section_client")), l);
     card->setObjectName(QStringLiteral("clientSection"));
     // A customer added from a cargo shop's editor has no recipient part.
-    clientField_ = new UserSearchField(state_->boutique(), writer_.db(), !state_->isCargo());
+    clientField_ = new UserSearchField(state_->boutique(), writer_.db(), !state_->isCargo(), toasts_);
     clientField_->setObjectName(QStringLiteral("clientField"));
     clientField_->setText(state_->clientText());
     connect(clientField_, &UserSearchField::clientChanged, this,
@@ -279,11 +279,11 @@ QWidget* FreeInvoicePage::buildLines() {
     auto* head = new QHBoxLayout;
     head->addWidget(text(T(QStringLiteral("free_invoice_section_lines")), Theme::tokens().type.lead, 800, Theme::Tone::ink), 1);
     QPushButton* manual = chip(T(QStringLiteral("manual_line")), QStringLiteral("manualLineChip"), QStringLiteral("edit_note"));
-    connect(manual, &QPushButton::clicked, this, [this] { FreeInvoiceSheets::openManualLine(window(), *state_); });
+    connect(manual, &QPushButton::clicked, this, [this] { FreeInvoiceSheets::openManualLine(window(), *state_, toasts_); });
     head->addWidget(manual);
     if (!state_->isCargo()) {
         QPushButton* product = chip(T(QStringLiteral("add_product")), QStringLiteral("addProductChip"), QStringLiteral("inventory_2"));
-        connect(product, &QPushButton::clicked, this, [this] { FreeInvoiceSheets::openProductPicker(window(), *state_, writer_.db()); });
+        connect(product, &QPushButton::clicked, this, [this] { FreeInvoiceSheets::openProductPicker(window(), *state_, writer_.db(), toasts_); });
         head->addWidget(product);
     }
     l->addLayout(head);
@@ -323,7 +323,7 @@ QWidget* FreeInvoicePage::lineCard(int index, const FreeInvoiceLine& line) {
     price->setCursor(Qt::PointingHandCursor);
     Theme::setLook(price, "borderless leftText subText light flush");
     Theme::setTone(price, Theme::Tone::slate);
-    connect(price, &QPushButton::clicked, this, [this, index] { FreeInvoiceSheets::openLineEdit(window(), *state_, index); });
+    connect(price, &QPushButton::clicked, this, [this, index] { FreeInvoiceSheets::openLineEdit(window(), *state_, index, toasts_); });
     mid->addWidget(price);
     if (!line.commentaire.isEmpty()) {
         QLabel* c = text(line.commentaire, Theme::tokens().type.caption, 400, Theme::Tone::muted);
@@ -373,7 +373,7 @@ void FreeInvoicePage::refreshLines() {
         l->addWidget(h);
         if (!state_->isCargo()) {
             QPushButton* add = button(T(QStringLiteral("add_product")), QStringLiteral("placeholderAddProduct"), true);
-            connect(add, &QPushButton::clicked, this, [this] { FreeInvoiceSheets::openProductPicker(window(), *state_, writer_.db()); });
+            connect(add, &QPushButton::clicked, this, [this] { FreeInvoiceSheets::openProductPicker(window(), *state_, writer_.db(), toasts_); });
             l->addWidget(add, 0, Qt::AlignHCenter);
         }
         lineList_->addWidget(empty);
@@ -548,17 +548,17 @@ void FreeInvoicePage::startSave() {
     if (saving_) return;
     saving_ = true;
     QPointer<FreeInvoicePage> self(this);
-    auto run = [](QPointer<FreeInvoicePage> page) -> QCoro::Task<void> {
+    auto run = [](QPointer<FreeInvoicePage> page, ToastCenter& toasts) -> QCoro::Task<void> {
         QCoro::Task<FreeInvoiceSave::Outcome> saving = page->save();
         const FreeInvoiceSave::Outcome o = co_await saving;
         if (page) page->saving_ = false;
         if (o.title.isEmpty()) co_return;
         if (o.error) {
-            MakeForm::errorMessage(o.message, o.title);
+            MakeForm::errorMessage(toasts, o.message, o.title);
             co_return;
         }
         if (o.closeEditor && page) page->nav_.back();
-        MakeForm::successMessage(o.message, o.title);
+        MakeForm::successMessage(toasts, o.message, o.title);
     };
-    runInBackground(run(self), logBackgroundFailure(QStringLiteral("freeInvoice.save")));
+    runInBackground(run(self, toasts_), logBackgroundFailure(QStringLiteral("freeInvoice.save")));
 }

@@ -18,6 +18,7 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class UserSearchField;
+class ToastCenter;
 
 // The free-invoice editor: two columns from 960 pixels wide, one below. It draws
 // FreeInvoiceState and hands the save to FreeInvoiceSave with itself as the questions.
@@ -27,7 +28,7 @@ public:
     static constexpr int twoColumnWidth = 960;
 
     // The writer saves the invoice; its clock dates the editor. The save first passes guard.
-    FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite writer, CashGuard& guard, ProduitImageLoader& images,
+    FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite writer, CashGuard& guard, ProduitImageLoader& images, ToastCenter& toasts,
                     QWidget* parent = nullptr);
     ~FreeInvoicePage() override;
 
@@ -62,6 +63,7 @@ private:
     SaleWrite writer_;
     CashGuard& guard_;
     ProduitImageLoader& images_;
+    ToastCenter& toasts_;
     FreeInvoiceState* state_;
     FreeInvoiceSave::SmsSender sms_;
     bool wide_ = false;

@@ -17,8 +17,9 @@ Q_LOGGING_CATEGORY(lcRoute, "dorvik.documents.free_invoice")
 // The point of sale is the bottom bar's second tab.
 constexpr int kPointOfSaleTab = 1;
 
-QWidget* create(const FreeInvoiceArgs& a, Navigator& nav, const SaleWrite& writer, CashGuard& guard, ProduitImageLoader& images) {
-    auto* page = new FreeInvoicePage(a, nav, writer, guard, images);
+QWidget* create(const FreeInvoiceArgs& a, Navigator& nav, const SaleWrite& writer, CashGuard& guard, ProduitImageLoader& images,
+                ToastCenter& toasts) {
+    auto* page = new FreeInvoicePage(a, nav, writer, guard, images, toasts);
     ModulePageSetup setup;
     setup.title = page->state().pageTitle();
     setup.shop = a.boutique;
@@ -36,7 +37,7 @@ QWidget* create(const FreeInvoiceArgs& a, Navigator& nav, const SaleWrite& write
 }
 
 QWidget* createByName(const docdb::Map& args, Navigator& nav, const SaleWrite& writer, CashGuard& guard,
-                      ProduitImageLoader& images) {
+                      ProduitImageLoader& images, ToastCenter& toasts) {
     FreeInvoiceArgs a;
     try {
         a = FreeInvoiceArgs::fromMap(args);
@@ -46,15 +47,16 @@ QWidget* createByName(const docdb::Map& args, Navigator& nav, const SaleWrite& w
         l->setAlignment(Qt::AlignCenter);
         return l;
     }
-    return create(a, nav, writer, guard, images);
+    return create(a, nav, writer, guard, images, toasts);
 }
 
 }  // namespace
 
-void registerFreeInvoiceRoutes(SaleWrite writer, std::shared_ptr<CashGuard> guard, ProduitImageLoader& images) {
-    RoutePages<FreeInvoiceArgs>::add(
-        [writer, guard, &images](const FreeInvoiceArgs& args, Navigator& nav) { return create(args, nav, writer, *guard, images); });
-    RouteTable::add(FreeInvoiceArgs::route, [writer, guard, &images](const docdb::Map& args, Navigator& nav) {
-        return createByName(args, nav, writer, *guard, images);
+void registerFreeInvoiceRoutes(SaleWrite writer, std::shared_ptr<CashGuard> guard, ProduitImageLoader& images, ToastCenter& toasts) {
+    RoutePages<FreeInvoiceArgs>::add([writer, guard, &images, &toasts](const FreeInvoiceArgs& args, Navigator& nav) {
+        return create(args, nav, writer, *guard, images, toasts);
+    });
+    RouteTable::add(FreeInvoiceArgs::route, [writer, guard, &images, &toasts](const docdb::Map& args, Navigator& nav) {
+        return createByName(args, nav, writer, *guard, images, toasts);
     });
 }

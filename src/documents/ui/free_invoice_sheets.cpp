@@ -91,7 +91,7 @@ BottomSheet* newSheet(QWidget* host, double factor, BottomSheet::Height mode, co
 
 }  // namespace
 
-BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state, const docdb::Database& db) {
+BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state, const docdb::Database& db, ToastCenter& toasts) {
     BottomSheet* sheet = newSheet(host, 0.8, BottomSheet::Height::Exact, QStringLiteral("freeInvoiceProductPicker"));
     QPointer<BottomSheet> guard(sheet);
     sheet->panelLayout()->addWidget(CheckoutUiTheme::sheetHeader(QStringLiteral("inventory_2"), T(QStringLiteral("select_product"))));
@@ -136,10 +136,10 @@ BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state, const doc
     QObject::connect(search, &QLineEdit::textChanged, list, [refill](const QString&) { refill(); });
     FreeInvoiceState* target = &state;
     QPointer<FreeInvoiceState> alive(&state);
-    QObject::connect(list, &QListWidget::itemActivated, list, [guard, host, target, alive, shown, list](QListWidgetItem* item) {
+    QObject::connect(list, &QListWidget::itemActivated, list, [guard, host, target, alive, shown, list, &toasts](QListWidgetItem* item) {
         if (!guard || !alive) return;
         const int row = list->row(item);
-        if (row >= 0 && row < int(shown->size())) openQuantity(host, *target, (*shown)[row], guard);
+        if (row >= 0 && row < int(shown->size())) openQuantity(host, *target, (*shown)[row], guard, toasts);
     });
     QObject::connect(list, &QListWidget::itemClicked, list, [list](QListWidgetItem* item) { emit list->itemActivated(item); });
 
@@ -162,7 +162,7 @@ BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state, const doc
     return sheet;
 }
 
-BottomSheet* openQuantity(QWidget* host, FreeInvoiceState& state, const docdb::Map& product, BottomSheet* picker) {
+BottomSheet* openQuantity(QWidget* host, FreeInvoiceState& state, const docdb::Map& product, BottomSheet* picker, ToastCenter& toasts) {
     BottomSheet* sheet = newSheet(host, 0.7, BottomSheet::Height::FitContent, QStringLiteral("freeInvoiceQuantity"));
     QPointer<BottomSheet> guard(sheet);
     QPointer<BottomSheet> pickerGuard(picker);
@@ -190,19 +190,19 @@ BottomSheet* openQuantity(QWidget* host, FreeInvoiceState& state, const docdb::M
     FreeInvoiceState* target = &state;
     QPointer<FreeInvoiceState> alive(&state);
     const docdb::Map p = product;
-    auto add = [guard, pickerGuard, target, alive, qty, error, p] {
+    auto add = [guard, pickerGuard, target, alive, qty, error, p, &toasts] {
         if (!guard || !alive) return;
         const QString err = FreeInvoiceState::validateQuantite(qty->text());
         showError(error, err);
         if (!err.isEmpty()) return;
         const FreeInvoiceNotice n = target->addProduct(p, qty->text().trimmed().toLongLong());
         if (!n.ok) {
-            MakeForm::errorMessage(n.message, n.title);
+            MakeForm::errorMessage(toasts, n.message, n.title);
             return;
         }
         guard->close(true);
         if (pickerGuard) pickerGuard->close(true);
-        MakeForm::successMessage(n.message, n.title);
+        MakeForm::successMessage(toasts, n.message, n.title);
     };
     sheet->panelLayout()->addWidget(CheckoutUiTheme::sheetActions(QStringLiteral("Annuler"), [guard] { if (guard) guard->close(); }, add,
                                                                   T(QStringLiteral("add"))));
@@ -212,7 +212,7 @@ BottomSheet* openQuantity(QWidget* host, FreeInvoiceState& state, const docdb::M
     return sheet;
 }
 
-BottomSheet* openManualLine(QWidget* host, FreeInvoiceState& state) {
+BottomSheet* openManualLine(QWidget* host, FreeInvoiceState& state, ToastCenter& toasts) {
     BottomSheet* sheet = newSheet(host, 0.8, BottomSheet::Height::Exact, QStringLiteral("freeInvoiceManualLine"));
     QPointer<BottomSheet> guard(sheet);
     sheet->panelLayout()->addWidget(CheckoutUiTheme::sheetHeader(QStringLiteral("edit_note"), T(QStringLiteral("add_manual_line"))));
@@ -255,7 +255,7 @@ BottomSheet* openManualLine(QWidget* host, FreeInvoiceState& state) {
 
     FreeInvoiceState* target = &state;
     QPointer<FreeInvoiceState> alive(&state);
-    auto add = [guard, target, alive, nom, prix, qty, rate, comment, nomError, prixError, qtyError, devise] {
+    auto add = [guard, target, alive, nom, prix, qty, rate, comment, nomError, prixError, qtyError, devise, &toasts] {
         if (!guard || !alive) return;
         showError(nomError, nom->text().trimmed().isEmpty() ? T(QStringLiteral("field_required")) : QString());
         showError(prixError, priceError(prix->text(), devise));
@@ -265,7 +265,7 @@ BottomSheet* openManualLine(QWidget* host, FreeInvoiceState& state) {
                                                           qty->text().trimmed().toLongLong(), rate->currentData().toDouble(),
                                                           comment->text());
         guard->close(true);
-        MakeForm::successMessage(n.message, n.title);
+        MakeForm::successMessage(toasts, n.message, n.title);
     };
     sheet->panelLayout()->addWidget(CheckoutUiTheme::sheetActions(QStringLiteral("Annuler"), [guard] { if (guard) guard->close(); }, add,
                                                                   T(QStringLiteral("add"))));
@@ -274,7 +274,7 @@ BottomSheet* openManualLine(QWidget* host, FreeInvoiceState& state) {
     return sheet;
 }
 
-BottomSheet* openLineEdit(QWidget* host, FreeInvoiceState& state, int index) {
+BottomSheet* openLineEdit(QWidget* host, FreeInvoiceState& state, int index, ToastCenter& toasts) {
     if (index < 0 || index >= state.lignes().size()) return nullptr;
     const FreeInvoiceLine line = state.lignes()[index];
     BottomSheet* sheet = newSheet(host, 0.7, BottomSheet::Height::FitContent, QStringLiteral("freeInvoiceLineEdit"));
@@ -297,7 +297,7 @@ BottomSheet* openLineEdit(QWidget* host, FreeInvoiceState& state, int index) {
     sheet->panelLayout()->addWidget(body);
     FreeInvoiceState* target = &state;
     QPointer<FreeInvoiceState> alive(&state);
-    auto apply = [guard, target, alive, index, prix, qty, prixError, qtyError, devise] {
+    auto apply = [guard, target, alive, index, prix, qty, prixError, qtyError, devise, &toasts] {
         if (!guard || !alive) return;
         showError(prixError, priceError(prix->text(), devise));
         showError(qtyError, FreeInvoiceState::validateQuantite(qty->text()));
@@ -305,7 +305,7 @@ BottomSheet* openLineEdit(QWidget* host, FreeInvoiceState& state, int index) {
         const FreeInvoiceNotice n =
             target->editLine(index, MoneyField::parse(prix->text(), devise).value_or(0), qty->text().trimmed().toLongLong());
         guard->close(true);
-        if (n.ok) MakeForm::successMessage(n.message, n.title);
+        if (n.ok) MakeForm::successMessage(toasts, n.message, n.title);
     };
     sheet->panelLayout()->addWidget(CheckoutUiTheme::sheetActions(T(QStringLiteral("cancel")), [guard] { if (guard) guard->close(); }, apply,
                                                                   T(QStringLiteral("apply_update"))));

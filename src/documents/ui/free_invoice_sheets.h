@@ -8,6 +8,7 @@ class Map;
 class BottomSheet;
 class FreeInvoiceState;
 class QWidget;
+class ToastCenter;
 
 // The free-invoice editor's sheets. Each holds its own fields and closes only on success;
 // validation messages stay in the sheet.
@@ -15,10 +16,10 @@ namespace FreeInvoiceSheets {
 
 // The shop's products read afresh, searchable; "add" opens the quantity sheet.
 // The shop's products are read from db.
-BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state, const docdb::Database& db);
+BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state, const docdb::Database& db, ToastCenter& toasts);
 // The quantity of one product; closes itself and the picker when the line is added.
-BottomSheet* openQuantity(QWidget* host, FreeInvoiceState& state, const docdb::Map& product, BottomSheet* picker);
-BottomSheet* openManualLine(QWidget* host, FreeInvoiceState& state);
-BottomSheet* openLineEdit(QWidget* host, FreeInvoiceState& state, int index);
+BottomSheet* openQuantity(QWidget* host, FreeInvoiceState& state, const docdb::Map& product, BottomSheet* picker, ToastCenter& toasts);
+BottomSheet* openManualLine(QWidget* host, FreeInvoiceState& state, ToastCenter& toasts);
+BottomSheet* openLineEdit(QWidget* host, FreeInvoiceState& state, int index, ToastCenter& toasts);
 
 }  // namespace FreeInvoiceSheets

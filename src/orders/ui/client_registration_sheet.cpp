@@ -26,7 +26,7 @@ QString T(const QString& key) { return AppTranslations::tr(key); }
 
 }  // namespace
 
-BottomSheet* open(QWidget* host, UserSearchFieldState& state) {
+BottomSheet* open(QWidget* host, UserSearchFieldState& state, ToastCenter& toasts) {
     auto* sheet = new BottomSheet(host, 0.88, BottomSheet::Height::FitContent);
     sheet->setObjectName(QStringLiteral("clientRegistrationSheet"));
     sheet->setMaxPanelWidth(560);
@@ -84,7 +84,7 @@ BottomSheet* open(QWidget* host, UserSearchFieldState& state) {
     QPointer<BottomSheet> guard(sheet);
     UserSearchFieldState* target = &state;
     QPointer<UserSearchFieldState> alive(&state);
-    auto save = [guard, alive, target, form, phone, errors, phoneError] {
+    auto save = [guard, alive, target, form, phone, errors, phoneError, &toasts] {
         if (!guard || !alive) return;
         const QVariantMap v = form->value();
         UserSearchFieldState::Registration r;
@@ -105,12 +105,12 @@ BottomSheet* open(QWidget* host, UserSearchFieldState& state) {
             MakeForm::waitWidget(false);
             if (!created) return;
             guard->close(true);
-            MakeForm::successMessage(T(QStringLiteral("client_added_success")), T(QStringLiteral("client_success")));
+            MakeForm::successMessage(toasts, T(QStringLiteral("client_added_success")), T(QStringLiteral("client_success")));
         } catch (const std::exception&) {
             // Refused (nothing written) or failed: the sheet stays open.
             MakeForm::waitWidget(false);
             const bool refused = CatalogueRights::isRefusal(std::current_exception());
-            MakeForm::errorMessage(T(refused ? CatalogueRights::refusedKey : QStringLiteral("unknown_error_occurred")),
+            MakeForm::errorMessage(toasts, T(refused ? CatalogueRights::refusedKey : QStringLiteral("unknown_error_occurred")),
                                    T(QStringLiteral("error")));
         }
     };

@@ -95,8 +95,9 @@ private:
     const UserSearchFieldState& state_;
 };
 
-UserSearchField::UserSearchField(const Boutique& shop, docdb::Database db, bool allowCargoRecipient, QWidget* parent)
-    : QWidget(parent) {
+UserSearchField::UserSearchField(const Boutique& shop, docdb::Database db, bool allowCargoRecipient, ToastCenter& toasts,
+                                 QWidget* parent)
+    : QWidget(parent), toasts_(toasts) {
     setObjectName(QStringLiteral("userSearchField"));
     state_ = new UserSearchFieldState(shop, std::move(db), allowCargoRecipient, this);
     model_ = new SuggestionModel(*state_, this);
@@ -185,7 +186,7 @@ QStringList UserSearchField::suggestionTexts() const {
 
 BottomSheet* UserSearchField::openRegistration() {
     completer_->popup()->hide();
-    return ClientRegistrationSheet::open(this, *state_);
+    return ClientRegistrationSheet::open(this, *state_, toasts_);
 }
 
 void UserSearchField::showSuggestions() {

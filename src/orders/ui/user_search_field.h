@@ -13,6 +13,7 @@ class QCompleter;
 class QLineEdit;
 class QPushButton;
 class UserSearchFieldState;
+class ToastCenter;
 
 // The customer picker a host puts in its customer section: the type-ahead field over the
 // shop's customers with its clear button, and the button that registers a new customer.
@@ -20,7 +21,8 @@ class UserSearchFieldState;
 class UserSearchField : public QWidget {
     Q_OBJECT
 public:
-    UserSearchField(const Boutique& shop, docdb::Database db, bool allowCargoRecipient, QWidget* parent = nullptr);
+    UserSearchField(const Boutique& shop, docdb::Database db, bool allowCargoRecipient, ToastCenter& toasts,
+                    QWidget* parent = nullptr);
     ~UserSearchField() override;
 
     UserSearchFieldState& state() const { return *state_; }
@@ -50,6 +52,7 @@ private:
     void showSuggestions();
 
     UserSearchFieldState* state_;
+    ToastCenter& toasts_;
     class SuggestionModel* model_;
     QLineEdit* edit_;
     QPushButton* clear_;

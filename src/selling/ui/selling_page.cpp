@@ -284,7 +284,7 @@ void SellingPage::startFloorPlan() {
 QCoro::Task<RestaurantAssignment> SellingPage::selectTable() {
     if (!assignment_) startFloorPlan();
     std::shared_ptr<TableAssignmentState> state = assignment_;
-    auto sheet = TableAssignmentSheet::show(this, state, compact());
+    auto sheet = TableAssignmentSheet::show(this, state, compact(), toasts_);
     RestaurantAssignment result = co_await sheet;
     assignment_.reset();
     co_return result;

@@ -46,8 +46,8 @@ QString cardSheet(const QColor& color, bool chosen, bool reserved, int radius) {
 
 }  // namespace
 
-TableAssignmentSheet::TableAssignmentSheet(std::shared_ptr<TableAssignmentState> state, bool mobile, QWidget* parent)
-    : QWidget(parent), hold_(std::move(state)), state_(*hold_), mobile_(mobile) {
+TableAssignmentSheet::TableAssignmentSheet(std::shared_ptr<TableAssignmentState> state, bool mobile, ToastCenter& toasts, QWidget* parent)
+    : QWidget(parent), hold_(std::move(state)), state_(*hold_), mobile_(mobile), toasts_(toasts) {
     setObjectName(QStringLiteral("tableAssignmentSheet"));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(20, 16, 20, 16);
@@ -288,7 +288,7 @@ QWidget* TableAssignmentSheet::clientStep() {
     Theme::setLook(info, "hintBox");
     if (!clientSearch_) {
         // Cargo shops may enter the recipient here.
-        clientSearch_ = new UserSearchField(state_.boutique(), state_.db(), true, this);
+        clientSearch_ = new UserSearchField(state_.boutique(), state_.db(), true, toasts_, this);
         connect(clientSearch_, &UserSearchField::clientChanged, this,
                 [this](const std::optional<Customer>& c) { state_.pickClient(c); });
     }
@@ -304,12 +304,13 @@ QWidget* TableAssignmentSheet::clientStep() {
     return box;
 }
 
-QCoro::Task<RestaurantAssignment> TableAssignmentSheet::show(QWidget* host, std::shared_ptr<TableAssignmentState> state, bool mobile) {
+QCoro::Task<RestaurantAssignment> TableAssignmentSheet::show(QWidget* host, std::shared_ptr<TableAssignmentState> state, bool mobile,
+                                                             ToastCenter& toasts) {
     auto* sheet = new BottomSheet(host, mobile ? 0.85 : 1.0, BottomSheet::Height::Exact);
     sheet->setObjectName(QStringLiteral("assignmentOverlay"));
     sheet->setDismissible(false);
     sheet->setMaxPanelWidth(mobile ? BottomSheet::maxPanelWidth : 100000);
-    auto* view = new TableAssignmentSheet(state, mobile);
+    auto* view = new TableAssignmentSheet(state, mobile, toasts);
     sheet->panelLayout()->addWidget(view, 1);
     QPointer<BottomSheet> guard(sheet);
     connect(view, &TableAssignmentSheet::finished, sheet, [guard](bool userClose) {

@@ -10,6 +10,7 @@
 class TableAssignmentState;
 class QPushButton;
 class UserSearchField;
+class ToastCenter;
 
 // The table, server and customer sheet of a new restaurant order. Only its buttons close it:
 // finish answers the choices, cancel answers "user_close".
@@ -17,10 +18,11 @@ class TableAssignmentSheet : public QWidget {
     Q_OBJECT
 public:
     // The sheet shares the state: a closing sheet may outlive the screen's hold on it.
-    TableAssignmentSheet(std::shared_ptr<TableAssignmentState> state, bool mobile, QWidget* parent = nullptr);
+    TableAssignmentSheet(std::shared_ptr<TableAssignmentState> state, bool mobile, ToastCenter& toasts, QWidget* parent = nullptr);
 
     // Shows the sheet over host's window and completes when a button closed it.
-    static QCoro::Task<RestaurantAssignment> show(QWidget* host, std::shared_ptr<TableAssignmentState> state, bool mobile);
+    static QCoro::Task<RestaurantAssignment> show(QWidget* host, std::shared_ptr<TableAssignmentState> state, bool mobile,
+                                                  ToastCenter& toasts);
 
     QPushButton* nextButton() const { return next_; }
     QPushButton* backButton() const { return back_; }
@@ -45,6 +47,7 @@ private:
     std::shared_ptr<TableAssignmentState> hold_;
     TableAssignmentState& state_;
     bool mobile_;
+    ToastCenter& toasts_;
     class QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
     QPushButton* back_;

@@ -14,6 +14,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/modal_overlay.h"
 #include "ui/route_table.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 #include "support/render_dir.h"
 
@@ -67,6 +68,7 @@ protected:
     RecordingNavigator nav;
     std::shared_ptr<CountingGuard> guard = std::make_shared<CountingGuard>();
     ProduitImageLoader images{QString()};
+    ToastCenter toasts{world.clock};
     QWidget window;
 
     void SetUp() override {
@@ -90,7 +92,7 @@ protected:
     FreeInvoicePage* page(FreeInvoiceArgs a, int width = 1280, int height = 800) {
         if (a.boutique.id.isEmpty()) a.boutique = shop();
         window.resize(width, height);
-        auto* p = new FreeInvoicePage(std::move(a), nav, worldSaleWrite(world), *guard, images, &window);
+        auto* p = new FreeInvoicePage(std::move(a), nav, worldSaleWrite(world), *guard, images, toasts, &window);
         p->setGeometry(0, 0, width, height);
         p->show();
         spin();
@@ -185,7 +187,7 @@ TEST_F(FreeInvoicePageTest, WhatTheShopAndTheDocumentShow) {
 TEST_F(FreeInvoicePageTest, TheQuantitySheetRefusesAPartQuantityAndStaysOpen) {
     FreeInvoicePage* p = page({});
     const Map riz{{"id", "riz"}, {"nom", "Riz"}, {"prix_vente", 5000}, {"stock", 3}};
-    BottomSheet* sheet = FreeInvoiceSheets::openQuantity(&window, p->state(), riz, nullptr);
+    BottomSheet* sheet = FreeInvoiceSheets::openQuantity(&window, p->state(), riz, nullptr, toasts);
     spin();
     QPointer<BottomSheet> open(sheet);
     auto* qty = sheet->findChild<QLineEdit*>("quantite");
@@ -203,7 +205,7 @@ TEST_F(FreeInvoicePageTest, TheQuantitySheetRefusesAPartQuantityAndStaysOpen) {
 }
 
 TEST_F(FreeInvoicePageTest, ACargoAgentGetsTheEditorSavesAndPrintsTheInvoice) {
-    registerFreeInvoiceRoutes(worldSaleWrite(world), guard, images);
+    registerFreeInvoiceRoutes(worldSaleWrite(world), guard, images, toasts);
     FreeInvoiceArgs a{shop(kCargo), true, std::nullopt, false};
     QWidget* frame = RouteTable::build(FreeInvoiceRoutes::route,
                                        {{FreeInvoiceRoutes::argBoutique, a.boutique.toJson()}, {FreeInvoiceRoutes::argFromBottom, true},
@@ -248,7 +250,7 @@ TEST_F(FreeInvoicePageTest, ACargoAgentGetsTheEditorSavesAndPrintsTheInvoice) {
 }
 
 TEST_F(FreeInvoicePageTest, APushOfTheArgumentsOpensTheEditorOnTheOrderToEdit) {
-    registerFreeInvoiceRoutes(worldSaleWrite(world), guard, images);
+    registerFreeInvoiceRoutes(worldSaleWrite(world), guard, images, toasts);
     const Map order{{"numero_commande", "F-7"},
                     {"montant_payer", 12500},
                     {"client", Map{{"id", "k1"}, {"nom", "Awa"}, {"telephone", "620000001"}}},
@@ -291,18 +293,18 @@ TEST_F(FreeInvoicePageTest, Renders) {
         }
         FreeInvoicePage* p = page({}, 1280, 800);
         fill(p->state());
-        FreeInvoiceSheets::openManualLine(&window, p->state());
+        FreeInvoiceSheets::openManualLine(&window, p->state(), toasts);
         render("free_invoice_sheet_manual_" + l);
         ModalOverlay::closeTop(QVariant(), &window);
-        FreeInvoiceSheets::openLineEdit(&window, p->state(), 0);
+        FreeInvoiceSheets::openLineEdit(&window, p->state(), 0, toasts);
         render("free_invoice_sheet_edit_" + l);
         ModalOverlay::closeTop(QVariant(), &window);
-        FreeInvoiceSheets::openQuantity(&window, p->state(), Map{{"id", "riz"}, {"nom", "Riz parfumé 25 kg"}, {"prix_vente", 5000}, {"stock", 12}}, nullptr);
+        FreeInvoiceSheets::openQuantity(&window, p->state(), Map{{"id", "riz"}, {"nom", "Riz parfumé 25 kg"}, {"prix_vente", 5000}, {"stock", 12}}, nullptr, toasts);
         render("free_invoice_sheet_quantity_" + l);
         ModalOverlay::closeTop(QVariant(), &window);
         await(world.db().collection("produits").doc("riz").set(
             Map{{"nom", "Riz parfumé 25 kg"}, {"code", "RZ25"}, {"prix_vente", 5000}, {"stock", 12}, {"categorie", Map{{"boutique", Map{{"id", "B1"}}}}}}));
-        FreeInvoiceSheets::openProductPicker(&window, p->state(), world.db());
+        FreeInvoiceSheets::openProductPicker(&window, p->state(), world.db(), toasts);
         for (int i = 0; i < 5; ++i) spin();
         render("free_invoice_sheet_products_" + l);
         ModalOverlay::closeTop(QVariant(), &window);

@@ -92,13 +92,14 @@ protected:
         return f;
     }
     TestWorld world;
+    ToastCenter toasts{world.clock};
     QWidget window;
     QVBoxLayout* host = nullptr;
     const QString saved = AppTranslations::locale();
 };
 
 TEST_F(UserSearchFieldTest, SideBySideWhenWideStackedWhenNarrowAndMovesOnResize) {
-    auto* f = place(new UserSearchField(shop(), world.db(), false), 1280);
+    auto* f = place(new UserSearchField(shop(), world.db(), false, toasts), 1280);
     EXPECT_TRUE(f->registerButton()->text().isEmpty());
     EXPECT_EQ(f->registerButton()->toolTip(), AppTranslations::tr("register_new_client"));
     EXPECT_GT(f->registerButton()->x(), f->edit()->geometry().right());
@@ -116,7 +117,7 @@ TEST_F(UserSearchFieldTest, RendersSideBySideAndStackedWithTheSuggestionsOpen) {
         AppTranslations::setLocale(locale);
         const QString lang = QString(locale).left(2);
         for (const QSize size : {renders::desktop, renders::phone}) {
-            auto* f = new UserSearchField(shop(), world.db(), false);
+            auto* f = new UserSearchField(shop(), world.db(), false, toasts);
             host->insertWidget(0, f);
             window.resize(size);
             window.show();
@@ -150,7 +151,7 @@ TEST_F(UserSearchFieldTest, RendersSideBySideAndStackedWithTheSuggestionsOpen) {
 }
 
 TEST_F(UserSearchFieldTest, FocusOffersTheFirst12TypingFiltersAndAChoiceFillsTheField) {
-    auto* f = place(new UserSearchField(shop(), world.db(), false), 1280);
+    auto* f = place(new UserSearchField(shop(), world.db(), false, toasts), 1280);
     QSignalSpy reported(f, &UserSearchField::clientChanged);
     EXPECT_FALSE(f->clearButton()->isVisible());
     f->edit()->setFocus();
@@ -189,7 +190,7 @@ TEST_F(UserSearchFieldTest, TheRegistrationSheetAsksTheRecipientOnlyWhereItAppli
         AppTranslations::setLocale(locale);
         const QString lang = QString(locale).left(2);
         for (const bool recipient : {true, false}) {
-            auto* f = new UserSearchField(shop(BoutiqueType::entrepriseCargo), world.db(), recipient, &window);
+            auto* f = new UserSearchField(shop(BoutiqueType::entrepriseCargo), world.db(), recipient, toasts, &window);
             f->hide();
             for (const QSize size : {renders::desktop, renders::phone}) {
                 window.resize(size);
@@ -213,7 +214,7 @@ TEST_F(UserSearchFieldTest, TheRegistrationSheetAsksTheRecipientOnlyWhereItAppli
     }
 
     AppTranslations::setLocale("fr_FR");
-    auto* f = place(new UserSearchField(shop(BoutiqueType::entrepriseLivraison), world.db(), false), 390);
+    auto* f = place(new UserSearchField(shop(BoutiqueType::entrepriseLivraison), world.db(), false, toasts), 390);
     QSignalSpy reported(f, &UserSearchField::clientChanged);
     BottomSheet* sheet = f->openRegistration();
     spin();
@@ -247,7 +248,7 @@ TEST_F(UserSearchFieldTest, TheRegistrationSheetAsksTheRecipientOnlyWhereItAppli
 
 TEST_F(UserSearchFieldTest, ARefusedRegistrationSaysSoAndKeepsTheSheet) {
     signInCatalogueUser(QString("Collaborateur"));
-    auto* f = place(new UserSearchField(shop(), world.db(), false), 1280);
+    auto* f = place(new UserSearchField(shop(), world.db(), false, toasts), 1280);
     QSignalSpy reported(f, &UserSearchField::clientChanged);
     BottomSheet* sheet = f->openRegistration();
     spin();
@@ -258,9 +259,9 @@ TEST_F(UserSearchFieldTest, ARefusedRegistrationSaysSoAndKeepsTheSheet) {
     EXPECT_TRUE(sheet->isOpen());
     EXPECT_EQ(fieldEdit(sheet, "nom")->text(), "Fanta Camara");  // nothing typed is lost
     EXPECT_EQ(reported.size(), 0);
-    const auto toasts = ToastCenter::instance().visible();
-    ASSERT_FALSE(toasts.isEmpty());
-    EXPECT_EQ(toasts.last().message, AppTranslations::tr("action_not_permitted"));
+    const auto shown = toasts.visible();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last().message, AppTranslations::tr("action_not_permitted"));
     EXPECT_EQ(await(BoutiqueQueries::getClients(world.db(), "b1").get()).size(), 15u);
 }
 
