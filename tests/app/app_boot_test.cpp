@@ -18,6 +18,7 @@
 #include "support/session_world.h"
 #include "support/test_util.h"
 #include "ui/toast_layer.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -155,6 +156,5 @@ TEST_F(AppBootTest, ShellCashSeamOpensARealSession) {
     CashSessionSeam& seam = *selling;
     EXPECT_FALSE(seam.haveOpenCashRegister("b1"));
     seam.openDailyCashRegister(shop, 0);
-    for (int i = 0; i < 200 && !seam.haveOpenCashRegister("b1"); ++i) QCoreApplication::processEvents();
-    EXPECT_TRUE(seam.haveOpenCashRegister("b1"));
+    EXPECT_TRUE(waitUntil([&] { return seam.haveOpenCashRegister("b1"); }, "the opened session"));
 }

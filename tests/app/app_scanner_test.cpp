@@ -9,6 +9,7 @@
 #include "session/boutique.h"
 #include "support/session_world.h"
 #include "ui/route_table.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -63,7 +64,7 @@ TEST(AppScanner, AReaderRunIntoAFocusedFieldOfTheWiredEditorBecomesABarcode) {
     QApplication::processEvents();
 
     readerTypes(*page, "4006381333931");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->state().barcodes().size() == 1; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return page->state().barcodes().size() == 1; }, "the scanned barcode"));
     EXPECT_EQ(page->state().barcodes(), QStringList{"4006381333931"});
     EXPECT_TRUE(name->text().isEmpty());  // the run's digits do not stay in the field
 }

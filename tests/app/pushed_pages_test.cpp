@@ -17,6 +17,7 @@
 #include "support/test_util.h"
 #include "ui/modal_overlay.h"
 #include "ui/offline_wifi_app_bar_button.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -145,7 +146,7 @@ TEST_F(PushedPages, TheDrawersCatalogueEntriesOpenTheProductListAndTheCategoryPa
     EXPECT_TRUE(sheet->isVisible());
     QTest::keyClicks(sheet->findChild<QLineEdit*>("nom"), "boissons");
     sheet->findChild<QPushButton*>("footerSave")->click();
-    QTest::qWaitFor([&] { return !await(world.db().collection("categories").get()).docs().empty(); }, 3000);
+    EXPECT_TRUE(waitUntil([&] { return !await(world.db().collection("categories").get()).docs().empty(); }, "the categories written"));
     const auto stored = await(world.db().collection("categories").get()).docs();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].data().value("nom"), docdb::Value("BOISSONS"));
@@ -179,7 +180,7 @@ TEST_F(PushedPages, TheDrawersCatalogueEntriesOpenTheProductListAndTheCategoryPa
         QWidget* tab = bar->tabWidget(1);
         ASSERT_TRUE(tab);
         QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, tab->rect().center());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pos->routeStack() == QStringList({ModuleRoutes::boutiqueSale}); }, 3000))
+        EXPECT_TRUE(waitUntil([&] { return pos->routeStack() == QStringList({ModuleRoutes::boutiqueSale}); }, "the sale screen alone"))
             << pos->routeStack().join(',').toStdString();
     }
 }

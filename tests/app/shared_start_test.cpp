@@ -24,6 +24,7 @@
 #include "session/utilisateur.h"
 #include "users/users_service.h"
 #include "foundation/navigator.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -256,17 +257,17 @@ TEST_F(SharedStartTest, TheIndicatorShowsWritesWaitingForAStoppedServerUntilThey
     EXPECT_EQ(currentConnectivityIndicatorLook(services->guard()).textKey, "wifi_online");
 
     server->stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !device()->isReachable(); }, 10'000));
+    ASSERT_TRUE(waitUntil([&] { return !device()->isReachable(); }, "the lost server noticed"));
     auto sale = Database::instance().client()->commit({Write{Write::Kind::Set, "commandes/c1", Map{{"total", 5000}}, {}}},
                                                       newOperationId());
     (void)sale;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return services->guard().writesWaitingForServer(); }, 10'000));
+    ASSERT_TRUE(waitUntil([&] { return services->guard().writesWaitingForServer(); }, "the writes waiting for the server"));
     EXPECT_EQ(currentConnectivityIndicatorLook(services->guard()).textKey, "offline_sync_pending");
     EXPECT_EQ(services->guard().state(), WriteConnectivityState::online) << "the network itself never went";
 
     server->restart();
     ASSERT_TRUE(acknowledged("commandes/c1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !services->guard().writesWaitingForServer(); }, 10'000));
+    ASSERT_TRUE(waitUntil([&] { return !services->guard().writesWaitingForServer(); }, "the waiting writes sent"));
     EXPECT_EQ(currentConnectivityIndicatorLook(services->guard()).textKey, "wifi_online");
 }
 

@@ -30,6 +30,7 @@
 #include "session/session_services.h"
 #include "support/local_auth_for_tests.h"
 #include "support/test_util.h"
+#include "support/wait_until.h"
 #include "ui/message_box_dialog.h"
 #include "ui/modal_overlay.h"
 #include "ui/theme.h"
@@ -39,7 +40,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,19 +66,6 @@ const QString kPhone = QStringLiteral("+224") + kNational;
 const QString kDomain = QStringLiteral("signin.test");
 
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
-// HTTP on loopback answers on later turns of the loop: spin it until pred holds or ms pass.
-bool waitUntil(const std::function<bool()>& pred, int ms = 15000) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!pred()) {
-        if (elapsed.elapsed() > ms) return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // The push button of a page whose text is the given one (the card's links have no name).
 QPushButton* buttonWithText(QWidget* root, const QString& text) {
@@ -203,7 +190,7 @@ protected:
         pos->show();
         QSignalSpy finished(pos.get(), &DorvikPos::bootFinished);
         pos->startBoot();
-        ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); })) << "the boot never finished";
+        ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, "the boot")) << "the boot never finished";
     }
 
     QString route() const { return pos->routeStack().isEmpty() ? QString() : pos->routeStack().last(); }
@@ -233,7 +220,7 @@ protected:
     void typePhone(QWidget* p, const QString& typed = kNational) {
         auto* edit = p->findChild<QLineEdit*>(QStringLiteral("phoneNumber"));
         ASSERT_TRUE(edit);
-        ASSERT_TRUE(waitUntil([edit] { return edit->isEnabled(); })) << "the phone field never became editable";
+        ASSERT_TRUE(waitUntil([edit] { return edit->isEnabled(); }, "the phone field editable")) << "the phone field never became editable";
         auto* country = p->findChild<QPushButton*>(QStringLiteral("countryButton"));
         ASSERT_TRUE(country && country->isVisible());
         ASSERT_TRUE(country->text().contains(QStringLiteral("+224"))) << country->text().toStdString();
@@ -270,7 +257,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(typePhone(p));
         const int sent = int(console.size());
         ASSERT_NO_FATAL_FAILURE(click(p, QStringLiteral("validate")));
-        ASSERT_TRUE(waitUntil([&] { return route() == AuthRoutes::validation; })) << pos->routeStack().join(' ').toStdString();
+        ASSERT_TRUE(waitUntil([&] { return route() == AuthRoutes::validation; }, "the validation page")) << pos->routeStack().join(' ').toStdString();
         ASSERT_EQ(console.size(), sent + 1);
         EXPECT_TRUE(console.last().contains(kPhone)) << console.last().toStdString();
         const QString code = lastCode();
@@ -282,7 +269,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(type(v, QStringLiteral("code_sms"), code));
         if (next == AuthRoutes::registration) render(QStringLiteral("01_code_page"));
         ASSERT_NO_FATAL_FAILURE(click(v, QStringLiteral("validate")));
-        ASSERT_TRUE(waitUntil([&] { return route() == next; })) << pos->routeStack().join(' ').toStdString();
+        ASSERT_TRUE(waitUntil([&] { return route() == next; }, "the next page")) << pos->routeStack().join(' ').toStdString();
         EXPECT_FALSE(WaitOverlay::isShown());
     }
 
@@ -295,7 +282,7 @@ protected:
     }
 
     void expectDashboardFor(const QString& name, const QString& shop) {
-        ASSERT_TRUE(waitUntil([&] { return onlyPage(ShellRoutes::dashboard); })) << pos->routeStack().join(' ').toStdString();
+        ASSERT_TRUE(waitUntil([&] { return onlyPage(ShellRoutes::dashboard); }, "the dashboard alone")) << pos->routeStack().join(' ').toStdString();
         QWidget* d = page(QStringLiteral("dashboardPage"));
         ASSERT_TRUE(d);
         auto* user = d->findChild<QLabel*>(QStringLiteral("dashboardUserName"));
@@ -304,7 +291,7 @@ protected:
         // The business's first shop is the one shown.
         auto* title = d->findChild<QLabel*>(QStringLiteral("dashboardTitle"));
         ASSERT_TRUE(title);
-        EXPECT_TRUE(waitUntil([&] { return title->text().endsWith(shop.toUpper()); })) << title->text().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return title->text().endsWith(shop.toUpper()); }, "the shop's name in the title")) << title->text().toStdString();
         EXPECT_FALSE(WaitOverlay::isShown());
         EXPECT_EQ(platform::KeyValueStore::instance().read(LocalKeys::connected), Value(true));
     }
@@ -320,7 +307,7 @@ protected:
         DrawerRow* logout = menu->row(QStringLiteral("logout"));
         ASSERT_TRUE(logout);
         QTest::mouseClick(logout, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return onlyPage(AuthRoutes::login) && page(QStringLiteral("LoginPage")); }))
+        ASSERT_TRUE(waitUntil([&] { return onlyPage(AuthRoutes::login) && page(QStringLiteral("LoginPage")); }, "the login page alone"))
             << pos->routeStack().join(' ').toStdString();
         EXPECT_FALSE(platform::AuthService::instance().currentUser());
         EXPECT_FALSE(platform::KeyValueStore::instance().hasData(LocalKeys::connected));
@@ -329,7 +316,7 @@ protected:
     // The message of the next error toast.
     QString nextToast() {
         auto& toasts = ToastCenter::instance();
-        if (!waitUntil([&] { return !toasts.visible().isEmpty(); })) return QStringLiteral("<no toast>");
+        if (!waitUntil([&] { return !toasts.visible().isEmpty(); }, "a toast")) return QStringLiteral("<no toast>");
         const QString m = toasts.visible().last().message;
         toasts.clear();
         return m;
@@ -428,7 +415,7 @@ TEST_F(SignInFlowTest, RegisterSignOutSignInRecoverPasswordAndStaySignedInAfterR
     ASSERT_TRUE(waitUntil([&] {
         dialog = qobject_cast<MessageBoxDialog*>(ModalOverlay::top(pos.get()));
         return dialog != nullptr && dialog->isVisible();
-    })) << "no information dialog after the change";
+    }, "the dialog")) << "no information dialog after the change";
     EXPECT_FALSE(WaitOverlay::isShown());
     bool said = false;
     for (QLabel* l : dialog->findChildren<QLabel*>()) said = said || l->text() == T("password_update_success");
@@ -439,14 +426,14 @@ TEST_F(SignInFlowTest, RegisterSignOutSignInRecoverPasswordAndStaySignedInAfterR
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(4, 4));
     ASSERT_EQ(ModalOverlay::top(pos.get()), dialog);
     ASSERT_NO_FATAL_FAILURE(clickText(dialog, QStringLiteral("OK")));
-    ASSERT_TRUE(waitUntil([&] { return route() == AuthRoutes::login && page(QStringLiteral("LoginPage")); }));
+    ASSERT_TRUE(waitUntil([&] { return route() == AuthRoutes::login && page(QStringLiteral("LoginPage")); }, "the login page"));
     EXPECT_FALSE(ModalOverlay::top(pos.get()));
 
     // The old password is refused with the wrong-password toast; the new one signs in.
     auto& toasts = ToastCenter::instance();
     toasts.clear();
     ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("secret-1")));
-    ASSERT_TRUE(waitUntil([&] { return !toasts.visible().isEmpty(); })) << "no toast for the old password";
+    ASSERT_TRUE(waitUntil([&] { return !toasts.visible().isEmpty(); }, "a toast")) << "no toast for the old password";
     EXPECT_EQ(toasts.visible().last().title, T("error_login"));
     EXPECT_EQ(toasts.visible().last().message, T("error_wrong_password"));
     EXPECT_EQ(route(), AuthRoutes::login);
@@ -478,7 +465,7 @@ TEST_F(SignInFlowTest, GuesserOfRecoveryCodesIsLockedOut) {
     ASSERT_TRUE(p);
     ASSERT_NO_FATAL_FAILURE(typePhone(p));
     ASSERT_NO_FATAL_FAILURE(click(p, QStringLiteral("validate")));
-    ASSERT_TRUE(waitUntil([&] { return route() == AuthRoutes::validation; }));
+    ASSERT_TRUE(waitUntil([&] { return route() == AuthRoutes::validation; }, "the validation page"));
     const QString code = lastCode();
     ASSERT_EQ(code.size(), 6);
     const QString wrong = code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
@@ -507,7 +494,7 @@ TEST_F(SignInFlowTest, GuesserOfRecoveryCodesIsLockedOut) {
     EXPECT_EQ(route(), AuthRoutes::validation);
     const int sent = int(console.size());
     pos->back();
-    ASSERT_TRUE(waitUntil([&] { return route() == AuthRoutes::forgotPassword; }));
+    ASSERT_TRUE(waitUntil([&] { return route() == AuthRoutes::forgotPassword; }, "the forgotten-password page"));
     p = page(QStringLiteral("ForgotPasswordPage"));
     ASSERT_NO_FATAL_FAILURE(typePhone(p));
     ASSERT_NO_FATAL_FAILURE(click(p, QStringLiteral("validate")));
@@ -544,7 +531,7 @@ TEST_F(SignInFlowTest, OtherCountrysOwnerOfTheSameDigitsCannotRecoverTheAccount)
     ASSERT_NO_FATAL_FAILURE(type(reset, QStringLiteral("password"), QStringLiteral("owner-new")));
     ASSERT_NO_FATAL_FAILURE(type(reset, QStringLiteral("password_confirmation"), QStringLiteral("owner-new")));
     ASSERT_NO_FATAL_FAILURE(click(reset, QStringLiteral("change_password")));
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<MessageBoxDialog*>(ModalOverlay::top(pos.get())) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<MessageBoxDialog*>(ModalOverlay::top(pos.get())) != nullptr; }, "the dialog"));
     EXPECT_TRUE(passwordWorks(shortEmail, QStringLiteral("owner-new")));
     EXPECT_FALSE(admin->byEmail(AuthFormRules::signInEmail(kPhone)));
 }
@@ -593,10 +580,10 @@ TEST_F(SignInFlowTest, DeactivatedManagerIsRefused) {
     ASSERT_NO_FATAL_FAILURE(openWindow());
     EXPECT_TRUE(onlyPage(AuthRoutes::login)) << pos->routeStack().join(' ').toStdString();
     EXPECT_FALSE(platform::AuthService::instance().currentUser());
-    ASSERT_TRUE(waitUntil([&] { return page(QStringLiteral("LoginPage")) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return page(QStringLiteral("LoginPage")) != nullptr; }, "the login page"));
     // Signing in again is refused.
     ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("owner-pw")));
-    ASSERT_TRUE(waitUntil([&] { return !WaitOverlay::isShown() && onlyPage(AuthRoutes::login); }));
+    ASSERT_TRUE(waitUntil([&] { return !WaitOverlay::isShown() && onlyPage(AuthRoutes::login); }, "the login page, nothing waiting"));
     EXPECT_FALSE(platform::KeyValueStore::instance().hasData(LocalKeys::connected));
     EXPECT_FALSE(platform::AuthService::instance().currentUser());
 

@@ -70,7 +70,7 @@ TEST_F(DocumentFeedTest, ASocketThatSaysNoHelloIsClosedAtTheDeadline) {
 
     EXPECT_LE(limits.helloTimeoutMs, 5'000) << "a hello is due within a few seconds";
     fake.advance(limits.helloTimeoutMs - 100);
-    spinUntil([] { return false; }, 50);
+    settleFor(50);
     EXPECT_FALSE(silent.http.closed);
     fake.advance(100);
     EXPECT_TRUE(silent.http.waitClosed());

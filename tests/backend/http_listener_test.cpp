@@ -83,7 +83,7 @@ TEST_F(HttpListenerTest, DeclaredLengthOverTheLimitIsRefusedBeforeTheBodyIsRead)
     const QByteArray block(64 * 1024, 'x');
     for (int i = 0; i < 30 && !pushy.closed; ++i) {
         pushy.socket.write(block);
-        spinUntil([&] { return pushy.socket.bytesToWrite() == 0 || pushy.closed; }, 200);
+        spinUntil([&] { return pushy.socket.bytesToWrite() == 0 || pushy.closed; });
     }
     EXPECT_EQ(pushy.status(), 413);
     EXPECT_TRUE(pushy.waitClosed());
@@ -226,14 +226,14 @@ TEST_F(HttpListenerTest, LargeBodiesInFlightShareOneBoundedBudget) {
     for (int i = 0; i < 64; ++i) {
         clients.push_back(std::make_unique<Client>(port, loopback(10 + i)));
         clients.back()->send(post("/api/upload", body));
-        spinUntil([] { return false; }, 5);  // the listener accepts before the next one connects
+        settleFor(5);  // the listener accepts before the next one connects
     }
     int answered = 0, refused = 0;
     ASSERT_TRUE(spinUntil([&] {
         refused = 0;
         for (const auto& c : clients) refused += c->received.startsWith("HTTP/1.1 503") ? 1 : 0;
         return refused + int(held.size()) == int(clients.size());
-    }, 20'000));
+    }));
     EXPECT_EQ(int(held.size()), 4);
     for (const auto& c : clients) {
         if (c->received.startsWith("HTTP/1.1 503")) {
@@ -250,7 +250,7 @@ TEST_F(HttpListenerTest, LargeBodiesInFlightShareOneBoundedBudget) {
     EXPECT_EQ(listener->heldBytes(), 0);
     Client retry(port, loopback(9));
     retry.send(post("/api/upload", body));
-    ASSERT_TRUE(spinUntil([&] { return held.size() == 1; }, 10'000));
+    ASSERT_TRUE(spinUntil([&] { return held.size() == 1; }));
     held.front()(HttpResponse{});
     EXPECT_EQ(retry.status(), 200);
 }

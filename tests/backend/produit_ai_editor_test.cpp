@@ -8,6 +8,7 @@
 #include "foundation/write_guard_service.h"
 #include "session/session_user_source.h"
 #include "session/session_user.h"
+#include "support/wait_until.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -46,14 +47,7 @@ protected:
     void seed(const QString& path, const Map& m) { await(docdb::Database(db).doc(path).set(m)); }
     Map job(const QString& id) { return await(docdb::Database(db).doc("product_ai_jobs/" + id).get()).data(); }
     // The job is worked after the answer, over loopback: the loop turns for real.
-    bool until(const std::function<bool()>& done) {
-        for (int i = 0; i < 400 && !done(); ++i) {
-            QEventLoop loop;
-            QTimer::singleShot(5, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        return done();
-    }
+    ::testing::AssertionResult until(const std::function<bool()>& done) { return waitUntil(done, "the job applied"); }
     CatalogueSources sources() { return CatalogueSources{docdb::Database(db), TestWorld::kv(), world.clock, session, nullptr, *callable, world.guard()}; }
     Boutique shop() {
         return Boutique::fromJson("b1", Map{{"nom", "Kaloum"}, {"entreprise", Map{{"id", "E1"}}}, {"devise", "GNF"}});

@@ -1,26 +1,15 @@
 #pragma once
 
+#include "support/wait_until.h"
+
 #include <QByteArray>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <functional>
 
-// Loopback traffic arrives on later turns of the loop: spin it until pred holds, at most ms.
-inline bool spinUntil(const std::function<bool()>& pred, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms) return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+// Loopback traffic arrives on later turns of the loop.
+inline ::testing::AssertionResult spinUntil(const std::function<bool()>& pred) { return waitUntil(pred, "the loopback traffic"); }
 
 // A raw HTTP client on loopback: what it writes goes out as is, what comes back is collected.
 // from: the loopback address it connects from (all of 127.0.0.0/8 reaches the loopback), so
@@ -43,7 +32,7 @@ struct Client {
         const qsizetype sp = received.indexOf(' ');
         return sp < 0 ? 0 : received.mid(sp + 1, 3).toInt();
     }
-    bool waitClosed(int ms = 5000) { return spinUntil([&] { return closed; }, ms); }
+    ::testing::AssertionResult waitClosed() { return waitUntil([&] { return closed; }, "the connection closed"); }
     QTcpSocket socket;
     QByteArray received;
     bool connected = false;

@@ -158,18 +158,18 @@ TEST_F(StoreWorkersTest, ACommitHeldByTheDatabaseHoldsOnlyItsOwnWorker) {
     start(2, 0);
     holdCommits();
     Pending slow = commit({orderWrite("held")}, docdb::newOperationId(), tokenA);
-    ASSERT_TRUE(spinUntil([&] { return waitingOnLocks() == 1 || slow.answered(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return waitingOnLocks() == 1 || slow.answered(); }));
     ASSERT_FALSE(slow.answered());
 
     Pending read = send("get", Map{{"path", "boutiques/sb"}}, tokenB);
-    ASSERT_TRUE(spinUntil([&] { return read.answered() || slow.answered(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return read.answered() || slow.answered(); }));
     EXPECT_TRUE(read.answered());
     EXPECT_FALSE(slow.answered()) << "the read waited for the held commit";
     EXPECT_EQ(read.status(), 200);
     EXPECT_EQ(read.body().value("data").toMap().value("nom"), Value("Boutique B"));
 
     releaseCommits();
-    ASSERT_TRUE(spinUntil([&] { return slow.answered(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return slow.answered(); }));
     EXPECT_EQ(slow.status(), 200);
     EXPECT_TRUE(db->readNow("commandes/held"));
 }
@@ -183,19 +183,18 @@ TEST_F(StoreWorkersTest, OneAccountsHeldRequestsLeaveWorkersToAnotherEnterprise)
     std::vector<Pending> held;
     for (int i = 0; i < 12; ++i) held.push_back(commit({orderWrite(QStringLiteral("held-%1").arg(i))}, docdb::newOperationId(), tokenA));
     const auto anyAnswered = [&] { return std::any_of(held.begin(), held.end(), [](const Pending& p) { return p.answered(); }); };
-    ASSERT_TRUE(spinUntil([&] { return waitingOnLocks() >= 3 || anyAnswered(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return waitingOnLocks() >= 3 || anyAnswered(); }));
     ASSERT_FALSE(anyAnswered());
 
     Pending read = send("get", Map{{"path", "boutiques/sb"}}, tokenB);
-    ASSERT_TRUE(spinUntil([&] { return read.answered() || anyAnswered(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return read.answered() || anyAnswered(); }));
     EXPECT_TRUE(read.answered()) << "the read waited for the workers the other account held";
     EXPECT_FALSE(anyAnswered());
     EXPECT_EQ(read.status(), 200);
     EXPECT_EQ(waitingOnLocks(), 3) << "one account held more than half the workers";
 
     releaseCommits();
-    ASSERT_TRUE(spinUntil([&] { return std::all_of(held.begin(), held.end(), [](const Pending& p) { return p.answered(); }); },
-                          20'000));
+    ASSERT_TRUE(spinUntil([&] { return std::all_of(held.begin(), held.end(), [](const Pending& p) { return p.answered(); }); }));
     for (const Pending& p : held) EXPECT_EQ(p.status(), 200);
     for (int i = 0; i < 12; ++i) EXPECT_TRUE(db->readNow(QStringLiteral("commandes/held-%1").arg(i)));
 }
@@ -209,7 +208,7 @@ TEST_F(StoreWorkersTest, ACommitPastTheStatementTimeOutFailsCleanlyAndTheWorkerG
     const QString opId = docdb::newOperationId();
     const std::vector<Write> writes{orderWrite("late"), tallyIncrement()};
     Pending late = commit(writes, opId, tokenA);
-    ASSERT_TRUE(spinUntil([&] { return late.answered(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return late.answered(); }));
     EXPECT_EQ(late.status(), 504);
     EXPECT_EQ(late.body().value("error").toString(), QString(docdb::Code::DeadlineExceeded));
     releaseCommits();
@@ -218,7 +217,7 @@ TEST_F(StoreWorkersTest, ACommitPastTheStatementTimeOutFailsCleanlyAndTheWorkerG
     EXPECT_EQ(db->lastSequence(), before);
 
     Pending again = commit(writes, opId, tokenA);
-    ASSERT_TRUE(spinUntil([&] { return again.answered(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return again.answered(); }));
     EXPECT_EQ(again.status(), 200);
     EXPECT_TRUE(db->readNow("commandes/late"));
     EXPECT_EQ(db->readNow("commandes/tally")->value("n"), Value(1));
@@ -242,8 +241,7 @@ TEST_F(StoreWorkersTest, ConcurrentCommitsOnSeveralWorkersKeepTheLogAndTheReplay
             sent.push_back(commit(writes, opId, tokenA));
             if (till < 2) sent.push_back(commit(writes, opId, tokenA));
         }
-        ASSERT_TRUE(spinUntil([&] { return std::all_of(sent.begin(), sent.end(), [](const Pending& p) { return p.answered(); }); },
-                              20'000));
+        ASSERT_TRUE(spinUntil([&] { return std::all_of(sent.begin(), sent.end(), [](const Pending& p) { return p.answered(); }); }));
         for (const Pending& p : sent) EXPECT_EQ(p.status(), 200);
     }
     const int orders = kRounds * kTills;
@@ -270,7 +268,7 @@ TEST_F(StoreWorkersTest, ConcurrentCommitsOnSeveralWorkersKeepTheLogAndTheReplay
             if (d.id().startsWith("o-")) ids.insert(d.id());
         return ids.size();
     };
-    EXPECT_TRUE(spinUntil([&] { return notified() == orders; }, 10'000)) << notified();
+    EXPECT_TRUE(spinUntil([&] { return notified() == orders; })) << notified();
 }
 
 // Commits of two enterprises on four workers at once reach the main store out of order: each
@@ -292,13 +290,12 @@ TEST_F(StoreWorkersTest, ConcurrentCommitsReachEachDevicesFeedOnceInOrderAndOnly
             const Write theirTally{Write::Kind::Update, "commandes/tally-b", Map{{"n", docdb::FieldValue::increment(1)}}, {}};
             sent.push_back(commit({theirs, theirTally}, docdb::newOperationId(), tokenB));
         }
-        ASSERT_TRUE(spinUntil([&] { return std::all_of(sent.begin(), sent.end(), [](const Pending& p) { return p.answered(); }); },
-                              20'000));
+        ASSERT_TRUE(spinUntil([&] { return std::all_of(sent.begin(), sent.end(), [](const Pending& p) { return p.answered(); }); }));
         for (const Pending& p : sent) ASSERT_EQ(p.status(), 200) << p.body().value("message").toString().toStdString();
     }
     const int orders = kRounds * kTills;
-    ASSERT_TRUE(spinUntil([&] { return a.count("commandes/oa-") >= orders && b.count("commandes/lot-") >= orders; }, 10'000));
-    spinUntil([] { return false; }, 200);  // anything told twice would come now
+    ASSERT_TRUE(spinUntil([&] { return a.count("commandes/oa-") >= orders && b.count("commandes/lot-") >= orders; }));
+    settleFor(200);  // anything told twice would come now
     for (const FeedDevice* d : {&a, &b}) {
         for (size_t i = 1; i < d->told.size(); ++i)
             EXPECT_LT(d->told[i - 1].first, d->told[i].first) << "told out of order or twice: " << d->told[i].second.toStdString();
@@ -335,7 +332,7 @@ TEST_F(StoreWorkersTest, ARequestOfSeveralBatchesIsRelayedToTheFeedAsASingleComm
         batches.push_back(Value(Map{{"operation_id", docdb::newOperationId()}, {"writes", Value(writes)}}));
     }
     Pending p = send("commits", Map{{"commits", Value(batches)}}, tokenA);
-    ASSERT_TRUE(spinUntil([&] { return p.answered(); }, 10'000));
+    ASSERT_TRUE(spinUntil([&] { return p.answered(); }));
     const Map answer = p.body();
     ASSERT_EQ(p.status(), 200) << answer.value("message").toString().toStdString();
     EXPECT_EQ(answer.value("results").toArray().size(), size_t(kBatches));
@@ -349,8 +346,8 @@ TEST_F(StoreWorkersTest, ARequestOfSeveralBatchesIsRelayedToTheFeedAsASingleComm
         }
     EXPECT_TRUE(tallied);
 
-    ASSERT_TRUE(spinUntil([&] { return a.count("commandes/lot-") >= kBatches; }, 10'000));
-    spinUntil([] { return false; }, 200);  // anything told twice would come now
+    ASSERT_TRUE(spinUntil([&] { return a.count("commandes/lot-") >= kBatches; }));
+    settleFor(200);  // anything told twice would come now
     EXPECT_EQ(a.count("commandes/lot-"), kBatches);
     for (size_t i = 1; i < a.told.size(); ++i) EXPECT_LT(a.told[i - 1].first, a.told[i].first);
     EXPECT_EQ(relayed.size(), kBatches) << "the batches reach the feed's store from memory, not through the log";

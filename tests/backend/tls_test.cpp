@@ -90,7 +90,7 @@ TEST_F(TlsTest, TheApiAnswersOnlyOverTlsWithItsCertificate) {
     // Plain HTTP gets no answer.
     ::Client plain(port);
     plain.send("POST /db/get HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n");
-    plain.waitClosed(3000);
+    plain.waitClosed();
     EXPECT_FALSE(plain.received.startsWith("HTTP/1.1")) << plain.received.left(40).toStdString();
 }
 
@@ -118,7 +118,7 @@ TEST_F(TlsTest, TheLiveFeedIsASecureWebSocket) {
     QObject::connect(&plain, &QWebSocket::connected, [&] { plainConnected = true; });
     QObject::connect(&plain, &QWebSocket::disconnected, [&] { plainClosed = true; });
     plain.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/db/feed").arg(tlsServer->feedPort())));
-    spinUntil([&] { return plainConnected || plainClosed; }, 5000);
+    spinUntil([&] { return plainConnected || plainClosed; });
     EXPECT_FALSE(plainConnected);
 }
 

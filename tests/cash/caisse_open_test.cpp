@@ -2,6 +2,7 @@
 
 #include "foundation/offline_safe.h"
 #include "foundation/write_guard_service.h"
+#include "support/wait_until.h"
 
 #include <QRegularExpression>
 
@@ -104,7 +105,7 @@ TEST_F(CaisseOpenTest, UnreadableBaseTakesASuffixInsteadOfOverwriting) {
     world.faulty->failWith(FaultyClient::Kind::DocumentRead, miss);
     world.faulty->failWith(FaultyClient::Kind::Listen, miss);
     auto task = Caisse::openDailyCashRegister(shop, 1000, till());
-    for (int i = 0; i < 10 && !task.isReady(); ++i) world.clock.advance(500);
+    ASSERT_TRUE(waitUntil(world.clock, 500, [&] { return task.isReady(); }, "the opened session"));
     const auto id = await(std::move(task));
     ASSERT_TRUE(id);
     EXPECT_TRUE(id->startsWith(baseId + "_")) << id->toStdString();

@@ -5,6 +5,7 @@
 #include "cash/close_caisse_modal_state.h"
 #include "cash/historique_caisse_state.h"
 #include "support/pg_test_cluster.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -127,8 +128,7 @@ TEST_P(CaisseTransactionsTest, TheCloseSummaryAndTheHistoryCountWhatTheDocuments
 
     HistoriqueCaisseState history(shop, till);
     history.select(Caisse::fromJson(id, stored));
-    for (int i = 0; i < 50 && !history.selected()->documentsRead; ++i) world.clock.advance(100);
-    ASSERT_TRUE(history.selected()->documentsRead);
+    ASSERT_TRUE(waitUntil(world.clock, 100, [&] { return history.selected()->documentsRead; }, "the session's transactions read"));
     EXPECT_EQ(history.selected()->transactions.size(), 4u);
 }
 

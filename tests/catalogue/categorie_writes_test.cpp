@@ -3,6 +3,7 @@
 #include "catalogue/produit.h"
 #include "catalogue_world.h"
 #include "support/faulty_client.h"
+#include "support/wait_until.h"
 
 #include <QFile>
 
@@ -74,11 +75,7 @@ TEST(CategorieWrites, ANewerPropagationStopsTheOlderOne) {
     bool firstDone = false, secondDone = false;
     auto first = propagateAndMark(w.db(), c, &firstDone);
     auto second = propagateAndMark(w.db(), c, &secondDone);
-    for (int i = 0; i < 10 && !(firstDone && secondDone); ++i) {
-        w.world.clock.advance(100);
-        w.spin();
-    }
-    ASSERT_TRUE(firstDone && secondDone);
+    ASSERT_TRUE(waitUntil(w.world.clock, 100, [&] { return firstDone && secondDone; }, "both propagations"));
     EXPECT_EQ(w.world.faulty->calls(docdb::FaultyClient::Kind::Commit), 2);  // the newer one's two writes only
 }
 

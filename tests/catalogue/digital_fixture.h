@@ -7,6 +7,7 @@
 #include "session/session_user.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
+#include "support/wait_until.h"
 
 #include <QCoro/QCoroTask>
 
@@ -50,11 +51,11 @@ public:
 // Runs a task that may wait on the fake clock (bounded commits) until it ends.
 template <typename T>
 T drive(platform::FakeClock& clock, QCoro::Task<T>&& task) {
-    for (int i = 0; i < 100 && !task.isReady(); ++i) clock.advance(100);
+    waitOrFail(clock, 100, [&] { return task.isReady(); }, "the task to finish");
     return await(std::move(task));
 }
 inline void drive(platform::FakeClock& clock, QCoro::Task<void>&& task) {
-    for (int i = 0; i < 100 && !task.isReady(); ++i) clock.advance(100);
+    waitOrFail(clock, 100, [&] { return task.isReady(); }, "the task to finish");
     await(std::move(task));
 }
 

@@ -3,6 +3,7 @@
 #include "catalogue_world.h"
 #include "foundation/write_guard_service.h"
 #include "support/faulty_client.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +48,9 @@ struct BulkWorld : CatalogueWorld {
     }
     // Drives the fake clock while the writer waits on an unanswered batch.
     ProduitBulkReport run(std::vector<ProduitBulkPatch> changes, ProduitBulkWriter::Progress progress = {}) {
-        auto task = writer().write(std::move(changes), QStringLiteral("produits.test"), std::move(progress));
-        for (int i = 0; i < 200 && !task.isReady(); ++i) {
-            QCoreApplication::processEvents();
-            world.clock.advance(100);
-        }
+        const ProduitBulkWriter bulk = writer();  // outlives the task, which runs on it
+        auto task = bulk.write(std::move(changes), QStringLiteral("produits.test"), std::move(progress));
+        waitOrFail(world.clock, 100, [&] { return task.isReady(); }, "the task to finish");
         ProduitBulkReport report = await(std::move(task));
         spin();
         return report;

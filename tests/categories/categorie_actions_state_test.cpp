@@ -5,6 +5,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/write_guard_service.h"
 #include "support/faulty_client.h"
+#include "support/wait_until.h"
 
 #include <QSignalSpy>
 
@@ -69,17 +70,11 @@ struct ActionsWorld : CategoriesWorld {
     }
     template <typename T>
     T drive(QCoro::Task<T> task) {
-        for (int i = 0; i < 200 && !task.isReady(); ++i) {
-            QCoreApplication::processEvents();
-            cw.world.clock.advance(100);
-        }
+        waitOrFail(cw.world.clock, 100, [&] { return task.isReady(); }, "the task to finish");
         return await(std::move(task));
     }
     void drive(QCoro::Task<void> task) {
-        for (int i = 0; i < 200 && !task.isReady(); ++i) {
-            QCoreApplication::processEvents();
-            cw.world.clock.advance(100);
-        }
+        waitOrFail(cw.world.clock, 100, [&] { return task.isReady(); }, "the task to finish");
         await(std::move(task));
         CatalogueWorld::spin();
     }
@@ -217,15 +212,14 @@ TEST(CategorieActions, ARefusedBatchIsToldAndASecondRunWritesOnlyTheRest) {
     w.cw.world.faulty->setLatency(FaultyClient::Kind::Commit, 50);
     bool armed = false;
     auto task = s->switchAll(CategorieSwitch::tva, true);
-    for (int i = 0; i < 400 && !task.isReady(); ++i) {
-        QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil(w.cw.world.clock, 10, [&] {
         if (!armed && w.commits() == 1) {
             armed = true;
             w.cw.world.faulty->failWith(FaultyClient::Kind::Commit,
                                         docdb::Error(docdb::Code::PermissionDenied, QStringLiteral("refused")), false, 1);
         }
-        w.cw.world.clock.advance(10);
-    }
+        return task.isReady();
+    }, "the switch with its refused batch"));
     await(std::move(task));
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_EQ(toasts[0][1].toString(), "450 article(s) sur 1000 n'ont pas été mis à jour : relancez l'action.");

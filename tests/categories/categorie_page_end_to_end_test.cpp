@@ -7,6 +7,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/query_list_model.h"
 #include "foundation/write_guard_service.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,7 @@ struct HandOver : CategorieActionsPorts {
 
 template <typename T>
 T drive(CatalogueWorld& cw, QCoro::Task<T> task) {
-    for (int i = 0; i < 200 && !task.isReady(); ++i) {
-        QCoreApplication::processEvents();
-        cw.world.clock.advance(100);
-    }
+    waitOrFail(cw.world.clock, 100, [&] { return task.isReady(); }, "the task to finish");
     if constexpr (std::is_void_v<T>) {
         await(std::move(task));
         CatalogueWorld::spin();

@@ -3,6 +3,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/write_guard_service.h"
 #include "support/faulty_client.h"
+#include "support/wait_until.h"
 
 #include <QSignalSpy>
 
@@ -42,10 +43,7 @@ struct WizardWorld : CategoriesWorld {
     }
     void apply(PriceUpdateWizardState& s) {
         auto task = s.applyBulk();
-        for (int i = 0; i < 100 && !task.isReady(); ++i) {
-            QCoreApplication::processEvents();
-            cw.world.clock.advance(100);
-        }
+        waitOrFail(cw.world.clock, 100, [&] { return task.isReady(); }, "the task to finish");
         await(std::move(task));
         CatalogueWorld::spin();
     }

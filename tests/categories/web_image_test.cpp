@@ -6,6 +6,7 @@
 #include "platform/http_client.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
+#include "support/wait_until.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -102,7 +103,7 @@ TEST(WebImage, AStalledAnswerGivesNoneAfterFifteenSeconds) {
     platform::NetworkHttpClient http{httpClock};
     WebStandIn web;
     auto task = WebImage::download(http, world.clock, web.stalled(), world.folder());
-    QTest::qWaitFor([&] { return !web.held.empty(); }, 5000);
+    EXPECT_TRUE(waitUntil([&] { return !web.held.empty(); }, "the held request"));
     ASSERT_FALSE(web.held.empty()) << "the request reached the stand-in";
     world.clock.advance(WebImage::kTimeoutMs);
     EXPECT_FALSE(await(std::move(task)));

@@ -1,6 +1,7 @@
 #include "checkout_world.h"
 #include "session/local_session.h"
 #include "shell/shop_selection.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ TEST_F(CashRegisterFlowTest, TheSellingEntryGetsTheCallersValuesAndIsAwaitedUnti
     o.fromBottom = true;
     o.replaceAll = true;
     auto task = flow->navigateToHome(nav, b, o);
-    for (int i = 0; i < 200 && nav.steps.empty(); ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return !nav.steps.empty(); }, "the way home"));
     ASSERT_EQ(nav.steps.size(), 1u);
     EXPECT_EQ(nav.steps[0].kind, "replaceAll");
     const Map& a = nav.steps[0].args;
@@ -122,8 +123,7 @@ TEST_F(CashRegisterFlowTest, TheSellingEntryGetsTheCallersValuesAndIsAwaitedUnti
     QCoreApplication::processEvents();
     EXPECT_FALSE(task.isReady());
     nav.back();
-    for (int i = 0; i < 50 && !task.isReady(); ++i) QCoreApplication::processEvents();
-    EXPECT_TRUE(task.isReady());
+    EXPECT_TRUE(waitUntil([&] { return task.isReady(); }, "the task to finish"));
 }
 
 TEST_F(CashRegisterFlowTest, ThePriorDayQuestionDismissedAnswersNone) {
@@ -138,7 +138,7 @@ TEST_F(CashRegisterFlowTest, TheShellsCashQuestionsReadTheRealSessions) {
     const Boutique b = shop("B2", false);
     EXPECT_FALSE(flow->haveOpenCashRegister("B2"));
     flow->openDailyCashRegister(b, 0);
-    for (int i = 0; i < 200 && !Caisse::haveOpenCashRegister("B2", till()); ++i) settle();
+    ASSERT_TRUE(waitUntil(world.clock, 2000, [&] { return Caisse::haveOpenCashRegister("B2", till()); }, "the opened session"));
     EXPECT_TRUE(flow->haveOpenCashRegister("B2"));
 }
 

@@ -1,5 +1,6 @@
 #include "checkout/cash_register_sheet_state.h"
 #include "checkout_world.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,8 @@ protected:
         await(batch.commit());
         settle();
     }
-    void waitForSession(CashRegisterSheetState& s) {
-        for (int i = 0; i < 100 && !s.session(); ++i) settle();
+    void waitForSession(CashRegisterSheetState& s, std::source_location at = std::source_location::current()) {
+        waitOrFail(world.clock, 2000, [&] { return bool(s.session()); }, "the session on the stream", at);
     }
 };
 
@@ -54,8 +55,7 @@ TEST_F(CashRegisterSheetStateTest, CloseModeFollowsTheSessionAndShowsTheDifferen
     EXPECT_FALSE(stored.value("closedAt").isNull());
     EXPECT_FALSE(stored.contains("variance"));
     EXPECT_FALSE(Caisse::hasOpenSession(till()));
-    for (int i = 0; i < 100 && s.session(); ++i) settle();
-    EXPECT_FALSE(s.session());  // the stream now carries no session
+    EXPECT_TRUE(waitUntil(world.clock, 2000, [&] { return !s.session(); }, "the stream without a session"));
 }
 
 TEST_F(CashRegisterSheetStateTest, OpeningOverTodaysSessionFromAnotherTillKeepsItsOpeningAmount) {

@@ -10,6 +10,7 @@
 #include "session/session_user_source.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -159,7 +160,7 @@ TEST_F(RemoteSession, TenPublicationsStartedTogetherMakeOneSessionAndOneCode) {
             co_await s.writeState(std::move(state));
             ++n;
         }(service, shopA, cart(shopA), done));
-    for (int turn = 0; turn < 1000 && done < 10; ++turn) QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return done >= 10; }, "the ten writes"));
     ASSERT_EQ(done, 10);
     EXPECT_EQ(ids("customer_display_sessions").size(), 1);
     EXPECT_EQ(ids("customer_display_codes").size(), 1);

@@ -3,6 +3,7 @@
 #include "docdb/forwarding_client.h"
 #include "foundation/app_translations.h"
 #include "support/session_world.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -63,10 +64,7 @@ protected:
     // The task run to its end on the fake clock (the bounded wait of a commit included).
     template <typename T>
     T finish(QCoro::Task<T> task) {
-        for (int i = 0; i < 100 && !task.isReady(); ++i) {
-            QCoreApplication::processEvents();
-            world.clock.advance(100);
-        }
+        waitOrFail(world.clock, 100, [&] { return task.isReady(); }, "the task to finish");
         return await(std::move(task));
     }
     QCoro::Task<MouvementCompteClient> record(const CashDevice& device, const Customer& c, qint64 amount,

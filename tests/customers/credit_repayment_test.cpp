@@ -9,6 +9,7 @@
 #include "sale/sale_write.h"
 #include "roles/role_permissions.h"
 #include "session/session_user_source.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -122,10 +123,7 @@ protected:
     }
     template <typename T>
     T finish(QCoro::Task<T> task) {
-        for (int i = 0; i < 100 && !task.isReady(); ++i) {
-            QCoreApplication::processEvents();
-            world.clock.advance(100);
-        }
+        waitOrFail(world.clock, 100, [&] { return task.isReady(); }, "the task to finish");
         return await(std::move(task));
     }
     void settle() {
@@ -402,8 +400,7 @@ TEST_F(CreditRepaymentTest, OfflineAPaymentCountsAsDoneAndIsSentLater) {
         EXPECT_EQ((std::vector<qint64>{cached("o1"), cached("o2"), cached("o3")}), c.credits);
         world.faulty->setReachable(true);
         world.clock.advance(2000);
-        for (int i = 0; i < 50 && world.faulty->pendingCommits() > 0; ++i) QCoreApplication::processEvents();
-        EXPECT_EQ(world.faulty->pendingCommits(), 0);
+        EXPECT_TRUE(waitUntil([&] { return world.faulty->pendingCommits() == 0; }, "the queued commits sent"));
         const auto sent = [this](const QString& id) {
             return await(world.local->getDocument("commandes/" + id, docdb::Source::Default)).data().value("credit").toInt();
         };

@@ -10,6 +10,7 @@
 #include "foundation/navigator.h"
 #include "selling/selling_neighbours.h"
 #include "support/session_world.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -47,8 +48,9 @@ inline Boutique shop(const QString& id, const QString& type = {}) {
     return Boutique::fromJson(id, m);
 }
 
-inline void spin(const std::function<bool()>& done, int rounds = 400) {
-    for (int i = 0; i < rounds && !done(); ++i) QCoreApplication::processEvents();
+// Waits for done(); a timeout fails at the caller's line.
+inline void spin(const std::function<bool()>& done, std::source_location at = std::source_location::current()) {
+    waitOrFail(done, "the condition spun for", at);
 }
 
 class DashboardTest : public ::testing::Test {
@@ -104,7 +106,8 @@ protected:
     std::unique_ptr<DashbordPageState> started() {
         auto s = std::make_unique<DashbordPageState>(nav, sources());
         s->start();
-        spin([&] { return !s->loadingSummary() && !s->loadingWeek() && !s->loadingYear() && s->year(); });
+        // Without a shop nothing loads.
+        spin([&] { return !s->loadingSummary() && !s->loadingWeek() && !s->loadingYear() && (s->year() || !s->boutique()); });
         return s;
     }
 

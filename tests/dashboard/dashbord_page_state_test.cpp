@@ -2,6 +2,7 @@
 #include "dashboard_fixture.h"
 #include "foundation/app_translations.h"
 #include "shell/shell_routes.h"
+#include "support/wait_until.h"
 
 #include <QSignalSpy>
 
@@ -98,7 +99,7 @@ TEST_F(DashboardSlowTest, ChangingTheShopReloadsItsFiguresAndDropsTheEarlierShop
     ASSERT_EQ(s->boutique()->id, "B");
     EXPECT_EQ(s->summary()->total, 2);
     for (int i = 0; i < 60; ++i) world.clock.advance(100);  // A's answers come last
-    spin([] { return false; }, 50);
+    settleFor(100);
     EXPECT_EQ(s->summary()->total, 2) << "the first shop's late summary is dropped";
     EXPECT_EQ(s->week()->at(Dates::dayKey(world.clock.now().date())), 2);
 }
@@ -132,7 +133,7 @@ TEST_F(DashboardTest, TheExpenseFigureFollowsTheDaysExpensesLive) {
     EXPECT_EQ(e.total(), 5000);
     movement("entry", b, 9000, false);
     movement("other", shop("X"), 700, true);
-    spin([] { return false; }, 50);
+    settleFor(100);
     EXPECT_EQ(e.total(), 5000) << "a cash entry brings money in";
     await(world.db().collection("depenses").doc("rent").update({{"annulee", true}}));
     spin([&] { return e.total() == 0; });

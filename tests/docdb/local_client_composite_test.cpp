@@ -2,6 +2,7 @@
 
 #include "app_indexes/application_indexes.h"
 #include "docdb/query_eval.h"
+#include "support/wait_until.h"
 
 
 using namespace docdb;
@@ -221,8 +222,7 @@ TEST_P(CompositeIndexTest, FormsWithoutAFittingIndexFailWithFailedPrecondition) 
     // A listener gets the same error.
     std::optional<Error> seen;
     client->listenQuery(refused.front(), MetadataChanges::Exclude, [](const QuerySnapshot&) {}, [&](const Error& e) { seen = e; });
-    for (int i = 0; i < 5 && !seen; ++i) QCoreApplication::processEvents();
-    ASSERT_TRUE(seen);
+    ASSERT_TRUE(waitUntil([&] { return seen.has_value(); }, "the listener's error"));
     EXPECT_EQ(seen->code(), Code::FailedPrecondition);
     // Declared now, the index answers the query refused a moment ago, and keeps answering it
     // through writes.

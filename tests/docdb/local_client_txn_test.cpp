@@ -1,6 +1,7 @@
 #include "local_client_fixture.h"
 
 #include "clock/clock.h"
+#include "support/wait_until.h"
 
 #include <stdexcept>
 
@@ -45,11 +46,12 @@ TEST_P(LocalClientTxnTest, InterleavedTransactionsOnOneCounterBothSucceedWithout
     };
     auto first = run();
     auto second = run();
-    for (int i = 0; i < 10 && done < 2; ++i) {
+    // Each turn a millisecond passes and a device's reads and commits travel to its server.
+    ASSERT_TRUE(waitUntil([&] {
         clock.advance(1);
-        drain();  // a device's reads and commits travel to its server
-    }
-    ASSERT_EQ(done, 2);
+        drain();
+        return done == 2;
+    }, "both transactions"));
     EXPECT_EQ(get("c/counter").get("n"), Value(2));
     EXPECT_EQ(attempts, 3) << "the loser ran once more";
 }

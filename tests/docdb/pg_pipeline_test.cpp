@@ -2,6 +2,7 @@
 // refuses in the middle of them must still fail the whole batch, leave nothing of it behind
 // and leave the store fit for the next one.
 #include "local_client_fixture.h"
+#include "support/wait_until.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -84,14 +85,7 @@ TEST_F(PgPipelineTest, AnotherStoreHearsOnlyTheCommittedBatch) {
     auto other = LocalClient::openShared(settings);
     std::vector<DocumentSnapshot> seen;
     other->listenDocument("c/kept", MetadataChanges::Exclude, [&](const DocumentSnapshot& s) { seen.push_back(s); }, {});
-    const auto spin = [&](size_t n) {
-        for (int i = 0; i < 2000 && seen.size() < n; ++i) {
-            QEventLoop loop;
-            QTimer::singleShot(2, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        return seen.size() >= n;
-    };
+    const auto spin = [&](size_t n) { return waitUntil([&] { return seen.size() >= n; }, "the listener's snapshots"); };
     ASSERT_TRUE(spin(1));
     EXPECT_THROW(await(client->commit({increment("c/kept", 5), set("c/refused", Map{{"n", 1}})}, newOperationId())),
                  Error);

@@ -1,30 +1,9 @@
 // Two server processes on one shared store: each one's commits reach the other's listeners
 // through the change log, woken by the store's notifications.
 #include "local_client_fixture.h"
-
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include "support/wait_until.h"
 
 using namespace docdb;
-
-namespace {
-
-// The other connection's notification arrives on a later turn of the loop: spin it until
-// pred holds, at most ms.
-bool spinUntil(const std::function<bool()>& pred, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms) return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-}  // namespace
 
 class SharedFeedTest : public ::testing::Test {
 protected:
@@ -47,27 +26,27 @@ TEST_F(SharedFeedTest, ListenersSeeTheOtherProcessesCommitsOnceEach) {
     std::vector<DocumentSnapshot> docSeen;
     two->listenQuery(q, MetadataChanges::Exclude, [&](const QuerySnapshot& s) { seen.push_back(s); }, {});
     two->listenDocument("commandes/c0", MetadataChanges::Exclude, [&](const DocumentSnapshot& s) { docSeen.push_back(s); }, {});
-    ASSERT_TRUE(spinUntil([&] { return seen.size() == 1 && docSeen.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1 && docSeen.size() == 1; }, "the first snapshots"));
     EXPECT_EQ(seen[0].size(), 1);
 
     // Added, changed, then moved out of the query by another process.
     await(Database(one).doc("commandes/c1").set(Map{{"boutique", "B1"}, {"total", 7}}));
-    ASSERT_TRUE(spinUntil([&] { return seen.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }, "the added order"));
     EXPECT_EQ(seen[1].size(), 2);
     await(Database(one).doc("commandes/c0").update(Map{{"total", FieldValue::increment(1)}}));
-    ASSERT_TRUE(spinUntil([&] { return docSeen.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return docSeen.size() == 2; }, "the changed order"));
     EXPECT_EQ(docSeen[1].get("total"), Value(6));
     await(Database(one).doc("commandes/c1").update(Map{{"boutique", "B2"}}));
-    ASSERT_TRUE(spinUntil([&] { return seen.size() >= 4; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 4; }, "the order moved out"));
     EXPECT_EQ(seen.back().size(), 1) << "c1 left the query";
     EXPECT_EQ(seen.back().docs()[0].id(), "c0");
 
     // Its own commits reach its listeners once, not again through the feed.
     const size_t before = seen.size();
     await(Database(two).doc("commandes/c2").set(Map{{"boutique", "B1"}}));
-    ASSERT_TRUE(spinUntil([&] { return seen.size() == before + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == before + 1; }, "its own commit, once"));
     await(Database(one).doc("autres/x").set(Map{{"a", 1}}));  // a wake-up that changes nothing here
-    spinUntil([] { return false; }, 200);
+    settleFor(200);
     EXPECT_EQ(seen.size(), before + 1);
     EXPECT_EQ(seen.back().size(), 2);
 }

@@ -4,9 +4,9 @@
 #include "platform/http_client.h"
 #include "platform/remote_auth_service.h"
 #include "support/test_util.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -90,14 +90,6 @@ private:
     int issued_ = 0;
 };
 
-// Runs the event loop until done says so, at most maxMs of real time.
-template <typename F>
-bool spinUntil(F done, int maxMs = 5'000) {
-    QDeadlineTimer limit(maxMs);
-    while (!done() && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 class TokenDeadlineTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -150,10 +142,10 @@ protected:
 TEST_F(TokenDeadlineTest, ManyRequestsTogetherAndInTurnPostForOneToken) {
     std::vector<std::shared_ptr<Outcome>> together;
     for (int i = 0; i < 5; ++i) together.push_back(start());
-    ASSERT_TRUE(spinUntil([&] { return std::all_of(together.begin(), together.end(), [](auto& o) { return o->done; }); }));
+    ASSERT_TRUE(waitUntil([&] { return std::all_of(together.begin(), together.end(), [](auto& o) { return o->done; }); }, "the five requests"));
     for (int i = 0; i < 8; ++i) {
         auto one = start();
-        ASSERT_TRUE(spinUntil([&] { return one->done; }));
+        ASSERT_TRUE(waitUntil([&] { return one->done; }, "the request"));
         EXPECT_EQ(one->code, QString()) << "request " << i;
     }
     for (const auto& o : together) EXPECT_EQ(o->code, QString());
@@ -163,18 +155,18 @@ TEST_F(TokenDeadlineTest, ManyRequestsTogetherAndInTurnPostForOneToken) {
 TEST_F(TokenDeadlineTest, AFrozenServerCostsARequestItsOwnDeadlineTokenIncluded) {
     stand.frozen = true;
     auto frozen = start(2'000);
-    ASSERT_TRUE(spinUntil([&] { return stand.tokenPosts == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return stand.tokenPosts == 1; }, "the token post"));
     fake.advance(1'999);
     QCoreApplication::processEvents();
     EXPECT_FALSE(frozen->done);
     fake.advance(1);
-    ASSERT_TRUE(spinUntil([&] { return frozen->done; }, 2'000)) << "the token's own 20 s held the request";
+    ASSERT_TRUE(waitUntil([&] { return frozen->done; }, "the frozen request's end")) << "the token's own 20 s held the request";
     EXPECT_EQ(frozen->code, QString(Code::Unavailable));
 
     // The server comes back: the late token is kept, and the next request is served with it.
     stand.thaw();
     auto after = start();
-    ASSERT_TRUE(spinUntil([&] { return after->done; }));
+    ASSERT_TRUE(waitUntil([&] { return after->done; }, "the request after the thaw"));
     EXPECT_EQ(after->code, QString());
     EXPECT_EQ(stand.tokenPosts, 1);
 }

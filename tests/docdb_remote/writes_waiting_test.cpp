@@ -1,6 +1,7 @@
 // A till tells when its writes wait for a server it cannot reach, whether the server went away
 // (the live feed lost) or its requests fail while the link still looks up, and when they are sent.
 #include "remote_fixture.h"
+#include "support/wait_until.h"
 
 #include <QTest>
 
@@ -8,8 +9,6 @@ using namespace docdb;
 using docdb::remote::RemoteClient;
 
 namespace {
-
-constexpr int kDeadlineMs = 10'000;
 
 // Passes requests on; while failing, its commits end with the given code and no answer, as a
 // refused connection ("unavailable") or a request that ran out of time ("deadline-exceeded").
@@ -52,7 +51,7 @@ TEST(WritesWaiting, AStoppedServerMakesQueuedWritesWaitUntilItIsBackAndTheyAreSe
     EXPECT_TRUE(told.values.empty()) << "a write the server took at once was told as waiting";
 
     server.stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !till->isReachable(); }, kDeadlineMs)) << "the lost server went unnoticed";
+    ASSERT_TRUE(waitUntil([&] { return !till->isReachable(); }, "the lost server noticed")) << "the lost server went unnoticed";
     EXPECT_FALSE(till->writesWaiting()) << "nothing queued, nothing waits";
     commitLater(till, "commandes/c1");
     EXPECT_TRUE(till->writesWaiting());
@@ -71,18 +70,18 @@ TEST(WritesWaiting, CommitsWithoutAnAnswerWaitWhileTheFeedStaysUp) {
         RemoteTestServer server(RemoteTestServer::openPolicy());
         auto link = std::make_shared<FailingCommits>(server.transport());
         auto till = RemoteClient::create(LocalClient::openInMemory(), link, RemoteTestServer::fastOptions());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return till->isReachable(); }, kDeadlineMs));
+        ASSERT_TRUE(waitUntil([&] { return till->isReachable(); }, "the server reachable again"));
         Told told;
         told.follow(*till);
 
         link->failWith = QString::fromLatin1(code);
         commitLater(till, "commandes/c1");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return till->writesWaiting(); }, kDeadlineMs)) << "a send without answer went untold";
+        ASSERT_TRUE(waitUntil([&] { return till->writesWaiting(); }, "the writes told waiting")) << "a send without answer went untold";
         EXPECT_TRUE(till->isReachable());
 
         link->failWith.clear();
         till->retryNow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return till->pendingBatches() == 0; }, kDeadlineMs));
+        ASSERT_TRUE(waitUntil([&] { return till->pendingBatches() == 0; }, "the batches sent"));
         EXPECT_FALSE(till->writesWaiting());
         EXPECT_EQ(told.values.back(), false);
         await(till->disableNetwork());

@@ -9,6 +9,7 @@
 #include "support/recording_print_service.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
@@ -230,8 +231,7 @@ TEST_F(ReceiptSheetStatesTest, ALegacyPrinterTakesTheTicketAndAnUnreachableOneIs
     toasts.clear();
     CompteClientRecuSheetState again(shop, depot, CompteClientRecuPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()}), feedback());
     await(again.printThermal());
-    for (int i = 0; i < 50 && !received.contains("AB12CD34"); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(received.contains("AB12CD34"));
+    EXPECT_TRUE(waitUntil([&] { return received.contains("AB12CD34"); }, "the receipt at the printer"));
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_EQ(toasts[0], (Toast{"success", AppTranslations::tr("compte_client_receipt_thermal_sent"), AppTranslations::tr("operation_successful")}));
 }

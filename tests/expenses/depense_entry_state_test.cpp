@@ -8,6 +8,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/money_field.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -43,7 +44,7 @@ protected:
     }
     DepenseEntryState::Outcome save(std::shared_ptr<DepenseEntryState> f) {
         auto task = DepenseEntryState::submit(f);
-        for (int i = 0; i < 30 && !task.isReady(); ++i) world.clock.advance(100);
+        waitOrFail(world.clock, 100, [&] { return task.isReady(); }, "the task to finish");
         return await(std::move(task));
     }
     Map stored(const QString& id) { return doc("depenses/" + id); }
@@ -59,7 +60,7 @@ protected:
     }
     DepensePageState::CancelOutcome cancel(DepensePageState& p, const Depense& d) {
         auto task = DepensePageState::cancel(QPointer<DepensePageState>(&p), d);
-        for (int i = 0; i < 30 && !task.isReady(); ++i) world.clock.advance(100);
+        waitOrFail(world.clock, 100, [&] { return task.isReady(); }, "the task to finish");
         return await(std::move(task));
     }
     QString money(qint64 v) const { return Money::moneyFormat(Value(v), shop.devise); }

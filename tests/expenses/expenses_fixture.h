@@ -6,6 +6,7 @@
 #include "foundation/dates.h"
 #include "roles/role_permission_service.h"
 #include "support/session_world.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ protected:
         // Read again whole: the role is new.
         await(world.roles().dispose());
         auto task = world.roles().initialize(docdb::Map{{"id", "E1"}});
-        for (int i = 0; i < 20 && !task.isReady(); ++i) world.clock.advance(200);
+        waitOrFail(world.clock, 200, [&] { return task.isReady(); }, "the task to finish");
         await(std::move(task));
         Utilisateur u = makeUser(id, nom, role);
         signIn(u);

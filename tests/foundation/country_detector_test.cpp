@@ -3,9 +3,9 @@
 #include "platform/http_client.h"
 #include "support/fake_http_client.h"
 #include "support/test_util.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -50,10 +50,8 @@ private:
 // Processes events until the condition holds (the stand-ins answer on loopback at once);
 // fails the test instead of hanging.
 template <typename F>
-bool until(F cond) {
-    QDeadlineTimer deadline(10000);
-    while (!cond() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return cond();
+::testing::AssertionResult until(F cond) {
+    return waitUntil(cond, "the detection");
 }
 
 // The clock of a test: fake, so the 4 s and 6 s limits pass without waiting.

@@ -6,6 +6,7 @@
 #include "platform/deployment_settings.h"
 #include "platform/http_client.h"
 #include "test_util.h"
+#include "wait_until.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -204,11 +205,7 @@ TEST_F(DeferOverlayTest, WaitsWhileAnOverlayIsOpen_AtMostTwelveSteps) {
             co_await deferOverlayPresentation(on, std::move(open));
             d = true;
         }(clock, [&, c] { return checks++ < c.openFor; }, done);
-        for (int i = 0; i < 20 && !done; ++i) {
-            QCoreApplication::processEvents();
-            if (!done) clock.advance(OverlayDeferral::stepMs);
-        }
-        EXPECT_TRUE(done) << c.openFor;
+        EXPECT_TRUE(waitUntil(clock, OverlayDeferral::stepMs, [&] { return done; }, "the deferred presentation")) << c.openFor;
         EXPECT_EQ(checks, c.expectedChecks) << c.openFor;
     }
 }

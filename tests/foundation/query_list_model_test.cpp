@@ -4,6 +4,7 @@
 #include "foundation/query_list_model.h"
 #include "support/faulty_client.h"
 #include "support/test_util.h"
+#include "support/wait_until.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -72,8 +73,9 @@ protected:
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }
     // Until the model asks for nothing more by itself.
-    static void settle(const QueryListModel& m) {
-        for (int i = 0; i < 500 && (m.fetching() || i < 5); ++i) QCoreApplication::processEvents();
+    static void settle(const QueryListModel& m, std::source_location at = std::source_location::current()) {
+        drain();
+        waitOrFail([&] { return !m.fetching(); }, "the model's fetches", at);
         drain();
     }
     static QStringList rows(const QueryListModel& m) {

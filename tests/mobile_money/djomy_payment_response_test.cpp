@@ -2,6 +2,7 @@
 
 #include "docdb/json.h"
 #include "test_util.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -105,8 +106,7 @@ TEST(DjomyWait, EndsOnTheFinalWordsOnly) {
         WaitRig rig;
         for (const QString& w : c.words) rig.answers.push_back(w);
         QCoro::Task<void> running = rig.run();
-        for (int i = 0; i < 10 && !rig.result; ++i) rig.clock.advance(DjomyShared::kWaitPeriodMs);
-        ASSERT_TRUE(rig.result);
+        ASSERT_TRUE(waitUntil(rig.clock, DjomyShared::kWaitPeriodMs, [&] { return rig.result.has_value(); }, "the payment's outcome"));
         EXPECT_EQ(rig.result->outcome, c.outcome);
         EXPECT_EQ(rig.questions, c.questions);
         ASSERT_TRUE(rig.result->response);

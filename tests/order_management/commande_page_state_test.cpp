@@ -13,6 +13,7 @@
 #include "session/session_user.h"
 
 #include "order_management_fixture.h"
+#include "support/wait_until.h"
 
 #include <QSignalSpy>
 
@@ -48,7 +49,8 @@ TEST_F(CommandePageStateTest, AnOrderHandedInOpensOnlyWhenItIsOfTheScreensShop) 
                                            {"an order that does not exist", "missing", false}}) {
         auto state = open(mine, {{"commande_id", c.id}});
         QSignalSpy opened(state.get(), &CommandePageState::commandeOpened);
-        spin([&] { return !opened.isEmpty(); }, 200);
+        if (c.opens) spin([&] { return !opened.isEmpty(); });
+        else settleFor(100);  // nothing opens
         EXPECT_EQ(opened.size(), c.opens ? 1 : 0) << c.what;
         EXPECT_EQ(state->selectedCommande().has_value(), c.opens) << c.what;
         if (c.opens) EXPECT_EQ(state->selectedCommande()->id, c.id) << c.what;
@@ -89,10 +91,10 @@ TEST_F(CommandePageStateTest, TheShopsKindFollowsItsDocumentOnceRead) {
     auto state = open(shop("C1"));
     // A shop without a readable document keeps the kind it starts with.
     auto unread = open(shop("NONE"));
-    spin([] { return false; }, 20);
+    settleFor(100);
     EXPECT_TRUE(unread->kind().isLivraison);
     EXPECT_TRUE(unread->kind().isHospitality);
-    spin([&] { return state->kind().isCargo; }, 200);
+    spin([&] { return state->kind().isCargo; });
     EXPECT_TRUE(state->kind().isCargo);
     EXPECT_FALSE(state->kind().isLivraison);
     EXPECT_FALSE(state->kind().isHospitality);
@@ -109,7 +111,7 @@ TEST_F(CommandePageStateTest, TheViewChoiceIsKeptInTheUsersDocumentAndTheSession
     EXPECT_EQ(state->listView(false), CommandePageState::ListView::cards);
     spin([&] {
         return await(world.db().collection("utilisateurs").doc("U1").get()).data().value("viewTypeCommande") == Value("grid");
-    }, 50);
+    });
     EXPECT_EQ(await(world.db().collection("utilisateurs").doc("U1").get()).data().value("viewTypeCommande"), Value("grid"));
     EXPECT_EQ(LocalSession::sessionUser()->viewTypeCommande, "grid");
     // A narrow window sets the table off for good, until toggled again.
@@ -149,12 +151,12 @@ TEST_F(CommandePageStateTest, AnUnreadableArchiveSaysWhyAndReadsAgainOnRetry) {
                       });
     EXPECT_EQ(state->shop().devise, "XOF");
     EXPECT_EQ(state->documentsLabel(), "XOF");
-    spin([&] { return !state->list().archiveLoading(); }, 200);
+    spin([&] { return !state->list().archiveLoading(); });
     EXPECT_FALSE(state->list().archiveLoading()) << "never an endless progress";
     EXPECT_FALSE(state->list().archiveError().isEmpty());
     EXPECT_TRUE(state->list().filteredArchiveCommandes().empty());
     state->list().retryArchive();
-    spin([&] { return !state->list().archiveLoading(); }, 200);
+    spin([&] { return !state->list().archiveLoading(); });
     EXPECT_TRUE(state->list().archiveError().isEmpty());
     ASSERT_EQ(state->list().filteredArchiveCommandes().size(), 1u);
     EXPECT_EQ(reads, 2);
@@ -170,7 +172,7 @@ TEST_F(CommandePageStateTest, ShowAllOpensAFreshScreenInAHospitalityShopAndAllDa
     const Boutique restaurant = shop("R1", "Restauration");
     putShop(restaurant);
     auto r = open(restaurant, {{"pro_format", true}, {"open_restaurant_orders", true}});
-    spin([&] { return false; }, 20);
+    settleFor(100);
     r->showAll();
     ASSERT_EQ(nav.replaced.size(), 1u);
     EXPECT_EQ(nav.replaced[0].first, "commandes");
@@ -181,7 +183,7 @@ TEST_F(CommandePageStateTest, ShowAllOpensAFreshScreenInAHospitalityShopAndAllDa
     const Boutique plain = shop("B1");
     putShop(plain);
     auto p = open(plain);
-    spin([&] { return !p->kind().isHospitality; }, 200);
+    spin([&] { return !p->kind().isHospitality; });
     p->showAll();
     EXPECT_EQ(nav.replaced.size(), 1u);
     EXPECT_FALSE(p->filters().period().has_value());

@@ -48,7 +48,7 @@ protected:
         auto s = std::make_unique<CommandePageState>(std::move(src), CommandePageArgs{b}, nav);
         s->start();
         // The shop's kind is known once its document is read.
-        spin([&] { return s->kind().isHospitality == b.isHospitality(); }, 200);
+        spin([&] { return s->kind().isHospitality == b.isHospitality(); });
         return s;
     }
     static std::vector<Action> kinds(const std::vector<CommandeReportState::Entry>& entries) {

@@ -6,6 +6,7 @@
 #include "support/session_world.h"
 
 #include "order_management_fixture.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST_F(OrderActionsTest, TheCancelRightWithoutTheEditRightTrashesButNeverEdits) 
                                                    {"is_system", false}}));
     world.signUp();
     auto loading = world.roles().initialize(Map{{"id", "E1"}});
-    for (int i = 0; i < 20 && !loading.isReady(); ++i) world.clock.advance(200);
+    ASSERT_TRUE(waitUntil(world.clock, 200, [&] { return loading.isReady(); }, "the roles read"));
     await(std::move(loading));
     const Utilisateur u = makeUser("U4", "Fanta", QStringLiteral("Annulation"));
     signIn(u);

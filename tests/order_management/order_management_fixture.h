@@ -6,6 +6,7 @@
 #include "order_management/commande_page_state.h"
 #include "order_management/order_stats_cache.h"
 #include "selling/selling_neighbours.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -84,8 +85,13 @@ inline Map orderMap(const Boutique& shop, const QString& numero, const QDateTime
     return m;
 }
 
-inline void spin(const std::function<bool()>& done, int rounds = 500) {
-    for (int i = 0; i < rounds && !done(); ++i) QCoreApplication::processEvents();
+// Waits for done(); a timeout fails at the caller's line.
+inline void spin(const std::function<bool()>& done, std::source_location at = std::source_location::current()) {
+    waitOrFail(done, "the condition spun for", at);
+}
+// For a caller that still passes a count of turns: the wait is in seconds now, the count unused.
+inline void spin(const std::function<bool()>& done, int, std::source_location at = std::source_location::current()) {
+    waitOrFail(done, "the condition spun for", at);
 }
 
 // A device with an administrator signed in, a recording navigator, the kitchen and the

@@ -9,6 +9,7 @@
 #include "order_management/commande_detail_view.h"
 #include "order_management_fixture.h"
 #include "sale/sale_write.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -591,7 +592,6 @@ TEST_F(OrderPaymentsOfflineTest, APaymentShowsAtOnceAndIsSentWhenTheLinkReturns)
 
     world.faulty->setReachable(true);
     world.clock.advance(2000);
-    for (int i = 0; i < 50 && world.faulty->pendingCommits() > 0; ++i) QCoreApplication::processEvents();
-    EXPECT_EQ(world.faulty->pendingCommits(), 0);
+    EXPECT_TRUE(waitUntil([&] { return world.faulty->pendingCommits() == 0; }, "the queued commits sent"));
     EXPECT_EQ(await(world.local->getDocument("commandes/o1", docdb::Source::Default)).data().value("credit"), Value(3000));
 }

@@ -11,9 +11,9 @@
 #include "orders/order_list_filter_state.h"
 
 #include "platform/wait_latch.h"
+#include "support/wait_until.h"
 
 #include <QCoro/QCoroSignal>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -138,18 +138,19 @@ TEST(OrderStatsCacheTest, FreshForThirtySecondsOneComputationPerKeyAndDroppedPer
     cache.request(other, waiting, done);
     EXPECT_TRUE(cache.computing(other));
     gate->finish(true);
-    for (int i = 0; i < 20 && answers.size() < 2; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return answers.size() >= 2; }, "both answers"));
     EXPECT_EQ(slow, 1);
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0]->count, 7);
     EXPECT_EQ(answers[1]->count, 7);
 
     // A failure caches nothing; a drop takes only that shop's entries.
+    const size_t asked = answers.size();
     cache.request(OrderStatsCache::keyFor("B1", "fails"), []() -> QCoro::Task<OrderStatsFigures> {
         throw std::runtime_error("read failed");
         co_return OrderStatsFigures{};
     }, done);
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return answers.size() > asked; }, "the failed computation's answer"));
     EXPECT_FALSE(answers.back());
     EXPECT_FALSE(cache.fresh(OrderStatsCache::keyFor("B1", "fails")));
     cache.put(OrderStatsCache::keyFor("B10", "all"), OrderStatsFigures{1});
@@ -212,16 +213,9 @@ TEST_F(OrderStatsScreenTest, TheFiguresAreThoseOfTheListedOrdersReadInPages) {
 }
 
 TEST_F(OrderStatsScreenTest, TappingTheDiscountCardTwiceReturnsToTheFirstFiguresFromTheCache) {
-    // The reads wait on the device's clock: it moves a little each turn.
-    // Fake time moves on while the events run, up to a real deadline (a loaded machine is slow).
-    const auto spin = [this](const std::function<bool()>& done) {
-        QElapsedTimer real;
-        real.start();
-        while (!done() && real.elapsed() < 10'000) {
-            world.clock.advance(10);
-            QCoreApplication::processEvents();
-        }
-    };
+    // The device's clock moves a millisecond a turn while the reads run: however slow the
+    // machine, the 30 seconds the cache keeps the first figures never run out here.
+    const auto spin = [this](const std::function<bool()>& done, const char* what) { return waitUntil(world.clock, 1, done, what); };
     putShop(b);
     const QDateTime now = world.clock.now();
     put("c1", orderMap(b, "N1", now.addSecs(-60), {{"reduction", 200}}));
@@ -229,28 +223,23 @@ TEST_F(OrderStatsScreenTest, TappingTheDiscountCardTwiceReturnsToTheFirstFigures
     auto state = std::make_unique<CommandePageState>(sources(), CommandePageArgs{b}, nav);
     state->start();
     OrderStatsState& s = state->stats();
-    spin([&] { return !s.loading() && s.figures() && s.figures()->count == 2; });
-    ASSERT_TRUE(s.figures());
-    spin([&] { return s.cards().size() == 4; });
-    ASSERT_EQ(s.cards().size(), 4u) << "an ordinary shop, once its document is read";
+    ASSERT_TRUE(spin([&] { return !s.loading() && s.figures() && s.figures()->count == 2; }, "the first figures"));
+    ASSERT_TRUE(spin([&] { return s.cards().size() == 4; }, "four cards")) << "an ordinary shop, once its document is read";
     const OrderStatsFigures first = *s.figures();
     const QString firstKey = s.key();
     EXPECT_EQ(first.count, 2);
     s.tap(3);
     EXPECT_TRUE(state->filters().chosen().remise);
-    spin([&] { return !s.loading() && s.figures()->count == 1; });
-    EXPECT_EQ(s.figures()->count, 1);
+    ASSERT_TRUE(spin([&] { return !s.loading() && s.figures()->count == 1; }, "the discounted order's figures"));
     EXPECT_TRUE(s.cards()[3].active);
     // The list and the figures answer apart: either may come first.
-    spin([&] { return state->list().model()->rowCount() == 1; });
-    EXPECT_EQ(state->list().model()->rowCount(), 1);
+    ASSERT_TRUE(spin([&] { return state->list().model()->rowCount() == 1; }, "the discounted order listed"));
     s.tap(3);
     EXPECT_FALSE(s.loading()) << "the first figures are still in memory";
     EXPECT_EQ(s.key(), firstKey);
     EXPECT_EQ(*s.figures(), first);
     EXPECT_FALSE(s.cards()[3].active);
-    spin([&] { return state->list().model()->rowCount() == 2; });
-    EXPECT_EQ(state->list().model()->rowCount(), 2);
+    EXPECT_TRUE(spin([&] { return state->list().model()->rowCount() == 2; }, "both orders listed again"));
 
     // A change the figures would hide drops the shop's figures: they are computed again.
     put("c3", orderMap(b, "N3", now.addSecs(-30)));
@@ -259,20 +248,12 @@ TEST_F(OrderStatsScreenTest, TappingTheDiscountCardTwiceReturnsToTheFirstFigures
     // were quick: then it holds the new order, never the old figures.
     const std::optional<OrderStatsFigures> cached = stats->fresh(firstKey);
     EXPECT_TRUE(!cached || cached->count == 3) << "the figures from before the change are dropped";
-    spin([&] { return s.figures()->count == 3; });
-    EXPECT_EQ(s.figures()->count, 3);
+    EXPECT_TRUE(spin([&] { return s.figures()->count == 3; }, "the figures with the new order"));
 }
 
 TEST_F(OrderStatsScreenTest, TheStripFollowsTheListedOrdersAsAnotherDeviceChangesThem) {
     // Fake time barely moves while the events run: the 30 seconds of the cache never run out here.
-    const auto spin = [this](const std::function<bool()>& done) {
-        QElapsedTimer real;
-        real.start();
-        while (!done() && real.elapsed() < 10'000) {
-            world.clock.advance(1);
-            QCoreApplication::processEvents();
-        }
-    };
+    const auto spin = [this](const std::function<bool()>& done) { return waitUntil(world.clock, 1, done, "the strip's figures"); };
     const Boutique r = shop("R", "Restauration");
     putShop(r);
     const QDateTime now = world.clock.now();
@@ -307,7 +288,7 @@ TEST_F(OrderStatsScreenTest, TheStripFollowsTheListedOrdersAsAnotherDeviceChange
             return !s.loading() && s.figures() && s.figures()->count == step.count && s.figures()->paid == step.paid &&
                    s.figures()->credit == step.due && state->list().model()->rowCount() == step.count && s.cards().size() >= 3;
         };
-        spin(shows);
+        ASSERT_TRUE(spin(shows));
         ASSERT_TRUE(s.figures());
         EXPECT_EQ(s.figures()->count, step.count);
         EXPECT_EQ(s.figures()->paid, step.paid) << "an unpaid order adds nothing to the paid figure";

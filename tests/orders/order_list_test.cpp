@@ -8,6 +8,7 @@
 #include "orders/order_scan_state.h"
 #include "orders_fixture.h"
 #include "support/session_world.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -71,8 +72,8 @@ protected:
             if (test(d)) out << d.id();
         return out;
     }
-    static void spin(const std::function<bool()>& done) {
-        for (int i = 0; i < 500 && !done(); ++i) QCoreApplication::processEvents();
+    static void spin(const std::function<bool()>& done, std::source_location at = std::source_location::current()) {
+        waitOrFail(done, "the list to settle", at);
     }
 
     TestWorld world;

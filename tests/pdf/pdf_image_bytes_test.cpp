@@ -3,10 +3,10 @@
 #include "platform/http_client.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
+#include "support/wait_until.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -63,10 +63,8 @@ QByteArray httpReply(int status, const QByteArray& body) {
 }
 
 template <typename F>
-bool until(F cond) {
-    QDeadlineTimer deadline(10000);
-    while (!cond() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return cond();
+::testing::AssertionResult until(F cond) {
+    return waitUntil(cond, "the image bytes");
 }
 
 class PdfImageBytesTest : public ::testing::Test {

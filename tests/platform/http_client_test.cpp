@@ -2,9 +2,9 @@
 #include "platform/http_client.h"
 #include "support/fake_http_client.h"
 #include "support/test_util.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -48,10 +48,8 @@ private:
 };
 
 template <typename F>
-bool until(F cond) {
-    QDeadlineTimer deadline(10000);
-    while (!cond() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return cond();
+::testing::AssertionResult until(F cond) {
+    return waitUntil(cond, "the reply");
 }
 
 QByteArray reply(int status, const QByteArray& body, const QByteArray& extra = {}) {

@@ -5,6 +5,7 @@
 #include "printing/serial_transport.h"
 #include "printing/usb_transport.h"
 #include "test_util.h"
+#include "wait_until.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,8 +82,7 @@ TEST(NetworkTransportTest, ATicketReachesALoopbackListenerWholeAndInOrder) {
     const PrinterDevice d{QStringLiteral("127.0.0.1:%1").arg(server.serverPort()), QStringLiteral("net"), ConnectionType::NET, {}, {}};
     const QByteArray bytes = pattern(1300);
     await(sendAll(net, d, bytes));
-    for (int i = 0; i < 200 && !closed; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(waitUntil([&] { return closed; }, "the connection closed"));
     EXPECT_EQ(connections, 1);  // one connection for the whole ticket
     EXPECT_EQ(received, bytes);
 }
@@ -113,11 +113,10 @@ TEST(SerialTransportTest, BytesGoThroughAPseudoTerminal) {
     fcntl(master, F_SETFL, O_NONBLOCK);
     QByteArray got;
     char buf[4096];
-    for (int i = 0; i < 200 && got.size() < bytes.size(); ++i) {
-        const ssize_t n = read(master, buf, sizeof buf);
-        if (n > 0) got.append(buf, n);
-        else QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    EXPECT_TRUE(waitUntil([&] {
+        for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) got.append(buf, n);
+        return got.size() >= bytes.size();
+    }, "the bytes at the serial line's other end"));
     close(slave);
     close(master);
     EXPECT_EQ(got, bytes);

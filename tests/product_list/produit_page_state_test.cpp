@@ -11,6 +11,7 @@
 #include "platform/key_value_store.h"
 #include "session/session_user_source.h"
 #include "support/faulty_client.h"
+#include "support/wait_until.h"
 
 #include <QTest>
 
@@ -221,7 +222,7 @@ TEST(ProduitPageState, ASearchByBarcodeFindsTheProductInEachOfItsForms) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search.toStdString());
         s->setSearch(c.search);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s->searchPending() && s->list()->isLoaded() && !s->list()->answering(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !s->searchPending() && s->list()->isLoaded() && !s->list()->answering(); }, "the search's answer"));
         EXPECT_EQ(w.shown(*s), c.shown);
         EXPECT_EQ(s->searchByBarcode(), c.byBarcode);
         EXPECT_TRUE(s->narrowed());

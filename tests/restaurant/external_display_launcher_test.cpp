@@ -1,6 +1,7 @@
 // The kitchen companion is started only from where the deployment or the system installed it.
 #include "restaurant/external_display_launcher.h"
 #include "support/test_util.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <functional>
@@ -21,12 +22,17 @@ void install(const QString& path) {
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 }
 
-bool startedIn(const QString& folder, int waitMs = 5000) {
+::testing::AssertionResult startedIn(const QString& folder) {
     const QString mark = folder + "/started";
-    for (int waited = 0; waited < waitMs && !QFile::exists(mark); waited += 20) QTest::qWait(20);
-    if (!QFile::exists(mark)) return false;
-    QTest::qWait(100);  // its few lines written
-    return true;
+    ::testing::AssertionResult started = waitUntil([&] { return QFile::exists(mark); }, "the companion's start mark");
+    if (started) QTest::qWait(100);  // its few lines written
+    return started;
+}
+
+// Nothing started there within ms: a short settle, then a look for the mark.
+bool nothingStartedIn(const QString& folder, int ms) {
+    settleFor(ms);
+    return !QFile::exists(folder + "/started");
 }
 
 class CompanionLaunch : public ::testing::Test {
@@ -104,8 +110,8 @@ TEST_F(CompanionLaunch, AProgramAnyoneCouldHaveChangedIsNeverStarted) {
         const ExternalDisplayLauncher launcher(c.configured, {dir.path() + "/system"});
         EXPECT_FALSE(launcher.companionProgram()) << c.what;
         EXPECT_FALSE(await(launcher.openCuisine())) << c.what;
-        EXPECT_FALSE(startedIn(c.folder, 300)) << c.what;
-        EXPECT_FALSE(startedIn(dir.path() + "/system", 0)) << c.what;
+        EXPECT_TRUE(nothingStartedIn(c.folder, 300)) << c.what;
+        EXPECT_TRUE(nothingStartedIn(dir.path() + "/system", 0)) << c.what;
     }
 }
 
@@ -126,7 +132,7 @@ TEST_F(CompanionLaunch, NothingUnderHomeOrOnThePathIsRun) {
     qputenv("HOME", oldHome);
     qputenv("PATH", oldPath);
     EXPECT_FALSE(opened);
-    EXPECT_FALSE(startedIn(build, 300));
-    EXPECT_FALSE(startedIn(home + "/bin", 0));
-    EXPECT_FALSE(startedIn(home + "/Documents/GitHubs/dorvik_cuisine", 0));
+    EXPECT_TRUE(nothingStartedIn(build, 300));
+    EXPECT_TRUE(nothingStartedIn(home + "/bin", 0));
+    EXPECT_TRUE(nothingStartedIn(home + "/Documents/GitHubs/dorvik_cuisine", 0));
 }

@@ -7,6 +7,7 @@
 #include "restaurant/reservation_form_state.h"
 #include "restaurant/reservation_page_state.h"
 #include "roles/role_permission_service.h"
+#include "support/wait_until.h"
 
 using namespace restaurant_fixture;
 
@@ -34,8 +35,8 @@ protected:
         await(f->loadFloor());
         return f;
     }
-    static void spin(const std::function<bool()>& until) {
-        for (int i = 0; i < 200 && !until(); ++i) QCoreApplication::processEvents();
+    static void spin(const std::function<bool()>& until, std::source_location at = std::source_location::current()) {
+        waitOrFail(until, "the bookings to settle", at);
     }
     using RestaurantTest::spin;
 };

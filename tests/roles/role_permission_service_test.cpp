@@ -13,6 +13,7 @@
 #include "support/faulty_client.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
+#include "support/wait_until.h"
 
 #include <QTemporaryDir>
 
@@ -50,8 +51,7 @@ protected:
     // Runs initialize to its end, moving the fake clock past the bounded waits it meets.
     void initialize(Map entreprise = Map{{"id", Value(kEntreprise)}}) {
         auto task = service().initialize(entreprise);
-        for (int i = 0; i < 20 && !task.isReady(); ++i) clock.advance(200);
-        ASSERT_TRUE(task.isReady());
+        ASSERT_TRUE(waitUntil(clock, 200, [&] { return task.isReady(); }, "the task to finish"));
         await(std::move(task));
         clock.advance(0);  // the live query's first snapshot
     }
@@ -203,8 +203,7 @@ TEST_F(RoleServiceTest, OverlappingInitialize_LeavesOneLiveQuery) {
     const int before = service().listenerStarts();
     auto first = service().initialize(Map{{"id", Value(kEntreprise)}});
     auto second = service().initialize(Map{{"id", Value(kEntreprise)}});
-    for (int i = 0; i < 20 && !(first.isReady() && second.isReady()); ++i) clock.advance(200);
-    ASSERT_TRUE(first.isReady() && second.isReady());
+    ASSERT_TRUE(waitUntil(clock, 200, [&] { return first.isReady() && second.isReady(); }, "both reads"));
     initialize();  // again once live: nothing
     EXPECT_EQ(service().listenerStarts() - before, 1);
     EXPECT_EQ(service().roles().size(), 10u);

@@ -12,6 +12,7 @@
 #include "support/test_sale_write.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -32,9 +33,7 @@ TEST(OrderListLive, ACommittedSaleJoinsTheOpenList) {
     OrderListFilterState filters(shop, world.db(), world.clock);
     OrderListService list(filters, OrderListService::tablePageSize);
     QueryListModel* model = list.model();
-    const auto spin = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 500 && !done(); ++i) QCoreApplication::processEvents();
-    };
+    const auto spin = [](const std::function<bool()>& done) { return waitUntil(done, "the live list"); };
     spin([&] { return model->status() == QueryListModel::Status::empty; });
     ASSERT_EQ(model->status(), QueryListModel::Status::empty);
 

@@ -4,6 +4,7 @@
 #include "selling_world.h"
 
 #include "selling/category_produits_feed.h"
+#include "support/wait_until.h"
 
 #include <QTest>
 
@@ -16,7 +17,7 @@ protected:
     void put(int i, qint64 stock, bool tracked = true) {
         storeProduct(produit(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')), 1000, tracked, stock));
     }
-    static bool until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+    static ::testing::AssertionResult until(const std::function<bool()>& done) { return waitUntil(done, "the feed"); }
     // Lets any page the feed would ask by itself arrive.
     static void settle() { QTest::qWait(50); }
 };

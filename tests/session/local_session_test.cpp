@@ -12,6 +12,7 @@
 #include "roles/role_permission_service.h"
 #include "support/session_world.h"
 #include "support/test_util.h"
+#include "support/wait_until.h"
 
 #include <QTemporaryDir>
 
@@ -50,8 +51,7 @@ protected:
 
     template <typename T>
     T run(QCoro::Task<T>&& task) {
-        for (int i = 0; i < 20 && !task.isReady(); ++i) clock.advance(500);
-        EXPECT_TRUE(task.isReady());
+        EXPECT_TRUE(waitUntil(clock, 500, [&] { return task.isReady(); }, "the task to finish"));
         return await(std::move(task));
     }
 

@@ -7,6 +7,7 @@
 #include "session/local_session.h"
 #include "support/session_world.h"
 #include "support/test_util.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,7 @@ protected:
     }
     template <typename T>
     T run(QCoro::Task<T>&& task) {
-        for (int i = 0; i < 20 && !task.isReady(); ++i) world.clock.advance(500);
-        EXPECT_TRUE(task.isReady());
+        EXPECT_TRUE(waitUntil(world.clock, 500, [&] { return task.isReady(); }, "the task to finish"));
         return await(std::move(task));
     }
 

@@ -21,6 +21,7 @@
 #include "support/local_auth_for_tests.h"
 #include "support/test_util.h"
 #include "support/todays_menus.h"
+#include "support/wait_until.h"
 
 #include <QTemporaryDir>
 
@@ -156,8 +157,7 @@ public:
             Map{{"nom", Value(name)}, {"permissions", Value(perms)}, {"entreprise", Value(Map{{"id", Value(kEntrepriseId)}})},
                 {"is_system", Value(false)}}));
         auto task = roles->initialize(Map{{"id", Value(kEntrepriseId)}});
-        for (int i = 0; i < 20 && !task.isReady(); ++i) clock.advance(200);
-        ASSERT_TRUE(task.isReady());
+        ASSERT_TRUE(waitUntil(clock, 200, [&] { return task.isReady(); }, "the task to finish"));
         await(std::move(task));
         clock.advance(0);
     }

@@ -12,6 +12,7 @@
 #include "ui/module_page_ui.h"
 #include "ui/theme.h"
 #include "support/render_check.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -271,7 +272,7 @@ TEST_F(ShellWidgetsTest, Logout_ShowsTheSignInPageWithTheSessionKeysGone) {
     ModulePageFrame* f = show({QStringLiteral("Tableau de bord"), std::nullopt, true, std::nullopt, true});
     f->openDrawer();
     click(f->drawer()->row("logout"));
-    for (int i = 0; i < 40 && nav.steps.empty(); ++i) clock.advance(100);
+    ASSERT_TRUE(waitUntil(clock, 100, [&] { return !nav.steps.empty(); }, "the way to the sign-in"));
     ASSERT_EQ(nav.steps.size(), 1u);
     EXPECT_EQ(nav.steps[0].kind, "replaceAll");
     EXPECT_EQ(nav.steps[0].route, QStringLiteral("login"));
@@ -354,14 +355,11 @@ TEST_F(ShellWidgetsTest, EveryScreensDrawerAndBarFollowTheShopsType) {
 
         // Saved from the shop's settings: the local copies change, the user's record does not.
         LocalSession::applyLocalBoutiqueUpdate(own, Map{{"type_activite", Value(c.changedTo)}});
-        const bool followed = QTest::qWaitFor(
-            [&] {
-                for (const auto& f : frames)
-                    if (drawerKeys(f.get()).contains("kitchen_display_menu") == c.restaurant) return false;
-                return true;
-            },
-            5000);
-        EXPECT_TRUE(followed);
+        EXPECT_TRUE(waitUntil([&] {
+            for (const auto& f : frames)
+                if (drawerKeys(f.get()).contains("kitchen_display_menu") == c.restaurant) return false;
+            return true;
+        }, "every drawer following the kind"));
         agreeOn(!c.restaurant);
         frames.clear();
     }

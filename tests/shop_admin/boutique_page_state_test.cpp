@@ -12,6 +12,7 @@
 #include "shop_admin/currency_change_archive.h"
 #include "shop_admin/shop_settings_service.h"
 #include "support/session_world.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -53,7 +54,7 @@ protected:
     }
     std::unique_ptr<BoutiquePageState> page() {
         auto s = std::make_unique<BoutiquePageState>(session, world.kv(), settings, admin);
-        for (int i = 0; i < 200 && !s->shops()->isLoaded(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_TRUE(waitUntil([&] { return s->shops()->isLoaded(); }, "the shops read"));
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         return s;
     }

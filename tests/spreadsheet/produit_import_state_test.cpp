@@ -8,6 +8,7 @@
 #include "spreadsheet/produit_import_state.h"
 #include "spreadsheet/workbook_fixture.h"
 #include "spreadsheet/zip_fixture.h"
+#include "support/wait_until.h"
 
 #include <QSignalSpy>
 
@@ -182,7 +183,7 @@ TEST(ProduitImportState, ARowWhoseCategoryCannotBeMadeIsReportedAndTheOthersAreC
     w.cw.put("categories/epicerie", Map{{"nom", "Épicerie"}, {"boutique", Map{{"id", "b1"}}}});
     w.cw.world.signUp();  // the roles are read for a signed-in account
     auto loading = w.cw.world.roles().initialize(Map{{"id", "E1"}});
-    for (int i = 0; i < 20 && !loading.isReady(); ++i) w.cw.world.clock.advance(200);
+    ASSERT_TRUE(waitUntil(w.cw.world.clock, 200, [&] { return loading.isReady(); }, "the roles read"));
     await(std::move(loading));
     w.cw.signInAs(QStringLiteral("Saisie"));
     ASSERT_TRUE(LocalSession::sessionUser()->can(UserAction::ajouterModifierDesProduits, w.cw.world.roles()));

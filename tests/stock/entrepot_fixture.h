@@ -4,6 +4,7 @@
 #include "session/session_user.h"
 #include "stock_fixture.h"
 #include "support/session_world.h"
+#include "support/wait_until.h"
 
 // The stock fixture with a signed-in user whose rights the screens ask for.
 class EntrepotFixture : public StockFixture {
@@ -23,7 +24,7 @@ protected:
         if (!signedUp_) world.signUp();
         signedUp_ = true;
         auto task = world.roles().initialize(docdb::Map{{"id", "E1"}});
-        for (int i = 0; i < 20 && !task.isReady(); ++i) world.clock.advance(200);
+        waitOrFail(world.clock, 200, [&] { return task.isReady(); }, "the task to finish");
         await(std::move(task));
         Utilisateur u = owner();
         u.code = QStringLiteral("4821");

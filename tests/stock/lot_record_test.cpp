@@ -4,6 +4,7 @@
 #include "docdb/local_client.h"
 #include "test_util.h"
 #include "test_world.h"
+#include "wait_until.h"
 
 #include <QCoreApplication>
 
@@ -13,10 +14,10 @@ using docdb::Map;
 using docdb::Value;
 
 namespace {
-// Listener deliveries are posted events: a bounded number of turns of the loop.
+// Listener deliveries are posted events.
 template <typename F>
-void pumpUntil(F cond) {
-    for (int i = 0; i < 200 && !cond(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+void pumpUntil(F cond, std::source_location at = std::source_location::current()) {
+    waitOrFail(cond, "the listener's delivery", at);
 }
 
 LotProduit::Lot expiring(const QString& date) {

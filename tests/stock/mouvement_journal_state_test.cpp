@@ -1,6 +1,7 @@
 #include "foundation/app_translations.h"
 #include "stock/mouvement_journal_state.h"
 #include "stock_fixture.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(JournalStateTest, ArticleChoicesOvertakenByANewerShopAreDropped) {
     s.setShop(QStringLiteral("B2"));
     pumpUntil([&] { return !s.produits().empty(); });
     world.clock.advance(600);
-    pumpUntil([] { return false; });
+    settleFor(100);  // the first shop's late answer, to be dropped
     ASSERT_EQ(s.produits().size(), 1u);
     EXPECT_EQ(s.produits().front().id, QStringLiteral("P2"));
     s.setArticle(QStringLiteral("P2"));

@@ -14,6 +14,7 @@
 #include "support/session_world.h"
 #include "test_util.h"
 #include "test_world.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -26,8 +27,8 @@ namespace R = ProduitDetailRules;
 
 namespace {
 template <typename F>
-void pumpUntil(F cond) {
-    for (int i = 0; i < 200 && !cond(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+void pumpUntil(F cond, std::source_location at = std::source_location::current()) {
+    waitOrFail(cond, "the product's figures", at);
 }
 void pump() {
     for (int i = 0; i < 30; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);

@@ -1,6 +1,7 @@
 #include "foundation/app_translations.h"
 #include "stock/produit_picker_state.h"
 #include "stock_fixture.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -113,13 +114,16 @@ TEST_F(ProduitPicker, StockShownAtThePlaceGiven) {
     };
     for (const Case& c : cases) {
         auto p = picker(c.where);
-        pumpUntil([] { return false; });  // the warehouse rows arrive on the loop
-        ASSERT_EQ(p->products()->rowCount(), 2) << c.name;
-        QMap<QString, qint64> stock;
-        for (int i = 0; i < 2; ++i)
-            stock[p->products()->index(i).data().toString()] = p->products()->index(i).data(ProduitPickerState::StockRole).toLongLong();
-        EXPECT_EQ(stock["Riz"], c.riz) << c.name;
-        EXPECT_EQ(stock["Sucre"], c.sucre) << c.name;
+        const auto stock = [&] {
+            QMap<QString, qint64> shown;
+            for (int i = 0; i < p->products()->rowCount(); ++i)
+                shown[p->products()->index(i).data().toString()] = p->products()->index(i).data(ProduitPickerState::StockRole).toLongLong();
+            return shown;
+        };
+        const QMap<QString, qint64> expected{{"Riz", c.riz}, {"Sucre", c.sucre}};
+        // The warehouse rows arrive on the loop.
+        EXPECT_TRUE(waitUntil([&] { return stock() == expected; }, "the stock at the place")) << c.name;
+        EXPECT_EQ(stock(), expected) << c.name;
     }
 }
 

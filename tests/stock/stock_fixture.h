@@ -11,6 +11,7 @@
 #include "support/faulty_client.h"
 #include "test_util.h"
 #include "test_world.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -76,10 +77,10 @@ protected:
     int reads() const {
         return world.faulty->calls(docdb::FaultyClient::Kind::DocumentRead) + world.faulty->calls(docdb::FaultyClient::Kind::QueryRead);
     }
-    // Guarded writes run on the event loop: a bounded number of turns.
+    // Guarded writes run on the event loop.
     template <typename F>
-    static void pumpUntil(F cond) {
-        for (int i = 0; i < 200 && !cond(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    static void pumpUntil(F cond, std::source_location at = std::source_location::current()) {
+        waitOrFail(cond, "the guarded write", at);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "ui/module_page_ui.h"
 #include "support/faulty_client.h"
 #include "support/test_util.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -126,13 +127,13 @@ TEST_F(ModelListTest, NothingShownAfterABurstOffersToReadOn) {
     auto* states = qobject_cast<ModelStatusView*>(w.get());
     w->resize(400, 600);
     w->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isLoaded() && !model.fetching(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return model.isLoaded() && !model.fetching(); }, "the first page"));
     EXPECT_EQ(states->shown(), ModelStatusView::Shown::loading);
     ASSERT_TRUE(states->moreButton()->isVisible());
     const qint64 limit = model.limit();
     QTest::mouseClick(states->moreButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.fetching() && model.limit() > limit; }, 5000));
-    QTest::qWaitFor([&] { return states->shown() == ModelStatusView::Shown::content; }, 5000);
+    ASSERT_TRUE(waitUntil([&] { return !model.fetching() && model.limit() > limit; }, "the next page"));
+    EXPECT_TRUE(waitUntil([&] { return states->shown() == ModelStatusView::Shown::content; }, "the content shown"));
     EXPECT_EQ(states->shown(), ModelStatusView::Shown::content);
     EXPECT_EQ(model.index(0).data(QueryListModel::IdRole).toString(), "p100");
 }

@@ -3,9 +3,9 @@
 #include "platform/http_client.h"
 #include "support/fake_http_client.h"
 #include "ui/phone_field.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -37,10 +37,8 @@ private:
 };
 
 template <typename F>
-bool until(F cond) {
-    QDeadlineTimer deadline(10000);
-    while (!cond() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return cond();
+::testing::AssertionResult until(F cond) {
+    return waitUntil(cond, "the detection");
 }
 }  // namespace
 

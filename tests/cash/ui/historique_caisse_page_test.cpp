@@ -12,6 +12,7 @@
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 #include "support/render_dir.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -139,7 +140,7 @@ TEST_F(HistoriqueCaissePageTest, AConfirmedDeletionRewritesTheDetail) {
     for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
         if (b->text() == AppTranslations::tr("delete")) b->click();
     }
-    for (int i = 0; i < 50 && p->state().selected()->transactions.size() != 1; ++i) settle();
+    ASSERT_TRUE(waitUntil(world.clock, 100, [&] { return p->state().selected()->transactions.size() == 1; }, "the deleted transaction gone"));
     ASSERT_EQ(p->state().selected()->transactions.size(), 1u);
     settle();
     EXPECT_EQ(p->detail()->findChildren<QWidget*>("caisseTransaction").size(), 1);
@@ -157,7 +158,7 @@ TEST_F(HistoriqueCaissePageTest, ClosingFromTheHistoryUpdatesTheSessionAndTheDet
     ASSERT_NE(modal, nullptr);
     EXPECT_EQ(MoneyField::parse(modal->amountField()->text(), "USD"), 130000);
     modal->submit();
-    for (int i = 0; i < 50 && !p->state().selected()->closedAt; ++i) settle();
+    ASSERT_TRUE(waitUntil(world.clock, 100, [&] { return p->state().selected()->closedAt.has_value(); }, "the closed session"));
     EXPECT_EQ(Caisse::fromJson("s", await(Caisse::find("s", till()).get()).data()).closingAmount, 130000);
     EXPECT_TRUE(p->state().selected()->closedAt.has_value());
 }

@@ -9,6 +9,7 @@
 #include "stock/produit_detail_state.h"
 #include "ledger/stock_applied_keys.h"
 #include "support/faulty_client.h"
+#include "support/wait_until.h"
 
 #include <QFile>
 #include <QTest>
@@ -144,7 +145,7 @@ TEST(EditorSave, AnOpeningStockThatDoesNotGoInIsSaid) {
     // The product's own write goes in; the movement's batch, held at its stock read, is refused.
     w.cw.world.faulty->setLatency(docdb::FaultyClient::Kind::DocumentRead, 3000);
     QCoro::Task<void> saving = s.save();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.products().size() == 1; }, 5000)) << "the product written";
+    ASSERT_TRUE(waitUntil([&] { return w.products().size() == 1; }, "the product written")) << "the product written";
     w.cw.world.faulty->failWith(docdb::FaultyClient::Kind::Commit,
                                 docdb::Error(docdb::Code::PermissionDenied, QStringLiteral("refused")));
     w.run(std::move(saving));

@@ -3,6 +3,7 @@
 #include "catalogue/editor/produit_merge.h"
 #include "foundation/money.h"
 #include "support/faulty_client.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ Produit existing(Map extra = {}) {
 
 template <typename T>
 T drive(TestWorld& w, QCoro::Task<T>&& task) {
-    for (int i = 0; i < 100 && !task.isReady(); ++i) w.clock.advance(100);
+    waitOrFail(w.clock, 100, [&] { return task.isReady(); }, "the task to finish");
     return await(std::move(task));
 }
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "ui/bottom_sheet.h"
 #include "ui/message_box_dialog.h"
+#include "support/wait_until.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -174,7 +175,7 @@ TEST_F(WedgeFixture, ARunWhileTheFieldsCompleterListIsOpenIsAScan) {
         field->setText(c.before);
         field->setCursorPosition(int(c.before.size()));
         completer->complete();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 5000)) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return completer->popup()->isVisible(); }, "the suggestions")) << c.name;
         clock.advance(1000);
         typeIntoWindow(kEan13, c.gapMs);
         EXPECT_EQ(scans.join(','), c.scans.join(',')) << c.name;

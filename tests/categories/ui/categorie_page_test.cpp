@@ -15,6 +15,7 @@
 #include "ui/model_status_view.h"
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -147,7 +148,7 @@ TEST_F(CategoriePageTest, TheSheetSavesThroughThePageAndTheAddressDialogAnswersI
     QTest::keyClicks(nom, "boissons");
     EXPECT_EQ(nom->text(), "BOISSONS");
     QTest::keyClick(nom, Qt::Key_Return);
-    QTest::qWaitFor([&] { return !await(w.cw.db().collection("categories").get()).docs().empty(); }, 3000);
+    EXPECT_TRUE(waitUntil([&] { return !await(w.cw.db().collection("categories").get()).docs().empty(); }, "the categories written"));
     settle();
     EXPECT_TRUE(nom->text().isEmpty()) << "add mode stays open, emptied";
     EXPECT_EQ(p->state().list()->rowCount(), 1);

@@ -17,6 +17,7 @@
 #include "session/api_service.h"
 #include "support/session_world.h"
 #include "support/render_dir.h"
+#include "support/wait_until.h"
 
 #include <QEventLoop>
 #include <QLabel>
@@ -41,13 +42,8 @@ const QString kDomain = QStringLiteral("partner.dorvik.test");
 
 // Loopback traffic needs the event loop to turn for real; the wait itself runs on the fake clock.
 template <typename F>
-bool pump(F done, int rounds = 400) {
-    for (int i = 0; i < rounds && !done(); ++i) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
+::testing::AssertionResult pump(F done) {
+    return waitUntil(done, "the sheets' next step");
 }
 
 // The till, its embedded back end and the provider stand-in, all on loopback; the cashier is

@@ -13,6 +13,7 @@
 #include "support/todays_menus.h"
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QChartView>
@@ -44,7 +45,7 @@ protected:
         auto p = std::make_unique<DashbordPage>(nav, sources(), toasts);
         p->resize(size);
         p->show();
-        spin([&] { return p->state().year().has_value() && !p->state().loadingSummary(); });
+        spin([&] { return (p->state().year().has_value() || !p->state().boutique()) && !p->state().loadingSummary(); });  // without a shop nothing loads
         settle();
         return p;
     }

@@ -13,6 +13,7 @@
 #include "ui/message_box_dialog.h"
 #include "ui/modal_overlay.h"
 #include "ui/tap_widgets.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -196,7 +197,7 @@ TEST_F(DepenseEntrySheetTest, TheDetailOffersWhatTheUserMayAndCancelsThroughTheD
     auto* thumb = sheet->findChild<ReceiptThumb*>();
     ASSERT_TRUE(thumb);
     // The picture decodes off the UI thread: on a busy machine it takes more than a few turns.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return thumb->state() == ReceiptThumb::State::picture; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return thumb->state() == ReceiptThumb::State::picture; }, "the receipt's picture"));
     ModalOverlay::closeTop(QVariant(), p.get());
 
     // 25 hours old, without the right: only "Fermer".
@@ -208,7 +209,7 @@ TEST_F(DepenseEntrySheetTest, TheDetailOffersWhatTheUserMayAndCancelsThroughTheD
 
     // A broken address shows the broken picture.
     ReceiptThumb broken("https://nowhere.test/x.jpg", *images);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return broken.state() == ReceiptThumb::State::broken; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return broken.state() == ReceiptThumb::State::broken; }, "the broken receipt"));
 
     const Depense fromTill = read(depenseWith({{"source", "Caisse"}, {"montant", 25000}}));
     auto* confirm = p->confirmCancel(fromTill);
@@ -219,7 +220,7 @@ TEST_F(DepenseEntrySheetTest, TheDetailOffersWhatTheUserMayAndCancelsThroughTheD
     ASSERT_TRUE(yes);
     yes->click();
     settle(20);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return read(fromTill.id).annulee; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return read(fromTill.id).annulee; }, "the cancelled expense"));
     qint64 sum = 0;
     for (const PosTransaction& t : transactionsOf(session)) sum += t.amount;
     EXPECT_EQ(sum, 25000);

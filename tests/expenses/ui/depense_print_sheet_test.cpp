@@ -10,6 +10,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/toast_layer.h"
 #include "ui/wait_overlay.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -37,8 +38,8 @@ protected:
         ASSERT_TRUE(row);
         const size_t before = printer->printed.size() + printer->shared.size();
         QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
-        for (int i = 0; i < 100 && (WaitOverlay::isShown() || printer->printed.size() + printer->shared.size() == before); ++i)
-            settle(1);
+        waitOrFail(world.clock, 100, [&] { return !WaitOverlay::isShown() && printer->printed.size() + printer->shared.size() > before; },
+                   "the report handed over");
     }
 
     void store() {

@@ -14,6 +14,7 @@
 #include "support/test_util.h"
 #include "support/test_world.h"
 #include "support/ui_theme_once.h"
+#include "support/wait_until.h"
 #include "ui/bottom_sheet.h"
 #include "ui/modal_overlay.h"
 #include "ui/toast_layer.h"
@@ -93,8 +94,9 @@ protected:
         return Boutique::fromJson(id, Map{{"id", id}, {"nom", "Chez Vuz"}, {"devise", "GNF"}, {"entreprise", Map{{"id", "E1"}}}});
     }
     template <typename P>
-    static void settle(P& p) {
-        for (int i = 0; i < 60 && (p.state().loading() || i < 5); ++i) QApplication::processEvents();
+    static void settle(P& p, std::source_location at = std::source_location::current()) {
+        waitOrFail([&] { return !p.state().loading(); }, "the payments read", at);
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();  // what the widgets posted meanwhile
     }
     std::unique_ptr<BoutiqueDjomyPage> payments(QSize size, const QString& id = "B1") {
         auto p = std::make_unique<BoutiqueDjomyPage>(nav, BoutiqueDjomyService(world.db(), callable), shop(id));

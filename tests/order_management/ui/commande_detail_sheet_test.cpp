@@ -18,6 +18,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -226,8 +227,7 @@ TEST_F(CommandeDetailSheetTest, AnEditedOrderShowsItsOriginalAndTheComparison) {
     settle(5);
     shown<QPushButton>(sheet, "originalView")->click();
     const auto showsOriginal = [&] { return p->detailSheet() && p->detailSheet()->state().order().numeroCommande == "2601150999"; };
-    for (int i = 0; i < 50 && !showsOriginal(); ++i) settle(2);
-    ASSERT_TRUE(showsOriginal());
+    ASSERT_TRUE(waitUntil(world.clock, 50, showsOriginal, "the original order's sheet"));
     EXPECT_EQ(shown<QLabel>(p->detailSheet(), "sheetNumero")->text(), "2601150999");
     EXPECT_EQ(shown<QLabel>(p->detailSheet(), "avoirBadge"), nullptr);
 }

@@ -10,6 +10,7 @@
 #include "order_management/ui/commande_filter_toolbar.h"
 #include "order_management/ui/commande_report_menu.h"
 #include "order_management/ui/order_stats_strip.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QListView>
@@ -154,9 +155,10 @@ TEST_F(CommandePageRenderTest, TheToolbarTheStripAndBothFilterSheets) {
     putShop(b);
     fill(b);
     const auto turned = [this](CommandePage& p, bool) {
-        for (int i = 0; i < 100 && p.statsStrip()->cards().size() < 4; ++i) settle(1);
+        ASSERT_TRUE(waitUntil(world.clock, 50, [&] { return p.statsStrip()->cards().size() >= 4; }, "the four figure cards"));
         p.state().stats().tap(2);
-        for (int i = 0; i < 100 && !(p.statsStrip()->cards().size() == 4 && p.statsStrip()->cards()[2]->card().active); ++i) settle(1);
+        ASSERT_TRUE(waitUntil(world.clock, 50, [&] { return p.statsStrip()->cards().size() == 4 && p.statsStrip()->cards()[2]->card().active; },
+                              "the tapped card active"));
         QList<OrderStatCardView*> cards = p.statsStrip()->cards();
         ASSERT_GE(cards.size(), 2);
         cards[0]->setFlipped(true);

@@ -77,7 +77,7 @@ protected:
         QPushButton* chip = shown<QPushButton>(sheet, "chipLivreur");
         if (!chip) return nullptr;
         chip->click();
-        spin([&] { return shown<QWidget>(&p, "storefrontLivreurPickerSheet") != nullptr; }, 2000);
+        spin([&] { return shown<QWidget>(&p, "storefrontLivreurPickerSheet") != nullptr; });
         settle(10);
         return shown<QWidget>(&p, "storefrontLivreurPickerSheet");
     }
@@ -189,7 +189,7 @@ TEST_F(CommandePageStatusesTest, DeliveredWithThePickersUntouchedIsTheCurrentMin
     ASSERT_NE(confirm, nullptr);
     world.clock.advance(90 * 1000);  // the minute is the one the dialog opened on, not the tap's
     confirm->click();
-    spin([&] { return stored().value("status").toBool(); }, 2000);
+    spin([&] { return stored().value("status").toBool(); });
     const QDateTime at = stored().value("date_livraison").toDateTime();
     EXPECT_EQ(at, QDateTime(opened.date(), QTime(opened.time().hour(), opened.time().minute())));
     EXPECT_TRUE(stored().value("status").toBool());
@@ -205,6 +205,6 @@ TEST_F(CommandePageStatusesTest, DeliveredWithThePickersUntouchedIsTheCurrentMin
         if (button->isVisible() && button->text() == T("confirm")) yes = button;
     ASSERT_NE(yes, nullptr);
     yes->click();
-    spin([&] { return !stored().value("status").toBool(); }, 2000);
+    spin([&] { return !stored().value("status").toBool(); });
     EXPECT_TRUE(stored().value("date_livraison").isNull());
 }

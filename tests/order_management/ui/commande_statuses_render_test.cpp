@@ -222,7 +222,7 @@ TEST_F(CommandeStatusesRenderTest, PreparingAnUnassignedDeliveryOpensThePersonSh
                 if (row->isVisible() && l->text() == T("storefront_status_preparing")) preparing = row;
         ASSERT_NE(preparing, nullptr);
         preparing->click();
-        spin([&] { return shown<QWidget>(&p, "storefrontLivreurPickerSheet") != nullptr; }, 2000);
+        spin([&] { return shown<QWidget>(&p, "storefrontLivreurPickerSheet") != nullptr; });
         EXPECT_NE(shown<QWidget>(&p, "storefrontLivreurPickerSheet"), nullptr);
         EXPECT_EQ(await(world.db().collection("commandes").doc("c1").get()).data().value("statut_fulfillment"), Value("en_preparation"));
     });

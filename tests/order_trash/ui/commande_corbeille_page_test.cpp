@@ -14,6 +14,7 @@
 
 #include "ui_theme_once.h"
 #include "support/render_dir.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -168,7 +169,7 @@ TEST_F(CommandeCorbeillePageTest, ARestoreBringsTheStockAndCashBackAndASecondIsR
     auto p = page({1280, 800});
     const Commande c = p->state().order(0);
     press(p->askRestore(c), "restore");
-    for (int i = 0; i < 50 && doc("commandes/a").value("trashed").toBool(); ++i) settle();
+    ASSERT_TRUE(waitUntil(world.clock, 100, [&] { return !doc("commandes/a").value("trashed").toBool(); }, "the restored order"));
     settle();
     EXPECT_FALSE(doc("commandes/a").value("trashed").toBool());
     EXPECT_EQ(doc("produits/P").value("stock").toInt(), 76);  // 2 boxes of 12

@@ -8,6 +8,7 @@
 #include "test_util.h"
 #include "test_world.h"
 #include "support/render_dir.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,7 +107,7 @@ TEST(VirtualPrinterTest, ANetworkStationPrintsIntoTheFolder) {
     PrinterConfigStore(TestWorld::kv()).saveStation(s);
     const QByteArray bytes = handMadeTicket().repeated(4);  // several chunks
     EXPECT_EQ(await(PrinterIo::printEscPosBytes(printers, PrinterConfigStore(TestWorld::kv()), bytes)), PrintOutcome::sent);
-    for (int i = 0; i < 200 && printer.ticketCount() == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(waitUntil([&] { return printer.ticketCount() > 0; }, "the ticket printed"));
     ASSERT_EQ(printer.ticketCount(), 1);
     QFile bin(dir.filePath(QStringLiteral("0001.bin")));
     ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
@@ -130,10 +131,10 @@ TEST(VirtualPrinterTest, TheToolRunsWithoutADisplay) {
     QByteArray said;
     const QRegularExpression address(QStringLiteral("station address (127\\.0\\.0\\.1):(\\d+)"));
     QRegularExpressionMatch m;
-    for (int i = 0; i < 100 && !(m = address.match(QString::fromUtf8(said))).hasMatch() && tool.state() != QProcess::NotRunning; ++i) {
-        tool.waitForReadyRead(100);
+    EXPECT_TRUE(waitUntil([&] {
         said += tool.readAll();
-    }
+        return (m = address.match(QString::fromUtf8(said))).hasMatch() || tool.state() == QProcess::NotRunning;
+    }, "the station's address"));
     ASSERT_TRUE(m.hasMatch()) << said.toStdString();
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(m.captured(2).toUInt()));
@@ -141,10 +142,10 @@ TEST(VirtualPrinterTest, TheToolRunsWithoutADisplay) {
     socket.write(handMadeTicket());
     socket.waitForBytesWritten(3000);
     socket.disconnectFromHost();
-    for (int i = 0; i < 100 && !said.contains("ticket 1") && tool.state() != QProcess::NotRunning; ++i) {
-        tool.waitForReadyRead(100);
+    EXPECT_TRUE(waitUntil([&] {
         said += tool.readAll();
-    }
+        return said.contains("ticket 1") || tool.state() == QProcess::NotRunning;
+    }, "the ticket told"));
     EXPECT_TRUE(said.contains("ticket 1")) << said.toStdString();
     EXPECT_TRUE(QFile::exists(QDir(root.path()).filePath(QStringLiteral("0001.png"))));
     tool.kill();

@@ -13,6 +13,7 @@
 #include "checkout/yes_questions.h"
 #include "support/test_sale_write.h"
 #include "support/render_dir.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,7 +168,7 @@ TEST_F(SaleToPrintersTest, AStationsTicketsAreInItsOwnCodePage) {
     settings.autoPrintCaisse = true;
     const auto print = [&](int n) {
         await(AutoPrintService::printAfterSale(sources(), logFeedback, restaurant(), commande, settings));
-        return QTest::qWaitFor([&] { return caisse.printer->ticketCount() >= n; }, 10000);
+        return waitUntil([&] { return caisse.printer->ticketCount() >= n; }, "the tickets printed");
     };
     ASSERT_TRUE(print(1));
     // The setting taken off again: the station is as one stored before it.

@@ -10,6 +10,7 @@
 #include "support/recording_print_service.h"
 #include "ui_theme_once.h"
 #include "support/render_dir.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -117,13 +118,13 @@ TEST_F(ArticlePrintSheetsTest, ThePreviewShowsTheBytesAndPrintingLeavesItOpen) {
     ASSERT_NE(preview, nullptr);
     EXPECT_GE(preview->pageCount(), 1);
     s->findChild<QPushButton*>("previewPrintButton")->click();
-    for (int i = 0; i < 50 && service->printed.empty(); ++i) spin(1);
+    ASSERT_TRUE(waitUntil([&] { return !service->printed.empty(); }, "the printed sheet"));
     EXPECT_TRUE(s->isOpen());
     ASSERT_EQ(service->printed.size(), 1u);
     EXPECT_EQ(service->printed[0].jobName, "etat_stock_Kaloum");
     EXPECT_EQ(service->printed[0].bytes, bytes);
     preview->share();
-    for (int i = 0; i < 50 && service->shared.empty(); ++i) spin(1);
+    ASSERT_TRUE(waitUntil([&] { return !service->shared.empty(); }, "the shared sheet"));
     ASSERT_EQ(service->shared.size(), 1u);
     EXPECT_EQ(service->shared[0].first, "etat_stock_Kaloum.pdf");
     pdf::setPrintService(nullptr);

@@ -17,6 +17,7 @@
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 #include "support/render_dir.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -194,9 +195,9 @@ TEST_F(PrintersPageTest, ACardShowsItsCodePageAndChangingItStoresTheChoice) {
     ASSERT_TRUE(wpc);
     EXPECT_EQ(wpc->text(), QStringLiteral("WPC1252"));
     wpc->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return PrinterConfigStore(TestWorld::kv()).caisseStation()->codePage.has_value(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return PrinterConfigStore(TestWorld::kv()).caisseStation()->codePage.has_value(); }, "the code page saved"));
     EXPECT_EQ(PrinterConfigStore(TestWorld::kv()).caisseStation()->codePage, EscPos::CodePage::wpc1252);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return line() && line()->text().contains(QStringLiteral("WPC1252")); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return line() && line()->text().contains(QStringLiteral("WPC1252")); }, "the code page shown"));
 }
 
 TEST_F(PrintersPageTest, AddingAStationAsksTheRoleThenTheLabelAndHandsThemToTheHost) {
@@ -223,7 +224,7 @@ TEST_F(PrintersPageTest, AddingAStationAsksTheRoleThenTheLabelAndHandsThemToTheH
         if (b->text() == AppTranslations::tr(QStringLiteral("continue"))) cont = b;
     ASSERT_TRUE(cont);
     cont->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return handed.has_value(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return handed.has_value(); }, "the handed page"));
     EXPECT_EQ(handed->first, PrinterRole::cuisine);
     EXPECT_EQ(handed->second, QStringLiteral("Grill"));
 }

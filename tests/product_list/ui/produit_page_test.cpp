@@ -19,6 +19,7 @@
 #include "ui/model_status_view.h"
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
+#include "support/wait_until.h"
 
 #include <QAction>
 #include <QApplication>
@@ -297,7 +298,7 @@ TEST_F(ProduitPageTest, Renders) {
 // or a filter leaves out is told there is no result, and the search's cross clears it.
 TEST_F(ProduitPageTest, ASearchWithoutResultSaysSoAndItsCrossClearsIt) {
     const QString dir = renders::renderDir("product_list");
-    const auto until = [](const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); };
+    const auto until = [](const std::function<bool()>& done) { return waitUntil(done, "the list"); };
     const auto shown = [](QWidget* w) { return w && w->isVisible(); };
     {
         auto p = page(renders::desktop);

@@ -9,6 +9,7 @@
 #include "support/render_check.h"
 #include "ui/modal_overlay.h"
 #include "ui_theme_once.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 
@@ -55,7 +56,7 @@ protected:
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
-        for (int i = 0; i < 20 && p->state().load() == ProfilPageState::Load::loading; ++i) settle();
+        EXPECT_TRUE(waitUntil([&] { return p->state().load() != ProfilPageState::Load::loading; }, "the profile read"));
         settle();
         return p;
     }

@@ -11,6 +11,7 @@
 #include "support/ui_theme_once.h"
 #include "ui/offline_wifi_app_bar_button.h"
 #include "ui/page_host.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -246,10 +247,10 @@ TEST_F(KitchenPage, AnOrderSavedOfflineByAnotherProcessShowsWithinASecondAndATap
                {world.sharedFolder(), world.folder() + "/other_till", "C9", "2412-0040"});
     ASSERT_TRUE(till.waitForStarted());
     qint64 shownAt = 0;
-    for (int i = 0; i < 500 && !shownAt; ++i) {
-        QTest::qWait(10);
+    EXPECT_TRUE(waitUntil([&] {
         if (cardOf(p.get(), "C9")) shownAt = QDateTime::currentMSecsSinceEpoch();
-    }
+        return shownAt != 0;
+    }, "the other till's ticket"));
     ASSERT_TRUE(till.state() == QProcess::NotRunning || till.waitForFinished(5000));
     const qint64 writtenAt = till.readAllStandardOutput().trimmed().toLongLong();
     ASSERT_GT(writtenAt, 0) << till.readAllStandardError().toStdString();

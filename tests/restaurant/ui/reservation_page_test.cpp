@@ -15,6 +15,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/model_status_view.h"
 #include "ui/toast_layer.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -50,8 +51,9 @@ protected:
         settle(*p);
         return p;
     }
-    static void settle(ReservationPage& p) {
-        for (int i = 0; i < 60 && (!p.state().model()->isLoaded() || i < 5); ++i) QApplication::processEvents();
+    static void settle(ReservationPage& p, std::source_location at = std::source_location::current()) {
+        waitOrFail([&] { return p.state().model()->isLoaded() && !p.state().model()->fetching(); }, "the bookings read", at);
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();  // what the widgets posted meanwhile
     }
     QPoint chipCentre(ReservationPage& p, int row, ReservationPageState::Action a) {
         const QModelIndex index = p.state().model()->index(row);

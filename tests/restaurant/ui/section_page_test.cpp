@@ -11,6 +11,7 @@
 #include "support/ui_theme_once.h"
 #include "ui/bottom_sheet.h"
 #include "ui/modal_overlay.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -40,8 +41,9 @@ protected:
         settle(*p);
         return p;
     }
-    static void settle(SectionPage& p) {
-        for (int i = 0; i < 50 && (p.state().loading() || i < 5); ++i) QApplication::processEvents();
+    static void settle(SectionPage& p, std::source_location at = std::source_location::current()) {
+        waitOrFail([&] { return !p.state().loading(); }, "the sections read", at);
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();  // what the widgets posted meanwhile
     }
     static QList<QWidget*> visibleNamed(QWidget* root, const char* name) {
         QList<QWidget*> out;

@@ -12,6 +12,7 @@
 #include "support/render_check.h"
 #include "support/ui_theme_once.h"
 #include "ui/bottom_sheet.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,7 +58,7 @@ protected:
         page = std::make_unique<CommandesBrouillonPage>(w.shop, w.nav, w.world.db(), w.session, *w.selling, toasts);
         page->resize(size);
         page->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().loading(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !page->state().loading(); }, "the drafts read"));
         settle(20);
     }
     static void settle(int rounds = 10) {
@@ -149,14 +150,14 @@ TEST_F(DraftsPage, AResumedDraftFillsTheCartOfTheSellingScreen) {
     open({1280, 800});
     ASSERT_EQ(page->state().drafts().size(), 1u);
     page->resume(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.nav.replaced.empty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !w.nav.replaced.empty(); }, "the sale screen"));
     const auto& [route, args] = w.nav.replaced.back();
     std::unique_ptr<QWidget> selling(RouteTable::build(route, args, w.nav));
     auto* screen = selling ? selling->findChild<SellingPage*>() : nullptr;
     ASSERT_TRUE(screen) << route.toStdString();
     selling->resize(1280, 800);
     selling->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller().panier().size() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return screen->controller().panier().size() == 1; }, "the draft in the basket"));
     EXPECT_EQ(screen->controller().panier().front().quantite, 3);
     EXPECT_EQ(screen->controller().panier().front().produit.value("id"), Value("riz"));
     selling.reset();
@@ -177,7 +178,7 @@ TEST_F(DraftsPage, TheSellingScreenPushesItsShopAndThePageListsThatShopsDrafts) 
     auto* drafts = qobject_cast<CommandesBrouillonPage*>(built.get());
     ASSERT_TRUE(drafts);
     built->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !drafts->state().loading(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !drafts->state().loading(); }, "the drafts read"));
     ASSERT_EQ(drafts->state().drafts().size(), 1u);
     EXPECT_EQ(drafts->state().drafts().front().numeroCommande, "BR0005");
     built.reset();

@@ -13,6 +13,7 @@
 #include "selling/ui/category_produits_panel.h"
 #include "support/ui_theme_once.h"
 #include "support/render_check.h"
+#include "support/wait_until.h"
 #include "ui/toast_layer.h"
 
 #include <QApplication>
@@ -102,7 +103,7 @@ protected:
     static void settle(int rounds = 10) {
         for (int i = 0; i < rounds; ++i) QApplication::processEvents();
     }
-    static bool until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+    static ::testing::AssertionResult until(const std::function<bool()>& done) { return waitUntil(done, "the screen"); }
     CategoryProduitsPanel* panel() const { return area->panel(); }
     // Clicks the product's painted card or row.
     void tapProduct(const QString& id) {

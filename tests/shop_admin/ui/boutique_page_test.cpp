@@ -40,6 +40,7 @@
 #include "support/render_dir.h"
 #include "support/session_world.h"
 #include "ui_theme_once.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -318,7 +319,7 @@ TEST_F(BoutiquePageTest, TheDeletionDialogsEnterKeyAndItsError) {
                                                     {"is_system", false}}));
     world.signUp();
     auto loading = world.roles().initialize(Map{{"id", "E1"}});
-    for (int i = 0; i < 20 && !loading.isReady(); ++i) world.clock.advance(200);
+    waitOrFail(world.clock, 200, [&] { return loading.isReady(); }, "the roles read");
     await(std::move(loading));
     Utilisateur manager = owner("1234");
     manager.role = QStringLiteral("Gerant");

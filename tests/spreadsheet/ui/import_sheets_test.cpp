@@ -12,6 +12,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/progress_overlay.h"
 #include "ui_theme_once.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -61,10 +62,8 @@ protected:
     // A chosen file is read over several turns of the loop, more on a loaded machine: wait for
     // what it brings rather than a number of turns.
     template <typename Done>
-    void settleUntil(Done done) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    void settleUntil(Done done, std::source_location at = std::source_location::current()) {
+        waitOrFail(done, "what the chosen file brings", at);
         settle();
     }
     QString workbook(int products) {
@@ -126,7 +125,7 @@ TEST_F(ImportSheetsTest, TheCustomerSheetWalksItsStepsAndRenders) {
             content->state().setMapping("nom", "nom");
             content->state().setMapping("telephone", "telephone");
             sheet->findChild<QPushButton*>("importClients")->click();
-            for (int i = 0; i < 50 && imported == 0; ++i) settle();
+            EXPECT_TRUE(waitUntil([&] { return imported != 0; }, "the list told of the import"));
             EXPECT_EQ(imported, 1);
             settle();
             EXPECT_FALSE(sheet && sheet->isOpen());

@@ -14,6 +14,7 @@
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 #include "support/render_dir.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,8 +59,8 @@ protected:
         }
     }
     template <typename F>
-    void settleUntil(F cond) {
-        for (int i = 0; i < 200 && !cond(); ++i) settle(1);
+    void settleUntil(F cond, std::source_location at = std::source_location::current()) {
+        waitOrFail(world.clock, 50, cond, "the screen to settle", at);
     }
     // Toasts left by earlier steps are cleared first.
     bool render(QWidget* w, const QString& name) {

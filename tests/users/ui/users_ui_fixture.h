@@ -11,6 +11,7 @@
 #include "ui/theme.h"
 #include "ui/toast_layer.h"
 #include "support/render_dir.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,7 +74,7 @@ protected:
         for (int i = 0; i < rounds; ++i) QApplication::processEvents();
     }
     // Waits on the event loop (loopback replies, database listeners), never past the bound.
-    static bool until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+    static ::testing::AssertionResult until(const std::function<bool()>& done) { return waitUntil(done, "the screen"); }
     QString lastToast() const {
         const auto t = toasts.visible();
         return t.isEmpty() ? QString() : t.last().message;
