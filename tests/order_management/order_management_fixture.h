@@ -89,10 +89,6 @@ inline Map orderMap(const Boutique& shop, const QString& numero, const QDateTime
 inline void spin(const std::function<bool()>& done, std::source_location at = std::source_location::current()) {
     waitOrFail(done, "the condition spun for", at);
 }
-// For a caller that still passes a count of turns: the wait is in seconds now, the count unused.
-inline void spin(const std::function<bool()>& done, int, std::source_location at = std::source_location::current()) {
-    waitOrFail(done, "the condition spun for", at);
-}
 
 // A device with an administrator signed in, a recording navigator, the kitchen and the
 // window's cached figures the screens are handed.

@@ -83,7 +83,7 @@ protected:
     }
     std::optional<ToastCenter::Toast> toastAfter(const std::function<void()>& tap) {
         tap();
-        spin([this] { return !toasts.visible().isEmpty(); }, 3000);
+        spin([this] { return !toasts.visible().isEmpty(); });
         if (toasts.visible().isEmpty()) return std::nullopt;
         return toasts.visible().last();
     }

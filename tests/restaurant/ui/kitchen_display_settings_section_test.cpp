@@ -6,6 +6,7 @@
 #include "restaurant/ui/kitchen_display_settings_section.h"
 #include "support/render_check.h"
 #include "support/ui_theme_once.h"
+#include "support/wait_until.h"
 #include "ui/toast_layer.h"
 
 #include <QApplication>
@@ -82,7 +83,7 @@ TEST_F(KitchenCard, WithoutASignedInShopItOnlySaysSo) {
 TEST_F(KitchenCard, ACompanionThatCannotBeOpenedGivesTheNotice) {
     auto c = card();
     c->findChild<QPushButton*>("kitchenOpenCompanion")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.visible().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !toasts.visible().isEmpty(); }, "the notice"));
     ASSERT_EQ(toasts.visible().size(), 1);
     EXPECT_EQ(toasts.visible().front().title, tr("kitchen_display_menu"));
     EXPECT_EQ(toasts.visible().front().message, tr("kitchen_display_external_app_failed"));
