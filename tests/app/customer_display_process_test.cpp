@@ -6,14 +6,13 @@
 #include "customer_display/customer_display_snapshot_keys.h"
 #include "docdb/json.h"
 #include "support/render_dir.h"
+#include "support/wait_until.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -58,14 +57,9 @@ protected:
         const docdb::Value v = docdb::json::read(f.readAll(), nullptr);
         return v.isMap() ? v.toMap() : docdb::Map{};
     }
-    // Waits for the probe to say what is asked, at most ms; false when it never did.
-    bool waitFor(int ms, const std::function<bool(const docdb::Map&)>& asked) {
-        QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired()) {
-            if (asked(probe())) return true;
-            QTest::qWait(20);
-        }
-        return asked(probe());
+    // Waits for the probe to say what is asked.
+    ::testing::AssertionResult waitFor(const std::function<bool(const docdb::Map&)>& asked, const char* what) {
+        return waitUntil([&] { return asked(probe()); }, what);
     }
     void publish(const QString& mode) {
         CustomerDisplaySnapshot s = CustomerDisplaySnapshot::idle(clock.nowMs());
@@ -89,30 +83,28 @@ TEST_F(DisplayProcess, FollowsTheTillsFilesMovesWhenToldAndSaysZeroWhenStopped) 
     display.start(DORVIK_APP_EXE, {"--customer-display", "--display="});
     ASSERT_TRUE(display.waitForStarted(10000));
     // The start of a large executable on a busy machine is not the display's own time.
-    ASSERT_TRUE(waitFor(30000, [](const docdb::Map& m) { return m.value("visible").toBool(); })) << "never shown";
-    QDeadlineTimer beat(1500);
-    while (!live.heartbeatIsFresh() && !beat.hasExpired()) QTest::qWait(20);
-    EXPECT_TRUE(live.heartbeatIsFresh()) << "the heartbeat is fresh within 1.5 s";
+    ASSERT_TRUE(waitFor([](const docdb::Map& m) { return m.value("visible").toBool(); }, "the display shown"));
+    EXPECT_TRUE(waitUntil([&] { return live.heartbeatIsFresh(); }, "a fresh heartbeat"));
 
-    EXPECT_TRUE(waitFor(2000, [](const docdb::Map& m) { return m.value("screen").toString() == "OFF-2"; }))
+    EXPECT_TRUE(waitFor([](const docdb::Map& m) { return m.value("screen").toString() == "OFF-2"; }, "the first screen not the primary one"))
         << "an empty id stands on the first screen that is not the primary one";
     docdb::Map m = probe();
     EXPECT_TRUE(m.value("fullScreen").toBool());
     EXPECT_EQ(m.value("placed").toString(), "OFF-2");
 
     publish(CustomerDisplayModes::cart);
-    EXPECT_TRUE(waitFor(1000, [](const docdb::Map& m) { return m.value("mode").toString() == "cart"; })) << "the cart within 1 s";
+    EXPECT_TRUE(waitFor([](const docdb::Map& m) { return m.value("mode").toString() == "cart"; }, "the cart"));
     QImage page(dir.filePath("probe/page.png"));
     EXPECT_FALSE(page.isNull());
     page.save(renders::renderDir("customer_display") + "/process_cart.png");
     publish(CustomerDisplayModes::thankYou);
-    EXPECT_TRUE(waitFor(1000, [](const docdb::Map& m) { return m.value("mode").toString() == "thank_you"; }));
+    EXPECT_TRUE(waitFor([](const docdb::Map& m) { return m.value("mode").toString() == "thank_you"; }, "the thanks"));
 
     Files::publishScreen(storage, "OFF-1", clock.nowMs());
     // One poll, leaving full screen (450 ms), the move.
-    EXPECT_TRUE(waitFor(3000, [](const docdb::Map& m) {
+    EXPECT_TRUE(waitFor([](const docdb::Map& m) {
         return m.value("placed").toString() == "OFF-1" && m.value("fullScreen").toBool();
-    })) << "moved to the published screen";
+    }, "the move to the published screen"));
     m = probe();
     const docdb::Array g = m.value("geometry").toArray();
     ASSERT_EQ(g.size(), 4u);
