@@ -206,10 +206,10 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     const std::vector<ScreensFace> faces = {
         {QStringLiteral("session"), [&] { registerSessionRoutes(AuthPageSources{ctx.clock, ctx.country}); }},
         {QStringLiteral("notifications"), [&] { registerNotificationRoutes(ctx.notifications); }},
-        {QStringLiteral("digital_products"), [&] { registerDigitalProductRoutes(ctx.db); }},
+        {QStringLiteral("digital_products"), [&] { registerDigitalProductRoutes(ctx.db, ctx.toasts); }},
         {QStringLiteral("product_editor"),
          [&] {
-             registerProductEditorRoutes(catalogueSources(ctx), ctx.images,
+             registerProductEditorRoutes(catalogueSources(ctx), ctx.images, ctx.toasts,
                                          [](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner);
          }},
         catalogueEntryScreens(ProduitPageSources{ctx.store, ctx.clock, ctx.session, ctx.db, ctx.images}, excel,

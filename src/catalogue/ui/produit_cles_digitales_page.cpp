@@ -41,8 +41,9 @@ QWidget* titleBar(const QString& title, std::function<void()> onBack) {
 }  // namespace
 
 ProduitClesDigitalesPage::ProduitClesDigitalesPage(docdb::Database db, QString produitId, QString produitNom, Navigator& nav,
-                                                   QWidget* parent)
-    : QWidget(parent), nav_(nav), state_(new ProduitClesDigitalesPageState(std::move(db), std::move(produitId), std::move(produitNom), this)) {
+                                                   ToastCenter& toasts, QWidget* parent)
+    : QWidget(parent), nav_(nav), state_(new ProduitClesDigitalesPageState(std::move(db), std::move(produitId), std::move(produitNom), this)),
+      toasts_(toasts) {
     setObjectName(QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
     auto* col = new QVBoxLayout(this);
@@ -103,9 +104,9 @@ ProduitClesDigitalesPage::ProduitClesDigitalesPage(docdb::Database db, QString p
 
     connect(state_, &ProduitClesDigitalesPageState::changed, this, &ProduitClesDigitalesPage::render);
     connect(state_, &ProduitClesDigitalesPageState::textCleared, keys_, &QPlainTextEdit::clear);
-    connect(state_, &ProduitClesDigitalesPageState::toast, this, [](bool ok, const QString& message, const QString& title) {
-        if (ok) MakeForm::successMessage(message, title);
-        else MakeForm::errorMessage(message, title);
+    connect(state_, &ProduitClesDigitalesPageState::toast, this, [this](bool ok, const QString& message, const QString& title) {
+        if (ok) MakeForm::successMessage(toasts_, message, title);
+        else MakeForm::errorMessage(toasts_, message, title);
     });
     render();
 }
@@ -127,9 +128,9 @@ void ProduitClesDigitalesPage::render() {
     import_->setIcon(busy ? QIcon() : Icons::icon(QStringLiteral("file_upload"), Qt::white, 20));
 }
 
-void registerDigitalProductRoutes(docdb::Database db) {
-    RouteTable::add(DigitalRoutes::produitCles, [db](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerDigitalProductRoutes(docdb::Database db, ToastCenter& toasts) {
+    RouteTable::add(DigitalRoutes::produitCles, [db, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
         return new ProduitClesDigitalesPage(db, args.value(DigitalRoutes::argProduitId).toString(),
-                                            args.value(DigitalRoutes::argProduitNom).toString(), nav);
+                                            args.value(DigitalRoutes::argProduitNom).toString(), nav, toasts);
     });
 }

@@ -9,13 +9,15 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class ToastCenter;
 
 // The keys page of a product sold as resale keys: the available count, a text to paste keys
 // into and the import button.
 class ProduitClesDigitalesPage : public QWidget {
     Q_OBJECT
 public:
-    ProduitClesDigitalesPage(docdb::Database db, QString produitId, QString produitNom, Navigator& nav, QWidget* parent = nullptr);
+    ProduitClesDigitalesPage(docdb::Database db, QString produitId, QString produitNom, Navigator& nav, ToastCenter& toasts,
+                             QWidget* parent = nullptr);
 
     ProduitClesDigitalesPageState& state() { return *state_; }
 
@@ -27,6 +29,7 @@ private:
 
     Navigator& nav_;
     ProduitClesDigitalesPageState* state_;
+    ToastCenter& toasts_;
     QStackedWidget* stack_;
     QLabel* available_;
     QPlainTextEdit* keys_;
@@ -36,4 +39,4 @@ private:
 };
 
 // Registers the keys page under its route name (DigitalRoutes::produitCles).
-void registerDigitalProductRoutes(docdb::Database db);
+void registerDigitalProductRoutes(docdb::Database db, ToastCenter& toasts);

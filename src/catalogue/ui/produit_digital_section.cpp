@@ -105,17 +105,17 @@ QCoro::Task<std::optional<PickedFile>> FileDialogPicker::pickOne() {
 
 ProduitDigitalSection::ProduitDigitalSection(CatalogueSources sources, Boutique shop, std::optional<Produit> produit,
                                              std::optional<QString> entrepriseId,
-                                             ProduitDigitalSectionState::TypeCallback onType, Navigator& nav,
+                                             ProduitDigitalSectionState::TypeCallback onType, Navigator& nav, ToastCenter& toasts,
                                              std::shared_ptr<DigitalFilePicker> picker, QWidget* parent)
-    : QWidget(parent), picker_(picker ? std::move(picker) : std::make_shared<FileDialogPicker>(this)) {
+    : QWidget(parent), picker_(picker ? std::move(picker) : std::make_shared<FileDialogPicker>(this)), toasts_(toasts) {
     state_ = new ProduitDigitalSectionState(std::move(sources), std::move(shop), std::move(produit), std::move(entrepriseId),
                                             std::move(onType), *picker_, nav, this);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     connect(state_, &ProduitDigitalSectionState::changed, this, &ProduitDigitalSection::scheduleRebuild);
-    connect(state_, &ProduitDigitalSectionState::toast, this, [](bool ok, const QString& message, const QString& title) {
-        if (ok) MakeForm::successMessage(message, title);
-        else MakeForm::errorMessage(message, title);
+    connect(state_, &ProduitDigitalSectionState::toast, this, [this](bool ok, const QString& message, const QString& title) {
+        if (ok) MakeForm::successMessage(toasts_, message, title);
+        else MakeForm::errorMessage(toasts_, message, title);
     });
     rebuild();
 }

@@ -9,6 +9,7 @@
 
 class FormState;
 class QVBoxLayout;
+class ToastCenter;
 
 // Picks one file with the desktop's file dialog: its path, name and size, never its bytes.
 // filter: the dialog's name filter ("Excel (*.xlsx)"), empty for any file; titleKey: the
@@ -32,7 +33,7 @@ class ProduitDigitalSection : public QWidget {
 public:
     // picker: null for the desktop's file dialog.
     ProduitDigitalSection(CatalogueSources sources, Boutique shop, std::optional<Produit> produit, std::optional<QString> entrepriseId,
-                          ProduitDigitalSectionState::TypeCallback onType, Navigator& nav,
+                          ProduitDigitalSectionState::TypeCallback onType, Navigator& nav, ToastCenter& toasts,
                           std::shared_ptr<DigitalFilePicker> picker = nullptr, QWidget* parent = nullptr);
     ~ProduitDigitalSection() override;
 
@@ -53,6 +54,7 @@ private:
 
     std::shared_ptr<DigitalFilePicker> picker_;
     ProduitDigitalSectionState* state_;
+    ToastCenter& toasts_;
     QVBoxLayout* layout_;
     QWidget* body_ = nullptr;
     bool rebuildQueued_ = false;

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 #include "support/render_dir.h"
 
@@ -82,6 +83,7 @@ QWidget* inPage(QWidget* section) {
 class DigitalViews : public ::testing::Test {
 protected:
     TestWorld world;
+    ToastCenter toasts{world.clock};
     DigitalNavigator nav;
     std::shared_ptr<FakePicker> picker = std::make_shared<FakePicker>();
     std::vector<QString> reported;
@@ -96,7 +98,7 @@ protected:
     }
     ProduitDigitalSection* section(const Boutique& shop, std::optional<Produit> p = std::nullopt) {
         return new ProduitDigitalSection(sources.of(world, storage.get()), shop, std::move(p), std::nullopt,
-                                         [this](const QString& t) { reported.push_back(t); }, nav, picker);
+                                         [this](const QString& t) { reported.push_back(t); }, nav, toasts, picker);
     }
 };
 }  // namespace
@@ -141,7 +143,7 @@ TEST_F(DigitalViews, SectionWiring) {
 
 TEST_F(DigitalViews, KeysPageByRouteImportsAndCounts) {
     putProduit(world, "p1");
-    registerDigitalProductRoutes(world.db());
+    registerDigitalProductRoutes(world.db(), toasts);
     std::unique_ptr<QWidget> w(RouteTable::build(
         DigitalRoutes::produitCles, Map{{DigitalRoutes::argProduitId, "p1"}, {DigitalRoutes::argProduitNom, "Licence"}}, nav));
     auto* page = dynamic_cast<ProduitClesDigitalesPage*>(w.get());
@@ -204,7 +206,7 @@ TEST_F(DigitalViews, RendersInBothLanguagesAtDesktopAndPhoneWidths) {
             }
         }
         for (const QSize& size : sizes) {
-            ProduitClesDigitalesPage keys(world.db(), "p1", "Licence Office 2024 Pro", nav);
+            ProduitClesDigitalesPage keys(world.db(), "p1", "Licence Office 2024 Pro", nav, toasts);
             keys.resize(size);
             keys.show();
             settle(world.clock);

@@ -106,7 +106,7 @@ QWidget* mergeCard(ProduitImageLoader& images, const QString& label, const QStri
 
 namespace EditorSheets {
 
-QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(docdb::Database db, Boutique shop, QWidget* host,
+QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(docdb::Database db, Boutique shop, ToastCenter& toasts, QWidget* host,
                                                               QString hintKey) {
     auto* sheet = new BottomSheet(host, 0.9, BottomSheet::Height::FitContent);
     sheet->setObjectName(QStringLiteral("createCategorySheet"));
@@ -133,8 +133,8 @@ QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(docdb::Database db
     auto* save = button(t("save"), "filled", sheet->panel());
     save->setObjectName(QStringLiteral("categorySave"));
     l->addWidget(save);
-    QObject::connect(state, &CategorySheetState::toast, sheet, [](bool ok, const QString& m, const QString& title) {
-        ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
+    QObject::connect(state, &CategorySheetState::toast, sheet, [&toasts](bool ok, const QString& m, const QString& title) {
+        ok ? MakeForm::successMessage(toasts, m, title) : MakeForm::errorMessage(toasts, m, title);
     });
     QObject::connect(state, &CategorySheetState::changed, save, [state, save] {
         save->setEnabled(!state->isSaving());

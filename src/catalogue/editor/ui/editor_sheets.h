@@ -14,6 +14,7 @@
 
 class ProduitImageLoader;
 class QWidget;
+class ToastCenter;
 
 // The product editor's sheets; each completes when it closes.
 namespace EditorSheets {
@@ -21,7 +22,7 @@ namespace EditorSheets {
 // The quick category sheet: the category created or found, none when closed without one. hintKey:
 // the line under its title.
 QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(
-    docdb::Database db, Boutique shop, QWidget* host, QString hintKey = QStringLiteral("create_category_from_product_hint"));
+    docdb::Database db, Boutique shop, ToastCenter& toasts, QWidget* host, QString hintKey = QStringLiteral("create_category_from_product_hint"));
 
 // The duplicate sheet with the merge preview; none when dismissed.
 QCoro::Task<std::optional<ProduitDuplicateAction>> showProductDuplicateMergeSheet(

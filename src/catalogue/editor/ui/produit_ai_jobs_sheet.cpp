@@ -267,7 +267,7 @@ QWidget* jobTile(const ProduitAiJob& job, ProduitAiJobsSheetState& state, QWidge
     return card;
 }
 
-BottomSheet* open(ProduitAiJobsSheetState* state, QWidget* host) {
+BottomSheet* open(ProduitAiJobsSheetState* state, ToastCenter& toasts, QWidget* host) {
     auto* sheet = new JobsSheet(host);
     sheet->setObjectName(QStringLiteral("aiJobsSheet"));
     state->setParent(sheet);
@@ -326,8 +326,8 @@ BottomSheet* open(ProduitAiJobsSheetState* state, QWidget* host) {
         rebuild(state, list, spinner, message);
     };
     QObject::connect(state, &ProduitAiJobsSheetState::changed, list, refresh);
-    QObject::connect(state, &ProduitAiJobsSheetState::toast, sheet, [](bool ok, const QString& m, const QString& title) {
-        ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
+    QObject::connect(state, &ProduitAiJobsSheetState::toast, sheet, [&toasts](bool ok, const QString& m, const QString& title) {
+        ok ? MakeForm::successMessage(toasts, m, title) : MakeForm::errorMessage(toasts, m, title);
     });
     QObject::connect(state, &ProduitAiJobsSheetState::closeRequested, sheet, [sheet] { sheet->close(); });
     QObject::connect(clear, &QToolButton::clicked, sheet, [state] {
@@ -339,7 +339,8 @@ BottomSheet* open(ProduitAiJobsSheetState* state, QWidget* host) {
     return sheet;
 }
 
-QCoro::Task<void> showProductAiJobsSheet(CatalogueSources sources, QString boutiqueId, QWidget* host, std::optional<QString> entrepriseId,
+QCoro::Task<void> showProductAiJobsSheet(CatalogueSources sources, QString boutiqueId, ToastCenter& toasts, QWidget* host,
+                                         std::optional<QString> entrepriseId,
                                          ProduitAiJobsSheetState::Apply apply) {
     QPointer<QWidget> from(host);
     auto confirm = [from](QString title, QString message, QString confirmLabel) -> QCoro::Task<bool> {
@@ -353,7 +354,7 @@ QCoro::Task<void> showProductAiJobsSheet(CatalogueSources sources, QString bouti
         co_return *yes;
     };
     auto* state = new ProduitAiJobsSheetState(std::move(sources), std::move(boutiqueId), std::move(entrepriseId), std::move(apply), confirm);
-    BottomSheet* sheet = open(state, host);
+    BottomSheet* sheet = open(state, toasts, host);
     state->start();
     co_await sheet->result();
 }

@@ -72,8 +72,8 @@ QToolButton* addButton(QWidget* parent, const QString& objectName, const QString
 }  // namespace
 
 ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, CatalogueSources sources, ProduitImageLoader& images,
-                                     BarcodeWedgeFilter* scanner, QWidget* parent)
-    : QWidget(parent), images_(images), picker_(std::make_unique<FileDialogPicker>(this)) {
+                                     ToastCenter& toasts, BarcodeWedgeFilter* scanner, QWidget* parent)
+    : QWidget(parent), images_(images), toasts_(toasts), picker_(std::make_unique<FileDialogPicker>(this)) {
     setObjectName(QStringLiteral("produitEditorPage"));
     setAutoFillBackground(true);
     Theme::setLook(this, "page");
@@ -82,7 +82,7 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, Cat
     S* st = state_.get();
     assistant_ = std::make_unique<ProduitAiAssistState>(*st, *this, images, productAi);
     digital_ = new ProduitDigitalSection(st->sources(), st->boutique(), st->produit(), st->currentEntrepriseId(),
-                                         [st](const QString& type) { st->onProductTypeChanged(type); }, nav,
+                                         [st](const QString& type) { st->onProductTypeChanged(type); }, nav, toasts_,
                                          std::shared_ptr<DigitalFilePicker>(), this);
     st->attachDigitalSection(digital_->state());
 
@@ -124,11 +124,11 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, Cat
     connect(st, &S::changed, this, &ProduitEditorPage::refresh);
     connect(st, &S::formReset, this, &ProduitEditorPage::refresh);
     connect(st, &S::refusedAt, this, &ProduitEditorPage::showFieldInError);
-    connect(st, &S::toast, this, [](bool ok, const QString& m, const QString& title) {
-        ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
+    connect(st, &S::toast, this, [this](bool ok, const QString& m, const QString& title) {
+        ok ? MakeForm::successMessage(toasts_, m, title) : MakeForm::errorMessage(toasts_, m, title);
     });
     connect(st, &S::waiting, this, [](bool shown) { MakeForm::waitWidget(shown); });
-    if (st->restoredDraft()) MakeForm::successMessage(t("product_draft_restored"), t("draft"));
+    if (st->restoredDraft()) MakeForm::successMessage(toasts_, t("product_draft_restored"), t("draft"));
     if (scanner)
         scanner->subscribe(this, [this](const QString& code) {
             if (QWidget* f = focusWidget()) f->clearFocus();
@@ -147,15 +147,15 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, Cat
                     auto applying = alive->applyFromSheet(std::move(job));
                     co_await applying;
                 };
-                auto sheet = ProduitAiJobsSheet::showProductAiJobsSheet(self->state_->sources(), self->state_->boutique().id, self,
+                auto sheet = ProduitAiJobsSheet::showProductAiJobsSheet(self->state_->sources(), self->state_->boutique().id, self->toasts_, self,
                                                                         self->state_->currentEntrepriseId(), apply);
                 co_await sheet;
             }(this));
         }, assistantSlot_);
         assistantSlot_->layout()->addWidget(buttons);
         assistantSlot_->show();
-        connect(assistant_.get(), &ProduitAiAssistState::toast, this, [](bool ok, const QString& m, const QString& title) {
-            ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
+        connect(assistant_.get(), &ProduitAiAssistState::toast, this, [this](bool ok, const QString& m, const QString& title) {
+            ok ? MakeForm::successMessage(toasts_, m, title) : MakeForm::errorMessage(toasts_, m, title);
         });
     }
     relayout();
@@ -669,7 +669,7 @@ QCoro::Task<std::optional<ProduitDuplicateAction>> ProduitEditorPage::askDuplica
 
 QCoro::Task<std::optional<Categorie>> ProduitEditorPage::createCategory() {
     if (QWidget* f = focusWidget()) f->clearFocus();
-    auto sheet = EditorSheets::showCreateCategorySheet(state_->sources().db, state_->boutique(), this);
+    auto sheet = EditorSheets::showCreateCategorySheet(state_->sources().db, state_->boutique(), toasts_, this);
     co_return co_await sheet;
 }
 
@@ -692,11 +692,11 @@ QCoro::Task<std::optional<AiAssistOptions>> ProduitEditorPage::askAiOptions(bool
     co_return co_await sheet;
 }
 
-void registerProductEditorRoutes(CatalogueSources sources, ProduitImageLoader& images,
+void registerProductEditorRoutes(CatalogueSources sources, ProduitImageLoader& images, ToastCenter& toasts,
                                  std::function<bool(const Boutique&)> productAiOn, BarcodeWedgeFilter* scanner) {
-    const auto open = [sources, &images, productAiOn, scanner](ProduitEditorArgs args, Navigator& nav) -> QWidget* {
+    const auto open = [sources, &images, &toasts, productAiOn, scanner](ProduitEditorArgs args, Navigator& nav) -> QWidget* {
         args.productAi = productAiOn && productAiOn(args.boutique);
-        return new ProduitEditorPage(std::move(args), nav, sources, images, scanner);
+        return new ProduitEditorPage(std::move(args), nav, sources, images, toasts, scanner);
     };
     RoutePages<ProduitEditorArgs>::add(open);
     RouteTable::add(ProduitEditorArgs::route, [open](const docdb::Map& args, Navigator& nav) -> QWidget* {

@@ -22,6 +22,7 @@ class QPlainTextEdit;
 class QScrollArea;
 class QVBoxLayout;
 class SwitchButton;
+class ToastCenter;
 
 // The product editor page: the form column and the picture panel over ProduitEditorState. It
 // answers the state's dialogs with the view kit's sheets and takes reader scans while shown.
@@ -29,7 +30,7 @@ class ProduitEditorPage : public QWidget, public ProduitEditorPorts, public AiAs
     Q_OBJECT
 public:
     // scanner: the application's wedge filter; none takes no reader scans.
-    ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, CatalogueSources sources, ProduitImageLoader& images,
+    ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, CatalogueSources sources, ProduitImageLoader& images, ToastCenter& toasts,
                       BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
     ~ProduitEditorPage() override;
 
@@ -74,6 +75,7 @@ private:
     void showFieldInError(const QString& field);
 
     ProduitImageLoader& images_;
+    ToastCenter& toasts_;
     std::unique_ptr<FileDialogPicker> picker_;
     std::unique_ptr<ProduitEditorState> state_;
     std::unique_ptr<ProduitAiAssistState> assistant_;  // after the state: it goes first
@@ -109,5 +111,5 @@ private:
 
 // Registers the editor's route; productAiOn tells whether a shop's enterprise has the assistant,
 // scanner gives the pages their reader scans.
-void registerProductEditorRoutes(CatalogueSources sources, ProduitImageLoader& images,
+void registerProductEditorRoutes(CatalogueSources sources, ProduitImageLoader& images, ToastCenter& toasts,
                                  std::function<bool(const Boutique&)> productAiOn = {}, BarcodeWedgeFilter* scanner = nullptr);

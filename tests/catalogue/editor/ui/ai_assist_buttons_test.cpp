@@ -34,6 +34,7 @@ class AiAssistViewTest : public ::testing::Test {
 protected:
     CatalogueWorld w;
     ProduitImageLoader images{QString()};
+    ToastCenter toasts{w.world.clock};
     NullNavigator nav;
 
     void SetUp() override {
@@ -43,7 +44,7 @@ protected:
     void TearDown() override {
         while (ModalOverlay::closeTop()) {
         }
-        ToastCenter::instance().clear();
+        toasts.clear();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
     }
     void settle(int rounds = 12) {
@@ -76,7 +77,7 @@ protected:
 TEST_F(AiAssistViewTest, ButtonsOnlyWithTheModule) {
     for (const bool on : {false, true}) {
         RouteTable::clear();  // each turn wired afresh, with the module on or off
-        registerProductEditorRoutes(w.sources(), images, [on](const Boutique&) { return on; });
+        registerProductEditorRoutes(w.sources(), images, toasts, [on](const Boutique&) { return on; });
         std::unique_ptr<QWidget> page(RouteTable::build(ProduitEditorArgs::route, ProduitEditorArgs{shop()}.toMap(), nav));
         auto* editor = dynamic_cast<ProduitEditorPage*>(page.get());
         ASSERT_TRUE(editor);
@@ -145,7 +146,7 @@ TEST_F(AiAssistViewTest, Renders) {
             }
             auto h = host(size);
             auto* state = new ProduitAiJobsSheetState(w.sources(), "b1", std::nullopt, {}, {});
-            BottomSheet* sheet = ProduitAiJobsSheet::open(state, h.get());
+            BottomSheet* sheet = ProduitAiJobsSheet::open(state, toasts, h.get());
             state->showJobs(jobs);
             settle(4);
             EXPECT_EQ(sheet->findChildren<QFrame*>("aiJobTile").size(), 4);

@@ -49,6 +49,7 @@ class EditorPageTest : public ::testing::Test {
 protected:
     CatalogueWorld w;
     ProduitImageLoader images{QString()};
+    ToastCenter toasts{w.world.clock};
     NullNavigator nav;
     std::unique_ptr<BarcodeWedgeFilter> wedge;
 
@@ -56,14 +57,14 @@ protected:
         testui::installTheme();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         wedge = std::make_unique<BarcodeWedgeFilter>(w.world.clock);
-        registerProductEditorRoutes(w.sources(), images, {}, wedge.get());
+        registerProductEditorRoutes(w.sources(), images, toasts, {}, wedge.get());
         putCategory("c1", "BOISSONS");
         putCategory("c2", "ALIMENTATION");
     }
     void TearDown() override {
         while (ModalOverlay::closeTop()) {
         }
-        ToastCenter::instance().clear();
+        toasts.clear();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
     }
     // Steps the fake clock with the event loop, so bounded waits and deferred steps run on.
@@ -255,13 +256,13 @@ TEST_F(EditorPageTest, LeftWithUnsavedChangesTheFormIsThereAgainNextTime) {
     type(page.get(), "stock", "12");
     page.reset();  // the back button drops the page
     settle();
-    ToastCenter::instance().clear();
+    toasts.clear();
     page = open(fresh);
     EXPECT_EQ(page->findChild<QLineEdit*>("nom")->text(), "Jus de bissap");
     EXPECT_EQ(shownChild<QLineEdit>(page.get(), "stock")->text(), "12");
-    const auto toasts = ToastCenter::instance().visible();
-    ASSERT_FALSE(toasts.isEmpty());
-    EXPECT_EQ(toasts.last().message, tr("product_draft_restored"));
+    const auto shown = toasts.visible();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last().message, tr("product_draft_restored"));
 }
 
 TEST_F(EditorPageTest, TheCategoryListOpensWithEveryRowWhole) {
@@ -355,7 +356,7 @@ TEST_F(EditorPageTest, ATypedBarcodeGoesThroughTheScansChecks) {
         {"036000291452", true, 2, false, tr("barcode_saved_success")},
     };
     for (const Case& c : cases) {
-        ToastCenter::instance().clear();
+        toasts.clear();
         entry->setFocus();
         entry->setText(c.typed);
         // Typed by hand: slower than a reader, so Enter reaches the field itself.
@@ -367,9 +368,9 @@ TEST_F(EditorPageTest, ATypedBarcodeGoesThroughTheScansChecks) {
         settle();
         EXPECT_EQ(page->state().barcodes().size(), c.held) << c.typed.toStdString();
         EXPECT_EQ(entry->text(), c.kept ? c.typed : QString()) << c.typed.toStdString();
-        const auto toasts = ToastCenter::instance().visible();
-        ASSERT_FALSE(toasts.isEmpty()) << c.typed.toStdString();
-        EXPECT_EQ(toasts.last().message, c.toast) << c.typed.toStdString();
+        const auto shown = toasts.visible();
+        ASSERT_FALSE(shown.isEmpty()) << c.typed.toStdString();
+        EXPECT_EQ(shown.last().message, c.toast) << c.typed.toStdString();
     }
     EXPECT_EQ(shownCount(page.get(), "barcodeChip"), 2);
 }
@@ -515,7 +516,7 @@ TEST_F(EditorPageTest, RendersInBothLanguagesAtDesktopAndPhoneWidths) {
                 }
                 while (ModalOverlay::closeTop()) {
                 }
-                ToastCenter::instance().clear();
+                toasts.clear();
                 settle(2);
             }
         }
