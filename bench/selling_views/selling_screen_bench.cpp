@@ -124,10 +124,11 @@ struct BusyScreenShop {
 
 void firstPaint(benchmark::State& state, const Boutique& shop) {
     NoNavigator nav;
+    ToastCenter toasts(platform::clock());
     QImage frame;
     for (auto _ : state) {
         auto page = std::make_unique<SellingPage>(SellingArgs{shop}, nav, selling_fixture::processSellingContext(), selling_fixture::processStandInNeighbours(),
-                                                  ToastCenter::instance());
+                                                  toasts);
         page->resize(1280, 800);
         page->show();
         if (!waitFor([&] { return painted(*page); })) {
@@ -165,8 +166,9 @@ BENCHMARK(BM_SellingScreen_FirstPaint_Fresh)->Arg(0)->Arg(1)->Iterations(5)->Uni
 // The screen of shop open, then each iteration's sale committed by sell(n) until idle.
 void saleCommitted(benchmark::State& state, const Boutique& shop, const std::function<void(int)>& sell) {
     NoNavigator nav;
+    ToastCenter toasts(platform::clock());
     auto page = std::make_unique<SellingPage>(SellingArgs{shop}, nav, selling_fixture::processSellingContext(), selling_fixture::processStandInNeighbours(),
-                                                  ToastCenter::instance());
+                                                  toasts);
     page->resize(1280, 800);
     page->show();
     if (!waitFor([&] { return painted(*page); })) {

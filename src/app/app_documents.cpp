@@ -19,15 +19,19 @@ namespace {
 // The document tickets' wait dialog and toasts on the application's window.
 class AppPrintFeedback : public PrintFeedback {
 public:
+    explicit AppPrintFeedback(ToastCenter& toasts) : toasts_(toasts) {}
     void showWait() override { MakeForm::waitWidget(true); }
     void closeWait() override { MakeForm::waitWidget(false); }
-    void success(const QString& message, const QString& title) override { MakeForm::successMessage(message, title); }
-    void error(const QString& message, const QString& title) override { MakeForm::errorMessage(message, title); }
+    void success(const QString& message, const QString& title) override { MakeForm::successMessage(toasts_, message, title); }
+    void error(const QString& message, const QString& title) override { MakeForm::errorMessage(toasts_, message, title); }
+
+private:
+    ToastCenter& toasts_;
 };
 
 class AppPrintingServices : public PrintingServices {
 public:
-    explicit AppPrintingServices(PrintSources sources) : sources_(std::move(sources)) {}
+    AppPrintingServices(PrintSources sources, ToastCenter& toasts) : sources_(std::move(sources)), toasts_(toasts), feedback_(toasts) {}
     QCoro::Task<void> printAfterSale(Boutique shop, Commande commande, PrinterAutoPrintSettings settings) override {
         auto printing = AutoPrintService::printAfterSale(sources_, feedback_, std::move(shop), std::move(commande), settings);
         co_await printing;
@@ -48,19 +52,20 @@ public:
     bool hasCaisse() override { return sources_.stations().hasCaisse(); }
     PrinterAutoPrintSettings autoPrintSettings() override { return PrinterAutoPrintSettings::load(sources_.store); }
     QCoro::Task<void> generateInvoicePdf(Commande commande, bool download) override {
-        UiApiFeedback wait;
+        UiApiFeedback wait(toasts_);
         auto generating = PdfInvoiceApi::generate(sources_, std::move(commande), download, std::nullopt, std::nullopt, &wait);
         co_await generating;
     }
 
 private:
     PrintSources sources_;
+    ToastCenter& toasts_;
     AppPrintFeedback feedback_;
 };
 }  // namespace
 
-std::shared_ptr<PrintingServices> appPrintingServices(const PrintSources& sources) {
-    return std::make_shared<AppPrintingServices>(sources);
+std::shared_ptr<PrintingServices> appPrintingServices(const PrintSources& sources, ToastCenter& toasts) {
+    return std::make_shared<AppPrintingServices>(sources, toasts);
 }
 
 PrintSources appPrintSources(const AppContext& ctx) {

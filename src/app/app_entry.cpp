@@ -151,12 +151,12 @@ QCoro::Task<void> dorvikMain(AppServices& services, QStringList arguments) {
         co_return;
     }
 
-    auto* pos = new DorvikPos(services.guard(), services.reachability());
+    auto* pos = new DorvikPos(services.guard(), services.toasts(), services.reachability());
     const AppContext context = makeAppContext(services, *pos);
     pos->setOrderStats(context.orderStats);
     pos->setSellingEntry(registerAppRoutes(context));
-    pdf::installDesktopPrintService([](const QString& path) {
-        MakeForm::successMessage(trParams(QStringLiteral("document_saved_to"), {{QStringLiteral("path"), QDir::toNativeSeparators(path)}}),
+    pdf::installDesktopPrintService([&toasts = services.toasts()](const QString& path) {
+        MakeForm::successMessage(toasts, trParams(QStringLiteral("document_saved_to"), {{QStringLiteral("path"), QDir::toNativeSeparators(path)}}),
                                  tr(QStringLiteral("download_successful")));
     });
     pos->setAttribute(Qt::WA_DeleteOnClose);

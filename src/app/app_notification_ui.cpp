@@ -22,14 +22,19 @@ bool AppNotificationUi::hasScreen() const {
     return pos && pos->isVisible();
 }
 
-void AppNotificationUi::success(const QString& message, const QString& title) { MakeForm::successMessage(message, title); }
+void AppNotificationUi::success(const QString& message, const QString& title) {
+    if (toasts) MakeForm::successMessage(*toasts, message, title);
+}
 
-void AppNotificationUi::error(const QString& message, const QString& title) { MakeForm::errorMessage(message, title); }
+void AppNotificationUi::error(const QString& message, const QString& title) {
+    if (toasts) MakeForm::errorMessage(*toasts, message, title);
+}
 
 Navigator* AppNotificationUi::navigator() { return window(); }
 
-void installNotifications(BoutiqueNotificationService& notifications, BoutiqueFcmService& push) {
+void installNotifications(BoutiqueNotificationService& notifications, BoutiqueFcmService& push, ToastCenter& toasts) {
     static AppNotificationUi ui;
+    ui.toasts = &toasts;
     notifications.setUi(&ui);
     // Once per registration, however often the window is wired; one that is gone has nothing
     // left to end.

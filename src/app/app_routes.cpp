@@ -82,7 +82,7 @@ SellingNeighbours sellingNeighbours(const AppContext& ctx, const std::shared_ptr
                                     std::shared_ptr<DisplayServices> displays) {
     SellingNeighbours n;
     n.checkout = windowCheckoutPorts(ctx.clock, ctx.toasts, cash);
-    n.printing = appPrintingServices(appPrintSources(ctx));
+    n.printing = appPrintingServices(appPrintSources(ctx), ctx.toasts);
     n.displays = std::move(displays);
     n.sms = [](QString phone, Boutique shop, docdb::Map commande) -> QCoro::Task<void> {
         co_await sendMessage(phone, QString(), shop, commande);
@@ -97,7 +97,7 @@ CommandePageSources orderScreenSources(const AppContext& ctx, const CashDevice& 
     CommandePageSources s{till, std::move(displays), std::make_shared<OrderStatsCache>(till.clock.get()), cash, {}, {}, {}};
     s.notifications = &ctx.notifications;
     s.images = &ctx.images;
-    s.documents = CommandeDocumentPorts::defaults(appPrintSources(ctx), std::make_shared<UiApiFeedback>());
+    s.documents = CommandeDocumentPorts::defaults(appPrintSources(ctx), std::make_shared<UiApiFeedback>(ctx.toasts));
     s.writer = std::make_shared<const SaleWrite>(saleWriteOf(ctx));
     s.cashFlow = cash;
     s.pushRegistration = [&push = ctx.push] { return push.initForCurrentUser(); };
@@ -128,9 +128,9 @@ std::vector<PrintersPageCard> printersCards(const std::shared_ptr<KitchenDisplay
         return new KitchenDisplaySettingsSection(kitchen, shared, companion, toasts);
     };
     // For whoever may change the settings: the display's options and the shop's pairing code.
-    const PrintersPageCard displayCard = [shared, remote]() -> QWidget* {
+    const PrintersPageCard displayCard = [shared, remote, &toasts = ctx.toasts]() -> QWidget* {
         if (!CatalogueRights::sessionUserMay(UserAction::configurerLesParametres)) return nullptr;
-        return new CustomerDisplaySettingsCard(shared, remote, ShellSession::contextShop());
+        return new CustomerDisplaySettingsCard(shared, remote, ShellSession::contextShop(), toasts);
     };
     return {kitchenCard, displayCard};
 }
@@ -182,7 +182,7 @@ void installSessionHooks(const AppContext& ctx) {
             if (auto* pos = qobject_cast<DorvikPos*>(w)) pos->replaceAll(AuthRoutes::login);
     });
     LocalSession::setMigrationScheduler([orderStats = ctx.orderStats] { runOrderStatsMigration(orderStats); });
-    installNotifications(ctx.notifications, ctx.push);
+    installNotifications(ctx.notifications, ctx.push, ctx.toasts);
     // The cart reads the held session user rather than decoding the stored copy itself.
     LocalPanier::setUserIdProvider([] {
         const auto user = LocalSession::sessionUser();
@@ -204,7 +204,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     const Displays d = displaysOf(ctx);
     const StockSources stock{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.images};
     const std::vector<ScreensFace> faces = {
-        {QStringLiteral("session"), [&] { registerSessionRoutes(AuthPageSources{ctx.clock, ctx.country}); }},
+        {QStringLiteral("session"), [&] { registerSessionRoutes(AuthPageSources{ctx.clock, ctx.toasts, ctx.country}); }},
         {QStringLiteral("notifications"), [&] { registerNotificationRoutes(ctx.notifications); }},
         {QStringLiteral("digital_products"), [&] { registerDigitalProductRoutes(ctx.db, ctx.toasts); }},
         {QStringLiteral("product_editor"),
@@ -239,9 +239,9 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
                                            std::make_shared<const SaleWrite>(saleWriteOf(ctx))},
                          excel, ctx.toasts,
                          ClientDetailPorts{ClientDetailSources{till, std::make_shared<const SaleWrite>(saleWriteOf(ctx))},
-                                           appPrintSources(ctx), std::make_shared<UiApiFeedback>(), cash}),
+                                           appPrintSources(ctx), std::make_shared<UiApiFeedback>(ctx.toasts), cash}),
         // The profile, its day report and the SMS report from the shop's own account.
-        profileScreens(profileSources(ctx), SmsReportService(till, &sendFromShopAccountOnly)),
+        profileScreens(profileSources(ctx), SmsReportService(till, &sendFromShopAccountOnly), ctx.toasts),
         // The device settings page: its printers tab, then its scanners tab.
         printingScreens(PrintersPageSources{ctx.store, ctx.clock, ctx.session, ctx.printers, ctx.db}, ctx.toasts,
                         printersCards(d.kitchen, d.shared, ctx, d.remote), scanner),

@@ -90,12 +90,10 @@ AppServices::AppServices(const QString& profile)
     platform::KeyValueStore::setInstance(&store_);
     platform::setHttpClient(http_.get());
     WriteGuardService::setInstance(&guard_);
-    ToastCenter::setInstance(&toasts_);
 }
 
 AppServices::~AppServices() {
     unbindSession();
-    ToastCenter::setInstance(nullptr);
     WriteGuardService::setInstance(nullptr);
     platform::setHttpClient(nullptr);
     platform::KeyValueStore::setInstance(nullptr);

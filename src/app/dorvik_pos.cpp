@@ -49,8 +49,8 @@ void runOrderStatsMigration(CommandesMigration* migration) {
     if (migration) migration->scheduleStartupStatsDenormalization();
 }
 
-DorvikPos::DorvikPos(WriteGuardService& guard, platform::Reachability* reachability, QWidget* parent)
-    : QMainWindow(parent), stack_(new QStackedWidget(this)), guard_(guard), reachability_(reachability) {
+DorvikPos::DorvikPos(WriteGuardService& guard, ToastCenter& toasts, platform::Reachability* reachability, QWidget* parent)
+    : QMainWindow(parent), stack_(new QStackedWidget(this)), guard_(guard), toasts_(toasts), reachability_(reachability) {
     setWindowTitle(QStringLiteral("Dorvik POS"));
     setObjectName(QStringLiteral("dorvikPos"));
     stack_->setObjectName(QStringLiteral("pageStack"));
@@ -187,9 +187,9 @@ void DorvikPos::onConnectivity(bool connected) {
     auto& kv = platform::KeyValueStore::instance();
     if (!kv.isOpen() || !kv.hasData(LocalKeys::connected) || !currentPage()) return;
     if (!connected) {
-        MakeForm::errorMessage(AppTranslations::tr(QStringLiteral("offline_sync_pending")), QStringLiteral("Mode Offline"));
+        MakeForm::errorMessage(toasts_, AppTranslations::tr(QStringLiteral("offline_sync_pending")), QStringLiteral("Mode Offline"));
     } else {
         runOrderStatsMigration(orderStats_);
-        MakeForm::successMessage(AppTranslations::tr(QStringLiteral("online_writes_restored")), QStringLiteral("Mode Connexion"));
+        MakeForm::successMessage(toasts_, AppTranslations::tr(QStringLiteral("online_writes_restored")), QStringLiteral("Mode Connexion"));
     }
 }

@@ -22,12 +22,13 @@ class Reachability;
 // from the route table by name, so no area constructs the screens of another. It holds the
 // selling entry that the module frames of its pages reach through it.
 class CommandesMigration;
+class ToastCenter;
 
 class DorvikPos : public QMainWindow, public Navigator, public SellingEntryHost {
     Q_OBJECT
 public:
     // guard: the connectivity its pages show; it outlives the window.
-    DorvikPos(WriteGuardService& guard, platform::Reachability* reachability, QWidget* parent = nullptr);
+    DorvikPos(WriteGuardService& guard, ToastCenter& toasts, platform::Reachability* reachability, QWidget* parent = nullptr);
     ~DorvikPos() override;
 
     // "en_US" when the local key "locale" holds it, else "fr_FR".
@@ -78,6 +79,7 @@ private:
     std::vector<std::optional<docdb::Map>> routeArgs_;  // beside routes_: none for a typed opening
     int localeListener_ = -1;
     WriteGuardService& guard_;
+    ToastCenter& toasts_;
     QPointer<platform::Reachability> reachability_;
     int lastConnected_ = -1;
     std::shared_ptr<SellingEntry> selling_;

@@ -30,12 +30,6 @@ void errorMessage(ToastCenter& toasts, const QString& message, const QString& ti
 void successMessage(ToastCenter& toasts, const QString& message, const QString& title) {
     toasts.show(ToastCenter::Kind::Success, title, message);
 }
-void errorMessage(const QString& message, const QString& title) {
-    ToastCenter::instance().show(ToastCenter::Kind::Error, title, message);
-}
-void successMessage(const QString& message, const QString& title) {
-    ToastCenter::instance().show(ToastCenter::Kind::Success, title, message);
-}
 void waitWidget(bool status) { WaitOverlay::setShown(status); }
 
 namespace {

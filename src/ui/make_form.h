@@ -27,8 +27,6 @@ namespace MakeForm {
 
 void errorMessage(ToastCenter& toasts, const QString& message, const QString& title);
 void successMessage(ToastCenter& toasts, const QString& message, const QString& title);
-void errorMessage(const QString& message, const QString& title);
-void successMessage(const QString& message, const QString& title);
 void waitWidget(bool status = true);
 
 // ---- Text fields

@@ -1,6 +1,5 @@
 #include "ui/toast_layer.h"
 
-#include "clock/clock.h"
 #include "foundation/device_helpers.h"
 #include "ui/icons.h"
 #include "ui/modal_overlay.h"
@@ -12,18 +11,6 @@
 
 namespace {
 constexpr int padH = 16, padV = 12, iconSize = 24, gap = 8, radius = 12;
-}
-
-namespace {
-ToastCenter* g_installed = nullptr;
-}
-
-void ToastCenter::setInstance(ToastCenter* center) { g_installed = center; }
-
-ToastCenter& ToastCenter::instance() {
-    if (g_installed) return *g_installed;
-    static ToastCenter* c = new ToastCenter(platform::clock());
-    return *c;
 }
 
 int ToastCenter::show(Kind kind, const QString& title, const QString& message) {

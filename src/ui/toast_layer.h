@@ -29,9 +29,6 @@ public:
     static constexpr int sideMargin = 16;
     static constexpr int bottomMargin = 24;
 
-    static ToastCenter& instance();
-    static void setInstance(ToastCenter* center);  // nullptr: the process's own again
-
     // clock outlives the center.
     explicit ToastCenter(platform::Clock& clock, QObject* parent = nullptr) : QObject(parent), clock_(clock) {}
 

@@ -103,7 +103,7 @@ TEST_F(AppBootTest, BootRoutesToDashboardOrSignIn) {
             await(platform::AuthService::instance().signOut());
         }
         platform::FakeReachability reach;
-        DorvikPos pos(world.guard(), &reach);
+        DorvikPos pos(world.guard(), parts->toasts, &reach);
         QSignalSpy finished(&pos, &DorvikPos::bootFinished);
         pos.startBoot();
         ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000)) << c.route.toStdString();
@@ -128,9 +128,9 @@ TEST_F(AppBootTest, LocaleComesFromTheStore) {
 
 TEST_F(AppBootTest, ConnectivityToastsOnlyForAStoredSessionAndOncePerChange) {
     platform::FakeReachability reach;
-    DorvikPos pos(world.guard(), &reach);
+    DorvikPos pos(world.guard(), parts->toasts, &reach);
     pos.replaceAll("login");
-    auto& toasts = ToastCenter::instance();
+    auto& toasts = parts->toasts;
     toasts.clear();
     reach.emitDisconnected();
     EXPECT_TRUE(toasts.visible().isEmpty()) << "no stored session, no toast";

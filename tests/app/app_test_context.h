@@ -29,6 +29,7 @@ struct AppTestParts {
                             notifications};
     PrinterDevices printers;
     ApiCallableFunctions callable{platform::httpClient(), [] { return platform::AuthService::instance().idToken(); }};
+    ToastCenter toasts{platform::clock()};
 };
 
 // The application context over a test's open services (the database and store its world
@@ -51,7 +52,7 @@ inline AppContext appContextForTests(AppTestParts& parts, platform::Reachability
                       LocalSession::services().roles,
                       [] { return platform::AuthService::instance().idToken(); },
                       WriteGuardService::I(),
-                      ToastCenter::instance(),
+                      parts.toasts,
                       platform::DeploymentSettings::instance(),
                       nav ? *nav : nowhere,
                       platform::AuthService::instance(),

@@ -30,7 +30,7 @@ protected:
         declareApplicationIndexes(*world.local);
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         registerAppRoutes(appContextForTests(parts, *world.reach));
-        pos = std::make_unique<DorvikPos>(world.guard(), nullptr);
+        pos = std::make_unique<DorvikPos>(world.guard(), parts.toasts, nullptr);
         pos->resize(1280, 800);
         pos->show();
     }

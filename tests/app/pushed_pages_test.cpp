@@ -48,7 +48,7 @@ protected:
         shop.nom = QStringLiteral("Boutique Kaloum");
         shop.entreprise = Map{{"id", "E1"}};
         await(world.db().doc("produits/p1").set(product));
-        pos = std::make_unique<DorvikPos>(world.guard(), nullptr);
+        pos = std::make_unique<DorvikPos>(world.guard(), parts.toasts, nullptr);
         pos->setSellingEntry(selling);
         pos->resize(1280, 800);
         pos->show();

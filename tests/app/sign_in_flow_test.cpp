@@ -105,7 +105,7 @@ protected:
         docdb::Database::setInstance(docdb::LocalClient::openInMemory());
         platform::AuthService::resetInstances();
         AppServices::setDataFolder(QString());
-        ToastCenter::instance().clear();
+        if (parts) parts->toasts.clear();
     }
 
     // What a start of the application opens over the data folder: the store, the database,
@@ -185,7 +185,7 @@ protected:
         pos.reset();
         parts = std::make_unique<AppTestParts>();
         registerAppRoutes(appContextForTests(*parts, reach));
-        pos = std::make_unique<DorvikPos>(WriteGuardService::I(), &reach);
+        pos = std::make_unique<DorvikPos>(WriteGuardService::I(), parts->toasts, &reach);
         pos->resize(1024, 768);
         pos->show();
         QSignalSpy finished(pos.get(), &DorvikPos::bootFinished);
@@ -315,7 +315,7 @@ protected:
 
     // The message of the next error toast.
     QString nextToast() {
-        auto& toasts = ToastCenter::instance();
+        auto& toasts = parts->toasts;
         if (!waitUntil([&] { return !toasts.visible().isEmpty(); }, "a toast")) return QStringLiteral("<no toast>");
         const QString m = toasts.visible().last().message;
         toasts.clear();
@@ -430,7 +430,7 @@ TEST_F(SignInFlowTest, RegisterSignOutSignInRecoverPasswordAndStaySignedInAfterR
     EXPECT_FALSE(ModalOverlay::top(pos.get()));
 
     // The old password is refused with the wrong-password toast; the new one signs in.
-    auto& toasts = ToastCenter::instance();
+    auto& toasts = parts->toasts;
     toasts.clear();
     ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("secret-1")));
     ASSERT_TRUE(waitUntil([&] { return !toasts.visible().isEmpty(); }, "a toast")) << "no toast for the old password";
@@ -472,7 +472,7 @@ TEST_F(SignInFlowTest, GuesserOfRecoveryCodesIsLockedOut) {
 
     QWidget* v = page(QStringLiteral("ValidationPage"));
     ASSERT_TRUE(v);
-    ToastCenter::instance().clear();
+    parts->toasts.clear();
     const QString locked = AppTranslations::trParams(QStringLiteral("error_phone_locked"), {{QStringLiteral("minutes"), QStringLiteral("60")}});
     int guesses = 0;
     QString said;
@@ -516,7 +516,7 @@ TEST_F(SignInFlowTest, OtherCountrysOwnerOfTheSameDigitsCannotRecoverTheAccount)
     ASSERT_NO_FATAL_FAILURE(clickText(page(QStringLiteral("LoginPage")), T("forgot_password")));
     QWidget* p = page(QStringLiteral("ForgotPasswordPage"));
     ASSERT_TRUE(p);
-    ToastCenter::instance().clear();
+    parts->toasts.clear();
     ASSERT_NO_FATAL_FAILURE(typePhone(p, QStringLiteral("+33") + kNational));
     ASSERT_NO_FATAL_FAILURE(click(p, QStringLiteral("validate")));
     EXPECT_EQ(nextToast(), T("error_account_not_found_phone"));

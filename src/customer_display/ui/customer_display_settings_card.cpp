@@ -31,8 +31,9 @@ QCoro::Task<void> settle(QCoro::Task<bool> running) { co_await running; }
 
 CustomerDisplaySettingsCard::CustomerDisplaySettingsCard(platform::DorvikSharedStorage storage,
                                                          std::shared_ptr<CustomerDisplaySessionService> pairing,
-                                                         std::optional<Boutique> shop, QWidget* parent)
-    : QWidget(parent), state_(new CustomerDisplaySettingsCardState(std::move(storage), std::move(pairing), std::move(shop), this)) {
+                                                         std::optional<Boutique> shop, ToastCenter& toasts, QWidget* parent)
+    : QWidget(parent), state_(new CustomerDisplaySettingsCardState(std::move(storage), std::move(pairing), std::move(shop), this)),
+      toasts_(toasts) {
     setObjectName(QStringLiteral("customerDisplaySettings"));
     const Theme::Tokens& tk = Theme::tokens();
     QVBoxLayout* l = SettingsCardKit::frame(this);
@@ -91,9 +92,9 @@ CustomerDisplaySettingsCard::CustomerDisplaySettingsCard(platform::DorvikSharedS
     }
 
     connect(state_, &CustomerDisplaySettingsCardState::changed, this, &CustomerDisplaySettingsCard::sync);
-    connect(state_, &CustomerDisplaySettingsCardState::toast, this, [](bool success, const QString& key) {
-        if (success) MakeForm::successMessage(T(key), T(QStringLiteral("customer_display_panel_title")));
-        else MakeForm::errorMessage(T(key), T(QStringLiteral("error")));
+    connect(state_, &CustomerDisplaySettingsCardState::toast, this, [this](bool success, const QString& key) {
+        if (success) MakeForm::successMessage(toasts_, T(key), T(QStringLiteral("customer_display_panel_title")));
+        else MakeForm::errorMessage(toasts_, T(key), T(QStringLiteral("error")));
     });
     sync();
     runInBackground(state_->refreshCode(), logBackgroundFailure(QStringLiteral("customer display code")));
@@ -111,7 +112,7 @@ void CustomerDisplaySettingsCard::sync() {
 void CustomerDisplaySettingsCard::copyCode() {
     if (!state_->code()) return;
     QGuiApplication::clipboard()->setText(*state_->code());
-    MakeForm::successMessage(T(QStringLiteral("customer_display_code_copied")), T(QStringLiteral("customer_display_panel_title")));
+    MakeForm::successMessage(toasts_, T(QStringLiteral("customer_display_code_copied")), T(QStringLiteral("customer_display_panel_title")));
 }
 
 void CustomerDisplaySettingsCard::askDisconnect() {

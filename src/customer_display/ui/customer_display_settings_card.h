@@ -8,6 +8,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class ToastCenter;
 
 // The customer display's card of the printers page: the welcome text, the prices and start-up
 // switches, and the shop's pairing code with copy, disconnection and renewal.
@@ -15,7 +16,7 @@ class CustomerDisplaySettingsCard : public QWidget {
     Q_OBJECT
 public:
     CustomerDisplaySettingsCard(platform::DorvikSharedStorage storage, std::shared_ptr<CustomerDisplaySessionService> pairing,
-                                std::optional<Boutique> shop, QWidget* parent = nullptr);
+                                std::optional<Boutique> shop, ToastCenter& toasts, QWidget* parent = nullptr);
 
     CustomerDisplaySettingsCardState& state() const { return *state_; }
     QLineEdit* welcomeField() const { return welcome_; }
@@ -30,6 +31,7 @@ private:
     void sync();
 
     CustomerDisplaySettingsCardState* state_;
+    ToastCenter& toasts_;
     QLineEdit* welcome_ = nullptr;
     QCheckBox* prices_ = nullptr;
     QCheckBox* autoOpen_ = nullptr;

@@ -462,7 +462,7 @@ BottomSheet* ClientPage::openFilter() { return ClientPageSheets::showFilter(*sta
 BottomSheet* ClientPage::openImport() {
     if (!excel_ || !state_->mayImport()) return nullptr;
     QPointer<ClientPageState> st(state_);
-    return ClientImportSheet::open(this, *excel_, state_->shop(), [st] {
+    return ClientImportSheet::open(this, *excel_, state_->shop(), toasts_, [st] {
         if (st) st->renewRefreshKey();
     });
 }

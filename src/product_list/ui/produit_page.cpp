@@ -188,7 +188,7 @@ void ProduitPage::askImport() {
 
 BottomSheet* ProduitPage::openImport() {
     if (!excel_) return nullptr;
-    return ProduitImportSheet::open(this, *excel_, state_->shop());
+    return ProduitImportSheet::open(this, *excel_, state_->shop(), toasts_);
 }
 
 void ProduitPage::rebuildCombos() {

@@ -38,10 +38,10 @@ QLabel* text(const QString& t, int size, int weight, const QColor& color, QWidge
     return l;
 }
 
-void toast(const ProfilPageState::Outcome& o) {
+void toast(ToastCenter& toasts, const ProfilPageState::Outcome& o) {
     if (o.message.isEmpty()) return;
-    if (o.ok) MakeForm::successMessage(o.message, o.title);
-    else MakeForm::errorMessage(o.message, o.title);
+    if (o.ok) MakeForm::successMessage(toasts, o.message, o.title);
+    else MakeForm::errorMessage(toasts, o.message, o.title);
 }
 
 // A field with its label and the message under it.
@@ -67,8 +67,8 @@ QWidget* field(const QString& label, const QString& name, const QString& value, 
 }
 }  // namespace
 
-ProfilPage::ProfilPage(Navigator& nav, ProfilPageSources sources, SmsReportService sms, QWidget* parent)
-    : QWidget(parent), state_(new ProfilPageState(std::move(sources), this)), sms_(std::move(sms)) {
+ProfilPage::ProfilPage(Navigator& nav, ProfilPageSources sources, SmsReportService sms, ToastCenter& toasts, QWidget* parent)
+    : QWidget(parent), state_(new ProfilPageState(std::move(sources), this)), sms_(std::move(sms)), toasts_(toasts) {
     setObjectName(QStringLiteral("ProfilPage"));
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -279,14 +279,14 @@ QWidget* ProfilPage::notificationsPanel() {
         sw->setChecked(on);
         connect(sw, &SwitchButton::toggled, this, [this, site](bool value) {
             QPointer<ProfilPage> self(this);
-            auto task = [](QPointer<ProfilPage> self, bool site, bool value) -> QCoro::Task<void> {
+            auto task = [](QPointer<ProfilPage> self, ToastCenter& toasts, bool site, bool value) -> QCoro::Task<void> {
                 if (!self) co_return;
                 ProfilPageState* st = self->state_;
                 QCoro::Task<ProfilPageState::Outcome> change = site ? st->setOrdersSite(value) : st->setOrdersCaisse(value);
                 const ProfilPageState::Outcome o = co_await std::move(change);
-                toast(o);
+                toast(toasts, o);
             };
-            runInBackground(task(self, site, value), logBackgroundFailure(QStringLiteral("notification choices")));
+            runInBackground(task(self, toasts_, site, value), logBackgroundFailure(QStringLiteral("notification choices")));
         });
         r->addWidget(sw, 0, Qt::AlignVCenter);
         l->addWidget(row);
@@ -309,7 +309,7 @@ QWidget* ProfilPage::languagePanel() {
         b->setMinimumHeight(44);
         Theme::setLook(b, current ? "listRow picked" : "listRow");
         if (current) b->setIcon(Icons::icon(QStringLiteral("check"), Theme::brand, 20));
-        connect(b, &QPushButton::clicked, this, [this, locale] { toast(state_->changeLanguage(locale)); });
+        connect(b, &QPushButton::clicked, this, [this, locale] { toast(toasts_, state_->changeLanguage(locale)); });
         l->addWidget(b);
     };
     choice("french", AppTranslations::fallbackLocale, state_->frenchSelected());
@@ -327,7 +327,7 @@ void ProfilPage::saveName() {
     nomError_ = ProfilPageState::nameFieldError(nom_);
     if (nomError_.isEmpty()) {
         nameTouched_ = false;
-        toast(state_->saveName(nom_));
+        toast(toasts_, state_->saveName(nom_));
     }
     rebuild();
 }
@@ -339,7 +339,7 @@ void ProfilPage::savePassword() {
     rebuild();
     if (!currentError_.isEmpty() || !passwordError_.isEmpty() || !confirmationError_.isEmpty()) return;
     QPointer<ProfilPage> self(this);
-    auto task = [](QPointer<ProfilPage> self, QString current, QString pwd, QString confirm) -> QCoro::Task<void> {
+    auto task = [](QPointer<ProfilPage> self, ToastCenter& toasts, QString current, QString pwd, QString confirm) -> QCoro::Task<void> {
         MakeForm::waitWidget(true);
         const ProfilPageState::Outcome o = co_await self->state_->changePassword(current, pwd, confirm);
         MakeForm::waitWidget(false);
@@ -349,9 +349,9 @@ void ProfilPage::savePassword() {
             self->confirmation_.clear();
             self->rebuild();
         }
-        toast(o);
+        toast(toasts, o);
     };
-    runInBackground(task(self, current_, password_, confirmation_), logBackgroundFailure(QStringLiteral("password change")));
+    runInBackground(task(self, toasts_, current_, password_, confirmation_), logBackgroundFailure(QStringLiteral("password change")));
 }
 
 void ProfilPage::openPrintReport() {
@@ -359,23 +359,23 @@ void ProfilPage::openPrintReport() {
     auto* dialog = new CalendarDialog(today, false, ProfilDayReport::firstDay(today), ProfilDayReport::lastDay(today), this);
     dialog->setObjectName(QStringLiteral("printReportPicker"));
     dialog->setDismissible(false);
-    dialog->onPicked([db = sms_.device().db](const QVariant& picked) {
+    dialog->onPicked([db = sms_.device().db, &toasts = toasts_](const QVariant& picked) {
         const std::optional<Boutique> shop = LocalSession::getFavorisStore();
         if (!shop || !picked.canConvert<QDate>()) return;
-        auto task = [](docdb::Database db, Boutique shop, QDate day) -> QCoro::Task<void> {
+        auto task = [](docdb::Database db, ToastCenter& toasts, Boutique shop, QDate day) -> QCoro::Task<void> {
             MakeForm::waitWidget(true);
             try {
                 co_await ProfilDayReport::print(db, shop, day);
             } catch (const std::exception&) {
                 MakeForm::waitWidget(false);
-                MakeForm::errorMessage(AppTranslations::tr(QStringLiteral("export_report_failed")), AppTranslations::tr(QStringLiteral("error")));
+                MakeForm::errorMessage(toasts, AppTranslations::tr(QStringLiteral("export_report_failed")), AppTranslations::tr(QStringLiteral("error")));
                 co_return;
             }
             MakeForm::waitWidget(false);
         };
-        runInBackground(task(db, *shop, picked.toDate()), logBackgroundFailure(QStringLiteral("day report")));
+        runInBackground(task(db, toasts, *shop, picked.toDate()), logBackgroundFailure(QStringLiteral("day report")));
     });
     dialog->open();
 }
 
-void ProfilPage::openSmsReport() { SmsReportSheet::open(this, sms_); }
+void ProfilPage::openSmsReport() { SmsReportSheet::open(this, sms_, toasts_); }

@@ -9,13 +9,14 @@ class ModulePageFrame;
 class Navigator;
 class QLineEdit;
 class QVBoxLayout;
+class ToastCenter;
 
 // The signed-in user's account page (route "profil"): the header, the menu and one panel at a
 // time (name, password, order notifications, language), the day's report and the SMS report.
 class ProfilPage : public QWidget {
     Q_OBJECT
 public:
-    ProfilPage(Navigator& nav, ProfilPageSources sources, SmsReportService sms, QWidget* parent = nullptr);
+    ProfilPage(Navigator& nav, ProfilPageSources sources, SmsReportService sms, ToastCenter& toasts, QWidget* parent = nullptr);
     ~ProfilPage() override;
 
     ProfilPageState& state() { return *state_; }
@@ -43,6 +44,7 @@ private:
 
     ProfilPageState* state_;
     SmsReportService sms_;
+    ToastCenter& toasts_;
     ModulePageFrame* frame_;
     QVBoxLayout* body_;
     int localeListener_ = -1;

@@ -4,8 +4,8 @@
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
 
-void registerProfileRoutes(std::function<ProfilPageSources()> sources, SmsReportService sms) {
-    RouteTable::add(ModuleRoutes::profil, [sources, sms](const docdb::Map&, Navigator& nav) -> QWidget* {
-        return new ProfilPage(nav, sources(), sms);
+void registerProfileRoutes(std::function<ProfilPageSources()> sources, SmsReportService sms, ToastCenter& toasts) {
+    RouteTable::add(ModuleRoutes::profil, [sources, sms, &toasts](const docdb::Map&, Navigator& nav) -> QWidget* {
+        return new ProfilPage(nav, sources(), sms, toasts);
     });
 }

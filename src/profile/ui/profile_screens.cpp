@@ -11,9 +11,9 @@ namespace R = ModuleRoutes;
 namespace I = ShellIcons;
 }  // namespace
 
-ScreensFace profileScreens(std::function<ProfilPageSources()> sources, SmsReportService sms) {
+ScreensFace profileScreens(std::function<ProfilPageSources()> sources, SmsReportService sms, ToastCenter& toasts) {
     return {QStringLiteral("profile"),
-            [sources, sms] { registerProfileRoutes(sources, sms); },
+            [sources, sms, &toasts] { registerProfileRoutes(sources, sms, toasts); },
             {{23, F::myAccount, {QStringLiteral("my_account")}, I::myAccount, std::nullopt, DrawerOpen::push, R::profil, false}},
             {}};
 }

@@ -6,5 +6,7 @@
 
 #include <functional>
 
+class ToastCenter;
+
 // The profile page: the drawer's "my_account".
-ScreensFace profileScreens(std::function<ProfilPageSources()> sources, SmsReportService sms);
+ScreensFace profileScreens(std::function<ProfilPageSources()> sources, SmsReportService sms, ToastCenter& toasts);

@@ -36,8 +36,9 @@ BottomSheet* enclosingSheet(QWidget* w) {
 }
 }  // namespace
 
-SmsReportSheet::SmsReportSheet(SmsReportService service, Boutique shop, std::vector<Utilisateur> recipients, QWidget* parent)
-    : QWidget(parent), service_(std::move(service)), shop_(std::move(shop)), recipients_(std::move(recipients)), day_(service_.lastDay()) {
+SmsReportSheet::SmsReportSheet(SmsReportService service, ToastCenter& toasts, Boutique shop, std::vector<Utilisateur> recipients,
+                               QWidget* parent)
+    : QWidget(parent), service_(std::move(service)), toasts_(toasts), shop_(std::move(shop)), recipients_(std::move(recipients)), day_(service_.lastDay()) {
     setObjectName(QStringLiteral("smsReportSheet"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(20, 4, 20, 20);
@@ -104,40 +105,41 @@ void SmsReportSheet::send() {
     const Boutique shop = shop_;
     SmsReportService service = service_;
     if (BottomSheet* sheet = enclosingSheet(this)) sheet->close();
-    auto task = [](SmsReportService service, Utilisateur recipient, QDate day, Boutique shop) -> QCoro::Task<void> {
+    auto task = [](SmsReportService service, ToastCenter& toasts, Utilisateur recipient, QDate day, Boutique shop) -> QCoro::Task<void> {
         MakeForm::waitWidget(true);
         const SmsReportOutcome o = co_await service.send(std::move(recipient), day, std::move(shop));
         MakeForm::waitWidget(false);
-        if (o.sent) MakeForm::successMessage(o.message, o.title);
-        else MakeForm::errorMessage(o.message, o.title);
+        if (o.sent) MakeForm::successMessage(toasts, o.message, o.title);
+        else MakeForm::errorMessage(toasts, o.message, o.title);
     };
-    runInBackground(task(service, recipient, day, shop), logBackgroundFailure(QStringLiteral("SMS report")));
+    runInBackground(task(service, toasts_, recipient, day, shop), logBackgroundFailure(QStringLiteral("SMS report")));
 }
 
-BottomSheet* SmsReportSheet::openWith(QWidget* host, SmsReportService service, Boutique shop, std::vector<Utilisateur> recipients) {
-    auto* content = new SmsReportSheet(std::move(service), std::move(shop), std::move(recipients));
+BottomSheet* SmsReportSheet::openWith(QWidget* host, SmsReportService service, ToastCenter& toasts, Boutique shop,
+                                      std::vector<Utilisateur> recipients) {
+    auto* content = new SmsReportSheet(std::move(service), toasts, std::move(shop), std::move(recipients));
     BottomSheet* sheet = ModulePageUi::showSheet(content, host, QStringLiteral("sms"), QString(), T("send_sms_report_title"), 0.7);
     sheet->setObjectName(QStringLiteral("smsReportBottomSheet"));
     return sheet;
 }
 
-void SmsReportSheet::open(QWidget* host, const SmsReportService& service) {
+void SmsReportSheet::open(QWidget* host, const SmsReportService& service, ToastCenter& toasts) {
     QPointer<QWidget> h(host);
-    auto task = [](QPointer<QWidget> h, SmsReportService service) -> QCoro::Task<void> {
+    auto task = [](QPointer<QWidget> h, SmsReportService service, ToastCenter& toasts) -> QCoro::Task<void> {
         const std::optional<Boutique> shop = LocalSession::getFavorisStore();
         std::vector<Utilisateur> users;
         try {
             if (!shop) throw std::runtime_error("no working shop");
             users = co_await service.recipients(*shop);
         } catch (const std::exception&) {
-            MakeForm::errorMessage(T("cannot_retrieve_administrators"), T("error"));
+            MakeForm::errorMessage(toasts, T("cannot_retrieve_administrators"), T("error"));
             co_return;
         }
         if (users.empty()) {
-            MakeForm::errorMessage(T("no_administrator_found"), T("information"));
+            MakeForm::errorMessage(toasts, T("no_administrator_found"), T("information"));
             co_return;
         }
-        if (h) openWith(h, service, *shop, std::move(users));
+        if (h) openWith(h, service, toasts, *shop, std::move(users));
     };
-    runInBackground(task(h, service), logBackgroundFailure(QStringLiteral("SMS report recipients")));
+    runInBackground(task(h, service, toasts), logBackgroundFailure(QStringLiteral("SMS report recipients")));
 }

@@ -12,17 +12,20 @@ class BottomSheet;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class ToastCenter;
 
 // The SMS report's sheet: the day (30 days back to today) and the recipient among the working
 // shop's users; the send closes it and runs the report.
 class SmsReportSheet : public QWidget {
     Q_OBJECT
 public:
-    SmsReportSheet(SmsReportService service, Boutique shop, std::vector<Utilisateur> recipients, QWidget* parent = nullptr);
+    SmsReportSheet(SmsReportService service, ToastCenter& toasts, Boutique shop, std::vector<Utilisateur> recipients,
+                   QWidget* parent = nullptr);
 
     // Reads the favourite shop's users, then opens the sheet; otherwise says why it cannot.
-    static void open(QWidget* host, const SmsReportService& service);
-    static BottomSheet* openWith(QWidget* host, SmsReportService service, Boutique shop, std::vector<Utilisateur> recipients);
+    static void open(QWidget* host, const SmsReportService& service, ToastCenter& toasts);
+    static BottomSheet* openWith(QWidget* host, SmsReportService service, ToastCenter& toasts, Boutique shop,
+                                 std::vector<Utilisateur> recipients);
 
     QDate day() const { return day_; }
     void setDay(QDate day);
@@ -32,6 +35,7 @@ public:
 
 private:
     SmsReportService service_;
+    ToastCenter& toasts_;
     Boutique shop_;
     std::vector<Utilisateur> recipients_;
     QDate day_;

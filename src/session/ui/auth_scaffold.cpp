@@ -353,4 +353,4 @@ void AuthLogo::paintEvent(QPaintEvent*) {
 
 void UiApiFeedback::showWait() { MakeForm::waitWidget(true); }
 void UiApiFeedback::closeWait() { MakeForm::waitWidget(false); }
-void UiApiFeedback::showError(const QString& message, const QString& title) { MakeForm::errorMessage(message, title); }
+void UiApiFeedback::showError(const QString& message, const QString& title) { MakeForm::errorMessage(toasts_, message, title); }

@@ -17,11 +17,13 @@ class QVBoxLayout;
 namespace platform {
 class Clock;
 }  // namespace platform
+class ToastCenter;
 
 // What the sign-in pages are handed by the wiring: the clock of the copyright's year and the
 // country detection the phone fields default to (none: the view kit's own).
 struct AuthPageSources {
     platform::Clock& clock;
+    ToastCenter& toasts;  // where a failed request's error shows
     CountryDetector* country = nullptr;
 };
 
@@ -93,7 +95,11 @@ protected:
 // submitForm's wait dialog and error toast over the view kit.
 class UiApiFeedback : public ApiFeedback {
 public:
+    explicit UiApiFeedback(ToastCenter& toasts) : toasts_(toasts) {}
     void showWait() override;
     void closeWait() override;
     void showError(const QString& message, const QString& title) override;
+
+private:
+    ToastCenter& toasts_;
 };

@@ -27,7 +27,7 @@
 using ImportSheetParts::text;
 using ImportSheetParts::textButton;
 
-ClientImportSheet::ClientImportSheet(ExcelService service, Boutique shop, std::function<void()> onImported,
+ClientImportSheet::ClientImportSheet(ExcelService service, Boutique shop, ToastCenter& toasts, std::function<void()> onImported,
                                      std::shared_ptr<DigitalFilePicker> picker,
                                      std::shared_ptr<platform::BrowserLauncher> launcher, QWidget* parent)
     : QWidget(parent),
@@ -35,6 +35,7 @@ ClientImportSheet::ClientImportSheet(ExcelService service, Boutique shop, std::f
                      : std::make_shared<FileDialogPicker>(this, QStringLiteral("Excel (*.xlsx)"), trKey("select_excel_file"))),
       launcher_(launcher ? std::move(launcher) : std::make_shared<DesktopBrowserLauncher>()),
       state_(new ClientImportState(std::move(service), std::move(shop), *picker_, *launcher_, this)),
+      toasts_(toasts),
       onImported_(std::move(onImported)) {
     setObjectName(QStringLiteral("clientImportSheet"));
     auto* outer = new QVBoxLayout(this);
@@ -48,16 +49,16 @@ ClientImportSheet::ClientImportSheet(ExcelService service, Boutique shop, std::f
     // Queued: a choice in a drop-down redraws the sheet, which must not delete the drop-down
     // inside its own signal.
     connect(state_, &ClientImportState::changed, this, &ClientImportSheet::rebuild, Qt::QueuedConnection);
-    connect(state_, &ClientImportState::failed, this, [](const QString& m, const QString& t) { MakeForm::errorMessage(m, t); });
+    connect(state_, &ClientImportState::failed, this, [this](const QString& m, const QString& t) { MakeForm::errorMessage(toasts_, m, t); });
     rebuild();
 }
 
 ClientImportSheet::~ClientImportSheet() = default;
 
-BottomSheet* ClientImportSheet::open(QWidget* host, ExcelService service, Boutique shop, std::function<void()> onImported,
+BottomSheet* ClientImportSheet::open(QWidget* host, ExcelService service, Boutique shop, ToastCenter& toasts, std::function<void()> onImported,
                                      std::shared_ptr<DigitalFilePicker> picker,
                                      std::shared_ptr<platform::BrowserLauncher> launcher) {
-    auto* content = new ClientImportSheet(std::move(service), std::move(shop), std::move(onImported), std::move(picker),
+    auto* content = new ClientImportSheet(std::move(service), std::move(shop), toasts, std::move(onImported), std::move(picker),
                                           std::move(launcher));
     BottomSheet* sheet = ModulePageUi::showSheet(content, host, QStringLiteral("table_chart"), QString(),
                                                  ::tr("import_clients"), 0.9);
@@ -70,14 +71,14 @@ void ClientImportSheet::browse() { runInBackground(state_->browse(), logBackgrou
 void ClientImportSheet::importClients() {
     if (running_) return;
     if (const std::optional<ImportOutcome> refused = state_->mappingRefusal()) {
-        ImportRunner::report(*refused, this);
+        ImportRunner::report(toasts_, *refused, this);
         return;
     }
     running_ = true;
     const int total = state_->rows() ? int(state_->rows()->size()) : 0;
     ImportRunner::Start start = [st = state_](ExcelImportProgress p) { return st->importClients(std::move(p)); };
     std::function<void()> ended = [this] { running_ = false; };  // called while the sheet lives
-    runInBackground(ImportRunner::runFromSheet(this, total, std::move(start), std::move(ended), onImported_),
+    runInBackground(ImportRunner::runFromSheet(this, toasts_, total, std::move(start), std::move(ended), onImported_),
                     logBackgroundFailure(QStringLiteral("customer import")));
 }
 

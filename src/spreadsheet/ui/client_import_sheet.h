@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace platform {
 class BrowserLauncher;
 }
+class ToastCenter;
 
 // The customer import sheet over its state: the two numbered steps (the file, its columns),
 // the preview, the template and the import.
@@ -24,13 +25,13 @@ class ClientImportSheet : public QWidget {
 public:
     // picker and launcher: null for the desktop's file dialog and default application.
     // onImported runs after an import that was done, so the list starts again.
-    ClientImportSheet(ExcelService service, Boutique shop, std::function<void()> onImported,
+    ClientImportSheet(ExcelService service, Boutique shop, ToastCenter& toasts, std::function<void()> onImported,
                       std::shared_ptr<DigitalFilePicker> picker = {},
                       std::shared_ptr<platform::BrowserLauncher> launcher = {}, QWidget* parent = nullptr);
     ~ClientImportSheet() override;
 
     // Opens the sheet, 90 % of the window tall.
-    static BottomSheet* open(QWidget* host, ExcelService service, Boutique shop, std::function<void()> onImported,
+    static BottomSheet* open(QWidget* host, ExcelService service, Boutique shop, ToastCenter& toasts, std::function<void()> onImported,
                              std::shared_ptr<DigitalFilePicker> picker = {},
                              std::shared_ptr<platform::BrowserLauncher> launcher = {});
 
@@ -51,6 +52,7 @@ private:
     std::shared_ptr<DigitalFilePicker> picker_;
     std::shared_ptr<platform::BrowserLauncher> launcher_;
     ClientImportState* state_;
+    ToastCenter& toasts_;
     std::function<void()> onImported_;
     QVBoxLayout* body_;
     QWidget* footer_;

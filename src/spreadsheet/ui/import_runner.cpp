@@ -31,17 +31,17 @@ QCoro::Task<ImportOutcome> run(QWidget* host, int total, Start start) {
     co_return outcome;
 }
 
-void report(const ImportOutcome& outcome, QWidget* host) {
+void report(ToastCenter& toasts, const ImportOutcome& outcome, QWidget* host) {
     if (!outcome.done()) {
-        MakeForm::errorMessage(outcome.message, outcome.title);
+        MakeForm::errorMessage(toasts, outcome.message, outcome.title);
         return;
     }
-    MakeForm::successMessage(outcome.message, outcome.title);
+    MakeForm::successMessage(toasts, outcome.message, outcome.title);
     if (!outcome.summary.failed.empty())
         MessageBox::info(ImportOutcome::summaryText(outcome.summary), outcome.title, {}, host);
 }
 
-QCoro::Task<void> runFromSheet(QPointer<QWidget> content, int total, Start start, std::function<void()> ended,
+QCoro::Task<void> runFromSheet(QPointer<QWidget> content, ToastCenter& toasts, int total, Start start, std::function<void()> ended,
                                std::function<void()> imported) {
     QCoro::Task<ImportOutcome> running = run(content, total, std::move(start));
     const ImportOutcome outcome = co_await std::move(running);
@@ -56,7 +56,7 @@ QCoro::Task<void> runFromSheet(QPointer<QWidget> content, int total, Start start
             }
         if (imported) imported();
     }
-    report(outcome, host);
+    report(toasts, outcome, host);
 }
 
 }  // namespace ImportRunner

@@ -32,12 +32,13 @@ void addHeading(QVBoxLayout* l, const QString& title, const QString& description
 }
 }  // namespace
 
-ProduitImportSheet::ProduitImportSheet(ExcelService service, Boutique shop, std::shared_ptr<DigitalFilePicker> picker,
+ProduitImportSheet::ProduitImportSheet(ExcelService service, Boutique shop, ToastCenter& toasts, std::shared_ptr<DigitalFilePicker> picker,
                                        QWidget* parent)
     : QWidget(parent),
       picker_(picker ? std::move(picker)
                      : std::make_shared<FileDialogPicker>(this, QStringLiteral("Excel (*.xlsx)"), trKey("select_excel_file"))),
-      state_(new ProduitImportState(std::move(service), std::move(shop), *picker_, this)) {
+      state_(new ProduitImportState(std::move(service), std::move(shop), *picker_, this)),
+      toasts_(toasts) {
     setObjectName(QStringLiteral("produitImportSheet"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -56,16 +57,16 @@ ProduitImportSheet::ProduitImportSheet(ExcelService service, Boutique shop, std:
     // Queued: a choice in a drop-down redraws the step, which must not delete the drop-down
     // inside its own signal.
     connect(state_, &ProduitImportState::changed, this, &ProduitImportSheet::rebuild, Qt::QueuedConnection);
-    connect(state_, &ProduitImportState::failed, this, [](const QString& m, const QString& t) { MakeForm::errorMessage(m, t); });
-    connect(state_, &ProduitImportState::succeeded, this, [](const QString& m, const QString& t) { MakeForm::successMessage(m, t); });
+    connect(state_, &ProduitImportState::failed, this, [this](const QString& m, const QString& t) { MakeForm::errorMessage(toasts_, m, t); });
+    connect(state_, &ProduitImportState::succeeded, this, [this](const QString& m, const QString& t) { MakeForm::successMessage(toasts_, m, t); });
     rebuild();
 }
 
 ProduitImportSheet::~ProduitImportSheet() = default;
 
-BottomSheet* ProduitImportSheet::open(QWidget* host, ExcelService service, Boutique shop,
+BottomSheet* ProduitImportSheet::open(QWidget* host, ExcelService service, Boutique shop, ToastCenter& toasts,
                                       std::shared_ptr<DigitalFilePicker> picker) {
-    auto* content = new ProduitImportSheet(std::move(service), std::move(shop), std::move(picker));
+    auto* content = new ProduitImportSheet(std::move(service), std::move(shop), toasts, std::move(picker));
     BottomSheet* sheet = ModulePageUi::showSheet(content, host, QStringLiteral("table_chart"), QString(),
                                                  ::tr("import_products"), 0.9);
     sheet->setObjectName(QStringLiteral("produitImportBottomSheet"));
@@ -81,7 +82,7 @@ void ProduitImportSheet::importProduits() {
     running_ = true;
     ImportRunner::Start start = [st = state_](ExcelImportProgress p) { return st->importProduits(std::move(p)); };
     std::function<void()> ended = [this] { running_ = false; };  // called while the sheet lives
-    runInBackground(ImportRunner::runFromSheet(this, int(state_->productMaps().size()), std::move(start), std::move(ended), {}),
+    runInBackground(ImportRunner::runFromSheet(this, toasts_, int(state_->productMaps().size()), std::move(start), std::move(ended), {}),
                     logBackgroundFailure(QStringLiteral("product import")));
 }
 

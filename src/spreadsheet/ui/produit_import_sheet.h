@@ -11,6 +11,7 @@ class BottomSheet;
 class DigitalFilePicker;
 class QProgressBar;
 class QVBoxLayout;
+class ToastCenter;
 
 // The product import sheet over its state: the step bar, then the current step (the file, the
 // columns, the preview and import).
@@ -18,12 +19,12 @@ class ProduitImportSheet : public QWidget {
     Q_OBJECT
 public:
     // picker: null for the desktop's file dialog.
-    ProduitImportSheet(ExcelService service, Boutique shop, std::shared_ptr<DigitalFilePicker> picker = {},
+    ProduitImportSheet(ExcelService service, Boutique shop, ToastCenter& toasts, std::shared_ptr<DigitalFilePicker> picker = {},
                        QWidget* parent = nullptr);
     ~ProduitImportSheet() override;
 
     // Opens the sheet, 90 % of the window tall, at step 0 with no file.
-    static BottomSheet* open(QWidget* host, ExcelService service, Boutique shop,
+    static BottomSheet* open(QWidget* host, ExcelService service, Boutique shop, ToastCenter& toasts,
                              std::shared_ptr<DigitalFilePicker> picker = {});
 
     ProduitImportState& state() { return *state_; }
@@ -39,6 +40,7 @@ private:
 
     std::shared_ptr<DigitalFilePicker> picker_;
     ProduitImportState* state_;
+    ToastCenter& toasts_;
     QProgressBar* stepBar_;
     QVBoxLayout* body_;
     bool running_ = false;

@@ -8,6 +8,7 @@
 #include "session/session_user_source.h"
 #include "support/render_check.h"
 #include "ui/modal_overlay.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 #include "support/wait_until.h"
 
@@ -52,7 +53,7 @@ protected:
                                   [](OrderNotificationPrefs) -> QCoro::Task<void> { co_return; }, {}};
         SmsReportService sms(CashDevice::of(cw.world.db(), cw.world.kv(), cw.world.clock, session, WriteGuardService::I()),
                              [](QString, QString, Boutique) -> QCoro::Task<SmsSendResult> { co_return SmsSendResult{}; });
-        auto p = std::make_unique<ProfilPage>(nav, sources, std::move(sms));
+        auto p = std::make_unique<ProfilPage>(nav, sources, std::move(sms), toasts);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -68,6 +69,7 @@ protected:
     static QString tr(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
     CatalogueWorld cw;
+    ToastCenter toasts{cw.world.clock};
     QString uid;
     LocalSessionUserSource session;
     NoNavigator nav;
@@ -102,7 +104,7 @@ TEST_F(ProfilPageRenderTest, EachPanelAndTheReportSheetReadWellInBothLanguagesAt
             Boutique shop;
             shop.id = QStringLiteral("b1");
             shop.nom = QStringLiteral("Boutique Madina");
-            SmsReportSheet::openWith(p.get(), p->smsReport(), shop, {other});
+            SmsReportSheet::openWith(p.get(), p->smsReport(), toasts, shop, {other});
             settle(80);
             shoot(p.get(), "profil_sms_report_" + tag, {{tr("send_sms_report")}, {}, {}});
             while (ModalOverlay::closeTop()) settle();

@@ -12,6 +12,7 @@
 #include "session/session_user_source.h"
 #include "support/render_check.h"
 #include "support/ui_theme_once.h"
+#include "ui/toast_layer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,7 +48,7 @@ struct ProfilPageWorld {
                                   [](OrderNotificationPrefs) -> QCoro::Task<void> { co_return; }, {}};
         SmsReportService sms(CashDevice::of(cw.world.db(), TestWorld::kv(), cw.world.clock, session, WriteGuardService::I()),
                              [](QString, QString, Boutique) -> QCoro::Task<SmsSendResult> { co_return SmsSendResult{}; });
-        auto p = std::make_unique<ProfilPage>(nav, std::move(sources), std::move(sms));
+        auto p = std::make_unique<ProfilPage>(nav, std::move(sources), std::move(sms), toasts);
         p->resize(size);
         p->show();
         QElapsedTimer waited;
@@ -60,6 +61,7 @@ struct ProfilPageWorld {
     }
 
     CatalogueWorld cw;
+    ToastCenter toasts{cw.world.clock};
     QString uid;
     LocalSessionUserSource session;
     NowhereNav nav;

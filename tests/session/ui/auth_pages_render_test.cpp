@@ -9,6 +9,7 @@
 #include "ui/field_box.h"
 #include "ui/form_state.h"
 #include "ui/theme.h"
+#include "ui/toast_layer.h"
 #include "support/render_dir.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ void settle() {
 TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
     installTheme();
     platform::FakeClock clock;
+    ToastCenter toasts(clock);
     platform::setClock(&clock);
     RecordingNavigator nav;
     const Map reply{{"user", Value(Map{{"phone_number", Value("+224622123456")}})}, {"delivery", Value("console")}};
@@ -55,7 +57,7 @@ TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
         AppTranslations::setLocale(locale);
         for (const PageCase& p : pages) {
             for (const QSize& size : sizes) {
-                std::unique_ptr<QWidget> w(AuthPages::create(p.route, p.args, nav, AuthPageSources{clock}));
+                std::unique_ptr<QWidget> w(AuthPages::create(p.route, p.args, nav, AuthPageSources{clock, toasts}));
                 ASSERT_TRUE(w) << p.route.toStdString();
                 w->resize(size);
                 w->show();
@@ -66,7 +68,7 @@ TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
         }
     }
     std::cout << "auth page renders: " << renders::renderDir("auth").toStdString() << std::endl;
-    EXPECT_FALSE(AuthPages::create(ShellRoutes::dashboard, {}, nav, AuthPageSources{clock}));
+    EXPECT_FALSE(AuthPages::create(ShellRoutes::dashboard, {}, nav, AuthPageSources{clock, toasts}));
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
     platform::setClock(nullptr);
 }
@@ -75,7 +77,8 @@ TEST(AuthPagesWidgets, EitherEyeShowsOrHidesBothNewPasswords) {
     installTheme();
     RecordingNavigator nav;
     platform::FakeClock clock;
-    ResetPasswordPage page(AuthPageSources{clock}, "+224622123456", "t", nav);
+    ToastCenter toasts(clock);
+    ResetPasswordPage page(AuthPageSources{clock, toasts}, "+224622123456", "t", nav);
     auto* pass = page.findChild<QLineEdit*>("password");
     auto* conf = page.findChild<QLineEdit*>("password_confirmation");
     ASSERT_TRUE(pass && conf);
@@ -95,7 +98,8 @@ TEST(AuthPagesWidgets, MismatchedConfirmationShowsItsMessageUnderTheField) {
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
     RecordingNavigator nav;
     platform::FakeClock clock;
-    RegisterPage page(AuthPageSources{clock}, "+224622123456", "t", nav);
+    ToastCenter toasts(clock);
+    RegisterPage page(AuthPageSources{clock, toasts}, "+224622123456", "t", nav);
     page.findChild<QLineEdit*>("nom")->setText("Mariama");
     page.findChild<QLineEdit*>("entreprise")->setText("Kaloum");
     page.findChild<QLineEdit*>("password")->setText("secret-1");

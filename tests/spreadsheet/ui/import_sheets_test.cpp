@@ -11,6 +11,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/modal_overlay.h"
 #include "ui/progress_overlay.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 #include "support/wait_until.h"
 
@@ -89,6 +90,7 @@ protected:
     }
 
     CatalogueWorld cw;
+    ToastCenter toasts{cw.world.clock};
     std::shared_ptr<FakePicker> picker;
     std::shared_ptr<FakeLauncher> launcher;
 };
@@ -100,7 +102,7 @@ TEST_F(ImportSheetsTest, TheCustomerSheetWalksItsStepsAndRenders) {
         for (const QSize size : {renders::desktop, renders::phone}) {
             auto h = host(size);
             int imported = 0;
-            BottomSheet* sheet = ClientImportSheet::open(h.get(), service(), shop(), [&] { ++imported; }, picker, launcher);
+            BottomSheet* sheet = ClientImportSheet::open(h.get(), service(), shop(), toasts, [&] { ++imported; }, picker, launcher);
             auto* content = sheet->findChild<ClientImportSheet*>();
             ASSERT_TRUE(content);
             shoot(h.get(), "clients_step1", {{tr("import_clients"), tr("click_or_drop_excel_file"), tr("browse_files")},
@@ -141,7 +143,7 @@ TEST_F(ImportSheetsTest, TheProductSheetWalksItsThreeStepsAndAReopenedSheetStart
         AppTranslations::setLocale(locale);
         for (const QSize size : {renders::desktop, renders::phone}) {
             auto h = host(size);
-            BottomSheet* sheet = ProduitImportSheet::open(h.get(), service(), shop(), picker);
+            BottomSheet* sheet = ProduitImportSheet::open(h.get(), service(), shop(), toasts, picker);
             auto* content = sheet->findChild<ProduitImportSheet*>();
             ASSERT_TRUE(content);
             EXPECT_EQ(content->stepBar()->value(), 1);
@@ -176,7 +178,7 @@ TEST_F(ImportSheetsTest, TheProductSheetWalksItsThreeStepsAndAReopenedSheetStart
                                               {"importInfo", "previewPanel", "import"}, {}});
             sheet->close();
             settle();
-            BottomSheet* again = ProduitImportSheet::open(h.get(), service(), shop(), picker);
+            BottomSheet* again = ProduitImportSheet::open(h.get(), service(), shop(), toasts, picker);
             auto* fresh = again->findChild<ProduitImportSheet*>();
             EXPECT_EQ(fresh->state().step(), 0);
             EXPECT_FALSE(fresh->state().filePath());
@@ -192,7 +194,7 @@ TEST_F(ImportSheetsTest, AHeaderOnlyProductFileSaysItHasNoRowsAndKeepsThePicker)
         AppTranslations::setLocale(locale);
         for (const QSize size : {renders::desktop, renders::phone}) {
             auto h = host(size);
-            BottomSheet* sheet = ProduitImportSheet::open(h.get(), service(), shop(), picker);
+            BottomSheet* sheet = ProduitImportSheet::open(h.get(), service(), shop(), toasts, picker);
             picker->answers.push_back(file);
             sheet->findChild<QPushButton*>("selectFile")->click();
             settleUntil([&] { return sheet->findChild<QWidget*>("noRowsNotice") != nullptr; });
@@ -216,7 +218,7 @@ TEST_F(ImportSheetsTest, ThePreviewListsTheRowsLeftOut) {
         AppTranslations::setLocale(locale);
         for (const QSize size : {renders::desktop, renders::phone}) {
             auto h = host(size);
-            BottomSheet* sheet = ProduitImportSheet::open(h.get(), service(), shop(), picker);
+            BottomSheet* sheet = ProduitImportSheet::open(h.get(), service(), shop(), toasts, picker);
             auto* content = sheet->findChild<ProduitImportSheet*>();
             picker->answers.push_back(path);
             sheet->findChild<QPushButton*>("selectFile")->click();
@@ -260,7 +262,7 @@ TEST_F(ImportSheetsTest, TheProgressBarAndTheSummaryRender) {
             outcome.summary = summary;
             outcome.message = "450 " + tr("clients_imported_successfully");
             outcome.title = tr("import_successful");
-            ImportRunner::report(outcome, h.get());
+            ImportRunner::report(toasts, outcome, h.get());
             shoot(h.get(), "summary", {{tr("import_summary").replace("{created}", "450").replace("{failed}", "50")}, {}, {}});
             while (ModalOverlay::closeTop()) {}
             settle();
