@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -155,7 +156,12 @@ docdb::store::PgSettings freshSchema() {
     static QAtomicInteger<int> counter = 0;
     docdb::store::PgSettings s;
     s.conninfo = conninfo();
-    s.schema = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    // Process ids come round again and schemas outlive their tests: a random part keeps a new
+    // process off the rows an earlier one of the same id left.
+    s.schema = QStringLiteral("t%1_%2_%3")
+                   .arg(QCoreApplication::applicationPid())
+                   .arg(++counter)
+                   .arg(QRandomGenerator::system()->generate(), 0, 36);
     return s;
 }
 
