@@ -57,7 +57,7 @@ QList<Panier> cart(int lines) {
 
 namespace {
 const LocalSessionUserSource& processSession() {
-    static const LocalSessionUserSource session;
+    static const LocalSessionUserSource session{platform::KeyValueStore::instance()};
     return session;
 }
 }  // namespace

@@ -63,7 +63,7 @@ struct FreshStore {
         Utilisateur admin;
         admin.id = QStringLiteral("u1");
         admin.nom = QStringLiteral("Awa");
-        LocalSession::setSessionUser(admin);
+        LocalSession::setSessionUser(platform::KeyValueStore::instance(), admin);
     }
     ~FreshStore() { platform::KeyValueStore::instance().close(); }
 };

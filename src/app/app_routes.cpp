@@ -184,8 +184,8 @@ void installSessionHooks(const AppContext& ctx) {
     LocalSession::setMigrationScheduler([orderStats = ctx.orderStats] { runOrderStatsMigration(orderStats); });
     installNotifications(ctx.notifications, ctx.push, ctx.toasts);
     // The cart reads the held session user rather than decoding the stored copy itself.
-    LocalPanier::setUserIdProvider([] {
-        const auto user = LocalSession::sessionUser();
+    LocalPanier::setUserIdProvider([store = &ctx.store] {
+        const auto user = LocalSession::sessionUser(*store);
         return user ? user->id : QString();
     });
 }

@@ -156,8 +156,9 @@ CommandesMigration& AppServices::orderStats() {
 void AppServices::bindSession() {
     roles_ = std::make_unique<RolePermissionService>(*db_, store_, clock_, guard_, auth());
     sessionServices_ = std::make_unique<SessionServices>(
-        SessionServices{*db_, store_, auth(), clock_, settings_, *roles_, *listeners_});
+        SessionServices{*db_, store_, auth(), clock_, settings_, *roles_, *listeners_, guard_});
     LocalSession::bindServices(sessionServices_.get());
+    session_.setRoles(roles_.get());
     orderStats_ = std::make_unique<CommandesMigration>(CommandesMigration::Sources{*db_, store_, session_, clock_, guard_});
 }
 
@@ -165,6 +166,7 @@ void AppServices::unbindSession() {
     if (!sessionServices_) return;
     listeners_->cancelAll();
     LocalSession::bindServices(nullptr);
+    session_.setRoles(nullptr);
     orderStats_.reset();
     sessionServices_.reset();
     roles_.reset();

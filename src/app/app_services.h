@@ -108,7 +108,7 @@ private:
     WriteGuardService guard_{clock_};
     ToastCenter toasts_{clock_};
     PrinterDevices printers_;
-    LocalSessionUserSource session_;
+    LocalSessionUserSource session_{store_};
     std::unique_ptr<CountryDetector> country_;
     std::optional<docdb::Database> db_;
     std::shared_ptr<platform::FileStorage> files_;

@@ -61,7 +61,7 @@ ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& t
     static std::unique_ptr<ProduitCopyService> copy;
     copy = std::make_unique<ProduitCopyService>(ctx.db);
     const ConfigBoutiqueActions hub{{*service, *dialogs, metaGraphHost, ctx.toasts}, *copy};
-    registerConfigBoutiqueRoutes(hub, [session] { return session->user(); });
+    registerConfigBoutiqueRoutes(hub, *session);
     // The shops page writes through the shop service: the rights there, and the account's own
     // password checked again before a deletion.
     static std::unique_ptr<BoutiqueAdminService> admin;

@@ -28,6 +28,8 @@ struct CashDevice {
     std::reference_wrapper<WriteGuardService> guard;
     // The roles user's rights are asked of; none: the built-in ones.
     const RolePermissions* roles = nullptr;
+    // The device's local store, where the session's copy of the user is kept; none in a test's till.
+    platform::KeyValueStore* local = nullptr;
 
     const RolePermissions& permissions() const { return roles ? *roles : builtInRolePermissions(); }
 

@@ -1,13 +1,17 @@
 #include "catalogue/catalogue_rights.h"
 
 #include "errors/error.h"
+#include "roles/role_permission_service.h"
+#include "session/session_services.h"
 #include "session/session_user.h"
 
 namespace CatalogueRights {
 
 bool sessionUserMay(UserAction action) {
-    const auto user = LocalSession::sessionUser();
-    return user && user->can(action, LocalSession::sessionRoles());
+    if (!LocalSession::hasServices()) return false;
+    const SessionServices& session = LocalSession::services();
+    const auto user = LocalSession::sessionUser(session.store);
+    return user && user->can(action, session.roles);
 }
 
 void require(UserAction action) {

@@ -45,9 +45,9 @@ TypeMouvementCash typeCopy(const Map& copy) {
     return TypeMouvementCash::fromJson(id->toString(), copy);
 }
 
-bool mayChange(const Depense& d, const Utilisateur& user, const QDateTime& now, UserAction right) {
+bool mayChange(const Depense& d, const Utilisateur& user, const RolePermissions& roles, const QDateTime& now, UserAction right) {
     if (d.annulee) return false;
-    if (user.isOwnerAdmin() || user.can(right, LocalSession::sessionRoles())) return true;
+    if (user.isOwnerAdmin() || user.can(right, roles)) return true;
     if (user.id.isEmpty() || d.caissierId() != user.id) return false;
     return DepenseWindow::ownEntryOpen(d.createdAt, d.dateDepense, now);
 }
@@ -110,10 +110,10 @@ qint64 Depense::cashEffect() const {
 
 QString Depense::caissierId() const { return records::textForm(caissier.value(K::id)).value_or(QString()); }
 
-bool Depense::mayEdit(const Utilisateur& user, const QDateTime& now) const {
-    return mayChange(*this, user, now, UserAction::modifierDepense);
+bool Depense::mayEdit(const Utilisateur& user, const RolePermissions& roles, const QDateTime& now) const {
+    return mayChange(*this, user, roles, now, UserAction::modifierDepense);
 }
 
-bool Depense::mayCancel(const Utilisateur& user, const QDateTime& now) const {
-    return mayChange(*this, user, now, UserAction::annulerDepense);
+bool Depense::mayCancel(const Utilisateur& user, const RolePermissions& roles, const QDateTime& now) const {
+    return mayChange(*this, user, roles, now, UserAction::annulerDepense);
 }

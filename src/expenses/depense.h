@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+class RolePermissions;
 class Utilisateur;
 
 // What the expense queries may be narrowed to; empty texts ask for nothing.
@@ -68,8 +69,8 @@ public:
 
     // Never once cancelled. With the right (or as the owner) any other entry; without it one's
     // own during its first 24 hours on the server (DepenseWindow).
-    bool mayEdit(const Utilisateur& user, const QDateTime& now) const;
-    bool mayCancel(const Utilisateur& user, const QDateTime& now) const;
+    bool mayEdit(const Utilisateur& user, const RolePermissions& roles, const QDateTime& now) const;
+    bool mayCancel(const Utilisateur& user, const RolePermissions& roles, const QDateTime& now) const;
 
     // ---- Queries (depense_queries.cpp) ----
     // The shop's entries of the days (both included), unordered: a whole period read at once.

@@ -206,7 +206,7 @@ void DepensePageState::storeViewChoice() {
     // Shared with the inventories screen; a failure keeps the mode on screen for this visit.
     try {
         user->viewTypeInventaire = value;
-        LocalSession::setSessionUser(*user);
+        if (device_.local) LocalSession::setSessionUser(*device_.local, *user);
         guardedUpdate(device_.db.collection(UtilisateurKeys::collection).doc(user->id),
                       docdb::Map{{UtilisateurKeys::viewTypeInventaire, value}});
     } catch (...) {
@@ -358,12 +358,12 @@ void DepensePageState::select(const Depense& d) {
 
 bool DepensePageState::mayEdit(const Depense& d) const {
     const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
-    return !archiveMode() && user && d.mayEdit(*user, device_.now());
+    return !archiveMode() && user && d.mayEdit(*user, device_.permissions(), device_.now());
 }
 
 bool DepensePageState::mayCancel(const Depense& d) const {
     const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
-    return !archiveMode() && user && d.mayCancel(*user, device_.now());
+    return !archiveMode() && user && d.mayCancel(*user, device_.permissions(), device_.now());
 }
 
 bool DepensePageState::canManageTypes() const {

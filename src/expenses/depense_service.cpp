@@ -175,8 +175,8 @@ QCoro::Task<DepenseService::Changeable> DepenseService::changeable(QString id, U
     // Another device, or a stale copy on this screen, may have cancelled it already.
     if (current.annulee)
         c.refusal = refused(dorvik::Code::FailedPrecondition, DepenseErrors::alreadyCancelled, id, id);
-    else if (!(right == UserAction::annulerDepense ? current.mayCancel(*c.user, device_.now())
-                                                   : current.mayEdit(*c.user, device_.now())))
+    else if (!(right == UserAction::annulerDepense ? current.mayCancel(*c.user, device_.permissions(), device_.now())
+                                                   : current.mayEdit(*c.user, device_.permissions(), device_.now())))
         c.refusal = refused(dorvik::Code::PermissionDenied, DepenseErrors::accessDenied, id, id);
     co_return c;
 }

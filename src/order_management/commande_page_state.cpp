@@ -246,9 +246,11 @@ void CommandePageState::toggleView() {
     if (const auto u = user(); u && !u->id.isEmpty()) {
         guardedUpdate(sources_.device.db.collection(UtilisateurKeys::collection).doc(u->id),
                       docdb::Map{{UtilisateurKeys::viewTypeCommande, text}});
-        if (auto held = LocalSession::sessionUser(); held && held->id == u->id) {
-            held->viewTypeCommande = text;
-            LocalSession::setSessionUser(*held);
+        if (platform::KeyValueStore* local = sources_.device.local) {
+            if (auto held = LocalSession::sessionUser(*local); held && held->id == u->id) {
+                held->viewTypeCommande = text;
+                LocalSession::setSessionUser(*local, *held);
+            }
         }
     }
     ensurePageSize(tableView_);

@@ -21,7 +21,7 @@ bool OrderActions::allows(Action action, const Commande& order) const {
     if (!user) return false;
     if (!user->can(action == Action::edit ? UserAction::modifierCommande : UserAction::annulerCommande, device_.permissions())) return false;
     try {
-        return order.canDeleteOrEdit(device_.now(), user);
+        return order.canDeleteOrEdit(device_.now(), user, device_.permissions());
     } catch (const std::exception&) {
         // An order whose shop copy has no id cannot be told in or out of the delay.
         return false;

@@ -77,7 +77,7 @@ QCoro::Task<void> run(Commande order, CashDevice device, Move move) {
     const Stored stored = co_await readBack(order, device);
     const Commande& c = stored.order;
     const Utilisateur user = signedIn(device);
-    const bool allowed = move.toTrash ? c.canDeleteOrEdit(device.now(), user) : user.can(UserAction::annulerCommande, device.permissions());
+    const bool allowed = move.toTrash ? c.canDeleteOrEdit(device.now(), user, device.permissions()) : user.can(UserAction::annulerCommande, device.permissions());
     if (!allowed) fail(dorvik::Code::PermissionDenied, CommandeTrash::ErrorKeys::accessDenied, c.id);
     if (c.trashed == move.toTrash)
         fail(dorvik::Code::FailedPrecondition,

@@ -168,7 +168,7 @@ public:
                             const OrderFilters& filters, bool includeOpenRestaurantOrders = false);
     // True when user (none: nobody signed in) may still change the order at now.
     // Throws dorvik::Error "invalid-argument" when the shop copy has no "id".
-    bool canDeleteOrEdit(const QDateTime& now, const std::optional<Utilisateur>& user) const;
+    bool canDeleteOrEdit(const QDateTime& now, const std::optional<Utilisateur>& user, const RolePermissions& roles) const;
     // The net amount of the first line of the product: see repartirRemiseParLigne.
     qint64 repartirRemise(const QString& produitId) const;
     // Each line of "lignes" in its order: its amount less its share of "reduction" (in

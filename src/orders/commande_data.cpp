@@ -151,14 +151,14 @@ docdb::Query Commande::get(docdb::Database db, const Boutique& shop,
     return q.orderBy(K::dateCommande, true);
 }
 
-bool Commande::canDeleteOrEdit(const QDateTime& now, const std::optional<Utilisateur>& user) const {
+bool Commande::canDeleteOrEdit(const QDateTime& now, const std::optional<Utilisateur>& user, const RolePermissions& roles) const {
     if (proFormat) return true;
     if (!boutiqueMap.has(K::id))
         throw dorvik::Error(dorvik::Code::InvalidArgument, dorvik::kUnknownErrorKey,
                             QStringLiteral("canDeleteOrEdit: shop copy without id"));
     const qint64 ageHours = dateCommande.msecsTo(now) / (3600LL * 1000LL);
     if (ageHours < boutique.delais) return true;
-    return user && user->can(UserAction::annulerCommande, LocalSession::sessionRoles());
+    return user && user->can(UserAction::annulerCommande, roles);
 }
 
 qint64 Commande::repartirRemise(const QString& produitId) const {

@@ -5,7 +5,6 @@
 #include "orders/boutique_pressing.h"
 #include "roles/default_role_permissions.h"
 #include "roles/user_action.h"
-#include "session/session_user.h"
 
 namespace ProduitListRules {
 
@@ -32,13 +31,13 @@ GridSize gridSize(double width) {
 
 bool isCashier(const std::optional<Utilisateur>& user) { return user && user->role && *user->role == RoleNames::caissier; }
 
-Viewer Viewer::of(const Boutique& shop, const std::optional<Utilisateur>& user) {
+Viewer Viewer::of(const Boutique& shop, const std::optional<Utilisateur>& user, const RolePermissions& roles) {
     Viewer v;
     v.shop = shop;
     v.cashier = isCashier(user);
     v.pressing = BoutiquePressing::isPressingBoutique(shop);
-    v.canEdit = user && user->can(UserAction::ajouterModifierDesProduits, LocalSession::sessionRoles());
-    v.canDelete = user && user->can(UserAction::supprimerDesProduits, LocalSession::sessionRoles());
+    v.canEdit = user && user->can(UserAction::ajouterModifierDesProduits, roles);
+    v.canDelete = user && user->can(UserAction::supprimerDesProduits, roles);
     return v;
 }
 

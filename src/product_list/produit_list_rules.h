@@ -46,7 +46,7 @@ struct Viewer {
     bool canEdit = false;   // ajouterModifierDesProduits
     bool canDelete = false; // supprimerDesProduits
     bool showPurchaseColumns() const { return !cashier; }
-    static Viewer of(const Boutique& shop, const std::optional<Utilisateur>& user);
+    static Viewer of(const Boutique& shop, const std::optional<Utilisateur>& user, const RolePermissions& roles);
 };
 
 bool isCashier(const std::optional<Utilisateur>& user);

@@ -56,7 +56,7 @@ ProduitPageState::ProduitPageState(Boutique shop, Navigator& nav, ProduitPageSou
       clock_(sources.clock),
       images_(sources.images),
       session_(sources.session),
-      viewer_(ProduitListRules::Viewer::of(shop, sources.session.user())),
+      viewer_(ProduitListRules::Viewer::of(shop, sources.session.user(), sources.session.roles())),
       db_(sources.db) {
     const docdb::Value stored = store_.read(LocalKeys::viewTypeArticle);
     table_ = !(stored.isString() && stored.toString() == kGrid);

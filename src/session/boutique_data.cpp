@@ -1,6 +1,7 @@
 #include "session/boutique.h"
 
 #include "foundation/offline_safe.h"
+#include "foundation/write_guard_service.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 #include "session/local_session.h"
@@ -24,7 +25,7 @@ docdb::Value searchTerms(const QString& nom) {
 }
 
 Utilisateur signedInUser() {
-    std::optional<Utilisateur> user = LocalSession::sessionUser();
+    std::optional<Utilisateur> user = LocalSession::sessionUser(LocalSession::services().store);
     if (!user) throw docdb::Error(docdb::Code::FailedPrecondition, QStringLiteral("No session user"));
     return std::move(*user);
 }
@@ -53,7 +54,7 @@ QCoro::Task<void> Boutique::create(docdb::Map map) { co_await create(std::move(m
 QCoro::Task<void> Boutique::create(docdb::Map map, Utilisateur sessionUser) {
     map.insert(K::entreprise, sessionEntreprise(sessionUser));
     map.insert(K::searchTerme, searchTerms(map.value(K::nom).toString()));
-    guardedAdd(boutiques(), map);
+    guardedAdd(LocalSession::services().guard, boutiques(), map);
     runInBackground(LocalSession::saveBoutiqueToLocal());
     co_return;
 }
@@ -61,27 +62,27 @@ QCoro::Task<void> Boutique::create(docdb::Map map, Utilisateur sessionUser) {
 QCoro::Task<Boutique> Boutique::createDefaultForEntreprise(QString email, docdb::Map entreprise, QString nom,
                                                            QString telephone) {
     const docdb::Map map = RegistrationRecords::defaultShop(email, entreprise, nom, telephone);
-    const docdb::DocumentReference ref = guardedAdd(boutiques(), map);
+    const docdb::DocumentReference ref = guardedAdd(LocalSession::services().guard, boutiques(), map);
     co_return fromJson(ref.id(), map);
 }
 
 QCoro::Task<void> Boutique::update(docdb::Map patch) const {
     if (patch.contains(K::nom)) patch.insert(K::searchTerme, searchTerms(patch.value(K::nom).toString()));
     LocalSession::listenStoreUpdate(*this);
-    guardedUpdate(find(id), patch);
+    guardedUpdate(LocalSession::services().guard, find(id), patch);
     runInBackground(StorefrontPublicSync::applyBoutiquePatch(*this, patch));
     co_return;
 }
 
 QCoro::Task<void> Boutique::remove() const {
     runInBackground(StorefrontPublicSync::remove(id));
-    guardedDelete(find(id));
+    guardedDelete(LocalSession::services().guard, find(id));
     runInBackground(LocalSession::saveBoutiqueToLocal());
     co_return;
 }
 
 QCoro::Task<std::optional<Boutique>> Boutique::loadWithSecrets(QString id) {
-    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(find(id));
+    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(LocalSession::services().guard, find(id));
     if (!snap.exists()) co_return std::nullopt;
     co_return fromJson(id, snap.data());
 }

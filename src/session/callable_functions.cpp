@@ -1,8 +1,6 @@
 #include "session/callable_functions.h"
 
-#include "platform/auth_service.h"
 #include "session/api_service.h"
-#include "session/session_services.h"
 
 namespace {
 
@@ -30,9 +28,6 @@ QCoro::Task<docdb::Map> ApiCallableFunctions::call(QString name, docdb::Map requ
     QString token;
     if (token_) {
         auto tokenTask = token_();
-        token = co_await tokenTask;
-    } else {
-        auto tokenTask = LocalSession::services().auth.idToken();
         token = co_await tokenTask;
     }
     ApiService api(*http_);

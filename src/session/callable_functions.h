@@ -42,9 +42,9 @@ public:
 // {"result": ...} or {"error": {"code", "message", "details"}}.
 class ApiCallableFunctions : public CallableFunctions {
 public:
-    // The caller's id token; none given: the signed-in account's.
+    // The caller's id token, asked at each call (the application's: the signed-in account's).
     using TokenSource = std::function<QCoro::Task<QString>()>;
-    explicit ApiCallableFunctions(platform::HttpClient& http, TokenSource token = {})
+    ApiCallableFunctions(platform::HttpClient& http, TokenSource token)
         : http_(&http), token_(std::move(token)) {}
     QCoro::Task<docdb::Map> call(QString name, docdb::Map request) override;
 

@@ -1,6 +1,7 @@
 #include "session/entreprise.h"
 
 #include "foundation/offline_safe.h"
+#include "foundation/write_guard_service.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 #include "session/boutique.h"
@@ -39,12 +40,12 @@ docdb::DocumentReference Entreprise::find(const QString& id) { return entreprise
 
 QCoro::Task<docdb::DocumentReference> Entreprise::create(docdb::Map& map) {
     RegistrationRecords::addEntrepriseSearchTerms(map);
-    co_return guardedAdd(entreprises(), map);
+    co_return guardedAdd(LocalSession::services().guard, entreprises(), map);
 }
 
 QCoro::Task<void> Entreprise::update(docdb::Map patch) const {
     onUpdate();
-    guardedUpdate(find(id), patch);
+    guardedUpdate(LocalSession::services().guard, find(id), patch);
     co_return;
 }
 
@@ -62,7 +63,7 @@ void Entreprise::onUpdate() const {
 QCoro::Task<bool> Entreprise::showsDeliveryStatusOnDocuments(QString entrepriseId) {
     if (entrepriseId.isEmpty()) co_return false;
     try {
-        auto reading = getDocOfflineSafe(find(entrepriseId));
+        auto reading = getDocOfflineSafe(LocalSession::services().guard, find(entrepriseId));
         const docdb::DocumentSnapshot snap = co_await reading;
         co_return showsDeliveryStatusOnDocuments(snap);
     } catch (const std::exception&) {

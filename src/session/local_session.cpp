@@ -4,6 +4,7 @@
 #include "foundation/device_helpers.h"
 #include "foundation/local_keys.h"
 #include "foundation/offline_safe.h"
+#include "foundation/write_guard_service.h"
 #include "foundation/record_fields.h"
 #include "platform/key_value_store.h"
 #include "platform/wait_latch.h"
@@ -51,7 +52,7 @@ QCoro::Task<bool> endDisabledSession() {
 }
 
 QCoro::Task<bool> activate(Utilisateur user, bool writeUser) {
-    if (writeUser) setSessionUser(user);
+    if (writeUser) setSessionUser(store(), user);
     store().write(LocalKeys::connected, true);
     // A cached session keeps its stored shop list; a fresh one always rebuilds it.
     const bool needShops = writeUser || !store().hasData(LocalKeys::boutiques);
@@ -127,7 +128,7 @@ QCoro::Task<bool> restoreLocalSessionFromFirebase() {
     if (!authUser) co_return false;
 
     // An unreadable stored copy counts as none: the user's document replaces it.
-    std::optional<Utilisateur> cached = sessionUser();
+    std::optional<Utilisateur> cached = sessionUser(store());
     if (cached && cached->id.isEmpty()) cached->id = authUser->uid;
     if (cached && !cached->id.isEmpty()) {
         if (!cached->status) co_return co_await endDisabledSession();
@@ -138,7 +139,7 @@ QCoro::Task<bool> restoreLocalSessionFromFirebase() {
     docdb::DocumentSnapshot snap;
     bool read = false;
     try {
-        snap = co_await ref.get(firestoreReadOptions());
+        snap = co_await ref.get(firestoreReadOptions(LocalSession::services().guard));
         read = true;
     } catch (const std::exception& e) {
         qWarning() << "session: user document unreadable, trying the cache:" << e.what();
@@ -178,7 +179,7 @@ QCoro::Task<docdb::Map> repairUserDocDataIfNeeded(QString userId, docdb::Map dat
     shopMap.insert(UK::id, shops.docs().front().id());
     docdb::Map patch;
     patch.insert(UK::boutique, shopMap);
-    guardedUpdate(Utilisateur::find(userId), patch);
+    guardedUpdate(LocalSession::services().guard, Utilisateur::find(userId), patch);
     data.insert(UK::boutique, shopMap);
     co_return data;
 }
@@ -201,7 +202,7 @@ QCoro::Task<void> updateUserLocalData(bool all) {
     if (generation != state().generation || !signedIn()) co_return;
     const Utilisateur user = Utilisateur::fromJson(snap.id(), data);
     if (user.status) {
-        setSessionUser(user);
+        setSessionUser(store(), user);
         if (all) co_await saveBoutiqueToLocal();
         syncRolePermissions();
         co_return;

@@ -39,7 +39,7 @@ Boutique shopFrom(docdb::Map map) { return Boutique::fromJson(textOf(map.value(B
 // ---- Shop list --------------------------------------------------------------------------------------
 
 QCoro::Task<void> saveBoutiqueToLocal() {
-    const auto user = sessionUser();
+    const auto user = sessionUser(store());
     if (!user) co_return;
     const quint64 generation = state().generation;
     docdb::Array list;
@@ -88,7 +88,7 @@ std::vector<Boutique> getLocalBoutiques() {
         if (!map.contains(BoutiqueKeys::devise)) map.insert(BoutiqueKeys::devise, QStringLiteral("GNF"));
         shops.push_back(shopFrom(map));
     }
-    const auto user = sessionUser();
+    const auto user = sessionUser(store());
     if (user && user->isShopBound()) {
         const QString own = textOf(user->boutique.value(BoutiqueKeys::id));
         std::erase_if(shops, [&](const Boutique& b) { return b.id != own; });
@@ -101,7 +101,7 @@ std::optional<Boutique> getLocalBoutiqueById(const QString& id) {
     for (Boutique& b : getLocalBoutiques())
         if (b.id == id) return b;
     try {
-        if (const auto user = sessionUser(); user && textOf(user->boutique.value(BoutiqueKeys::id)) == id)
+        if (const auto user = sessionUser(store()); user && textOf(user->boutique.value(BoutiqueKeys::id)) == id)
             return shopFrom(user->boutique);
     } catch (const std::exception& e) {
         qWarning() << "session: the user's own shop is unreadable:" << e.what();
@@ -141,9 +141,9 @@ Boutique applyLocalBoutiqueUpdate(const Boutique& shop, const docdb::Map& patch)
         store().write(LocalKeys::boutiques, list);
     }
 
-    if (auto user = sessionUser(); user && textOf(user->boutique.value(BoutiqueKeys::id)) == shop.id) {
+    if (auto user = sessionUser(store()); user && textOf(user->boutique.value(BoutiqueKeys::id)) == shop.id) {
         user->boutique = updated.toJson();
-        setSessionUser(*user);
+        setSessionUser(store(), *user);
     }
     return updated;
 }
@@ -153,7 +153,7 @@ Boutique applyLocalBoutiqueUpdate(const Boutique& shop, const docdb::Map& patch)
 void listenUserUpdate() {
     State& s = state();
     if (!signedIn() || !hasUser() || s.user.isActive()) return;
-    const auto user = sessionUser();
+    const auto user = sessionUser(store());
     if (!user || user->id.isEmpty()) return;
     s.user = Utilisateur::find(user->id).addSnapshotListener(
         [](const docdb::DocumentSnapshot&) {
@@ -170,7 +170,7 @@ void listenEntrepriseModuleUpdates() {
     if (!signedIn() || !hasUser()) return;
     s.entreprise.remove();
     s.entreprise = {};
-    const auto user = sessionUser();
+    const auto user = sessionUser(store());
     const QString id = user ? sessionEntrepriseId(*user) : QString();
     if (id.isEmpty()) return;
     s.entreprise = LocalSession::services().db.collection(EntrepriseKeys::collection).doc(id).addSnapshotListener(
@@ -193,7 +193,7 @@ void listenStoreUpdate(const Boutique& shop) {
 
 void syncRolePermissions() {
     if (!signedIn() || !hasUser()) return;
-    const std::optional<Utilisateur> user = sessionUser();
+    const std::optional<Utilisateur> user = sessionUser(store());
     if (!user) return;
     const QString id = sessionEntrepriseId(*user);
     if (id.isEmpty()) return;

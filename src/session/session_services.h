@@ -4,6 +4,7 @@
 
 class RolePermissionService;
 class SessionListeners;
+class WriteGuardService;
 namespace platform {
 class AuthService;
 class Clock;
@@ -12,8 +13,8 @@ class KeyValueStore;
 }  // namespace platform
 
 // What the local session and the session's records act through: the process's database,
-// device store, account service, clock and settings, with the enterprise's roles and the
-// session's listeners. The application's wiring (or a test's world) makes them and binds
+// device store, account service, clock and settings, with the enterprise's roles, the
+// session's listeners and the guard every write goes through. The application's wiring (or a test's world) makes them and binds
 // them once before the session is used; nothing here looks a service up.
 struct SessionServices {
     docdb::Database db;
@@ -23,6 +24,7 @@ struct SessionServices {
     const platform::DeploymentSettings& settings;
     RolePermissionService& roles;
     SessionListeners& listeners;
+    WriteGuardService& guard;
 };
 
 namespace LocalSession {

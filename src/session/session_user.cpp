@@ -3,11 +3,10 @@
 #include "docdb/json.h"
 #include "foundation/local_keys.h"
 #include "platform/key_value_store.h"
-#include "roles/role_permission_service.h"
 #include "session/local_session.h"
-#include "session/session_services.h"
 
 #include <QDebug>
+#include <QPointer>
 
 #include <map>
 
@@ -16,7 +15,9 @@ namespace LocalSession {
 namespace {
 
 struct Held {
-    bool watching = false;
+    // The store whose copy is held and followed: a test's second world brings its own.
+    QPointer<platform::KeyValueStore> watched;
+    QMetaObject::Connection connection;
     bool known = false;     // raw/user describe the store's current copy
     docdb::Value raw;       // the stored copy user was decoded from
     std::optional<Utilisateur> user;
@@ -30,12 +31,10 @@ Held& held() {
     return h;
 }
 
-platform::KeyValueStore& store() { return LocalSession::services().store; }
-
-// Nothing bound reads as a closed store: no session.
-docdb::Value storedCopy() {
-    if (!hasServices() || !store().isOpen() || !store().hasData(LocalKeys::user)) return {};
-    return store().read(LocalKeys::user);
+// A closed store reads as no session.
+docdb::Value storedCopy(platform::KeyValueStore& store) {
+    if (!store.isOpen() || !store.hasData(LocalKeys::user)) return {};
+    return store.read(LocalKeys::user);
 }
 
 bool sameUser(const std::optional<Utilisateur>& a, const std::optional<Utilisateur>& b) {
@@ -55,20 +54,22 @@ void hold(docdb::Value raw, std::optional<Utilisateur> user) {
 }
 
 // Brings the held value up to the stored copy; decodes only when the copy differs.
-void follow() {
-    docdb::Value raw = storedCopy();
+void follow(platform::KeyValueStore& store) {
+    docdb::Value raw = storedCopy(store);
     Held& h = held();
     if (h.known && raw == h.raw) return;
     std::optional<Utilisateur> user = raw.isNull() ? std::nullopt : decodeStoredUser(raw);
     hold(std::move(raw), std::move(user));
 }
 
-void watch() {
+void watch(platform::KeyValueStore& store) {
     Held& h = held();
-    if (h.watching || !hasServices()) return;
-    h.watching = true;
-    QObject::connect(&store(), &platform::KeyValueStore::changed, [](const QString& key) {
-        if (key == LocalKeys::user) follow();
+    if (h.watched == &store) return;
+    QObject::disconnect(h.connection);
+    h.watched = &store;
+    h.known = false;
+    h.connection = QObject::connect(&store, &platform::KeyValueStore::changed, [&store](const QString& key) {
+        if (key == LocalKeys::user) follow(store);
         if (key != LocalKeys::user && key != LocalKeys::favoris && key != LocalKeys::boutiques) return;
         const auto observers = held().shopsObservers;  // an observer may remove itself
         for (const auto& [id, observer] : observers) observer();
@@ -101,28 +102,24 @@ std::optional<Utilisateur> decodeStoredUser(const docdb::Value& stored) {
     }
 }
 
-const RolePermissions& sessionRoles() {
-    return hasServices() ? static_cast<const RolePermissions&>(services().roles) : builtInRolePermissions();
-}
-
-std::optional<Utilisateur> sessionUser() {
-    watch();
-    follow();  // a store opened or closed since says nothing through its signal
+std::optional<Utilisateur> sessionUser(platform::KeyValueStore& store) {
+    watch(store);
+    follow(store);  // a store opened or closed since says nothing through its signal
     return held().user;
 }
 
-void setSessionUser(const Utilisateur& user) {
-    watch();
+void setSessionUser(platform::KeyValueStore& store, const Utilisateur& user) {
+    watch(store);
     const docdb::Value raw(encodeUserForStorage(user));
     // Held as a later start would read it back (timestamps as text), and before the write, so
     // the store's signal finds it current.
     hold(raw, decodeStoredUser(raw));
-    store().write(LocalKeys::user, raw);
+    store.write(LocalKeys::user, raw);
 }
 
-int onSessionUserChanged(SessionUserObserver observer) {
-    watch();
-    follow();
+int onSessionUserChanged(platform::KeyValueStore& store, SessionUserObserver observer) {
+    watch(store);
+    follow(store);
     Held& h = held();
     const int id = ++h.nextId;
     h.observers.emplace(id, std::move(observer));
@@ -131,8 +128,8 @@ int onSessionUserChanged(SessionUserObserver observer) {
 
 void removeSessionUserObserver(int id) { held().observers.erase(id); }
 
-int onSessionShopsChanged(SessionShopsObserver observer) {
-    watch();
+int onSessionShopsChanged(platform::KeyValueStore& store, SessionShopsObserver observer) {
+    watch(store);
     Held& h = held();
     const int id = ++h.nextId;
     h.shopsObservers.emplace(id, std::move(observer));

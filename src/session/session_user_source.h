@@ -5,6 +5,10 @@
 
 #include <optional>
 
+namespace platform {
+class KeyValueStore;
+}
+
 // Who is signed in and what his role lets him do, handed to the services and states that act
 // for them instead of being looked up: a test gives a fixed user, the application the local
 // session's.
@@ -19,13 +23,21 @@ public:
     bool can(UserAction action) const;
 };
 
-// The local session's held user (LocalSession::sessionUser()), read at each call so that a
-// sign-in, refresh or sign-out is seen at once, with the session's roles
-// (LocalSession::sessionRoles()).
+// The local session's held user in store (LocalSession::sessionUser), read at each call so
+// that a sign-in, refresh or sign-out is seen at once, with the roles of the session's
+// enterprise that its owner sets once they exist (the built-in ones until then).
 class LocalSessionUserSource : public SessionUserSource {
 public:
+    explicit LocalSessionUserSource(platform::KeyValueStore& store, const RolePermissions* roles = nullptr)
+        : store_(store), roles_(roles) {}
     std::optional<Utilisateur> user() const override;
-    const RolePermissions& roles() const override;
+    const RolePermissions& roles() const override { return roles_ ? *roles_ : builtInRolePermissions(); }
+    void setRoles(const RolePermissions* roles) { roles_ = roles; }
+    platform::KeyValueStore& store() const { return store_; }
+
+private:
+    platform::KeyValueStore& store_;
+    const RolePermissions* roles_;
 };
 
 // One user for as long as it is held (tests, and services run for a user given in advance),

@@ -1,6 +1,8 @@
 #include "session/site_web_persist.h"
 
 #include "foundation/offline_safe.h"
+#include "foundation/write_guard_service.h"
+#include "session/session_services.h"
 #include "session/boutique.h"
 #include "session/site_web_boutique.h"
 
@@ -19,7 +21,7 @@ QCoro::Task<docdb::Map> mergeBoutiquePatch(QString boutiqueId, std::optional<QSt
     docdb::Map stored = fallback;
     if (!boutiqueId.isEmpty()) {
         try {
-            QCoro::Task<docdb::DocumentSnapshot> reading = getDocOfflineSafe(Boutique::find(boutiqueId));
+            QCoro::Task<docdb::DocumentSnapshot> reading = getDocOfflineSafe(LocalSession::services().guard, Boutique::find(boutiqueId));
             const docdb::DocumentSnapshot doc = co_await reading;
             if (doc.exists()) {
                 const docdb::Value site = doc.data().value(BoutiqueKeys::siteWeb);

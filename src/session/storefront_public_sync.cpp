@@ -1,6 +1,7 @@
 #include "session/storefront_public_sync.h"
 
 #include "foundation/offline_safe.h"
+#include "foundation/write_guard_service.h"
 #include "foundation/record_fields.h"
 #include "session/boutique.h"
 #include "session/session_services.h"
@@ -86,7 +87,7 @@ bool StorefrontPublicSync::touchesPublicCopy(const docdb::Map& patch) {
 
 QCoro::Task<void> StorefrontPublicSync::applyBoutiquePatch(Boutique shop, docdb::Map patch) {
     if (!touchesPublicCopy(patch)) co_return;
-    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(Boutique::find(shop.id));
+    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(LocalSession::services().guard, Boutique::find(shop.id));
     docdb::Map merged = snap.exists() ? snap.data() : shop.toJson();
     for (const QString& k : triggerKeys()) {
         const docdb::Value* v = patch.find(k);
@@ -105,12 +106,12 @@ QCoro::Task<void> StorefrontPublicSync::applyBoutiquePatch(Boutique shop, docdb:
     const auto doc = LocalSession::services().db.collection(K::publicCollection).doc(shop.id);
     // Replaced whole, so that nothing an earlier copy held stays published.
     if (const std::optional<docdb::Map> publicDoc = publicDocument(current))
-        guardedSet(doc, *publicDoc);
+        guardedSet(LocalSession::services().guard, doc, *publicDoc);
     else
-        guardedDelete(doc);
+        guardedDelete(LocalSession::services().guard, doc);
 }
 
 QCoro::Task<void> StorefrontPublicSync::remove(QString boutiqueId) {
-    guardedDelete(LocalSession::services().db.collection(K::publicCollection).doc(boutiqueId));
+    guardedDelete(LocalSession::services().guard, LocalSession::services().db.collection(K::publicCollection).doc(boutiqueId));
     co_return;
 }

@@ -4,6 +4,7 @@
 #include "foundation/collections.h"
 #include "foundation/dates.h"
 #include "foundation/offline_safe.h"
+#include "foundation/write_guard_service.h"
 #include "foundation/record_fields.h"
 #include "platform/auth_service.h"
 #include "session/boutique.h"
@@ -28,17 +29,17 @@ docdb::DocumentReference Utilisateur::getCurrentUser() {
 }
 
 QCoro::Task<void> Utilisateur::create(docdb::Map map, QString id) {
-    guardedSet(find(id), map);
+    guardedSet(LocalSession::services().guard, find(id), map);
     co_return;
 }
 
 QCoro::Task<void> Utilisateur::update(docdb::Map patch) const {
-    guardedUpdate(find(id), patch);
+    guardedUpdate(LocalSession::services().guard, find(id), patch);
     co_return;
 }
 
 QCoro::Task<void> Utilisateur::remove() const {
-    guardedDelete(find(id));
+    guardedDelete(LocalSession::services().guard, find(id));
     co_return;
 }
 

@@ -1,6 +1,5 @@
 #include "shell/bottom_bar_tabs.h"
 
-#include "session/session_user.h"
 #include "shell/drawer_menu_config.h"
 #include "shell/screens_face.h"
 #include "shell/shell_session.h"
@@ -12,7 +11,7 @@ bool canAccessIndex(int index) {
         if (tab.index != index) continue;
         if (!tab.action) return true;
         const auto user = ShellSession::user();
-        return user && user->can(*tab.action, LocalSession::sessionRoles());
+        return user && user->can(*tab.action, ShellSession::roles());
     }
     return false;  // no area gives that tab
 }

@@ -1,6 +1,5 @@
 #include "shell/drawer_menu.h"
 
-#include "session/session_user.h"
 #include "shell/screens_face.h"
 #include "shell/shell_session.h"
 
@@ -33,7 +32,7 @@ std::vector<DrawerEntry> buildMenuItems(const std::optional<Boutique>& shop) {
         e.labelKey = row.label.of(mode);
         e.icon = row.icon;
         e.action = row.action;
-        e.permitted = !row.action || (user && user->can(*row.action, LocalSession::sessionRoles()));
+        e.permitted = !row.action || (user && user->can(*row.action, ShellSession::roles()));
         e.open = row.open;
         e.route = row.route;
         e.extraArgs = row.extraArgs;

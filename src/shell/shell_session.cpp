@@ -1,9 +1,10 @@
 #include "shell/shell_session.h"
 
 #include "session/boutique_keys.h"
+#include "roles/role_permission_service.h"
 #include "session/local_session.h"
-#include "session/session_user.h"
 #include "session/restaurant_context.h"
+#include "session/session_services.h"
 #include "session/session_user.h"
 
 #include <exception>
@@ -11,11 +12,17 @@
 namespace ShellSession {
 
 std::optional<Utilisateur> user() {
+    if (!LocalSession::hasServices()) return std::nullopt;
     try {
-        return LocalSession::sessionUser();
+        return LocalSession::sessionUser(LocalSession::services().store);
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+const RolePermissions& roles() {
+    return LocalSession::hasServices() ? static_cast<const RolePermissions&>(LocalSession::services().roles)
+                                       : builtInRolePermissions();
 }
 
 std::vector<Boutique> localShops() {
@@ -32,6 +39,11 @@ std::optional<Boutique> favourite() {
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+int onShopsChanged(std::function<void()> observer) {
+    if (!LocalSession::hasServices()) return 0;
+    return LocalSession::onSessionShopsChanged(LocalSession::services().store, std::move(observer));
 }
 
 namespace {

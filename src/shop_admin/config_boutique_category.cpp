@@ -1,6 +1,5 @@
 #include "shop_admin/config_boutique_category.h"
 
-#include "session/session_user.h"
 #include "session/utilisateur.h"
 
 #include <algorithm>
@@ -14,17 +13,17 @@ ConfigBoutiqueTile tile(HubAction a, const char* icon, const char* title, const 
             }};
 }
 
-bool storefront(const Utilisateur& u) { return u.can(UserAction::consulterSiteVitrine, LocalSession::sessionRoles()) || u.can(UserAction::gererSiteVitrine, LocalSession::sessionRoles()); }
-bool social(const Utilisateur& u) { return u.can(UserAction::consulterReseaux, LocalSession::sessionRoles()) || u.can(UserAction::gererReseaux, LocalSession::sessionRoles()); }
+bool storefront(const Utilisateur& u, const RolePermissions& roles) { return u.can(UserAction::consulterSiteVitrine, roles) || u.can(UserAction::gererSiteVitrine, roles); }
+bool social(const Utilisateur& u, const RolePermissions& roles) { return u.can(UserAction::consulterReseaux, roles) || u.can(UserAction::gererReseaux, roles); }
 }  // namespace
 
 namespace BoutiqueOnlineConfig {
 
-std::optional<ConfigBoutiqueCategory> buildBoutiqueOnlineCategory(const Utilisateur& user, const Run& run) {
-    if (!storefront(user) && !social(user)) return std::nullopt;
+std::optional<ConfigBoutiqueCategory> buildBoutiqueOnlineCategory(const Utilisateur& user, const RolePermissions& roles, const Run& run) {
+    if (!storefront(user, roles) && !social(user, roles)) return std::nullopt;
     ConfigBoutiqueCategory c{categoryId, QStringLiteral("config_section_vitrine_meta"),
                              QStringLiteral("config_section_vitrine_meta_subtitle"), QStringLiteral("storefront"), {}};
-    if (storefront(user)) {
+    if (storefront(user, roles)) {
         c.tiles.push_back(tile(HubAction::maVitrine, "storefront", "ma_vitrine_hub_title", run, "ma_vitrine_hub_subtitle"));
         c.tiles.push_back(tile(HubAction::publicWebsite, "tune", "public_website_settings", run, "config_tile_site_web_subtitle"));
         c.tiles.push_back(tile(HubAction::publishProducts, "file_upload", "storefront_publish_products", run,
@@ -32,16 +31,16 @@ std::optional<ConfigBoutiqueCategory> buildBoutiqueOnlineCategory(const Utilisat
         c.tiles.push_back(tile(HubAction::enterpriseWebsite, "apartment", "public_enterprise_website_settings", run,
                                "config_tile_entreprise_subtitle"));
     }
-    if (social(user)) {
+    if (social(user, roles)) {
         c.tiles.push_back(tile(HubAction::socialMeta, "share", "social_hub_menu_meta", run, "config_tile_meta_subtitle"));
         c.tiles.push_back(tile(HubAction::socialPresence, "campaign", "social_presence_menu", run, "config_tile_social_subtitle"));
     }
     return c;
 }
 
-std::vector<ConfigBoutiqueTile> buildBoutiqueOnlineQuickActions(const Utilisateur& user, const Run& run) {
+std::vector<ConfigBoutiqueTile> buildBoutiqueOnlineQuickActions(const Utilisateur& user, const RolePermissions& roles, const Run& run) {
     std::vector<ConfigBoutiqueTile> out;
-    if (const auto c = buildBoutiqueOnlineCategory(user, run))
+    if (const auto c = buildBoutiqueOnlineCategory(user, roles, run))
         for (const ConfigBoutiqueTile& t : c->tiles)
             if (t.action == HubAction::maVitrine || t.action == HubAction::publicWebsite ||
                 t.action == HubAction::publishProducts || t.action == HubAction::socialMeta)
@@ -59,13 +58,13 @@ int onlineHubCategoryIndex(const std::vector<ConfigBoutiqueCategory>& categories
 
 namespace ConfigBoutiqueHub {
 
-std::vector<ConfigBoutiqueCategory> buildCategories(const Boutique& shop, const Utilisateur& user, const Run& run) {
+std::vector<ConfigBoutiqueCategory> buildCategories(const Boutique& shop, const Utilisateur& user, const RolePermissions& roles, const Run& run) {
     std::vector<ConfigBoutiqueCategory> out;
-    if (auto online = BoutiqueOnlineConfig::buildBoutiqueOnlineCategory(user, run)) out.push_back(std::move(*online));
+    if (auto online = BoutiqueOnlineConfig::buildBoutiqueOnlineCategory(user, roles, run)) out.push_back(std::move(*online));
 
     ConfigBoutiqueCategory team{std::nullopt, QStringLiteral("config_section_team"), {}, QStringLiteral("group"), {}};
     team.tiles.push_back(tile(HubAction::users, "people", "users", run));
-    if (user.can(UserAction::gererLesUtilisateurs, LocalSession::sessionRoles()))
+    if (user.can(UserAction::gererLesUtilisateurs, roles))
         team.tiles.push_back(tile(HubAction::rolesPermissions, "admin_panel_settings", "roles_permissions", run));
     out.push_back(std::move(team));
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+class RolePermissions;
+
 class Utilisateur;
 
 // What each tile of a shop's configuration hub does; the hub's page turns it into a sheet or a
@@ -39,10 +41,10 @@ struct ConfigBoutiqueCategory {
 namespace BoutiqueOnlineConfig {
 inline const QString categoryId = QStringLiteral("vitrine_meta");
 // The online category for a user with storefront or social rights; none for anyone else.
-std::optional<ConfigBoutiqueCategory> buildBoutiqueOnlineCategory(const Utilisateur& user,
+std::optional<ConfigBoutiqueCategory> buildBoutiqueOnlineCategory(const Utilisateur& user, const RolePermissions& roles,
                                                                   const std::function<void(HubAction)>& run);
 // The first three storefront tiles, then the Meta tile, as far as the user's rights go.
-std::vector<ConfigBoutiqueTile> buildBoutiqueOnlineQuickActions(const Utilisateur& user,
+std::vector<ConfigBoutiqueTile> buildBoutiqueOnlineQuickActions(const Utilisateur& user, const RolePermissions& roles,
                                                                 const std::function<void(HubAction)>& run);
 int onlineHubCategoryIndex(const std::vector<ConfigBoutiqueCategory>& categories);
 }  // namespace BoutiqueOnlineConfig
@@ -50,7 +52,7 @@ int onlineHubCategoryIndex(const std::vector<ConfigBoutiqueCategory>& categories
 namespace ConfigBoutiqueHub {
 // The hub's categories and tiles for the shop and the signed-in user, in their order; each tile
 // runs run(its action).
-std::vector<ConfigBoutiqueCategory> buildCategories(const Boutique& shop, const Utilisateur& user,
+std::vector<ConfigBoutiqueCategory> buildCategories(const Boutique& shop, const Utilisateur& user, const RolePermissions& roles,
                                                     const std::function<void(HubAction)>& run);
 // The index to open on, clamped to the list (0 for none).
 int clampedIndex(int initial, int count);

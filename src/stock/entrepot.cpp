@@ -16,8 +16,8 @@
 namespace {
 Q_LOGGING_CATEGORY(lcEntrepot, "dorvik.stock.entrepot")
 
-void requireManage(const Utilisateur& user) {
-    if (!user.can(UserAction::gererEntrepot, LocalSession::sessionRoles())) throw StockError(StockErrors::accessDenied);
+void requireManage(const Utilisateur& user, const RolePermissions& roles) {
+    if (!user.can(UserAction::gererEntrepot, roles)) throw StockError(StockErrors::accessDenied);
 }
 
 docdb::Array searchTerms(const docdb::Value& nom) {
@@ -81,8 +81,8 @@ docdb::Map Entrepot::toJson() const {
                       {EntrepotKeys::actif, actif}};
 }
 
-docdb::DocumentReference Entrepot::create(const Utilisateur& user, docdb::Map fields, docdb::Database db) {
-    requireManage(user);
+docdb::DocumentReference Entrepot::create(const Utilisateur& user, const RolePermissions& roles, docdb::Map fields, docdb::Database db) {
+    requireManage(user, roles);
     if (!user.entreprise)
         throw dorvik::Error(dorvik::Code::FailedPrecondition, dorvik::kUnknownErrorKey,
                             QStringLiteral("warehouse: the user has no enterprise"));
@@ -93,15 +93,15 @@ docdb::DocumentReference Entrepot::create(const Utilisateur& user, docdb::Map fi
     return guardedAdd(db.collection(collection), fields);
 }
 
-void Entrepot::update(const Utilisateur& user, docdb::Map patch, docdb::Database db) const {
-    requireManage(user);
+void Entrepot::update(const Utilisateur& user, const RolePermissions& roles, docdb::Map patch, docdb::Database db) const {
+    requireManage(user, roles);
     if (patch.contains(EntrepotKeys::nom)) patch.insert(EntrepotKeys::searchTerme, searchTerms(patch.value(EntrepotKeys::nom)));
     if (patch.contains(EntrepotKeys::boutiques)) deriveBoutiqueIds(patch);
     guardedUpdate(db.collection(collection).doc(id), patch);
 }
 
-QCoro::Task<void> Entrepot::remove(Utilisateur user, docdb::Database db) const {
-    requireManage(user);
+QCoro::Task<void> Entrepot::remove(Utilisateur user, const RolePermissions& roles, docdb::Database db) const {
+    requireManage(user, roles);
     const QString entrepotId = id;
     const docdb::QuerySnapshot held = co_await getQueryOfflineSafe(db.collection(StockEmplacement::collection)
                                                                        .whereEqualTo(EmplacementStockKeys::entrepotId, entrepotId)

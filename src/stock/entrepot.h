@@ -30,12 +30,12 @@ public:
 
     // Each needs the right to manage warehouses, else throws "access_denied" before writing.
     // The writes are guarded: started at once, never waited on.
-    static docdb::DocumentReference create(const Utilisateur& user, docdb::Map fields,
+    static docdb::DocumentReference create(const Utilisateur& user, const RolePermissions& roles, docdb::Map fields,
                                            docdb::Database db);
-    void update(const Utilisateur& user, docdb::Map patch, docdb::Database db) const;
+    void update(const Utilisateur& user, const RolePermissions& roles, docdb::Map patch, docdb::Database db) const;
     // Refuses with "warehouse_not_empty" while a row of it holds stock: an inactive warehouse
     // leaves every picker, and its stock could never be moved out again.
-    QCoro::Task<void> remove(Utilisateur user, docdb::Database db) const;
+    QCoro::Task<void> remove(Utilisateur user, const RolePermissions& roles, docdb::Database db) const;
 
     // The enterprise's warehouses that list the shop, inactive ones too. Throws
     // "failed-precondition" for a user without an enterprise.

@@ -8,6 +8,7 @@
 #include "session/boutique_keys.h"
 #include "session/local_session.h"
 #include "session/session_user.h"
+#include "session/session_user_source.h"
 #include "stock/mouvement_keys.h"
 
 #include <QLoggingCategory>
@@ -52,7 +53,7 @@ MouvementJournalState::~MouvementJournalState() {
     proxy_.reset();
 }
 
-bool MouvementJournalState::canAddMovement() const { return user_.can(UserAction::ajouterModifierMouvements, LocalSession::sessionRoles()); }
+bool MouvementJournalState::canAddMovement() const { return user_.can(UserAction::ajouterModifierMouvements, sources_.session.roles()); }
 
 void MouvementJournalState::onFilterChanged() {
     ++changes_;

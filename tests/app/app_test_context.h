@@ -13,6 +13,7 @@
 #include "platform/http_client.h"
 #include "platform/key_value_store.h"
 #include "printing/printer_devices.h"
+#include "roles/role_permission_service.h"
 #include "session/callable_functions.h"
 #include "session/session_services.h"
 #include "session/session_user_source.h"
@@ -22,7 +23,9 @@
 // its routes live: the signed-in user, the pictures, the shop's notifications and push
 // registration over the process database, the system's printers.
 struct AppTestParts {
-    LocalSessionUserSource session;
+    // The store and roles of the world open now.
+    LocalSessionUserSource session{platform::KeyValueStore::instance(),
+                                   LocalSession::hasServices() ? &LocalSession::services().roles : nullptr};
     ProduitImageLoader images{QString()};
     BoutiqueNotificationService notifications{docdb::Database::instance(), platform::clock(), session};
     BoutiqueFcmService push{docdb::Database::instance(), platform::clock(), session, platform::AuthService::instance(),

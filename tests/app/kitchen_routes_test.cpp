@@ -43,7 +43,7 @@ protected:
         if (!role.isEmpty()) u.role = role;
         u.entreprise = Map{{"id", "E1"}};
         u.boutique = Map{{"id", "B1"}, {"nom", "Chez Vuz"}, {"type_activite", activity}, {"entreprise", Map{{"id", "E1"}, {"nom", "Vuz"}}}};
-        LocalSession::setSessionUser(u);
+        LocalSession::setSessionUser(world.kv(), u);
     }
     QWidget* open(const QString& route) {
         pos->replaceAll(ShellRoutes::dashboard);

@@ -43,7 +43,7 @@ protected:
         owner.id = QStringLiteral("u1");
         owner.nom = QStringLiteral("Awa");
         owner.entreprise = Map{{"id", "E1"}};
-        LocalSession::setSessionUser(owner);
+        LocalSession::setSessionUser(world.kv(), owner);
         shop.id = QStringLiteral("B1");
         shop.nom = QStringLiteral("Boutique Kaloum");
         shop.entreprise = Map{{"id", "E1"}};

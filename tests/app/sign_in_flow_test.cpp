@@ -146,7 +146,7 @@ protected:
                                                         platform::AuthService::instance());
         session = std::make_unique<SessionServices>(SessionServices{
             docdb::Database(db), platform::KeyValueStore::instance(), platform::AuthService::instance(), platform::clock(),
-            platform::DeploymentSettings::instance(), *roles, listeners});
+            platform::DeploymentSettings::instance(), *roles, listeners, WriteGuardService::I()});
         LocalSession::bindServices(session.get());
     }
 

@@ -38,7 +38,7 @@ protected:
         Utilisateur u;
         u.id = manager.uid;
         u.nom = "Awa";
-        LocalSession::setSessionUser(u);
+        LocalSession::setSessionUser(world.kv(), u);
         const QString token = tokenFor(manager);
         callable = std::make_unique<ApiCallableFunctions>(platform::httpClient(), [token]() -> QCoro::Task<QString> { co_return token; });
         seed("produits/p1", Map{{"nom", "Riz"}, {"categorie", Map{{"id", "c1"}, {"nom", "ALIMENTATION"}}},
@@ -56,7 +56,7 @@ protected:
     AiStandIn ai;
     platform::AuthUser manager;
     std::unique_ptr<ApiCallableFunctions> callable;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = world.session();
     ProduitImageLoader images{QString()};
     FakeEditorPorts ports;
     FakePicker picker;

@@ -66,8 +66,7 @@ inline CashDevice worldTill(TestWorld& world, const SessionUserSource& session) 
 
 // The world's till acting for whoever is signed in on its local store (signIn).
 inline CashDevice signedInTill(TestWorld& world) {
-    static const LocalSessionUserSource session;
-    return worldTill(world, session);
+    return worldTill(world, world.session());
 }
 
 inline QDateTime day(int daysFromToday, QTime at = QTime(9, 0)) {

@@ -25,7 +25,7 @@ inline void signInCatalogueUser(std::optional<QString> role) {
     u.nom = QStringLiteral("Awa");
     u.role = role;
     u.code = role ? QStringLiteral("1234") : QString();
-    LocalSession::setSessionUser(u);
+    LocalSession::setSessionUser(TestWorld::kv(), u);
 }
 
 // The back end's callables of a world that calls none: each call fails as an unreachable back
@@ -72,7 +72,7 @@ struct CatalogueWorld {
 
     TestWorld world;
     std::shared_ptr<platform::EmbeddedFileStorage> storage;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = world.session();
     NoCallables noCallables;
     ProduitImageLoader images{QString()};  // pictures kept in memory only
 };

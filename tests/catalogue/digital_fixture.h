@@ -16,10 +16,9 @@
 // What the digital screens are handed: the world's database, store and clock, the local session,
 // the storage given and no callables.
 struct DigitalSources {
-    LocalSessionUserSource session;
     NoCallables callables;
     CatalogueSources of(TestWorld& world, platform::FileStorage* files) {
-        return CatalogueSources{world.db(), TestWorld::kv(), world.clock, session, files, callables, world.guard()};
+        return CatalogueSources{world.db(), TestWorld::kv(), world.clock, world.session(), files, callables, world.guard()};
     }
 };
 
@@ -66,7 +65,7 @@ inline void signInAs(TestWorld& world, const QString& code, std::optional<QStrin
     u.nom = QStringLiteral("Awa");
     u.code = code;
     u.role = std::move(role);
-    LocalSession::setSessionUser(u);
+    LocalSession::setSessionUser(world.kv(), u);
     world.atEnd([] { TestWorld::kv().remove(QStringLiteral("user")); });
 }
 

@@ -262,7 +262,7 @@ TEST(BoutiqueQueries, ShopsOfTheSessionEnterprise) {
     u.id = QStringLiteral("u1");
     u.nom = QStringLiteral("Awa");
     u.entreprise = Map{{"id", "e1"}};
-    LocalSession::setSessionUser(u);
+    LocalSession::setSessionUser(w.world.kv(), u);
     w.put("boutiques/b1", Map{{"nom", "Kaloum"}, {"entreprise", Map{{"id", "e1"}}}});
     w.put("boutiques/b2", Map{{"nom", "Autre"}, {"entreprise", Map{{"id", "e2"}}}});
     w.put("boutiques/b3", Map{{"entreprise", Map{{"id", "e1"}}}});  // no name: skipped

@@ -42,7 +42,7 @@ struct RecordingBrowser : platform::BrowserLauncher {
 struct CategoriesWorld {
     explicit CategoriesWorld(TestWorld::Options o = {}) : cw(o) {}
     CatalogueWorld cw;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = cw.world.session();
     RecordingBrowser browser;
     FakeHttpClient http;
 

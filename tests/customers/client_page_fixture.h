@@ -66,7 +66,7 @@ struct ClientPageWorld {
     }
 
     CatalogueWorld catalogue;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = world().session();
     Nav nav;
     Boutique shop;
 };

@@ -90,11 +90,11 @@ TEST_F(DepensePageStateTest, TheViewChoiceIsTheUsersAndIsKeptInBothCopies) {
     EXPECT_FALSE(s->isTableView());
     settle();
     // The inventories screen reads the same field.
-    EXPECT_EQ(LocalSession::sessionUser()->viewTypeInventaire, "grid");
+    EXPECT_EQ(LocalSession::sessionUser(world.kv())->viewTypeInventaire, "grid");
     EXPECT_EQ(doc("utilisateurs/U1").value("viewTypeInventaire"), Value("grid"));
     s->toggleView();
     settle();
-    EXPECT_EQ(LocalSession::sessionUser()->viewTypeInventaire, "table");
+    EXPECT_EQ(LocalSession::sessionUser(world.kv())->viewTypeInventaire, "table");
     EXPECT_EQ(doc("utilisateurs/U1").value("viewTypeInventaire"), Value("table"));
 }
 

@@ -1,6 +1,7 @@
 #include "expenses_fixture.h"
 
 #include "roles/default_role_permissions.h"
+#include "roles/role_permission_service.h"
 
 using docdb::Array;
 using docdb::Map;
@@ -146,7 +147,7 @@ TEST_F(ExpensesTest, TheRightsToEditAndCancel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.entry.mayEdit(c.user, now), c.edit);
-        EXPECT_EQ(c.entry.mayCancel(c.user, now), c.cancel);
+        EXPECT_EQ(c.entry.mayEdit(c.user, world.roles(), now), c.edit);
+        EXPECT_EQ(c.entry.mayCancel(c.user, world.roles(), now), c.cancel);
     }
 }

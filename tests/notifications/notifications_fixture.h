@@ -47,7 +47,7 @@ inline void spin() {
 struct NotificationsWorld {
     TestWorld world;
     RecordingUi ui;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = world.session();
     // The world's own, as the application makes one for its process.
     BoutiqueNotificationService service{world.db(), world.clock, session};
 
@@ -62,7 +62,7 @@ struct NotificationsWorld {
     }
     ~NotificationsWorld() { service.stopRealtimeAlerts(); }
     void signIn(const QString& uid, bool ordersCaisse = false, const QString& shop = QStringLiteral("b1")) {
-        LocalSession::setSessionUser(Utilisateur::fromJson(
+        LocalSession::setSessionUser(world.kv(), Utilisateur::fromJson(
             uid, Map{{"nom", "Awa"},
                      {"boutique", Map{{"id", shop}, {"nom", "Boutique Kaloum"}}},
                      {"notification_prefs", Map{{"orders_site", true}, {"orders_caisse", ordersCaisse}}}}));

@@ -102,7 +102,7 @@ TEST_F(CommandePageStateTest, TheShopsKindFollowsItsDocumentOnceRead) {
 
 TEST_F(CommandePageStateTest, TheViewChoiceIsKeptInTheUsersDocumentAndTheSessionCopy) {
     await(world.db().collection("utilisateurs").doc("U1").set(admin.toJson()));
-    LocalSession::setSessionUser(admin);
+    LocalSession::setSessionUser(world.kv(), admin);
     auto state = open(shop("B1"));
     ASSERT_TRUE(state->isTableView());
     EXPECT_EQ(state->listView(false), CommandePageState::ListView::table);
@@ -113,7 +113,7 @@ TEST_F(CommandePageStateTest, TheViewChoiceIsKeptInTheUsersDocumentAndTheSession
         return await(world.db().collection("utilisateurs").doc("U1").get()).data().value("viewTypeCommande") == Value("grid");
     });
     EXPECT_EQ(await(world.db().collection("utilisateurs").doc("U1").get()).data().value("viewTypeCommande"), Value("grid"));
-    EXPECT_EQ(LocalSession::sessionUser()->viewTypeCommande, "grid");
+    EXPECT_EQ(LocalSession::sessionUser(world.kv())->viewTypeCommande, "grid");
     // A narrow window sets the table off for good, until toggled again.
     state->toggleView();
     state->layoutPass(true);

@@ -24,7 +24,7 @@ protected:
     void signIn(const QString& id, const QString& role) {
         Map user{{"nom", "U " + id}};
         if (!role.isEmpty()) user.insert("code", "1234"), user.insert("role", role);
-        LocalSession::setSessionUser(Utilisateur::fromJson(id, user));
+        LocalSession::setSessionUser(world.kv(), Utilisateur::fromJson(id, user));
     }
     // The map the checkout's draft save builds.
     static Map draft(const QString& numero, const std::optional<QString>& client = std::nullopt) {
@@ -49,7 +49,7 @@ protected:
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     }
     TestWorld world;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = world.session();
 };
 
 TEST_F(BrouillonTest, NumberComesFromTheClocksMilliseconds) {

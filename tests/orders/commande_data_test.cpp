@@ -28,7 +28,7 @@ protected:
     void signIn(const QString& role) {
         Map user{{"nom", "Awa"}};
         if (!role.isEmpty()) user.insert("code", "1234"), user.insert("role", role);
-        LocalSession::setSessionUser(Utilisateur::fromJson("u1", user));
+        LocalSession::setSessionUser(world.kv(), Utilisateur::fromJson("u1", user));
     }
     void put(const QString& id, const QDateTime& at, const Map& extra) {
         await(world.db().collection("commandes").doc(id).set(datedOrder(at, extra)));
@@ -49,7 +49,7 @@ protected:
     }
 
     TestWorld world;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = world.session();
     Boutique shop;
     const QDateTime today = world.clock.now();
     const std::pair<QDate, QDate> todayOnly{today.date(), today.date()};
@@ -171,9 +171,9 @@ TEST_F(CommandeDataTest, OldOrdersNeedTheRightToCancel) {
         signIn(k.role);
         const Commande c = Commande::fromJson(
             "c", order({}, {{"date_commande", Value(today.addSecs(-k.hours * 3600))}, {"pro_format", k.proFormat}}));
-        EXPECT_EQ(c.canDeleteOrEdit(world.clock.now(), session.user()), k.allowed) << k.hours << " " << k.role.toStdString();
+        EXPECT_EQ(c.canDeleteOrEdit(world.clock.now(), session.user(), session.roles()), k.allowed) << k.hours << " " << k.role.toStdString();
     }
-    EXPECT_THROW(Commande::fromJson("c", Map{{"date_commande", Value(today)}}).canDeleteOrEdit(world.clock.now(), session.user()), dorvik::Error);
+    EXPECT_THROW(Commande::fromJson("c", Map{{"date_commande", Value(today)}}).canDeleteOrEdit(world.clock.now(), session.user(), session.roles()), dorvik::Error);
 }
 
 TEST(CommandeRules, DiscountSharesAndStorefrontFields) {

@@ -33,7 +33,7 @@ private:
 class CommandesMigrationTest : public ::testing::Test {
 protected:
     TestWorld world;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = world.session();
     CommandesMigration migration{{world.db(), world.kv(), session, world.clock, world.guard()}};
 
     void SetUp() override {
@@ -43,7 +43,7 @@ protected:
         world.kv().write(LocalKeys::connected, true);
     }
     void signInTo(const QString& entreprise) {
-        LocalSession::setSessionUser(
+        LocalSession::setSessionUser(world.kv(), 
             Utilisateur::fromJson("u1", Map{{"nom", "Awa"}, {"entreprise", Map{{"id", entreprise}, {"nom", entreprise}}}}));
     }
     Map shopCopyOf(const QString& shop, const QString& entreprise) {

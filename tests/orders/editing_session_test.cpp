@@ -15,13 +15,13 @@ class EditingSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         useSession(world);
-        LocalSession::setSessionUser(Utilisateur::fromJson("u1", Map{{"nom", "Awa"}}));
+        LocalSession::setSessionUser(world.kv(), Utilisateur::fromJson("u1", Map{{"nom", "Awa"}}));
     }
     Commande edited(const QString& id) {
         return Commande::fromJson(id, order({line("p1", 2, 1500, 1000)}, {{"date_commande", Value(world.clock.now())}}));
     }
     TestWorld world;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = world.session();
     EditingCommandeSession edits{world.kv(), session};
 };
 

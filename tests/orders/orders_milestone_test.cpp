@@ -31,10 +31,10 @@ void spin() {
 TEST(OrdersMilestone, FromCartToListEditAndDraft) {
     TestWorld world;
     useSession(world);
-    const LocalSessionUserSource session;
+    const LocalSessionUserSource& session = world.session();
     const EditingCommandeSession edits(TestWorld::kv(), session);
     declareApplicationIndexes(*world.local);
-    LocalSession::setSessionUser(Utilisateur::fromJson("u1", Map{{"nom", "Awa"}, {"commission", 10}}));
+    LocalSession::setSessionUser(world.kv(), Utilisateur::fromJson("u1", Map{{"nom", "Awa"}, {"commission", 10}}));
     const Map shop = shopCopy({{"type_activite", "Entreprise de cargo"}, {"commission", true}});
     const Boutique boutique = Boutique::fromJson("b1", shop);
 

@@ -35,12 +35,12 @@ protected:
         u.id = QStringLiteral("u1");
         u.nom = QStringLiteral("Awa");
         u.boutique = docdb::Map{{QStringLiteral("id"), shopId}, {QStringLiteral("nom"), QStringLiteral("Kaloum")}};
-        LocalSession::setSessionUser(u);
+        LocalSession::setSessionUser(world.kv(), u);
     }
     PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session, printers, world.db()}; }
 
     TestWorld world;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = world.session();
     std::shared_ptr<FakePrinterTransport> fake = std::make_shared<FakePrinterTransport>();
     PrinterDevices printers{fake};
 };

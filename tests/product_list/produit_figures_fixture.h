@@ -17,7 +17,7 @@ struct FiguresWorld {
     explicit FiguresWorld(TestWorld::Options o = {}) : cw(o) {}
     CatalogueWorld cw;
     PageNavigator nav;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = cw.world.session();
     docdb::Map shopExtra;
 
     static TestWorld::Options faulty() {

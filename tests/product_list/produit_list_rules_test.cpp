@@ -2,6 +2,7 @@
 
 #include "catalogue/produit_filters.h"
 #include "foundation/app_translations.h"
+#include "roles/role_permissions.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,8 @@ Utilisateur userWithRole(std::optional<QString> role) {
 }
 
 R::Viewer viewer(bool cashier = false, const QString& type = QStringLiteral("Commerce générale"), bool tracksExpiry = true) {
-    return R::Viewer::of(shopOf(type, tracksExpiry), userWithRole(cashier ? std::optional<QString>("Caissier") : std::nullopt));
+    return R::Viewer::of(shopOf(type, tracksExpiry), userWithRole(cashier ? std::optional<QString>("Caissier") : std::nullopt),
+                         builtInRolePermissions());
 }
 
 }  // namespace

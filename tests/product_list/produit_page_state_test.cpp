@@ -30,7 +30,7 @@ struct PageWorld {
     explicit PageWorld(TestWorld::Options o = {}) : cw(o) {}
     CatalogueWorld cw;
     PageNavigator nav;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = cw.world.session();
 
     Boutique shop() const { return Boutique::fromJson("b1", Map{{"nom", "Kaloum"}, {"entreprise", Map{{"id", "e1"}}}, {"type_activite", "Commerce générale"}}); }
     std::unique_ptr<ProduitPageState> open() {
@@ -174,7 +174,7 @@ TEST(ProduitPageState, TheEditActionOpensTheEditorOnThatProductAndItsSaveWritesI
     w.cw.put("produits/p1", Map{{K::nom, "Savon"}, {K::suivreStock, true}, {K::stock, 7}, {K::prixVente, 1000},
                                 {K::categorie, Map{{"id", "c1"}, {"nom", "Divers"}, {"boutique", Map{{"id", "b1"}}}}}});
     PageNavigator nav;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = w.cw.world.session();
     ProduitPageState s(w.shop(), nav, ProduitPageSources{TestWorld::kv(), w.cw.world.clock, session, w.cw.db(), w.cw.images});
     CatalogueWorld::spin();
     ASSERT_EQ(s.list()->rowCount(), 1);

@@ -22,7 +22,7 @@ struct ProfilWorld {
         Utilisateur u;
         u.id = uid;
         u.nom = "Awa";
-        LocalSession::setSessionUser(u);
+        LocalSession::setSessionUser(cw.world.kv(), u);
     }
     ProfilPageSources sources() {
         return ProfilPageSources{session, TestWorld::auth(), TestWorld::kv(),
@@ -34,7 +34,7 @@ struct ProfilWorld {
     }
     CatalogueWorld cw;
     QString uid;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = cw.world.session();
     std::vector<OrderNotificationPrefs> synced;
 };
 

@@ -24,7 +24,7 @@ struct ReportWorld {
         Utilisateur awa;
         awa.id = "U1";
         awa.nom = "Awa";
-        LocalSession::setSessionUser(awa);
+        LocalSession::setSessionUser(world.kv(), awa);
         shop = Boutique::fromJson("b1", Map{{"nom", "Boutique Centre"}, {"devise", "GNF"}, {"sid", "shop-sid"},
                                             {"sender_name", "Centre"}, {"entreprise", Map{{"id", "E1"}}}});
     }
@@ -63,7 +63,7 @@ struct ReportWorld {
     }
 
     TestWorld world;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = world.session();
     Boutique shop;
     std::vector<std::pair<QString, QString>> sent;
     SmsSendResult answer{true, {}, {}};

@@ -17,7 +17,7 @@ protected:
     void signIn(const QString& id, const QString& role) {
         Map user{{"nom", "User " + id}};
         if (!role.isEmpty()) user.insert("code", "1234"), user.insert("role", role);
-        LocalSession::setSessionUser(Utilisateur::fromJson(id, user));
+        LocalSession::setSessionUser(w.world.kv(), Utilisateur::fromJson(id, user));
     }
     Map shopCopy() const { return Map{{"id", w.shop.id}, {"nom", w.shop.nom}}; }
     QString addDraft(const QString& numero, const Map& extra = {}) {

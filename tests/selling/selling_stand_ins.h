@@ -10,6 +10,8 @@
 #include "foundation/write_guard_service.h"
 #include "selling/selling_context.h"
 #include "selling/selling_neighbours.h"
+#include "roles/role_permission_service.h"
+#include "session/session_services.h"
 #include "session/session_user_source.h"
 #include "shell/selling_entry.h"
 #include "shell/shell_routes.h"
@@ -17,6 +19,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -60,13 +63,17 @@ inline ProduitImageLoader& processImages() {
 
 // The process's open database, local store and clock, for whoever is signed in on them.
 inline SellingContext processSellingContext() {
-    static const LocalSessionUserSource signedIn;
+    // One source at one address, over the store and roles of the world now open.
+    static std::optional<LocalSessionUserSource> source;
+    source.emplace(platform::KeyValueStore::instance(),
+                   LocalSession::hasServices() ? &LocalSession::services().roles : nullptr);
+    const LocalSessionUserSource& signedIn = *source;
     docdb::Database db = docdb::Database::instance();
     return SellingContext{db, platform::KeyValueStore::instance(), platform::clock(), signedIn,
                           CashDevice::of(db, platform::KeyValueStore::instance(), platform::clock(), signedIn, WriteGuardService::I()),
                           [](SaleWrite::Committer commit) {
                               return SaleWrite(docdb::Database::instance(), platform::KeyValueStore::instance(),
-                                               platform::clock(), signedIn, WriteGuardService::I(), std::move(commit));
+                                               platform::clock(), *source, WriteGuardService::I(), std::move(commit));
                           },
                           processImages()};
 }

@@ -66,7 +66,7 @@ public:
     Boutique shop = makeShop();
     RecordingNavigator nav;
     std::shared_ptr<DirectSellingEntry> selling = std::make_shared<DirectSellingEntry>();
-    LocalSessionUserSource session;  // whoever signInAs wrote
+    const LocalSessionUserSource& session = world.session();  // whoever signInAs wrote
     ProduitImageLoader images{QString()};  // pictures kept in memory only
     // What the next controller is given.
     std::shared_ptr<RecordingDisplays> displays = std::make_shared<RecordingDisplays>();

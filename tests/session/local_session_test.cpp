@@ -79,7 +79,7 @@ TEST_F(LocalSessionTest, Boot_CachedActiveUser_ReadsNoDocumentAndAnswersYes) {
     kv().write(LocalKeys::user, QString::fromUtf8(docdb::json::write(Value(userMap(true)))));
     EXPECT_TRUE(run(LocalSession::restoreLocalSessionFromFirebase()));
     EXPECT_EQ(kv().read(LocalKeys::connected), Value(true));
-    const auto user = LocalSession::sessionUser();
+    const auto user = LocalSession::sessionUser(world.kv());
     ASSERT_TRUE(user);
     EXPECT_EQ(user->id, uid);
     // The role service answers through the session user.
@@ -98,7 +98,7 @@ TEST_F(LocalSessionTest, Boot_NoCacheAndNoDocument_AnswersNoAndKeepsTheAccountSi
     await(docdb::Database::instance().collection("utilisateurs").doc(uid).set(doc));
     EXPECT_TRUE(run(LocalSession::restoreLocalSessionFromFirebase()));
     EXPECT_TRUE(kv().hasData(LocalKeys::user));
-    EXPECT_EQ(LocalSession::sessionUser()->nom, QStringLiteral("Mariama Camara"));
+    EXPECT_EQ(LocalSession::sessionUser(world.kv())->nom, QStringLiteral("Mariama Camara"));
 }
 
 TEST_F(LocalSessionTest, EncodeUser_WritesTimestampsAsText) {

@@ -9,6 +9,8 @@
 #include "support/test_util.h"
 #include "support/wait_until.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 using docdb::Map;
@@ -22,7 +24,7 @@ protected:
     void SetUp() override {
         useSession(world);
         uid = world.signUp();
-        observer = LocalSession::onSessionUserChanged([this](const std::optional<Utilisateur>& u) {
+        observer = LocalSession::onSessionUserChanged(world.kv(), [this](const std::optional<Utilisateur>& u) {
             seen.push_back(u ? u->nom : QStringLiteral("<none>"));
         });
         seen.clear();
@@ -58,25 +60,25 @@ protected:
 TEST_F(SessionUserTest, FollowsRestoreRefreshAndSignOut) {
     writeDoc("Awa Sylla");
     ASSERT_TRUE(run(LocalSession::restoreLocalSessionFromFirebase()));
-    ASSERT_TRUE(LocalSession::sessionUser());
-    EXPECT_EQ(LocalSession::sessionUser()->nom, QStringLiteral("Awa Sylla"));
+    ASSERT_TRUE(LocalSession::sessionUser(world.kv()));
+    EXPECT_EQ(LocalSession::sessionUser(world.kv())->nom, QStringLiteral("Awa Sylla"));
 
     writeDoc("Awa Sylla Camara");
     run(LocalSession::updateUserLocalData(false));
-    EXPECT_EQ(LocalSession::sessionUser()->nom, QStringLiteral("Awa Sylla Camara"));
+    EXPECT_EQ(LocalSession::sessionUser(world.kv())->nom, QStringLiteral("Awa Sylla Camara"));
     // The held value is what the stored copy reads back as.
-    EXPECT_EQ(LocalSession::sessionUser()->toJson(), LocalSession::decodeStoredUser(kv().read(LocalKeys::user))->toJson());
+    EXPECT_EQ(LocalSession::sessionUser(world.kv())->toJson(), LocalSession::decodeStoredUser(kv().read(LocalKeys::user))->toJson());
 
     run(LocalSession::disconnectSession());
-    EXPECT_FALSE(LocalSession::sessionUser());
+    EXPECT_FALSE(LocalSession::sessionUser(world.kv()));
     EXPECT_EQ(seen, (std::vector<QString>{"Awa Sylla", "Awa Sylla Camara", "<none>"}));
 }
 
 TEST_F(SessionUserTest, WriteFromElsewhereIsFollowed) {
     kv().write(LocalKeys::user, QString::fromUtf8(docdb::json::write(Value(userDoc("Fanta")))));
-    EXPECT_EQ(LocalSession::sessionUser()->nom, QStringLiteral("Fanta"));
+    EXPECT_EQ(LocalSession::sessionUser(world.kv())->nom, QStringLiteral("Fanta"));
     kv().write(LocalKeys::user, Value(userDoc("Fanta Bah")));  // a map, as older code wrote it
-    EXPECT_EQ(LocalSession::sessionUser()->nom, QStringLiteral("Fanta Bah"));
+    EXPECT_EQ(LocalSession::sessionUser(world.kv())->nom, QStringLiteral("Fanta Bah"));
     EXPECT_EQ(seen, (std::vector<QString>{"Fanta", "Fanta Bah"}));
 }
 
@@ -96,12 +98,39 @@ TEST_F(SessionUserTest, CorruptStoredUser_IsNoUserEverywhere_AndRestoreReplacesI
     for (const auto& [name, stored] : cases) {
         kv().write(LocalKeys::user, stored);
         EXPECT_FALSE(LocalSession::decodeStoredUser(stored)) << name;
-        EXPECT_NO_THROW(EXPECT_FALSE(LocalSession::sessionUser()) << name) << name;
+        EXPECT_NO_THROW(EXPECT_FALSE(LocalSession::sessionUser(world.kv())) << name) << name;
         EXPECT_FALSE(LocalSession::getLocalBoutiqueById(QStringLiteral("b1"))) << name;
         // The stored copy is kept until the user's document replaces it.
         EXPECT_EQ(kv().read(LocalKeys::user), stored) << name;
         ASSERT_TRUE(run(LocalSession::restoreLocalSessionFromFirebase())) << name;
-        ASSERT_TRUE(LocalSession::sessionUser()) << name;
-        EXPECT_EQ(LocalSession::sessionUser()->nom, QStringLiteral("Awa Sylla")) << name;
+        ASSERT_TRUE(LocalSession::sessionUser(world.kv())) << name;
+        EXPECT_EQ(LocalSession::sessionUser(world.kv())->nom, QStringLiteral("Awa Sylla")) << name;
     }
+}
+
+// Another device's store (a second world, a store reopened): its own copy is read and its writes
+// are followed from the moment it is asked, and the world's store again once it is asked again.
+TEST_F(SessionUserTest, EachStoreAskedIsTheOneFollowed) {
+    QDir().mkpath(world.folder() + QStringLiteral("/kv2"));
+    platform::KeyValueStore other{world.clock};
+    other.open(world.folder() + QStringLiteral("/kv2"));
+    Utilisateur fanta = Utilisateur::fromJson("u2", Map{{"nom", "Fanta"}});
+    other.write(LocalKeys::user, LocalSession::encodeUserForStorage(fanta));
+    LocalSession::setSessionUser(world.kv(), Utilisateur::fromJson("u1", Map{{"nom", "Awa"}}));
+
+    ASSERT_TRUE(LocalSession::sessionUser(other));
+    EXPECT_EQ(LocalSession::sessionUser(other)->nom, QStringLiteral("Fanta"));
+    int shopWrites = 0;
+    const int shops = LocalSession::onSessionShopsChanged(other, [&shopWrites] { ++shopWrites; });
+    other.write(LocalKeys::favoris, Map{{"id", "b1"}, {"nom", "Kaloum"}});
+    fanta.nom = QStringLiteral("Fanta Bah");
+    other.write(LocalKeys::user, LocalSession::encodeUserForStorage(fanta));
+    EXPECT_EQ(shopWrites, 2);
+    EXPECT_EQ(seen.back(), QStringLiteral("Fanta Bah"));
+
+    EXPECT_EQ(LocalSession::sessionUser(world.kv())->nom, QStringLiteral("Awa"));
+    kv().write(LocalKeys::favoris, Map{{"id", "b1"}, {"nom", "Kaloum"}});
+    EXPECT_EQ(shopWrites, 3);
+    LocalSession::removeSessionShopsObserver(shops);
+    other.close();
 }

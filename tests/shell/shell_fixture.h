@@ -90,7 +90,7 @@ public:
         session = std::make_unique<SessionServices>(SessionServices{docdb::Database(local), kv(),
                                                                     platform::AuthService::instance(), clock,
                                                                     platform::DeploymentSettings::instance(), *roles,
-                                                                    listeners});
+                                                                    listeners, WriteGuardService::I()});
         LocalSession::bindServices(session.get());
     }
     void TearDown() override {

@@ -1,7 +1,8 @@
 // The configuration hub's categories and tiles for a shop and a user, and where it opens.
+#include "roles/role_permission_service.h"
+#include "session/utilisateur.h"
 #include "shop_admin/config_boutique_category.h"
 #include "shop_admin/config_boutique_page_state.h"
-#include "session/utilisateur.h"
 #include "shop_admin/storefront_logo_service.h"
 #include "support/test_world.h"
 
@@ -34,11 +35,11 @@ QStringList tiles(const ConfigBoutiqueCategory& c) {
 TEST(ConfigBoutiqueHub, ACashierWithoutOnlineRightsStartsOnTheTeamWithUsersAlone) {
     TestWorld world;
     const Utilisateur cashier = user("1234", "Caissier");
-    const auto cats = ConfigBoutiqueHub::buildCategories(shop("Commerce générale"), cashier, {});
+    const auto cats = ConfigBoutiqueHub::buildCategories(shop("Commerce générale"), cashier, world.roles(), {});
     EXPECT_EQ(titles(cats), (QStringList{"config_section_team", "config_section_messaging", "config_section_finance",
                                          "config_section_shop"}));
     EXPECT_EQ(BoutiqueOnlineConfig::onlineHubCategoryIndex(cats), 0);
-    EXPECT_TRUE(BoutiqueOnlineConfig::buildBoutiqueOnlineQuickActions(cashier, {}).empty());
+    EXPECT_TRUE(BoutiqueOnlineConfig::buildBoutiqueOnlineQuickActions(cashier, world.roles(), {}).empty());
     EXPECT_EQ(tiles(cats[0]), QStringList{"users"});
     EXPECT_EQ(tiles(cats[2]), (QStringList{"djomy_settings", "currency_exchange_settings", "currency_archives_title",
                                            "bank_information", "invoice_footer_signature"}));
@@ -49,7 +50,7 @@ TEST(ConfigBoutiqueHub, AnOwnerGetsTheOnlineCategoryFirstAndEveryTileRunsItsActi
     TestWorld world;
     const Utilisateur owner = user(QString(), "Root", true);
     std::vector<HubAction> ran;
-    const auto cats = ConfigBoutiqueHub::buildCategories(shop("Café & bar"), owner, [&](HubAction a) { ran.push_back(a); });
+    const auto cats = ConfigBoutiqueHub::buildCategories(shop("Café & bar"), owner, world.roles(), [&](HubAction a) { ran.push_back(a); });
     ASSERT_EQ(cats.size(), 5u);
     EXPECT_EQ(cats[0].id, BoutiqueOnlineConfig::categoryId);
     EXPECT_EQ(BoutiqueOnlineConfig::onlineHubCategoryIndex(cats), 0);
@@ -58,7 +59,7 @@ TEST(ConfigBoutiqueHub, AnOwnerGetsTheOnlineCategoryFirstAndEveryTileRunsItsActi
     EXPECT_EQ(tiles(cats[1]), (QStringList{"users", "roles_permissions"}));
     EXPECT_EQ(tiles(cats[4]), (QStringList{"sections_tables_settings", "reservations", "other_settings", "copy_categories_products"}));
     QStringList quick;
-    for (const auto& t : BoutiqueOnlineConfig::buildBoutiqueOnlineQuickActions(owner, {})) quick << t.titleKey;
+    for (const auto& t : BoutiqueOnlineConfig::buildBoutiqueOnlineQuickActions(owner, world.roles(), {})) quick << t.titleKey;
     EXPECT_EQ(quick, (QStringList{"ma_vitrine_hub_title", "public_website_settings", "storefront_publish_products", "social_hub_menu_meta"}));
     cats[4].tiles[2].run();
     cats[2].tiles[1].run();

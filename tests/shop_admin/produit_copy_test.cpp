@@ -29,7 +29,7 @@ protected:
     static Map shopRef(const QString& id) { return Map{{"id", id}, {"nom", "Kaloum"}, {"entreprise", Map{{"id", "E1"}}}}; }
     void signIn(const QString& code, const QString& role) {
         Map m{{"nom", "Awa"}, {"code", code}, {"role", role}, {"entreprise", Map{{"id", "E1"}}}};
-        LocalSession::setSessionUser(Utilisateur::fromJson("u1", m));
+        LocalSession::setSessionUser(world.kv(), Utilisateur::fromJson("u1", m));
     }
     void put(const QString& path, const Map& m) { await(world.db().doc(path).set(m)); }
     void product(const QString& id, const QString& cat, const QString& nom) {

@@ -186,8 +186,8 @@ TEST(ProduitImportState, ARowWhoseCategoryCannotBeMadeIsReportedAndTheOthersAreC
     ASSERT_TRUE(waitUntil(w.cw.world.clock, 200, [&] { return loading.isReady(); }, "the roles read"));
     await(std::move(loading));
     w.cw.signInAs(QStringLiteral("Saisie"));
-    ASSERT_TRUE(LocalSession::sessionUser()->can(UserAction::ajouterModifierDesProduits, w.cw.world.roles()));
-    ASSERT_FALSE(LocalSession::sessionUser()->can(UserAction::ajouterModifierCategorie, w.cw.world.roles()));
+    ASSERT_TRUE(LocalSession::sessionUser(w.cw.world.kv())->can(UserAction::ajouterModifierDesProduits, w.cw.world.roles()));
+    ASSERT_FALSE(LocalSession::sessionUser(w.cw.world.kv())->can(UserAction::ajouterModifierCategorie, w.cw.world.roles()));
 
     w.choose(w.workbook({kHeader[0], {"Riz", 1500, 0, 4, "", "", "Épicerie"}, {"Jus", 500, 0, 2, "", "", "Boissons"},
                          {"Sucre", 900, 0, 1, "", "", "Épicerie"}}));

@@ -12,7 +12,7 @@ protected:
     EntrepotFixture() {
         useSession(world);
         world.atEnd([&r = world.roles()] { await(r.dispose()); });
-        LocalSession::setSessionUser(owner());
+        LocalSession::setSessionUser(world.kv(), owner());
     }
 
     // A shop-bound user of a role of the enterprise holding only these rights.
@@ -29,7 +29,7 @@ protected:
         Utilisateur u = owner();
         u.code = QStringLiteral("4821");
         u.role = QStringLiteral("Limited");
-        LocalSession::setSessionUser(u);
+        LocalSession::setSessionUser(world.kv(), u);
     }
 
     bool signedUp_ = false;

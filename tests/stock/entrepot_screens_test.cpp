@@ -189,7 +189,7 @@ TEST_F(EntrepotScreensTest, RightsDecideTheActions) {
     const EntrepotOutcome refused = EntrepotFormState(sources(), shop(), {}).save("Nord", std::nullopt);
     EXPECT_EQ(refused.message, AppTranslations::tr("access_denied"));
 
-    LocalSession::setSessionUser(cashier());
+    LocalSession::setSessionUser(world.kv(), cashier());
     EXPECT_TRUE(actions().isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #include "stock/entrepot.h"
 
+#include "roles/role_permission_service.h"
 #include "stock/stock_error.h"
 #include "stock_fixture.h"
 
@@ -81,7 +82,7 @@ TEST_F(EntrepotTest, PickerListsActiveWarehousesOfTheShopByName) {
 }
 
 TEST_F(EntrepotTest, WritesDeriveTheirFieldsAndNeedTheRight) {
-    const auto ref = Entrepot::create(owner(), Map{{QStringLiteral("nom"), "Dépôt Nord"}, {QStringLiteral("adresse"), Value()},
+    const auto ref = Entrepot::create(owner(), world.roles(), Map{{QStringLiteral("nom"), "Dépôt Nord"}, {QStringLiteral("adresse"), Value()},
                                                    {QStringLiteral("boutiques"), Array{shopRef("S1"), shopRef("S2")}}}, world.db());
     pumpUntil([&] { return get(ref.path()).exists(); });
     Map stored = get(ref.path()).data();
@@ -91,10 +92,10 @@ TEST_F(EntrepotTest, WritesDeriveTheirFieldsAndNeedTheRight) {
     EXPECT_TRUE(hasTerm(stored.value(QStringLiteral("search_terme")), "nord"));
 
     Entrepot e = Entrepot::fromJson(ref.id(), stored);
-    e.update(owner(), Map{{QStringLiteral("adresse"), "Route du Niger"}}, world.db());
+    e.update(owner(), world.roles(), Map{{QStringLiteral("adresse"), "Route du Niger"}}, world.db());
     pumpUntil([&] { return field(ref.path(), QStringLiteral("adresse")) == Value("Route du Niger"); });
     EXPECT_TRUE(hasTerm(field(ref.path(), QStringLiteral("search_terme")), "nord"));
-    e.update(owner(), Map{{QStringLiteral("nom"), "Sud"}, {QStringLiteral("boutiques"), Array{shopRef("S3")}}}, world.db());
+    e.update(owner(), world.roles(), Map{{QStringLiteral("nom"), "Sud"}, {QStringLiteral("boutiques"), Array{shopRef("S3")}}}, world.db());
     pumpUntil([&] { return field(ref.path(), QStringLiteral("nom")) == Value("Sud"); });
     stored = get(ref.path()).data();
     EXPECT_FALSE(hasTerm(stored.value(QStringLiteral("search_terme")), "nord"));
@@ -103,13 +104,13 @@ TEST_F(EntrepotTest, WritesDeriveTheirFieldsAndNeedTheRight) {
     const QString denied = AppTranslations::tr(StockErrors::accessDenied);
     const qint64 before = count(QStringLiteral("entrepots"));
     try {
-        Entrepot::create(cashier(), Map{{QStringLiteral("nom"), "X"}}, world.db());
+        Entrepot::create(cashier(), world.roles(), Map{{QStringLiteral("nom"), "X"}}, world.db());
         ADD_FAILURE() << "a cashier created a warehouse";
     } catch (const StockError& err) {
         EXPECT_EQ(QString::fromUtf8(err.what()), denied);
     }
-    EXPECT_THROW(e.update(cashier(), Map{{QStringLiteral("nom"), "Y"}}, world.db()), StockError);
-    EXPECT_EQ(refusal(e.remove(cashier(), world.db())), denied);
+    EXPECT_THROW(e.update(cashier(), world.roles(), Map{{QStringLiteral("nom"), "Y"}}, world.db()), StockError);
+    EXPECT_EQ(refusal(e.remove(cashier(), world.roles(), world.db())), denied);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();  // a wrongly started write would land here
     EXPECT_EQ(count(QStringLiteral("entrepots")), before);
     EXPECT_EQ(field(ref.path(), QStringLiteral("nom")), Value("Sud"));
@@ -120,11 +121,11 @@ TEST_F(EntrepotTest, DeletingRefusesAWarehouseThatStillHoldsStock) {
     row(QStringLiteral("P1"), QStringLiteral("w1"), 0);
     row(QStringLiteral("P2"), QStringLiteral("w1"), 2, QStringLiteral("B2"));
     const Entrepot e = Entrepot::fromJson(QStringLiteral("w1"), get(QStringLiteral("entrepots/w1")).data());
-    EXPECT_EQ(refusal(e.remove(owner(), world.db())),
+    EXPECT_EQ(refusal(e.remove(owner(), world.roles(), world.db())),
               QStringLiteral("Cet entrepôt contient encore du stock. Transférez-le avant de le désactiver."));
     EXPECT_EQ(field(QStringLiteral("entrepots/w1"), QStringLiteral("actif")), Value(true));
     row(QStringLiteral("P2"), QStringLiteral("w1"), 0, QStringLiteral("B2"));
-    EXPECT_EQ(refusal(e.remove(owner(), world.db())), QString());
+    EXPECT_EQ(refusal(e.remove(owner(), world.roles(), world.db())), QString());
     pumpUntil([&] { return field(QStringLiteral("entrepots/w1"), QStringLiteral("actif")) == Value(false); });
     EXPECT_EQ(field(QStringLiteral("entrepots/w1"), QStringLiteral("actif")), Value(false));
     EXPECT_TRUE(names(QStringLiteral("B1")).isEmpty());

@@ -94,7 +94,7 @@ TEST_F(EntrepotWizardsTest, TheOtherEndCannotBePicked) {
     EXPECT_FALSE(w->pick(true, LocationPick::rayon()));
     EXPECT_EQ(key(w->source()), "entrepot:w1");
     EXPECT_TRUE(w->allowed());
-    LocalSession::setSessionUser(cashier());
+    LocalSession::setSessionUser(world.kv(), cashier());
     EXPECT_FALSE(w->allowed());
 }
 
@@ -175,7 +175,7 @@ TEST_F(EntrepotWizardsTest, StockInStartsAtOneWithoutLimitAndTheServiceChecksThe
     w.keypadResult("P1", 0);
     EXPECT_EQ(w.quantity("P1"), 100001);
 
-    LocalSession::setSessionUser(cashier());
+    LocalSession::setSessionUser(world.kv(), cashier());
     const WizardReply refused = await(w.goNext());
     EXPECT_FALSE(refused.close);
     EXPECT_EQ(refused.toast->message, AppTranslations::tr("access_denied"));

@@ -32,7 +32,7 @@ protected:
     std::vector<QString> tags;
     int closes = 0;
     std::unique_ptr<MouvementForm> form;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = world.session();
     ProduitImageLoader images{QString()};
 
     MouvementFormTest() {
@@ -47,7 +47,7 @@ protected:
         u.role = role;
         u.code = role == "Administrateur" ? QString() : QStringLiteral("4821");
         u.entreprise = Map{{"id", "E1"}};
-        LocalSession::setSessionUser(u);
+        LocalSession::setSessionUser(TestWorld::kv(), u);
     }
     static Map shop(bool expiry) {
         Map m{{"id", "B1"}, {"nom", "Boutique Kaloum"}, {"entreprise", Map{{"id", "E1"}}}, {"token", "sms-secret"}};

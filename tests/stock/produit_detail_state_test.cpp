@@ -63,7 +63,7 @@ Boutique shop(bool suivrePeremption) {
 class ProduitDetail : public ::testing::Test {
 protected:
     TestWorld world;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = world.session();
     ProduitImageLoader images{QString()};
     RecordingNavigator nav;
     std::vector<std::pair<bool, QString>> toasts;
@@ -80,7 +80,7 @@ protected:
         u.nom = "Awa";
         u.role = role;
         u.code = "1234";
-        LocalSession::setSessionUser(u);
+        LocalSession::setSessionUser(world.kv(), u);
     }
     void put(const QString& path, const Map& m) { await(world.db().doc(path).set(m)); }
     Map data(const QString& path) { return await(world.db().doc(path).get()).data(); }

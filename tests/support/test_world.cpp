@@ -46,7 +46,8 @@ TestWorld::TestWorld(Options options) : clock(options.start) {
 
 void TestWorld::resetAuth() {
     LocalSession::bindServices(nullptr);
-    session_.reset();
+    session_.setRoles(nullptr);
+    sessionServices_.reset();
     roles_.reset();
     platform::AuthService::resetInstances();
     bindSession();
@@ -54,18 +55,20 @@ void TestWorld::resetAuth() {
 
 void TestWorld::bindSession() {
     LocalSession::bindServices(nullptr);
-    session_.reset();
+    sessionServices_.reset();
     roles_ = std::make_unique<RolePermissionService>(db_, kv_, *sessionClock_, guard_, auth());
-    session_ = std::make_unique<SessionServices>(
-        SessionServices{db_, kv_, auth(), *sessionClock_, settings_, *roles_, *listeners_});
-    LocalSession::bindServices(session_.get());
+    sessionServices_ = std::make_unique<SessionServices>(
+        SessionServices{db_, kv_, auth(), *sessionClock_, settings_, *roles_, *listeners_, guard_});
+    LocalSession::bindServices(sessionServices_.get());
+    session_.setRoles(roles_.get());
 }
 
 TestWorld::~TestWorld() {
     for (auto it = resets_.rbegin(); it != resets_.rend(); ++it) (*it)();
     listeners_->cancelAll();
     LocalSession::bindServices(outer_);
-    session_.reset();
+    session_.setRoles(nullptr);
+    sessionServices_.reset();
     roles_.reset();
     listeners_.reset();
     reach->release();

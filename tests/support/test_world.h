@@ -8,6 +8,7 @@
 #include "platform/key_value_store.h"
 #include "platform/reachability.h"
 #include "printing/printer_devices.h"
+#include "session/session_user_source.h"
 
 #include <QTemporaryDir>
 
@@ -76,6 +77,8 @@ public:
     // The session's services over the world's pieces, bound for the world's life: the roles of
     // the signed-in user's enterprise and the session's listeners.
     RolePermissionService& roles() { return *roles_; }
+    // Whoever the world's store holds signed in, with the world's roles.
+    const LocalSessionUserSource& session() const { return session_; }
     SessionListeners& listeners() { return *listeners_; }
     // A fresh account service, as at a restart; the session is bound to it again.
     void resetAuth();
@@ -102,5 +105,6 @@ private:
     void bindSession();
     std::unique_ptr<RolePermissionService> roles_;
     std::unique_ptr<SessionListeners> listeners_;
-    std::unique_ptr<SessionServices> session_;
+    std::unique_ptr<SessionServices> sessionServices_;
+    LocalSessionUserSource session_{kv_};
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/navigator.h"
 #include "session/session_user.h"
+#include "shell/shell_session.h"
 #include "shell/shell_icons.h"
 #include "shell/selling_entry.h"
 #include "shell/shell_navigation.h"
@@ -132,7 +133,7 @@ ModulePageFrame::ModulePageFrame(Navigator& nav, ModulePageSetup setup, QWidget*
 
     menuMode_ = DrawerMenuConfig::menuMode();
     // Checked after the write that announced it: the write may come from a tap in this very drawer.
-    shopsWatch_ = LocalSession::onSessionShopsChanged([this] {
+    shopsWatch_ = ShellSession::onShopsChanged([this] {
         if (menuCheckPending_) return;
         menuCheckPending_ = true;
         QTimer::singleShot(0, this, [this] {

@@ -248,7 +248,7 @@ void BoutiquePage::refreshPane() {
     if (kind == BoutiquePageState::Pane::hub) {
         const std::optional<Utilisateur> user = sources_.session.user();
         if (!user) return;
-        ConfigBoutiquePage* hub = createConfigBoutiquePage(sources_.hub, *state_->selected(), *user, nav_, true);
+        ConfigBoutiquePage* hub = createConfigBoutiquePage(sources_.hub, *state_->selected(), *user, sources_.session.roles(), nav_, true);
         hub->setObjectName(QStringLiteral("embeddedHub"));
         layout->addWidget(hub, 1);
     } else if (kind == BoutiquePageState::Pane::hint) {

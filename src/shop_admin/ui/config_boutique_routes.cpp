@@ -1,6 +1,7 @@
 #include "shop_admin/ui/config_boutique_routes.h"
 
 #include "foundation/navigator.h"
+#include "session/session_user_source.h"
 #include "session/utilisateur.h"
 #include "shell/shell_routes.h"
 #include "shell/shop_admin_routes.h"
@@ -43,7 +44,7 @@ void runHubAction(const ConfigBoutiqueActions& a, HubAction action, const Boutiq
     }
 }
 
-ConfigBoutiquePage* createConfigBoutiquePage(const ConfigBoutiqueActions& actions, const Boutique& shop, const Utilisateur& user,
+ConfigBoutiquePage* createConfigBoutiquePage(const ConfigBoutiqueActions& actions, const Boutique& shop, const Utilisateur& user, const RolePermissions& roles,
                                              Navigator& nav, bool embedded) {
     auto host = std::make_shared<QPointer<QWidget>>();
     Navigator* n = &nav;
@@ -52,24 +53,24 @@ ConfigBoutiquePage* createConfigBoutiquePage(const ConfigBoutiqueActions& action
     };
     ConfigBoutiqueInputs in;
     in.title = shop.nom;
-    in.categories = ConfigBoutiqueHub::buildCategories(shop, user, run);
+    in.categories = ConfigBoutiqueHub::buildCategories(shop, user, roles, run);
     in.logo = shop.logo.isString() ? shop.logo.toString() : QString();
     in.telephone = shop.telephone;
     in.adresse = shop.adresse;
     in.initialIndex = BoutiqueOnlineConfig::onlineHubCategoryIndex(in.categories);
-    in.quickActions = BoutiqueOnlineConfig::buildBoutiqueOnlineQuickActions(user, run);
+    in.quickActions = BoutiqueOnlineConfig::buildBoutiqueOnlineQuickActions(user, roles, run);
     in.embedded = embedded;
     auto* page = new ConfigBoutiquePage(std::move(in));
     *host = page;
     return page;
 }
 
-void registerConfigBoutiqueRoutes(ConfigBoutiqueActions actions, std::function<std::optional<Utilisateur>()> sessionUser) {
-    RouteTable::add(R::configBoutique, [actions, sessionUser](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerConfigBoutiqueRoutes(ConfigBoutiqueActions actions, const SessionUserSource& session) {
+    RouteTable::add(R::configBoutique, [actions, &session](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
-        const std::optional<Utilisateur> user = sessionUser ? sessionUser() : std::nullopt;
+        const std::optional<Utilisateur> user = session.user();
         if (!shop || !user) return nullptr;
-        ConfigBoutiquePage* hub = createConfigBoutiquePage(actions, *shop, *user, nav, false);
+        ConfigBoutiquePage* hub = createConfigBoutiquePage(actions, *shop, *user, session.roles(), nav, false);
         ModulePageSetup setup;
         setup.title = hub->barTitle();
         setup.shop = shop;

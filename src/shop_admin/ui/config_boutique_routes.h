@@ -9,6 +9,8 @@ class ConfigBoutiquePage;
 class Navigator;
 class ProduitCopyService;
 class QWidget;
+class RolePermissions;
+class SessionUserSource;
 class Utilisateur;
 
 // What a tile of the hub does for the shop it was built with: a settings sheet over the page,
@@ -21,8 +23,8 @@ void runHubAction(const ConfigBoutiqueActions& actions, HubAction action, const 
 
 // The hub of a shop for the signed-in user: embedded (the shops page's pane) or as the page
 // frame's content.
-ConfigBoutiquePage* createConfigBoutiquePage(const ConfigBoutiqueActions& actions, const Boutique& shop, const Utilisateur& user,
+ConfigBoutiquePage* createConfigBoutiquePage(const ConfigBoutiqueActions& actions, const Boutique& shop, const Utilisateur& user, const RolePermissions& roles,
                                              Navigator& nav, bool embedded);
 
 // ModuleRoutes::configBoutique: the hub as a full page.
-void registerConfigBoutiqueRoutes(ConfigBoutiqueActions actions, std::function<std::optional<Utilisateur>()> sessionUser);
+void registerConfigBoutiqueRoutes(ConfigBoutiqueActions actions, const SessionUserSource& session);

@@ -271,7 +271,7 @@ TEST(EditorSave, OpenedFromTheDetailScreenSavesThatProduct) {
     const Map data{{K::nom, "Savon"}, {K::suivreStock, true}, {K::stock, 7}, {K::prixVente, 1000},
                    {K::categorie, Map{{"id", "c1"}, {"nom", "BOISSONS"}, {"boutique", Map{{"id", "b1"}}}}}};
     w.cw.put("produits/p1", data);
-    const LocalSessionUserSource session;
+    const LocalSessionUserSource& session = w.cw.world.session();
     ProduitDetailState detail(StockSources{w.cw.world.db(), TestWorld::kv(), w.cw.world.clock, session, WriteGuardService::I(), w.cw.images}, Produit::fromJson("p1", data),
                               w.shop(), w.nav);
     detail.openEditor();

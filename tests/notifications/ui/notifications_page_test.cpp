@@ -101,7 +101,7 @@ TEST_F(NotificationsPageTest, TheBellCountsTheUnreadOfTheUsersShop) {
     EXPECT_EQ(bell.toolTip(), "Notifications");
 
     // A user whose shop has no id: no badge, and a tap still opens the favourite shop's page.
-    LocalSession::setSessionUser(Utilisateur::fromJson("u3", Map{{"nom", "Ali"}}));
+    LocalSession::setSessionUser(w.world.kv(), Utilisateur::fromJson("u3", Map{{"nom", "Ali"}}));
     LocalSession::setFavorisStore(shop(), true);
     NotificationBell plain(w.service);
     EXPECT_TRUE(plain.state().shopId().isEmpty());

@@ -167,7 +167,7 @@ TEST_F(DeviceSettings, TheRouteOpensTheDeviceSettingsAndNeedsThePrinterRight) {
     cashier.id = QStringLiteral("u2");
     cashier.role = QStringLiteral("GestionnaireStock");
     cashier.code = QStringLiteral("1234");
-    LocalSession::setSessionUser(cashier);
+    LocalSession::setSessionUser(world.kv(), cashier);
     EXPECT_FALSE(std::unique_ptr<QWidget>(RouteTable::build(ModuleRoutes::parametres, {}, nav)));
 }
 

@@ -235,12 +235,12 @@ TEST_F(PrintersPageTest, TheRouteNeedsThePrinterRight) {
     cashier.id = QStringLiteral("u2");
     cashier.role = QStringLiteral("GestionnaireStock");  // a role without the printer right
     cashier.code = QStringLiteral("1234");
-    LocalSession::setSessionUser(cashier);
+    LocalSession::setSessionUser(world.kv(), cashier);
     std::unique_ptr<QWidget> refused(RouteTable::build(ModuleRoutes::parametres, {}, nav));
     EXPECT_FALSE(refused);
     Utilisateur admin;
     admin.id = QStringLiteral("u1");
-    LocalSession::setSessionUser(admin);
+    LocalSession::setSessionUser(world.kv(), admin);
     std::unique_ptr<QWidget> page(RouteTable::build(ModuleRoutes::parametres, {}, nav));
     EXPECT_TRUE(page);
 }

@@ -35,7 +35,7 @@ protected:
         u.id = QStringLiteral("u1");
         u.nom = QStringLiteral("Awa");
         u.boutique = std::move(boutique);
-        LocalSession::setSessionUser(u);
+        LocalSession::setSessionUser(world.kv(), u);
     }
     static void settle(int rounds = 30) {
         for (int i = 0; i < rounds; ++i) QApplication::processEvents();
@@ -43,7 +43,7 @@ protected:
     PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session, printers, world.db()}; }
 
     TestWorld world;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = world.session();
     std::shared_ptr<FakePrinterTransport> fake = std::make_shared<FakePrinterTransport>();
     PrinterDevices printers{fake};
     ToastCenter toasts{world.clock};

@@ -98,13 +98,13 @@ protected:
         u.id = "u1";
         u.nom = "Awa";
         u.entreprise = Map{{"id", "e1"}};
-        LocalSession::setSessionUser(u);
+        LocalSession::setSessionUser(cw.world.kv(), u);
     }
 
     CatalogueWorld cw;
     ToastCenter toasts{cw.world.clock};
     ShopNavigator nav;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = cw.world.session();
     std::shared_ptr<RecordingPrintService> printer = std::make_shared<RecordingPrintService>();
 };
 

@@ -98,7 +98,7 @@ protected:
     CatalogueWorld cw;
     ToastCenter toasts{cw.world.clock};
     PageNavigator nav;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = cw.world.session();
 };
 
 class ProduitPageFailing : public ProduitPageTest {

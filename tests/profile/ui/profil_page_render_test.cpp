@@ -38,7 +38,7 @@ protected:
         u.id = uid;
         u.nom = "Awa Camara";
         u.role = QStringLiteral("Caissier");
-        LocalSession::setSessionUser(u);
+        LocalSession::setSessionUser(cw.world.kv(), u);
     }
     void TearDown() override {
         while (ModalOverlay::closeTop()) settle();
@@ -71,7 +71,7 @@ protected:
     CatalogueWorld cw;
     ToastCenter toasts{cw.world.clock};
     QString uid;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = cw.world.session();
     NoNavigator nav;
 };
 

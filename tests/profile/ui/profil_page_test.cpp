@@ -41,7 +41,7 @@ struct ProfilPageWorld {
         Utilisateur u;
         u.id = uid;
         u.nom = "Awa Camara";
-        LocalSession::setSessionUser(u);
+        LocalSession::setSessionUser(cw.world.kv(), u);
     }
     std::unique_ptr<ProfilPage> page(QSize size) {
         ProfilPageSources sources{session, TestWorld::auth(), TestWorld::kv(),
@@ -63,7 +63,7 @@ struct ProfilPageWorld {
     CatalogueWorld cw;
     ToastCenter toasts{cw.world.clock};
     QString uid;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = cw.world.session();
     NowhereNav nav;
 };
 

@@ -30,7 +30,7 @@ class DraftsPage : public ::testing::Test {
 protected:
     void SetUp() override {
         testui::installTheme();
-        LocalSession::setSessionUser(Utilisateur::fromJson("U1", Map{{"nom", "Awa"}}));
+        LocalSession::setSessionUser(w.world.kv(), Utilisateur::fromJson("U1", Map{{"nom", "Awa"}}));
         w.storeShop();
     }
     void TearDown() override {

@@ -100,7 +100,7 @@ protected:
     BoutiquePageTest() {
         testui::installTheme();
         useSession(world);
-        LocalSession::setSessionUser(owner());
+        LocalSession::setSessionUser(world.kv(), owner());
         platform::setHttpClient(&http);
     }
     ~BoutiquePageTest() override {

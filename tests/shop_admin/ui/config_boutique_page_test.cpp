@@ -4,6 +4,7 @@
 
 #include "foundation/app_translations.h"
 #include "foundation/query_list_model.h"
+#include "roles/role_permission_service.h"
 #include "session/session_user.h"
 #include "shop_admin/produit_copy_service.h"
 #include "shop_admin/ui/config_boutique_page.h"
@@ -36,8 +37,8 @@ protected:
         const Boutique shop = Boutique::fromJson("b1", m);
         ConfigBoutiqueInputs in;
         in.title = shop.nom;
-        in.categories = ConfigBoutiqueHub::buildCategories(shop, rootOwner(), [this](HubAction a) { ran.push_back(a); });
-        in.quickActions = BoutiqueOnlineConfig::buildBoutiqueOnlineQuickActions(rootOwner(), {});
+        in.categories = ConfigBoutiqueHub::buildCategories(shop, rootOwner(), world.roles(), [this](HubAction a) { ran.push_back(a); });
+        in.quickActions = BoutiqueOnlineConfig::buildBoutiqueOnlineQuickActions(rootOwner(), world.roles(), {});
         in.initialIndex = BoutiqueOnlineConfig::onlineHubCategoryIndex(in.categories);
         in.logo = logo;
         in.telephone = phone;
@@ -113,7 +114,7 @@ TEST_F(ConfigBoutiquePageTest, Renders) {
     await(world.db().doc("categories/c2").set(Map{{"id", "c2"}, {"nom", "Plats"}, {"boutique", ref}}));
     for (const char* n : {"Jus de bissap", "Eau minérale", "Café touba"})
         await(world.db().collection("produits").add(Map{{"nom", n}, {"categorie", Map{{"id", "c1"}, {"nom", "Boissons"}, {"boutique", ref}}}}));
-    LocalSession::setSessionUser(rootOwner());
+    LocalSession::setSessionUser(world.kv(), rootOwner());
     ProduitCopyService copy(world.db());
     const Boutique source = Boutique::fromJson("b1", Map{{"nom", "Restaurant du Port"}, {"entreprise", Map{{"id", "E1"}}}});
 

@@ -77,7 +77,7 @@ protected:
         u.code = role == "Administrateur" ? QString() : QStringLiteral("4821");
         u.entreprise = Map{{"id", "E1"}};
         u.boutique = Map{{"id", "B1"}, {"nom", "Boutique Kaloum"}};
-        LocalSession::setSessionUser(u);
+        LocalSession::setSessionUser(TestWorld::kv(), u);
     }
     void product(const QString& id, const QString& nom, qint64 stock, Array units, bool lots) {
         set("produits/" + id, Map{{"nom", nom}, {"stock", stock}, {"suivre_stock", true}, {"suivre_peremption", lots},

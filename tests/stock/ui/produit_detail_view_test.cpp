@@ -83,7 +83,7 @@ const Map carton{{"id", "c1"}, {"nom", "Carton"}, {"quantite", "12"}, {"unite_ba
 class DetailViews : public ::testing::Test {
 protected:
     CatalogueWorld w;
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = w.world.session();
     RecordingNavigator nav;
     FakeHttpClient http;
     ToastCenter toasts{w.world.clock};

@@ -28,7 +28,7 @@ class StockUiFixture : public ::testing::Test {
 protected:
     TestWorld world;
     // The signed-in user is the local session's, as a test sets it.
-    LocalSessionUserSource session;
+    const LocalSessionUserSource& session = world.session();
     ProduitImageLoader images{QString()};
     ToastCenter toasts{world.clock};
     StockSources sources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I(), images}; }

@@ -68,7 +68,7 @@ protected:
     // Signs him in on the device and holds him as the session user.
     void signIn(const Utilisateur& u) {
         await(world.auth().signIn(u.telephone.value_or(QString()) + "@dorvik.test", "secret-1"));
-        LocalSession::setSessionUser(u);
+        LocalSession::setSessionUser(world.kv(), u);
     }
     static void settle(int rounds = 20) {
         for (int i = 0; i < rounds; ++i) QApplication::processEvents();
