@@ -235,7 +235,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         expensesScreens(till, ctx.images, ctx.toasts, {}, ctx.files),
         // A customer's detail settles credit through the sale writer into this till's session.
         customersScreens(till, appPrintSources(ctx),
-                         ClientPageSources{ctx.db, ctx.store, ctx.session, ctx.clock,
+                         ClientPageSources{ctx.db, ctx.store, ctx.session, ctx.clock, ctx.guard,
                                            std::make_shared<const SaleWrite>(saleWriteOf(ctx))},
                          excel, ctx.toasts,
                          ClientDetailPorts{ClientDetailSources{till, std::make_shared<const SaleWrite>(saleWriteOf(ctx))},

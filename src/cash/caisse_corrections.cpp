@@ -47,14 +47,14 @@ docdb::Query dayRange(const CashDevice& device, const QString& shopId, int from,
 
 void Caisse::update(const docdb::Map& fields, const CashDevice& device) const {
     requireManagement(*this, device);
-    guardedUpdate(find(id, device), fields);
+    guardedUpdate(device.guard, find(id, device), fields);
 }
 
 // Only the stored transaction equal to the chosen one goes, not every element that shares its id.
 QCoro::Task<void> Caisse::removeTransaction(PosTransaction transaction, CashDevice device) const {
     requireManagement(*this, device);
     const QString sessionId = id;
-    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(find(sessionId, device));
+    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(device.guard, find(sessionId, device));
     const Value stored = snap.data().value(K::transactions);
     if (stored.isArray()) {
         for (const Value& e : stored.toArray()) {
@@ -67,7 +67,7 @@ QCoro::Task<void> Caisse::removeTransaction(PosTransaction transaction, CashDevi
     }
     if (transaction.transactionId.isEmpty()) co_return;
     const docdb::DocumentReference ref = transactionDocuments(sessionId, device).doc(transaction.transactionId);
-    const docdb::DocumentSnapshot own = co_await getDocOfflineSafe(ref);
+    const docdb::DocumentSnapshot own = co_await getDocOfflineSafe(device.guard, ref);
     if (!own.exists() || !PosTransaction::fromMap(own.data()).sameAs(transaction)) co_return;
     LedgerBatch removal(device.db, QStringLiteral("caisse.removeTransaction"));
     removal.remove(ref);

@@ -36,11 +36,11 @@ QCoro::Task<QString> Caisse::unusedTransactionId(QString transactionId, std::opt
                                                 CashDevice device) {
     const QString id = sessionIdOf(caisseId, device);
     if (id.isEmpty()) co_return transactionId;
-    const docdb::DocumentSnapshot own = co_await getDocOfflineSafe(transactionDocuments(id, device).doc(transactionId));
+    const docdb::DocumentSnapshot own = co_await getDocOfflineSafe(device.guard, transactionDocuments(id, device).doc(transactionId));
     bool used = own.exists();
     if (!used) {
         // The former form's array hides a document of the same id when both are read as one list.
-        const docdb::DocumentSnapshot session = co_await getDocOfflineSafe(find(id, device));
+        const docdb::DocumentSnapshot session = co_await getDocOfflineSafe(device.guard, find(id, device));
         const Value array = session.exists() ? session.data().value(K::transactions) : Value();
         if (array.isArray())
             for (const Value& e : array.toArray())
@@ -56,10 +56,10 @@ QCoro::Task<std::optional<QString>> Caisse::resolveCaisseIdForDate(QString shopI
     const QString preferred = preferredUserId.value_or(QString());
     if (!preferred.isEmpty()) {
         const QString baseId = dailySessionDocId(shopId, dayInt, preferred);
-        const docdb::DocumentSnapshot base = co_await getDocOfflineSafe(find(baseId, device));
+        const docdb::DocumentSnapshot base = co_await getDocOfflineSafe(device.guard, find(baseId, device));
         if (base.exists()) co_return baseId;
     }
-    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(device.db.collection(K::collection)
+    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(device.guard, device.db.collection(K::collection)
                                                                        .whereEqualTo(K::boutiqueId, shopId)
                                                                        .whereEqualTo(K::dateOnly, dayInt));
     if (snap.empty()) co_return std::nullopt;

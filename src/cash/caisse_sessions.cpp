@@ -46,7 +46,7 @@ QCoro::Task<std::optional<QString>> Caisse::openDailyCashRegister(Boutique shop,
 
         std::vector<docdb::DocumentSnapshot> earlier;  // a cache miss leaves them open
         try {
-            const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(
+            const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(device.guard,
                 mine.whereEqualTo(K::closedAt, Value()).whereLessThan(K::dateOnly, today));
             earlier = snap.docs();
         } catch (const std::exception& e) {
@@ -54,7 +54,7 @@ QCoro::Task<std::optional<QString>> Caisse::openDailyCashRegister(Boutique shop,
         }
 
         try {
-            const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(
+            const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(device.guard,
                 mine.whereEqualTo(K::dateOnly, today).whereEqualTo(K::closedAt, Value()).limit(1));
             if (!snap.empty()) {
                 const docdb::DocumentSnapshot& doc = snap.docs().front();
@@ -79,7 +79,7 @@ QCoro::Task<std::optional<QString>> Caisse::openDailyCashRegister(Boutique shop,
         QString newId = baseId;
         bool baseUnread = false;
         try {
-            const docdb::DocumentSnapshot base = co_await getDocOfflineSafe(sessions.doc(baseId));
+            const docdb::DocumentSnapshot base = co_await getDocOfflineSafe(device.guard, sessions.doc(baseId));
             if (base.exists()) {
                 const Value closed = base.data().value(K::closedAt);
                 if (base.data().isEmpty() || closed.isNull()) {
@@ -139,7 +139,7 @@ QCoro::Task<std::optional<Caisse>> Caisse::loadOpenSession(Boutique shop, CashDe
 QCoro::Task<std::optional<QString>> Caisse::getOpenCashRegisterId(Boutique shop, CashDevice device) {
     const auto user = device.user ? device.user() : std::nullopt;
     if (!user) co_return std::nullopt;
-    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(device.db.collection(K::collection)
+    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(device.guard, device.db.collection(K::collection)
                                                                        .whereEqualTo(K::closedAt, Value())
                                                                        .whereEqualTo(K::boutiqueId, shop.id)
                                                                        .whereEqualTo(K::utilisateurId, user->id));

@@ -33,7 +33,7 @@ std::vector<PosTransaction> Caisse::mergeTransactions(std::vector<PosTransaction
 QCoro::Task<Caisse> Caisse::withTransactions(Caisse session, CashDevice device) {
     if (session.documentsRead) co_return session;
     const docdb::QuerySnapshot snap =
-        co_await getQueryOfflineSafe(transactionDocuments(session.id, device).orderBy(K::createdAt));
+        co_await getQueryOfflineSafe(device.guard, transactionDocuments(session.id, device).orderBy(K::createdAt));
     std::vector<PosTransaction> documents;
     documents.reserve(snap.docs().size());
     for (const auto& doc : snap.docs()) documents.push_back(PosTransaction::fromMap(doc.data()));
@@ -43,7 +43,7 @@ QCoro::Task<Caisse> Caisse::withTransactions(Caisse session, CashDevice device) 
 }
 
 QCoro::Task<std::optional<Caisse>> Caisse::read(QString id, CashDevice device) {
-    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(find(id, device));
+    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(device.guard, find(id, device));
     if (!snap.exists()) co_return std::nullopt;
     co_return co_await withTransactions(fromJson(id, snap.data()), device);
 }

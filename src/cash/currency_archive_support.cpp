@@ -21,9 +21,9 @@ Boutique boutiqueWithDevise(const Boutique& shop, const QString& currencyCode) {
 }
 
 namespace {
-QCoro::Task<docdb::Array> readRows(docdb::Database db, QString subcollection, QString archiveId) {
+QCoro::Task<docdb::Array> readRows(docdb::Database db, WriteGuardService& guard, QString subcollection, QString archiveId) {
     QCoro::Task<docdb::QuerySnapshot> reading =
-        getQueryOfflineSafe(db.collection(CurrencyArchiveKeys::collection).doc(archiveId).collection(subcollection));
+        getQueryOfflineSafe(guard, db.collection(CurrencyArchiveKeys::collection).doc(archiveId).collection(subcollection));
     const docdb::QuerySnapshot snap = co_await reading;
     docdb::Array out;
     for (const docdb::DocumentSnapshot& d : snap.docs()) out.push_back(d.data());
@@ -31,8 +31,8 @@ QCoro::Task<docdb::Array> readRows(docdb::Database db, QString subcollection, QS
 }
 }  // namespace
 
-RowsLoader rowsOf(docdb::Database db, QString subcollection) {
-    return [db, subcollection](QString archiveId) { return readRows(db, subcollection, std::move(archiveId)); };
+RowsLoader rowsOf(docdb::Database db, WriteGuardService& guard, QString subcollection) {
+    return [db, &guard, subcollection](QString archiveId) { return readRows(db, guard, subcollection, std::move(archiveId)); };
 }
 
 void forEachSnapshot(const docdb::Array& rows, const QString& idKey,

@@ -30,7 +30,7 @@ using RowsLoader = std::function<QCoro::Task<docdb::Array>(QString archiveId)>;
 
 // The rows of one subcollection of an archive's document (CurrencyArchiveKeys), each document's
 // map, read through the offline-safe query; a failed read fails it.
-RowsLoader rowsOf(docdb::Database db, QString subcollection);
+RowsLoader rowsOf(docdb::Database db, WriteGuardService& guard, QString subcollection);
 
 // Each row that is a map with a map "snapshot", with its id under idKey ("" when missing).
 void forEachSnapshot(const docdb::Array& rows, const QString& idKey,

@@ -103,8 +103,8 @@ struct ShownQuestions : SaleWrite::Questions {
 bool isDelivery(const Boutique& shop) { return shop.boutiqueType() == BoutiqueType::entrepriseLivraison; }
 }  // namespace
 
-QCoro::Task<qint64> nextOrdre(docdb::Database db, QString boutiqueId) {
-    docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(BoutiqueQueries::getCommandes(db, boutiqueId, false).limit(1));
+QCoro::Task<qint64> nextOrdre(docdb::Database db, WriteGuardService& guard, QString boutiqueId) {
+    docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(guard, BoutiqueQueries::getCommandes(db, boutiqueId, false).limit(1));
     if (snap.empty()) co_return 1;
     const Value ordre = snap.docs().front().data().value(K::ordre);
     co_return StockWrite::parseQty(ordre) + 1;
@@ -244,7 +244,7 @@ QCoro::Task<std::optional<Outcome>> decideRank(const PaiementPageState& page, co
         if (a.proformat) out.ordre = 0;
         else if (out.edit) out.ordre = a.historique->ordre;
         else {
-            QCoro::Task<qint64> rank = nextOrdre(writer.db(), page.currentBoutique().id);
+            QCoro::Task<qint64> rank = nextOrdre(writer.db(), writer.guard(), page.currentBoutique().id);
             out.ordre = co_await rank;
         }
     } catch (const std::exception& e) {

@@ -61,6 +61,6 @@ QCoro::Task<Outcome> saveCommandeBrouillon(PaiementPageState& page, docdb::Datab
 QCoro::Task<Outcome> save(PaiementPageState& page, Questions& questions, const SaleWrite& writer);
 
 // The order's rank: 0 for a pro-forma, else the newest non-pro-forma order's "ordre" + 1.
-QCoro::Task<qint64> nextOrdre(docdb::Database db, QString boutiqueId);
+QCoro::Task<qint64> nextOrdre(docdb::Database db, WriteGuardService& guard, QString boutiqueId);
 
 }  // namespace CheckoutSave

@@ -56,7 +56,7 @@ QDateTime PaiementPageState::now() const { return clock_.now(); }
 QCoro::Task<void> PaiementPageState::loadData() {
     const auto alive = alive_;
     try {
-        docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(Boutique::find(args_.boutique.id));
+        docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(guard_, Boutique::find(args_.boutique.id));
         if (!*alive) co_return;
         if (!snap.exists()) throw dorvik::Error(dorvik::Code::NotFound, trKey("boutique_not_found"));
         currentBoutique_ = Boutique::fromJson(snap.id(), snap.data());

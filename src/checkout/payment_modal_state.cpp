@@ -80,7 +80,7 @@ QCoro::Task<std::optional<bool>> PaymentModalState::ensureCashRegisterOpen() {
     }
     if (!shop) {
         try {
-            auto read = getDocOfflineSafe(Boutique::find(device_.db, args_.shopId));
+            auto read = getDocOfflineSafe(device_.guard, Boutique::find(device_.db, args_.shopId));
             const docdb::DocumentSnapshot snap = co_await read;
             if (snap.exists()) shop = Boutique::fromJson(snap.id(), snap.data());
         } catch (const std::exception&) {

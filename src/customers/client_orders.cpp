@@ -24,8 +24,8 @@ docdb::Query query(const docdb::Database& db, const QString& shopId, const QStri
         .orderBy(K::dateCommande, true);
 }
 
-QCoro::Task<std::vector<Commande>> load(docdb::Database db, QString shopId, QString clientId) {
-    QCoro::Task<docdb::QuerySnapshot> reading = getQueryOfflineSafe(query(db, shopId, clientId));
+QCoro::Task<std::vector<Commande>> load(docdb::Database db, WriteGuardService& guard, QString shopId, QString clientId) {
+    QCoro::Task<docdb::QuerySnapshot> reading = getQueryOfflineSafe(guard, query(db, shopId, clientId));
     const docdb::QuerySnapshot snap = co_await reading;
     std::vector<Commande> out;
     for (const docdb::DocumentSnapshot& d : snap.docs()) {

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class WriteGuardService;
+
 // A customer's orders as the customer detail shows them, and the figures it draws from them.
 namespace ClientOrders {
 
@@ -15,7 +17,7 @@ namespace ClientOrders {
 docdb::Query query(const docdb::Database& db, const QString& shopId, const QString& clientId);
 // The query read through the offline-safe path, orders of a currency-change archive left out.
 // Fails with the read's error, or with a record's when an order cannot be read.
-QCoro::Task<std::vector<Commande>> load(docdb::Database db, QString shopId, QString clientId);
+QCoro::Task<std::vector<Commande>> load(docdb::Database db, WriteGuardService& guard, QString shopId, QString clientId);
 
 // One entry of a ranking: its name and its value (units, or money in the stored unit).
 struct Ranked {

@@ -48,7 +48,7 @@ ClientPageState::ClientPageState(ClientPageArgs args, Navigator& nav, ClientPage
       nav_(nav),
       store_(sources.store),
       session_(sources.session),
-      directory_(sources.db),
+      directory_(sources.db, sources.guard),
       refreshKey_(newKey()),
       clientFilter_(Rules::Filter::all),
       tableView_(Rules::tableViewFrom(store_.read(LocalKeys::viewTypeClient))),
@@ -66,9 +66,9 @@ ClientPageState::ClientPageState(ClientPageArgs args, Navigator& nav, ClientPage
     if (args.archiveDevise) shop_ = CurrencyArchiveSupport::boutiqueWithDevise(shop_, *args.archiveDevise);
     namespace A = CurrencyArchiveKeys;
     archiveClientRows_ = sources.archiveClientRows ? sources.archiveClientRows
-                                                    : CurrencyArchiveSupport::rowsOf(sources.db, A::clientsCredit);
+                                                    : CurrencyArchiveSupport::rowsOf(sources.db, sources.guard, A::clientsCredit);
     archiveCreditRows_ = sources.archiveCreditRows ? sources.archiveCreditRows
-                                                    : CurrencyArchiveSupport::rowsOf(sources.db, A::ventesCredit);
+                                                    : CurrencyArchiveSupport::rowsOf(sources.db, sources.guard, A::ventesCredit);
     archiveList_ = std::make_unique<RecordListModel<Customer>>([](const Customer& c) { return c.nom; });
     archiveLoading_ = true;
     // The strip counts the still-empty lists until they come.
@@ -145,10 +145,10 @@ std::optional<CustomerCreditInfo> ClientPageState::creditOf(const QString& clien
     QPointer<ClientPageState> self(this);
     const QString key = refreshKey_;
     runInBackground(
-        [](QPointer<ClientPageState> self, docdb::Database db, QString shopId, QString key, QString id) -> QCoro::Task<void> {
-            const CustomerCreditInfo info = co_await CustomerCredit::read(std::move(db), shopId, id);
+        [](QPointer<ClientPageState> self, CustomerDirectory dir, QString shopId, QString key, QString id) -> QCoro::Task<void> {
+            const CustomerCreditInfo info = co_await CustomerCredit::read(dir.database(), dir.guard(), shopId, id);
             if (self) self->creditArrived(key, id, info);
-        }(self, directory_.database(), shop_.id, key, clientId),
+        }(self, directory_, shop_.id, key, clientId),
         logBackgroundFailure(QStringLiteral("customer credit summary")));
     return std::nullopt;
 }

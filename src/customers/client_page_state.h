@@ -36,6 +36,7 @@ struct ClientPageSources {
     platform::KeyValueStore& store;
     const SessionUserSource& session;
     platform::Clock& clock;
+    WriteGuardService& guard;
     // The sale core's writer, for the debts recorded as unpaid orders.
     std::shared_ptr<const SaleWrite> saleWrite;
     // How a currency archive's customer rows ("clients_credit") and credit-order rows

@@ -8,9 +8,9 @@
 namespace {
 Q_LOGGING_CATEGORY(lcClientStats, "dorvik.customers.stats")
 
-QCoro::Task<qint64> remainingCredit(docdb::Database db, QString shopId) {
+QCoro::Task<qint64> remainingCredit(docdb::Database db, WriteGuardService& guard, QString shopId) {
     try {
-        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(CustomerCredit::unpaidOrders(db, shopId));
+        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(guard, CustomerCredit::unpaidOrders(db, shopId));
         co_return CustomerCredit::sum(snap.docs()).info.totalCredit;
     } catch (const std::exception& e) {
         qCWarning(lcClientStats) << "remaining credit unread" << e.what();
@@ -30,8 +30,8 @@ QCoro::Task<Figures> load(CustomerDirectory directory, Boutique shop, std::optio
     const docdb::Query customers = directory.paginate(shop, search);
     std::optional<qint64> aggregate;
     std::vector<docdb::AggregateField> count(1);
-    if (auto a = co_await getFirestoreAggregateOnline(customers, std::move(count))) aggregate = a->count();
-    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(customers);
+    if (auto a = co_await getFirestoreAggregateOnline(directory.guard(), customers, std::move(count))) aggregate = a->count();
+    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(directory.guard(), customers);
     Figures f;
     f.count = countOf(aggregate, qint64(snap.size()));
     // Each balance by the customer reader's rule; a customer it refuses adds nothing.
@@ -39,7 +39,7 @@ QCoro::Task<Figures> load(CustomerDirectory directory, Boutique shop, std::optio
         f.soldes += c.soldeCompte;
         f.bons += c.carteReduction;
     }
-    f.remainingCredit = co_await remainingCredit(directory.database(), shop.id);
+    f.remainingCredit = co_await remainingCredit(directory.database(), directory.guard(), shop.id);
     co_return f;
 }
 

@@ -115,7 +115,7 @@ QCoro::Task<MouvementCompteClient> CompteClientService::enregistrerMouvement(Bou
 QCoro::Task<MouvementCompteClient> CompteClientService::throughBatch(Boutique shop, Customer customer, qint64 amount,
                                                                      std::optional<QString> note,
                                                                      TypeMouvementCompteClient kind, QString id) const {
-    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(customerDoc(customer.id));
+    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(device_.guard, customerDoc(customer.id));
     // The server says it is gone: the update of the balance would fail the whole write after
     // the movement was shown as saved. A cache that never held it says nothing.
     if (!snap.exists() && !snap.metadata().fromCache) refuse(dorvik::Code::NotFound, E::clientNotFound, customer.id);
@@ -161,7 +161,7 @@ docdb::Query CompteClientService::queryMouvements(const Boutique& shop, const QS
 }
 
 QCoro::Task<qint64> CompteClientService::lireSolde(QString customerId) const {
-    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(customerDoc(customerId));
+    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(device_.guard, customerDoc(customerId));
     if (!snap.exists()) co_return 0;
     co_return records::wholeNumber(snap.data().value(ClientKeys::soldeCompte));
 }

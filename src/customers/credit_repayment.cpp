@@ -81,7 +81,7 @@ QCoro::Task<std::vector<CreditRepayment::CreditOrder>> CreditRepayment::creditOr
             if (c.credit > 0) out.push_back(CreditOrder{storedOf(c), c.credit, c});
         co_return out;
     }
-    QCoro::Task<docdb::QuerySnapshot> reading = getQueryOfflineSafe(CustomerCredit::unpaidOrders(device_.db, shop_.id, client.id));
+    QCoro::Task<docdb::QuerySnapshot> reading = getQueryOfflineSafe(device_.guard, CustomerCredit::unpaidOrders(device_.db, shop_.id, client.id));
     const docdb::QuerySnapshot snap = co_await reading;
     for (const docdb::DocumentSnapshot& d : snap.docs()) {
         if (!CustomerCredit::counts(d.data())) continue;

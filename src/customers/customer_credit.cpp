@@ -51,9 +51,9 @@ Sum sum(const std::vector<docdb::DocumentSnapshot>& orders) {
     return out;
 }
 
-QCoro::Task<CustomerCreditInfo> read(docdb::Database db, QString shopId, QString clientId) {
+QCoro::Task<CustomerCreditInfo> read(docdb::Database db, WriteGuardService& guard, QString shopId, QString clientId) {
     try {
-        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(unpaidOrders(db, shopId, clientId));
+        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(guard, unpaidOrders(db, shopId, clientId));
         const Sum s = sum(snap.docs());
         co_return s.ok ? s.info : CustomerCreditInfo{};
     } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class WriteGuardService;
 
 // The credit still owed on a shop's sales, as every credit figure of the customers reads it.
 namespace CustomerCredit {
@@ -30,6 +31,6 @@ struct Sum {
 };
 Sum sum(const std::vector<docdb::DocumentSnapshot>& orders);
 // One customer's summary through the offline-safe read; any failure gives {0, 0}.
-QCoro::Task<CustomerCreditInfo> read(docdb::Database db, QString shopId, QString clientId);
+QCoro::Task<CustomerCreditInfo> read(docdb::Database db, WriteGuardService& guard, QString shopId, QString clientId);
 
 }  // namespace CustomerCredit

@@ -19,10 +19,10 @@ docdb::Query CustomerDirectory::paginate(const Boutique& shop, const std::option
 
 docdb::DocumentReference CustomerDirectory::create(const Boutique& shop, docdb::Map fields) const {
     CatalogueRights::require(UserAction::ajouterModifierClients);
-    return guardedAdd(clients(), Customer::newDocument(shop, std::move(fields)));
+    return guardedAdd(*guard_, clients(), Customer::newDocument(shop, std::move(fields)));
 }
 
 void CustomerDirectory::remove(const Customer& customer) const {
     CatalogueRights::require(UserAction::supprimerClient);
-    guardedDelete(clients().doc(customer.id));
+    guardedDelete(*guard_, clients().doc(customer.id));
 }

@@ -6,12 +6,13 @@
 #include <optional>
 
 class Boutique;
+class WriteGuardService;
 
-// The shop's customer directory over the database it is given: the search the list pages
-// run, and the adds and deletes of the customer list.
+// The shop's customer directory over the database and write guard it is given: the search the
+// list pages run, and the adds and deletes of the customer list.
 class CustomerDirectory {
 public:
-    explicit CustomerDirectory(docdb::Database db) : db_(std::move(db)) {}
+    CustomerDirectory(docdb::Database db, WriteGuardService& guard) : db_(std::move(db)), guard_(&guard) {}
 
     // The shop's customers; a search keeps those with a name or a word of it starting with the
     // text, folded as the stored prefixes are (accents removed, lower case, not trimmed). No
@@ -24,9 +25,11 @@ public:
     void remove(const Customer& customer) const;
 
     const docdb::Database& database() const { return db_; }
+    WriteGuardService& guard() const { return *guard_; }
 
 private:
     docdb::CollectionReference clients() const;
 
     docdb::Database db_;
+    WriteGuardService* guard_;
 };

@@ -7,17 +7,17 @@
 
 namespace DocumentSources {
 
-QCoro::Task<std::optional<docdb::Map>> shopDocument(docdb::Map shopCopy) {
+QCoro::Task<std::optional<docdb::Map>> shopDocument(WriteGuardService& guard, docdb::Map shopCopy) {
     const docdb::Value id = shopCopy.value(BoutiqueKeys::id);
     if (!id.isString() || id.toString().isEmpty()) co_return std::nullopt;
-    auto reading = getDocOfflineSafe(Boutique::find(id.toString()));
+    auto reading = getDocOfflineSafe(guard, Boutique::find(id.toString()));
     const docdb::DocumentSnapshot snap = co_await reading;
     if (!snap.exists()) co_return std::nullopt;
     co_return snap.data();
 }
 
-QCoro::Task<QByteArray> shopLogo(docdb::Map shopCopy) {
-    auto reading = shopDocument(std::move(shopCopy));
+QCoro::Task<QByteArray> shopLogo(WriteGuardService& guard, docdb::Map shopCopy) {
+    auto reading = shopDocument(guard, std::move(shopCopy));
     const std::optional<docdb::Map> doc = co_await reading;
     if (!doc) co_return PdfImageBytes::fallbackLogo();
     auto loading = PdfImageBytes::loadLogo(doc->value(BoutiqueKeys::logo));

@@ -6,10 +6,10 @@
 
 namespace FreeInvoiceProduits {
 
-QCoro::Task<std::vector<docdb::Map>> load(docdb::Database db, QString boutiqueId) {
+QCoro::Task<std::vector<docdb::Map>> load(docdb::Database db, WriteGuardService& guard, QString boutiqueId) {
     const docdb::Query query = db.collection(ProduitKeys::collection).whereEqualTo(
         ProduitKeys::categorieBoutiqueId, boutiqueId);
-    QCoro::Task<docdb::QuerySnapshot> read = getQueryOfflineSafe(query);
+    QCoro::Task<docdb::QuerySnapshot> read = getQueryOfflineSafe(guard, query);
     const docdb::QuerySnapshot snap = co_await read;
     std::vector<docdb::Map> out;
     for (const docdb::DocumentSnapshot& d : snap.docs()) {

@@ -246,7 +246,7 @@ QCoro::Task<Outcome> save(FreeInvoiceState& state, Questions& q, const SaleWrite
         // The edited order as stored now: another till may have taken a payment meanwhile.
         std::optional<Map> stored;
         if (update) {
-            QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(writer.db().collection(K::collection).doc(a.commande->id));
+            QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(writer.guard(), writer.db().collection(K::collection).doc(a.commande->id));
             const docdb::DocumentSnapshot snap = co_await read;
             stored = snap.exists() ? snap.data() : a.commande->toJson();
             if (!shown) co_return Outcome{};

@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class WriteGuardService;
 namespace platform {
 class Clock;
 }
@@ -44,8 +45,8 @@ struct FreeInvoiceNotice {
 class FreeInvoiceState : public QObject {
     Q_OBJECT
 public:
-    // The order's date starts at the clock's now, which outlives the state.
-    FreeInvoiceState(FreeInvoiceArgs args, platform::Clock& clock, QObject* parent = nullptr);
+    // The order's date starts at the clock's now; the reads go through guard. Both outlive the state.
+    FreeInvoiceState(FreeInvoiceArgs args, platform::Clock& clock, WriteGuardService& guard, QObject* parent = nullptr);
 
     // Reads what the shop's embedded copy cannot tell: its own SMS account (the copy holds no
     // token) and the enterprise's origin-country setting. Never throws.
@@ -142,6 +143,7 @@ private:
 
     FreeInvoiceArgs args_;
     platform::Clock& clock_;
+    WriteGuardService& guard_;
     QList<FreeInvoiceLine> lignes_;
     std::optional<Customer> client_;
     QString clientText_;

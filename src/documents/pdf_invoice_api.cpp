@@ -35,7 +35,7 @@ QCoro::Task<InvoiceSources> loadSources(PrintSources sources, Commande commande)
     const QString shopId = idValue.isString() ? idValue.toString() : commande.boutique.id;
     std::optional<docdb::DocumentSnapshot> snap;
     if (!shopId.isEmpty()) {
-        auto reading = getDocOfflineSafe(Boutique::find(shopId));
+        auto reading = getDocOfflineSafe(sources.guard, Boutique::find(shopId));
         snap = co_await reading;
     }
     if (snap && snap->exists()) {

@@ -74,9 +74,9 @@ qint64 unitPrice(const docdb::Map& line, const CommandeBrouillon& brouillon) {
     return InvoiceRules::unitPrice(line, brouillon.commandeEnGros);
 }
 
-QCoro::Task<Sources> loadSources(CommandeBrouillon brouillon) {
+QCoro::Task<Sources> loadSources(WriteGuardService& guard, CommandeBrouillon brouillon) {
     Sources s;
-    auto reading = DocumentSources::shopDocument(brouillon.boutiqueMap);
+    auto reading = DocumentSources::shopDocument(guard, brouillon.boutiqueMap);
     const std::optional<docdb::Map> doc = co_await reading;
     if (!doc) {
         s.logo = PdfImageBytes::fallbackLogo();
@@ -145,16 +145,16 @@ pdf::Document generateDocument(const CommandeBrouillon& b, const Sources& s) {
     return doc;
 }
 
-QCoro::Task<pdf::Document> generateDocument(CommandeBrouillon brouillon) {
-    auto loading = loadSources(brouillon);
+QCoro::Task<pdf::Document> generateDocument(WriteGuardService& guard, CommandeBrouillon brouillon) {
+    auto loading = loadSources(guard, brouillon);
     const Sources s = co_await loading;
     co_return generateDocument(brouillon, s);
 }
 
-QCoro::Task<void> generate(CommandeBrouillon brouillon, bool share, ApiFeedback* feedback) {
+QCoro::Task<void> generate(WriteGuardService& guard, CommandeBrouillon brouillon, bool share, ApiFeedback* feedback) {
     std::optional<ScopedWait> wait;
     if (feedback) wait.emplace(*feedback);
-    auto building = generateDocument(brouillon);
+    auto building = generateDocument(guard, brouillon);
     pdf::Document doc = co_await building;
     auto output = FileHandleApi::printDocument(QStringLiteral("facture_brouillon_") + brouillon.numeroCommande +
                                                    QStringLiteral(".pdf"),

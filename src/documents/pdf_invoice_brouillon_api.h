@@ -9,6 +9,7 @@
 #include <optional>
 
 class ApiFeedback;
+class WriteGuardService;
 
 // The A4 order form of a draft: its priced lines and totals, the customer, the status and the
 // sales department's signature; no payments, no amount in words.
@@ -21,13 +22,13 @@ struct Sources {
     std::optional<QByteArray> signature;
     std::optional<QString> footer;
 };
-QCoro::Task<Sources> loadSources(CommandeBrouillon brouillon);
+QCoro::Task<Sources> loadSources(WriteGuardService& guard, CommandeBrouillon brouillon);
 
 // 0 for a line without product copy or without product id; else the invoice's rule.
 qint64 unitPrice(const docdb::Map& line, const CommandeBrouillon& brouillon);
 pdf::Document generateDocument(const CommandeBrouillon& brouillon, const Sources& sources);
-QCoro::Task<pdf::Document> generateDocument(CommandeBrouillon brouillon);
+QCoro::Task<pdf::Document> generateDocument(WriteGuardService& guard, CommandeBrouillon brouillon);
 // Handed to output as "facture_brouillon_" + number + ".pdf".
-QCoro::Task<void> generate(CommandeBrouillon brouillon, bool share, ApiFeedback* feedback = nullptr);
+QCoro::Task<void> generate(WriteGuardService& guard, CommandeBrouillon brouillon, bool share, ApiFeedback* feedback = nullptr);
 
 }  // namespace PdfInvoiceBrouillonApi

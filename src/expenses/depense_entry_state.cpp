@@ -133,7 +133,7 @@ std::optional<QString> DepenseEntryState::storedReceipt() const {
 }
 
 QCoro::Task<void> DepenseEntryState::loadTypes() {
-    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(TypeMouvementCash::get(device_.db, shop_.id));
+    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(device_.guard, TypeMouvementCash::get(device_.db, shop_.id));
     std::vector<TypeMouvementCash> read;
     for (const docdb::DocumentSnapshot& doc : snap.docs()) {
         try {

@@ -77,7 +77,7 @@ QCoro::Task<DepenseFigures::Totals> DepenseFigures::calculate(Period period, Dep
     Totals sums;
     try {
         const docdb::QuerySnapshot snap =
-            co_await getQueryOfflineSafe(Depense::get(device_.db, shop_.id, daysOf(period), filters));
+            co_await getQueryOfflineSafe(device_.guard, Depense::get(device_.db, shop_.id, daysOf(period), filters));
         const auto onDevice = Depense::localTest(filters);
         for (const docdb::DocumentSnapshot& doc : snap.docs()) {
             if (!onDevice(doc)) continue;
@@ -116,7 +116,7 @@ QCoro::Task<qint64> DepenseFigures::typeTotal(TypeMouvementCash type, QString ca
                                               QString search) const {
     qint64 sum = 0;
     try {
-        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(type.getDepenses(device_.db, cashierId, days, search));
+        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(device_.guard, type.getDepenses(device_.db, cashierId, days, search));
         for (const docdb::DocumentSnapshot& doc : snap.docs()) {
             const std::optional<Depense> d = Depense::tryFromJson(doc.id(), doc.data());
             if (d && !d->annulee && !d->isEntree()) sum += d->montant;

@@ -43,14 +43,14 @@ QCoro::Task<bool> DepensePageState::printReport(QPointer<DepensePageState> self,
     if (report == Report::rentabilite && self->archiveMode()) co_return false;
     const DepenseReportContext context = self->reportContext();
     const docdb::Database db = self->device_.db;
+    WriteGuardService& guard = self->device_.guard;
     try {
         if (report == Report::etatCaisse) {
             std::optional<std::vector<Depense>> archived;
             if (self->archiveMode()) archived = self->archived_;
-            EtatCaisseReport::Built built = co_await EtatCaisseReport::build(db, context, std::move(archived));
+            EtatCaisseReport::Built built = co_await EtatCaisseReport::build(db, guard, context, std::move(archived));
             co_await FileHandleApi::printDocument(built.name, std::move(built.document), share);
         } else {
-            WriteGuardService& guard = self->device_.guard;
             RentabiliteReport::Built built = co_await RentabiliteReport::build(db, guard, context);
             co_await FileHandleApi::printDocument(built.name, std::move(built.document), share);
         }

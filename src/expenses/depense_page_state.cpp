@@ -31,8 +31,8 @@ bool named(const QString& name, const QString& typed) { return name.toLower().co
 
 // The records of one read, those that cannot be read left out.
 template <typename Record>
-QCoro::Task<std::vector<Record>> readAll(docdb::Query query) {
-    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(std::move(query));
+QCoro::Task<std::vector<Record>> readAll(WriteGuardService& guard, docdb::Query query) {
+    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(guard, std::move(query));
     std::vector<Record> out;
     for (const docdb::DocumentSnapshot& doc : snap.docs()) {
         try {
@@ -95,10 +95,11 @@ QCoro::Task<void> DepensePageState::initializeData(QPointer<DepensePageState> se
     if (!self) co_return;
     const QString shopId = self->shop_.id;
     const docdb::Database db = self->device_.db;
+    WriteGuardService& guard = self->device_.guard;
     self->figures_->loadCash(self->dateRange_);
     try {
         auto users = co_await readAll<Utilisateur>(
-            db.collection(UtilisateurKeys::collection).whereEqualTo(UtilisateurKeys::boutiqueId, shopId));
+            guard, db.collection(UtilisateurKeys::collection).whereEqualTo(UtilisateurKeys::boutiqueId, shopId));
         if (self && !users.empty()) self->users_ = std::move(users);
     } catch (...) {
     }
@@ -106,13 +107,13 @@ QCoro::Task<void> DepensePageState::initializeData(QPointer<DepensePageState> se
     co_await readTypes(self);
     if (!self) co_return;
     try {
-        auto categories = co_await readAll<Categorie>(Categorie::get(db, shopId));
+        auto categories = co_await readAll<Categorie>(guard, Categorie::get(db, shopId));
         if (self) self->categories_ = std::move(categories);
     } catch (...) {
     }
     if (!self) co_return;
     try {
-        auto produits = co_await readAll<Produit>(Produit::getByBoutique(db, shopId));
+        auto produits = co_await readAll<Produit>(guard, Produit::getByBoutique(db, shopId));
         if (self) self->produits_ = std::move(produits);
     } catch (...) {
     }
@@ -125,7 +126,7 @@ QCoro::Task<void> DepensePageState::initializeData(QPointer<DepensePageState> se
 QCoro::Task<void> DepensePageState::readTypes(QPointer<DepensePageState> self) {
     if (!self) co_return;
     try {
-        auto types = co_await readAll<TypeMouvementCash>(TypeMouvementCash::get(self->device_.db, self->shop_.id));
+        auto types = co_await readAll<TypeMouvementCash>(self->device_.guard, TypeMouvementCash::get(self->device_.db, self->shop_.id));
         if (self) self->types_ = std::move(types);
     } catch (...) {
     }
@@ -207,7 +208,7 @@ void DepensePageState::storeViewChoice() {
     try {
         user->viewTypeInventaire = value;
         if (device_.local) LocalSession::setSessionUser(*device_.local, *user);
-        guardedUpdate(device_.db.collection(UtilisateurKeys::collection).doc(user->id),
+        guardedUpdate(device_.guard, device_.db.collection(UtilisateurKeys::collection).doc(user->id),
                       docdb::Map{{UtilisateurKeys::viewTypeInventaire, value}});
     } catch (...) {
     }

@@ -152,7 +152,7 @@ QCoro::Task<std::optional<JustificatifPhoto>> DepenseService::pickJustificatif(J
 }
 
 QCoro::Task<DepenseService::Stored> DepenseService::readStored(QString id) const {
-    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(device_.db.collection(K::collection).doc(id));
+    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(device_.guard, device_.db.collection(K::collection).doc(id));
     if (!snap.exists())
         throw dorvik::Error(QString::fromLatin1(dorvik::Code::NotFound), DepenseErrors::notFound, id);
     co_return Stored{snap.data(), Depense::fromJson(id, snap.data())};

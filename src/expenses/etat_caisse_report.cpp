@@ -173,8 +173,8 @@ Document document(const std::vector<Depense>& entries, const DepenseReportContex
     return doc;
 }
 
-QCoro::Task<std::vector<Depense>> readEntries(docdb::Database db, DepenseReportContext context) {
-    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(Depense::get(db, context.shop.id, context.days(), context.filters));
+QCoro::Task<std::vector<Depense>> readEntries(docdb::Database db, WriteGuardService& guard, DepenseReportContext context) {
+    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(guard, Depense::get(db, context.shop.id, context.days(), context.filters));
     // Beside a search the query asks neither the category nor the product: the device does.
     const auto test = Depense::localTest(context.filters);
     std::vector<docdb::DocumentSnapshot> docs;
@@ -183,10 +183,11 @@ QCoro::Task<std::vector<Depense>> readEntries(docdb::Database db, DepenseReportC
     co_return kept(Depense::readable(docs), context.filters);
 }
 
-QCoro::Task<Built> build(docdb::Database db, DepenseReportContext context, std::optional<std::vector<Depense>> archived) {
+QCoro::Task<Built> build(docdb::Database db, WriteGuardService& guard, DepenseReportContext context,
+                         std::optional<std::vector<Depense>> archived) {
     std::vector<Depense> entries;
     if (archived) entries = archivedOfPeriod(*archived, context);
-    else entries = co_await readEntries(db, context);
+    else entries = co_await readEntries(db, guard, context);
     co_return Built{fileName(filePrefix, context.dateRange), document(entries, context, PdfImageBytes::fallbackLogo())};
 }
 

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+class WriteGuardService;
+
 // The expense and cash-state report ("ÉTAT CAISSE") of the expenses screen: the entries of
 // the period and filters, the cash state, the sums by type, source, category and product, the
 // table of entries and the total of expenses.
@@ -38,7 +40,7 @@ Figures figures(const std::vector<Depense>& entries, const DepenseReportContext&
 // and the product when both are asked (the query narrows by one of them).
 std::vector<Depense> kept(const std::vector<Depense>& delivered, const DepenseFilters& filters);
 // The period's entries that the query and the device keep for the screen's filters.
-QCoro::Task<std::vector<Depense>> readEntries(docdb::Database db, DepenseReportContext context);
+QCoro::Task<std::vector<Depense>> readEntries(docdb::Database db, WriteGuardService& guard, DepenseReportContext context);
 // An archive's entries: its movements of the period, not cancelled.
 std::vector<Depense> archivedOfPeriod(const std::vector<Depense>& archived, const DepenseReportContext& context);
 
@@ -49,6 +51,7 @@ struct Built {
     QString name;
     pdf::Document document;
 };
-QCoro::Task<Built> build(docdb::Database db, DepenseReportContext context, std::optional<std::vector<Depense>> archived);
+QCoro::Task<Built> build(docdb::Database db, WriteGuardService& guard, DepenseReportContext context,
+                         std::optional<std::vector<Depense>> archived);
 
 }  // namespace EtatCaisseReport

@@ -125,7 +125,7 @@ QCoro::Task<std::vector<docdb::DocumentSnapshot>> readEach(docdb::Database db, W
     std::vector<docdb::DocumentSnapshot> out;
     for (const docdb::DocumentReference& ref : refs) {
         try {
-            out.push_back(co_await getDocOfflineSafe(ref));
+            out.push_back(co_await getDocOfflineSafe(guard, ref));
         } catch (...) {
         }
     }
@@ -222,14 +222,14 @@ Document document(const Figures& f, const DepenseReportContext& c) {
 
 QCoro::Task<Built> build(docdb::Database db, WriteGuardService& guard, DepenseReportContext context) {
     const DepenseFilters& filters = context.filters;
-    const std::vector<Depense> expenses = co_await EtatCaisseReport::readEntries(db, context);
+    const std::vector<Depense> expenses = co_await EtatCaisseReport::readEntries(db, guard, context);
 
     OrderFilters orderFilters;
     orderFilters.terme = filters.search;
     orderFilters.produit = filters.produit;
     orderFilters.caissier = filters.caissier;
     const docdb::QuerySnapshot sold =
-        co_await getQueryOfflineSafe(Commande::get(db, context.shop, std::optional(context.days()), false, orderFilters));
+        co_await getQueryOfflineSafe(guard, Commande::get(db, context.shop, std::optional(context.days()), false, orderFilters));
     std::vector<Commande> orders;
     for (const docdb::DocumentSnapshot& doc : sold.docs()) {
         try {

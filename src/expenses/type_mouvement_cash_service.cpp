@@ -83,7 +83,7 @@ QCoro::Task<TypeMouvementCash> TypeMouvementCashService::defaultType(Boutique sh
     if (shop.id.isEmpty() || shop.id.contains(QLatin1Char('/'))) unavailable(QStringLiteral("no shop id"));
     std::exception_ptr failure;
     try {
-        const docdb::QuerySnapshot found = co_await getQueryOfflineSafe(TypeMouvementCash::getByNom(device_.db, shop.id));
+        const docdb::QuerySnapshot found = co_await getQueryOfflineSafe(device_.guard, TypeMouvementCash::getByNom(device_.db, shop.id));
         for (const auto& doc : found.docs()) {
             try {
                 co_return TypeMouvementCash::fromJson(doc.id(), doc.data());
@@ -95,7 +95,7 @@ QCoro::Task<TypeMouvementCash> TypeMouvementCashService::defaultType(Boutique sh
         docdb::WriteBatch batch = device_.db.batch();
         batch.set(ref, TypeMouvementCash::documentOf(K::defaultNom, shop.toJson()), docdb::SetOptions{.merge = true});
         co_await commit(std::move(batch), TypeMouvementCashTags::defaultType);
-        const docdb::DocumentSnapshot written = co_await getDocOfflineSafe(ref);
+        const docdb::DocumentSnapshot written = co_await getDocOfflineSafe(device_.guard, ref);
         if (written.exists()) co_return TypeMouvementCash::fromJson(written.id(), written.data());
     } catch (const std::exception&) {
         failure = std::current_exception();

@@ -36,11 +36,13 @@ LedgerBatch& LedgerBatch::remove(const docdb::DocumentReference& ref) {
     return *this;
 }
 
-QCoro::Task<void> LedgerBatch::addStock(std::vector<StockDelta> deltas) {
-    co_await StockWrite::queueIncrements(batch_, std::move(deltas), db_);
+QCoro::Task<void> LedgerBatch::addStock(std::vector<StockDelta> deltas, WriteGuardService& guard) {
+    co_await StockWrite::queueIncrements(batch_, std::move(deltas), db_, guard);
 }
 
-QCoro::Task<void> LedgerBatch::addStock(QuantiteMap quantites) { co_await StockWrite::queueMap(batch_, std::move(quantites), db_); }
+QCoro::Task<void> LedgerBatch::addStock(QuantiteMap quantites, WriteGuardService& guard) {
+    co_await StockWrite::queueMap(batch_, std::move(quantites), db_, guard);
+}
 
 void LedgerBatch::addCash(const CashTransaction& transaction) { transaction.queue(batch_, db_); }
 

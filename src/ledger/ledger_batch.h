@@ -53,10 +53,11 @@ public:
     LedgerBatch& update(const docdb::DocumentReference& ref, const docdb::Map& fields);
     LedgerBatch& remove(const docdb::DocumentReference& ref);
 
-    // Shop-floor stock by increments against the stock read now, floored at 0 (StockWrite).
-    QCoro::Task<void> addStock(std::vector<StockDelta> deltas);
+    // Shop-floor stock by increments against the stock read now through guard, floored at 0
+    // (StockWrite).
+    QCoro::Task<void> addStock(std::vector<StockDelta> deltas, WriteGuardService& guard);
     // Product id to signed base units, the storefront's copy following.
-    QCoro::Task<void> addStock(QuantiteMap quantites);
+    QCoro::Task<void> addStock(QuantiteMap quantites, WriteGuardService& guard);
 
     // One cash transaction into a session already resolved (the cash sessions resolve it:
     // Caisse::queueTransactionInBatch).

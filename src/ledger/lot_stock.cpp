@@ -75,11 +75,11 @@ docdb::Query queryActiveByProduit(const QString& boutiqueId, const QString& prod
 }
 
 QCoro::Task<Consommation> consumeFefo(docdb::WriteBatch& batch, QString boutiqueId, QString produitId,
-                                      qint64 quantite, docdb::Database db) {
+                                      qint64 quantite, docdb::Database db, WriteGuardService& guard) {
     if (quantite < 1) co_return Consommation{true, std::nullopt};
     std::optional<docdb::QuerySnapshot> snap;
     try {
-        snap = co_await getQueryOfflineSafe(queryActiveByProduit(boutiqueId, produitId, db));
+        snap = co_await getQueryOfflineSafe(guard, queryActiveByProduit(boutiqueId, produitId, db));
     } catch (const std::exception&) {
         co_return Consommation{false, std::nullopt};
     }

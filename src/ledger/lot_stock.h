@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class WriteGuardService;
+
 // The lots of a product in one shop, as stock entries and exits write them (lots_produits).
 namespace LotProduit {
 
@@ -33,7 +35,7 @@ struct Consommation {
 
 // Takes quantite from the lots, earliest expiry first (then lot number, then id), in batch.
 QCoro::Task<Consommation> consumeFefo(docdb::WriteBatch& batch, QString boutiqueId, QString produitId,
-                                      qint64 quantite, docdb::Database db);
+                                      qint64 quantite, docdb::Database db, WriteGuardService& guard);
 
 // The extra field a product's stock delta carries after consumeFefo: the next expiry, its
 // deletion when no lot is left, nothing at all when the lots could not be read (the product

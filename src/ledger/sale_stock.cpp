@@ -26,7 +26,7 @@ QuantiteMap soldNowFromLines(const QList<Panier>& grouped) {
 
 QCoro::Task<void> queueSaleStock(docdb::WriteBatch& batch, QString boutiqueId, bool shopTracksExpiry,
                                  QList<Panier> lines, QuantiteMap soldNow, QuantiteMap appliedBefore,
-                                 docdb::Database db) {
+                                 docdb::Database db, WriteGuardService& guard) {
     std::vector<StockDelta> deltas;
     for (const auto& [pid, delta] : saleStockDeltas(soldNow, appliedBefore)) {
         StockDelta d{pid, delta, std::nullopt, true};
@@ -35,7 +35,7 @@ QCoro::Task<void> queueSaleStock(docdb::WriteBatch& batch, QString boutiqueId, b
                 if (line.produit.value(QStringLiteral("id")).toString() != pid) continue;
                 const Produit p = Produit::fromJson(pid, line.produit);
                 if (p.suivreStock && p.suivrePeremption) {
-                    QCoro::Task<LotProduit::Consommation> consume = LotProduit::consumeFefo(batch, boutiqueId, pid, -delta, db);
+                    QCoro::Task<LotProduit::Consommation> consume = LotProduit::consumeFefo(batch, boutiqueId, pid, -delta, db, guard);
                     const LotProduit::Consommation c = co_await consume;
                     d.extraFields = LotProduit::prochainePeremptionField(c);
                 }
@@ -44,7 +44,7 @@ QCoro::Task<void> queueSaleStock(docdb::WriteBatch& batch, QString boutiqueId, b
         }
         deltas.push_back(std::move(d));
     }
-    QCoro::Task<void> stock = queueIncrements(batch, deltas, db);
+    QCoro::Task<void> stock = queueIncrements(batch, deltas, db, guard);
     co_await stock;
 }
 

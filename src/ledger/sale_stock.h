@@ -16,6 +16,6 @@ QuantiteMap soldNowFromLines(const QList<Panier>& grouped);
 // first when the shop and the product track expiry (lines: the cart grouped by product).
 QCoro::Task<void> queueSaleStock(docdb::WriteBatch& batch, QString boutiqueId, bool shopTracksExpiry,
                                  QList<Panier> lines, QuantiteMap soldNow, QuantiteMap appliedBefore,
-                                 docdb::Database db);
+                                 docdb::Database db, WriteGuardService& guard);
 
 }  // namespace StockWrite

@@ -109,7 +109,8 @@ QuantiteMap saleStockDeltas(const QuantiteMap& soldNow, const QuantiteMap& appli
     return out;
 }
 
-QCoro::Task<void> queueIncrements(docdb::WriteBatch& batch, std::vector<StockDelta> deltas, docdb::Database db) {
+QCoro::Task<void> queueIncrements(docdb::WriteBatch& batch, std::vector<StockDelta> deltas, docdb::Database db,
+                                  WriteGuardService& guard) {
     std::vector<StockDelta> merged;
     for (StockDelta& d : deltas) {
         if (d.produitId.isEmpty()) continue;
@@ -132,7 +133,7 @@ QCoro::Task<void> queueIncrements(docdb::WriteBatch& batch, std::vector<StockDel
     // Started together (tasks run until their first wait), then collected in order.
     std::vector<QCoro::Task<docdb::DocumentSnapshot>> reads;
     reads.reserve(merged.size());
-    for (const StockDelta& d : merged) reads.push_back(getDocOfflineSafe(db.collection(ProduitKeys::collection).doc(d.produitId)));
+    for (const StockDelta& d : merged) reads.push_back(getDocOfflineSafe(guard, db.collection(ProduitKeys::collection).doc(d.produitId)));
     std::vector<docdb::DocumentSnapshot> snaps;
     snaps.reserve(reads.size());
     for (auto& r : reads) snaps.push_back(co_await std::move(r));
@@ -153,7 +154,7 @@ QCoro::Task<void> queueIncrements(docdb::WriteBatch& batch, std::vector<StockDel
     if (mirror.empty()) co_return;
 
     std::vector<QCoro::Task<docdb::DocumentSnapshot>> copies;
-    for (const auto& [id, change] : mirror) copies.push_back(getDocOfflineSafe(db.collection(StorefrontProduitSync::collection).doc(id)));
+    for (const auto& [id, change] : mirror) copies.push_back(getDocOfflineSafe(guard, db.collection(StorefrontProduitSync::collection).doc(id)));
     for (std::size_t i = 0; i < mirror.size(); ++i) {
         const docdb::DocumentSnapshot copy = co_await std::move(copies[i]);
         if (!copy.exists()) continue;
@@ -167,11 +168,11 @@ QCoro::Task<void> queueIncrements(docdb::WriteBatch& batch, std::vector<StockDel
     }
 }
 
-QCoro::Task<void> queueMap(docdb::WriteBatch& batch, QuantiteMap quantites, docdb::Database db) {
+QCoro::Task<void> queueMap(docdb::WriteBatch& batch, QuantiteMap quantites, docdb::Database db, WriteGuardService& guard) {
     std::vector<StockDelta> deltas;
     deltas.reserve(quantites.size());
     for (auto& [id, q] : quantites) deltas.push_back(StockDelta{id, q, std::nullopt, true});
-    co_await queueIncrements(batch, std::move(deltas), db);
+    co_await queueIncrements(batch, std::move(deltas), db, guard);
 }
 
 }  // namespace StockWrite

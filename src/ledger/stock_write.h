@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+class WriteGuardService;
+
 // One requested change of one product's shop-floor stock, in base units.
 struct StockDelta {
     QString produitId;  // empty: ignored
@@ -27,9 +29,10 @@ docdb::Map quantitesToMap(const QuantiteMap& quantites);
 // overwriting each other; the floor at 0 holds against the value read.
 namespace StockWrite {
 
-// db is the database the batch belongs to; the reads go through the offline-safe reader.
-QCoro::Task<void> queueIncrements(docdb::WriteBatch& batch, std::vector<StockDelta> deltas, docdb::Database db);
-QCoro::Task<void> queueMap(docdb::WriteBatch& batch, QuantiteMap quantites, docdb::Database db);
+// db is the database the batch belongs to; the reads go through the offline-safe reader with guard.
+QCoro::Task<void> queueIncrements(docdb::WriteBatch& batch, std::vector<StockDelta> deltas, docdb::Database db,
+                                  WriteGuardService& guard);
+QCoro::Task<void> queueMap(docdb::WriteBatch& batch, QuantiteMap quantites, docdb::Database db, WriteGuardService& guard);
 
 // A whole number as it is, another number truncated, a text parsed as a whole number, else 0.
 qint64 parseQty(const docdb::Value& value);

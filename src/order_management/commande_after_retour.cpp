@@ -67,9 +67,9 @@ Commande apply(const Commande& order, const RetourDefectueux& retour) {
     }
 }
 
-QCoro::Task<std::optional<Commande>> reload(docdb::Database db, QString id) {
+QCoro::Task<std::optional<Commande>> reload(docdb::Database db, WriteGuardService& guard, QString id) {
     try {
-        QCoro::Task<docdb::DocumentSnapshot> reading = getDocOfflineSafe(db.collection(K::collection).doc(id));
+        QCoro::Task<docdb::DocumentSnapshot> reading = getDocOfflineSafe(guard, db.collection(K::collection).doc(id));
         const docdb::DocumentSnapshot snap = co_await reading;
         if (!snap.exists() || snap.data().isEmpty()) co_return std::nullopt;
         co_return Commande::fromJson(id, snap.data());

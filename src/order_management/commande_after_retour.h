@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class WriteGuardService;
+
 // The order as a just-recorded defective return leaves it, for the detail sheet to show before
 // the database has it, and the order read afresh.
 namespace CommandeAfterRetour {
@@ -18,6 +20,6 @@ namespace CommandeAfterRetour {
 Commande apply(const Commande& order, const RetourDefectueux& retour);
 
 // The order's document read offline-safe; none when it is gone, empty or cannot be read.
-QCoro::Task<std::optional<Commande>> reload(docdb::Database db, QString id);
+QCoro::Task<std::optional<Commande>> reload(docdb::Database db, WriteGuardService& guard, QString id);
 
 }  // namespace CommandeAfterRetour

@@ -26,7 +26,7 @@ QCoro::Task<Outcome> markPaid(CashDevice device, Commande shown, int index, qint
     const QString reload = QStringLiteral("line_changed_reload");
     if (index < 0 || size_t(index) >= shown.lignes.size()) co_return Outcome{std::nullopt, reload};
     const docdb::DocumentReference ref = device.db.collection(K::collection).doc(shown.id);
-    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(ref);
+    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(device.guard, ref);
     if (!snap.exists()) co_return Outcome{std::nullopt, reload};
     Map stored = snap.data();
     const Value linesValue = stored.value(K::lignes);
@@ -42,7 +42,7 @@ QCoro::Task<Outcome> markPaid(CashDevice device, Commande shown, int index, qint
     line.insert(CommandeLignesView::entierementPayeVerrouille, full);
     lines[index] = Value(std::move(line));
     const Map patch = Commande::patchWithDenormalizedStats(stored, Map{{K::lignes, Value(lines)}}, &shown.boutique);
-    guardedUpdate(ref, patch);
+    guardedUpdate(device.guard, ref, patch);
     for (const auto& [key, value] : patch) stored.insert(key, value);
     co_return Outcome{Commande::fromJson(shown.id, stored), {}};
 }

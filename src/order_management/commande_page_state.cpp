@@ -50,7 +50,7 @@ CommandePageState::CommandePageState(CommandePageSources sources, CommandePageAr
     documentsLabel_ = args_.documentsLabel(shop_);
     scan_ = std::make_unique<OrderScanState>(*filters_);
     connect(scan_.get(), &OrderScanState::selectedChanged, this, &CommandePageState::select);
-    pickers_ = std::make_unique<OrderFilterPickers>(args_.boutique, sources_.device.db, sources_.device.user);
+    pickers_ = std::make_unique<OrderFilterPickers>(args_.boutique, sources_.device.db, sources_.device.guard, sources_.device.user);
     kind_.storefront = args_.boutique.siteWeb.actif();
     OrderStatsState::Sources statsSources{sources_.stats, sources_.device, {}, {}};
     statsSources.view = [this] {
@@ -130,7 +130,7 @@ QCoro::Task<void> CommandePageState::initBoutique() {
     const docdb::Database db = sources_.device.db;
     std::optional<Boutique> fresh;
     try {
-        const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(db.collection(BoutiqueKeys::collection).doc(id));
+        const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(sources_.device.guard, db.collection(BoutiqueKeys::collection).doc(id));
         if (snap.exists()) fresh = Boutique::fromJson(id, snap.data());
     } catch (const std::exception&) {
         // The kind stays as it started: the table then shows the first kind's columns.
@@ -155,7 +155,7 @@ QCoro::Task<void> CommandePageState::initDeliveryStatus() {
     bool on = false;
     try {
         const docdb::DocumentSnapshot snap =
-            co_await getDocOfflineSafe(sources_.device.db.collection(EntrepriseKeys::collection).doc(entrepriseId));
+            co_await getDocOfflineSafe(sources_.device.guard, sources_.device.db.collection(EntrepriseKeys::collection).doc(entrepriseId));
         on = Entreprise::showsDeliveryStatusOnDocuments(snap);
     } catch (const std::exception&) {
         on = false;
@@ -170,7 +170,7 @@ QCoro::Task<void> CommandePageState::openHandedCommande(QString id) {
     std::optional<Commande> order;
     try {
         const docdb::DocumentSnapshot snap =
-            co_await getDocOfflineSafe(sources_.device.db.collection(CommandeKeys::collection).doc(id));
+            co_await getDocOfflineSafe(sources_.device.guard, sources_.device.db.collection(CommandeKeys::collection).doc(id));
         if (snap.exists()) order = Commande::fromJson(id, snap.data());
     } catch (const std::exception&) {
         order.reset();
@@ -244,7 +244,7 @@ void CommandePageState::toggleView() {
     tableView_ = !tableView_;
     const QString text = tableView_ ? UtilisateurDefaults::viewTable : UtilisateurDefaults::viewGrid;
     if (const auto u = user(); u && !u->id.isEmpty()) {
-        guardedUpdate(sources_.device.db.collection(UtilisateurKeys::collection).doc(u->id),
+        guardedUpdate(sources_.device.guard, sources_.device.db.collection(UtilisateurKeys::collection).doc(u->id),
                       docdb::Map{{UtilisateurKeys::viewTypeCommande, text}});
         if (platform::KeyValueStore* local = sources_.device.local) {
             if (auto held = LocalSession::sessionUser(*local); held && held->id == u->id) {
@@ -405,11 +405,12 @@ QCoro::Task<void> CommandePageState::printKitchenTicket(Commande order) {
 QCoro::Task<std::optional<Commande>> CommandePageState::recordRetourDefectueux(Commande order) {
     QPointer<CommandePageState> self(this);
     const docdb::Database db = sources_.device.db;
+    WriteGuardService& guard = sources_.device.guard;
     QCoro::Task<std::optional<RetourDefectueux>> asking = nav_.open<RetourDefectueuxSheet>(RetourDefectueuxSheet::Args{order, shop_});
     const std::optional<RetourDefectueux> retour = co_await asking;
     if (!retour || !self) co_return std::nullopt;
     const Commande local = CommandeAfterRetour::apply(order, *retour);
-    const std::optional<Commande> fresh = co_await CommandeAfterRetour::reload(db, order.id);
+    const std::optional<Commande> fresh = co_await CommandeAfterRetour::reload(db, guard, order.id);
     // Still queued offline, the stored order shows no return yet: the local one does.
     const Commande shown = fresh && fresh->hasRetourDefectueux() ? *fresh : local;
     if (!self) co_return std::nullopt;

@@ -49,9 +49,9 @@ QString withPhone(const QString& nom, const std::optional<QString>& telephone) {
 
 }  // namespace
 
-OrderFilterPickers::OrderFilterPickers(Boutique shop, docdb::Database db,
+OrderFilterPickers::OrderFilterPickers(Boutique shop, docdb::Database db, WriteGuardService& guard,
                                        std::function<std::optional<Utilisateur>()> user, QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), db_(db), user_(std::move(user)), clients_(shop_, std::move(db), false) {
+    : QObject(parent), shop_(std::move(shop)), db_(db), guard_(guard), user_(std::move(user)), clients_(shop_, std::move(db), false) {
     connect(&clients_, &UserSearchFieldState::suggestionsChanged, this, [this] {
         if (clients_.loaded()) emit listLoaded(Kind::client);
     });
@@ -83,7 +83,7 @@ QCoro::Task<void> OrderFilterPickers::loadProduits() {
     const std::shared_ptr<bool> alive = alive_;
     docdb::QuerySnapshot snap;
     try {
-        snap = co_await getQueryOfflineSafe(Produit::getByBoutique(db_, shop_.id));
+        snap = co_await getQueryOfflineSafe(guard_, Produit::getByBoutique(db_, shop_.id));
     } catch (const std::exception&) {
         // The picker stays empty; nothing is reported.
         co_return;
@@ -104,7 +104,7 @@ QCoro::Task<void> OrderFilterPickers::loadCaissiers() {
     const std::shared_ptr<bool> alive = alive_;
     std::vector<Utilisateur> users;
     try {
-        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(BoutiqueQueries::getUtilisateurs(db_, shop_.id));
+        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(guard_, BoutiqueQueries::getUtilisateurs(db_, shop_.id));
         for (const docdb::DocumentSnapshot& d : snap.docs()) {
             try {
                 users.push_back(Utilisateur::fromJson(d.id(), d.data()));

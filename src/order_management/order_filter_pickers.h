@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+class WriteGuardService;
+
 // The choices of the order filters' customer, cashier and product pickers and the texts they
 // show. A shop may hold 100,000 products: a list is read only when its picker first takes the
 // focus (or the filter sheet first opens), once, keeping only what a suggestion shows, and
@@ -28,8 +30,8 @@ public:
     static constexpr int kMaxSuggestions = 50;
 
     // user: the signed-in user, appended to the cashiers when he is bound to no shop.
-    OrderFilterPickers(Boutique shop, docdb::Database db, std::function<std::optional<Utilisateur>()> user,
-                       QObject* parent = nullptr);
+    OrderFilterPickers(Boutique shop, docdb::Database db, WriteGuardService& guard,
+                       std::function<std::optional<Utilisateur>()> user, QObject* parent = nullptr);
     ~OrderFilterPickers() override;
 
     void ensureLoaded(Kind kind);
@@ -55,6 +57,7 @@ private:
 
     Boutique shop_;
     docdb::Database db_;
+    WriteGuardService& guard_;
     std::function<std::optional<Utilisateur>()> user_;
     UserSearchFieldState clients_;
     ProduitSearchList produits_;

@@ -41,7 +41,7 @@ QFuture<OrderStatsFigures> sumOnWorker(std::vector<std::pair<QString, docdb::Map
 }
 }  // namespace
 
-QCoro::Task<OrderStatsFigures> compute(Request r) {
+QCoro::Task<OrderStatsFigures> compute(Request r, WriteGuardService& guard) {
     std::optional<QCoro::Task<qint64>> cash;
     if (r.cashDays && r.device)
         cash.emplace(Caisse::getTotalTransactionsByDates(r.shop, r.cashDays->second, r.cashDays->first, *r.device));
@@ -51,7 +51,7 @@ QCoro::Task<OrderStatsFigures> compute(Request r) {
         std::optional<docdb::DocumentSnapshot> last;
         while (true) {
             const docdb::Query page = last ? r.query.startAfter(*last).limit(pageSize) : r.query.limit(pageSize);
-            const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(page);
+            const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(guard, page);
             if (snap.empty()) break;
             std::vector<std::pair<QString, docdb::Map>> orders;
             orders.reserve(snap.docs().size());

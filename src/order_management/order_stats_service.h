@@ -36,7 +36,7 @@ Request requestFor(const OrderListFilterState& filters, const CashDevice& device
 // Sums a page on the calling thread: what the worker runs, and what the benchmark compares.
 OrderStatsFigures sumPage(const std::vector<std::pair<QString, docdb::Map>>& orders, const Request& request);
 
-// Fails when the orders or the cash sessions cannot be read.
-QCoro::Task<OrderStatsFigures> compute(Request request);
+// Fails when the orders or the cash sessions cannot be read. The orders are read through guard.
+QCoro::Task<OrderStatsFigures> compute(Request request, WriteGuardService& guard);
 
 }  // namespace OrderStatsService

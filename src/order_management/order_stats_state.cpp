@@ -45,9 +45,10 @@ void OrderStatsState::request() {
         emit changed();
     }
     OrderStatsService::Request r = OrderStatsService::requestFor(filters_, *sources_.device);
+    WriteGuardService& guard = sources_.device->guard;
     const std::weak_ptr<bool> alive = alive_;
     sources_.cache->request(
-        k, [r] { return OrderStatsService::compute(r); },
+        k, [r, &guard] { return OrderStatsService::compute(r, guard); },
         [this, alive, serial, k](std::optional<OrderStatsFigures> figures) {
             // Only the answer to the last request replaces what is shown.
             if (!alive.lock() || serial != serial_) return;

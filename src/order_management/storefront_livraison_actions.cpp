@@ -43,7 +43,7 @@ QCoro::Task<StorefrontLivraisonActions::Outcome> StorefrontLivraisonActions::ass
         QCoro::Task<A::AssignResult> assigning = A::assign(device_.db, shop_, order, livreur, links_, texter_);
         const A::AssignResult r = co_await assigning;
         Outcome out;
-        out.order = co_await CommandeAfterRetour::reload(device_.db, order.id);
+        out.order = co_await CommandeAfterRetour::reload(device_.db, device_.guard, order.id);
         if (!r.success) {
             out.title = T("error");
             out.message = A::errorMessage(r.error);
@@ -70,7 +70,7 @@ QCoro::Task<StorefrontLivraisonActions::Outcome> StorefrontLivraisonActions::dis
             A::dispatchToAll(device_.db, LedgerCommitter(device_.guard.get()), shop_, order, user, links_, texter_);
         const A::DispatchResult r = co_await offering;
         Outcome out;
-        out.order = co_await CommandeAfterRetour::reload(device_.db, order.id);
+        out.order = co_await CommandeAfterRetour::reload(device_.db, device_.guard, order.id);
         if (!r.success) {
             out.title = T("error");
             out.message = A::errorMessage(r.error);

@@ -192,7 +192,7 @@ QCoro::Task<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::emptyTrash(
     try {
         auto reading = Commande::getTrashed(device_.db, shop_, proFormat_, std::nullopt, QString()).get();
         const docdb::QuerySnapshot snap = co_await reading;
-        for (const docdb::DocumentSnapshot& doc : snap.docs()) guardedDelete(device_.db.doc(doc.path()));
+        for (const docdb::DocumentSnapshot& doc : snap.docs()) guardedDelete(device_.guard, device_.db.doc(doc.path()));
     } catch (const std::exception& e) {
         co_return Outcome{false, txt("empty_trash_error") + QStringLiteral(": ") + failureText(e)};
     }

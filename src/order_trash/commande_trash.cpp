@@ -49,7 +49,7 @@ struct Stored {
 // What the database holds now, not what the screen loaded: another till may have moved it.
 QCoro::Task<Stored> readBack(const Commande& order, const CashDevice& device) {
     const docdb::DocumentSnapshot snap =
-        co_await getDocOfflineSafe(device.db.collection(K::collection).doc(order.id));
+        co_await getDocOfflineSafe(device.guard, device.db.collection(K::collection).doc(order.id));
     if (!snap.exists()) fail(dorvik::Code::NotFound, dorvik::kUnknownErrorKey, QStringLiteral("order %1 not found").arg(order.id));
     co_return Stored{snap.data(), Commande::fromJson(order.id, snap.data())};
 }
@@ -100,7 +100,7 @@ QCoro::Task<void> run(Commande order, CashDevice device, Move move) {
     else quantities = StockWrite::soldQtysFromLignes(c.lignes);
     QuantiteMap deltas = quantities;
     if (!move.toTrash) deltas = negated(std::move(deltas));
-    co_await ledger.addStock(std::move(deltas));
+    co_await ledger.addStock(std::move(deltas), device.guard);
 
     const QString clientId = c.client ? textOf(c.client->value(K::id)) : QString();
     if (c.reduction > 0 && c.reductionSource == CommandeKeys::sourceBonAchat && !clientId.isEmpty())

@@ -32,9 +32,9 @@ QString minimumText(qint64 stored, const QString& devise) {
 
 }  // namespace
 
-ApplyCouponState::ApplyCouponState(docdb::Database db, platform::Clock& clock, QString boutiqueId, QString devise, qint64 amount,
-                                   QObject* parent)
-    : QObject(parent), db_(std::move(db)), clock_(clock), boutiqueId_(std::move(boutiqueId)), devise_(std::move(devise)), amount_(amount) {}
+ApplyCouponState::ApplyCouponState(docdb::Database db, WriteGuardService& guard, platform::Clock& clock, QString boutiqueId,
+                                   QString devise, qint64 amount, QObject* parent)
+    : QObject(parent), db_(std::move(db)), guard_(guard), clock_(clock), boutiqueId_(std::move(boutiqueId)), devise_(std::move(devise)), amount_(amount) {}
 
 QDateTime ApplyCouponState::now() const { return clock_.now(); }
 
@@ -43,7 +43,7 @@ QCoro::Task<void> ApplyCouponState::load() {
     std::vector<SocialPromotion> read;
     std::exception_ptr error;
     try {
-        auto task = SocialPromotionService::getPromotions(boutiqueId_, db_);
+        auto task = SocialPromotionService::getPromotions(boutiqueId_, db_, guard_);
         read = co_await task;
     } catch (...) {
         error = std::current_exception();

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+class WriteGuardService;
+
 // The apply-coupon sheet without widgets: the shop's promotions read once, each with what it
 // takes off this cart or why it cannot apply, the search, and the apply that hands back the
 // coupon and its discount. It writes nothing: the checkout counts the use after the sale.
@@ -21,9 +23,9 @@ class ApplyCouponState : public QObject {
     Q_OBJECT
 public:
     // amount: the cart total before discount and VAT, in the stored money unit. The promotions
-    // are read from db and their dates told against clock.
-    ApplyCouponState(docdb::Database db, platform::Clock& clock, QString boutiqueId, QString devise, qint64 amount,
-                     QObject* parent = nullptr);
+    // are read from db through guard and their dates told against clock.
+    ApplyCouponState(docdb::Database db, WriteGuardService& guard, platform::Clock& clock, QString boutiqueId, QString devise,
+                     qint64 amount, QObject* parent = nullptr);
 
     QCoro::Task<void> load();
     bool loading() const { return loading_; }
@@ -71,6 +73,7 @@ private:
     const SocialPromotion* find(const QString& id) const;
 
     docdb::Database db_;
+    WriteGuardService& guard_;
     platform::Clock& clock_;
     QString boutiqueId_;
     QString devise_;

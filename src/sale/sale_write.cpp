@@ -110,7 +110,7 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
     if (isEdit) {
         std::optional<Map> stored = d.stored;
         if (!stored) {
-            QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(ref);
+            QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(guard_, ref);
             const docdb::DocumentSnapshot snap = co_await read;
             if (snap.exists()) stored = snap.data();
         }
@@ -152,14 +152,14 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
     const bool stockChanges = d.unmoved == SaleDraft::Unmoved::GivesBack || (d.unmoved == SaleDraft::Unmoved::Keeps && d.movesStock);
     if (stockChanges) {
         QCoro::Task<void> stock =
-            StockWrite::queueSaleStock(batch, shop.id, shop.suivrePeremption, d.lines, takes, was.qtys, db_);
+            StockWrite::queueSaleStock(batch, shop.id, shop.suivrePeremption, d.lines, takes, was.qtys, db_, guard_);
         co_await stock;
     }
 
     for (const auto& move : d.voucherMoves) {
         // A customer deleted meanwhile would refuse the whole batch: the sale goes first.
         const docdb::DocumentReference customerRef = db_.collection(Customer::collection).doc(move.first);
-        QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(customerRef);
+        QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(guard_, customerRef);
         const docdb::DocumentSnapshot customer = co_await read;
         if (!customer.exists()) {
             qCWarning(lcSaleWrite) << "voucher not moved, customer gone:" << move.first;
@@ -216,7 +216,7 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
         bool exists = false;
         try {
             QCoro::Task<docdb::DocumentSnapshot> read =
-                getDocOfflineSafe(SocialPromotionService::collection(shop.id, db_).doc(*d.couponUsed));
+                getDocOfflineSafe(guard_, SocialPromotionService::collection(shop.id, db_).doc(*d.couponUsed));
             exists = (co_await read).exists();
         } catch (const std::exception& e) {
             unread = QString::fromUtf8(e.what());

@@ -67,6 +67,7 @@ public:
     const docdb::Database& db() const { return db_; }
     platform::Clock& clock() const { return clock_; }
     const SessionUserSource& session() const { return session_; }
+    WriteGuardService& guard() const { return guard_; }
 
     // The till's next order number in the shop.
     QCoro::Task<QString> nextOrderNumber(Boutique shop) const;

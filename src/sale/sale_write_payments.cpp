@@ -81,11 +81,11 @@ QCoro::Task<std::vector<Map>> SaleWrite::payOrders(OrderPaymentDraft d) const {
         // Whether this payment settles an order whose stock is still to take is read from the
         // order as stored: the screen's copy may not know that the till has taken it meanwhile.
         const docdb::DocumentReference ref = db_.collection(K::collection).doc(id);
-        QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(ref);
+        QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(guard_, ref);
         const docdb::DocumentSnapshot snap = co_await read;
         const Map before = snap.exists() ? snap.data() : o.stored;
         const Map after = OrderPaymentPatch::applied(OrderPaymentPatch::paymentApplied(before, o.entry, o.amount, o.tip), o.extra);
-        QCoro::Task<std::optional<Map>> settling = SettlementStock::queue(batch, before, after, d.shop, db_);
+        QCoro::Task<std::optional<Map>> settling = SettlementStock::queue(batch, before, after, d.shop, db_, guard_);
         if (const std::optional<Map> marks = co_await settling) {
             for (const auto& [k, v] : *marks) {
                 patch.insert(k, v);
@@ -186,7 +186,7 @@ QCoro::Task<Map> SaleWrite::correctPayment(PaymentCorrection c) const {
         if (change) {
             // A payment raised to the whole credit settles the order as a payment would.
             QCoro::Task<std::optional<Map>> settling =
-                SettlementStock::queue(batch, stored, OrderPaymentPatch::applied(stored, patch), c.shop, db_);
+                SettlementStock::queue(batch, stored, OrderPaymentPatch::applied(stored, patch), c.shop, db_, guard_);
             if (const std::optional<Map> marks = co_await settling)
                 for (const auto& [k, v] : *marks) patch.insert(k, v);
         }

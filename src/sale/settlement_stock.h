@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class WriteGuardService;
+
 // An open restaurant order takes no stock until it is paid. The payment that settles it, at the
 // till or on the order list, in one payment or the last of several, takes its whole stock, once:
 // an order whose stock marks say it already took some is never applied again.
@@ -19,6 +21,6 @@ bool settlesUntakenOrder(const docdb::Map& before, const docdb::Map& after);
 // batch, and the fields the order's patch gets ("affecter_stock", the stock marks); else none.
 // shop: the paying screen's, unless the order belongs to another shop.
 QCoro::Task<std::optional<docdb::Map>> queue(docdb::WriteBatch& batch, docdb::Map before, docdb::Map after, Boutique shop,
-                                             docdb::Database db);
+                                             docdb::Database db, WriteGuardService& guard);
 
 }  // namespace SettlementStock

@@ -58,14 +58,14 @@ docdb::ListenerRegistration watchPromotions(const QString& boutiqueId,
         std::move(onError));
 }
 
-QCoro::Task<std::vector<SocialPromotion>> getPromotions(QString boutiqueId, docdb::Database db) {
+QCoro::Task<std::vector<SocialPromotion>> getPromotions(QString boutiqueId, docdb::Database db, WriteGuardService& guard) {
     if (boutiqueId.isEmpty()) co_return std::vector<SocialPromotion>{};
-    auto task = getQueryOfflineSafe(ordered(boutiqueId, db));
+    auto task = getQueryOfflineSafe(guard, ordered(boutiqueId, db));
     const docdb::QuerySnapshot snap = co_await task;
     co_return readAll(snap);
 }
 
-void save(const QString& boutiqueId, const SocialPromotion& promotion, const docdb::Database& db) {
+void save(const QString& boutiqueId, const SocialPromotion& promotion, const docdb::Database& db, WriteGuardService& guard) {
     if (boutiqueId.isEmpty()) return;
     docdb::Map map = promotion.toFirestore();
     map.insert(createdAt, docdb::FieldValue::serverTimestamp());
@@ -73,31 +73,33 @@ void save(const QString& boutiqueId, const SocialPromotion& promotion, const doc
         map.remove(SocialPromotionKeys::utilisations);
         docdb::SetOptions merge;
         merge.merge = true;
-        guardedSet(collection(boutiqueId, db).doc(promotion.id), map, merge);
+        guardedSet(guard, collection(boutiqueId, db).doc(promotion.id), map, merge);
         return;
     }
     docdb::Map fresh;
     for (const auto& [key, value] : map)
         if (!isRemovalMarker(value)) fresh.insert(key, value);
-    guardedAdd(collection(boutiqueId, db), fresh);
+    guardedAdd(guard, collection(boutiqueId, db), fresh);
 }
 
-void remove(const QString& boutiqueId, const QString& promotionId, const docdb::Database& db) {
+void remove(const QString& boutiqueId, const QString& promotionId, const docdb::Database& db, WriteGuardService& guard) {
     if (boutiqueId.isEmpty() || promotionId.isEmpty()) return;
-    guardedDelete(collection(boutiqueId, db).doc(promotionId));
+    guardedDelete(guard, collection(boutiqueId, db).doc(promotionId));
 }
 
-QCoro::Task<std::optional<SocialPromotion>> findByCode(QString boutiqueId, QString code, docdb::Database db) {
+QCoro::Task<std::optional<SocialPromotion>> findByCode(QString boutiqueId, QString code, docdb::Database db,
+                                                       WriteGuardService& guard) {
     const QString wanted = code.trimmed().toUpper();
     if (boutiqueId.isEmpty() || wanted.isEmpty()) co_return std::nullopt;
-    auto task = getQueryOfflineSafe(collection(boutiqueId, db).whereEqualTo(SocialPromotionKeys::code, wanted).limit(1));
+    auto task = getQueryOfflineSafe(guard, collection(boutiqueId, db).whereEqualTo(SocialPromotionKeys::code, wanted).limit(1));
     const docdb::QuerySnapshot snap = co_await task;
     if (snap.docs().empty()) co_return std::nullopt;
     co_return read(snap.docs().front());
 }
 
-QCoro::Task<bool> isCodeAvailable(QString boutiqueId, QString code, std::optional<QString> excludeId, docdb::Database db) {
-    auto task = findByCode(boutiqueId, code, db);
+QCoro::Task<bool> isCodeAvailable(QString boutiqueId, QString code, std::optional<QString> excludeId, docdb::Database db,
+                                  WriteGuardService& guard) {
+    auto task = findByCode(boutiqueId, code, db, guard);
     const std::optional<SocialPromotion> found = co_await task;
     co_return !found || (excludeId && found->id == *excludeId);
 }
@@ -109,9 +111,10 @@ docdb::Map oneMoreUse() {
 }
 }  // namespace
 
-void incrementUsage(const QString& boutiqueId, const QString& promotionId, const docdb::Database& db) {
+void incrementUsage(const QString& boutiqueId, const QString& promotionId, const docdb::Database& db,
+                    WriteGuardService& guard) {
     if (boutiqueId.isEmpty() || promotionId.isEmpty()) return;
-    guardedUpdate(collection(boutiqueId, db).doc(promotionId), oneMoreUse());
+    guardedUpdate(guard, collection(boutiqueId, db).doc(promotionId), oneMoreUse());
 }
 
 void queueUsage(docdb::WriteBatch& batch, const QString& boutiqueId, const QString& promotionId, const docdb::Database& db) {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+class WriteGuardService;
+
 // The only reader and writer of a shop's promotions, boutiques/<id>/promotions_sociales. Lists
 // come from one query, last updated first; writes go through the offline-safe layer and never
 // wait for the server. An empty shop id never reaches the database.
@@ -32,25 +34,25 @@ docdb::ListenerRegistration watchPromotions(const QString& boutiqueId,
 
 // One read; fails when the read fails or a document cannot be read.
 QCoro::Task<std::vector<SocialPromotion>> getPromotions(QString boutiqueId,
-                                                        docdb::Database db);
+                                                        docdb::Database db, WriteGuardService& guard);
 
 // An existing promotion is merged into its document without "utilisations", so a sale counted
 // while its form was open is kept; a new one is added without the removal markers.
 void save(const QString& boutiqueId, const SocialPromotion& promotion,
-          const docdb::Database& db);
+          const docdb::Database& db, WriteGuardService& guard);
 void remove(const QString& boutiqueId, const QString& promotionId,
-            const docdb::Database& db);
+            const docdb::Database& db, WriteGuardService& guard);
 
 // By the code trimmed and upper-cased; none for an empty shop id or code.
 QCoro::Task<std::optional<SocialPromotion>> findByCode(QString boutiqueId, QString code,
-                                                       docdb::Database db);
+                                                       docdb::Database db, WriteGuardService& guard);
 // True when no promotion has the code, or only the one being edited.
 QCoro::Task<bool> isCodeAvailable(QString boutiqueId, QString code, std::optional<QString> excludeId,
-                                  docdb::Database db);
+                                  docdb::Database db, WriteGuardService& guard);
 
 // One more use, counted by the database's increment so that sales on several tills all count.
 void incrementUsage(const QString& boutiqueId, const QString& promotionId,
-                    const docdb::Database& db);
+                    const docdb::Database& db, WriteGuardService& guard);
 // The same use queued into the sale's own batch, so that it counts exactly when the sale does.
 void queueUsage(docdb::WriteBatch& batch, const QString& boutiqueId, const QString& promotionId,
                 const docdb::Database& db);

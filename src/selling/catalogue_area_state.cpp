@@ -83,7 +83,7 @@ void CatalogueAreaState::toggleViewType() {
     const SellingContext& ctx = controller_.context();
     ctx.store.write(LocalKeys::viewTypeProduit, text);
     if (const auto user = ctx.session.user(); user && !user->id.isEmpty())
-        guardedUpdate(ctx.db.collection(UtilisateurKeys::collection).doc(user->id),
+        guardedUpdate(ctx.cash.guard, ctx.db.collection(UtilisateurKeys::collection).doc(user->id),
                       docdb::Map{{UtilisateurKeys::viewTypeProduit, text}});
     emit changed();
 }

@@ -35,10 +35,10 @@ std::optional<qint64> priceIn(const docdb::Value& map) {
 
 }  // namespace
 
-CommandesBrouillonPageState::CommandesBrouillonPageState(Boutique shop, docdb::Database db,
+CommandesBrouillonPageState::CommandesBrouillonPageState(Boutique shop, docdb::Database db, WriteGuardService& guard,
                                                          const SessionUserSource& session, SellingEntry& selling,
                                                          QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), db_(std::move(db)), session_(session), selling_(selling) {}
+    : QObject(parent), shop_(std::move(shop)), db_(std::move(db)), guard_(guard), session_(session), selling_(selling) {}
 
 void CommandesBrouillonPageState::setSearch(const QString& text) {
     search_ = text;
@@ -67,7 +67,7 @@ QCoro::Task<void> CommandesBrouillonPageState::load() {
     std::vector<CommandeBrouillon> loaded;
     std::optional<QString> error;
     try {
-        auto reading = getQueryOfflineSafe(query);
+        auto reading = getQueryOfflineSafe(guard_, query);
         const docdb::QuerySnapshot snap = co_await reading;
         for (const auto& doc : snap.docs()) loaded.push_back(CommandeBrouillon::fromJson(doc.id(), doc.data()));
     } catch (const std::exception& e) {
@@ -167,7 +167,7 @@ QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::s
 
 QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::imprimer(CommandeBrouillon draft) {
     try {
-        auto printing = PdfInvoiceBrouillonApi::generate(draft, false);
+        auto printing = PdfInvoiceBrouillonApi::generate(guard_, draft, false);
         co_await printing;
     } catch (const std::exception& e) {
         co_return Outcome{false, txt("print_error"), failure("print_invoice_error", e)};
@@ -177,7 +177,7 @@ QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::i
 
 QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::telecharger(CommandeBrouillon draft) {
     try {
-        auto sharing = PdfInvoiceBrouillonApi::generate(draft, true);
+        auto sharing = PdfInvoiceBrouillonApi::generate(guard_, draft, true);
         co_await sharing;
     } catch (const std::exception& e) {
         co_return Outcome{false, txt("download_error"), failure("download_error_message", e)};
@@ -186,7 +186,7 @@ QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::t
 }
 
 QCoro::Task<QByteArray> CommandesBrouillonPageState::generatePdfBytes(CommandeBrouillon draft) {
-    auto building = PdfInvoiceBrouillonApi::generateDocument(draft);
+    auto building = PdfInvoiceBrouillonApi::generateDocument(guard_, draft);
     const pdf::Document document = co_await building;
     co_return document.render();
 }

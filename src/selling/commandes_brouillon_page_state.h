@@ -16,6 +16,7 @@
 
 class Navigator;
 class SessionUserSource;
+class WriteGuardService;
 
 // A shop's order drafts as far as the signed-in user may see them, without widgets: the search
 // and day range, the loaded list, and resume, delete and the order form's print, download and
@@ -25,8 +26,8 @@ class CommandesBrouillonPageState : public QObject {
 public:
     // The drafts listed are those of session's user; a resumed one goes back to selling through
     // selling.
-    CommandesBrouillonPageState(Boutique shop, docdb::Database db, const SessionUserSource& session, SellingEntry& selling,
-                                QObject* parent = nullptr);
+    CommandesBrouillonPageState(Boutique shop, docdb::Database db, WriteGuardService& guard, const SessionUserSource& session,
+                                SellingEntry& selling, QObject* parent = nullptr);
 
     const Boutique& shop() const { return shop_; }
     const QString& search() const { return search_; }
@@ -85,6 +86,7 @@ signals:
 private:
     Boutique shop_;
     docdb::Database db_;
+    WriteGuardService& guard_;
     const SessionUserSource& session_;
     SellingEntry& selling_;
     QString search_;

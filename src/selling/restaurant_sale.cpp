@@ -35,9 +35,9 @@ QString T(const QString& key) { return AppTranslations::tr(key); }
 
 using Held = RestaurantSale::Held;
 
-QCoro::Task<Held> readHeld(docdb::Database db, Commande edited) {
+QCoro::Task<Held> readHeld(docdb::Database db, WriteGuardService& guard, Commande edited) {
     Held h;
-    const docdb::DocumentSnapshot stored = co_await getDocOfflineSafe(db.collection(K::collection).doc(edited.id));
+    const docdb::DocumentSnapshot stored = co_await getDocOfflineSafe(guard, db.collection(K::collection).doc(edited.id));
     if (stored.exists() && !stored.data().isEmpty()) {
         const Map& d = stored.data();
         h.paid = StockWrite::parseQty(d.value(K::montantPayer));
@@ -109,7 +109,7 @@ QCoro::Task<void> RestaurantSale::save(bool proformat, RestaurantAssignment assi
         const bool paidKind = !serveur && !proformat;
 
         Held held;
-        if (isEdit) held = co_await readHeld(writer.db(), *edited);
+        if (isEdit) held = co_await readHeld(writer.db(), writer.guard(), *edited);
         const bool holds = isEdit && (held.paid > 0 || held.stockApplied);
         if (holds && !serveur && proformat) {
             views_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("paid_order_not_proforma")));

@@ -63,13 +63,14 @@ docdb::Map StockEmplacement::toJson() const {
 }
 
 QCoro::Task<qint64> StockEmplacement::readQty(QString boutiqueId, QString entrepotId, QString produitId,
-                                              docdb::Database db) {
-    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(ref(boutiqueId, entrepotId, produitId, db));
+                                              docdb::Database db, WriteGuardService& guard) {
+    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(guard, ref(boutiqueId, entrepotId, produitId, db));
     co_return snap.exists() ? StockWrite::parseQty(snap.data().value(EmplacementStockKeys::quantite)) : 0;
 }
 
 QCoro::Task<QuantiteMap> StockEmplacement::readQtysForProduits(QString boutiqueId, QString entrepotId,
-                                                               QStringList produitIds, docdb::Database db) {
+                                                               QStringList produitIds, docdb::Database db,
+                                                               WriteGuardService& guard) {
     QStringList ids;
     QSet<QString> seen;
     for (const QString& id : produitIds)
@@ -80,7 +81,7 @@ QCoro::Task<QuantiteMap> StockEmplacement::readQtysForProduits(QString boutiqueI
     // Started together (a task runs until its first wait), then collected in order.
     std::vector<QCoro::Task<docdb::DocumentSnapshot>> reads;
     reads.reserve(size_t(ids.size()));
-    for (const QString& id : ids) reads.push_back(getDocOfflineSafe(ref(boutiqueId, entrepotId, id, db)));
+    for (const QString& id : ids) reads.push_back(getDocOfflineSafe(guard, ref(boutiqueId, entrepotId, id, db)));
     QuantiteMap out;
     for (qsizetype i = 0; i < ids.size(); ++i) {
         const docdb::DocumentSnapshot snap = co_await std::move(reads[size_t(i)]);

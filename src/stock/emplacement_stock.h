@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+class WriteGuardService;
+
 // A place where a shop keeps stock: the shop floor (the product's own "stock") or a warehouse.
 class EmplacementStock {
 public:
@@ -59,10 +61,10 @@ public:
 
     // Through the offline-safe reader; 0 without a row.
     static QCoro::Task<qint64> readQty(QString boutiqueId, QString entrepotId, QString produitId,
-                                       docdb::Database db);
+                                       docdb::Database db, WriteGuardService& guard);
     // All rows at once, duplicates and empty ids left out; products without a row are absent.
     static QCoro::Task<QuantiteMap> readQtysForProduits(QString boutiqueId, QString entrepotId, QStringList produitIds,
-                                                        docdb::Database db);
+                                                        docdb::Database db, WriteGuardService& guard);
     // The warehouse's rows with stock for that shop.
     static docdb::Query forEntrepot(const QString& boutiqueId, const QString& entrepotId,
                                     docdb::Database db);

@@ -81,7 +81,8 @@ docdb::Map Entrepot::toJson() const {
                       {EntrepotKeys::actif, actif}};
 }
 
-docdb::DocumentReference Entrepot::create(const Utilisateur& user, const RolePermissions& roles, docdb::Map fields, docdb::Database db) {
+docdb::DocumentReference Entrepot::create(const Utilisateur& user, const RolePermissions& roles, docdb::Map fields,
+                                           docdb::Database db, WriteGuardService& guard) {
     requireManage(user, roles);
     if (!user.entreprise)
         throw dorvik::Error(dorvik::Code::FailedPrecondition, dorvik::kUnknownErrorKey,
@@ -90,25 +91,27 @@ docdb::DocumentReference Entrepot::create(const Utilisateur& user, const RolePer
     fields.insert(EntrepotKeys::searchTerme, searchTerms(fields.value(EntrepotKeys::nom)));
     if (!fields.contains(EntrepotKeys::actif)) fields.insert(EntrepotKeys::actif, true);
     deriveBoutiqueIds(fields);
-    return guardedAdd(db.collection(collection), fields);
+    return guardedAdd(guard, db.collection(collection), fields);
 }
 
-void Entrepot::update(const Utilisateur& user, const RolePermissions& roles, docdb::Map patch, docdb::Database db) const {
+void Entrepot::update(const Utilisateur& user, const RolePermissions& roles, docdb::Map patch, docdb::Database db,
+                      WriteGuardService& guard) const {
     requireManage(user, roles);
     if (patch.contains(EntrepotKeys::nom)) patch.insert(EntrepotKeys::searchTerme, searchTerms(patch.value(EntrepotKeys::nom)));
     if (patch.contains(EntrepotKeys::boutiques)) deriveBoutiqueIds(patch);
-    guardedUpdate(db.collection(collection).doc(id), patch);
+    guardedUpdate(guard, db.collection(collection).doc(id), patch);
 }
 
-QCoro::Task<void> Entrepot::remove(Utilisateur user, const RolePermissions& roles, docdb::Database db) const {
+QCoro::Task<void> Entrepot::remove(Utilisateur user, const RolePermissions& roles, docdb::Database db,
+                                   WriteGuardService& guard) const {
     requireManage(user, roles);
     const QString entrepotId = id;
-    const docdb::QuerySnapshot held = co_await getQueryOfflineSafe(db.collection(StockEmplacement::collection)
+    const docdb::QuerySnapshot held = co_await getQueryOfflineSafe(guard, db.collection(StockEmplacement::collection)
                                                                        .whereEqualTo(EmplacementStockKeys::entrepotId, entrepotId)
                                                                        .whereGreaterThan(EmplacementStockKeys::quantite, 0)
                                                                        .limit(1));
     if (!held.empty()) throw StockError(StockErrors::warehouseNotEmpty);
-    guardedUpdate(db.collection(collection).doc(entrepotId), docdb::Map{{EntrepotKeys::actif, false}});
+    guardedUpdate(guard, db.collection(collection).doc(entrepotId), docdb::Map{{EntrepotKeys::actif, false}});
 }
 
 docdb::Query Entrepot::forBoutique(const Utilisateur& user, const QString& boutiqueId, docdb::Database db) {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+class WriteGuardService;
+
 // A warehouse of an enterprise, serving the shops it lists (every shop when it lists none);
 // deleted by becoming inactive. Its stock lives in stock_emplacements, per shop.
 class Entrepot {
@@ -31,11 +33,12 @@ public:
     // Each needs the right to manage warehouses, else throws "access_denied" before writing.
     // The writes are guarded: started at once, never waited on.
     static docdb::DocumentReference create(const Utilisateur& user, const RolePermissions& roles, docdb::Map fields,
-                                           docdb::Database db);
-    void update(const Utilisateur& user, const RolePermissions& roles, docdb::Map patch, docdb::Database db) const;
+                                           docdb::Database db, WriteGuardService& guard);
+    void update(const Utilisateur& user, const RolePermissions& roles, docdb::Map patch, docdb::Database db,
+                WriteGuardService& guard) const;
     // Refuses with "warehouse_not_empty" while a row of it holds stock: an inactive warehouse
     // leaves every picker, and its stock could never be moved out again.
-    QCoro::Task<void> remove(Utilisateur user, const RolePermissions& roles, docdb::Database db) const;
+    QCoro::Task<void> remove(Utilisateur user, const RolePermissions& roles, docdb::Database db, WriteGuardService& guard) const;
 
     // The enterprise's warehouses that list the shop, inactive ones too. Throws
     // "failed-precondition" for a user without an enterprise.

@@ -46,8 +46,8 @@ EntrepotOutcome EntrepotFormState::save(const QString& nom, const std::optional<
     const std::optional<Utilisateur> user = sources_.session.user();
     if (!user) return {false, AppTranslations::tr(QStringLiteral("access_denied"))};
     try {
-        if (editing_) editing_->update(*user, sources_.session.roles(), buildMap(nom, adresse), sources_.db);
-        else Entrepot::create(*user, sources_.session.roles(), buildMap(nom, adresse), sources_.db);
+        if (editing_) editing_->update(*user, sources_.session.roles(), buildMap(nom, adresse), sources_.db, sources_.guard);
+        else Entrepot::create(*user, sources_.session.roles(), buildMap(nom, adresse), sources_.db, sources_.guard);
     } catch (const std::exception& e) {
         return {false, warehouseFailureText(e)};
     }

@@ -107,7 +107,7 @@ QCoro::Task<EntrepotOutcome> EntrepotPageState::deactivate(Entrepot entrepot) {
     QPointer<EntrepotPageState> self(this);
     EntrepotOutcome out;
     try {
-        auto removal = entrepot.remove(*user, sources_.session.roles(), sources_.db);
+        auto removal = entrepot.remove(*user, sources_.session.roles(), sources_.db, sources_.guard);
         co_await removal;
     } catch (const std::exception& e) {
         out = EntrepotOutcome{false, warehouseFailureText(e)};

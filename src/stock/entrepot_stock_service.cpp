@@ -100,10 +100,11 @@ void queueRowChange(docdb::WriteBatch& batch, const docdb::DocumentReference& re
 }
 
 // Rows read one after the other; a decrease past what a row holds refuses the whole batch.
-QCoro::Task<void> flush(docdb::WriteBatch& batch, const EntrepotDeltas& deltas, docdb::Database db) {
+QCoro::Task<void> flush(docdb::WriteBatch& batch, const EntrepotDeltas& deltas, docdb::Database db,
+                        WriteGuardService& guard) {
     for (const EntrepotDelta& d : deltas.all()) {
         const auto ref = StockEmplacement::ref(d.boutiqueId, d.entrepotId, d.produitId, db);
-        const docdb::DocumentSnapshot row = co_await getDocOfflineSafe(ref);
+        const docdb::DocumentSnapshot row = co_await getDocOfflineSafe(guard, ref);
         const qint64 held = row.exists() ? StockWrite::parseQty(row.data().value(EmplacementStockKeys::quantite)) : 0;
         const qint64 after = held + d.change;
         if (d.change < 0 && after < 0) throw StockError(StockErrors::insufficientSource);
@@ -127,16 +128,16 @@ bool samePlace(const EmplacementStock& a, const EmplacementStock& b) {
 namespace EntrepotStockService {
 
 QCoro::Task<qint64> qtyAtEmplacement(QString boutiqueId, EmplacementStock emplacement, QString produitId,
-                                     docdb::Database db) {
+                                     docdb::Database db, WriteGuardService& guard) {
     if (emplacement.isRayon()) {
-        const docdb::DocumentSnapshot p = co_await getDocOfflineSafe(db.collection(ProduitKeys::collection).doc(produitId));
+        const docdb::DocumentSnapshot p = co_await getDocOfflineSafe(guard, db.collection(ProduitKeys::collection).doc(produitId));
         co_return p.exists() ? StockWrite::parseQty(p.data().value(ProduitKeys::stock)) : 0;
     }
-    co_return co_await StockEmplacement::readQty(boutiqueId, entrepotIdOf(emplacement), produitId, db);
+    co_return co_await StockEmplacement::readQty(boutiqueId, entrepotIdOf(emplacement), produitId, db, guard);
 }
 
 QCoro::Task<QuantiteMap> qtysForProduits(QString boutiqueId, EmplacementStock emplacement, std::vector<Produit> produits,
-                                         docdb::Database db) {
+                                         docdb::Database db, WriteGuardService& guard) {
     if (emplacement.isRayon()) {
         QuantiteMap out;
         for (const Produit& p : produits) out.emplace_back(p.id, p.stock);
@@ -144,7 +145,7 @@ QCoro::Task<QuantiteMap> qtysForProduits(QString boutiqueId, EmplacementStock em
     }
     QStringList ids;
     for (const Produit& p : produits) ids << p.id;
-    co_return co_await StockEmplacement::readQtysForProduits(boutiqueId, entrepotIdOf(emplacement), ids, db);
+    co_return co_await StockEmplacement::readQtysForProduits(boutiqueId, entrepotIdOf(emplacement), ids, db, guard);
 }
 
 QCoro::Task<void> commitTransfert(StockSources sources, Utilisateur user, Boutique shop, EmplacementStock destination,
@@ -162,7 +163,7 @@ QCoro::Task<void> commitTransfert(StockSources sources, Utilisateur user, Boutiq
         if (!names.contains(l.produitId)) names.insert(l.produitId, l.nom.value_or(l.produitId));
     }
     for (const auto& [id, wanted] : requested) {
-        const qint64 available = co_await qtyAtEmplacement(shop.id, source, id, db);
+        const qint64 available = co_await qtyAtEmplacement(shop.id, source, id, db, sources.guard);
         if (wanted > available)
             throw StockError(StockErrors::insufficient, {{QStringLiteral("product"), names.value(id)},
                                                           {QStringLiteral("available"), QString::number(available)},
@@ -180,8 +181,8 @@ QCoro::Task<void> commitTransfert(StockSources sources, Utilisateur user, Boutiq
         else rows.add(shop.id, l.produitId, entrepotIdOf(destination), l.quantite, l.nom, destination.entrepotNom);
     }
     if (floor.empty() && rows.empty()) throw StockError(StockErrors::empty);
-    if (!floor.empty()) co_await ledger.addStock(floor);
-    co_await flush(batch, rows, db);
+    if (!floor.empty()) co_await ledger.addStock(floor, sources.guard);
+    co_await flush(batch, rows, db, sources.guard);
 
     const QString entrepriseId =
         user.entreprise ? records::textForm(user.entreprise->value(EntrepriseKeys::id)).value_or(QString()) : QString();
@@ -213,13 +214,13 @@ QCoro::Task<void> commitAjoutManuel(StockSources sources, Utilisateur user, Bout
     docdb::Map quantites;
     for (const auto& [id, q] : perProduct) quantites.insert(id, q);
     LedgerBatch ledger(sources.db, QStringLiteral("entrepotStock.ajoutManuel"));
-    co_await queueReceptionDeltas(ledger.writes(), shop.id, quantites, entrepotId, entrepotNom, names, 1, sources.db);
+    co_await queueReceptionDeltas(ledger.writes(), shop.id, quantites, entrepotId, entrepotNom, names, 1, sources.db, sources.guard);
     co_await commitOrFail(ledger, LedgerCommitter(sources.guard));
 }
 
 QCoro::Task<void> queueReceptionDeltas(docdb::WriteBatch& batch, QString boutiqueId, docdb::Map quantites,
                                        QString entrepotId, QString entrepotNom, QHash<QString, QString> noms,
-                                       qint64 factor, docdb::Database db) {
+                                       qint64 factor, docdb::Database db, WriteGuardService& guard) {
     EntrepotDeltas rows;
     for (const auto& [produitId, value] : quantites) {
         const qint64 q = StockWrite::parseQty(value);
@@ -227,7 +228,7 @@ QCoro::Task<void> queueReceptionDeltas(docdb::WriteBatch& batch, QString boutiqu
         const auto nom = noms.contains(produitId) ? std::optional<QString>(noms.value(produitId)) : std::nullopt;
         rows.add(boutiqueId, produitId, entrepotId, factor * q, nom, entrepotNom);
     }
-    co_await flush(batch, rows, db);
+    co_await flush(batch, rows, db, guard);
 }
 
 QCoro::Task<void> applyInventaireDeltas(StockSources sources, Boutique shop, EmplacementStock emplacement,
@@ -260,12 +261,12 @@ QCoro::Task<void> applyInventaireDeltas(StockSources sources, Boutique shop, Emp
         QuantiteMap floor;
         for (const Compte& c : comptes) StockWrite::addQuantite(floor, c.produitId, c.change);
         if (floor.size() > size_t(kMaxInventoryFloorProducts)) throw StockError(StockErrors::inventoryTooLarge);
-        if (!floor.empty()) co_await ledger.addStock(floor);
+        if (!floor.empty()) co_await ledger.addStock(floor, sources.guard);
     } else {
         const QString entrepotId = entrepotIdOf(emplacement);
         for (const Compte& c : comptes) {
             const auto ref = StockEmplacement::ref(shop.id, entrepotId, c.produitId, db);
-            const docdb::DocumentSnapshot row = co_await getDocOfflineSafe(ref);
+            const docdb::DocumentSnapshot row = co_await getDocOfflineSafe(sources.guard, ref);
             const qint64 held = row.exists() ? StockWrite::parseQty(row.data().value(EmplacementStockKeys::quantite)) : 0;
             // Sold since the count began: the row falls to 0 at most.
             const qint64 change = held + c.change < 0 ? -held : c.change;

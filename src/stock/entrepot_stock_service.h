@@ -27,11 +27,12 @@ namespace EntrepotStockService {
 inline constexpr int kMaxInventoryFloorProducts = 450;
 
 // The shop floor: the product's "stock" through the offline-safe reader; a warehouse: its row.
-QCoro::Task<qint64> qtyAtEmplacement(QString boutiqueId, EmplacementStock emplacement, QString produitId, docdb::Database db);
+QCoro::Task<qint64> qtyAtEmplacement(QString boutiqueId, EmplacementStock emplacement, QString produitId, docdb::Database db,
+                                     WriteGuardService& guard);
 // The shop floor: the products' stock as held, without reading; a warehouse: the rows there
 // (products without one are absent).
 QCoro::Task<QuantiteMap> qtysForProduits(QString boutiqueId, EmplacementStock emplacement, std::vector<Produit> produits,
-                                         docdb::Database db);
+                                         docdb::Database db, WriteGuardService& guard);
 
 // Needs transfererEntrepot. Each product's lines are added up before the source is checked.
 // The transfer is dated by the sources' clock.
@@ -44,7 +45,7 @@ QCoro::Task<void> commitAjoutManuel(StockSources sources, Utilisateur user, Bout
 // queued into the caller's batch; never commits.
 QCoro::Task<void> queueReceptionDeltas(docdb::WriteBatch& batch, QString boutiqueId, docdb::Map quantites,
                                        QString entrepotId, QString entrepotNom, QHash<QString, QString> noms,
-                                       qint64 factor, docdb::Database db);
+                                       qint64 factor, docdb::Database db, WriteGuardService& guard);
 // Writes the inventory document and moves each place by counted minus recorded, applied to
 // what the place holds at commit time, so sales made during the count are kept.
 QCoro::Task<void> applyInventaireDeltas(StockSources sources, Boutique shop, EmplacementStock emplacement,

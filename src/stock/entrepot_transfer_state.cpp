@@ -177,7 +177,7 @@ QCoro::Task<bool> EntrepotTransferState::loadStockForProducts() {
     for (const Produit& p : selection) {
         qint64 stock = 0;
         try {
-            auto read = EntrepotStockService::qtyAtEmplacement(boutiqueId, source, p.id, sources_.db);
+            auto read = EntrepotStockService::qtyAtEmplacement(boutiqueId, source, p.id, sources_.db, sources_.guard);
             stock = co_await read;
         } catch (const std::exception&) {
             co_return false;

@@ -246,7 +246,8 @@ QCoro::Task<bool> MouvementForm::save() {
 
 QCoro::Task<void> MouvementForm::performSave(MouvementDraft d) {
     QCoro::Task<bool> write =
-        MouvementWrite::write(std::move(d), sources_.db, sources_.clock, LedgerCommitter(sources_.guard, hooks_.commitBatch));
+        MouvementWrite::write(std::move(d), sources_.db, sources_.guard, sources_.clock,
+                              LedgerCommitter(sources_.guard, hooks_.commitBatch));
     const bool committed = co_await write;
     if (!committed) throw FormError(T(QStringLiteral("stock_batch_failed")));
 }

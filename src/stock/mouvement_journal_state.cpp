@@ -115,7 +115,7 @@ void MouvementJournalState::togglePanel() {
 void MouvementJournalState::loadShops() {
     std::vector<Boutique> local = LocalSession::getLocalBoutiques();
     if (!local.empty()) applyShops(local);
-    runInBackground(readShops(QPointer<MouvementJournalState>(this), user_), logBackgroundFailure(QStringLiteral("journal shops")));
+    runInBackground(readShops(QPointer<MouvementJournalState>(this), user_, sources_.guard), logBackgroundFailure(QStringLiteral("journal shops")));
 }
 
 void MouvementJournalState::applyShops(std::vector<Boutique> shops) {
@@ -124,11 +124,12 @@ void MouvementJournalState::applyShops(std::vector<Boutique> shops) {
     emit choicesChanged();
 }
 
-QCoro::Task<void> MouvementJournalState::readShops(QPointer<MouvementJournalState> self, Utilisateur user) {
+QCoro::Task<void> MouvementJournalState::readShops(QPointer<MouvementJournalState> self, Utilisateur user,
+                                                  WriteGuardService& guard) {
     std::vector<Boutique> read;
     bool failed = false;
     try {
-        QCoro::Task<docdb::QuerySnapshot> get = Boutique::get(user).get(firestoreReadOptions());
+        QCoro::Task<docdb::QuerySnapshot> get = Boutique::get(user).get(firestoreReadOptions(guard));
         const docdb::QuerySnapshot snap = co_await get;
         for (const docdb::DocumentSnapshot& d : snap.docs()) {
             try {

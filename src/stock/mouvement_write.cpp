@@ -52,7 +52,8 @@ Array storedLines(const MouvementDraft& draft) {
     return lignes;
 }
 
-QCoro::Task<bool> write(MouvementDraft draft, docdb::Database db, const platform::Clock& clock, LedgerCommitter committer) {
+QCoro::Task<bool> write(MouvementDraft draft, docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
+                        LedgerCommitter committer) {
     const Array lignes = storedLines(draft);
     if (lignes.empty()) throw dorvik::Error(QStringLiteral("invalid-argument"), QStringLiteral("no_movement_line"));
     const QString shopId = records::textForm(draft.boutique.value(BoutiqueKeys::id)).value_or(QString());
@@ -78,7 +79,7 @@ QCoro::Task<bool> write(MouvementDraft draft, docdb::Database db, const platform
                     else extra = Map{{ProduitKeys::prochainePeremption, docdb::FieldValue::deleteField()}};
                 }
             } else {
-                QCoro::Task<LotProduit::Consommation> consume = LotProduit::consumeFefo(batch, shopId, p.id, l.quantite, db);
+                QCoro::Task<LotProduit::Consommation> consume = LotProduit::consumeFefo(batch, shopId, p.id, l.quantite, db, guard);
                 const LotProduit::Consommation c = co_await consume;
                 extra = LotProduit::prochainePeremptionField(c);
             }
@@ -86,7 +87,7 @@ QCoro::Task<bool> write(MouvementDraft draft, docdb::Database db, const platform
         deltas.push_back(StockDelta{p.id, entry ? l.quantite : -l.quantite, extra, true});
         if (!ids.contains(p.id)) ids << p.id;
     }
-    QCoro::Task<void> queue = ledger.addStock(std::move(deltas));
+    QCoro::Task<void> queue = ledger.addStock(std::move(deltas), guard);
     co_await queue;
 
     Array produitIds;

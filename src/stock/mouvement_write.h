@@ -46,7 +46,8 @@ bool tracksExpiry(const MouvementDraft& draft, const Produit& produit);
 docdb::Array storedLines(const MouvementDraft& draft);
 // True once committed; false when the commit was refused (nothing of it is kept). Lots that
 // cannot be read for an exit leave the product's next expiry as it is. Throws when the draft
-// has no line to write. clock dates the journal entry.
-QCoro::Task<bool> write(MouvementDraft draft, docdb::Database db, const platform::Clock& clock, LedgerCommitter committer);
+// has no line to write. clock dates the journal entry; guard reads the stock and the lots.
+QCoro::Task<bool> write(MouvementDraft draft, docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
+                        LedgerCommitter committer);
 
 }  // namespace MouvementWrite

@@ -45,7 +45,7 @@ protected:
     void wire() {
         selling.reset();
         parts.emplace();
-        selling = registerAppRoutes(appContextForTests(*parts, *world.reach));
+        selling = registerAppRoutes(appContextForTests(*parts, *world.reach, world.guard()));
     }
     void TearDown() override { AppTranslations::setLocale(AppTranslations::fallbackLocale); }
 

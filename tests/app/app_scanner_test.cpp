@@ -46,7 +46,7 @@ TEST(AppScanner, AReaderRunIntoAFocusedFieldOfTheWiredEditorBecomesABarcode) {
     TestWorld world;
     useSession(world);
     AppTestParts parts;
-    registerAppRoutes(appContextForTests(parts, *world.reach));
+    registerAppRoutes(appContextForTests(parts, *world.reach, world.guard()));
     NoNavigator nav;
     const Boutique shop = Boutique::fromJson(
         "b1", docdb::Map{{"nom", "Boutique Kaloum"}, {"entreprise", docdb::Map{{"id", "e1"}}},

@@ -36,9 +36,10 @@ struct AppTestParts {
 };
 
 // The application context over a test's open services (the database and store its world
-// opened), the parts given, the reachability given and a navigator that goes nowhere unless one
-// is given.
-inline AppContext appContextForTests(AppTestParts& parts, platform::Reachability& reach, Navigator* nav = nullptr) {
+// opened), the parts, reachability and write guard given and a navigator that goes nowhere
+// unless one is given.
+inline AppContext appContextForTests(AppTestParts& parts, platform::Reachability& reach, WriteGuardService& guard,
+                                     Navigator* nav = nullptr) {
     struct Nowhere : Navigator {
         void push(const QString&, const docdb::Map&) override {}
         void replaceAll(const QString&, const docdb::Map&) override {}
@@ -54,7 +55,7 @@ inline AppContext appContextForTests(AppTestParts& parts, platform::Reachability
                       parts.session,
                       LocalSession::services().roles,
                       [] { return platform::AuthService::instance().idToken(); },
-                      WriteGuardService::I(),
+                      guard,
                       parts.toasts,
                       platform::DeploymentSettings::instance(),
                       nav ? *nav : nowhere,

@@ -29,7 +29,7 @@ protected:
         useSession(world);
         declareApplicationIndexes(*world.local);
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
-        registerAppRoutes(appContextForTests(parts, *world.reach));
+        registerAppRoutes(appContextForTests(parts, *world.reach, world.guard()));
         pos = std::make_unique<DorvikPos>(world.guard(), parts.toasts, nullptr);
         pos->resize(1280, 800);
         pos->show();

@@ -38,7 +38,7 @@ protected:
         useSession(world);
         declareApplicationIndexes(*world.local);
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
-        selling = registerAppRoutes(appContextForTests(parts, *world.reach));
+        selling = registerAppRoutes(appContextForTests(parts, *world.reach, world.guard()));
         Utilisateur owner;  // no role: the administrator
         owner.id = QStringLiteral("u1");
         owner.nom = QStringLiteral("Awa");

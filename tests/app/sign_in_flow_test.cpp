@@ -93,6 +93,7 @@ protected:
         CountryDetector::instance().setLocaleName(QStringLiteral("fr_GN"));
 
         folder = dir.path();
+        WriteGuardService::setInstance(&guard);
         AppServices::setDataFolder(folder);
         const QString f = folder;
         useLocalAuthIn(f);
@@ -105,6 +106,7 @@ protected:
         docdb::Database::setInstance(docdb::LocalClient::openInMemory());
         platform::AuthService::resetInstances();
         AppServices::setDataFolder(QString());
+        WriteGuardService::setInstance(nullptr);
         if (parts) parts->toasts.clear();
     }
 
@@ -116,7 +118,7 @@ protected:
         // The application creates the store's folder before opening it.
         ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/kv")));
         platform::KeyValueStore::instance().open(folder + QStringLiteral("/kv"));
-        WriteGuardService::resetForTests();
+        guard.reset();
         LocalSession::resetHooksForTests();
 
         platform::LocalAuthAdmin::Options ao;
@@ -142,7 +144,7 @@ protected:
     void bindSession() {
         if (session) return;
         roles = std::make_unique<RolePermissionService>(docdb::Database(db), platform::KeyValueStore::instance(),
-                                                        platform::clock(), WriteGuardService::I(),
+                                                        platform::clock(), guard,
                                                         platform::AuthService::instance());
         session = std::make_unique<SessionServices>(SessionServices{
             docdb::Database(db), platform::KeyValueStore::instance(), platform::AuthService::instance(), platform::clock(),
@@ -172,7 +174,7 @@ protected:
         platform::LocalAuthService::setEmbeddedIssuer(nullptr);
         server.reset();
         admin.reset();
-        WriteGuardService::resetForTests();
+        guard.reset();
         platform::KeyValueStore::instance().flush();  // as at the application's quit
         platform::KeyValueStore::instance().close();
         docdb::Database::setInstance(docdb::LocalClient::openInMemory());
@@ -184,8 +186,8 @@ protected:
         // is made when the window opens, after what happened to the account meanwhile.
         pos.reset();
         parts = std::make_unique<AppTestParts>();
-        registerAppRoutes(appContextForTests(*parts, reach));
-        pos = std::make_unique<DorvikPos>(WriteGuardService::I(), parts->toasts, &reach);
+        registerAppRoutes(appContextForTests(*parts, reach, guard));
+        pos = std::make_unique<DorvikPos>(guard, parts->toasts, &reach);
         pos->resize(1024, 768);
         pos->show();
         QSignalSpy finished(pos.get(), &DorvikPos::bootFinished);
@@ -339,6 +341,7 @@ protected:
 
     QTemporaryDir dir;
     QString folder;
+    WriteGuardService guard{platform::clock()};
     std::shared_ptr<docdb::LocalClient> db;
     SessionListeners listeners;
     std::unique_ptr<RolePermissionService> roles;

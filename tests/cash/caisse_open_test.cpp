@@ -118,7 +118,7 @@ TEST_F(CaisseOpenTest, UnreadableBaseTakesASuffixInsteadOfOverwriting) {
 // first already took a sale, and must not wipe it.
 TEST_F(CaisseOpenTest, TwoTillsOpeningTheSameDayShareOneSession) {
     auto slowClient = std::make_shared<FaultyClient>(world.local, &world.clock);
-    const CashDevice tillB = secondTill(slowClient, user, world.clock);
+    const CashDevice tillB = secondTill(slowClient, user, world.clock, world.guard());
     const CashDevice tillA = till();
 
     slowClient->setLatency(FaultyClient::Kind::Commit, 300);
@@ -129,11 +129,11 @@ TEST_F(CaisseOpenTest, TwoTillsOpeningTheSameDayShareOneSession) {
     EXPECT_EQ(idA, idB);
     docdb::WriteBatch saleA = tillA.db.batch();
     ASSERT_TRUE(Caisse::queueTransactionInBatch(5000, saleA, "sale_A_main", "Vente", {}, {}, tillA));
-    EXPECT_TRUE(await(commitBatchOfflineSafe(std::move(saleA))));
+    EXPECT_TRUE(await(commitBatchOfflineSafe(world.guard(), std::move(saleA), {})));
 
     docdb::WriteBatch saleB = tillB.db.batch();
     ASSERT_TRUE(Caisse::queueTransactionInBatch(3000, saleB, "sale_B_main", "Vente", {}, {}, tillB));
-    runInBackground(commitBatchOfflineSafe(std::move(saleB)).then([](bool) {}));
+    runInBackground(commitBatchOfflineSafe(world.guard(), std::move(saleB), {}).then([](bool) {}));
     settle();
 
     const Caisse c = *await(Caisse::read(*idA, tillA));
@@ -145,11 +145,11 @@ TEST_F(CaisseOpenTest, RefusedCommitsAreReportedUnderTheirTags) {
     world.faulty->failWith(FaultyClient::Kind::Commit, docdb::Error("permission-denied", "refused"));
     ASSERT_TRUE(open(1000));  // never fails: the mirror stays as if it had landed
     settle();
-    EXPECT_EQ(WriteGuardService::I().lastWriteError(), CaisseTags::openDaily);
+    EXPECT_EQ(world.guard().lastWriteError(), CaisseTags::openDaily);
     EXPECT_TRUE(Caisse::haveOpenCashRegister("B1", till()));
 
     EXPECT_TRUE(await(Caisse::closeSession(500, till())));
     settle();
-    EXPECT_EQ(WriteGuardService::I().lastWriteError(), CaisseTags::closeSession);
+    EXPECT_EQ(world.guard().lastWriteError(), CaisseTags::closeSession);
     EXPECT_FALSE(Caisse::hasOpenSession(till()));  // cleared even though the commit failed
 }

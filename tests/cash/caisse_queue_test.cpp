@@ -48,7 +48,7 @@ TEST_F(CaisseQueueTest, ATransactionQueuedTwiceIsStoredOnce) {
     for (int i = 0; i < 2; ++i) {
         docdb::WriteBatch batch = world.db().batch();
         ASSERT_TRUE(Caisse::queueTransactionInBatch(500, batch, "sale_1_main", "Vente", {}, at, till()));
-        EXPECT_TRUE(await(commitBatchOfflineSafe(std::move(batch))));
+        EXPECT_TRUE(await(commitBatchOfflineSafe(world.guard(), std::move(batch), {})));
     }
     const Caisse c = *await(Caisse::read(*id, till()));
     ASSERT_EQ(c.transactions.size(), 1u);
@@ -101,7 +101,7 @@ TEST_F(CaisseQueueTest, LoadFallsBackToTheMirrorWhenTheCacheLacksTheSession) {
 // Till B closes the session both tills had open: A's watch ends on none and A must open
 // again before its next sale.
 TEST_F(CaisseQueueTest, SessionClosedOnAnotherTillStopsTakingSales) {
-    const CashDevice tillB = secondTill(world.local, user, world.clock);
+    const CashDevice tillB = secondTill(world.local, user, world.clock, world.guard());
     const auto id = await(Caisse::openDailyCashRegister(shop, 1000, till()));
     settle();
     ASSERT_EQ(await(Caisse::openDailyCashRegister(shop, 0, tillB)), id);

@@ -50,7 +50,7 @@ protected:
     docdb::Database db{engine};
     Utilisateur user = makeUser("U1", "Awa");
     FixedSessionUserSource session{user};
-    CashDevice till = CashDevice::of(db, TestWorld::kv(), world.clock, session, WriteGuardService::I());
+    CashDevice till = CashDevice::of(db, TestWorld::kv(), world.clock, session, world.guard());
     Boutique shop = makeShop("B1");
     const QString id = QStringLiteral("B1_U1_1");
 

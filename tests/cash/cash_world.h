@@ -54,14 +54,15 @@ inline void signIn(const Utilisateur& user) {
 
 // Another till of a user over the same store as the world's: its own client on the world's
 // engine (so it sees the same documents and listeners) and its own local store.
-inline CashDevice secondTill(const std::shared_ptr<docdb::Client>& client, const Utilisateur& user, platform::Clock& clock) {
+inline CashDevice secondTill(const std::shared_ptr<docdb::Client>& client, const Utilisateur& user, platform::Clock& clock,
+                             WriteGuardService& guard) {
     return CashDevice{docdb::Database(client), std::make_shared<MemoryCaisseStore>(),
-                      [user] { return std::optional<Utilisateur>(user); }, clock, WriteGuardService::I()};
+                      [user] { return std::optional<Utilisateur>(user); }, clock, guard};
 }
 
 // The world's till as the application hands it on, acting for the session given.
 inline CashDevice worldTill(TestWorld& world, const SessionUserSource& session) {
-    return CashDevice::of(world.db(), world.kv(), world.clock, session, WriteGuardService::I());
+    return CashDevice::of(world.db(), world.kv(), world.clock, session, world.guard());
 }
 
 // The world's till acting for whoever is signed in on its local store (signIn).

@@ -68,7 +68,7 @@ struct CatalogueWorld {
     }
 
     // What the product editor and the stock screens are handed, over this world.
-    StockSources stockSources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I(), images}; }
+    StockSources stockSources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, world.guard(), images}; }
 
     TestWorld world;
     std::shared_ptr<platform::EmbeddedFileStorage> storage;

@@ -39,11 +39,11 @@ class OfflineCache : public ::testing::Test {
 protected:
     TestWorld world{TestWorld::Options{.faulty = true}};
 
-    void TearDown() override { WriteGuardService::resetForTests(); }
+    void TearDown() override { world.guard().reset(); }
     void goOnline() {
         world.reach->setReachable(true);
-        await(WriteGuardService::I().init(world.reach));
-        ASSERT_TRUE(WriteGuardService::I().isOnline());
+        await(world.guard().init(world.reach));
+        ASSERT_TRUE(world.guard().isOnline());
     }
     void put(const QString& id, bool suivreStock, qint64 stock) {
         await(world.db().collection(K::collection).doc(id).set(produitDoc(id, suivreStock, stock)));

@@ -63,7 +63,7 @@ struct ActionsWorld : CategoriesWorld {
         return std::make_unique<CategorieActionsState>(categorie(), b, writer(), ports);
     }
     ProduitBulkWriter writer() {
-        return ProduitBulkWriter(cw.db(), WriteGuardService::I(), [this](Map, Produit p) -> QCoro::Task<void> {
+        return ProduitBulkWriter(cw.db(), cw.world.guard(), [this](Map, Produit p) -> QCoro::Task<void> {
             synced << p.id;
             co_return;
         });
@@ -188,7 +188,7 @@ TEST(CategorieActions, AnUnreachableCategoryIsToldWithoutAWaitLeft) {
     w.cw.world.faulty->failWith(FaultyClient::Kind::QueryRead, miss);
     w.cw.world.faulty->failWith(FaultyClient::Kind::Listen, miss);
     w.cw.world.faulty->setReachable(false);
-    WriteGuardService::I().reportServerAway();
+    cw.world.guard().reportServerAway();
     w.drive(s->switchAll(CategorieSwitch::passageCuisine, true));
     w.drive(s->openSelection(CategorieSwitch::tva));
     ASSERT_EQ(toasts.size(), 2);

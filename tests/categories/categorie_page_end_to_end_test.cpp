@@ -75,7 +75,7 @@ TEST(CategoriePageEndToEnd, BoissonsFromNothingToCodedPricedAndPictured) {
     const Categorie boissons = Categorie::fromJson(stored[0].id(), stored[0].data());
 
     auto page = w.open();
-    CategorieProduitsState produits(*page, ProduitBulkWriter(w.cw.db(), WriteGuardService::I()));
+    CategorieProduitsState produits(*page, ProduitBulkWriter(w.cw.db(), w.cw.world.guard()));
     page->select(boissons);
     CatalogueWorld::spin();
     ASSERT_TRUE(produits.grid());
@@ -94,14 +94,14 @@ TEST(CategoriePageEndToEnd, BoissonsFromNothingToCodedPricedAndPictured) {
     EXPECT_EQ(produits.grid()->rowCount(), 2) << "the panel shows the new products live";
 
     HandOver ports;
-    CategorieActionsState actions(boissons, CategoriesWorld::shop(), ProduitBulkWriter(w.cw.db(), WriteGuardService::I()), ports);
+    CategorieActionsState actions(boissons, CategoriesWorld::shop(), ProduitBulkWriter(w.cw.db(), w.cw.world.guard()), ports);
     drive(w.cw, actions.switchAll(CategorieSwitch::tva, true));
     EXPECT_EQ(column(produits.grid(), K::tva), (QStringList{"true", "true"}));
 
     const auto forPrices = drive(w.cw, produits.productsForPrices(boissons));
     ASSERT_TRUE(forPrices);
     ASSERT_EQ(forPrices->size(), 2u);
-    PriceUpdateWizardState wizard(*forPrices, CategoriesWorld::shop(), ProduitBulkWriter(w.cw.db(), WriteGuardService::I()));
+    PriceUpdateWizardState wizard(*forPrices, CategoriesWorld::shop(), ProduitBulkWriter(w.cw.db(), w.cw.world.guard()));
     const QString first = wizard.products()[size_t(wizard.currentIndex())].id;
     wizard.setSaleText(first, "6 500");
     wizard.updateAndNext();

@@ -49,7 +49,7 @@ struct CategoriesWorld {
     CategoriePageSources sources() {
         return CategoriePageSources{cw.world.db(), TestWorld::kv(), cw.world.clock, session, http, browser,
                                     QStringLiteral("https://images.example.com/search"),
-                                    cw.world.folder() + QStringLiteral("/downloads"), WriteGuardService::I(),
+                                    cw.world.folder() + QStringLiteral("/downloads"), cw.world.guard(),
                                     cw.storage.get(), cw.noCallables, platform::DeploymentSettings::instance(), cw.images};
     }
     static Boutique shop() {

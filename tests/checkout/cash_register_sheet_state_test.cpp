@@ -59,7 +59,7 @@ TEST_F(CashRegisterSheetStateTest, CloseModeFollowsTheSessionAndShowsTheDifferen
 }
 
 TEST_F(CashRegisterSheetStateTest, OpeningOverTodaysSessionFromAnotherTillKeepsItsOpeningAmount) {
-    auto other = secondTill(world.local, user, world.clock);
+    auto other = secondTill(world.local, user, world.clock, world.guard());
     ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, 7000, other)));
     settle();
     CashRegisterSheetState s(till(), b, Mode::Open);

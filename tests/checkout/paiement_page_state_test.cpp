@@ -64,7 +64,7 @@ protected:
     void storeStandardCart() { storeCart({line(produit("riz", 5000, true), 2), line(produit("sel", 3000, false), 1)}); }
 
     std::unique_ptr<PaiementPageState> open(CheckoutArgs args) {
-        auto page = std::make_unique<PaiementPageState>(world.clock, TestWorld::kv(), WriteGuardService::I(), std::move(args), prompts, mm);
+        auto page = std::make_unique<PaiementPageState>(world.clock, TestWorld::kv(), world.guard(), std::move(args), prompts, mm);
         await(page->loadData());
         return page;
     }
@@ -234,17 +234,17 @@ TEST_F(PaiementPageStateTest, MobileMoneyStepWithTheScriptedService) {
     auto lastNotice = [&] { return notices.isEmpty() ? QString() : notices.last()[1].toString(); };
 
     world.reach->setReachable(false);
-    await(WriteGuardService::I().init(world.reach));
+    await(world.guard().init(world.reach));
     world.clock.advance(WriteGuardService::kConfirmDelayMs);
-    ASSERT_TRUE(WriteGuardService::I().isOffline());
+    ASSERT_TRUE(world.guard().isOffline());
     await(page->choosePaymentMethod(om(), 1000));
     EXPECT_EQ(lastNotice(), "djomy_offline_blocked");
     EXPECT_EQ(notices.last()[2].toString(), "offline_writes_disabled");
     EXPECT_EQ(mm->numberSheets, 0);
     world.reach->setReachable(true);
     world.reach->emitConnected();
-    for (int i = 0; i < 10 && WriteGuardService::I().isOffline(); ++i) settle();
-    ASSERT_FALSE(WriteGuardService::I().isOffline());
+    for (int i = 0; i < 10 && world.guard().isOffline(); ++i) settle();
+    ASSERT_FALSE(world.guard().isOffline());
 
     mm->payer = QString("  ");
     await(page->choosePaymentMethod(om(), 1000));

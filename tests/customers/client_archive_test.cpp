@@ -69,7 +69,7 @@ protected:
         return a;
     }
     std::unique_ptr<ClientPageState> open(ClientPageArgs a, CurrencyArchiveSupport::RowsLoader creditRows = {}) {
-        ClientPageSources s{w.db(), TestWorld::kv(), w.session, w.world().clock};
+        ClientPageSources s{w.db(), TestWorld::kv(), w.session, w.world().clock, w.world().guard()};
         s.archiveCreditRows = std::move(creditRows);
         auto st = std::make_unique<ClientPageState>(std::move(a), w.nav, s);
         w.settle();
@@ -193,7 +193,7 @@ TEST_F(ClientArchiveTest, SearchAndFilterOnTheDevice) {
 TEST_F(ClientArchiveTest, AFailedReadSaysSoAndItsRetryReads) {
     putArchive();
     FlakyRows flaky;
-    auto s = open(args(), flaky.over(CurrencyArchiveSupport::rowsOf(w.db(), "ventes_credit")));
+    auto s = open(args(), flaky.over(CurrencyArchiveSupport::rowsOf(w.db(), w.world().guard(), "ventes_credit")));
     EXPECT_FALSE(s->archiveLoading());
     EXPECT_EQ(s->archiveError(), T("currency_archive_load_error"));
     EXPECT_EQ(s->archiveList()->rowCount(), 0);
@@ -212,7 +212,7 @@ TEST_F(ClientArchiveTest, TheDetailPaysTheArchivedCreditIntoTheArchive) {
     putOrder("o3", "c3", 2000, false, 12);
     auto s = open(args());
     const CashDevice till = worldTill(w.world(), w.session);
-    auto writer = std::make_shared<const SaleWrite>(w.db(), w.world().kv(), w.world().clock, w.session, WriteGuardService::I());
+    auto writer = std::make_shared<const SaleWrite>(w.db(), w.world().kv(), w.world().clock, w.session, w.world().guard());
     ClientDetailState detail(*s, w.nav, ClientDetailSources{till, writer});
     const auto row = [this](const QString& id) {
         return await(w.db().doc("currency_change_archives/A1/ventes_credit/" + id).get()).data();

@@ -50,8 +50,8 @@ struct ClientPageWorld {
         await(db().doc("commandes/" + id).set(m));
     }
     ClientPageSources sources() {
-        return ClientPageSources{db(), TestWorld::kv(), session, world().clock,
-                                 std::make_shared<const SaleWrite>(db(), TestWorld::kv(), world().clock, session, WriteGuardService::I())};
+        return ClientPageSources{db(), TestWorld::kv(), session, world().clock, world().guard(),
+                                 std::make_shared<const SaleWrite>(db(), TestWorld::kv(), world().clock, session, world().guard())};
     }
     std::unique_ptr<ClientPageState> page() {
         auto s = std::make_unique<ClientPageState>(shop, false, nav, sources());

@@ -179,7 +179,7 @@ TEST_F(CompteClientTest, TwoTillsPayingOutTheWholeBalanceAtOnceNeverOverdrawIt) 
     const Utilisateur other = makeUser("U1", "Fanta");
     CashDevice a = till();
     a.db = docdb::Database(std::make_shared<PausingClient>(world.local, world.clock));
-    CashDevice b = secondTill(std::make_shared<PausingClient>(world.local, world.clock), other, world.clock);
+    CashDevice b = secondTill(std::make_shared<PausingClient>(world.local, world.clock), other, world.clock, world.guard());
     mirror(*b.store, "U1", "B1");
     auto first = record(a, awa, 5000, TypeMouvementCompteClient::retrait);
     auto second = record(b, awa, 5000, TypeMouvementCompteClient::retrait);
@@ -220,7 +220,7 @@ TEST_F(CompteClientTest, ACustomerGoneFromTheServerIsRefusedAndARefusedCommitFai
         auto task = record(till(), awa, 1000, kind);
         EXPECT_THROW(finish(std::move(task)), docdb::Error);
     }
-    EXPECT_EQ(WriteGuardService::I().lastWriteError(), std::optional<QString>("compteClient.mouvement"));
+    EXPECT_EQ(world.guard().lastWriteError(), std::optional<QString>("compteClient.mouvement"));
     EXPECT_EQ(balance(), 5000);
     EXPECT_EQ(movements(), 0);
 }

@@ -62,10 +62,10 @@ protected:
                                                  {"entreprise", Map{{"id", "E1"}}}});
     std::vector<QString> tags;
     std::shared_ptr<const SaleWrite> writer = std::make_shared<const SaleWrite>(
-        world.db(), world.kv(), world.clock, session, WriteGuardService::I(),
+        world.db(), world.kv(), world.clock, session, world.guard(),
         [this](docdb::WriteBatch batch, QString tag) -> QCoro::Task<bool> {
             tags.push_back(tag);
-            co_return co_await commitBatchOfflineSafe(WriteGuardService::I(), std::move(batch), tag);
+            co_return co_await commitBatchOfflineSafe(world.guard(), std::move(batch), tag);
         });
     Customer awa = [] {
         Customer c;
@@ -330,7 +330,7 @@ TEST_F(CreditRepaymentTest, ARefusedCommitIsToldAndNotShownAsPaid) {
     // The order is gone from the database when the payment is written: the batch is refused.
     await(world.db().collection("commandes").doc("o1").remove());
     const CreditRepayment real(till, std::make_shared<const SaleWrite>(world.db(), world.kv(), world.clock, session,
-                                                                       WriteGuardService::I()),
+                                                                       world.guard()),
                                shop);
     FakePresenter p;
     p.pays = FakePresenter::Pay{2000};

@@ -14,7 +14,7 @@ TEST(CustomerCredit, SumsEachRoundedCreditAndSkipsTrashedAndArchivedOrders) {
     w.putOrder("o4", "c1", Value(7000), Map{{"currency_archive_id", "arch1"}});  // owed in the old currency
     w.putOrder("o5", "c1", Value(900), Map{{"pro_format", true}});
     w.putOrder("o6", "c2", Value(300));
-    const CustomerCreditInfo info = await(CustomerCredit::read(w.db(), "b1", "c1"));
+    const CustomerCreditInfo info = await(CustomerCredit::read(w.db(), w.world().guard(), "b1", "c1"));
     EXPECT_EQ(info, (CustomerCreditInfo{1335, 2}));
     // The shop's unpaid sales, every customer's.
     const docdb::QuerySnapshot all = await(CustomerCredit::unpaidOrders(w.db(), "b1").get());
@@ -27,5 +27,5 @@ TEST(CustomerCredit, AFailedReadGivesNothingOwed) {
     ClientPageWorld w(o);
     w.putOrder("o1", "c1", Value(500));
     w.world().faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error("permission-denied", "refused"));
-    EXPECT_EQ(await(CustomerCredit::read(w.db(), "b1", "c1")), (CustomerCreditInfo{0, 0}));
+    EXPECT_EQ(await(CustomerCredit::read(w.db(), w.world().guard(), "b1", "c1")), (CustomerCreditInfo{0, 0}));
 }

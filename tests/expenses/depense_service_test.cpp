@@ -137,7 +137,7 @@ TEST_F(DepenseServiceTest, ACancellationReversesOnceAlsoFromAnotherTill) {
     EXPECT_EQ(cancelled.value("annule_par").toMap().value("id"), Value("U1"));
 
     // The screen's copy still says active: the stored one decides, here and on another till.
-    for (CashDevice other : {till(), secondTill(world.local, awa, world.clock)}) {
+    for (CashDevice other : {till(), secondTill(world.local, awa, world.clock, world.guard())}) {
         const DepenseOutcome again = await(DepenseService(other, files.get()).cancelAtomic(in));
         EXPECT_FALSE(again.recorded());
         EXPECT_EQ(again.errorKey(), DepenseErrors::alreadyCancelled);
@@ -169,7 +169,7 @@ TEST_F(DepenseServiceTest, ARefusedBatchIsReportedAndUploadsNothing) {
     EXPECT_EQ(out.status, DepenseOutcome::Status::refused);
     EXPECT_TRUE(dorvik::hasCode(out.error, docdb::Code::PermissionDenied));
     EXPECT_EQ(depenses(), 0);
-    EXPECT_EQ(WriteGuardService::I().lastWriteError(), DepenseTags::createAtomic);
+    EXPECT_EQ(world.guard().lastWriteError(), DepenseTags::createAtomic);
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(storedFiles(), 0);
 }

@@ -12,7 +12,7 @@ namespace {
 
 class EtatCaisseReportTest : public DepenseReportTest {
 protected:
-    QByteArray rendered(const DepenseReportContext& c) { return await(EtatCaisseReport::build(world.db(), c, std::nullopt)).document.render(); }
+    QByteArray rendered(const DepenseReportContext& c) { return await(EtatCaisseReport::build(world.db(), world.guard(), c, std::nullopt)).document.render(); }
 };
 
 }  // namespace
@@ -50,7 +50,7 @@ TEST_F(EtatCaisseReportTest, MoneyInCancelledEntriesAndTheSums) {
     store("d4", movement(9999, true, {{"numero_depense", "DEP-4"}, {"annulee", true}}));
     store("d5", movement(500, true, {{"numero_depense", "DEP-5"}, {"type_mouvement_cash", type("t1", "Loyer")}}));
     const DepenseReportContext c = context();
-    const std::vector<Depense> entries = await(EtatCaisseReport::readEntries(world.db(), c));
+    const std::vector<Depense> entries = await(EtatCaisseReport::readEntries(world.db(), world.guard(), c));
     ASSERT_EQ(entries.size(), 4u);  // the cancelled one is not read into the report
     const EtatCaisseReport::Figures f = EtatCaisseReport::figures(entries, c);
     EXPECT_EQ(f.entrees, 1500);
@@ -98,12 +98,12 @@ TEST_F(EtatCaisseReportTest, CategoryAndProductFiltersAndTheirNames) {
     c.filters.categorie = "c1";
     c.filters.produit = "p1";
     // Tagged with the category only: left out when both are asked.
-    std::vector<Depense> entries = await(EtatCaisseReport::readEntries(world.db(), c));
+    std::vector<Depense> entries = await(EtatCaisseReport::readEntries(world.db(), world.guard(), c));
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries.front().id, "d1");
 
     c.filters = {};
-    entries = await(EtatCaisseReport::readEntries(world.db(), c));
+    entries = await(EtatCaisseReport::readEntries(world.db(), world.guard(), c));
     const EtatCaisseReport::Figures f = EtatCaisseReport::figures(entries, c);
     // The loaded records name the stored ids, a display copy names its own; an unknown category
     // counts as "Sans nom", an unknown product nowhere.
@@ -151,7 +151,7 @@ TEST_F(EtatCaisseReportTest, AnArchiveReportsItsMovementsOfThePeriodInTheOldCurr
     store("live", movement(123456, true));
     const std::vector<Depense> rows{archived("a1", 2500, at(8)), archived("a2", 800, at(8).addDays(-3)),
                                     archived("a3", 900, at(9), true)};
-    const QString t = text(await(EtatCaisseReport::build(world.db(), c, rows)).document.render());
+    const QString t = text(await(EtatCaisseReport::build(world.db(), world.guard(), c, rows)).document.render());
     const QString total = Money::moneyFormat(Value(2500), "XOF");
     EXPECT_TRUE(t.contains(QStringLiteral("TOTAL DES DÉPENSES: ") + total)) << t.toStdString();
     EXPECT_FALSE(t.contains(Money::moneyFormat(Value(800), "XOF")));

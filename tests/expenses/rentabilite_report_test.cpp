@@ -27,7 +27,7 @@ protected:
         await(world.db().collection("commandes").doc(id).set(m));
     }
     RentabiliteReport::Built built(const DepenseReportContext& c) {
-        return await(RentabiliteReport::build(world.db(), WriteGuardService::I(), c));
+        return await(RentabiliteReport::build(world.db(), world.guard(), c));
     }
     static const RentabiliteReport::Row* rowOf(const std::vector<RentabiliteReport::Row>& rows, const QString& nom) {
         for (const auto& r : rows)

@@ -91,14 +91,14 @@ TEST_F(TypeMouvementCashTest, TheDefaultTypeIsCreatedOnceAndReused) {
 }
 
 TEST_F(TypeMouvementCashTest, TwoOfflineTillsMakeOneDefaultType) {
-    WriteGuardService::I().reportServerAway();
+    world.guard().reportServerAway();
     std::vector<TypeMouvementCash> got;
     for (int i = 0; i < 2; ++i) {
         // Each till's cache holds only what it wrote itself: neither sees the other's type.
         auto client = std::make_shared<FaultyClient>(world.local, &world.clock);
         client->setCacheRule(FaultyClient::CacheRule::ReadWhileReachable);
         client->setReachable(false);
-        got.push_back(await(TypeMouvementCashService(secondTill(client, awa, world.clock)).defaultType(shop)));
+        got.push_back(await(TypeMouvementCashService(secondTill(client, awa, world.clock, world.guard())).defaultType(shop)));
     }
     EXPECT_EQ(got[0].id, "B1_autre");
     EXPECT_EQ(got[1].id, "B1_autre");

@@ -86,7 +86,7 @@ TEST_F(OfflineSafe, ImmediatelyRefusedGuardedSet_RaisesNothingAndIsReported) {
 TEST_F(OfflineSafe, Batch_CommittedInTime_ReturnsYes) {
     auto batch = db->batch();
     batch.set(produit("p1"), Map{{"a", 1}});
-    auto t = guardedBatchCommit(std::move(batch));
+    auto t = commitBatchOfflineSafe(guard(), std::move(batch), QString());
     clock.advance(0);
     ASSERT_TRUE(t.isReady());
     EXPECT_TRUE(await(std::move(t)));

@@ -20,7 +20,7 @@ using docdb::Value;
 class LedgerBatchTest : public ::testing::Test {
 protected:
     TestWorld world;
-    LedgerCommitter committer{WriteGuardService::I()};
+    LedgerCommitter committer{world.guard()};
 
     LedgerBatchTest() {
         await(world.db().collection("produits").doc("p1").set(Map{{"nom", "Riz"}, {"stock", 10}}));
@@ -33,7 +33,7 @@ protected:
     LedgerBatch sale(const QString& orderId) {
         LedgerBatch batch(world.db(), QStringLiteral("test.sale"));
         batch.set(world.db().collection("commandes").doc(orderId), Map{{"numero_commande", "0001"}});
-        await(batch.addStock(std::vector<StockDelta>{{"p1", -3, std::nullopt, false}}));
+        await(batch.addStock(std::vector<StockDelta>{{"p1", -3, std::nullopt, false}}, world.guard()));
         batch.addCash(CashTransaction{"s1", CashTransactionIds::sale(orderId), 3000, "Vente", world.clock.now(),
                                       CashTransaction::nextSequence(world.clock.now())});
         return batch;

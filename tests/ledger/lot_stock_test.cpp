@@ -54,7 +54,7 @@ TEST(LotIds, IdAndNextExpiry) {
 TEST_F(LotStockTest, ConsumesEarliestExpiryFirst) {
     threeLots();
     docdb::WriteBatch batch = world.db().batch();
-    const auto c = await(LotProduit::consumeFefo(batch, kB, kP, 6, world.db()));
+    const auto c = await(LotProduit::consumeFefo(batch, kB, kP, 6, world.db(), world.guard()));
     EXPECT_TRUE(c.lotsRead);
     EXPECT_EQ(c.prochaine, QStringLiteral("2025-02-01"));
     EXPECT_EQ(taken(batch), (std::vector<std::pair<QString, qint64>>{{QStringLiteral("jan"), 5}, {QStringLiteral("feb"), 1}}));
@@ -64,7 +64,7 @@ TEST_F(LotStockTest, ConsumesEarliestExpiryFirst) {
 TEST_F(LotStockTest, TakingMoreThanTheLotsHoldEmptiesThemAndDeletesTheNextExpiry) {
     threeLots();
     docdb::WriteBatch batch = world.db().batch();
-    const auto c = await(LotProduit::consumeFefo(batch, kB, kP, 12, world.db()));
+    const auto c = await(LotProduit::consumeFefo(batch, kB, kP, 12, world.db(), world.guard()));
     EXPECT_TRUE(c.lotsRead);
     EXPECT_FALSE(c.prochaine);
     EXPECT_EQ(taken(batch).size(), 3u);
@@ -78,7 +78,7 @@ TEST_F(LotStockTest, EqualExpiryGoesByLotNumberThenId) {
     lot(QStringLiteral("b"), 2, QStringLiteral("2025-01-01"), QStringLiteral("B"));
     lot(QStringLiteral("a"), 2, QStringLiteral("2025-01-01"), QStringLiteral("B"));
     docdb::WriteBatch batch = world.db().batch();
-    await(LotProduit::consumeFefo(batch, kB, kP, 5, world.db()));
+    await(LotProduit::consumeFefo(batch, kB, kP, 5, world.db(), world.guard()));
     EXPECT_EQ(taken(batch), (std::vector<std::pair<QString, qint64>>{
                                 {QStringLiteral("z"), 2}, {QStringLiteral("a"), 2}, {QStringLiteral("b"), 1}}));
 }
@@ -89,7 +89,7 @@ TEST_F(LotStockTest, AFailedReadTouchesNoLotAndKeepsTheNextExpiry) {
     world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, refused);
     world.faulty->failWith(docdb::FaultyClient::Kind::Listen, refused);
     docdb::WriteBatch batch = world.db().batch();
-    const auto c = await(LotProduit::consumeFefo(batch, kB, kP, 6, world.db()));
+    const auto c = await(LotProduit::consumeFefo(batch, kB, kP, 6, world.db(), world.guard()));
     EXPECT_FALSE(c.lotsRead);
     EXPECT_EQ(batch.size(), 0);
     EXPECT_FALSE(LotProduit::prochainePeremptionField(c));
@@ -121,8 +121,8 @@ TEST_F(LotStockTest, OneBatchCarriesEveryEffect) {
     docdb::WriteBatch batch = world.db().batch();
     batch.set(world.db().collection(QStringLiteral("mouvements")).doc(QStringLiteral("m1")),
               Map{{QStringLiteral("stock_applied"), true}, {QStringLiteral("stock_applied_at"), docdb::FieldValue::serverTimestamp()}});
-    const auto c = await(LotProduit::consumeFefo(batch, kB, kP, 6, world.db()));
-    await(StockWrite::queueIncrements(batch, {{kP, -6, LotProduit::prochainePeremptionField(c), true}}, world.db()));
+    const auto c = await(LotProduit::consumeFefo(batch, kB, kP, 6, world.db(), world.guard()));
+    await(StockWrite::queueIncrements(batch, {{kP, -6, LotProduit::prochainePeremptionField(c), true}}, world.db(), world.guard()));
     await(batch.commit());
     const Map p = await(produits.doc(kP).get()).data();
     EXPECT_EQ(p.value(QStringLiteral("stock")), Value(6));

@@ -28,7 +28,7 @@ protected:
     }
     docdb::WriteBatch queued(std::vector<StockDelta> deltas) {
         docdb::WriteBatch batch = world.db().batch();
-        await(StockWrite::queueIncrements(batch, std::move(deltas), world.db()));
+        await(StockWrite::queueIncrements(batch, std::move(deltas), world.db(), world.guard()));
         return batch;
     }
 };
@@ -145,8 +145,8 @@ TEST_F(StockWriteTest, QueueMapMirrorsAndCommitsOnce) {
     batch.set(world.db().collection(QStringLiteral("mouvements")).doc(QStringLiteral("m1")),
               Map{{QStringLiteral("stock_applied"), true},
                   {QStringLiteral("stock_applied_at"), docdb::FieldValue::serverTimestamp()}});
-    await(StockWrite::queueMap(batch, {{QStringLiteral("a"), -4}}, world.db()));
-    EXPECT_TRUE(await(commitBatchOfflineSafe(std::move(batch), QStringLiteral("mouvement"))));
+    await(StockWrite::queueMap(batch, {{QStringLiteral("a"), -4}}, world.db(), world.guard()));
+    EXPECT_TRUE(await(commitBatchOfflineSafe(world.guard(), std::move(batch), QStringLiteral("mouvement"))));
     EXPECT_EQ(stockOf(QStringLiteral("a")), Value(6));
     EXPECT_EQ(stockOf(QStringLiteral("a"), QStringLiteral("produits_vitrine")), Value(6));
     EXPECT_TRUE(StockWrite::alreadyApplied(
@@ -163,8 +163,8 @@ TEST(StockWriteConcurrency, TwoClientsLoseNoDecrement) {
 
     docdb::WriteBatch a = first.batch();
     docdb::WriteBatch b = second.batch();
-    await(StockWrite::queueMap(a, {{QStringLiteral("p"), -3}}, first));
-    await(StockWrite::queueMap(b, {{QStringLiteral("p"), -3}}, second));
+    await(StockWrite::queueMap(a, {{QStringLiteral("p"), -3}}, first, world.guard()));
+    await(StockWrite::queueMap(b, {{QStringLiteral("p"), -3}}, second, world.guard()));
     await(a.commit());
     await(b.commit());
     EXPECT_EQ(await(second.collection(QStringLiteral("produits")).doc(QStringLiteral("p")).get()).data().value(kStock),

@@ -77,10 +77,10 @@ TEST_F(CommandeAfterRetourTest, AnExchangeOrACreditNoteChangesOnlyTheLines) {
 
 TEST_F(CommandeAfterRetourTest, AReloadGivesTheStoredOrderOrNone) {
     put("c1", orderMap(shop("S"), "N1", world.clock.now(), {{"credit", 700}}));
-    const auto fresh = await(CommandeAfterRetour::reload(world.db(), "c1"));
+    const auto fresh = await(CommandeAfterRetour::reload(world.db(), world.guard(), "c1"));
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->credit, 700);
     await(world.db().collection("commandes").doc("c1").remove());
-    EXPECT_FALSE(await(CommandeAfterRetour::reload(world.db(), "c1")));
-    EXPECT_FALSE(await(CommandeAfterRetour::reload(world.db(), "never")));
+    EXPECT_FALSE(await(CommandeAfterRetour::reload(world.db(), world.guard(), "c1")));
+    EXPECT_FALSE(await(CommandeAfterRetour::reload(world.db(), world.guard(), "never")));
 }

@@ -60,7 +60,7 @@ class OrderPaymentsTest : public OrderScreenTest {
 protected:
     std::vector<QString> tags;
     std::shared_ptr<const SaleWrite> writer = std::make_shared<const SaleWrite>(
-        world.db(), world.kv(), world.clock, session, WriteGuardService::I(),
+        world.db(), world.kv(), world.clock, session, world.guard(),
         [this](docdb::WriteBatch batch, QString tag) -> QCoro::Task<bool> {
             tags.push_back(tag);
             co_await batch.commit();
@@ -549,7 +549,7 @@ protected:
     FixedSessionUserSource session{admin};
     CashDevice till = worldTill(world, session);
     std::shared_ptr<const SaleWrite> writer =
-        std::make_shared<const SaleWrite>(world.db(), world.kv(), world.clock, session, WriteGuardService::I());
+        std::make_shared<const SaleWrite>(world.db(), world.kv(), world.clock, session, world.guard());
 
     void SetUp() override {
         declareApplicationIndexes(*world.local);

@@ -177,7 +177,7 @@ protected:
                                                                {"transactions", Array{}}}));
     }
     OrderStatsFigures figures(OrderListFilterState& filters, const CashDevice& device) {
-        return await(OrderStatsService::compute(OrderStatsService::requestFor(filters, device)));
+        return await(OrderStatsService::compute(OrderStatsService::requestFor(filters, device), device.guard));
     }
 };
 

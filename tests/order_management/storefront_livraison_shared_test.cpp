@@ -58,7 +58,7 @@ TEST_P(StorefrontLivraisonSharedTest, OfTwoTillsAssigningAtOnceOnlyOneHoldsTheOr
 }
 
 TEST_P(StorefrontLivraisonSharedTest, AnOfferToAllWritesTheOffersOnTheServerAndTextsEveryone) {
-    const LedgerCommitter committer(WriteGuardService::I());
+    const LedgerCommitter committer(world.guard());
     const A::DispatchResult r = await(A::dispatchToAll(docdb::Database(till), committer, b, orderOn(till), std::nullopt, links));
     ASSERT_TRUE(r.success) << r.error.toStdString();
     EXPECT_TRUE(r.smsReady) << "the till sees the shop's account is set, not its token";

@@ -201,7 +201,7 @@ TEST_F(CommandeTrashTest, RefusedCommitFailsWithItsTag) {
         EXPECT_EQ(failureKey([&] { await(k.restore ? CommandeTrash::restoreFromTrash(c, till()) : CommandeTrash::moveToTrash(c, till())); }),
                   QStringLiteral("stock_batch_failed"))
             << k.tag.toStdString();
-        EXPECT_EQ(WriteGuardService::I().lastWriteError(), k.tag);
+        EXPECT_EQ(world.guard().lastWriteError(), k.tag);
         world.faulty->clearFailure(FaultyClient::Kind::Commit);
     }
     EXPECT_EQ(stock(), 100);

@@ -33,7 +33,7 @@ struct FiguresWorld {
     // The guard online: the count aggregate of a shared deployment's client answers.
     void online() {
         cw.world.reach->setReachable(true);
-        await(WriteGuardService::I().init(cw.world.reach));
+        await(cw.world.guard().init(cw.world.reach));
     }
     void put(const QString& id, const QString& nom, docdb::Map extra = {}, const QString& categorie = QStringLiteral("Divers")) {
         cw.put("produits/" + id, inShop(nom, std::move(extra), categorie));

@@ -190,13 +190,13 @@ TEST(ProduitStatsState, TheFiguresFollowAStockMovementAndAnImportWithoutReopenin
         d.boutique = w.shop().toJson();
         d.typeMouvement = type;
         d.lignes.push_back({Produit::fromJson("a", w.cw.data("produits/a")), quantite, std::nullopt});
-        ASSERT_TRUE(await(MouvementWrite::write(std::move(d), w.cw.db(), w.cw.world.clock, LedgerCommitter(WriteGuardService::I()))));
+        ASSERT_TRUE(await(MouvementWrite::write(std::move(d), w.cw.db(), w.cw.world.guard(), w.cw.world.clock, LedgerCommitter(w.cw.world.guard()))));
     };
 
     move(Mouvement::entree, 20);
     EXPECT_TRUE(until({"1", gnf(24000), gnf(14400)})) << "after the movement";
 
-    ExcelService excel(w.cw.db(), WriteGuardService::I(), w.cw.world.folder() + "/Documents");
+    ExcelService excel(w.cw.db(), w.cw.world.guard(), w.cw.world.folder() + "/Documents");
     const ExcelImportSummary summary = await(excel.saveProduitsToFirestore(
         {ExcelRow{2, Map{{"nom", "Sucre"}, {"stock", 3}, {"prix_vente", 500}, {"prix_achat", 400}}},
          ExcelRow{3, Map{{"nom", "Sel"}, {"stock", 10}, {"prix_vente", 100}, {"prix_achat", 50}}}},

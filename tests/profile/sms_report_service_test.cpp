@@ -48,7 +48,7 @@ struct ReportWorld {
                                   {"date_depense", Value(QDateTime(kDay, QTime(11, 0)))}, {"montant", amount}, {"annulee", cancelled}});
     }
     SmsReportService service() {
-        return SmsReportService(CashDevice::of(world.db(), world.kv(), world.clock, session, WriteGuardService::I()),
+        return SmsReportService(CashDevice::of(world.db(), world.kv(), world.clock, session, world.guard()),
                                 [this](QString phone, QString message, Boutique) -> QCoro::Task<SmsSendResult> {
                                     sent.push_back({phone, message});
                                     co_return answer;

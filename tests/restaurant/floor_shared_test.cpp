@@ -92,7 +92,7 @@ TEST_F(FloorSharedTest, ATillOfTheShopLoadsItsFloorAndReadsNoneOfAnotherEnterpri
 
 TEST_F(FloorSharedTest, TheFloorsWritesReachTheServerWithTheRightAndAreRefusedWithoutIt) {
     FixedSessionUserSource session(Utilisateur::fromJson(server->uid, Map{{"nom", "Caissier"}, {"entreprise", Map{{"id", "E1"}}}}));
-    FloorPlanService floor(world.db(), session, WriteGuardService::I());
+    FloorPlanService floor(world.db(), session, world.guard());
     const Section salle = Section::fromJson(
         "B1-salle", Map{{"nom", "Salle"}, {"boutique", Map{{"id", "B1"}, {"nom", "B1"}, {"entreprise", Map{{"id", "E1"}}}}}});
     const docdb::DocumentReference t4 = floor.createTable(salle, Map{{"nom", "T4"}});

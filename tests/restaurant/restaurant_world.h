@@ -118,7 +118,7 @@ protected:
                                                  {"type_activite", "Restauration"},
                                                  {"entreprise", Map{{"id", "E1"}}}});
     FixedSessionUserSource session{userOf("U1", "Gerant", QString())};
-    FloorPlanService floor{world.db(), session, WriteGuardService::I()};
+    FloorPlanService floor{world.db(), session, world.guard()};
     ReservationService bookings{world.db(), world.clock, session};
 };
 

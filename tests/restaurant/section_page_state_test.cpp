@@ -182,7 +182,7 @@ TEST_F(FloorPage, ASearchFiltersAreasAndTheLastLoadStartedWins) {
     slow->slowTerm = "ter";
     slow->clock = &world.clock;
     world.useDatabase(slow);
-    SectionPageState late(FloorPlanService(world.db(), session, WriteGuardService::I()), bookings, shop);
+    SectionPageState late(FloorPlanService(world.db(), session, world.guard()), bookings, shop);
     late.setSearch("ter");
     late.setSearch("sal");
     spin();

@@ -35,15 +35,15 @@ protected:
 
     void goOnline() {
         reach->setReachable(true);
-        await(WriteGuardService::I().init(reach));
-        ASSERT_TRUE(WriteGuardService::I().isOnline());
+        await(world.guard().init(reach));
+        ASSERT_TRUE(world.guard().isOnline());
     }
     void goOffline() {
         reach->setReachable(false);
         faulty->setReachable(false);
-        await(WriteGuardService::I().init(reach));
+        await(world.guard().init(reach));
         clock.advance(WriteGuardService::kConfirmDelayMs);
-        ASSERT_TRUE(WriteGuardService::I().isOffline());
+        ASSERT_TRUE(world.guard().isOffline());
     }
 
     RolePermissionService& service() { return world.roles(); }

@@ -28,7 +28,7 @@ TEST(OrderListLive, ACommittedSaleJoinsTheOpenList) {
     const Boutique shop = Boutique::fromJson("B1", Map{{"id", "B1"}, {"nom", "Kaloum"}, {"entreprise", Map{{"id", "E1"}}}});
     const Utilisateur cashier = Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}});
     const FixedSessionUserSource session(cashier);
-    const SaleWrite writer(world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I());
+    const SaleWrite writer(world.db(), TestWorld::kv(), world.clock, session, world.guard());
 
     OrderListFilterState filters(shop, world.db(), world.clock);
     OrderListService list(filters, OrderListService::tablePageSize);

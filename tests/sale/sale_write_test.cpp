@@ -87,8 +87,8 @@ protected:
     std::shared_ptr<ResendingClient> client = std::make_shared<ResendingClient>(engine);
     docdb::Database db{client};
     FixedSessionUserSource session{makeUser("U1", "Awa")};
-    CashDevice till = CashDevice::of(db, TestWorld::kv(), world.clock, session, WriteGuardService::I());
-    SaleWrite writer{db, TestWorld::kv(), world.clock, session, WriteGuardService::I()};
+    CashDevice till = CashDevice::of(db, TestWorld::kv(), world.clock, session, world.guard());
+    SaleWrite writer{db, TestWorld::kv(), world.clock, session, world.guard()};
     Boutique shop = makeShop("B1");
     const Map produit{{"id", "p1"}, {"nom", "Lait"}, {"prix_vente", 1000}, {"suivre_stock", true}, {"suivre_peremption", true}, {"stock", 10}};
 

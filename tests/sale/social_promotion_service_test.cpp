@@ -39,37 +39,37 @@ TEST_F(StoreTest, AnEmptyShopIdNeverReachesTheDatabase) {
     spin();
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_TRUE(lists[0].empty());
-    EXPECT_TRUE(await(Svc::getPromotions(QString(), world.db())).empty());
-    EXPECT_FALSE(await(Svc::findByCode(QString(), "PROMO10", world.db())));
-    EXPECT_TRUE(await(Svc::isCodeAvailable(QString(), "PROMO10", std::nullopt, world.db())));
+    EXPECT_TRUE(await(Svc::getPromotions(QString(), world.db(), world.guard())).empty());
+    EXPECT_FALSE(await(Svc::findByCode(QString(), "PROMO10", world.db(), world.guard())));
+    EXPECT_TRUE(await(Svc::isCodeAvailable(QString(), "PROMO10", std::nullopt, world.db(), world.guard())));
     SocialPromotion p = promo("PROMO10");
-    Svc::save(QString(), p, world.db());
+    Svc::save(QString(), p, world.db(), world.guard());
     p.id = "x1";
-    Svc::remove(QString(), "x1", world.db());
-    Svc::incrementUsage(QString(), "x1", world.db());
+    Svc::remove(QString(), "x1", world.db(), world.guard());
+    Svc::incrementUsage(QString(), "x1", world.db(), world.guard());
     spin();
     EXPECT_TRUE(await(world.db().collectionGroup(Svc::collectionId).get()).docs().empty());
 }
 
 TEST_F(StoreTest, ListsLastUpdatedFirstAndFindsCodesWhateverTheirCase) {
     put("old", Map{{"code", "ANCIEN"}, {"updated_at", Value(docdb::Timestamp::fromDateTime(QDateTime(QDate(2026, 1, 1), QTime(9, 0))))}});
-    Svc::save("b1", promo(" promo10 "), world.db());
+    Svc::save("b1", promo(" promo10 "), world.db(), world.guard());
     spin();
-    const auto list = await(Svc::getPromotions("b1", world.db()));
+    const auto list = await(Svc::getPromotions("b1", world.db(), world.guard()));
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].code, "PROMO10");
     EXPECT_EQ(list[1].id, "old");
     const QString id = list[0].id;
-    EXPECT_FALSE(await(Svc::isCodeAvailable("b1", " promo10 ", std::nullopt, world.db())));
-    EXPECT_TRUE(await(Svc::isCodeAvailable("b1", " promo10 ", id, world.db())));
-    EXPECT_TRUE(await(Svc::isCodeAvailable("b1", "AUTRE", std::nullopt, world.db())));
-    EXPECT_EQ(await(Svc::findByCode("b1", "Promo10", world.db()))->id, id);
+    EXPECT_FALSE(await(Svc::isCodeAvailable("b1", " promo10 ", std::nullopt, world.db(), world.guard())));
+    EXPECT_TRUE(await(Svc::isCodeAvailable("b1", " promo10 ", id, world.db(), world.guard())));
+    EXPECT_TRUE(await(Svc::isCodeAvailable("b1", "AUTRE", std::nullopt, world.db(), world.guard())));
+    EXPECT_EQ(await(Svc::findByCode("b1", "Promo10", world.db(), world.guard()))->id, id);
 
     // The live list follows the writes.
     std::vector<std::size_t> sizes;
     auto reg = Svc::watchPromotions("b1", [&](std::vector<SocialPromotion> l) { sizes.push_back(l.size()); }, {}, world.db());
     spin();
-    Svc::remove("b1", "old", world.db());
+    Svc::remove("b1", "old", world.db(), world.guard());
     spin();
     reg.remove();
     ASSERT_GE(sizes.size(), 2u);
@@ -78,13 +78,13 @@ TEST_F(StoreTest, ListsLastUpdatedFirstAndFindsCodesWhateverTheirCase) {
 
     // A date that is no timestamp fails the whole read.
     put("bad", Map{{"code", "X"}, {"date_fin", "2026-12-31"}, {"updated_at", Value(docdb::Timestamp::fromDateTime(world.clock.now()))}});
-    EXPECT_THROW(await(Svc::getPromotions("b1", world.db())), std::exception);
+    EXPECT_THROW(await(Svc::getPromotions("b1", world.db(), world.guard())), std::exception);
 }
 
 TEST_F(StoreTest, SavesMergeKeepingCountersAndUsesAndNewOnesHoldNoMarkers) {
-    Svc::save("b1", promo("NEUF"), world.db());
+    Svc::save("b1", promo("NEUF"), world.db(), world.guard());
     spin();
-    const auto created = await(Svc::getPromotions("b1", world.db()));
+    const auto created = await(Svc::getPromotions("b1", world.db(), world.guard()));
     ASSERT_EQ(created.size(), 1u);
     const QString id = created[0].id;
     for (const char* key : {"message", "date_debut", "date_fin", "influenceur_nom"}) EXPECT_FALSE(data(id).contains(key)) << key;
@@ -96,12 +96,12 @@ TEST_F(StoreTest, SavesMergeKeepingCountersAndUsesAndNewOnesHoldNoMarkers) {
     SocialPromotion form = *SocialPromotion::fromFirestore(id, data(id));
     const Value firstCreated = data(id).value("created_at");
     // A sale counted while the form was open.
-    Svc::incrementUsage("b1", id, world.db());
+    Svc::incrementUsage("b1", id, world.db(), world.guard());
     spin();
     world.clock.advance(60'000);
     form.influenceurNom.clear();
     form.dateFin.reset();
-    Svc::save("b1", form, world.db());
+    Svc::save("b1", form, world.db(), world.guard());
     spin();
     const Map after = data(id);
     EXPECT_FALSE(after.contains("influenceur_nom"));
@@ -116,15 +116,15 @@ TEST_F(StoreTest, SavesMergeKeepingCountersAndUsesAndNewOnesHoldNoMarkers) {
 TEST_F(StoreTest, UsesCountedOnTwoClientsAtOnceAndNeverOnADeletedPromotion) {
     put("p1", Map{{"code", "PROMO10"}, {"utilisations", 3}});
     docdb::Database other(world.local);
-    Svc::incrementUsage("b1", "p1", world.db());
-    Svc::incrementUsage("b1", "p1", other);
+    Svc::incrementUsage("b1", "p1", world.db(), world.guard());
+    Svc::incrementUsage("b1", "p1", other, world.guard());
     spin();
     EXPECT_EQ(data("p1").value("utilisations"), Value(5));
     EXPECT_EQ(data("p1").value("code"), Value("PROMO10"));
 
-    Svc::remove("b1", "p1", world.db());
+    Svc::remove("b1", "p1", world.db(), world.guard());
     spin();
-    Svc::incrementUsage("b1", "p1", world.db());
+    Svc::incrementUsage("b1", "p1", world.db(), world.guard());
     spin();
     EXPECT_FALSE(exists("p1"));
 }

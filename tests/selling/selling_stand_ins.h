@@ -61,6 +61,12 @@ inline ProduitImageLoader& processImages() {
     return images;
 }
 
+// The process's connectivity guard, as the benches run without a world.
+inline WriteGuardService& processGuard() {
+    static WriteGuardService guard{platform::clock()};
+    return guard;
+}
+
 // The process's open database, local store and clock, for whoever is signed in on them.
 inline SellingContext processSellingContext() {
     // One source at one address, over the store and roles of the world now open.
@@ -70,10 +76,10 @@ inline SellingContext processSellingContext() {
     const LocalSessionUserSource& signedIn = *source;
     docdb::Database db = docdb::Database::instance();
     return SellingContext{db, platform::KeyValueStore::instance(), platform::clock(), signedIn,
-                          CashDevice::of(db, platform::KeyValueStore::instance(), platform::clock(), signedIn, WriteGuardService::I()),
+                          CashDevice::of(db, platform::KeyValueStore::instance(), platform::clock(), signedIn, processGuard()),
                           [](SaleWrite::Committer commit) {
                               return SaleWrite(docdb::Database::instance(), platform::KeyValueStore::instance(),
-                                               platform::clock(), *source, WriteGuardService::I(), std::move(commit));
+                                               platform::clock(), *source, processGuard(), std::move(commit));
                           },
                           processImages()};
 }

@@ -112,7 +112,7 @@ public:
     }
 
     // The screen's till, acting for whoever signInAs signed in.
-    CashDevice till() { return CashDevice::of(world.db(), world.kv(), world.clock, session, WriteGuardService::I()); }
+    CashDevice till() { return CashDevice::of(world.db(), world.kv(), world.clock, session, world.guard()); }
     void signInAs(const Utilisateur& user) {
         platform::KeyValueStore::instance().write(LocalKeys::user,
                                                   QString::fromUtf8(docdb::json::write(Value(user.toJson()))));
@@ -149,7 +149,7 @@ public:
     // The world's pieces, the writer built over the process's database at each sale.
     SellingContext context() {
         return SellingContext{world.db(), world.kv(), world.clock, session,
-                              CashDevice::of(world.db(), world.kv(), world.clock, session, WriteGuardService::I()),
+                              CashDevice::of(world.db(), world.kv(), world.clock, session, world.guard()),
                               [this](SaleWrite::Committer commit) { return worldSaleWrite(world, std::move(commit)); }, images};
     }
     std::unique_ptr<SellingController> controller(SellingArgs args) {

@@ -80,12 +80,12 @@ public:
         local = docdb::LocalClient::openInMemory();
         docdb::Database::setInstance(local);
         platform::KeyValueStore::instance().open(folder + QStringLiteral("/kv"));
-        WriteGuardService::resetForTests();
+        WriteGuardService::setInstance(&guard);
         LocalSession::resetHooksForTests();
         reach = std::make_shared<platform::FakeReachability>();
         reach->setReachable(true);
-        await(WriteGuardService::I().init(reach));
-        roles = std::make_unique<RolePermissionService>(docdb::Database(local), kv(), clock, WriteGuardService::I(),
+        await(guard.init(reach));
+        roles = std::make_unique<RolePermissionService>(docdb::Database(local), kv(), clock, guard,
                                                         platform::AuthService::instance());
         session = std::make_unique<SessionServices>(SessionServices{docdb::Database(local), kv(),
                                                                     platform::AuthService::instance(), clock,
@@ -98,7 +98,8 @@ public:
         await(roles->dispose());
         LocalSession::bindServices(nullptr);
         reach->release();
-        WriteGuardService::resetForTests();
+        guard.reset();
+        WriteGuardService::setInstance(nullptr);
         platform::KeyValueStore::instance().close();
         platform::AuthService::resetInstances();
         platform::setClock(nullptr);
@@ -163,6 +164,7 @@ public:
     }
 
     platform::FakeClock clock;
+    WriteGuardService guard{clock};
     QTemporaryDir dir;
     std::shared_ptr<docdb::LocalClient> local;
     std::shared_ptr<platform::FakeReachability> reach;

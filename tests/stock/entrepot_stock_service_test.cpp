@@ -122,11 +122,11 @@ TEST_F(EntrepotStockTest, CancellingMoreThanTheRowHoldsIsRefused) {
     row(QStringLiteral("P1"), QStringLiteral("W1"), 4);
     docdb::WriteBatch cancel = world.db().batch();
     EXPECT_EQ(refusal(S::queueReceptionDeltas(cancel, QStringLiteral("B1"), Map{{QStringLiteral("P1"), 6}}, QStringLiteral("W1"),
-                                              QStringLiteral("Dépôt 1"), {}, -1, world.db())),
+                                              QStringLiteral("Dépôt 1"), {}, -1, world.db(), world.guard())),
               tr(StockErrors::insufficientSource));
     docdb::WriteBatch receive = world.db().batch();
     await(S::queueReceptionDeltas(receive, QStringLiteral("B1"), Map{{QStringLiteral("P1"), "6"}, {QStringLiteral("P9"), 0}},
-                                  QStringLiteral("W1"), QStringLiteral("Dépôt 1"), {}, 1, world.db()));
+                                  QStringLiteral("W1"), QStringLiteral("Dépôt 1"), {}, 1, world.db(), world.guard()));
     ASSERT_EQ(receive.size(), 1);
     await(receive.commit());
     EXPECT_EQ(rowQty(QStringLiteral("P1"), QStringLiteral("W1")), 10);
@@ -173,17 +173,17 @@ TEST_F(EntrepotStockTest, AFailedCommitIsReportedAsStockBatchFailed) {
 TEST_F(EntrepotStockTest, QuantitiesAtAPlace) {
     product(QStringLiteral("P1"), 7);
     row(QStringLiteral("P1"), QStringLiteral("W1"), 2);
-    EXPECT_EQ(await(S::qtyAtEmplacement(QStringLiteral("B1"), kFloor, QStringLiteral("P1"), world.db())), 7);
-    EXPECT_EQ(await(S::qtyAtEmplacement(QStringLiteral("B1"), kW1, QStringLiteral("P1"), world.db())), 2);
-    EXPECT_EQ(await(S::qtyAtEmplacement(QStringLiteral("B1"), kW2, QStringLiteral("P1"), world.db())), 0);
+    EXPECT_EQ(await(S::qtyAtEmplacement(QStringLiteral("B1"), kFloor, QStringLiteral("P1"), world.db(), world.guard())), 7);
+    EXPECT_EQ(await(S::qtyAtEmplacement(QStringLiteral("B1"), kW1, QStringLiteral("P1"), world.db(), world.guard())), 2);
+    EXPECT_EQ(await(S::qtyAtEmplacement(QStringLiteral("B1"), kW2, QStringLiteral("P1"), world.db(), world.guard())), 0);
     Produit held;
     held.id = QStringLiteral("P1");
     held.stock = 9;  // as held in memory, not read again
     Produit other = held;
     other.id = QStringLiteral("P2");
     world.faulty->resetCalls();
-    EXPECT_EQ(await(S::qtysForProduits(QStringLiteral("B1"), kFloor, {held, other}, world.db())),
+    EXPECT_EQ(await(S::qtysForProduits(QStringLiteral("B1"), kFloor, {held, other}, world.db(), world.guard())),
               (QuantiteMap{{QStringLiteral("P1"), 9}, {QStringLiteral("P2"), 9}}));
     EXPECT_EQ(reads(), 0);
-    EXPECT_EQ(await(S::qtysForProduits(QStringLiteral("B1"), kW1, {held, other}, world.db())), (QuantiteMap{{QStringLiteral("P1"), 2}}));
+    EXPECT_EQ(await(S::qtysForProduits(QStringLiteral("B1"), kW1, {held, other}, world.db(), world.guard())), (QuantiteMap{{QStringLiteral("P1"), 2}}));
 }

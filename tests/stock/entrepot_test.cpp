@@ -28,7 +28,7 @@ protected:
     }
     QStringList names(const QString& boutiqueId) {
         QStringList out;
-        const std::vector<Entrepot> found = await(Entrepot::fetchForBoutique(owner(), boutiqueId, world.db()));
+        const std::vector<Entrepot> found = await(Entrepot::fetchForBoutique(owner(), boutiqueId, world.db(), world.guard()));
         for (const Entrepot& e : found) out << e.nom;
         return out;
     }
@@ -72,18 +72,18 @@ TEST_F(EntrepotTest, PickerListsActiveWarehousesOfTheShopByName) {
     world.faulty->clearFailure(docdb::FaultyClient::Kind::QueryRead);
 
     QStringList live;
-    const docdb::QuerySnapshot linked = await(Entrepot::forBoutique(owner(), QStringLiteral("S1"), world.db()).get());
+    const docdb::QuerySnapshot linked = await(Entrepot::forBoutique(owner(), QStringLiteral("S1"), world.db(), world.guard()).get());
     for (const auto& d : linked.docs()) live << d.id();
     live.sort();
     EXPECT_EQ(live, (QStringList{"w1", "w2", "w3", "w4"}));
     Utilisateur lost = owner();
     lost.entreprise.reset();
-    EXPECT_THROW(Entrepot::forBoutique(lost, QStringLiteral("S1"), world.db()), dorvik::Error);
+    EXPECT_THROW(Entrepot::forBoutique(lost, QStringLiteral("S1"), world.db(), world.guard()), dorvik::Error);
 }
 
 TEST_F(EntrepotTest, WritesDeriveTheirFieldsAndNeedTheRight) {
     const auto ref = Entrepot::create(owner(), world.roles(), Map{{QStringLiteral("nom"), "Dépôt Nord"}, {QStringLiteral("adresse"), Value()},
-                                                   {QStringLiteral("boutiques"), Array{shopRef("S1"), shopRef("S2")}}}, world.db());
+                                                   {QStringLiteral("boutiques"), Array{shopRef("S1"), shopRef("S2")}}}, world.db(), world.guard());
     pumpUntil([&] { return get(ref.path()).exists(); });
     Map stored = get(ref.path()).data();
     EXPECT_EQ(stored.value(QStringLiteral("boutique_ids")), Value(Array{"S1", "S2"}));
@@ -92,10 +92,10 @@ TEST_F(EntrepotTest, WritesDeriveTheirFieldsAndNeedTheRight) {
     EXPECT_TRUE(hasTerm(stored.value(QStringLiteral("search_terme")), "nord"));
 
     Entrepot e = Entrepot::fromJson(ref.id(), stored);
-    e.update(owner(), world.roles(), Map{{QStringLiteral("adresse"), "Route du Niger"}}, world.db());
+    e.update(owner(), world.roles(), Map{{QStringLiteral("adresse"), "Route du Niger"}}, world.db(), world.guard());
     pumpUntil([&] { return field(ref.path(), QStringLiteral("adresse")) == Value("Route du Niger"); });
     EXPECT_TRUE(hasTerm(field(ref.path(), QStringLiteral("search_terme")), "nord"));
-    e.update(owner(), world.roles(), Map{{QStringLiteral("nom"), "Sud"}, {QStringLiteral("boutiques"), Array{shopRef("S3")}}}, world.db());
+    e.update(owner(), world.roles(), Map{{QStringLiteral("nom"), "Sud"}, {QStringLiteral("boutiques"), Array{shopRef("S3")}}}, world.db(), world.guard());
     pumpUntil([&] { return field(ref.path(), QStringLiteral("nom")) == Value("Sud"); });
     stored = get(ref.path()).data();
     EXPECT_FALSE(hasTerm(stored.value(QStringLiteral("search_terme")), "nord"));
@@ -104,13 +104,13 @@ TEST_F(EntrepotTest, WritesDeriveTheirFieldsAndNeedTheRight) {
     const QString denied = AppTranslations::tr(StockErrors::accessDenied);
     const qint64 before = count(QStringLiteral("entrepots"));
     try {
-        Entrepot::create(cashier(), world.roles(), Map{{QStringLiteral("nom"), "X"}}, world.db());
+        Entrepot::create(cashier(), world.roles(), Map{{QStringLiteral("nom"), "X"}}, world.db(), world.guard());
         ADD_FAILURE() << "a cashier created a warehouse";
     } catch (const StockError& err) {
         EXPECT_EQ(QString::fromUtf8(err.what()), denied);
     }
-    EXPECT_THROW(e.update(cashier(), world.roles(), Map{{QStringLiteral("nom"), "Y"}}, world.db()), StockError);
-    EXPECT_EQ(refusal(e.remove(cashier(), world.roles(), world.db())), denied);
+    EXPECT_THROW(e.update(cashier(), world.roles(), Map{{QStringLiteral("nom"), "Y"}}, world.db(), world.guard()), StockError);
+    EXPECT_EQ(refusal(e.remove(cashier(), world.roles(), world.db(), world.guard())), denied);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();  // a wrongly started write would land here
     EXPECT_EQ(count(QStringLiteral("entrepots")), before);
     EXPECT_EQ(field(ref.path(), QStringLiteral("nom")), Value("Sud"));
@@ -121,11 +121,11 @@ TEST_F(EntrepotTest, DeletingRefusesAWarehouseThatStillHoldsStock) {
     row(QStringLiteral("P1"), QStringLiteral("w1"), 0);
     row(QStringLiteral("P2"), QStringLiteral("w1"), 2, QStringLiteral("B2"));
     const Entrepot e = Entrepot::fromJson(QStringLiteral("w1"), get(QStringLiteral("entrepots/w1")).data());
-    EXPECT_EQ(refusal(e.remove(owner(), world.roles(), world.db())),
+    EXPECT_EQ(refusal(e.remove(owner(), world.roles(), world.db(), world.guard())),
               QStringLiteral("Cet entrepôt contient encore du stock. Transférez-le avant de le désactiver."));
     EXPECT_EQ(field(QStringLiteral("entrepots/w1"), QStringLiteral("actif")), Value(true));
     row(QStringLiteral("P2"), QStringLiteral("w1"), 0, QStringLiteral("B2"));
-    EXPECT_EQ(refusal(e.remove(owner(), world.roles(), world.db())), QString());
+    EXPECT_EQ(refusal(e.remove(owner(), world.roles(), world.db(), world.guard())), QString());
     pumpUntil([&] { return field(QStringLiteral("entrepots/w1"), QStringLiteral("actif")) == Value(false); });
     EXPECT_EQ(field(QStringLiteral("entrepots/w1"), QStringLiteral("actif")), Value(false));
     EXPECT_TRUE(names(QStringLiteral("B1")).isEmpty());

@@ -93,7 +93,7 @@ protected:
         h.closePage = [this] { ++closes; };
         form = std::make_unique<MouvementForm>(
             Map{{"articles", articles}, {"type_mouvement", type}, {"boutique", shop(expiry)}, {"note", "Livraison"}},
-            StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I(), images}, h);
+            StockSources{world.db(), TestWorld::kv(), world.clock, session, world.guard(), images}, h);
     }
     Map product(const QString& id) { return await(world.db().collection("produits").doc(id).get()).data(); }
     std::vector<docdb::DocumentSnapshot> movements() { return await(world.db().collection("mouvements").get()).docs(); }

@@ -27,7 +27,7 @@ protected:
 
     // What the wiring hands the stock screens, over this world; the signed-in user is the local
     // session's, as a test sets it.
-    StockSources sources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I(), images}; }
+    StockSources sources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, world.guard(), images}; }
     const LocalSessionUserSource& session = world.session();
     ProduitImageLoader images{QString()};
 

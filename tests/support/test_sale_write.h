@@ -8,7 +8,7 @@
 // The sale writer over a test world's database, local store and fake clock, for whoever is
 // signed in on it, committing through the process's write guard.
 inline SaleWrite worldSaleWrite(TestWorld& world, SaleWrite::Committer commit = {}) {
-    return SaleWrite(world.db(), TestWorld::kv(), world.clock, world.session(), WriteGuardService::I(), std::move(commit));
+    return SaleWrite(world.db(), TestWorld::kv(), world.clock, world.session(), world.guard(), std::move(commit));
 }
 
 // A paid sale of one line of 1,000 that moves no tracked stock, as a till hands it to the writer

@@ -57,7 +57,7 @@ protected:
             sms.append({phone, message});
             co_return smsAccepted;
         };
-        deps.credit = UsersService::CreditWrite{docdb::Database(db), LedgerCommitter(WriteGuardService::I())};
+        deps.credit = UsersService::CreditWrite{docdb::Database(db), LedgerCommitter(world.guard())};
         // The back end reads the shop a new user joins.
         await(docdb::Database(db).doc("boutiques/b1").set(shopDoc(commission)));
         return UsersService(Boutique::fromJson("b1", shopDoc(commission)), manager, sources(), deps);

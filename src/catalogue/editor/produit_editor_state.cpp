@@ -576,7 +576,7 @@ QCoro::Task<void> ProduitEditorState::createProduct(docdb::Map payload) {
     if (opening > 0) {
         bool written = false;
         try {
-            auto write = MouvementWrite::write(openingStock(id, payload, opening), sources_.db, sources_.clock,
+            auto write = MouvementWrite::write(openingStock(id, payload, opening), sources_.db, sources_.guard, sources_.clock,
                                                LedgerCommitter(sources_.guard));
             written = co_await write;
         } catch (const std::exception& e) {

@@ -121,7 +121,7 @@ QCoro::Task<MergeOutcome> mergeFromIncoming(CatalogueSources sources, Produit ex
         LedgerBatch ledger(sources.db, stockBatchTag);
         QuantiteMap quantites;
         StockWrite::addQuantite(quantites, existing.id, *added);
-        auto queued = ledger.addStock(std::move(quantites));
+        auto queued = ledger.addStock(std::move(quantites), sources.guard);
         co_await queued;
         auto commit = ledger.commit(LedgerCommitter(sources.guard));
         outcome.stockRefused = !co_await commit;

@@ -66,7 +66,7 @@ QCoro::Task<void> PaiementPage::applyCoupon() {
         if (self) self->state_->applyCoupon(promotion.id, promotion.code, discount);
     };
     QCoro::Task<void> sheet =
-        showApplyCouponSheet(context_.cash.db, context_.clock, toasts_, state_->args().boutique.id, state_->devise(),
+        showApplyCouponSheet(context_.cash.db, context_.cash.guard, context_.clock, toasts_, state_->args().boutique.id, state_->devise(),
                              state_->couponSubtotal(), std::move(onApplied), this);
     co_await sheet;
 }

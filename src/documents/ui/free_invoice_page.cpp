@@ -82,7 +82,7 @@ Card* section(const QString& icon, const QString& title, QVBoxLayout*& body) {
 
 FreeInvoicePage::FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite writer, CashGuard& guard, ProduitImageLoader& images,
                                  ToastCenter& toasts, QWidget* parent)
-    : QWidget(parent), nav_(nav), writer_(std::move(writer)), guard_(guard), images_(images), toasts_(toasts), state_(new FreeInvoiceState(std::move(args), writer_.clock(), this)) {
+    : QWidget(parent), nav_(nav), writer_(std::move(writer)), guard_(guard), images_(images), toasts_(toasts), state_(new FreeInvoiceState(std::move(args), writer_.clock(), writer_.guard(), this)) {
     setObjectName(QStringLiteral("freeInvoicePage"));
     setAttribute(Qt::WA_StyledBackground, true);
     Theme::setLook(this, "page");
@@ -283,7 +283,7 @@ QWidget* FreeInvoicePage::buildLines() {
     head->addWidget(manual);
     if (!state_->isCargo()) {
         QPushButton* product = chip(T(QStringLiteral("add_product")), QStringLiteral("addProductChip"), QStringLiteral("inventory_2"));
-        connect(product, &QPushButton::clicked, this, [this] { FreeInvoiceSheets::openProductPicker(window(), *state_, writer_.db(), toasts_); });
+        connect(product, &QPushButton::clicked, this, [this] { FreeInvoiceSheets::openProductPicker(window(), *state_, writer_.db(), writer_.guard(), toasts_); });
         head->addWidget(product);
     }
     l->addLayout(head);
@@ -373,7 +373,7 @@ void FreeInvoicePage::refreshLines() {
         l->addWidget(h);
         if (!state_->isCargo()) {
             QPushButton* add = button(T(QStringLiteral("add_product")), QStringLiteral("placeholderAddProduct"), true);
-            connect(add, &QPushButton::clicked, this, [this] { FreeInvoiceSheets::openProductPicker(window(), *state_, writer_.db(), toasts_); });
+            connect(add, &QPushButton::clicked, this, [this] { FreeInvoiceSheets::openProductPicker(window(), *state_, writer_.db(), writer_.guard(), toasts_); });
             l->addWidget(add, 0, Qt::AlignHCenter);
         }
         lineList_->addWidget(empty);

@@ -91,7 +91,8 @@ BottomSheet* newSheet(QWidget* host, double factor, BottomSheet::Height mode, co
 
 }  // namespace
 
-BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state, const docdb::Database& db, ToastCenter& toasts) {
+BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state, const docdb::Database& db, WriteGuardService& writeGuard,
+                               ToastCenter& toasts) {
     BottomSheet* sheet = newSheet(host, 0.8, BottomSheet::Height::Exact, QStringLiteral("freeInvoiceProductPicker"));
     QPointer<BottomSheet> guard(sheet);
     sheet->panelLayout()->addWidget(CheckoutUiTheme::sheetHeader(QStringLiteral("inventory_2"), T(QStringLiteral("select_product"))));
@@ -143,10 +144,10 @@ BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state, const doc
     });
     QObject::connect(list, &QListWidget::itemClicked, list, [list](QListWidgetItem* item) { emit list->itemActivated(item); });
 
-    auto read = [](QPointer<BottomSheet> g, docdb::Database db, QString shopId, std::shared_ptr<std::vector<docdb::Map>> into, QLabel* st, QLineEdit* s,
+    auto read = [](QPointer<BottomSheet> g, docdb::Database db, WriteGuardService& writes, QString shopId, std::shared_ptr<std::vector<docdb::Map>> into, QLabel* st, QLineEdit* s,
                    std::function<void()> done) -> QCoro::Task<void> {
         try {
-            QCoro::Task<std::vector<docdb::Map>> load = FreeInvoiceProduits::load(std::move(db), shopId);
+            QCoro::Task<std::vector<docdb::Map>> load = FreeInvoiceProduits::load(std::move(db), writes, shopId);
             std::vector<docdb::Map> got = co_await load;
             if (!g) co_return;
             *into = std::move(got);
@@ -157,7 +158,7 @@ BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state, const doc
             st->setText(T(QStringLiteral("error")) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
         }
     };
-    runInBackground(read(guard, db, state.boutique().id, products, status, search, refill), logBackgroundFailure(QStringLiteral("freeInvoice.products")));
+    runInBackground(read(guard, db, writeGuard, state.boutique().id, products, status, search, refill), logBackgroundFailure(QStringLiteral("freeInvoice.products")));
     sheet->open();
     return sheet;
 }

@@ -44,11 +44,11 @@ QWidget* notice(const QString& icon, const QColor& color, const QString& title, 
 }
 }  // namespace
 
-ApplyCouponSheet::ApplyCouponSheet(docdb::Database db, platform::Clock& clock, ToastCenter& toasts, QString boutiqueId,
-                                   QString devise, qint64 amount, OnApplied onApplied, QWidget* host)
+ApplyCouponSheet::ApplyCouponSheet(docdb::Database db, WriteGuardService& guard, platform::Clock& clock, ToastCenter& toasts,
+                                   QString boutiqueId, QString devise, qint64 amount, OnApplied onApplied, QWidget* host)
     : BottomSheet(host, 0.78, Height::Exact), toasts_(toasts), onApplied_(std::move(onApplied)) {
     setObjectName(QStringLiteral("applyCouponSheet"));
-    state_ = new ApplyCouponState(std::move(db), clock, std::move(boutiqueId), std::move(devise), amount, this);
+    state_ = new ApplyCouponState(std::move(db), guard, clock, std::move(boutiqueId), std::move(devise), amount, this);
     QVBoxLayout* l = panelLayout();
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
@@ -145,10 +145,12 @@ void ApplyCouponSheet::tapped(const QString& promotionId) {
     MakeForm::successMessage(toasts_, message, t("success"));
 }
 
-QCoro::Task<void> showApplyCouponSheet(docdb::Database db, platform::Clock& clock, ToastCenter& toasts, QString boutiqueId, QString devise,
-                                       qint64 amount, ApplyCouponSheet::OnApplied onApplied, QWidget* host) {
+QCoro::Task<void> showApplyCouponSheet(docdb::Database db, WriteGuardService& guard, platform::Clock& clock, ToastCenter& toasts,
+                                       QString boutiqueId, QString devise, qint64 amount, ApplyCouponSheet::OnApplied onApplied,
+                                       QWidget* host) {
     if (boutiqueId.isEmpty()) co_return;
-    auto* sheet = new ApplyCouponSheet(std::move(db), clock, toasts, std::move(boutiqueId), std::move(devise), amount, std::move(onApplied), host);
+    auto* sheet = new ApplyCouponSheet(std::move(db), guard, clock, toasts, std::move(boutiqueId), std::move(devise), amount,
+                                       std::move(onApplied), host);
     sheet->open();
     auto closed = sheet->result();
     co_await closed;

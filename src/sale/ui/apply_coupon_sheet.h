@@ -17,8 +17,8 @@ class ApplyCouponSheet : public BottomSheet {
 public:
     using OnApplied = std::function<void(const SocialPromotion& promotion, qint64 discount)>;
 
-    ApplyCouponSheet(docdb::Database db, platform::Clock& clock, ToastCenter& toasts, QString boutiqueId, QString devise,
-                     qint64 amount, OnApplied onApplied, QWidget* host = nullptr);
+    ApplyCouponSheet(docdb::Database db, WriteGuardService& guard, platform::Clock& clock, ToastCenter& toasts, QString boutiqueId,
+                     QString devise, qint64 amount, OnApplied onApplied, QWidget* host = nullptr);
 
     ApplyCouponState& state() { return *state_; }
 
@@ -38,5 +38,6 @@ private:
 
 // Opens the sheet over host's window (nothing for an empty shop id) and completes when it
 // closes. onApplied runs once, after the sheet has closed, only when a coupon was applied.
-QCoro::Task<void> showApplyCouponSheet(docdb::Database db, platform::Clock& clock, ToastCenter& toasts, QString boutiqueId,
-                                       QString devise, qint64 amount, ApplyCouponSheet::OnApplied onApplied, QWidget* host = nullptr);
+QCoro::Task<void> showApplyCouponSheet(docdb::Database db, WriteGuardService& guard, platform::Clock& clock, ToastCenter& toasts,
+                                       QString boutiqueId, QString devise, qint64 amount, ApplyCouponSheet::OnApplied onApplied,
+                                       QWidget* host = nullptr);

@@ -21,8 +21,8 @@ class ToastCenter;
 class CommandesBrouillonPage : public QWidget {
     Q_OBJECT
 public:
-    CommandesBrouillonPage(Boutique shop, Navigator& nav, docdb::Database db, const SessionUserSource& session, SellingEntry& selling,
-                           ToastCenter& toasts, QWidget* parent = nullptr);
+    CommandesBrouillonPage(Boutique shop, Navigator& nav, docdb::Database db, WriteGuardService& guard,
+                           const SessionUserSource& session, SellingEntry& selling, ToastCenter& toasts, QWidget* parent = nullptr);
     CommandesBrouillonPageState& state() { return *state_; }
     QListView* list() const { return list_; }
     QLineEdit* searchField() const { return search_; }
@@ -59,5 +59,5 @@ private:
 };
 
 // Registers the drafts page under the selling screen's route name for it.
-void registerDraftsRoutes(docdb::Database db, const SessionUserSource& session, std::shared_ptr<SellingEntry> selling,
-                          ToastCenter& toasts);
+void registerDraftsRoutes(docdb::Database db, WriteGuardService& guard, const SessionUserSource& session,
+                          std::shared_ptr<SellingEntry> selling, ToastCenter& toasts);

@@ -83,8 +83,9 @@ void registerSellingRoutes(SellingContext context, SellingNeighbours neighbours,
                            std::shared_ptr<SellingEntry> entry, BarcodeWedgeFilter* scanner) {
     const SessionUserSource& session = context.session;
     const docdb::Database db = context.db;
+    WriteGuardService& guard = context.cash.guard;
     registerSellingPage(scanner, std::move(context), std::move(neighbours), toasts);
-    registerDraftsRoutes(db, session, std::move(entry), toasts);
+    registerDraftsRoutes(db, guard, session, std::move(entry), toasts);
 }
 
 CheckoutPorts windowCheckoutPorts(platform::Clock& clock, ToastCenter& toasts, std::shared_ptr<CashRegisterFlow> flow) {

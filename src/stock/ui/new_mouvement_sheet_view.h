@@ -37,7 +37,7 @@ public:
 
 private:
     void rebuild();
-    static QCoro::Task<void> readShops(QPointer<NewMouvementSheetView> self, Utilisateur user);
+    static QCoro::Task<void> readShops(QPointer<NewMouvementSheetView> self, Utilisateur user, WriteGuardService& guard);
 
     StockSources sources_;
     Utilisateur user_;

@@ -77,7 +77,7 @@ protected:
         return b;
     }
     PriceUpdateWizardSheet* wizard(std::vector<Produit> products, const QString& devise = "GNF", std::function<void()> done = {}) {
-        auto* s = PriceUpdateWizardSheet::open(std::move(products), shop(devise), ProduitBulkWriter(w.cw.db(), WriteGuardService::I()),
+        auto* s = PriceUpdateWizardSheet::open(std::move(products), shop(devise), ProduitBulkWriter(w.cw.db(), w.cw.world.guard()),
                                                w.cw.world.clock, w.cw.images, toasts, &window, std::move(done));
         pass(500);
         return s;

@@ -66,11 +66,11 @@ protected:
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
     }
     std::unique_ptr<ClientPage> page(QSize size) {
-        const CashDevice till = CashDevice::of(w.db(), TestWorld::kv(), w.world().clock, w.session, WriteGuardService::I());
+        const CashDevice till = CashDevice::of(w.db(), TestWorld::kv(), w.world().clock, w.session, w.world().guard());
         ClientDetailPorts ports;
         ports.sources.till = till;
         ports.sources.writer =
-            std::make_shared<const SaleWrite>(w.db(), TestWorld::kv(), w.world().clock, w.session, WriteGuardService::I());
+            std::make_shared<const SaleWrite>(w.db(), TestWorld::kv(), w.world().clock, w.session, w.world().guard());
         ports.print.emplace(PrintSources{w.db(), TestWorld::kv(), w.world().clock, QString(), w.world().guard(), w.world().printers()});
         ports.cash = std::make_shared<CashRegisterFlow>(till, std::make_shared<NoQuestions>());
         auto p = std::make_unique<ClientPage>(w.shop, false, w.nav, w.sources(), toasts,

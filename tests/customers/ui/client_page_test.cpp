@@ -80,7 +80,7 @@ protected:
         a.boutique = w.shop;
         a.archiveId = QString("A1");
         a.archiveDevise = QString("XOF");
-        ClientPageSources s{w.db(), TestWorld::kv(), w.session, w.world().clock};
+        ClientPageSources s{w.db(), TestWorld::kv(), w.session, w.world().clock, w.world().guard()};
         s.archiveCreditRows = std::move(creditRows);
         auto p = std::make_unique<ClientPage>(a, w.nav, s, toasts);
         p->resize(size);
@@ -143,7 +143,7 @@ TEST_F(ClientPageTest, TheTableShowsBadgesAndTheRowsActions) {
 }
 
 TEST_F(ClientPageTest, TheImportIsOfferedToThoseWhoMayAddCustomersAndOpensItsSheet) {
-    const ExcelService excel(w.db(), WriteGuardService::I(), w.world().folder() + "/Documents");
+    const ExcelService excel(w.db(), w.world().guard(), w.world().folder() + "/Documents");
     auto p = page(renders::desktop, excel);
     QToolButton* import = named<QToolButton>(p.get(), "excelImport");
     ASSERT_TRUE(import->isVisible());
@@ -222,7 +222,7 @@ TEST_F(ClientPageTest, Renders) {
 TEST_F(ClientPageTest, AnArchiveThatCannotBeReadSaysSoAndItsRetryReadsIt) {
     putArchive();
     int calls = 0;
-    const CurrencyArchiveSupport::RowsLoader real = CurrencyArchiveSupport::rowsOf(w.db(), "ventes_credit");
+    const CurrencyArchiveSupport::RowsLoader real = CurrencyArchiveSupport::rowsOf(w.db(), w.world().guard(), "ventes_credit");
     const CurrencyArchiveSupport::RowsLoader flaky = [&calls, real](QString id) -> QCoro::Task<docdb::Array> {
         if (calls++ == 0) return [](QString) -> QCoro::Task<docdb::Array> {
             throw std::runtime_error("offline");
@@ -273,9 +273,9 @@ TEST_F(ClientPageTest, ArchiveRenders) {
 // The archive's screens open the customer list by route, with the archive and its currency.
 TEST_F(ClientPageTest, TheRouteOpensTheListOnAnArchive) {
     putArchive();
-    const CashDevice till = CashDevice::of(w.db(), TestWorld::kv(), w.world().clock, w.session, WriteGuardService::I());
+    const CashDevice till = CashDevice::of(w.db(), TestWorld::kv(), w.world().clock, w.session, w.world().guard());
     registerCustomersRoutes(till, PrintSources{w.db(), TestWorld::kv(), w.world().clock, QString(), w.world().guard(), w.world().printers()},
-                            w.sources(), ExcelService(w.db(), WriteGuardService::I(), QString()), toasts);
+                            w.sources(), ExcelService(w.db(), w.world().guard(), QString()), toasts);
     ClientPageArgs a;
     a.boutique = w.shop;
     a.archiveId = QString("A1");

@@ -304,7 +304,7 @@ TEST_F(FreeInvoicePageTest, Renders) {
         ModalOverlay::closeTop(QVariant(), &window);
         await(world.db().collection("produits").doc("riz").set(
             Map{{"nom", "Riz parfumé 25 kg"}, {"code", "RZ25"}, {"prix_vente", 5000}, {"stock", 12}, {"categorie", Map{{"boutique", Map{{"id", "B1"}}}}}}));
-        FreeInvoiceSheets::openProductPicker(&window, p->state(), world.db(), toasts);
+        FreeInvoiceSheets::openProductPicker(&window, p->state(), world.db(), world.guard(), toasts);
         for (int i = 0; i < 5; ++i) spin();
         render("free_invoice_sheet_products_" + l);
         ModalOverlay::closeTop(QVariant(), &window);

@@ -82,7 +82,7 @@ TEST_F(CommandePageTest, ACommittedSaleShowsInTheOpenTableAndLeavesItWhenTrashed
     QListView* list = p->list();
     ASSERT_EQ(list->model()->rowCount(), 0);
 
-    const SaleWrite writer(world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I());
+    const SaleWrite writer(world.db(), TestWorld::kv(), world.clock, session, world.guard());
     const SaleDraft d = oneLineSale(b, world.clock.now());
     SaleWrite::Questions questions;
     const auto saved = await(writer.commit(d, questions));

@@ -49,7 +49,7 @@ TEST_F(CommandePaymentsRenderTest, TheHistoryTheModalsAndTheDeletionQuestion) {
                                  {"date_paiement", Value(docdb::Timestamp::fromDateTime(at.addSecs(2400)))}}}}});
     // The payments' writer and the cash checkpoint its modals go through.
     const auto payments = [this](CommandePageSources& s, const SessionUserSource& session) {
-        s.writer = std::make_shared<const SaleWrite>(world.db(), world.kv(), world.clock, session, WriteGuardService::I());
+        s.writer = std::make_shared<const SaleWrite>(world.db(), world.kv(), world.clock, session, world.guard());
         s.cashFlow = std::make_shared<CashRegisterFlow>(s.device, std::make_shared<NoQuestions>());
     };
     forEachSheet(b, order, [&](CommandePage& p, CommandeDetailSheet& opened, const QString& tag) {

@@ -46,7 +46,7 @@ struct ProfilPageWorld {
     std::unique_ptr<ProfilPage> page(QSize size) {
         ProfilPageSources sources{session, TestWorld::auth(), TestWorld::kv(),
                                   [](OrderNotificationPrefs) -> QCoro::Task<void> { co_return; }, {}};
-        SmsReportService sms(CashDevice::of(cw.world.db(), TestWorld::kv(), cw.world.clock, session, WriteGuardService::I()),
+        SmsReportService sms(CashDevice::of(cw.world.db(), TestWorld::kv(), cw.world.clock, session, cw.world.guard()),
                              [](QString, QString, Boutique) -> QCoro::Task<SmsSendResult> { co_return SmsSendResult{}; });
         auto p = std::make_unique<ProfilPage>(nav, std::move(sources), std::move(sms), toasts);
         p->resize(size);

@@ -25,7 +25,7 @@ protected:
             while (ModalOverlay::closeTop()) {}
         });
     }
-    FloorScreenSources sources() { return FloorScreenSources{world.db(), world.clock, session, WriteGuardService::I()}; }
+    FloorScreenSources sources() { return FloorScreenSources{world.db(), world.clock, session, world.guard()}; }
     template <typename Page>
     std::unique_ptr<Page> shown(QSize size) {
         auto p = std::make_unique<Page>(nav, sources(), toasts, shop);

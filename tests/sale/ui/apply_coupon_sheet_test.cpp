@@ -83,7 +83,7 @@ protected:
         put("zero", Map{{"titre", "Rien"}, {"code", "ZERO"}, {"type", "fixed"}, {"valeur", 0}});
     }
     ApplyCouponSheet* show(qint64 amount, ApplyCouponSheet::OnApplied onApplied = {}, const QString& devise = "GNF") {
-        auto* sheet = new ApplyCouponSheet(world->db(), world->clock, *toasts, "b1", devise, amount, std::move(onApplied), window.get());
+        auto* sheet = new ApplyCouponSheet(world->db(), world->guard(), world->clock, *toasts, "b1", devise, amount, std::move(onApplied), window.get());
         sheet->open();
         settle();
         return sheet;
@@ -246,7 +246,7 @@ TEST_F(ApplyCouponTest, RendersInBothLanguagesAtDesktopAndPhoneWidths) {
                 }
                 if (c.slow) world->faulty->setLatency(docdb::FaultyClient::Kind::QueryRead, 60'000);
                 window->resize(size);
-                auto* sheet = new ApplyCouponSheet(world->db(), world->clock, *toasts, "b1", "GNF", 8000, {}, window.get());
+                auto* sheet = new ApplyCouponSheet(world->db(), world->guard(), world->clock, *toasts, "b1", "GNF", 8000, {}, window.get());
                 sheet->open();
                 if (!c.slow) settle();
                 if (!c.search.isEmpty()) {

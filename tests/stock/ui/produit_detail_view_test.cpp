@@ -93,7 +93,7 @@ protected:
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         w.signInAs(QStringLiteral("Manager"));
         platform::setHttpClient(&http);
-        registerProduitDetailRoutes(StockSources{w.world.db(), TestWorld::kv(), w.world.clock, session, WriteGuardService::I(), w.images}, toasts);
+        registerProduitDetailRoutes(StockSources{w.world.db(), TestWorld::kv(), w.world.clock, session, w.world.guard(), w.images}, toasts);
     }
     void TearDown() override {
         platform::setHttpClient(nullptr);

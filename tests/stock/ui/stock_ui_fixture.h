@@ -31,7 +31,7 @@ protected:
     const LocalSessionUserSource& session = world.session();
     ProduitImageLoader images{QString()};
     ToastCenter toasts{world.clock};
-    StockSources sources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I(), images}; }
+    StockSources sources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, world.guard(), images}; }
 
     StockUiFixture() {
         testui::installTheme();

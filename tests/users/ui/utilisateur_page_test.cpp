@@ -44,7 +44,7 @@ protected:
             sms.append({phone, message});
             co_return true;
         };
-        deps.credit = UsersService::CreditWrite{docdb::Database(db), LedgerCommitter(WriteGuardService::I())};
+        deps.credit = UsersService::CreditWrite{docdb::Database(db), LedgerCommitter(world.guard())};
         auto p = std::make_unique<UtilisateurPage>(
             s, root, UsersSources{docdb::Database(db), world.roles(), [this] { return world.auth().idToken(); }}, toasts, nav, deps);
         p->resize(size);
