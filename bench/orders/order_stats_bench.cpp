@@ -6,6 +6,7 @@
 
 #include "clock/clock.h"
 #include "docdb/json.h"
+#include "foundation/write_guard_service.h"
 #include "order_management/order_stats_service.h"
 #include "orders/order_list_filter_state.h"
 #include "orders/order_list_service.h"
@@ -47,11 +48,12 @@ void BM_OrderStats_Service(benchmark::State& state) {
     docdb::Database::setInstance(o.docdb);
     platform::FakeClock clock(QDateTime(lastDay(), QTime(20, 0)));
     const int c = int(state.range(0));
+    WriteGuardService guard(clock);
     OrderListFilterState filters(benchShop(), docdb::Database(o.docdb), clock);
     setUp(filters, c);
     OrderStatsFigures f;
     for (auto _ : state) {
-        f = QCoro::waitFor(OrderStatsService::compute(requestOf(filters)));
+        f = QCoro::waitFor(OrderStatsService::compute(requestOf(filters), guard));
         benchmark::DoNotOptimize(f);
     }
     state.counters["orders"] = double(f.count);

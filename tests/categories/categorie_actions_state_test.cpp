@@ -188,7 +188,7 @@ TEST(CategorieActions, AnUnreachableCategoryIsToldWithoutAWaitLeft) {
     w.cw.world.faulty->failWith(FaultyClient::Kind::QueryRead, miss);
     w.cw.world.faulty->failWith(FaultyClient::Kind::Listen, miss);
     w.cw.world.faulty->setReachable(false);
-    cw.world.guard().reportServerAway();
+    w.cw.world.guard().reportServerAway();
     w.drive(s->switchAll(CategorieSwitch::passageCuisine, true));
     w.drive(s->openSelection(CategorieSwitch::tva));
     ASSERT_EQ(toasts.size(), 2);

@@ -30,9 +30,6 @@ void spin() {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
 }
 
-// The directory over the test world's database.
-CustomerDirectory directory() { return CustomerDirectory(docdb::Database::instance()); }
-
 Boutique shop(const QString& id = "b1") {
     Boutique b;
     b.id = id;
@@ -62,12 +59,15 @@ struct DirectoryWorld {
     }
     Map stored(const QString& id) { return await(world.local->getDocument("clients/" + id, docdb::Source::Default)).data(); }
     bool exists(const QString& id) { return await(world.local->getDocument("clients/" + id, docdb::Source::Default)).exists(); }
+    // The directory over the test world's database.
+    CustomerDirectory directory() { return CustomerDirectory(docdb::Database::instance(), world.guard()); }
+    QString outcomeOf(const std::function<void()>& write);
     TestWorld world;
 };
 
 // Runs write: "refused" when the session user's right refused it and the shop's customers are
 // as they were, "written" when it went through and changed them.
-QString outcomeOf(const std::function<void()>& write) {
+QString DirectoryWorld::outcomeOf(const std::function<void()>& write) {
     const auto shown = [&] {
         QStringList out;
         const docdb::QuerySnapshot snap = await(directory().paginate(shop()).get());
@@ -88,7 +88,7 @@ QString outcomeOf(const std::function<void()>& write) {
 
 TEST(CustomerDirectory, CreateAndUpdateKeepTheSearchTermsToTheName) {
     DirectoryWorld w;
-    const QString id = directory().create(shop(), Map{{"nom", "Émile Camara"}, {"telephone", "620"}, {"adresse", ""}}).id();
+    const QString id = w.directory().create(shop(), Map{{"nom", "Émile Camara"}, {"telephone", "620"}, {"adresse", ""}}).id();
     spin();
     Map m = w.stored(id);
     EXPECT_EQ(m.value("boutique").toMap().value("id").toString(), "b1");
@@ -112,18 +112,18 @@ TEST(CustomerDirectory, CreateAndUpdateKeepTheSearchTermsToTheName) {
 
 TEST(CustomerDirectory, ASearchIsFoldedLikeTheStoredPrefixesAndAnEmptyOneIsNone) {
     DirectoryWorld w;
-    directory().create(shop(), Map{{"nom", "Émile Camara"}});
-    directory().create(shop(), Map{{"nom", "Mariama Diallo"}});
-    directory().create(shop("b2"), Map{{"nom", "Emilie Autre"}});
+    w.directory().create(shop(), Map{{"nom", "Émile Camara"}});
+    w.directory().create(shop(), Map{{"nom", "Mariama Diallo"}});
+    w.directory().create(shop("b2"), Map{{"nom", "Emilie Autre"}});
     spin();
 
-    const docdb::QuerySpec none = directory().paginate(shop()).spec();
-    const docdb::QuerySpec empty = directory().paginate(shop(), QString()).spec();
+    const docdb::QuerySpec none = w.directory().paginate(shop()).spec();
+    const docdb::QuerySpec empty = w.directory().paginate(shop(), QString()).spec();
     ASSERT_EQ(empty.filters.size(), none.filters.size());
     ASSERT_EQ(none.filters.size(), 1u);
     EXPECT_EQ(empty.filters[0].field, none.filters[0].field);
     EXPECT_EQ(empty.filters[0].value, none.filters[0].value);
-    EXPECT_EQ(names(await(directory().paginate(shop()).get())), (QStringList{"Mariama Diallo", "Émile Camara"}));
+    EXPECT_EQ(names(await(w.directory().paginate(shop()).get())), (QStringList{"Mariama Diallo", "Émile Camara"}));
 
     struct Case {
         QString typed;
@@ -136,7 +136,7 @@ TEST(CustomerDirectory, ASearchIsFoldedLikeTheStoredPrefixesAndAnEmptyOneIsNone)
         {"620", {}},   // the phone is not among the terms
     };
     for (const Case& c : cases)
-        EXPECT_EQ(names(await(directory().paginate(shop(), c.typed).get())), c.found) << c.typed.toStdString();
+        EXPECT_EQ(names(await(w.directory().paginate(shop(), c.typed).get())), c.found) << c.typed.toStdString();
 }
 
 TEST(CustomerDirectory, OfflineCreateAnswersAtOnceAndTheCacheHoldsTheCustomer) {
@@ -147,7 +147,7 @@ TEST(CustomerDirectory, OfflineCreateAnswersAtOnceAndTheCacheHoldsTheCustomer) {
     const QString id = Customer::offlineCreate(w.world.db(), shop(), Map{{"nom", "Fanta"}, {"telephone", "+224620"}});
     EXPECT_FALSE(id.isEmpty());
     EXPECT_EQ(QUuid::fromString(id).version(), QUuid::Random);
-    const docdb::QuerySnapshot fromCache = await(directory().paginate(shop()).get());
+    const docdb::QuerySnapshot fromCache = await(w.directory().paginate(shop()).get());
     EXPECT_EQ(names(fromCache), QStringList{"Fanta"});
     EXPECT_EQ(fromCache.docs().front().id(), id);
     EXPECT_EQ(w.world.faulty->pendingCommits(), 1);
@@ -175,7 +175,7 @@ TEST(CustomerDirectory, EachOperationChecksItsRightBeforeWriting) {
         std::function<void()> write;
         bool allowed;
     };
-    const auto create = [] { directory().create(shop(), Map{{"nom", "Neuf"}}); };
+    const auto create = [&] { w.directory().create(shop(), Map{{"nom", "Neuf"}}); };
     const auto registerAtTill = [&] { Customer::offlineCreate(w.world.db(), shop(), Map{{"nom", "Neuf"}}); };
     const auto rename = [&] { await(Customer::update(w.world.db(), awa, Map{{"nom", "Awa Bah"}})); };
     const auto editRecipient = [&] { await(Customer::update(w.world.db(), awa, recipient)); };
@@ -184,7 +184,7 @@ TEST(CustomerDirectory, EachOperationChecksItsRightBeforeWriting) {
         m.insert("nom", "Awa Bah");
         await(Customer::update(w.world.db(), awa, m));
     };
-    const auto remove = [&] { directory().remove(awa); };
+    const auto remove = [&] { w.directory().remove(awa); };
     const std::vector<Case> cases = {
         {"create, manager", manager, create, true},
         {"create, seller", seller, create, false},
@@ -200,29 +200,29 @@ TEST(CustomerDirectory, EachOperationChecksItsRightBeforeWriting) {
     };
     for (const Case& c : cases) {
         signInCatalogueUser(c.role);
-        EXPECT_EQ(outcomeOf(c.write), c.allowed ? "written" : "refused") << c.what;
+        EXPECT_EQ(w.outcomeOf(c.write), c.allowed ? "written" : "refused") << c.what;
         if (!w.exists("c1")) await(Customer::doc(w.world.db(), "c1").set(Map{{"nom", "Awa"}, {"boutique", Map{{"id", "b1"}}}}));
     }
 }
 
 TEST(CustomerDirectory, WithoutASessionUserNothingIsWritten) {
     DirectoryWorld w({}, false);
-    EXPECT_EQ(outcomeOf([&] { Customer::offlineCreate(w.world.db(), shop(), Map{{"nom", "Neuf"}}); }), "refused");
-    EXPECT_EQ(outcomeOf([] { directory().create(shop(), Map{{"nom", "Neuf"}}); }), "refused");
+    EXPECT_EQ(w.outcomeOf([&] { Customer::offlineCreate(w.world.db(), shop(), Map{{"nom", "Neuf"}}); }), "refused");
+    EXPECT_EQ(w.outcomeOf([&] { w.directory().create(shop(), Map{{"nom", "Neuf"}}); }), "refused");
 }
 
 TEST(CustomerDirectory, BadFieldsFailBeforeAnythingIsWritten) {
     DirectoryWorld w;
     await(Customer::doc(w.world.db(), "c1").set(Map{{"nom", "Awa"}, {"carte_reduction", 100}, {"boutique", Map{{"id", "b1"}}}}));
     const Customer awa = Customer::fromDocument("c1", w.stored("c1"));
-    EXPECT_THROW(directory().create(shop(), Map{{"telephone", "620"}}), records::RecordError);
+    EXPECT_THROW(w.directory().create(shop(), Map{{"telephone", "620"}}), records::RecordError);
     EXPECT_THROW(Customer::offlineCreate(w.world.db(), shop(), Map{{"nom", 12}}), records::RecordError);
     // A balance is moved by increments only, never written as a value.
     EXPECT_THROW(Customer::offlineCreate(w.world.db(), shop(), Map{{"nom", "Neuf"}, {"solde_compte", 5000}}), records::RecordError);
     EXPECT_THROW(await(Customer::update(w.world.db(), awa, Map{{"carte_reduction", 0}})), records::RecordError);
     EXPECT_THROW(await(Customer::update(w.world.db(), awa, Map{{"nom", Value()}})), records::RecordError);
     spin();
-    EXPECT_EQ(await(directory().paginate(shop()).get()).size(), 1u);
+    EXPECT_EQ(await(w.directory().paginate(shop()).get()).size(), 1u);
     EXPECT_EQ(w.stored("c1").value("carte_reduction"), Value(100));
     EXPECT_EQ(w.stored("c1").value("nom").toString(), "Awa");
 }
@@ -233,7 +233,7 @@ TEST(CustomerDirectory, AShopListSkipsAMalformedDocumentAndListsTheOthers) {
     await(Customer::doc(w.world.db(), "c2").set(Map{{"nom", 12}, {"boutique", Map{{"id", "b1"}}}}));  // edited by hand
     await(Customer::doc(w.world.db(), "c3").set(Map{{"nom", "Binta"}, {"carte_reduction", 1.5}, {"boutique", Map{{"id", "b1"}}}}));
     await(Customer::doc(w.world.db(), "c4").set(Map{{"nom", "Fanta"}, {"boutique", Map{{"id", "b1"}}}}));
-    const docdb::QuerySnapshot snap = await(directory().paginate(shop()).get());
+    const docdb::QuerySnapshot snap = await(w.directory().paginate(shop()).get());
     EXPECT_EQ(snap.size(), 4u);
     EXPECT_EQ(names(snap), (QStringList{"Awa", "Fanta"}));
     // The reader itself keeps refusing them.

@@ -185,7 +185,7 @@ TEST(ExcelService, ATemplateThatCannotBeWrittenGetsTheFixedMessage) {
     QFile blocker(w.file("not_a_folder"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const ExcelService service(docdb::Database::instance(), world.guard(), w.file("not_a_folder"));
+    const ExcelService service(docdb::Database::instance(), w.world.guard(), w.file("not_a_folder"));
     for (const auto& generate : {&ExcelService::generateTemplate, &ExcelService::generateProduitsTemplate}) {
         try {
             (service.*generate)();

@@ -50,9 +50,9 @@ TEST_F(EmplacementTest, SummaryValuesExistingProductsOnly) {
     row(QStringLiteral("P3"), QStringLiteral("W1"), 0);   // emptied: not in stock
     row(QStringLiteral("P1"), QStringLiteral("W2"), 7);   // another warehouse
     row(QStringLiteral("P1"), QStringLiteral("W1"), 9, QStringLiteral("B2"));  // another shop
-    EXPECT_EQ(await(StockEmplacement::computeStats(QStringLiteral("B1"), QStringLiteral("W1"), world.db(), world.guard())), (EntrepotSummary{300, 2, 5}));
+    EXPECT_EQ(await(StockEmplacement::computeStats(QStringLiteral("B1"), QStringLiteral("W1"), world.db())), (EntrepotSummary{300, 2, 5}));
     row(QStringLiteral("P4"), QStringLiteral("W3"), 0);
-    EXPECT_EQ(await(StockEmplacement::computeStats(QStringLiteral("B1"), QStringLiteral("W3"), world.db(), world.guard())), (EntrepotSummary{0, 0, 0}));
+    EXPECT_EQ(await(StockEmplacement::computeStats(QStringLiteral("B1"), QStringLiteral("W3"), world.db())), (EntrepotSummary{0, 0, 0}));
 }
 
 TEST_F(EmplacementTest, SummaryReadsProductsInGroupsOfTen) {
@@ -67,7 +67,7 @@ TEST_F(EmplacementTest, SummaryReadsProductsInGroupsOfTen) {
     for (const QStringList& g : StockEmplacement::idGroups(ids)) sizes.push_back(g.size());
     EXPECT_EQ(sizes, (std::vector<qsizetype>{10, 10, 5}));
     world.faulty->resetCalls();
-    EXPECT_EQ(await(StockEmplacement::computeStats(QStringLiteral("B1"), QStringLiteral("W1"), world.db(), world.guard())), (EntrepotSummary{500, 25, 50}));
+    EXPECT_EQ(await(StockEmplacement::computeStats(QStringLiteral("B1"), QStringLiteral("W1"), world.db())), (EntrepotSummary{500, 25, 50}));
     EXPECT_EQ(world.faulty->calls(docdb::FaultyClient::Kind::DocumentRead), 25);
     EXPECT_EQ(world.faulty->calls(docdb::FaultyClient::Kind::QueryRead), 1);
 }
@@ -75,5 +75,5 @@ TEST_F(EmplacementTest, SummaryReadsProductsInGroupsOfTen) {
 TEST_F(EmplacementTest, SummaryFailsWithTheDatabaseError) {
     row(QStringLiteral("P1"), QStringLiteral("W1"), 3);
     world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::PermissionDenied, QStringLiteral("no")));
-    EXPECT_THROW(await(StockEmplacement::computeStats(QStringLiteral("B1"), QStringLiteral("W1"), world.db(), world.guard())), dorvik::Error);
+    EXPECT_THROW(await(StockEmplacement::computeStats(QStringLiteral("B1"), QStringLiteral("W1"), world.db())), dorvik::Error);
 }

@@ -28,7 +28,7 @@ protected:
     }
     QStringList names(const QString& boutiqueId) {
         QStringList out;
-        const std::vector<Entrepot> found = await(Entrepot::fetchForBoutique(owner(), boutiqueId, world.db(), world.guard()));
+        const std::vector<Entrepot> found = await(Entrepot::fetchForBoutique(owner(), boutiqueId, world.db()));
         for (const Entrepot& e : found) out << e.nom;
         return out;
     }
@@ -72,13 +72,13 @@ TEST_F(EntrepotTest, PickerListsActiveWarehousesOfTheShopByName) {
     world.faulty->clearFailure(docdb::FaultyClient::Kind::QueryRead);
 
     QStringList live;
-    const docdb::QuerySnapshot linked = await(Entrepot::forBoutique(owner(), QStringLiteral("S1"), world.db(), world.guard()).get());
+    const docdb::QuerySnapshot linked = await(Entrepot::forBoutique(owner(), QStringLiteral("S1"), world.db()).get());
     for (const auto& d : linked.docs()) live << d.id();
     live.sort();
     EXPECT_EQ(live, (QStringList{"w1", "w2", "w3", "w4"}));
     Utilisateur lost = owner();
     lost.entreprise.reset();
-    EXPECT_THROW(Entrepot::forBoutique(lost, QStringLiteral("S1"), world.db(), world.guard()), dorvik::Error);
+    EXPECT_THROW(Entrepot::forBoutique(lost, QStringLiteral("S1"), world.db()), dorvik::Error);
 }
 
 TEST_F(EntrepotTest, WritesDeriveTheirFieldsAndNeedTheRight) {
