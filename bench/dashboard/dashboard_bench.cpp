@@ -4,6 +4,7 @@
 
 #include "dashboard/dashboard_figures.h"
 #include "foundation/dates.h"
+#include "foundation/write_guard_service.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -28,9 +29,9 @@ QList<QDate> weekOf(const QDate& d) {
 Refresh engineRefresh(const Boutique& b, Path path) {
     const docdb::Database db(Fixture::get().docdb);
     Refresh r;
-    r.summary = bench::sync(DashboardFigures::summary(db, b, today(), path));
-    r.week = bench::sync(DashboardFigures::week(db, b, weekOf(today()), path));
-    r.year = bench::sync(DashboardFigures::year(db, b, today().year(), path));
+    r.summary = bench::sync(DashboardFigures::summary(db, WriteGuardService::I(), b, today(), path));
+    r.week = bench::sync(DashboardFigures::week(db, WriteGuardService::I(), b, weekOf(today()), path));
+    r.year = bench::sync(DashboardFigures::year(db, WriteGuardService::I(), b, today().year(), path));
     return r;
 }
 

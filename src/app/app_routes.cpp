@@ -136,8 +136,8 @@ std::vector<PrintersPageCard> printersCards(const std::shared_ptr<KitchenDisplay
 }
 
 std::function<ProfilPageSources()> profileSources(const AppContext& ctx) {
-    return [&session = ctx.session, &store = ctx.store, &auth = ctx.auth, &push = ctx.push] {
-        return ProfilPageSources{session, auth, store, [&push](OrderNotificationPrefs p) { return push.syncNotificationPrefs(p); },
+    return [&session = ctx.session, &store = ctx.store, &auth = ctx.auth, &guard = ctx.guard, &push = ctx.push] {
+        return ProfilPageSources{session, auth, store, guard, [&push](OrderNotificationPrefs p) { return push.syncNotificationPrefs(p); },
                                  [] { return LocalSession::updateUserLocalData(false); }};
     };
 }
@@ -155,10 +155,10 @@ struct Displays {
 
 Displays displaysOf(const AppContext& ctx) {
     const auto shared = platform::DorvikSharedStorage::fromSettings(ctx.settings);
-    auto kitchen = std::make_shared<KitchenDisplayService>(shared, ctx.db, ctx.clock, ctx.session, ctx.store);
+    auto kitchen = std::make_shared<KitchenDisplayService>(shared, ctx.db, ctx.guard, ctx.clock, ctx.session, ctx.store);
     KitchenDisplayService::stopAtSignOut(kitchen);
     auto remote = std::make_shared<CustomerDisplaySessionService>(
-        ctx.db, ctx.store, ctx.clock, ctx.session, CustomerDisplaySessionService::Backend{ctx.http, ctx.idToken});
+        ctx.db, ctx.guard, ctx.store, ctx.clock, ctx.session, CustomerDisplaySessionService::Backend{ctx.http, ctx.idToken});
     auto feed = std::make_shared<CustomerDisplayService>(shared, std::make_shared<CustomerDisplayLive>(shared, ctx.clock), ctx.store,
                                                          ctx.clock, remote);
     auto window = std::make_shared<CustomerDisplayWindowLauncher>(std::move(feed), *qGuiApp, ctx.clock, kitchen);
@@ -168,7 +168,7 @@ Displays displaysOf(const AppContext& ctx) {
 // The landing page, its summaries cached for the window, the shop's notifications, and the
 // customer display opened at launch when asked.
 DashboardSources dashboardSources(const AppContext& ctx, std::shared_ptr<DisplayServices> displays) {
-    DashboardSources s{ctx.db, ctx.clock, ctx.session, std::make_shared<DashboardSummaryCache>(ctx.clock), std::move(displays),
+    DashboardSources s{ctx.db, ctx.clock, ctx.session, ctx.guard, std::make_shared<DashboardSummaryCache>(ctx.clock), std::move(displays),
                        [] { LocalSession::listenUserUpdate(); }, [&push = ctx.push] { return push.initForCurrentUser(); }};
     s.notifications = &ctx.notifications;
     return s;
@@ -206,13 +206,13 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     const std::vector<ScreensFace> faces = {
         {QStringLiteral("session"), [&] { registerSessionRoutes(AuthPageSources{ctx.clock, ctx.toasts, ctx.country}); }},
         {QStringLiteral("notifications"), [&] { registerNotificationRoutes(ctx.notifications); }},
-        {QStringLiteral("digital_products"), [&] { registerDigitalProductRoutes(ctx.db, ctx.toasts); }},
+        {QStringLiteral("digital_products"), [&] { registerDigitalProductRoutes(ctx.db, ctx.guard, ctx.toasts); }},
         {QStringLiteral("product_editor"),
          [&] {
              registerProductEditorRoutes(catalogueSources(ctx), ctx.images, ctx.toasts,
                                          [](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner);
          }},
-        catalogueEntryScreens(ProduitPageSources{ctx.store, ctx.clock, ctx.session, ctx.db, ctx.images}, excel,
+        catalogueEntryScreens(ProduitPageSources{ctx.store, ctx.clock, ctx.session, ctx.db, ctx.images, ctx.guard}, excel,
                               CategoriePageSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.http, browser,
                                                    ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath(), ctx.guard,
                                                    ctx.files, ctx.callable, ctx.settings, ctx.images},
@@ -243,7 +243,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         // The profile, its day report and the SMS report from the shop's own account.
         profileScreens(profileSources(ctx), SmsReportService(till, &sendFromShopAccountOnly), ctx.toasts),
         // The device settings page: its printers tab, then its scanners tab.
-        printingScreens(PrintersPageSources{ctx.store, ctx.clock, ctx.session, ctx.printers, ctx.db}, ctx.toasts,
+        printingScreens(PrintersPageSources{ctx.store, ctx.clock, ctx.session, ctx.printers, ctx.db, ctx.guard}, ctx.toasts,
                         printersCards(d.kitchen, d.shared, ctx, d.remote), scanner),
         sellingScreens(sellingContext(ctx, till), sellingNeighbours(ctx, cash, d.window), ctx.toasts, cash, scanner),
         orderManagementScreens(orderScreenSources(ctx, till, cash, d.window), ctx.toasts, scanner),

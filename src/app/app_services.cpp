@@ -268,8 +268,8 @@ QCoro::Task<void> AppServices::start() {
     }
     startEmbeddedBackend();
     images().setAddresses(ProduitPictures::PictureAddresses::of(settings_, files_.get()));
-    notifications_ = std::make_unique<BoutiqueNotificationService>(*db_, clock_, session_);
-    push_ = std::make_unique<BoutiqueFcmService>(*db_, clock_, session_, auth(), *notifications_);
+    notifications_ = std::make_unique<BoutiqueNotificationService>(*db_, guard_, clock_, session_);
+    push_ = std::make_unique<BoutiqueFcmService>(*db_, guard_, clock_, session_, auth(), *notifications_);
     // After the embedded back end: the account service is made knowing its token issuer.
     bindSession();
     if (!apiBase.isEmpty()) runInBackground(learnSignInDomain());

@@ -56,11 +56,11 @@ ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& t
     });
     previous = service;
     const QString metaGraphHost = ctx.settings.value(platform::Setting::metaGraphApiHost);
-    registerShopSettingsRoutes({*service, *dialogs, metaGraphHost, ctx.toasts});
+    registerShopSettingsRoutes({*service, *dialogs, ctx.guard, metaGraphHost, ctx.toasts});
     // The configuration hub of a shop, a page of its own and the pane of the shops page.
     static std::unique_ptr<ProduitCopyService> copy;
-    copy = std::make_unique<ProduitCopyService>(ctx.db);
-    const ConfigBoutiqueActions hub{{*service, *dialogs, metaGraphHost, ctx.toasts}, *copy};
+    copy = std::make_unique<ProduitCopyService>(ctx.db, ctx.guard);
+    const ConfigBoutiqueActions hub{{*service, *dialogs, ctx.guard, metaGraphHost, ctx.toasts}, *copy};
     registerConfigBoutiqueRoutes(hub, *session);
     // The shops page writes through the shop service: the rights there, and the account's own
     // password checked again before a deletion.

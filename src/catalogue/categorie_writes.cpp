@@ -52,34 +52,34 @@ docdb::Map CatalogueCreation::categorieData(docdb::Map data) {
     return data;
 }
 
-docdb::DocumentReference Categorie::create(const docdb::Database& db, docdb::Map data) {
+docdb::DocumentReference Categorie::create(WriteGuardService& guard, const docdb::Database& db, docdb::Map data) {
     CatalogueRights::require(UserAction::ajouterModifierCategorie);
-    return guardedAdd(categories(db), CatalogueCreation::categorieData(std::move(data)));
+    return guardedAdd(guard, categories(db), CatalogueCreation::categorieData(std::move(data)));
 }
 
-QCoro::Task<void> Categorie::update(docdb::Database db, docdb::Map patch) const {
+QCoro::Task<void> Categorie::update(WriteGuardService& guard, docdb::Database db, docdb::Map patch) const {
     CatalogueRights::require(UserAction::ajouterModifierCategorie);
     if (const docdb::Value nom = patch.value(K::nom); nom.isString()) patch.insert(K::searchTerme, searchTerms(nom.toString()));
-    guardedUpdate(categories(db).doc(id), patch);
-    runInBackground(propagateToProducts(db), logBackgroundFailure(QStringLiteral("category propagation")));
+    guardedUpdate(guard, categories(db).doc(id), patch);
+    runInBackground(propagateToProducts(guard, db), logBackgroundFailure(QStringLiteral("category propagation")));
     co_return;
 }
 
-QCoro::Task<void> Categorie::propagateToProducts(docdb::Database db) const {
+QCoro::Task<void> Categorie::propagateToProducts(WriteGuardService& guard, docdb::Database db) const {
     const QString categoryId = id;
     if (categoryId.isEmpty()) co_return;
     const quint64 mine = ++propagationCounter;
     propagations().insert(categoryId, mine);
     const auto superseded = [categoryId, mine] { return propagations().value(categoryId) != mine; };
 
-    const docdb::DocumentSnapshot fresh = co_await getDocOfflineSafe(categories(db).doc(categoryId));
+    const docdb::DocumentSnapshot fresh = co_await getDocOfflineSafe(guard, categories(db).doc(categoryId));
     if (!fresh.exists() || fresh.data().isEmpty() || superseded()) co_return;
     const docdb::Map embedded = Categorie::fromJson(categoryId, fresh.data()).toJson();
     const docdb::QuerySnapshot products =
-        co_await getQueryOfflineSafe(produits(db).whereEqualTo(ProduitKeys::categorieId, categoryId));
+        co_await getQueryOfflineSafe(guard, produits(db).whereEqualTo(ProduitKeys::categorieId, categoryId));
     for (const docdb::DocumentSnapshot& product : products.docs()) {
         if (superseded()) co_return;
-        guardedUpdate(produits(db).doc(product.id()), docdb::Map{{ProduitKeys::categorie, embedded}});
+        guardedUpdate(guard, produits(db).doc(product.id()), docdb::Map{{ProduitKeys::categorie, embedded}});
         if (isPublished(product.data())) {
             docdb::Map copy = product.data();
             copy.insert(ProduitKeys::categorie, embedded);
@@ -90,8 +90,8 @@ QCoro::Task<void> Categorie::propagateToProducts(docdb::Database db) const {
     if (!superseded()) propagations().remove(categoryId);
 }
 
-QCoro::Task<std::optional<QString>> Categorie::updateImage(docdb::Database db, platform::FileStorage* files, QString categoryId,
-                                                           std::optional<QString> localFile) {
+QCoro::Task<std::optional<QString>> Categorie::updateImage(WriteGuardService& guard, docdb::Database db, platform::FileStorage* files,
+                                                           QString categoryId, std::optional<QString> localFile) {
     CatalogueRights::require(UserAction::ajouterModifierCategorie);
     if (!localFile) co_return std::nullopt;
     const QString path = imagePath(categoryId);
@@ -105,27 +105,28 @@ QCoro::Task<std::optional<QString>> Categorie::updateImage(docdb::Database db, p
         co_return std::nullopt;  // the caller shows its own message
     }
     const docdb::DocumentReference ref = categories(db).doc(categoryId);
-    guardedUpdate(ref, docdb::Map{{K::image, url}});
-    const docdb::DocumentSnapshot fresh = co_await getDocOfflineSafe(ref);
+    guardedUpdate(guard, ref, docdb::Map{{K::image, url}});
+    const docdb::DocumentSnapshot fresh = co_await getDocOfflineSafe(guard, ref);
     if (fresh.exists() && !fresh.data().isEmpty())
-        runInBackground(Categorie::fromJson(categoryId, fresh.data()).propagateToProducts(db),
+        runInBackground(Categorie::fromJson(categoryId, fresh.data()).propagateToProducts(guard, db),
                         logBackgroundFailure(QStringLiteral("category propagation")));
     co_return url;
 }
 
-QCoro::Task<void> Categorie::removeImage(docdb::Database db, platform::FileStorage* files, QString categoryId) {
+QCoro::Task<void> Categorie::removeImage(WriteGuardService& guard, docdb::Database db, platform::FileStorage* files,
+                                         QString categoryId) {
     CatalogueRights::require(UserAction::ajouterModifierCategorie);
     const QString path = imagePath(categoryId);
     const docdb::DocumentReference ref = categories(db).doc(categoryId);
-    guardedUpdate(ref, docdb::Map{{K::image, docdb::FieldValue::deleteField()}});
+    guardedUpdate(guard, ref, docdb::Map{{K::image, docdb::FieldValue::deleteField()}});
     try {
         co_await CatalogueStorage::require(files).remove(path);
     } catch (const platform::StorageError& e) {
         qCWarning(lcCategories) << "category picture file kept:" << e.what();
     }
-    const docdb::DocumentSnapshot fresh = co_await getDocOfflineSafe(ref);
+    const docdb::DocumentSnapshot fresh = co_await getDocOfflineSafe(guard, ref);
     if (fresh.exists() && !fresh.data().isEmpty())
-        co_await Categorie::fromJson(categoryId, fresh.data()).propagateToProducts(db);
+        co_await Categorie::fromJson(categoryId, fresh.data()).propagateToProducts(guard, db);
 }
 
 QCoro::Task<std::optional<Categorie>> Categorie::findByNameInBoutique(docdb::Database db, QString boutiqueId, QString name,
@@ -152,15 +153,15 @@ std::optional<Categorie> CatalogueCreation::categorieByName(const docdb::QuerySn
     return std::nullopt;
 }
 
-QCoro::Task<Categorie::Removal> Categorie::remove(docdb::Database db) const {
+QCoro::Task<Categorie::Removal> Categorie::remove(WriteGuardService& guard, docdb::Database db) const {
     CatalogueRights::require(UserAction::supprimerCategorie);
     Removal outcome;
-    const docdb::QuerySnapshot products = co_await getQueryOfflineSafe(getProduits(db));
+    const docdb::QuerySnapshot products = co_await getQueryOfflineSafe(guard, getProduits(db));
     for (const docdb::DocumentSnapshot& product : products.docs()) {
         bool deleted = false;
         try {
             Produit::fromJson(product.id(), product.data());
-            deleted = co_await ProduitRemoval::removeCascade(db, product.id());
+            deleted = co_await ProduitRemoval::removeCascade(guard, db, product.id());
         } catch (const std::exception& e) {
             qCWarning(lcCategories) << "product" << product.id() << "of category" << id << "not deleted:" << e.what();
         }
@@ -171,7 +172,7 @@ QCoro::Task<Categorie::Removal> Categorie::remove(docdb::Database db) const {
         }
         ++outcome.produitsSupprimes;
     }
-    guardedDelete(categories(db).doc(id));
+    guardedDelete(guard, categories(db).doc(id));
     outcome.removed = true;
     co_return outcome;
 }

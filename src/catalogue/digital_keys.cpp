@@ -46,20 +46,20 @@ docdb::CollectionReference keysCollection(const docdb::Database& db, const QStri
     return produitRef(db, produitId).collection(F::collection);
 }
 
-QCoro::Task<qint64> countAvailableKeys(docdb::Database db, QString produitId) {
+QCoro::Task<qint64> countAvailableKeys(WriteGuardService& guard, docdb::Database db, QString produitId) {
     const docdb::Query query = availableKeys(db, produitId);
     std::vector<docdb::AggregateField> count(1);
-    const auto aggregate = co_await getFirestoreAggregateOnline(query, std::move(count));
+    const auto aggregate = co_await getFirestoreAggregateOnline(guard, query, std::move(count));
     if (aggregate) co_return aggregate->count();
     // Offline the server cannot count; the local copy holds the keys, queued ones included.
-    const docdb::QuerySnapshot local = co_await getQueryOfflineSafe(query);
+    const docdb::QuerySnapshot local = co_await getQueryOfflineSafe(guard, query);
     qint64 n = 0;
     for (const docdb::DocumentSnapshot& doc : local.docs())
         if (doc.get(F::statut) == docdb::Value(F::disponible)) ++n;
     co_return n;
 }
 
-QCoro::Task<int> importKeys(docdb::Database db, QString produitId, QStringList keys) {
+QCoro::Task<int> importKeys(WriteGuardService& guard, docdb::Database db, QString produitId, QStringList keys) {
     CatalogueRights::require(UserAction::ajouterModifierDesProduits);
     QStringList values;
     for (const QString& k : keys) {
@@ -74,28 +74,28 @@ QCoro::Task<int> importKeys(docdb::Database db, QString produitId, QStringList k
         for (qsizetype i = from; i < to; ++i)
             batch.set(keysCollection(db, produitId).doc(), newKey(values[i]));
         // Confirmed, or still pending after the bounded wait (then the offline queue sends it).
-        if (co_await commitBatchOfflineSafe(std::move(batch), F::queueTag)) stored += int(to - from);
+        if (co_await commitBatchOfflineSafe(guard, std::move(batch), F::queueTag)) stored += int(to - from);
         else refused = true;
     }
-    co_await syncKeyStockCount(db, produitId);
+    co_await syncKeyStockCount(guard, db, produitId);
     if (refused) throw importRefused(stored, values.size());
     co_return stored;
 }
 
-QCoro::Task<void> syncKeyStockCount(docdb::Database db, QString produitId) {
-    const qint64 n = co_await countAvailableKeys(db, produitId);
+QCoro::Task<void> syncKeyStockCount(WriteGuardService& guard, docdb::Database db, QString produitId) {
+    const qint64 n = co_await countAvailableKeys(guard, db, produitId);
     const docdb::Map fields = stockFields(n);
-    guardedUpdate(produitRef(db, produitId), fields);
+    guardedUpdate(guard, produitRef(db, produitId), fields);
     // Only a published product has a storefront copy; none is made here. A copy that cannot be
     // read now keeps its former stock until the next sync, as a failed write would.
     const docdb::DocumentReference vitrine = StorefrontProduitSync::publicCopy(db, produitId);
     std::optional<docdb::DocumentSnapshot> snapshot;
     try {
-        snapshot = co_await getDocOfflineSafe(vitrine);
+        snapshot = co_await getDocOfflineSafe(guard, vitrine);
     } catch (const std::exception& e) {
         warnStorefrontUnread(e);
     }
-    if (snapshot && snapshot->exists()) guardedSet(vitrine, fields, docdb::SetOptions{true, std::nullopt});
+    if (snapshot && snapshot->exists()) guardedSet(guard, vitrine, fields, docdb::SetOptions{true, std::nullopt});
 }
 
 QStringList splitKeys(const QString& text) {

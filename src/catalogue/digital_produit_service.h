@@ -83,15 +83,15 @@ docdb::Map assetMap(const QString& nom, const QString& storagePath, qint64 size,
 docdb::CollectionReference keysCollection(const docdb::Database& db, const QString& produitId);
 // The server's count of "disponible" keys; when it cannot run (offline), the same count taken
 // from the local copy, which holds keys still queued.
-QCoro::Task<qint64> countAvailableKeys(docdb::Database db, QString produitId);
+QCoro::Task<qint64> countAvailableKeys(WriteGuardService& guard, docdb::Database db, QString produitId);
 // Stores each trimmed non-empty key as "disponible" (duplicates kept), then sets the stock.
 // Needs ajouterModifierDesProduits (CatalogueRights' refusal, before anything is written). A batch refused
 // within the bounded wait fails the import with "digital_keys_import_failed" after the stock
 // was set from what did go in; a batch not confirmed in time is left to the offline queue.
-QCoro::Task<int> importKeys(docdb::Database db, QString produitId, QStringList keys);
+QCoro::Task<int> importKeys(WriteGuardService& guard, docdb::Database db, QString produitId, QStringList keys);
 // Writes the available count as "stock" with "suivre_stock" on, to the product and to its
 // storefront copy when it has one.
-QCoro::Task<void> syncKeyStockCount(docdb::Database db, QString produitId);
+QCoro::Task<void> syncKeyStockCount(WriteGuardService& guard, docdb::Database db, QString produitId);
 // A pasted text cut at every run of line breaks, commas and semicolons; trimmed, empties out.
 QStringList splitKeys(const QString& text);
 

@@ -52,13 +52,13 @@ void save(platform::KeyValueStore& store, const platform::Clock& clock, const QS
     store.write(LocalKeys::offlineProductsAt(boutiqueId), clock.now().toString(Qt::ISODateWithMs));
 }
 
-QCoro::Task<std::vector<Produit>> loadOrFetch(docdb::Database db, platform::KeyValueStore& store, const platform::Clock& clock,
-                                              QString boutiqueId) {
+QCoro::Task<std::vector<Produit>> loadOrFetch(const WriteGuardService& guard, docdb::Database db, platform::KeyValueStore& store,
+                                              const platform::Clock& clock, QString boutiqueId) {
     std::vector<Produit> cached = load(store, boutiqueId);
     std::vector<Produit> fresh;
     bool fromServer = false;
     try {
-        const docdb::Source source = firestoreReadOptions();
+        const docdb::Source source = firestoreReadOptions(guard);
         const docdb::QuerySnapshot snap = co_await Produit::getByBoutique(db, boutiqueId).get(source);
         fromServer = source != docdb::Source::Cache && !snap.metadata().fromCache;
         fresh = sellable(Produit::fromSnapshot(snap));

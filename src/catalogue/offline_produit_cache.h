@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class WriteGuardService;
 namespace platform {
 class Clock;
 class KeyValueStore;
@@ -27,8 +28,9 @@ void save(platform::KeyValueStore& store, const platform::Clock& clock, const QS
           const std::vector<Produit>& produits);
 // Fresh when the read succeeds, else the stored list. A server answer without any sellable
 // product empties the stored list; an answer of the local copy without any keeps it, since the
-// local copy may simply never have seen the shop's products.
-QCoro::Task<std::vector<Produit>> loadOrFetch(docdb::Database db, platform::KeyValueStore& store, const platform::Clock& clock,
-                                              QString boutiqueId);
+// local copy may simply never have seen the shop's products. The server is asked only while
+// guard is online.
+QCoro::Task<std::vector<Produit>> loadOrFetch(const WriteGuardService& guard, docdb::Database db, platform::KeyValueStore& store,
+                                              const platform::Clock& clock, QString boutiqueId);
 
 }  // namespace OfflineProduitCache

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class WriteGuardService;
 namespace platform {
 class FileStorage;
 }
@@ -100,7 +101,7 @@ public:
     // The first product of the shop holding a barcode equivalent to code, the excluded one
     // left out; none for a code without equivalence keys. A read failure reaches the caller.
     static QCoro::Task<std::optional<Produit>> findByBarcodeInBoutique(
-        docdb::Database db, QString code, QString boutiqueId, std::optional<QString> excludeProductId = std::nullopt);
+        WriteGuardService& guard, docdb::Database db, QString code, QString boutiqueId, std::optional<QString> excludeProductId = std::nullopt);
     // The stored values a code may be found under in "code_barres": its equivalence keys
     // (BarcodeIntegrity::keys), those of them written as numbers, and the text as given; empty
     // for a code without keys.
@@ -114,7 +115,8 @@ public:
                                           const std::optional<QString>& categorieId = std::nullopt,
                                           const QString& filter = {});
     // The first product of the shop whose name, trimmed and lower-cased, is the same.
-    static QCoro::Task<std::optional<Produit>> findByNameInBoutique(docdb::Database db, QString boutiqueId, QString name);
+    static QCoro::Task<std::optional<Produit>> findByNameInBoutique(WriteGuardService& guard, docdb::Database db, QString boutiqueId,
+                                                                     QString name);
 
     // ---- Writes and queries (produit_writes.cpp) ----
     // Creating, changing and deleting raise dorvik::Error "action_not_permitted" (code
@@ -127,18 +129,18 @@ public:
     static docdb::Query getPublishedByBoutique(const docdb::Database& db, const QString& boutiqueId, const QString& entrepriseId);
     // The placeholder picture, the search prefixes, the stock read and floored, and the single
     // unit when the data names none; returns at once. Throws a record error without a "nom" text.
-    static docdb::DocumentReference create(const docdb::Database& db, docdb::Map data);
+    static docdb::DocumentReference create(WriteGuardService& guard, const docdb::Database& db, docdb::Map data);
     // Rebuilds "search_terme" when the patch renames; the storefront follows in the background.
-    void update(const docdb::Database& db, docdb::Map patch) const;
+    void update(WriteGuardService& guard, const docdb::Database& db, docdb::Map patch) const;
     // The carts holding the product, its storefront copy and the product itself in offline-safe
     // batches of 450, the product in the last: false when a batch was refused, and nothing
     // after it was written (the product stays).
-    QCoro::Task<bool> remove(docdb::Database db) const;
+    QCoro::Task<bool> remove(WriteGuardService& guard, docdb::Database db) const;
     // Uploads the picture to "images/produits/<id>.jpg" and sets "image" to its download URL,
     // which it returns; none without a file. A storage failure (or no storage given) raises
     // platform::StorageError.
-    static QCoro::Task<std::optional<QString>> updateImage(docdb::Database db, platform::FileStorage* files, QString productId,
-                                                           std::optional<QString> localFile);
+    static QCoro::Task<std::optional<QString>> updateImage(WriteGuardService& guard, docdb::Database db, platform::FileStorage* files,
+                                                           QString productId, std::optional<QString> localFile);
 
     static qint64 parseStock(const docdb::Value& value);
     static docdb::Array parseCodeBarres(const docdb::Value& value);

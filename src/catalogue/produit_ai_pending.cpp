@@ -71,8 +71,8 @@ docdb::ListenerRegistration watchJob(const docdb::Database& db, const QString& j
             std::move(onError));
 }
 
-QCoro::Task<std::optional<QString>> resolveCategoryId(docdb::Database db, ProduitAiAnalysis analysis, Boutique shop,
-                                                      std::vector<Categorie> formCategories,
+QCoro::Task<std::optional<QString>> resolveCategoryId(WriteGuardService& guard, docdb::Database db, ProduitAiAnalysis analysis,
+                                                      Boutique shop, std::vector<Categorie> formCategories,
                                                       std::function<void(const Categorie&)> onAdded) {
     const QString suggestedId = analysis.categorieId.value_or(QString()).trimmed();
     const auto inForm = [&](const QString& id) {
@@ -94,7 +94,7 @@ QCoro::Task<std::optional<QString>> resolveCategoryId(docdb::Database db, Produi
     }
     const docdb::Map data{{CategorieKeys::nom, name}, {CategorieKeys::description, QString()},
                           {CategorieKeys::boutique, shop.toJson()}};
-    const docdb::DocumentReference made = Categorie::create(db, data);
+    const docdb::DocumentReference made = Categorie::create(guard, db, data);
     const Categorie created = Categorie::fromJson(made.id(), data);
     if (onAdded) onAdded(created);
     co_return created.id;

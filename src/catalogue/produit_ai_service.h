@@ -86,8 +86,8 @@ docdb::ListenerRegistration watchJob(const docdb::Database& db, const QString& j
                                      docdb::ErrorCallback onError = {});
 // The suggested category among the form's, else the shop's of that name, else a new one (only
 // for a user who may add categories); onAdded receives a category the form did not hold.
-QCoro::Task<std::optional<QString>> resolveCategoryId(docdb::Database db, ProduitAiAnalysis analysis, Boutique shop,
-                                                      std::vector<Categorie> formCategories,
+QCoro::Task<std::optional<QString>> resolveCategoryId(WriteGuardService& guard, docdb::Database db, ProduitAiAnalysis analysis,
+                                                      Boutique shop, std::vector<Categorie> formCategories,
                                                       std::function<void(const Categorie&)> onAdded);
 // The generated picture: inline, else downloaded from its address; empty when there is none.
 QCoro::Task<QByteArray> resolveGeneratedImageBytes(ProduitAiJob job);

@@ -52,6 +52,7 @@ public:
     // Raises "action_not_permitted" before anything without the right to change products. Empty
     // patches are dropped. A refused batch does not stop the ones after it.
     const docdb::Database& db() const { return db_; }
+    WriteGuardService& guard() const { return *guard_; }
 
     QCoro::Task<ProduitBulkReport> write(std::vector<ProduitBulkPatch> changes, QString tag,
                                          Progress progress = {}) const;

@@ -6,13 +6,15 @@
 #include <QObject>
 #include <QString>
 
+class WriteGuardService;
+
 // The keys page of a product sold as resale keys, without its widgets: the count of available
 // keys, the pasted text and the import. A failed count or import ends in an error toast with
 // the last count shown; the page never stays on its spinner.
 class ProduitClesDigitalesPageState : public QObject {
     Q_OBJECT
 public:
-    ProduitClesDigitalesPageState(docdb::Database db, QString produitId, QString produitNom, QObject* parent = nullptr);
+    ProduitClesDigitalesPageState(docdb::Database db, WriteGuardService& guard, QString produitId, QString produitNom, QObject* parent = nullptr);
 
     const QString& produitId() const { return produitId_; }
     const QString& produitNom() const { return produitNom_; }
@@ -34,6 +36,7 @@ signals:
 
 private:
     docdb::Database db_;
+    WriteGuardService& guard_;
     QString produitId_;
     QString produitNom_;
     qint64 count_ = 0;

@@ -244,7 +244,7 @@ QCoro::Task<void> ProduitDigitalSectionState::flushPendingDigitalAssets(QString 
     // also leave the staged list, so nothing is sent twice.
     pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(uploaded));
     if (!failure || uploaded > 0) {
-        guardedUpdate(produitRef(sources_.db, produitId), S::buildDigitalPatch(false, type_, settingsWithoutMaps()));
+        guardedUpdate(sources_.guard, produitRef(sources_.db, produitId), S::buildDigitalPatch(false, type_, settingsWithoutMaps()));
     }
     setBusy(false);
     if (failure) std::rethrow_exception(failure);

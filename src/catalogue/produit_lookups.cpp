@@ -95,8 +95,8 @@ docdb::Array Produit::barcodeForms(const QString& raw) {
     return forms;
 }
 
-QCoro::Task<std::optional<Produit>> Produit::findByBarcodeInBoutique(docdb::Database db, QString code, QString boutiqueId,
-                                                                     std::optional<QString> excludeProductId) {
+QCoro::Task<std::optional<Produit>> Produit::findByBarcodeInBoutique(WriteGuardService& guard, docdb::Database db, QString code,
+                                                                     QString boutiqueId, std::optional<QString> excludeProductId) {
     code = code.trimmed();
     if (code.isEmpty()) co_return std::nullopt;
     // The index finds the products holding one of the code's written forms; each candidate is
@@ -105,7 +105,7 @@ QCoro::Task<std::optional<Produit>> Produit::findByBarcodeInBoutique(docdb::Data
     if (forms.empty()) co_return std::nullopt;
     const docdb::Query shop = getByBoutique(db, boutiqueId);
     for (const docdb::Query& q : {shop.whereArrayContainsAny(K::codeBarres, forms), shop.whereIn(K::codeBarres, forms)}) {
-        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(q);
+        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(guard, q);
         for (const docdb::DocumentSnapshot& doc : snap.docs()) {
             if (excludeProductId && doc.id() == *excludeProductId) continue;
             const docdb::Value* stored = doc.data().find(K::codeBarres);
@@ -116,10 +116,11 @@ QCoro::Task<std::optional<Produit>> Produit::findByBarcodeInBoutique(docdb::Data
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<Produit>> Produit::findByNameInBoutique(docdb::Database db, QString boutiqueId, QString name) {
+QCoro::Task<std::optional<Produit>> Produit::findByNameInBoutique(WriteGuardService& guard, docdb::Database db, QString boutiqueId,
+                                                                   QString name) {
     const QString wanted = name.trimmed().toLower();
     if (wanted.isEmpty()) co_return std::nullopt;
-    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(getByBoutique(db, boutiqueId));
+    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(guard, getByBoutique(db, boutiqueId));
     for (const docdb::DocumentSnapshot& doc : snap.docs()) {
         const auto nom = records::textForm(doc.data().value(K::nom));
         if (!nom || nom->trimmed().toLower() != wanted) continue;

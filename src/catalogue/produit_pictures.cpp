@@ -131,7 +131,7 @@ QCoro::Task<std::optional<QString>> removeBackgroundFromImageUrl(CatalogueSource
     }
     std::exception_ptr failure;
     try {
-        if (co_await Produit::updateImage(sources.db, sources.files, produit.id, file)) co_return file;
+        if (co_await Produit::updateImage(sources.guard, sources.db, sources.files, produit.id, file)) co_return file;
         co_return std::nullopt;
     } catch (...) {
         failure = std::current_exception();

@@ -19,6 +19,6 @@ inline const QString panierProduitId = QStringLiteral("produit.id");
 // batches of kChunk writes: the product is in the last, so a refused batch never leaves carts
 // behind a deleted product. False at the first refused batch; nothing after it is written.
 // A failed read of the carts raises and writes nothing.
-QCoro::Task<bool> removeCascade(docdb::Database db, QString productId);
+QCoro::Task<bool> removeCascade(WriteGuardService& guard, docdb::Database db, QString productId);
 
 }  // namespace ProduitRemoval

@@ -107,33 +107,33 @@ docdb::Map CatalogueCreation::produitData(docdb::Map data) {
     return data;
 }
 
-docdb::DocumentReference Produit::create(const docdb::Database& db, docdb::Map data) {
+docdb::DocumentReference Produit::create(WriteGuardService& guard, const docdb::Database& db, docdb::Map data) {
     CatalogueRights::require(UserAction::ajouterModifierDesProduits);
     data = CatalogueCreation::produitData(std::move(data));
     const docdb::DocumentReference ref = produits(db).doc();
-    guardedSet(ref, data);
+    guardedSet(guard, ref, data);
     if (const docdb::Value p = data.value(K::publieEnLigne); p.isBool() && p.toBool())
         runInBackground(StorefrontProduitSync::syncFromMap(ref.id(), data),
                         logBackgroundFailure(QStringLiteral("storefront sync of a new product")));
     return ref;
 }
 
-void Produit::update(const docdb::Database& db, docdb::Map patch) const {
+void Produit::update(WriteGuardService& guard, const docdb::Database& db, docdb::Map patch) const {
     CatalogueRights::require(UserAction::ajouterModifierDesProduits);
     if (const docdb::Value nomValue = patch.value(K::nom); nomValue.isString())
         patch.insert(K::searchTerme, searchTerms(nomValue.toString()));
-    guardedUpdate(produits(db).doc(id), patch);
+    guardedUpdate(guard, produits(db).doc(id), patch);
     runInBackground(StorefrontProduitSync::applyProductPatch(patch, *this),
                     logBackgroundFailure(QStringLiteral("storefront sync of a product patch")));
 }
 
-QCoro::Task<bool> Produit::remove(docdb::Database db) const {
+QCoro::Task<bool> Produit::remove(WriteGuardService& guard, docdb::Database db) const {
     CatalogueRights::require(UserAction::supprimerDesProduits);
-    co_return co_await ProduitRemoval::removeCascade(db, id);
+    co_return co_await ProduitRemoval::removeCascade(guard, db, id);
 }
 
-QCoro::Task<std::optional<QString>> Produit::updateImage(docdb::Database db, platform::FileStorage* files, QString productId,
-                                                         std::optional<QString> localFile) {
+QCoro::Task<std::optional<QString>> Produit::updateImage(WriteGuardService& guard, docdb::Database db, platform::FileStorage* files,
+                                                         QString productId, std::optional<QString> localFile) {
     CatalogueRights::require(UserAction::ajouterModifierDesProduits);
     if (!localFile) co_return std::nullopt;
     platform::FileStorage& storage = CatalogueStorage::require(files);
@@ -141,8 +141,8 @@ QCoro::Task<std::optional<QString>> Produit::updateImage(docdb::Database db, pla
     co_await storage.putFile(path, *localFile, CatalogueCreation::imageContentType);
     const QString url = co_await storage.downloadUrl(path);
     const docdb::DocumentReference ref = produits(db).doc(productId);
-    guardedUpdate(ref, docdb::Map{{K::image, url}});
-    const docdb::DocumentSnapshot fresh = co_await getDocOfflineSafe(ref);
+    guardedUpdate(guard, ref, docdb::Map{{K::image, url}});
+    const docdb::DocumentSnapshot fresh = co_await getDocOfflineSafe(guard, ref);
     if (fresh.exists() && !fresh.data().isEmpty())
         runInBackground(StorefrontProduitSync::syncFromMap(productId, fresh.data()),
                         logBackgroundFailure(QStringLiteral("storefront sync of a product picture")));
@@ -151,9 +151,9 @@ QCoro::Task<std::optional<QString>> Produit::updateImage(docdb::Database db, pla
 
 namespace ProduitRemoval {
 
-QCoro::Task<bool> removeCascade(docdb::Database db, QString productId) {
+QCoro::Task<bool> removeCascade(WriteGuardService& guard, docdb::Database db, QString productId) {
     const docdb::QuerySnapshot carts =
-        co_await getQueryOfflineSafe(db.collection(panierCollection).whereEqualTo(panierProduitId, productId));
+        co_await getQueryOfflineSafe(guard, db.collection(panierCollection).whereEqualTo(panierProduitId, productId));
     std::vector<docdb::DocumentReference> doomed;
     doomed.reserve(carts.docs().size() + 2);
     for (const docdb::DocumentSnapshot& cart : carts.docs()) doomed.push_back(db.doc(cart.path()));
@@ -162,7 +162,7 @@ QCoro::Task<bool> removeCascade(docdb::Database db, QString productId) {
     for (size_t start = 0; start < doomed.size(); start += kChunk) {
         docdb::WriteBatch batch = db.batch();
         for (size_t i = start; i < std::min(doomed.size(), start + size_t(kChunk)); ++i) batch.remove(doomed[i]);
-        if (!co_await commitBatchOfflineSafe(std::move(batch))) co_return false;
+        if (!co_await commitBatchOfflineSafe(guard, std::move(batch), {})) co_return false;
     }
     co_return true;
 }

@@ -51,9 +51,9 @@ QCoro::Task<void> applyProductPatch(docdb::Map patch, Produit product) {
     co_await syncFromMap(product.id, mergedWithPatch(product.toJson(), patch));
 }
 
-QCoro::Task<void> remove(docdb::Database db, QString productId) {
+QCoro::Task<void> remove(WriteGuardService& guard, docdb::Database db, QString productId) {
     if (productId.isEmpty()) co_return;
-    guardedDelete(publicCopy(db, productId));
+    guardedDelete(guard, publicCopy(db, productId));
     co_return;
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class Produit;
+class WriteGuardService;
 
 // Keeps a product's public storefront copy ("produits_vitrine/<id>") in step with the product.
 // The public copy is never the raw product map: that map holds the purchase price. Until the
@@ -31,6 +32,6 @@ QCoro::Task<void> syncFromMap(QString productId, docdb::Map productMap);
 // merged map.
 QCoro::Task<void> applyProductPatch(docdb::Map patch, Produit product);
 // The guarded delete of the public copy.
-QCoro::Task<void> remove(docdb::Database db, QString productId);
+QCoro::Task<void> remove(WriteGuardService& guard, docdb::Database db, QString productId);
 
 }  // namespace StorefrontProduitSync

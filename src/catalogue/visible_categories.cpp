@@ -31,18 +31,19 @@ std::optional<docdb::Value> numberInText(const QString& text) {
 
 double stockOf(const docdb::Value& v) { return v.isNumber() ? v.toDouble() : 0.0; }
 
-QCoro::Task<void> repairInBackground(docdb::Database db, VisibleCategories::Repair repair) {
+QCoro::Task<void> repairInBackground(WriteGuardService& guard, docdb::Database db, VisibleCategories::Repair repair) {
     const docdb::DocumentSnapshot doc = co_await Produit::find(db, repair.produitId);
     if (!doc.exists()) co_return;
     const Produit product = Produit::fromJson(doc.id(), doc.data());
     const docdb::Map patch{{K::stock, repair.stock}};
-    guardedUpdate(Produit::findStream(db, product.id), patch);
+    guardedUpdate(guard, Produit::findStream(db, product.id), patch);
     co_await StorefrontProduitSync::applyProductPatch(patch, product);
 }
 }  // namespace
 
-VisibleCategories::VisibleCategories(docdb::Database db, const QString& boutiqueId, Output onNext, Failure onError, Start start)
-    : onNext_(std::move(onNext)), onError_(std::move(onError)), db_(std::move(db)), boutiqueId_(boutiqueId) {
+VisibleCategories::VisibleCategories(docdb::Database db, WriteGuardService& guard, const QString& boutiqueId, Output onNext,
+                                     Failure onError, Start start)
+    : onNext_(std::move(onNext)), onError_(std::move(onError)), db_(std::move(db)), guard_(guard), boutiqueId_(boutiqueId) {
     const bool quick = start == Start::quickLookFirst;
     categoriesListener_ = Categorie::get(db_, boutiqueId).addSnapshotListener(
         [this, quick](const docdb::QuerySnapshot& snap) {
@@ -72,7 +73,7 @@ void VisibleCategories::goLive() {
             }
             std::vector<Repair> repairs;
             const bool moved = applyProducts(snap, &repairs);
-            for (const Repair& r : repairs) repairStock(db_, r);
+            for (const Repair& r : repairs) repairStock(guard_, db_, r);
             // A sale that leaves every category as visible as it was tells nothing.
             if (moved) emitIfReady();
             tellOutOfStock();
@@ -98,7 +99,7 @@ QCoro::Task<void> VisibleCategories::seedProducts(docdb::Query query) {
     applyProducts(all, &repairs);
     // Changes that came while the products were read, in their order.
     for (const docdb::QuerySnapshot& snap : std::exchange(early_, {})) applyProducts(snap, &repairs);
-    for (const Repair& r : repairs) repairStock(db_, r);
+    for (const Repair& r : repairs) repairStock(guard_, db_, r);
     emitIfReady();
     tellOutOfStock();
 }
@@ -237,6 +238,6 @@ void VisibleCategories::tellOutOfStock() {
     onOutOfStock_(count);
 }
 
-void VisibleCategories::repairStock(const docdb::Database& db, const Repair& repair) {
-    runInBackground(repairInBackground(db, repair), logBackgroundFailure(QStringLiteral("stock text repair")));
+void VisibleCategories::repairStock(WriteGuardService& guard, const docdb::Database& db, const Repair& repair) {
+    runInBackground(repairInBackground(guard, db, repair), logBackgroundFailure(QStringLiteral("stock text repair")));
 }

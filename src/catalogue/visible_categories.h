@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+class WriteGuardService;
+
 // The categories of a shop that have something to sell: a product in stock, or one whose stock
 // is not tracked. The selling screen shows only these.
 class VisibleCategories {
@@ -31,7 +33,7 @@ public:
     // goLive() starts following them all. A screen paints its first frame before the whole
     // catalogue is read.
     enum class Start { live, quickLookFirst };
-    VisibleCategories(docdb::Database db, const QString& boutiqueId, Output onNext, Failure onError = {}, Start start = Start::live);
+    VisibleCategories(docdb::Database db, WriteGuardService& guard, const QString& boutiqueId, Output onNext, Failure onError = {}, Start start = Start::live);
     ~VisibleCategories();
     VisibleCategories(const VisibleCategories&) = delete;
     VisibleCategories& operator=(const VisibleCategories&) = delete;
@@ -52,7 +54,7 @@ public:
         docdb::Value stock;
     };
     // The stored stock becomes the number: a write of the system, without a right check.
-    static void repairStock(const docdb::Database& db, const Repair& repair);
+    static void repairStock(WriteGuardService& guard, const docdb::Database& db, const Repair& repair);
     // The category a product makes visible; empty when it makes none visible. A "stock" text
     // that reads as a whole number or a real counts as that number and is listed in repairs;
     // one that does not counts as 0 for that product alone.
@@ -81,6 +83,7 @@ private:
     QHash<QString, QString> counted_;      // product id -> the category it makes visible
     QHash<QString, int> perCategory_;      // category id -> products making it visible
     docdb::Database db_;
+    WriteGuardService& guard_;
     QString boutiqueId_;
     bool quickLookStarted_ = false;
     std::optional<QSet<QString>> quickVisible_;

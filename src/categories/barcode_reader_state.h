@@ -16,7 +16,7 @@
 class BarcodeReaderState : public QObject {
     Q_OBJECT
 public:
-    BarcodeReaderState(docdb::Database db, std::vector<Produit> products, Boutique shop, QObject* parent = nullptr);
+    BarcodeReaderState(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, QObject* parent = nullptr);
 
     const std::vector<Produit>& queue() const { return queue_; }
     bool isEmpty() const { return queue_.empty(); }
@@ -45,6 +45,7 @@ private:
 
     std::vector<Produit> queue_;
     docdb::Database db_;
+    WriteGuardService& guard_;
     Boutique shop_;
     bool autoAdvance_ = true;
     bool busy_ = false;

@@ -78,7 +78,7 @@ void CategorieActionsState::run(Action action) {
 }
 
 QCoro::Task<std::vector<Produit>> CategorieActionsState::load() const {
-    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(categorie_.getProduits(writer_.db()));
+    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(writer_.guard(), categorie_.getProduits(writer_.db()));
     co_return Produit::fromSnapshot(snap);
 }
 

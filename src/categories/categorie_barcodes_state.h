@@ -22,12 +22,13 @@ public:
 class CategorieBarcodesState : public QObject {
     Q_OBJECT
 public:
-    CategorieBarcodesState(docdb::Database db, std::vector<Produit> products, Boutique shop, CategorieBarcodesPorts& ports,
+    CategorieBarcodesState(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, CategorieBarcodesPorts& ports,
                            QObject* parent = nullptr);
 
     const std::vector<Produit>& products() const { return products_; }
     const Boutique& shop() const { return shop_; }
     const docdb::Database& db() const { return db_; }
+    WriteGuardService& guard() const { return guard_; }
     int count() const { return int(products_.size()); }
     int currentIndex() const { return index_; }
     bool canPrevious() const { return index_ > 0; }
@@ -49,6 +50,7 @@ signals:
 private:
     std::vector<Produit> products_;
     docdb::Database db_;
+    WriteGuardService& guard_;
     Boutique shop_;
     CategorieBarcodesPorts& ports_;
     int index_ = 0;

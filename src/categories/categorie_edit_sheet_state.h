@@ -27,7 +27,7 @@ public:
     enum class Outcome { invalid, cancelled, saved, failed };
 
     // edited: edit mode of that category; none: add mode.
-    CategorieEditSheetState(docdb::Database db, platform::FileStorage* files, Boutique shop, std::optional<Categorie> edited, CategorieEditSheetPorts& ports,
+    CategorieEditSheetState(docdb::Database db, WriteGuardService& guard, platform::FileStorage* files, Boutique shop, std::optional<Categorie> edited, CategorieEditSheetPorts& ports,
                             QObject* parent = nullptr);
 
     bool isEdit() const { return edited_.has_value(); }
@@ -68,6 +68,7 @@ private:
     docdb::Map newValues(const QString& nom) const;
 
     docdb::Database db_;
+    WriteGuardService& guard_;
     platform::FileStorage* files_;
     Boutique shop_;
     std::optional<Categorie> edited_;

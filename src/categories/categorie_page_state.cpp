@@ -26,10 +26,10 @@ QVariant formatRow(const docdb::DocumentSnapshot& doc, int role) {
 }
 
 // The name a person knows the product by, else its id.
-QCoro::Task<QString> produitName(docdb::Database db, QString id) {
+QCoro::Task<QString> produitName(WriteGuardService& guard, docdb::Database db, QString id) {
     try {
         const docdb::DocumentSnapshot doc =
-            co_await getDocOfflineSafe(db.collection(ProduitKeys::collection).doc(id));
+            co_await getDocOfflineSafe(guard, db.collection(ProduitKeys::collection).doc(id));
         if (const docdb::Value nom = doc.data().value(ProduitKeys::nom); nom.isString() && !nom.toString().isEmpty())
             co_return nom.toString();
     } catch (const std::exception&) {
@@ -123,7 +123,7 @@ QCoro::Task<void> CategoriePageState::countAll(QStringList ids) {
     for (const QString& id : ids) {
         Categorie c;
         c.id = id;
-        auto counting = getFirestoreAggregateOnline(c.getProduits(sources_.db), {docdb::AggregateField{}});
+        auto counting = getFirestoreAggregateOnline(sources_.guard, c.getProduits(sources_.db), {docdb::AggregateField{}});
         const std::optional<docdb::AggregateSnapshot> snap = co_await counting;
         if (!self) co_return;  // the page closed meanwhile
         if (snap) found.insert(id, snap->count());
@@ -186,12 +186,12 @@ bool CategoriePageState::deleteCategorie(const Categorie& c) {
     if (!mayDelete()) return false;
     QPointer<CategoriePageState> self(this);
     runInBackground(
-        [](QPointer<CategoriePageState> self, Categorie c, docdb::Database db) -> QCoro::Task<void> {
+        [](QPointer<CategoriePageState> self, Categorie c, WriteGuardService& guard, docdb::Database db) -> QCoro::Task<void> {
             QString failure;
             try {
-                const Categorie::Removal outcome = co_await c.remove(db);
+                const Categorie::Removal outcome = co_await c.remove(guard, db);
                 if (!outcome.removed) {
-                    const QString produit = co_await produitName(db, outcome.produitBloquant);
+                    const QString produit = co_await produitName(guard, db, outcome.produitBloquant);
                     failure = ::trParams(QStringLiteral("category_delete_stopped"), {{QStringLiteral("produit"), produit}});
                 }
             } catch (...) {
@@ -201,7 +201,7 @@ bool CategoriePageState::deleteCategorie(const Categorie& c) {
             if (!failure.isEmpty()) emit self->toast(false, failure, ::tr(QStringLiteral("error")));
             self->refreshCounts();
             emit self->deleteFinished();
-        }(self, c, sources_.db),
+        }(self, c, sources_.guard, sources_.db),
         logBackgroundFailure(QStringLiteral("category delete")));
     return true;
 }

@@ -102,7 +102,7 @@ QCoro::Task<std::vector<Produit>> CategorieProduitsState::copyTargets(Produit so
     // The product's own copy of its category names it well enough for the query.
     Categorie c;
     c.id = source.categorie.value(CategorieKeys::id).toString();
-    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(c.getProduits(page_.sources().db));
+    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(page_.sources().guard, c.getProduits(page_.sources().db));
     std::vector<Produit> out = Produit::fromSnapshot(snap);
     std::erase_if(out, [&](const Produit& p) { return p.id == source.id; });
     co_return out;
@@ -139,7 +139,7 @@ QCoro::Task<std::optional<std::vector<Produit>>> CategorieProduitsState::product
     std::vector<Produit> products;
     std::exception_ptr failure;
     try {
-        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(categorie.getProduits(page_.sources().db));
+        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(page_.sources().guard, categorie.getProduits(page_.sources().db));
         products = Produit::fromSnapshot(snap);
     } catch (...) {
         failure = std::current_exception();

@@ -78,7 +78,8 @@ Map draftDocument(const PaiementPageState& page, const std::optional<Utilisateur
 }
 }  // namespace
 
-QCoro::Task<Outcome> saveCommandeBrouillon(PaiementPageState& page, docdb::Database db, const SessionUserSource& session) {
+QCoro::Task<Outcome> saveCommandeBrouillon(PaiementPageState& page, docdb::Database db, WriteGuardService& guard,
+                                           const SessionUserSource& session) {
     Outcome out;
     if (page.isSaving()) co_return out;
     if (!CatalogueRights::sessionUserMay(UserAction::vendreDesProduits)) {
@@ -101,11 +102,11 @@ QCoro::Task<Outcome> saveCommandeBrouillon(PaiementPageState& page, docdb::Datab
         const std::optional<docdb::Map>& resumed = page.args().brouillon;
         const QString resumedId = resumed ? resumed->value(K::id).toString() : QString();
         if (resumedId.isEmpty()) {
-            CommandeBrouillon::create(db, session, page.clock(), map);
+            CommandeBrouillon::create(db, guard, session, page.clock(), map);
         } else {
             CommandeBrouillon draft;
             draft.id = resumedId;
-            QCoro::Task<void> update = draft.update(db, map);
+            QCoro::Task<void> update = draft.update(db, guard, map);
             co_await update;
         }
         QCoro::Task<void> empty = Panier::empty(store);

@@ -113,7 +113,7 @@ QCoro::Task<qint64> nextOrdre(docdb::Database db, WriteGuardService& guard, QStr
 QCoro::Task<Outcome> save(PaiementPageState& page, Questions& questions, const SaleWrite& writer) {
     const auto user = writer.session().user();
     if (user && user->isCommerciale()) {
-        QCoro::Task<Outcome> draft = saveCommandeBrouillon(page, writer.db(), writer.session());
+        QCoro::Task<Outcome> draft = saveCommandeBrouillon(page, writer.db(), writer.guard(), writer.session());
         Outcome o = co_await draft;
         co_return o;
     }

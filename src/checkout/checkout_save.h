@@ -56,7 +56,8 @@ struct Outcome {
 // The sale save of a page that is not a sales representative's.
 QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& questions, const SaleWrite& writer);
 // The draft save: no stock, no cash; a resumed draft is updated in place.
-QCoro::Task<Outcome> saveCommandeBrouillon(PaiementPageState& page, docdb::Database db, const SessionUserSource& session);
+QCoro::Task<Outcome> saveCommandeBrouillon(PaiementPageState& page, docdb::Database db, WriteGuardService& guard,
+                                           const SessionUserSource& session);
 // The page's save action: a "Commerciale" makes a draft, everyone else a sale.
 QCoro::Task<Outcome> save(PaiementPageState& page, Questions& questions, const SaleWrite& writer);
 

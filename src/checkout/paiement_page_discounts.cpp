@@ -118,11 +118,11 @@ QCoro::Task<bool> PaiementPageState::updateRecipient(docdb::Database db, Custome
                                                      QString telephoneDestinataire, QString adresse) {
     const auto alive = alive_;
     try {
-        QCoro::Task<void> write = Customer::update(db, customer, docdb::Map{{ClientKeys::nomDestinataire, nomDestinataire},
+        QCoro::Task<void> write = Customer::update(db, guard_, customer, docdb::Map{{ClientKeys::nomDestinataire, nomDestinataire},
                                                                         {ClientKeys::telephoneDestinataire, telephoneDestinataire},
                                                                         {ClientKeys::adresse, adresse}});
         co_await write;
-        QCoro::Task<docdb::DocumentSnapshot> read = Customer::find(db, customer.id);
+        QCoro::Task<docdb::DocumentSnapshot> read = Customer::find(db, guard_, customer.id);
         const docdb::DocumentSnapshot snap = co_await read;
         if (!*alive) co_return true;
         if (snap.exists()) chooseClient(Customer::fromJson(snap.id(), snap.data()));

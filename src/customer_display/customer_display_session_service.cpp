@@ -31,16 +31,16 @@ QString logoOf(const Boutique& shop) { return textOf(shop.logo); }
 
 // Merges the map's own fields, each replaced whole: a merged "state" map would keep the keys of
 // the states before it (a thank-you still carrying the cart's "remise").
-void mergeFields(const docdb::DocumentReference& ref, const Map& fields) {
-    guardedSet(ref, fields, docdb::SetOptions{true, fields.keys()});
+void mergeFields(WriteGuardService& guard, const docdb::DocumentReference& ref, const Map& fields) {
+    guardedSet(guard, ref, fields, docdb::SetOptions{true, fields.keys()});
 }
 
 }  // namespace
 
-CustomerDisplaySessionService::CustomerDisplaySessionService(docdb::Database db, platform::KeyValueStore& store,
-                                                             platform::Clock& clock, const SessionUserSource& user,
-                                                             Backend backend)
-    : db_(std::move(db)), store_(store), clock_(clock), user_(user), backend_(std::move(backend)) {}
+CustomerDisplaySessionService::CustomerDisplaySessionService(docdb::Database db, WriteGuardService& guard,
+                                                             platform::KeyValueStore& store, platform::Clock& clock,
+                                                             const SessionUserSource& user, Backend backend)
+    : db_(std::move(db)), guard_(guard), store_(store), clock_(clock), user_(user), backend_(std::move(backend)) {}
 
 QString CustomerDisplaySessionService::newPairingCode() {
     platform::ensureSodium();
@@ -96,7 +96,7 @@ QString CustomerDisplaySessionService::ensureSessionNow(const Boutique& shop) {
     QString sid = storedText(LocalKeys::customerDisplaySessionId);
     if (sid.isEmpty() || storedText(LocalKeys::customerDisplaySessionIdBoutique).trimmed() != shopId) {
         const docdb::DocumentReference ref = db_.collection(Collections::customerDisplaySessions).doc();
-        guardedSet(ref, Map{{S::pairingCode, *code},
+        guardedSet(guard_, ref, Map{{S::pairingCode, *code},
                             {S::boutiqueId, shopId},
                             {S::boutiqueNom, shop.nom},
                             {S::status, S::active},
@@ -122,7 +122,7 @@ QString CustomerDisplaySessionService::createSession(const Boutique& shop) {
     const docdb::Timestamp expires = expiresAt();
     const Map state = defaultIdleState(shop);
     const docdb::DocumentReference ref = db_.collection(Collections::customerDisplaySessions).doc();
-    guardedSet(ref, Map{{S::pairingCode, code},
+    guardedSet(guard_, ref, Map{{S::pairingCode, code},
                         {S::boutiqueId, shopId},
                         {S::boutiqueNom, shop.nom},
                         {S::boutiqueLogo, logoOf(shop)},
@@ -145,7 +145,7 @@ QString CustomerDisplaySessionService::createSession(const Boutique& shop) {
 
 void CustomerDisplaySessionService::repairAndPublish(const Boutique& shop, const QString& code, const QString& sid) {
     const docdb::Timestamp expires = expiresAt();
-    mergeFields(db_.collection(Collections::customerDisplaySessions).doc(sid), Map{{S::publicReadable, true},
+    mergeFields(guard_, db_.collection(Collections::customerDisplaySessions).doc(sid), Map{{S::publicReadable, true},
                                                                                     {S::status, S::active},
                                                                                     {S::pairingCode, code},
                                                                                     {S::boutiqueId, normBoutiqueId(shop.id)},
@@ -155,7 +155,7 @@ void CustomerDisplaySessionService::repairAndPublish(const Boutique& shop, const
 
 void CustomerDisplaySessionService::publishCodeDoc(const Boutique& shop, const QString& code, const docdb::Timestamp& expires,
                                                    const QString& sid, const Map& settings, const Map& state) {
-    guardedSet(db_.collection(Collections::customerDisplayCodes).doc(code), Map{{C::sessionId, sid},
+    guardedSet(guard_, db_.collection(Collections::customerDisplayCodes).doc(code), Map{{C::sessionId, sid},
                                                                                 {C::boutiqueId, normBoutiqueId(shop.id)},
                                                                                 {C::boutiqueNom, shop.nom},
                                                                                 {C::boutiqueLogo, logoOf(shop)},
@@ -188,7 +188,7 @@ QCoro::Task<void> CustomerDisplaySessionService::writeState(Map state) {
     };
     // Only the code this device holds now: a replaced code is never written back to life.
     if (code)
-        mergeFields(db_.collection(Collections::customerDisplayCodes).doc(*code),
+        mergeFields(guard_, db_.collection(Collections::customerDisplayCodes).doc(*code),
                     Map{{C::boutiqueId, shopId},
                         {C::boutiqueNom, copied(K::boutiqueNom)},
                         {C::boutiqueLogo, copied(K::boutiqueLogo)},
@@ -200,7 +200,7 @@ QCoro::Task<void> CustomerDisplaySessionService::writeState(Map state) {
                         {C::disconnectedByPos, false},
                         {C::updatedAt, docdb::FieldValue::serverTimestamp()}});
     if (!sid.isEmpty())
-        mergeFields(db_.collection(Collections::customerDisplaySessions).doc(sid), Map{{S::state, state},
+        mergeFields(guard_, db_.collection(Collections::customerDisplaySessions).doc(sid), Map{{S::state, state},
                                                                                         {S::status, S::active},
                                                                                         {S::publicReadable, true},
                                                                                         {S::lastStateAt, docdb::FieldValue::serverTimestamp()},

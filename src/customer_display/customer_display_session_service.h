@@ -10,6 +10,7 @@
 #include <optional>
 
 class SessionUserSource;
+class WriteGuardService;
 namespace platform {
 class Clock;
 class HttpClient;
@@ -29,7 +30,7 @@ public:
         std::function<QCoro::Task<QString>()> idToken;
     };
 
-    CustomerDisplaySessionService(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock,
+    CustomerDisplaySessionService(docdb::Database db, WriteGuardService& guard, platform::KeyValueStore& store, platform::Clock& clock,
                                   const SessionUserSource& user, Backend backend);
 
     // Fails with "boutique.id manquant" for a shop without id, and before any key is stored when
@@ -66,6 +67,7 @@ private:
     void forget(const QString& shopId);
 
     docdb::Database db_;
+    WriteGuardService& guard_;
     platform::KeyValueStore& store_;
     platform::Clock& clock_;
     const SessionUserSource& user_;

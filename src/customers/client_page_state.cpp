@@ -345,7 +345,7 @@ QCoro::Task<ClientPageState::Outcome> ClientPageState::save(std::optional<Custom
     Outcome out;
     try {
         if (editing) {
-            co_await Customer::update(directory_.database(), *editing, fields);
+            co_await Customer::update(directory_.database(), saleWrite_->guard(), *editing, fields);
             out.message = AppTranslations::tr(QStringLiteral("client_updated_successfully"));
         } else {
             directory_.create(shop_, fields);

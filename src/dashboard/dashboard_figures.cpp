@@ -31,10 +31,10 @@ qint64 amountOf(const Value& v, const QString& field) {
 }
 
 // The counts of queries, added; none when one of them is not answered by an aggregate.
-QCoro::Task<std::optional<qint64>> countOf(std::vector<docdb::Query> parts) {
+QCoro::Task<std::optional<qint64>> countOf(WriteGuardService& guard, std::vector<docdb::Query> parts) {
     qint64 n = 0;
     for (docdb::Query& q : parts) {
-        auto counting = getFirestoreAggregateOnline(std::move(q), {AggregateField{}});
+        auto counting = getFirestoreAggregateOnline(guard, std::move(q), {AggregateField{}});
         const std::optional<docdb::AggregateSnapshot> snap = co_await counting;
         if (!snap) co_return std::nullopt;
         n += snap->count();
@@ -42,12 +42,12 @@ QCoro::Task<std::optional<qint64>> countOf(std::vector<docdb::Query> parts) {
     co_return n;
 }
 
-QCoro::Task<std::optional<SalesSummary>> summaryFromRows(docdb::Database db, Boutique shop, int day) {
+QCoro::Task<std::optional<SalesSummary>> summaryFromRows(docdb::Database db, WriteGuardService& guard, Boutique shop, int day) {
     std::vector<AggregateField> fields{AggregateField{}};
     for (const QString& f : kSummed) fields.push_back(AggregateField{AggregateField::Kind::Sum, f, {}});
     SalesSummary s;
     for (docdb::Query& q : DashboardOrders::aggregateParts(db, shop, day, day)) {
-        auto reading = getFirestoreAggregateOnline(std::move(q), fields, true);
+        auto reading = getFirestoreAggregateOnline(guard, std::move(q), fields, true);
         const std::optional<docdb::AggregateSnapshot> snap = co_await reading;
         if (!snap) co_return std::nullopt;
         // A sum of whole amounts is exact; one over reals is rounded once.
@@ -60,8 +60,9 @@ QCoro::Task<std::optional<SalesSummary>> summaryFromRows(docdb::Database db, Bou
     co_return s;
 }
 
-QCoro::Task<std::vector<docdb::DocumentSnapshot>> countedDocuments(docdb::Database db, Boutique shop, int first, int last) {
-    auto reading = getQueryOfflineSafe(DashboardOrders::documents(db, shop, first, last));
+QCoro::Task<std::vector<docdb::DocumentSnapshot>> countedDocuments(docdb::Database db, WriteGuardService& guard, Boutique shop, int first,
+                                                                   int last) {
+    auto reading = getQueryOfflineSafe(guard, DashboardOrders::documents(db, shop, first, last));
     const docdb::QuerySnapshot snap = co_await reading;
     const bool hospitality = shop.isHospitality();
     std::vector<docdb::DocumentSnapshot> out;
@@ -77,12 +78,12 @@ DashboardCounts zeros(const QList<int>& keys) {
 }
 
 // One count per key over its days; none when one of them is not answered by an aggregate.
-QCoro::Task<std::optional<DashboardCounts>> countsFromRows(docdb::Database db, Boutique shop, QList<int> keys,
+QCoro::Task<std::optional<DashboardCounts>> countsFromRows(docdb::Database db, WriteGuardService& guard, Boutique shop, QList<int> keys,
                                                            std::function<std::pair<int, int>(int key)> days) {
     DashboardCounts counts;
     for (int k : keys) {
         const auto [first, last] = days(k);
-        auto counting = countOf(DashboardOrders::aggregateParts(db, shop, first, last));
+        auto counting = countOf(guard, DashboardOrders::aggregateParts(db, shop, first, last));
         const std::optional<qint64> n = co_await counting;
         if (!n) co_return std::nullopt;
         counts[k] = *n;
@@ -94,13 +95,13 @@ QCoro::Task<std::optional<DashboardCounts>> countsFromRows(docdb::Database db, B
 
 namespace DashboardFigures {
 
-QCoro::Task<SalesSummary> summary(docdb::Database db, Boutique shop, QDate date, Path path) {
+QCoro::Task<SalesSummary> summary(docdb::Database db, WriteGuardService& guard, Boutique shop, QDate date, Path path) {
     const int day = Dates::dayKey(date);
     if (path == Path::aggregates) {
-        auto fromRows = summaryFromRows(db, shop, day);
+        auto fromRows = summaryFromRows(db, guard, shop, day);
         if (const std::optional<SalesSummary> s = co_await fromRows) co_return *s;
     }
-    auto reading = countedDocuments(db, shop, day, day);
+    auto reading = countedDocuments(db, guard, shop, day, day);
     SalesSummary s;
     for (const docdb::DocumentSnapshot& doc : co_await reading) {
         const docdb::Map& m = doc.data();
@@ -112,16 +113,16 @@ QCoro::Task<SalesSummary> summary(docdb::Database db, Boutique shop, QDate date,
     co_return s;
 }
 
-QCoro::Task<DashboardCounts> week(docdb::Database db, Boutique shop, QList<QDate> days, Path path) {
+QCoro::Task<DashboardCounts> week(docdb::Database db, WriteGuardService& guard, Boutique shop, QList<QDate> days, Path path) {
     QList<int> keys;
     for (const QDate& d : days) keys << Dates::dayKey(d);
     DashboardCounts counts = zeros(keys);
     if (keys.isEmpty()) co_return counts;
     if (path == Path::aggregates) {
-        auto fromRows = countsFromRows(db, shop, keys, [](int k) { return std::pair(k, k); });
+        auto fromRows = countsFromRows(db, guard, shop, keys, [](int k) { return std::pair(k, k); });
         if (auto counted = co_await fromRows) co_return *counted;
     }
-    auto reading = countedDocuments(db, shop, keys.front(), keys.back());
+    auto reading = countedDocuments(db, guard, shop, keys.front(), keys.back());
     for (const docdb::DocumentSnapshot& doc : co_await reading) {
         // Compared as the text of the stored key, so that a key stored as text counts too.
         const Value v = doc.data().value(K::dateOnly);
@@ -133,15 +134,15 @@ QCoro::Task<DashboardCounts> week(docdb::Database db, Boutique shop, QList<QDate
     co_return counts;
 }
 
-QCoro::Task<DashboardCounts> year(docdb::Database db, Boutique shop, int yearNumber, Path path) {
+QCoro::Task<DashboardCounts> year(docdb::Database db, WriteGuardService& guard, Boutique shop, int yearNumber, Path path) {
     QList<int> keys;
     for (int m = 1; m <= 12; ++m) keys << Dates::monthKey(QDate(yearNumber, m, 1));
     DashboardCounts counts = zeros(keys);
     if (path == Path::aggregates) {
-        auto fromRows = countsFromRows(db, shop, keys, [](int k) { return std::pair(k * 100 + 1, k * 100 + 31); });
+        auto fromRows = countsFromRows(db, guard, shop, keys, [](int k) { return std::pair(k * 100 + 1, k * 100 + 31); });
         if (auto counted = co_await fromRows) co_return *counted;
     }
-    auto reading = countedDocuments(db, shop, keys.front() * 100 + 1, keys.back() * 100 + 31);
+    auto reading = countedDocuments(db, guard, shop, keys.front() * 100 + 1, keys.back() * 100 + 31);
     for (const docdb::DocumentSnapshot& doc : co_await reading) {
         const Value v = doc.data().value(K::dateOnly);
         if (v.isNull()) continue;

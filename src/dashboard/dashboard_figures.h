@@ -9,6 +9,8 @@
 
 #include <map>
 
+class WriteGuardService;
+
 // The day's sales of a shop: what its counted orders paid, left on credit and were discounted,
 // and how many they are; whole numbers in the shop's stored unit.
 struct SalesSummary {
@@ -28,10 +30,10 @@ namespace DashboardFigures {
 
 enum class Path { aggregates, documents };
 
-QCoro::Task<SalesSummary> summary(docdb::Database db, Boutique shop, QDate day, Path path = Path::aggregates);
+QCoro::Task<SalesSummary> summary(docdb::Database db, WriteGuardService& guard, Boutique shop, QDate day, Path path = Path::aggregates);
 // Always the seven days given (Monday first), each 0 without orders.
-QCoro::Task<DashboardCounts> week(docdb::Database db, Boutique shop, QList<QDate> days, Path path = Path::aggregates);
+QCoro::Task<DashboardCounts> week(docdb::Database db, WriteGuardService& guard, Boutique shop, QList<QDate> days, Path path = Path::aggregates);
 // Always the twelve months of the year.
-QCoro::Task<DashboardCounts> year(docdb::Database db, Boutique shop, int year, Path path = Path::aggregates);
+QCoro::Task<DashboardCounts> year(docdb::Database db, WriteGuardService& guard, Boutique shop, int year, Path path = Path::aggregates);
 
 }  // namespace DashboardFigures

@@ -110,7 +110,7 @@ QCoro::Task<void> DashbordPageState::loadSummary(int generation) {
     const std::shared_ptr<DashboardSummaryCache> cache = sources_.cache;
     std::optional<SalesSummary> read;
     try {
-        auto reading = DashboardFigures::summary(sources_.db, shop, started.date(), sources_.path);
+        auto reading = DashboardFigures::summary(sources_.db, sources_.guard, shop, started.date(), sources_.path);
         read = co_await reading;
         cache->put(key, *read, started);
     } catch (const std::exception& e) {
@@ -136,7 +136,7 @@ QCoro::Task<void> DashbordPageState::loadWeek(int generation) {
     for (const QDateTime& d : Dates::getCurrentWeekDays(sources_.clock.now())) days << d.date();
     DashboardCounts counts;
     try {
-        auto reading = DashboardFigures::week(sources_.db, *boutique_, days, sources_.path);
+        auto reading = DashboardFigures::week(sources_.db, sources_.guard, *boutique_, days, sources_.path);
         counts = co_await reading;
     } catch (const std::exception& e) {
         qCWarning(lcDashboard) << "the week's counts could not be read" << e.what();
@@ -160,7 +160,7 @@ QCoro::Task<void> DashbordPageState::loadYear(int generation) {
     const int yearNumber = Dates::getCurrentYearMonths(sources_.clock.now()).front().date().year();
     DashboardCounts counts;
     try {
-        auto reading = DashboardFigures::year(sources_.db, *boutique_, yearNumber, sources_.path);
+        auto reading = DashboardFigures::year(sources_.db, sources_.guard, *boutique_, yearNumber, sources_.path);
         counts = co_await reading;
     } catch (const std::exception& e) {
         qCWarning(lcDashboard) << "the year's counts could not be read" << e.what();

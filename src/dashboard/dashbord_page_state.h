@@ -17,6 +17,7 @@
 class DisplayServices;
 class Navigator;
 class SessionUserSource;
+class WriteGuardService;
 namespace platform {
 class Clock;
 }
@@ -28,6 +29,7 @@ struct DashboardSources {
     docdb::Database db;
     platform::Clock& clock;
     const SessionUserSource& session;
+    WriteGuardService& guard;  // the figures are read through it
     std::shared_ptr<DashboardSummaryCache> cache;  // the window's, shared by its dashboards
     std::shared_ptr<DisplayServices> displays;     // none: no customer display
     // The session's services a dashboard starts (each at most once per session); none: nothing.

@@ -54,10 +54,10 @@ QString fcmPlatformName() {
 #endif
 }
 
-BoutiqueFcmService::BoutiqueFcmService(docdb::Database db, platform::Clock& clock, const SessionUserSource& session,
-                                       platform::AuthService& auth, BoutiqueNotificationService& notifications,
-                                       QObject* parent)
-    : QObject(parent), db_(std::move(db)), clock_(clock), session_(session), auth_(auth), notifications_(notifications) {}
+BoutiqueFcmService::BoutiqueFcmService(docdb::Database db, WriteGuardService& guard, platform::Clock& clock,
+                                       const SessionUserSource& session, platform::AuthService& auth,
+                                       BoutiqueNotificationService& notifications, QObject* parent)
+    : QObject(parent), db_(std::move(db)), guard_(guard), clock_(clock), session_(session), auth_(auth), notifications_(notifications) {}
 
 docdb::CollectionReference BoutiqueFcmService::tokens() const { return db_.collection(T::collection); }
 
@@ -180,7 +180,7 @@ void BoutiqueFcmService::saveToken(const QString& token, const QString& boutique
                    {T::updatedAt, docdb::FieldValue::serverTimestamp()}};
     const docdb::Map prefs = sessionPrefs().toFcmFields();
     for (const QString& key : prefs.keys()) doc.insert(key, prefs.value(key));
-    guardedSet(tokens().doc(fcmTokenDocumentId(token)), doc, docdb::SetOptions{true, std::nullopt});
+    guardedSet(guard_, tokens().doc(fcmTokenDocumentId(token)), doc, docdb::SetOptions{true, std::nullopt});
     savedToken_ = token;
 }
 
@@ -265,14 +265,14 @@ QCoro::Task<void> BoutiqueFcmService::syncNotificationPrefs(OrderNotificationPre
     try {
         const QString uid = authUid();
         if (uid.isEmpty()) co_return;
-        auto read = getQueryOfflineSafe(tokens().whereEqualTo(T::userId, uid));
+        auto read = getQueryOfflineSafe(guard_, tokens().whereEqualTo(T::userId, uid));
         const docdb::QuerySnapshot snap = co_await read;
         if (snap.empty()) co_return;
         docdb::WriteBatch batch = db_.batch();
         docdb::Map fields = prefs.toFcmFields();
         fields.insert(T::updatedAt, docdb::FieldValue::serverTimestamp());
         for (const auto& doc : snap.docs()) batch.set(tokens().doc(doc.id()), fields, docdb::SetOptions{true, std::nullopt});
-        auto commit = commitBatchOfflineSafe(std::move(batch), QStringLiteral("notifications: preferences"));
+        auto commit = commitBatchOfflineSafe(guard_, std::move(batch), QStringLiteral("notifications: preferences"));
         co_await commit;
     } catch (const std::exception& e) {
         qWarning() << "notifications: the preferences could not reach the push registrations:" << e.what();

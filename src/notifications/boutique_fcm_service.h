@@ -15,6 +15,7 @@
 
 class BoutiqueNotificationService;
 class SessionUserSource;
+class WriteGuardService;
 namespace platform {
 class AuthService;
 }
@@ -41,7 +42,7 @@ public:
 
     // One for the application, made in its wiring: the shop's alerts go to notifications, the
     // registration is the signed-in account's (auth) and user's (session).
-    BoutiqueFcmService(docdb::Database db, platform::Clock& clock, const SessionUserSource& session,
+    BoutiqueFcmService(docdb::Database db, WriteGuardService& guard, platform::Clock& clock, const SessionUserSource& session,
                        platform::AuthService& auth, BoutiqueNotificationService& notifications, QObject* parent = nullptr);
 
     // The platform's push service; the desktop's gives no token.
@@ -77,6 +78,7 @@ private:
     docdb::CollectionReference tokens() const;
 
     docdb::Database db_;
+    WriteGuardService& guard_;
     platform::Clock& clock_;
     const SessionUserSource& session_;
     platform::AuthService& auth_;

@@ -22,9 +22,9 @@ namespace {
 QString notificationsTitle() { return AppTranslations::tr(QStringLiteral("notifications")); }
 }  // namespace
 
-BoutiqueNotificationService::BoutiqueNotificationService(docdb::Database db, platform::Clock& clock,
+BoutiqueNotificationService::BoutiqueNotificationService(docdb::Database db, WriteGuardService& guard, platform::Clock& clock,
                                                          const SessionUserSource& session)
-    : db_(std::move(db)), clock_(clock), session_(session) {}
+    : db_(std::move(db)), guard_(guard), clock_(clock), session_(session) {}
 
 docdb::CollectionReference BoutiqueNotificationService::notifications() const { return db_.collection(K::collection); }
 
@@ -55,7 +55,7 @@ docdb::ListenerRegistration BoutiqueNotificationService::watchForBoutique(const 
 void BoutiqueNotificationService::markAsRead(const BoutiqueNotification& notification) {
     const QString uid = signedInUserId();
     if (uid.isEmpty() || notification.isReadBy(uid)) return;
-    guardedUpdate(notifications().doc(notification.id), docdb::Map{{K::readUserIds, docdb::FieldValue::arrayUnion({uid})}});
+    guardedUpdate(guard_, notifications().doc(notification.id), docdb::Map{{K::readUserIds, docdb::FieldValue::arrayUnion({uid})}});
 }
 
 QCoro::Task<void> BoutiqueNotificationService::markAllAsRead(std::vector<BoutiqueNotification> list) {
@@ -68,7 +68,7 @@ QCoro::Task<void> BoutiqueNotificationService::markAllAsRead(std::vector<Boutiqu
         batch.update(notifications().doc(n.id), docdb::Map{{K::readUserIds, docdb::FieldValue::arrayUnion({uid})}});
     }
     if (batch.size() == 0) co_return;
-    auto commit = commitBatchOfflineSafe(std::move(batch), QStringLiteral("notifications: mark all read"));
+    auto commit = commitBatchOfflineSafe(guard_, std::move(batch), QStringLiteral("notifications: mark all read"));
     co_await commit;
 }
 

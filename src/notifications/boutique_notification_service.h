@@ -17,6 +17,7 @@
 
 class NotificationUi;
 class SessionUserSource;
+class WriteGuardService;
 
 // The in-app side of a shop's notifications: its live list, the signed-in user's read marks,
 // a toast for each new one while the application runs, and the way to its order. One is made
@@ -26,7 +27,7 @@ public:
     static constexpr int kAlertRestartMs = 5000;
     static constexpr int kMaxBatchUpdates = 400;
 
-    BoutiqueNotificationService(docdb::Database db, platform::Clock& clock, const SessionUserSource& session);
+    BoutiqueNotificationService(docdb::Database db, WriteGuardService& guard, platform::Clock& clock, const SessionUserSource& session);
     BoutiqueNotificationService(const BoutiqueNotificationService&) = delete;
     BoutiqueNotificationService& operator=(const BoutiqueNotificationService&) = delete;
 
@@ -69,6 +70,7 @@ private:
     docdb::CollectionReference notifications() const;
 
     docdb::Database db_;
+    WriteGuardService& guard_;
     platform::Clock& clock_;
     const SessionUserSource& session_;
     NotificationUi* ui_ = nullptr;

@@ -21,6 +21,7 @@ class Query;
 }  // namespace docdb
 
 class SessionUserSource;
+class WriteGuardService;
 struct OrderFilters;
 
 // A sales order of "commandes": a till sale, a pro-forma, an open restaurant order, a free
@@ -145,13 +146,14 @@ public:
     // Completes the map (user, search terms, trashed, profit) and adds it; returns at once.
     // Throws dorvik::Error "invalid-argument" when the map has no shop copy with an "id".
     // The user is the session's, when someone is signed in.
-    static docdb::DocumentReference create(docdb::Database db, const SessionUserSource& session, docdb::Map map);
+    static docdb::DocumentReference create(docdb::Database db, WriteGuardService& guard, const SessionUserSource& session,
+                                           docdb::Map map);
     // Writes the patch with fresh profit figures; the record in memory is not changed. A
     // storefront order without a cashier gets the writing user (when signed in) as one.
-    QCoro::Task<void> update(docdb::Database db, std::optional<Utilisateur> writer, docdb::Map patch) const;
-    QCoro::Task<void> refreshDenormalizedStats(docdb::Database db, std::optional<Utilisateur> writer) const;
+    QCoro::Task<void> update(docdb::Database db, WriteGuardService& guard, std::optional<Utilisateur> writer, docdb::Map patch) const;
+    QCoro::Task<void> refreshDenormalizedStats(docdb::Database db, WriteGuardService& guard, std::optional<Utilisateur> writer) const;
     static QCoro::Task<std::optional<Commande>> find(docdb::Database db, QString id);
-    QCoro::Task<void> remove(docdb::Database db) const;
+    QCoro::Task<void> remove(docdb::Database db, WriteGuardService& guard) const;
     // Orders of earlier builds may share a number: among them the one with id when given, else
     // the latest.
     static QCoro::Task<std::optional<Commande>> getByCommandNumber(docdb::Database db, Boutique boutique, QString numero,

@@ -119,7 +119,7 @@ qint64 CommandeBrouillon::calculateTotalTTC() const {
     return total;
 }
 
-docdb::DocumentReference CommandeBrouillon::create(docdb::Database db, const SessionUserSource& session,
+docdb::DocumentReference CommandeBrouillon::create(docdb::Database db, WriteGuardService& guard, const SessionUserSource& session,
                                                   const platform::Clock& clock, Map map) {
     const QDateTime now = clock.now();
     if (const auto user = session.user()) map.insert(K::utilisateur, user->toJson());
@@ -132,22 +132,22 @@ docdb::DocumentReference CommandeBrouillon::create(docdb::Database db, const Ses
     Array terms;
     for (const QString& t : SearchTerms::setSearchParam(text, true)) terms.push_back(t);
     map.insert(SearchTerms::searchTermeKey, Value(std::move(terms)));
-    return guardedAdd(drafts(db), map);
+    return guardedAdd(guard, drafts(db), map);
 }
 
-QCoro::Task<void> CommandeBrouillon::update(docdb::Database db, Map map) const {
-    guardedUpdate(drafts(db).doc(id), map);
+QCoro::Task<void> CommandeBrouillon::update(docdb::Database db, WriteGuardService& guard, Map map) const {
+    guardedUpdate(guard, drafts(db).doc(id), map);
     co_return;
 }
 
-QCoro::Task<void> CommandeBrouillon::remove(docdb::Database db) const {
-    guardedDelete(drafts(db).doc(id));
+QCoro::Task<void> CommandeBrouillon::remove(docdb::Database db, WriteGuardService& guard) const {
+    guardedDelete(guard, drafts(db).doc(id));
     co_return;
 }
 
-QCoro::Task<void> CommandeBrouillon::finaliser(docdb::Database db, const platform::Clock& clock, Commande commande,
-                                               QString brouillonId) {
-    guardedUpdate(drafts(db).doc(brouillonId), Map{{B::statut, B::finalisee},
+QCoro::Task<void> CommandeBrouillon::finaliser(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
+                                               Commande commande, QString brouillonId) {
+    guardedUpdate(guard, drafts(db).doc(brouillonId), Map{{B::statut, B::finalisee},
                                                  {CommandeBrouillonKeys::commande, commande.toJson()},
                                                  {B::dateFinalisation, Value(clock.now())}});
     co_return;

@@ -22,6 +22,7 @@ namespace platform {
 class Clock;
 }
 class SessionUserSource;
+class WriteGuardService;
 
 // A cart saved from the checkout to be resumed later, in "commandes_brouillon". It stays
 // "brouillon" until the sale resumed from it is done, then becomes "finalisee" with a copy of
@@ -73,12 +74,12 @@ public:
 
     // Completes the map (the session's user as creator, creation time and day, status, search
     // terms) and adds it; returns at once.
-    static docdb::DocumentReference create(docdb::Database db, const SessionUserSource& session,
+    static docdb::DocumentReference create(docdb::Database db, WriteGuardService& guard, const SessionUserSource& session,
                                            const platform::Clock& clock, docdb::Map map);
-    QCoro::Task<void> update(docdb::Database db, docdb::Map map) const;
-    QCoro::Task<void> remove(docdb::Database db) const;
-    static QCoro::Task<void> finaliser(docdb::Database db, const platform::Clock& clock, Commande commande,
-                                       QString brouillonId);
+    QCoro::Task<void> update(docdb::Database db, WriteGuardService& guard, docdb::Map map) const;
+    QCoro::Task<void> remove(docdb::Database db, WriteGuardService& guard) const;
+    static QCoro::Task<void> finaliser(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
+                                       Commande commande, QString brouillonId);
     // "BR" and the clock's milliseconds without their first 8 digits: not unique, never a key.
     static QString generateNumeroCommande(const platform::Clock& clock);
     // A shop's drafts, newest first: a "Commerciale" signed in sees only their own; the search

@@ -47,15 +47,15 @@ docdb::Query listDayRange(docdb::Query q, const std::optional<std::pair<QDate, Q
 
 }  // namespace
 
-docdb::DocumentReference Commande::create(docdb::Database db, const SessionUserSource& session, Map map) {
+docdb::DocumentReference Commande::create(docdb::Database db, WriteGuardService& guard, const SessionUserSource& session, Map map) {
     if (const auto user = session.user()) map.insert(K::utilisateur, user->toJson());
     map.insert(K::searchTerme, searchTermsOf(records::textForm(map.value(K::numeroCommande)).value_or(QString())));
     if (!map.contains(K::trashed)) map.insert(K::trashed, false);
     enrichDataWithDenormalizedStats(map);
-    return guardedAdd(commandes(db), map);
+    return guardedAdd(guard, commandes(db), map);
 }
 
-QCoro::Task<void> Commande::update(docdb::Database db, std::optional<Utilisateur> writer, Map patch) const {
+QCoro::Task<void> Commande::update(docdb::Database db, WriteGuardService& guard, std::optional<Utilisateur> writer, Map patch) const {
     Map merged = toJson();
     for (const auto& [key, value] : patch) merged.insert(key, value);
     if (isVitrineData(merged) && !patch.contains(K::caissier)) {
@@ -67,12 +67,12 @@ QCoro::Task<void> Commande::update(docdb::Database db, std::optional<Utilisateur
     const Map stats = computeDenormalizedStats(merged, &boutique);
     patch.insert(K::benefice, stats.value(K::benefice));
     patch.insert(K::margeCaissier, stats.value(K::margeCaissier));
-    guardedUpdate(commandes(db).doc(id), patch);
+    guardedUpdate(guard, commandes(db).doc(id), patch);
     co_return;
 }
 
-QCoro::Task<void> Commande::refreshDenormalizedStats(docdb::Database db, std::optional<Utilisateur> writer) const {
-    return update(std::move(db), std::move(writer), {});
+QCoro::Task<void> Commande::refreshDenormalizedStats(docdb::Database db, WriteGuardService& guard, std::optional<Utilisateur> writer) const {
+    return update(std::move(db), guard, std::move(writer), {});
 }
 
 QCoro::Task<std::optional<Commande>> Commande::find(docdb::Database db, QString id) {
@@ -81,8 +81,8 @@ QCoro::Task<std::optional<Commande>> Commande::find(docdb::Database db, QString 
     co_return fromJson(doc.id(), doc.data());
 }
 
-QCoro::Task<void> Commande::remove(docdb::Database db) const {
-    guardedDelete(commandes(db).doc(id));
+QCoro::Task<void> Commande::remove(docdb::Database db, WriteGuardService& guard) const {
+    guardedDelete(guard, commandes(db).doc(id));
     co_return;
 }
 

@@ -51,24 +51,24 @@ docdb::DocumentReference Customer::doc(const docdb::Database& db, const QString&
     return db.collection(collection).doc(id);
 }
 
-QCoro::Task<docdb::DocumentSnapshot> Customer::find(docdb::Database db, QString id) {
-    docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(doc(db, id));
+QCoro::Task<docdb::DocumentSnapshot> Customer::find(docdb::Database db, WriteGuardService& guard, QString id) {
+    docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(guard, doc(db, id));
     co_return snap;
 }
 
-QCoro::Task<void> Customer::update(docdb::Database db, Customer customer, Map fields) {
+QCoro::Task<void> Customer::update(docdb::Database db, WriteGuardService& guard, Customer customer, Map fields) {
     if (onlyRecipient(fields)) requireEither(UserAction::ajouterModifierClients, UserAction::vendreDesProduits);
     else CatalogueRights::require(UserAction::ajouterModifierClients);
     refuseBalanceValues(fields, true);
     if (fields.contains(ClientKeys::nom))
         fields.insert(ClientKeys::searchTerme, searchTerms(records::requiredText(fields, ClientKeys::nom)));
-    guardedUpdate(doc(db, customer.id), fields);
+    guardedUpdate(guard, doc(db, customer.id), fields);
     co_return;
 }
 
-void Customer::ajouterBonAchat(const docdb::Database& db, const Customer& customer, qint64 amount) {
+void Customer::ajouterBonAchat(const docdb::Database& db, WriteGuardService& guard, const Customer& customer, qint64 amount) {
     if (customer.id.isEmpty() || amount == 0) return;
-    guardedUpdate(doc(db, customer.id), Map{{ClientKeys::carteReduction, docdb::FieldValue::increment(amount)}});
+    guardedUpdate(guard, doc(db, customer.id), Map{{ClientKeys::carteReduction, docdb::FieldValue::increment(amount)}});
 }
 
 Map Customer::newDocument(const Boutique& shop, Map fields) {
@@ -79,11 +79,11 @@ Map Customer::newDocument(const Boutique& shop, Map fields) {
     return fields;
 }
 
-QString Customer::offlineCreate(const docdb::Database& db, const Boutique& shop, Map fields) {
+QString Customer::offlineCreate(const docdb::Database& db, WriteGuardService& guard, const Boutique& shop, Map fields) {
     requireEither(UserAction::ajouterModifierClients, UserAction::vendreDesProduits);
     const Map stored = newDocument(shop, std::move(fields));
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    guardedSet(doc(db, id), stored);
+    guardedSet(guard, doc(db, id), stored);
     return id;
 }
 

@@ -87,7 +87,7 @@ QCoro::Task<void> Panier::empty(platform::KeyValueStore& store) {
     co_return;
 }
 
-QCoro::Task<void> Panier::remove(docdb::Database db) const {
-    guardedDelete(db.collection(PanierKeys::collection).doc(id));
+QCoro::Task<void> Panier::remove(docdb::Database db, WriteGuardService& guard) const {
+    guardedDelete(guard, db.collection(PanierKeys::collection).doc(id));
     co_return;
 }

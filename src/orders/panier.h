@@ -15,6 +15,7 @@ class Database;
 namespace platform {
 class KeyValueStore;
 }
+class WriteGuardService;
 
 // One line of a cart: a product as stored, a number of sale units of one sale unit
 // ("conditionnement") and, in a restaurant, the course it is served with.
@@ -53,5 +54,5 @@ public:
     // Removes the signed-in user's cart from the local store; nothing without a signed-in user.
     static QCoro::Task<void> empty(platform::KeyValueStore& store);
     // Offline-safe delete of paniers/<id>; returns at once.
-    QCoro::Task<void> remove(docdb::Database db) const;
+    QCoro::Task<void> remove(docdb::Database db, WriteGuardService& guard) const;
 };

@@ -15,6 +15,8 @@
 // The customer picker without widgets: the shop's customers held live in memory, the
 // suggestions for the field's text, the choice and the on-the-spot registration. Typing never
 // changes the choice; only choose(), clear() and a registration report one.
+class WriteGuardService;
+
 class UserSearchFieldState : public QObject {
     Q_OBJECT
 public:
@@ -41,7 +43,8 @@ public:
     };
 
     // allowCargoRecipient lets a cargo shop ask for the recipient when registering.
-    UserSearchFieldState(Boutique shop, docdb::Database db, bool allowCargoRecipient, QObject* parent = nullptr);
+    UserSearchFieldState(Boutique shop, docdb::Database db, WriteGuardService& guard, bool allowCargoRecipient,
+                         QObject* parent = nullptr);
     ~UserSearchFieldState() override;
 
     const Boutique& boutique() const { return shop_; }
@@ -88,6 +91,7 @@ private:
 
     Boutique shop_;
     docdb::Database db_;
+    WriteGuardService& guard_;
     bool allowCargoRecipient_;
     docdb::ListenerRegistration registration_;
     std::shared_ptr<char> alive_ = std::make_shared<char>();

@@ -11,10 +11,10 @@
 
 #include <algorithm>
 
-PrinterStationsSectionState::PrinterStationsSectionState(PrinterConfigStore stations, docdb::Database db,
+PrinterStationsSectionState::PrinterStationsSectionState(PrinterConfigStore stations, docdb::Database db, WriteGuardService& guard,
                                                          const SessionUserSource& session,
                                                          std::optional<PrinterRole> pendingRole, QObject* parent)
-    : QObject(parent), store_(stations), db_(std::move(db)), session_(session), pendingRole_(pendingRole) {
+    : QObject(parent), store_(stations), db_(std::move(db)), guard_(guard), session_(session), pendingRole_(pendingRole) {
     reload();
 }
 
@@ -67,7 +67,7 @@ QCoro::Task<std::optional<QList<PrinterStationsSectionState::Category>>> Printer
         const std::optional<Utilisateur> me = session_.user();
         const QString shopId = me ? records::textForm(me->boutique.value(QStringLiteral("id"))).value_or(QString()) : QString();
         if (shopId.isEmpty()) throw std::runtime_error("no shop for the session user");
-        auto reading = getQueryOfflineSafe(Categorie::get(db_, shopId));
+        auto reading = getQueryOfflineSafe(guard_, Categorie::get(db_, shopId));
         const docdb::QuerySnapshot snap = co_await reading;
         for (const docdb::DocumentSnapshot& doc : snap.docs())
             out.append({doc.id(), records::textOr(doc.data(), CategorieKeys::nom, QString())});

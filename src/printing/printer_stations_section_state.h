@@ -15,6 +15,7 @@
 #include <optional>
 
 class SessionUserSource;
+class WriteGuardService;
 
 // The stations panel without widgets: the stations it lists, the pending role the host holds,
 // and its three actions (hand a new station's role and label to the host, delete a station,
@@ -22,8 +23,8 @@ class SessionUserSource;
 class PrinterStationsSectionState : public QObject {
     Q_OBJECT
 public:
-    // db: where the shop's categories are read for a kitchen or bar station.
-    PrinterStationsSectionState(PrinterConfigStore stations, docdb::Database db, const SessionUserSource& session,
+    // db: where the shop's categories are read (through guard) for a kitchen or bar station.
+    PrinterStationsSectionState(PrinterConfigStore stations, docdb::Database db, WriteGuardService& guard, const SessionUserSource& session,
                                 std::optional<PrinterRole> pendingRole = std::nullopt, QObject* parent = nullptr);
 
     const QList<PrinterStation>& stations() const { return stations_; }
@@ -69,6 +70,7 @@ private:
 
     PrinterConfigStore store_;
     docdb::Database db_;
+    WriteGuardService& guard_;
     const SessionUserSource& session_;
     std::optional<PrinterRole> pendingRole_;
     QList<PrinterStation> stations_;

@@ -15,6 +15,7 @@
 
 class PrinterDevices;
 class SessionUserSource;
+class WriteGuardService;
 namespace platform {
 class KeyValueStore;
 }
@@ -29,6 +30,7 @@ struct PrintersPageSources {
     const SessionUserSource& session;
     const PrinterDevices& printers;
     docdb::Database db;  // the shop's categories, for the kitchen and bar stations
+    WriteGuardService& guard;  // which those categories are read through
 
     PrinterConfigStore stations() const { return PrinterConfigStore(store); }
 };

@@ -16,17 +16,17 @@ Q_LOGGING_CATEGORY(lcProduitAlerts, "dorvik.product_list.alerts")
 namespace F = ProduitFilters;
 
 // The aggregate's count, else the products walked that pass kept.
-QCoro::Task<qint64> countOf(docdb::Query query, std::function<bool(const Produit&)> kept, std::function<bool()> stop,
-                            ProduitWalk::GiveWay way) {
+QCoro::Task<qint64> countOf(WriteGuardService& guard, docdb::Query query, std::function<bool(const Produit&)> kept,
+                            std::function<bool()> stop, ProduitWalk::GiveWay way) {
     try {
         co_await ProduitWalk::giveWay(way, stop);
         if (!kept) {
-            auto counting = getFirestoreAggregateOnline(query, {docdb::AggregateField{}});
+            auto counting = getFirestoreAggregateOnline(guard, query, {docdb::AggregateField{}});
             if (auto a = co_await counting) co_return a->count();
         }
         qint64 n = 0;
         auto walking = ProduitWalk::walk(
-            query,
+            guard, query,
             [&](const std::vector<Produit>& page) {
                 for (const Produit& p : page)
                     if (!kept || kept(p)) ++n;
@@ -41,9 +41,9 @@ QCoro::Task<qint64> countOf(docdb::Query query, std::function<bool(const Produit
 }
 }  // namespace
 
-ProduitAlertsState::ProduitAlertsState(docdb::Database db, Boutique shop, platform::Clock& clock, ProduitWalk::GiveWay way,
-                                       QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), db_(std::move(db)), clock_(clock), way_(std::move(way)) {}
+ProduitAlertsState::ProduitAlertsState(docdb::Database db, WriteGuardService& guard, Boutique shop, platform::Clock& clock,
+                                       ProduitWalk::GiveWay way, QObject* parent)
+    : QObject(parent), shop_(std::move(shop)), db_(std::move(db)), guard_(guard), clock_(clock), way_(std::move(way)) {}
 
 ProduitAlertsState::~ProduitAlertsState() = default;
 
@@ -72,15 +72,16 @@ QCoro::Task<void> ProduitAlertsState::countAll(quint64 generation) {
     const QString id = shop_.id;
     const bool expiry = tracksExpiry();
     const ProduitWalk::GiveWay way = way_;
+    WriteGuardService& guard = guard_;
     Counts c;
-    c.outOfStock = co_await countOf(outOfStock(id), {}, stale, way);
+    c.outOfStock = co_await countOf(guard, outOfStock(id), {}, stale, way);
     if (stale()) co_return;
-    c.belowThreshold = co_await countOf(withThreshold(id), ProduitListRules::keptBelowThreshold, stale, way);
+    c.belowThreshold = co_await countOf(guard, withThreshold(id), ProduitListRules::keptBelowThreshold, stale, way);
     if (stale()) co_return;
     if (expiry) {
-        c.expiringSoon = co_await countOf(expiringSoon(id), {}, stale, way);
+        c.expiringSoon = co_await countOf(guard, expiringSoon(id), {}, stale, way);
         if (stale()) co_return;
-        c.expired = co_await countOf(expired(id), {}, stale, way);
+        c.expired = co_await countOf(guard, expired(id), {}, stale, way);
     }
     if (stale()) co_return;  // closed, or a newer count runs
     if (c == counts_) co_return;

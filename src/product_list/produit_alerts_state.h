@@ -33,7 +33,8 @@ public:
     };
 
     // Every read waits for way (the page's list answering).
-    ProduitAlertsState(docdb::Database db, Boutique shop, platform::Clock& clock, ProduitWalk::GiveWay way = {}, QObject* parent = nullptr);
+    ProduitAlertsState(docdb::Database db, WriteGuardService& guard, Boutique shop, platform::Clock& clock, ProduitWalk::GiveWay way = {},
+                       QObject* parent = nullptr);
     ~ProduitAlertsState() override;
 
     // 0 until counted; a count that cannot be had stays 0.
@@ -61,6 +62,7 @@ private:
 
     Boutique shop_;
     docdb::Database db_;
+    WriteGuardService& guard_;
     platform::Clock& clock_;
     ProduitWalk::GiveWay way_;
     Counts counts_;

@@ -33,9 +33,9 @@ QVariant formatRow(const docdb::DocumentSnapshot& doc, int role) {
     return {};
 }
 
-QCoro::Task<void> readCategories(QPointer<ProduitPageState> self, docdb::Query query,
+QCoro::Task<void> readCategories(QPointer<ProduitPageState> self, WriteGuardService& guard, docdb::Query query,
                                  std::function<void(QList<Categorie>)> done) {
-    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(std::move(query));
+    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(guard, std::move(query));
     if (!self) co_return;  // the page closed meanwhile
     QList<Categorie> out;
     for (const auto& doc : snap.docs()) {
@@ -57,12 +57,13 @@ ProduitPageState::ProduitPageState(Boutique shop, Navigator& nav, ProduitPageSou
       images_(sources.images),
       session_(sources.session),
       viewer_(ProduitListRules::Viewer::of(shop, sources.session.user(), sources.session.roles())),
-      db_(sources.db) {
+      db_(sources.db),
+      guard_(sources.guard) {
     const docdb::Value stored = store_.read(LocalKeys::viewTypeArticle);
     table_ = !(stored.isString() && stored.toString() == kGrid);
     rebuildList();
     stats_ = new ProduitStatsState(
-        clock_,
+        clock_, guard_,
         [this] {
             ProduitStatistiques::Request r;
             r.query = query();
@@ -74,7 +75,7 @@ ProduitPageState::ProduitPageState(Boutique shop, Navigator& nav, ProduitPageSou
             return r;
         },
         this);
-    alerts_ = new ProduitAlertsState(db_, this->shop(), clock_, listGiveWay(), this);
+    alerts_ = new ProduitAlertsState(db_, guard_, this->shop(), clock_, listGiveWay(), this);
     const auto user = session_.user();
     const QString entrepriseId = user && user->entreprise ? user->entreprise->value(QStringLiteral("id")).toString() : QString();
     transfers_ = new TransfertIndicatorState(db_, this->shop().id, entrepriseId, this);
@@ -203,7 +204,7 @@ QCoro::Task<void> ProduitPageState::lookUpBarcode(quint64 generation, QString te
         // The shop's products, whatever the filters: whether the text is a code does not
         // depend on them. Older records hold their code as the whole field.
         for (const Produit::BarcodeHeld held : {Produit::BarcodeHeld::element, Produit::BarcodeHeld::whole}) {
-            const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(Produit::paginateByBarcode(self->db_, self->clock_, shopId, text, held).limit(1));
+            const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(self->guard_, Produit::paginateByBarcode(self->db_, self->clock_, shopId, text, held).limit(1));
             if (!self || self->searchGeneration_ != generation) co_return;
             if (!snap.docs().empty()) {
                 found = held;
@@ -252,7 +253,7 @@ void ProduitPageState::resetForm() {
 
 void ProduitPageState::loadCategories() {
     QPointer<ProduitPageState> self(this);
-    runInBackground(readCategories(self, Categorie::get(db_, shop().id),
+    runInBackground(readCategories(self, guard_, Categorie::get(db_, shop().id),
                                    [self](QList<Categorie> list) {
                                        if (self) self->setCategories(std::move(list));
                                    }),
@@ -330,8 +331,8 @@ bool ProduitPageState::openCreate() {
 bool ProduitPageState::deleteProduit(const Produit& p) {
     if (!mayDelete()) return false;
     runInBackground(
-        [](QPointer<ProduitPageState> self, Produit p, docdb::Database db) -> QCoro::Task<void> {
-            if (!co_await p.remove(db)) {
+        [](QPointer<ProduitPageState> self, Produit p, WriteGuardService& guard, docdb::Database db) -> QCoro::Task<void> {
+            if (!co_await p.remove(guard, db)) {
                 qCWarning(lcProduitPage) << "product delete refused" << p.id;
                 co_return;
             }
@@ -340,7 +341,7 @@ bool ProduitPageState::deleteProduit(const Produit& p) {
             if (!self) co_return;
             self->stats_->refresh();
             self->alerts_->refresh();
-        }(QPointer<ProduitPageState>(this), p, db_),
+        }(QPointer<ProduitPageState>(this), p, guard_, db_),
         logBackgroundFailure(QStringLiteral("product delete")));
     return true;
 }
@@ -361,7 +362,7 @@ void ProduitPageState::openTransfers() { nav_.push(ModuleRoutes::transferts, Mod
 
 QCoro::Task<void> ProduitPageState::printLabels(Produit p, BarcodeLabelRequest request) {
     QPointer<ProduitPageState> self(this);
-    auto printing = ProduitLabels::print(db_, std::move(p), shop(), std::move(request));
+    auto printing = ProduitLabels::print(guard_, db_, std::move(p), shop(), std::move(request));
     const bool wrote = co_await printing;
     if (wrote && self) self->alerts_->refresh();
 }
@@ -375,6 +376,6 @@ QCoro::Task<ProduitStockReport::Built> ProduitPageState::stockReport() {
     r.categorie = categorie_;
     r.cashier = viewer_.cashier;
     r.pressing = viewer_.pressing;
-    auto building = ProduitStockReport::build(std::move(r), db_, clock_);
+    auto building = ProduitStockReport::build(std::move(r), db_, guard_, clock_);
     co_return co_await building;
 }

@@ -23,6 +23,7 @@ class ProduitImageLoader;
 class ProduitStatsState;
 class SessionUserSource;
 class TransfertIndicatorState;
+class WriteGuardService;
 namespace platform {
 class Clock;
 class KeyValueStore;
@@ -35,6 +36,7 @@ struct ProduitPageSources {
     const SessionUserSource& session;
     docdb::Database db;
     ProduitImageLoader& images;  // the products' pictures
+    WriteGuardService& guard;    // its reads and writes go offline-safe through it
 };
 
 // The product list page without its widgets: the filters, the view mode, one live paged query
@@ -166,6 +168,7 @@ private:
     bool shown_ = false;
     std::unique_ptr<QueryListModel> list_;
     docdb::Database db_;
+    WriteGuardService& guard_;
     ProduitStatsState* stats_;
     ProduitAlertsState* alerts_;
     TransfertIndicatorState* transfers_;

@@ -24,14 +24,14 @@ std::vector<ProduitFigure> figures(const Sums& sums, const Boutique& shop, bool 
     return out;
 }
 
-QCoro::Task<std::optional<std::vector<ProduitFigure>>> load(Request r, std::function<bool()> superseded) {
+QCoro::Task<std::optional<std::vector<ProduitFigure>>> load(WriteGuardService& guard, Request r, std::function<bool()> superseded) {
     const auto gone = [&] { return superseded && superseded(); };
     // The aggregate counts the query's answer: no use when the list keeps only part of it.
     std::optional<qint64> aggregate;
     co_await ProduitWalk::giveWay(r.giveWay, gone);
     if (gone()) co_return std::nullopt;
     if (!r.kept) {
-        auto counting = getFirestoreAggregateOnline(r.query, {docdb::AggregateField{}});
+        auto counting = getFirestoreAggregateOnline(guard, r.query, {docdb::AggregateField{}});
         if (auto a = co_await counting) aggregate = a->count();
     }
     if (gone()) co_return std::nullopt;
@@ -39,7 +39,7 @@ QCoro::Task<std::optional<std::vector<ProduitFigure>>> load(Request r, std::func
 
     Sums sums;
     auto walking = ProduitWalk::walk(
-        r.query,
+        guard, r.query,
         [&](const std::vector<Produit>& page) {
             for (const Produit& p : page)
                 if (!r.kept || r.kept(p)) sums.add(p);

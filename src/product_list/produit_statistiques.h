@@ -47,7 +47,8 @@ struct Sums {
 // The figures, or none when superseded() turned true on the way (the walk is then abandoned).
 // The count aggregate is asked first; a cashier or a pressing shop it answers reads no
 // document. A failed read reaches the caller.
-QCoro::Task<std::optional<std::vector<ProduitFigure>>> load(Request r, std::function<bool()> superseded = {});
+QCoro::Task<std::optional<std::vector<ProduitFigure>>> load(WriteGuardService& guard, Request r,
+                                                            std::function<bool()> superseded = {});
 
 // The strip's figures: "total_articles" alone, or with "total_sale_value" and
 // "total_purchase_value" in the shop's currency.

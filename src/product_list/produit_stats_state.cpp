@@ -10,8 +10,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcProduitStats, "dorvik.product_list.stats")
 }
 
-ProduitStatsState::ProduitStatsState(platform::Clock& clock, RequestOf request, QObject* parent)
-    : QObject(parent), clock_(clock), request_(std::move(request)), lastLoad_(clock.now()) {}
+ProduitStatsState::ProduitStatsState(platform::Clock& clock, WriteGuardService& guard, RequestOf request, QObject* parent)
+    : QObject(parent), clock_(clock), guard_(guard), request_(std::move(request)), lastLoad_(clock.now()) {}
 
 ProduitStatsState::~ProduitStatsState() = default;
 
@@ -50,7 +50,7 @@ QCoro::Task<void> ProduitStatsState::run(quint64 generation, ProduitStatistiques
     std::optional<std::vector<ProduitFigure>> figures;
     bool failed = false;
     try {
-        auto loading = ProduitStatistiques::load(std::move(request), superseded);
+        auto loading = ProduitStatistiques::load(guard_, std::move(request), superseded);
         figures = co_await loading;
     } catch (const std::exception& e) {
         qCWarning(lcProduitStats) << "figures unread" << e.what();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class WriteGuardService;
 namespace platform {
 class Clock;
 class Timer;
@@ -25,7 +26,7 @@ public:
     static constexpr qint64 kStaleSeconds = 300;
     using RequestOf = std::function<ProduitStatistiques::Request()>;
 
-    ProduitStatsState(platform::Clock& clock, RequestOf request, QObject* parent = nullptr);
+    ProduitStatsState(platform::Clock& clock, WriteGuardService& guard, RequestOf request, QObject* parent = nullptr);
     ~ProduitStatsState() override;
 
     const std::vector<ProduitFigure>& figures() const { return figures_; }
@@ -50,6 +51,7 @@ private:
     QCoro::Task<void> run(quint64 generation, ProduitStatistiques::Request request);
 
     platform::Clock& clock_;
+    WriteGuardService& guard_;
     RequestOf request_;
     std::vector<ProduitFigure> figures_;
     bool loading_ = false;

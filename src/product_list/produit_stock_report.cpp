@@ -43,7 +43,7 @@ QStringList cells(const Produit& p, const Request& r) {
     return c;
 }
 
-QCoro::Task<Rows> collect(Request r, docdb::Database db, const platform::Clock& clock) {
+QCoro::Task<Rows> collect(Request r, docdb::Database db, WriteGuardService& guard, const platform::Clock& clock) {
     const QString filter = r.filter.value_or(QString());
     // The rows of each category, in the order the categories are read. A product whose category
     // is not among them (deleted since) has no place in the report, though the list shows it.
@@ -70,16 +70,16 @@ QCoro::Task<Rows> collect(Request r, docdb::Database db, const platform::Clock& 
     if (r.categorie) {
         order << r.categorie->id;
         byCategory.insert(r.categorie->id, {});
-        auto walking = ProduitWalk::walk(query(r.categorie->id), take);
+        auto walking = ProduitWalk::walk(guard, query(r.categorie->id), take);
         co_await walking;
     } else {
-        const docdb::QuerySnapshot cats = co_await getQueryOfflineSafe(Categorie::get(db, r.shop.id));
+        const docdb::QuerySnapshot cats = co_await getQueryOfflineSafe(guard, Categorie::get(db, r.shop.id));
         for (const auto& doc : cats.docs())
             if (!byCategory.contains(doc.id())) {
                 order << doc.id();
                 byCategory.insert(doc.id(), {});
             }
-        auto walking = ProduitWalk::walk(query(std::nullopt), take);
+        auto walking = ProduitWalk::walk(guard, query(std::nullopt), take);
         co_await walking;
     }
     out.rows.push_back(header(r.cashier));
@@ -92,9 +92,9 @@ QCoro::Task<Rows> collect(Request r, docdb::Database db, const platform::Clock& 
     co_return out;
 }
 
-QCoro::Task<Built> build(Request r, docdb::Database db, const platform::Clock& clock) {
+QCoro::Task<Built> build(Request r, docdb::Database db, WriteGuardService& guard, const platform::Clock& clock) {
     Built b;
-    const Rows rows = co_await collect(r, db, clock);
+    const Rows rows = co_await collect(r, db, guard, clock);
     b.count = rows.count;
     if (rows.count == 0) co_return b;
     const QString date = Dates::formatDateTime(clock.now().toString(Qt::ISODate));
@@ -115,7 +115,7 @@ QCoro::Task<Built> build(Request r, docdb::Database db, const platform::Clock& c
         b.summary.append({tr("total_purchase_label"), money(rows.purchase, r), QStringLiteral("shopping_cart"), QColor(0x15, 0x65, 0xC0)});
     }
 
-    const QByteArray logo = co_await TableReport::loadBoutiqueLogoBytes(db, r.shop);
+    const QByteArray logo = co_await TableReport::loadBoutiqueLogoBytes(db, guard, r.shop);
     // Counted before anything is laid out: a report past its pages is refused whole.
     const qsizetype fits = TableReport::maxRows(r.shop, logo, int(rows.rows.front().size()), title);
     if (qsizetype(rows.rows.size()) - 1 > fits) {

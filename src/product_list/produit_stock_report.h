@@ -63,6 +63,6 @@ struct Built {
 
 // Reads, checks that the report fits its pages, and builds it. Nothing is built past the
 // report's page limit.
-QCoro::Task<Built> build(Request r, docdb::Database db, const platform::Clock& clock);
+QCoro::Task<Built> build(Request r, docdb::Database db, WriteGuardService& guard, const platform::Clock& clock);
 
 }  // namespace ProduitStockReport

@@ -17,8 +17,8 @@ QCoro::Task<void> giveWay(GiveWay way, std::function<bool()> stop) {
     while (!(stop && stop()) && way.busy()) co_await platform::sleepFor(GiveWay::kPollMs, *way.clock);
 }
 
-QCoro::Task<bool> walk(docdb::Query query, std::function<void(const std::vector<Produit>&)> onPage, std::function<bool()> stop,
-                       int pageSize, GiveWay way) {
+QCoro::Task<bool> walk(WriteGuardService& guard, docdb::Query query, std::function<void(const std::vector<Produit>&)> onPage,
+                       std::function<bool()> stop, int pageSize, GiveWay way) {
     std::optional<docdb::DocumentSnapshot> last;
     while (true) {
         // The embedded engine answers a page at once: the window paints and takes input
@@ -27,7 +27,7 @@ QCoro::Task<bool> walk(docdb::Query query, std::function<void(const std::vector<
         co_await giveWay(way, stop);
         if (stop && stop()) co_return false;
         const docdb::Query page = last ? query.startAfter(*last).limit(pageSize) : query.limit(pageSize);
-        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(page);
+        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(guard, page);
         if (stop && stop()) co_return false;
         std::vector<Produit> produits;
         produits.reserve(snap.docs().size());

@@ -11,6 +11,7 @@
 // Every product a query selects, read a page at a time so that a large shop is never held
 // whole: pages of 500 after a cursor on the last document read, in the query's own order (the
 // document id, after the range field when the query has one).
+class WriteGuardService;
 namespace platform {
 class Clock;
 }
@@ -35,8 +36,8 @@ QCoro::Task<void> giveWay(GiveWay way, std::function<bool()> stop = {});
 
 // Each page's products (a document that cannot be read as a product is left out) as it comes.
 // stop() is asked before each page and after it: true ends the walk, which then returns false.
-// Each page waits for way. A read failure reaches the caller.
-QCoro::Task<bool> walk(docdb::Query query, std::function<void(const std::vector<Produit>&)> onPage,
+// Each page waits for way; pages are read through guard. A read failure reaches the caller.
+QCoro::Task<bool> walk(WriteGuardService& guard, docdb::Query query, std::function<void(const std::vector<Produit>&)> onPage,
                        std::function<bool()> stop = {}, int pageSize = kPageSize, GiveWay way = {});
 
 }  // namespace ProduitWalk

@@ -74,7 +74,7 @@ QCoro::Task<void> ProfilPageState::reload() {
     std::optional<Utilisateur> read;
     if (signedIn && !signedIn->id.isEmpty()) {
         try {
-            const docdb::DocumentSnapshot doc = co_await getDocOfflineSafe(Utilisateur::find(signedIn->id));
+            const docdb::DocumentSnapshot doc = co_await getDocOfflineSafe(sources_.guard, Utilisateur::find(signedIn->id));
             if (doc.exists()) read = Utilisateur::fromJson(doc.id(), doc.data());
         } catch (const std::exception&) {
             // shown as the account not found, with its retry

@@ -12,6 +12,7 @@
 
 class SessionUserSource;
 
+class WriteGuardService;
 namespace platform {
 class AuthService;
 class KeyValueStore;
@@ -23,6 +24,7 @@ struct ProfilPageSources {
     const SessionUserSource& session;
     platform::AuthService& auth;
     platform::KeyValueStore& store;
+    WriteGuardService& guard;  // the user's document is read through it
     std::function<QCoro::Task<void>(OrderNotificationPrefs)> syncNotificationPrefs;
     // The local copy of the user read again after a change (LocalSession::updateUserLocalData).
     std::function<QCoro::Task<void>()> refreshLocalUser;

@@ -56,12 +56,12 @@ std::vector<QStringList> normalizePdfTableData(const Rows& rows) {
     return out;
 }
 
-QCoro::Task<QByteArray> loadBoutiqueLogoBytes(docdb::Database db, Boutique shop) {
+QCoro::Task<QByteArray> loadBoutiqueLogoBytes(docdb::Database db, WriteGuardService& guard, Boutique shop) {
     if (std::optional<QByteArray> own = co_await PdfImageBytes::prepare(shop.logo)) co_return *own;
     docdb::Value stored;
     try {
         if (!shop.id.isEmpty()) {
-            const docdb::DocumentSnapshot doc = co_await getDocOfflineSafe(Boutique::find(db, shop.id));
+            const docdb::DocumentSnapshot doc = co_await getDocOfflineSafe(guard, Boutique::find(db, shop.id));
             if (doc.exists()) stored = doc.data().value(QStringLiteral("logo"));
         }
     } catch (...) {
@@ -141,8 +141,9 @@ qsizetype maxRows(const Boutique& shop, const QByteArray& logo, int columns, con
     return fit(content - above) + fit(content) * (kMaxPages - 2);
 }
 
-QCoro::Task<QByteArray> generateDocument(docdb::Database db, Boutique shop, Rows rows, BlockPtr summary, QString title) {
-    const QByteArray logo = co_await loadBoutiqueLogoBytes(db, shop);
+QCoro::Task<QByteArray> generateDocument(docdb::Database db, WriteGuardService& guard, Boutique shop, Rows rows, BlockPtr summary,
+                                         QString title) {
+    const QByteArray logo = co_await loadBoutiqueLogoBytes(db, guard, shop);
     co_return document(shop, logo, rows, std::move(summary), title).render();
 }
 

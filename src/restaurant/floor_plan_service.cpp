@@ -13,12 +13,12 @@ bool FloorPlanService::canChange() const { return FloorRights::mayChange(session
 
 docdb::DocumentReference FloorPlanService::createSection(const Boutique& shop, docdb::Map fields) const {
     FloorRights::requireChange(session_);
-    return Section::create(db_, shop, std::move(fields));
+    return Section::create(db_, guard_, shop, std::move(fields));
 }
 
 void FloorPlanService::renameSection(const Section& area, const QString& nom) const {
     FloorRights::requireChange(session_);
-    Section::update(db_, area, docdb::Map{{SectionKeys::nom, nom}});
+    Section::update(db_, guard_, area, docdb::Map{{SectionKeys::nom, nom}});
 }
 
 QCoro::Task<void> FloorPlanService::removeSection(Section area) const {
@@ -28,22 +28,22 @@ QCoro::Task<void> FloorPlanService::removeSection(Section area) const {
 
 docdb::DocumentReference FloorPlanService::createTable(const Section& area, docdb::Map fields) const {
     FloorRights::requireChange(session_);
-    return TableSection::create(db_, std::move(fields), area);
+    return TableSection::create(db_, guard_, std::move(fields), area);
 }
 
 void FloorPlanService::renameTable(const TableSection& table, const QString& nom) const {
     FloorRights::requireChange(session_);
-    TableSection::update(db_, table, docdb::Map{{TableSectionKeys::nom, nom}});
+    TableSection::update(db_, guard_, table, docdb::Map{{TableSectionKeys::nom, nom}});
 }
 
 void FloorPlanService::moveTable(const TableSection& table, const Section& target) const {
     FloorRights::requireChange(session_);
-    TableSection::update(db_, table, docdb::Map{{TableSectionKeys::section, target.toJson()}});
+    TableSection::update(db_, guard_, table, docdb::Map{{TableSectionKeys::section, target.toJson()}});
 }
 
 void FloorPlanService::removeTable(const TableSection& table) const {
     FloorRights::requireChange(session_);
-    TableSection::remove(db_, table);
+    TableSection::remove(db_, guard_, table);
 }
 
 docdb::Query FloorPlanService::sections(const Boutique& shop, const std::optional<QString>& search) const {

@@ -20,5 +20,5 @@ struct FloorScreenSources {
     WriteGuardService& guard;
 
     FloorPlanService floor() const { return FloorPlanService(db, session, guard); }
-    ReservationService bookings() const { return ReservationService(db, clock, session); }
+    ReservationService bookings() const { return ReservationService(db, clock, session, guard); }
 };

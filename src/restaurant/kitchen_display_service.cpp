@@ -23,9 +23,10 @@ using docdb::Array;
 using docdb::Map;
 using docdb::Value;
 
-KitchenDisplayService::KitchenDisplayService(platform::DorvikSharedStorage storage, docdb::Database db, platform::Clock& clock,
-                                             const SessionUserSource& session, platform::KeyValueStore& store)
-    : storage_(std::move(storage)), db_(std::move(db)), clock_(clock), session_(session), stations_(store) {}
+KitchenDisplayService::KitchenDisplayService(platform::DorvikSharedStorage storage, docdb::Database db, WriteGuardService& guard,
+                                             platform::Clock& clock, const SessionUserSource& session,
+                                             platform::KeyValueStore& store)
+    : storage_(std::move(storage)), db_(std::move(db)), guard_(guard), clock_(clock), session_(session), stations_(store) {}
 
 std::optional<Map> KitchenDisplayService::readState() const {
     platform::SharedJsonRead read = readStateFile();
@@ -70,11 +71,11 @@ void KitchenDisplayService::pushTicket(Map ticket) const {
     const auto doc = ticketDoc(KitchenTickets::idOf(Value(ticket)));
     if (!doc) return;
     ticket.insert(T::updatedAt, clock_.nowMs());
-    guardedSet(*doc, ticket);
+    guardedSet(guard_, *doc, ticket);
 }
 
 void KitchenDisplayService::deleteTicket(const QString& id) const {
-    if (const auto doc = ticketDoc(id)) guardedDelete(*doc);
+    if (const auto doc = ticketDoc(id)) guardedDelete(guard_, *doc);
 }
 
 void KitchenDisplayService::syncFromCommande(const Boutique& shop, const Commande& commande) {
@@ -200,7 +201,7 @@ void KitchenDisplayService::updateTicketStatus(const QString& ticketId, const QS
     writeState(*state, std::move(tickets), nullptr);
     // Merged whether or not this device holds the ticket: another till may.
     if (const auto doc = ticketDoc(ticketId))
-        guardedSet(*doc, Map{{T::status, status}, {T::statusUpdatedAt, now}, {T::updatedAt, now}}, docdb::SetOptions{true, {}});
+        guardedSet(guard_, *doc, Map{{T::status, status}, {T::statusUpdatedAt, now}, {T::updatedAt, now}}, docdb::SetOptions{true, {}});
 }
 
 void KitchenDisplayService::dismissTicket(const QString& ticketId) {

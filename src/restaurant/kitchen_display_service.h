@@ -13,6 +13,7 @@
 
 class Commande;
 class SessionUserSource;
+class WriteGuardService;
 namespace platform {
 class Clock;
 class KeyValueStore;
@@ -29,8 +30,9 @@ class KeyValueStore;
 // wait in the client's queue while the file already says what happened.
 class KitchenDisplayService {
 public:
-    // store: the device's printer stations, which say who prepares each line.
-    KitchenDisplayService(platform::DorvikSharedStorage storage, docdb::Database db, platform::Clock& clock,
+    // store: the device's printer stations, which say who prepares each line; guard: the one the
+    // tickets' writes report to.
+    KitchenDisplayService(platform::DorvikSharedStorage storage, docdb::Database db, WriteGuardService& guard, platform::Clock& clock,
                           const SessionUserSource& session, platform::KeyValueStore& store);
     ~KitchenDisplayService();
     KitchenDisplayService(const KitchenDisplayService&) = delete;
@@ -88,6 +90,7 @@ private:
 
     platform::DorvikSharedStorage storage_;
     docdb::Database db_;
+    WriteGuardService& guard_;
     platform::Clock& clock_;
     const SessionUserSource& session_;
     PrinterConfigStore stations_;

@@ -13,6 +13,7 @@
 #include <optional>
 
 class Section;
+class WriteGuardService;
 struct TableSection;
 namespace platform {
 class Clock;
@@ -55,14 +56,14 @@ public:
 
     // A new booking of the shop under an id the database chooses: the data with the shop
     // (without logo), "status" ("prevue" when none is given) and the search terms; no "id".
-    static docdb::DocumentReference create(docdb::Database db, const Boutique& shop, docdb::Map data);
+    static docdb::DocumentReference create(docdb::Database db, WriteGuardService& guard, const Boutique& shop, docdb::Map data);
     // The given fields changed, the others kept. Given "nom" or "telephone", the search terms
     // are rebuilt from the given values, or the booking's own where one is null; a phone given
     // as the field-delete value is cleared. "telephone", "notes", "section" and "table" take
     // the field-delete value.
-    void update(docdb::Database db, docdb::Map data) const;
-    void setStatus(docdb::Database db, const QString& status) const;
-    void remove(docdb::Database db) const;
+    void update(docdb::Database db, WriteGuardService& guard, docdb::Map data) const;
+    void setStatus(docdb::Database db, WriteGuardService& guard, const QString& status) const;
+    void remove(docdb::Database db, WriteGuardService& guard) const;
 
     // The shop's bookings from today 00:00 (local time, the clock's day) on, earliest first.
     static docdb::Query getByBoutique(docdb::Database db, const Boutique& shop, platform::Clock& clock);

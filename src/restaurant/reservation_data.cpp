@@ -25,26 +25,28 @@ std::optional<QString> givenText(const docdb::Map& data, const QString& key) {
 
 }  // namespace
 
-docdb::DocumentReference Reservation::create(docdb::Database db, const Boutique& shop, docdb::Map data) {
+docdb::DocumentReference Reservation::create(docdb::Database db, WriteGuardService& guard, const Boutique& shop, docdb::Map data) {
     data.insert(K::boutique, shop.toJson());
     data.insert(K::status, givenText(data, K::status).value_or(ReservationStatus::prevue));
     data.insert(K::searchTerme, searchTermsOf(givenText(data, K::nom).value_or(QString()), givenText(data, K::telephone)));
-    return guardedAdd(reservations(db), data);
+    return guardedAdd(guard, reservations(db), data);
 }
 
-void Reservation::update(docdb::Database db, docdb::Map data) const {
+void Reservation::update(docdb::Database db, WriteGuardService& guard, docdb::Map data) const {
     if (data.contains(K::nom) || data.contains(K::telephone)) {
         const QString name = givenText(data, K::nom).value_or(nom);
         std::optional<QString> phone = givenText(data, K::telephone);
         if (!phone && !isFieldDelete(data.value(K::telephone))) phone = telephone;
         data.insert(K::searchTerme, searchTermsOf(name, phone));
     }
-    guardedUpdate(reservations(db).doc(id), data);
+    guardedUpdate(guard, reservations(db).doc(id), data);
 }
 
-void Reservation::setStatus(docdb::Database db, const QString& status) const { update(db, docdb::Map{{K::status, status}}); }
+void Reservation::setStatus(docdb::Database db, WriteGuardService& guard, const QString& status) const {
+    update(db, guard, docdb::Map{{K::status, status}});
+}
 
-void Reservation::remove(docdb::Database db) const { guardedDelete(reservations(db).doc(id)); }
+void Reservation::remove(docdb::Database db, WriteGuardService& guard) const { guardedDelete(guard, reservations(db).doc(id)); }
 
 docdb::Query Reservation::getByBoutique(docdb::Database db, const Boutique& shop, platform::Clock& clock) {
     const QDateTime today(clock.now().date(), QTime(0, 0));

@@ -10,29 +10,30 @@ namespace {
 Q_LOGGING_CATEGORY(lcReservations, "dorvik.restaurant.reservations")
 }  // namespace
 
-ReservationService::ReservationService(docdb::Database db, platform::Clock& clock, const SessionUserSource& session)
-    : db_(std::move(db)), clock_(clock), session_(session) {}
+ReservationService::ReservationService(docdb::Database db, platform::Clock& clock, const SessionUserSource& session,
+                                       WriteGuardService& guard)
+    : db_(std::move(db)), clock_(clock), session_(session), guard_(guard) {}
 
 bool ReservationService::canChange() const { return FloorRights::mayChange(session_); }
 
 docdb::DocumentReference ReservationService::create(const Boutique& shop, docdb::Map data) const {
     FloorRights::requireChange(session_);
-    return Reservation::create(db_, shop, std::move(data));
+    return Reservation::create(db_, guard_, shop, std::move(data));
 }
 
 void ReservationService::update(const Reservation& reservation, docdb::Map data) const {
     FloorRights::requireChange(session_);
-    reservation.update(db_, std::move(data));
+    reservation.update(db_, guard_, std::move(data));
 }
 
 void ReservationService::setStatus(const Reservation& reservation, const QString& status) const {
     FloorRights::requireChange(session_);
-    reservation.setStatus(db_, status);
+    reservation.setStatus(db_, guard_, status);
 }
 
 void ReservationService::remove(const Reservation& reservation) const {
     FloorRights::requireChange(session_);
-    reservation.remove(db_);
+    reservation.remove(db_, guard_);
 }
 
 docdb::Query ReservationService::fromToday(const Boutique& shop) const { return Reservation::getByBoutique(db_, shop, clock_); }

@@ -11,6 +11,7 @@
 
 class Boutique;
 class SessionUserSource;
+class WriteGuardService;
 namespace platform {
 class Clock;
 }
@@ -20,7 +21,7 @@ class Clock;
 // reads need none.
 class ReservationService {
 public:
-    ReservationService(docdb::Database db, platform::Clock& clock, const SessionUserSource& session);
+    ReservationService(docdb::Database db, platform::Clock& clock, const SessionUserSource& session, WriteGuardService& guard);
 
     bool canChange() const;
 
@@ -40,4 +41,5 @@ private:
     docdb::Database db_;
     platform::Clock& clock_;
     const SessionUserSource& session_;
+    WriteGuardService& guard_;
 };

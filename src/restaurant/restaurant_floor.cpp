@@ -117,12 +117,12 @@ QCoro::Task<QSet<QString>> reservedTableIdsNearNow(docdb::Database db, platform:
     co_return out;
 }
 
-QCoro::Task<FloorPlan> loadFloorPlan(docdb::Database db, platform::Clock& clock, QString boutiqueId) {
+QCoro::Task<FloorPlan> loadFloorPlan(docdb::Database db, WriteGuardService& guard, platform::Clock& clock, QString boutiqueId) {
     FloorPlan plan;
     if (boutiqueId.isEmpty()) co_return plan;
     // The three reads start together.
     auto sectionsRead =
-        getQueryOfflineSafe(db.collection(SectionKeys::collection).whereEqualTo(SectionKeys::boutiqueId, boutiqueId));
+        getQueryOfflineSafe(guard, db.collection(SectionKeys::collection).whereEqualTo(SectionKeys::boutiqueId, boutiqueId));
     auto reserved = reservedTableIdsNearNow(db, clock, boutiqueId);
     auto occupiedRead = occupiedTableIds(db, boutiqueId);
     try {

@@ -34,7 +34,7 @@ struct FloorPlan {
 // True when the shop has neither a table nor a server; false when either read fails.
 QCoro::Task<bool> shouldSkipAssignment(docdb::Database db, QString boutiqueId);
 // Reserved tables are those booked around the clock's now.
-QCoro::Task<FloorPlan> loadFloorPlan(docdb::Database db, platform::Clock& clock, QString boutiqueId);
+QCoro::Task<FloorPlan> loadFloorPlan(docdb::Database db, WriteGuardService& guard, platform::Clock& clock, QString boutiqueId);
 
 // Which order holds each table (table id to order id): first the shop's orders with credit
 // left ("credit" ascending, then document id), then its open restaurant pro-formas, trashed

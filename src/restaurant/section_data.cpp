@@ -30,17 +30,17 @@ QCoro::Task<void> commit(WriteGuardService& guard, docdb::WriteBatch batch) {
 
 }  // namespace
 
-docdb::DocumentReference Section::create(docdb::Database db, const Boutique& shop, docdb::Map fields) {
+docdb::DocumentReference Section::create(docdb::Database db, WriteGuardService& guard, const Boutique& shop, docdb::Map fields) {
     fields.insert(K::boutique, shop.toJson());
-    return guardedAdd(sections(db), withSearchTerms(std::move(fields)));
+    return guardedAdd(guard, sections(db), withSearchTerms(std::move(fields)));
 }
 
-void Section::update(docdb::Database db, const Section& area, docdb::Map fields) {
-    guardedUpdate(sections(db).doc(area.id), withSearchTerms(std::move(fields)));
+void Section::update(docdb::Database db, WriteGuardService& guard, const Section& area, docdb::Map fields) {
+    guardedUpdate(guard, sections(db).doc(area.id), withSearchTerms(std::move(fields)));
 }
 
 QCoro::Task<void> Section::remove(docdb::Database db, WriteGuardService& guard, Section area) {
-    auto read = getQueryOfflineSafe(db.collection(TableSectionKeys::collection).whereEqualTo(TableSectionKeys::sectionId, area.id));
+    auto read = getQueryOfflineSafe(guard, db.collection(TableSectionKeys::collection).whereEqualTo(TableSectionKeys::sectionId, area.id));
     const docdb::QuerySnapshot tables = co_await read;
     std::vector<docdb::DocumentReference> refs;
     for (const docdb::DocumentSnapshot& d : tables.docs()) refs.push_back(db.collection(TableSectionKeys::collection).doc(d.id()));

@@ -22,11 +22,11 @@ struct TableSection {
     // Guarded single writes: they return at once and check no right (the floor plan's service
     // does). A new table of the area; throws records::RecordError, writing nothing, when "nom"
     // is not a text.
-    static docdb::DocumentReference create(docdb::Database db, docdb::Map fields, const Section& area);
+    static docdb::DocumentReference create(docdb::Database db, WriteGuardService& guard, docdb::Map fields, const Section& area);
     // Renaming ({"nom"}) or moving ({"section": the target area's embedded form}); the search
     // terms follow "nom" when it is given (and must then be a text).
-    static void update(docdb::Database db, const TableSection& table, docdb::Map fields);
-    static void remove(docdb::Database db, const TableSection& table);
+    static void update(docdb::Database db, WriteGuardService& guard, const TableSection& table, docdb::Map fields);
+    static void remove(docdb::Database db, WriteGuardService& guard, const TableSection& table);
 
     // What goes after the word "Table" in a text that puts it before a table's name: tables are
     // often named "Table 2", and "Table Table 2" says it twice. A name without that word ("2",

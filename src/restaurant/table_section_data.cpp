@@ -13,16 +13,18 @@ docdb::CollectionReference tables(const docdb::Database& db) { return db.collect
 
 }  // namespace
 
-docdb::DocumentReference TableSection::create(docdb::Database db, docdb::Map fields, const Section& area) {
+docdb::DocumentReference TableSection::create(docdb::Database db, WriteGuardService& guard, docdb::Map fields, const Section& area) {
     const QString nom = records::requiredText(fields, K::nom);
     fields.insert(K::section, area.toJson());
     fields.insert(K::searchTerme, FloorSearch::terms(nom));
-    return guardedAdd(tables(db), fields);
+    return guardedAdd(guard, tables(db), fields);
 }
 
-void TableSection::update(docdb::Database db, const TableSection& table, docdb::Map fields) {
+void TableSection::update(docdb::Database db, WriteGuardService& guard, const TableSection& table, docdb::Map fields) {
     if (fields.contains(K::nom)) fields.insert(K::searchTerme, FloorSearch::terms(records::requiredText(fields, K::nom)));
-    guardedUpdate(tables(db).doc(table.id), fields);
+    guardedUpdate(guard, tables(db).doc(table.id), fields);
 }
 
-void TableSection::remove(docdb::Database db, const TableSection& table) { guardedDelete(tables(db).doc(table.id)); }
+void TableSection::remove(docdb::Database db, WriteGuardService& guard, const TableSection& table) {
+    guardedDelete(guard, tables(db).doc(table.id));
+}

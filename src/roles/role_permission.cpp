@@ -99,7 +99,7 @@ docdb::Query RolePermission::forEntreprise(const docdb::Database& db, const QStr
     return collection(db).whereEqualTo(K::entrepriseIdPath, entrepriseId);
 }
 
-void RolePermission::remove(const docdb::Database& db) const {
+void RolePermission::remove(const docdb::Database& db, WriteGuardService& guard) const {
     if (!id || id->isEmpty()) return;
-    guardedDelete(collection(db).doc(*id));
+    guardedDelete(guard, collection(db).doc(*id));
 }

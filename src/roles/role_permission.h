@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+class WriteGuardService;
+
 // One role of one enterprise (collection "roles").
 class RolePermission {
 public:
@@ -35,5 +37,5 @@ public:
     static docdb::CollectionReference collection(const docdb::Database& db);
     static docdb::Query forEntreprise(const docdb::Database& db, const QString& entrepriseId);
     // Offline-safe delete when stored; returns at once and reports no failure.
-    void remove(const docdb::Database& db) const;
+    void remove(const docdb::Database& db, WriteGuardService& guard) const;
 };

@@ -158,7 +158,7 @@ QCoro::Task<void> RolePermissionService::fetch(QString id, bool seedingAllowed, 
     if (snapshot.empty() && seedingAllowed && generation == generation_) {
         if (entreprise.isEmpty()) entreprise.insert(K::id, id);
         co_await seedDefaultRoles(id, entreprise);
-        snapshot = co_await RolePermission::forEntreprise(db_, id).get(firestoreReadOptions());
+        snapshot = co_await RolePermission::forEntreprise(db_, id).get(firestoreReadOptions(guard_));
     }
     if (generation != generation_) co_return;
     applySnapshot(snapshot);
@@ -214,14 +214,14 @@ docdb::Map RolePermissionService::seededDocument(const QString& roleName, const 
 }
 
 QCoro::Task<void> RolePermissionService::seedDefaultRoles(QString entrepriseId, docdb::Map entreprise) {
-    const docdb::QuerySnapshot existing = co_await getQueryOfflineSafe(RolePermission::forEntreprise(db_, entrepriseId).limit(1));
+    const docdb::QuerySnapshot existing = co_await getQueryOfflineSafe(guard_, RolePermission::forEntreprise(db_, entrepriseId).limit(1));
     if (!existing.empty()) co_return;
     docdb::WriteBatch batch = db_.batch();
     const docdb::CollectionReference roles = RolePermission::collection(db_);
     for (const DefaultRole& builtIn : DefaultRolePermissions::all())
         batch.set(roles.doc(), seededDocument(builtIn.name, DefaultRolePermissions::permissionsToNames(builtIn.actions),
                                               entreprise));
-    co_await guardedBatchCommit(std::move(batch));
+    co_await commitBatchOfflineSafe(guard_, std::move(batch), QString());
 }
 
 // ---- Local cache ----------------------------------------------------------------------------
@@ -310,13 +310,13 @@ QCoro::Task<void> RolePermissionService::saveRole(RolePermission role, RoleEdito
         throw dorvik::Error(QString::fromLatin1(dorvik::Code::AlreadyExists), QStringLiteral("role_name_exists"),
                             QStringLiteral("a role of that name exists"));
     }
-    if (role.id && !role.id->isEmpty()) guardedUpdate(RolePermission::collection(db_).doc(*role.id), role.toJson());
-    else guardedAdd(RolePermission::collection(db_), role.toJson());
+    if (role.id && !role.id->isEmpty()) guardedUpdate(guard_, RolePermission::collection(db_).doc(*role.id), role.toJson());
+    else guardedAdd(guard_, RolePermission::collection(db_), role.toJson());
     co_return;
 }
 
 QCoro::Task<void> RolePermissionService::deleteRole(RolePermission role, RoleEditor by) {
     requireManager(*this, by);
-    if (!role.isSystem) role.remove(db_);
+    if (!role.isSystem) role.remove(db_, guard_);
     co_return;
 }

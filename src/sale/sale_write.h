@@ -65,6 +65,7 @@ public:
               WriteGuardService& guard, Committer commit = {});
 
     const docdb::Database& db() const { return db_; }
+    WriteGuardService& guard() const { return guard_; }
     platform::Clock& clock() const { return clock_; }
     const SessionUserSource& session() const { return session_; }
     WriteGuardService& guard() const { return guard_; }

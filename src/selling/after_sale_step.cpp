@@ -21,9 +21,9 @@ QCoro::Task<void> sendPurchaseSms(SellingSmsSender send, QString boutiqueId, QSt
 
 }  // namespace
 
-AfterSaleStep::AfterSaleStep(Boutique shop, docdb::Database db, const platform::Clock& clock,
+AfterSaleStep::AfterSaleStep(Boutique shop, docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
                              std::shared_ptr<PrintingServices> printing, SellingSmsSender sms, Views views)
-    : shop_(std::move(shop)), db_(std::move(db)), clock_(clock), printing_(std::move(printing)), sms_(std::move(sms)), views_(std::move(views)) {}
+    : shop_(std::move(shop)), db_(std::move(db)), guard_(guard), clock_(clock), printing_(std::move(printing)), sms_(std::move(sms)), views_(std::move(views)) {}
 
 QCoro::Task<void> AfterSaleStep::run(CheckoutResult result) const {
     const docdb::Map map = result.value(CheckoutResultKeys::commande).toMap();
@@ -43,7 +43,7 @@ QCoro::Task<void> AfterSaleStep::run(CheckoutResult result) const {
     const docdb::Value draft = result.value(CheckoutResultKeys::brouillon);
     const docdb::Value draftId = result.value(CheckoutResultKeys::brouillonId);
     if (!draft.isNull() && !draftId.isNull())
-        runInBackground(CommandeBrouillon::finaliser(db_, clock_, order, records::textForm(draftId).value_or(QString())),
+        runInBackground(CommandeBrouillon::finaliser(db_, guard_, clock_, order, records::textForm(draftId).value_or(QString())),
                         logBackgroundFailure(QStringLiteral("selling.finaliserBrouillon")));
 
     const PrinterAutoPrintSettings settings = printing_->autoPrintSettings();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class WriteGuardService;
 namespace platform {
 class Clock;
 }
@@ -29,8 +30,8 @@ public:
         std::function<QCoro::Task<void>(Commande commande)> showPrintSheet;
     };
 
-    // db and clock: where and when a resumed draft is marked finished.
-    AfterSaleStep(Boutique shop, docdb::Database db, const platform::Clock& clock,
+    // db, guard and clock: where, through what and when a resumed draft is marked finished.
+    AfterSaleStep(Boutique shop, docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
                   std::shared_ptr<PrintingServices> printing, SellingSmsSender sms, Views views);
 
     QCoro::Task<void> run(CheckoutResult result) const;
@@ -38,6 +39,7 @@ public:
 private:
     Boutique shop_;
     docdb::Database db_;
+    WriteGuardService& guard_;
     const platform::Clock& clock_;
     std::shared_ptr<PrintingServices> printing_;
     SellingSmsSender sms_;

@@ -153,7 +153,7 @@ QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::s
     QPointer<CommandesBrouillonPageState> self(this);
     try {
         // The guarded delete reports no server failure: starting it is what counts.
-        auto removing = draft.remove(db_);
+        auto removing = draft.remove(db_, guard_);
         co_await removing;
     } catch (const std::exception& e) {
         co_return Outcome{false, txt("error"), failure("delete_error", e)};

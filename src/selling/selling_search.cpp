@@ -4,16 +4,16 @@
 
 #include <QCoro/QCoroSignal>
 
-SellingSearch::SellingSearch(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock, QString boutiqueId,
-                             std::function<void()> changed, QObject* parent)
-    : QObject(parent), db_(std::move(db)), store_(store), clock_(clock), boutiqueId_(std::move(boutiqueId)), changed_(std::move(changed)) {}
+SellingSearch::SellingSearch(docdb::Database db, WriteGuardService& guard, platform::KeyValueStore& store,
+                             platform::Clock& clock, QString boutiqueId, std::function<void()> changed, QObject* parent)
+    : QObject(parent), db_(std::move(db)), guard_(guard), store_(store), clock_(clock), boutiqueId_(std::move(boutiqueId)), changed_(std::move(changed)) {}
 
 QCoro::Task<std::optional<Produit>> SellingSearch::findByBarcode(QString code) {
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty()) co_return std::nullopt;
     co_await ensureLoaded();
     if (auto found = list_.byBarcode(trimmed)) co_return found;
-    co_return co_await Produit::findByBarcodeInBoutique(db_, trimmed, boutiqueId_);
+    co_return co_await Produit::findByBarcodeInBoutique(guard_, db_, trimmed, boutiqueId_);
 }
 
 QCoro::Task<void> SellingSearch::ensureLoaded() {
@@ -40,7 +40,7 @@ QCoro::Task<void> SellingSearch::load() {
         list_.assign(cached);
         changed_();
     }
-    const std::vector<Produit> fresh = co_await OfflineProduitCache::loadOrFetch(db_, store_, clock_, boutiqueId_);
+    const std::vector<Produit> fresh = co_await OfflineProduitCache::loadOrFetch(guard_, db_, store_, clock_, boutiqueId_);
     list_.assign(fresh);
     loaded_ = true;
     changed_();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+class WriteGuardService;
 namespace platform {
 class KeyValueStore;
 }
@@ -21,9 +22,10 @@ class SellingSearch : public QObject {
     Q_OBJECT
 public:
     // changed: told each time the list changes (the screen redraws).
-    // The shop's products are read from db, kept in store for offline use, stamped on clock.
-    SellingSearch(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock, QString boutiqueId,
-                  std::function<void()> changed, QObject* parent = nullptr);
+    // The shop's products are read from db (from its cache while guard is not online), kept in
+    // store for offline use, stamped on clock.
+    SellingSearch(docdb::Database db, WriteGuardService& guard, platform::KeyValueStore& store, platform::Clock& clock,
+                  QString boutiqueId, std::function<void()> changed, QObject* parent = nullptr);
 
     QCoro::Task<void> ensureLoaded();
     // The product of a barcode: the loaded list's, else the shop's stored one.
@@ -39,6 +41,7 @@ private:
     QCoro::Task<void> load();
 
     docdb::Database db_;
+    WriteGuardService& guard_;
     platform::KeyValueStore& store_;
     platform::Clock& clock_;
     QString boutiqueId_;

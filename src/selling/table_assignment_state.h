@@ -12,6 +12,7 @@
 #include <optional>
 
 class SessionUserSource;
+class WriteGuardService;
 
 // The table, server and customer choice of a new restaurant order, step by step: table, then
 // server (not for a signed-in server, who serves the order), then an optional customer.
@@ -19,7 +20,8 @@ class TableAssignmentState : public QObject {
     Q_OBJECT
 public:
     // The signed-in user of session, read once: a server serves the order.
-    TableAssignmentState(Boutique boutique, docdb::Database db, const SessionUserSource& session, QObject* parent = nullptr);
+    TableAssignmentState(Boutique boutique, docdb::Database db, WriteGuardService& guard, const SessionUserSource& session,
+                         QObject* parent = nullptr);
 
     bool signedInServer() const { return signedInServer_; }
     int step() const { return step_; }
@@ -43,6 +45,7 @@ public:
     const Boutique& boutique() const { return boutique_; }
     // Where the customer picker finds and registers customers.
     const docdb::Database& db() const { return db_; }
+    WriteGuardService& guard() const { return guard_; }
     const QString& boutiqueId() const { return boutique_.id; }
 
     void pickTable(const TableSection& table);
@@ -64,6 +67,7 @@ signals:
 private:
     Boutique boutique_;
     docdb::Database db_;
+    WriteGuardService& guard_;
     bool signedInServer_ = false;
     int step_ = 0;
     std::optional<RestaurantFloor::FloorPlan> plan_;

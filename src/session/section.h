@@ -32,9 +32,9 @@ public:
     // return at once and never wait for the network.
     // A new area of the shop under an id the database chooses. Throws records::RecordError,
     // writing nothing, when "nom" is not a text.
-    static docdb::DocumentReference create(docdb::Database db, const Boutique& shop, docdb::Map fields);
+    static docdb::DocumentReference create(docdb::Database db, WriteGuardService& guard, const Boutique& shop, docdb::Map fields);
     // The area's fields changed, its search terms following "nom", which must be a text.
-    static void update(docdb::Database db, const Section& area, docdb::Map fields);
+    static void update(docdb::Database db, WriteGuardService& guard, const Section& area, docdb::Map fields);
     // The area and every table of it in one batch (the area last; past one batch's writes,
     // batches of its tables go first). Throws when a batch is refused within its wait.
     static QCoro::Task<void> remove(docdb::Database db, WriteGuardService& guard, Section area);

@@ -22,15 +22,15 @@ QString entrepriseOf(const docdb::Map& shopData) {
 
 // A new document under a client-made id that the document also holds as its own "id", as every
 // category and product does; written like any offline-safe add.
-docdb::DocumentReference addWithOwnId(const docdb::CollectionReference& collection, docdb::Map data) {
+docdb::DocumentReference addWithOwnId(WriteGuardService& guard, const docdb::CollectionReference& collection, docdb::Map data) {
     const docdb::DocumentReference ref = collection.doc();
     data.insert(P::id, ref.id());
-    guardedSet(ref, data);
+    guardedSet(guard, ref, data);
     return ref;
 }
 }  // namespace
 
-ProduitCopyService::ProduitCopyService(docdb::Database db) : db_(std::move(db)) {}
+ProduitCopyService::ProduitCopyService(docdb::Database db, WriteGuardService& guard) : db_(std::move(db)), guard_(guard) {}
 
 docdb::Query ProduitCopyService::destinations(const Boutique& source) const {
     return db_.collection(B::collection).whereEqualTo(records::entrepriseIdPath, source.entreprise.value(B::id));
@@ -63,25 +63,25 @@ QCoro::Task<ProduitCopyService::Outcome> ProduitCopyService::copy(Boutique sourc
     }
     try {
         // The drop-down's filter is not a check: the destination is read again here.
-        QCoro::Task<docdb::DocumentSnapshot> readDestination = getDocOfflineSafe(db_.collection(B::collection).doc(destinationId));
+        QCoro::Task<docdb::DocumentSnapshot> readDestination = getDocOfflineSafe(guard_, db_.collection(B::collection).doc(destinationId));
         const docdb::DocumentSnapshot dest = co_await readDestination;
         if (!dest.exists() || !isDestination(source, destinationId, dest.data())) {
             out.errorKey = CatalogueRights::refusedKey;
             co_return out;
         }
         const docdb::Map destinationShop = Boutique::fromJson(destinationId, dest.data()).toJson();
-        QCoro::Task<docdb::QuerySnapshot> readCategories = getQueryOfflineSafe(categories(source));
+        QCoro::Task<docdb::QuerySnapshot> readCategories = getQueryOfflineSafe(guard_, categories(source));
         const docdb::QuerySnapshot cats = co_await readCategories;
         for (const docdb::DocumentSnapshot& cat : cats.docs()) {
             const bool whole = selection.isWhole(cat.id());
             const QSet<QString> chosen = selection.chosen(cat.id());
             if (!whole && chosen.isEmpty()) continue;
-            QCoro::Task<docdb::QuerySnapshot> readProduits = getQueryOfflineSafe(produits(source, cat.id()));
+            QCoro::Task<docdb::QuerySnapshot> readProduits = getQueryOfflineSafe(guard_, produits(source, cat.id()));
             const docdb::QuerySnapshot prods = co_await readProduits;
 
             docdb::Map categoryCopy = cat.data();
             categoryCopy.insert(C::boutique, destinationShop);
-            const docdb::DocumentReference newCat = addWithOwnId(db_.collection(C::collection), categoryCopy);
+            const docdb::DocumentReference newCat = addWithOwnId(guard_, db_.collection(C::collection), categoryCopy);
             categoryCopy.insert(C::id, newCat.id());
             const docdb::Map embedded = Categorie::fromJson(newCat.id(), categoryCopy).toJson();
             ++out.categories;
@@ -92,7 +92,7 @@ QCoro::Task<ProduitCopyService::Outcome> ProduitCopyService::copy(Boutique sourc
                 // Both counts are goods held in the source shop; the destination has received none.
                 productCopy.insert(P::stock, 0);
                 productCopy.insert(P::stockDefaut, 0);
-                addWithOwnId(db_.collection(P::collection), productCopy);
+                addWithOwnId(guard_, db_.collection(P::collection), productCopy);
                 ++out.produits;
             }
         }

@@ -7,11 +7,13 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+class WriteGuardService;
+
 // Copies chosen categories and products of one shop into another shop of its enterprise: new
 // documents each time, the products' stock starting at 0.
 class ProduitCopyService {
 public:
-    explicit ProduitCopyService(docdb::Database db);
+    ProduitCopyService(docdb::Database db, WriteGuardService& guard);
 
     // The shops a copy may go to (the source's enterprise); the source itself is left out by
     // isDestination.
@@ -33,4 +35,5 @@ public:
 
 private:
     docdb::Database db_;
+    WriteGuardService& guard_;
 };

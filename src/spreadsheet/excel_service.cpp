@@ -212,9 +212,9 @@ private:
 
 // The shop's categories by exact name, the first read winning; those made during the import
 // join them.
-QCoro::Task<QHash<QString, Categorie>> shopCategories(docdb::Database db, QString boutiqueId) {
+QCoro::Task<QHash<QString, Categorie>> shopCategories(WriteGuardService& guard, docdb::Database db, QString boutiqueId) {
     QHash<QString, Categorie> byName;
-    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(Categorie::get(db, boutiqueId));
+    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(guard, Categorie::get(db, boutiqueId));
     for (const docdb::DocumentSnapshot& doc : snap.docs()) {
         try {
             Categorie c = Categorie::fromJson(doc.id(), doc.data());
@@ -301,7 +301,7 @@ QCoro::Task<ExcelImportSummary> ExcelService::saveClientsToFirestore(std::vector
 QCoro::Task<ExcelImportSummary> ExcelService::saveProduitsToFirestore(std::vector<ExcelRow> rows, Boutique shop,
                                                                       ExcelImportProgress progress) const {
     CatalogueRights::require(UserAction::ajouterModifierDesProduits);
-    QHash<QString, Categorie> categories = co_await shopCategories(db_, shop.id);
+    QHash<QString, Categorie> categories = co_await shopCategories(guard_, db_, shop.id);
     // The categories made in the open batch: forgotten when it is refused, so a later row makes
     // its category again instead of pointing at one that was never written.
     QStringList madeInBatch;

@@ -85,7 +85,7 @@ void ProduitDetailState::openEditor() {
 
 bool ProduitDetailState::write(const docdb::Map& patch, const QString& failureKey) {
     try {
-        produit_.update(sources_.db, patch);
+        produit_.update(sources_.guard, sources_.db, patch);
         return true;
     } catch (const std::exception& e) {
         const auto* err = dynamic_cast<const dorvik::Error*>(&e);

@@ -27,8 +27,8 @@ struct AppTestParts {
     LocalSessionUserSource session{platform::KeyValueStore::instance(),
                                    LocalSession::hasServices() ? &LocalSession::services().roles : nullptr};
     ProduitImageLoader images{QString()};
-    BoutiqueNotificationService notifications{docdb::Database::instance(), platform::clock(), session};
-    BoutiqueFcmService push{docdb::Database::instance(), platform::clock(), session, platform::AuthService::instance(),
+    BoutiqueNotificationService notifications{docdb::Database::instance(), WriteGuardService::I(), platform::clock(), session};
+    BoutiqueFcmService push{docdb::Database::instance(), WriteGuardService::I(), platform::clock(), session, platform::AuthService::instance(),
                             notifications};
     PrinterDevices printers;
     ApiCallableFunctions callable{platform::httpClient(), [] { return platform::AuthService::instance().idToken(); }};

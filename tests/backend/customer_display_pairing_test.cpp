@@ -65,7 +65,7 @@ protected:
     platform::AuthUser manager;
     FixedSessionUserSource user;
     Boutique shop = Boutique::fromJson("A", Map{{"nom", "Boutique A"}, {"devise", "GNF"}, {"entreprise", Map{{"id", "E1"}}}});
-    CustomerDisplaySessionService till{world.db(), world.kv(), world.clock, user,
+    CustomerDisplaySessionService till{world.db(), world.guard(), world.kv(), world.clock, user,
                                        CustomerDisplaySessionService::Backend{platform::httpClient(), [this]() -> QCoro::Task<QString> {
                                            co_return idTokenOf(manager);
                                        }}};

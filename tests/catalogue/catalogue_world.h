@@ -53,6 +53,7 @@ struct CatalogueWorld {
     void signInAs(std::optional<QString> role) { signInCatalogueUser(std::move(role)); }
 
     docdb::Database& db() { return world.db(); }
+    WriteGuardService& guard() { return world.guard(); }
     // What the catalogue's services and screens are handed: this world's database, store, clock,
     // session and file storage; the callables given, else none that answers.
     CatalogueSources sources(CallableFunctions* callable = nullptr) {

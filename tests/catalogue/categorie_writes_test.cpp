@@ -30,8 +30,8 @@ struct CategoryWorld : CatalogueWorld {
     Map embedded(const QString& id) { return data(QStringLiteral("produits/") + id).value(P::categorie).toMap(); }
 };
 
-QCoro::Task<void> propagateAndMark(docdb::Database db, Categorie c, bool* done) {
-    co_await c.propagateToProducts(db);
+QCoro::Task<void> propagateAndMark(WriteGuardService& guard, docdb::Database db, Categorie c, bool* done) {
+    co_await c.propagateToProducts(guard, db);
     *done = true;
 }
 
@@ -51,7 +51,7 @@ TEST(CategorieWrites, RenamePropagatesKeepingIdAndShop) {
     w.product("p1", c);
     w.product("p2", c, true);
     w.put("produits/elsewhere", Map{{P::nom, "x"}, {P::categorie, Map{{"id", "c2"}, {"nom", "Autre"}}}});
-    await(c.update(w.db(), Map{{K::nom, "Boissons fraîches"}}));
+    await(c.update(w.guard(), w.db(), Map{{K::nom, "Boissons fraîches"}}));
     w.spin(40);
     const Array terms = w.data("categories/c1").value(K::searchTerme).toArray();
     EXPECT_NE(std::find(terms.begin(), terms.end(), Value("boissons fraiches")), terms.end());
@@ -73,8 +73,8 @@ TEST(CategorieWrites, ANewerPropagationStopsTheOlderOne) {
     w.world.faulty->setLatency(docdb::FaultyClient::Kind::DocumentRead, 100);
     w.world.faulty->resetCalls();
     bool firstDone = false, secondDone = false;
-    auto first = propagateAndMark(w.db(), c, &firstDone);
-    auto second = propagateAndMark(w.db(), c, &secondDone);
+    auto first = propagateAndMark(w.guard(), w.db(), c, &firstDone);
+    auto second = propagateAndMark(w.guard(), w.db(), c, &secondDone);
     ASSERT_TRUE(waitUntil(w.world.clock, 100, [&] { return firstDone && secondDone; }, "both propagations"));
     EXPECT_EQ(w.world.faulty->calls(docdb::FaultyClient::Kind::Commit), 2);  // the newer one's two writes only
 }
@@ -83,18 +83,18 @@ TEST(CategorieWrites, PictureUploadedAndPropagated) {
     CategoryWorld w;
     const Categorie c = w.category();
     w.product("p1", c);
-    EXPECT_FALSE(await(Categorie::updateImage(w.db(), w.storage.get(), "c1", std::nullopt)));
+    EXPECT_FALSE(await(Categorie::updateImage(w.guard(), w.db(), w.storage.get(), "c1", std::nullopt)));
     QFile picture(w.world.folder() + "/cat.jpg");
     ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
     picture.write("jpeg");
     picture.close();
-    const auto url = await(Categorie::updateImage(w.db(), w.storage.get(), "c1", picture.fileName()));
+    const auto url = await(Categorie::updateImage(w.guard(), w.db(), w.storage.get(), "c1", picture.fileName()));
     ASSERT_TRUE(url);
     w.spin(40);
     EXPECT_EQ(w.data("categories/c1").value(K::image), Value(*url));
     EXPECT_EQ(w.embedded("p1").value(K::image), Value(*url));
     // A storage failure gives none and changes nothing.
-    EXPECT_FALSE(await(Categorie::updateImage(w.db(), w.storage.get(), "c1", w.world.folder() + "/missing.jpg")));
+    EXPECT_FALSE(await(Categorie::updateImage(w.guard(), w.db(), w.storage.get(), "c1", w.world.folder() + "/missing.jpg")));
     EXPECT_EQ(w.data("categories/c1").value(K::image), Value(*url));
 }
 
@@ -103,15 +103,15 @@ TEST(CategorieWrites, RightsAreCheckedBeforeWriting) {
     const Categorie c = w.category();
     w.product("p1", c);
     w.signInAs(QStringLiteral("Collaborateur"));
-    EXPECT_TRUE(refused(c.update(w.db(), Map{{K::nom, "Jus"}})));
-    EXPECT_THROW(Categorie::create(w.db(), Map{{K::nom, "Jus"}, {K::boutique, kShop}}), dorvik::Error);
+    EXPECT_TRUE(refused(c.update(w.guard(), w.db(), Map{{K::nom, "Jus"}})));
+    EXPECT_THROW(Categorie::create(w.guard(), w.db(), Map{{K::nom, "Jus"}, {K::boutique, kShop}}), dorvik::Error);
     w.signInAs(QStringLiteral("Manager"));  // may change categories, not delete them
-    EXPECT_THROW(await(c.remove(w.db())), dorvik::Error);
+    EXPECT_THROW(await(c.remove(w.guard(), w.db())), dorvik::Error);
     w.spin();
     EXPECT_EQ(w.data("categories/c1").value(K::nom), Value("Boissons"));
     EXPECT_TRUE(w.exists("produits/p1"));
     EXPECT_EQ(await(w.db().collection(K::collection).get()).size(), 1);
-    const QString id = Categorie::create(w.db(), Map{{K::nom, "Jus"}, {K::boutique, kShop}}).id();
+    const QString id = Categorie::create(w.guard(), w.db(), Map{{K::nom, "Jus"}, {K::boutique, kShop}}).id();
     w.spin();
     EXPECT_TRUE(w.exists(QStringLiteral("categories/") + id));
 }
@@ -133,9 +133,9 @@ TEST(CategorieDelete, ThreeProductsThenTheCategory) {
     for (const QString id : {"p1", "p2", "p3"}) w.product(id, c);
     w.put("paniers/k1", Map{{"produit", Map{{"id", "p2"}}}});
     w.signInAs(QStringLiteral("Collaborateur"));  // the category's right alone is not enough...
-    EXPECT_THROW(await(c.remove(w.db())), dorvik::Error);
+    EXPECT_THROW(await(c.remove(w.guard(), w.db())), dorvik::Error);
     w.signInAs(std::nullopt);
-    const Categorie::Removal r = await(c.remove(w.db()));
+    const Categorie::Removal r = await(c.remove(w.guard(), w.db()));
     w.spin();
     EXPECT_TRUE(r.removed);
     EXPECT_EQ(r.produitsSupprimes, 3);
@@ -162,7 +162,7 @@ TEST(CategorieDelete, AProductThatCannotGoKeepsTheCategory) {
         w.product("p3", c);
         if (!k.unreadable)
             w.world.faulty->failWith(docdb::FaultyClient::Kind::Commit, docdb::Error(docdb::Code::PermissionDenied, "no"));
-        const Categorie::Removal r = await(c.remove(w.db()));
+        const Categorie::Removal r = await(c.remove(w.guard(), w.db()));
         w.world.faulty->clearFailure(docdb::FaultyClient::Kind::Commit);
         w.spin();
         EXPECT_FALSE(r.removed) << k.name;

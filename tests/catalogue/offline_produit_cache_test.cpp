@@ -87,11 +87,11 @@ TEST_F(OfflineCache, ServerReadReplacesTheListEvenWithNothingSellable) {
     OfflineProduitCache::save(TestWorld::kv(), world.clock, kShop, {produit("old", false, 0)});
     put(QStringLiteral("a"), true, 4);
     put(QStringLiteral("b"), true, 0);
-    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(world.db(), TestWorld::kv(), world.clock, kShop))), QStringList{"a"});
+    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(world.guard(), world.db(), TestWorld::kv(), world.clock, kShop))), QStringList{"a"});
     EXPECT_EQ(ids(OfflineProduitCache::load(TestWorld::kv(), kShop)), QStringList{"a"});
 
     await(world.db().collection(K::collection).doc("a").update(Map{{K::stock, 0}}));
-    EXPECT_TRUE(await(OfflineProduitCache::loadOrFetch(world.db(), TestWorld::kv(), world.clock, kShop)).empty());
+    EXPECT_TRUE(await(OfflineProduitCache::loadOrFetch(world.guard(), world.db(), TestWorld::kv(), world.clock, kShop)).empty());
     EXPECT_TRUE(OfflineProduitCache::load(TestWorld::kv(), kShop).empty());
 }
 
@@ -101,14 +101,14 @@ TEST_F(OfflineCache, LocalCopyOrFailedReadKeepsTheList) {
     world.clock.advance(60000);
 
     // The guard has not said online: the read is served by the local copy, which is empty.
-    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(world.db(), TestWorld::kv(), world.clock, kShop))), QStringList{"kept"});
+    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(world.guard(), world.db(), TestWorld::kv(), world.clock, kShop))), QStringList{"kept"});
 
     goOnline();
     world.faulty->setReachable(false);  // the cloud client answers from its cache, marked so
-    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(world.db(), TestWorld::kv(), world.clock, kShop))), QStringList{"kept"});
+    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(world.guard(), world.db(), TestWorld::kv(), world.clock, kShop))), QStringList{"kept"});
 
     world.faulty->setReachable(true);
     world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(QStringLiteral("internal"), "boom"));
-    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(world.db(), TestWorld::kv(), world.clock, kShop))), QStringList{"kept"});
+    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(world.guard(), world.db(), TestWorld::kv(), world.clock, kShop))), QStringList{"kept"});
     EXPECT_EQ(world.kv().read(LocalKeys::offlineProductsAt(kShop)).toString(), savedAt);
 }

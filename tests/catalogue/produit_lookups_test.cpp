@@ -33,31 +33,31 @@ protected:
 TEST_F(ProduitLookups, BarcodeConfinedToTheShopWithTheExcludedProduct) {
     put(QStringLiteral("a"), QStringLiteral("Lait"), QStringLiteral("b2"), docdb::Array{Value("036000291452")});
     put(QStringLiteral("b"), QStringLiteral("Lait"), QStringLiteral("b1"), docdb::Array{Value("036000291452")});
-    const auto found = await(Produit::findByBarcodeInBoutique(world.db(), QStringLiteral(" 0036000291452 "), QStringLiteral("b1")));
+    const auto found = await(Produit::findByBarcodeInBoutique(world.guard(), world.db(), QStringLiteral(" 0036000291452 "), QStringLiteral("b1")));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, QStringLiteral("b"));
-    EXPECT_FALSE(await(Produit::findByBarcodeInBoutique(world.db(), QStringLiteral("036000291452"), QStringLiteral("b1"), QStringLiteral("b"))));
-    EXPECT_FALSE(await(Produit::findByBarcodeInBoutique(world.db(), QStringLiteral("036000291453"), QStringLiteral("b1"))));
-    EXPECT_FALSE(await(Produit::findByBarcodeInBoutique(world.db(), QStringLiteral("  "), QStringLiteral("b1"))));
+    EXPECT_FALSE(await(Produit::findByBarcodeInBoutique(world.guard(), world.db(), QStringLiteral("036000291452"), QStringLiteral("b1"), QStringLiteral("b"))));
+    EXPECT_FALSE(await(Produit::findByBarcodeInBoutique(world.guard(), world.db(), QStringLiteral("036000291453"), QStringLiteral("b1"))));
+    EXPECT_FALSE(await(Produit::findByBarcodeInBoutique(world.guard(), world.db(), QStringLiteral("  "), QStringLiteral("b1"))));
 }
 
 // An ISBN-10 ending in "X" has no key but itself, yet it is the same book as its 978 code.
 TEST_F(ProduitLookups, AnIsbnEndingInXFindsTheBookHeldByIts978Code) {
     put(QStringLiteral("livre"), QStringLiteral("Livre"), QStringLiteral("b1"), docdb::Array{Value("9782070368228")});
-    const auto found = await(Produit::findByBarcodeInBoutique(world.db(), QStringLiteral("207036822X"), QStringLiteral("b1")));
+    const auto found = await(Produit::findByBarcodeInBoutique(world.guard(), world.db(), QStringLiteral("207036822X"), QStringLiteral("b1")));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, QStringLiteral("livre"));
-    EXPECT_FALSE(await(Produit::findByBarcodeInBoutique(world.db(), QStringLiteral("207036822x"), QStringLiteral("b1"))))
+    EXPECT_FALSE(await(Produit::findByBarcodeInBoutique(world.guard(), world.db(), QStringLiteral("207036822x"), QStringLiteral("b1"))))
         << "written with a lower-case x it is equivalent to nothing but itself";
 }
 
 TEST_F(ProduitLookups, NameTypedWithSpacesAndCapitals) {
     put(QStringLiteral("a"), QStringLiteral("Riz Parfumé"), QStringLiteral("b2"), Value());
     put(QStringLiteral("b"), QStringLiteral("Riz Parfumé"), QStringLiteral("b1"), Value());
-    const auto found = await(Produit::findByNameInBoutique(world.db(), QStringLiteral("b1"), QStringLiteral("  riz PARFUMÉ ")));
+    const auto found = await(Produit::findByNameInBoutique(world.guard(), world.db(), QStringLiteral("b1"), QStringLiteral("  riz PARFUMÉ ")));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, QStringLiteral("b"));
-    EXPECT_FALSE(await(Produit::findByNameInBoutique(world.db(), QStringLiteral("b3"), QStringLiteral("Riz Parfumé"))));
+    EXPECT_FALSE(await(Produit::findByNameInBoutique(world.guard(), world.db(), QStringLiteral("b3"), QStringLiteral("Riz Parfumé"))));
 }
 
 TEST(ProduitSaleUnit, DefaultUnitCarriesWholesaleKeysOnlyWhenSet) {
@@ -143,7 +143,7 @@ protected:
                 {K::codeBarres, codes}}));
     }
     std::optional<QString> found(const QString& code, std::optional<QString> exclude = std::nullopt) {
-        const auto p = await(Produit::findByBarcodeInBoutique(world.db(), code, QStringLiteral("b1"), exclude));
+        const auto p = await(Produit::findByBarcodeInBoutique(world.guard(), world.db(), code, QStringLiteral("b1"), exclude));
         return p ? std::optional<QString>(p->id) : std::nullopt;
     }
 };

@@ -110,7 +110,7 @@ TEST(VisibleCategories, OrderStockTextsAndListenersHeldUntilCancelled) {
     const int before = w.world.local->listenerCount();
     std::vector<std::vector<Map>> emitted;
     int errors = 0;
-    auto stream = std::make_unique<VisibleCategories>(w.db(), "b1", [&](const std::vector<Map>& list) { emitted.push_back(list); }, [&](const docdb::Error&) { ++errors; });
+    auto stream = std::make_unique<VisibleCategories>(w.db(), w.guard(), "b1", [&](const std::vector<Map>& list) { emitted.push_back(list); }, [&](const docdb::Error&) { ++errors; });
     EXPECT_EQ(w.world.local->listenerCount(), before + 2);
     w.spin(40);
     ASSERT_FALSE(emitted.empty());
@@ -217,7 +217,7 @@ TEST(VisibleCategories, RepairNeedsNoRight) {
     CatalogueWorld w;
     w.signInAs(QStringLiteral("Collaborateur"));
     product(w, "p1", "c1", "15");
-    VisibleCategories::repairStock(w.db(), {"p1", Value(15)});
+    VisibleCategories::repairStock(w.guard(), w.db(), {"p1", Value(15)});
     w.spin();
     EXPECT_EQ(w.data("produits/p1").value(P::stock), Value(15));
 }

@@ -35,12 +35,12 @@ TEST(StorefrontProduitSync, NothingPublishedYetAndTheCopyRemoved) {
     const Map product{{K::nom, "Pagne"}, {K::prixAchat, 900}, {K::publieEnLigne, true},
                       {K::categorie, Map{{"id", "c1"}, {"boutique", Map{{"id", "b1"}}}}}};
     await(S::syncFromMap("p1", product));
-    Produit::create(w.db(), product);
+    Produit::create(w.guard(), w.db(), product);
     w.spin();
     // The raw map holds the purchase price: it must never become the public copy.
     EXPECT_EQ(await(w.db().collection(S::collection).get()).size(), 0);
     w.put("produits_vitrine/p1", Map{{K::nom, "Pagne"}});
-    await(S::remove(w.db(), "p1"));
+    await(S::remove(w.guard(), w.db(), "p1"));
     w.spin();
     EXPECT_FALSE(w.exists("produits_vitrine/p1"));
 }

@@ -29,7 +29,7 @@ struct SheetWorld : CategoriesWorld {
     ScriptedSheetPorts ports;
     QStringList toasts;
     std::unique_ptr<CategorieEditSheetState> sheet(std::optional<Categorie> edited = std::nullopt) {
-        auto s = std::make_unique<CategorieEditSheetState>(cw.db(), cw.storage.get(), shop(), std::move(edited), ports);
+        auto s = std::make_unique<CategorieEditSheetState>(cw.db(), cw.guard(), cw.storage.get(), shop(), std::move(edited), ports);
         QObject::connect(s.get(), &CategorieEditSheetState::toast,
                          [this](bool ok, const QString& m, const QString&) { toasts << (ok ? "ok: " : "error: ") + m; });
         return s;
@@ -143,7 +143,7 @@ TEST(CategorieEditSheetState, ClearingThePictureInEditModeRemovesItFromTheCatego
     ASSERT_EQ(w.save(*add), Outcome::saved);
     const QString id = w.stored()[0].id();
     w.product("p1", id);
-    await(Categorie::fromJson(id, w.cw.data("categories/" + id)).propagateToProducts(w.cw.db()));
+    await(Categorie::fromJson(id, w.cw.data("categories/" + id)).propagateToProducts(w.cw.guard(), w.cw.db()));
     CatalogueWorld::spin();
     ASSERT_TRUE(w.cw.data("produits/p1").value("categorie").toMap().value("image").isString());
 

@@ -111,7 +111,7 @@ TEST(CategoriePageEndToEnd, BoissonsFromNothingToCodedPricedAndPictured) {
 
     drive(w.cw, actions.openBarcodes(false));
     ASSERT_EQ(ports.scanned.size(), 2u);
-    BarcodeReaderState reader(w.cw.db(), ports.scanned, CategoriesWorld::shop());
+    BarcodeReaderState reader(w.cw.db(), w.cw.guard(), ports.scanned, CategoriesWorld::shop());
     const QString firstCoded = ports.scanned[0].id, secondCoded = ports.scanned[1].id;
     drive(w.cw, reader.takeCode("4006381333931"));
     drive(w.cw, reader.takeCode("5901234123457"));

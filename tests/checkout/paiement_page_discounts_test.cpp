@@ -56,10 +56,10 @@ protected:
         await(p->loadData());
         return p;
     }
-    Customer customer(const QString& id) { return Customer::fromJson(id, await(Customer::find(world.db(), id)).data()); }
+    Customer customer(const QString& id) { return Customer::fromJson(id, await(Customer::find(world.db(), world.guard(), id)).data()); }
     qint64 balance(const QString& id) {
         settle();
-        return await(Customer::find(world.db(), id)).data().value("carte_reduction").toInt();
+        return await(Customer::find(world.db(), world.guard(), id)).data().value("carte_reduction").toInt();
     }
     CheckoutSave::Outcome save(PaiementPageState& p) {
         auto o = await(CheckoutSave::save(p, questions, worldSaleWrite(world)));
@@ -212,7 +212,7 @@ TEST_F(DiscountsTest, TheSaleSaveAloneMovesVouchersAndOnlyByWhatIsInForce) {
     auto draft = page();
     draft->chooseClient(customer("K2"));
     ASSERT_TRUE(draft->useVoucher("500"));
-    const auto d = await(CheckoutSave::saveCommandeBrouillon(*draft, world.db(), signedIn));
+    const auto d = await(CheckoutSave::saveCommandeBrouillon(*draft, world.db(), world.guard(), signedIn));
     settle();
     EXPECT_TRUE(d.draftSaved);
     EXPECT_EQ(balance("K2"), 800);

@@ -25,7 +25,7 @@ protected:
     std::shared_ptr<CustomerDisplayLive> live = std::make_shared<CustomerDisplayLive>(storage, world.clock);
     FixedSessionUserSource cashier{Utilisateur::fromJson("u1", Map{{"nom", "Awa"}, {"entreprise", Map{{"id", "E1"}}}})};
     std::shared_ptr<CustomerDisplaySessionService> remote = std::make_shared<CustomerDisplaySessionService>(
-        world.db(), world.kv(), world.clock, cashier,
+        world.db(), world.guard(), world.kv(), world.clock, cashier,
         CustomerDisplaySessionService::Backend{platform::httpClient(), []() -> QCoro::Task<QString> { co_return QString(); }});
     std::shared_ptr<DisplayServices> feed = std::make_shared<CustomerDisplayWindowLauncher>(
         std::make_shared<CustomerDisplayService>(storage, live, world.kv(), world.clock, remote), CustomerDisplayWindowLauncher::Seams{},

@@ -27,7 +27,7 @@ class RemoteSession : public ::testing::Test {
 protected:
     TestWorld world;
     FixedSessionUserSource user{Utilisateur::fromJson("u1", Map{{"nom", "Awa"}, {"entreprise", Map{{"id", "E1"}}}})};
-    CustomerDisplaySessionService service{world.db(), world.kv(), world.clock, user,
+    CustomerDisplaySessionService service{world.db(), world.guard(), world.kv(), world.clock, user,
                                           CustomerDisplaySessionService::Backend{platform::httpClient(),
                                                                                 []() -> QCoro::Task<QString> { co_return QString(); }}};
     Boutique shopA = shop("A", "https://cdn.test/a.png");

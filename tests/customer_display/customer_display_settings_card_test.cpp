@@ -26,7 +26,7 @@ protected:
     FakeHttpClient http;
     FixedSessionUserSource user{Utilisateur::fromJson("u1", Map{{"nom", "Awa"}, {"entreprise", Map{{"id", "E1"}}}})};
     std::shared_ptr<CustomerDisplaySessionService> pairing = std::make_shared<CustomerDisplaySessionService>(
-        world.db(), world.kv(), world.clock, user,
+        world.db(), world.guard(), world.kv(), world.clock, user,
         CustomerDisplaySessionService::Backend{http, []() -> QCoro::Task<QString> { co_return QStringLiteral("token"); }});
     Boutique shop = Boutique::fromJson("A", Map{{"nom", "Boutique A"}, {"entreprise", Map{{"id", "E1"}}}});
 

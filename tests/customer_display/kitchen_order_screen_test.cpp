@@ -14,7 +14,7 @@ class KitchenOrderScreen : public OrderScreenTest {
 protected:
     platform::DorvikSharedStorage storage{world.sharedFolder()};
     std::shared_ptr<KitchenDisplayService> service =
-        std::make_shared<KitchenDisplayService>(storage, world.db(), world.clock, session, world.kv());
+        std::make_shared<KitchenDisplayService>(storage, world.db(), world.guard(), world.clock, session, world.kv());
     std::shared_ptr<DisplayServices> displays = std::make_shared<CustomerDisplayWindowLauncher>(
         nullptr, CustomerDisplayWindowLauncher::Seams{}, world.clock, service);
 };

@@ -70,7 +70,7 @@ protected:
     platform::DorvikSharedStorage storage{world.sharedFolder()};
     FixedSessionUserSource kitchenUser{Utilisateur::fromJson("K1", userMap("K1", "Chef"))};
     std::shared_ptr<KitchenDisplayService> kitchen =
-        std::make_shared<KitchenDisplayService>(storage, world.db(), world.clock, kitchenUser, world.kv());
+        std::make_shared<KitchenDisplayService>(storage, world.db(), world.guard(), world.clock, kitchenUser, world.kv());
     std::shared_ptr<DisplayServices> displays_;
     const Produit poulet = produit("poulet", 5000, false, 0, {}, Map{{"passage_cuisine", true}});
 };

@@ -11,15 +11,15 @@ QDateTime at(int y, int m, int d, int h = 9) { return QDateTime(QDate(y, m, d), 
 class DashboardFigures_ : public DashboardTest {
 protected:
     SalesSummary summary(const Boutique& b, Path p, QDate day = {}) {
-        return await(DashboardFigures::summary(world.db(), b, day.isValid() ? day : world.clock.now().date(), p));
+        return await(DashboardFigures::summary(world.db(), world.guard(), b, day.isValid() ? day : world.clock.now().date(), p));
     }
     DashboardCounts week(const Boutique& b, Path p) {
         QList<QDate> days;
         for (const QDateTime& d : Dates::getCurrentWeekDays(world.clock.now())) days << d.date();
-        return await(DashboardFigures::week(world.db(), b, days, p));
+        return await(DashboardFigures::week(world.db(), world.guard(), b, days, p));
     }
     DashboardCounts year(const Boutique& b, Path p) {
-        return await(DashboardFigures::year(world.db(), b, world.clock.now().date().year(), p));
+        return await(DashboardFigures::year(world.db(), world.guard(), b, world.clock.now().date().year(), p));
     }
 };
 

@@ -71,7 +71,7 @@ protected:
     std::shared_ptr<FakePush> push = std::make_shared<FakePush>();
     QString uid;
     std::unique_ptr<BoutiqueFcmService> registration =
-        std::make_unique<BoutiqueFcmService>(w.world.db(), w.world.clock, w.session, TestWorld::auth(), w.service);
+        std::make_unique<BoutiqueFcmService>(w.world.db(), w.world.guard(), w.world.clock, w.session, TestWorld::auth(), w.service);
 };
 
 TEST_F(PushRegistrationTest, ATokenIsSavedOnceForTheShopAndTheAlertsStart) {

@@ -61,7 +61,7 @@ TEST_F(BrouillonTest, NumberComesFromTheClocksMilliseconds) {
 
 TEST_F(BrouillonTest, CreatedDraftIsFoundByItsFoldedTerms) {
     signIn("u1", "");
-    const docdb::DocumentReference ref = CommandeBrouillon::create(world.db(), session, world.clock, draft("BR01234", QString("Épicerie Nord")));
+    const docdb::DocumentReference ref = CommandeBrouillon::create(world.db(), world.guard(), session, world.clock, draft("BR01234", QString("Épicerie Nord")));
     spin();
     const Map stored = await(ref.get()).data();
     const Array terms = stored.value("search_terme").toArray();
@@ -84,7 +84,7 @@ TEST_F(BrouillonTest, CreatedDraftIsFoundByItsFoldedTerms) {
 
     // Finalised with the order of the resumed sale.
     const Commande sold = Commande::fromJson("c9", order({line("p1", 2, 1500, 1000)}));
-    await(CommandeBrouillon::finaliser(world.db(), world.clock, sold, ref.id()));
+    await(CommandeBrouillon::finaliser(world.db(), world.guard(), world.clock, sold, ref.id()));
     spin();
     const CommandeBrouillon done = CommandeBrouillon::fromJson(ref.id(), await(ref.get()).data());
     EXPECT_TRUE(done.isFinalisee());
@@ -94,9 +94,9 @@ TEST_F(BrouillonTest, CreatedDraftIsFoundByItsFoldedTerms) {
 
 TEST_F(BrouillonTest, ACommercialeSeesOnlyTheirOwnDrafts) {
     signIn("u1", "Commerciale");
-    const QString mine = CommandeBrouillon::create(world.db(), session, world.clock, draft("BR1")).id();
+    const QString mine = CommandeBrouillon::create(world.db(), world.guard(), session, world.clock, draft("BR1")).id();
     signIn("u2", "");
-    const QString theirs = CommandeBrouillon::create(world.db(), session, world.clock, draft("BR2")).id();
+    const QString theirs = CommandeBrouillon::create(world.db(), world.guard(), session, world.clock, draft("BR2")).id();
     spin();
     EXPECT_EQ(ids(CommandeBrouillon::getBrouillonsUtilisateur(world.db(), session, "b1", std::nullopt, std::nullopt, {}, "u2")).size(), 2);
     signIn("u1", "Commerciale");

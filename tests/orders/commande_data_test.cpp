@@ -142,7 +142,7 @@ TEST_F(CommandeDataTest, LookUpByANumberTwoOldOrdersShare) {
 TEST_F(CommandeDataTest, CreateAndUpdateKeepTheProfitCurrent) {
     signIn("Caissier");
     Map m = order({line("p1", 2, 1500, 1000)}, {{"trashed", true}, {"numero_commande", "AB1"}});
-    const docdb::DocumentReference ref = Commande::create(world.db(), session, m);
+    const docdb::DocumentReference ref = Commande::create(world.db(), world.guard(), session, m);
     spin();
     const auto created = await(Commande::find(world.db(), ref.id()));
     ASSERT_TRUE(created);
@@ -154,7 +154,7 @@ TEST_F(CommandeDataTest, CreateAndUpdateKeepTheProfitCurrent) {
     await(created->update(world.db(), session.user(), Map{{"reduction", 400}}));
     spin();
     EXPECT_EQ(await(ref.get()).data().value("benefice"), Value(600));
-    EXPECT_THROW(Commande::create(world.db(), session, Map{{"numero_commande", "X"}}), dorvik::Error);
+    EXPECT_THROW(Commande::create(world.db(), world.guard(), session, Map{{"numero_commande", "X"}}), dorvik::Error);
 }
 
 TEST_F(CommandeDataTest, OldOrdersNeedTheRightToCancel) {

@@ -68,7 +68,7 @@ TEST(OrdersMilestone, FromCartToListEditAndDraft) {
              {"pro_format", false}};
     for (const auto& [k, v] : BoutiqueCargo::cargoFieldsForNewCommande(QString("CN"), QString("TR-1"), std::nullopt, 12.5))
         sale.insert(k, v);
-    const QString id = Commande::create(world.db(), session, sale).id();
+    const QString id = Commande::create(world.db(), world.guard(), session, sale).id();
     spin();
 
     // Found by the list with a server filter and a client one.
@@ -105,7 +105,7 @@ TEST(OrdersMilestone, FromCartToListEditAndDraft) {
 
     // A draft of the same cart, found and finalised with the order.
     const QString draftNumber = CommandeBrouillon::generateNumeroCommande(world.clock);
-    const QString draftId = CommandeBrouillon::create(world.db(), session, world.clock, Map{{"numero_commande", draftNumber},
+    const QString draftId = CommandeBrouillon::create(world.db(), world.guard(), session, world.clock, Map{{"numero_commande", draftNumber},
                                                           {"lignes", lignes},
                                                           {"boutique", shop},
                                                           {"montant_tva", 0}})
@@ -115,7 +115,7 @@ TEST(OrdersMilestone, FromCartToListEditAndDraft) {
         CommandeBrouillon::getBrouillonsUtilisateur(world.db(), session, "b1", std::nullopt, std::nullopt, draftNumber, "u1").get());
     ASSERT_EQ(drafts.size(), 1);
     EXPECT_EQ(CommandeBrouillon::fromJson(draftId, drafts.docs().front().data()).calculateTotalHT(), 25000);
-    await(CommandeBrouillon::finaliser(world.db(), world.clock, *late, draftId));
+    await(CommandeBrouillon::finaliser(world.db(), world.guard(), world.clock, *late, draftId));
     spin();
     const CommandeBrouillon done =
         CommandeBrouillon::fromJson(draftId, await(world.db().collection("commandes_brouillon").doc(draftId).get()).data());

@@ -37,7 +37,7 @@ protected:
         u.boutique = docdb::Map{{QStringLiteral("id"), shopId}, {QStringLiteral("nom"), QStringLiteral("Kaloum")}};
         LocalSession::setSessionUser(world.kv(), u);
     }
-    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session, printers, world.db()}; }
+    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session, printers, world.db(), world.guard()}; }
 
     TestWorld world;
     const LocalSessionUserSource& session = world.session();
@@ -262,7 +262,7 @@ TEST_F(PrintersPageStateTest, CategoriesAreSortedStoredAndMoveTheStationToTheEnd
     PrinterStation k2{QStringLiteral("k2"), PrinterRole::cuisine};
     PrinterConfigStore(TestWorld::kv()).saveStation(k1);
     PrinterConfigStore(TestWorld::kv()).saveStation(k2);
-    PrinterStationsSectionState state(PrinterConfigStore(TestWorld::kv()), world.db(), session);
+    PrinterStationsSectionState state(PrinterConfigStore(TestWorld::kv()), world.db(), world.guard(), session);
     QSignalSpy changedForHost(&state, &PrinterStationsSectionState::stationsChanged);
     ASSERT_TRUE(state.saveCategories(k1, {QStringLiteral("z"), QStringLiteral("a")}));
     EXPECT_EQ(changedForHost.size(), 1);
@@ -278,7 +278,7 @@ TEST_F(PrintersPageStateTest, TheCodePageOffersThePagesWithFrenchLettersAndIsSto
     PrinterStation k1{QStringLiteral("k1"), PrinterRole::cuisine};
     PrinterConfigStore(TestWorld::kv()).saveStation(c1);
     PrinterConfigStore(TestWorld::kv()).saveStation(k1);
-    PrinterStationsSectionState state(PrinterConfigStore(TestWorld::kv()), world.db(), session);
+    PrinterStationsSectionState state(PrinterConfigStore(TestWorld::kv()), world.db(), world.guard(), session);
     EXPECT_EQ(PrinterStationsSectionState::codePageChoices(),
               (QStringList{trParams(QStringLiteral("printer_code_page_default"), {{QStringLiteral("page"), QStringLiteral("PC858")}}),
                            QStringLiteral("WPC1252")}));
@@ -296,7 +296,7 @@ TEST_F(PrintersPageStateTest, TheCodePageOffersThePagesWithFrenchLettersAndIsSto
 }
 
 TEST_F(PrintersPageStateTest, CategoriesOfTheSessionShopOrAnErrorToTell) {
-    PrinterStationsSectionState state(PrinterConfigStore(TestWorld::kv()), world.db(), session);
+    PrinterStationsSectionState state(PrinterConfigStore(TestWorld::kv()), world.db(), world.guard(), session);
     QSignalSpy failures(&state, &PrinterStationsSectionState::failed);
     EXPECT_FALSE(await(state.loadCategories()));  // nobody signed in
     ASSERT_EQ(failures.size(), 1);

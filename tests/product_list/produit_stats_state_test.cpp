@@ -134,7 +134,7 @@ TEST(ProduitWalk, PagesFollowEachOtherByCursorAndKeepEveryProductOnce) {
     QStringList seen;
     int pages = 0;
     const bool done = await(ProduitWalk::walk(
-        Produit::paginate(w.cw.db(), w.cw.world.clock, "b1", {}, std::nullopt, F::inStock),
+        w.cw.guard(), Produit::paginate(w.cw.db(), w.cw.world.clock, "b1", {}, std::nullopt, F::inStock),
         [&](const std::vector<Produit>& page) {
             ++pages;
             for (const auto& p : page) seen << p.id;
@@ -156,7 +156,7 @@ TEST(ProduitWalk, AWalkGivesWayWhileTheListAnswers) {
         bool stop = false;
         int pages = 0;
         auto walking = ProduitWalk::walk(
-            Produit::paginate(w.cw.db(), w.cw.world.clock, "b1", {}, std::nullopt, F::inStock), [&](const std::vector<Produit>&) { ++pages; }, [&] { return stop; },
+            w.cw.guard(), Produit::paginate(w.cw.db(), w.cw.world.clock, "b1", {}, std::nullopt, F::inStock), [&](const std::vector<Produit>&) { ++pages; }, [&] { return stop; },
             10, ProduitWalk::GiveWay{[&] { return busy; }, &w.cw.world.clock});
         w.settle(1000);
         EXPECT_EQ(pages, 0);

@@ -141,9 +141,9 @@ TEST_F(FloorPlan, ANameThatIsNoTextFailsAtOnceAndWritesNothing) {
     };
     EXPECT_TRUE(rejected([&] { floor.createSection(shop, Map{{"nom", 5}}); }));
     EXPECT_TRUE(rejected([&] { floor.createSection(shop, Map{}); }));
-    EXPECT_TRUE(rejected([&] { Section::update(db(), area("s1"), Map{{"nom", Value()}}); }));
+    EXPECT_TRUE(rejected([&] { Section::update(db(), world.guard(), area("s1"), Map{{"nom", Value()}}); }));
     EXPECT_TRUE(rejected([&] { floor.createTable(area("s1"), Map{{"nom", Array{"T"}}}); }));
-    EXPECT_TRUE(rejected([&] { TableSection::update(db(), TableSection::fromJson("t1", stored("tables/t1")), Map{{"nom", 1}}); }));
+    EXPECT_TRUE(rejected([&] { TableSection::update(db(), world.guard(), TableSection::fromJson("t1", stored("tables/t1")), Map{{"nom", 1}}); }));
     spin();
     EXPECT_EQ(floorDump(), before);
 }

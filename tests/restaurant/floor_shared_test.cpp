@@ -72,13 +72,13 @@ protected:
 }  // namespace
 
 TEST_F(FloorSharedTest, ATillOfTheShopLoadsItsFloorAndReadsNoneOfAnotherEnterprises) {
-    const RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(world.db(), world.clock, "B1"));
+    const RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(world.db(), world.guard(), world.clock, "B1"));
     ASSERT_EQ(plan.sections.size(), 1u);
     EXPECT_EQ(names(plan.tablesBySectionId.value("B1-salle")), (QStringList{"T2", "T3"})) << "T1 holds an open order";
     EXPECT_EQ(plan.reservedIds, QSet<QString>{"B1-T2"});
 
     // The other enterprise's floor: its areas, tables, orders and bookings are refused or empty.
-    EXPECT_ANY_THROW(await(RestaurantFloor::loadFloorPlan(world.db(), world.clock, "X1")));
+    EXPECT_ANY_THROW(await(RestaurantFloor::loadFloorPlan(world.db(), world.guard(), world.clock, "X1")));
     EXPECT_ANY_THROW(await(RestaurantFloor::reservedTableIdsNearNow(world.db(), world.clock, "X1")));
     EXPECT_ANY_THROW(await(RestaurantFloor::occupiedTableIds(world.db(), "X1")));
     EXPECT_ANY_THROW(await(world.db().collection("sections").whereEqualTo("boutique.id", "X1").get()));
@@ -103,7 +103,7 @@ TEST_F(FloorSharedTest, TheFloorsWritesReachTheServerWithTheRightAndAreRefusedWi
     // what his device would still send.
     put("utilisateurs/" + server->uid, Map{{"nom", "Caissier"}, {"entreprise", Map{{"id", "E1"}}}, {"code", "1234"},
                                            {"role", "Serveur"}});
-    const docdb::DocumentReference t5 = TableSection::create(world.db(), Map{{"nom", "T5"}}, salle);
+    const docdb::DocumentReference t5 = TableSection::create(world.db(), world.guard(), Map{{"nom", "T5"}}, salle);
     server->settle(3000);
     EXPECT_FALSE(onServer(t5.path()));
     EXPECT_TRUE(onServer(t4.path()));

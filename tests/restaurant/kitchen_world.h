@@ -72,7 +72,7 @@ protected:
 
     platform::DorvikSharedStorage storage{world.sharedFolder()};
     std::shared_ptr<KitchenDisplayService> kitchen =
-        std::make_shared<KitchenDisplayService>(storage, world.db(), world.clock, session, world.kv());
+        std::make_shared<KitchenDisplayService>(storage, world.db(), world.guard(), world.clock, session, world.kv());
 };
 
 }  // namespace restaurant_fixture

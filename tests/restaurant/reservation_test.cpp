@@ -173,7 +173,7 @@ TEST_F(Bookings, AFailedReadFailsTheCallAndTheFloorPlanThenMarksNoTable) {
     EXPECT_EQ(await(bookings.reservedTableIdsNearNow(shop)), QSet<QString>{"T1"});
     client->refuse = [](const docdb::QuerySpec& q) { return q.collectionPath == "reservations"; };
     EXPECT_ANY_THROW(await(bookings.reservedTableIdsNearNow(shop)));
-    const RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(db(), world.clock, "B1"));
+    const RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(db(), world.guard(), world.clock, "B1"));
     EXPECT_TRUE(plan.reservedIds.isEmpty());
     EXPECT_EQ(plan.tablesBySectionId.value("s1").size(), 1) << "the tables are still offered";
 }

@@ -119,7 +119,7 @@ protected:
                                                  {"entreprise", Map{{"id", "E1"}}}});
     FixedSessionUserSource session{userOf("U1", "Gerant", QString())};
     FloorPlanService floor{world.db(), session, world.guard()};
-    ReservationService bookings{world.db(), world.clock, session};
+    ReservationService bookings{world.db(), world.clock, session, world.guard()};
 };
 
 }  // namespace restaurant_fixture

@@ -27,7 +27,7 @@ protected:
               {"boutique", shopCopy()},
               {"caissier", Map{{"nom", "Awa"}}}};
         for (const auto& [k, v] : extra) m.insert(k, v);
-        const QString id = CommandeBrouillon::create(w.world.db(), w.session, w.world.clock, m).id();
+        const QString id = CommandeBrouillon::create(w.world.db(), w.world.guard(), w.session, w.world.clock, m).id();
         spin();
         return id;
     }

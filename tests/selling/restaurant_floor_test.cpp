@@ -80,11 +80,11 @@ TEST_F(Floor, ATableWithCreditIsNotOfferedEvenFromYesterdayUntilPaid) {
     for (const char* t : {"T2", "T1", "T3"}) table(QString::fromLatin1(t).toLower(), QString::fromLatin1(t), "s1");
     order("c1", "t1", 5000, now.addDays(-1));
     order("c2", "t3", 5000, now, true);  // trashed: its table is free
-    RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(world.db(), world.clock, shop.id));
+    RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(world.db(), world.guard(), world.clock, shop.id));
     ASSERT_EQ(plan.sections.size(), 1u);
     EXPECT_EQ(freeTables(plan, "s1"), (QStringList{"T2", "T3"}));
     await(world.db().collection("commandes").doc("c1").update(Map{{"credit", 0}}));
-    plan = await(RestaurantFloor::loadFloorPlan(world.db(), world.clock, shop.id));
+    plan = await(RestaurantFloor::loadFloorPlan(world.db(), world.guard(), world.clock, shop.id));
     EXPECT_EQ(freeTables(plan, "s1"), (QStringList{"T1", "T2", "T3"}));
 }
 
@@ -107,7 +107,7 @@ TEST_F(Floor, ANumericTableIdStillHoldsItsTable) {
     for (const char* t : {"7", "8", "9"}) table(QString::fromLatin1(t), QStringLiteral("T") + QString::fromLatin1(t), "s1");
     order("c1", Value(7), 5000, now);
     reservation("r1", Value(8), now.addSecs(600), "prevue");
-    const RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(world.db(), world.clock, shop.id));
+    const RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(world.db(), world.guard(), world.clock, shop.id));
     EXPECT_EQ(freeTables(plan, "s1"), (QStringList{"T8", "T9"}));
     EXPECT_EQ(plan.reservedIds, (QSet<QString>{"8"}));
 }
@@ -119,7 +119,7 @@ TEST_F(Floor, AnUnreadableOccupancyFailsThePlanInsteadOfFreeingEveryTable) {
     auto client = throughCounter();
     client->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::PermissionDenied, QStringLiteral("refused")));
     EXPECT_ANY_THROW(await(RestaurantFloor::occupiedTableIds(world.db(), shop.id)));
-    EXPECT_ANY_THROW(await(RestaurantFloor::loadFloorPlan(world.db(), world.clock, shop.id)));
+    EXPECT_ANY_THROW(await(RestaurantFloor::loadFloorPlan(world.db(), world.guard(), world.clock, shop.id)));
 }
 
 TEST_F(Floor, OnlyTodaysReservationsAreRead) {
@@ -139,7 +139,7 @@ TEST_F(Floor, BarSeatsInitialsAndTheSteps) {
     EXPECT_EQ(RestaurantFloor::serverInitial("  "), "?");
     EXPECT_EQ(RestaurantFloor::serverInitial(" moussa"), "M");
 
-    TableAssignmentState cashier(shop, world.db(), session);
+    TableAssignmentState cashier(shop, world.db(), world.guard(), session);
     EXPECT_EQ(cashier.stepLabels().size(), 3);
     EXPECT_FALSE(cashier.next());
     EXPECT_EQ(cashier.current(), TableAssignmentState::Kind::server) << "next without a table moves on";
@@ -147,7 +147,7 @@ TEST_F(Floor, BarSeatsInitialsAndTheSteps) {
     EXPECT_TRUE(cashier.result(true).userClose);
 
     signInAs(Utilisateur::fromJson("S1", userMap("S1", "Moussa", QStringLiteral("Serveur"))));
-    TableAssignmentState server(shop, world.db(), session);
+    TableAssignmentState server(shop, world.db(), world.guard(), session);
     EXPECT_TRUE(server.signedInServer());
     EXPECT_EQ(server.stepLabels(), (QStringList{"choose_table", "client_optional"}));
     server.pickTable(TableSection{"t1", "T1", {}});

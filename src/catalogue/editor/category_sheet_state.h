@@ -14,7 +14,7 @@
 class CategorySheetState : public QObject {
     Q_OBJECT
 public:
-    CategorySheetState(docdb::Database db, Boutique shop, QObject* parent = nullptr);
+    CategorySheetState(docdb::Database db, WriteGuardService& guard, Boutique shop, QObject* parent = nullptr);
 
     bool isSaving() const { return saving_; }
     // The category to select, or none when nothing was chosen (the sheet stays open).
@@ -26,6 +26,7 @@ signals:
 
 private:
     docdb::Database db_;
+    WriteGuardService& guard_;
     Boutique shop_;
     bool saving_ = false;
 };

@@ -154,7 +154,7 @@ ProduitEditorState::~ProduitEditorState() = default;
 
 QCoro::Task<void> ProduitEditorState::loadCategories() {
     try {
-        auto read = getQueryOfflineSafe(Categorie::get(sources_.db, args_.boutique.id));
+        auto read = getQueryOfflineSafe(sources_.guard, Categorie::get(sources_.db, args_.boutique.id));
         const docdb::QuerySnapshot snap = co_await read;
         std::vector<Categorie> loaded;
         for (const docdb::DocumentSnapshot& doc : snap.docs()) {
@@ -311,7 +311,7 @@ QCoro::Task<bool> ProduitEditorState::tryAddBarcode(QString raw, BarcodeEntry en
     std::optional<QString> exclude;
     if (args_.produit) exclude = args_.produit->id;
     try {
-        auto lookup = Produit::findByBarcodeInBoutique(sources_.db, *code, args_.boutique.id, exclude);
+        auto lookup = Produit::findByBarcodeInBoutique(sources_.guard, sources_.db, *code, args_.boutique.id, exclude);
         other = co_await lookup;
     } catch (const std::exception& e) {
         qCWarning(lcEditor) << "barcode look-up failed, code taken:" << e.what();
@@ -385,7 +385,7 @@ QCoro::Task<void> ProduitEditorState::handlePickedImage(QString localFile) {
 QCoro::Task<bool> ProduitEditorState::uploadPicture(QString produitId, QString localFile) {
     QPointer<ProduitEditorState> alive(this);
     try {
-        auto upload = Produit::updateImage(sources_.db, sources_.files, produitId, localFile);
+        auto upload = Produit::updateImage(sources_.guard, sources_.db, sources_.files, produitId, localFile);
         const std::optional<QString> url = co_await upload;
         if (alive && url && args_.produit && args_.produit->id == produitId) args_.produit->image = *url;
         co_return true;
@@ -541,7 +541,7 @@ QCoro::Task<void> ProduitEditorState::save() {
     emit waiting(true);
     std::optional<Produit> found;
     try {
-        auto lookup = Produit::findByNameInBoutique(sources_.db, args_.boutique.id, text(nom));
+        auto lookup = Produit::findByNameInBoutique(sources_.guard, sources_.db, args_.boutique.id, text(nom));
         found = co_await lookup;
     } catch (const std::exception& e) {
         qCWarning(lcEditor) << "name look-up failed, product created without it:" << e.what();
@@ -566,7 +566,7 @@ QCoro::Task<void> ProduitEditorState::createProduct(docdb::Map payload) {
     if (payload.contains(K::stock)) payload.insert(K::stock, qint64(0));
     QString id;
     try {
-        id = Produit::create(sources_.db, payload).id();
+        id = Produit::create(sources_.guard, sources_.db, payload).id();
     } catch (...) {
         reportFailure(std::current_exception());
         co_return;
@@ -640,7 +640,7 @@ QCoro::Task<void> ProduitEditorState::updateProduct(docdb::Map payload) {
     Produit& produit = *args_.produit;
     const docdb::Map patch = WholesalePrices::applyProductPricesToSingleConditionnement(produit.conditionnements, payload);
     try {
-        produit.update(sources_.db, patch);
+        produit.update(sources_.guard, sources_.db, patch);
     } catch (...) {
         reportFailure(std::current_exception());
         co_return;

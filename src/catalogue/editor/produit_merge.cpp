@@ -128,7 +128,7 @@ QCoro::Task<MergeOutcome> mergeFromIncoming(CatalogueSources sources, Produit ex
     }
     if (pickedImage) {
         try {
-            auto upload = Produit::updateImage(sources.db, sources.files, existing.id, pickedImage);
+            auto upload = Produit::updateImage(sources.guard, sources.db, sources.files, existing.id, pickedImage);
             co_await upload;
         } catch (const std::exception& e) {
             logPictureFailure(e);

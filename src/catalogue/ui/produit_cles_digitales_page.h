@@ -16,8 +16,8 @@ class ToastCenter;
 class ProduitClesDigitalesPage : public QWidget {
     Q_OBJECT
 public:
-    ProduitClesDigitalesPage(docdb::Database db, QString produitId, QString produitNom, Navigator& nav, ToastCenter& toasts,
-                             QWidget* parent = nullptr);
+    ProduitClesDigitalesPage(docdb::Database db, WriteGuardService& guard, QString produitId, QString produitNom, Navigator& nav,
+                             ToastCenter& toasts, QWidget* parent = nullptr);
 
     ProduitClesDigitalesPageState& state() { return *state_; }
 
@@ -39,4 +39,4 @@ private:
 };
 
 // Registers the keys page under its route name (DigitalRoutes::produitCles).
-void registerDigitalProductRoutes(docdb::Database db, ToastCenter& toasts);
+void registerDigitalProductRoutes(docdb::Database db, WriteGuardService& guard, ToastCenter& toasts);

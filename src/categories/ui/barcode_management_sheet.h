@@ -30,7 +30,7 @@ private:
 class BarcodeManagementSheet : public QObject, public CategorieBarcodesPorts {
     Q_OBJECT
 public:
-    static BarcodeManagementSheet* open(docdb::Database db, std::vector<Produit> products, Boutique shop, ProduitImageLoader& images,
+    static BarcodeManagementSheet* open(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, ProduitImageLoader& images,
                                         ToastCenter& toasts, QWidget* host);
 
     CategorieBarcodesState& state() { return *state_; }
@@ -46,7 +46,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    BarcodeManagementSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, ProduitImageLoader& images,
+    BarcodeManagementSheet(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, ProduitImageLoader& images,
                            ToastCenter& toasts, QWidget* host);
 
     ToastCenter& toasts_;

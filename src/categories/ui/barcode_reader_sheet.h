@@ -17,7 +17,7 @@ class QWidget;
 class BarcodeReaderSheet : public QObject {
     Q_OBJECT
 public:
-    static BarcodeReaderSheet* open(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
+    static BarcodeReaderSheet* open(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
                                     ToastCenter& toasts, QWidget* host);
 
     BarcodeReaderState& state() { return *state_; }
@@ -27,7 +27,7 @@ public:
     SwitchButton* autoAdvanceSwitch() const { return switch_; }
 
 private:
-    BarcodeReaderSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge, ToastCenter& toasts,
+    BarcodeReaderSheet(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge, ToastCenter& toasts,
                        QWidget* host);
     void refresh();
 

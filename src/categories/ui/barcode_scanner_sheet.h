@@ -18,7 +18,7 @@ class QWidget;
 class BarcodeScannerSheet : public QObject, public CategorieBarcodesPorts {
     Q_OBJECT
 public:
-    static BarcodeScannerSheet* open(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
+    static BarcodeScannerSheet* open(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
                                      ProduitImageLoader& images, ToastCenter& toasts, QWidget* host);
 
     CategorieBarcodesState& state() { return *state_; }
@@ -36,7 +36,7 @@ public:
                                 const QString& badgeKey);
 
 private:
-    BarcodeScannerSheet(docdb::Database db, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
+    BarcodeScannerSheet(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
                         ProduitImageLoader& images, ToastCenter& toasts, QWidget* host);
     void refresh();
 

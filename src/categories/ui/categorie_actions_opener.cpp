@@ -58,10 +58,10 @@ void CategorieActionsOpener::openSelection(CategorieSwitch which, std::vector<Pr
 }
 
 void CategorieActionsOpener::openBarcodeScanner(std::vector<Produit> products) {
-    if (state_) BarcodeScannerSheet::open(context_.db, std::move(products), state_->shop(), context_.scanner, context_.images, context_.toasts,
+    if (state_) BarcodeScannerSheet::open(context_.db, context_.guard, std::move(products), state_->shop(), context_.scanner, context_.images, context_.toasts,
                                             context_.host);
 }
 
 void CategorieActionsOpener::openBarcodeManagement(std::vector<Produit> products) {
-    if (state_) BarcodeManagementSheet::open(context_.db, std::move(products), state_->shop(), context_.images, context_.toasts, context_.host);
+    if (state_) BarcodeManagementSheet::open(context_.db, context_.guard, std::move(products), state_->shop(), context_.images, context_.toasts, context_.host);
 }

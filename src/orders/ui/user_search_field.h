@@ -14,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class UserSearchFieldState;
 class ToastCenter;
+class WriteGuardService;
 
 // The customer picker a host puts in its customer section: the type-ahead field over the
 // shop's customers with its clear button, and the button that registers a new customer.
@@ -21,7 +22,7 @@ class ToastCenter;
 class UserSearchField : public QWidget {
     Q_OBJECT
 public:
-    UserSearchField(const Boutique& shop, docdb::Database db, bool allowCargoRecipient, ToastCenter& toasts,
+    UserSearchField(const Boutique& shop, docdb::Database db, WriteGuardService& guard, bool allowCargoRecipient, ToastCenter& toasts,
                     QWidget* parent = nullptr);
     ~UserSearchField() override;
 

@@ -60,7 +60,7 @@ QColor PrinterStationsSection::roleColor(PrinterRole role) {
 PrinterStationsSection::PrinterStationsSection(const PrintersPageSources& sources, ToastCenter& toasts, Host host, QWidget* parent)
     : QWidget(parent),
       host_(std::move(host)),
-      state_(new PrinterStationsSectionState(sources.stations(), sources.db, sources.session, host_.pendingRole, this)),
+      state_(new PrinterStationsSectionState(sources.stations(), sources.db, sources.guard, sources.session, host_.pendingRole, this)),
       toasts_(toasts) {
     setObjectName(QStringLiteral("printerStationsSection"));
     auto* l = new QVBoxLayout(this);

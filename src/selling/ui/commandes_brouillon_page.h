@@ -15,6 +15,7 @@ class QListView;
 class QPushButton;
 class QStackedLayout;
 class ToastCenter;
+class WriteGuardService;
 
 // The order drafts of a shop over their state: search and day buttons, the painted draft
 // cards, the details sheet, and the add button that opens the checkout for a new draft.

@@ -114,7 +114,7 @@ SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingContext contex
     const auto error = [&toasts](QString t, QString m) { MakeForm::errorMessage(toasts, m, t); };
     catalogueState_ = std::make_unique<CatalogueAreaState>(*controller_, error);
     actions_ = std::make_unique<CartLineActions>(*controller_, error);
-    categories_ = std::make_unique<VisibleCategories>(controller_->context().db, controller_->boutique().id, [self](const std::vector<docdb::Map>& maps) {
+    categories_ = std::make_unique<VisibleCategories>(controller_->context().db, controller_->context().cash.guard.get(), controller_->boutique().id, [self](const std::vector<docdb::Map>& maps) {
         if (!self) return;
         QList<Categorie> out;
         for (const docdb::Map& m : maps) {
@@ -268,15 +268,15 @@ void SellingPage::arrange() {
 
 void SellingPage::startFloorPlan() {
     const SellingContext& ctx = controller_->context();
-    assignment_ = std::make_shared<TableAssignmentState>(controller_->boutique(), ctx.db, ctx.session);
+    assignment_ = std::make_shared<TableAssignmentState>(controller_->boutique(), ctx.db, ctx.cash.guard.get(), ctx.session);
     std::weak_ptr<TableAssignmentState> weak = assignment_;
-    auto load = [](std::weak_ptr<TableAssignmentState> weak, docdb::Database db, platform::Clock& clock,
+    auto load = [](std::weak_ptr<TableAssignmentState> weak, docdb::Database db, WriteGuardService& guard, platform::Clock& clock,
                    QString shop) -> QCoro::Task<void> {
-        auto read = RestaurantFloor::loadFloorPlan(std::move(db), clock, shop);
+        auto read = RestaurantFloor::loadFloorPlan(std::move(db), guard, clock, shop);
         RestaurantFloor::FloorPlan plan = co_await read;
         if (auto state = weak.lock()) state->setFloorPlan(std::move(plan));
     };
-    runInBackground(load(weak, ctx.db, ctx.clock, controller_->boutique().id), [weak](std::exception_ptr) {
+    runInBackground(load(weak, ctx.db, ctx.cash.guard.get(), ctx.clock, controller_->boutique().id), [weak](std::exception_ptr) {
         if (auto state = weak.lock()) state->setFloorPlanFailed();
     });
 }

@@ -288,18 +288,18 @@ BottomSheet* showSms(ShopSettingsService& service, ToastCenter& toasts, QWidget*
     return *sheet;
 }
 
-void openCredentialSheet(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop, CredentialSheet which,
-                         const QString& metaGraphHost, Navigator* nav) {
+void openCredentialSheet(ShopSettingsService& service, WriteGuardService& guard, ToastCenter& toasts, QWidget* host, const Boutique& shop,
+                         CredentialSheet which, const QString& metaGraphHost, Navigator* nav) {
     QPointer<ShopSettingsService> svc(&service);
     QPointer<QWidget> where(host);
     runInBackground(
-        [](QPointer<ShopSettingsService> svc, ToastCenter& toasts, QPointer<QWidget> where, Boutique shop, CredentialSheet which,
-           QString metaGraphHost, Navigator* nav) -> QCoro::Task<void> {
+        [](QPointer<ShopSettingsService> svc, WriteGuardService& guard, ToastCenter& toasts, QPointer<QWidget> where, Boutique shop,
+           CredentialSheet which, QString metaGraphHost, Navigator* nav) -> QCoro::Task<void> {
             // The shop's own document says which secrets are stored; the device's copy may not.
             Boutique use = shop;
             StoredSecrets secrets = StoredSecrets::of(shop.toJson());
             try {
-                QCoro::Task<docdb::DocumentSnapshot> reading = getDocOfflineSafe(Boutique::find(shop.id));
+                QCoro::Task<docdb::DocumentSnapshot> reading = getDocOfflineSafe(guard, Boutique::find(shop.id));
                 const docdb::DocumentSnapshot doc = co_await reading;
                 if (doc.exists()) {
                     use = Boutique::fromJson(shop.id, doc.data());
@@ -314,7 +314,7 @@ void openCredentialSheet(ShopSettingsService& service, ToastCenter& toasts, QWid
             case CredentialSheet::whatsapp: showWhatsApp(*svc, toasts, where, use, secrets, metaGraphHost, nav); break;
             case CredentialSheet::sms: showSms(*svc, toasts, where, use, secrets); break;
             }
-        }(svc, toasts, where, shop, which, metaGraphHost, nav),
+        }(svc, guard, toasts, where, shop, which, metaGraphHost, nav),
         logBackgroundFailure(QStringLiteral("shop credentials sheet")));
 }
 

@@ -18,11 +18,11 @@ void open(const ShopSettingsUi& ui, QWidget* host, const Boutique& shop, ShopSet
     case ShopSettingsSheet::invoiceFooter: showInvoiceFooter(ui.service, ui.toasts, host, fresh); break;
     case ShopSettingsSheet::bank: showBank(ui.service, ui.toasts, host, fresh); break;
     case ShopSettingsSheet::currency: showCurrency(ui.service, ui.dialogs, ui.toasts, host, fresh); break;
-    case ShopSettingsSheet::djomy: openCredentialSheet(ui.service, ui.toasts, host, fresh, CredentialSheet::djomy, ui.metaGraphHost, nav); break;
+    case ShopSettingsSheet::djomy: openCredentialSheet(ui.service, ui.guard, ui.toasts, host, fresh, CredentialSheet::djomy, ui.metaGraphHost, nav); break;
     case ShopSettingsSheet::whatsapp:
-        openCredentialSheet(ui.service, ui.toasts, host, fresh, CredentialSheet::whatsapp, ui.metaGraphHost, nav);
+        openCredentialSheet(ui.service, ui.guard, ui.toasts, host, fresh, CredentialSheet::whatsapp, ui.metaGraphHost, nav);
         break;
-    case ShopSettingsSheet::sms: openCredentialSheet(ui.service, ui.toasts, host, fresh, CredentialSheet::sms, ui.metaGraphHost, nav); break;
+    case ShopSettingsSheet::sms: openCredentialSheet(ui.service, ui.guard, ui.toasts, host, fresh, CredentialSheet::sms, ui.metaGraphHost, nav); break;
     }
 }
 

@@ -9,6 +9,7 @@ class Navigator;
 class QWidget;
 class ShopSettingsService;
 class ToastCenter;
+class WriteGuardService;
 
 // The settings sheets of a shop, by name, so that the pages that show a shop open them.
 enum class ShopSettingsSheet { otherSettings, invoiceFooter, bank, currency, djomy, whatsapp, sms };
@@ -17,6 +18,7 @@ enum class ShopSettingsSheet { otherSettings, invoiceFooter, bank, currency, djo
 struct ShopSettingsUi {
     ShopSettingsService& service;
     CurrencyArchiveDialogs& dialogs;
+    WriteGuardService& guard;  // the credentials sheets read the shop's own document through it
     // The deployment's Graph API host, which the WhatsApp settings' API address is built on.
     QString metaGraphHost;
     ToastCenter& toasts;

@@ -14,6 +14,7 @@ class Navigator;
 class QWidget;
 class ShopSettingsService;
 class ToastCenter;
+class WriteGuardService;
 
 // The seven settings sheets of a shop, each saved through the settings service.
 namespace ShopSettingsSheets {
@@ -37,7 +38,7 @@ BottomSheet* showWhatsApp(ShopSettingsService& service, ToastCenter& toasts, QWi
                           const QString& metaGraphHost, Navigator* nav);
 BottomSheet* showSms(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop, StoredSecrets stored);
 enum class CredentialSheet { djomy, whatsapp, sms };
-void openCredentialSheet(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop, CredentialSheet which,
-                         const QString& metaGraphHost, Navigator* nav = nullptr);
+void openCredentialSheet(ShopSettingsService& service, WriteGuardService& guard, ToastCenter& toasts, QWidget* host,
+                         const Boutique& shop, CredentialSheet which, const QString& metaGraphHost, Navigator* nav = nullptr);
 
 }  // namespace ShopSettingsSheets

@@ -40,7 +40,7 @@ protected:
     static void settle(int rounds = 30) {
         for (int i = 0; i < rounds; ++i) QApplication::processEvents();
     }
-    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session, printers, world.db()}; }
+    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session, printers, world.db(), world.guard()}; }
 
     TestWorld world;
     const LocalSessionUserSource& session = world.session();

@@ -5,6 +5,7 @@
 #include "app_indexes/application_indexes.h"
 #include "clock/clock.h"
 #include "docdb/local_client.h"
+#include "foundation/write_guard_service.h"
 #include "orders/commande.h"
 #include "platform/dorvik_shared_storage.h"
 #include "platform/key_value_store.h"
@@ -31,11 +32,12 @@ int main(int argc, char** argv) {
     unreachable->setReachable(false);
     platform::KeyValueStore::instance().open(args.at(2));
     platform::SystemClock clock;
+    WriteGuardService guard(clock);
     Utilisateur waiter;
     waiter.id = QStringLiteral("U2");
     waiter.nom = QStringLiteral("Moussa");
     const FixedSessionUserSource session(waiter);
-    KitchenDisplayService kitchen(platform::DorvikSharedStorage(args.at(1)), docdb::Database(unreachable), clock, session,
+    KitchenDisplayService kitchen(platform::DorvikSharedStorage(args.at(1)), docdb::Database(unreachable), guard, clock, session,
                                   platform::KeyValueStore::instance());
     const Boutique shop = Boutique::fromJson(QStringLiteral("B1"), Map{{"nom", "Chez Vuz"},
                                                                        {"type_activite", "Restauration"},

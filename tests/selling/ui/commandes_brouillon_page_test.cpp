@@ -48,7 +48,7 @@ protected:
               {"caissier", Map{{"nom", "Awa"}}},
               {"client", Map{{"nom", "Mariama Diallo"}}}};
         for (const auto& [k, v] : extra) m.insert(k, v);
-        const QString id = CommandeBrouillon::create(w.world.db(), w.session, w.world.clock, m).id();
+        const QString id = CommandeBrouillon::create(w.world.db(), w.world.guard(), w.session, w.world.clock, m).id();
         settle();
         if (finalised) await(w.world.db().collection("commandes_brouillon").doc(id).update(Map{{"statut", "finalisee"}}));
         w.world.clock.advance(60000);

@@ -137,7 +137,7 @@ TEST_F(RestaurantScreen, ACashierTapsScansPicksATableAndAServerAndPaysInOneBatch
     ASSERT_TRUE(until([&] { return page->cartPanel()->lines()->showsPlaceholder(); }));
 
     // The table now holds... nothing: it was paid. A new order may take it again.
-    RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(world.db(), world.clock, shop.id));
+    RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(world.db(), world.guard(), world.clock, shop.id));
     EXPECT_EQ(plan.tablesBySectionId.value("s1").size(), 2);
 }
 
@@ -170,7 +170,7 @@ TEST_F(RestaurantScreen, AServersSaveWritesAnOpenOrderAndCancelSavesNothing) {
     EXPECT_EQ(o.value("serveur").toMap().value("id").toString(), "S1");
     EXPECT_EQ(storedStock("riz"), 10);
     // Its table is not offered again while the order is open.
-    RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(world.db(), world.clock, shop.id));
+    RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(world.db(), world.guard(), world.clock, shop.id));
     EXPECT_EQ(plan.tablesBySectionId.value("s1").size(), 1);
 }
 

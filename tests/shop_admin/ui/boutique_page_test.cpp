@@ -128,7 +128,7 @@ protected:
         put("b3", Map{{"nom", "Ratoma"}, {"logo", "pas du base64 !"}});
     }
     BoutiquePageSources sources() {
-        return BoutiquePageSources{session, world.kv(), settings, admin, ConfigBoutiqueActions{{settings, dialogs, {}, toasts}, copy}, {}, &pictures};
+        return BoutiquePageSources{session, world.kv(), settings, admin, ConfigBoutiqueActions{{settings, dialogs, world.guard(), {}, toasts}, copy}, {}, &pictures};
     }
     std::unique_ptr<BoutiquePage> page(QSize size) {
         auto p = std::make_unique<BoutiquePage>(sources(), nav);
@@ -168,7 +168,7 @@ protected:
     CurrencyArchiveStandIn archive{world.db(), {}, [] {}};
     CurrencyArchiveDialogsStandIn dialogs;
     ShopSettingsService settings{session, callable, archive};
-    ProduitCopyService copy{world.db()};
+    ProduitCopyService copy{world.db(), world.guard()};
     QStringList passwords;
     BoutiqueAdminService admin{session, settings, [this](QString p) -> QCoro::Task<void> {
                                    passwords << p;

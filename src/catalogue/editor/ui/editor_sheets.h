@@ -22,7 +22,8 @@ namespace EditorSheets {
 // The quick category sheet: the category created or found, none when closed without one. hintKey:
 // the line under its title.
 QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(
-    docdb::Database db, Boutique shop, ToastCenter& toasts, QWidget* host, QString hintKey = QStringLiteral("create_category_from_product_hint"));
+    WriteGuardService& guard, docdb::Database db, Boutique shop, ToastCenter& toasts, QWidget* host,
+    QString hintKey = QStringLiteral("create_category_from_product_hint"));
 
 // The duplicate sheet with the merge preview; none when dismissed.
 QCoro::Task<std::optional<ProduitDuplicateAction>> showProductDuplicateMergeSheet(
