@@ -6,6 +6,7 @@
 #include "docdb/json.h"
 #include "docdb/local_client.h"
 #include "foundation/search_terms.h"
+#include "foundation/write_guard_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
@@ -162,7 +163,7 @@ void BM_FindByBarcode_Shop(benchmark::State& state) {
     const QString code = codeFor(int(state.range(0)));
     bool found = false;
     for (auto _ : state) {
-        const auto p = QCoro::waitFor(Produit::findByBarcodeInBoutique(docdb::Database::instance(), code, kShop));
+        const auto p = QCoro::waitFor(Produit::findByBarcodeInBoutique(WriteGuardService::I(), docdb::Database::instance(), code, kShop));
         found = p.has_value();
         benchmark::DoNotOptimize(p);
     }

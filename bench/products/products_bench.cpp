@@ -18,6 +18,7 @@
 #include "foundation/local_keys.h"
 #include "foundation/navigator.h"
 #include "foundation/search_terms.h"
+#include "foundation/write_guard_service.h"
 #include "platform/key_value_store.h"
 #include "product_list/ui/produit_page.h"
 #include "session/session_user.h"
@@ -151,7 +152,8 @@ struct Shops {
         return Boutique::fromJson(big ? QStringLiteral("big") : QStringLiteral("small"), Map{{"nom", big ? "Grande" : "Petite"}, {"devise", "GNF"}, {"entreprise", Map{{"id", "e1"}}}});
     }
     ProduitPageSources sources() {
-        return ProduitPageSources{platform::KeyValueStore::instance(), platform::clock(), session, docdb::Database::instance(), images};
+        return ProduitPageSources{platform::KeyValueStore::instance(), platform::clock(), session, docdb::Database::instance(), images,
+                                  WriteGuardService::I()};
     }
 };
 // Until the list's current query has answered, then one frame of the window.

@@ -12,6 +12,7 @@
 #include "docdb/local_client.h"
 #include "foundation/local_keys.h"
 #include "foundation/navigator.h"
+#include "foundation/write_guard_service.h"
 #include "orders/local_panier.h"
 #include "platform/key_value_store.h"
 #include "selling/selling_controller.h"
@@ -137,7 +138,7 @@ std::unique_ptr<ScanFixture> scanFixture(int count) {
         OfflineProduitCache::save(platform::KeyValueStore::instance(), platform::clock(), kShop, all);
     } else {
         f->device = std::make_unique<Device>(true, Start::BusyShop);
-        all = QCoro::waitFor(OfflineProduitCache::loadOrFetch(docdb::Database::instance(), platform::KeyValueStore::instance(),
+        all = QCoro::waitFor(OfflineProduitCache::loadOrFetch(WriteGuardService::I(), docdb::Database::instance(), platform::KeyValueStore::instance(),
                                                                     platform::clock(), BusyShop::shopId));
         count = int(all.size());
     }

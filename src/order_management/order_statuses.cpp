@@ -89,7 +89,7 @@ QCoro::Task<OrderStatuses::Outcome> OrderStatuses::setDelivered(Commande order, 
     }
     try {
         // The guarded write never waits for the network: what can fail here fails at once.
-        QCoro::Task<void> writing = order.update(device_.db, device_.user(), patch);
+        QCoro::Task<void> writing = order.update(device_.db, device_.guard.get(), device_.user(), patch);
         co_await writing;
     } catch (const std::exception& e) {
         co_return Outcome{false, std::nullopt, QStringLiteral("Erreur"),
@@ -107,7 +107,7 @@ QCoro::Task<OrderStatuses::Outcome> OrderStatuses::updateCargo(Commande order, Q
             sent = co_await sentOrNot(senders_.expedition, shop_, order, statut);
             if (sent) patch.insert(K::smsExpeditionStatut, statut);
         }
-        QCoro::Task<void> writing = order.update(device_.db, device_.user(), patch);
+        QCoro::Task<void> writing = order.update(device_.db, device_.guard.get(), device_.user(), patch);
         co_await writing;
         co_return Outcome{true, applied(order, patch), T("cargo_update_status"),
                           withSmsLine(BoutiqueCargo::statutExpeditionLabel(statut), sendSms, sent)};
@@ -125,7 +125,7 @@ QCoro::Task<OrderStatuses::Outcome> OrderStatuses::updatePressing(Commande order
             sent = co_await sentOrNot(senders_.pressing, shop_, order, statut);
             if (sent) patch.insert(K::smsPressingStatut, statut);
         }
-        QCoro::Task<void> writing = order.update(device_.db, device_.user(), patch);
+        QCoro::Task<void> writing = order.update(device_.db, device_.guard.get(), device_.user(), patch);
         co_await writing;
         co_return Outcome{true, applied(order, patch), T("pressing_update_status"),
                           withSmsLine(BoutiquePressing::statutPressingLabel(statut), sendSms, sent)};
@@ -144,7 +144,7 @@ QCoro::Task<OrderStatuses::Outcome> OrderStatuses::updateFulfillment(Commande or
             sent = co_await sentOrNot(senders_.fulfillment, shop_, order, statut);
             if (sent) patch.insert(K::smsFulfillmentStatut, statut);
         }
-        QCoro::Task<void> writing = order.update(device_.db, device_.user(), patch);
+        QCoro::Task<void> writing = order.update(device_.db, device_.guard.get(), device_.user(), patch);
         co_await writing;
         const Commande updated = applied(order, patch);
         Outcome out{true, updated, T("operation_successful"),

@@ -179,7 +179,7 @@ QCoro::Task<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::restore(Com
 QCoro::Task<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::deletePermanently(Commande order) {
     if (auto no = refused()) co_return *no;
     try {
-        auto removing = order.remove(device_.db);
+        auto removing = order.remove(device_.db, device_.guard.get());
         co_await removing;
     } catch (const std::exception& e) {
         co_return Outcome{false, txt("deletion_error") + QStringLiteral(": ") + failureText(e)};

@@ -49,7 +49,7 @@ QStringList cells(const Produit& p, const Request& r);
 // category in the order the categories are read, leaving out those whose category is not among
 // them (deleted since). The filters are the query's alone: under "below_critical_threshold" every
 // tracked product with a threshold, whatever its stock. A read failure reaches the caller.
-QCoro::Task<Rows> collect(Request r, docdb::Database db, const platform::Clock& clock);
+QCoro::Task<Rows> collect(Request r, docdb::Database db, WriteGuardService& guard, const platform::Clock& clock);
 
 struct Built {
     enum class Outcome { ready, empty, tooLarge } outcome = Outcome::empty;

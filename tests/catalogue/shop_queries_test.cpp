@@ -136,7 +136,7 @@ TEST(VisibleCategories, LaterChangesMoveOnlyTheCategoriesTheyTouch) {
     product(w, "p3", "b", 1);
     std::vector<Map> last;
     int told = 0;
-    VisibleCategories stream(w.db(), "b1", [&](const std::vector<Map>& list) {
+    VisibleCategories stream(w.db(), w.guard(), "b1", [&](const std::vector<Map>& list) {
         last = list;
         ++told;
     });
@@ -169,7 +169,7 @@ TEST(VisibleCategories, AQuickFirstLookListsCategoriesBeforeTheCatalogueIsFollow
     product(w, "p3", "vide", 0);
     const int before = w.world.local->listenerCount();
     std::vector<Map> last;
-    VisibleCategories stream(w.db(), "b1", [&](const std::vector<Map>& list) { last = list; }, {}, VisibleCategories::Start::quickLookFirst);
+    VisibleCategories stream(w.db(), w.guard(), "b1", [&](const std::vector<Map>& list) { last = list; }, {}, VisibleCategories::Start::quickLookFirst);
     w.spin(40);
     EXPECT_EQ(names(last), (QStringList{"a", "b"}));
     EXPECT_EQ(w.world.local->listenerCount(), before + 1) << "the products are not followed yet";
@@ -189,7 +189,7 @@ TEST(VisibleCategories, TellsHowManyTrackedProductsItHidesForWantOfStock) {
     product(w, "p4", "b", 0, false);  // not tracked: shown
     product(w, "p5", "b", 3);         // in stock: shown
     std::vector<int> told;
-    VisibleCategories stream(w.db(), "b1", [](const std::vector<Map>&) {}, {}, VisibleCategories::Start::quickLookFirst);
+    VisibleCategories stream(w.db(), w.guard(), "b1", [](const std::vector<Map>&) {}, {}, VisibleCategories::Start::quickLookFirst);
     stream.onOutOfStock([&](int n) { told.push_back(n); });
     w.spin(40);
     EXPECT_TRUE(told.empty()) << "not known before the products are followed";

@@ -66,7 +66,7 @@ TEST(CategoriePageEndToEnd, BoissonsFromNothingToCodedPricedAndPictured) {
     AppTranslations::setLocale("fr_FR");
     CategoriesWorld w;
     YesPorts yes;
-    CategorieEditSheetState sheet(w.cw.db(), w.cw.storage.get(), CategoriesWorld::shop(), std::nullopt, yes);
+    CategorieEditSheetState sheet(w.cw.db(), w.cw.guard(), w.cw.storage.get(), CategoriesWorld::shop(), std::nullopt, yes);
     sheet.setNom("BOISSONS");
     ASSERT_EQ(await(sheet.save()), CategorieEditSheetState::Outcome::saved);
     CatalogueWorld::spin();

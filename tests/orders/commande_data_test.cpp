@@ -151,7 +151,7 @@ TEST_F(CommandeDataTest, CreateAndUpdateKeepTheProfitCurrent) {
     EXPECT_EQ(stored.value("trashed"), Value(true));
     EXPECT_EQ(stored.value("search_terme"), Value(Array{"a", "ab", "ab1"}));
     EXPECT_EQ(stored.value("utilisateur").toMap().value("id"), Value("u1"));
-    await(created->update(world.db(), session.user(), Map{{"reduction", 400}}));
+    await(created->update(world.db(), world.guard(), session.user(), Map{{"reduction", 400}}));
     spin();
     EXPECT_EQ(await(ref.get()).data().value("benefice"), Value(600));
     EXPECT_THROW(Commande::create(world.db(), world.guard(), session, Map{{"numero_commande", "X"}}), dorvik::Error);

@@ -96,7 +96,7 @@ TEST(OrdersMilestone, FromCartToListEditAndDraft) {
     ASSERT_TRUE(resumed);
     EXPECT_EQ(resumed->getBenefice(&resumed->boutique), 3400);
     Map pressing = BoutiquePressing::pressingFieldsForNewCommande(Value(world.clock.now().addDays(-1)), QString("pret"));
-    await(resumed->update(world.db(), session.user(), pressing));
+    await(resumed->update(world.db(), world.guard(), session.user(), pressing));
     spin();
     const auto late = await(Commande::find(world.db(), id));
     ASSERT_TRUE(late);

@@ -22,7 +22,7 @@ namespace {
 struct Till {
     Till(RemoteTestServer& server, TestWorld& world, const QString& folder, const SessionUserSource& session)
         : storage(world.folder() + "/" + folder),
-          kitchen(storage, docdb::Database(server.connectedDevice()), world.clock, session, world.kv()) {}
+          kitchen(storage, docdb::Database(server.connectedDevice()), world.guard(), world.clock, session, world.kv()) {}
     Array tickets() const {
         const auto s = kitchen.readState();
         return s ? s->value("tickets").toArray() : Array();

@@ -116,7 +116,7 @@ QCoro::Task<MergeOutcome> mergeFromIncoming(CatalogueSources sources, Produit ex
     std::optional<qint64> added;
     if (patch.contains(K::stock)) added = patch.value(K::stock).toInt();
     patch.remove(K::stock);
-    if (!patch.isEmpty()) existing.update(sources.db, patch);
+    if (!patch.isEmpty()) existing.update(sources.guard, sources.db, patch);
     if (added) {
         LedgerBatch ledger(sources.db, stockBatchTag);
         QuantiteMap quantites;

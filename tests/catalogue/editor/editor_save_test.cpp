@@ -100,7 +100,7 @@ TEST(EditorSave, OpeningStockIsAStockEntrySoTheTillSellsTheProductAtOnce) {
     EditorWorld w;
     w.putCategory("c1", "BOISSONS");
     std::vector<QString> tillCategories;
-    VisibleCategories till(w.cw.db(), QStringLiteral("b1"), [&](const std::vector<docdb::Map>& shown) {
+    VisibleCategories till(w.cw.db(), w.cw.guard(), QStringLiteral("b1"), [&](const std::vector<docdb::Map>& shown) {
         tillCategories.clear();
         for (const docdb::Map& c : shown) tillCategories.push_back(c.value("id").toString());
     });

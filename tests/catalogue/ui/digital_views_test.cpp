@@ -206,7 +206,7 @@ TEST_F(DigitalViews, RendersInBothLanguagesAtDesktopAndPhoneWidths) {
             }
         }
         for (const QSize& size : sizes) {
-            ProduitClesDigitalesPage keys(world.db(), "p1", "Licence Office 2024 Pro", nav, toasts);
+            ProduitClesDigitalesPage keys(world.db(), world.guard(), "p1", "Licence Office 2024 Pro", nav, toasts);
             keys.resize(size);
             keys.show();
             settle(world.clock);

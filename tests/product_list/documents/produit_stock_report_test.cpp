@@ -37,7 +37,7 @@ TEST(ProduitStockReport, EightColumnsRowsNumberedAcrossCategoriesAndADeletedCate
     w.put("a", "Jus", {{K::suivreStock, true}, {K::stock, 4}, {K::prixVente, 1000}, {K::prixAchat, 600}, {K::categorie, in("c1", "Boissons")}});
     w.put("b", "Riz", {{K::suivreStock, true}, {K::stock, 2}, {K::prixVente, 500}, {K::prixAchat, 0}, {K::categorie, in("c2", "Epicerie")}});
     w.put("c", "Sel", {{K::suivreStock, true}, {K::stock, 1}, {K::prixVente, 100}, {K::categorie, in("gone", "Ancienne")}});
-    const auto rows = await(ProduitStockReport::collect({w.shop()}, w.cw.db(), w.cw.world.clock));
+    const auto rows = await(ProduitStockReport::collect({w.shop()}, w.cw.db(), w.cw.guard(), w.cw.world.clock));
     ASSERT_EQ(rows.rows.size(), 3u) << "a deleted category's product is not listed";
     EXPECT_EQ(rows.count, 2);
     EXPECT_EQ(rows.rows[0].size(), 8);
@@ -75,7 +75,7 @@ TEST(ProduitStockReport, ACashierGetsFiveColumnsNoSummaryAndOneChip) {
     EXPECT_FALSE(text.contains(AppTranslations::tr("stock_value_sale")));
     EXPECT_FALSE(text.contains("RECAPITULATIF"));
     EXPECT_EQ(built.summary.size(), 1);
-    EXPECT_EQ(await(ProduitStockReport::collect(r, w.cw.db(), w.cw.world.clock)).rows[0].size(), 5);
+    EXPECT_EQ(await(ProduitStockReport::collect(r, w.cw.db(), w.cw.guard(), w.cw.world.clock)).rows[0].size(), 5);
 }
 
 TEST(ProduitStockReport, ALaundryOfServicesShowsTheServiceTextAndNoSummaryButThreeChips) {

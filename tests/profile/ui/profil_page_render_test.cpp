@@ -49,7 +49,7 @@ protected:
         for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     }
     std::unique_ptr<ProfilPage> page(QSize size) {
-        ProfilPageSources sources{session, TestWorld::auth(), TestWorld::kv(),
+        ProfilPageSources sources{session, TestWorld::auth(), TestWorld::kv(), cw.guard(),
                                   [](OrderNotificationPrefs) -> QCoro::Task<void> { co_return; }, {}};
         SmsReportService sms(CashDevice::of(cw.world.db(), cw.world.kv(), cw.world.clock, session, cw.world.guard()),
                              [](QString, QString, Boutique) -> QCoro::Task<SmsSendResult> { co_return SmsSendResult{}; });
