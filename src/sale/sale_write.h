@@ -68,7 +68,6 @@ public:
     WriteGuardService& guard() const { return guard_; }
     platform::Clock& clock() const { return clock_; }
     const SessionUserSource& session() const { return session_; }
-    WriteGuardService& guard() const { return guard_; }
 
     // The till's next order number in the shop.
     QCoro::Task<QString> nextOrderNumber(Boutique shop) const;
