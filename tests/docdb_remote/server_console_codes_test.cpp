@@ -5,8 +5,8 @@
 #include "platform/http_client.h"
 #include "support/pg_test_cluster.h"
 #include "support/test_util.h"
+#include "support/wait_until.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -46,13 +46,13 @@ SentCode sendCodeThroughServer(const QTemporaryDir& dir, const docdb::store::PgS
     SentCode out;
     if (!server.waitForStarted()) return out;
     // A slow machine may take a while to prepare the schema: wait for the line, not for any output.
-    QDeadlineTimer ready(120'000);
-    while (!out.console.contains("dorvik-server listening") && !ready.hasExpired() &&
-           server.state() == QProcess::Running) {
-        server.waitForReadyRead(200);
-        out.console += server.readAllStandardOutput();
-    }
-    if (!out.console.contains("dorvik-server listening")) return out;
+    const bool listening = waitUntil(
+        [&] {
+            out.console += server.readAllStandardOutput();
+            return out.console.contains("dorvik-server listening") || server.state() != QProcess::Running;
+        },
+        "the server's listening line", 120);
+    if (!listening || !out.console.contains("dorvik-server listening")) return out;
     platform::SystemClock httpClock;
     platform::NetworkHttpClient http{httpClock};
     platform::HttpRequest req;
