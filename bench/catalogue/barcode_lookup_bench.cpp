@@ -1,6 +1,7 @@
 // A barcode look-up in a shop of 50,000 products, beside a neighbour of 10,000, against the
 // same look-up by hand on raw SQLite (a product table and an indexed barcode table), in one run.
 #include "catalogue/produit.h"
+#include "bench_process.h"
 #include "app_indexes/application_indexes.h"
 #include "docdb/database.h"
 #include "docdb/json.h"
@@ -119,11 +120,11 @@ struct Catalogue {
     std::shared_ptr<LocalClient> client;
     std::unique_ptr<RawBarcodes> raw;
     Catalogue() {
-        client = LocalClient::open(dir.path() + QStringLiteral("/bench.db"));
+        client = LocalClient::open(dir.path() + QStringLiteral("/bench.db"), benchProcess().clock());
         declareApplicationIndexes(*client);
-        Database::setInstance(client);
+        benchProcess().useDatabase(client);
         raw = std::make_unique<RawBarcodes>(dir.path() + QStringLiteral("/raw.db"));
-        Database& db = Database::instance();
+        Database& db = benchProcess().db();
         // The neighbour's products must not be paid for by the shop's look-up.
         for (const auto& [shop, count] : {std::pair{kShop, kPerShop}, std::pair{QStringLiteral("b2"), kNeighbour}}) {
             for (int start = 0; start < count; start += 500) {
@@ -163,7 +164,7 @@ void BM_FindByBarcode_Shop(benchmark::State& state) {
     const QString code = codeFor(int(state.range(0)));
     bool found = false;
     for (auto _ : state) {
-        const auto p = QCoro::waitFor(Produit::findByBarcodeInBoutique(WriteGuardService::I(), docdb::Database::instance(), code, kShop));
+        const auto p = QCoro::waitFor(Produit::findByBarcodeInBoutique(benchProcess().guard(), benchProcess().db(), code, kShop));
         found = p.has_value();
         benchmark::DoNotOptimize(p);
     }

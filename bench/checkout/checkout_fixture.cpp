@@ -1,4 +1,5 @@
 #include "checkout_fixture.h"
+#include "bench_process.h"
 
 #include "cash/caisse.h"
 #include "app_indexes/application_indexes.h"
@@ -63,26 +64,26 @@ const LocalSessionUserSource& processSession() {
 }  // namespace
 
 CashDevice processTill() {
-    return CashDevice::of(docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), processSession(), WriteGuardService::I());
+    return CashDevice::of(benchProcess().db(), benchProcess().store(), benchProcess().clock(), processSession(), benchProcess().guard());
 }
 
 SaleWrite processSaleWrite(SaleWrite::Committer commit) {
-    return SaleWrite(docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), processSession(),
-                     WriteGuardService::I(), std::move(commit));
+    return SaleWrite(benchProcess().db(), benchProcess().store(), benchProcess().clock(), processSession(),
+                     benchProcess().guard(), std::move(commit));
 }
 
 Till::Till(const QList<Panier>& cartLines, const Wrap& wrap) : lines(cartLines) {
     QDir().mkpath(dir.path() + QStringLiteral("/kv"));
-    platform::KeyValueStore::instance().open(dir.path() + QStringLiteral("/kv"));
-    engine = docdb::LocalClient::open(dir.path() + QStringLiteral("/db.sqlite"));
+    benchProcess().store().open(dir.path() + QStringLiteral("/kv"));
+    engine = docdb::LocalClient::open(dir.path() + QStringLiteral("/db.sqlite"), benchProcess().clock());
     declareApplicationIndexes(*engine);
     client = wrap ? wrap(engine) : std::shared_ptr<docdb::Client>(engine);
-    docdb::Database::setInstance(client);
+    benchProcess().useDatabase(client);
     const Utilisateur cashier = Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}});
-    platform::KeyValueStore::instance().write(LocalKeys::user, QString::fromUtf8(docdb::json::write(Value(cashier.toJson()))));
+    benchProcess().store().write(LocalKeys::user, QString::fromUtf8(docdb::json::write(Value(cashier.toJson()))));
     const Map shopDoc{{"id", "B1"}, {"nom", "Chez Awa"}, {"caisse", true}, {"tva", 0.18}, {"entreprise", Map{{"id", "E1"}}}};
     shop = Boutique::fromJson("B1", shopDoc);
-    docdb::Database db = docdb::Database::instance();
+    docdb::Database db = benchProcess().db();
     QCoro::waitFor(db.collection("boutiques").doc("B1").set(shopDoc));
     // Enough stock that no save of the run ever floors it.
     docdb::WriteBatch batch = db.batch();
@@ -93,36 +94,36 @@ Till::Till(const QList<Panier>& cartLines, const Wrap& wrap) : lines(cartLines) 
     }
     QCoro::waitFor(batch.commit());
     QCoro::waitFor(Caisse::openDailyCashRegister(shop, 0, processTill()));
-    platform::KeyValueStore::instance().flush();
+    benchProcess().store().flush();
 }
 
 Till::Till(InTheBusyShop, int cartLines, const Wrap& wrap)
     : busyClock(std::make_unique<BusyShopClockScope>()), busy(std::make_unique<BusyShop>()) {
     QDir().mkpath(dir.path() + QStringLiteral("/kv"));
-    platform::KeyValueStore::instance().open(dir.path() + QStringLiteral("/kv"));
+    benchProcess().store().open(dir.path() + QStringLiteral("/kv"));
     engine = busy->open();
     client = wrap ? wrap(engine) : std::shared_ptr<docdb::Client>(engine);
-    docdb::Database::setInstance(client);
-    platform::KeyValueStore::instance().write(LocalKeys::user,
+    benchProcess().useDatabase(client);
+    benchProcess().store().write(LocalKeys::user,
                                               QString::fromUtf8(docdb::json::write(Value(BusyShop::cashier().toJson()))));
-    docdb::Database db = docdb::Database::instance();
+    docdb::Database db = benchProcess().db();
     shop = Boutique::fromJson(BusyShop::shopId, QCoro::waitFor(db.collection("boutiques").doc(BusyShop::shopId).get()).data());
     lines = BusyShop::cart(db, cartLines);
     // The open session of the day, already holding its sales, becomes this till's.
     if (!QCoro::waitFor(Caisse::openDailyCashRegister(shop, 0, processTill())))
         throw std::runtime_error("the busy shop's session did not open on this till");
-    platform::KeyValueStore::instance().flush();
+    benchProcess().store().flush();
 }
 
 Till::~Till() {
-    platform::KeyValueStore::instance().close();
-    docdb::Database::setInstance(nullptr);
+    benchProcess().store().close();
+    benchProcess().useDatabase(nullptr);
 }
 
 void Till::storeCart() const {
     Array stored;
     for (const Panier& line : lines) stored.push_back(line.toJson());
-    platform::KeyValueStore::instance().write(LocalKeys::panier(QStringLiteral("U1")), Value(stored));
+    benchProcess().store().write(LocalKeys::panier(QStringLiteral("U1")), Value(stored));
 }
 
 }  // namespace checkout_bench

@@ -3,6 +3,7 @@
 // a repaint of the unchanged page in the same run; in the busy shop, and beside it on a fresh
 // till with a made-up cart.
 #include "checkout/paiement_page_state.h"
+#include "bench_process.h"
 #include "checkout/ui/paiement_page.h"
 #include "checkout_fixture.h"
 #include "clock/clock.h"
@@ -51,8 +52,8 @@ struct Page {
         CheckoutArgs a;
         a.boutique = till->shop;
         page = std::make_unique<PaiementPage>(
-            CheckoutPageContext{checkout_bench::processTill(), checkout_bench::processSaleWrite(), session, platform::clock(),
-                                platform::KeyValueStore::instance()}, toasts, a, nav);
+            CheckoutPageContext{checkout_bench::processTill(), checkout_bench::processSaleWrite(), session, benchProcess().clock(),
+                                benchProcess().store(), benchProcess().country()}, toasts, a, nav);
         page->setAttribute(Qt::WA_DontShowOnScreen);
         page->resize(frame.size());
         page->show();

@@ -3,6 +3,7 @@
 // reads each line's product and packaging maps once and multiplies price by quantity, in the
 // same run; beside them the same pair on a made-up cart of a fresh till.
 #include "checkout_fixture.h"
+#include "bench_process.h"
 #include "orders/panier.h"
 #include "sale/paiement_calculator.h"
 
@@ -46,7 +47,7 @@ void priceTimesQuantity(benchmark::State& state, const QList<Panier>& lines) {
 const QList<Panier>& busyCart(int lines) {
     static const std::map<int, QList<Panier>> carts = [] {
         const checkout_bench::Till till(checkout_bench::inTheBusyShop, 20);
-        return std::map<int, QList<Panier>>{{20, till.lines}, {200, BusyShop::cart(docdb::Database::instance(), 200)}};
+        return std::map<int, QList<Panier>>{{20, till.lines}, {200, BusyShop::cart(benchProcess().db(), 200)}};
     }();
     return carts.at(lines);
 }

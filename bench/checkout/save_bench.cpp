@@ -4,6 +4,7 @@
 // them the same pair on a fresh till, the save also in a fresh session that holds a busy day's
 // transactions.
 #include "cash/caisse.h"
+#include "bench_process.h"
 #include "foundation/write_guard_service.h"
 #include "checkout/checkout_save.h"
 #include "checkout/paiement_page_state.h"
@@ -96,7 +97,7 @@ struct Till : checkout_bench::Till {
         storeCart();
         CheckoutArgs a;
         a.boutique = shop;
-        auto p = std::make_unique<PaiementPageState>(platform::clock(), platform::KeyValueStore::instance(), WriteGuardService::I(), a, std::make_shared<NoPrompts>());
+        auto p = std::make_unique<PaiementPageState>(benchProcess().clock(), benchProcess().store(), benchProcess().guard(), a, std::make_shared<NoPrompts>());
         QCoro::waitFor(p->loadData());
         QCoro::waitFor(p->choosePaymentMethod(Map{{"nom", "Cash"}}, p->montantTtc()));
         return p;

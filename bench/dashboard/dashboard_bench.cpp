@@ -1,5 +1,6 @@
 #include "dashboard_bench_fixture.h"
 
+#include "bench_process.h"
 #include "bench_sync.h"
 
 #include "dashboard/dashboard_figures.h"
@@ -29,9 +30,9 @@ QList<QDate> weekOf(const QDate& d) {
 Refresh engineRefresh(const Boutique& b, Path path) {
     const docdb::Database db(Fixture::get().docdb);
     Refresh r;
-    r.summary = bench::sync(DashboardFigures::summary(db, WriteGuardService::I(), b, today(), path));
-    r.week = bench::sync(DashboardFigures::week(db, WriteGuardService::I(), b, weekOf(today()), path));
-    r.year = bench::sync(DashboardFigures::year(db, WriteGuardService::I(), b, today().year(), path));
+    r.summary = bench::sync(DashboardFigures::summary(db, benchProcess().guard(), b, today(), path));
+    r.week = bench::sync(DashboardFigures::week(db, benchProcess().guard(), b, weekOf(today()), path));
+    r.year = bench::sync(DashboardFigures::year(db, benchProcess().guard(), b, today().year(), path));
     return r;
 }
 

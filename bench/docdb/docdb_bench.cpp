@@ -1,4 +1,5 @@
 #include "fixtures.h"
+#include "bench_process.h"
 #include "raw_postgres.h"
 #include "raw_sqlite.h"
 
@@ -43,7 +44,7 @@ struct Catalogue {
             t.start();
             Catalogue c;
             const auto products = makeProducts(kProducts, 42);
-            c.docdb = LocalClient::open(workDir() + "/catalogue_docdb.sqlite");
+            c.docdb = LocalClient::open(workDir() + "/catalogue_docdb.sqlite", benchProcess().clock());
             declareApplicationIndexes(*c.docdb);
             load(*c.docdb, products, "produits");
             const qint64 docdbMs = t.restart();
@@ -136,7 +137,7 @@ std::vector<Write> saleWrites(int sale, const QString& runTag) {
 
 void BM_SaleBatch_Engine(benchmark::State& state) {
     static auto client = [] {
-        auto c = LocalClient::open(workDir() + "/sales_docdb.sqlite");
+        auto c = LocalClient::open(workDir() + "/sales_docdb.sqlite", benchProcess().clock());
         declareApplicationIndexes(*c);
         load(*c, makeProducts(kSaleProducts, 7), "produits");
         return c;
@@ -182,7 +183,7 @@ store::PgSettings benchSchema(const char* what) {
 
 std::shared_ptr<LocalClient> pgSalesStore() {
     static auto client = [] {
-        auto c = LocalClient::openShared(benchSchema("engine"));
+        auto c = LocalClient::openShared(benchSchema("engine"), benchProcess().clock());
         declareApplicationIndexes(*c);
         load(*c, makeProducts(kSaleProducts, 7), "produits");
         return c;
@@ -215,7 +216,7 @@ void BM_SaleBatch_RawPostgres(benchmark::State& state) {
 void BM_FeedDelay_Postgres(benchmark::State& state) {
     if (benchPgConninfo().isEmpty()) return state.SkipWithError("no PostgreSQL: set DORVIK_BENCH_PG or DORVIK_TEST_PG");
     auto writer = pgSalesStore();
-    auto reader = LocalClient::openShared(benchSchema("engine"));
+    auto reader = LocalClient::openShared(benchSchema("engine"), benchProcess().clock());
     declareApplicationIndexes(*reader);
     static int run = 0;
     const QString tag = QStringLiteral("feed%1").arg(run++);

@@ -1,4 +1,5 @@
 #include "fixtures.h"
+#include "bench_process.h"
 
 #include "docdb/json.h"
 #include "docdb/local_client.h"
@@ -47,7 +48,7 @@ void BM_MapInsert(benchmark::State& state) {
 
 void BM_Query_RepeatedFilter(benchmark::State& state) {
     static auto client = [] {
-        auto c = LocalClient::open(workDir() + "/caps_docdb.sqlite");
+        auto c = LocalClient::open(workDir() + "/caps_docdb.sqlite", benchProcess().clock());
         std::vector<Write> writes;
         for (int i = 0; i < 200; ++i)
             writes.push_back(Write{Write::Kind::Set, QStringLiteral("produits/p%1").arg(i),

@@ -1,4 +1,5 @@
 #include "sale_orders.h"
+#include "bench_process.h"
 
 #include "fixtures.h"
 
@@ -61,7 +62,7 @@ SaleDraft checkoutSale(int i, const Boutique& shop) {
 YearOfOrders& YearOfOrders::get() {
     static YearOfOrders o = [] {
         YearOfOrders o;
-        o.docdb = docdb::LocalClient::open(workDir() + "/year_orders_docdb.sqlite");
+        o.docdb = docdb::LocalClient::open(workDir() + "/year_orders_docdb.sqlite", benchProcess().clock());
         declareApplicationIndexes(*o.docdb);
         if (sqlite3_open((workDir() + "/year_orders_raw.sqlite").toUtf8().constData(), &o.raw) != SQLITE_OK)
             throw std::runtime_error("cannot open the raw orders database");

@@ -4,6 +4,7 @@
 // busy shop at closing time written by the sale core's writer, its sources read from that
 // store as the print button reads them.
 #include "busy_shop.h"
+#include "bench_process.h"
 #include "clock/clock.h"
 #include "docdb/database.h"
 #include "documents/pdf_invoice_api.h"
@@ -130,14 +131,14 @@ struct BusyStore {
     std::shared_ptr<docdb::LocalClient> client = copy.open();
     std::map<int, Commande> orders;
     BusyStore() {
-        docdb::Database::setInstance(client);
+        benchProcess().useDatabase(client);
         for (int lines : {20, 300}) {
-            const SaleWrite::Saved saved = BusyShop::sell(docdb::Database::instance(), lines);
+            const SaleWrite::Saved saved = BusyShop::sell(benchProcess().db(), lines);
             orders.emplace(lines, Commande::fromJson(saved.orderId, saved.order));
         }
     }
     PrintSources sources() const {
-        return PrintSources{docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), QString(), WriteGuardService::I(),
+        return PrintSources{benchProcess().db(), benchProcess().store(), benchProcess().clock(), QString(), benchProcess().guard(),
                             printers};
     }
     const PrinterDevices printers;

@@ -4,6 +4,7 @@
 // batches of 450 directly on the engine, each on a fresh store; and the read of the 5,000-row
 // workbook the rows come from.
 #include "app_indexes/application_indexes.h"
+#include "bench_process.h"
 #include "docdb/database.h"
 #include "docdb/local_client.h"
 #include "foundation/write_guard_service.h"
@@ -56,16 +57,16 @@ struct FreshStore {
     QTemporaryDir dir;
     std::shared_ptr<LocalClient> client;
     FreshStore() {
-        client = LocalClient::open(dir.path() + QStringLiteral("/bench.db"));
+        client = LocalClient::open(dir.path() + QStringLiteral("/bench.db"), benchProcess().clock());
         declareApplicationIndexes(*client);
-        Database::setInstance(client);
-        platform::KeyValueStore::instance().open(dir.path() + QStringLiteral("/kv"));
+        benchProcess().useDatabase(client);
+        benchProcess().store().open(dir.path() + QStringLiteral("/kv"));
         Utilisateur admin;
         admin.id = QStringLiteral("u1");
         admin.nom = QStringLiteral("Awa");
         LocalSession::setSessionUser(platform::KeyValueStore::instance(), admin);
     }
-    ~FreshStore() { platform::KeyValueStore::instance().close(); }
+    ~FreshStore() { benchProcess().store().close(); }
 };
 
 template <typename T>
@@ -80,7 +81,7 @@ void BM_ImportClients_5000_Service(benchmark::State& state) {
         state.PauseTiming();
         std::optional<FreshStore> store;
         store.emplace();
-        const ExcelService service(Database::instance(), WriteGuardService::I(), store->dir.path());
+        const ExcelService service(benchProcess().db(), benchProcess().guard(), store->dir.path());
         int reports = 0;
         state.ResumeTiming();
         const ExcelImportSummary summary = run(service.saveClientsToFirestore(input, shop(), [&](int, int) { ++reports; }));
@@ -102,7 +103,7 @@ void BM_Baseline_Batches450_5000_Engine(benchmark::State& state) {
         state.PauseTiming();
         std::optional<FreshStore> store;
         store.emplace();
-        Database& db = Database::instance();
+        Database& db = benchProcess().db();
         state.ResumeTiming();
         const CollectionReference clients = db.collection(ClientKeys::collection);
         for (size_t start = 0; start < input.size(); start += ExcelService::documentsPerBatch) {
@@ -138,7 +139,7 @@ QString writeWorkbook(const QString& path) {
 void BM_ReadWorkbook_5000(benchmark::State& state) {
     FreshStore store;
     const QString path = writeWorkbook(store.dir.path() + QStringLiteral("/clients.xlsx"));
-    const ExcelService service(Database::instance(), WriteGuardService::I(), store.dir.path());
+    const ExcelService service(benchProcess().db(), benchProcess().guard(), store.dir.path());
     size_t read = 0;
     for (auto _ : state) read = run(service.importClients(path)).size();
     if (read != size_t(kRows)) state.SkipWithError("not every row was read");

@@ -5,6 +5,7 @@
 // it into the engine's value (as the catalogue's look-up does: /1); the engine's own documents
 // come decoded from its binary form.
 #include "order_list_fixture.h"
+#include "bench_process.h"
 
 #include "clock/clock.h"
 #include "docdb/json.h"
@@ -55,7 +56,7 @@ __attribute__((noinline)) qint64 onePage(const Boutique& shop, platform::FakeClo
 }
 
 void BM_OrderList_Service(benchmark::State& state) {
-    docdb::Database::setInstance(Fixture::get().docdb);
+    benchProcess().useDatabase(Fixture::get().docdb);
     platform::FakeClock clock(QDateTime(lastDay(), QTime(20, 0)));
     const Boutique shop = listedShop();
     const int c = int(state.range(0));
@@ -73,7 +74,7 @@ constexpr int kColdDays = 300;
 QDate coldDay(qint64 i) { return lastDay().addDays(-1 - int(i % kColdDays)); }
 
 void BM_OrderList_ServiceColdDays(benchmark::State& state) {
-    docdb::Database::setInstance(Fixture::get().docdb);
+    benchProcess().useDatabase(Fixture::get().docdb);
     platform::FakeClock clock(QDateTime(lastDay(), QTime(20, 0)));
     const Boutique shop = listedShop();
     qint64 i = 0, rows = 0, short_ = 0;
@@ -119,7 +120,7 @@ void BM_OrderList_RawSqliteColdDays(benchmark::State& state) {
 
 // The service's query alone, one read of its first page: what the live model adds shows beside it.
 void BM_OrderList_Query(benchmark::State& state) {
-    docdb::Database::setInstance(Fixture::get().docdb);
+    benchProcess().useDatabase(Fixture::get().docdb);
     platform::FakeClock clock(QDateTime(lastDay(), QTime(20, 0)));
     const Boutique shop = listedShop();
     const int c = int(state.range(0));

@@ -1,4 +1,5 @@
 #include "order_list_fixture.h"
+#include "bench_process.h"
 
 #include "checkout_order.h"
 #include "kept_sales.h"
@@ -138,7 +139,7 @@ Fixture& Fixture::get() {
         if (!cached)
             for (const QString& f : {base + "_docdb.sqlite", base + "_raw.sqlite"})
                 for (const QString& s : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(f + s);
-        o.docdb = docdb::LocalClient::open(base + "_docdb.sqlite");
+        o.docdb = docdb::LocalClient::open(base + "_docdb.sqlite", benchProcess().clock());
         declareApplicationIndexes(*o.docdb);
         if (sqlite3_open((base + "_raw.sqlite").toUtf8().constData(), &o.raw) != SQLITE_OK)
             throw std::runtime_error("cannot open the raw orders database");

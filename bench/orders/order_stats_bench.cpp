@@ -3,6 +3,7 @@
 // all dates with the credit toggle, against the same rows read from raw SQLite's indexed
 // query, parsed by Qt's JSON parser and summed by the same code, in the same run.
 #include "order_list_fixture.h"
+#include "bench_process.h"
 
 #include "clock/clock.h"
 #include "docdb/json.h"
@@ -45,7 +46,7 @@ OrderStatsService::Request requestOf(const OrderListFilterState& filters) {
 
 void BM_OrderStats_Service(benchmark::State& state) {
     Fixture& o = Fixture::get();
-    docdb::Database::setInstance(o.docdb);
+    benchProcess().useDatabase(o.docdb);
     platform::FakeClock clock(QDateTime(lastDay(), QTime(20, 0)));
     const int c = int(state.range(0));
     WriteGuardService guard(clock);

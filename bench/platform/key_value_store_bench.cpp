@@ -1,5 +1,6 @@
 // The cost of saving one small key (a cart change) in the local store, alone and beside a
 // 30 MB value (an offline product cache), and what a whole-file rewrite of that content costs.
+#include "clock/clock.h"
 #include "docdb/owner_only_files.h"
 #include "platform/key_value_codec.h"
 #include "platform/key_value_store.h"
@@ -20,7 +21,8 @@ Value smallCart(qint64 n) { return Value(Map{{"p1", n}, {"p2", 1}, {"remise", 0}
 
 void saveSmallKey(benchmark::State& state, bool withLarge) {
     QTemporaryDir dir;
-    auto& store = platform::KeyValueStore::instance();
+    platform::SystemClock clock;
+    platform::KeyValueStore store(clock);
     store.open(dir.path());
     if (withLarge) store.write("produits", Value(QString(kLargeBytes, QLatin1Char('p'))));  // 30 MB once encoded
     store.flush();

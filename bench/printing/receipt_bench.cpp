@@ -4,6 +4,7 @@
 // writer), and beside it in a fresh store holding only the shop. The pictures (the order
 // barcode, a logo) are measured on their own beside it.
 #include "app_indexes/application_indexes.h"
+#include "bench_process.h"
 #include "busy_shop.h"
 #include "clock/clock.h"
 #include "docdb/database.h"
@@ -73,23 +74,23 @@ struct Store {
     QTemporaryDir dir;
     std::shared_ptr<docdb::LocalClient> client;
     Store() {
-        client = docdb::LocalClient::open(dir.path() + QStringLiteral("/bench.db"));
+        client = docdb::LocalClient::open(dir.path() + QStringLiteral("/bench.db"), benchProcess().clock());
         declareApplicationIndexes(*client);
-        docdb::Database::setInstance(client);
+        benchProcess().useDatabase(client);
         setLogo(false);
-        QCoro::waitFor(docdb::Database::instance().doc("entreprises/E1").set(Map{{"nom", "Kaloum SARL"}}));
+        QCoro::waitFor(benchProcess().db().doc("entreprises/E1").set(Map{{"nom", "Kaloum SARL"}}));
     }
     void setLogo(bool on) {
         Map m = shopMap();
         if (on) m.insert("logo", logoBase64());
-        QCoro::waitFor(docdb::Database::instance().doc("boutiques/b1").set(m));
+        QCoro::waitFor(benchProcess().db().doc("boutiques/b1").set(m));
     }
 };
 
 // Its store becomes the process's again (the other store's benches may have taken its place).
 Store& store() {
     static Store s;
-    docdb::Database::setInstance(s.client);
+    benchProcess().useDatabase(s.client);
     return s;
 }
 
@@ -99,27 +100,27 @@ struct BusyStore {
     std::shared_ptr<docdb::LocalClient> client = copy.open();
     Commande order;
     BusyStore() {
-        docdb::Database::setInstance(client);
-        const SaleWrite::Saved saved = BusyShop::sell(docdb::Database::instance(), kLines);
+        benchProcess().useDatabase(client);
+        const SaleWrite::Saved saved = BusyShop::sell(benchProcess().db(), kLines);
         order = Commande::fromJson(saved.orderId, saved.order);
     }
     void setLogo(bool on) {
         Map m = BusyShop::shopDocument();
         if (on) m.insert("logo", logoBase64());
-        QCoro::waitFor(docdb::Database::instance().doc("boutiques/" + BusyShop::shopId).set(m));
+        QCoro::waitFor(benchProcess().db().doc("boutiques/" + BusyShop::shopId).set(m));
     }
 };
 
 BusyStore& busyStore() {
     static BusyStore s;
-    docdb::Database::setInstance(s.client);
+    benchProcess().useDatabase(s.client);
     return s;
 }
 
 // The process's pieces, as the wiring would hand them; no product address (the footer names the product).
 PrintSources sources() {
     static const PrinterDevices printers;
-    return PrintSources{docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), QString(), WriteGuardService::I(),
+    return PrintSources{benchProcess().db(), benchProcess().store(), benchProcess().clock(), QString(), benchProcess().guard(),
                         printers};
 }
 

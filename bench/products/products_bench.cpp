@@ -9,6 +9,7 @@
 // Products have two-word names, one in a hundred a barcode, a third track stock with thresholds,
 // some expire, 50 categories, and all carry the placeholder picture, decoded once before the runs.
 #include "app_indexes/application_indexes.h"
+#include "bench_process.h"
 #include "catalogue/barcode_integrity.h"
 #include "catalogue/produit_filters.h"
 #include "catalogue/produit_image_loader.h"
@@ -115,15 +116,15 @@ struct Shops {
     FixedSessionUserSource session;
     NoNavigator nav;
     ProduitImageLoader images{QString()};  // the painted pictures, kept in memory
-    ToastCenter toasts{platform::clock()};
+    ToastCenter toasts{benchProcess().clock()};
     Shops() {
         QDir().mkpath(dir.path() + QStringLiteral("/kv"));
-        platform::KeyValueStore::instance().open(dir.path() + QStringLiteral("/kv"));
+        benchProcess().store().open(dir.path() + QStringLiteral("/kv"));
         qputenv("XDG_CACHE_HOME", (dir.path() + QStringLiteral("/cache")).toUtf8());
-        client = LocalClient::open(dir.path() + QStringLiteral("/bench.db"));
+        client = LocalClient::open(dir.path() + QStringLiteral("/bench.db"), benchProcess().clock());
         declareApplicationIndexes(*client);
-        Database::setInstance(client);
-        Database& db = Database::instance();
+        benchProcess().useDatabase(client);
+        Database& db = benchProcess().db();
         // DORVIK_PRODUCTS_BIG=0 leaves the large shop empty: the page's own cost, under valgrind.
         const int bigCount = qEnvironmentVariableIsSet("DORVIK_PRODUCTS_BIG") ? qEnvironmentVariableIntValue("DORVIK_PRODUCTS_BIG") : 100000;
         for (const auto& [shop, count] : {std::pair<QString, int>{QStringLiteral("big"), bigCount}, {QStringLiteral("small"), 500}}) {
@@ -152,8 +153,8 @@ struct Shops {
         return Boutique::fromJson(big ? QStringLiteral("big") : QStringLiteral("small"), Map{{"nom", big ? "Grande" : "Petite"}, {"devise", "GNF"}, {"entreprise", Map{{"id", "e1"}}}});
     }
     ProduitPageSources sources() {
-        return ProduitPageSources{platform::KeyValueStore::instance(), platform::clock(), session, docdb::Database::instance(), images,
-                                  WriteGuardService::I()};
+        return ProduitPageSources{benchProcess().store(), benchProcess().clock(), session, benchProcess().db(), images,
+                                  benchProcess().guard()};
     }
 };
 // Until the list's current query has answered, then one frame of the window.
@@ -171,7 +172,7 @@ Shops& shops() {
 
 void Shops::warmUp() {
     for (const QString& mode : {QStringLiteral("table"), QStringLiteral("grid")}) {
-        platform::KeyValueStore::instance().write(LocalKeys::viewTypeArticle, mode);
+        benchProcess().store().write(LocalKeys::viewTypeArticle, mode);
         auto page = host().open(new ProduitPage(shop(false), false, nav, sources(), toasts));
         untilRowsPainted(*page);
     }
@@ -192,7 +193,7 @@ void untilRowsPainted(ProduitPage& page) {
 void openPage(benchmark::State& state, const QString& mode) {
     Shops& s = shops();
     const bool big = state.range(0) == 1;
-    platform::KeyValueStore::instance().write(LocalKeys::viewTypeArticle, mode);
+    benchProcess().store().write(LocalKeys::viewTypeArticle, mode);
     // Under valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no, the timed part
     // alone is counted (no-ops otherwise): instructions do not vary with the machine's load.
     CALLGRIND_START_INSTRUMENTATION;
@@ -219,7 +220,7 @@ BENCHMARK(BM_ProductList_FirstPaint_Grid)->Arg(0)->Arg(1)->Unit(benchmark::kMill
 void keystroke(benchmark::State& state, bool filtered) {
     Shops& s = shops();
     const bool big = state.range(0) == 1;
-    platform::KeyValueStore::instance().write(LocalKeys::viewTypeArticle, QStringLiteral("table"));
+    benchProcess().store().write(LocalKeys::viewTypeArticle, QStringLiteral("table"));
     auto opened = host().open(new ProduitPage(s.shop(big), false, s.nav, s.sources(), s.toasts));
     ProduitPage& page = *opened;
     untilRowsPainted(page);
@@ -251,7 +252,7 @@ BENCHMARK(BM_ProductList_Keystroke_StockAlertInCategory)->Arg(0)->Arg(1)->Unit(b
 void BM_ProductList_Scan(benchmark::State& state) {
     Shops& s = shops();
     const bool big = state.range(0) == 1;
-    platform::KeyValueStore::instance().write(LocalKeys::viewTypeArticle, QStringLiteral("table"));
+    benchProcess().store().write(LocalKeys::viewTypeArticle, QStringLiteral("table"));
     auto opened = host().open(new ProduitPage(s.shop(big), false, s.nav, s.sources(), s.toasts));
     ProduitPage& page = *opened;
     untilRowsPainted(page);
@@ -281,7 +282,7 @@ void bareFirstPage(benchmark::State& state, bool search, const std::optional<QSt
     Shops& s = shops();
     const bool big = state.range(0) == 1;
     const Boutique shop = s.shop(big);
-    platform::KeyValueStore::instance().write(LocalKeys::viewTypeArticle, grid ? QStringLiteral("grid") : QStringLiteral("table"));
+    benchProcess().store().write(LocalKeys::viewTypeArticle, grid ? QStringLiteral("grid") : QStringLiteral("table"));
     const int pageRows = grid ? ProduitListRules::kGridPage : ProduitListRules::kRowsPage;
     // A page whose own query finds nothing, so that only the fed rows show.
     auto opened = host().open(new ProduitPage(shop, false, s.nav, s.sources(), s.toasts));
@@ -297,7 +298,7 @@ void bareFirstPage(benchmark::State& state, bool search, const std::optional<QSt
         host().frame();
         state.ResumeTiming();
         const QuerySnapshot snap =
-            QCoro::waitFor(Produit::paginate(docdb::Database::instance(), platform::clock(), shop.id, texts[n++ % 2], cat, filter).limit(pageRows).get());
+            QCoro::waitFor(Produit::paginate(benchProcess().db(), benchProcess().clock(), shop.id, texts[n++ % 2], cat, filter).limit(pageRows).get());
         page.state().list()->applySnapshot(snap);
         host().frame();
         if (page.state().list()->rowCount() == 0) state.SkipWithError("no rows");

@@ -4,6 +4,7 @@
 // the JSON text of its products, and saving a paid 20-line restaurant order against the bare
 // commit of its writes (in the busy shop turned restaurant, and in a fresh one).
 #include "cash/caisse.h"
+#include "bench_process.h"
 #include "catalogue/offline_produit_cache.h"
 #include "catalogue/produit_search_list.h"
 #include "app_indexes/application_indexes.h"
@@ -42,6 +43,12 @@ using docdb::Map;
 using docdb::Value;
 
 namespace {
+
+// The selling context over the bench process's services.
+inline SellingContext benchSellingContext() {
+    BenchProcess& p = benchProcess();
+    return selling_fixture::processSellingContext(p.db(), p.store(), p.clock(), p.guard(), p.country());
+}
 
 const QString kShop = QStringLiteral("B1");
 
@@ -92,23 +99,23 @@ struct Device {
             busy = std::make_unique<BusyShop>();
         }
         QDir().mkpath(dir.path() + QStringLiteral("/kv"));
-        platform::KeyValueStore::instance().open(dir.path() + QStringLiteral("/kv"));
+        benchProcess().store().open(dir.path() + QStringLiteral("/kv"));
         if (busy) {
             client = busy->open();
         } else {
-            client = fileDatabase ? docdb::LocalClient::open(dir.path() + QStringLiteral("/db.sqlite"))
-                                  : docdb::LocalClient::openInMemory();
+            client = fileDatabase ? docdb::LocalClient::open(dir.path() + QStringLiteral("/db.sqlite"), benchProcess().clock())
+                                  : docdb::LocalClient::openInMemory(benchProcess().clock());
             declareApplicationIndexes(*client);
         }
-        docdb::Database::setInstance(client);
+        benchProcess().useDatabase(client);
         const Utilisateur cashier = busy ? BusyShop::cashier() : Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}});
-        platform::KeyValueStore::instance().write(LocalKeys::user,
+        benchProcess().store().write(LocalKeys::user,
                                                   QString::fromUtf8(docdb::json::write(Value(cashier.toJson()))));
-        platform::KeyValueStore::instance().flush();
+        benchProcess().store().flush();
     }
     ~Device() {
-        platform::KeyValueStore::instance().close();
-        docdb::Database::setInstance(nullptr);
+        benchProcess().store().close();
+        benchProcess().useDatabase(nullptr);
     }
 };
 
@@ -135,18 +142,18 @@ std::unique_ptr<ScanFixture> scanFixture(int count) {
         f->device = std::make_unique<Device>(false);
         all.reserve(size_t(count));
         for (int i = 0; i < count; ++i) all.push_back(product(i, false));
-        OfflineProduitCache::save(platform::KeyValueStore::instance(), platform::clock(), kShop, all);
+        OfflineProduitCache::save(benchProcess().store(), benchProcess().clock(), kShop, all);
     } else {
         f->device = std::make_unique<Device>(true, Start::BusyShop);
-        all = QCoro::waitFor(OfflineProduitCache::loadOrFetch(WriteGuardService::I(), docdb::Database::instance(), platform::KeyValueStore::instance(),
-                                                                    platform::clock(), BusyShop::shopId));
+        all = QCoro::waitFor(OfflineProduitCache::loadOrFetch(benchProcess().guard(), benchProcess().db(), benchProcess().store(),
+                                                                    benchProcess().clock(), BusyShop::shopId));
         count = int(all.size());
     }
     f->count = count;
-    platform::KeyValueStore::instance().flush();
+    benchProcess().store().flush();
     const Boutique at = f->device->busy ? storedShop() : shop(QStringLiteral("Commerce"));
-    f->controller = std::make_unique<SellingController>(SellingArgs{at}, f->nav, selling_fixture::processSellingContext(),
-                                                        selling_fixture::processStandInNeighbours());
+    f->controller = std::make_unique<SellingController>(SellingArgs{at}, f->nav, benchSellingContext(),
+                                                        selling_fixture::processStandInNeighbours(benchSellingContext()));
     QCoro::waitFor(f->controller->ensureSearchProduitsLoaded());
     // Thirty lines spread over the catalogue.
     for (int k = 0; k < 30; ++k) {
@@ -154,7 +161,7 @@ std::unique_ptr<ScanFixture> scanFixture(int count) {
         f->codes.push_back(p.codeBarres.front().toString());
         QCoro::waitFor(f->controller->addOrRemoveItemInCart(p, p.primaryConditionnement()));
     }
-    platform::KeyValueStore::instance().flush();
+    benchProcess().store().flush();
     // The fixture's own copy of the catalogue goes before the warm-up: freed after it, its
     // million small blocks (a busy shop's products with their search prefixes) waited for the
     // allocator to sort them at the first timed scan.
@@ -164,7 +171,7 @@ std::unique_ptr<ScanFixture> scanFixture(int count) {
     for (int k = 0; k < 200; ++k) {
         const auto found = QCoro::waitFor(f->controller->findProduitByBarcode(f->codes[size_t(k) % 30]));
         if (found) QCoro::waitFor(f->controller->addOrRemoveItemInCart(*found, found->primaryConditionnement()));
-        platform::KeyValueStore::instance().flush();
+        benchProcess().store().flush();
     }
     return f;
 }
@@ -188,7 +195,7 @@ void scanToCart(benchmark::State& state, int count) {
             break;
         }
         QCoro::waitFor(f.controller->addOrRemoveItemInCart(*found, found->primaryConditionnement()));
-        platform::KeyValueStore::instance().flush();
+        benchProcess().store().flush();
     }
     CALLGRIND_STOP_INSTRUMENTATION;
     state.counters["lines"] = double(f.controller->panier().size());
@@ -251,19 +258,19 @@ void restaurantPaidSave(benchmark::State& state, bool busy) {
     QCoro::waitFor(Boutique::find(kShop).set(resto.toDocumentJson()));
     std::vector<Produit> lines;
     if (busy) {
-        for (const Panier& line : BusyShop::cart(docdb::Database::instance(), 20))
+        for (const Panier& line : BusyShop::cart(benchProcess().db(), 20))
             lines.push_back(Produit::fromJson(line.produit.value("id").toString(), line.produit));
     } else {
         for (int i = 0; i < 20; ++i) {
             lines.push_back(product(i, true));
-            QCoro::waitFor(docdb::Database::instance().collection("produits").doc(lines.back().id).set(lines.back().toJson()));
+            QCoro::waitFor(benchProcess().db().collection("produits").doc(lines.back().id).set(lines.back().toJson()));
         }
     }
-    if (!QCoro::waitFor(Caisse::openDailyCashRegister(resto, 0, selling_fixture::processSellingContext().cash))) {
+    if (!QCoro::waitFor(Caisse::openDailyCashRegister(resto, 0, benchSellingContext().cash))) {
         state.SkipWithError("no cash session");
         return;
     }
-    SellingNeighbours neighbours = selling_fixture::processStandInNeighbours();
+    SellingNeighbours neighbours = selling_fixture::processStandInNeighbours(benchSellingContext());
     CheckoutPorts& ports = neighbours.checkout;
     ports.showPaymentModal = [](PaymentModalRequest r, PaymentAction pay) -> QCoro::Task<void> {
         QCoro::Task<void> paid = pay(r.amount, QStringLiteral("Espèces"), std::nullopt);
@@ -286,7 +293,7 @@ void restaurantPaidSave(benchmark::State& state, bool busy) {
     hooks.errorToast = [&refusal](QString, QString text) { refusal = text; };
     hooks.bottomNotice = [&refusal](QString, QString text) { refusal = text; };
     NoNavigator nav;
-    SellingController c(SellingArgs{resto}, nav, selling_fixture::processSellingContext(), neighbours, hooks);
+    SellingController c(SellingArgs{resto}, nav, benchSellingContext(), neighbours, hooks);
     QCoro::waitFor(c.startAndWait());
     QElapsedTimer whole;
     qint64 wholeNs = 0;

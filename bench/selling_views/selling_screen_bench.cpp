@@ -7,6 +7,7 @@
 //   until the event loop is idle again: in the busy shop a checkout sale through the sale
 //   core's writer, in the fresh shops its batch written by hand.
 #include "busy_shop.h"
+#include "bench_process.h"
 #include "busy_shop_clock.h"
 #include "cash/caisse.h"
 #include "docdb/database.h"
@@ -49,6 +50,12 @@ void ensureSellingThumbnails();
 
 namespace {
 
+// The selling context over the bench process's services.
+inline SellingContext benchSellingContext() {
+    BenchProcess& p = benchProcess();
+    return selling_fixture::processSellingContext(p.db(), p.store(), p.clock(), p.guard(), p.country());
+}
+
 struct NoNavigator : Navigator {
     void push(const QString&, const docdb::Map& = {}) override {}
     void replaceAll(const QString&, const docdb::Map& = {}) override {}
@@ -59,10 +66,10 @@ struct Session {
     QTemporaryDir dir;
     Session() {
         QDir().mkpath(dir.path() + QStringLiteral("/kv"));
-        platform::KeyValueStore::instance().open(dir.path() + QStringLiteral("/kv"));
+        benchProcess().store().open(dir.path() + QStringLiteral("/kv"));
         const Utilisateur cashier = Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}});
-        platform::KeyValueStore::instance().write(LocalKeys::user, QString::fromUtf8(docdb::json::write(Value(cashier.toJson()))));
-        platform::KeyValueStore::instance().flush();
+        benchProcess().store().write(LocalKeys::user, QString::fromUtf8(docdb::json::write(Value(cashier.toJson()))));
+        benchProcess().store().flush();
     }
 };
 Session& session() {
@@ -72,7 +79,7 @@ Session& session() {
 
 Boutique shopOf(bool big) {
     const QString id = big ? QStringLiteral("big") : QStringLiteral("small");
-    const docdb::DocumentSnapshot doc = QCoro::waitFor(docdb::Database::instance().collection("boutiques").doc(id).get());
+    const docdb::DocumentSnapshot doc = QCoro::waitFor(benchProcess().db().collection("boutiques").doc(id).get());
     return Boutique::fromJson(id, doc.data());
 }
 
@@ -111,14 +118,14 @@ struct BusyScreenShop {
     BusyScreenShop() {
         ensureSellingThumbnails();
         session();
-        docdb::Database::setInstance(client);
-        const docdb::DocumentSnapshot doc = QCoro::waitFor(docdb::Database::instance().collection("boutiques").doc(BusyShop::shopId).get());
+        benchProcess().useDatabase(client);
+        const docdb::DocumentSnapshot doc = QCoro::waitFor(benchProcess().db().collection("boutiques").doc(BusyShop::shopId).get());
         shop = Boutique::fromJson(BusyShop::shopId, doc.data());
-        open = QCoro::waitFor(Caisse::openDailyCashRegister(shop, 0, selling_fixture::processSellingContext().cash)).has_value();
+        open = QCoro::waitFor(Caisse::openDailyCashRegister(shop, 0, benchSellingContext().cash)).has_value();
     }
     ~BusyScreenShop() {
-        Caisse::clearLocalSession(selling_fixture::processSellingContext().cash);
-        docdb::Database::setInstance(nullptr);
+        Caisse::clearLocalSession(benchSellingContext().cash);
+        benchProcess().useDatabase(nullptr);
     }
 };
 
@@ -127,7 +134,7 @@ void firstPaint(benchmark::State& state, const Boutique& shop) {
     ToastCenter toasts(platform::clock());
     QImage frame;
     for (auto _ : state) {
-        auto page = std::make_unique<SellingPage>(SellingArgs{shop}, nav, selling_fixture::processSellingContext(), selling_fixture::processStandInNeighbours(),
+        auto page = std::make_unique<SellingPage>(SellingArgs{shop}, nav, benchSellingContext(), selling_fixture::processStandInNeighbours(benchSellingContext()),
                                                   toasts);
         page->resize(1280, 800);
         page->show();
@@ -166,8 +173,8 @@ BENCHMARK(BM_SellingScreen_FirstPaint_Fresh)->Arg(0)->Arg(1)->Iterations(5)->Uni
 // The screen of shop open, then each iteration's sale committed by sell(n) until idle.
 void saleCommitted(benchmark::State& state, const Boutique& shop, const std::function<void(int)>& sell) {
     NoNavigator nav;
-    ToastCenter toasts(platform::clock());
-    auto page = std::make_unique<SellingPage>(SellingArgs{shop}, nav, selling_fixture::processSellingContext(), selling_fixture::processStandInNeighbours(),
+    ToastCenter toasts(benchProcess().clock());
+    auto page = std::make_unique<SellingPage>(SellingArgs{shop}, nav, benchSellingContext(), selling_fixture::processStandInNeighbours(benchSellingContext()),
                                                   toasts);
     page->resize(1280, 800);
     page->show();
@@ -195,7 +202,7 @@ void BM_SellingScreen_SaleCommitted_BusyShop(benchmark::State& state) {
     QList<Panier> lines;
     for (int k = 0; k < 3; ++k) {
         const int i = k * BusyShop::kCategories;  // product i is in category i % kCategories
-        Map produit = QCoro::waitFor(docdb::Database::instance().collection("produits").doc(BusyShop::productId(i)).get()).data();
+        Map produit = QCoro::waitFor(benchProcess().db().collection("produits").doc(BusyShop::productId(i)).get()).data();
         produit.insert("id", BusyShop::productId(i));
         Panier line;
         line.id = QStringLiteral("l%1").arg(k);
@@ -204,12 +211,12 @@ void BM_SellingScreen_SaleCommitted_BusyShop(benchmark::State& state) {
         line.quantite = 1;
         lines.push_back(line);
     }
-    const SaleWrite writer = selling_fixture::processSellingContext().saleWrite({});
+    const SaleWrite writer = benchSellingContext().saleWrite({});
     SaleWrite::Questions questions;
     QString refusal;
     saleCommitted(state, busy.shop, [&](int n) {
         try {
-            if (!QCoro::waitFor(writer.commit(BusyShop::checkoutSale(lines, platform::clock().now(), BusyShop::kOrders + 1 + n),
+            if (!QCoro::waitFor(writer.commit(BusyShop::checkoutSale(lines, benchProcess().clock().now(), BusyShop::kOrders + 1 + n),
                                               questions)))
                 refusal = QStringLiteral("no sale saved");
         } catch (const std::exception& e) {
@@ -229,7 +236,7 @@ void BM_SellingScreen_SaleCommitted_Fresh(benchmark::State& state) {
     const bool big = state.range(0) == 1;
     const Boutique shop = shopOf(big);
     saleCommitted(state, shop, [&](int n) {
-        docdb::Database& db = docdb::Database::instance();
+        docdb::Database& db = benchProcess().db();
         docdb::WriteBatch batch = db.batch();
         for (int k = 0; k < 3; ++k)
             batch.update(db.collection("produits").doc(QStringLiteral("%1_%2").arg(shop.id).arg(k * (big ? 200 : 10))),

@@ -7,6 +7,7 @@
 // - painting a screenful of 48 product cards from cached thumbnails, against 48 labels of the
 //   same names.
 #include "busy_shop.h"
+#include "bench_process.h"
 #include "busy_shop_clock.h"
 #include "catalogue/produit_search_list.h"
 #include "app_indexes/application_indexes.h"
@@ -196,10 +197,10 @@ struct Shops {
     QTemporaryDir dir;
     std::shared_ptr<LocalClient> client;
     Shops() {
-        client = LocalClient::open(dir.path() + QStringLiteral("/bench.db"));
+        client = LocalClient::open(dir.path() + QStringLiteral("/bench.db"), benchProcess().clock());
         declareApplicationIndexes(*client);
-        Database::setInstance(client);
-        Database& db = Database::instance();
+        benchProcess().useDatabase(client);
+        Database& db = benchProcess().db();
         // The large shop: 100,000 products in 200 categories; the small one: 500 in 10.
         const auto fill = [&](const QString& shop, int count, int categories) {
             // A batch holds at most 500 writes.
@@ -229,7 +230,7 @@ struct Shops {
 // Their database becomes the process's again (a busy shop's bench may have taken its place).
 Shops& shops() {
     static Shops s;
-    Database::setInstance(s.client);
+    benchProcess().useDatabase(s.client);
     return s;
 }
 
@@ -240,7 +241,7 @@ void categorySwitch(benchmark::State& state, const std::function<QString(int)>& 
     int n = 0;
     for (auto _ : state) {
         const QString category = categoryOf(n++);
-        CategoryProduitsFeed feed(docdb::Database::instance(), category);
+        CategoryProduitsFeed feed(benchProcess().db(), category);
         if (!feed.hasResult()) {
             QEventLoop loop;
             QObject::connect(&feed, &CategoryProduitsFeed::changed, &loop, &QEventLoop::quit);
@@ -257,9 +258,9 @@ void categorySwitch(benchmark::State& state, const std::function<QString(int)>& 
 void BM_CategorySwitch_First48_BusyShop(benchmark::State& state) {
     const BusyShopClockScope clock;
     const BusyShop copy;
-    Database::setInstance(copy.open());
+    benchProcess().useDatabase(copy.open());
     categorySwitch(state, [](int n) { return BusyShop::categoryId(n % BusyShop::kCategories); });
-    Database::setInstance(nullptr);
+    benchProcess().useDatabase(nullptr);
 }
 BENCHMARK(BM_CategorySwitch_First48_BusyShop)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -48,17 +48,18 @@ struct Fixture {
     platform::DorvikSharedStorage storage{dir.path() + "/shared"};
     std::shared_ptr<CustomerDisplayLive> live = std::make_shared<CustomerDisplayLive>(storage, clock);
     Boutique shop = Boutique::fromJson("B1", Map{{"nom", "Chez Vuz"}, {"devise", "GNF"}, {"entreprise", Map{{"id", "E1"}}}});
+    platform::KeyValueStore store{clock};
     std::unique_ptr<CustomerDisplayService> feed;
     QList<Panier> lines = cart();
 
     Fixture() {
-        platform::KeyValueStore::instance().open(dir.path() + "/store");
+        store.open(dir.path() + "/store");
         storage.writeSync("customer_display_settings", docdb::Value(R"({"welcomeMessage":"Bienvenue","thankYouDurationSeconds":8})"));
-        feed = std::make_unique<CustomerDisplayService>(storage, live, platform::KeyValueStore::instance(), clock,
+        feed = std::make_unique<CustomerDisplayService>(storage, live, store, clock,
                                                         std::make_shared<NoCustomerDisplaySession>());
         feed->publishCart(shop, false, lines, 0, 100000);
     }
-    ~Fixture() { platform::KeyValueStore::instance().close(); }
+    ~Fixture() { store.close(); }
     QString livePath() const { return storage.sharedDirectory() + "/" + CustomerDisplaySnapshotKeys::file; }
     QByteArray liveBytes() const {
         QFile f(livePath());

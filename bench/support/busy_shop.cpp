@@ -1,4 +1,5 @@
 #include "busy_shop.h"
+#include "bench_process.h"
 
 #include "checkout_order.h"
 
@@ -105,7 +106,7 @@ void build(const QString& file) {
     QElapsedTimer whole;
     whole.start();
     platform::FakeClock clock(QDateTime(BusyShop::today().addDays(1 - BusyShop::kDays), QTime(7, 30)));
-    std::shared_ptr<docdb::LocalClient> client = docdb::LocalClient::open(file);
+    std::shared_ptr<docdb::LocalClient> client = docdb::LocalClient::open(file, benchProcess().clock());
     declareApplicationIndexes(*client);
     const docdb::Database db(client);
     const Boutique shop = Boutique::fromJson(BusyShop::shopId, BusyShop::shopDocument());
@@ -152,9 +153,9 @@ void build(const QString& file) {
         pending.clear();
     };
     const FixedSessionUserSource session(cashier);
-    platform::KeyValueStore& store = platform::KeyValueStore::instance();
-    const CashDevice device = CashDevice::of(db, store, clock, session, WriteGuardService::I());
-    const SaleWrite writer(db, store, clock, session, WriteGuardService::I(), keep);
+    platform::KeyValueStore& store = benchProcess().store();
+    const CashDevice device = CashDevice::of(db, store, clock, session, benchProcess().guard());
+    const SaleWrite writer(db, store, clock, session, benchProcess().guard(), keep);
     SaleWrite::Questions questions;
     int number = 0;
     quint32 draw = 12345;
@@ -262,7 +263,7 @@ BusyShop::~BusyShop() = default;
 QString BusyShop::databaseFile() const { return dir_.path() + QStringLiteral("/busy_shop.sqlite"); }
 
 std::shared_ptr<docdb::LocalClient> BusyShop::open() const {
-    std::shared_ptr<docdb::LocalClient> client = docdb::LocalClient::open(databaseFile());
+    std::shared_ptr<docdb::LocalClient> client = docdb::LocalClient::open(databaseFile(), benchProcess().clock());
     declareApplicationIndexes(*client);
     return client;
 }
@@ -320,12 +321,12 @@ QList<Panier> BusyShop::cart(const docdb::Database& db, int lines) {
 SaleWrite::Saved BusyShop::sell(const docdb::Database& db, int lines) {
     BusyShopClock clock;
     const FixedSessionUserSource session(cashier());
-    platform::KeyValueStore& store = platform::KeyValueStore::instance();
-    const CashDevice device = CashDevice::of(db, store, clock, session, WriteGuardService::I());
+    platform::KeyValueStore& store = benchProcess().store();
+    const CashDevice device = CashDevice::of(db, store, clock, session, benchProcess().guard());
     const Boutique shop = Boutique::fromJson(shopId, shopDocument());
     const bool tillOpen = Caisse::haveOpenCashRegister(shopId, device);
     if (!QCoro::waitFor(Caisse::openDailyCashRegister(shop, 0, device))) throw std::runtime_error("today's session did not open");
-    const SaleWrite writer(db, store, clock, session, WriteGuardService::I());
+    const SaleWrite writer(db, store, clock, session, benchProcess().guard());
     SaleWrite::Questions questions;
     const std::optional<SaleWrite::Saved> saved = QCoro::waitFor(writer.commit(checkoutSale(cart(db, lines), clock.now(), kOrders + 1), questions));
     if (!tillOpen) Caisse::clearLocalSession(device);

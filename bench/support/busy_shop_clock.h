@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench_process.h"
 #include "clock/clock.h"
 
 // The system clock moved to the busy shop's last day, the time of day kept, so that a bench's
@@ -15,11 +16,11 @@ private:
     platform::SystemClock system_;
 };
 
-// Installs a BusyShopClock as the process's clock for as long as it is held.
+// Sets a BusyShopClock as the bench process's clock for as long as it is held.
 class BusyShopClockScope {
 public:
-    BusyShopClockScope() { platform::setClock(&clock_); }
-    ~BusyShopClockScope() { platform::setClock(nullptr); }
+    BusyShopClockScope() { benchProcess().useClock(&clock_); }
+    ~BusyShopClockScope() { benchProcess().useClock(nullptr); }
     BusyShopClockScope(const BusyShopClockScope&) = delete;
     BusyShopClockScope& operator=(const BusyShopClockScope&) = delete;
 

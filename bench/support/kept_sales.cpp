@@ -1,4 +1,5 @@
 #include "kept_sales.h"
+#include "bench_process.h"
 
 #include "bench_sync.h"
 
@@ -14,7 +15,7 @@ KeptSales::KeptSales(std::shared_ptr<docdb::LocalClient> store)
     : store_(std::move(store)),
       cashier_(Utilisateur::fromJson("U001", docdb::Map{{"id", "U001"}, {"nom", "Mariama Diallo"}})),
       session_(cashier_),
-      writer_(docdb::Database(store_), platform::KeyValueStore::instance(), platform::clock(), session_, WriteGuardService::I(),
+      writer_(docdb::Database(store_), benchProcess().store(), benchProcess().clock(), session_, benchProcess().guard(),
               [this](docdb::WriteBatch batch, QString) -> QCoro::Task<bool> {
                   for (const docdb::Write& w : batch.writes()) pending_.push_back(w);
                   co_return true;

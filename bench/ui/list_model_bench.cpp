@@ -125,7 +125,8 @@ void BM_OneChange_RowSignals(benchmark::State& state) {
     const Toggle t = toggle(kind);
     // An empty live query to start from; the rows then come as the first snapshot would. Its
     // limit is the whole list, so the view never asks for a page the empty query would answer.
-    Database db(LocalClient::openInMemory());
+    platform::SystemClock clock;
+    Database db(LocalClient::openInMemory(clock));
     QueryListModel model(db.collection("vide").orderBy("nom").limit(kRows), format, kRows);
     QApplication::processEvents();
     model.applySnapshot(QuerySnapshot(t.back.docs(), [&] {

@@ -26,6 +26,6 @@ AppContext makeAppContext(AppServices& services, Navigator& root) {
                       services.callable(),
                       services.printers(),
                       services.images(),
-                      &services.orderStats(),
-                      &services.countryDetector()};
+                      services.countryDetector(),
+                      &services.orderStats()};
 }

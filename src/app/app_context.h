@@ -65,10 +65,10 @@ struct AppContext {
     const PrinterDevices& printers;
     // Product and shop pictures, decoded small and cached.
     ProduitImageLoader& images;
+    // The country the phone fields default to.
+    CountryDetector& country;
     // The order-statistics back-fill of the signed-in enterprise; none in a test's context.
     CommandesMigration* orderStats = nullptr;
-    // The country the phone fields default to; none in a test's context.
-    CountryDetector* country = nullptr;
 };
 
 // The context of the application's services, started, over the root navigator given.

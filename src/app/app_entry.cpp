@@ -134,7 +134,7 @@ QCoro::Task<void> dorvikMain(AppServices& services, QStringList arguments) {
         co_return;
     }
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    AppTranslations::setLocale(DorvikPos::localeFromStore());
+    AppTranslations::setLocale(DorvikPos::localeFromStore(services.store()));
     QtTranslations::follow(*QCoreApplication::instance());
 
     try {
@@ -151,7 +151,7 @@ QCoro::Task<void> dorvikMain(AppServices& services, QStringList arguments) {
         co_return;
     }
 
-    auto* pos = new DorvikPos(services.guard(), services.toasts(), services.reachability());
+    auto* pos = new DorvikPos(services.store(), services.guard(), services.toasts(), services.reachability());
     const AppContext context = makeAppContext(services, *pos);
     pos->setOrderStats(context.orderStats);
     pos->setSellingEntry(registerAppRoutes(context));

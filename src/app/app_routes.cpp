@@ -111,7 +111,8 @@ CommandePageSources orderScreenSources(const AppContext& ctx, const CashDevice& 
 
 SellingContext sellingContext(const AppContext& ctx, const CashDevice& till) {
     return SellingContext{ctx.db, ctx.store, ctx.clock, ctx.session, till,
-                          [ctx](SaleWrite::Committer commit) { return saleWriteOf(ctx, std::move(commit)); }, ctx.images};
+                          [ctx](SaleWrite::Committer commit) { return saleWriteOf(ctx, std::move(commit)); }, ctx.images,
+                          ctx.country};
 }
 
 CatalogueSources catalogueSources(const AppContext& ctx) {
@@ -217,11 +218,11 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
                                                    ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath(), ctx.guard,
                                                    ctx.files, ctx.callable, ctx.settings, ctx.images},
                               ctx.toasts, scanner),
-        {QStringLiteral("users"), [&] { registerUsersRoutes(ctx.session, UsersSources{ctx.db, ctx.roles, ctx.idToken}, ctx.guard, ctx.toasts); }},
+        {QStringLiteral("users"), [&] { registerUsersRoutes(ctx.session, UsersSources{ctx.db, ctx.roles, ctx.idToken}, ctx.guard, ctx.toasts, ctx.country); }},
         // Mobile money through the back end, as the signed-in user.
         {QStringLiteral("checkout"),
          [&] {
-             registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock, ctx.store,
+             registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock, ctx.store, ctx.country,
                                                         DjomySheets::service(ctx.http, ctx.idToken, ctx.clock)},
                                     ctx.toasts);
          }},
@@ -247,7 +248,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
                         printersCards(d.kitchen, d.shared, ctx, d.remote), scanner),
         sellingScreens(sellingContext(ctx, till), sellingNeighbours(ctx, cash, d.window), ctx.toasts, cash, scanner),
         orderManagementScreens(orderScreenSources(ctx, till, cash, d.window), ctx.toasts, scanner),
-        {QStringLiteral("free_invoice"), [&] { registerFreeInvoiceRoutes(saleWriteOf(ctx), cash, ctx.images, ctx.toasts); }},  // a cargo shop sells through it
+        {QStringLiteral("free_invoice"), [&] { registerFreeInvoiceRoutes(saleWriteOf(ctx), cash, ctx.images, ctx.toasts, ctx.country); }},  // a cargo shop sells through it
         stockScreens(stock, ctx.toasts, scanner),
         dashboardScreens(dashboardSources(ctx, d.window), ctx.toasts),
         shellScreens(),  // last: its placeholders take only the drawer routes no area opens

@@ -86,8 +86,6 @@ AppServices::AppServices(const QString& profile)
     if (auto* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, &store_, &platform::KeyValueStore::flush);
     // Until every area is handed these, the process's accessors answer with them.
-    platform::DeploymentSettings::setInstance(&settings_);
-    platform::KeyValueStore::setInstance(&store_);
     platform::setHttpClient(http_.get());
     WriteGuardService::setInstance(&guard_);
 }
@@ -96,9 +94,6 @@ AppServices::~AppServices() {
     unbindSession();
     WriteGuardService::setInstance(nullptr);
     platform::setHttpClient(nullptr);
-    platform::KeyValueStore::setInstance(nullptr);
-    platform::DeploymentSettings::setInstance(nullptr);
-    if (db_) docdb::Database::setInstance(nullptr);
 }
 
 QCoro::Task<QString> AppServices::sessionIdToken() {
@@ -118,7 +113,21 @@ docdb::Database& AppServices::db() {
     return *db_;
 }
 
-platform::AuthService& AppServices::auth() { return platform::AuthService::instance(); }
+platform::AuthService& AppServices::auth() {
+    if (auth_) return *auth_;
+    const QString apiBase = settings_.value(platform::Setting::apiBaseUrl);
+    if (!apiBase.isEmpty()) {
+        platform::RemoteAuthService::Options o;
+        o.folder = dataFolder();
+        o.apiBase = apiBase;
+        auth_ = std::make_shared<platform::RemoteAuthService>(o, *http_, clock_);
+    } else {
+        platform::LocalAuthService::Options o;
+        o.folder = dataFolder();
+        auth_ = std::make_shared<platform::LocalAuthService>(o, clock_);
+    }
+    return *auth_;
+}
 
 BoutiqueNotificationService& AppServices::notifications() {
     if (!notifications_) throw docdb::Error(docdb::Code::FailedPrecondition, QStringLiteral("The services have not been started"));
@@ -205,21 +214,11 @@ void AppServices::startEmbeddedBackend() {
 }
 
 void AppServices::useSharedServer(const QString& folder, const QString& apiBase) {
-    platform::HttpClient* http = http_.get();
-    platform::Clock* clock = &clock_;
-    platform::AuthService::setFactory([folder, apiBase, http, clock](const QString& name) {
-        platform::RemoteAuthService::Options o;
-        o.folder = folder;
-        o.name = name;
-        o.apiBase = apiBase;
-        return std::make_shared<platform::RemoteAuthService>(o, *http, *clock);
-    });
     auto token = [this] { return sessionIdToken(); };
     // Pictures and digital goods live on the server too, so that every till sees the same files.
     if (!files_) files_ = std::make_shared<platform::ServerFileStorage>(serverRootOf(apiBase), token, *http_);
     if (db_) return;
-    auto cache = openApplicationDatabase(QDir(folder).filePath(kSharedCacheFile));
-    cache->setClock(clock_);
+    auto cache = openApplicationDatabase(QDir(folder).filePath(kSharedCacheFile), clock_);
     auto transport = std::make_shared<docdb::remote::HttpTransport>(
         serverRootOf(apiBase), docdb::remote::HttpTransport::TokenSource(token), clock_);
     auto client = docdb::remote::RemoteClient::create(std::move(cache), std::move(transport));
@@ -241,15 +240,12 @@ QCoro::Task<void> AppServices::start() {
     const QString apiBase = settings_.value(platform::Setting::apiBaseUrl);
     if (!apiBase.isEmpty()) useSharedServer(folder, apiBase);
     if (!db_) {
-        auto local = openApplicationDatabase(QDir(folder).filePath(kApplicationDatabaseFile));
-        local->setClock(clock_);
+        auto local = openApplicationDatabase(QDir(folder).filePath(kApplicationDatabaseFile), clock_);
         db_.emplace(std::move(local));
     }
-    docdb::Database::setInstance(db_->client());
     if (!files_)
         files_ = std::make_shared<platform::EmbeddedFileStorage>(QDir(folder).filePath(QStringLiteral("storage")),
                                                                  settings_.value(platform::Setting::storagePublicBase));
-    platform::FileStorage::setInstance(files_);
     if (!reachability_) {
         QNetworkInformation* info = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)
                                         ? QNetworkInformation::instance()
@@ -290,9 +286,8 @@ void AppServices::stopForTests() {
     push_.reset();
     notifications_.reset();
     unbindSession();
-    if (db_) docdb::Database::setInstance(nullptr);
     db_.reset();
-    platform::FileStorage::setInstance(nullptr);
+    auth_.reset();
     files_.reset();
     started_ = false;
 }

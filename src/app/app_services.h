@@ -73,6 +73,8 @@ public:
     CountryDetector& countryDetector();
     // After start().
     docdb::Database& db();
+    // The accounts: the shared server's when the deployment names one, else the device's own
+    // in the data folder; made when first asked (after the embedded back end started).
     platform::AuthService& auth();
     platform::FileStorage* files() const { return files_.get(); }
     // The shop's notifications and push registration, over the database and the account: after start().
@@ -92,6 +94,7 @@ public:
     // The embedded back end's address, empty when the deployment names one.
     QString embeddedBackendUrl() const { return embeddedUrl_; }
 
+    // Stops what start() started; the next start makes the account service again, as a restart.
     void stopForTests();
 
 private:
@@ -111,6 +114,7 @@ private:
     LocalSessionUserSource session_{store_};
     std::unique_ptr<CountryDetector> country_;
     std::optional<docdb::Database> db_;
+    std::shared_ptr<platform::AuthService> auth_;
     std::shared_ptr<platform::FileStorage> files_;
     std::shared_ptr<platform::Reachability> reachability_;
     std::unique_ptr<ProduitImageLoader> images_;

@@ -49,8 +49,10 @@ void runOrderStatsMigration(CommandesMigration* migration) {
     if (migration) migration->scheduleStartupStatsDenormalization();
 }
 
-DorvikPos::DorvikPos(WriteGuardService& guard, ToastCenter& toasts, platform::Reachability* reachability, QWidget* parent)
-    : QMainWindow(parent), stack_(new QStackedWidget(this)), guard_(guard), toasts_(toasts), reachability_(reachability) {
+DorvikPos::DorvikPos(platform::KeyValueStore& store, WriteGuardService& guard, ToastCenter& toasts,
+                     platform::Reachability* reachability, QWidget* parent)
+    : QMainWindow(parent), stack_(new QStackedWidget(this)), store_(store), guard_(guard), toasts_(toasts),
+      reachability_(reachability) {
     setWindowTitle(QStringLiteral("Dorvik POS"));
     setObjectName(QStringLiteral("dorvikPos"));
     stack_->setObjectName(QStringLiteral("pageStack"));
@@ -86,8 +88,7 @@ void DorvikPos::rebuildForLocale() {
     }
 }
 
-QString DorvikPos::localeFromStore() {
-    auto& kv = platform::KeyValueStore::instance();
+QString DorvikPos::localeFromStore(const platform::KeyValueStore& kv) {
     if (kv.isOpen() && kv.read(LocalKeys::locale).toString() == AppTranslations::englishLocale)
         return AppTranslations::englishLocale;
     return AppTranslations::fallbackLocale;
@@ -184,8 +185,7 @@ void DorvikPos::onConnectivity(bool connected) {
     const int now = connected ? 1 : 0;
     if (now == lastConnected_) return;
     lastConnected_ = now;
-    auto& kv = platform::KeyValueStore::instance();
-    if (!kv.isOpen() || !kv.hasData(LocalKeys::connected) || !currentPage()) return;
+    if (!store_.isOpen() || !store_.hasData(LocalKeys::connected) || !currentPage()) return;
     if (!connected) {
         MakeForm::errorMessage(toasts_, AppTranslations::tr(QStringLiteral("offline_sync_pending")), QStringLiteral("Mode Offline"));
     } else {

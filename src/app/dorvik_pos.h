@@ -14,6 +14,7 @@ class QStackedWidget;
 class WriteGuardService;
 
 namespace platform {
+class KeyValueStore;
 class Reachability;
 }
 
@@ -28,11 +29,13 @@ class DorvikPos : public QMainWindow, public Navigator, public SellingEntryHost 
     Q_OBJECT
 public:
     // guard: the connectivity its pages show; it outlives the window.
-    DorvikPos(WriteGuardService& guard, ToastCenter& toasts, platform::Reachability* reachability, QWidget* parent = nullptr);
+    // store (the language, the signed-in mark), guard and toasts outlive the window.
+    DorvikPos(platform::KeyValueStore& store, WriteGuardService& guard, ToastCenter& toasts,
+              platform::Reachability* reachability, QWidget* parent = nullptr);
     ~DorvikPos() override;
 
     // "en_US" when the local key "locale" holds it, else "fr_FR".
-    static QString localeFromStore();
+    static QString localeFromStore(const platform::KeyValueStore& store);
 
     // Shows the progress indicator, runs the boot once, then the sign-in page or the
     // dashboard.
@@ -78,6 +81,7 @@ private:
     QStringList routes_;
     std::vector<std::optional<docdb::Map>> routeArgs_;  // beside routes_: none for a typed opening
     int localeListener_ = -1;
+    platform::KeyValueStore& store_;
     WriteGuardService& guard_;
     ToastCenter& toasts_;
     QPointer<platform::Reachability> reachability_;

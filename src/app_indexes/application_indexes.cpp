@@ -16,8 +16,8 @@ void declareApplicationIndexes(docdb::LocalClient& client) {
     docdb::declareIndexes(client, applicationIndexTables());
 }
 
-std::shared_ptr<docdb::LocalClient> openApplicationDatabase(const QString& file) {
-    auto client = docdb::LocalClient::open(file);
+std::shared_ptr<docdb::LocalClient> openApplicationDatabase(const QString& file, platform::Clock& clock) {
+    auto client = docdb::LocalClient::open(file, clock);
     declareApplicationIndexes(*client);
     return client;
 }

@@ -2,6 +2,10 @@
 
 #include "docdb/index_table.h"
 
+namespace platform {
+class Clock;
+}  // namespace platform
+
 #include <QString>
 
 #include <memory>
@@ -22,5 +26,5 @@ void declareApplicationIndexes(docdb::LocalClient& client);
 // The application's database file in a data folder, shared by the application and the
 // stand-alone back end.
 inline const QString kApplicationDatabaseFile = QStringLiteral("dorvik.sqlite");
-// Opens that file (or another one) and declares the application's indexes on it.
-std::shared_ptr<docdb::LocalClient> openApplicationDatabase(const QString& file);
+// Opens that file (or another one) on clock and declares the application's indexes on it.
+std::shared_ptr<docdb::LocalClient> openApplicationDatabase(const QString& file, platform::Clock& clock);

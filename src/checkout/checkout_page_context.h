@@ -4,6 +4,7 @@
 #include "checkout/mobile_money_payments.h"
 #include "sale/sale_write.h"
 
+class CountryDetector;
 class SessionUserSource;
 namespace platform {
 class Clock;
@@ -19,5 +20,6 @@ struct CheckoutPageContext {
     const SessionUserSource& session;
     platform::Clock& clock;
     platform::KeyValueStore& store;
+    CountryDetector& country;  // the customer registration's phone field
     std::shared_ptr<MobileMoneyPayments> mobileMoney = nullptr;
 };

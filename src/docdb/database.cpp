@@ -334,23 +334,4 @@ QCoro::Task<void> Database::runTransaction(std::function<QCoro::Task<void>(Trans
     co_await client_->runTransaction(std::move(body), maxAttempts);
 }
 
-namespace {
-std::unique_ptr<Database>& instanceSlot() {
-    static std::unique_ptr<Database> db;
-    return db;
-}
-}  // namespace
-
-Database& Database::instance() {
-    auto& slot = instanceSlot();
-    if (!slot) throw Error(Code::FailedPrecondition, QStringLiteral("The database has not been opened"));
-    return *slot;
-}
-
-void Database::setInstance(std::shared_ptr<Client> client) {
-    instanceSlot() = client ? std::make_unique<Database>(std::move(client)) : nullptr;
-}
-
-bool Database::hasInstance() { return instanceSlot() != nullptr; }
-
 }  // namespace docdb

@@ -164,12 +164,6 @@ public:
 
     const std::shared_ptr<Client>& client() const { return client_; }
 
-    // The process-wide database that records and services use; set once at start-up and
-    // replaced by tests.
-    static Database& instance();
-    static void setInstance(std::shared_ptr<Client> client);
-    static bool hasInstance();
-
 private:
     std::shared_ptr<Client> client_;
 };

@@ -62,7 +62,8 @@ void keepFreedHeap() {
 
 }  // namespace
 
-LocalClient::LocalClient(std::unique_ptr<store::DocumentStore> db) : db_(std::move(db)) {
+LocalClient::LocalClient(std::unique_ptr<store::DocumentStore> db, platform::Clock& clock)
+    : db_(std::move(db)), clock_(&clock) {
     keepFreedHeap();
     listeners_ = std::make_unique<ListenerHub>(
         [this](const QString& path) { return read(path); },
@@ -89,7 +90,8 @@ LocalClient::~LocalClient() {
 
 QString LocalClient::openMarkerPath(const QString& databaseFile) { return databaseFile + QStringLiteral("-open"); }
 
-std::shared_ptr<LocalClient> LocalClient::open(const QString& databaseFile, std::function<void()> beforeCheck) {
+std::shared_ptr<LocalClient> LocalClient::open(const QString& databaseFile, platform::Clock& clock,
+                                              std::function<void()> beforeCheck) {
     if (databaseFile.isEmpty()) throw Error(Code::InvalidArgument, QStringLiteral("No database file given"));
     const QString dir = QFileInfo(databaseFile).absolutePath();
     if (!owner_only::makeFolder(dir))
@@ -105,7 +107,7 @@ std::shared_ptr<LocalClient> LocalClient::open(const QString& databaseFile, std:
     const bool uncleanStop = QFileInfo::exists(marker) || (wal.exists() && wal.size() > 0);
     std::shared_ptr<LocalClient> client;
     try {
-        client.reset(new LocalClient(std::make_unique<store::DocumentStore>(databaseFile)));
+        client.reset(new LocalClient(std::make_unique<store::DocumentStore>(databaseFile), clock));
     } catch (const Error& e) {
         if (e.code() != QLatin1String(Code::Internal)) throw;
         // For instance "file is not a database": the file cannot serve as one.
@@ -158,12 +160,14 @@ QCoro::Task<ChangeLogPage> LocalClient::readChanges(ChangeLogQuery query) {
 
 ChangeLogPage LocalClient::readChangesNow(const ChangeLogQuery& query) { return upkeep::readChanges(*db_, query); }
 
-std::shared_ptr<LocalClient> LocalClient::openInMemory() {
-    return std::shared_ptr<LocalClient>(new LocalClient(std::make_unique<store::DocumentStore>(QString())));
+std::shared_ptr<LocalClient> LocalClient::openInMemory(platform::Clock& clock) {
+    return std::shared_ptr<LocalClient>(new LocalClient(std::make_unique<store::DocumentStore>(QString()), clock));
 }
 
-std::shared_ptr<LocalClient> LocalClient::openShared(const store::PgSettings& settings, OthersCommits others) {
-    std::shared_ptr<LocalClient> client(new LocalClient(std::make_unique<store::DocumentStore>(store::openPostgresEngine(settings))));
+std::shared_ptr<LocalClient> LocalClient::openShared(const store::PgSettings& settings, platform::Clock& clock,
+                                                     OthersCommits others) {
+    std::shared_ptr<LocalClient> client(
+        new LocalClient(std::make_unique<store::DocumentStore>(store::openPostgresEngine(settings)), clock));
     if (others == OthersCommits::Followed) client->startFeed(settings);
     return client;
 }

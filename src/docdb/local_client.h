@@ -53,19 +53,21 @@ public:
     // check on a thread of its own: reads go ahead meanwhile, a write waits for its verdict. A
     // file that fails it is kept for reading only, its writes failing "data-loss", and
     // integrity() says why. beforeCheck, when set, runs on the check's thread before it reads
-    // (tests hold the check there).
-    static std::shared_ptr<LocalClient> open(const QString& databaseFile, std::function<void()> beforeCheck = {});
+    // (tests hold the check there). clock (the writes' server time, the pruning's age) outlives
+    // the client.
+    static std::shared_ptr<LocalClient> open(const QString& databaseFile, platform::Clock& clock,
+                                             std::function<void()> beforeCheck = {});
     // The file beside the database that says it is open: written at open, removed by a clean
     // close of a file that did not fail its check (one left behind tells of an unclean stop).
     static QString openMarkerPath(const QString& databaseFile);
-    static std::shared_ptr<LocalClient> openInMemory();
+    static std::shared_ptr<LocalClient> openInMemory(platform::Clock& clock);
     // Opens the store in a PostgreSQL database (creating its tables); throws "unavailable"
     // when the server cannot be reached, "invalid-argument" for a bad schema name. A store
     // that follows the others' commits tells its listeners and observers of them (it needs the
     // event loop of its thread); one that does not serves reads and commits only, from any one
     // thread at a time (a worker of the server's requests).
     enum class OthersCommits { Followed, Ignored };
-    static std::shared_ptr<LocalClient> openShared(const store::PgSettings& settings,
+    static std::shared_ptr<LocalClient> openShared(const store::PgSettings& settings, platform::Clock& clock,
                                                    OthersCommits others = OthersCommits::Followed);
     ~LocalClient() override;
 
@@ -99,8 +101,8 @@ public:
     // then every kPruneEvery commits, or when prune() is called.
     void setRetention(const upkeep::Retention& retention) { retention_ = retention; }
     const upkeep::Retention& retention() const { return retention_; }
-    // The time its commits are stamped with and its retention counts from: the system's unless
-    // given one (a test's fake clock, the application's), which outlives this client.
+    // The time its commits are stamped with and its retention counts from, from now on (the
+    // clock outlives this client).
     void setClock(platform::Clock& clock) { clock_ = &clock; }
     platform::Clock& clock() const { return *clock_; }
     upkeep::PruneResult prune();
@@ -191,7 +193,7 @@ public:
     void relayCommitsTo(LocalClient& follower);
 
 private:
-    explicit LocalClient(std::unique_ptr<store::DocumentStore> db);
+    LocalClient(std::unique_ptr<store::DocumentStore> db, platform::Clock& clock);
 
     using ReadVersions = std::map<QString, qint64>;
     // Applies the writes in one SQLite transaction; with expected versions, returns false
@@ -255,7 +257,7 @@ private:
     // Takes the open's check's verdict once it has ended (wait: waits for it).
     void takeVerdict(bool wait) const;
     upkeep::Retention retention_;
-    platform::Clock* clock_ = &platform::clock();
+    platform::Clock* clock_;
     int commitsSincePrune_ = kPruneEvery;
     std::unique_ptr<ListenerHub> listeners_;
     bool online_ = true;

@@ -105,14 +105,6 @@ QStringList CountryDetector::servicesOf(const platform::DeploymentSettings& sett
 
 CountryDetector::~CountryDetector() = default;
 
-CountryDetector& CountryDetector::instance() {
-    static CountryDetector* d = [] {
-        using namespace platform;
-        return new CountryDetector(httpClient(), platform::clock(), servicesOf(DeploymentSettings::instance()));
-    }();
-    return *d;
-}
-
 QString CountryDetector::localeFallback() const {
     return CountryParse::localeCountryFallback(localeName_.value_or(QLocale::system().name()));
 }

@@ -46,9 +46,6 @@ public:
     // The deployment's six service addresses, in lookup order.
     static QStringList servicesOf(const platform::DeploymentSettings& settings);
 
-    // The application's detector, on the deployment's service addresses.
-    static CountryDetector& instance();
-
     // Calls done with the country (at once when known). The receiver guards the call: when it
     // is destroyed first, done is never called.
     void getCountry(QObject* receiver, std::function<void(const QString&)> done);

@@ -68,15 +68,6 @@ public:
     static inline const QString defaultName = QStringLiteral("[DEFAULT]");
     static constexpr int passwordMinLength = 6;
 
-    // The process-wide service, and named ones (the users page creates accounts through its
-    // own instance so that the signed-in manager stays signed in).
-    static AuthService& instance();
-    static AuthService& instance(const QString& name);
-    using Factory = std::function<std::shared_ptr<AuthService>(const QString& name)>;
-    // Installed at start-up (and by tests); forgets the instances made so far.
-    static void setFactory(Factory factory);
-    static void resetInstances();
-
     explicit AuthService(Clock& clock) : clock_(clock) {}
     ~AuthService() override = default;
     Clock& clock() const { return clock_; }

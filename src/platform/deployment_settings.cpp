@@ -84,19 +84,6 @@ void DeploymentSettings::setProfile(const QString& path) {
     loaded_ = false;
 }
 
-namespace {
-DeploymentSettings* g_installed = nullptr;
-}
-
-void DeploymentSettings::setInstance(DeploymentSettings* settings) { g_installed = settings; }
-
-DeploymentSettings& DeploymentSettings::instance() {
-    static DeploymentSettings own;
-    DeploymentSettings& s = g_installed ? *g_installed : own;
-    if (!s.loaded_) s.load();
-    return s;
-}
-
 void DeploymentSettings::load(const QString& configFile) {
     loaded_ = true;
     auto& v = values_;

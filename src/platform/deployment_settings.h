@@ -12,9 +12,6 @@ namespace platform {
 
 class DeploymentSettings {
 public:
-    static DeploymentSettings& instance();
-    static void setInstance(DeploymentSettings* settings);  // nullptr: the process's own again
-
     // Empty until load() (or set()).
     DeploymentSettings() = default;
 

@@ -13,11 +13,6 @@
 namespace platform {
 
 namespace {
-std::shared_ptr<FileStorage>& current() {
-    static std::shared_ptr<FileStorage> s;
-    return s;
-}
-
 bool validSegment(const QString& s) {
     if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String("..")) return false;
     for (QChar c : s) {
@@ -60,12 +55,6 @@ bool isStorageError(const std::exception_ptr& error) {
     }
 }
 
-FileStorage& FileStorage::instance() {
-    if (!current()) throw StorageError(dorvik::Code::Unavailable, QStringLiteral("no file storage set"));
-    return *current();
-}
-void FileStorage::setInstance(std::shared_ptr<FileStorage> storage) { current() = std::move(storage); }
-bool FileStorage::hasInstance() { return bool(current()); }
 
 bool isValidStoragePath(const QString& path) {
     if (path.isEmpty() || path.contains(QLatin1Char('\\'))) return false;

@@ -55,11 +55,6 @@ public:
     // The bytes behind one of its download addresses; "not-found" for a wrong token, an object
     // that is not there or under "digital/".
     virtual QCoro::Task<QByteArray> readDownloadUrl(QString url);
-
-    // The process-wide storage; set at start-up and by tests.
-    static FileStorage& instance();
-    static void setInstance(std::shared_ptr<FileStorage> storage);
-    static bool hasInstance();
 };
 
 // Relative, segments of ASCII letters, digits, ".", "_" and "-", none empty, "." or "..".

@@ -51,18 +51,6 @@ struct KeyValueStore::Impl {
     }
 };
 
-namespace {
-KeyValueStore* g_installed = nullptr;
-}
-
-KeyValueStore& KeyValueStore::instance() {
-    if (g_installed) return *g_installed;
-    static KeyValueStore store(clock());
-    return store;
-}
-
-void KeyValueStore::setInstance(KeyValueStore* store) { g_installed = store; }
-
 KeyValueStore::KeyValueStore(Clock& clock, QObject* parent) : QObject(parent), d(new Impl) { d->clock = &clock; }
 
 KeyValueStore::~KeyValueStore() {

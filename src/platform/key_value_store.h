@@ -21,9 +21,6 @@ class Clock;
 class KeyValueStore : public QObject {
     Q_OBJECT
 public:
-    // The default container, opened by DorvikKeyValueStore::init at start-up.
-    static KeyValueStore& instance();
-    static void setInstance(KeyValueStore* store);  // nullptr: the default container again
     // Closed until open(); clock names the damaged files set aside, and outlives the store.
     explicit KeyValueStore(Clock& clock, QObject* parent = nullptr);
     ~KeyValueStore() override;

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class CountryDetector;
 class ProduitImageLoader;
 class SessionUserSource;
 namespace platform {
@@ -24,4 +25,5 @@ struct SellingContext {
     // The sale writer over the committer given (the restaurant's commit seam).
     std::function<SaleWrite(SaleWrite::Committer)> saleWrite;
     ProduitImageLoader& images;  // the products' and cart lines' pictures
+    CountryDetector& country;    // the customer registration's phone field
 };

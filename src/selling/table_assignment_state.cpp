@@ -3,8 +3,8 @@
 #include "session/session_user_source.h"
 
 TableAssignmentState::TableAssignmentState(Boutique boutique, docdb::Database db, WriteGuardService& guard,
-                                           const SessionUserSource& session, QObject* parent)
-    : QObject(parent), boutique_(std::move(boutique)), db_(std::move(db)), guard_(guard) {
+                                           const SessionUserSource& session, CountryDetector& country, QObject* parent)
+    : QObject(parent), boutique_(std::move(boutique)), db_(std::move(db)), guard_(guard), country_(country) {
     const auto user = session.user();
     signedInServer_ = user && user->isServeur();
     if (signedInServer_) server_ = *user;

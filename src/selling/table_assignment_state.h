@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class CountryDetector;
 class SessionUserSource;
 class WriteGuardService;
 
@@ -20,7 +21,9 @@ class TableAssignmentState : public QObject {
     Q_OBJECT
 public:
     // The signed-in user of session, read once: a server serves the order.
+    // country: the customer registration's phone field; it outlives the state.
     TableAssignmentState(Boutique boutique, docdb::Database db, WriteGuardService& guard, const SessionUserSource& session,
+                         CountryDetector& country,
                          QObject* parent = nullptr);
 
     bool signedInServer() const { return signedInServer_; }
@@ -46,6 +49,7 @@ public:
     // Where the customer picker finds and registers customers.
     const docdb::Database& db() const { return db_; }
     WriteGuardService& guard() const { return guard_; }
+    CountryDetector& country() const { return country_; }
     const QString& boutiqueId() const { return boutique_.id; }
 
     void pickTable(const TableSection& table);
@@ -68,6 +72,7 @@ private:
     Boutique boutique_;
     docdb::Database db_;
     WriteGuardService& guard_;
+    CountryDetector& country_;
     bool signedInServer_ = false;
     int step_ = 0;
     std::optional<RestaurantFloor::FloorPlan> plan_;

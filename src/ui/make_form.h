@@ -18,6 +18,7 @@ class QCompleter;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class CountryDetector;
 class ToastCenter;
 struct PhoneNumber;
 
@@ -123,13 +124,15 @@ struct AutocompleteSpec {
 };
 QWidget* autocomplete(AutocompleteSpec spec, QLineEdit** editOut = nullptr);
 
-// The international phone field (see phone_field.h); it validates nothing itself.
+// The international phone field (see phone_field.h), its country from detector; it validates
+// nothing itself.
 struct PhoneOptions {
     QString initialValue;
     QMargins padding{10, 10, 10, 10};
     QString prefixIcon;
 };
-QWidget* phoneField(const QString& label, std::function<void(const ::PhoneNumber&)> onChanged, PhoneOptions options = {});
+QWidget* phoneField(CountryDetector& detector, const QString& label, std::function<void(const ::PhoneNumber&)> onChanged,
+                    PhoneOptions options = {});
 
 // The shared field look on a line edit.
 void formDecoration(QLineEdit* edit, const QString& label, int contentPadding = 10, bool phone = false,

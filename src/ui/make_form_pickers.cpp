@@ -137,8 +137,9 @@ QWidget* filterChip(FormState& form, const QList<ComboItem>& options) {
     return wrapped(box, QMargins(10, 10, 10, 10));
 }
 
-QWidget* phoneField(const QString& label, std::function<void(const PhoneNumber&)> onChanged, PhoneOptions o) {
-    return wrapped(new PhoneField(label, std::move(onChanged), o.initialValue, o.prefixIcon), o.padding);
+QWidget* phoneField(CountryDetector& detector, const QString& label, std::function<void(const PhoneNumber&)> onChanged,
+                    PhoneOptions o) {
+    return wrapped(new PhoneField(label, std::move(onChanged), o.initialValue, o.prefixIcon, detector), o.padding);
 }
 
 QWidget* autocomplete(AutocompleteSpec spec, QLineEdit** editOut) {

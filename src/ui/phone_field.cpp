@@ -85,11 +85,10 @@ QString nationalPart(const QString& initialValue, const QString& iso) {
 
 }  // namespace PhoneCountries
 
-PhoneFieldState::PhoneFieldState(QString initialValue, CountryDetector* detector, QObject* parent)
+PhoneFieldState::PhoneFieldState(QString initialValue, CountryDetector& detector, QObject* parent)
     : QObject(parent), initial_(std::move(initialValue)) {
-    CountryDetector& d = detector ? *detector : CountryDetector::instance();
     // Delivered on the next turn even when known, so the field builds once in its waiting look.
-    d.getCountry(this, [this](const QString& iso) {
+    detector.getCountry(this, [this](const QString& iso) {
         QMetaObject::invokeMethod(this, [this, iso] {
             if (!country_) setCountry(iso);
         }, Qt::QueuedConnection);
@@ -115,7 +114,7 @@ PhoneNumber PhoneFieldState::numberFor(const QString& national) const {
 void PhoneFieldState::setNumber(const QString& national) { emit changed(numberFor(national)); }
 
 PhoneField::PhoneField(const QString& label, std::function<void(const PhoneNumber&)> onChanged, const QString& initialValue,
-                       const QString& prefixIcon, CountryDetector* detector, QWidget* parent)
+                       const QString& prefixIcon, CountryDetector& detector, QWidget* parent)
     : QWidget(parent), onChanged_(std::move(onChanged)) {
     state_ = new PhoneFieldState(initialValue, detector, this);
     auto* row = new QHBoxLayout(this);

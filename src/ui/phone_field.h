@@ -35,12 +35,12 @@ QList<PhoneCountry> search(const QString& text);
 QString nationalPart(const QString& initialValue, const QString& iso);
 }  // namespace PhoneCountries
 
-// The phone field's state: the country (unknown until the shared detection answers) and the
-// number; no check of its own — callers validate what they need.
+// The phone field's state: the country (unknown until the detector it is given answers) and
+// the number; no check of its own — callers validate what they need.
 class PhoneFieldState : public QObject {
     Q_OBJECT
 public:
-    explicit PhoneFieldState(QString initialValue = QString(), CountryDetector* detector = nullptr, QObject* parent = nullptr);
+    PhoneFieldState(QString initialValue, CountryDetector& detector, QObject* parent = nullptr);
     std::optional<QString> country() const { return country_; }
     void setCountry(const QString& iso);  // a choice in the picker
     QString initialNational() const;
@@ -59,8 +59,8 @@ private:
 class PhoneField : public QWidget {
     Q_OBJECT
 public:
-    PhoneField(const QString& label, std::function<void(const PhoneNumber&)> onChanged, const QString& initialValue = QString(),
-               const QString& prefixIcon = QString(), CountryDetector* detector = nullptr, QWidget* parent = nullptr);
+    PhoneField(const QString& label, std::function<void(const PhoneNumber&)> onChanged, const QString& initialValue,
+               const QString& prefixIcon, CountryDetector& detector, QWidget* parent = nullptr);
     PhoneFieldState* state() const { return state_; }
     QLineEdit* numberEdit() const { return edit_; }
 

@@ -24,9 +24,9 @@ std::optional<Utilisateur> readUser(const docdb::DocumentSnapshot& doc) {
 QString commissionText(double v) { return QString::number(v, 'f', 1); }
 }  // namespace
 
-UsersPageState::UsersPageState(Boutique shop, Utilisateur manager, UsersSources sources, UsersService::Deps deps,
-                               QObject* parent)
-    : QObject(parent), service_(std::move(shop), std::move(manager), std::move(sources), std::move(deps)) {
+UsersPageState::UsersPageState(Boutique shop, Utilisateur manager, UsersSources sources, CountryDetector& country,
+                               UsersService::Deps deps, QObject* parent)
+    : QObject(parent), country_(country), service_(std::move(shop), std::move(manager), std::move(sources), std::move(deps)) {
     rebuildUsers();
 }
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class CountryDetector;
+
 // The users page without its widgets: the shop's user list and its search, the view mode,
 // the selected user and his orders, the role names offered by the sheet.
 class UsersPageState : public QObject {
@@ -24,11 +26,13 @@ public:
         CommissionRole,  // the commission as text
     };
 
-    UsersPageState(Boutique shop, Utilisateur manager, UsersSources sources, UsersService::Deps deps = {},
-                   QObject* parent = nullptr);
+    // country: the detection the phone fields of its sheets default to; it outlives the state.
+    UsersPageState(Boutique shop, Utilisateur manager, UsersSources sources, CountryDetector& country,
+                   UsersService::Deps deps = {}, QObject* parent = nullptr);
     ~UsersPageState() override;
 
     UsersService& service() { return service_; }
+    CountryDetector& country() const { return country_; }
     const Boutique& shop() const { return service_.shop(); }
     bool canManage() const { return service_.canManage(); }
     bool showCommission() const { return shop().commission; }
@@ -67,6 +71,7 @@ signals:
     void rolesChanged();
 
 private:
+    CountryDetector& country_;
     void rebuildUsers();
 
     UsersService service_;

@@ -44,14 +44,14 @@ protected:
     // The routes over fresh parts: what holds the account service is made again after it is.
     void wire() {
         selling.reset();
-        parts.emplace();
-        selling = registerAppRoutes(appContextForTests(*parts, *world.reach, world.guard()));
+        parts.emplace(deviceOf(world));
+        selling = registerAppRoutes(appContextForTests(*parts, *world.reach));
     }
     void TearDown() override { AppTranslations::setLocale(AppTranslations::fallbackLocale); }
 
     QString signUp() { return world.signUp(); }
 
-    static platform::KeyValueStore& kv() { return platform::KeyValueStore::instance(); }
+    platform::KeyValueStore& kv() { return world.kv(); }
 
     // Real time: the boot's bounded waits run on the system clock.
     TestWorld world{{.installClock = false, .faulty = true}};
@@ -89,7 +89,7 @@ TEST_F(AppBootTest, BootRoutesToDashboardOrSignIn) {
         world.resetAuth();
         wire();
         if (c.account) {
-            const auto existing = platform::AuthService::instance().currentUser();
+            const auto existing = world.auth().currentUser();
             const QString uid = existing ? existing->uid : signUp();
             if (c.storedSession) {
                 kv().write(LocalKeys::connected, Value(true));
@@ -100,10 +100,10 @@ TEST_F(AppBootTest, BootRoutesToDashboardOrSignIn) {
                 kv().remove(LocalKeys::user);
             }
         } else {
-            await(platform::AuthService::instance().signOut());
+            await(world.auth().signOut());
         }
         platform::FakeReachability reach;
-        DorvikPos pos(world.guard(), parts->toasts, &reach);
+        DorvikPos pos(world.kv(), world.guard(), parts->toasts, &reach);
         QSignalSpy finished(&pos, &DorvikPos::bootFinished);
         pos.startBoot();
         ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000)) << c.route.toStdString();
@@ -117,18 +117,18 @@ TEST_F(AppBootTest, LocaleComesFromTheStore) {
     for (const auto& [stored, expected] : cases) {
         if (stored.isNull()) kv().remove(LocalKeys::locale);
         else kv().write(LocalKeys::locale, stored);
-        EXPECT_EQ(DorvikPos::localeFromStore(), expected);
+        EXPECT_EQ(DorvikPos::localeFromStore(kv()), expected);
     }
-    AppTranslations::setLocale(DorvikPos::localeFromStore());
+    AppTranslations::setLocale(DorvikPos::localeFromStore(kv()));
     EXPECT_EQ(AppTranslations::tr("login_button"), "CONNEXION");
     kv().write(LocalKeys::locale, Value("en_US"));
-    AppTranslations::setLocale(DorvikPos::localeFromStore());
+    AppTranslations::setLocale(DorvikPos::localeFromStore(kv()));
     EXPECT_EQ(AppTranslations::tr("login_button"), "LOGIN");
 }
 
 TEST_F(AppBootTest, ConnectivityToastsOnlyForAStoredSessionAndOncePerChange) {
     platform::FakeReachability reach;
-    DorvikPos pos(world.guard(), parts->toasts, &reach);
+    DorvikPos pos(world.kv(), world.guard(), parts->toasts, &reach);
     pos.replaceAll("login");
     auto& toasts = parts->toasts;
     toasts.clear();

@@ -16,9 +16,9 @@ TEST(AppRoutes, EveryDrawerRouteOpensOnceAndTheWiringRunsAgain) {
     TestWorld world;
     useSession(world);
     declareApplicationIndexes(*world.local);
-    AppTestParts parts;
-    EXPECT_NO_THROW(registerAppRoutes(appContextForTests(parts, *world.reach, world.guard())));
-    EXPECT_NO_THROW(registerAppRoutes(appContextForTests(parts, *world.reach, world.guard()))) << "a second wiring meets none of the first's routes";
+    AppTestParts parts{deviceOf(world)};
+    EXPECT_NO_THROW(registerAppRoutes(appContextForTests(parts, *world.reach)));
+    EXPECT_NO_THROW(registerAppRoutes(appContextForTests(parts, *world.reach))) << "a second wiring meets none of the first's routes";
     for (const QString& route : ModuleRoutes::all()) EXPECT_TRUE(RouteTable::has(route)) << route.toStdString();
     EXPECT_TRUE(RouteTable::has(ShellRoutes::dashboard));
     // An area registering a drawer route the wiring opened already is refused, placeholder or not.
@@ -39,8 +39,8 @@ TEST(AppRoutes, TheListedFacesGiveTodaysDrawerAndTabs) {
     useSession(world);
     declareApplicationIndexes(*world.local);
     ShellMenus::install({}, {});
-    AppTestParts parts;
-    registerAppRoutes(appContextForTests(parts, *world.reach, world.guard()));
+    AppTestParts parts{deviceOf(world)};
+    registerAppRoutes(appContextForTests(parts, *world.reach));
     const std::vector<DrawerItem> drawer = ShellMenus::drawer(), expected = todaysDrawerRows();
     ASSERT_EQ(drawer.size(), expected.size());
     for (size_t i = 0; i < drawer.size(); ++i) EXPECT_TRUE(drawer[i] == expected[i]) << "drawer entry " << expected[i].number;

@@ -45,8 +45,8 @@ void readerTypes(QWidget& page, const QString& code) {
 TEST(AppScanner, AReaderRunIntoAFocusedFieldOfTheWiredEditorBecomesABarcode) {
     TestWorld world;
     useSession(world);
-    AppTestParts parts;
-    registerAppRoutes(appContextForTests(parts, *world.reach, world.guard()));
+    AppTestParts parts{deviceOf(world)};
+    registerAppRoutes(appContextForTests(parts, *world.reach));
     NoNavigator nav;
     const Boutique shop = Boutique::fromJson(
         "b1", docdb::Map{{"nom", "Boutique Kaloum"}, {"entreprise", docdb::Map{{"id", "e1"}}},

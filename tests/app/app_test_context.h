@@ -17,52 +17,72 @@
 #include "session/callable_functions.h"
 #include "session/session_services.h"
 #include "session/session_user_source.h"
+#include "support/test_world.h"
 #include "ui/toast_layer.h"
 
-// What the wiring is handed beside the world's own services, owned by the test for as long as
-// its routes live: the signed-in user, the pictures, the shop's notifications and push
-// registration over the process database, the system's printers.
-struct AppTestParts {
-    // The store and roles of the world open now.
-    LocalSessionUserSource session{platform::KeyValueStore::instance(),
-                                   LocalSession::hasServices() ? &LocalSession::services().roles : nullptr};
-    ProduitImageLoader images{QString()};
-    BoutiqueNotificationService notifications{docdb::Database::instance(), WriteGuardService::I(), platform::clock(), session};
-    BoutiqueFcmService push{docdb::Database::instance(), WriteGuardService::I(), platform::clock(), session, platform::AuthService::instance(),
-                            notifications};
-    PrinterDevices printers;
-    ApiCallableFunctions callable{platform::httpClient(), [] { return platform::AuthService::instance().idToken(); }};
-    ToastCenter toasts{platform::clock()};
+// The device's own services the wiring stands on: a test world's, or those a test opened
+// itself; they outlive the parts made over them.
+struct AppTestDevice {
+    docdb::Database db;
+    platform::KeyValueStore& store;
+    platform::Clock& clock;
+    platform::HttpClient& http;
+    platform::DeploymentSettings& settings;
+    CountryDetector& country;
+    platform::AuthService& auth;
+    WriteGuardService& guard;
+    platform::FileStorage* files = nullptr;
 };
 
-// The application context over a test's open services (the database and store its world
-// opened), the parts, reachability and write guard given and a navigator that goes nowhere
-// unless one is given.
-inline AppContext appContextForTests(AppTestParts& parts, platform::Reachability& reach, WriteGuardService& guard,
-                                     Navigator* nav = nullptr) {
+inline AppTestDevice deviceOf(TestWorld& world) {
+    return AppTestDevice{world.db(),       world.kv(),      world.servicesClock(), world.http(),
+                         world.settings(), world.country(), world.auth(),          world.guard()};
+}
+
+// What the wiring is handed beside the device's own services, owned by the test for as long as
+// its routes live: the signed-in user, the pictures, the shop's notifications and push
+// registration over the device's database, the system's printers.
+struct AppTestParts {
+    explicit AppTestParts(AppTestDevice d) : device(std::move(d)) {}
+    AppTestDevice device;
+    // The store and roles of the session bound now.
+    LocalSessionUserSource session{device.store, LocalSession::hasServices() ? &LocalSession::services().roles : nullptr};
+    ProduitImageLoader images{QString()};
+    BoutiqueNotificationService notifications{device.db, device.guard, device.clock, session};
+    BoutiqueFcmService push{device.db, device.guard, device.clock, session, device.auth, notifications};
+    PrinterDevices printers;
+    ApiCallableFunctions callable{device.http, [auth = &device.auth] { return auth->idToken(); }};
+    ToastCenter toasts{device.clock};
+};
+
+// The application context over the parts' device, the reachability given and a navigator that
+// goes nowhere unless one is given.
+inline AppContext appContextForTests(AppTestParts& parts, platform::Reachability& reach, Navigator* nav = nullptr) {
     struct Nowhere : Navigator {
         void push(const QString&, const docdb::Map&) override {}
         void replaceAll(const QString&, const docdb::Map&) override {}
         void back() override {}
     };
     static Nowhere nowhere;
-    return AppContext{docdb::Database::instance(),
-                      platform::KeyValueStore::instance(),
-                      platform::clock(),
+    const AppTestDevice& d = parts.device;
+    return AppContext{d.db,
+                      d.store,
+                      d.clock,
                       reach,
-                      platform::httpClient(),
-                      platform::FileStorage::hasInstance() ? &platform::FileStorage::instance() : nullptr,
+                      d.http,
+                      d.files,
                       parts.session,
                       LocalSession::services().roles,
-                      [] { return platform::AuthService::instance().idToken(); },
-                      guard,
+                      [auth = &d.auth] { return auth->idToken(); },
+                      d.guard,
                       parts.toasts,
-                      platform::DeploymentSettings::instance(),
+                      d.settings,
                       nav ? *nav : nowhere,
-                      platform::AuthService::instance(),
+                      d.auth,
                       parts.push,
                       parts.notifications,
                       parts.callable,
                       parts.printers,
-                      parts.images};
+                      parts.images,
+                      d.country};
 }

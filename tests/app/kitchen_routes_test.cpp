@@ -29,8 +29,8 @@ protected:
         useSession(world);
         declareApplicationIndexes(*world.local);
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
-        registerAppRoutes(appContextForTests(parts, *world.reach, world.guard()));
-        pos = std::make_unique<DorvikPos>(world.guard(), parts.toasts, nullptr);
+        registerAppRoutes(appContextForTests(parts, *world.reach));
+        pos = std::make_unique<DorvikPos>(world.kv(), world.guard(), parts.toasts, nullptr);
         pos->resize(1280, 800);
         pos->show();
     }
@@ -57,7 +57,7 @@ protected:
     }
 
     TestWorld world;
-    AppTestParts parts;
+    AppTestParts parts{deviceOf(world)};
     std::unique_ptr<DorvikPos> pos;
 };
 

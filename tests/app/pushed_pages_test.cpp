@@ -38,7 +38,7 @@ protected:
         useSession(world);
         declareApplicationIndexes(*world.local);
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
-        selling = registerAppRoutes(appContextForTests(parts, *world.reach, world.guard()));
+        selling = registerAppRoutes(appContextForTests(parts, *world.reach));
         Utilisateur owner;  // no role: the administrator
         owner.id = QStringLiteral("u1");
         owner.nom = QStringLiteral("Awa");
@@ -48,7 +48,7 @@ protected:
         shop.nom = QStringLiteral("Boutique Kaloum");
         shop.entreprise = Map{{"id", "E1"}};
         await(world.db().doc("produits/p1").set(product));
-        pos = std::make_unique<DorvikPos>(world.guard(), parts.toasts, nullptr);
+        pos = std::make_unique<DorvikPos>(world.kv(), world.guard(), parts.toasts, nullptr);
         pos->setSellingEntry(selling);
         pos->resize(1280, 800);
         pos->show();
@@ -67,7 +67,7 @@ protected:
     }
 
     TestWorld world;
-    AppTestParts parts;
+    AppTestParts parts{deviceOf(world)};
     Boutique shop;
     Map product{{"nom", "Savon noir"}, {"prix_vente", 2500}, {"suivre_stock", false}, {"stock", 0},
                 {"categorie", Map{{"id", "c1"}, {"nom", "SAVONS"}, {"boutique", Map{{"id", "B1"}}}}}};
@@ -169,7 +169,7 @@ TEST_F(PushedPages, TheDrawersCatalogueEntriesOpenTheProductListAndTheCategoryPa
     Boutique noCash = shop;
     noCash.caisse = false;
     const Map shopDoc{{"id", "B1"}, {"nom", "Boutique Kaloum"}, {"caisse", false}, {"entreprise", Map{{"id", "E1"}}}, {"devise", "GNF"}};
-    platform::KeyValueStore::instance().write(LocalKeys::boutiques,
+    world.kv().write(LocalKeys::boutiques,
                                               docdb::Array{docdb::Value(QString::fromUtf8(docdb::json::write(docdb::Value(shopDoc))))});
     for (const QString& route : {ModuleRoutes::categories, ModuleRoutes::produits}) {
         SCOPED_TRACE(route.toStdString());

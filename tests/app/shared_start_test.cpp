@@ -73,7 +73,6 @@ protected:
         services->settings().set(platform::Setting::apiBaseUrl, server->root.toString() + QStringLiteral("api/"));
         AppServices::setDataFolder(dir.path());
         services->setReachability(std::make_shared<platform::FakeReachability>());
-        platform::FileStorage::setInstance(nullptr);
     }
     void TearDown() override {
         if (!server) return;
@@ -82,15 +81,7 @@ protected:
         server.reset();
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
         services.reset();
-        Database::setInstance(LocalClient::openInMemory());
         AppServices::setDataFolder(QString());
-        platform::FileStorage::setInstance(nullptr);
-        platform::AuthService::setFactory([](const QString& name) {
-            platform::LocalAuthService::Options o;
-            o.folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-            o.name = name;
-            return std::make_shared<platform::LocalAuthService>(o, platform::clock());
-        });
     }
     // The newcomer's path on the server: the code sent to the number, the one the console printed
     // typed, the shop registered.
@@ -116,7 +107,7 @@ protected:
         await(services->start());
     }
     std::shared_ptr<remote::RemoteClient> device() const {
-        return std::dynamic_pointer_cast<remote::RemoteClient>(Database::instance().client());
+        return std::dynamic_pointer_cast<remote::RemoteClient>(services->db().client());
     }
     // Nothing in flight, so that the client (and its cache file) goes with the database.
     bool settled() {
@@ -141,51 +132,51 @@ TEST_F(SharedStartTest, ATillPointedAtTheServerSignsInThereAndItsWritesReachIt) 
     start();
     ASSERT_TRUE(device()) << "the database is the remote client";
     EXPECT_FALSE(QFile::exists(dir.filePath(QString(kApplicationDatabaseFile)))) << "no embedded store beside it";
-    EXPECT_TRUE(dynamic_cast<platform::ServerFileStorage*>(&platform::FileStorage::instance())) << "files go to the server";
-    auto& auth = platform::AuthService::instance();
+    EXPECT_TRUE(dynamic_cast<platform::ServerFileStorage*>(services->files())) << "files go to the server";
+    auto& auth = services->auth();
     EXPECT_EQ(codeOf([&] { await(auth.signIn(QStringLiteral("till@dorvik.test"), QStringLiteral("wrong-1"))); }),
               QString(platform::AuthCode::WrongPassword));
     EXPECT_FALSE(auth.currentUser());
 
     // Written before the sign-in: queued, sent once a token can be had.
-    auto early = Database::instance().client()->commit({Write{Write::Kind::Set, "produits/p1", Map{{"stock", 3}}, {}}}, newOperationId());
+    auto early = services->db().client()->commit({Write{Write::Kind::Set, "produits/p1", Map{{"stock", 3}}, {}}}, newOperationId());
     (void)early;
     const platform::AuthUser user = await(auth.signIn(QStringLiteral("till@dorvik.test"), QStringLiteral("secret-1")));
     EXPECT_EQ(user.uid, server->uid);
     ASSERT_TRUE(acknowledged("produits/p1"));
-    await(Database::instance().doc("commandes/c1").set(Map{{"total", 5000}}));
+    await(services->db().doc("commandes/c1").set(Map{{"total", 5000}}));
     EXPECT_EQ(server->store->readNow("commandes/c1")->value("total"), Value(5000));
 
     // Started again: still signed in, with a token renewed from the kept session.
     ASSERT_TRUE(settled());
-    services->stopForTests();
-    platform::AuthService::resetInstances();
+    services->stopForTests();  // the next start makes the account service again
     start();
-    ASSERT_TRUE(platform::AuthService::instance().currentUser());
-    await(Database::instance().doc("commandes/c2").set(Map{{"total", 700}}));
+    ASSERT_TRUE(services->auth().currentUser());
+    await(services->db().doc("commandes/c2").set(Map{{"total", 700}}));
     EXPECT_TRUE(server->store->readNow("commandes/c2"));
-    EXPECT_TRUE(await(Database::instance().doc("commandes/c1").get()).exists());
+    EXPECT_TRUE(await(services->db().doc("commandes/c1").get()).exists());
 }
 
 // A new business on a till of the shared server, under the server's own access rules: the
 // records a device may not write itself are written by the back end for it.
 TEST_F(SharedStartTest, RegistrationAndStaffCreationGoThroughUnderTheServersRules) {
-    server = std::make_unique<RemoteTestServer>();
-    platform::DeploymentSettings::instance().set(platform::Setting::apiBaseUrl, server->root.toString() + QStringLiteral("api/"));
-    auto& settings = platform::DeploymentSettings::instance();
+    server = std::make_unique<RemoteTestServer>(nullptr, 3, std::nullopt, QString(), &services->settings());
+    services->settings().set(platform::Setting::apiBaseUrl, server->root.toString() + QStringLiteral("api/"));
+    auto& settings = services->settings();
     const QString domain = settings.value(platform::Setting::signInEmailDomain);
     settings.set(platform::Setting::signInEmailDomain, QStringLiteral("dorvik.test"));
     struct Restore {
+        platform::DeploymentSettings& settings;
         QString domain;
-        ~Restore() { platform::DeploymentSettings::instance().set(platform::Setting::signInEmailDomain, domain); }
-    } restore{domain};
+        ~Restore() { settings.set(platform::Setting::signInEmailDomain, domain); }
+    } restore{settings, domain};
     start();
     LastPage nav;
     ErrorsSeen feedback;
     ASSERT_NO_FATAL_FAILURE(registerShop("622123456", nav, feedback));
     EXPECT_EQ(nav.route, ShellRoutes::dashboard);
 
-    const QString ownerUid = platform::AuthService::instance().currentUser()->uid;
+    const QString ownerUid = services->auth().currentUser()->uid;
     const auto ownerDoc = server->store->readNow("utilisateurs/" + ownerUid);
     ASSERT_TRUE(ownerDoc);
     EXPECT_EQ(ownerDoc->value("is_root"), Value(true));
@@ -200,8 +191,8 @@ TEST_F(SharedStartTest, RegistrationAndStaffCreationGoThroughUnderTheServersRule
                        UsersSources{services->db(), services->roles(), [this] { return services->auth().idToken(); }}, deps);
     const UserOutcome made = await(users.createUser(UserForm{"Awa", "+224620000777", "Caissier", "typed-1", {}}));
     ASSERT_TRUE(made.ok) << made.messageKey.toStdString();
-    EXPECT_EQ(codeOf([&] { await(platform::AuthService::instance().signOut()); }), QString());
-    const platform::AuthUser staff = await(platform::AuthService::instance().signIn("224620000777@dorvik.test", "typed-1"));
+    EXPECT_EQ(codeOf([&] { await(services->auth().signOut()); }), QString());
+    const platform::AuthUser staff = await(services->auth().signIn("224620000777@dorvik.test", "typed-1"));
     const auto staffDoc = server->store->readNow("utilisateurs/" + staff.uid);
     ASSERT_TRUE(staffDoc);
     EXPECT_EQ(staffDoc->value("role"), Value("Caissier"));
@@ -211,24 +202,25 @@ TEST_F(SharedStartTest, RegistrationAndStaffCreationGoThroughUnderTheServersRule
 // The server's sign-in domain is not the till's built-in one: the till goes by the server's,
 // for the registration, the next sign-in and, kept, for when the server is away.
 TEST_F(SharedStartTest, ATillTakesTheSignInDomainOfTheServerItIsPointedAt) {
-    server = std::make_unique<RemoteTestServer>(nullptr, 3, std::nullopt, QStringLiteral("autre.exemple"));
-    auto& settings = platform::DeploymentSettings::instance();
+    server = std::make_unique<RemoteTestServer>(nullptr, 3, std::nullopt, QStringLiteral("autre.exemple"), &services->settings());
+    auto& settings = services->settings();
     settings.set(platform::Setting::apiBaseUrl, server->root.toString() + QStringLiteral("api/"));
     const QString domain = settings.value(platform::Setting::signInEmailDomain);
     settings.set(platform::Setting::signInEmailDomain, QStringLiteral("comptes.dorvik.local"));
     struct Restore {
+        platform::DeploymentSettings& settings;
         QString domain;
         ~Restore() {
-            platform::DeploymentSettings::instance().set(platform::Setting::signInEmailDomain, domain);
+            settings.set(platform::Setting::signInEmailDomain, domain);
             SignInDomain::forgetForTests();
         }
-    } restore{domain};
+    } restore{settings, domain};
     SignInDomain::forgetForTests();
     start();
     LastPage nav;
     ErrorsSeen feedback;
     ASSERT_NO_FATAL_FAILURE(registerShop("622123457", nav, feedback));
-    auto& auth = platform::AuthService::instance();
+    auto& auth = services->auth();
     ASSERT_TRUE(auth.currentUser());
     EXPECT_EQ(auth.currentUser()->email, QStringLiteral("224622123457@autre.exemple"));
     EXPECT_TRUE(server->store->readNow("utilisateurs/" + auth.currentUser()->uid));
@@ -252,13 +244,13 @@ TEST_F(SharedStartTest, ATillTakesTheSignInDomainOfTheServerItIsPointedAt) {
 // and is back to normal once they are sent.
 TEST_F(SharedStartTest, TheIndicatorShowsWritesWaitingForAStoppedServerUntilTheyAreSent) {
     start();
-    await(platform::AuthService::instance().signIn(QStringLiteral("till@dorvik.test"), QStringLiteral("secret-1")));
-    await(Database::instance().doc("commandes/c0").set(Map{{"total", 100}}));
+    await(services->auth().signIn(QStringLiteral("till@dorvik.test"), QStringLiteral("secret-1")));
+    await(services->db().doc("commandes/c0").set(Map{{"total", 100}}));
     EXPECT_EQ(currentConnectivityIndicatorLook(services->guard()).textKey, "wifi_online");
 
     server->stop();
     ASSERT_TRUE(waitUntil([&] { return !device()->isReachable(); }, "the lost server noticed"));
-    auto sale = Database::instance().client()->commit({Write{Write::Kind::Set, "commandes/c1", Map{{"total", 5000}}, {}}},
+    auto sale = services->db().client()->commit({Write{Write::Kind::Set, "commandes/c1", Map{{"total", 5000}}, {}}},
                                                       newOperationId());
     (void)sale;
     ASSERT_TRUE(waitUntil([&] { return services->guard().writesWaitingForServer(); }, "the writes waiting for the server"));

@@ -82,7 +82,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         testui::installTheme();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
-        auto& s = platform::DeploymentSettings::instance();
+        auto& s = settings;
+        s.load();
         s.set(platform::Setting::signInEmailDomain, kDomain);
         s.set(platform::Setting::apiBaseUrl, QString());
         s.set(platform::Setting::authIdTokenKey, QString());
@@ -90,21 +91,18 @@ protected:
         s.set(platform::Setting::smsServiceId, QString());
         s.set(platform::Setting::smsSecretToken, QString());
         // The country lookups are unset here: the locale decides (when nothing detected it yet).
-        CountryDetector::instance().setLocaleName(QStringLiteral("fr_GN"));
+        country.setLocaleName(QStringLiteral("fr_GN"));
 
         folder = dir.path();
         WriteGuardService::setInstance(&guard);
         AppServices::setDataFolder(folder);
-        const QString f = folder;
-        useLocalAuthIn(f);
+        auth = localAuthIn(folder, clock);
         openDevice();
     }
 
     void TearDown() override {
         pos.reset();
         closeDevice();
-        docdb::Database::setInstance(docdb::LocalClient::openInMemory());
-        platform::AuthService::resetInstances();
         AppServices::setDataFolder(QString());
         WriteGuardService::setInstance(nullptr);
         if (parts) parts->toasts.clear();
@@ -113,11 +111,10 @@ protected:
     // What a start of the application opens over the data folder: the store, the database,
     // the back end (its codes captured from its console) and the route table.
     void openDevice() {
-        db = docdb::LocalClient::open(folder + QStringLiteral("/dorvik.sqlite"));
-        docdb::Database::setInstance(db);
+        db = docdb::LocalClient::open(folder + QStringLiteral("/dorvik.sqlite"), clock);
         // The application creates the store's folder before opening it.
         ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/kv")));
-        platform::KeyValueStore::instance().open(folder + QStringLiteral("/kv"));
+        kv.open(folder + QStringLiteral("/kv"));
         guard.reset();
         LocalSession::resetHooksForTests();
 
@@ -126,11 +123,11 @@ protected:
         ao.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
         ao.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
         backend::BackendDeps deps;
-        deps.clock = &platform::clock();
+        deps.clock = &clock;
         deps.dataFolder = folder;
-        deps.settings = &platform::DeploymentSettings::instance();
+        deps.settings = &settings;
         deps.db = db;
-        admin = std::make_shared<platform::LocalAuthAdmin>(ao, platform::clock());
+        admin = std::make_shared<platform::LocalAuthAdmin>(ao, clock);
         deps.auth = admin;
         deps.console = [this](const QString& line) { console << line; };
         server = std::make_unique<backend::BackendServer>(deps);
@@ -143,12 +140,9 @@ protected:
     // As the application binds them when it starts, over the account service made then.
     void bindSession() {
         if (session) return;
-        roles = std::make_unique<RolePermissionService>(docdb::Database(db), platform::KeyValueStore::instance(),
-                                                        platform::clock(), guard,
-                                                        platform::AuthService::instance());
+        roles = std::make_unique<RolePermissionService>(docdb::Database(db), kv, clock, guard, *auth);
         session = std::make_unique<SessionServices>(SessionServices{
-            docdb::Database(db), platform::KeyValueStore::instance(), platform::AuthService::instance(), platform::clock(),
-            platform::DeploymentSettings::instance(), *roles, listeners, WriteGuardService::I()});
+            docdb::Database(db), kv, *auth, clock, settings, *roles, listeners, guard});
         LocalSession::bindServices(session.get());
     }
 
@@ -158,7 +152,7 @@ protected:
         LocalSession::bindServices(nullptr);
         session.reset();
         roles.reset();
-        platform::AuthService::resetInstances();
+        auth = localAuthIn(folder, clock);
         bindSession();
     }
 
@@ -175,9 +169,8 @@ protected:
         server.reset();
         admin.reset();
         guard.reset();
-        platform::KeyValueStore::instance().flush();  // as at the application's quit
-        platform::KeyValueStore::instance().close();
-        docdb::Database::setInstance(docdb::LocalClient::openInMemory());
+        kv.flush();  // as at the application's quit
+        kv.close();
         db.reset();
     }
 
@@ -185,9 +178,9 @@ protected:
         // As the application does at each start: its context, and with it the account service,
         // is made when the window opens, after what happened to the account meanwhile.
         pos.reset();
-        parts = std::make_unique<AppTestParts>();
-        registerAppRoutes(appContextForTests(*parts, reach, guard));
-        pos = std::make_unique<DorvikPos>(guard, parts->toasts, &reach);
+        parts = std::make_unique<AppTestParts>(AppTestDevice{docdb::Database(db), kv, clock, http, settings, country, *auth, guard});
+        registerAppRoutes(appContextForTests(*parts, reach));
+        pos = std::make_unique<DorvikPos>(kv, guard, parts->toasts, &reach);
         pos->resize(1024, 768);
         pos->show();
         QSignalSpy finished(pos.get(), &DorvikPos::bootFinished);
@@ -295,7 +288,7 @@ protected:
         ASSERT_TRUE(title);
         EXPECT_TRUE(waitUntil([&] { return title->text().endsWith(shop.toUpper()); }, "the shop's name in the title")) << title->text().toStdString();
         EXPECT_FALSE(WaitOverlay::isShown());
-        EXPECT_EQ(platform::KeyValueStore::instance().read(LocalKeys::connected), Value(true));
+        EXPECT_EQ(kv.read(LocalKeys::connected), Value(true));
     }
 
     // From the side menu: the drawer the menu button slides out, or the sidebar of a desktop.
@@ -311,8 +304,8 @@ protected:
         QTest::mouseClick(logout, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return onlyPage(AuthRoutes::login) && page(QStringLiteral("LoginPage")); }, "the login page alone"))
             << pos->routeStack().join(' ').toStdString();
-        EXPECT_FALSE(platform::AuthService::instance().currentUser());
-        EXPECT_FALSE(platform::KeyValueStore::instance().hasData(LocalKeys::connected));
+        EXPECT_FALSE(auth->currentUser());
+        EXPECT_FALSE(kv.hasData(LocalKeys::connected));
     }
 
     // The message of the next error toast.
@@ -329,7 +322,7 @@ protected:
         platform::LocalAuthService::Options o;
         o.folder = folder;
         o.name = QStringLiteral("probe");
-        platform::LocalAuthService probe(o, platform::clock());
+        platform::LocalAuthService probe(o, clock);
         try {
             await(probe.signIn(email, password));
             await(probe.signOut());
@@ -341,7 +334,14 @@ protected:
 
     QTemporaryDir dir;
     QString folder;
-    WriteGuardService guard{platform::clock()};
+    // The device's own services, as the application holds them for the process.
+    platform::SystemClock clock;
+    platform::DeploymentSettings settings;
+    platform::KeyValueStore kv{clock};
+    platform::NetworkHttpClient http{clock};
+    CountryDetector country{http, clock, CountryDetector::servicesOf(settings)};
+    std::shared_ptr<platform::AuthService> auth;
+    WriteGuardService guard{clock};
     std::shared_ptr<docdb::LocalClient> db;
     SessionListeners listeners;
     std::unique_ptr<RolePermissionService> roles;
@@ -441,7 +441,7 @@ TEST_F(SignInFlowTest, RegisterSignOutSignInRecoverPasswordAndStaySignedInAfterR
     EXPECT_EQ(toasts.visible().last().message, T("error_wrong_password"));
     EXPECT_EQ(route(), AuthRoutes::login);
     EXPECT_FALSE(WaitOverlay::isShown());
-    EXPECT_FALSE(platform::KeyValueStore::instance().hasData(LocalKeys::connected));
+    EXPECT_FALSE(kv.hasData(LocalKeys::connected));
     render(QStringLiteral("04_old_password_refused"));
     toasts.clear();
     ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("new-secret")));
@@ -450,11 +450,11 @@ TEST_F(SignInFlowTest, RegisterSignOutSignInRecoverPasswordAndStaySignedInAfterR
     // Quit and start again on the same data folder: straight to the dashboard.
     pos.reset();
     closeDevice();
-    platform::AuthService::resetInstances();
+    auth = localAuthIn(folder, clock);  // as the next start makes it
     ASSERT_NO_FATAL_FAILURE(openDevice());
-    EXPECT_TRUE(platform::KeyValueStore::instance().hasData(LocalKeys::connected)) << "the session was kept on disk";
-    EXPECT_TRUE(platform::KeyValueStore::instance().hasData(LocalKeys::user));
-    ASSERT_TRUE(platform::AuthService::instance().currentUser());
+    EXPECT_TRUE(kv.hasData(LocalKeys::connected)) << "the session was kept on disk";
+    EXPECT_TRUE(kv.hasData(LocalKeys::user));
+    ASSERT_TRUE(auth->currentUser());
     ASSERT_NO_FATAL_FAILURE(openWindow());
     ASSERT_NO_FATAL_FAILURE(expectDashboardFor(nom, shop));
 }
@@ -513,7 +513,7 @@ TEST_F(SignInFlowTest, OtherCountrysOwnerOfTheSameDigitsCannotRecoverTheAccount)
     docdb::Map doc;
     doc.insert(QStringLiteral("nom"), QStringLiteral("Aissatou Diallo"));
     doc.insert(QStringLiteral("telephone"), kPhone);
-    await(docdb::Database::instance().doc(QStringLiteral("utilisateurs/") + victim.uid).set(doc));
+    await(docdb::Database(db).doc(QStringLiteral("utilisateurs/") + victim.uid).set(doc));
 
     ASSERT_NO_FATAL_FAILURE(openWindow());
     ASSERT_NO_FATAL_FAILURE(clickText(page(QStringLiteral("LoginPage")), T("forgot_password")));
@@ -552,21 +552,21 @@ TEST_F(SignInFlowTest, DeactivatedManagerIsRefused) {
     ASSERT_NO_FATAL_FAILURE(type(reg, QStringLiteral("password_confirmation"), QStringLiteral("owner-pw")));
     ASSERT_NO_FATAL_FAILURE(click(reg, QStringLiteral("register_button")));
     ASSERT_NO_FATAL_FAILURE(expectDashboardFor(nom, shop));
-    const platform::AuthUser owner = *platform::AuthService::instance().currentUser();
+    const platform::AuthUser owner = *auth->currentUser();
 
     // The owner quits; meanwhile a second manager of the enterprise deactivates him through
     // the back end, which also revokes his sessions.
     const platform::AuthUser other = admin->createAccount(QStringLiteral("224622999999@") + kDomain, QStringLiteral("other-pw"));
-    docdb::Map otherDoc = await(docdb::Database::instance().doc(QStringLiteral("utilisateurs/") + owner.uid).get()).data();
+    docdb::Map otherDoc = await(docdb::Database(db).doc(QStringLiteral("utilisateurs/") + owner.uid).get()).data();
     otherDoc.insert(QStringLiteral("nom"), QStringLiteral("Fatou Sow"));
     otherDoc.insert(QStringLiteral("telephone"), QStringLiteral("+224622999999"));
-    await(docdb::Database::instance().doc(QStringLiteral("utilisateurs/") + other.uid).set(otherDoc));
+    await(docdb::Database(db).doc(QStringLiteral("utilisateurs/") + other.uid).set(otherDoc));
     // Nobody deactivates an owner: the first one has become an administrator meanwhile.
     docdb::Map demoted;
     demoted.insert(QStringLiteral("is_root"), false);
     demoted.insert(QStringLiteral("role"), QStringLiteral("Administrateur"));
     demoted.insert(QStringLiteral("code"), QStringLiteral("000777"));
-    await(docdb::Database::instance().doc(QStringLiteral("utilisateurs/") + owner.uid).update(demoted));
+    await(docdb::Database(db).doc(QStringLiteral("utilisateurs/") + owner.uid).update(demoted));
     pos.reset();
     closeDevice();
     ASSERT_NO_FATAL_FAILURE(openDevice());
@@ -579,25 +579,23 @@ TEST_F(SignInFlowTest, DeactivatedManagerIsRefused) {
     }
     // His next start does not restore the revoked session, though the store still says "connected".
     restartAuth();
-    ASSERT_TRUE(platform::KeyValueStore::instance().hasData(LocalKeys::connected));
+    ASSERT_TRUE(kv.hasData(LocalKeys::connected));
     ASSERT_NO_FATAL_FAILURE(openWindow());
     EXPECT_TRUE(onlyPage(AuthRoutes::login)) << pos->routeStack().join(' ').toStdString();
-    EXPECT_FALSE(platform::AuthService::instance().currentUser());
+    EXPECT_FALSE(auth->currentUser());
     ASSERT_TRUE(waitUntil([&] { return page(QStringLiteral("LoginPage")) != nullptr; }, "the login page"));
     // Signing in again is refused.
     ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("owner-pw")));
     ASSERT_TRUE(waitUntil([&] { return !WaitOverlay::isShown() && onlyPage(AuthRoutes::login); }, "the login page, nothing waiting"));
-    EXPECT_FALSE(platform::KeyValueStore::instance().hasData(LocalKeys::connected));
-    EXPECT_FALSE(platform::AuthService::instance().currentUser());
+    EXPECT_FALSE(kv.hasData(LocalKeys::connected));
+    EXPECT_FALSE(auth->currentUser());
 
     // A moment later his own sign-in client still gets a fresh token (one issued after the
     // revocation); the back end refuses it all the same.
     platform::FakeClock later(QDateTime::currentDateTime().addSecs(2));
-    platform::setClock(&later);
-    platform::AuthService& own = platform::AuthService::instance(QStringLiteral("ownClient"));
-    await(own.signIn(AuthFormRules::signInEmail(kPhone), QStringLiteral("owner-pw")));
-    const QString token = await(own.idToken());
-    platform::setClock(nullptr);
+    const auto own = localAuthIn(folder, later, QStringLiteral("ownClient"));
+    await(own->signIn(AuthFormRules::signInEmail(kPhone), QStringLiteral("owner-pw")));
+    const QString token = await(own->idToken());
     ApiService api;
     bool refused = false;
     try {

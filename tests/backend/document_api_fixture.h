@@ -45,7 +45,7 @@ inline Map withPath(Map m, const QString& dotted, const Value& v) {
 class DocumentApiTest : public BackendTest, public ::testing::WithParamInterface<Engine> {
 protected:
     void SetUp() override {
-        if (GetParam() == Engine::Postgres) db = openTestEngine(Engine::Postgres);
+        if (GetParam() == Engine::Postgres) db = openTestEngine(Engine::Postgres, world.clock);
         BackendTest::SetUp();
         ua = makeUser("a@dorvik.test", "secret-a", "A");
         ub = makeUser("b@dorvik.test", "secret-b", "B");

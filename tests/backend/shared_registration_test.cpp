@@ -16,7 +16,7 @@ const QString kServerDomain = QStringLiteral("autre.exemple");
 class SharedRegistrationTest : public SharedServerTest, public ::testing::WithParamInterface<Engine> {
 protected:
     void SetUp() override {
-        if (GetParam() == Engine::Postgres) db = openTestEngine(Engine::Postgres);
+        if (GetParam() == Engine::Postgres) db = openTestEngine(Engine::Postgres, world.clock);
         serverDomain = kServerDomain;
         SharedServerTest::SetUp();
     }

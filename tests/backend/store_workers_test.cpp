@@ -62,13 +62,16 @@ protected:
     void start(int workers, int statementTimeoutMs) {
         settings = testpg::freshSchema();
         settings.statementTimeoutMs = statementTimeoutMs;
-        db = docdb::LocalClient::openShared(settings);
+        db = docdb::LocalClient::openShared(settings, world.clock);
         await(db->commit({Write{Write::Kind::Set, "commandes/tally", Map{{"boutique", Map{{"id", "sa"}}}, {"n", 0}}, {}}}, {}));
         storeWorkers = workers;
         // The workers' sessions by name, to find them among the cluster's.
         docdb::store::PgSettings own = settings;
         own.conninfo += QStringLiteral(" application_name=workers_%1").arg(settings.schema);
-        openWorkerStore = [own] { return docdb::LocalClient::openShared(own, docdb::LocalClient::OthersCommits::Ignored); };
+        platform::Clock* clock = &world.clock;
+        openWorkerStore = [own, clock] {
+            return docdb::LocalClient::openShared(own, *clock, docdb::LocalClient::OthersCommits::Ignored);
+        };
         BackendTest::SetUp();
         const platform::AuthUser ua = makeUser("a@dorvik.test", "secret-a", "A");
         const platform::AuthUser ub = makeUser("b@dorvik.test", "secret-b", "B");

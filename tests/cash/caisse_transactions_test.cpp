@@ -46,7 +46,7 @@ const std::vector<FormCase>& formCases() {
 class CaisseTransactionsTest : public ::testing::TestWithParam<Engine> {
 protected:
     TestWorld world;
-    std::shared_ptr<docdb::LocalClient> engine = openTestEngine(GetParam());
+    std::shared_ptr<docdb::LocalClient> engine = openTestEngine(GetParam(), world.clock);
     docdb::Database db{engine};
     Utilisateur user = makeUser("U1", "Awa");
     FixedSessionUserSource session{user};

@@ -49,7 +49,7 @@ inline Boutique makeShop(const QString& id, bool caisse = true) {
 
 // The world's till signed in as user; its database checked against the declared indexes.
 inline void signIn(const Utilisateur& user) {
-    platform::KeyValueStore::instance().write(LocalKeys::user, QString::fromUtf8(docdb::json::write(docdb::Value(user.toJson()))));
+    TestWorld::kv().write(LocalKeys::user, QString::fromUtf8(docdb::json::write(docdb::Value(user.toJson()))));
 }
 
 // Another till of a user over the same store as the world's: its own client on the world's

@@ -45,8 +45,6 @@ struct CatalogueWorld {
         declareApplicationIndexes(*world.local);
         storage = std::make_shared<platform::EmbeddedFileStorage>(world.folder() + QStringLiteral("/files"),
                                                                   QStringLiteral("dorvik-storage://local/"));
-        platform::FileStorage::setInstance(storage);
-        world.atEnd([] { platform::FileStorage::setInstance(nullptr); });
         signInAs(std::nullopt);
     }
 

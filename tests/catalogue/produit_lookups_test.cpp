@@ -101,12 +101,10 @@ protected:
     QString picture = world.folder() + "/pick.jpg";
 
     void SetUp() override {
-        platform::FileStorage::setInstance(storage);
         QFile f(picture);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("jpeg bytes");
     }
-    void TearDown() override { platform::FileStorage::setInstance(nullptr); }
 };
 }  // namespace
 
@@ -133,7 +131,7 @@ class BarcodeLookupOnIndex : public ::testing::TestWithParam<Engine> {
 protected:
     TestWorld world;
     void SetUp() override {
-        auto client = openTestEngine(GetParam());
+        auto client = openTestEngine(GetParam(), world.clock);
         docdb::declareIndexes(*client, {catalogueIndexes()});
         world.useDatabase(client);
     }

@@ -48,7 +48,7 @@ TEST(ProduitPictures, WhichAddressesArePictures) {
         {QStringLiteral(" ") + kSample + QStringLiteral(" "), false},
         {ProduitDefaults::placeholderImage, false},
     };
-    const auto addresses = ProduitPictures::PictureAddresses::of(platform::DeploymentSettings::instance(), w.storage.get());
+    const auto addresses = ProduitPictures::PictureAddresses::of(w.world.settings(), w.storage.get());
     for (const Case& c : cases)
         EXPECT_EQ(ProduitPictures::isValidProductImageUrl(c.url, addresses), c.valid) << c.url.value_or("(none)").toStdString();
 }
@@ -113,7 +113,7 @@ struct RemovalFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(RemovalFixture, AnAcceptedRemovalReplacesThePictureOnceUploadedAndPatched) {
-    const auto file = await(ProduitPictures::removeBackgroundFromImageUrl(w.sources(), platform::DeploymentSettings::instance(), produit));
+    const auto file = await(ProduitPictures::removeBackgroundFromImageUrl(w.sources(), w.world.settings(), produit));
     ASSERT_TRUE(file);
     EXPECT_TRUE(file->endsWith("/no-bg.png"));
     EXPECT_EQ(service.key, QByteArray("K3yK3yK3yK3yK3yK3yK3yK3y"));
@@ -132,13 +132,13 @@ TEST_F(RemovalFixture, AnAcceptedRemovalReplacesThePictureOnceUploadedAndPatched
 
 TEST_F(RemovalFixture, ARefusalOrAFailedUploadLeavesTheProductAsItWas) {
     service.status = 402;
-    EXPECT_FALSE(await(ProduitPictures::removeBackgroundFromImageUrl(w.sources(), platform::DeploymentSettings::instance(), produit)));
+    EXPECT_FALSE(await(ProduitPictures::removeBackgroundFromImageUrl(w.sources(), w.world.settings(), produit)));
     EXPECT_EQ(service.calls, 1);
 
     service.status = 200;
     CatalogueSources noStorage = w.sources();
     noStorage.files = nullptr;  // the upload cannot be made
-    EXPECT_FALSE(await(ProduitPictures::removeBackgroundFromImageUrl(noStorage, platform::DeploymentSettings::instance(), produit)));
+    EXPECT_FALSE(await(ProduitPictures::removeBackgroundFromImageUrl(noStorage, w.world.settings(), produit)));
     w.spin();
     EXPECT_EQ(w.data("produits/p1").value(K::image), Value(" https://cdn.example/savon.jpg "));
     EXPECT_FALSE(QFile::exists(w.storage->localPath("images/produits/p1.jpg")));
@@ -161,22 +161,22 @@ TEST_F(RemovalFixture, NothingIsSentWithoutAPictureAServiceOrTheRight) {
         Produit p = produit;
         p.image = c.image;
         w.world.setSetting(Setting::removeBgBaseUrl, c.base);
-        EXPECT_FALSE(await(ProduitPictures::removeBackgroundFromImageUrl(w.sources(), platform::DeploymentSettings::instance(), p))) << c.name;
+        EXPECT_FALSE(await(ProduitPictures::removeBackgroundFromImageUrl(w.sources(), w.world.settings(), p))) << c.name;
     }
     EXPECT_EQ(service.calls, 0);
 
     w.world.setSetting(Setting::removeBgBaseUrl, service.base());
     w.signInAs(QStringLiteral("Collaborateur"));
-    EXPECT_THROW(await(ProduitPictures::removeBackgroundFromImageUrl(w.sources(), platform::DeploymentSettings::instance(), produit)), dorvik::Error);
+    EXPECT_THROW(await(ProduitPictures::removeBackgroundFromImageUrl(w.sources(), w.world.settings(), produit)), dorvik::Error);
     EXPECT_EQ(service.calls, 0);
 }
 
 TEST_F(RemovalFixture, ASecondRemovalDuringTheFirstAnswersAbsentAtOnce) {
     FakeHttpClient http;
     platform::setHttpClient(&http);
-    auto first = ProduitPictures::removeBackgroundFromImageUrl(w.sources(), platform::DeploymentSettings::instance(), produit);
+    auto first = ProduitPictures::removeBackgroundFromImageUrl(w.sources(), w.world.settings(), produit);
     ASSERT_EQ(http.waiting(), 1);
-    EXPECT_FALSE(await(ProduitPictures::removeBackgroundFromImageUrl(w.sources(), platform::DeploymentSettings::instance(), produit)));
+    EXPECT_FALSE(await(ProduitPictures::removeBackgroundFromImageUrl(w.sources(), w.world.settings(), produit)));
     EXPECT_EQ(http.requests.size(), 1u);
     platform::HttpResponse ok;
     ok.status = 200;

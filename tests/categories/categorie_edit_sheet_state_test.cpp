@@ -108,7 +108,7 @@ TEST(CategorieEditSheetState, AddModeKeepsThePictureForTheNextCategory) {
     ASSERT_EQ(docs.size(), 2u);
     for (const auto& d : docs) {
         EXPECT_TRUE(d.data().value("image").isString()) << d.id().toStdString();
-        EXPECT_TRUE(await(platform::FileStorage::instance().metadata("images/categories/" + d.id() + ".jpg")).size > 0);
+        EXPECT_TRUE(await(w.cw.storage->metadata("images/categories/" + d.id() + ".jpg")).size > 0);
     }
 }
 
@@ -155,7 +155,7 @@ TEST(CategorieEditSheetState, ClearingThePictureInEditModeRemovesItFromTheCatego
     CatalogueWorld::spin(40);
     EXPECT_FALSE(w.cw.data("categories/" + id).contains("image"));
     EXPECT_FALSE(w.cw.data("produits/p1").value("categorie").toMap().contains("image"));
-    EXPECT_THROW(await(platform::FileStorage::instance().metadata("images/categories/" + id + ".jpg")), std::exception);
+    EXPECT_THROW(await(w.cw.storage->metadata("images/categories/" + id + ".jpg")), std::exception);
 }
 
 TEST(CategorieEditSheetState, AFailedDuplicateLookUpWritesNothingAndKeepsTheSheet) {

@@ -50,7 +50,7 @@ struct CategoriesWorld {
         return CategoriePageSources{cw.world.db(), TestWorld::kv(), cw.world.clock, session, http, browser,
                                     QStringLiteral("https://images.example.com/search"),
                                     cw.world.folder() + QStringLiteral("/downloads"), cw.world.guard(),
-                                    cw.storage.get(), cw.noCallables, platform::DeploymentSettings::instance(), cw.images};
+                                    cw.storage.get(), cw.noCallables, cw.world.settings(), cw.images};
     }
     static Boutique shop() {
         return Boutique::fromJson("b1", docdb::Map{{"nom", "Kaloum"}, {"entreprise", docdb::Map{{"id", "e1"}}}});

@@ -56,7 +56,7 @@ TEST(CheckoutRestartChild, SellsAndDiesOnceTheBatchIsCommitted) {
     if (file.isEmpty()) GTEST_SKIP() << "run by CheckoutRestartTest";
     CheckoutWorld w;
     useSession(w.world);
-    auto engine = docdb::LocalClient::open(file);
+    auto engine = docdb::LocalClient::open(file, w.world.clock);
     declareApplicationIndexes(*engine);
     w.world.useDatabase(std::make_shared<KillAfterOrderCommit>(engine));
     await(w.world.db().collection("boutiques").doc("B1").set(
@@ -89,7 +89,7 @@ TEST(CheckoutRestartTest, ASaleKilledAfterItsCommitIsThereOnceAfterARestart) {
 
     // The restart: the same file opened afresh.
     TestWorld world;
-    auto engine = docdb::LocalClient::open(file);
+    auto engine = docdb::LocalClient::open(file, world.clock);
     declareApplicationIndexes(*engine);
     world.useDatabase(engine);
     const auto orders = await(world.db().collection("commandes").get()).docs();

@@ -83,7 +83,7 @@ public:
     // The world's till as the application hands it to the checkout's states and sheets.
     CashDevice till() { return worldTill(world, signedIn); }
     // What the checkout route hands its page.
-    CheckoutPageContext pageContext() { return CheckoutPageContext{till(), worldSaleWrite(world), signedIn, world.clock, TestWorld::kv()}; }
+    CheckoutPageContext pageContext() { return CheckoutPageContext{till(), worldSaleWrite(world), signedIn, world.clock, TestWorld::kv(), world.country()}; }
     docdb::Map session(const QString& id) { return await(Caisse::find(id, till()).get()).data(); }
     QString todaysId(const QString& shopId = "B1") const {
         return Caisse::dailySessionDocId(shopId, Caisse::todayDateInt(world.clock), user.id);

@@ -30,6 +30,9 @@ void spin() {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
 }
 
+// The directory over the test world's database.
+CustomerDirectory directory() { return CustomerDirectory(TestWorld::current().db()); }
+
 Boutique shop(const QString& id = "b1") {
     Boutique b;
     b.id = id;

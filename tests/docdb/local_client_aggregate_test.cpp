@@ -1,4 +1,5 @@
 #include "local_client_fixture.h"
+#include "clock/clock.h"
 
 #include "docdb/aggregates.h"
 #include "docdb/query_eval.h"
@@ -166,11 +167,12 @@ TEST_P(LocalClientAggregateTest, TotalsFollowEveryWrite) {
 }
 
 TEST(LocalClientAggregateFile, ADamagedRecordCountsUntilFoundThenNowhere) {
+    platform::SystemClock clock;
     QTemporaryDir dir;
     const QString file = dir.filePath("dorvik.db");
     const CompositeIndex byDay{"ventes", {{"boutique", CompositeIndex::Mode::Ascending}, {"jour", CompositeIndex::Mode::Ascending}}, {"total"}};
     {
-        auto c = LocalClient::open(file);
+        auto c = LocalClient::open(file, clock);
         c->addCompositeIndex(byDay);
         Database d(c);
         for (int i = 1; i <= 5; ++i)
@@ -190,7 +192,7 @@ TEST(LocalClientAggregateFile, ADamagedRecordCountsUntilFoundThenNowhere) {
         return std::vector<Value>{all.get("count"), rows.get("count"), rows.get("sum_total"), docs.get("count"), docs.get("sum_total")};
     };
 
-    auto c = LocalClient::open(file);
+    auto c = LocalClient::open(file, clock);
     c->addCompositeIndex(byDay);
     // A read while the open's check still runs leaves the marking to a later one: judged after it.
     c->integrity();
@@ -202,7 +204,7 @@ TEST(LocalClientAggregateFile, ADamagedRecordCountsUntilFoundThenNowhere) {
     const std::vector<Value> without{Value(4), Value(4), Value(130), Value(4), Value(130)};
     EXPECT_EQ(figures(*c), without);
     c.reset();
-    c = LocalClient::open(file);
+    c = LocalClient::open(file, clock);
     c->addCompositeIndex(byDay);
     c->integrity();
     EXPECT_EQ(figures(*c), without);
@@ -214,10 +216,11 @@ TEST(LocalClientAggregateFile, ADamagedRecordCountsUntilFoundThenNowhere) {
 }
 
 TEST(LocalClientAggregateFile, AFileFromBeforeTotalsOpensAndFillsThem) {
+    platform::SystemClock clock;
     QTemporaryDir dir;
     const QString file = dir.filePath("dorvik.db");
     {
-        Database d(LocalClient::open(file));
+        Database d(LocalClient::open(file, clock));
         await(d.doc("ventes/v1").set(Map{{"boutique", "B1"}, {"jour", 1}, {"total", 5}}));
         await(d.doc("ventes/v2").set(Map{{"boutique", "B1"}, {"jour", 2}, {"total", 2.5}}));
     }
@@ -225,7 +228,7 @@ TEST(LocalClientAggregateFile, AFileFromBeforeTotalsOpensAndFillsThem) {
         store::DocumentStore raw(file);
         raw.prepare("ALTER TABLE composite_index DROP COLUMN totals").run();
     }
-    auto c = LocalClient::open(file);
+    auto c = LocalClient::open(file, clock);
     c->addCompositeIndex(CompositeIndex{"ventes", {{"boutique", CompositeIndex::Mode::Ascending}, {"jour", CompositeIndex::Mode::Ascending}}, {"total"}});
     const auto snap = await(c->aggregate(ventesQuery({f("boutique", Op::Eq, "B1"), f("jour", Op::Gt, 0)}),
                                          {{Kind::Count, {}, {}}, {Kind::Sum, "total", {}}}));

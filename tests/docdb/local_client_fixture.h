@@ -40,7 +40,8 @@ public:
         if (e != Engine::Sqlite) pg_ = testpg::freshSchema();
     }
     std::shared_ptr<docdb::LocalClient> open() const {
-        return engine_ == Engine::Sqlite ? docdb::LocalClient::open(file()) : docdb::LocalClient::openShared(pg_);
+        return engine_ == Engine::Sqlite ? docdb::LocalClient::open(file(), clock_)
+                                         : docdb::LocalClient::openShared(pg_, clock_);
     }
     // The store's own SQL, to count what it keeps.
     std::unique_ptr<docdb::store::SqlEngine> sql() const {
@@ -48,6 +49,7 @@ public:
     }
 
 private:
+    mutable platform::SystemClock clock_;
     QString file() const { return dir_.filePath(QStringLiteral("db.sqlite")); }
     Engine engine_;
     QTemporaryDir dir_;
@@ -63,7 +65,8 @@ protected:
     std::shared_ptr<docdb::LocalClient> client = remote->store;
     docdb::Database db{remote->connectedDevice()};
 #else
-    std::shared_ptr<docdb::LocalClient> client = openTestEngine(GetParam());
+    platform::SystemClock clock;
+    std::shared_ptr<docdb::LocalClient> client = openTestEngine(GetParam(), clock);
     docdb::Database db{client};
 #endif
     bool shared() const { return GetParam() != Engine::Sqlite; }

@@ -212,10 +212,10 @@ TEST_P(LocalClientTest, TextOutsideTheBasicPlaneIsStoredAndFoundAsItself) {
     const QString nom = QString::fromUtf8("Boutique \xF0\x9F\x8C\xB8 Fleurs");
     const QString key = QString::fromUtf8("cl\xC3\xA9 \xF0\x9F\x94\x91");
     {
-        auto c = LocalClient::open(file);
+        auto c = LocalClient::open(file, clock);
         await(Database(c).doc("boutiques/b1").set(Map{{"nom", nom}, {key, Array{Value(nom)}}}));
     }
-    auto c = LocalClient::open(file);
+    auto c = LocalClient::open(file, clock);
     Database d(c);
     const auto snap = await(d.doc("boutiques/b1").get());
     EXPECT_EQ(snap.get("nom").toString(), nom);

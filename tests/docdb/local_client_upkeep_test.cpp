@@ -94,17 +94,18 @@ void fillProducts(Database& d) {
 }  // namespace
 
 TEST(LocalClientDamage, ADamagedDocumentFailsAloneAndCanBeReplacedOrDeleted) {
+    platform::SystemClock clock;
     QTemporaryDir dir;
     const QString file = dir.filePath("dorvik.db");
     {
-        Database d(LocalClient::open(file));
+        Database d(LocalClient::open(file, clock));
         for (int i = 1; i <= 5; ++i)
             await(d.doc(QStringLiteral("produits/p%1").arg(i)).set(Map{{"n", i}, {"boutique", "B1"}}));
     }
     overwriteRecord(file, "p2", QByteArray("\x0a\x03\x01garbage", 10));
     overwriteRecord(file, "p4", codec::encodeDocument(nestedTo(codec::kMaxDepth + 1)));
 
-    auto client = LocalClient::open(file);
+    auto client = LocalClient::open(file, clock);
     Database d(client);
     const auto produits = d.collection("produits");
     struct Case {
@@ -160,21 +161,23 @@ TEST(LocalClientDamage, ADamagedDocumentFailsAloneAndCanBeReplacedOrDeleted) {
 }
 
 TEST(LocalClientIntegrity, AFileThatIsNotADatabaseIsUnavailable) {
+    platform::SystemClock clock;
     QTemporaryDir dir;
     const QString file = dir.filePath("dorvik.db");
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray("Ceci n'est pas une base de donnees, mais un texte assez long pour en avoir l'air.\n").repeated(200));
     f.close();
-    EXPECT_EQ(codeOf([&] { LocalClient::open(file); }), Code::Unavailable);
+    EXPECT_EQ(codeOf([&] { LocalClient::open(file, clock); }), Code::Unavailable);
 }
 
 TEST(LocalClientIntegrity, EveryOpenIsCheckedAndWritesStopWhenItFails) {
+    platform::SystemClock clock;
     QTemporaryDir dir;
     const QString file = dir.filePath("dorvik.db");
     const QString copy = dir.filePath("copy.db");
     {
-        auto running = LocalClient::open(file);
+        auto running = LocalClient::open(file, clock);
         Database d(running);
         fillProducts(d);
         // Copied while it runs: the copy is a file whose last run never closed it.
@@ -183,7 +186,7 @@ TEST(LocalClientIntegrity, EveryOpenIsCheckedAndWritesStopWhenItFails) {
     }
     for (const QString& sound : {copy, file}) {
         SCOPED_TRACE(sound == copy ? "after an unclean stop" : "after a clean stop");
-        auto reopened = LocalClient::open(sound);
+        auto reopened = LocalClient::open(sound, clock);
         await(Database(reopened).doc("autres/x").set(Map{{"a", 1}}));
         EXPECT_TRUE(reopened->integrity().checked);
         EXPECT_TRUE(reopened->integrity().ok);
@@ -193,7 +196,7 @@ TEST(LocalClientIntegrity, EveryOpenIsCheckedAndWritesStopWhenItFails) {
     // finds it, and the first write already waits for it and fails.
     ASSERT_FALSE(QFile::exists(LocalClient::openMarkerPath(file)));
     ASSERT_NO_FATAL_FAILURE(damageMiddlePage(file));
-    auto client = LocalClient::open(file);
+    auto client = LocalClient::open(file, clock);
     Database d(client);
     EXPECT_EQ(codeOfTask(d.doc("autres/y").set(Map{{"a", 1}})), Code::DataLoss);
     EXPECT_TRUE(client->integrity().checked);
@@ -207,6 +210,7 @@ TEST(LocalClientIntegrity, EveryOpenIsCheckedAndWritesStopWhenItFails) {
 // The open's check runs on a thread of its own: a read goes ahead of it, a write waits for its
 // verdict and then goes through or fails.
 TEST(LocalClientIntegrity, AWriteIssuedDuringTheOpensCheckWaitsForItsVerdict) {
+    platform::SystemClock clock;
     struct Case {
         const char* name;
         bool damaged;
@@ -218,14 +222,14 @@ TEST(LocalClientIntegrity, AWriteIssuedDuringTheOpensCheckWaitsForItsVerdict) {
         QTemporaryDir dir;
         const QString file = dir.filePath("dorvik.db");
         {
-            Database d(LocalClient::open(file));
+            Database d(LocalClient::open(file, clock));
             fillProducts(d);
         }
         if (c.damaged) ASSERT_NO_FATAL_FAILURE(damageMiddlePage(file));
 
         std::promise<void> release;
         std::shared_future<void> released = release.get_future().share();
-        auto client = LocalClient::open(file, [released] { released.wait(); });
+        auto client = LocalClient::open(file, clock, [released] { released.wait(); });
         EXPECT_TRUE(await(Database(client).doc("produits/p000").get()).exists()) << "a read does not wait";
 
         std::atomic<bool> returned{false};
@@ -251,10 +255,11 @@ TEST(LocalClientIntegrity, AWriteIssuedDuringTheOpensCheckWaitsForItsVerdict) {
 // A till killed before its log held anything leaves an empty log: the open marker still asks
 // for the check. A file that failed it stays read-only through later clean stops.
 TEST(LocalClientIntegrity, AKilledRunWithAnEmptyLogIsCheckedAndAFailedFileStaysReadOnly) {
+    platform::SystemClock clock;
     QTemporaryDir dir;
     const QString file = dir.filePath("dorvik.db");
     {
-        Database d(LocalClient::open(file));
+        Database d(LocalClient::open(file, clock));
         fillProducts(d);
     }
     EXPECT_FALSE(QFile::exists(LocalClient::openMarkerPath(file))) << "a clean close removes it";
@@ -262,7 +267,7 @@ TEST(LocalClientIntegrity, AKilledRunWithAnEmptyLogIsCheckedAndAFailedFileStaysR
     const pid_t till = ::fork();
     ASSERT_GE(till, 0);
     if (till == 0) {
-        auto opened = LocalClient::open(file);
+        auto opened = LocalClient::open(file, clock);
         ::_exit(opened ? 0 : 1);  // killed: nothing closed
     }
     int status = 0;
@@ -272,7 +277,7 @@ TEST(LocalClientIntegrity, AKilledRunWithAnEmptyLogIsCheckedAndAFailedFileStaysR
 
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run == 0 ? "after the kill" : "after a clean stop");
-        auto client = LocalClient::open(file);
+        auto client = LocalClient::open(file, clock);
         EXPECT_TRUE(client->integrity().checked);
         EXPECT_FALSE(client->integrity().ok);
         EXPECT_EQ(codeOfTask(Database(client).doc("autres/x").set(Map{{"a", 1}})), Code::DataLoss);
@@ -281,7 +286,10 @@ TEST(LocalClientIntegrity, AKilledRunWithAnEmptyLogIsCheckedAndAFailedFileStaysR
 
 class LocalClientUpkeepTest : public LocalClientTest {
 protected:
-    void SetUp() override { platform::setClock(&clock); }
+    void SetUp() override {
+        platform::setClock(&clock);
+        client->setClock(clock);
+    }
     void TearDown() override { platform::setClock(nullptr); }
     void advanceDays(int days) { clock.setNow(clock.now().addDays(days)); }
     std::vector<qint64> sequences(const ChangeLogQuery& q) {

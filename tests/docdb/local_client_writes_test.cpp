@@ -76,12 +76,12 @@ TEST_P(LocalClientTest, CommittedDataSurvivesReopeningTheFile) {
     QTemporaryDir dir;
     const QString file = dir.filePath("sub/dorvik.db");
     {
-        auto c = LocalClient::open(file);
+        auto c = LocalClient::open(file, clock);
         Database d(c);
         await(d.doc("produits/p1").set(everyKind()));
         await(d.doc("produits/p1/cles_digitales/k1").set(Map{{"code", "ABC"}}));
     }
-    auto c = LocalClient::open(file);
+    auto c = LocalClient::open(file, clock);
     Database d(c);
     EXPECT_EQ(await(d.doc("produits/p1").get()).data(), everyKind());
     EXPECT_EQ(await(d.doc("produits/p1/cles_digitales/k1").get()).get("code"), Value("ABC"));
@@ -140,7 +140,7 @@ TEST_P(LocalClientTest, UpdateByDottedPathsAndMissingDocument) {
 
 TEST_P(LocalClientTest, FieldValuesResolveAgainstTheStoredValue) {
     platform::FakeClock clock(QDateTime::fromMSecsSinceEpoch(1760000000123LL));
-    platform::setClock(&clock);
+    client->setClock(clock);
     struct Case {
         const char* name;
         Value stored;  // null means absent
@@ -176,7 +176,7 @@ TEST_P(LocalClientTest, FieldValuesResolveAgainstTheStoredValue) {
         set("t/m", Map{{"n", Map{{"v", c.fieldValue}}}}, SetOptions{true, {}});
         EXPECT_EQ(get("t/m").get("n.v"), c.expected) << "merge: " << c.name;
     }
-    platform::setClock(nullptr);
+    client->setClock(this->clock);
 }
 
 TEST_P(LocalClientTest, FieldValuesInAPlainSet) {
@@ -308,7 +308,8 @@ TEST(SharedEngine, RunsWherePostgresIsInstalled) {
     }
     const std::vector<Engine> engines = testEngines();
     ASSERT_NE(std::find(engines.begin(), engines.end(), Engine::Postgres), engines.end());
-    docdb::Database shared{openTestEngine(Engine::Postgres)};
+    platform::SystemClock clock;
+    docdb::Database shared{openTestEngine(Engine::Postgres, clock)};
     await(shared.doc(QStringLiteral("produits/p1")).set(docdb::Map{{QStringLiteral("nom"), docdb::Value(QStringLiteral("Eau"))}}));
     EXPECT_EQ(await(shared.doc(QStringLiteral("produits/p1")).get()).get(QStringLiteral("nom")).toString(), QStringLiteral("Eau"));
 }

@@ -42,20 +42,22 @@ std::vector<std::string> openTogether(int n, const std::function<void()>& open) 
 }  // namespace
 
 TEST(DatabaseOpenRace, FreshFileOpenedTogether_AllOpensSucceed) {
+    platform::SystemClock clock;
     for (int round = 0; round < 25; ++round) {
         QTemporaryDir dir;
         const QString file = QDir(dir.path()).filePath("dorvik.sqlite");
-        const auto errors = openTogether(3, [&] { openApplicationDatabase(file); });
+        const auto errors = openTogether(3, [&] { openApplicationDatabase(file, clock); });
         ASSERT_TRUE(errors.empty()) << "round " << round << ": " << errors.front();
     }
 }
 
 TEST(DatabaseOpenRace, NewIndexesDeclaredTogether_AllOpensSucceed) {
+    platform::SystemClock clock;
     for (int round = 0; round < 25; ++round) {
         QTemporaryDir dir;
         const QString file = QDir(dir.path()).filePath("dorvik.sqlite");
-        docdb::LocalClient::open(file);  // an existing file without the application's indexes
-        const auto errors = openTogether(3, [&] { openApplicationDatabase(file); });
+        docdb::LocalClient::open(file, clock);  // an existing file without the application's indexes
+        const auto errors = openTogether(3, [&] { openApplicationDatabase(file, clock); });
         ASSERT_TRUE(errors.empty()) << "round " << round << ": " << errors.front();
     }
 }

@@ -52,7 +52,8 @@ TEST_F(OwnerOnlyFiles, FilesAre0600_CreateRefusesAnExistingOne_ReplaceKeepsTheMo
 TEST_F(OwnerOnlyFiles, Database_FileWalAndShmAre0600_OldWideOnesNarrowed) {
     const QString file = at("data/dorvik.sqlite");
     {
-        auto db = docdb::LocalClient::open(file);
+        platform::SystemClock clock;
+        auto db = docdb::LocalClient::open(file, clock);
         docdb::Write w;
         w.path = QStringLiteral("boutiques/b1");
         w.data = docdb::Map{{"nom", docdb::Value("Kaloum")}};

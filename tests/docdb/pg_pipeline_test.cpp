@@ -2,6 +2,7 @@
 // refuses in the middle of them must still fail the whole batch, leave nothing of it behind
 // and leave the store fit for the next one.
 #include "local_client_fixture.h"
+#include "clock/clock.h"
 #include "support/wait_until.h"
 
 #include <QEventLoop>
@@ -23,7 +24,7 @@ protected:
     void SetUp() override {
         if (!testpg::available()) GTEST_SKIP() << testpg::unavailableReason().toStdString();
         settings = testpg::freshSchema();
-        client = LocalClient::openShared(settings);
+        client = LocalClient::openShared(settings, clock);
         await(client->commit({set("c/kept", Map{{"n", 1}})}, newOperationId()));
         // The server refuses the change-log entry of one document: a failure that comes back
         // only once later statements have been sent.
@@ -32,6 +33,7 @@ protected:
     }
     std::vector<ChangeLogEntry> log() { return client->readChangesNow(ChangeLogQuery{}).entries; }
 
+    platform::SystemClock clock;
     store::PgSettings settings;
     std::shared_ptr<LocalClient> client;
     std::unique_ptr<store::SqlEngine> sql;
@@ -82,7 +84,7 @@ TEST_F(PgPipelineTest, AWriteRefusedAmidTheBatchRollsItBackWhole) {
 }
 
 TEST_F(PgPipelineTest, AnotherStoreHearsOnlyTheCommittedBatch) {
-    auto other = LocalClient::openShared(settings);
+    auto other = LocalClient::openShared(settings, clock);
     std::vector<DocumentSnapshot> seen;
     other->listenDocument("c/kept", MetadataChanges::Exclude, [&](const DocumentSnapshot& s) { seen.push_back(s); }, {});
     const auto spin = [&](size_t n) { return waitUntil([&] { return seen.size() >= n; }, "the listener's snapshots"); };
@@ -99,7 +101,7 @@ TEST_F(PgPipelineTest, ALostConnectionFailsTheBatchWholeAndTheNextOneReconnects)
     store::PgSettings named = settings;
     const QString app = QStringLiteral("pipeline_%1").arg(settings.schema);
     named.conninfo += QStringLiteral(" application_name=%1").arg(app);
-    auto own = LocalClient::openShared(named);
+    auto own = LocalClient::openShared(named, clock);
     await(own->commit({set("c/before", Map{{"n", 1}})}, newOperationId()));
     // The server ends the store's connection (not its wake-up listener's) while it is idle:
     // the batch after it finds out at its first answer.

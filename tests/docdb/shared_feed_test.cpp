@@ -1,6 +1,7 @@
 // Two server processes on one shared store: each one's commits reach the other's listeners
 // through the change log, woken by the store's notifications.
 #include "local_client_fixture.h"
+#include "clock/clock.h"
 #include "support/wait_until.h"
 
 using namespace docdb;
@@ -10,9 +11,10 @@ protected:
     void SetUp() override {
         if (!testpg::available()) GTEST_SKIP() << testpg::unavailableReason().toStdString();
         settings = testpg::freshSchema();
-        one = LocalClient::openShared(settings);
-        two = LocalClient::openShared(settings);
+        one = LocalClient::openShared(settings, clock);
+        two = LocalClient::openShared(settings, clock);
     }
+    platform::SystemClock clock;
     store::PgSettings settings;
     std::shared_ptr<LocalClient> one, two;
 };

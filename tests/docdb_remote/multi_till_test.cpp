@@ -42,7 +42,7 @@ class MultiTillTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pg = testpg::freshSchema();
-        store = LocalClient::openShared(pg);
+        store = LocalClient::openShared(pg, clock);
         port = freePort();
         feedPort = freePort();
         platform::LocalAuthAdmin::Options o;

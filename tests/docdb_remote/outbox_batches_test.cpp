@@ -1,6 +1,7 @@
 // The outbox replayed several batches a request: each sale applied once, whatever is lost or
 // refused on the way.
 #include "remote_fixture.h"
+#include "clock/clock.h"
 
 #include "backend/access_rights.h"
 
@@ -90,7 +91,7 @@ size_t salesOn(LocalClient& store) { return store.queryNow(QuerySpec{QStringLite
 // A till that has seen the counter, then went offline.
 std::shared_ptr<RemoteClient> offlineTill(RemoteTestServer& server, std::shared_ptr<CountingTransport> transport) {
     await(server.store->commit({setOf("compteurs/c", Map{{"n", 0}})}, QString()));
-    auto till = RemoteClient::create(LocalClient::openInMemory(), std::move(transport), RemoteTestServer::fastOptions());
+    auto till = RemoteClient::create(LocalClient::openInMemory(server.clock()), std::move(transport), RemoteTestServer::fastOptions());
     await(till->getDocument(QStringLiteral("compteurs/c"), Source::Server));
     await(till->disableNetwork());
     return till;
@@ -183,7 +184,8 @@ TEST(OutboxBatches, ABatchAfterOneThatChangesTheCallersRightsIsJudgedByTheNewRig
 // Several batches acknowledged by one answer: the view stands on the server's documents as that
 // answer gives them, with what is still queued on top, and the queue reads back after a restart.
 TEST(DeviceCacheReplay, SeveralBatchesAcknowledgedTogetherLeaveTheServersDocumentWithTheRestOnTop) {
-    remote::DeviceCache cache(LocalClient::openInMemory());
+    platform::SystemClock clock;
+    remote::DeviceCache cache(LocalClient::openInMemory(clock));
     cache.applyServer({remote::ServerDocument{"compteurs/c", Map{{"n", 10}}, 1}});
     for (int i = 0; i < 4; ++i) cache.enqueue({increment("compteurs/c", -1), setOf(QStringLiteral("ventes/v%1").arg(i), Map{})}, newOperationId());
     const auto n = [&] { return cache.view().readNow("compteurs/c")->value("n").toInt(); };

@@ -121,7 +121,8 @@ TEST_F(RemoteClientTest, AReplayOfManySalesOnOneDocumentEndsOnTheServersFiguresW
 // Between answers: a document's view is the server's last word with the writes still queued on
 // top, whether the server did what the till foresaw or brought another till's change in.
 TEST(DeviceCacheReplay, EachAnswerLeavesTheServersDocumentWithTheQueuedWritesOnTop) {
-    remote::DeviceCache cache(LocalClient::openInMemory());
+    platform::SystemClock clock;
+    remote::DeviceCache cache(LocalClient::openInMemory(clock));
     cache.applyServer({remote::ServerDocument{"produits/p1", Map{{"stock", 10}}, 1}});
     for (int i = 0; i < 3; ++i) cache.enqueue({increment("produits/p1", "stock", -1)}, newOperationId());
     const auto stock = [&] { return cache.view().readNow("produits/p1")->value("stock").toInt(); };
@@ -172,7 +173,7 @@ TEST_F(RemoteClientTest, OfflineUpdatesOfDocumentsNeverSeenAreQueuedAndTheServer
 
 TEST_F(RemoteClientTest, ABatchWhoseAnswerWasLostIsSentAgainAndAppliedOnce) {
     auto losing = std::make_shared<LosingTransport>(server.transport(), 2);
-    auto till = RemoteClient::create(LocalClient::openInMemory(), losing, RemoteTestServer::fastOptions());
+    auto till = RemoteClient::create(LocalClient::openInMemory(server.clock()), losing, RemoteTestServer::fastOptions());
     await(server.store->commit({setOf("produits/p1", Map{{"stock", 10}})}, QString()));
     Database db(till);
     await(db.doc("produits/p1").update(Map{{"stock", FieldValue::increment(-3)}}));
@@ -183,14 +184,14 @@ TEST_F(RemoteClientTest, ABatchWhoseAnswerWasLostIsSentAgainAndAppliedOnce) {
 
 TEST_F(RemoteClientTest, TheOutboxOutlivesARestartAndIsAppliedOnce) {
     {
-        auto till = server.device(LocalClient::open(cacheFile()));
+        auto till = server.device(LocalClient::open(cacheFile(), server.clock()));
         await(till->disableNetwork());
         commitLater(till, {setOf("commandes/c1", Map{{"total", 1}})});
         commitLater(till, {setOf("commandes/c2", Map{{"total", 2}})});
         EXPECT_EQ(till->pendingBatches(), 2);
     }
     QCoreApplication::processEvents();
-    auto again = server.device(LocalClient::open(cacheFile()));
+    auto again = server.device(LocalClient::open(cacheFile(), server.clock()));
     EXPECT_EQ(again->pendingBatches(), 2);
     ASSERT_TRUE(server.settle());
     EXPECT_EQ(again->pendingBatches(), 0);
@@ -220,7 +221,7 @@ TEST_F(RemoteClientTest, ListenersOnOneTillSeeTheOtherTillsSale) {
 TEST_F(RemoteClientTest, ASecondTillsLiveQueryHearsEverySaleOnceInOrderThroughAReconnect) {
     auto a = server.connectedDevice();
     auto b = server.connectedDevice();
-    auto elsewhere = LocalClient::openShared(server.settings(), LocalClient::OthersCommits::Ignored);
+    auto elsewhere = LocalClient::openShared(server.settings(), server.clock(), LocalClient::OthersCommits::Ignored);
     await(server.store->commit({setOf("compteurs/c", Map{{"n", 0}})}, QString()));
     std::vector<qint64> added;
     int otherChanges = 0;
@@ -280,13 +281,13 @@ TEST(RemoteClientRules, RefusalsRollTheCacheBackAndReachTheWriterOrTheObserver) 
 
     // Queued before a restart: nobody waits for it any more, the observer hears of it.
     {
-        auto before = server.device(LocalClient::open(file));
+        auto before = server.device(LocalClient::open(file, server.clock()));
         await(before->disableNetwork());
         commitLater(before, {setOf("app_config/k", Map{{"v", 1}})});
     }
     QCoreApplication::processEvents();
     std::vector<QString> refused;
-    auto cache = LocalClient::open(file);
+    auto cache = LocalClient::open(file, server.clock());
     auto after = server.device(cache);
     after->onWriteRefused([&](const Error& e) { refused.push_back(e.code()); });
     ASSERT_TRUE(server.settle());

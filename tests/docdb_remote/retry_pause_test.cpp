@@ -59,7 +59,7 @@ protected:
         o.heartbeatMs = 600'000;  // the fake clock outruns the network: no heartbeat races it
         o.heartbeatTimeoutMs = 600'000;
         link = std::make_shared<OutageTransport>(server->transport(), fake);
-        till = RemoteClient::create(LocalClient::openInMemory(), link, o);
+        till = RemoteClient::create(LocalClient::openInMemory(fake), link, o);
         ASSERT_TRUE(runUntil([&] { return till->isReachable(); }, 0));
     }
     void TearDown() override {

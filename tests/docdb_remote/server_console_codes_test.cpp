@@ -75,7 +75,8 @@ TEST(SharedServerConsole, CodesReachTheConsoleOnlyOnADevelopmentServer) {
     if (!testpg::available()) GTEST_SKIP() << testpg::unavailableReason().toStdString();
     QTemporaryDir dir;
     const docdb::store::PgSettings pg = testpg::freshSchema();
-    docdb::LocalClient::openShared(pg);
+    platform::SystemClock clock;
+    docdb::LocalClient::openShared(pg, clock);
 
     const SentCode plain = sendCodeThroughServer(dir, pg, {});
     EXPECT_EQ(plain.status, 503);

@@ -69,7 +69,7 @@ TEST(WritesWaiting, CommitsWithoutAnAnswerWaitWhileTheFeedStaysUp) {
         SCOPED_TRACE(code);
         RemoteTestServer server(RemoteTestServer::openPolicy());
         auto link = std::make_shared<FailingCommits>(server.transport());
-        auto till = RemoteClient::create(LocalClient::openInMemory(), link, RemoteTestServer::fastOptions());
+        auto till = RemoteClient::create(LocalClient::openInMemory(server.clock()), link, RemoteTestServer::fastOptions());
         ASSERT_TRUE(waitUntil([&] { return till->isReachable(); }, "the server reachable again"));
         Told told;
         told.follow(*till);

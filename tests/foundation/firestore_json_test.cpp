@@ -1,4 +1,5 @@
 #include "foundation/firestore_json.h"
+#include "clock/clock.h"
 #include "platform/key_value_store.h"
 
 #include <QDateTime>
@@ -70,7 +71,8 @@ TEST(SanitizeForLocalStorage, NestedMapsWithNumberKeysAndValueTrees) {
 }
 
 TEST(WriteLocalStoreSafe, StoresTheConvertedCopy) {
-    auto& store = platform::KeyValueStore::instance();
+    platform::SystemClock clock;
+    platform::KeyValueStore store(clock);
     writeLocalStoreSafe(store, "panier_test", QVariantMap{{"at", QVariant::fromValue(docdb::Timestamp{12, 345678901})}});
     EXPECT_EQ(store.read("panier_test").toMap().value("at"), Value(qint64(12345)));
     store.remove("panier_test");

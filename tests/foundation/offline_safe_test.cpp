@@ -360,7 +360,7 @@ TEST_F(OfflineSafe, Aggregate_AbsentUnlessOnlineAndNoSumsAndNoFailure) {
 
 // The embedded engine answers counts and sums itself: usable offline, sums included.
 TEST_F(OfflineSafe, Aggregate_EmbeddedEngineAnswersCountsAndSumsOffline) {
-    auto local = docdb::LocalClient::openInMemory();
+    auto local = docdb::LocalClient::openInMemory(clock);
     docdb::Database localDb(local);
     await(localDb.doc(QStringLiteral("commandes/c1")).set(Map{{"total", 300}}));
     await(localDb.doc(QStringLiteral("commandes/c2")).set(Map{{"total", 200}}));

@@ -51,7 +51,7 @@ TEST(OrderNumbers, EachTillOfTheShopTakesItsOwnSlotOnceAndKeepsIt) {
         return std::optional<QList<NetworkInterfaceInfo>>(QList<NetworkInterfaceInfo>{NetworkInterfaceInfo{"wlan0", true, true, false}});
     });
     platform::FakeClock clock(kAt);
-    docdb::Database db(docdb::LocalClient::openInMemory());
+    docdb::Database db(docdb::LocalClient::openInMemory(clock));
     platform::KeyValueStore keys(clock);
     WriteGuardService guard(clock);
     keys.remove(LocalKeys::tillSlot("b1"));

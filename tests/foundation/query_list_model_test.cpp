@@ -34,7 +34,8 @@ void collectModelTesterFailures(QtMsgType type, const QMessageLogContext& ctx, c
 
 class QueryListModelTest : public ::testing::Test {
 protected:
-    std::shared_ptr<LocalClient> client = LocalClient::openInMemory();
+    platform::SystemClock clock;
+    std::shared_ptr<LocalClient> client = LocalClient::openInMemory(clock);
     Database db{client};
     QStringList log;
 
@@ -396,7 +397,7 @@ TEST_F(QueryListModelTest, AFailedQueryReportsItsErrorAndRetryShowsTheRows) {
     for (const Case& c : {Case{"refused", Code::PermissionDenied, false}, Case{"missing index", Code::FailedPrecondition, true}}) {
         SCOPED_TRACE(c.what);
         console.clear();
-        auto local = LocalClient::openInMemory();
+        auto local = LocalClient::openInMemory(clock);
         auto faulty = std::make_shared<FaultyClient>(local);
         Database fdb{faulty};
         await(fdb.doc("produits/a").set(Map{{"boutique", "b1"}, {"prix", 1}}));

@@ -59,7 +59,8 @@ TEST(SequenceCounterFormat, PrefixAndSixDigits) {
 
 TEST(SequenceCounter, OnlineStartsAtOneAndCountsUp) {
     Interfaces up(true);
-    Database db(docdb::LocalClient::openInMemory());
+    platform::SystemClock clock;
+    Database db(docdb::LocalClient::openInMemory(clock));
     EXPECT_EQ(SequenceCounter::counterPath(kEntreprise, kSeries), kPath);
     EXPECT_EQ(await(getNextSequenceNumber(db, guard(), kEntreprise, kSeries)), 1);
     EXPECT_EQ(storedValue(db), Value(1));
@@ -74,7 +75,8 @@ TEST(SequenceCounter, OnlineStartsAtOneAndCountsUp) {
 TEST(SequenceCounter, EachEnterpriseStartsPastTheSharedCounter) {
     Interfaces up(true);
     for (const Value& shared : {Value(41), Value("41")}) {
-        Database db(docdb::LocalClient::openInMemory());
+        platform::SystemClock clock;
+        Database db(docdb::LocalClient::openInMemory(clock));
         await(db.doc(kSharedPath).set(Map{{"value", shared}}));
         EXPECT_EQ(await(getNextSequenceNumber(db, guard(), kEntreprise, kSeries)), 42);
         EXPECT_EQ(await(getNextSequenceNumber(db, guard(), kEntreprise, kSeries)), 43);
@@ -101,7 +103,8 @@ TEST(SequenceCounter, WithoutTheTransactionTheCacheGivesTheNumber) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Interfaces net(c.why != Why::NoInterface);
-        auto inner = docdb::LocalClient::openInMemory();
+        platform::SystemClock clock;
+        auto inner = docdb::LocalClient::openInMemory(clock);
         auto faulty = std::make_shared<docdb::FaultyClient>(inner);
         Database db(faulty);
         if (c.cached) await(db.doc(kPath).set(Map{{"value", *c.cached}}));

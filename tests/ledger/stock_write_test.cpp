@@ -157,8 +157,8 @@ TEST_F(StockWriteTest, QueueMapMirrorsAndCommitsOnce) {
 TEST(StockWriteConcurrency, TwoClientsLoseNoDecrement) {
     TestWorld world;
     const QString file = world.folder() + QStringLiteral("/shared.sqlite");
-    docdb::Database first(docdb::LocalClient::open(file));
-    docdb::Database second(docdb::LocalClient::open(file));
+    docdb::Database first(docdb::LocalClient::open(file, world.clock));
+    docdb::Database second(docdb::LocalClient::open(file, world.clock));
     await(first.collection(QStringLiteral("produits")).doc(QStringLiteral("p")).set(Map{{kStock, 10}}));
 
     docdb::WriteBatch a = first.batch();

@@ -20,7 +20,7 @@
 class SharedTillTest : public BackendTest, public ::testing::WithParamInterface<Engine> {
 protected:
     void SetUp() override {
-        if (GetParam() == Engine::Postgres) db = openTestEngine(Engine::Postgres);
+        if (GetParam() == Engine::Postgres) db = openTestEngine(Engine::Postgres, world.clock);
         world.useEmbeddedSettings(kDomain);
         world.setSetting(platform::Setting::smsApiBaseUrl, api.base());
         // The shared deployment's own account, which must never carry a shop's texts.
@@ -53,13 +53,13 @@ protected:
     // A till of the signed-in user: its documents from the server over HTTP and its feed, once
     // the feed is up; none when it did not come up.
     std::shared_ptr<docdb::remote::RemoteClient> newTill() {
-        auto token = []() -> QCoro::Task<QString> { co_return co_await platform::AuthService::instance().idToken(); };
+        auto token = [this] { return world.auth().idToken(); };
         auto transport = std::make_shared<docdb::remote::HttpTransport>(
             QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(QUrl(server->apiBaseUrl()).port())), token, world.clock);
         docdb::remote::RemoteClient::Options o;
         o.retryFirstMs = 20;
         o.retryMaxMs = 200;
-        auto t = docdb::remote::RemoteClient::create(docdb::LocalClient::openInMemory(), transport, o);
+        auto t = docdb::remote::RemoteClient::create(docdb::LocalClient::openInMemory(world.clock), transport, o);
         tills.push_back(t);
         QElapsedTimer bound;
         bound.start();

@@ -1,4 +1,5 @@
 #include "foundation/local_keys.h"
+#include "clock/clock.h"
 #include "orders/local_panier.h"
 #include "platform/key_value_store.h"
 #include "support/test_util.h"
@@ -30,11 +31,11 @@ protected:
         LocalPanier::setUserIdProvider(nullptr);
         store().close();
     }
-    static platform::KeyValueStore& store() { return platform::KeyValueStore::instance(); }
-    static Array cart(const QString& user = "u1") { return LocalPanier::lignes(store(), user); }
+    platform::KeyValueStore& store() { return store_; }
+    Array cart(const QString& user = "u1") { return LocalPanier::lignes(store(), user); }
     // The keys written or removed while f runs.
     template <typename F>
-    static QStringList touched(F f) {
+    QStringList touched(F f) {
         QStringList keys;
         const auto c = QObject::connect(&store(), &platform::KeyValueStore::changed, [&](const QString& k) { keys << k; });
         f();
@@ -48,11 +49,13 @@ protected:
         store().open(dir.path());
     }
 
-    static void ecrire(const Array& lines) { LocalPanier::ecrireLignes(store(), "u1", lines); }
+    void ecrire(const Array& lines) { LocalPanier::ecrireLignes(store(), "u1", lines); }
 
     QTemporaryDir dir;
     const Map the = produit("p1", 1200);
     const Map riz = produit("p2", 5000);
+    platform::SystemClock clock_;
+    platform::KeyValueStore store_{clock_};
 };
 
 TEST_F(LocalPanierTest, ReadsTheSessionUsersLines) {

@@ -1,4 +1,5 @@
 #include "foundation/local_keys.h"
+#include "clock/clock.h"
 #include "orders/panier.h"
 #include "platform/key_value_store.h"
 #include "support/test_util.h"
@@ -54,7 +55,8 @@ TEST(PanierRules, ReadsAndWritesTheLineMap) {
 
 TEST(PanierRules, EmptyRemovesOnlyTheSignedInUsersCart) {
     QTemporaryDir dir;
-    auto& store = platform::KeyValueStore::instance();
+    platform::SystemClock clock;
+    platform::KeyValueStore store(clock);
     store.open(dir.path());
     store.write(LocalKeys::user, QStringLiteral(R"({"id":"u1","nom":"Awa"})"));
     store.write(LocalKeys::panier("u1"), Array{Map{{"id", "l1"}}});

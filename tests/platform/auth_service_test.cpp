@@ -149,6 +149,8 @@ TEST_F(AuthServiceTest, NamedInstance_CreatesAccountsWithoutSigningOutTheManager
     auto main = open();
     const AuthUser manager = await(main->createAccount(kEmail, kPassword));
     auto createUser = open(QStringLiteral("createUser"));
+    EXPECT_EQ(main->name(), AuthService::defaultName);
+    EXPECT_EQ(createUser->name(), QStringLiteral("createUser"));
     EXPECT_FALSE(createUser->currentUser());
     const AuthUser cashier = await(createUser->createAccount(QStringLiteral("224620000002@signin.test"), QStringLiteral("cashier-1")));
 
@@ -164,16 +166,6 @@ TEST_F(AuthServiceTest, NamedInstance_CreatesAccountsWithoutSigningOutTheManager
 TEST_F(AuthServiceTest, NamedInstance_OddNameStaysInsideTheFolder) {
     auto odd = open(QStringLiteral("../../etc/passwd"));
     EXPECT_EQ(QFileInfo(odd->sessionFilePath()).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
-}
-
-TEST_F(AuthServiceTest, Registry_ReturnsOneInstancePerName) {
-    const QString folder = dir.path();
-    AuthService::setFactory([folder](const QString& name) { return std::make_shared<LocalAuthService>(cheap(folder, name), platform::clock()); });
-    EXPECT_EQ(&AuthService::instance(), &AuthService::instance(AuthService::defaultName));
-    EXPECT_EQ(&AuthService::instance(QStringLiteral("createUser")), &AuthService::instance(QStringLiteral("createUser")));
-    EXPECT_NE(&AuthService::instance(), &AuthService::instance(QStringLiteral("createUser")));
-    EXPECT_EQ(AuthService::instance(QStringLiteral("createUser")).name(), QStringLiteral("createUser"));
-    AuthService::resetInstances();
 }
 
 TEST_F(AuthServiceTest, IdToken_VerifiesUntilItExpires) {

@@ -1,3 +1,4 @@
+#include "clock/clock.h"
 #include "platform/key_value_codec.h"
 #include "platform/key_value_file.h"
 #include "platform/key_value_store.h"
@@ -41,7 +42,7 @@ void keepLog(QtMsgType, const QMessageLogContext&, const QString& msg) { logged(
 class KeyValueStoreTest : public ::testing::Test {
 protected:
     void TearDown() override { store().close(); }
-    platform::KeyValueStore& store() { return platform::KeyValueStore::instance(); }
+    platform::KeyValueStore& store() { return store_; }
     QString dataPath() const { return QDir(dir.path()).filePath(platform::KeyValueStore::dataFileName()); }
     QString backupPath() const { return QDir(dir.path()).filePath(platform::KeyValueStore::backupFileName()); }
     void reopen() {
@@ -66,6 +67,8 @@ protected:
         ASSERT_EQ(platform::kvfile::savesOf(backupPath()), platform::kvfile::savesOf(dataPath()));
     }
     QTemporaryDir dir;
+    platform::SystemClock clock_;
+    platform::KeyValueStore store_{clock_};
 };
 
 TEST(KeyValueCodec, KindsAndOrderSurviveARoundTrip) {

@@ -1,3 +1,4 @@
+#include "clock/clock.h"
 #include "docdb/json.h"
 #include "platform/key_value_store.h"
 
@@ -12,7 +13,8 @@ using docdb::Value;
 // come back with text outside the basic plane as it was, across a restart.
 TEST(KeyValueStoreText, EmojiSurviveFlushAndReopenAsValuesAndAsJsonText) {
     QTemporaryDir dir;
-    auto& store = platform::KeyValueStore::instance();
+    platform::SystemClock clock;
+    platform::KeyValueStore store(clock);
     const QString nom = QString::fromUtf8("Boutique \xF0\x9F\x8C\xB8 Fleurs");
     const Map record{{"nom", nom}, {QString::fromUtf8("\xF0\x9F\x94\x91"), "cle"}};
     store.open(dir.path());

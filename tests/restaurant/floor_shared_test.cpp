@@ -23,7 +23,7 @@ class FloorSharedTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!testpg::available()) GTEST_SKIP() << testpg::unavailableReason().toStdString();
-        server = std::make_unique<RemoteTestServer>(nullptr, 0);
+        server = std::make_unique<RemoteTestServer>(nullptr, 0, std::nullopt, QString(), &world.settings());
         declareApplicationIndexes(*server->store);
         world.clock.setNow(now);
         // The till's shop "B1" (enterprise E1) and another enterprise's "X1", each with a floor.

@@ -35,7 +35,7 @@ class KitchenSharedTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!testpg::available()) GTEST_SKIP() << testpg::unavailableReason().toStdString();
-        server = std::make_unique<RemoteTestServer>(nullptr, 0);
+        server = std::make_unique<RemoteTestServer>(nullptr, 0, std::nullopt, QString(), &world.settings());
         declareApplicationIndexes(*server->store);
         put("boutiques/B1", Map{{"nom", "Chez Vuz"}, {"entreprise", Map{{"id", "E1"}}}, {"type_activite", "Restauration"}});
     }

@@ -140,10 +140,10 @@ TEST_F(RoleServiceTest, FirstStartOffline_SeedsBuiltInRolesAndFillsTableAndCache
     EXPECT_EQ(service().getPermissionsForRole(QStringLiteral("Manager")).size(), 57u);
     EXPECT_TRUE(service().isLive());
 
-    const Value cache = platform::KeyValueStore::instance().read(LocalKeys::rolesPermissionsCache(kEntreprise));
+    const Value cache = world.kv().read(LocalKeys::rolesPermissionsCache(kEntreprise));
     ASSERT_TRUE(cache.isString());
     EXPECT_EQ(docdb::json::read(cache.toString().toUtf8()).toArray().size(), 10u);
-    EXPECT_EQ(platform::KeyValueStore::instance().read(LocalKeys::rolesPermissionsVersion(kEntreprise)),
+    EXPECT_EQ(world.kv().read(LocalKeys::rolesPermissionsVersion(kEntreprise)),
               Value(clock.nowMs()));
 }
 
@@ -162,7 +162,7 @@ TEST_F(RoleServiceTest, UnreadableDocument_DoesNotStripTheRolesAfterIt) {
     EXPECT_TRUE(service().can(UserAction::voirSolde, QStringLiteral("1"), false, QStringLiteral("Manager")));
     // The unreadable role grants nothing rather than falling back to the built-in cashier set.
     EXPECT_FALSE(service().can(UserAction::vendreDesProduits, QStringLiteral("1"), false, QStringLiteral("Caissier")));
-    const Value cache = platform::KeyValueStore::instance().read(LocalKeys::rolesPermissionsCache(kEntreprise));
+    const Value cache = world.kv().read(LocalKeys::rolesPermissionsCache(kEntreprise));
     EXPECT_EQ(docdb::json::read(cache.toString().toUtf8()).toArray().size(), 2u);
 
     // Mending the document brings it back through the live query.
@@ -176,7 +176,7 @@ TEST_F(RoleServiceTest, CachedRoles_ServeWhenTheDatabaseFails) {
     cached.id = QStringLiteral("r1");
     cached.nom = QStringLiteral("Caissier");
     cached.permissions = {QStringLiteral("voirSolde")};
-    platform::KeyValueStore::instance().write(
+    world.kv().write(
         LocalKeys::rolesPermissionsCache(kEntreprise),
         QString::fromUtf8(docdb::json::write(Value(docdb::Array{Value(cached.toCacheJson()), Value("not a map")}))));
     goOnline();
@@ -189,7 +189,7 @@ TEST_F(RoleServiceTest, CachedRoles_ServeWhenTheDatabaseFails) {
 
     // Without a cache the defaults stand in, and nothing is written to the database.
     await(service().dispose());
-    platform::KeyValueStore::instance().remove(LocalKeys::rolesPermissionsCache(kEntreprise));
+    world.kv().remove(LocalKeys::rolesPermissionsCache(kEntreprise));
     initialize();
     EXPECT_EQ(service().roles().size(), 10u);
     EXPECT_TRUE(service().can(UserAction::vendreDesProduits, QStringLiteral("1"), false, QStringLiteral("Caissier")));
@@ -219,7 +219,7 @@ TEST_F(RoleServiceTest, OverlappingInitialize_LeavesOneLiveQuery) {
 
 TEST_F(RoleServiceTest, NoSignedInUser_InitializeDoesNothing) {
     goOnline();
-    await(platform::AuthService::instance().signOut());
+    await(world.auth().signOut());
     initialize();
     EXPECT_FALSE(service().currentEntrepriseId());
     EXPECT_EQ(await(docdb::Database(local).collection(QStringLiteral("roles")).get()).size(), 0);

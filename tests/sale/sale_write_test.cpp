@@ -83,7 +83,7 @@ const std::vector<Case>& cases() {
 class SaleWriteTest : public ::testing::TestWithParam<std::tuple<Engine, Case>> {
 protected:
     TestWorld world;
-    std::shared_ptr<docdb::LocalClient> engine = openTestEngine(std::get<0>(GetParam()));
+    std::shared_ptr<docdb::LocalClient> engine = openTestEngine(std::get<0>(GetParam()), world.clock);
     std::shared_ptr<ResendingClient> client = std::make_shared<ResendingClient>(engine);
     docdb::Database db{client};
     FixedSessionUserSource session{makeUser("U1", "Awa")};

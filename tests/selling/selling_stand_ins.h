@@ -61,27 +61,19 @@ inline ProduitImageLoader& processImages() {
     return images;
 }
 
-// The process's connectivity guard, as the benches run without a world.
-inline WriteGuardService& processGuard() {
-    static WriteGuardService guard{platform::clock()};
-    return guard;
-}
-
-// The process's open database, local store and clock, for whoever is signed in on them.
-inline SellingContext processSellingContext() {
-    // One source at one address, over the store and roles of the world now open.
+// The selling context over the process's database, local store, clock, write guard and country
+// detection (the benches' own, which outlive it), for whoever is signed in on them.
+inline SellingContext processSellingContext(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock,
+                                            WriteGuardService& guard, CountryDetector& country) {
+    // One source at one address, over the store and roles of the session bound now.
     static std::optional<LocalSessionUserSource> source;
-    source.emplace(platform::KeyValueStore::instance(),
-                   LocalSession::hasServices() ? &LocalSession::services().roles : nullptr);
+    source.emplace(store, LocalSession::hasServices() ? &LocalSession::services().roles : nullptr);
     const LocalSessionUserSource& signedIn = *source;
-    docdb::Database db = docdb::Database::instance();
-    return SellingContext{db, platform::KeyValueStore::instance(), platform::clock(), signedIn,
-                          CashDevice::of(db, platform::KeyValueStore::instance(), platform::clock(), signedIn, processGuard()),
-                          [](SaleWrite::Committer commit) {
-                              return SaleWrite(docdb::Database::instance(), platform::KeyValueStore::instance(),
-                                               platform::clock(), *source, processGuard(), std::move(commit));
+    return SellingContext{db, store, clock, signedIn, CashDevice::of(db, store, clock, signedIn, guard),
+                          [db, &store, &clock, &guard](SaleWrite::Committer commit) {
+                              return SaleWrite(db, store, clock, *source, guard, std::move(commit));
                           },
-                          processImages()};
+                          processImages(), country};
 }
 
 struct RecordingDisplays : DisplayServices {
@@ -137,13 +129,12 @@ struct RecordingPrinting : PrintingServices {
     std::vector<std::pair<QString, bool>> pdfs;
 };
 
-// The other areas as the selling tests stand them in over the process's services (the benches'
+// The other areas as the selling tests stand them in over a context's services (the benches'
 // set-up): nothing printed, nothing displayed.
-inline SellingNeighbours processStandInNeighbours() {
-    const CashDevice till = processSellingContext().cash;
-    return SellingNeighbours{standInCheckoutPorts(platform::clock(), standInEnsureOpen(till), till),
-                             std::make_shared<RecordingPrinting>(platform::KeyValueStore::instance()),
-                             std::make_shared<RecordingDisplays>(), {}};
+inline SellingNeighbours processStandInNeighbours(const SellingContext& context) {
+    const CashDevice till = context.cash;
+    return SellingNeighbours{standInCheckoutPorts(context.clock, standInEnsureOpen(till), till),
+                             std::make_shared<RecordingPrinting>(context.store), std::make_shared<RecordingDisplays>(), {}};
 }
 
 struct RecordingNavigator : Navigator {

@@ -114,7 +114,7 @@ public:
     // The screen's till, acting for whoever signInAs signed in.
     CashDevice till() { return CashDevice::of(world.db(), world.kv(), world.clock, session, world.guard()); }
     void signInAs(const Utilisateur& user) {
-        platform::KeyValueStore::instance().write(LocalKeys::user,
+        world.kv().write(LocalKeys::user,
                                                   QString::fromUtf8(docdb::json::write(Value(user.toJson()))));
     }
     void storeShop() { await(Boutique::find(shop.id).set(shop.toDocumentJson())); }
@@ -150,7 +150,8 @@ public:
     SellingContext context() {
         return SellingContext{world.db(), world.kv(), world.clock, session,
                               CashDevice::of(world.db(), world.kv(), world.clock, session, world.guard()),
-                              [this](SaleWrite::Committer commit) { return worldSaleWrite(world, std::move(commit)); }, images};
+                              [this](SaleWrite::Committer commit) { return worldSaleWrite(world, std::move(commit)); }, images,
+                              world.country()};
     }
     std::unique_ptr<SellingController> controller(SellingArgs args) {
         return std::make_unique<SellingController>(std::move(args), nav, context(), neighbours(), hooks());

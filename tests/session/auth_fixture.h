@@ -85,7 +85,7 @@ protected:
     // An account, with its user document when doc is given.
     platform::AuthUser makeUser(const QString& email, const QString& password, std::optional<docdb::Map> doc) {
         const platform::AuthUser u = admin->createAccount(email, password);
-        if (doc) await(docdb::Database::instance().doc("utilisateurs/" + u.uid).set(*doc));
+        if (doc) await(world.db().doc("utilisateurs/" + u.uid).set(*doc));
         return u;
     }
 

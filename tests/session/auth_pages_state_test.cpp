@@ -304,7 +304,7 @@ protected:
         const auto user = auth().currentUser();
         ASSERT_TRUE(user);
         EXPECT_EQ(user->email, kEmail);
-        const auto doc = await(docdb::Database::instance().doc("utilisateurs/" + user->uid).get());
+        const auto doc = await(world.db().doc("utilisateurs/" + user->uid).get());
         ASSERT_TRUE(doc.exists());
         EXPECT_EQ(doc.data().value("is_root"), Value(true));
         EXPECT_EQ(doc.data().value("nom"), Value("Mariama Camara"));
@@ -314,12 +314,12 @@ protected:
                         .hasMatch());
         const Map ent = doc.data().value("entreprise").toMap();
         EXPECT_EQ(ent.value("nom"), Value("Boutique Kaloum"));
-        const auto entDoc = await(docdb::Database::instance().doc("entreprises/" + ent.value("id").toString()).get());
+        const auto entDoc = await(world.db().doc("entreprises/" + ent.value("id").toString()).get());
         EXPECT_TRUE(entDoc.exists());
         const Map shop = doc.data().value("boutique").toMap();
         EXPECT_EQ(shop.value("telephone"), Value(kPhone));
         EXPECT_FALSE(shop.value("logo").isString());
-        const auto shopDoc = await(docdb::Database::instance().doc("boutiques/" + shop.value("id").toString()).get());
+        const auto shopDoc = await(world.db().doc("boutiques/" + shop.value("id").toString()).get());
         EXPECT_TRUE(shopDoc.exists());
         EXPECT_EQ(kv().read(LocalKeys::connected), Value(true));
         EXPECT_EQ(kv().read(LocalKeys::favoris).toMap().value("id"), shop.value("id"));

@@ -32,8 +32,8 @@ protected:
         uid = world.signUp();
     }
 
-    static platform::AuthService& auth() { return platform::AuthService::instance(); }
-    static platform::KeyValueStore& kv() { return platform::KeyValueStore::instance(); }
+    static platform::AuthService& auth() { return TestWorld::auth(); }
+    static platform::KeyValueStore& kv() { return TestWorld::kv(); }
 
     Map userMap(bool status) const {
         return Map{{"id", Value(uid)},
@@ -95,7 +95,7 @@ TEST_F(LocalSessionTest, Boot_NoCacheAndNoDocument_AnswersNoAndKeepsTheAccountSi
     // With the document: the user is written, timestamps as text.
     Map doc = userMap(true);
     doc.insert("last_seen", Value(docdb::Timestamp{1700000000, 5}));
-    await(docdb::Database::instance().collection("utilisateurs").doc(uid).set(doc));
+    await(world.db().collection("utilisateurs").doc(uid).set(doc));
     EXPECT_TRUE(run(LocalSession::restoreLocalSessionFromFirebase()));
     EXPECT_TRUE(kv().hasData(LocalKeys::user));
     EXPECT_EQ(LocalSession::sessionUser(world.kv())->nom, QStringLiteral("Mariama Camara"));

@@ -50,10 +50,10 @@ protected:
         declareApplicationIndexes(*world.local);
     }
 
-    static docdb::Database& database() { return docdb::Database::instance(); }
-    static Map doc(const QString& path) { return await(database().doc(path).get()).data(); }
-    static bool exists(const QString& path) { return await(database().doc(path).get()).exists(); }
-    static void put(const QString& path, const Map& data) { await(database().doc(path).set(data)); }
+    docdb::Database& database() { return world.db(); }
+    Map doc(const QString& path) { return await(database().doc(path).get()).data(); }
+    bool exists(const QString& path) { return await(database().doc(path).get()).exists(); }
+    void put(const QString& path, const Map& data) { await(database().doc(path).set(data)); }
 
     // Listeners deliver on the event loop; the follower's writes run on from there.
     static void spin(int rounds = 20) {

@@ -31,7 +31,7 @@ protected:
     }
     void TearDown() override { LocalSession::removeSessionUserObserver(observer); }
 
-    static platform::KeyValueStore& kv() { return platform::KeyValueStore::instance(); }
+    static platform::KeyValueStore& kv() { return TestWorld::kv(); }
 
     Map userDoc(const char* nom) const {
         return Map{{"id", Value(uid)},
@@ -41,7 +41,7 @@ protected:
                    {"status", Value(true)}};
     }
     void writeDoc(const char* nom) {
-        await(docdb::Database::instance().collection("utilisateurs").doc(uid).set(userDoc(nom)));
+        await(world.db().collection("utilisateurs").doc(uid).set(userDoc(nom)));
     }
     template <typename T>
     T run(QCoro::Task<T>&& task) {

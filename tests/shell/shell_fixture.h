@@ -74,23 +74,20 @@ public:
         ASSERT_TRUE(dir.isValid());
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         const QString folder = dir.path();
-        useLocalAuthIn(folder);
-        await(platform::AuthService::instance().createAccount(QStringLiteral("224620000001@signin.test"),
+        auth = localAuthIn(folder, clock);
+        await(auth->createAccount(QStringLiteral("224620000001@signin.test"),
                                                               QStringLiteral("secret-1")));
-        local = docdb::LocalClient::openInMemory();
-        docdb::Database::setInstance(local);
-        platform::KeyValueStore::instance().open(folder + QStringLiteral("/kv"));
+        local = docdb::LocalClient::openInMemory(clock);
+        settings.load();
+        store.open(folder + QStringLiteral("/kv"));
         WriteGuardService::setInstance(&guard);
         LocalSession::resetHooksForTests();
         reach = std::make_shared<platform::FakeReachability>();
         reach->setReachable(true);
         await(guard.init(reach));
-        roles = std::make_unique<RolePermissionService>(docdb::Database(local), kv(), clock, guard,
-                                                        platform::AuthService::instance());
-        session = std::make_unique<SessionServices>(SessionServices{docdb::Database(local), kv(),
-                                                                    platform::AuthService::instance(), clock,
-                                                                    platform::DeploymentSettings::instance(), *roles,
-                                                                    listeners, WriteGuardService::I()});
+        roles = std::make_unique<RolePermissionService>(docdb::Database(local), kv(), clock, guard, *auth);
+        session = std::make_unique<SessionServices>(
+            SessionServices{docdb::Database(local), kv(), *auth, clock, settings, *roles, listeners, guard});
         LocalSession::bindServices(session.get());
     }
     void TearDown() override {
@@ -100,12 +97,11 @@ public:
         reach->release();
         guard.reset();
         WriteGuardService::setInstance(nullptr);
-        platform::KeyValueStore::instance().close();
-        platform::AuthService::resetInstances();
+        store.close();
         platform::setClock(nullptr);
     }
 
-    static platform::KeyValueStore& kv() { return platform::KeyValueStore::instance(); }
+    platform::KeyValueStore& kv() { return store; }
     static QString json(const Map& m) { return QString::fromUtf8(docdb::json::write(Value(m))); }
 
     static Map entreprise(Map extra = {}) {
@@ -165,6 +161,9 @@ public:
 
     platform::FakeClock clock;
     WriteGuardService guard{clock};
+    platform::DeploymentSettings settings;
+    platform::KeyValueStore store{clock};
+    std::shared_ptr<platform::AuthService> auth;
     QTemporaryDir dir;
     std::shared_ptr<docdb::LocalClient> local;
     std::shared_ptr<platform::FakeReachability> reach;

@@ -30,7 +30,7 @@ Boutique shop() {
 struct ClientImportWorld {
     explicit ClientImportWorld(TestWorld::Options options = {})
         : cw(options),
-          state(ExcelService(docdb::Database::instance(), cw.world.guard(), cw.world.folder() + "/Documents"), shop(),
+          state(ExcelService(cw.world.db(), cw.world.guard(), cw.world.folder() + "/Documents"), shop(),
                 picker, launcher) {}
 
     QString workbook(const Rows& rows, const QString& name = "clients.xlsx") {

@@ -62,7 +62,7 @@ QStringList sheetNames(const QString& path) {
 }
 
 struct ImportWorld : CatalogueWorld {
-    ImportWorld() : service(docdb::Database::instance(), world.guard(), world.folder() + "/Documents") {}
+    ImportWorld() : service(world.db(), world.guard(), world.folder() + "/Documents") {}
 
     // The shop's products by name.
     std::map<QString, Map> produits(const QString& boutiqueId = "b1") {
@@ -185,7 +185,7 @@ TEST(ExcelService, ATemplateThatCannotBeWrittenGetsTheFixedMessage) {
     QFile blocker(w.file("not_a_folder"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const ExcelService service(docdb::Database::instance(), w.world.guard(), w.file("not_a_folder"));
+    const ExcelService service(w.world.db(), w.world.guard(), w.file("not_a_folder"));
     for (const auto& generate : {&ExcelService::generateTemplate, &ExcelService::generateProduitsTemplate}) {
         try {
             (service.*generate)();

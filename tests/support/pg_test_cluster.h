@@ -73,8 +73,8 @@ inline std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
     return "Sqlite";
 }
 
-// A fresh engine per test: in memory, or a schema of its own in the test cluster.
-inline std::shared_ptr<docdb::LocalClient> openTestEngine(Engine e) {
-    if (e == Engine::Sqlite) return docdb::LocalClient::openInMemory();
-    return docdb::LocalClient::openShared(testpg::freshSchema());
+// A fresh engine per test on clock: in memory, or a schema of its own in the test cluster.
+inline std::shared_ptr<docdb::LocalClient> openTestEngine(Engine e, platform::Clock& clock) {
+    if (e == Engine::Sqlite) return docdb::LocalClient::openInMemory(clock);
+    return docdb::LocalClient::openShared(testpg::freshSchema(), clock);
 }

@@ -47,10 +47,13 @@ docdb::remote::RemoteClient::Options RemoteTestServer::fastOptions() {
 }
 
 RemoteTestServer::RemoteTestServer(std::shared_ptr<const backend::access::Policy> policy, int workers,
-                                   std::optional<docdb::store::PgSettings> settings, QString signInDomain)
-    : workers_(workers), signInDomain_(std::move(signInDomain)), policy_(std::move(policy)) {
+                                   std::optional<docdb::store::PgSettings> settings, QString signInDomain,
+                                   const platform::DeploymentSettings* deployment)
+    : deployment_(deployment ? deployment : &ownDeployment_), workers_(workers), signInDomain_(std::move(signInDomain)),
+      policy_(std::move(policy)) {
+    if (!deployment) ownDeployment_.load();
     settings_ = settings ? *settings : testpg::freshSchema();
-    store = docdb::LocalClient::openShared(settings_);
+    store = docdb::LocalClient::openShared(settings_, clock());
     startServer();
     user_ = addUser(QStringLiteral("till@dorvik.test"), QStringLiteral("E1"));
     uid = user_.uid;
@@ -78,6 +81,8 @@ QString RemoteTestServer::tokenOfNewUser(const QString& email, const QString& en
     return server_->tokenIssuer()->sign(addUser(email, entrepriseId));
 }
 
+platform::Clock& RemoteTestServer::clock() const { return platform::clock(); }
+
 RemoteTestServer::~RemoteTestServer() {
     if (g_current == this) g_current = nullptr;
     for (auto& w : devices_)
@@ -94,8 +99,7 @@ void RemoteTestServer::startServer() {
     backend::BackendDeps deps;
     deps.clock = &platform::clock();
     deps.dataFolder = dir_.path();
-    // The process's, as the tests that start a till beside it set them.
-    deps.settings = &platform::DeploymentSettings::instance();
+    deps.settings = deployment_;
     deps.signInDomain = signInDomain_;
     deps.db = store;
     deps.writeNotifications = false;
@@ -105,8 +109,9 @@ void RemoteTestServer::startServer() {
     deps.console = [this](const QString& line) { console << line; };
     deps.storeWorkers = workers_;
     const docdb::store::PgSettings settings = settings_;
-    deps.openWorkerStore = [settings] {
-        return docdb::LocalClient::openShared(settings, docdb::LocalClient::OthersCommits::Ignored);
+    platform::Clock* clock = &this->clock();
+    deps.openWorkerStore = [settings, clock] {
+        return docdb::LocalClient::openShared(settings, *clock, docdb::LocalClient::OthersCommits::Ignored);
     };
     server_ = std::make_unique<backend::BackendServer>(deps);
     port_ = server_->listen(QHostAddress::LocalHost, port_);
@@ -134,7 +139,7 @@ std::shared_ptr<docdb::remote::Transport> RemoteTestServer::transport() const {
 
 std::shared_ptr<docdb::remote::RemoteClient> RemoteTestServer::device(std::shared_ptr<docdb::LocalClient> cache,
                                                                       docdb::remote::RemoteClient::Options options) {
-    if (!cache) cache = docdb::LocalClient::openInMemory();
+    if (!cache) cache = docdb::LocalClient::openInMemory(clock());
     auto d = docdb::remote::RemoteClient::create(std::move(cache), transport(), options);
     devices_.push_back(d);
     return d;

@@ -6,6 +6,7 @@
 #include "docdb/pg_engine.h"
 #include "docdb/remote/remote_client.h"
 #include "platform/auth_service.h"
+#include "platform/deployment_settings.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -30,9 +31,11 @@ public:
     // reach none of them.
     // settings: the store's schema (a fresh one of the test cluster when not given).
     // signInDomain: the server's own (empty: the deployment setting, as the devices read it).
+    // deployment: the deployment's settings the server reads, which outlive it (none: its own,
+    // as loaded); the devices' own when a test starts a till beside it.
     explicit RemoteTestServer(std::shared_ptr<const backend::access::Policy> policy = nullptr, int workers = 3,
                               std::optional<docdb::store::PgSettings> settings = std::nullopt,
-                              QString signInDomain = QString());
+                              QString signInDomain = QString(), const platform::DeploymentSettings* deployment = nullptr);
     ~RemoteTestServer();
 
     // Quick heartbeats and retries, on whatever clock the test runs.
@@ -57,6 +60,8 @@ public:
     // Another signed-in user, of that enterprise: his id token (for requests sent by hand).
     QString tokenOfNewUser(const QString& email, const QString& entrepriseId);
 
+    // The time of the server and of its devices' caches.
+    platform::Clock& clock() const;
     std::shared_ptr<docdb::LocalClient> store;
     QStringList console;  // the back end's console: the verification codes, without an SMS account
     QString token;
@@ -73,6 +78,8 @@ private:
     void startServer();
     platform::AuthUser addUser(const QString& email, const QString& entrepriseId);
     docdb::store::PgSettings settings_;
+    platform::DeploymentSettings ownDeployment_;
+    const platform::DeploymentSettings* deployment_;
     int workers_ = 0;
     QString signInDomain_;
     QTemporaryDir dir_;

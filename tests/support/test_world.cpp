@@ -1,6 +1,7 @@
 #include "support/test_world.h"
 
 #include "docdb/local_client.h"
+#include "foundation/country_detector.h"
 #include "platform/local_auth_admin.h"
 #include "roles/role_permission_service.h"
 #include "session/session_listeners.h"
@@ -11,10 +12,31 @@
 
 #include <QDir>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+namespace {
+TestWorld* g_current = nullptr;
+}
+
 TestWorld::TestWorld() : TestWorld(Options{}) {}
+
+TestWorld& TestWorld::current() {
+    if (!g_current) throw std::logic_error("no test world alive");
+    return *g_current;
+}
+
+platform::HttpClient& TestWorld::http() {
+    if (!http_) http_ = std::make_unique<platform::NetworkHttpClient>(servicesClock());
+    return *http_;
+}
+
+CountryDetector& TestWorld::country() {
+    if (!country_) country_ = std::make_unique<CountryDetector>(http(), servicesClock(), CountryDetector::servicesOf(settings_));
+    return *country_;
+}
 
 TestWorld::TestWorld(Options options) : clock(options.start) {
     if (!dir_.isValid()) ADD_FAILURE() << "no temporary folder for the test world";
@@ -25,19 +47,16 @@ TestWorld::TestWorld(Options options) : clock(options.start) {
     settings_.load();
     // The displays' shared files stay in the test's folder, never the user's.
     settings_.set(platform::Setting::sharedFolder, sharedFolder());
-    platform::DeploymentSettings::setInstance(&settings_);
-    useLocalAuthIn(folder());
-    local = docdb::LocalClient::openInMemory();
-    if (options.installClock) local->setClock(clock);
+    local = docdb::LocalClient::openInMemory(options.installClock ? static_cast<platform::Clock&>(clock) : systemClock);
     if (options.faulty) faulty = std::make_shared<docdb::FaultyClient>(local, options.installClock ? &clock : nullptr);
     db_ = docdb::Database(faulty ? std::shared_ptr<docdb::Client>(faulty) : local);
-    docdb::Database::setInstance(db_.client());
     // The application creates the store's folder before opening it.
     QDir().mkpath(folder() + QStringLiteral("/kv"));
     kv_.open(folder() + QStringLiteral("/kv"));
-    platform::KeyValueStore::setInstance(&kv_);
+    previous_ = g_current;
+    g_current = this;
     WriteGuardService::setInstance(&guard_);
-    sessionClock_ = options.installClock ? static_cast<platform::Clock*>(&clock) : &platform::clock();
+    sessionClock_ = options.installClock ? static_cast<platform::Clock*>(&clock) : &systemClock;
     listeners_ = std::make_unique<SessionListeners>();
     // A world made inside another (a second device) gives the session back to it at its end.
     outer_ = LocalSession::hasServices() ? &LocalSession::services() : nullptr;
@@ -49,16 +68,21 @@ void TestWorld::resetAuth() {
     session_.setRoles(nullptr);
     sessionServices_.reset();
     roles_.reset();
-    platform::AuthService::resetInstances();
+    auth_.reset();
     bindSession();
+}
+
+platform::AuthService& TestWorld::ownAuth() {
+    if (!auth_) auth_ = localAuthIn(folder(), *sessionClock_);
+    return *auth_;
 }
 
 void TestWorld::bindSession() {
     LocalSession::bindServices(nullptr);
     sessionServices_.reset();
-    roles_ = std::make_unique<RolePermissionService>(db_, kv_, *sessionClock_, guard_, auth());
+    roles_ = std::make_unique<RolePermissionService>(db_, kv_, *sessionClock_, guard_, ownAuth());
     sessionServices_ = std::make_unique<SessionServices>(
-        SessionServices{db_, kv_, auth(), *sessionClock_, settings_, *roles_, *listeners_, guard_});
+        SessionServices{db_, kv_, ownAuth(), *sessionClock_, settings_, *roles_, *listeners_, guard_});
     LocalSession::bindServices(sessionServices_.get());
     session_.setRoles(roles_.get());
 }
@@ -73,17 +97,13 @@ TestWorld::~TestWorld() {
     listeners_.reset();
     reach->release();
     WriteGuardService::setInstance(nullptr);
-    platform::KeyValueStore::setInstance(nullptr);
+    g_current = previous_;
     kv_.close();
-    platform::AuthService::resetInstances();
-    docdb::Database::setInstance(nullptr);
-    platform::DeploymentSettings::setInstance(nullptr);
     if (clockInstalled_) platform::setClock(nullptr);
 }
 
 void TestWorld::useDatabase(std::shared_ptr<docdb::Client> client) {
-    db_ = docdb::Database(client);
-    docdb::Database::setInstance(std::move(client));
+    db_ = docdb::Database(std::move(client));
     bindSession();  // the session's records and roles read the new database
 }
 
@@ -96,7 +116,7 @@ std::shared_ptr<platform::LocalAuthAdmin> TestWorld::makeAdmin() {
 }
 
 QString TestWorld::signUp(const QString& email, const QString& password) {
-    return await(auth().createAccount(email, password)).uid;
+    return await(ownAuth().createAccount(email, password)).uid;
 }
 
 void TestWorld::setSetting(const QString& key, const QString& value) { settings_.set(key, value); }

@@ -8,6 +8,7 @@
 #include "platform/key_value_store.h"
 #include "platform/reachability.h"
 #include "printing/printer_devices.h"
+#include "platform/http_client.h"
 #include "session/session_user_source.h"
 
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@ class LocalClient;
 namespace platform {
 class LocalAuthAdmin;
 }  // namespace platform
+class CountryDetector;
 class RolePermissionService;
 class SessionListeners;
 struct SessionServices;
@@ -36,7 +38,9 @@ class TestWorld {
 public:
     struct Options {
         QDateTime start = QDateTime(QDate(2026, 1, 15), QTime(10, 0));
-        bool installClock = true;  // the fake clock also times the process's own services
+        // The fake clock also times the process's own services; false: the engine and the
+        // session run on the system clock.
+        bool installClock = true;
         bool faulty = false;       // the database goes through a FaultyClient
     };
 
@@ -53,9 +57,20 @@ public:
     // The world's database over another client from now on (a device of a shared server, a
     // client that fails on purpose); the in-memory engine stays in local.
     void useDatabase(std::shared_ptr<docdb::Client> client);
-    static platform::KeyValueStore& kv() { return platform::KeyValueStore::instance(); }
-    static platform::AuthService& auth() { return platform::AuthService::instance(); }
+    // The local store of the innermost world alive (the test's own unless it made a second).
+    static platform::KeyValueStore& kv() { return current().kv_; }
+    // The innermost world's accounts, in its folder; made when first asked.
+    static platform::AuthService& auth() { return current().ownAuth(); }
     platform::DeploymentSettings& settings() { return settings_; }
+    // The clock the world's services run on: the fake one unless it is not installed.
+    platform::Clock& servicesClock() { return *sessionClock_; }
+    // The network itself, on the services' clock, made when first asked.
+    platform::HttpClient& http();
+    // The country detection of the phone fields, on the world's settings (none names a
+    // service, so the locale decides at once).
+    CountryDetector& country();
+    // The innermost world alive; fails the test when there is none.
+    static TestWorld& current();
     WriteGuardService& guard() { return guard_; }
     // The system's printers (the real transports), made when first asked.
     const PrinterDevices& printers() {
@@ -87,13 +102,18 @@ public:
     void atEnd(std::function<void()> reset) { resets_.push_back(std::move(reset)); }
 
     platform::FakeClock clock;
+    platform::SystemClock systemClock;  // the world's time when the fake clock is not installed
     std::shared_ptr<docdb::LocalClient> local;    // the engine under the database
     std::shared_ptr<docdb::FaultyClient> faulty;  // in between, when Options::faulty
     std::shared_ptr<platform::FakeReachability> reach = std::make_shared<platform::FakeReachability>();
 
 private:
     QTemporaryDir dir_;
+    TestWorld* previous_ = nullptr;
     platform::DeploymentSettings settings_;
+    std::unique_ptr<platform::NetworkHttpClient> http_;
+    std::unique_ptr<CountryDetector> country_;
+    std::shared_ptr<platform::AuthService> auth_;
     platform::KeyValueStore kv_{clock};
     WriteGuardService guard_{clock};
     docdb::Database db_{nullptr};
@@ -103,6 +123,7 @@ private:
     platform::Clock* sessionClock_ = nullptr;
     const SessionServices* outer_ = nullptr;
     void bindSession();
+    platform::AuthService& ownAuth();
     std::unique_ptr<RolePermissionService> roles_;
     std::unique_ptr<SessionListeners> listeners_;
     std::unique_ptr<SessionServices> sessionServices_;

@@ -148,7 +148,7 @@ QWidget* formBody(FormState& form, CountryDetector& detector, ToastCenter& toast
     MakeForm::DateRangeOptions range;
     range.allowClear = true;
     range.initialValue = qMakePair(QDate(2026, 3, 1), QDate(2026, 3, 31));
-    auto* phoneWidget = new PhoneField(tr("phone"), {}, "+224620123456", "phone", &detector);
+    auto* phoneWidget = new PhoneField(tr("phone"), {}, "+224620123456", "phone", detector);
     auto* phoneBox = new QWidget;
     auto* pl = new QVBoxLayout(phoneBox);
     pl->setContentsMargins(10, 10, 10, 10);
@@ -352,7 +352,7 @@ TEST(Gallery, RendersEveryPieceInBothLanguagesAndSizes) {
     QString detected;
     detector.getCountry(nullptr, [&](const QString& c) { detected = c; });
     clock.advance(6000);
-    docdb::Database db(docdb::LocalClient::openInMemory());
+    docdb::Database db(docdb::LocalClient::openInMemory(clock));
     const std::unique_ptr<QueryListModel> products = catalogue(db);
     const QString saved = AppTranslations::locale();
     for (const char* locale : locales) {

@@ -28,7 +28,8 @@ void drain() {
 
 class ModelListTest : public ::testing::Test {
 protected:
-    docdb::Database db{docdb::LocalClient::openInMemory()};
+    platform::SystemClock clock;
+    docdb::Database db{docdb::LocalClient::openInMemory(clock)};
     void add(int from, int to) {
         docdb::WriteBatch batch = db.batch();
         for (int i = from; i < to; ++i)
@@ -80,7 +81,7 @@ TEST_F(ModelListTest, ScrollingToTheEndLoadsTheNextPageAndTapsGiveTheRow) {
 // The list's place follows the model: the spinner, the error with its retry (and for a missing
 // index the way to its link), the empty state from the screen's wording, the rows.
 TEST_F(ModelListTest, TheLoadingErrorEmptyAndRowsFollowTheModelsStatus) {
-    auto local = docdb::LocalClient::openInMemory();
+    auto local = docdb::LocalClient::openInMemory(clock);
     auto faulty = std::make_shared<docdb::FaultyClient>(local);
     docdb::Database fdb{faulty};
     faulty->failWith(docdb::FaultyClient::Kind::Listen, docdb::Error(docdb::Code::PermissionDenied, "refused"), false, 1);

@@ -52,8 +52,8 @@ TEST(PhoneField, TwoFieldsOpenedTogetherShareOneDetection) {
         bases << servers.back()->base();
     }
     CountryDetector detector(platform::httpClient(), platform::clock(), bases);
-    PhoneField a("Téléphone", {}, "+221771234567", QString(), &detector);
-    PhoneField b("Téléphone", {}, QString(), QString(), &detector);
+    PhoneField a("Téléphone", {}, "+221771234567", QString(), detector);
+    PhoneField b("Téléphone", {}, QString(), QString(), detector);
     EXPECT_FALSE(a.numberEdit()->isEnabled());  // nothing can be typed before the country is known
     ASSERT_TRUE(until([&] { return a.state()->country() && b.state()->country(); }));
     EXPECT_EQ(*a.state()->country(), "SN");
@@ -64,7 +64,7 @@ TEST(PhoneField, TwoFieldsOpenedTogetherShareOneDetection) {
     for (auto& s : servers) total += s->requests;
     EXPECT_EQ(total, 6);
     // A third field, opened later, gets the cached country without any request.
-    PhoneField c("Téléphone", {}, QString(), QString(), &detector);
+    PhoneField c("Téléphone", {}, QString(), QString(), detector);
     ASSERT_TRUE(until([&] { return c.state()->country().has_value(); }));
     total = 0;
     for (auto& s : servers) total += s->requests;
@@ -79,8 +79,8 @@ TEST(PhoneField, ReportsDialCodeAndNumberAndSkipsDisposedFields) {
     CountryDetector detector(never, clock, QStringList(6, "http://x"));
     detector.setLocaleName("fr_GN");
     std::vector<PhoneNumber> seen;
-    PhoneField field("Téléphone", [&](const PhoneNumber& n) { seen.push_back(n); }, "224620000000", QString(), &detector);
-    auto* disposed = new PhoneFieldState(QString(), &detector);
+    PhoneField field("Téléphone", [&](const PhoneNumber& n) { seen.push_back(n); }, "224620000000", QString(), detector);
+    auto* disposed = new PhoneFieldState(QString(), detector);
     bool disposedHeard = false;
     QObject::connect(disposed, &PhoneFieldState::countryKnown, [&] { disposedHeard = true; });
     delete disposed;

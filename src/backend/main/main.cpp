@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
         deps.smsSettings = backend::SmsSettings::from(settings);
         deps.clock = &clock;
         auto db = openApplicationDatabase(cli.isSet(database) ? cli.value(database)
-                                                              : QDir(folder).filePath(kApplicationDatabaseFile));
-        db->setClock(clock);
+                                                              : QDir(folder).filePath(kApplicationDatabaseFile),
+                                          clock);
         deps.db = db;
         backend::BackendServer server(deps);
         const quint16 bound = server.listen(address, quint16(portValue));

@@ -73,9 +73,8 @@ int main(int argc, char** argv) {
     const QString folder = QDir(cli.value(data)).absolutePath();
     docdb::owner_only::makeFolder(folder);
     try {
-        auto db = docdb::LocalClient::openShared(pg);
+        auto db = docdb::LocalClient::openShared(pg, clock);
         declareApplicationIndexes(*db);
-        db->setClock(clock);
         backend::BackendDeps deps;
         deps.dataFolder = folder;
         deps.db = db;
@@ -86,8 +85,8 @@ int main(int argc, char** argv) {
         // The workers' stores serve requests only; this one keeps the device feed and the
         // notification writer, and hears of the workers' commits through the change feed.
         deps.storeWorkers = workers;
-        deps.openWorkerStore = [pg] {
-            auto store = docdb::LocalClient::openShared(pg, docdb::LocalClient::OthersCommits::Ignored);
+        deps.openWorkerStore = [pg, &clock] {
+            auto store = docdb::LocalClient::openShared(pg, clock, docdb::LocalClient::OthersCommits::Ignored);
             declareApplicationIndexes(*store);
             return store;
         };

@@ -541,9 +541,9 @@ QCoro::Task<void> RemoteClient::disableNetwork() {
     co_return;
 }
 
-std::shared_ptr<RemoteClient> openRemote(const QString& cacheFile, const QUrl& server, std::function<QString()> idToken,
-                                         RemoteClient::Options options) {
-    auto cache = LocalClient::open(cacheFile);
+std::shared_ptr<RemoteClient> openRemote(const QString& cacheFile, platform::Clock& clock, const QUrl& server,
+                                         std::function<QString()> idToken, RemoteClient::Options options) {
+    auto cache = LocalClient::open(cacheFile, clock);
     auto transport = std::make_shared<HttpTransport>(server, std::move(idToken), cache->clock());
     return RemoteClient::create(std::move(cache), std::move(transport), options);
 }

@@ -179,7 +179,8 @@ private:
 };
 
 // Opens the device's cache file and the client over HTTP to the server's root address.
-std::shared_ptr<RemoteClient> openRemote(const QString& cacheFile, const QUrl& server, std::function<QString()> idToken,
-                                         RemoteClient::Options options = {});
+// clock outlives the client.
+std::shared_ptr<RemoteClient> openRemote(const QString& cacheFile, platform::Clock& clock, const QUrl& server,
+                                         std::function<QString()> idToken, RemoteClient::Options options = {});
 
 }  // namespace docdb::remote

@@ -81,8 +81,9 @@ Card* section(const QString& icon, const QString& title, QVBoxLayout*& body) {
 }  // namespace
 
 FreeInvoicePage::FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite writer, CashGuard& guard, ProduitImageLoader& images,
-                                 ToastCenter& toasts, QWidget* parent)
-    : QWidget(parent), nav_(nav), writer_(std::move(writer)), guard_(guard), images_(images), toasts_(toasts), state_(new FreeInvoiceState(std::move(args), writer_.clock(), writer_.guard(), this)) {
+                                 ToastCenter& toasts, CountryDetector& country, QWidget* parent)
+    : QWidget(parent), nav_(nav), writer_(std::move(writer)), guard_(guard), images_(images), toasts_(toasts), country_(country),
+      state_(new FreeInvoiceState(std::move(args), writer_.clock(), writer_.guard(), this)) {
     setObjectName(QStringLiteral("freeInvoicePage"));
     setAttribute(Qt::WA_StyledBackground, true);
     Theme::setLook(this, "page");
@@ -170,7 +171,7 @@ QWidget* FreeInvoicePage::buildClient() {
     Card* card = section(QStringLiteral("person"), T(QStringLiteral("free_invoice_section_client")), l);
     card->setObjectName(QStringLiteral("clientSection"));
     // A customer added from a cargo shop's editor has no recipient part.
-    clientField_ = new UserSearchField(state_->boutique(), writer_.db(), writer_.guard(), !state_->isCargo(), toasts_);
+    clientField_ = new UserSearchField(state_->boutique(), writer_.db(), writer_.guard(), !state_->isCargo(), toasts_, country_);
     clientField_->setObjectName(QStringLiteral("clientField"));
     clientField_->setText(state_->clientText());
     connect(clientField_, &UserSearchField::clientChanged, this,

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class CashGuard;
+class CountryDetector;
 class Navigator;
 class ProduitImageLoader;
 class QBoxLayout;
@@ -28,8 +29,9 @@ public:
     static constexpr int twoColumnWidth = 960;
 
     // The writer saves the invoice; its clock dates the editor. The save first passes guard.
+    // toasts and country (the customer registration's phone field) outlive the page.
     FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite writer, CashGuard& guard, ProduitImageLoader& images, ToastCenter& toasts,
-                    QWidget* parent = nullptr);
+                    CountryDetector& country, QWidget* parent = nullptr);
     ~FreeInvoicePage() override;
 
     FreeInvoiceState& state() const { return *state_; }
@@ -64,6 +66,7 @@ private:
     CashGuard& guard_;
     ProduitImageLoader& images_;
     ToastCenter& toasts_;
+    CountryDetector& country_;
     FreeInvoiceState* state_;
     FreeInvoiceSave::SmsSender sms_;
     bool wide_ = false;

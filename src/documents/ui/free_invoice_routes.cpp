@@ -18,8 +18,8 @@ Q_LOGGING_CATEGORY(lcRoute, "dorvik.documents.free_invoice")
 constexpr int kPointOfSaleTab = 1;
 
 QWidget* create(const FreeInvoiceArgs& a, Navigator& nav, const SaleWrite& writer, CashGuard& guard, ProduitImageLoader& images,
-                ToastCenter& toasts) {
-    auto* page = new FreeInvoicePage(a, nav, writer, guard, images, toasts);
+                ToastCenter& toasts, CountryDetector& country) {
+    auto* page = new FreeInvoicePage(a, nav, writer, guard, images, toasts, country);
     ModulePageSetup setup;
     setup.title = page->state().pageTitle();
     setup.shop = a.boutique;
@@ -37,7 +37,7 @@ QWidget* create(const FreeInvoiceArgs& a, Navigator& nav, const SaleWrite& write
 }
 
 QWidget* createByName(const docdb::Map& args, Navigator& nav, const SaleWrite& writer, CashGuard& guard,
-                      ProduitImageLoader& images, ToastCenter& toasts) {
+                      ProduitImageLoader& images, ToastCenter& toasts, CountryDetector& country) {
     FreeInvoiceArgs a;
     try {
         a = FreeInvoiceArgs::fromMap(args);
@@ -47,16 +47,17 @@ QWidget* createByName(const docdb::Map& args, Navigator& nav, const SaleWrite& w
         l->setAlignment(Qt::AlignCenter);
         return l;
     }
-    return create(a, nav, writer, guard, images, toasts);
+    return create(a, nav, writer, guard, images, toasts, country);
 }
 
 }  // namespace
 
-void registerFreeInvoiceRoutes(SaleWrite writer, std::shared_ptr<CashGuard> guard, ProduitImageLoader& images, ToastCenter& toasts) {
-    RoutePages<FreeInvoiceArgs>::add([writer, guard, &images, &toasts](const FreeInvoiceArgs& args, Navigator& nav) {
-        return create(args, nav, writer, *guard, images, toasts);
+void registerFreeInvoiceRoutes(SaleWrite writer, std::shared_ptr<CashGuard> guard, ProduitImageLoader& images, ToastCenter& toasts,
+                               CountryDetector& country) {
+    RoutePages<FreeInvoiceArgs>::add([writer, guard, &images, &toasts, &country](const FreeInvoiceArgs& args, Navigator& nav) {
+        return create(args, nav, writer, *guard, images, toasts, country);
     });
-    RouteTable::add(FreeInvoiceArgs::route, [writer, guard, &images, &toasts](const docdb::Map& args, Navigator& nav) {
-        return createByName(args, nav, writer, *guard, images, toasts);
+    RouteTable::add(FreeInvoiceArgs::route, [writer, guard, &images, &toasts, &country](const docdb::Map& args, Navigator& nav) {
+        return createByName(args, nav, writer, *guard, images, toasts, country);
     });
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class CountryDetector;
 class ProduitImageLoader;
 class ToastCenter;
 
@@ -12,4 +13,5 @@ class ToastCenter;
 // cargo shop and the selling screen's free-invoice button leads. Its pages save through the
 // writer given, once guard let the sale pass, and run on the writer's clock; images tells which
 // lines carry a picture.
-void registerFreeInvoiceRoutes(SaleWrite writer, std::shared_ptr<CashGuard> guard, ProduitImageLoader& images, ToastCenter& toasts);
+void registerFreeInvoiceRoutes(SaleWrite writer, std::shared_ptr<CashGuard> guard, ProduitImageLoader& images, ToastCenter& toasts,
+                               CountryDetector& country);

@@ -26,7 +26,7 @@ QString T(const QString& key) { return AppTranslations::tr(key); }
 
 }  // namespace
 
-BottomSheet* open(QWidget* host, UserSearchFieldState& state, ToastCenter& toasts) {
+BottomSheet* open(QWidget* host, UserSearchFieldState& state, ToastCenter& toasts, CountryDetector& country) {
     auto* sheet = new BottomSheet(host, 0.88, BottomSheet::Height::FitContent);
     sheet->setObjectName(QStringLiteral("clientRegistrationSheet"));
     sheet->setMaxPanelWidth(560);
@@ -58,7 +58,7 @@ BottomSheet* open(QWidget* host, UserSearchFieldState& state, ToastCenter& toast
     const bool recipient = state.needsRecipientSection();
     if (recipient) l->addWidget(CheckoutUiTheme::sheetSectionTitle(T(QStringLiteral("sender"))));
     l->addWidget(text("first_last_name_required", "nom", "person"));
-    QWidget* phoneField = MakeForm::phoneField(T(QStringLiteral("phone_required")), [phone](const PhoneNumber& n) {
+    QWidget* phoneField = MakeForm::phoneField(country, T(QStringLiteral("phone_required")), [phone](const PhoneNumber& n) {
         *phone = n.number.trimmed().isEmpty() ? QString() : AuthFormRules::fullNumber(n.dialCode, n.number.trimmed());
     });
     phoneField->setObjectName(QStringLiteral("field_telephone"));

@@ -1,6 +1,7 @@
 #pragma once
 
 class BottomSheet;
+class CountryDetector;
 class QWidget;
 class UserSearchFieldState;
 class ToastCenter;
@@ -11,6 +12,6 @@ namespace ClientRegistrationSheet {
 
 // Opens the sheet over host's window. A save that the picker accepts chooses the new customer
 // and closes the sheet; a refused one shows the fields' errors and keeps everything typed.
-BottomSheet* open(QWidget* host, UserSearchFieldState& state, ToastCenter& toasts);
+BottomSheet* open(QWidget* host, UserSearchFieldState& state, ToastCenter& toasts, CountryDetector& country);
 
 }  // namespace ClientRegistrationSheet

@@ -96,8 +96,8 @@ private:
 };
 
 UserSearchField::UserSearchField(const Boutique& shop, docdb::Database db, WriteGuardService& guard, bool allowCargoRecipient, ToastCenter& toasts,
-                                 QWidget* parent)
-    : QWidget(parent), toasts_(toasts) {
+                                 CountryDetector& country, QWidget* parent)
+    : QWidget(parent), country_(country), toasts_(toasts) {
     setObjectName(QStringLiteral("userSearchField"));
     state_ = new UserSearchFieldState(shop, std::move(db), guard, allowCargoRecipient, this);
     model_ = new SuggestionModel(*state_, this);
@@ -186,7 +186,7 @@ QStringList UserSearchField::suggestionTexts() const {
 
 BottomSheet* UserSearchField::openRegistration() {
     completer_->popup()->hide();
-    return ClientRegistrationSheet::open(this, *state_, toasts_);
+    return ClientRegistrationSheet::open(this, *state_, toasts_, country_);
 }
 
 void UserSearchField::showSuggestions() {

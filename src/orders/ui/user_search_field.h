@@ -12,6 +12,7 @@ class BottomSheet;
 class QCompleter;
 class QLineEdit;
 class QPushButton;
+class CountryDetector;
 class UserSearchFieldState;
 class ToastCenter;
 class WriteGuardService;
@@ -22,7 +23,9 @@ class WriteGuardService;
 class UserSearchField : public QWidget {
     Q_OBJECT
 public:
+    // country: the detection the registration's phone field defaults to; it and toasts outlive the field.
     UserSearchField(const Boutique& shop, docdb::Database db, WriteGuardService& guard, bool allowCargoRecipient, ToastCenter& toasts,
+                    CountryDetector& country,
                     QWidget* parent = nullptr);
     ~UserSearchField() override;
 
@@ -49,6 +52,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    CountryDetector& country_;
     void arrange();
     void showSuggestions();
 

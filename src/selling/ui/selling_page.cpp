@@ -268,7 +268,7 @@ void SellingPage::arrange() {
 
 void SellingPage::startFloorPlan() {
     const SellingContext& ctx = controller_->context();
-    assignment_ = std::make_shared<TableAssignmentState>(controller_->boutique(), ctx.db, ctx.cash.guard.get(), ctx.session);
+    assignment_ = std::make_shared<TableAssignmentState>(controller_->boutique(), ctx.db, ctx.cash.guard.get(), ctx.session, ctx.country);
     std::weak_ptr<TableAssignmentState> weak = assignment_;
     auto load = [](std::weak_ptr<TableAssignmentState> weak, docdb::Database db, WriteGuardService& guard, platform::Clock& clock,
                    QString shop) -> QCoro::Task<void> {

@@ -20,11 +20,11 @@ class Clock;
 class ToastCenter;
 
 // What the sign-in pages are handed by the wiring: the clock of the copyright's year and the
-// country detection the phone fields default to (none: the view kit's own).
+// country detection the phone fields default to.
 struct AuthPageSources {
     platform::Clock& clock;
     ToastCenter& toasts;  // where a failed request's error shows
-    CountryDetector* country = nullptr;
+    CountryDetector& country;
 };
 
 // The frame of the sign-in family of pages: a brand-green background, a white rounded card

@@ -15,7 +15,7 @@ LoginPage::LoginPage(const AuthPageSources& sources, Navigator& navigator, QWidg
     : QWidget(parent), feedback_(sources.toasts), state_(new LoginPageState(navigator, feedback_, this)), form_(new FormState(this)) {
     setObjectName(QStringLiteral("LoginPage"));
     // Started now (not awaited) so the phone field can default to the detected country.
-    if (sources.country) sources.country->getCountry(this, [](const QString&) {});
+    sources.country.getCountry(this, [](const QString&) {});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

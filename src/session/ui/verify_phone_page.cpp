@@ -13,7 +13,7 @@
 VerifyPhonePage::VerifyPhonePage(const AuthPageSources& sources, bool recovery, Navigator& navigator, QWidget* parent)
     : QWidget(parent), feedback_(sources.toasts), state_(new VerifyPhoneState(recovery, navigator, feedback_, this)), form_(new FormState(this)) {
     setObjectName(recovery ? QStringLiteral("ForgotPasswordPage") : QStringLiteral("VerifyPhonePage"));
-    if (sources.country) sources.country->getCountry(this, [](const QString&) {});
+    sources.country.getCountry(this, [](const QString&) {});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -109,7 +109,7 @@ BottomSheet* openAddEdit(QWidget* host, UsersPageState& state, ToastCenter& toas
 
     QWidget* phoneField = nullptr;
     if (!update)
-        phoneField = MakeForm::phoneField(tr("phone_number"), [phone](const PhoneNumber& n) {
+        phoneField = MakeForm::phoneField(state.country(), tr("phone_number"), [phone](const PhoneNumber& n) {
             *phone = AuthFormRules::fullNumber(n.dialCode, n.number);
         });
 

@@ -9,14 +9,16 @@
 
 #include <QLabel>
 
-void registerUsersRoutes(const SessionUserSource& session, UsersSources sources, WriteGuardService& guard, ToastCenter& toasts) {
-    RouteTable::add(ModuleRoutes::utilisateurs, [&session, sources, &guard, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerUsersRoutes(const SessionUserSource& session, UsersSources sources, WriteGuardService& guard, ToastCenter& toasts,
+                         CountryDetector& country) {
+    RouteTable::add(ModuleRoutes::utilisateurs, [&session, sources, &guard, &toasts, &country](const docdb::Map& args,
+                                                                                                Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
         const std::optional<Utilisateur> me = session.user();
         if (!shop || !me) return nullptr;
         UsersService::Deps deps;
         deps.credit = UsersService::CreditWrite{sources.db, LedgerCommitter(guard)};
-        return new UtilisateurPage(*shop, *me, sources, toasts, nav, std::move(deps));
+        return new UtilisateurPage(*shop, *me, sources, toasts, country, nav, std::move(deps));
     });
     RouteTable::add(ModuleRoutes::rolePermissions, [&session, sources, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);

@@ -2,6 +2,7 @@
 
 #include "users/users_service.h"
 
+class CountryDetector;
 class SessionUserSource;
 class ToastCenter;
 class WriteGuardService;
@@ -9,4 +10,5 @@ class WriteGuardService;
 // Registers the users page and the roles editor under their shell routes (after the shell's
 // placeholders, which they replace), for the session's user; a credit payment there is
 // read afresh on the sources' database and committed through guard.
-void registerUsersRoutes(const SessionUserSource& session, UsersSources sources, WriteGuardService& guard, ToastCenter& toasts);
+void registerUsersRoutes(const SessionUserSource& session, UsersSources sources, WriteGuardService& guard, ToastCenter& toasts,
+                         CountryDetector& country);

@@ -25,9 +25,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-UtilisateurPage::UtilisateurPage(Boutique shop, Utilisateur manager, UsersSources sources, ToastCenter& toasts, Navigator& nav,
-                                 UsersService::Deps deps, QWidget* parent)
-    : QWidget(parent), state_(new UsersPageState(shop, manager, std::move(sources), std::move(deps), this)), toasts_(toasts) {
+UtilisateurPage::UtilisateurPage(Boutique shop, Utilisateur manager, UsersSources sources, ToastCenter& toasts,
+                                 CountryDetector& country, Navigator& nav, UsersService::Deps deps, QWidget* parent)
+    : QWidget(parent), state_(new UsersPageState(shop, manager, std::move(sources), country, std::move(deps), this)),
+      toasts_(toasts) {
     setObjectName(QStringLiteral("UtilisateurPage"));
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class CountryDetector;
 class ModulePageFrame;
 class Navigator;
 class ToastCenter;
@@ -19,8 +20,8 @@ class UsersPageState;
 class UtilisateurPage : public QWidget {
     Q_OBJECT
 public:
-    UtilisateurPage(Boutique shop, Utilisateur manager, UsersSources sources, ToastCenter& toasts, Navigator& nav,
-                    UsersService::Deps deps = {}, QWidget* parent = nullptr);
+    UtilisateurPage(Boutique shop, Utilisateur manager, UsersSources sources, ToastCenter& toasts, CountryDetector& country,
+                    Navigator& nav, UsersService::Deps deps = {}, QWidget* parent = nullptr);
     ~UtilisateurPage() override;
 
     UsersPageState& state() { return *state_; }

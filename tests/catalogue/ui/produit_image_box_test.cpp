@@ -61,7 +61,7 @@ TEST_F(ImageBoxFixture, APaddedAddressIsLoadedTrimmedWithItsProgress) {
 
 TEST_F(ImageBoxFixture, InvalidAddressesAndFailuresShowThePlaceholder) {
     world.setSetting(platform::Setting::sampleProductImageUrl, QStringLiteral("https://shop.example/dellxps13.jpg"));
-    loader.setAddresses(ProduitPictures::PictureAddresses::of(platform::DeploymentSettings::instance(), nullptr));
+    loader.setAddresses(ProduitPictures::PictureAddresses::of(world.settings(), nullptr));
     for (const QString url : {QStringLiteral("images/p1.jpg"), QStringLiteral("/tmp/p1.jpg"),
                               QStringLiteral("file:///tmp/p1.jpg"), QStringLiteral(" https://shop.example/dellxps13.jpg")}) {
         ProduitImageBox box(loader, Qt::KeepAspectRatio, url, 48, 48, nullptr);

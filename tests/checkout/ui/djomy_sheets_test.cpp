@@ -77,7 +77,7 @@ protected:
         await(world.auth().signIn(account.email, "pw-123456"));
         await(world.db().doc("app_config/djomy").set(Map{{"djomy_client_id", kId}, {"djomy_client_secret", kSecret}}));
         mobileMoney = std::make_shared<BackendMobileMoney>(
-            std::make_shared<MobileMoneyApi>(platform::httpClient(), [] { return platform::AuthService::instance().idToken(); }),
+            std::make_shared<MobileMoneyApi>(world.http(), [this] { return world.auth().idToken(); }),
             std::make_shared<DjomySheets>(host.get()), world.clock);
     }
     ~DjomyCheckoutTest() override {

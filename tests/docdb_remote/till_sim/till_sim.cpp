@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     o.heartbeatTimeoutMs = 1000;
     std::shared_ptr<remote::Transport> transport = std::make_shared<remote::HttpTransport>(server, [token] { return token; }, clock);
     if (qEnvironmentVariableIntValue("DORVIK_TILL_DIE_AFTER_APPLIED")) transport = std::make_shared<DyingTransport>(transport);
-    auto client = remote::RemoteClient::create(LocalClient::open(cacheFile), transport, o);
+    auto client = remote::RemoteClient::create(LocalClient::open(cacheFile, clock), transport, o);
     Database db(client);
 
     bool sold = false;

@@ -92,7 +92,7 @@ protected:
     FreeInvoicePage* page(FreeInvoiceArgs a, int width = 1280, int height = 800) {
         if (a.boutique.id.isEmpty()) a.boutique = shop();
         window.resize(width, height);
-        auto* p = new FreeInvoicePage(std::move(a), nav, worldSaleWrite(world), *guard, images, toasts, &window);
+        auto* p = new FreeInvoicePage(std::move(a), nav, worldSaleWrite(world), *guard, images, toasts, world.country(), &window);
         p->setGeometry(0, 0, width, height);
         p->show();
         spin();
@@ -205,7 +205,7 @@ TEST_F(FreeInvoicePageTest, TheQuantitySheetRefusesAPartQuantityAndStaysOpen) {
 }
 
 TEST_F(FreeInvoicePageTest, ACargoAgentGetsTheEditorSavesAndPrintsTheInvoice) {
-    registerFreeInvoiceRoutes(worldSaleWrite(world), guard, images, toasts);
+    registerFreeInvoiceRoutes(worldSaleWrite(world), guard, images, toasts, world.country());
     FreeInvoiceArgs a{shop(kCargo), true, std::nullopt, false};
     QWidget* frame = RouteTable::build(FreeInvoiceRoutes::route,
                                        {{FreeInvoiceRoutes::argBoutique, a.boutique.toJson()}, {FreeInvoiceRoutes::argFromBottom, true},
@@ -250,7 +250,7 @@ TEST_F(FreeInvoicePageTest, ACargoAgentGetsTheEditorSavesAndPrintsTheInvoice) {
 }
 
 TEST_F(FreeInvoicePageTest, APushOfTheArgumentsOpensTheEditorOnTheOrderToEdit) {
-    registerFreeInvoiceRoutes(worldSaleWrite(world), guard, images, toasts);
+    registerFreeInvoiceRoutes(worldSaleWrite(world), guard, images, toasts, world.country());
     const Map order{{"numero_commande", "F-7"},
                     {"montant_payer", 12500},
                     {"client", Map{{"id", "k1"}, {"nom", "Awa"}, {"telephone", "620000001"}}},

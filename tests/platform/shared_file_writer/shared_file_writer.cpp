@@ -14,7 +14,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 4) return 2;
-    const auto storage = platform::DorvikSharedStorage::fromSettings(platform::DeploymentSettings::instance());
+    platform::DeploymentSettings settings;
+    settings.load();
+    const auto storage = platform::DorvikSharedStorage::fromSettings(settings);
     const QString name = args.at(2);
     if (args.at(1) == QLatin1String("race")) {
         const int count = args.at(3).toInt();

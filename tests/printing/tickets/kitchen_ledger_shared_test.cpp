@@ -10,7 +10,7 @@ class KitchenLedgerSharedTest : public TicketTest {
 protected:
     void SetUp() override {
         if (!testpg::available()) GTEST_SKIP() << testpg::unavailableReason().toStdString();
-        server = std::make_unique<RemoteTestServer>(nullptr, 0);
+        server = std::make_unique<RemoteTestServer>(nullptr, 0, std::nullopt, QString(), &world.settings());
         declareApplicationIndexes(*server->store);
         const auto put = [&](const QString& path, const docdb::Map& data) {
             await(server->store->commit({docdb::Write{docdb::Write::Kind::Set, path, data, {}}}, QString()));

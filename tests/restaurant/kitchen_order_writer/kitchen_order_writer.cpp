@@ -26,19 +26,20 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 5) return 2;
-    auto local = docdb::LocalClient::openInMemory();
+    platform::SystemClock clock;
+    auto local = docdb::LocalClient::openInMemory(clock);
     declareApplicationIndexes(*local);
     auto unreachable = std::make_shared<docdb::FaultyClient>(local);
     unreachable->setReachable(false);
-    platform::KeyValueStore::instance().open(args.at(2));
-    platform::SystemClock clock;
+    platform::KeyValueStore store(clock);
+    store.open(args.at(2));
     WriteGuardService guard(clock);
     Utilisateur waiter;
     waiter.id = QStringLiteral("U2");
     waiter.nom = QStringLiteral("Moussa");
     const FixedSessionUserSource session(waiter);
     KitchenDisplayService kitchen(platform::DorvikSharedStorage(args.at(1)), docdb::Database(unreachable), guard, clock, session,
-                                  platform::KeyValueStore::instance());
+                                  store);
     const Boutique shop = Boutique::fromJson(QStringLiteral("B1"), Map{{"nom", "Chez Vuz"},
                                                                        {"type_activite", "Restauration"},
                                                                        {"entreprise", Map{{"id", "E1"}}}});

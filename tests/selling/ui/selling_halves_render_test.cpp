@@ -41,7 +41,7 @@ protected:
     }
     void shoot(const QString& locale, const QString& mode, QSize size, bool hospitality) {
         AppTranslations::setLocale(locale);
-        platform::KeyValueStore::instance().write(LocalKeys::viewTypeProduit, mode);
+        TestWorld::kv().write(LocalKeys::viewTypeProduit, mode);
         shop = makeShop(hospitality ? "Restauration" : QString(), false);
         build(SellingArgs{shop}, size);
         categories({categorie("boissons", "Boissons"), categorie("plats", "Plats"), categorie("c3", "Desserts"),

@@ -109,14 +109,14 @@ TEST_F(SellingScreen, TheBadgeCountsLinesAndTheViewSwitchIsKept) {
     close();
 
     await(world.db().collection("utilisateurs").doc(cashier.id).set(cashier.toJson()));
-    platform::KeyValueStore::instance().write(LocalKeys::viewTypeProduit, QStringLiteral("list"));
+    TestWorld::kv().write(LocalKeys::viewTypeProduit, QStringLiteral("list"));
     open({1280, 800}, false);
     ASSERT_TRUE(until([&] { return page->catalogue().savedMode() == ProduitViewMode::list; }));
     page->viewSwitch()->click();
     EXPECT_EQ(page->catalogue().savedMode(), ProduitViewMode::grid);
-    EXPECT_EQ(platform::KeyValueStore::instance().read(LocalKeys::viewTypeProduit).toString(), "grid");
+    EXPECT_EQ(TestWorld::kv().read(LocalKeys::viewTypeProduit).toString(), "grid");
     page->viewSwitch()->click();
-    EXPECT_EQ(platform::KeyValueStore::instance().read(LocalKeys::viewTypeProduit).toString(), "table");
+    EXPECT_EQ(TestWorld::kv().read(LocalKeys::viewTypeProduit).toString(), "table");
     ASSERT_TRUE(until([&] {
         return await(world.db().collection("utilisateurs").doc(cashier.id).get()).data().value("viewTypeProduit").toString() == "table";
     }));

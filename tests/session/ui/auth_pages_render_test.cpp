@@ -2,6 +2,8 @@
 #include "../auth_fixture.h"
 
 #include "clock/clock.h"
+#include "foundation/country_detector.h"
+#include "support/fake_http_client.h"
 #include "session/reset_password_state.h"
 #include "session/ui/auth_pages.h"
 #include "session/ui/register_page.h"
@@ -31,6 +33,9 @@ void settle() {
     for (int i = 0; i < 20; ++i) QApplication::processEvents();
 }
 
+// No lookup service set, as in the tests' deployment: the locale gives the country at once.
+QStringList noLookups() { return QStringList(6, QString()); }
+
 }  // namespace
 
 TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
@@ -38,6 +43,8 @@ TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
     platform::FakeClock clock;
     ToastCenter toasts(clock);
     platform::setClock(&clock);
+    FakeHttpClient http;
+    CountryDetector country(http, clock, noLookups());
     RecordingNavigator nav;
     const Map reply{{"user", Value(Map{{"phone_number", Value("+224622123456")}})}, {"delivery", Value("console")}};
     struct PageCase {
@@ -57,7 +64,7 @@ TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
         AppTranslations::setLocale(locale);
         for (const PageCase& p : pages) {
             for (const QSize& size : sizes) {
-                std::unique_ptr<QWidget> w(AuthPages::create(p.route, p.args, nav, AuthPageSources{clock, toasts}));
+                std::unique_ptr<QWidget> w(AuthPages::create(p.route, p.args, nav, AuthPageSources{clock, toasts, country}));
                 ASSERT_TRUE(w) << p.route.toStdString();
                 w->resize(size);
                 w->show();
@@ -68,7 +75,7 @@ TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
         }
     }
     std::cout << "auth page renders: " << renders::renderDir("auth").toStdString() << std::endl;
-    EXPECT_FALSE(AuthPages::create(ShellRoutes::dashboard, {}, nav, AuthPageSources{clock, toasts}));
+    EXPECT_FALSE(AuthPages::create(ShellRoutes::dashboard, {}, nav, AuthPageSources{clock, toasts, country}));
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
     platform::setClock(nullptr);
 }
@@ -78,7 +85,9 @@ TEST(AuthPagesWidgets, EitherEyeShowsOrHidesBothNewPasswords) {
     RecordingNavigator nav;
     platform::FakeClock clock;
     ToastCenter toasts(clock);
-    ResetPasswordPage page(AuthPageSources{clock, toasts}, "+224622123456", "t", nav);
+    FakeHttpClient http;
+    CountryDetector country(http, clock, noLookups());
+    ResetPasswordPage page(AuthPageSources{clock, toasts, country}, "+224622123456", "t", nav);
     auto* pass = page.findChild<QLineEdit*>("password");
     auto* conf = page.findChild<QLineEdit*>("password_confirmation");
     ASSERT_TRUE(pass && conf);
@@ -99,7 +108,9 @@ TEST(AuthPagesWidgets, MismatchedConfirmationShowsItsMessageUnderTheField) {
     RecordingNavigator nav;
     platform::FakeClock clock;
     ToastCenter toasts(clock);
-    RegisterPage page(AuthPageSources{clock, toasts}, "+224622123456", "t", nav);
+    FakeHttpClient http;
+    CountryDetector country(http, clock, noLookups());
+    RegisterPage page(AuthPageSources{clock, toasts, country}, "+224622123456", "t", nav);
     page.findChild<QLineEdit*>("nom")->setText("Mariama");
     page.findChild<QLineEdit*>("entreprise")->setText("Kaloum");
     page.findChild<QLineEdit*>("password")->setText("secret-1");

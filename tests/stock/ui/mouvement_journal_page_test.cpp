@@ -213,11 +213,11 @@ TEST_F(MouvementScreens, RightsDecideWhoSeesTheJournalAndWhoAddsToIt) {
 }
 
 TEST_F(MouvementScreens, ACompactWindowShowsCardsAndKeepsTheStoredTable) {
-    platform::KeyValueStore::instance().write(MouvementJournal::ViewMode::storeKey, QStringLiteral("table"));
+    world.kv().write(MouvementJournal::ViewMode::storeKey, QStringLiteral("table"));
     MouvementJournalPage* page = journal({390, 800});
     EXPECT_TRUE(page->compact());
     EXPECT_FALSE(page->showsTable());
-    EXPECT_EQ(platform::KeyValueStore::instance().read(MouvementJournal::ViewMode::storeKey).toString(), QStringLiteral("table"));
+    EXPECT_EQ(world.kv().read(MouvementJournal::ViewMode::storeKey).toString(), QStringLiteral("table"));
     nav.pages.back()->resize(1280, 800);
     settle();
     EXPECT_FALSE(page->showsTable());
