@@ -59,13 +59,13 @@ private:
 // A fresh engine per test, with the public references over it.
 class LocalClientTest : public ::testing::TestWithParam<Engine> {
 protected:
+    platform::SystemClock clock;
 #ifdef DORVIK_TEST_REMOTE
     // Inline: the store's tests declare its indexes as they go, after workers would have opened.
     std::unique_ptr<RemoteTestServer> remote = std::make_unique<RemoteTestServer>(RemoteTestServer::openPolicy(), 0);
     std::shared_ptr<docdb::LocalClient> client = remote->store;
     docdb::Database db{remote->connectedDevice()};
 #else
-    platform::SystemClock clock;
     std::shared_ptr<docdb::LocalClient> client = openTestEngine(GetParam(), clock);
     docdb::Database db{client};
 #endif

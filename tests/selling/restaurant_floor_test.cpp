@@ -139,7 +139,7 @@ TEST_F(Floor, BarSeatsInitialsAndTheSteps) {
     EXPECT_EQ(RestaurantFloor::serverInitial("  "), "?");
     EXPECT_EQ(RestaurantFloor::serverInitial(" moussa"), "M");
 
-    TableAssignmentState cashier(shop, world.db(), world.guard(), session);
+    TableAssignmentState cashier(shop, world.db(), world.guard(), session, world.country());
     EXPECT_EQ(cashier.stepLabels().size(), 3);
     EXPECT_FALSE(cashier.next());
     EXPECT_EQ(cashier.current(), TableAssignmentState::Kind::server) << "next without a table moves on";
@@ -147,7 +147,7 @@ TEST_F(Floor, BarSeatsInitialsAndTheSteps) {
     EXPECT_TRUE(cashier.result(true).userClose);
 
     signInAs(Utilisateur::fromJson("S1", userMap("S1", "Moussa", QStringLiteral("Serveur"))));
-    TableAssignmentState server(shop, world.db(), world.guard(), session);
+    TableAssignmentState server(shop, world.db(), world.guard(), session, world.country());
     EXPECT_TRUE(server.signedInServer());
     EXPECT_EQ(server.stepLabels(), (QStringList{"choose_table", "client_optional"}));
     server.pickTable(TableSection{"t1", "T1", {}});
