@@ -85,14 +85,11 @@ AppServices::AppServices(const QString& profile)
     // Writes made just before the process quits still reach the file.
     if (auto* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, &store_, &platform::KeyValueStore::flush);
-    // Until every area is handed these, the process's accessors answer with them.
     platform::setHttpClient(http_.get());
-    WriteGuardService::setInstance(&guard_);
 }
 
 AppServices::~AppServices() {
     unbindSession();
-    WriteGuardService::setInstance(nullptr);
     platform::setHttpClient(nullptr);
 }
 

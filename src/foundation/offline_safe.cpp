@@ -130,24 +130,6 @@ docdb::DocumentReference guardedAdd(WriteGuardService& guard, const docdb::Colle
     return ref;
 }
 
-void guardedSet(const docdb::DocumentReference& ref, const docdb::Map& data, std::optional<docdb::SetOptions> options) {
-    guardedSet(WriteGuardService::I(), ref, data, std::move(options));
-}
-
-void guardedUpdate(const docdb::DocumentReference& ref, const docdb::Map& patch) {
-    guardedUpdate(WriteGuardService::I(), ref, patch);
-}
-
-void guardedDelete(const docdb::DocumentReference& ref) { guardedDelete(WriteGuardService::I(), ref); }
-
-docdb::DocumentReference guardedAdd(const docdb::CollectionReference& collection, const docdb::Map& data) {
-    return guardedAdd(WriteGuardService::I(), collection, data);
-}
-
-QCoro::Task<bool> commitBatchOfflineSafe(docdb::WriteBatch batch, QString label) {
-    co_return co_await commitBatchOfflineSafe(WriteGuardService::I(), std::move(batch), std::move(label));
-}
-
 QCoro::Task<bool> commitBatchOfflineSafe(WriteGuardService& writeGuard, docdb::WriteBatch batch, QString label) {
     const BatchRefusal refused = co_await commitBatchOfflineSafeRefusal(writeGuard, std::move(batch), std::move(label));
     co_return !refused;
@@ -195,24 +177,12 @@ QCoro::Task<BatchResult> commitBatchOfflineSafeOutcome(WriteGuardService& writeG
     co_return BatchResult{};
 }
 
-QCoro::Task<bool> guardedBatchCommit(docdb::WriteBatch batch) {
-    co_return co_await commitBatchOfflineSafe(std::move(batch), QString());
-}
-
 QCoro::Task<docdb::QuerySnapshot> getQueryOfflineSafe(WriteGuardService& guard, docdb::Query query) {
     co_return co_await readOfflineSafe(guard, std::move(query), false);
 }
 
 QCoro::Task<docdb::DocumentSnapshot> getDocOfflineSafe(WriteGuardService& guard, docdb::DocumentReference ref) {
     co_return co_await readOfflineSafe(guard, std::move(ref), true);
-}
-
-QCoro::Task<docdb::QuerySnapshot> getQueryOfflineSafe(docdb::Query query) {
-    co_return co_await readOfflineSafe(WriteGuardService::I(), std::move(query), false);
-}
-
-QCoro::Task<docdb::DocumentSnapshot> getDocOfflineSafe(docdb::DocumentReference ref) {
-    co_return co_await readOfflineSafe(WriteGuardService::I(), std::move(ref), true);
 }
 
 QCoro::Task<std::vector<docdb::DocumentSnapshot>> getDocsOfflineSafe(WriteGuardService& guard,
@@ -260,8 +230,6 @@ docdb::Source firestoreReadOptions(const WriteGuardService& guard) {
     return guard.isOnline() ? docdb::Source::Default : docdb::Source::Cache;
 }
 
-docdb::Source firestoreReadOptions() { return firestoreReadOptions(WriteGuardService::I()); }
-
 namespace {
 // The embedded engine answers counts and sums from its own file, online or not.
 bool answersLocally(const std::shared_ptr<docdb::Client>& client) { return client && client->answersAggregatesLocally(); }
@@ -271,12 +239,6 @@ bool canUseFirestoreAggregates(const WriteGuardService& guard, const docdb::Data
     return guard.isOnline() || answersLocally(db.client());
 }
 bool canUseFirestoreSumAggregates(const docdb::Database& db) { return answersLocally(db.client()); }
-
-QCoro::Task<std::optional<docdb::AggregateSnapshot>> getFirestoreAggregateOnline(
-    docdb::Query query, std::vector<docdb::AggregateField> fields, bool requireSumSupport) {
-    co_return co_await getFirestoreAggregateOnline(WriteGuardService::I(), std::move(query), std::move(fields),
-                                                   requireSumSupport);
-}
 
 QCoro::Task<std::optional<docdb::AggregateSnapshot>> getFirestoreAggregateOnline(
     const WriteGuardService& guard, docdb::Query query, std::vector<docdb::AggregateField> fields,

@@ -39,27 +39,20 @@ std::function<void(std::exception_ptr)> logBackgroundFailure(QString what);
 
 // Single-document writes: handed to the database client in call order, returning at once. A
 // later refusal by the server is never raised to the caller but is reported to the
-// connectivity guard, so the indicator shows it instead of the write passing for saved.
+// connectivity guard, so the indicator shows it instead of the write passing for saved. An
+// added reference has an id made by the client.
 void guardedSet(WriteGuardService& guard, const docdb::DocumentReference& ref, const docdb::Map& data,
                 std::optional<docdb::SetOptions> options = {});
 void guardedUpdate(WriteGuardService& guard, const docdb::DocumentReference& ref, const docdb::Map& patch);
 void guardedDelete(WriteGuardService& guard, const docdb::DocumentReference& ref);
 docdb::DocumentReference guardedAdd(WriteGuardService& guard, const docdb::CollectionReference& collection,
                                     const docdb::Map& data);
-void guardedSet(const docdb::DocumentReference& ref, const docdb::Map& data,
-                std::optional<docdb::SetOptions> options = {});
-void guardedUpdate(const docdb::DocumentReference& ref, const docdb::Map& patch);
-void guardedDelete(const docdb::DocumentReference& ref);
-// The new reference has an id made by the client; the set runs on in the background.
-docdb::DocumentReference guardedAdd(const docdb::CollectionReference& collection, const docdb::Map& data);
 
 // Yes when the batch committed within 1,200 ms or is still pending then (a later failure is
 // reported to the guard with label, else its text); no when it failed within that time
 // (also reported). A batch still pending then tells the guard the server is away; while it
 // is, a batch that the client does not settle at once is not waited for.
-QCoro::Task<bool> commitBatchOfflineSafe(docdb::WriteBatch batch, QString label = {});
-// The same with the guard given (the process's one, or a test's).
-QCoro::Task<bool> commitBatchOfflineSafe(WriteGuardService& guard, docdb::WriteBatch batch, QString label);
+QCoro::Task<bool> commitBatchOfflineSafe(WriteGuardService& guard, docdb::WriteBatch batch, QString label = {});
 // Why a batch failed within its wait; empty when it committed or is still pending.
 struct BatchRefusal {
     std::exception_ptr error;
@@ -67,15 +60,12 @@ struct BatchRefusal {
 };
 // The same, telling why.
 QCoro::Task<BatchRefusal> commitBatchOfflineSafeRefusal(WriteGuardService& guard, docdb::WriteBatch batch, QString label);
-QCoro::Task<bool> guardedBatchCommit(docdb::WriteBatch batch);
 
 // Offline: the cache; otherwise the server, then the cache. A query refused for permission on
 // the server raises that error; a document read falls back to the cache for every failure.
 // After a cache miss: the local view's first snapshot, or TimeoutError after 800 ms.
 QCoro::Task<docdb::QuerySnapshot> getQueryOfflineSafe(WriteGuardService& guard, docdb::Query query);
 QCoro::Task<docdb::DocumentSnapshot> getDocOfflineSafe(WriteGuardService& guard, docdb::DocumentReference ref);
-QCoro::Task<docdb::QuerySnapshot> getQueryOfflineSafe(docdb::Query query);
-QCoro::Task<docdb::DocumentSnapshot> getDocOfflineSafe(docdb::DocumentReference ref);
 // Documents of one database read together (one read of the embedded engine), in their order.
 // Should that read fail, each is read by getDocOfflineSafe, with its fallbacks and errors.
 QCoro::Task<std::vector<docdb::DocumentSnapshot>> getDocsOfflineSafe(WriteGuardService& guard,
@@ -88,7 +78,6 @@ bool isFirestoreCacheMiss(const std::exception_ptr& error);
 
 // Server and cache (Source::Default) while the guard is online, else cache only.
 docdb::Source firestoreReadOptions(const WriteGuardService& guard);
-docdb::Source firestoreReadOptions();
 
 // Counts: while the guard is online, or always when the database is the embedded engine,
 // which answers them itself. Sums: only from the embedded engine (the cloud client's callers
@@ -102,5 +91,3 @@ bool canUseFirestoreSumAggregates(const docdb::Database& db);
 QCoro::Task<std::optional<docdb::AggregateSnapshot>> getFirestoreAggregateOnline(
     const WriteGuardService& guard, docdb::Query query, std::vector<docdb::AggregateField> fields,
     bool requireSumSupport = false);
-QCoro::Task<std::optional<docdb::AggregateSnapshot>> getFirestoreAggregateOnline(
-    docdb::Query query, std::vector<docdb::AggregateField> fields, bool requireSumSupport = false);

@@ -5,19 +5,6 @@
 
 #include <QPointer>
 
-namespace {
-WriteGuardService* g_installed = nullptr;
-}
-
-void WriteGuardService::setInstance(WriteGuardService* guard) { g_installed = guard; }
-
-WriteGuardService& WriteGuardService::I() {
-    if (g_installed) return *g_installed;
-    // Permanent: lives until the process ends, so a reader may ask it before init().
-    static WriteGuardService* service = new WriteGuardService(platform::clock());
-    return *service;
-}
-
 WriteGuardService::WriteGuardService(platform::Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {}
 
 WriteGuardService::~WriteGuardService() {
@@ -126,8 +113,6 @@ void WriteGuardService::reportWriteErrorText(const QString& label, const QString
     lastWriteError_ = value;
     emit lastWriteErrorChanged(value);
 }
-
-void WriteGuardService::resetForTests() { I().reset(); }
 
 void WriteGuardService::reset() {
     QObject::disconnect(subscription_);

@@ -26,10 +26,6 @@ class WriteGuardService : public QObject {
 public:
     static constexpr int kConfirmDelayMs = 3000;
 
-    // The process-wide service; usable (state checking) before init() has run.
-    static WriteGuardService& I();
-    static void setInstance(WriteGuardService* guard);  // nullptr: the process's own again
-
     // Usable (state checking) before init(); an outage is confirmed on clock, which outlives it.
     explicit WriteGuardService(platform::Clock& clock, QObject* parent = nullptr);
     ~WriteGuardService() override;
@@ -66,8 +62,7 @@ public:
     qint64 generation() const { return generation_; }
     platform::Clock& clock() const { return clock_; }
 
-    // Tests: back to the start values, dropping the subscription, timer and running checks.
-    static void resetForTests();
+    // Back to the start values, dropping the subscription, timer and running checks.
     void reset();
 
     // The text form of an error as it is reported ("[code] message" for database errors).

@@ -94,7 +94,6 @@ protected:
         country.setLocaleName(QStringLiteral("fr_GN"));
 
         folder = dir.path();
-        WriteGuardService::setInstance(&guard);
         AppServices::setDataFolder(folder);
         auth = localAuthIn(folder, clock);
         openDevice();
@@ -104,7 +103,6 @@ protected:
         pos.reset();
         closeDevice();
         AppServices::setDataFolder(QString());
-        WriteGuardService::setInstance(nullptr);
         if (parts) parts->toasts.clear();
     }
 

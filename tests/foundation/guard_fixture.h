@@ -12,12 +12,10 @@ class GuardFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::setClock(&clock);
-        WriteGuardService::setInstance(&guard_);
         reach = std::make_shared<platform::FakeReachability>();
     }
     void TearDown() override {
         reach->release();
-        WriteGuardService::setInstance(nullptr);
         platform::setClock(nullptr);
     }
     WriteGuardService& guard() { return guard_; }

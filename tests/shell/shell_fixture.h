@@ -80,7 +80,6 @@ public:
         local = docdb::LocalClient::openInMemory(clock);
         settings.load();
         store.open(folder + QStringLiteral("/kv"));
-        WriteGuardService::setInstance(&guard);
         LocalSession::resetHooksForTests();
         reach = std::make_shared<platform::FakeReachability>();
         reach->setReachable(true);
@@ -96,7 +95,6 @@ public:
         LocalSession::bindServices(nullptr);
         reach->release();
         guard.reset();
-        WriteGuardService::setInstance(nullptr);
         store.close();
         platform::setClock(nullptr);
     }

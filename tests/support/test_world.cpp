@@ -55,7 +55,6 @@ TestWorld::TestWorld(Options options) : clock(options.start) {
     kv_.open(folder() + QStringLiteral("/kv"));
     previous_ = g_current;
     g_current = this;
-    WriteGuardService::setInstance(&guard_);
     sessionClock_ = options.installClock ? static_cast<platform::Clock*>(&clock) : &systemClock;
     listeners_ = std::make_unique<SessionListeners>();
     // A world made inside another (a second device) gives the session back to it at its end.
@@ -96,7 +95,6 @@ TestWorld::~TestWorld() {
     roles_.reset();
     listeners_.reset();
     reach->release();
-    WriteGuardService::setInstance(nullptr);
     g_current = previous_;
     kv_.close();
     if (clockInstalled_) platform::setClock(nullptr);
