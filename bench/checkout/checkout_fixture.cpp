@@ -58,7 +58,7 @@ QList<Panier> cart(int lines) {
 
 namespace {
 const LocalSessionUserSource& processSession() {
-    static const LocalSessionUserSource session{platform::KeyValueStore::instance()};
+    static const LocalSessionUserSource session{benchProcess().store()};
     return session;
 }
 }  // namespace

@@ -39,7 +39,7 @@ std::unique_ptr<checkout_bench::Till> tillOf(bool busy) {
 struct Page {
     std::unique_ptr<checkout_bench::Till> till;
     NoNavigator nav;
-    LocalSessionUserSource session{platform::KeyValueStore::instance()};
+    LocalSessionUserSource session{benchProcess().store()};
     ToastCenter toasts{platform::clock()};
     std::unique_ptr<PaiementPage> page;
     QImage frame{1280, 800, QImage::Format_ARGB32_Premultiplied};

@@ -64,7 +64,7 @@ struct FreshStore {
         Utilisateur admin;
         admin.id = QStringLiteral("u1");
         admin.nom = QStringLiteral("Awa");
-        LocalSession::setSessionUser(platform::KeyValueStore::instance(), admin);
+        LocalSession::setSessionUser(benchProcess().store(), admin);
     }
     ~FreshStore() { benchProcess().store().close(); }
 };

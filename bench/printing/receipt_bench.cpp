@@ -141,7 +141,7 @@ QStringList receiptTexts(const Commande& c) {
 }
 
 QCoro::Task<QByteArray> baseline(QStringList texts, QString shopId) {
-    auto reading = getDocOfflineSafe(Boutique::find(shopId));
+    auto reading = getDocOfflineSafe(benchProcess().guard(), Boutique::find(benchProcess().db(), shopId));
     const docdb::DocumentSnapshot snap = co_await reading;
     benchmark::DoNotOptimize(snap.exists());
     QByteArray out;

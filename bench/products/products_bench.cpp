@@ -142,7 +142,7 @@ struct Shops {
         }
         Utilisateur admin = Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}});
         session.setUser(admin);
-        LocalSession::setSessionUser(platform::KeyValueStore::instance(), admin);
+        LocalSession::setSessionUser(benchProcess().store(), admin);
         // The placeholder decoded at the painted sizes, as a device that showed the list once.
         for (int side : {LowMemoryConfig::productThumbnailMemCache, 48, 60})
             QCoro::waitFor(images.thumbnail(ProduitDefaults::placeholderImage, side));

@@ -30,9 +30,6 @@ void spin() {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
 }
 
-// The directory over the test world's database.
-CustomerDirectory directory() { return CustomerDirectory(TestWorld::current().db()); }
-
 Boutique shop(const QString& id = "b1") {
     Boutique b;
     b.id = id;
@@ -63,7 +60,7 @@ struct DirectoryWorld {
     Map stored(const QString& id) { return await(world.local->getDocument("clients/" + id, docdb::Source::Default)).data(); }
     bool exists(const QString& id) { return await(world.local->getDocument("clients/" + id, docdb::Source::Default)).exists(); }
     // The directory over the test world's database.
-    CustomerDirectory directory() { return CustomerDirectory(docdb::Database::instance(), world.guard()); }
+    CustomerDirectory directory() { return CustomerDirectory(world.db(), world.guard()); }
     QString outcomeOf(const std::function<void()>& write);
     TestWorld world;
 };
