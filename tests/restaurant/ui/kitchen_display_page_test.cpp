@@ -4,6 +4,7 @@
 
 #include "foundation/app_translations.h"
 #include "printing/printer_config_store.h"
+#include "restaurant/kitchen_display_page_state.h"
 #include "restaurant/ui/kitchen_display_page.h"
 #include "roles/role_permission_service.h"
 #include "support/nowhere_nav.h"
@@ -230,32 +231,34 @@ TEST_F(KitchenPage, TheClearButtonAndTheConnectivityIndicatorDoNotOverlap) {
     }
 }
 
-TEST_F(KitchenPage, AnOrderSavedOfflineByAnotherProcessShowsWithinASecondAndATapRewritesTheFile) {
+// Real time for the folder's notices, but the page's periodic refresh never comes: what shows
+// can only have come through a notice, however slow the machine.
+struct NoRefreshClock : platform::Clock {
+    mutable platform::SystemClock real;
+    QDateTime now() const override { return real.now(); }
+    std::unique_ptr<platform::Timer> singleShot(int ms, std::function<void()> callback) override {
+        if (ms == KitchenDisplayPageState::kRefreshMs) return real.singleShot(24 * 3600 * 1000, [] {});
+        return real.singleShot(ms, std::move(callback));
+    }
+};
+
+TEST_F(KitchenPage, AnOrderSavedOfflineByAnotherProcessShowsOnItsNoticeAndATapRewritesTheFile) {
     // This till is offline too: its database unreachable, the listener on its cache.
     world.reach->setReachable(false);
     client->setReachable(false);
     QDir().mkpath(world.sharedFolder());
     QDir().mkpath(world.folder() + "/other_till");
-    // The page's notices and its 2-second refresh in real time: opened just before the other
-    // till writes, its first refresh comes a second too late to pass.
-    platform::SystemClock real;
-    auto p = page(renders::desktop, &real);
+    NoRefreshClock clock;
+    auto p = page(renders::desktop, &clock);
     ASSERT_TRUE(columnIds(p.get(), "pending").isEmpty());
 
     QProcess till;
     till.start(QStringLiteral(DORVIK_KITCHEN_ORDER_WRITER_EXE),
                {world.sharedFolder(), world.folder() + "/other_till", "C9", "2412-0040"});
     ASSERT_TRUE(till.waitForStarted());
-    qint64 shownAt = 0;
-    EXPECT_TRUE(waitUntil([&] {
-        if (cardOf(p.get(), "C9")) shownAt = QDateTime::currentMSecsSinceEpoch();
-        return shownAt != 0;
-    }, "the other till's ticket"));
+    ASSERT_TRUE(waitUntil([&] { return cardOf(p.get(), "C9") != nullptr; }, "the other till's ticket, on the folder's notice"));
     ASSERT_TRUE(till.state() == QProcess::NotRunning || till.waitForFinished(5000));
-    const qint64 writtenAt = till.readAllStandardOutput().trimmed().toLongLong();
-    ASSERT_GT(writtenAt, 0) << till.readAllStandardError().toStdString();
-    ASSERT_GT(shownAt, 0) << "the ticket never showed";
-    EXPECT_LT(shownAt - writtenAt, 1000);
+    ASSERT_GT(till.readAllStandardOutput().trimmed().toLongLong(), 0) << till.readAllStandardError().toStdString();
 
     settle();
     QTest::mouseClick(cardOf(p.get(), "C9"), Qt::LeftButton);
