@@ -57,7 +57,7 @@ struct BackendDeps {
     quint16 feedPort = 0;
     std::shared_ptr<const access::Policy> access;  // null: the rule table
     // The devices' file storage (shared server), made with backend::kServerFilesBase, where the
-    // pictures of products the back end creates go too; null: none (pictures: the process's own).
+    // pictures of products the back end creates go too; null: none (pictures: `pictures` below).
     std::shared_ptr<platform::EmbeddedFileStorage> files;
     QString publicUrl;  // how devices reach the server, for download addresses; empty: their Host header
     // The API and the live feed over TLS only, with this certificate and key; none: plain (loopback).
