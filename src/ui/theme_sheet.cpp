@@ -321,7 +321,7 @@ QLabel[look="pill"] { border-radius: @r.control; padding: @c.pillPadY @sp.base; 
 QLabel[look="badge"] { border-radius: @r.control; padding: @sp.xxs @c.badgePadX; font-size: @t.caption; font-weight: @w.heavy; color: @onBrand; background: @brand; }
 
 QLabel[look="statusPill"] { border-radius: @r.control; padding: @c.statusPadY @sp.base; }
-QPushButton[look="tableAction"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.small; }
+QPushButton[look="tableAction"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.small; min-height: 0; padding: 0; }
 QWidget[look="tableHeader"] { background: @surfaceHover; border-bottom: @sp.hair solid @tableRule; }
 QWidget[look="tableCard"] { background: @surface; border: @sp.hair solid @tableRule; border-radius: @r.large; }
 QWidget[look="countPill"] { color: @brand; background: @brand/10; border: @sp.hair solid @brand/30; border-radius: @r.control; padding: @sp.hair @c.countPadX; }

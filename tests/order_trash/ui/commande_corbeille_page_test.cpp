@@ -1,5 +1,6 @@
 #include "order_trash/ui/commande_corbeille_detail.h"
 #include "order_trash/ui/commande_corbeille_page.h"
+#include "ui/pos_table_ui.h"
 
 #include "../../cash/cash_world.h"
 #include "catalogue/produit_image_loader.h"
@@ -111,6 +112,11 @@ TEST_F(CommandeCorbeillePageTest, RowsOnAWideWindowCardsOnAPhoneWithTheCreditInR
     for (QWidget* e : wide->entries()) {
         EXPECT_EQ(e->objectName(), "trashRow");
         EXPECT_EQ(e->findChildren<QPushButton*>().size(), 3);  // view, restore, delete for good
+        // Square and whole: the buttons' own size wins over the theme's button height.
+        for (QPushButton* b : e->findChildren<QPushButton*>()) {
+            EXPECT_EQ(b->size(), QSize(PosTableUi::kButtonSide, PosTableUi::kButtonSide)) << b->objectName().toStdString();
+            EXPECT_TRUE(b->parentWidget()->rect().contains(b->geometry())) << b->objectName().toStdString() << " is clipped";
+        }
     }
     auto phone = page({390, 844});
     EXPECT_TRUE(phone->cards());
