@@ -47,7 +47,7 @@ Commande order(int lines) {
           {"lignes", l}, {"boutique", shopCopy()}, {"montant_total", 100000}, {"montant_payer", 60000}, {"credit", 40000},
           {"montant_tva", 18000},
           {"client", Map{{"id", "k1"}, {"nom", "Mariama Camara"}, {"telephone", "+224 621 11 22 33"}, {"adresse", "Dixinn"}}}};
-    return Commande::fromJson(QStringLiteral("c12"), m);
+    return Commande::fromJson(QStringLiteral("c12"), m, benchProcess().clock());
 }
 
 InvoiceSources sources() {
@@ -134,7 +134,7 @@ struct BusyStore {
         benchProcess().useDatabase(client);
         for (int lines : {20, 300}) {
             const SaleWrite::Saved saved = BusyShop::sell(benchProcess().db(), lines);
-            orders.emplace(lines, Commande::fromJson(saved.orderId, saved.order));
+            orders.emplace(lines, Commande::fromJson(saved.orderId, saved.order, benchProcess().clock()));
         }
     }
     PrintSources sources() const {

@@ -54,7 +54,7 @@ void BM_OrderStats_Service(benchmark::State& state) {
     setUp(filters, c);
     OrderStatsFigures f;
     for (auto _ : state) {
-        f = QCoro::waitFor(OrderStatsService::compute(requestOf(filters), guard));
+        f = QCoro::waitFor(OrderStatsService::compute(requestOf(filters), guard, clock));
         benchmark::DoNotOptimize(f);
     }
     state.counters["orders"] = double(f.count);
@@ -97,7 +97,7 @@ void BM_OrderStats_RawSqlite(benchmark::State& state) {
             rows.emplace_back(id, std::move(m));
         }
         sqlite3_reset(s);
-        f = OrderStatsService::sumPage(rows, r);
+        f = OrderStatsService::sumPage(rows, r, clock);
         benchmark::DoNotOptimize(f);
     }
     sqlite3_finalize(s);

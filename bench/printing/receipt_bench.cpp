@@ -67,7 +67,7 @@ Commande order() {
     Map m{{"numero_commande", "CMD-0012"}, {"date_commande", QDateTime(QDate(2026, 3, 5), QTime(10, 15))},
           {"caissier", Map{{"id", "u1"}, {"nom", "Awa Camara"}}}, {"lignes", l}, {"boutique", shopMap()},
           {"montant_total", total}, {"montant_ht", total}, {"montant_ttc", total}, {"montant_payer", total}};
-    return Commande::fromJson(QStringLiteral("c12"), m);
+    return Commande::fromJson(QStringLiteral("c12"), m, benchProcess().clock());
 }
 
 struct Store {
@@ -102,7 +102,7 @@ struct BusyStore {
     BusyStore() {
         benchProcess().useDatabase(client);
         const SaleWrite::Saved saved = BusyShop::sell(benchProcess().db(), kLines);
-        order = Commande::fromJson(saved.orderId, saved.order);
+        order = Commande::fromJson(saved.orderId, saved.order, benchProcess().clock());
     }
     void setLogo(bool on) {
         Map m = BusyShop::shopDocument();

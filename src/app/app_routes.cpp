@@ -218,7 +218,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
                                                    ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath(), ctx.guard,
                                                    ctx.files, ctx.callable, ctx.settings, ctx.images},
                               ctx.toasts, scanner),
-        {QStringLiteral("users"), [&] { registerUsersRoutes(ctx.session, UsersSources{ctx.db, ctx.roles, ctx.idToken}, ctx.guard, ctx.toasts, ctx.country); }},
+        {QStringLiteral("users"), [&] { registerUsersRoutes(ctx.session, UsersSources{ctx.db, ctx.roles, ctx.idToken, ctx.clock}, ctx.guard, ctx.toasts, ctx.country); }},
         // Mobile money through the back end, as the signed-in user.
         {QStringLiteral("checkout"),
          [&] {

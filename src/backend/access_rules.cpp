@@ -241,10 +241,11 @@ void checkWrite(const Caller& caller, const docdb::Write& write, const std::opti
     checkRights(*caller.rights, write, before, after, read);
 }
 
-void checkBatch(const Caller& caller, const std::vector<docdb::ChangedDocument>& changes, const Reader& read) {
+void checkBatch(const Caller& caller, const std::vector<docdb::ChangedDocument>& changes, const Reader& read,
+                const platform::Clock& clock) {
     if (!caller.rights) return;  // each write was refused already
     checkCashBatch(*caller.rights, changes, read);
-    checkCustomerBalances(*caller.rights, changes);
+    checkCustomerBalances(*caller.rights, changes, clock);
     checkOrderPaymentBatch(changes);
 }
 

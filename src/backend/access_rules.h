@@ -15,6 +15,9 @@
 namespace docdb {
 struct ChangedDocument;
 }
+namespace platform {
+class Clock;
+}  // namespace platform
 
 // Who may read and write which documents through the document API: one rule per collection
 // path, as the collection's module declares it. Every read, query, change-feed entry and write of a
@@ -61,8 +64,10 @@ void checkWrite(const Caller& caller, const docdb::Write& write, const std::opti
                 const std::optional<docdb::Map>& after, const Reader& read);
 
 // Throws as checkWrite does when a batch's writes, each allowed alone, do not hold together
-// (access_rights.h): read gives a document as the batch leaves it.
-void checkBatch(const Caller& caller, const std::vector<docdb::ChangedDocument>& changes, const Reader& read);
+// (access_rights.h): read gives a document as the batch leaves it; clock, the server's, dates a
+// record the checks read without its date.
+void checkBatch(const Caller& caller, const std::vector<docdb::ChangedDocument>& changes, const Reader& read,
+                const platform::Clock& clock);
 
 // The query the caller may run: the same query held to the caller's enterprise (its own
 // filter on the rule's field is checked, or one is added). shopsOf lists the enterprise's
@@ -87,8 +92,8 @@ public:
         access::checkWrite(caller, write, before, after, read);
     }
     virtual void checkBatch(const Caller& caller, const std::vector<docdb::ChangedDocument>& changes,
-                            const Reader& read) const {
-        access::checkBatch(caller, changes, read);
+                            const Reader& read, const platform::Clock& clock) const {
+        access::checkBatch(caller, changes, read, clock);
     }
     virtual docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec query, const Reader& read,
                                          const std::function<QStringList()>& shopsOf) const {

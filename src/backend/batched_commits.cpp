@@ -42,9 +42,11 @@ docdb::LocalClient::WriteGuard guardOf(const access::Caller& caller, std::shared
                             const docdb::LocalClient::Reader& read) { policy->checkWrite(caller, w, before, after, read); };
 }
 
-docdb::LocalClient::BatchGuard batchGuardOf(const access::Caller& caller, std::shared_ptr<const access::Policy> policy) {
-    return [caller, policy](const std::vector<docdb::ChangedDocument>& changes, const docdb::LocalClient::Reader& read) {
-        policy->checkBatch(caller, changes, read);
+docdb::LocalClient::BatchGuard batchGuardOf(const access::Caller& caller, std::shared_ptr<const access::Policy> policy,
+                                            const platform::Clock& clock) {
+    return [caller, policy, &clock](const std::vector<docdb::ChangedDocument>& changes,
+                                    const docdb::LocalClient::Reader& read) {
+        policy->checkBatch(caller, changes, read, clock);
     };
 }
 
@@ -106,7 +108,7 @@ QCoro::Task<Map> commitBatches(DeviceRequest r) {
         while (end < batches.size() && !changesRights(batches[end++])) {}
         const std::vector<Batch> group(batches.begin() + qsizetype(at), batches.begin() + qsizetype(end));
         const auto guard = guardOf(caller, r.policy);
-        const auto batchGuard = batchGuardOf(caller, r.policy);
+        const auto batchGuard = batchGuardOf(caller, r.policy, *r.clock);
         bool together = true;
         try {
             keep(r.db->commitGuardedInOne(group, guard, batchGuard));

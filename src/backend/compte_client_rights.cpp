@@ -61,11 +61,11 @@ void checkMouvementCompteClient(const Rights& rights, const std::optional<docdb:
 
 // A customer's account balance moves by exactly the movements the batch records for him; his
 // voucher only beside an order of his that uses or earns it, and by no more than that order holds.
-void checkCustomerBalances(const Rights&, const std::vector<docdb::ChangedDocument>& changes) {
+void checkCustomerBalances(const Rights&, const std::vector<docdb::ChangedDocument>& changes, const platform::Clock& clock) {
     QHash<QString, qint64> moved;  // customer id -> the movements' signed sum
     for (const auto& c : changes) {
         if (c.collection != MouvementCompteClientKeys::collection || c.before || !c.after) continue;
-        const MouvementCompteClient m = MouvementCompteClient::fromJson(c.path.section(QLatin1Char('/'), 1, 1), *c.after);
+        const MouvementCompteClient m = MouvementCompteClient::fromJson(c.path.section(QLatin1Char('/'), 1, 1), *c.after, clock);
         moved[m.clientId] += m.type == TypeMouvementCompteClient::retrait ? -m.montant : m.montant;
     }
     for (const auto& c : changes) {

@@ -128,9 +128,9 @@ QCoro::Task<Map> run(Op op, Request r, quint16 feedPort) {
                                             policy->checkWrite(caller, w, before, after, read);
                                         },
                                         std::move(expected), &done,
-                                        [caller, policy](const std::vector<docdb::ChangedDocument>& changes,
-                                                         const docdb::LocalClient::Reader& read) {
-                                            policy->checkBatch(caller, changes, read);
+                                        [caller, policy, clock = r.clock](const std::vector<docdb::ChangedDocument>& changes,
+                                                                          const docdb::LocalClient::Reader& read) {
+                                            policy->checkBatch(caller, changes, read, *clock);
                                         });
         co_await task;
         // The written documents as the commit left them, so that the device's cache holds the
@@ -233,7 +233,8 @@ HttpResponse refused(const ApiAnswer& refusal) {
 // The database part of a request, on a store worker with its store: every read and write of
 // the request goes through that store, the access rules' reads included.
 QCoro::Task<HttpResponse> answerOn(StoreWorkers::Store store, std::shared_ptr<const access::Policy> policy, DeviceCall call,
-                                   QString uid, QByteArray body, QByteArray host, QDateTime at) {
+                                   QString uid, QByteArray body, QByteArray host, QDateTime at,
+                                   const platform::Clock& clock) {
     HttpResponse answer;
     try {
         if (!store) throw docdb::Error(docdb::Code::Unimplemented, QStringLiteral("No document store behind this server"));
@@ -253,6 +254,7 @@ QCoro::Task<HttpResponse> answerOn(StoreWorkers::Store store, std::shared_ptr<co
             r.read = readerOf(store);
             r.host = std::move(host);
             r.at = at;
+            r.clock = &clock;
             auto task = call(std::move(r));
             const Map result = co_await task;
             answer = binary(200, result);
@@ -280,8 +282,9 @@ void serve(const BackendContext& ctx, StoreWorkers& workers, std::shared_ptr<con
     workers.run<HttpResponse>(
         account.uid,
         [policy = std::move(policy), call = std::move(call), uid = account.uid, body = std::move(req.body),
-         host = req.header(QByteArrayLiteral("host")), at = ctx.clock().now()](StoreWorkers::Store store) {
-            return answerOn(std::move(store), policy, call, uid, body, host, at);
+         host = req.header(QByteArrayLiteral("host")), at = ctx.clock().now(),
+         clock = &ctx.clock()](StoreWorkers::Store store) {
+            return answerOn(std::move(store), policy, call, uid, body, host, at, *clock);
         },
         [reply = std::move(reply)](HttpResponse answer) { reply(answer); });
 }

@@ -37,6 +37,7 @@ struct DeviceRequest {
     access::Reader read;
     QByteArray host;  // the Host header the device sent
     QDateTime at;     // the server's time as the request began, which its writes are judged at
+    const platform::Clock* clock = nullptr;  // the server's, never null once the request is routed
 };
 // The caller's user record as the request read it, so that his rights need not read it again.
 inline std::optional<docdb::Map> recordOf(const DeviceRequest& r) {

@@ -17,7 +17,7 @@ docdb::Map PosTransaction::toMap() const {
                {K::timestamp, Value(docdb::Timestamp::fromDateTime(timestamp))}};
 }
 
-PosTransaction PosTransaction::fromMap(const docdb::Map& map) {
+PosTransaction PosTransaction::fromMap(const docdb::Map& map, const platform::Clock& clock) {
     PosTransaction t;
     t.transactionId = records::textForm(map.value(K::transactionId)).value_or(QString());
     const Value amount = map.value(K::amount);
@@ -38,7 +38,7 @@ PosTransaction PosTransaction::fromMap(const docdb::Map& map) {
         } catch (const std::exception&) {
         }
     }
-    if (!t.timestamp.isValid()) t.timestamp = platform::clock().now();
+    if (!t.timestamp.isValid()) t.timestamp = clock.now();
     const Value sequence = map.value(K::sequence);
     if (sequence.isInt()) t.sequence = sequence.toInt();
     return t;
@@ -51,21 +51,21 @@ bool PosTransaction::sameAs(const PosTransaction& other) const {
 
 namespace {
 
-std::vector<PosTransaction> readTransactions(const Map& map) {
+std::vector<PosTransaction> readTransactions(const Map& map, const platform::Clock& clock) {
     std::vector<PosTransaction> out;
     const Value* v = map.find(K::transactions);
     if (!v || v->isNull()) return out;
     if (!v->isArray()) throw records::RecordError(records::ErrorKeys::invalidField, K::transactions);
     for (const Value& e : v->toArray()) {
         if (!e.isMap()) throw records::RecordError(records::ErrorKeys::invalidField, K::transactions);
-        out.push_back(PosTransaction::fromMap(e.toMap()));
+        out.push_back(PosTransaction::fromMap(e.toMap(), clock));
     }
     return out;
 }
 
 }  // namespace
 
-Caisse Caisse::fromJson(const QString& id, const docdb::Map& map) {
+Caisse Caisse::fromJson(const QString& id, const docdb::Map& map, const platform::Clock& clock) {
     Caisse c;
     c.id = id;
     c.openedAt = records::textOr(map, K::openedAt, QString());
@@ -73,7 +73,7 @@ Caisse Caisse::fromJson(const QString& id, const docdb::Map& map) {
     c.initialAmount = records::intOr(map, K::initialAmount, 0);
     if (map.has(K::closingAmount)) c.closingAmount = records::intOr(map, K::closingAmount, 0);
     c.dateOnly = records::intOr(map, K::dateOnly, 0);
-    c.transactions = readTransactions(map);
+    c.transactions = readTransactions(map, clock);
     c.documentsTotal = records::intOr(map, K::totalTransactions, 0);
     c.documentsCount = records::intOr(map, K::nombreTransactions, 0);
     c.utilisateur = records::optionalMap(map, K::utilisateur).value_or(Map());

@@ -34,8 +34,8 @@ struct PosTransaction {
 
     docdb::Map toMap() const;
     // Never fails: an amount that is no whole number (nor a text of one) reads 0, a missing or
-    // unreadable time reads as now.
-    static PosTransaction fromMap(const docdb::Map& map);
+    // unreadable time reads as clock's now.
+    static PosTransaction fromMap(const docdb::Map& map, const platform::Clock& clock);
     // Same id, amount, type and time (to the millisecond, as read back).
     bool sameAs(const PosTransaction& other) const;
 };
@@ -61,7 +61,7 @@ public:
 
     // Throws records::RecordError for a stored value of the wrong kind ("boutique" is checked
     // and dropped).
-    static Caisse fromJson(const QString& id, const docdb::Map& map);
+    static Caisse fromJson(const QString& id, const docdb::Map& map, const platform::Clock& clock);
 
     // shop_user_yyyymmdd, and _suffix for a day reopened after its session was closed.
     static QString dailySessionDocId(const QString& shopId, qint64 day, const QString& userId,
@@ -163,7 +163,7 @@ public:
                                                            CashDevice device);
     // A session archived by a currency change counts 0. From the session document alone: the
     // array and the documents' running totals.
-    static qint64 sumCaisseBalance(const docdb::Map& map, const QString& id);
+    static qint64 sumCaisseBalance(const docdb::Map& map, const QString& id, const platform::Clock& clock);
     // The history list: the range's days, else from the shop's first transaction day.
     static docdb::Query buildBaseQuery(const Boutique& shop, const std::optional<std::pair<QDateTime, QDateTime>>& range,
                                        const CashDevice& device);

@@ -26,10 +26,10 @@ void requireManagement(const Caisse& c, const CashDevice& device) {
 
 bool isCaissier(const std::optional<Utilisateur>& user) { return user && user->role == RoleNames::caissier; }
 
-QCoro::Task<qint64> sumSessions(docdb::Query query) {
+QCoro::Task<qint64> sumSessions(docdb::Query query, const platform::Clock& clock) {
     const docdb::QuerySnapshot snap = co_await query.get();
     qint64 total = 0;
-    for (const auto& doc : snap.docs()) total += Caisse::sumCaisseBalance(doc.data(), doc.id());
+    for (const auto& doc : snap.docs()) total += Caisse::sumCaisseBalance(doc.data(), doc.id(), clock);
     co_return total;
 }
 
@@ -58,7 +58,7 @@ QCoro::Task<void> Caisse::removeTransaction(PosTransaction transaction, CashDevi
     const Value stored = snap.data().value(K::transactions);
     if (stored.isArray()) {
         for (const Value& e : stored.toArray()) {
-            if (!e.isMap() || !PosTransaction::fromMap(e.toMap()).sameAs(transaction)) continue;
+            if (!e.isMap() || !PosTransaction::fromMap(e.toMap(), device.clock).sameAs(transaction)) continue;
             LedgerBatch removal(device.db, QStringLiteral("caisse.removeTransaction"));
             removal.update(find(sessionId, device), Map{{K::transactions, docdb::FieldValue::arrayRemove({e})}});
             removal.commitInBackground(LedgerCommitter(device.guard));
@@ -68,7 +68,7 @@ QCoro::Task<void> Caisse::removeTransaction(PosTransaction transaction, CashDevi
     if (transaction.transactionId.isEmpty()) co_return;
     const docdb::DocumentReference ref = transactionDocuments(sessionId, device).doc(transaction.transactionId);
     const docdb::DocumentSnapshot own = co_await getDocOfflineSafe(device.guard, ref);
-    if (!own.exists() || !PosTransaction::fromMap(own.data()).sameAs(transaction)) co_return;
+    if (!own.exists() || !PosTransaction::fromMap(own.data(), device.clock).sameAs(transaction)) co_return;
     LedgerBatch removal(device.db, QStringLiteral("caisse.removeTransaction"));
     removal.remove(ref);
     removal.update(find(sessionId, device), Map{{K::totalTransactions, docdb::FieldValue::increment(-transaction.amount)},
@@ -80,30 +80,31 @@ void Caisse::clearClosingAmount(const CashDevice& device) const { update(Map{{K:
 
 void Caisse::clearInitialAmount(const CashDevice& device) const { update(Map{{K::initialAmount, 0}}, device); }
 
-qint64 Caisse::sumCaisseBalance(const docdb::Map& map, const QString& id) {
+qint64 Caisse::sumCaisseBalance(const docdb::Map& map, const QString& id, const platform::Clock& clock) {
     const Value archive = map.value(K::currencyArchiveId);
     if (archive.isString() && !archive.toString().isEmpty()) return 0;
     Map withoutTransactions = map;
     withoutTransactions.remove(K::transactions);
-    qint64 balance = fromJson(id, withoutTransactions).initialAmount;
+    qint64 balance = fromJson(id, withoutTransactions, clock).initialAmount;
     balance += records::intOr(map, K::totalTransactions, 0);
     const Value transactions = map.value(K::transactions);
     if (!transactions.isArray()) return balance;
     for (const Value& e : transactions.toArray())
-        if (e.isMap()) balance += PosTransaction::fromMap(e.toMap()).amount;
+        if (e.isMap()) balance += PosTransaction::fromMap(e.toMap(), clock).amount;
     return balance;
 }
 
 QCoro::Task<qint64> Caisse::getTotalTransactions(Boutique shop, std::optional<QDateTime> date, CashDevice device) {
     const int day = Dates::dateTimeToInt(date.value_or(device.now()));
-    co_return co_await sumSessions(dayRange(device, shop.id, day, day));
+    co_return co_await sumSessions(dayRange(device, shop.id, day, day), device.clock);
 }
 
 QCoro::Task<qint64> Caisse::getTotalTransactionsByDates(Boutique shop, std::optional<QDateTime> end,
                                                         std::optional<QDateTime> start, CashDevice device) {
     const QDateTime from = start.value_or(device.now());
     const QDateTime to = end.value_or(from);
-    co_return co_await sumSessions(dayRange(device, shop.id, Dates::dateTimeToInt(from), Dates::dateTimeToInt(to)));
+    co_return co_await sumSessions(dayRange(device, shop.id, Dates::dateTimeToInt(from), Dates::dateTimeToInt(to)),
+                                  device.clock);
 }
 
 docdb::Query Caisse::buildBaseQuery(const Boutique& shop, const std::optional<std::pair<QDateTime, QDateTime>>& range,

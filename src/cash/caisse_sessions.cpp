@@ -58,7 +58,7 @@ QCoro::Task<std::optional<QString>> Caisse::openDailyCashRegister(Boutique shop,
                 mine.whereEqualTo(K::dateOnly, today).whereEqualTo(K::closedAt, Value()).limit(1));
             if (!snap.empty()) {
                 const docdb::DocumentSnapshot& doc = snap.docs().front();
-                const Caisse found = fromJson(doc.id(), doc.data());
+                const Caisse found = fromJson(doc.id(), doc.data(), device.clock);
                 updateLocalStorage(device, doc.id(), today, shop, found.initialAmount, nonEmpty(found.openedAt));
                 co_return doc.id();
             }
@@ -151,7 +151,7 @@ QCoro::Task<std::optional<Caisse>> Caisse::tryLoadCachedOpenCaisse(QString id, C
     try {
         const docdb::DocumentSnapshot snap = co_await find(id, device).get(docdb::Source::Cache);
         if (!snap.exists() || !snap.data().value(K::closedAt).isNull()) co_return std::nullopt;
-        co_return fromJson(id, snap.data());
+        co_return fromJson(id, snap.data(), device.clock);
     } catch (const std::exception&) {
         co_return std::nullopt;
     }

@@ -36,7 +36,7 @@ QCoro::Task<Caisse> Caisse::withTransactions(Caisse session, CashDevice device) 
         co_await getQueryOfflineSafe(device.guard, transactionDocuments(session.id, device).orderBy(K::createdAt));
     std::vector<PosTransaction> documents;
     documents.reserve(snap.docs().size());
-    for (const auto& doc : snap.docs()) documents.push_back(PosTransaction::fromMap(doc.data()));
+    for (const auto& doc : snap.docs()) documents.push_back(PosTransaction::fromMap(doc.data(), device.clock));
     session.transactions = mergeTransactions(std::move(session.transactions), std::move(documents));
     session.documentsRead = true;
     co_return session;
@@ -45,5 +45,5 @@ QCoro::Task<Caisse> Caisse::withTransactions(Caisse session, CashDevice device) 
 QCoro::Task<std::optional<Caisse>> Caisse::read(QString id, CashDevice device) {
     const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(device.guard, find(id, device));
     if (!snap.exists()) co_return std::nullopt;
-    co_return co_await withTransactions(fromJson(id, snap.data()), device);
+    co_return co_await withTransactions(fromJson(id, snap.data(), device.clock), device);
 }

@@ -55,7 +55,7 @@ QCoro::Task<std::optional<Caisse>> localValue(StatePtr s) {
             const docdb::DocumentSnapshot snap = co_await Caisse::find(id, s->device).get(docdb::Source::Cache);
             if (snap.exists()) {
                 closed = !snap.data().value(K::closedAt).isNull();
-                if (!closed) cached = Caisse::fromJson(id, snap.data());
+                if (!closed) cached = Caisse::fromJson(id, snap.data(), s->device.clock);
             }
         } catch (const std::exception&) {
         }
@@ -101,7 +101,7 @@ void onQuery(const StatePtr& s, const docdb::QuerySnapshot& snap) {
     }
     const docdb::DocumentSnapshot& doc = snap.docs().front();
     try {
-        const Caisse c = Caisse::fromJson(doc.id(), doc.data());
+        const Caisse c = Caisse::fromJson(doc.id(), doc.data(), s->device.clock);
         Caisse::updateLocalStorage(s->device, c.id, s->today, s->shop, c.initialAmount, c.openedAt);
         follow(s, c.id);
         s->send(c);

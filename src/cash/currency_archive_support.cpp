@@ -46,11 +46,11 @@ void forEachSnapshot(const docdb::Array& rows, const QString& idKey,
     }
 }
 
-std::vector<Caisse> caissesFromRows(const docdb::Array& rows) {
+std::vector<Caisse> caissesFromRows(const docdb::Array& rows, const platform::Clock& clock) {
     std::vector<Caisse> out;
-    forEachSnapshot(rows, QStringLiteral("caisse_id"), [&out](const docdb::Map&, const QString& id, const docdb::Map& snapshot) {
+    forEachSnapshot(rows, QStringLiteral("caisse_id"), [&out, &clock](const docdb::Map&, const QString& id, const docdb::Map& snapshot) {
         try {
-            out.push_back(Caisse::fromJson(id, snapshot));
+            out.push_back(Caisse::fromJson(id, snapshot, clock));
         } catch (const std::exception&) {
             // a damaged row is left out rather than hiding the whole archive
         }
@@ -58,17 +58,19 @@ std::vector<Caisse> caissesFromRows(const docdb::Array& rows) {
     return out;
 }
 
-QCoro::Task<std::vector<Caisse>> loadCaisses(RowsLoader loader, QString archiveId) {
-    return loadRows(std::move(loader), std::move(archiveId), &caissesFromRows);
+QCoro::Task<std::vector<Caisse>> loadCaisses(RowsLoader loader, QString archiveId, const platform::Clock& clock) {
+    return loadRows(std::move(loader), std::move(archiveId),
+                    [&clock](const docdb::Array& rows) { return caissesFromRows(rows, clock); });
 }
 
-std::vector<Commande> commandesFromRows(const docdb::Array& rows) {
+std::vector<Commande> commandesFromRows(const docdb::Array& rows, const platform::Clock& clock) {
     std::vector<Commande> out;
-    forEachSnapshot(rows, QStringLiteral("commande_id"), [&out](const docdb::Map& row, const QString& id, const docdb::Map& snapshot) {
+    forEachSnapshot(rows, QStringLiteral("commande_id"), [&out, &clock](const docdb::Map& row, const QString& id,
+                                                                       const docdb::Map& snapshot) {
         docdb::Map order = snapshot;
         if (row.contains(QStringLiteral("credit"))) order.insert(QStringLiteral("credit"), row.value(QStringLiteral("credit")));
         try {
-            out.push_back(Commande::fromJson(id, order));
+            out.push_back(Commande::fromJson(id, order, clock));
         } catch (const std::exception&) {
             // as for the sessions: one damaged row does not hide the archive
         }
@@ -76,8 +78,9 @@ std::vector<Commande> commandesFromRows(const docdb::Array& rows) {
     return out;
 }
 
-QCoro::Task<std::vector<Commande>> loadCommandes(RowsLoader loader, QString archiveId) {
-    return loadRows(std::move(loader), std::move(archiveId), &commandesFromRows);
+QCoro::Task<std::vector<Commande>> loadCommandes(RowsLoader loader, QString archiveId, const platform::Clock& clock) {
+    return loadRows(std::move(loader), std::move(archiveId),
+                    [&clock](const docdb::Array& rows) { return commandesFromRows(rows, clock); });
 }
 
 std::vector<Customer> customersFromRows(const docdb::Array& rows) {

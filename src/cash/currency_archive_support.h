@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 // What the cash, order and customer screens use of a currency change's archive until that area
@@ -23,7 +24,7 @@ Boutique boutiqueWithDevise(const Boutique& shop, const QString& currencyCode);
 
 // One session per archived row: the row's "snapshot" read as a session, its "caisse_id" as the
 // id ("" when missing). A row that cannot be read is left out.
-std::vector<Caisse> caissesFromRows(const docdb::Array& rows);
+std::vector<Caisse> caissesFromRows(const docdb::Array& rows, const platform::Clock& clock);
 
 // How an archive's rows are read, given by the archive area; without one an archive holds none.
 using RowsLoader = std::function<QCoro::Task<docdb::Array>(QString archiveId)>;
@@ -37,21 +38,21 @@ void forEachSnapshot(const docdb::Array& rows, const QString& idKey,
                      const std::function<void(const docdb::Map& row, const QString& id, const docdb::Map& snapshot)>& each);
 
 // An archive's rows read through loader and made records by fromRows; a failed read fails it.
-template <class Record>
-QCoro::Task<std::vector<Record>> loadRows(RowsLoader loader, QString archiveId,
-                                          std::vector<Record> (*fromRows)(const docdb::Array&)) {
+template <class FromRows>
+QCoro::Task<std::invoke_result_t<FromRows, const docdb::Array&>> loadRows(RowsLoader loader, QString archiveId,
+                                                                         FromRows fromRows) {
     if (!loader) co_return {};
     auto reading = loader(archiveId);
     const docdb::Array rows = co_await reading;
     co_return fromRows(rows);
 }
-QCoro::Task<std::vector<Caisse>> loadCaisses(RowsLoader loader, QString archiveId);
+QCoro::Task<std::vector<Caisse>> loadCaisses(RowsLoader loader, QString archiveId, const platform::Clock& clock);
 
 // One order per archived credit row, in the rows' order: the row's "snapshot" read as an order
 // whose "credit" is the row's when it has one (payments on the archive move only the row's),
 // its "commande_id" as the id ("" when missing). A row that cannot be read is left out.
-std::vector<Commande> commandesFromRows(const docdb::Array& rows);
-QCoro::Task<std::vector<Commande>> loadCommandes(RowsLoader loader, QString archiveId);
+std::vector<Commande> commandesFromRows(const docdb::Array& rows, const platform::Clock& clock);
+QCoro::Task<std::vector<Commande>> loadCommandes(RowsLoader loader, QString archiveId, const platform::Clock& clock);
 
 // One customer per archived row, in the rows' order: the row's "snapshot" read as the embedded
 // copy is, with the row's "bon_achat" as "carte_reduction" and its "solde_compte" as its own

@@ -66,7 +66,7 @@ void CaisseListModel::rebuild() {
         const docdb::DocumentSnapshot& doc = source_->document(i);
         if (archived(doc.data())) continue;
         try {
-            Caisse c = Caisse::fromJson(doc.id(), doc.data());
+            Caisse c = Caisse::fromJson(doc.id(), doc.data(), clock_);
             if (c.transactionCount() > 0) rows_.push_back(std::move(c));
         } catch (const std::exception&) {
             // a damaged session stays out of the list
@@ -115,7 +115,7 @@ HistoriqueCaisseState::HistoriqueCaisseState(Boutique shop, CashDevice device, s
                                              std::optional<QString> archiveCurrency,
                                              CurrencyArchiveSupport::RowsLoader archiveRows, QObject* parent)
     : QObject(parent), shop_(std::move(shop)), device_(std::move(device)), archiveRows_(std::move(archiveRows)),
-      list_(new CaisseListModel(this)) {
+      list_(new CaisseListModel(device_.clock, this)) {
     if (archiveId && !archiveId->isEmpty()) archiveId_ = archiveId;
     if (archiveMode() && archiveCurrency && !archiveCurrency->isEmpty())
         shop_ = CurrencyArchiveSupport::boutiqueWithDevise(shop_, *archiveCurrency);
@@ -143,7 +143,7 @@ QCoro::Task<void> HistoriqueCaisseState::loadArchive() {
     const std::shared_ptr<bool> alive = alive_;
     std::vector<Caisse> loaded;
     try {
-        auto load = CurrencyArchiveSupport::loadCaisses(archiveRows_, *archiveId_);
+        auto load = CurrencyArchiveSupport::loadCaisses(archiveRows_, *archiveId_, device_.clock);
         loaded = co_await load;
     } catch (const std::exception&) {
         loaded.clear();

@@ -24,7 +24,9 @@ class QueryListModel;
 class CaisseListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    explicit CaisseListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+    // The clock dates a live session's transaction stored without a readable time.
+    explicit CaisseListModel(const platform::Clock& clock, QObject* parent = nullptr)
+        : QAbstractListModel(parent), clock_(clock) {}
     // Live: follows the query's pages.
     void follow(QueryListModel* source);
     // Archive: a fixed list, kept only for the days of the range when one is given.
@@ -43,6 +45,7 @@ public:
 
 private:
     void rebuild();
+    const platform::Clock& clock_;
     QPointer<QueryListModel> source_;
     std::vector<Caisse> rows_;
     QString currency_;

@@ -79,9 +79,9 @@ QString editDescription(qint64 amount, const QString& numero) {
 }
 
 // The resumed draft as its record writes it; a draft that no longer reads as one, as stored.
-Map draftJson(const Map& stored) {
+Map draftJson(const Map& stored, const platform::Clock& clock) {
     try {
-        return CommandeBrouillon::fromJson(stored.value(K::id).toString(), stored).toJson();
+        return CommandeBrouillon::fromJson(stored.value(K::id).toString(), stored, clock).toJson();
     } catch (const std::exception&) {
         return stored;
     }
@@ -338,12 +338,13 @@ SaleDraft draftOf(const PaiementPageState& page, const Decided& in) {
     return d;
 }
 
-CheckoutResult resultOf(const PaiementPageState* shown, const CheckoutArgs& a, const QString& numero, Map commande) {
+CheckoutResult resultOf(const PaiementPageState* shown, const CheckoutArgs& a, const QString& numero, Map commande,
+                        const platform::Clock& clock) {
     CheckoutResult result;
     result.insert(CheckoutResultKeys::number, numero);
     result.insert(CheckoutResultKeys::sms, shown ? shown->sms() : false);
     result.insert(CheckoutResultKeys::commande, std::move(commande));
-    result.insert(CheckoutResultKeys::brouillon, a.brouillon ? Value(draftJson(*a.brouillon)) : Value());
+    result.insert(CheckoutResultKeys::brouillon, a.brouillon ? Value(draftJson(*a.brouillon, clock)) : Value());
     result.insert(CheckoutResultKeys::brouillonId, a.brouillon ? a.brouillon->value(K::id) : Value());
     return result;
 }
@@ -383,7 +384,7 @@ QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q, const S
             qCWarning(lcSave) << "cart not emptied:" << e.what();
         }
         Outcome done;
-        done.result = resultOf(shown.data(), a, decided.numero, std::move(saved->order));
+        done.result = resultOf(shown.data(), a, decided.numero, std::move(saved->order), writer.clock());
         co_return done;
     } catch (const std::exception& e) {
         qCWarning(lcSave) << "sale not saved:" << e.what();

@@ -53,9 +53,9 @@ ClientComptePageState::ClientComptePageState(CashDevice device, Boutique shop, C
       client_(std::move(client)),
       onUpdated_(std::move(onUpdated)),
       showReceipt_(std::move(showReceipt)) {
-    list_ = new QueryListModel(service_.queryMouvements(shop_, client_.id), MouvementRows::formatter(shop_.devise),
+    list_ = new QueryListModel(service_.queryMouvements(shop_, client_.id), MouvementRows::formatter(shop_.devise, device_.clock),
                                kWholeLedger, this);
-    shown_ = new MouvementFilterProxy(list_, shop_.devise, this);
+    shown_ = new MouvementFilterProxy(list_, shop_.devise, device_.clock, this);
     recent_ = new FirstRowsProxy(list_, kRecentCount, this);
     // A failed listener keeps the list as it was and stops the loading.
     const auto settled = [this] {
@@ -76,7 +76,7 @@ std::vector<MouvementCompteClient> ClientComptePageState::loaded() const {
     out.reserve(size_t(list_->rowCount()));
     for (int row = 0; row < list_->rowCount(); ++row) {
         const docdb::DocumentSnapshot& doc = list_->document(row);
-        out.push_back(MouvementCompteClient::fromJson(doc.id(), doc.data()));
+        out.push_back(MouvementCompteClient::fromJson(doc.id(), doc.data(), device_.clock));
     }
     return out;
 }
@@ -130,7 +130,7 @@ MouvementCompteClient ClientComptePageState::mouvementOf(const QModelIndex& inde
     }
     if (!at.isValid()) return {};
     const docdb::DocumentSnapshot& doc = list_->document(at.row());
-    return MouvementCompteClient::fromJson(doc.id(), doc.data());
+    return MouvementCompteClient::fromJson(doc.id(), doc.data(), device_.clock);
 }
 
 QCoro::Task<void> ClientComptePageState::openReceipt(MouvementCompteClient m) {

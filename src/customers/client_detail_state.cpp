@@ -74,7 +74,8 @@ QCoro::Task<void> ClientDetailState::loadFor(QString clientId, int generation) {
         orders = CurrencyArchiveSupport::commandesForClient(clientId, page_.archiveCommandes());
     } else {
         try {
-            QCoro::Task<std::vector<Commande>> loading = ClientOrders::load(page_.directory().database(), page_.directory().guard(), page_.shop().id, clientId);
+            QCoro::Task<std::vector<Commande>> loading = ClientOrders::load(page_.directory().database(), page_.directory().guard(),
+                                                                              page_.clock(), page_.shop().id, clientId);
             orders = co_await loading;
         } catch (const std::exception& e) {
             qCWarning(lcClientDetail) << "orders unreadable" << clientId << e.what();

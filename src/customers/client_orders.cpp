@@ -24,13 +24,14 @@ docdb::Query query(const docdb::Database& db, const QString& shopId, const QStri
         .orderBy(K::dateCommande, true);
 }
 
-QCoro::Task<std::vector<Commande>> load(docdb::Database db, WriteGuardService& guard, QString shopId, QString clientId) {
+QCoro::Task<std::vector<Commande>> load(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
+                                        QString shopId, QString clientId) {
     QCoro::Task<docdb::QuerySnapshot> reading = getQueryOfflineSafe(guard, query(db, shopId, clientId));
     const docdb::QuerySnapshot snap = co_await reading;
     std::vector<Commande> out;
     for (const docdb::DocumentSnapshot& d : snap.docs()) {
         if (Commande::isCurrencyArchived(d.data())) continue;
-        out.push_back(Commande::fromJson(d.id(), d.data()));
+        out.push_back(Commande::fromJson(d.id(), d.data(), clock));
     }
     co_return out;
 }

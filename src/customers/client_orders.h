@@ -17,7 +17,8 @@ namespace ClientOrders {
 docdb::Query query(const docdb::Database& db, const QString& shopId, const QString& clientId);
 // The query read through the offline-safe path, orders of a currency-change archive left out.
 // Fails with the read's error, or with a record's when an order cannot be read.
-QCoro::Task<std::vector<Commande>> load(docdb::Database db, WriteGuardService& guard, QString shopId, QString clientId);
+QCoro::Task<std::vector<Commande>> load(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
+                                        QString shopId, QString clientId);
 
 // One entry of a ranking: its name and its value (units, or money in the stored unit).
 struct Ranked {

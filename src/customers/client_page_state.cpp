@@ -406,7 +406,7 @@ QCoro::Task<void> ClientPageState::loadArchive() {
     QCoro::Task<std::optional<std::vector<Customer>>> clients =
         orNone(CurrencyArchiveSupport::loadClients(archiveClientRows_, archiveId_), "clients");
     QCoro::Task<std::optional<std::vector<Commande>>> orders =
-        orNone(CurrencyArchiveSupport::loadCommandes(archiveCreditRows_, archiveId_), "orders");
+        orNone(CurrencyArchiveSupport::loadCommandes(archiveCreditRows_, archiveId_, clock_), "orders");
     std::optional<std::vector<Customer>> c = co_await clients;
     std::optional<std::vector<Commande>> o = co_await orders;
     if (!self) co_return;

@@ -62,6 +62,7 @@ public:
     bool showDrawer() const { return showDrawer_; }
     bool comptesOn() const { return shop_.compteClient; }
     const CustomerDirectory& directory() const { return directory_; }
+    platform::Clock& clock() const { return clock_; }
 
     // Search and refresh key.
     const std::optional<QString>& searchText() const { return searchText_; }

@@ -162,7 +162,7 @@ QCoro::Task<CreditRepayment::Outcome> CreditRepayment::payLive(std::vector<Part>
         const std::vector<Map> written = co_await paying;
         Outcome o = done({}, T("payment_successful"), int(written.size()));
         if (written.size() == 1) o.order = Commande::fromJson(records::textForm(written.front().value(K::id)).value_or(QString()),
-                                                              written.front());
+                                                              written.front(), writer_->clock());
         co_return o;
     } catch (const SaleWrite::Refused& r) {
         co_return refusal(r.detail());

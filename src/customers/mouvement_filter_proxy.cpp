@@ -33,9 +33,9 @@ bool matches(const MouvementCompteClient& m, const QString& search, const QStrin
     return false;
 }
 
-QueryListModel::Formatter formatter(const QString& currency) {
-    return [currency](const docdb::DocumentSnapshot& doc, int role) -> QVariant {
-        const MouvementCompteClient m = MouvementCompteClient::fromJson(doc.id(), doc.data());
+QueryListModel::Formatter formatter(const QString& currency, const platform::Clock& clock) {
+    return [currency, &clock](const docdb::DocumentSnapshot& doc, int role) -> QVariant {
+        const MouvementCompteClient m = MouvementCompteClient::fromJson(doc.id(), doc.data(), clock);
         switch (role) {
         case Qt::DisplayRole: return kindLabel(m);
         case QueryListModel::SubtitleRole: return m.date.toString(kTileDate) + QStringLiteral(" · ") + m.date.toString(kTileTime);
@@ -51,8 +51,9 @@ QueryListModel::Formatter formatter(const QString& currency) {
 
 }  // namespace MouvementRows
 
-MouvementFilterProxy::MouvementFilterProxy(QueryListModel* source, QString currency, QObject* parent)
-    : QSortFilterProxyModel(parent), source_(source), currency_(std::move(currency)) {
+MouvementFilterProxy::MouvementFilterProxy(QueryListModel* source, QString currency, const platform::Clock& clock,
+                                           QObject* parent)
+    : QSortFilterProxyModel(parent), source_(source), currency_(std::move(currency)), clock_(clock) {
     setSourceModel(source);
 }
 
@@ -65,7 +66,7 @@ void MouvementFilterProxy::setCriteria(MouvementFilter filter, const QString& se
 bool MouvementFilterProxy::filterAcceptsRow(int row, const QModelIndex& parent) const {
     if (parent.isValid()) return false;
     const docdb::DocumentSnapshot& doc = source_->document(row);
-    const MouvementCompteClient m = MouvementCompteClient::fromJson(doc.id(), doc.data());
+    const MouvementCompteClient m = MouvementCompteClient::fromJson(doc.id(), doc.data(), clock_);
     if (filter_ == MouvementFilter::depot && !m.isDepot()) return false;
     if (filter_ == MouvementFilter::retrait && m.isDepot()) return false;
     return MouvementRows::matches(m, search_, currency_);

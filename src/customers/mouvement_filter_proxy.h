@@ -14,8 +14,9 @@ enum Role {
     UserRole,                                   // the recording user's name, empty when none
     BalanceAfterRole,                           // "solde_apres" as money text
 };
-// Title: the kind; subtitle: "dd/MM/yyyy · HH:mm"; trailing: "+" or "−" and the amount.
-QueryListModel::Formatter formatter(const QString& currency);
+// Title: the kind; subtitle: "dd/MM/yyyy · HH:mm"; trailing: "+" or "−" and the amount. The
+// clock dates a movement stored without a readable date.
+QueryListModel::Formatter formatter(const QString& currency, const platform::Clock& clock);
 QString kindLabel(const MouvementCompteClient& m);
 QString signedAmount(const MouvementCompteClient& m, const QString& currency);
 // Whether the movement holds the search text (trimmed and lower-cased by the caller; empty
@@ -29,7 +30,7 @@ enum class MouvementFilter { all, depot, retrait };
 class MouvementFilterProxy : public QSortFilterProxyModel {
     Q_OBJECT
 public:
-    MouvementFilterProxy(QueryListModel* source, QString currency, QObject* parent = nullptr);
+    MouvementFilterProxy(QueryListModel* source, QString currency, const platform::Clock& clock, QObject* parent = nullptr);
     void setCriteria(MouvementFilter filter, const QString& search);
 
 protected:
@@ -38,6 +39,7 @@ protected:
 private:
     QueryListModel* source_;
     QString currency_;
+    const platform::Clock& clock_;
     MouvementFilter filter_ = MouvementFilter::all;
     QString search_;
 };

@@ -17,13 +17,13 @@ Map FreeInvoiceArgs::toMap() const {
     return m;
 }
 
-FreeInvoiceArgs FreeInvoiceArgs::fromMap(const Map& args) {
+FreeInvoiceArgs FreeInvoiceArgs::fromMap(const Map& args, const platform::Clock& clock) {
     FreeInvoiceArgs a;
     const Map shop = args.value(R::argBoutique).toMap();
     a.boutique = Boutique::fromJson(shop.value(BoutiqueKeys::id).toString(), shop);
     a.fromBottom = args.value(R::argFromBottom).toBool();
     a.proFormat = args.value(R::argProFormat).toBool();
     const Value c = args.value(R::argCommande);
-    if (c.isMap()) a.commande = Commande::fromJson(c.toMap().value(CommandeKeys::id).toString(), c.toMap());
+    if (c.isMap()) a.commande = Commande::fromJson(c.toMap().value(CommandeKeys::id).toString(), c.toMap(), clock);
     return a;
 }

@@ -31,5 +31,5 @@ struct FreeInvoiceArgs {
     // "pro_format".
     docdb::Map toMap() const;
     // Throws records::RecordError for a shop or order that does not read.
-    static FreeInvoiceArgs fromMap(const docdb::Map& map);
+    static FreeInvoiceArgs fromMap(const docdb::Map& map, const platform::Clock& clock);
 };

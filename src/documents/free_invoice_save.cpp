@@ -203,9 +203,9 @@ SaleDraft draftOf(const FreeInvoiceState& state, const QString& numero, const st
 
 // The purchase SMS, when asked for and possible; none when not sent at all.
 QCoro::Task<std::optional<bool>> sendPurchaseSms(const QPointer<FreeInvoiceState>& shown, const Boutique& shop, bool proFormat,
-                                                 SaleWrite::Saved saved, SmsSender sendSms) {
+                                                 SaleWrite::Saved saved, SmsSender sendSms, const platform::Clock& clock) {
     if (proFormat || !shown || !shown->sendSms() || !shown->client() || !shown->smsConfigured()) co_return std::nullopt;
-    const Commande order = Commande::fromJson(saved.orderId, saved.order);
+    const Commande order = Commande::fromJson(saved.orderId, saved.order, clock);
     if (!sendSms) sendSms = [](Boutique s, Commande c) { return BoutiqueCargo::sendOrderSmsToClient(std::move(s), std::move(c)); };
     try {
         QCoro::Task<bool> sms = sendSms(shop, order);
@@ -267,7 +267,7 @@ QCoro::Task<Outcome> save(FreeInvoiceState& state, Questions& q, const SaleWrite
         const std::optional<SaleWrite::Saved> saved = co_await commit;
         if (!saved) co_return Outcome{};
 
-        QCoro::Task<std::optional<bool>> sms = sendPurchaseSms(shown, shop, a.proFormat, *saved, sendSms);
+        QCoro::Task<std::optional<bool>> sms = sendPurchaseSms(shown, shop, a.proFormat, *saved, sendSms, writer.clock());
         const std::optional<bool> smsSent = co_await sms;
 
         Outcome done;

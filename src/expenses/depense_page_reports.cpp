@@ -51,7 +51,7 @@ QCoro::Task<bool> DepensePageState::printReport(QPointer<DepensePageState> self,
             EtatCaisseReport::Built built = co_await EtatCaisseReport::build(db, guard, context, std::move(archived));
             co_await FileHandleApi::printDocument(built.name, std::move(built.document), share);
         } else {
-            RentabiliteReport::Built built = co_await RentabiliteReport::build(db, guard, context);
+            RentabiliteReport::Built built = co_await RentabiliteReport::build(db, guard, self->clock(), context);
             co_await FileHandleApi::printDocument(built.name, std::move(built.document), share);
         }
     } catch (...) {

@@ -220,7 +220,8 @@ Document document(const Figures& f, const DepenseReportContext& c) {
     return doc;
 }
 
-QCoro::Task<Built> build(docdb::Database db, WriteGuardService& guard, DepenseReportContext context) {
+QCoro::Task<Built> build(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
+                         DepenseReportContext context) {
     const DepenseFilters& filters = context.filters;
     const std::vector<Depense> expenses = co_await EtatCaisseReport::readEntries(db, guard, context);
 
@@ -233,7 +234,7 @@ QCoro::Task<Built> build(docdb::Database db, WriteGuardService& guard, DepenseRe
     std::vector<Commande> orders;
     for (const docdb::DocumentSnapshot& doc : sold.docs()) {
         try {
-            orders.push_back(Commande::fromJson(doc.id(), doc.data()));
+            orders.push_back(Commande::fromJson(doc.id(), doc.data(), clock));
         } catch (const std::exception&) {
             // A malformed order never fails the report.
         }

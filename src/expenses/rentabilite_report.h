@@ -64,6 +64,7 @@ struct Built {
 };
 // The period's expenses (the screen's filters) and orders (one query condition: the search,
 // else the product, else the cashier; a search spans every day), then the document.
-QCoro::Task<Built> build(docdb::Database db, WriteGuardService& guard, DepenseReportContext context);
+QCoro::Task<Built> build(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
+                         DepenseReportContext context);
 
 }  // namespace RentabiliteReport

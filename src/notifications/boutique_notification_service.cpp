@@ -129,7 +129,7 @@ QCoro::Task<void> BoutiqueNotificationService::openOrderNotification(QString bou
     std::optional<Commande> order;
     if (shop) {
         try {
-            auto find = Commande::find(db_, commandeId);
+            auto find = Commande::find(db_, clock_, commandeId);
             order = co_await find;
         } catch (const std::exception& e) {
             // Offline and not in the local copy: say so rather than open nothing.

@@ -34,7 +34,7 @@ Array withRefund(const Array& paiements, const RetourDefectueux& retour) {
 qint64 wholeOr0(const Value& v) { return v.isInt() ? v.toInt() : 0; }
 }  // namespace
 
-Commande apply(const Commande& order, const RetourDefectueux& retour) {
+Commande apply(const Commande& order, const RetourDefectueux& retour, const platform::Clock& clock) {
     const bool refund = retour.compensation == CompensationRetourDefectueux::remboursement;
     const Array refunds = refund ? withRefund(order.paiements, retour) : order.paiements;
     try {
@@ -59,7 +59,7 @@ Commande apply(const Commande& order, const RetourDefectueux& retour) {
             map.insert(K::montantRembourseSav, order.montantRembourseSav() + retour.montant);
             map.insert(K::paiements, refunds);
         }
-        return Commande::fromJson(order.id, map);
+        return Commande::fromJson(order.id, map, clock);
     } catch (const std::exception&) {
         Commande same = order;
         if (refund) same.paiements = refunds;
@@ -67,12 +67,13 @@ Commande apply(const Commande& order, const RetourDefectueux& retour) {
     }
 }
 
-QCoro::Task<std::optional<Commande>> reload(docdb::Database db, WriteGuardService& guard, QString id) {
+QCoro::Task<std::optional<Commande>> reload(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
+                                            QString id) {
     try {
         QCoro::Task<docdb::DocumentSnapshot> reading = getDocOfflineSafe(guard, db.collection(K::collection).doc(id));
         const docdb::DocumentSnapshot snap = co_await reading;
         if (!snap.exists() || snap.data().isEmpty()) co_return std::nullopt;
-        co_return Commande::fromJson(id, snap.data());
+        co_return Commande::fromJson(id, snap.data(), clock);
     } catch (const std::exception&) {
         co_return std::nullopt;
     }

@@ -17,9 +17,10 @@ namespace CommandeAfterRetour {
 // Every line of the returned product gets "quantite_retournee" raised by the quantity; a refund
 // also raises "montant_rembourse_sav" and appends its refund line, unless the list already holds
 // one of that return. Reads nothing.
-Commande apply(const Commande& order, const RetourDefectueux& retour);
+Commande apply(const Commande& order, const RetourDefectueux& retour, const platform::Clock& clock);
 
 // The order's document read offline-safe; none when it is gone, empty or cannot be read.
-QCoro::Task<std::optional<Commande>> reload(docdb::Database db, WriteGuardService& guard, QString id);
+QCoro::Task<std::optional<Commande>> reload(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
+                                            QString id);
 
 }  // namespace CommandeAfterRetour

@@ -41,10 +41,11 @@ QCoro::Task<Outcome> markPaid(CashDevice device, Commande shown, int index, qint
     line.insert(K::entierementPaye, full);
     line.insert(CommandeLignesView::entierementPayeVerrouille, full);
     lines[index] = Value(std::move(line));
-    const Map patch = Commande::patchWithDenormalizedStats(stored, Map{{K::lignes, Value(lines)}}, &shown.boutique);
+    const Map patch = Commande::patchWithDenormalizedStats(stored, Map{{K::lignes, Value(lines)}}, device.clock,
+                                                                  &shown.boutique);
     guardedUpdate(device.guard, ref, patch);
     for (const auto& [key, value] : patch) stored.insert(key, value);
-    co_return Outcome{Commande::fromJson(shown.id, stored), {}};
+    co_return Outcome{Commande::fromJson(shown.id, stored, device.clock), {}};
 }
 
 }  // namespace CommandeLignePaiement

@@ -167,11 +167,12 @@ QCoro::Task<void> CommandePageState::initDeliveryStatus() {
 
 QCoro::Task<void> CommandePageState::openHandedCommande(QString id) {
     QPointer<CommandePageState> self(this);
+    const platform::Clock& clock = sources_.device.clock;  // outlives the screen
     std::optional<Commande> order;
     try {
         const docdb::DocumentSnapshot snap =
             co_await getDocOfflineSafe(sources_.device.guard, sources_.device.db.collection(CommandeKeys::collection).doc(id));
-        if (snap.exists()) order = Commande::fromJson(id, snap.data());
+        if (snap.exists()) order = Commande::fromJson(id, snap.data(), clock);
     } catch (const std::exception&) {
         order.reset();
     }
@@ -409,8 +410,9 @@ QCoro::Task<std::optional<Commande>> CommandePageState::recordRetourDefectueux(C
     QCoro::Task<std::optional<RetourDefectueux>> asking = nav_.open<RetourDefectueuxSheet>(RetourDefectueuxSheet::Args{order, shop_});
     const std::optional<RetourDefectueux> retour = co_await asking;
     if (!retour || !self) co_return std::nullopt;
-    const Commande local = CommandeAfterRetour::apply(order, *retour);
-    const std::optional<Commande> fresh = co_await CommandeAfterRetour::reload(db, guard, order.id);
+    platform::Clock& clock = sources_.device.clock;
+    const Commande local = CommandeAfterRetour::apply(order, *retour, clock);
+    const std::optional<Commande> fresh = co_await CommandeAfterRetour::reload(db, guard, clock, order.id);
     // Still queued offline, the stored order shows no return yet: the local one does.
     const Commande shown = fresh && fresh->hasRetourDefectueux() ? *fresh : local;
     if (!self) co_return std::nullopt;

@@ -149,10 +149,11 @@ QCoro::Task<void> CommandeReportState::generateStockHistory(bool download) {
 }
 
 std::optional<CommandeReportState::DeliveryBlock> CommandeReportState::deliveryBlock(const QString& id, const Map& order,
-                                                                                     const QString& devise) {
+                                                                                     const QString& devise,
+                                                                                     const platform::Clock& clock) {
     Commande c;
     try {
-        c = Commande::fromJson(id, order);
+        c = Commande::fromJson(id, order, clock);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -234,7 +235,7 @@ QCoro::Task<void> CommandeReportState::sendCommandesSms() {
         qint64 articles = 0;
         for (const Dated& d : pending) {
             const Value id = d.order->value(K::id);
-            if (const auto block = deliveryBlock(textOf(id), *d.order, shop.devise)) {
+            if (const auto block = deliveryBlock(textOf(id), *d.order, shop.devise, page_.clock())) {
                 blocks << block->text;
                 articles += block->articles;
             }

@@ -13,6 +13,10 @@
 
 #include <functional>
 #include <optional>
+
+namespace platform {
+class Clock;
+}  // namespace platform
 #include <vector>
 
 class CommandePageState;
@@ -63,7 +67,8 @@ public:
     // The period's undelivered orders, oldest first, to every user of the shop with a phone.
     QCoro::Task<void> sendCommandesSms();
     // None when the order's fields or lines do not read.
-    static std::optional<DeliveryBlock> deliveryBlock(const QString& id, const docdb::Map& order, const QString& devise);
+    static std::optional<DeliveryBlock> deliveryBlock(const QString& id, const docdb::Map& order, const QString& devise,
+                                                      const platform::Clock& clock);
 
 signals:
     void waitingChanged(bool shown);

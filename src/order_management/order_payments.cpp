@@ -160,7 +160,7 @@ QCoro::Task<OrderPayments::Outcome> OrderPayments::processPayment(Commande order
         const std::vector<Map> written = co_await paying;
         Outcome o;
         o.success = true;
-        o.order = Commande::fromJson(order.id, written.front());
+        o.order = Commande::fromJson(order.id, written.front(), writer_->clock());
         o.nouveauCredit = o.order->credit;
         o.nouveauMontantPaye = o.order->montantPayer;
         co_return o;
@@ -211,7 +211,7 @@ QCoro::Task<void> OrderPayments::changeOne(OrderPayments self, Commande order, M
     try {
         QCoro::Task<Map> correcting = self.writer_->correctPayment(std::move(c));
         const Map written = co_await correcting;
-        *out = Commande::fromJson(order.id, written);
+        *out = Commande::fromJson(order.id, written, self.writer_->clock());
         shown->success(T("payment_modified_success"), T("modification_successful"));
     } catch (const SaleWrite::Refused& r) {
         shown->error(r.detail(), T(r.translationKey() == QStringLiteral("amount_cannot_exceed_total") ? "invalid_amount" : "error"));
@@ -262,7 +262,7 @@ QCoro::Task<std::optional<Commande>> OrderPayments::deletePayment(Commande order
     try {
         QCoro::Task<Map> correcting = writer_->correctPayment(std::move(c));
         const Map written = co_await correcting;
-        const Commande updated = Commande::fromJson(order.id, written);
+        const Commande updated = Commande::fromJson(order.id, written, writer_->clock());
         presenter.closeDetailSheet();
         presenter.success(T("payment_deleted_success"), T("deletion_successful"));
         co_return updated;

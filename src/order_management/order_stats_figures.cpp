@@ -14,9 +14,10 @@ void OrderStatsFigures::add(const Commande& order, const Boutique& shop, bool wi
     if (withCashierMargin) cashierMargin += order.getMargeCaissier(&shop);
 }
 
-void OrderStatsFigures::add(const QString& id, const docdb::Map& order, const Boutique& shop, bool withCashierMargin) {
+void OrderStatsFigures::add(const QString& id, const docdb::Map& order, const Boutique& shop, bool withCashierMargin,
+                            const platform::Clock& clock) {
     try {
-        add(Commande::fromJson(id, order), shop, withCashierMargin);
+        add(Commande::fromJson(id, order, clock), shop, withCashierMargin);
         return;
     } catch (const std::exception&) {
         // An unreadable order still counts with what it says it cost.

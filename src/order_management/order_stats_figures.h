@@ -21,7 +21,8 @@ struct OrderStatsFigures {
 
     // A stored order; one that cannot be read as an order adds its raw "montant_payer",
     // "montant_ttc" (else "montant_total"), "credit" and "reduction", and no profit.
-    void add(const QString& id, const docdb::Map& order, const Boutique& shop, bool withCashierMargin);
+    void add(const QString& id, const docdb::Map& order, const Boutique& shop, bool withCashierMargin,
+             const platform::Clock& clock);
     void add(const Commande& order, const Boutique& shop, bool withCashierMargin);
     OrderStatsFigures& operator+=(const OrderStatsFigures& other);
 

@@ -26,22 +26,24 @@ Request requestFor(const OrderListFilterState& filters, const CashDevice& device
     return r;
 }
 
-OrderStatsFigures sumPage(const std::vector<std::pair<QString, docdb::Map>>& orders, const Request& r) {
+OrderStatsFigures sumPage(const std::vector<std::pair<QString, docdb::Map>>& orders, const Request& r,
+                          const platform::Clock& clock) {
     OrderStatsFigures f;
     for (const auto& [id, map] : orders)
-        if (r.filters.matchesClientFilters(map, r.includeOpenRestaurantOrders)) f.add(id, map, r.shop, r.cashierMargin);
+        if (r.filters.matchesClientFilters(map, r.includeOpenRestaurantOrders)) f.add(id, map, r.shop, r.cashierMargin, clock);
     return f;
 }
 
 namespace {
 // Outside the coroutine: a lambda capture built inside a co_await expression is destroyed twice
 // by this compiler.
-QFuture<OrderStatsFigures> sumOnWorker(std::vector<std::pair<QString, docdb::Map>> orders, const Request& r) {
-    return QtConcurrent::run([orders = std::move(orders), &r] { return sumPage(orders, r); });
+QFuture<OrderStatsFigures> sumOnWorker(std::vector<std::pair<QString, docdb::Map>> orders, const Request& r,
+                                       const platform::Clock& clock) {
+    return QtConcurrent::run([orders = std::move(orders), &r, &clock] { return sumPage(orders, r, clock); });
 }
 }  // namespace
 
-QCoro::Task<OrderStatsFigures> compute(Request r, WriteGuardService& guard) {
+QCoro::Task<OrderStatsFigures> compute(Request r, WriteGuardService& guard, const platform::Clock& clock) {
     std::optional<QCoro::Task<qint64>> cash;
     if (r.cashDays && r.device)
         cash.emplace(Caisse::getTotalTransactionsByDates(r.shop, r.cashDays->second, r.cashDays->first, *r.device));
@@ -56,7 +58,7 @@ QCoro::Task<OrderStatsFigures> compute(Request r, WriteGuardService& guard) {
             std::vector<std::pair<QString, docdb::Map>> orders;
             orders.reserve(snap.docs().size());
             for (const docdb::DocumentSnapshot& d : snap.docs()) orders.emplace_back(d.id(), d.data());
-            QFuture<OrderStatsFigures> summing = sumOnWorker(std::move(orders), r);
+            QFuture<OrderStatsFigures> summing = sumOnWorker(std::move(orders), r, clock);
             const OrderStatsFigures part = co_await summing;
             total += part;
             if (snap.size() < pageSize) break;

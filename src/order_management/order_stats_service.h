@@ -34,9 +34,11 @@ struct Request {
 Request requestFor(const OrderListFilterState& filters, const CashDevice& device);
 
 // Sums a page on the calling thread: what the worker runs, and what the benchmark compares.
-OrderStatsFigures sumPage(const std::vector<std::pair<QString, docdb::Map>>& orders, const Request& request);
+OrderStatsFigures sumPage(const std::vector<std::pair<QString, docdb::Map>>& orders, const Request& request,
+                          const platform::Clock& clock);
 
-// Fails when the orders or the cash sessions cannot be read. The orders are read through guard.
-QCoro::Task<OrderStatsFigures> compute(Request request, WriteGuardService& guard);
+// Fails when the orders or the cash sessions cannot be read. The orders are read through guard;
+// clock dates an order stored without its date.
+QCoro::Task<OrderStatsFigures> compute(Request request, WriteGuardService& guard, const platform::Clock& clock);
 
 }  // namespace OrderStatsService

@@ -46,9 +46,10 @@ void OrderStatsState::request() {
     }
     OrderStatsService::Request r = OrderStatsService::requestFor(filters_, *sources_.device);
     WriteGuardService& guard = sources_.device->guard;
+    const platform::Clock& clock = sources_.device->clock;
     const std::weak_ptr<bool> alive = alive_;
     sources_.cache->request(
-        k, [r, &guard] { return OrderStatsService::compute(r, guard); },
+        k, [r, &guard, &clock] { return OrderStatsService::compute(r, guard, clock); },
         [this, alive, serial, k](std::optional<OrderStatsFigures> figures) {
             // Only the answer to the last request replaces what is shown.
             if (!alive.lock() || serial != serial_) return;

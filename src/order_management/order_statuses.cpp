@@ -14,11 +14,11 @@ using docdb::Value;
 namespace {
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
-Commande applied(const Commande& order, const Map& patch) {
+Commande applied(const Commande& order, const Map& patch, const platform::Clock& clock) {
     Map m = order.toJson();
     for (const auto& [k, v] : patch) m.insert(k, v);
     try {
-        return Commande::fromJson(order.id, m);
+        return Commande::fromJson(order.id, m, clock);
     } catch (const std::exception&) {
         return order;
     }
@@ -89,13 +89,13 @@ QCoro::Task<OrderStatuses::Outcome> OrderStatuses::setDelivered(Commande order, 
     }
     try {
         // The guarded write never waits for the network: what can fail here fails at once.
-        QCoro::Task<void> writing = order.update(device_.db, device_.guard.get(), device_.user(), patch);
+        QCoro::Task<void> writing = order.update(device_.db, device_.guard.get(), device_.clock, device_.user(), patch);
         co_await writing;
     } catch (const std::exception& e) {
         co_return Outcome{false, std::nullopt, QStringLiteral("Erreur"),
                           QStringLiteral("Impossible de modifier le statut de livraison: ") + personText(e)};
     }
-    co_return Outcome{true, applied(order, patch), T("delivery_status"), message};
+    co_return Outcome{true, applied(order, patch, device_.clock), T("delivery_status"), message};
 }
 
 QCoro::Task<OrderStatuses::Outcome> OrderStatuses::updateCargo(Commande order, QString statut, bool sendSms) const {
@@ -107,9 +107,9 @@ QCoro::Task<OrderStatuses::Outcome> OrderStatuses::updateCargo(Commande order, Q
             sent = co_await sentOrNot(senders_.expedition, shop_, order, statut);
             if (sent) patch.insert(K::smsExpeditionStatut, statut);
         }
-        QCoro::Task<void> writing = order.update(device_.db, device_.guard.get(), device_.user(), patch);
+        QCoro::Task<void> writing = order.update(device_.db, device_.guard.get(), device_.clock, device_.user(), patch);
         co_await writing;
-        co_return Outcome{true, applied(order, patch), T("cargo_update_status"),
+        co_return Outcome{true, applied(order, patch, device_.clock), T("cargo_update_status"),
                           withSmsLine(BoutiqueCargo::statutExpeditionLabel(statut), sendSms, sent)};
     } catch (const std::exception& e) {
         co_return Outcome{false, std::nullopt, T("error"), QString::fromUtf8(e.what())};
@@ -125,9 +125,9 @@ QCoro::Task<OrderStatuses::Outcome> OrderStatuses::updatePressing(Commande order
             sent = co_await sentOrNot(senders_.pressing, shop_, order, statut);
             if (sent) patch.insert(K::smsPressingStatut, statut);
         }
-        QCoro::Task<void> writing = order.update(device_.db, device_.guard.get(), device_.user(), patch);
+        QCoro::Task<void> writing = order.update(device_.db, device_.guard.get(), device_.clock, device_.user(), patch);
         co_await writing;
-        co_return Outcome{true, applied(order, patch), T("pressing_update_status"),
+        co_return Outcome{true, applied(order, patch, device_.clock), T("pressing_update_status"),
                           withSmsLine(BoutiquePressing::statutPressingLabel(statut), sendSms, sent)};
     } catch (const std::exception& e) {
         co_return Outcome{false, std::nullopt, T("error"), QString::fromUtf8(e.what())};
@@ -144,9 +144,9 @@ QCoro::Task<OrderStatuses::Outcome> OrderStatuses::updateFulfillment(Commande or
             sent = co_await sentOrNot(senders_.fulfillment, shop_, order, statut);
             if (sent) patch.insert(K::smsFulfillmentStatut, statut);
         }
-        QCoro::Task<void> writing = order.update(device_.db, device_.guard.get(), device_.user(), patch);
+        QCoro::Task<void> writing = order.update(device_.db, device_.guard.get(), device_.clock, device_.user(), patch);
         co_await writing;
-        const Commande updated = applied(order, patch);
+        const Commande updated = applied(order, patch, device_.clock);
         Outcome out{true, updated, T("operation_successful"),
                     withSmsLine(F::storefrontFulfillmentLabel(statut, F::isStorefrontPickup(updated)), sendSms, sent)};
         out.openLivreurPicker = statut == F::enPreparation && F::isStorefrontDelivery(updated) &&

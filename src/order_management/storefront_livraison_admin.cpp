@@ -79,8 +79,8 @@ QString randomToken() {
 QString Links::course(const QString& token) const { return link(host, "livreur/course", token); }
 QString Links::accept(const QString& token) const { return link(host, "livreur/offre", token); }
 
-QCoro::Task<AssignResult> assign(docdb::Database db, Boutique shop, Commande order, BoutiqueLivreur livreur, Links links,
-                                 Texter texter) {
+QCoro::Task<AssignResult> assign(docdb::Database db, const platform::Clock& clock, Boutique shop, Commande order,
+                                 BoutiqueLivreur livreur, Links links, Texter texter) {
     AssignResult r;
     // The person as stored now, not as the sheet listed them.
     const docdb::DocumentSnapshot stored = co_await db.collection(BoutiqueLivreur::collection).doc(livreur.id).get();
@@ -103,7 +103,7 @@ QCoro::Task<AssignResult> assign(docdb::Database db, Boutique shop, Commande ord
     auto refusal = std::make_shared<QString>();
     auto read = std::make_shared<Commande>(order);
     const QString path = commandes(db).doc(order.id).path();
-    std::function<QCoro::Task<void>(docdb::Transaction&)> body = [db, path, offers, token, livreur, refusal,
+    std::function<QCoro::Task<void>(docdb::Transaction&)> body = [db, clock = &clock, path, offers, token, livreur, refusal,
                                                                   read](docdb::Transaction& tx) -> QCoro::Task<void> {
         refusal->clear();
         const docdb::DocumentSnapshot snap = co_await tx.get(path);
@@ -111,7 +111,7 @@ QCoro::Task<AssignResult> assign(docdb::Database db, Boutique shop, Commande ord
             *refusal = QStringLiteral("not_delivery");
             co_return;
         }
-        const Commande now = Commande::fromJson(snap.id(), snap.data());
+        const Commande now = Commande::fromJson(snap.id(), snap.data(), *clock);
         if (!StorefrontFulfillment::isStorefrontDelivery(now)) *refusal = QStringLiteral("not_delivery");
         else if (delivered(now)) *refusal = QStringLiteral("already_delivered");
         else if (StorefrontFulfillment::commandeHasAssignedLivreur(now) && heldBy(now) != livreur.id)
@@ -152,11 +152,12 @@ QCoro::Task<AssignResult> assign(docdb::Database db, Boutique shop, Commande ord
     co_return r;
 }
 
-QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, LedgerCommitter committer, Boutique shop, Commande order,
-                                          std::optional<Utilisateur> user, Links links, Texter texter) {
+QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, LedgerCommitter committer, const platform::Clock& clock,
+                                          Boutique shop, Commande order, std::optional<Utilisateur> user, Links links,
+                                          Texter texter) {
     DispatchResult r;
     const docdb::DocumentSnapshot snap = co_await commandes(db).doc(order.id).get();
-    const Commande now = snap.exists() ? Commande::fromJson(snap.id(), snap.data()) : order;
+    const Commande now = snap.exists() ? Commande::fromJson(snap.id(), snap.data(), clock) : order;
     if (!StorefrontFulfillment::isStorefrontDelivery(now)) {
         r.error = QStringLiteral("not_delivery");
         co_return r;

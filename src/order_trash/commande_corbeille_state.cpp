@@ -103,7 +103,7 @@ void CommandeCorbeilleState::rebuild() {
 
 Commande CommandeCorbeilleState::order(int row) const {
     const docdb::DocumentSnapshot& doc = list_->document(row);
-    return Commande::fromJson(doc.id(), doc.data());
+    return Commande::fromJson(doc.id(), doc.data(), device_.clock);
 }
 
 QString CommandeCorbeilleState::moneyText(qint64 amount) const { return Money::moneyFormat(docdb::Value(amount), shop_.devise); }

@@ -51,7 +51,7 @@ QCoro::Task<Stored> readBack(const Commande& order, const CashDevice& device) {
     const docdb::DocumentSnapshot snap =
         co_await getDocOfflineSafe(device.guard, device.db.collection(K::collection).doc(order.id));
     if (!snap.exists()) fail(dorvik::Code::NotFound, dorvik::kUnknownErrorKey, QStringLiteral("order %1 not found").arg(order.id));
-    co_return Stored{snap.data(), Commande::fromJson(order.id, snap.data())};
+    co_return Stored{snap.data(), Commande::fromJson(order.id, snap.data(), device.clock)};
 }
 
 Utilisateur signedIn(const CashDevice& device) {

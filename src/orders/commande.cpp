@@ -83,12 +83,12 @@ Map Customer::toJson() const {
                {ClientKeys::soldeCompte, soldeCompte}};
 }
 
-Commande Commande::fromJson(const QString& id, const Map& map) {
+Commande Commande::fromJson(const QString& id, const Map& map, const platform::Clock& clock) {
     Map copy = map;
-    return fromJson(id, copy);
+    return fromJson(id, copy, clock);
 }
 
-Commande Commande::fromJson(const QString& id, Map& map) {
+Commande Commande::fromJson(const QString& id, Map& map, const platform::Clock& clock) {
     using namespace OrderReadings;
     const auto money = [&](const QString& key) { return parseMoneyField(map.value(key)); };
     const auto flag = [&](const QString& key, bool fallback = false) {
@@ -108,7 +108,7 @@ Commande Commande::fromJson(const QString& id, Map& map) {
 
     const Value date = map.value(K::dateCommande);
     if (date.isNull()) {
-        c.dateCommande = platform::clock().now();
+        c.dateCommande = clock.now();
         map.insert(K::dateCommande, Value(c.dateCommande));
     } else if (date.isTimestamp()) {
         c.dateCommande = date.toDateTime();
@@ -171,7 +171,7 @@ Commande Commande::fromJson(const QString& id, Map& map) {
     if (historique.isMap()) {
         const Map before = historique.toMap();
         c.historique = std::make_shared<const Commande>(
-            fromJson(records::textForm(before.value(K::id)).value_or(QString()), before));
+            fromJson(records::textForm(before.value(K::id)).value_or(QString()), before, clock));
     }
     c.boutique = shopFromCopy(c.boutiqueMap);
     return c;

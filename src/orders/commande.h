@@ -19,6 +19,9 @@ class Database;
 class DocumentReference;
 class Query;
 }  // namespace docdb
+namespace platform {
+class Clock;
+}  // namespace platform
 
 class SessionUserSource;
 class WriteGuardService;
@@ -94,9 +97,9 @@ public:
 
     // Amounts and booleans never fail; a present value of the wrong kind for "ordre", the
     // texts, the maps, the lists, the dates or "poids_total_kg" throws records::RecordError.
-    // Without "date_commande" the order reads the clock's now, and map gains it.
-    static Commande fromJson(const QString& id, docdb::Map& map);
-    static Commande fromJson(const QString& id, const docdb::Map& map);
+    // Without "date_commande" the order reads clock's now, and map gains it.
+    static Commande fromJson(const QString& id, docdb::Map& map, const platform::Clock& clock);
+    static Commande fromJson(const QString& id, const docdb::Map& map, const platform::Clock& clock);
     // The 57 keys in their stored order; "source" only when set, the "livreur_" keys only
     // when set; never "affecter_stock" nor "historique".
     docdb::Map toJson() const;
@@ -135,10 +138,13 @@ public:
 
     // {"benefice", "marge_caissier"} of a stored map; without a shop, the map's copy, which
     // must carry an "id" (else a dorvik::Error "invalid-argument").
-    static docdb::Map computeDenormalizedStats(const docdb::Map& data, const Boutique* boutique = nullptr);
-    static void enrichDataWithDenormalizedStats(docdb::Map& data, const Boutique* boutique = nullptr);
+    // The clock dates a map without "date_commande", as fromJson does.
+    static docdb::Map computeDenormalizedStats(const docdb::Map& data, const platform::Clock& clock,
+                                               const Boutique* boutique = nullptr);
+    static void enrichDataWithDenormalizedStats(docdb::Map& data, const platform::Clock& clock,
+                                                const Boutique* boutique = nullptr);
     static docdb::Map patchWithDenormalizedStats(const docdb::Map& stored, const docdb::Map& patch,
-                                                 const Boutique* boutique = nullptr);
+                                                 const platform::Clock& clock, const Boutique* boutique = nullptr);
     static bool isVitrineData(const docdb::Map& data);
     static bool isCurrencyArchived(const docdb::Map& data);
 
@@ -147,20 +153,22 @@ public:
     // Throws dorvik::Error "invalid-argument" when the map has no shop copy with an "id".
     // The user is the session's, when someone is signed in.
     static docdb::DocumentReference create(docdb::Database db, WriteGuardService& guard, const SessionUserSource& session,
-                                           docdb::Map map);
+                                           const platform::Clock& clock, docdb::Map map);
     // Writes the patch with fresh profit figures; the record in memory is not changed. A
     // storefront order without a cashier gets the writing user (when signed in) as one.
-    QCoro::Task<void> update(docdb::Database db, WriteGuardService& guard, std::optional<Utilisateur> writer, docdb::Map patch) const;
-    QCoro::Task<void> refreshDenormalizedStats(docdb::Database db, WriteGuardService& guard, std::optional<Utilisateur> writer) const;
-    static QCoro::Task<std::optional<Commande>> find(docdb::Database db, QString id);
+    QCoro::Task<void> update(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
+                             std::optional<Utilisateur> writer, docdb::Map patch) const;
+    QCoro::Task<void> refreshDenormalizedStats(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
+                                               std::optional<Utilisateur> writer) const;
+    static QCoro::Task<std::optional<Commande>> find(docdb::Database db, const platform::Clock& clock, QString id);
     QCoro::Task<void> remove(docdb::Database db, WriteGuardService& guard) const;
     // Orders of earlier builds may share a number: among them the one with id when given, else
     // the latest.
-    static QCoro::Task<std::optional<Commande>> getByCommandNumber(docdb::Database db, Boutique boutique, QString numero,
-                                                                   QString id = {});
+    static QCoro::Task<std::optional<Commande>> getByCommandNumber(docdb::Database db, const platform::Clock& clock,
+                                                                   Boutique boutique, QString numero, QString id = {});
     // The day's orders of that cashier; none without one.
-    static QCoro::Task<QList<Commande>> getByCaissier(docdb::Database db, std::optional<Utilisateur> caissier,
-                                                      Boutique boutique, QDate date);
+    static QCoro::Task<QList<Commande>> getByCaissier(docdb::Database db, const platform::Clock& clock,
+                                                      std::optional<Utilisateur> caissier, Boutique boutique, QDate date);
     static docdb::Query getTrashed(docdb::Database db, const Boutique& boutique, bool proFormat,
                                    const std::optional<std::pair<QDate, QDate>>& dateRange, const QString& terme);
     // The order list: shop, pro-forma kind, untrashed, one server filter, the day range

@@ -31,7 +31,7 @@ std::optional<Array> optionalList(const Map& map, const QString& key) {
 
 }  // namespace
 
-CommandeBrouillon CommandeBrouillon::fromJson(const QString& id, const Map& map) {
+CommandeBrouillon CommandeBrouillon::fromJson(const QString& id, const Map& map, const platform::Clock& clock) {
     using records::boolOr;
     using records::intOr;
     using records::textOr;
@@ -41,7 +41,7 @@ CommandeBrouillon CommandeBrouillon::fromJson(const QString& id, const Map& map)
     d.montantTotal = intOr(map, K::montantTotal, 0);
     d.reduction = intOr(map, K::reduction, 0);
     const Value created = OrderReadings::timestampOrNull(map, B::dateCreation);
-    d.dateCreation = created.isNull() ? platform::clock().now() : created.toDateTime();
+    d.dateCreation = created.isNull() ? clock.now() : created.toDateTime();
     d.dateOnly = intOr(map, K::dateOnly, 0);
     d.lignes = OrderReadings::strictList(map, K::lignes);
     d.client = records::optionalMap(map, K::client);
@@ -69,7 +69,7 @@ CommandeBrouillon CommandeBrouillon::fromJson(const QString& id, const Map& map)
     d.paiements = OrderReadings::strictList(map, K::paiements);
     if (const auto order = records::optionalMap(map, CommandeBrouillonKeys::commande)) {
         d.commande = std::make_shared<const Commande>(
-            Commande::fromJson(records::textForm(order->value(K::id)).value_or(QString()), *order));
+            Commande::fromJson(records::textForm(order->value(K::id)).value_or(QString()), *order, clock));
     }
     return d;
 }

@@ -62,7 +62,7 @@ public:
     // Values as stored: a present value of another kind, or no "boutique" map, throws
     // records::RecordError. The totals fall back to "montant_ht", "montant_tva" and
     // "montant_ttc", which are what the checkout stores.
-    static CommandeBrouillon fromJson(const QString& id, const docdb::Map& map);
+    static CommandeBrouillon fromJson(const QString& id, const docdb::Map& map, const platform::Clock& clock);
     docdb::Map toJson() const;
     bool isFinalisee() const { return statut == CommandeBrouillonKeys::finalisee; }
 

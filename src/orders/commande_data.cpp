@@ -47,15 +47,17 @@ docdb::Query listDayRange(docdb::Query q, const std::optional<std::pair<QDate, Q
 
 }  // namespace
 
-docdb::DocumentReference Commande::create(docdb::Database db, WriteGuardService& guard, const SessionUserSource& session, Map map) {
+docdb::DocumentReference Commande::create(docdb::Database db, WriteGuardService& guard, const SessionUserSource& session,
+                                          const platform::Clock& clock, Map map) {
     if (const auto user = session.user()) map.insert(K::utilisateur, user->toJson());
     map.insert(K::searchTerme, searchTermsOf(records::textForm(map.value(K::numeroCommande)).value_or(QString())));
     if (!map.contains(K::trashed)) map.insert(K::trashed, false);
-    enrichDataWithDenormalizedStats(map);
+    enrichDataWithDenormalizedStats(map, clock);
     return guardedAdd(guard, commandes(db), map);
 }
 
-QCoro::Task<void> Commande::update(docdb::Database db, WriteGuardService& guard, std::optional<Utilisateur> writer, Map patch) const {
+QCoro::Task<void> Commande::update(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
+                                   std::optional<Utilisateur> writer, Map patch) const {
     Map merged = toJson();
     for (const auto& [key, value] : patch) merged.insert(key, value);
     if (isVitrineData(merged) && !patch.contains(K::caissier)) {
@@ -64,21 +66,22 @@ QCoro::Task<void> Commande::update(docdb::Database db, WriteGuardService& guard,
             merged.insert(K::caissier, writer->toJson());
         }
     }
-    const Map stats = computeDenormalizedStats(merged, &boutique);
+    const Map stats = computeDenormalizedStats(merged, clock, &boutique);
     patch.insert(K::benefice, stats.value(K::benefice));
     patch.insert(K::margeCaissier, stats.value(K::margeCaissier));
     guardedUpdate(guard, commandes(db).doc(id), patch);
     co_return;
 }
 
-QCoro::Task<void> Commande::refreshDenormalizedStats(docdb::Database db, WriteGuardService& guard, std::optional<Utilisateur> writer) const {
-    return update(std::move(db), guard, std::move(writer), {});
+QCoro::Task<void> Commande::refreshDenormalizedStats(docdb::Database db, WriteGuardService& guard,
+                                                     const platform::Clock& clock, std::optional<Utilisateur> writer) const {
+    return update(std::move(db), guard, clock, std::move(writer), {});
 }
 
-QCoro::Task<std::optional<Commande>> Commande::find(docdb::Database db, QString id) {
+QCoro::Task<std::optional<Commande>> Commande::find(docdb::Database db, const platform::Clock& clock, QString id) {
     const docdb::DocumentSnapshot doc = co_await commandes(db).doc(id).get();
     if (!doc.exists()) co_return std::nullopt;
-    co_return fromJson(doc.id(), doc.data());
+    co_return fromJson(doc.id(), doc.data(), clock);
 }
 
 QCoro::Task<void> Commande::remove(docdb::Database db, WriteGuardService& guard) const {
@@ -86,21 +89,21 @@ QCoro::Task<void> Commande::remove(docdb::Database db, WriteGuardService& guard)
     co_return;
 }
 
-QCoro::Task<std::optional<Commande>> Commande::getByCommandNumber(docdb::Database db, Boutique shop, QString numero,
-                                                                  QString id) {
+QCoro::Task<std::optional<Commande>> Commande::getByCommandNumber(docdb::Database db, const platform::Clock& clock,
+                                                                  Boutique shop, QString numero, QString id) {
     const docdb::QuerySnapshot snap =
         co_await commandes(db).whereEqualTo(K::boutiqueId, shop.id).whereEqualTo(K::numeroCommande, numero).get();
     std::optional<Commande> found;
     for (const docdb::DocumentSnapshot& doc : snap.docs()) {
-        Commande c = fromJson(doc.id(), doc.data());
+        Commande c = fromJson(doc.id(), doc.data(), clock);
         if (!id.isEmpty() && c.id == id) co_return c;
         if (!found || c.dateCommande > found->dateCommande) found = std::move(c);
     }
     co_return found;
 }
 
-QCoro::Task<QList<Commande>> Commande::getByCaissier(docdb::Database db, std::optional<Utilisateur> caissier,
-                                                     Boutique shop, QDate date) {
+QCoro::Task<QList<Commande>> Commande::getByCaissier(docdb::Database db, const platform::Clock& clock,
+                                                     std::optional<Utilisateur> caissier, Boutique shop, QDate date) {
     QList<Commande> orders;
     const auto& user = caissier;
     if (!user) co_return orders;
@@ -110,7 +113,7 @@ QCoro::Task<QList<Commande>> Commande::getByCaissier(docdb::Database db, std::op
                                           .whereEqualTo(K::boutiqueId, shop.id)
                                           .whereEqualTo(K::caissierId, user->id)
                                           .get();
-    for (const docdb::DocumentSnapshot& doc : snap.docs()) orders.append(fromJson(doc.id(), doc.data()));
+    for (const docdb::DocumentSnapshot& doc : snap.docs()) orders.append(fromJson(doc.id(), doc.data(), clock));
     co_return orders;
 }
 

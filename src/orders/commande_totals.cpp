@@ -158,7 +158,7 @@ qint64 Commande::getMargeCaissier(const Boutique* shop) const {
     return Money::roundHalfAwayFromZero(double(getBenefice(shop)) * rate.toDouble() / 100.0);
 }
 
-Map Commande::computeDenormalizedStats(const Map& data, const Boutique* given) {
+Map Commande::computeDenormalizedStats(const Map& data, const platform::Clock& clock, const Boutique* given) {
     std::optional<Boutique> fromCopy;
     if (!given) {
         const Value copy = data.value(K::boutique);
@@ -168,21 +168,22 @@ Map Commande::computeDenormalizedStats(const Map& data, const Boutique* given) {
         given = &*fromCopy;
     }
     const QString id = records::textForm(data.value(K::id)).value_or(QStringLiteral("tmp"));
-    const Commande order = fromJson(id, data);
+    const Commande order = fromJson(id, data, clock);
     return Map{{K::benefice, order.getBenefice(given)}, {K::margeCaissier, order.getMargeCaissier(given)}};
 }
 
-void Commande::enrichDataWithDenormalizedStats(Map& data, const Boutique* shop) {
-    const Map stats = computeDenormalizedStats(data, shop);
+void Commande::enrichDataWithDenormalizedStats(Map& data, const platform::Clock& clock, const Boutique* shop) {
+    const Map stats = computeDenormalizedStats(data, clock, shop);
     data.insert(K::benefice, stats.value(K::benefice));
     data.insert(K::margeCaissier, stats.value(K::margeCaissier));
 }
 
-Map Commande::patchWithDenormalizedStats(const Map& stored, const Map& patch, const Boutique* shop) {
+Map Commande::patchWithDenormalizedStats(const Map& stored, const Map& patch, const platform::Clock& clock,
+                                          const Boutique* shop) {
     Map merged = stored;
     for (const auto& [key, value] : patch) merged.insert(key, value);
     Map out = patch;
-    const Map stats = computeDenormalizedStats(merged, shop);
+    const Map stats = computeDenormalizedStats(merged, clock, shop);
     out.insert(K::benefice, stats.value(K::benefice));
     out.insert(K::margeCaissier, stats.value(K::margeCaissier));
     return out;

@@ -114,7 +114,7 @@ QCoro::Task<void> processChunk(const Sources& s, std::vector<docdb::DocumentSnap
         const QString date = storedText(data.value(K::dateCommande));
         std::optional<QString> error;
         try {
-            const Map stats = Commande::computeDenormalizedStats(data);
+            const Map stats = Commande::computeDenormalizedStats(data, s.clock);
             const Value benefice = stats.value(K::benefice);
             const Value marge = stats.value(K::margeCaissier);
             const Value* storedBenefice = data.find(K::benefice);

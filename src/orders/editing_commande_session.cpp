@@ -38,7 +38,7 @@ std::optional<Commande> EditingCommandeSession::loadForBoutique(const QString& b
     const QString id = records::textForm(order.toMap().value(CommandeKeys::id)).value_or(QString());
     if (id.isEmpty()) return std::nullopt;
     try {
-        return Commande::fromJson(id, order.toMap());
+        return Commande::fromJson(id, order.toMap(), *clock_);
     } catch (const std::exception&) {
         return std::nullopt;
     }

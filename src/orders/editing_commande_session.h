@@ -8,8 +8,9 @@
 
 class SessionUserSource;
 namespace platform {
+class Clock;
 class KeyValueStore;
-}
+}  // namespace platform
 
 // The order being edited on the selling screen, kept in the local store under
 // "editing_commande_" + the signed-in user's id so that the edit survives a restart. One per
@@ -17,8 +18,9 @@ class KeyValueStore;
 // kept and nothing is found.
 class EditingCommandeSession {
 public:
-    EditingCommandeSession(platform::KeyValueStore& store, const SessionUserSource& session)
-        : store_(&store), session_(&session) {}
+    // The clock dates a remembered order stored without its date.
+    EditingCommandeSession(platform::KeyValueStore& store, const SessionUserSource& session, const platform::Clock& clock)
+        : store_(&store), session_(&session), clock_(&clock) {}
 
     // Nothing when the order's id is empty.
     void save(const QString& boutiqueId, const Commande& commande, bool remboursement) const;
@@ -33,6 +35,7 @@ private:
 
     platform::KeyValueStore* store_;
     const SessionUserSource* session_;
+    const platform::Clock* clock_;
 };
 
 // Whether an edited order's customer was changed at checkout.

@@ -12,14 +12,14 @@ namespace {
 
 // A timestamp, local milliseconds since the epoch (older writers), or an ISO-8601 text; a
 // movement without a readable date is dated when it is read, as it always was.
-QDateTime readDate(const Value& v) {
+QDateTime readDate(const Value& v, const platform::Clock& clock) {
     if (v.isTimestamp()) return v.toDateTime().toLocalTime();
     if (v.isInt()) return QDateTime::fromMSecsSinceEpoch(v.toInt()).toLocalTime();
     if (const std::optional<QString> text = records::textForm(v)) {
         const QDateTime at = QDateTime::fromString(text->trimmed(), Qt::ISODateWithMs);
         if (at.isValid()) return at.toLocalTime();
     }
-    return platform::clock().now();
+    return clock.now();
 }
 
 // The nested map's field when "nested" holds a map, else the flat key's; their text form.
@@ -37,7 +37,7 @@ QString MouvementCompteClient::storedKind(TypeMouvementCompteClient type) {
     return type == TypeMouvementCompteClient::retrait ? K::retrait : K::depot;
 }
 
-MouvementCompteClient MouvementCompteClient::fromJson(const QString& id, const Map& map) {
+MouvementCompteClient MouvementCompteClient::fromJson(const QString& id, const Map& map, const platform::Clock& clock) {
     MouvementCompteClient m;
     m.id = id;
     // Older tills and hand entries wrote the kind in capitals.
@@ -49,7 +49,7 @@ MouvementCompteClient MouvementCompteClient::fromJson(const QString& id, const M
     m.clientId = nestedOrFlat(map, K::client, K::id, K::clientId);
     m.clientNom = nestedOrFlat(map, K::client, K::nom, K::clientNom);
     m.boutiqueId = nestedOrFlat(map, K::boutique, K::id, K::boutiqueIdFlat);
-    m.date = readDate(map.value(K::date));
+    m.date = readDate(map.value(K::date), clock);
     m.note = records::textForm(map.value(K::note));
     if (const Value u = map.value(K::utilisateur); u.isMap()) m.utilisateur = u.toMap();
     return m;

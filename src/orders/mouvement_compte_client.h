@@ -7,6 +7,10 @@
 
 #include <optional>
 
+namespace platform {
+class Clock;
+}  // namespace platform
+
 enum class TypeMouvementCompteClient { depot, retrait };
 
 // One deposit or withdrawal of a customer account ("mouvements_compte_client"). The receipts,
@@ -30,7 +34,7 @@ public:
     // the flat "client_id", "client_nom" and "boutique_id"; amounts truncated or parsed as
     // whole numbers; "date" a timestamp, local milliseconds since the epoch or an ISO-8601
     // text, else now.
-    static MouvementCompteClient fromJson(const QString& id, const docdb::Map& map);
+    static MouvementCompteClient fromJson(const QString& id, const docdb::Map& map, const platform::Clock& clock);
     // The stored map, keys in their order; a blank note is not stored, another trimmed. No "id".
     docdb::Map toJson() const;
 

@@ -32,6 +32,7 @@ public:
 
     const Boutique& shop() const { return shop_; }
     const docdb::Database& db() const { return db_; }
+    const platform::Clock& clock() const { return clock_; }
     bool proFormat() const { return proFormat_; }
     bool archiveMode() const { return archiveMode_; }
     bool isCargo() const { return cargo_; }

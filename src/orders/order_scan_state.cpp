@@ -6,8 +6,8 @@
 OrderScanState::OrderScanState(OrderListFilterState& filters, Lookup lookup, QObject* parent)
     : QObject(parent), filters_(filters), lookup_(std::move(lookup)) {
     if (!lookup_)
-        lookup_ = [db = filters_.db(), shop = filters_.shop()](QString code) {
-            return Commande::getByCommandNumber(db, shop, std::move(code));
+        lookup_ = [db = filters_.db(), &clock = filters_.clock(), shop = filters_.shop()](QString code) {
+            return Commande::getByCommandNumber(db, clock, shop, std::move(code));
         };
 }
 

@@ -85,7 +85,7 @@ QCoro::Task<qint64> SmsReportService::depenses(Boutique shop, QDate day, QString
 }
 
 QCoro::Task<std::optional<SmsReportFigures>> SmsReportService::figures(Boutique shop, QDate day) const {
-    const QList<Commande> orders = co_await Commande::getByCaissier(device_.db, device_.user(), shop, day);
+    const QList<Commande> orders = co_await Commande::getByCaissier(device_.db, device_.clock, device_.user(), shop, day);
     if (orders.isEmpty()) co_return std::nullopt;
     SmsReportFigures f;
     f.transactions = int(orders.size());

@@ -142,7 +142,7 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
         map.insert(S::qtys, quantitesToMap(takes));
         map.insert(S::at, docdb::FieldValue::serverTimestamp());
     }
-    Commande::enrichDataWithDenormalizedStats(map, &shop);
+    Commande::enrichDataWithDenormalizedStats(map, clock_, &shop);
 
     if (updateOnly) batch.update(ref, map);
     else if (isEdit) batch.set(ref, map, docdb::SetOptions{true, std::nullopt});

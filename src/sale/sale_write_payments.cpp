@@ -92,7 +92,7 @@ QCoro::Task<std::vector<Map>> SaleWrite::payOrders(OrderPaymentDraft d) const {
                 if (k != StockAppliedKeys::at) view.insert(k, v);
             }
         }
-        const Map stats = Commande::computeDenormalizedStats(view, &d.shop);
+        const Map stats = Commande::computeDenormalizedStats(view, clock_, &d.shop);
         for (const auto& [k, v] : stats) patch.insert(k, v);
         batch.update(ref, patch);
         Map written = view;
@@ -190,7 +190,7 @@ QCoro::Task<Map> SaleWrite::correctPayment(PaymentCorrection c) const {
             if (const std::optional<Map> marks = co_await settling)
                 for (const auto& [k, v] : *marks) patch.insert(k, v);
         }
-        patch = Commande::patchWithDenormalizedStats(stored, patch, &c.shop);
+        patch = Commande::patchWithDenormalizedStats(stored, patch, clock_, &c.shop);
         tx.update(path, patch);
         ledger.queueInto(tx);
         *written = OrderPaymentPatch::applied(stored, patch);

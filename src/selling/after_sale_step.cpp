@@ -30,7 +30,7 @@ QCoro::Task<void> AfterSaleStep::run(CheckoutResult result) const {
     const QString id = records::textForm(map.value(K::id)).value_or(QString());
     Commande order;
     try {
-        order = Commande::fromJson(id, map);
+        order = Commande::fromJson(id, map, clock_);
     } catch (const std::exception& e) {
         if (views_.errorToast) views_.errorToast(AppTranslations::tr(QStringLiteral("error")), QString::fromUtf8(e.what()));
         co_return;

@@ -36,9 +36,10 @@ std::optional<qint64> priceIn(const docdb::Value& map) {
 }  // namespace
 
 CommandesBrouillonPageState::CommandesBrouillonPageState(Boutique shop, docdb::Database db, WriteGuardService& guard,
-                                                         const SessionUserSource& session, SellingEntry& selling,
-                                                         QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), db_(std::move(db)), guard_(guard), session_(session), selling_(selling) {}
+                                                         const platform::Clock& clock, const SessionUserSource& session,
+                                                         SellingEntry& selling, QObject* parent)
+    : QObject(parent), shop_(std::move(shop)), db_(std::move(db)), guard_(guard), clock_(clock), session_(session),
+      selling_(selling) {}
 
 void CommandesBrouillonPageState::setSearch(const QString& text) {
     search_ = text;
@@ -64,12 +65,13 @@ QCoro::Task<void> CommandesBrouillonPageState::load() {
     const QString search = search_;
     const docdb::Query query = CommandeBrouillon::getBrouillonsUtilisateur(db_, session_, shop_.id, endDay_, startDay_, search,
                                                                           user ? user->id : QString());
+    const platform::Clock& clock = clock_;  // outlives the page
     std::vector<CommandeBrouillon> loaded;
     std::optional<QString> error;
     try {
         auto reading = getQueryOfflineSafe(guard_, query);
         const docdb::QuerySnapshot snap = co_await reading;
-        for (const auto& doc : snap.docs()) loaded.push_back(CommandeBrouillon::fromJson(doc.id(), doc.data()));
+        for (const auto& doc : snap.docs()) loaded.push_back(CommandeBrouillon::fromJson(doc.id(), doc.data(), clock));
     } catch (const std::exception& e) {
         error = failure("load_draft_error", e);
     }
@@ -219,7 +221,7 @@ QCoro::Task<std::optional<Commande>> CommandesBrouillonPageState::linkedOrder(Co
     const QString numero = draft.commande->numeroCommande;
     const QString id = draft.commande->id;
     const Boutique shop = shop_;
-    auto finding = Commande::getByCommandNumber(db_, shop, numero, id);
+    auto finding = Commande::getByCommandNumber(db_, clock_, shop, numero, id);
     std::optional<Commande> found = co_await finding;
     co_return found;
 }

@@ -26,8 +26,9 @@ class CommandesBrouillonPageState : public QObject {
 public:
     // The drafts listed are those of session's user; a resumed one goes back to selling through
     // selling.
-    CommandesBrouillonPageState(Boutique shop, docdb::Database db, WriteGuardService& guard, const SessionUserSource& session,
-                                SellingEntry& selling, QObject* parent = nullptr);
+    // clock dates a draft or an order stored without its date.
+    CommandesBrouillonPageState(Boutique shop, docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
+                                const SessionUserSource& session, SellingEntry& selling, QObject* parent = nullptr);
 
     const Boutique& shop() const { return shop_; }
     const QString& search() const { return search_; }
@@ -87,6 +88,7 @@ private:
     Boutique shop_;
     docdb::Database db_;
     WriteGuardService& guard_;
+    const platform::Clock& clock_;
     const SessionUserSource& session_;
     SellingEntry& selling_;
     QString search_;

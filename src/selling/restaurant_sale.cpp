@@ -129,7 +129,7 @@ QCoro::Task<void> RestaurantSale::save(bool proformat, RestaurantAssignment assi
             const Map saved = co_await commitBatch(false, std::move(order), edited, {});
             if (alive.expired()) {
                 co_await emptySoldCart(store, remembered);
-                co_await sendOpenOrderToKitchen(printing, displays, shop, saved);
+                co_await sendOpenOrderToKitchen(printing, displays, shop, saved, writer.clock());
                 co_return;
             }
             co_await afterOpenOrderSaved(saved);
@@ -263,6 +263,7 @@ QCoro::Task<void> RestaurantSale::readBackAfterSale(std::weak_ptr<bool> alive, b
 QCoro::Task<void> RestaurantSale::afterOpenOrderSaved(Map commande) {
     std::weak_ptr<bool> alive = alive_;
     const Boutique shop = shop_;
+    platform::Clock& clock = clock_;  // outlives the screen
     // The kitchen is told after the screen is gone.
     const std::shared_ptr<PrintingServices> printing = printing_;
     const std::shared_ptr<DisplayServices> displays = displays_;
@@ -273,14 +274,14 @@ QCoro::Task<void> RestaurantSale::afterOpenOrderSaved(Map commande) {
         if (!alive.expired())
             views_.successToast(T(QStringLiteral("operation_successful")), T(QStringLiteral("order_saved_success")));
     }
-    co_await sendOpenOrderToKitchen(printing, displays, shop, commande);
+    co_await sendOpenOrderToKitchen(printing, displays, shop, commande, clock);
 }
 
 QCoro::Task<void> RestaurantSale::sendOpenOrderToKitchen(std::shared_ptr<PrintingServices> printing,
                                                          std::shared_ptr<DisplayServices> displays, Boutique shop,
-                                                         Map commande) {
+                                                         Map commande, const platform::Clock& clock) {
     try {
-        const Commande order = Commande::fromJson(commande.value(K::id).toString(), commande);
+        const Commande order = Commande::fromJson(commande.value(K::id).toString(), commande, clock);
         co_await printing->printKitchenOnDraft(shop, order);
         displays->syncFromCommande(shop, order);
     } catch (const std::exception& e) {

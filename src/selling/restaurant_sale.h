@@ -90,7 +90,7 @@ private:
     static QCoro::Task<void> emptySoldCart(platform::KeyValueStore& store, EditingCommandeSession remembered);
     static QCoro::Task<void> sendOpenOrderToKitchen(std::shared_ptr<PrintingServices> printing,
                                                     std::shared_ptr<DisplayServices> displays, Boutique shop,
-                                                    docdb::Map commande);
+                                                    docdb::Map commande, const platform::Clock& clock);
     bool gone(const std::weak_ptr<bool>& alive) const { return alive.expired() || !*alive.lock() || !views_.isShown(); }
 
     Boutique shop_;

@@ -65,7 +65,7 @@ QCoro::Task<Map> RestaurantSale::commitBatch(bool stockMoves, SaleDraft draft, s
 
     // Only a committed order reaches the kitchen: a refused one must leave no ticket behind.
     try {
-        displays->syncFromCommande(shop, Commande::fromJson(saved->orderId, saved->order));
+        displays->syncFromCommande(shop, Commande::fromJson(saved->orderId, saved->order, writer.clock()));
     } catch (const std::exception& e) {
         qCWarning(lcRestaurantBatch) << "kitchen display not fed:" << e.what();
     }

@@ -14,18 +14,18 @@ docdb::Map SellingArgs::toMap() const {
     return m;
 }
 
-SellingArgs SellingArgs::fromMap(const docdb::Map& a) {
+SellingArgs SellingArgs::fromMap(const docdb::Map& a, const platform::Clock& clock) {
     SellingArgs out;
     if (const auto shop = ModuleArgs::shopOf(a)) out.boutique = *shop;
     out.fromBottom = a.value(R::argFromBottom).toBool();
     if (a.value(R::argCommande).isMap()) {
         const docdb::Map m = a.value(R::argCommande).toMap();
-        out.commande = Commande::fromJson(m.value(CommandeKeys::id).toString(), m);
+        out.commande = Commande::fromJson(m.value(CommandeKeys::id).toString(), m, clock);
     }
     out.remboursement = a.value(R::argRemboursement).toBool();
     if (a.value(R::argBrouillon).isMap()) {
         const docdb::Map m = a.value(R::argBrouillon).toMap();
-        out.commandeBrouillon = CommandeBrouillon::fromJson(m.value(CommandeKeys::id).toString(), m);
+        out.commandeBrouillon = CommandeBrouillon::fromJson(m.value(CommandeKeys::id).toString(), m, clock);
     }
     return out;
 }

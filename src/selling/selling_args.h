@@ -20,5 +20,5 @@ struct SellingArgs {
     docdb::Map toMap() const;
     // What is absent or unreadable stays at its default; a stored order or draft that does not
     // read throws as its record does.
-    static SellingArgs fromMap(const docdb::Map& map);
+    static SellingArgs fromMap(const docdb::Map& map, const platform::Clock& clock);
 };

@@ -74,7 +74,7 @@ SellingController::SellingController(SellingArgs args, Navigator& nav, SellingCo
       afterSale_(args_.boutique, ctx_.db, ctx_.cash.guard.get(), ctx_.clock, neighbours_.printing, neighbours_.sms, afterSaleViews(hooks_)),
       search_(ctx_.db, ctx_.cash.guard.get(), ctx_.store, ctx_.clock, args_.boutique.id, [this] { refresh(); }),
       cart_(args_.boutique, ctx_.store, display_, search_.list(), cartAsks(hooks_, neighbours_), [this] { refresh(); }),
-      edited_(args_.commande, EditingCommandeSession(ctx_.store, ctx_.session)),
+      edited_(args_.commande, EditingCommandeSession(ctx_.store, ctx_.session, ctx_.clock)),
       restaurant_(args_.boutique, ctx_.clock, ctx_.cash, ctx_.saleWrite, neighbours_.checkout, neighbours_.printing,
                   neighbours_.displays, cart_, edited_, display_, afterSale_, restaurantViews(hooks_)),
       press_(args_.boutique, args_.commandeBrouillon, nav_, neighbours_.checkout, cart_, edited_, display_, afterSale_,
@@ -177,9 +177,9 @@ QCoro::Task<void> SellingController::restoreEditingSessionIfNeeded() {
 QCoro::Task<void> SellingController::restoreCommande() {
     std::optional<Commande> source = activeCommande();
     if (!source && args_.commandeBrouillon)
-        source = Commande::fromJson(args_.commandeBrouillon->id, args_.commandeBrouillon->toJson());
+        source = Commande::fromJson(args_.commandeBrouillon->id, args_.commandeBrouillon->toJson(), ctx_.clock);
     if (!source) co_return;
-    const Commande order = Commande::fromJson(source->id, source->toJson());
+    const Commande order = Commande::fromJson(source->id, source->toJson(), ctx_.clock);
     co_await Panier::empty(ctx_.store);
     for (const docdb::Value& v : order.lignes) {
         const docdb::Map line = v.isMap() ? v.toMap() : docdb::Map();

@@ -78,8 +78,8 @@ void UsersPageState::select(const Utilisateur& user) {
         const QString currency = shop().devise;
         orders_ = std::make_unique<QueryListModel>(
             user.getCommandes(),
-            [currency](const docdb::DocumentSnapshot& doc, int role) {
-                return orderCell(Commande::fromJson(doc.id(), doc.data()), currency, role);
+            [currency, &clock = service_.sources().clock](const docdb::DocumentSnapshot& doc, int role) {
+                return orderCell(Commande::fromJson(doc.id(), doc.data(), clock), currency, role);
             });
     }
     emit selectionChanged();
@@ -94,7 +94,7 @@ void UsersPageState::forget(const QString& userId) {
 
 Commande UsersPageState::orderAt(int row) const {
     const docdb::DocumentSnapshot& doc = orders_->document(row);
-    return Commande::fromJson(doc.id(), doc.data());
+    return Commande::fromJson(doc.id(), doc.data(), service_.sources().clock);
 }
 
 QCoro::Task<void> UsersPageState::loadRoles() {

@@ -248,7 +248,7 @@ QCoro::Task<UserOutcome> UsersService::payCredit(Commande order, QString typed) 
     const docdb::DocumentReference ref = deps_.credit->db.collection(CommandeKeys::collection).doc(order.id);
     const docdb::DocumentSnapshot doc = co_await ref.get();
     if (!doc.exists()) co_return UserOutcome::failure(UsersText::creditGone, UsersText::error);
-    const Commande fresh = Commande::fromJson(doc.id(), doc.data());
+    const Commande fresh = Commande::fromJson(doc.id(), doc.data(), sources_.clock);
     if (amount > fresh.credit) co_return UserOutcome::failure(UsersText::creditTooHigh, UsersText::creditTooHighTitle);
     docdb::Map patch;
     patch.insert(CommandeKeys::credit, docdb::Value(fresh.credit - amount));
@@ -257,7 +257,7 @@ QCoro::Task<UserOutcome> UsersService::payCredit(Commande order, QString typed) 
     const docdb::Map stored = fresh.toJson();
     if (Commande::isVitrineData(stored)) patch.insert(CommandeKeys::caissier, manager_.toJson());
     LedgerBatch ledger(deps_.credit->db, QStringLiteral("users.payCredit"));
-    ledger.update(ref, Commande::patchWithDenormalizedStats(stored, patch, &fresh.boutique));
+    ledger.update(ref, Commande::patchWithDenormalizedStats(stored, patch, sources_.clock, &fresh.boutique));
     if (!co_await ledger.commit(deps_.credit->committer)) co_return UserOutcome::failure(QStringLiteral("unknown_error_occurred"));
     co_return UserOutcome::success(QStringLiteral("operation_success"));
 }

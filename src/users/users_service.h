@@ -47,11 +47,13 @@ inline const QString userPrefix = QStringLiteral("user/");  // DELETE user/<uid>
 }  // namespace UsersApi
 
 // What the users page and the roles editor act through: the database, the enterprise's roles
-// and the manager's id token for the back end's users endpoints.
+// and the manager's id token for the back end's users endpoints; the clock dates an order read
+// without its date.
 struct UsersSources {
     docdb::Database db;
     RolePermissionService& roles;
     std::function<QCoro::Task<QString>()> idToken;
+    const platform::Clock& clock;
 };
 
 // What the users page does for the signed-in manager on one shop. The page only shows; every

@@ -188,7 +188,8 @@ TEST_F(SharedStartTest, RegistrationAndStaffCreationGoThroughUnderTheServersRule
     deps.sendSms = [](QString, QString) -> QCoro::Task<bool> { co_return true; };
     UsersService users(Boutique::fromJson(shopMap.value("id").toString(), shopMap),
                        Utilisateur::fromJson(ownerUid, *ownerDoc),
-                       UsersSources{services->db(), services->roles(), [this] { return services->auth().idToken(); }}, deps);
+                       UsersSources{services->db(), services->roles(), [this] { return services->auth().idToken(); }, services->clock()},
+                       deps);
     const UserOutcome made = await(users.createUser(UserForm{"Awa", "+224620000777", "Caissier", "typed-1", {}}));
     ASSERT_TRUE(made.ok) << made.messageKey.toStdString();
     EXPECT_EQ(codeOf([&] { await(services->auth().signOut()); }), QString());

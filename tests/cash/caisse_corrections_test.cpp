@@ -29,7 +29,7 @@ protected:
               {"transactions", transactions}};
         for (const auto& [k, v] : extra) m.insert(k, v);
         await(Caisse::find(id, till()).set(m));
-        return Caisse::fromJson(id, m);
+        return Caisse::fromJson(id, m, world.clock);
     }
     static Value tx(const QString& id, qint64 amount) {
         return PosTransaction{id, amount, "Vente", QDateTime(QDate(2026, 1, 15), QTime(9, 0))}.toMap();
@@ -43,7 +43,7 @@ TEST_F(CaisseCorrectionsTest, RemovesOnlyTheChosenElementOfASharedId) {
     const Caisse c = stored("s", "U1", 0, {tx("dup", 500), tx("dup", 700)});
     await(c.removeTransaction(c.transactions[0], till()));
     settle();
-    const Caisse after = Caisse::fromJson("s", session("s"));
+    const Caisse after = Caisse::fromJson("s", session("s"), world.clock);
     ASSERT_EQ(after.transactions.size(), 1u);
     EXPECT_EQ(after.transactions[0].amount, 700);
 
@@ -84,11 +84,11 @@ TEST_F(CaisseCorrectionsTest, CorrectionsNeedTheOwnerOrAManager) {
 
 TEST_F(CaisseCorrectionsTest, SessionBalances) {
     const Map base{{"initialAmount", 1000}, {"transactions", Array{tx("a", 500), tx("b", -200), Value("junk")}}};
-    EXPECT_EQ(Caisse::sumCaisseBalance(base, "s"), 1300);
+    EXPECT_EQ(Caisse::sumCaisseBalance(base, "s", world.clock), 1300);
     Map archived = base;
     archived.insert("currency_archive_id", "arch1");
-    EXPECT_EQ(Caisse::sumCaisseBalance(archived, "s"), 0);
-    EXPECT_EQ(Caisse::sumCaisseBalance(Map{{"initialAmount", 1000}, {"transactions", "x"}}, "s"), 1000);
+    EXPECT_EQ(Caisse::sumCaisseBalance(archived, "s", world.clock), 0);
+    EXPECT_EQ(Caisse::sumCaisseBalance(Map{{"initialAmount", 1000}, {"transactions", "x"}}, "s", world.clock), 1000);
 }
 
 TEST_F(CaisseCorrectionsTest, TotalsOfADayAndACashiersOwnSessions) {

@@ -25,18 +25,18 @@ TEST(CaisseRecord, TransactionAmountReadings) {
     for (const auto& [stored, expected] : cases) {
         Map m{{CaisseKeys::transactionId, "t"}};
         if (!stored.isNull()) m.insert(CaisseKeys::amount, stored);
-        EXPECT_EQ(PosTransaction::fromMap(m).amount, expected) << stored.debugString().toStdString();
+        EXPECT_EQ(PosTransaction::fromMap(m, world.clock).amount, expected) << stored.debugString().toStdString();
     }
 }
 
 TEST(CaisseRecord, TransactionTimeReadings) {
     TestWorld world;
-    EXPECT_EQ(PosTransaction::fromMap(Map{}).timestamp, world.clock.now());
-    EXPECT_EQ(PosTransaction::fromMap(Map{{CaisseKeys::timestamp, "2025-03-19T14:05:09.123"}}).timestamp,
+    EXPECT_EQ(PosTransaction::fromMap(Map{}, world.clock).timestamp, world.clock.now());
+    EXPECT_EQ(PosTransaction::fromMap(Map{{CaisseKeys::timestamp, "2025-03-19T14:05:09.123"}}, world.clock).timestamp,
               QDateTime(QDate(2025, 3, 19), QTime(14, 5, 9, 123)));
-    EXPECT_EQ(PosTransaction::fromMap(Map{{CaisseKeys::timestamp, "hier"}}).timestamp, world.clock.now());
+    EXPECT_EQ(PosTransaction::fromMap(Map{{CaisseKeys::timestamp, "hier"}}, world.clock).timestamp, world.clock.now());
     const PosTransaction t{"sale_1", 500, "Vente", QDateTime(QDate(2025, 3, 19), QTime(8, 0, 0, 5))};
-    EXPECT_TRUE(PosTransaction::fromMap(t.toMap()).sameAs(t));
+    EXPECT_TRUE(PosTransaction::fromMap(t.toMap(), world.clock).sameAs(t));
     EXPECT_EQ(t.toMap().keys(), (QStringList{"transactionId", "amount", "type", "timestamp"}));
 }
 
@@ -47,7 +47,8 @@ TEST(CaisseRecord, ExpectedBalance) {
 }
 
 TEST(CaisseRecord, DefaultsAndStrictKinds) {
-    const Caisse c = Caisse::fromJson("s", Map{{CaisseKeys::dateOnly, 20250319}});
+    const platform::FakeClock clock;
+    const Caisse c = Caisse::fromJson("s", Map{{CaisseKeys::dateOnly, 20250319}}, clock);
     EXPECT_EQ(c.openedAt, QString());
     EXPECT_TRUE(c.transactions.empty());
     EXPECT_TRUE(c.utilisateur.isEmpty());
@@ -61,7 +62,7 @@ TEST(CaisseRecord, DefaultsAndStrictKinds) {
                                                {CaisseKeys::boutique, Value("B1")},
                                                {CaisseKeys::transactions, Value(Array{Value(3)})}};
     for (const auto& [key, value] : wrong)
-        EXPECT_THROW(Caisse::fromJson("s", Map{{key, value}}), records::RecordError) << key.toStdString();
+        EXPECT_THROW(Caisse::fromJson("s", Map{{key, value}}, clock), records::RecordError) << key.toStdString();
 }
 
 class CaisseMirrorTest : public ::testing::Test {

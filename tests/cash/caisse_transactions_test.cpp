@@ -106,7 +106,7 @@ TEST_P(CaisseTransactionsTest, BothFormsReadAsOneListInTheOrderAdded) {
         // The session document alone (a till's watch) gives the same balance when no
         // transaction is in both forms.
         if (std::string(c.name) != "BothWithOverlap")
-            EXPECT_EQ(Caisse::fromJson(id, await(Caisse::find(id, till).get()).data()).expectedBalance(), 1000 + c.wantTotal);
+            EXPECT_EQ(Caisse::fromJson(id, await(Caisse::find(id, till).get()).data(), world.clock).expectedBalance(), 1000 + c.wantTotal);
     }
 }
 
@@ -115,11 +115,11 @@ TEST_P(CaisseTransactionsTest, TheCloseSummaryAndTheHistoryCountWhatTheDocuments
     const Map stored = await(Caisse::find(id, till).get()).data();
     EXPECT_EQ(stored.value(CaisseKeys::totalTransactions).toInt(), documentsSum());
     EXPECT_EQ(stored.value(CaisseKeys::nombreTransactions).toInt(), 3);
-    EXPECT_EQ(Caisse::sumCaisseBalance(stored, id), 1000 + 500 + documentsSum());
+    EXPECT_EQ(Caisse::sumCaisseBalance(stored, id, world.clock), 1000 + 500 + documentsSum());
 
     for (const bool read : {false, true}) {
         SCOPED_TRACE(read ? "read" : "from the session document");
-        const Caisse s = read ? *await(Caisse::read(id, till)) : Caisse::fromJson(id, stored);
+        const Caisse s = read ? *await(Caisse::read(id, till)) : Caisse::fromJson(id, stored, world.clock);
         CloseCaisseModalState close(s, shop, {}, till);
         EXPECT_EQ(close.transactionsTotal(), 500 + documentsSum());
         EXPECT_EQ(close.closingAmount(), std::optional<qint64>(1000 + 500 + documentsSum()));
@@ -127,7 +127,7 @@ TEST_P(CaisseTransactionsTest, TheCloseSummaryAndTheHistoryCountWhatTheDocuments
     }
 
     HistoriqueCaisseState history(shop, till);
-    history.select(Caisse::fromJson(id, stored));
+    history.select(Caisse::fromJson(id, stored, world.clock));
     ASSERT_TRUE(waitUntil(world.clock, 100, [&] { return history.selected()->documentsRead; }, "the session's transactions read"));
     EXPECT_EQ(history.selected()->transactions.size(), 4u);
 }

@@ -42,7 +42,7 @@ protected:
               {"closingAmount", Value()},       {"transactions", transactions}};
         for (const auto& [k, v] : extra) m.insert(k, v);
         await(Caisse::find(id, till()).set(m));
-        return Caisse::fromJson(id, m);
+        return Caisse::fromJson(id, m, world.clock);
     }
     static Value tx(const QString& id, qint64 amount, const QString& type = "Vente") {
         return PosTransaction{id, amount, type, QDateTime(QDate(2026, 1, 15), QTime(9, 0))}.toMap();
@@ -99,7 +99,7 @@ TEST_F(CashScreensTest, AnUnreadableCountIsRefusedAndAnEmptiedFieldKeepsTheLastA
 TEST_F(CashScreensTest, ClosingThisTillsSessionClearsItsMirrorAnotherOnlyItsDocument) {
     ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop, 1000, till())));
     const QString mine = Caisse::dailySessionDocId("B1", today, "U1");
-    const Caisse own = Caisse::fromJson(mine, stored(mine));
+    const Caisse own = Caisse::fromJson(mine, stored(mine), world.clock);
     int closed = 0;
     CloseCaisseModalState m(own, shop, [&] { ++closed; }, till());
     EXPECT_TRUE(await(m.close()).closed);

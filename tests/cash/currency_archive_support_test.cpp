@@ -29,7 +29,7 @@ TEST(CurrencyArchiveOrders, RowsReadInOrderWithTheRowsCredit) {
         asked = id;
         co_return rows;
     };
-    const std::vector<Commande> orders = await(CurrencyArchiveSupport::loadCommandes(loader, "arch-1"));
+    const std::vector<Commande> orders = await(CurrencyArchiveSupport::loadCommandes(loader, "arch-1", world.clock));
     EXPECT_EQ(asked, "arch-1");
     struct Expected {
         QString id, numero;
@@ -42,7 +42,7 @@ TEST(CurrencyArchiveOrders, RowsReadInOrderWithTheRowsCredit) {
         EXPECT_EQ(orders[i].numeroCommande, expected[i].numero) << i;
         EXPECT_EQ(orders[i].credit, expected[i].credit) << i;
     }
-    EXPECT_TRUE(await(CurrencyArchiveSupport::loadCommandes({}, "arch-1")).empty());
+    EXPECT_TRUE(await(CurrencyArchiveSupport::loadCommandes({}, "arch-1", world.clock)).empty());
 }
 
 }  // namespace

@@ -254,7 +254,7 @@ TEST_F(CheckoutSaveTest, EditsApplyOnlyTheDifferences) {
     // Today's order edited: a second carton and 6,000 paid instead of 5,000 → +1,000, +12 units.
     storeCart({line(riz, 2, packs())});
     CheckoutArgs edit;
-    edit.historique = Commande::fromJson(id, stored);
+    edit.historique = Commande::fromJson(id, stored, world.clock);
     auto p = page(edit);
     EXPECT_EQ(p->calculator().montantPaye, 5000);
     pay(*p, "Cash", 1000);
@@ -271,7 +271,7 @@ TEST_F(CheckoutSaveTest, EditsApplyOnlyTheDifferences) {
     stored = await(world.db().collection("commandes").doc(id).get()).data();
     storeCart({line(riz, 1, packs())});
     CheckoutArgs again;
-    again.historique = Commande::fromJson(id, stored);
+    again.historique = Commande::fromJson(id, stored, world.clock);
     auto q = page(again);
     q->removePaiement(0);
     const auto r = save(*q);
@@ -293,7 +293,7 @@ TEST_F(CheckoutSaveTest, AnEarlierDaysEditAsksTheDayOnlyWhenThePaidAmountChanges
                   {"boutique", Map{{"id", "B1"}, {"nom", "Chez Awa"}, {"entreprise", Map{{"id", "E1"}}}}}};
     await(world.db().collection("commandes").doc("O1").set(yesterday));
     CheckoutArgs a;
-    a.historique = Commande::fromJson("O1", yesterday);
+    a.historique = Commande::fromJson("O1", yesterday, world.clock);
     auto same = page(a);
     ASSERT_TRUE(save(*same).result);
     EXPECT_FALSE(questions.asked.contains("cashDay"));

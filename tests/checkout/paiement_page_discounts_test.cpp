@@ -227,7 +227,7 @@ TEST_F(DiscountsTest, AnEditedVoucherOrderMovesOnlyTheDifference) {
     ASSERT_TRUE(o.result);
     ASSERT_EQ(balance("K1"), 2000);
     const Map stored = o.result->value("commande").toMap();
-    const Commande order = Commande::fromJson(stored.value("id").toString(), stored);
+    const Commande order = Commande::fromJson(stored.value("id").toString(), stored, world.clock);
 
     storeCartOf(12345);
     auto edit = page("GNF", order);

@@ -159,7 +159,7 @@ TEST_F(PaiementPageStateTest, EditedOrderAndResumedDraft) {
               {"client", Map{{"id", "C1"}, {"nom", "Ousmane"}}},
               {"boutique", Map{{"id", "B1"}, {"nom", "x"}, {"entreprise", Map{{"id", "E1"}}}}}};
     CheckoutArgs a = argsFor(shop());
-    a.historique = Commande::fromJson("O1", order);
+    a.historique = Commande::fromJson("O1", order, world.clock);
     auto edit = open(a);
     EXPECT_EQ(edit->reduction(), 500);
     EXPECT_EQ(edit->reductionSource(), "remise");
@@ -190,7 +190,7 @@ TEST_F(PaiementPageStateTest, PressingOrdersAndAShopThatCannotBeRead) {
     ASSERT_TRUE(BoutiquePressing::isPressingBoutique(pressing)) << "the pressing label changed";
     EXPECT_FALSE(open(argsFor(pressing))->affecterStock());
     CheckoutArgs edit = argsFor(pressing);
-    edit.historique = Commande::fromJson("O1", Map{{"boutique", Map{{"id", "B1"}, {"nom", "x"}, {"entreprise", Map{{"id", "E1"}}}}}});
+    edit.historique = Commande::fromJson("O1", Map{{"boutique", Map{{"id", "B1"}, {"nom", "x"}, {"entreprise", Map{{"id", "E1"}}}}}}, world.clock);
     EXPECT_TRUE(open(edit)->affecterStock());
 
     CheckoutArgs missing = argsFor(shop("B9"));

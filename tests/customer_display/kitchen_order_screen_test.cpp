@@ -29,7 +29,7 @@ TEST_F(KitchenOrderScreen, TheBadgesAndTheRedrawFollowTheKitchensTickets) {
         lines.push_back(Map{{"produit", Map{{"nom", nom}, {"passage_cuisine", true}}}, {"quantite", 1}, {"course", course}});
     lignes.insert("lignes", lines);
     put("o1", lignes);
-    const Commande order = Commande::fromJson("o1", lignes);
+    const Commande order = Commande::fromJson("o1", lignes, world.clock);
     // The order list's kitchen action hands the order to the same displays.
     displays->syncFromCommande(resto, order);
 
@@ -49,5 +49,5 @@ TEST_F(KitchenOrderScreen, TheBadgesAndTheRedrawFollowTheKitchensTickets) {
     service->updateTicketStatus("o1_c1", "done");
     service->updateTicketStatus("o1_c2", "done");
     EXPECT_EQ(state.kitchenStatus(order), "done");
-    EXPECT_FALSE(state.kitchenStatus(Commande::fromJson("o2", orderMap(resto, "N2", world.clock.now()))));
+    EXPECT_FALSE(state.kitchenStatus(Commande::fromJson("o2", orderMap(resto, "N2", world.clock.now()), world.clock)));
 }

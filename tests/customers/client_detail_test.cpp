@@ -7,6 +7,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
 #include "shell/shell_routes.h"
+#include "clock/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,9 @@ using docdb::Value;
 using Ranked = ClientOrders::Ranked;
 
 namespace {
+
+// Dates an order read without its date.
+const platform::FakeClock kClock;
 
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
@@ -31,7 +35,7 @@ Map line(const Value& nom, const Value& quantite, const Value& prix, const std::
 
 Commande order(const QString& id, Array lignes, qint64 credit = 0, qint64 paid = 0) {
     Map m{{"lignes", lignes}, {"credit", credit}, {"montant_payer", paid}};
-    return Commande::fromJson(id, m);
+    return Commande::fromJson(id, m, kClock);
 }
 
 Map stored(const QString& clientId, int daysAgo, qint64 credit, Map extra = {}) {
@@ -73,7 +77,7 @@ TEST(ClientArchiveOrders, TheCustomersArchivedSalesNewestFirstAndTheirCredit) {
     auto archived = [](const QString& id, const QString& client, int day, qint64 credit, bool proFormat = false) {
         Map m{{"client", Map{{"id", client}}}, {"credit", credit}, {"pro_format", proFormat},
               {"date_commande", Value(QDateTime(QDate(2026, 1, day), QTime(9, 0)))}};
-        return Commande::fromJson(id, m);
+        return Commande::fromJson(id, m, kClock);
     };
     const std::vector<Commande> all = {archived("a", "c1", 3, 1000), archived("b", "c1", 9, 0), archived("p", "c1", 8, 500, true),
                                        archived("x", "c2", 7, 700), archived("c", "c1", 5, 2500)};

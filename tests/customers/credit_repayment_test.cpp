@@ -218,7 +218,7 @@ TEST_F(CreditRepaymentTest, OneOrderIsPaidUpToItsCredit) {
     openSession();
     put("o1", orderMap("N1", 1, 5000));
     put("r1", orderMap("R1", 1, 5000, {{"restaurant", true}}));
-    const Commande order = Commande::fromJson("o1", stored("o1"));
+    const Commande order = Commande::fromJson("o1", stored("o1"), world.clock);
 
     FakePresenter tooMuch;
     tooMuch.pays = FakePresenter::Pay{6000};
@@ -249,7 +249,7 @@ TEST_F(CreditRepaymentTest, OneOrderIsPaidUpToItsCredit) {
 
     FakePresenter restaurant;
     restaurant.pays = FakePresenter::Pay{1000};
-    ASSERT_TRUE(finish(service().payerCredit(Commande::fromJson("r1", stored("r1")), restaurant)));
+    ASSERT_TRUE(finish(service().payerCredit(Commande::fromJson("r1", stored("r1"), world.clock), restaurant)));
     settle();
     const auto txs = transactions();
     ASSERT_EQ(txs.size(), 2u);
@@ -326,7 +326,7 @@ TEST_F(CreditRepaymentTest, RefusalsWriteNothing) {
 TEST_F(CreditRepaymentTest, ARefusedCommitIsToldAndNotShownAsPaid) {
     openSession();
     put("o1", orderMap("N1", 1, 5000));
-    const Commande order = Commande::fromJson("o1", stored("o1"));
+    const Commande order = Commande::fromJson("o1", stored("o1"), world.clock);
     // The order is gone from the database when the payment is written: the batch is refused.
     await(world.db().collection("commandes").doc("o1").remove());
     const CreditRepayment real(till, std::make_shared<const SaleWrite>(world.db(), world.kv(), world.clock, session,
@@ -377,7 +377,7 @@ TEST_F(CreditRepaymentTest, OfflineAPaymentCountsAsDoneAndIsSentLater) {
         {"spread", [this](const CreditRepayment& s, FakePresenter& p) { return s.payerCreditPartiel(awa, p); }, 4000, {0, 1000, 5000}},
         {"one order",
          [this, present](const CreditRepayment& s, FakePresenter& p) {
-             return present(s.payerCredit(Commande::fromJson("o2", stored("o2")), p));
+             return present(s.payerCredit(Commande::fromJson("o2", stored("o2"), world.clock), p));
          },
          2000, {3000, 0, 5000}},
         {"all", [this](const CreditRepayment& s, FakePresenter& p) { return s.payerTousLesCredits(awa, p); }, 10000, {0, 0, 0}},
@@ -415,7 +415,7 @@ TEST_F(CreditRepaymentTest, AnArchiveIsPaidWithoutCashAndStopsAtTheFirstRefusal)
     // No session: an archive's payments move no cash.
     std::vector<Commande> archived;
     for (const auto& [id, days, credit] : std::vector<std::tuple<QString, int, qint64>>{{"o1", 3, 3000}, {"", 2, 2000}, {"o3", 1, 5000}})
-        archived.push_back(Commande::fromJson(id, orderMap("A" + id, days, credit)));
+        archived.push_back(Commande::fromJson(id, orderMap("A" + id, days, credit), world.clock));
     const CreditRepayment s = service(CreditRepayment::Archive{"X1", archived});
 
     FakePresenter p;

@@ -37,7 +37,7 @@ protected:
                                                  {"entreprise", Map{{"id", "E1"}}}});
     MouvementCompteClient depot = MouvementCompteClient::fromJson(
         "ab12-cd34", Map{{"type", "depot"}, {"montant", 50000}, {"solde_apres", 125000}, {"client", Map{{"nom", "Mariama"}}},
-                         {"date", QDateTime(QDate(2024, 1, 31), QTime(15, 45, 0))}});
+                         {"date", QDateTime(QDate(2024, 1, 31), QTime(15, 45, 0))}}, world.clock);
 
     ReceiptSheetFeedback feedback() {
         ReceiptSheetFeedback f;

@@ -24,7 +24,7 @@ MouvementCompteClient movement(const QString& type, Map extra = {}) {
           {"date", QDateTime(QDate(2024, 1, 31), QTime(15, 45, 0))}, {"note", "  Avance sur commande  "},
           {"utilisateur", Map{{"nom", "Aïssatou"}}}};
     for (const auto& [k, v] : extra) m.insert(k, v);
-    return MouvementCompteClient::fromJson(QStringLiteral("ab12-cd34-ef56-7890-aaaa"), m);
+    return MouvementCompteClient::fromJson(QStringLiteral("ab12-cd34-ef56-7890-aaaa"), m, kClock);
 }
 
 Boutique shop(Map extra = {}) {
@@ -60,7 +60,7 @@ TEST(CompteClientRecu, NumbersNamesAndSignsOfAMovement) {
     EXPECT_EQ(Recu::fileBase(retrait), "recu_retrait_20240131_154500");
     EXPECT_EQ(Recu::receiptNumber(depot), "AB12CD34");
     EXPECT_EQ(Recu::barcodeValue(depot), "CCAB12CD34EF567890");
-    const MouvementCompteClient shortId = MouvementCompteClient::fromJson("a-1b2c", {{"type", "depot"}});
+    const MouvementCompteClient shortId = MouvementCompteClient::fromJson("a-1b2c", {{"type", "depot"}}, kClock);
     EXPECT_EQ(Recu::receiptNumber(shortId), "A1B2C");
     EXPECT_EQ(Recu::signedAmount(depot, "GNF"), "+ 50 000 FG");
     EXPECT_EQ(Recu::signedAmount(retrait, "GNF"), QString(QChar(0x2212)) + " 50 000 FG");
@@ -68,7 +68,7 @@ TEST(CompteClientRecu, NumbersNamesAndSignsOfAMovement) {
     const MouvementCompteClient capitals = movement("RETRAIT");
     EXPECT_EQ(Recu::fileBase(capitals), "recu_retrait_20240131_154500");
     EXPECT_EQ(Recu::signedAmount(capitals, "GNF"), Recu::signedAmount(retrait, "GNF"));
-    EXPECT_EQ(MouvementCompteClient::fromJson("x", {{"client_nom", "Sans fiche"}}).clientNom, "Sans fiche");
+    EXPECT_EQ(MouvementCompteClient::fromJson("x", {{"client_nom", "Sans fiche"}}, kClock).clientNom, "Sans fiche");
 }
 
 TEST(CompteClientRecu, A4FormIsOnePageWithSignedAmountAndDetails) {

@@ -77,7 +77,7 @@ TEST_F(DocumentsTest, DeliveryNoteShowsWhatIsDeliveredWithoutPrices) {
 
     Map noCustomer = order();
     noCustomer.remove("client");
-    const QString anonymous = textOf(PdfBonLivraisonApi::generateDocument(Commande::fromJson("c1", noCustomer), {}, QString()));
+    const QString anonymous = textOf(PdfBonLivraisonApi::generateDocument(Commande::fromJson("c1", noCustomer, world.clock), {}, QString()));
     EXPECT_FALSE(anonymous.contains("Mariama"));
     EXPECT_TRUE(has(anonymous, "Livreur Client")) << anonymous.toStdString();
 
@@ -107,7 +107,7 @@ TEST_F(DocumentsTest, DeliveryNoteIsNamedAfterItsOrder) {
 TEST_F(DocumentsTest, OrderFormTotalsFollowTheDraft) {
     storeShop();
     const auto form = [&](Map extra) {
-        const CommandeBrouillon b = CommandeBrouillon::fromJson("d1", draftMap(std::move(extra)));
+        const CommandeBrouillon b = CommandeBrouillon::fromJson("d1", draftMap(std::move(extra)), world.clock);
         return textOf(await(PdfInvoiceBrouillonApi::generateDocument(world.guard(), b)));
     };
     // Prices lowered by hand: the lines carry the cut, and the amount to pay is theirs.
@@ -160,7 +160,7 @@ TEST_F(DocumentsTest, OrderFormTotalsFollowTheDraft) {
 }
 
 TEST_F(DocumentsTest, OrderFormUsesTheSalesSignatureAndTheStoredFooter) {
-    const CommandeBrouillon b = CommandeBrouillon::fromJson("d1", draftMap());
+    const CommandeBrouillon b = CommandeBrouillon::fromJson("d1", draftMap(), world.clock);
     const QByteArray noShopBytes = await(PdfInvoiceBrouillonApi::generateDocument(world.guard(), b)).render();
     EXPECT_EQ(poppler::info(noShopBytes).title, "Bon de commande BR00123");
     const QString noShop = poppler::squeeze(poppler::text(noShopBytes));

@@ -1,8 +1,13 @@
 #include "documents/free_invoice_args.h"
 
+#include "clock/clock.h"
+
 #include <gtest/gtest.h>
 
 namespace {
+
+// Dates an order read without its date.
+const platform::FakeClock kClock;
 
 using docdb::Array;
 using docdb::Map;
@@ -19,7 +24,7 @@ Commande orderOf() {
                                         {"numero_commande", "F-7"},
                                         {"montant_payer", 12500},
                                         {"free_form", true},
-                                        {"lignes", Array{Map{{"id", "l1"}, {"quantite", 2}, {"produit", Map{{"nom", "Colis"}}}}}}});
+                                        {"lignes", Array{Map{{"id", "l1"}, {"quantite", 2}, {"produit", Map{{"nom", "Colis"}}}}}}}, kClock);
 }
 
 TEST(FreeInvoiceArgs, TheMapFormGivesBackTheShopTheOrderAndTheFlags) {
@@ -29,7 +34,7 @@ TEST(FreeInvoiceArgs, TheMapFormGivesBackTheShopTheOrderAndTheFlags) {
         {shopOf({{"auto_sms", true}}), true, orderOf(), false},
     };
     for (const FreeInvoiceArgs& a : cases) {
-        const FreeInvoiceArgs b = FreeInvoiceArgs::fromMap(a.toMap());
+        const FreeInvoiceArgs b = FreeInvoiceArgs::fromMap(a.toMap(), kClock);
         EXPECT_EQ(b.boutique.toJson(), a.boutique.toJson());
         EXPECT_EQ(b.fromBottom, a.fromBottom);
         EXPECT_EQ(b.proFormat, a.proFormat);
@@ -41,7 +46,7 @@ TEST(FreeInvoiceArgs, TheMapFormGivesBackTheShopTheOrderAndTheFlags) {
 }
 
 TEST(FreeInvoiceArgs, WhatTheMapLeavesOutStaysAtItsDefault) {
-    const FreeInvoiceArgs a = FreeInvoiceArgs::fromMap(Map{{"boutique", shopOf().toJson()}, {"commande", "not an order"}});
+    const FreeInvoiceArgs a = FreeInvoiceArgs::fromMap(Map{{"boutique", shopOf().toJson()}, {"commande", "not an order"}}, kClock);
     EXPECT_EQ(a.boutique.id, "B1");
     EXPECT_FALSE(a.fromBottom);
     EXPECT_FALSE(a.proFormat);

@@ -282,7 +282,7 @@ TEST_F(FreeInvoiceSaveTest, AnEditKeepsStoredPaymentsAndAppendsTheDifference) {
     a.boutique = shop();
     Map stored = before;
     stored.insert("id", made.orderId);
-    a.commande = Commande::fromJson(made.orderId, stored);
+    a.commande = Commande::fromJson(made.orderId, stored, world.clock);
     auto edit = editor(a);
     EXPECT_EQ(edit->paymentMethod(), QString("Cash"));
     edit->setMontantPayeText("1000");
@@ -309,7 +309,7 @@ TEST_F(FreeInvoiceSaveTest, AnEditKeepsStoredPaymentsAndAppendsTheDifference) {
     // Saved again unchanged: no cash, the entries as stored.
     Map again = order(made.orderId);
     again.insert("id", made.orderId);
-    a.commande = Commande::fromJson(made.orderId, again);
+    a.commande = Commande::fromJson(made.orderId, again, world.clock);
     auto unchanged = editor(a);
     ASSERT_TRUE(save(*unchanged).saved);
     EXPECT_EQ(transactions().size(), 1u);
@@ -329,7 +329,7 @@ TEST_F(FreeInvoiceSaveTest, AChangedCustomerSavedAsNewGetsItsOwnNumberAndTheWhol
 
     FreeInvoiceArgs a;
     a.boutique = shop();
-    a.commande = Commande::fromJson(made.orderId, stored);
+    a.commande = Commande::fromJson(made.orderId, stored, world.clock);
     auto edit = editor(a);
     edit->setClient(Customer::fromJson("k2", Map{{"id", "k2"}, {"nom", "Binta"}}), "Binta ()");
     questions.createNew = true;
@@ -367,7 +367,7 @@ TEST_F(FreeInvoiceSaveTest, CargoInvoicesWaitForShipmentAndEditsKeepTheirStatus)
     await(world.db().collection("commandes").doc(o.orderId).update(Map{{"statut_expedition", "livre"}, {"status", true}}));
     d = order(o.orderId);
     d.insert("id", o.orderId);
-    FreeInvoiceArgs a{shop(cargo), false, Commande::fromJson(o.orderId, d), false};
+    FreeInvoiceArgs a{shop(cargo), false, Commande::fromJson(o.orderId, d, world.clock), false};
     auto edit = editor(a);
     edit->setReferenceSuivi(" TRK-9 ");
     ASSERT_TRUE(save(*edit).saved);
@@ -472,7 +472,7 @@ TEST_F(FreeInvoiceSaveTest, EachKindOfFreeInvoiceStoresItsOrderFieldByField) {
     stored.insert("id", o.orderId);
     FreeInvoiceArgs a;
     a.boutique = shop();
-    a.commande = Commande::fromJson(o.orderId, stored);
+    a.commande = Commande::fromJson(o.orderId, stored, world.clock);
     world.clock.advance(3600 * 1000);
     auto edit = editor(a);
     edit->setMontantPayeText("3600");

@@ -147,7 +147,7 @@ TEST_F(FreeInvoiceStateTest, AnEditedOrderLoadsIntoTheEditor) {
               {"lignes", Array{Map{{"id", "l1"}, {"quantite", 2},
                                    {"produit", Map{{"nom", "Colis"}, {"prix_vente", 6250}, {"tva", 5.5}, {"note", "fragile"}}}}}}};
     FreeInvoiceArgs a = argsOf(kCargo);
-    a.commande = Commande::fromJson("c1", order);
+    a.commande = Commande::fromJson("c1", order, world.clock);
     FreeInvoiceState s(a, world.clock, world.guard());
     EXPECT_FALSE(s.showsReference());
     EXPECT_EQ(s.pageTitle(), trParams("free_invoice_edit_ref", {{"ref", "F-7"}}));

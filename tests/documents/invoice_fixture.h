@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock/clock.h"
 #include "docdb/value.h"
 #include "orders/commande.h"
 
@@ -86,5 +87,7 @@ inline ReaddedTotals readdTotals(const QString& text) {
     return out;
 }
 
-inline Commande commande(Map extra = {}) { return Commande::fromJson(QStringLiteral("c12"), order(std::move(extra))); }
+// Dates an order read without its date.
+inline const platform::FakeClock kClock;
+inline Commande commande(Map extra = {}) { return Commande::fromJson(QStringLiteral("c12"), order(std::move(extra)), kClock); }
 }  // namespace invoice_fixture

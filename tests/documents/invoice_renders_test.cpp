@@ -95,7 +95,7 @@ TEST(InvoiceRenders, DeliveryNoteAndOrderFormInBothLanguages) {
               {"statut", "finalisee"}, {"lignes", lines}, {"boutique", shopCopy()}, {"total_tva", 81000},
               {"reduction", 5000}, {"reduction_source", "remise"}, {"montant_total", 771000},
               {"client", Map{{"nom", "Mariama Camara"}, {"telephone", "+224 621 11 22 33"}, {"adresse", "Dixinn"}}}};
-    const CommandeBrouillon b = CommandeBrouillon::fromJson("d1", draft);
+    const CommandeBrouillon b = CommandeBrouillon::fromJson("d1", draft, world.clock);
     for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
         AppTranslations::setLocale(locale);
         const pdf::Document note = await(PdfBonLivraisonApi::generateDocument(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()}, c));
@@ -116,7 +116,7 @@ TEST(InvoiceRenders, AccountReceiptsA4AndRollInBothLanguages) {
                 "ab12-cd34-ef56-7890", {{"type", type}, {"montant", 50000}, {"solde_apres", 125000},
                                         {"client", Map{{"nom", "Mariama Camara"}}},
                                         {"date", QDateTime(QDate(2024, 1, 31), QTime(15, 45))},
-                                        {"note", "Avance sur commande"}, {"utilisateur", Map{{"nom", "Aïssatou"}}}});
+                                        {"note", "Avance sur commande"}, {"utilisateur", Map{{"nom", "Aïssatou"}}}}, world.clock);
             const QString base = QStringLiteral("account_%1_%2").arg(QString::fromUtf8(type), locale);
             EXPECT_FALSE(poppler::toPng(PdfCompteClientRecuApi::buildA4(shop, m, QString()).render(), QDir(renders::renderDir("documents")).filePath(base + "_a4")).isEmpty());
             EXPECT_FALSE(poppler::toPng(PdfCompteClientRecuApi::buildThermal(shop, m, PdfCompteClientRecuApi::rollFormat(), QString()).render(),

@@ -27,7 +27,7 @@ protected:
         await(world.db().collection("commandes").doc(id).set(m));
     }
     RentabiliteReport::Built built(const DepenseReportContext& c) {
-        return await(RentabiliteReport::build(world.db(), world.guard(), c));
+        return await(RentabiliteReport::build(world.db(), world.guard(), world.clock, c));
     }
     static const RentabiliteReport::Row* rowOf(const std::vector<RentabiliteReport::Row>& rows, const QString& nom) {
         for (const auto& r : rows)
@@ -108,9 +108,9 @@ TEST_F(RentabiliteReportTest, LinesCountTheirOwnNetAmountsAgainstTheExpenses) {
 }
 
 TEST_F(RentabiliteReportTest, FiguresKeepTheRowOrderAndMoneyInChangesNoTable) {
-    auto order = [](const QString& id, const Array& lignes, qint64 total) {
+    auto order = [this](const QString& id, const Array& lignes, qint64 total) {
         return Commande::fromJson(id, Map{{"lignes", lignes}, {"montant_total", total}, {"boutique", Map{{"id", "B1"}}},
-                                          {"date_commande", Value(QDateTime(QDate(2026, 3, 5), QTime(9, 0)))}});
+                                          {"date_commande", Value(QDateTime(QDate(2026, 3, 5), QTime(9, 0)))}}, world.clock);
     };
     const std::vector<Commande> orders{order("o1", {Value(line("a", "Pain", 1, 100)), Value(line("b", "Pain", 1, 50))}, 150),
                                        order("o2", {Value(line("c", "", 1, 10))}, 10)};

@@ -37,7 +37,7 @@ protected:
                           {"montant_rembourse_sav", 1000},
                           {"paiements", Array{Map{{"id", "p1"}, {"montant", 3000}, {"methode", "Cash"}}}}});
         for (const auto& [k, v] : extra) m.insert(k, v);
-        return Commande::fromJson("c1", m);
+        return Commande::fromJson("c1", m, world.clock);
     }
     static std::vector<Value> returned(const Commande& c) {
         std::vector<Value> out;
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(CommandeAfterRetourTest, ARefundRaisesEveryLineOfTheProductTheRefundsAndAddsOneLine) {
     const Commande o = order();
-    const Commande after = CommandeAfterRetour::apply(o, retour(CompensationRetourDefectueux::remboursement));
+    const Commande after = CommandeAfterRetour::apply(o, retour(CompensationRetourDefectueux::remboursement), world.clock);
     EXPECT_EQ(returned(after), (std::vector<Value>{Value(3), Value(1), Value(5), Value(3)}))
         << "a line that is no whole number counts 0 returned before";
     EXPECT_EQ(after.montantRembourseSavStored, 1000 + 4500);
@@ -62,13 +62,13 @@ TEST_F(CommandeAfterRetourTest, ARefundRaisesEveryLineOfTheProductTheRefundsAndA
     EXPECT_EQ(refund.value("methode"), Value(AppTranslations::tr("retour_def_refund_method")));
     EXPECT_FALSE(after.affecterStock) << "the order's own value, not the stored default";
     // The same return once more adds no second line.
-    const Commande again = CommandeAfterRetour::apply(after, retour(CompensationRetourDefectueux::remboursement));
+    const Commande again = CommandeAfterRetour::apply(after, retour(CompensationRetourDefectueux::remboursement), world.clock);
     EXPECT_EQ(again.paiements.size(), 2u);
 }
 
 TEST_F(CommandeAfterRetourTest, AnExchangeOrACreditNoteChangesOnlyTheLines) {
     for (const auto kind : {CompensationRetourDefectueux::echange, CompensationRetourDefectueux::avoir}) {
-        const Commande after = CommandeAfterRetour::apply(order(), retour(kind));
+        const Commande after = CommandeAfterRetour::apply(order(), retour(kind), world.clock);
         EXPECT_EQ(returned(after)[0], Value(3));
         EXPECT_EQ(after.paiements.size(), 1u);
         EXPECT_EQ(after.montantRembourseSavStored, 1000);
@@ -77,10 +77,10 @@ TEST_F(CommandeAfterRetourTest, AnExchangeOrACreditNoteChangesOnlyTheLines) {
 
 TEST_F(CommandeAfterRetourTest, AReloadGivesTheStoredOrderOrNone) {
     put("c1", orderMap(shop("S"), "N1", world.clock.now(), {{"credit", 700}}));
-    const auto fresh = await(CommandeAfterRetour::reload(world.db(), world.guard(), "c1"));
+    const auto fresh = await(CommandeAfterRetour::reload(world.db(), world.guard(), world.clock, "c1"));
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->credit, 700);
     await(world.db().collection("commandes").doc("c1").remove());
-    EXPECT_FALSE(await(CommandeAfterRetour::reload(world.db(), world.guard(), "c1")));
-    EXPECT_FALSE(await(CommandeAfterRetour::reload(world.db(), world.guard(), "never")));
+    EXPECT_FALSE(await(CommandeAfterRetour::reload(world.db(), world.guard(), world.clock, "c1")));
+    EXPECT_FALSE(await(CommandeAfterRetour::reload(world.db(), world.guard(), world.clock, "never")));
 }

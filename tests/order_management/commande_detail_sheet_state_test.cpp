@@ -53,7 +53,7 @@ protected:
         Map m = orderMap(b, "2601151001", world.clock.now(), {{"credit", 2000}, {"montant_payer", 1000}, {"lignes", lignes}});
         for (const auto& [k, v] : extra) m.insert(k, v);
         put("c1", m);
-        return Commande::fromJson("c1", m);
+        return Commande::fromJson("c1", m, world.clock);
     }
     Map storedLine(int i) {
         return await(world.db().collection("commandes").doc("c1").get()).data().value("lignes").toArray()[i].toMap();

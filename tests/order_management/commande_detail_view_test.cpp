@@ -1,6 +1,7 @@
 #include "order_management/commande_detail_view.h"
 #include "order_management/commande_lignes_view.h"
 
+#include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "order_management_fixture.h"
 
@@ -14,10 +15,13 @@ namespace L = CommandeLignesView;
 
 namespace {
 
+// Dates an order read without its date.
+const platform::FakeClock kClock;
+
 const Boutique kShop = shop("B1");
 
 Commande order(Map extra = {}) {
-    return Commande::fromJson("c1", orderMap(kShop, "2601151001", QDateTime(QDate(2026, 1, 15), QTime(10, 0)), std::move(extra)));
+    return Commande::fromJson("c1", orderMap(kShop, "2601151001", QDateTime(QDate(2026, 1, 15), QTime(10, 0)), std::move(extra)), kClock);
 }
 
 Map productLine(const QString& id, qint64 prix, Value quantite, Map extra = {}) {
@@ -81,7 +85,7 @@ TEST(CommandeDetailView, AmountsUseTheOrdersCurrencyElseTheScreensAndTheArchives
     Map copy = kShop.toJson();
     copy.remove("devise");
     noDevise.insert("boutique", copy);
-    EXPECT_EQ(V::devise(Commande::fromJson("c2", noDevise), usd, false), "USD");
+    EXPECT_EQ(V::devise(Commande::fromJson("c2", noDevise, kClock), usd, false), "USD");
 }
 
 // An open table bill's button speaks of the table's bill, in either language; the same unpaid order
@@ -180,7 +184,7 @@ TEST(CommandeDetailView, StepsShowCustomerDetailsAndStatusAsStored) {
     EXPECT_TRUE(V::statusCard(order({{"status", true}}), true)->delivered);
     Map noClient = orderMap(kShop, "1", QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
     noClient.remove("client");
-    EXPECT_FALSE(V::clientRows(Commande::fromJson("c3", noClient)));
+    EXPECT_FALSE(V::clientRows(Commande::fromJson("c3", noClient, kClock)));
 }
 
 // The lines' amounts are the totals' own: a wholesale order and a carton add up to "subtotal".

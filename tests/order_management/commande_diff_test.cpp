@@ -1,5 +1,6 @@
 #include "order_management/commande_diff.h"
 
+#include "clock/clock.h"
 #include "order_management_fixture.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@ using namespace order_screen_fixture;
 using Kind = CommandeDiff::ItemRow::Kind;
 
 namespace {
+
+// Dates an order read without its date.
+const platform::FakeClock kClock;
 
 const Boutique kShop = shop("B1");
 
@@ -34,7 +38,7 @@ Commande edited(Map original, Map current) {
     o.insert("id", "c1");
     Map c = version(std::move(current));
     c.insert("historique", o);
-    return Commande::fromJson("c1", c);
+    return Commande::fromJson("c1", c, kClock);
 }
 
 std::vector<Kind> kinds(const std::vector<CommandeDiff::ItemRow>& rows) {

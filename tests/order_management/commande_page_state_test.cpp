@@ -131,7 +131,7 @@ TEST_F(CommandePageStateTest, ATrashDropsOnlyThatShopsFiguresAndStartsTheListOve
     stats->put(OrderStatsCache::keyFor("B2", "all"), OrderStatsFigures{2});
     auto state = open(b);
     const int revision = state->filters().statsRevision();
-    const Commande order = Commande::fromJson("c1", await(world.db().collection("commandes").doc("c1").get()).data());
+    const Commande order = Commande::fromJson("c1", await(world.db().collection("commandes").doc("c1").get()).data(), world.clock);
     const OrderActions::Outcome out = await(state->moveToTrash(order));
     EXPECT_TRUE(out.ok) << out.message.toStdString();
     EXPECT_FALSE(stats->fresh(OrderStatsCache::keyFor("B1", "20260115")));
@@ -147,7 +147,7 @@ TEST_F(CommandePageStateTest, AnUnreadableArchiveSaysWhyAndReadsAgainOnRetry) {
     auto state = open(b, {{"archive_id", "A1"}, {"archive_devise", "XOF"}},
                       [&](QString) -> QCoro::Task<std::vector<Commande>> {
                           if (++reads == 1) throw dorvik::Error(dorvik::Code::Unavailable, dorvik::kUnknownErrorKey, "archive");
-                          co_return std::vector<Commande>{Commande::fromJson("a1", orderMap(b, "A-1", world.clock.now()))};
+                          co_return std::vector<Commande>{Commande::fromJson("a1", orderMap(b, "A-1", world.clock.now()), world.clock)};
                       });
     EXPECT_EQ(state->shop().devise, "XOF");
     EXPECT_EQ(state->documentsLabel(), "XOF");
@@ -207,7 +207,7 @@ TEST_F(CommandePageStateTest, AReturnRecordedShowsTheOrderAsItLeftItAndAClosedSh
     const Boutique b = shop("B1");
     putShop(b);
     put("c1", orderMap(b, "N1", world.clock.now()));
-    const Commande order = Commande::fromJson("c1", orderMap(b, "N1", world.clock.now()));
+    const Commande order = Commande::fromJson("c1", orderMap(b, "N1", world.clock.now()), world.clock);
     ReturnSheetNavigator returns;
     CommandePageState state(sources(), CommandePageArgs{b}, returns);
     state.start();
@@ -269,7 +269,7 @@ TEST_F(CommandePageStateTest, AnEditOpensTheFreeInvoiceOrTheSellingFlowByTheOrde
     state.start();
     using P = OrderActions::Path;
 
-    const Commande freeForm = Commande::fromJson("f1", orderMap(cargo, "N1", world.clock.now(), {{"free_form", true}}));
+    const Commande freeForm = Commande::fromJson("f1", orderMap(cargo, "N1", world.clock.now(), {{"free_form", true}}), world.clock);
     for (const P path : {P::detailSheet, P::card, P::tableRow}) {
         SCOPED_TRACE(int(path));
         const std::optional<OrderActions::Edit> edit = state.editFor(freeForm, path);
@@ -285,7 +285,7 @@ TEST_F(CommandePageStateTest, AnEditOpensTheFreeInvoiceOrTheSellingFlowByTheOrde
     }
     EXPECT_TRUE(n.entry.asked.empty());
 
-    const Commande sale = Commande::fromJson("s1", orderMap(cargo, "N2", world.clock.now()));
+    const Commande sale = Commande::fromJson("s1", orderMap(cargo, "N2", world.clock.now()), world.clock);
     struct Case {
         P path;
         bool remboursement;
@@ -306,7 +306,7 @@ TEST_F(CommandePageStateTest, AnEditOpensTheFreeInvoiceOrTheSellingFlowByTheOrde
 
         RecordingNavigator selling;
         SellingController::openSaleScreen(
-            selling, SellingArgs::fromMap(ModuleArgs::forSellingEntry(cargo, o.fromBottom, o.commande, o.remboursement, std::nullopt)));
+            selling, SellingArgs::fromMap(ModuleArgs::forSellingEntry(cargo, o.fromBottom, o.commande, o.remboursement, std::nullopt), world.clock));
         const QString route = selling.openings.empty() ? (selling.pushes.empty() ? QString() : selling.pushes.back().first)
                                                        : selling.openings.back().name;
         EXPECT_EQ(route, c.route);

@@ -90,7 +90,7 @@ protected:
         return await(world.db().collection("lots_produits").doc(id).get()).data().value("quantite").toInt();
     }
     Map order() { return await(world.db().collection("commandes").doc(orderId).get()).data(); }
-    Commande commande() { return Commande::fromJson(orderId, order()); }
+    Commande commande() { return Commande::fromJson(orderId, order(), world.clock); }
     OrderPayments list() { return OrderPayments(till(), writer, shop); }
 
     // The order list's payment is committed in the background: wait for the order to show it.

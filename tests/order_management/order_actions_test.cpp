@@ -24,7 +24,7 @@ protected:
         return id;
     }
     Commande stored(const QString& id) {
-        return Commande::fromJson(id, await(world.db().collection("commandes").doc(id).get()).data());
+        return Commande::fromJson(id, await(world.db().collection("commandes").doc(id).get()).data(), world.clock);
     }
 };
 
@@ -128,7 +128,7 @@ TEST_F(OrderActionsTest, TheEditsWordingAndAFreeFormOrdersEditor) {
     signIn(admin);
     const FixedSessionUserSource session(admin);
     const OrderActions actions(worldTill(world, session));
-    const auto of = [&](Map extra) { return Commande::fromJson("x", orderMap(b, "N", world.clock.now(), std::move(extra))); };
+    const auto of = [&](Map extra) { return Commande::fromJson("x", orderMap(b, "N", world.clock.now(), std::move(extra)), world.clock); };
     const auto proforma = actions.edit(of({{"pro_format", true}}), OrderActions::Path::card, false);
     ASSERT_TRUE(proforma);
     EXPECT_EQ(proforma->titleKey, "modify_proforma_invoice");

@@ -83,7 +83,7 @@ protected:
         return id;
     }
     Map stored(const QString& id) { return await(world.db().collection("commandes").doc(id).get()).data(); }
-    Commande order(const QString& id) { return Commande::fromJson(id, stored(id)); }
+    Commande order(const QString& id) { return Commande::fromJson(id, stored(id), world.clock); }
     std::vector<PosTransaction> transactions(const QString& session) {
         const auto c = await(Caisse::read(session, till));
         return c ? c->transactions : std::vector<PosTransaction>{};
@@ -521,7 +521,7 @@ TEST_F(OrderPaymentsTest, AnArchivedOrderIsPaidIntoItsArchiveWithoutCash) {
     const Boutique b = shop("S");
     putShop(b);
     Map snapshot = orderMap(b, "A1", world.clock.now(), {{"montant_total", 5000}, {"montant_payer", 0}, {"credit", 5000}});
-    Commande archived = Commande::fromJson("o9", snapshot);
+    Commande archived = Commande::fromJson("o9", snapshot, world.clock);
     FakePresenter p;
     p.pays = FakePresenter::Pay{2000, "Cash", {}};
     const auto paid = pay(payments(b, "X1"), archived, p);
@@ -566,7 +566,7 @@ TEST_F(OrderPaymentsOfflineTest, APaymentShowsAtOnceAndIsSentWhenTheLinkReturns)
     await(world.db().collection("commandes").doc("o1").set(
         orderMap(b, "N1", world.clock.now(), {{"montant_total", 5000}, {"montant_payer", 0}, {"credit", 5000}})));
     world.clock.advance(2000);
-    const Commande o = Commande::fromJson("o1", stored("o1"));
+    const Commande o = Commande::fromJson("o1", stored("o1"), world.clock);
 
     world.faulty->setReachable(false);
     const OrderPayments::Outcome out = await(OrderPayments(till, writer, b).processPayment(o, "Cash", 2000, false, {}, false, 0));

@@ -26,12 +26,13 @@ using Kind = OrderStatCard::Kind;
 QCoro::Task<OrderStatsFigures> ready(OrderStatsFigures f) { co_return f; }
 
 TEST(OrderStatsFiguresTest, EachOrderAddsItsOwnFormulas) {
+    const platform::FakeClock clock;
     const Boutique b = shop("B1", {}, {{"commission", true}});
     const QDateTime at(QDate(2026, 1, 15), QTime(9, 0));
     OrderStatsFigures f;
     // A refund after a defective return larger than what was paid adds nothing to the paid total.
     f.add("r", orderMap(b, "N1", at, {{"montant_payer", 3000}, {"paiements", Array{Map{{"montant", 5000}, {"retour_defectueux", true}}}}}),
-          b, false);
+          b, false, clock);
     EXPECT_EQ(f.paid, 0);
     EXPECT_EQ(f.invoiced, 0) << "the net total is never negative either";
     EXPECT_EQ(f.count, 1);
@@ -39,8 +40,8 @@ TEST(OrderStatsFiguresTest, EachOrderAddsItsOwnFormulas) {
     // One that cannot be read as an order counts with its raw amounts.
     OrderStatsFigures raw;
     raw.add("x", Map{{"date_commande", "hier"}, {"montant_payer", "2500"}, {"montant_total", 4000}, {"credit", 1500}, {"reduction", 100}},
-            b, true);
-    raw.add("y", Map{{"date_commande", "hier"}, {"montant_ttc", 700}, {"montant_total", 4000}}, b, true);
+            b, true, clock);
+    raw.add("y", Map{{"date_commande", "hier"}, {"montant_ttc", 700}, {"montant_total", 4000}}, b, true, clock);
     EXPECT_EQ(raw, (OrderStatsFigures{2, 2500, 4700, 1500, 100, 0, 0, 0}));
 
     // A line's profit of 1,235 at a 10 % commission: 123.5, rounded half away from zero.
@@ -49,11 +50,11 @@ TEST(OrderStatsFiguresTest, EachOrderAddsItsOwnFormulas) {
                    {"quantite", 1},
                    {"conditionnement", Map{{"nom", "Unité"}, {"total_unite", 1}, {"prix_vente", 2235}}}};
     OrderStatsFigures margin;
-    margin.add("m", orderMap(b, "N2", at, {{"lignes", Array{line}}, {"caissier", Map{{"id", "U1"}, {"commission", 10}}}}), b, true);
+    margin.add("m", orderMap(b, "N2", at, {{"lignes", Array{line}}, {"caissier", Map{{"id", "U1"}, {"commission", 10}}}}), b, true, clock);
     EXPECT_EQ(margin.profit, 1235);
     EXPECT_EQ(margin.cashierMargin, 124);
     OrderStatsFigures unread;
-    unread.add("m", orderMap(b, "N2", at, {{"lignes", Array{line}}, {"caissier", Map{{"id", "U1"}, {"commission", "dix"}}}}), b, true);
+    unread.add("m", orderMap(b, "N2", at, {{"lignes", Array{line}}, {"caissier", Map{{"id", "U1"}, {"commission", "dix"}}}}), b, true, clock);
     EXPECT_EQ(unread.cashierMargin, 0) << "a commission that cannot be read adds nothing";
 }
 
@@ -177,7 +178,7 @@ protected:
                                                                {"transactions", Array{}}}));
     }
     OrderStatsFigures figures(OrderListFilterState& filters, const CashDevice& device) {
-        return await(OrderStatsService::compute(OrderStatsService::requestFor(filters, device), device.guard));
+        return await(OrderStatsService::compute(OrderStatsService::requestFor(filters, device), device.guard, world.clock));
     }
 };
 

@@ -20,7 +20,7 @@ protected:
         return shopOnTill(shopId);
     }
     Commande orderOf(const QString& shopId) {
-        return Commande::fromJson("c-" + shopId, await(docdb::Database(till).doc("commandes/c-" + shopId).get()).data());
+        return Commande::fromJson("c-" + shopId, await(docdb::Database(till).doc("commandes/c-" + shopId).get()).data(), world.clock);
     }
     Map stored(const QString& shopId, const QString& key) { return onServerWith("commandes/c-" + shopId, key); }
     OrderStatuses statuses(const Boutique& b) { return OrderStatuses(secondTill(till, ::makeUser("U1", "Awa"), world.clock, world.guard()), b); }

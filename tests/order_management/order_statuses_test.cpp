@@ -43,7 +43,7 @@ protected:
         Map m = orderMap(b, "N1", world.clock.now(), {{"client", Map{{"nom", "Awa"}, {"telephone", "+224620000001"}}}});
         for (const auto& [k, v] : extra) m.insert(k, v);
         put("c1", m);
-        return Commande::fromJson("c1", m);
+        return Commande::fromJson("c1", m, world.clock);
     }
 };
 
@@ -104,7 +104,7 @@ TEST_F(OrderStatusesTest, APressingStatusAndItsTextBox) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Boutique b = shop("P", "Pressing & blanchisserie", c.shopExtra);
-        const Commande o = Commande::fromJson("c1", orderMap(b, "N1", world.clock.now(), {{"client", c.client}}));
+        const Commande o = Commande::fromJson("c1", orderMap(b, "N1", world.clock.now(), {{"client", c.client}}), world.clock);
         const OrderStatuses::SmsBox box = statuses(b).pressingSms(o);
         EXPECT_EQ(box.available, c.available);
         EXPECT_EQ(box.checked, c.checked);
@@ -139,7 +139,7 @@ TEST_F(OrderStatusesTest, AShipmentsTextBoxNeedsTheGatewayAndAPhone) {
         SCOPED_TRACE(c.name);
         const Boutique b = shop("C", "Entreprise de cargo", c.shopExtra);
         const OrderStatuses::SmsBox box =
-            statuses(b).cargoSms(Commande::fromJson("c1", orderMap(b, "N1", world.clock.now(), {{"client", c.client}})));
+            statuses(b).cargoSms(Commande::fromJson("c1", orderMap(b, "N1", world.clock.now(), {{"client", c.client}}), world.clock));
         EXPECT_EQ(box.available, c.available);
         EXPECT_EQ(box.checked, c.available);
     }
@@ -224,7 +224,7 @@ TEST_F(OrderStatusesTest, AnOnlineOrdersFulfilmentTextsFirstAndAskForItsDelivery
         EXPECT_EQ(out.openLivreurPicker, c.picker);
     }
     // No gateway, or no phone: no text box.
-    const Commande noPhone = Commande::fromJson("c2", orderMap(b, "N2", world.clock.now(), {{"vitrine", true}, {"client", Map{{"nom", "Awa"}}}}));
+    const Commande noPhone = Commande::fromJson("c2", orderMap(b, "N2", world.clock.now(), {{"vitrine", true}, {"client", Map{{"nom", "Awa"}}}}), world.clock);
     EXPECT_FALSE(statuses(b).fulfillmentSms(noPhone).available);
     const Commande o = putOrder(b, {{"vitrine", true}, {"client", delivery}});
     EXPECT_FALSE(statuses(shop("W")).fulfillmentSms(o).available);
@@ -279,6 +279,6 @@ TEST_F(OrderStatusesTest, TheChipRowByShopKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CommandeDetailView::chips(Commande::fromJson("c1", c.order), c.facts), c.chips);
+        EXPECT_EQ(CommandeDetailView::chips(Commande::fromJson("c1", c.order, world.clock), c.facts), c.chips);
     }
 }

@@ -111,7 +111,7 @@ TEST_F(CommandeCorbeilleTest, WithoutTheCancelRightNothingIsRestoredDeletedOrEmp
     put("a", order("N1", now));
     signIn(makeUser("U3", "Kadi", RoleNames::caissier));
     CommandeCorbeilleState s(till(), shop, false);
-    const Commande c = Commande::fromJson("a", order("N1", now));
+    const Commande c = Commande::fromJson("a", order("N1", now), world.clock);
     EXPECT_FALSE(s.canAct());
     for (const auto& out : {await(s.restore(c)), await(s.deletePermanently(c)), await(s.emptyTrash())}) {
         EXPECT_FALSE(out.ok);
@@ -125,7 +125,7 @@ TEST_F(CommandeCorbeilleTest, ARestoreTakesTheStockBackOnceAndTellsTheServicesRe
     const Map m = order("N1", now);
     put("a", m);
     CommandeCorbeilleState s(till(), shop, false);
-    const Commande c = Commande::fromJson("a", m);
+    const Commande c = Commande::fromJson("a", m, world.clock);
     EXPECT_TRUE(await(s.restore(c)).ok);
     settle();
     EXPECT_EQ(await(world.db().doc("produits/P").get()).data().value("stock").toInt(), 76);  // 2 boxes of 12
@@ -135,19 +135,19 @@ TEST_F(CommandeCorbeilleTest, ARestoreTakesTheStockBackOnceAndTellsTheServicesRe
 }
 
 TEST_F(CommandeCorbeilleTest, TheDetailShowsOnlyTheTotalsThatHoldSomething) {
-    Commande bare = Commande::fromJson("a", order("N1", now));
+    Commande bare = Commande::fromJson("a", order("N1", now), world.clock);
     QStringList keys;
     for (const auto& r : CommandeCorbeilleState::totals(bare)) keys << r.key;
     EXPECT_EQ(keys, (QStringList{"subtotal", "total"}));
     Commande full = Commande::fromJson("b", order("N2", now, Map{{"montant_tva", 100}, {"reduction", 50}, {"montant_payer", 1000},
-                                                                {"credit", 1}}));
+                                                                {"credit", 1}}), world.clock);
     keys.clear();
     for (const auto& r : CommandeCorbeilleState::totals(full)) keys << r.key;
     EXPECT_EQ(keys, (QStringList{"subtotal", "tax", "reduction", "total", "amount_paid", "remaining_to_pay"}));
 
     Map broken = order("N3", now);
     broken.insert("lignes", Array{Map{{"produit", Map{{"id", "P"}}}}});
-    const auto lines = CommandeCorbeilleState::lines(Commande::fromJson("c", broken));
+    const auto lines = CommandeCorbeilleState::lines(Commande::fromJson("c", broken, world.clock));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].name, "—");
     EXPECT_EQ(lines[0].quantity, "—");

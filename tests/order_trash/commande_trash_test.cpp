@@ -52,7 +52,7 @@ protected:
     Commande stored(const Map& extra = {}) {
         const Map m = order(extra);
         await(world.db().collection("commandes").doc("o1").set(m));
-        return Commande::fromJson("o1", m);
+        return Commande::fromJson("o1", m, world.clock);
     }
     Map doc(const QString& path) { return await(world.db().doc(path).get()).data(); }
     qint64 stock() { return doc("produits/P").value("stock").toInt(); }

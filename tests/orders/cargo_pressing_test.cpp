@@ -12,6 +12,9 @@ namespace P = BoutiquePressing;
 
 namespace {
 
+// Dates a record read without its date.
+const platform::FakeClock kClock;
+
 // A shop as its own document holds it, secrets included.
 Map shopDoc(const QString& activite, const Map& extra = {}) {
     Map m = shopCopy({{"type_activite", activite}, {"sid", "shop-sid"}, {"token", "shop-token"},
@@ -24,7 +27,7 @@ const Map kClient{{"id", "k1"}, {"nom", "Awa"}, {"telephone", "620000001"}, {"te
                   {"nom_destinataire", ""}};
 
 Commande orderFor(const Map& extra) {
-    return Commande::fromJson("c1", order({}, extra));
+    return Commande::fromJson("c1", order({}, extra), kClock);
 }
 
 }  // namespace

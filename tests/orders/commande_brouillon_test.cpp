@@ -83,10 +83,10 @@ TEST_F(BrouillonTest, CreatedDraftIsFoundByItsFoldedTerms) {
     EXPECT_TRUE(ids(CommandeBrouillon::getBrouillonsUtilisateur(world.db(), session, "b1", yesterday, yesterday, {}, "u1")).isEmpty());
 
     // Finalised with the order of the resumed sale.
-    const Commande sold = Commande::fromJson("c9", order({line("p1", 2, 1500, 1000)}));
+    const Commande sold = Commande::fromJson("c9", order({line("p1", 2, 1500, 1000)}), world.clock);
     await(CommandeBrouillon::finaliser(world.db(), world.guard(), world.clock, sold, ref.id()));
     spin();
-    const CommandeBrouillon done = CommandeBrouillon::fromJson(ref.id(), await(ref.get()).data());
+    const CommandeBrouillon done = CommandeBrouillon::fromJson(ref.id(), await(ref.get()).data(), world.clock);
     EXPECT_TRUE(done.isFinalisee());
     ASSERT_TRUE(done.commande);
     EXPECT_EQ(done.commande->id, "c9");
@@ -108,7 +108,7 @@ TEST_F(BrouillonTest, ACommercialeSeesOnlyTheirOwnDrafts) {
 TEST_F(BrouillonTest, TotalsReadWhatTheCheckoutStored) {
     Map stored = draft("BR3");
     stored.insert("montant_tva", 1620);
-    const CommandeBrouillon d = CommandeBrouillon::fromJson("d1", stored);
+    const CommandeBrouillon d = CommandeBrouillon::fromJson("d1", stored, world.clock);
     EXPECT_EQ(d.calculateTotalTVA(), 1620);
     EXPECT_EQ(d.totalHt, 3000);
     EXPECT_EQ(d.calculateTotalHT(), 3000);
@@ -116,30 +116,30 @@ TEST_F(BrouillonTest, TotalsReadWhatTheCheckoutStored) {
     stored.insert("total_tva", 10);
     stored.insert("reduction", 500);
     stored.insert("reduction_source", "remise");
-    EXPECT_EQ(CommandeBrouillon::fromJson("d1", stored).calculateTotalTTC(), 2510);
+    EXPECT_EQ(CommandeBrouillon::fromJson("d1", stored, world.clock).calculateTotalTTC(), 2510);
     stored.insert("reduction_source", "coupon");
-    EXPECT_EQ(CommandeBrouillon::fromJson("d1", stored).calculateTotalTTC(), 3010);
+    EXPECT_EQ(CommandeBrouillon::fromJson("d1", stored, world.clock).calculateTotalTTC(), 3010);
     // A quantity stored as a text of a whole number counts; another text adds nothing.
     Map textQty = line("p2", 0, 100, 0);
     textQty.insert("quantite", "3");
     Map badQty = line("p3", 0, 100, 0);
     badQty.insert("quantite", "3.5");
     stored.insert("lignes", Array{textQty, badQty, Map{{"quantite", 2}}});
-    EXPECT_EQ(CommandeBrouillon::fromJson("d1", stored).calculateTotalHT(), 300);
+    EXPECT_EQ(CommandeBrouillon::fromJson("d1", stored, world.clock).calculateTotalHT(), 300);
 }
 
 TEST_F(BrouillonTest, ValuesAreTakenAsStored) {
-    const CommandeBrouillon d = CommandeBrouillon::fromJson("d1", draft("BR4"));
+    const CommandeBrouillon d = CommandeBrouillon::fromJson("d1", draft("BR4"), world.clock);
     EXPECT_EQ(d.toJson().keys().size(), 28);
     EXPECT_EQ(d.toJson().keys().last(), "commande");
     EXPECT_EQ(d.statut, "brouillon");
     EXPECT_FALSE(d.commande);
     Map real = draft("BR4");
     real.insert("montant_total", 3270.0);
-    EXPECT_THROW(CommandeBrouillon::fromJson("d1", real), records::RecordError);
+    EXPECT_THROW(CommandeBrouillon::fromJson("d1", real, world.clock), records::RecordError);
     Map noShop = draft("BR4");
     noShop.remove("boutique");
-    EXPECT_THROW(CommandeBrouillon::fromJson("d1", noShop), records::RecordError);
+    EXPECT_THROW(CommandeBrouillon::fromJson("d1", noShop, world.clock), records::RecordError);
 }
 
 }  // namespace

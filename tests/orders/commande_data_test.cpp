@@ -112,14 +112,14 @@ TEST_F(CommandeDataTest, OtherListsAndLookUps) {
     byProduct.produit = "p9";
     EXPECT_TRUE(ids(Commande::get(world.db(), shop, todayOnly, false, byProduct)).isEmpty());
     EXPECT_EQ(ids(Commande::get(world.db(), shop, std::nullopt, false, byProduct)), QStringList({"c3"}));
-    const auto found = await(Commande::getByCommandNumber(world.db(), shop, "N-2"));
+    const auto found = await(Commande::getByCommandNumber(world.db(), world.clock, shop, "N-2"));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, "c2");
     signIn("Caissier");
-    const QList<Commande> mine = await(Commande::getByCaissier(world.db(), session.user(), shop, today.date()));
+    const QList<Commande> mine = await(Commande::getByCaissier(world.db(), world.clock, session.user(), shop, today.date()));
     ASSERT_EQ(mine.size(), 1);
     EXPECT_EQ(mine.front().id, "c2");
-    EXPECT_FALSE(await(Commande::find(world.db(), "nope")));
+    EXPECT_FALSE(await(Commande::find(world.db(), world.clock, "nope")));
 }
 
 // Earlier builds drew numbers that two tills could repeat: a look-up by number finds the
@@ -133,7 +133,7 @@ TEST_F(CommandeDataTest, LookUpByANumberTwoOldOrdersShare) {
         QString expected;
     };
     for (const Case& c : std::vector<Case>{{"earlier", "earlier"}, {"later", "later"}, {"", "later"}, {"gone", "later"}}) {
-        const auto found = await(Commande::getByCommandNumber(world.db(), shop, "4226011510000", c.id));
+        const auto found = await(Commande::getByCommandNumber(world.db(), world.clock, shop, "4226011510000", c.id));
         ASSERT_TRUE(found) << c.id.toStdString();
         EXPECT_EQ(found->id, c.expected) << c.id.toStdString();
     }
@@ -142,19 +142,19 @@ TEST_F(CommandeDataTest, LookUpByANumberTwoOldOrdersShare) {
 TEST_F(CommandeDataTest, CreateAndUpdateKeepTheProfitCurrent) {
     signIn("Caissier");
     Map m = order({line("p1", 2, 1500, 1000)}, {{"trashed", true}, {"numero_commande", "AB1"}});
-    const docdb::DocumentReference ref = Commande::create(world.db(), world.guard(), session, m);
+    const docdb::DocumentReference ref = Commande::create(world.db(), world.guard(), session, world.clock, m);
     spin();
-    const auto created = await(Commande::find(world.db(), ref.id()));
+    const auto created = await(Commande::find(world.db(), world.clock, ref.id()));
     ASSERT_TRUE(created);
     const Map stored = await(ref.get()).data();
     EXPECT_EQ(stored.value("benefice"), Value(1000));
     EXPECT_EQ(stored.value("trashed"), Value(true));
     EXPECT_EQ(stored.value("search_terme"), Value(Array{"a", "ab", "ab1"}));
     EXPECT_EQ(stored.value("utilisateur").toMap().value("id"), Value("u1"));
-    await(created->update(world.db(), world.guard(), session.user(), Map{{"reduction", 400}}));
+    await(created->update(world.db(), world.guard(), world.clock, session.user(), Map{{"reduction", 400}}));
     spin();
     EXPECT_EQ(await(ref.get()).data().value("benefice"), Value(600));
-    EXPECT_THROW(Commande::create(world.db(), world.guard(), session, Map{{"numero_commande", "X"}}), dorvik::Error);
+    EXPECT_THROW(Commande::create(world.db(), world.guard(), session, world.clock, Map{{"numero_commande", "X"}}), dorvik::Error);
 }
 
 TEST_F(CommandeDataTest, OldOrdersNeedTheRightToCancel) {
@@ -170,25 +170,25 @@ TEST_F(CommandeDataTest, OldOrdersNeedTheRightToCancel) {
     for (const Case& k : cases) {
         signIn(k.role);
         const Commande c = Commande::fromJson(
-            "c", order({}, {{"date_commande", Value(today.addSecs(-k.hours * 3600))}, {"pro_format", k.proFormat}}));
+            "c", order({}, {{"date_commande", Value(today.addSecs(-k.hours * 3600))}, {"pro_format", k.proFormat}}), world.clock);
         EXPECT_EQ(c.canDeleteOrEdit(world.clock.now(), session.user(), session.roles()), k.allowed) << k.hours << " " << k.role.toStdString();
     }
-    EXPECT_THROW(Commande::fromJson("c", Map{{"date_commande", Value(today)}}).canDeleteOrEdit(world.clock.now(), session.user(), session.roles()), dorvik::Error);
+    EXPECT_THROW(Commande::fromJson("c", Map{{"date_commande", Value(today)}}, world.clock).canDeleteOrEdit(world.clock.now(), session.user(), session.roles()), dorvik::Error);
 }
 
 TEST(CommandeRules, DiscountSharesAndStorefrontFields) {
     TestWorld world;
-    const Commande c = Commande::fromJson("c", order({line("p1", 2, 1500, 0), line("p2", 1, 1000, 0)}, {{"reduction", 1000}}));
+    const Commande c = Commande::fromJson("c", order({line("p1", 2, 1500, 0), line("p2", 1, 1000, 0)}, {{"reduction", 1000}}), world.clock);
     EXPECT_EQ(c.repartirRemise("p1"), 2250);
     EXPECT_EQ(c.repartirRemise("p2"), 750);
     EXPECT_EQ(c.repartirRemise("p3"), 0);
     // Two packagings of one product: each line keeps its own share, the per-product form the first's.
     const Commande two = Commande::fromJson(
-        "c2", order({line("p1", 1, 6000, 0), line("p1", 2, 2000, 0)}, {{"reduction", 1000}}));
+        "c2", order({line("p1", 1, 6000, 0), line("p1", 2, 2000, 0)}, {{"reduction", 1000}}), world.clock);
     EXPECT_EQ(two.repartirRemiseParLigne(), (std::vector<qint64>{5400, 3600}));
     EXPECT_EQ(two.repartirRemise("p1"), 5400);
     // Lines summing below 1 keep their amounts whole.
-    EXPECT_EQ(Commande::fromJson("c3", order({line("p1", 1, 0, 0)}, {{"reduction", 500}})).repartirRemiseParLigne(),
+    EXPECT_EQ(Commande::fromJson("c3", order({line("p1", 1, 0, 0)}, {{"reduction", 500}}), world.clock).repartirRemiseParLigne(),
               (std::vector<qint64>{0}));
 
     const Map stored{{"source", "storefront"},  {"livreur_id", "l-old"}, {"payment_status", Value()},

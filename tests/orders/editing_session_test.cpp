@@ -18,11 +18,11 @@ protected:
         LocalSession::setSessionUser(world.kv(), Utilisateur::fromJson("u1", Map{{"nom", "Awa"}}));
     }
     Commande edited(const QString& id) {
-        return Commande::fromJson(id, order({line("p1", 2, 1500, 1000)}, {{"date_commande", Value(world.clock.now())}}));
+        return Commande::fromJson(id, order({line("p1", 2, 1500, 1000)}, {{"date_commande", Value(world.clock.now())}}), world.clock);
     }
     TestWorld world;
     const LocalSessionUserSource& session = world.session();
-    EditingCommandeSession edits{world.kv(), session};
+    EditingCommandeSession edits{world.kv(), session, world.clock};
 };
 
 TEST_F(EditingSessionTest, BelongsToOneShopAndSurvivesARestart) {

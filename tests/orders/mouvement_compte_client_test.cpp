@@ -30,7 +30,7 @@ TEST(MouvementCompteClientRead, KindAndDateInEveryStoredForm) {
         Map stored{{"montant", 5000}};
         if (!c.type.isNull()) stored.insert("type", c.type);
         if (!c.date.isNull()) stored.insert("date", c.date);
-        const MouvementCompteClient m = MouvementCompteClient::fromJson("m1", stored);
+        const MouvementCompteClient m = MouvementCompteClient::fromJson("m1", stored, world.clock);
         EXPECT_EQ(m.isDepot(), c.depot) << c.what;
         EXPECT_EQ(m.date, c.when) << c.what;
         EXPECT_EQ(m.montant, 5000) << c.what;
@@ -42,14 +42,14 @@ TEST(MouvementCompteClientRead, FlatOlderShapesReadLikeTheNestedMaps) {
     const Map nested{{"client", Map{{"id", "c1"}, {"nom", "Awa"}}}, {"boutique", Map{{"id", "b1"}}}};
     const Map flat{{"client_id", "c1"}, {"client_nom", "Awa"}, {"boutique_id", "b1"}};
     for (const Map& stored : {nested, flat}) {
-        const MouvementCompteClient m = MouvementCompteClient::fromJson("m1", stored);
+        const MouvementCompteClient m = MouvementCompteClient::fromJson("m1", stored, world.clock);
         EXPECT_EQ(m.clientId, "c1");
         EXPECT_EQ(m.clientNom, "Awa");
         EXPECT_EQ(m.boutiqueId, "b1");
     }
     // The nested map wins over a flat copy.
     const MouvementCompteClient both =
-        MouvementCompteClient::fromJson("m1", Map{{"client", Map{{"id", "c2"}}}, {"client_id", "c1"}, {"boutique_id", 7}});
+        MouvementCompteClient::fromJson("m1", Map{{"client", Map{{"id", "c2"}}}, {"client_id", "c1"}, {"boutique_id", 7}}, world.clock);
     EXPECT_EQ(both.clientId, "c2");
     EXPECT_EQ(both.boutiqueId, "7");
 
@@ -59,7 +59,7 @@ TEST(MouvementCompteClientRead, FlatOlderShapesReadLikeTheNestedMaps) {
     };
     for (const Amount& a : {Amount{Value(2500.9), 2500}, Amount{Value(-2500.9), -2500}, Amount{Value("-300"), -300},
                             Amount{Value("12,5"), 0}, Amount{Value(), 0}}) {
-        EXPECT_EQ(MouvementCompteClient::fromJson("m1", Map{{"montant", a.stored}}).montant, a.read) << a.stored.debugString().toStdString();
+        EXPECT_EQ(MouvementCompteClient::fromJson("m1", Map{{"montant", a.stored}}, world.clock).montant, a.read) << a.stored.debugString().toStdString();
     }
 }
 
@@ -84,7 +84,7 @@ TEST(MouvementCompteClientWrite, StoresThePartsKeysInOrderAndTrimsTheNote) {
     EXPECT_EQ(stored.value("type"), Value("retrait"));
     EXPECT_EQ(stored.value("note"), Value("merci"));
     EXPECT_TRUE(stored.value("date").isTimestamp());
-    const MouvementCompteClient back = MouvementCompteClient::fromJson("m1", stored);
+    const MouvementCompteClient back = MouvementCompteClient::fromJson("m1", stored, world.clock);
     EXPECT_EQ(back.date, m.date);
     EXPECT_EQ(back.signedAmount(), -5000);
     EXPECT_EQ(back.utilisateurNom(), "Fanta");

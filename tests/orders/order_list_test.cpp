@@ -299,7 +299,7 @@ TEST_F(OrderListTest, AnArchiveListsItsOrdersAsReadWithoutDates) {
     const auto archived = [&](const QString& id, const QDateTime& at, Map extra) {
         Map m = order({}, extra);
         m.insert("date_commande", Value(at));
-        return Commande::fromJson(id, m);
+        return Commande::fromJson(id, m, world.clock);
     };
     const std::vector<Commande> read = {archived("a2", today.addDays(-30), {{"commande_en_gros", true}}),
                                         archived("a1", today, {{"client", Map{{"id", "K1"}}}}),
@@ -373,7 +373,7 @@ TEST_F(OrderListTest, ScansSelectTheOrderOfTheNumber) {
 
 TEST_F(OrderListTest, OfTwoScansTheLastToFinishWins) {
     const auto orderOf = [&](const QString& n) {
-        return Commande::fromJson(n, order({}, {{"numero_commande", n}, {"date_commande", Value(today)}}));
+        return Commande::fromJson(n, order({}, {{"numero_commande", n}, {"date_commande", Value(today)}}), world.clock);
     };
     struct Case {
         int firstMs, secondMs;

@@ -32,7 +32,7 @@ TEST(OrdersMilestone, FromCartToListEditAndDraft) {
     TestWorld world;
     useSession(world);
     const LocalSessionUserSource& session = world.session();
-    const EditingCommandeSession edits(TestWorld::kv(), session);
+    const EditingCommandeSession edits(TestWorld::kv(), session, world.clock);
     declareApplicationIndexes(*world.local);
     LocalSession::setSessionUser(world.kv(), Utilisateur::fromJson("u1", Map{{"nom", "Awa"}, {"commission", 10}}));
     const Map shop = shopCopy({{"type_activite", "Entreprise de cargo"}, {"commission", true}});
@@ -68,7 +68,7 @@ TEST(OrdersMilestone, FromCartToListEditAndDraft) {
              {"pro_format", false}};
     for (const auto& [k, v] : BoutiqueCargo::cargoFieldsForNewCommande(QString("CN"), QString("TR-1"), std::nullopt, 12.5))
         sale.insert(k, v);
-    const QString id = Commande::create(world.db(), world.guard(), session, sale).id();
+    const QString id = Commande::create(world.db(), world.guard(), session, world.clock, sale).id();
     spin();
 
     // Found by the list with a server filter and a client one.
@@ -79,7 +79,7 @@ TEST(OrdersMilestone, FromCartToListEditAndDraft) {
     const docdb::QuerySnapshot listed = await(Commande::get(world.db(), boutique, day, false, f).get());
     ASSERT_EQ(listed.size(), 1);
     ASSERT_TRUE(f.matchesClientFilters(listed.docs().front().data(), false));
-    const Commande order = Commande::fromJson(id, listed.docs().front().data());
+    const Commande order = Commande::fromJson(id, listed.docs().front().data(), world.clock);
     EXPECT_EQ(order.calculateTotalHT(), 25000);           // 2 × 11,000 + 3 × 1,000
     EXPECT_EQ(order.getBenefice(&order.boutique), 3400);  // 2 × (11,000 − 9,600) + 3 × 200
     EXPECT_EQ(order.getMargeCaissier(&order.boutique), 340);
@@ -96,9 +96,9 @@ TEST(OrdersMilestone, FromCartToListEditAndDraft) {
     ASSERT_TRUE(resumed);
     EXPECT_EQ(resumed->getBenefice(&resumed->boutique), 3400);
     Map pressing = BoutiquePressing::pressingFieldsForNewCommande(Value(world.clock.now().addDays(-1)), QString("pret"));
-    await(resumed->update(world.db(), world.guard(), session.user(), pressing));
+    await(resumed->update(world.db(), world.guard(), world.clock, session.user(), pressing));
     spin();
-    const auto late = await(Commande::find(world.db(), id));
+    const auto late = await(Commande::find(world.db(), world.clock, id));
     ASSERT_TRUE(late);
     EXPECT_TRUE(BoutiquePressing::pressingOrderOverdue(*late, world.clock.now()));
     EXPECT_EQ(await(world.db().collection("commandes").doc(id).get()).data().value("benefice"), Value(3400));
@@ -114,11 +114,11 @@ TEST(OrdersMilestone, FromCartToListEditAndDraft) {
     const docdb::QuerySnapshot drafts = await(
         CommandeBrouillon::getBrouillonsUtilisateur(world.db(), session, "b1", std::nullopt, std::nullopt, draftNumber, "u1").get());
     ASSERT_EQ(drafts.size(), 1);
-    EXPECT_EQ(CommandeBrouillon::fromJson(draftId, drafts.docs().front().data()).calculateTotalHT(), 25000);
+    EXPECT_EQ(CommandeBrouillon::fromJson(draftId, drafts.docs().front().data(), world.clock).calculateTotalHT(), 25000);
     await(CommandeBrouillon::finaliser(world.db(), world.guard(), world.clock, *late, draftId));
     spin();
     const CommandeBrouillon done =
-        CommandeBrouillon::fromJson(draftId, await(world.db().collection("commandes_brouillon").doc(draftId).get()).data());
+        CommandeBrouillon::fromJson(draftId, await(world.db().collection("commandes_brouillon").doc(draftId).get()).data(), world.clock);
     EXPECT_TRUE(done.isFinalisee());
     EXPECT_EQ(done.commande->id, id);
 }

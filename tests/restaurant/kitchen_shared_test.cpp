@@ -63,7 +63,7 @@ TEST_F(KitchenSharedTest, ATicketOfOneTillReachesTheOtherAndItsStatusComesBack) 
           {"date_commande", Value(world.clock.now())},
           {"lignes", Array{Map{{"produit", Map{{"nom", "Poulet"}, {"passage_cuisine", true}}}, {"quantite", 2}}}},
           {"caissier", Map{{"nom", "Awa"}}}};
-    salle.kitchen.syncFromCommande(shop, Commande::fromJson("C1", m));
+    salle.kitchen.syncFromCommande(shop, Commande::fromJson("C1", m, world.clock));
     ASSERT_TRUE(server->settle());
     ASSERT_EQ(cuisine.tickets().size(), 1u);
     EXPECT_EQ(cuisine.tickets()[0].toMap().value("id").toString(), "C1");

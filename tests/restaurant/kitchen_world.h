@@ -32,7 +32,7 @@ protected:
               {"caissier", Map{{"id", "U1"}, {"nom", "Awa"}}},
               {"table", Map{{"id", "t1"}, {"nom", "T4"}}},
               {"serveur", Map{{"nom", "Moussa"}}}};
-        return Commande::fromJson(id, m);
+        return Commande::fromJson(id, m, world.clock);
     }
 
     std::optional<Map> state() const { return kitchen->readState(); }

@@ -172,7 +172,7 @@ TEST_P(SaleWriteTest, OneIdSchemeAndOneBatchShape) {
     }
     for (const qint64 units : c.edits) {
         const Map stored = await(db.collection(K::collection).doc(orderId).get()).data();
-        SaleDraft edit = draft(c.kind, units, Commande::fromJson(orderId, stored));
+        SaleDraft edit = draft(c.kind, units, Commande::fromJson(orderId, stored, world.clock));
         // An edit posts at its order's time, before the moment the sale itself was posted.
         edit.cash.at = world.clock.now().addSecs(-60);
         await(writer.commit(edit, none));
@@ -218,7 +218,7 @@ TEST_P(SaleWriteTest, OneIdSchemeAndOneBatchShape) {
     // A batch sent twice counts its transaction once in the session's totals too.
     const Map stored = await(Caisse::find(sessionId(), till).get()).data();
     EXPECT_EQ(stored.value(CaisseKeys::nombreTransactions).toInt(), qint64(c.transactions.size()));
-    EXPECT_EQ(Caisse::fromJson(sessionId(), stored).expectedBalance(), wantTotal);
+    EXPECT_EQ(Caisse::fromJson(sessionId(), stored, world.clock).expectedBalance(), wantTotal);
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Engine, Case>>& info) {

@@ -144,7 +144,7 @@ TEST_F(AfterSale, ADraftIsFinalisedOnlyWithBothItsKeys) {
 }
 
 TEST_F(AfterSale, ThePrintSheetsActionsCloseItBeforeTheirJob) {
-    const Commande order = Commande::fromJson("C7", commande(false));
+    const Commande order = Commande::fromJson("C7", commande(false), world.clock);
     struct Case {
         const char* action;
         std::vector<std::pair<QString, bool>> pdfs;
@@ -165,7 +165,7 @@ TEST_F(AfterSale, ThePrintSheetsActionsCloseItBeforeTheirJob) {
 }
 
 TEST_F(AfterSale, TheMiniReceiptWithoutAPrinterKeepsTheSheetBehindTheMessage) {
-    const Commande order = Commande::fromJson("C7", commande(false));
+    const Commande order = Commande::fromJson("C7", commande(false), world.clock);
     PrintSheetState sheet(afterSalePrintPorts(order, printing));
     int messages = 0;
     QObject::connect(&sheet, &PrintSheetState::noPrinterMessageRequested, [&] { ++messages; });

@@ -151,7 +151,7 @@ TEST_F(CartRules, WithSeveralPackagingsThePriceGoesToTheLinesPackaging) {
 
 TEST_F(CartRules, ClearingIsRefusedDuringAnEditUntilTheEditIsCancelled) {
     const Produit p = produit("the", 700, false, 0);
-    Commande edited = Commande::fromJson("C1", Map{{"numero_commande", "N1"}, {"boutique", shop.toJson()}});
+    Commande edited = Commande::fromJson("C1", Map{{"numero_commande", "N1"}, {"boutique", shop.toJson()}}, world.clock);
     c = controller(SellingArgs{shop, false, edited});
     ASSERT_TRUE(add(p, p.primaryConditionnement()));
     await(c->clearCart());

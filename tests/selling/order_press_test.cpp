@@ -80,7 +80,7 @@ TEST_F(OrderPress, TheCheckoutGetsTheScreensReductionOrTheEditedOrdersOwn) {
     const Map m{{"numero_commande", "N-1"}, {"lignes", Array{}}, {"boutique", Map{{"id", "B1"}}},
                 {"reduction", 250}, {"reduction_source", "coupon"}, {"commande_en_gros", false},
                 {"affecter_stock", true}};
-    const Commande edited = Commande::fromJson("C1", m);
+    const Commande edited = Commande::fromJson("C1", m, world.clock);
     SellingController e(SellingArgs{shop, false, edited}, nav, context(), neighbours(), hooks());
     await(e.addOrRemoveItemInCart(savon, savon.primaryConditionnement()));
     await(e.onOrderPress(false, true));
@@ -96,7 +96,7 @@ TEST_F(OrderPress, TheCheckoutGetsTheScreensReductionOrTheEditedOrdersOwn) {
 }
 
 TEST_F(OrderPress, AResumedDraftGoesWithEveryPressWithItsId) {
-    const CommandeBrouillon draft = CommandeBrouillon::fromJson("D1", Map{{"boutique", Map{{"id", "B1"}}}});
+    const CommandeBrouillon draft = CommandeBrouillon::fromJson("D1", Map{{"boutique", Map{{"id", "B1"}}}}, world.clock);
     SellingArgs args{shop};
     args.commandeBrouillon = draft;
     checkoutEmptiesCart = false;
@@ -129,8 +129,8 @@ TEST_F(OrderPress, TheCashGuardStopsASaleButNotAProForma) {
 
 TEST_F(OrderPress, ASavedSaleThanksTheCustomerEndsTheEditAndRunsTheAfterSaleStep) {
     const Map m{{"numero_commande", "N-1"}, {"lignes", Array{}}, {"boutique", Map{{"id", "B1"}}}};
-    const Commande edited = Commande::fromJson("C1", m);
-    EditingCommandeSession(world.kv(), session).save("B1", edited, false);
+    const Commande edited = Commande::fromJson("C1", m, world.clock);
+    EditingCommandeSession(world.kv(), session, world.clock).save("B1", edited, false);
     struct Case {
         Value montant;
         Value number;
@@ -155,14 +155,14 @@ TEST_F(OrderPress, ASavedSaleThanksTheCustomerEndsTheEditAndRunsTheAfterSaleStep
         EXPECT_TRUE(c->panier().isEmpty());
         EXPECT_EQ(c->total(), 0);
         EXPECT_FALSE(c->activeCommande());
-        EXPECT_FALSE(EditingCommandeSession(world.kv(), session).loadForBoutique("B1"));
+        EXPECT_FALSE(EditingCommandeSession(world.kv(), session, world.clock).loadForBoutique("B1"));
         EXPECT_EQ(printSheets, std::vector<QString>{"C7"});
     }
 }
 
 TEST_F(OrderPress, ACheckoutClosedWithoutResultIsReadBackAndEndsNothing) {
     const Map m{{"numero_commande", "N-1"}, {"lignes", Array{}}, {"boutique", Map{{"id", "B1"}}}};
-    auto c = withSavon(SellingArgs{shop, false, Commande::fromJson("C1", m)});
+    auto c = withSavon(SellingArgs{shop, false, Commande::fromJson("C1", m, world.clock)});
     // A draft saved in the checkout emptied the cart: the screen shows what the store holds.
     await(c->onOrderPress());
     EXPECT_TRUE(c->panier().isEmpty());
@@ -217,7 +217,7 @@ TEST_F(OrderPress, AHospitalityPressSavesWithTheAssignmentItGets) {
                 {"table", table}, {"restaurant", true}, {"montant_total", 0}, {"credit", 0}};
     await(world.db().collection("commandes").doc("C1").set(m));
     skip = false;
-    press(SellingArgs{shop, false, Commande::fromJson("C1", m)});
+    press(SellingArgs{shop, false, Commande::fromJson("C1", m, world.clock)});
     EXPECT_EQ(choices, 1);
     EXPECT_EQ(plans, plansBefore);
     const Map saved = await(world.db().collection("commandes").doc("C1").get()).data();
@@ -232,8 +232,8 @@ struct RefusingThanks : RecordingDisplays {
 
 TEST_F(OrderPress, ASavedSaleStaysSavedWhateverFailsAfterItAndAFailureBeforeKeepsTheCart) {
     const Map m{{"numero_commande", "N-1"}, {"lignes", Array{}}, {"boutique", Map{{"id", "B1"}}}};
-    const Commande edited = Commande::fromJson("C1", m);
-    EditingCommandeSession(world.kv(), session).save("B1", edited, false);
+    const Commande edited = Commande::fromJson("C1", m, world.clock);
+    EditingCommandeSession(world.kv(), session, world.clock).save("B1", edited, false);
     displays = std::make_shared<RefusingThanks>();
     auto c = withSavon(SellingArgs{shop, false, edited});
     checkoutAnswer = result(Value("3000"));

@@ -73,7 +73,7 @@ protected:
         }
         if (applied) m.insert("stock_applied_qtys", Map{{"riz", units}});
         await(world.db().collection("commandes").doc(id).set(m));
-        return Commande::fromJson(id, m);
+        return Commande::fromJson(id, m, world.clock);
     }
 };
 
@@ -188,7 +188,7 @@ TEST_F(RestaurantSave, EachKindOfRestaurantOrderStoresItsOrderFieldByField) {
     m.insert("serveur", serveur.toJson());
     m.insert("client", Map{{"id", "k1"}, {"nom", "Awa"}});
     await(world.db().collection("commandes").doc("C2").set(m));
-    const Commande edited = Commande::fromJson("C2", m);
+    const Commande edited = Commande::fromJson("C2", m, world.clock);
     {
         auto c = started(SellingArgs{shop, false, edited});
         lignes = lignesOf(c->panier());
@@ -425,7 +425,7 @@ TEST_F(RestaurantSave, ACommitReturningAfterTheCashierLeftStillReachesTheKitchen
         std::optional<Commande> edited;
         if (k.edit) {
             edited = storeOrder("E1", 10, 0);
-            EditingCommandeSession(world.kv(), session).save(shop.id, *edited, false);
+            EditingCommandeSession(world.kv(), session, world.clock).save(shop.id, *edited, false);
         }
         c = std::make_unique<SellingController>(SellingArgs{shop, false, edited}, nav, context(), neighbours(), h);
         await(c->startAndWait());
@@ -438,6 +438,6 @@ TEST_F(RestaurantSave, ACommitReturningAfterTheCashierLeftStillReachesTheKitchen
                   displays->kitchenSyncs.end())
             << k.what;
         EXPECT_TRUE(await(LocalPanier::recupererPanier(TestWorld::kv())).isEmpty()) << k.what;
-        EXPECT_FALSE(EditingCommandeSession(world.kv(), session).loadForBoutique(shop.id)) << k.what << ": a sold order is not resumed";
+        EXPECT_FALSE(EditingCommandeSession(world.kv(), session, world.clock).loadForBoutique(shop.id)) << k.what << ": a sold order is not resumed";
     }
 }

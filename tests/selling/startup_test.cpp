@@ -26,7 +26,7 @@ protected:
         const Map line{{"produit", prod}, {"quantite", quantite}, {"conditionnement", conditionnement}};
         const Map m{{"numero_commande", "N-" + id}, {"lignes", Array{line}}, {"boutique", Map{{"id", shopId}}},
                     {"montant_total", 2000}, {"commande_en_gros", true}};
-        return Commande::fromJson(id, m);
+        return Commande::fromJson(id, m, world.clock);
     }
     void putInCart(const Produit& p) {
         auto c = controller();
@@ -38,7 +38,7 @@ protected:
 
 TEST_F(SellingStartup, ACargoShopSellsThroughTheFreeInvoiceUnlessRefundingOrResumingADraft) {
     const Boutique cargo = makeShop("Entreprise de cargo");
-    const CommandeBrouillon draft = CommandeBrouillon::fromJson("D1", Map{{"boutique", Map{{"id", "B1"}}}});
+    const CommandeBrouillon draft = CommandeBrouillon::fromJson("D1", Map{{"boutique", Map{{"id", "B1"}}}}, world.clock);
     struct Case {
         Boutique shop;
         bool refund;
@@ -71,14 +71,14 @@ TEST_F(SellingStartup, ACargoShopSellsThroughTheFreeInvoiceUnlessRefundingOrResu
 
 TEST_F(SellingStartup, ARememberedEditIsTakenBackOnlyForItsShopAndOnlyWithACart) {
     const Commande other = order("C9", "B2", Map{{"id", "riz"}, {"total_unite", 1}});
-    EditingCommandeSession(world.kv(), session).save("B2", other, false);
+    EditingCommandeSession(world.kv(), session, world.clock).save("B2", other, false);
     putInCart(produit("eau", 500, false, 0));
     auto c = started(SellingArgs{shop});
     EXPECT_FALSE(c->activeCommande());
-    EXPECT_TRUE(EditingCommandeSession(world.kv(), session).loadForBoutique("B2"));  // another shop's edit is left alone
+    EXPECT_TRUE(EditingCommandeSession(world.kv(), session, world.clock).loadForBoutique("B2"));  // another shop's edit is left alone
 
     const Commande mine = order("C1", "B1", Map{{"id", "riz"}, {"total_unite", 1}});
-    EditingCommandeSession(world.kv(), session).save("B1", mine, false);
+    EditingCommandeSession(world.kv(), session, world.clock).save("B1", mine, false);
     c = started(SellingArgs{shop});
     ASSERT_TRUE(c->activeCommande());
     EXPECT_EQ(c->activeCommande()->id, "C1");
@@ -87,15 +87,15 @@ TEST_F(SellingStartup, ARememberedEditIsTakenBackOnlyForItsShopAndOnlyWithACart)
     await(Panier::empty(TestWorld::kv()));
     c = started(SellingArgs{shop});
     EXPECT_FALSE(c->activeCommande());
-    EXPECT_FALSE(EditingCommandeSession(world.kv(), session).loadForBoutique("B1"));  // an edit without a cart is forgotten
+    EXPECT_FALSE(EditingCommandeSession(world.kv(), session, world.clock).loadForBoutique("B1"));  // an edit without a cart is forgotten
 }
 
 TEST_F(SellingStartup, OpeningWithAnOrderRemembersItAndRestoresItsLines) {
     // A packaging stored without "total_unite" keeps the units its "quantite" gives, not 1.
     const Commande edited = order("C1", "B1", Map{{"id", "riz_c"}, {"nom", "Carton"}, {"quantite", 12}}, 3);
     auto c = started(SellingArgs{shop, false, edited, true});
-    ASSERT_TRUE(EditingCommandeSession(world.kv(), session).loadForBoutique("B1"));
-    EXPECT_TRUE(EditingCommandeSession(world.kv(), session).isRemboursementForBoutique("B1"));
+    ASSERT_TRUE(EditingCommandeSession(world.kv(), session, world.clock).loadForBoutique("B1"));
+    EXPECT_TRUE(EditingCommandeSession(world.kv(), session, world.clock).isRemboursementForBoutique("B1"));
     ASSERT_EQ(c->panier().size(), 1);
     const Panier& line = c->panier().front();
     EXPECT_EQ(line.quantite, 3);
@@ -113,7 +113,7 @@ TEST_F(SellingStartup, AShortLineStopsTheRestoreWithItsTextAndKeepsTheLinesBefor
                            Map{{"produit", lait}, {"quantite", 5}, {"conditionnement", unit}},
                            Map{{"produit", pain}, {"quantite", 1}, {"conditionnement", unit}}}},
           {"boutique", Map{{"id", "B1"}}}};
-    auto c = started(SellingArgs{shop, false, Commande::fromJson("C2", m)});
+    auto c = started(SellingArgs{shop, false, Commande::fromJson("C2", m, world.clock)});
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors.front().first, AppTranslations::tr("error"));
     EXPECT_EQ(errors.front().second, "Quantité insuffisante en stock pour ce produit.");

@@ -22,7 +22,7 @@ public:
     void checkWrite(const backend::access::Caller&, const docdb::Write&, const std::optional<docdb::Map>&,
                     const std::optional<docdb::Map>&, const backend::access::Reader&) const override {}
     void checkBatch(const backend::access::Caller&, const std::vector<docdb::ChangedDocument>&,
-                    const backend::access::Reader&) const override {}
+                    const backend::access::Reader&, const platform::Clock&) const override {}
     docdb::QuerySpec scopedQuery(const backend::access::Caller&, docdb::QuerySpec q, const backend::access::Reader&,
                                  const std::function<QStringList()>&) const override {
         return q;

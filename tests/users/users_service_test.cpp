@@ -12,6 +12,9 @@ using docdb::Map;
 using docdb::Value;
 
 namespace {
+
+// Dates a record read without its date.
+const platform::FakeClock kClock;
 Map entrepriseE1() { return Map{{"id", "E1"}, {"nom", "Entreprise E1"}}; }
 
 Map shopDoc(bool commission) { return Map{{"nom", "Kaloum"}, {"entreprise", entrepriseE1()}, {"commission", commission}}; }
@@ -49,7 +52,7 @@ protected:
     Map stored(const QString& uid) { return await(docdb::Database(db).doc("utilisateurs/" + uid).get()).data(); }
 
     UsersSources sources() {
-        return UsersSources{docdb::Database(db), world.roles(), [this] { return world.auth().idToken(); }};
+        return UsersSources{docdb::Database(db), world.roles(), [this] { return world.auth().idToken(); }, world.clock};
     }
     UsersService service(const Utilisateur& manager, bool commission = false) {
         UsersService::Deps deps;
@@ -121,7 +124,7 @@ TEST(MoneyKeypad, PreviewAndStoredAmount) {
 
 TEST(CommandeRecord, AmountsAreNeverAbsent) {
     const Commande c = Commande::fromJson("c", Map{{"montant_total", "150000"}, {"montant_payer", 1000.6},
-                                                   {"credit", Value()}, {"reduction", "n/a"}});
+                                                   {"credit", Value()}, {"reduction", "n/a"}}, kClock);
     EXPECT_EQ(c.montantTotal, 150000);
     EXPECT_EQ(c.montantPayer, 1000);  // a real is truncated
     EXPECT_EQ(c.credit, 0);
@@ -330,7 +333,7 @@ TEST_F(UsersServiceTest, ResetEmails_FromTheCodeAndTheTelephone) {
 TEST_F(UsersServiceTest, CreditPayment_CheckedAgainstTheOrderReadAgain) {
     await(docdb::Database(db).doc("commandes/c1").set(
         Map{{"montant_total", 20000}, {"montant_payer", 15000}, {"credit", 5000}, {"caissier", Map{{"id", root.id}}}}));
-    const Commande listed = Commande::fromJson("c1", await(docdb::Database(db).doc("commandes/c1").get()).data());
+    const Commande listed = Commande::fromJson("c1", await(docdb::Database(db).doc("commandes/c1").get()).data(), world.clock);
     UsersService users = service(root);
     struct Case {
         const char* typed;
@@ -344,7 +347,7 @@ TEST_F(UsersServiceTest, CreditPayment_CheckedAgainstTheOrderReadAgain) {
     for (const Case& c : cases) {
         // The listed copy still says 5000: the check uses the stored order.
         EXPECT_EQ(await(users.payCredit(listed, c.typed)).ok, c.ok) << c.typed;
-        const Commande now = Commande::fromJson("c1", await(docdb::Database(db).doc("commandes/c1").get()).data());
+        const Commande now = Commande::fromJson("c1", await(docdb::Database(db).doc("commandes/c1").get()).data(), world.clock);
         EXPECT_EQ(now.credit, c.credit) << c.typed;
         EXPECT_EQ(now.montantPayer, c.paid) << c.typed;
     }
@@ -353,7 +356,7 @@ TEST_F(UsersServiceTest, CreditPayment_CheckedAgainstTheOrderReadAgain) {
 TEST_F(UsersServiceTest, CreditPayment_RefusedByItsCommitSaysSoAndLeavesTheOrder) {
     await(docdb::Database(db).doc("commandes/c1").set(
         Map{{"montant_total", 20000}, {"montant_payer", 15000}, {"credit", 5000}, {"caissier", Map{{"id", root.id}}}}));
-    const Commande listed = Commande::fromJson("c1", await(docdb::Database(db).doc("commandes/c1").get()).data());
+    const Commande listed = Commande::fromJson("c1", await(docdb::Database(db).doc("commandes/c1").get()).data(), world.clock);
     UsersService::Deps deps;
     QStringList tags;
     deps.credit = UsersService::CreditWrite{docdb::Database(db), LedgerCommitter([&tags](docdb::WriteBatch, QString tag) -> QCoro::Task<bool> {
@@ -364,7 +367,7 @@ TEST_F(UsersServiceTest, CreditPayment_RefusedByItsCommitSaysSoAndLeavesTheOrder
     const UserOutcome out = await(users.payCredit(listed, "2000"));
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(tags, QStringList{"users.payCredit"});
-    const Commande now = Commande::fromJson("c1", await(docdb::Database(db).doc("commandes/c1").get()).data());
+    const Commande now = Commande::fromJson("c1", await(docdb::Database(db).doc("commandes/c1").get()).data(), world.clock);
     EXPECT_EQ(now.credit, 5000);
     EXPECT_EQ(now.montantPayer, 15000);
 }

@@ -40,7 +40,7 @@ QWidget* createByName(const docdb::Map& args, Navigator& nav, const SaleWrite& w
                       ProduitImageLoader& images, ToastCenter& toasts, CountryDetector& country) {
     FreeInvoiceArgs a;
     try {
-        a = FreeInvoiceArgs::fromMap(args);
+        a = FreeInvoiceArgs::fromMap(args, writer.clock());
     } catch (const std::exception& e) {
         qCWarning(lcRoute) << "free invoice arguments not read:" << e.what();
         auto* l = new QLabel(AppTranslations::tr(QStringLiteral("error")));

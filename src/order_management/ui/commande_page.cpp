@@ -319,7 +319,7 @@ std::optional<Commande> CommandePage::orderAt(const QModelIndex& index) const {
     if (!model || index.model() != model || index.row() >= model->rowCount()) return std::nullopt;
     const docdb::DocumentSnapshot& doc = model->document(index.row());
     try {
-        return Commande::fromJson(doc.id(), doc.data());
+        return Commande::fromJson(doc.id(), doc.data(), state_->clock());
     } catch (const std::exception&) {
         // A document that does not read as an order is drawn as nothing.
         return std::nullopt;

@@ -113,7 +113,7 @@ QCoro::Task<void> printPOSReceipt(PrintSources sources, Commande commande, bool 
     stations.ensureMigrated();
     auto asking = TerminalPrinters::deviceKind();
     const TerminalPrinters::Kind terminal = co_await asking;
-    auto rereading = Commande::getByCommandNumber(sources.db, commande.boutique, commande.numeroCommande, commande.id);
+    auto rereading = Commande::getByCommandNumber(sources.db, sources.clock, commande.boutique, commande.numeroCommande, commande.id);
     const std::optional<Commande> stored = co_await rereading;
     if (!stored) co_return;
     auto shopReading = storedShop(sources.guard, *stored);

@@ -122,9 +122,10 @@ QPushButton* actionButton(const QString& icon, const QString& text, const QColor
 }  // namespace
 
 CommandesBrouillonPage::CommandesBrouillonPage(Boutique shop, Navigator& nav, docdb::Database db, WriteGuardService& guard,
-                                               const SessionUserSource& session, SellingEntry& selling, ToastCenter& toasts,
-                                               QWidget* parent)
-    : QWidget(parent), state_(new CommandesBrouillonPageState(std::move(shop), std::move(db), guard, session, selling, this)),
+                                               const platform::Clock& clock, const SessionUserSource& session,
+                                               SellingEntry& selling, ToastCenter& toasts, QWidget* parent)
+    : QWidget(parent),
+      state_(new CommandesBrouillonPageState(std::move(shop), std::move(db), guard, clock, session, selling, this)),
       nav_(nav), toasts_(toasts) {
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
@@ -448,13 +449,14 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
     return root;
 }
 
-void registerDraftsRoutes(docdb::Database db, WriteGuardService& guard, const SessionUserSource& session,
-                          std::shared_ptr<SellingEntry> selling, ToastCenter& toasts) {
-    RoutePages<DraftsArgs>::add([db, &guard, &session, selling, &toasts](const DraftsArgs& args, Navigator& nav) -> QWidget* {
-        return new CommandesBrouillonPage(args.boutique, nav, db, guard, session, *selling, toasts);
+void registerDraftsRoutes(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
+                          const SessionUserSource& session, std::shared_ptr<SellingEntry> selling, ToastCenter& toasts) {
+    RoutePages<DraftsArgs>::add([db, &guard, &clock, &session, selling, &toasts](const DraftsArgs& args, Navigator& nav) -> QWidget* {
+        return new CommandesBrouillonPage(args.boutique, nav, db, guard, clock, session, *selling, toasts);
     });
-    RouteTable::add(DraftsArgs::route, [db, &guard, &session, selling, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
+    RouteTable::add(DraftsArgs::route, [db, &guard, &clock, &session, selling, &toasts](const docdb::Map& args,
+                                                                                         Navigator& nav) -> QWidget* {
         const std::optional<DraftsArgs> a = DraftsArgs::fromMap(args);
-        return a ? new CommandesBrouillonPage(a->boutique, nav, db, guard, session, *selling, toasts) : nullptr;
+        return a ? new CommandesBrouillonPage(a->boutique, nav, db, guard, clock, session, *selling, toasts) : nullptr;
     });
 }

@@ -23,7 +23,8 @@ class CommandesBrouillonPage : public QWidget {
     Q_OBJECT
 public:
     CommandesBrouillonPage(Boutique shop, Navigator& nav, docdb::Database db, WriteGuardService& guard,
-                           const SessionUserSource& session, SellingEntry& selling, ToastCenter& toasts, QWidget* parent = nullptr);
+                           const platform::Clock& clock, const SessionUserSource& session, SellingEntry& selling,
+                           ToastCenter& toasts, QWidget* parent = nullptr);
     CommandesBrouillonPageState& state() { return *state_; }
     QListView* list() const { return list_; }
     QLineEdit* searchField() const { return search_; }
@@ -60,5 +61,5 @@ private:
 };
 
 // Registers the drafts page under the selling screen's route name for it.
-void registerDraftsRoutes(docdb::Database db, WriteGuardService& guard, const SessionUserSource& session,
-                          std::shared_ptr<SellingEntry> selling, ToastCenter& toasts);
+void registerDraftsRoutes(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
+                          const SessionUserSource& session, std::shared_ptr<SellingEntry> selling, ToastCenter& toasts);

@@ -331,7 +331,7 @@ void SellingPage::refreshMobileButtons() {
 
 QWidget* SellingPage::create(const docdb::Map& args, Navigator& nav, const SellingContext& context,
                              const SellingNeighbours& neighbours, ToastCenter& toasts, BarcodeWedgeFilter* scanner) {
-    auto* page = new SellingPage(SellingArgs::fromMap(args), nav, context, neighbours, toasts, {}, scanner);
+    auto* page = new SellingPage(SellingArgs::fromMap(args, context.cash.clock), nav, context, neighbours, toasts, {}, scanner);
     ModulePageSetup setup;
     setup.title = AppTranslations::tr(QStringLiteral("cash_register"));
     setup.shop = page->controller().boutique();

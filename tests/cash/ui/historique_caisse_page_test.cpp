@@ -66,7 +66,7 @@ protected:
               {"transactions", transactions}};
         for (const auto& [k, v] : extra) m.insert(k, v);
         await(Caisse::find(id, till()).set(m));
-        return Caisse::fromJson(id, m);
+        return Caisse::fromJson(id, m, world.clock);
     }
     static Value tx(const QString& id, qint64 amount, const QString& type = "Vente comptoir") {
         return PosTransaction{id, amount, type, QDateTime(QDate(2026, 1, 15), QTime(9, 30))}.toMap();
@@ -159,7 +159,7 @@ TEST_F(HistoriqueCaissePageTest, ClosingFromTheHistoryUpdatesTheSessionAndTheDet
     EXPECT_EQ(MoneyField::parse(modal->amountField()->text(), "USD"), 130000);
     modal->submit();
     ASSERT_TRUE(waitUntil(world.clock, 100, [&] { return p->state().selected()->closedAt.has_value(); }, "the closed session"));
-    EXPECT_EQ(Caisse::fromJson("s", await(Caisse::find("s", till()).get()).data()).closingAmount, 130000);
+    EXPECT_EQ(Caisse::fromJson("s", await(Caisse::find("s", till()).get()).data(), world.clock).closingAmount, 130000);
     EXPECT_TRUE(p->state().selected()->closedAt.has_value());
 }
 

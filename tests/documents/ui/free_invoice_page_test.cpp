@@ -240,7 +240,7 @@ TEST_F(FreeInvoicePageTest, ACargoAgentGetsTheEditorSavesAndPrintsTheInvoice) {
     // It reopens in the editor and gives its A4 invoice.
     Map stored = d;
     stored.insert("id", docs[0].id());
-    const Commande order = Commande::fromJson(docs[0].id(), stored);
+    const Commande order = Commande::fromJson(docs[0].id(), stored, world.clock);
     FreeInvoicePage* again = page(FreeInvoiceArgs{shop(kCargo), false, order, false});
     EXPECT_EQ(again->state().lignes().size(), 2);
     EXPECT_EQ(again->state().montantPaye(), 20000);
@@ -256,7 +256,7 @@ TEST_F(FreeInvoicePageTest, APushOfTheArgumentsOpensTheEditorOnTheOrderToEdit) {
                     {"client", Map{{"id", "k1"}, {"nom", "Awa"}, {"telephone", "620000001"}}},
                     {"free_form", true},
                     {"lignes", Array{Map{{"id", "l1"}, {"quantite", 2}, {"produit", Map{{"nom", "Colis"}, {"prix_vente", 6250}}}}}}};
-    nav.pushPage(FreeInvoiceArgs{shop(kCargo), true, Commande::fromJson("c1", order), false});
+    nav.pushPage(FreeInvoiceArgs{shop(kCargo), true, Commande::fromJson("c1", order, world.clock), false});
     ASSERT_EQ(nav.calls, QStringList{"push " + FreeInvoiceArgs::route});
     ASSERT_TRUE(nav.pushed);
     EXPECT_EQ(nav.pushed->property("route").toString(), FreeInvoiceArgs::route);

@@ -45,7 +45,7 @@ protected:
     }
     MouvementCompteClient movement(const QString& type) {
         return MouvementCompteClient::fromJson("ab12-cd34", Map{{"type", type}, {"montant", 50000}, {"solde_apres", 125000},
-                                                                {"client", Map{{"nom", "Mariama Camara"}}}});
+                                                                {"client", Map{{"nom", "Mariama Camara"}}}}, clock);
     }
     CompteClientRecuPorts accountPorts() {
         CompteClientRecuPorts p;

@@ -43,7 +43,7 @@ protected:
     CommandeDocumentPorts ports() {
         return CommandeDocumentPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()});
     }
-    Commande order(const QString& numero) { return Commande::fromJson("c1", orderMap(b, numero, world.clock.now())); }
+    Commande order(const QString& numero) { return Commande::fromJson("c1", orderMap(b, numero, world.clock.now()), world.clock); }
     static QString tr(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 };
 

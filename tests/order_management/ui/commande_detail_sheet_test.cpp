@@ -87,7 +87,7 @@ protected:
     Commande stored(const Boutique& b, const QString& id, Map extra) {
         Map m = orderMap(b, "2601151001", world.clock.now().addSecs(-600), std::move(extra));
         put(id, m);
-        return Commande::fromJson(id, m);
+        return Commande::fromJson(id, m, world.clock);
     }
     static QPushButton* button(const QString& text) {
         for (QWidget* w : QApplication::allWidgets())

@@ -1,5 +1,6 @@
 #include "order_management/ui/commande_list_cells.h"
 
+#include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "ui/pos_table_ui.h"
@@ -11,11 +12,14 @@ namespace C = CommandeListCells;
 
 namespace {
 
+// Dates an order read without its date.
+const platform::FakeClock kClock;
+
 Commande order(Map extra) {
     Map m{{"numero_commande", "N-17"}, {"boutique", Map{{"id", "B1"}, {"nom", "B"}, {"entreprise", Map{{"id", "E1"}}}}},
           {"date_commande", QDateTime(QDate(2026, 1, 15), QTime(10, 0))}};
     for (const auto& [k, v] : extra) m.insert(k, v);
-    return Commande::fromJson("c", m);
+    return Commande::fromJson("c", m, kClock);
 }
 
 TEST(CommandeListCells, InitialsOfANameForItsAvatar) {

@@ -130,8 +130,8 @@ TEST_F(CommandePageRenderTest, TheCardsTheGridAndTheArchive) {
     shoot(r, "restaurant_grid", {{"pro_format", true}, {"open_restaurant_orders", true}}, {}, {"ordersCards"}, {}, "grid");
     const auto archived = [b, this](QString) -> QCoro::Task<std::vector<Commande>> {
         std::vector<Commande> out;
-        out.push_back(Commande::fromJson("a1", orderMap(b, "2501020001", world.clock.now().addDays(-300), {{"credit", 250000}})));
-        out.push_back(Commande::fromJson("a2", orderMap(b, "2502030002", world.clock.now().addDays(-250), {{"credit", 12000}})));
+        out.push_back(Commande::fromJson("a1", orderMap(b, "2501020001", world.clock.now().addDays(-300), {{"credit", 250000}}), world.clock));
+        out.push_back(Commande::fromJson("a2", orderMap(b, "2502030002", world.clock.now().addDays(-250), {{"credit", 12000}}), world.clock));
         co_return out;
     };
     shoot(b, "archive", {{"archive_id", "A1"}, {"archive_devise", "XOF"}}, {}, {}, archived);

@@ -72,7 +72,7 @@ protected:
     }
     // The sheet of the order, its delivery-person chip tapped: the picker, once shown.
     QWidget* openPicker(CommandePage& p, const Map& order) {
-        CommandeDetailSheet* sheet = p.openCommandeModal(Commande::fromJson("c1", order));
+        CommandeDetailSheet* sheet = p.openCommandeModal(Commande::fromJson("c1", order, world.clock));
         settle();
         QPushButton* chip = shown<QPushButton>(sheet, "chipLivreur");
         if (!chip) return nullptr;
@@ -174,7 +174,7 @@ TEST_F(CommandePageStatusesTest, DeliveredWithThePickersUntouchedIsTheCurrentMin
     Map order = orderMap(b, "2601151402", world.clock.now().addSecs(-600));
     await(world.db().collection("commandes").doc("c1").set(order));
     auto p = page(b);
-    CommandeDetailSheet* sheet = p->openCommandeModal(Commande::fromJson("c1", order));
+    CommandeDetailSheet* sheet = p->openCommandeModal(Commande::fromJson("c1", order, world.clock));
     settle();
     const QDateTime opened = world.clock.now();
     ASSERT_NE(shown<QPushButton>(sheet, "chipDelivery"), nullptr);

@@ -136,7 +136,7 @@ TEST_F(CommandePageTest, TheReturnSheetsRouteNamesItselfAndAnswersNoReturn) {
     const auto& factory = ScreenPages<RetourDefectueuxSheet>::factory();
     ASSERT_TRUE(factory);
     bool answered = false;
-    std::unique_ptr<QWidget> page(factory(RetourDefectueuxSheet::Args{Commande::fromJson("c1", orderMap(b, "N1", world.clock.now())), b}, nav,
+    std::unique_ptr<QWidget> page(factory(RetourDefectueuxSheet::Args{Commande::fromJson("c1", orderMap(b, "N1", world.clock.now()), world.clock), b}, nav,
                                           [&](RetourDefectueux) { answered = true; }));
     ASSERT_NE(page, nullptr);
     QLabel* title = page->findChild<QLabel*>("placeholderTitle");

@@ -65,7 +65,7 @@ protected:
                 p.show();
                 QApplication::setActiveWindow(&p);
                 settle();
-                CommandeDetailSheet* sheet = p.openCommandeModal(Commande::fromJson("c1", order));
+                CommandeDetailSheet* sheet = p.openCommandeModal(Commande::fromJson("c1", order, world.clock));
                 settle();
                 shot(p, *sheet, locale.left(2) + (size.width() > 600 ? "_1280" : "_390"));
                 while (ModalOverlay::closeTop()) {}

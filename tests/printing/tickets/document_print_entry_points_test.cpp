@@ -47,7 +47,7 @@ protected:
     MouvementCompteClient depot() const {
         return MouvementCompteClient::fromJson(k("ab12-cd34"), docdb::Map{{k("type"), k("depot")}, {k("montant"), 5000},
                                                                            {k("solde_apres"), 5000},
-                                                                           {k("date"), QDateTime(QDate(2026, 1, 20), QTime(9, 0))}});
+                                                                           {k("date"), QDateTime(QDate(2026, 1, 20), QTime(9, 0))}}, world.clock);
     }
     QByteArray received() const { return fake->received(k("DEV-c")); }
 

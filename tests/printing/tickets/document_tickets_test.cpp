@@ -62,7 +62,7 @@ protected:
                      {k("note"), k("Avance sur commande")},
                      {k("utilisateur"), docdb::Map{{k("nom"), k("Awa Camara")}}}};
         for (const auto& [key, v] : extra) m.insert(key, v);
-        return MouvementCompteClient::fromJson(id, m);
+        return MouvementCompteClient::fromJson(id, m, world.clock);
     }
     QString ticketText(const QByteArray& b) { return text(b, PaperSize::mm80); }
 };

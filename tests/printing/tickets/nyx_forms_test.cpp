@@ -141,7 +141,7 @@ TEST_F(NyxFormsTest, AFailingCallStopsTheDocument) {
         std::function<QCoro::Task<void>()> print;
         bool reachesCaller;
     };
-    const MouvementCompteClient m = MouvementCompteClient::fromJson(k("ab12"), docdb::Map{{k("type"), k("retrait")}});
+    const MouvementCompteClient m = MouvementCompteClient::fromJson(k("ab12"), docdb::Map{{k("type"), k("retrait")}}, world.clock);
     const BonCommande bc = BonCommande::fromJson(
         k("bc"), docdb::Map{{k("numero"), k("BC-1")}, {k("boutique"), shopMap(shopType)},
                             {k("fournisseur"), docdb::Map{{k("nom"), k("Bah")}}}});
@@ -170,7 +170,7 @@ TEST_F(NyxFormsTest, DocumentFormsKeepTheirOwnTexts) {
     channel->calls.clear();
     const MouvementCompteClient m = MouvementCompteClient::fromJson(
         k("ab12-cd34-ef56-7890-1234"), docdb::Map{{k("type"), k("retrait")}, {k("montant"), 5000}, {k("solde_apres"), 0},
-                                                  {k("note"), k("  ")}});
+                                                  {k("note"), k("  ")}}, world.clock);
     await(NyxForms::printCompteClientRecuNyx(printers.nyx(), Boutique::fromJson(k("b1"), shopMap(shopType)), m));
     const QStringList t = channel->texts();
     EXPECT_TRUE(t.contains(k("RECU DE RETRAIT")));

@@ -114,7 +114,7 @@ TEST_F(SaleToPrintersTest, ASavedRestaurantSalePrintsItsReceiptAndEachStationIts
     settle();
     ASSERT_TRUE(saved.result) << saved.message.toStdString();
     const Map stored = saved.result->value(CheckoutResultKeys::commande).toMap();
-    const Commande commande = Commande::fromJson(stored.value("id").toString(), stored);
+    const Commande commande = Commande::fromJson(stored.value("id").toString(), stored, world.clock);
 
     PrinterAutoPrintSettings settings;  // kitchen tickets by default; the receipt switched on
     settings.autoPrintCaisse = true;
@@ -163,7 +163,7 @@ TEST_F(SaleToPrintersTest, AStationsTicketsAreInItsOwnCodePage) {
     const CheckoutSave::Outcome saved = await(CheckoutSave::saveCommande(page, questions, worldSaleWrite(world)));
     ASSERT_TRUE(saved.result) << saved.message.toStdString();
     const Map stored = saved.result->value(CheckoutResultKeys::commande).toMap();
-    const Commande commande = Commande::fromJson(stored.value("id").toString(), stored);
+    const Commande commande = Commande::fromJson(stored.value("id").toString(), stored, world.clock);
     PrinterAutoPrintSettings settings;
     settings.autoPrintCaisse = true;
     const auto print = [&](int n) {

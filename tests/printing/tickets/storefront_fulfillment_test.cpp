@@ -14,6 +14,9 @@ namespace F = StorefrontFulfillment;
 
 namespace {
 
+// Dates a record read without its date.
+const platform::FakeClock kClock;
+
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 Map shopDoc(const Map& extra = {}) {
@@ -27,7 +30,7 @@ Commande online(const QString& mode, const Map& extra = {}) {
     Map m{{"numero_commande", "W-12"}, {"montant_total", 150000}, {"vitrine", true},
           {"client", Map{{"nom", "Awa "}, {"telephone", " 620000001 "}, {"mode_retrait", mode}}}};
     for (const auto& [k, v] : extra) m.insert(k, v);
-    return Commande::fromJson("c1", m);
+    return Commande::fromJson("c1", m, kClock);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ protected:
                      {QStringLiteral("boutique"), shopMap(shopType)},
                      {QStringLiteral("lignes"), lignes}};
         for (const auto& [k, v] : extra) m.insert(k, v);
-        return Commande::fromJson(QStringLiteral("c1"), m);
+        return Commande::fromJson(QStringLiteral("c1"), m, world.clock);
     }
 
     // The device's pieces as the wiring hands them to the tickets; no product address, so the

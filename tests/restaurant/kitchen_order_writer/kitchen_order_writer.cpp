@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
                     {"lignes", Array{Map{{"produit", Map{{"id", "p1"}, {"nom", "Poulet braisé"}, {"passage_cuisine", true}}},
                                          {"quantite", 2}}}}};
     QThread::msleep(300);
-    kitchen.syncFromCommande(shop, Commande::fromJson(args.at(3), order));
+    kitchen.syncFromCommande(shop, Commande::fromJson(args.at(3), order, clock));
     std::printf("%lld\n", QDateTime::currentMSecsSinceEpoch());
     std::fflush(stdout);
     return 0;

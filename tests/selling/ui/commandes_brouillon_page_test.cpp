@@ -55,7 +55,8 @@ protected:
         return id;
     }
     void open(QSize size) {
-        page = std::make_unique<CommandesBrouillonPage>(w.shop, w.nav, w.world.db(), w.world.guard(), w.session, *w.selling, toasts);
+        page = std::make_unique<CommandesBrouillonPage>(w.shop, w.nav, w.world.db(), w.world.guard(), w.world.clock, w.session,
+                                                        *w.selling, toasts);
         page->resize(size);
         page->show();
         ASSERT_TRUE(waitUntil([&] { return !page->state().loading(); }, "the drafts read"));

@@ -42,7 +42,7 @@ protected:
     TestWorld world;
     std::shared_ptr<RecordingPrinting> printing = std::make_shared<RecordingPrinting>(TestWorld::kv());
     QWidget window;
-    Commande order = Commande::fromJson("C7", Map{{"numero_commande", "N-7"}, {"boutique", Map{{"id", "B1"}}}});
+    Commande order = Commande::fromJson("C7", Map{{"numero_commande", "N-7"}, {"boutique", Map{{"id", "B1"}}}}, world.clock);
 
     void SetUp() override {
         testui::installTheme();

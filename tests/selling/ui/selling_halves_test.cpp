@@ -138,7 +138,7 @@ TEST_F(SellingHalves, ALongCategoryBarMakesItsButtonsAsTheyComeNearAndKeepsItsRa
 
 TEST_F(SellingHalves, LineControlsKeepTypedQuantitiesAndRefuseEmptyingAnEdit) {
     const Produit the = inCategory("the", "Thé", "boissons", 700, false, 0);
-    Commande edited = Commande::fromJson("C1", Map{{"numero_commande", "N1"}, {"boutique", shop.toJson()}});
+    Commande edited = Commande::fromJson("C1", Map{{"numero_commande", "N1"}, {"boutique", shop.toJson()}}, world.clock);
     build(SellingArgs{shop, false, edited});
     await(c->addOrRemoveItemInCart(the, the.primaryConditionnement()));
     ASSERT_TRUE(until([&] { return cart->lines().size() == 1; }));

@@ -243,7 +243,7 @@ TEST_F(SellingScreen, Renders) {
         shoot("screen_shop_filled_" + l + "_390", expecting({title}, {"mobilePrimary", "cartBadge"}));
         close();
         Commande edited = Commande::fromJson("C1", Map{{"numero_commande", "FAC-0042"}, {"boutique", shop.toJson()},
-                                                       {"client", Map{{"id", "K1"}, {"nom", "Mariama Bah"}}}});
+                                                       {"client", Map{{"id", "K1"}, {"nom", "Mariama Bah"}}}}, world.clock);
         open(renders::desktop, false, SellingArgs{shop, false, edited});
         shoot("screen_shop_editing_" + l + "_1280", expecting({"FAC-0042"}, {"editingBanner", "cancelEditing"}));
         close();
@@ -269,7 +269,7 @@ TEST_F(SellingScreen, RestaurantRenders) {
         shoot("screen_resto_filled_" + l + "_390", expecting({title}, {"mobilePrimary", "cartBadge"}));
         close();
         Commande edited = Commande::fromJson("C7", Map{{"numero_commande", "FAC-0107"}, {"boutique", shop.toJson()}, {"restaurant", true},
-                                                       {"table", Map{{"id", "T4"}, {"nom", "Terrasse 4"}}}});
+                                                       {"table", Map{{"id", "T4"}, {"nom", "Terrasse 4"}}}}, world.clock);
         open(renders::desktop, false, SellingArgs{shop, false, edited});
         shoot("screen_resto_editing_" + l + "_1280", expecting({"FAC-0107"}, {"editingBanner", "cancelEditing"}));
         close();

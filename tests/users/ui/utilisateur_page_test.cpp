@@ -46,7 +46,7 @@ protected:
         };
         deps.credit = UsersService::CreditWrite{docdb::Database(db), LedgerCommitter(world.guard())};
         auto p = std::make_unique<UtilisateurPage>(
-            s, root, UsersSources{docdb::Database(db), world.roles(), [this] { return world.auth().idToken(); }}, toasts, world.country(), nav, deps);
+            s, root, UsersSources{docdb::Database(db), world.roles(), [this] { return world.auth().idToken(); }, world.clock}, toasts, world.country(), nav, deps);
         p->resize(size);
         p->show();
         settle();
@@ -201,7 +201,7 @@ TEST_F(UsersPageTest, CreditKeypad_PaysInFull_RefusesZeroAndMore) {
     ASSERT_TRUE(until([&] {
         return p->state().orders()->data(p->state().orders()->index(0), QueryListModel::TrailingRole).isNull();
     })) << "a credit paid in full shows none";
-    const Commande after = Commande::fromJson("c1", await(docdb::Database(db).doc("commandes/c1").get()).data());
+    const Commande after = Commande::fromJson("c1", await(docdb::Database(db).doc("commandes/c1").get()).data(), world.clock);
     EXPECT_EQ(after.credit, 0);
     EXPECT_EQ(after.montantPayer, 20000);
 }
