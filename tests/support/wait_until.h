@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QObject>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -78,4 +79,49 @@ bool waitOrFail(FakeClock& clock, qint64 stepMs, Done&& done, const char* what,
 inline void settleFor(int ms) {
     const QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) test_wait::turn();
+}
+
+namespace test_wait {
+
+// Counts what the event loop delivers, but for the turn's own timer.
+class Deliveries : public QObject {
+public:
+    explicit Deliveries(const QObject* ownTimer) : ownTimer_(ownTimer) { QCoreApplication::instance()->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent*) override {
+        if (receiver != ownTimer_) ++count;
+        return false;
+    }
+
+private:
+    const QObject* ownTimer_;
+};
+
+}  // namespace test_wait
+
+// Delivers what is posted (layout, show, queued signals, deleteLater) and what that posts in
+// turn, until a turn of the loop delivers nothing: for a synchronous check after them. Not a
+// wait for a reply, a thread or a timer still to come: those are waitUntil's. Fails at the
+// caller's line if the loop never falls quiet (an animation running for ever).
+inline bool settlePosted(std::source_location at = std::source_location::current()) {
+    const QDeadlineTimer deadline(qint64(test_wait::kDeadlineSeconds) * 1000);
+    QEventLoop loop;
+    QTimer tick;
+    tick.setSingleShot(true);
+    tick.setInterval(2);
+    QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
+    test_wait::Deliveries delivered(&tick);
+    do {
+        if (deadline.hasExpired()) {
+            ADD_FAILURE_AT(at.file_name(), int(at.line()))
+                << "the event loop still busy after " << test_wait::kDeadlineSeconds << " s";
+            return false;
+        }
+        delivered.count = 0;
+        tick.start();
+        loop.exec();
+    } while (delivered.count > 0);
+    return true;
 }
