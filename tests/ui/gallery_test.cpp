@@ -24,6 +24,7 @@
 #include "ui/wait_overlay.h"
 #include "ui_theme_once.h"
 #include "support/render_check.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -330,7 +331,7 @@ QWidget* sheetForm() {
 
 void render(QWidget* window, const QString& file) {
     window->show();
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    settlePosted();
     window->update();
     QApplication::processEvents();
     const QString path = renders::renderDir("ui_gallery") + "/" + file + ".png";

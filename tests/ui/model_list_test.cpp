@@ -22,9 +22,7 @@
 
 namespace {
 
-void drain() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
+void drain(std::source_location at = std::source_location::current()) { settlePosted(at); }
 
 class ModelListTest : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 #include "ui_theme_once.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -43,7 +44,7 @@ struct Page {
     QList<renders::Finding> shown(QSize size, const renders::Expect& e = {}) {
         root.resize(size);
         root.show();
-        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        settlePosted();
         return renders::check(&root, e);
     }
     template <class W>

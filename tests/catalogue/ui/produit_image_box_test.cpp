@@ -6,6 +6,7 @@
 #include "support/fake_http_client.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -32,9 +33,7 @@ struct ImageBoxFixture : ::testing::Test {
     ProduitImageLoader loader{QString{}};
     void SetUp() override { platform::setHttpClient(&http); }
     void TearDown() override { platform::setHttpClient(nullptr); }
-    void spin() {
-        for (int i = 0; i < 10; ++i) QApplication::processEvents();
-    }
+    void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
 };
 }  // namespace
 

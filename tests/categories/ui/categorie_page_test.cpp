@@ -62,9 +62,7 @@ protected:
         QCoreApplication::processEvents();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
     }
-    static void settle(int rounds = 30) {
-        for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
+    static void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
     std::unique_ptr<CategoriePage> page(QSize size) {
         auto p = std::make_unique<CategoriePage>(CategoriesWorld::shop(), false, nav, w.sources(), toasts);
         p->resize(size);

@@ -16,6 +16,7 @@
 #include "ui/model_status_view.h"
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QListView>
@@ -44,9 +45,7 @@ protected:
         settle();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
     }
-    static void settle(int rounds = 30) {
-        for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
+    static void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
     void pass(int ms) {
         for (int t = 0; t < ms; t += 20) {
             w.cw.world.clock.advance(20);

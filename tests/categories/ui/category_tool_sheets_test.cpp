@@ -13,6 +13,7 @@
 #include "ui/primary_button.h"
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -46,9 +47,7 @@ protected:
         settle();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
     }
-    static void settle(int rounds = 30) {
-        for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
+    static void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
     // Lets the entrance and page slides end on the fake clock and Qt's timers.
     void pass(int ms) {
         for (int t = 0; t < ms; t += 20) {

@@ -5,6 +5,7 @@
 #include "support/session_world.h"
 #include "support/ui_theme_once.h"
 #include "support/render_dir.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,9 +34,7 @@ protected:
         while (ModalOverlay::closeTop(QVariant(), &window)) QCoreApplication::processEvents();
     }
     QDate today() const { return platform::clock().now().date(); }
-    void settleUi() {
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    }
+    void settleUi(std::source_location at = std::source_location::current()) { settlePosted(at); }
     QWidget window;
 };
 

@@ -8,6 +8,7 @@
 #include "support/session_world.h"
 #include "support/ui_theme_once.h"
 #include "support/render_dir.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,9 +51,7 @@ protected:
         await(page->loadData());
         return page;
     }
-    void settleUi() {
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    }
+    void settleUi(std::source_location at = std::source_location::current()) { settlePosted(at); }
     QWidget window;
 };
 

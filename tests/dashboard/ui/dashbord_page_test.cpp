@@ -38,9 +38,7 @@ protected:
         testui::installTheme();
     }
     void TearDown() override { AppTranslations::setLocale(AppTranslations::fallbackLocale); }
-    static void settle(int rounds = 40) {
-        for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
+    static void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
     std::unique_ptr<DashbordPage> page(QSize size) {
         auto p = std::make_unique<DashbordPage>(nav, sources(), toasts);
         p->resize(size);

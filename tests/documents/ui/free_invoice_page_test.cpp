@@ -17,6 +17,7 @@
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 #include "support/render_dir.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,9 +34,7 @@ namespace {
 using docdb::Array;
 using docdb::Map;
 
-void spin() {
-    for (int i = 0; i < 20; ++i) QApplication::processEvents();
-}
+void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
 
 struct RecordingNavigator : Navigator {
     QStringList calls;

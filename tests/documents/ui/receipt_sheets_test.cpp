@@ -9,6 +9,7 @@
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 #include "support/render_dir.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,9 +22,7 @@ using docdb::Map;
 
 namespace {
 
-void spin() {
-    for (int i = 0; i < 20; ++i) QApplication::processEvents();
-}
+void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
 
 class ReceiptSheetsTest : public ::testing::Test {
 protected:

@@ -96,7 +96,7 @@ protected:
     template <typename P>
     static void settle(P& p, std::source_location at = std::source_location::current()) {
         waitOrFail([&] { return !p.state().loading(); }, "the payments read", at);
-        for (int i = 0; i < 5; ++i) QApplication::processEvents();  // what the widgets posted meanwhile
+        settlePosted(at);  // what the widgets posted meanwhile
     }
     std::unique_ptr<BoutiqueDjomyPage> payments(QSize size, const QString& id = "B1") {
         auto p = std::make_unique<BoutiqueDjomyPage>(nav, BoutiqueDjomyService(world.db(), callable), shop(id));

@@ -7,6 +7,7 @@
 
 #include "render_check.h"
 #include "ui_theme_once.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,9 +22,7 @@ namespace F = CommandeReportFigures;
 
 namespace {
 
-void spin() {
-    for (int i = 0; i < 10; ++i) QApplication::processEvents();
-}
+void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
 
 QStringList labels(QWidget* in) {
     QStringList out;

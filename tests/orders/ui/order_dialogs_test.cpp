@@ -8,6 +8,7 @@
 #include "ui/time_dialog.h"
 #include "ui_theme_once.h"
 #include "support/render_check.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -19,9 +20,7 @@
 
 namespace {
 
-void spin() {
-    for (int i = 0; i < 10; ++i) QApplication::processEvents();
-}
+void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
 
 QPushButton* button(QWidget* in, const QString& text) {
     for (QPushButton* b : in->findChildren<QPushButton*>())

@@ -13,6 +13,7 @@
 #include "ui_theme_once.h"
 #include "support/render_check.h"
 #include "support/render_picture.h"
+#include "support/wait_until.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -32,9 +33,7 @@ namespace {
 
 using docdb::Map;
 
-void spin() {
-    for (int i = 0; i < 10; ++i) QApplication::processEvents();
-}
+void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
 
 void render(QWidget* window, const QString& name, QWidget* popup = nullptr, const renders::Expect& expect = {},
             const renders::Expect& inPopup = {}) {

@@ -10,6 +10,7 @@
 #include "support/recording_print_service.h"
 #include "ui_theme_once.h"
 #include "support/render_dir.h"
+#include "support/pdf_preview_wait.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -21,9 +22,7 @@
 
 namespace {
 
-void spin(int rounds = 20) {
-    for (int i = 0; i < rounds; ++i) QApplication::processEvents();
-}
+void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
 
 QPushButton* button(QWidget* in, const QString& text) {
     for (QPushButton* b : in->findChildren<QPushButton*>())
@@ -62,10 +61,9 @@ protected:
         spin();
         return s;
     }
-    void render(const QString& name, int rounds = 20) {
+    void render(const QString& name) {
         const QString dir = renders::renderDir("printing");
-        // The preview draws its pages on the viewer's own thread: give it a few turns.
-        for (int i = 0; i < rounds; ++i) QApplication::processEvents(QEventLoop::AllEvents, 25);
+        spin();
         window.grab().save(dir + "/" + name + ".png");
     }
 };
@@ -148,7 +146,8 @@ TEST_F(ArticlePrintSheetsTest, Renders) {
             spin();
             ArticlePrintSheets::showArticleStockPdfPreview(&window, "etat_stock_Kaloum.pdf", bytes, "15/01/2026 10:30", summary,
                                                            "État du stock — Boutique Kaloum");
-            render("stock_preview_sheet_" + tag, 40);
+            EXPECT_TRUE(previewPagesDrawn(&window));
+            render("stock_preview_sheet_" + tag);
             ModalOverlay::closeTop(QVariant(), &window);
             spin();
         }

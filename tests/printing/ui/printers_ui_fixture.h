@@ -13,6 +13,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 
@@ -37,9 +38,7 @@ protected:
         u.boutique = std::move(boutique);
         LocalSession::setSessionUser(world.kv(), u);
     }
-    static void settle(int rounds = 30) {
-        for (int i = 0; i < rounds; ++i) QApplication::processEvents();
-    }
+    static void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
     PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session, printers, world.db(), world.guard()}; }
 
     TestWorld world;

@@ -13,6 +13,7 @@
 #include "product_list/ui/produit_stats_strip.h"
 #include "session/session_user_source.h"
 #include "shell/shell_routes.h"
+#include "support/pdf_preview_wait.h"
 #include "support/recording_print_service.h"
 #include "support/render_check.h"
 #include "ui/badge_button.h"
@@ -57,9 +58,9 @@ protected:
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
     }
     void settle(int ms = 300) {
-        for (int i = 0; i < 30; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        settlePosted();
         cw.world.clock.advance(ms);
-        for (int i = 0; i < 30; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        settlePosted();
     }
     Boutique shop(bool expiry) const {
         return Boutique::fromJson("b1", Map{{"nom", "Kaloum"}, {"entreprise", Map{{"id", "e1"}}}, {"type_activite", "Commerce générale"},
@@ -217,7 +218,8 @@ TEST_F(ProduitFiguresUiTest, Renders) {
                 while (ModalOverlay::closeTop()) {}
                 p->printList();
                 settle(200);
-                for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 25);
+                ASSERT_TRUE(waitUntil([&] { return p->findChild<QPdfView*>() != nullptr; }, "the stock list's preview"));
+                EXPECT_TRUE(previewPagesDrawn(p.get()));
                 EXPECT_TRUE(p->grab().save(dir + "/stock_preview_" + tag + ".png"));
                 EXPECT_EQ(renders::findingsIn(p.get(), {{tr("total_article"), tr("total_sale_label")}, {"articleStockPreviewSheet"}, {}}), "")
                     << tag.toStdString();

@@ -54,9 +54,7 @@ protected:
         QCoreApplication::processEvents();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
     }
-    static void settle(int rounds = 30) {
-        for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
+    static void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
     Boutique shop() const {
         return Boutique::fromJson("b1", Map{{"nom", "Kaloum"}, {"entreprise", Map{{"id", "e1"}}}, {"type_activite", "Commerce générale"}, {"suivre_peremption", true}});
     }
@@ -201,7 +199,7 @@ TEST_F(ProduitPageTest, TheRowsOpenTheDetailAndTheEditorOnTheirProduct) {
     const QString doomed = p->state().list()->document(0).id();
     for (auto* b : ModalOverlay::top(p.get())->findChildren<QPushButton*>())
         if (b->text() == tr("yes")) b->click();
-    settle(80);
+    settle();
     EXPECT_FALSE(cw.exists("produits/" + doomed));
     EXPECT_EQ(p->state().list()->rowCount(), 4);
 }

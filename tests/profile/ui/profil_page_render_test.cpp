@@ -45,9 +45,7 @@ protected:
         settle();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
     }
-    static void settle(int rounds = 40) {
-        for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
+    static void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
     std::unique_ptr<ProfilPage> page(QSize size) {
         ProfilPageSources sources{session, TestWorld::auth(), TestWorld::kv(), cw.guard(),
                                   [](OrderNotificationPrefs) -> QCoro::Task<void> { co_return; }, {}};
@@ -105,7 +103,7 @@ TEST_F(ProfilPageRenderTest, EachPanelAndTheReportSheetReadWellInBothLanguagesAt
             shop.id = QStringLiteral("b1");
             shop.nom = QStringLiteral("Boutique Madina");
             SmsReportSheet::openWith(p.get(), p->smsReport(), toasts, shop, {other});
-            settle(80);
+            settle();
             shoot(p.get(), "profil_sms_report_" + tag, {{tr("send_sms_report")}, {}, {}});
             while (ModalOverlay::closeTop()) settle();
         }

@@ -13,9 +13,9 @@
 #include "support/render_check.h"
 #include "support/ui_theme_once.h"
 #include "ui/toast_layer.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -51,12 +51,9 @@ struct ProfilPageWorld {
         auto p = std::make_unique<ProfilPage>(nav, std::move(sources), std::move(sms), toasts);
         p->resize(size);
         p->show();
-        QElapsedTimer waited;
-        waited.start();
-        while ((p->state().load() == ProfilPageState::Load::loading || !p->findChild<QLabel*>("profilName")) &&
-               waited.elapsed() < 5000)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        EXPECT_TRUE(waitUntil([&] { return p->state().load() != ProfilPageState::Load::loading && p->findChild<QLabel*>("profilName"); },
+                              "the profile read"));
+        settlePosted();
         return p;
     }
 

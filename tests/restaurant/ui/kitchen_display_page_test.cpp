@@ -61,9 +61,7 @@ protected:
         settle();
         return p;
     }
-    static void settle(int rounds = 10) {
-        for (int i = 0; i < rounds; ++i) QApplication::processEvents();
-    }
+    static void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
     template <typename T>
     static QList<T*> shown(QWidget* root, const char* name) {
         QList<T*> out;

@@ -41,9 +41,7 @@ protected:
         settle();
         return c;
     }
-    static void settle() {
-        for (int i = 0; i < 10; ++i) QApplication::processEvents();
-    }
+    static void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
     QString file() const { return storage.read("kitchen_display_settings").text; }
 };
 

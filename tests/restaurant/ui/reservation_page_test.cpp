@@ -53,7 +53,7 @@ protected:
     }
     static void settle(ReservationPage& p, std::source_location at = std::source_location::current()) {
         waitOrFail([&] { return p.state().model()->isLoaded() && !p.state().model()->fetching(); }, "the bookings read", at);
-        for (int i = 0; i < 5; ++i) QApplication::processEvents();  // what the widgets posted meanwhile
+        settlePosted(at);  // what the widgets posted meanwhile
     }
     QPoint chipCentre(ReservationPage& p, int row, ReservationPageState::Action a) {
         const QModelIndex index = p.state().model()->index(row);
@@ -126,7 +126,7 @@ TEST_F(BookingScreen, RendersTheListAnEmptyListAndTheForm) {
             EXPECT_EQ(renders::findingsIn(p.get(), {{"Aminata Camara", "Fatou Bah"}, {"reservationList"}}), "");
             EXPECT_TRUE(p->grab().save(renders::renderDir("restaurant") + "/reservations_list_" + tag + ".png"));
             p->openForm(p->state().reservationAt(0));
-            for (int i = 0; i < 20; ++i) QApplication::processEvents();
+            settlePosted();
             EXPECT_EQ(renders::findingsIn(p.get(), {{AppTranslations::tr("edit_reservation"), AppTranslations::tr("reservation_guests")},
                                                    {"reservationSave", "reservationWhen"}}),
                       "");

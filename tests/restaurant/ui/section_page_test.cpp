@@ -43,7 +43,7 @@ protected:
     }
     static void settle(SectionPage& p, std::source_location at = std::source_location::current()) {
         waitOrFail([&] { return !p.state().loading(); }, "the sections read", at);
-        for (int i = 0; i < 5; ++i) QApplication::processEvents();  // what the widgets posted meanwhile
+        settlePosted(at);  // what the widgets posted meanwhile
     }
     static QList<QWidget*> visibleNamed(QWidget* root, const char* name) {
         QList<QWidget*> out;

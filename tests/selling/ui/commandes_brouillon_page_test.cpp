@@ -60,11 +60,9 @@ protected:
         page->resize(size);
         page->show();
         ASSERT_TRUE(waitUntil([&] { return !page->state().loading(); }, "the drafts read"));
-        settle(20);
+        settle();
     }
-    static void settle(int rounds = 10) {
-        for (int i = 0; i < rounds; ++i) QApplication::processEvents();
-    }
+    static void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
     static QStringList texts(QWidget* root) {
         QStringList out;
         for (auto* l : root->findChildren<QLabel*>())
@@ -73,7 +71,7 @@ protected:
     }
     // The picture for a look, and what a person checks in it.
     void shoot(QWidget* what, const QString& name, const renders::Expect& expect = {}) {
-        settle(30);
+        settle();
         what->grab().save(renders::renderDir("selling") + "/" + name + ".png");
         const auto findings = renders::check(what, expect);
         EXPECT_TRUE(findings.isEmpty()) << name.toStdString() << renders::report(findings);
@@ -104,7 +102,7 @@ TEST_F(DraftsPage, DetailsSheetOffersResumeAndDeleteOnlyForAnOpenDraft) {
 
     BottomSheet* open = page->voirDetails(0);
     ASSERT_TRUE(open);
-    settle(20);
+    settle();
     EXPECT_TRUE(open->findChild<QPushButton*>("resumeDraft"));
     EXPECT_TRUE(open->findChild<QPushButton*>("deleteDraft"));
     EXPECT_FALSE(open->findChild<QLabel*>("finalisedNotice"));
@@ -112,17 +110,17 @@ TEST_F(DraftsPage, DetailsSheetOffersResumeAndDeleteOnlyForAnOpenDraft) {
     EXPECT_TRUE(texts(open).contains("3 × " + page->state().moneyText(1500)));
     shoot(page->window(), "drafts_sheet_fr_1280");
     open->close();
-    settle(20);
+    settle();
 
     BottomSheet* done = page->voirDetails(1);
     ASSERT_TRUE(done);
-    settle(20);
+    settle();
     EXPECT_FALSE(done->findChild<QPushButton*>("resumeDraft"));
     EXPECT_FALSE(done->findChild<QPushButton*>("deleteDraft"));
     EXPECT_TRUE(done->findChild<QPushButton*>("shareDraft"));
     EXPECT_TRUE(done->findChild<QLabel*>("finalisedNotice"));
     done->close();
-    settle(20);
+    settle();
 }
 
 TEST_F(DraftsPage, TappingACardsDetailsButtonOpensItsSheet) {
@@ -132,11 +130,11 @@ TEST_F(DraftsPage, TappingACardsDetailsButtonOpensItsSheet) {
     const QRect r = v->visualRect(v->model()->index(0, 0));
     // The details button is the right half of the card's bottom row.
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 60, r.bottom() - 30));
-    settle(20);
+    settle();
     auto* sheet = page->findChild<BottomSheet*>("draftDetails");
     ASSERT_TRUE(sheet);
     sheet->close();
-    settle(20);
+    settle();
 }
 
 TEST_F(DraftsPage, AResumedDraftFillsTheCartOfTheSellingScreen) {
@@ -198,12 +196,12 @@ TEST_F(DraftsPage, Renders) {
             const QString tag = lang + "_" + QString::number(size.width());
             shoot(page.get(), "drafts_list_" + tag, {{"BR0001", "BR0002", "BR0003"}, {"draftsList"}, {}});
             BottomSheet* sheet = page->voirDetails(0);
-            settle(20);
+            settle();
             // Three output buttons share a phone's row: the French "Télécharger" loses its last letter.
             const QList<renders::Accepted> cut = {{"downloadDraft", "three output buttons in one phone row"}};
             shoot(page.get(), "drafts_sheet_open_" + tag, {{"Riz parfumé", "Mariama Diallo"}, {"draftDetails", "closeDetails"}, cut});
             sheet->close();
-            settle(20);
+            settle();
             page.reset();
             settle();
         }

@@ -14,6 +14,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/route_table.h"
 #include "support/render_dir.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,9 +55,7 @@ protected:
         settle();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
     }
-    static void settle() {
-        for (int i = 0; i < 20; ++i) QApplication::processEvents();
-    }
+    static void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
     AfterSalePrintSheet* openSheet(QCoro::Task<void>& shown) {
         shown = AfterSalePrintSheetUi::show(order, printing, &window);
         settle();

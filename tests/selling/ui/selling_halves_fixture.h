@@ -100,9 +100,7 @@ protected:
         state->setCategories(out);
         settle();
     }
-    static void settle(int rounds = 10) {
-        for (int i = 0; i < rounds; ++i) QApplication::processEvents();
-    }
+    static void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
     static ::testing::AssertionResult until(const std::function<bool()>& done) { return waitUntil(done, "the screen"); }
     CategoryProduitsPanel* panel() const { return area->panel(); }
     // Clicks the product's painted card or row.
@@ -134,7 +132,7 @@ protected:
     }
     // The picture for a look, and what a person checks in it.
     void render(const QString& name, const renders::Expect& expect = expecting({}, {})) {
-        settle(30);
+        settle();
         window->grab().save(renders::renderDir("selling") + "/" + name + ".png");
         const auto findings = renders::check(window.get(), expect);
         EXPECT_TRUE(findings.isEmpty()) << name.toStdString() << renders::report(findings);

@@ -195,7 +195,7 @@ TEST_F(SellingHalves, ThreePackagingsOpenTheSheetAndThePickEmptiesTheSearch) {
     EXPECT_TRUE(c->panier().isEmpty());
     // Blanks give no suggestions.
     QTest::keyClicks(area->searchField(), "   ");
-    settle(20);
+    settle();
     EXPECT_TRUE(area->suggestionLines().isEmpty());
 }
 

@@ -44,7 +44,7 @@ protected:
         page->addBarActions(frame.get());
         frame->resize(size);
         frame->show();
-        settle(20);
+        settle();
     }
     void close() {
         frame.reset();
@@ -61,7 +61,7 @@ protected:
     }
     // The picture for a look, and what a person checks in it.
     void shoot(const QString& name, const renders::Expect& expect = expecting({}, {})) {
-        settle(30);
+        settle();
         frame->grab().save(renders::renderDir("selling") + "/" + name + ".png");
         const auto findings = renders::check(frame.get(), expect);
         EXPECT_TRUE(findings.isEmpty()) << name.toStdString() << renders::report(findings);
@@ -182,7 +182,7 @@ TEST_F(SellingScreen, APhoneWidthShowsTheWholeBarAndReachesTheCartLines) {
         ASSERT_TRUE(cart);
         ASSERT_TRUE(cart->isVisibleTo(frame.get())) << width;
         cart->click();
-        settle(20);
+        settle();
         auto* sheet = qobject_cast<BottomSheet*>(ModalOverlay::top(page));
         ASSERT_TRUE(sheet) << width;
         shoot(QStringLiteral("screen_shop_narrow_cart_%1").arg(width));

@@ -68,7 +68,7 @@ protected:
         page->addBarActions(frame.get());
         frame->resize(size);
         frame->show();
-        settle(20);
+        settle();
     }
     // The open sheet (a closed one may still be on its way out).
     TableAssignmentSheet* sheet() const {
@@ -102,12 +102,12 @@ TEST_F(RestaurantScreen, ACashierTapsScansPicksATableAndAServerAndPaysInOneBatch
     ASSERT_TRUE(until([&] { return card("T1") != nullptr; }));
     EXPECT_TRUE(card("Tabouret 1")->property("round").toBool()) << "a bar shows round seats";
     EXPECT_FALSE(card("T1")->property("round").toBool());
-    settle(20);
+    settle();
     frame->grab().save(renders::renderDir("selling") + "/assign_tables_fr_1280.png");
     card("T2")->click();
     ASSERT_TRUE(until([&] { return card("Moussa") != nullptr; }));
     EXPECT_EQ(card("Moussa")->property("initial").toString(), "M");
-    settle(20);
+    settle();
     frame->grab().save(renders::renderDir("selling") + "/assign_servers_fr_1280.png");
     card("Moussa")->click();
     settle();
@@ -116,7 +116,7 @@ TEST_F(RestaurantScreen, ACashierTapsScansPicksATableAndAServerAndPaysInOneBatch
     UserSearchFieldState& picker = sheet()->clientSearch()->state();
     ASSERT_TRUE(until([&] { return picker.suggestions().size() == 1; }));
     picker.choose(picker.suggestions().front());
-    settle(20);
+    settle();
     EXPECT_EQ(sheet()->clientSearch()->edit()->text(), "Awa Bah (620)") << "the redrawn step keeps the picker's text";
     frame->grab().save(renders::renderDir("selling") + "/assign_client_fr_1280.png");
     sheet()->nextButton()->click();  // finish
@@ -154,7 +154,7 @@ TEST_F(RestaurantScreen, AServersSaveWritesAnOpenOrderAndCancelSavesNothing) {
     page->cartPanel()->orderButtons()[0]->click();
     ASSERT_TRUE(until([&] { return card("T1") != nullptr; }));
     sheet()->cancelButton()->click();
-    settle(20);
+    settle();
     EXPECT_TRUE(orders().empty());
     EXPECT_EQ(page->controller().panier().size(), 1);
 
@@ -190,7 +190,7 @@ TEST_F(RestaurantScreen, ATableHoldingAnOpenOrderIsNotOfferedAndABookedOneIsMark
     EXPECT_EQ(card("T1"), nullptr) << "its open order holds it";
     EXPECT_TRUE(card("T2")->property("reserved").toBool());
     EXPECT_FALSE(card("Tabouret 1")->property("reserved").toBool());
-    settle(20);
+    settle();
     frame->grab().save(renders::renderDir("selling") + "/assign_tables_reserved_fr_1280.png");
 }
 
@@ -213,7 +213,7 @@ TEST_F(RestaurantScreen, AFloorWhoseOrdersCannotBeReadOffersNoTableAndSaysSo) {
     }));
     EXPECT_TRUE(sheet()->cards().isEmpty()) << "no table is offered as free";
     sheet()->cancelButton()->click();
-    settle(20);
+    settle();
     EXPECT_EQ(page->controller().panier().size(), 1);
     world.useDatabase(world.local);
     EXPECT_EQ(orders().size(), 1u) << "nothing was saved";

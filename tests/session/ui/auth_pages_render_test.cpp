@@ -13,6 +13,7 @@
 #include "ui/theme.h"
 #include "ui/toast_layer.h"
 #include "support/render_dir.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,9 +30,7 @@ namespace {
 
 using testui::installTheme;
 
-void settle() {
-    for (int i = 0; i < 20; ++i) QApplication::processEvents();
-}
+void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
 
 // No lookup service set, as in the tests' deployment: the locale gives the country at once.
 QStringList noLookups() { return QStringList(6, QString()); }

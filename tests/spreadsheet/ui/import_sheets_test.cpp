@@ -57,9 +57,7 @@ protected:
         settle();
         return h;
     }
-    void settle() {
-        for (int i = 0; i < 40; ++i) QCoreApplication::processEvents();
-    }
+    void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
     // A chosen file is read over several turns of the loop, more on a loaded machine: wait for
     // what it brings rather than a number of turns.
     template <typename Done>

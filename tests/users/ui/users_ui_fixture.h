@@ -70,9 +70,7 @@ protected:
         await(world.auth().signIn(u.telephone.value_or(QString()) + "@dorvik.test", "secret-1"));
         LocalSession::setSessionUser(world.kv(), u);
     }
-    static void settle(int rounds = 20) {
-        for (int i = 0; i < rounds; ++i) QApplication::processEvents();
-    }
+    static void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
     // Waits on the event loop (loopback replies, database listeners), never past the bound.
     static ::testing::AssertionResult until(const std::function<bool()>& done) { return waitUntil(done, "the screen"); }
     QString lastToast() const {
