@@ -2,6 +2,7 @@
 #include "app/app_services.h"
 #include "platform/deployment_settings.h"
 #include "support/test_util.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -29,7 +30,7 @@ TEST(AppEntry, TheCustomerDisplayProcessReadsTheDeploymentProfile) {
 
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
     // The display window goes on a later turn; it holds the services' clock until then.
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    settlePosted();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     services.reset();
     qunsetenv("DORVIK_SHARED_FOLDER");

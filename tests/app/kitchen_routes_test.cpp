@@ -14,6 +14,7 @@
 #include "shell/shell_routes.h"
 #include "support/session_world.h"
 #include "support/test_util.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 
@@ -52,9 +53,7 @@ protected:
         settle();
         return pos->currentPage();
     }
-    static void settle() {
-        for (int i = 0; i < 20; ++i) QApplication::processEvents();
-    }
+    static void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
 
     TestWorld world;
     AppTestParts parts{deviceOf(world)};

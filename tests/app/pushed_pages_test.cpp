@@ -56,9 +56,7 @@ protected:
         settle();
     }
     void TearDown() override { pos.reset(); }
-    static void settle() {
-        for (int i = 0; i < 20; ++i) QApplication::processEvents();
-    }
+    static void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
     // The widget a click at the button's centre reaches in the window.
     QWidget* hitAt(QWidget* button) const { return pos->childAt(button->mapTo(pos.get(), button->rect().center())); }
     template <typename T>

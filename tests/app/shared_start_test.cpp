@@ -79,7 +79,7 @@ protected:
         services->stopForTests();
         services->guard().reset();
         server.reset();
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        settlePosted();
         services.reset();
         AppServices::setDataFolder(QString());
     }

@@ -11,6 +11,7 @@
 #include "docdb/wire.h"
 #include "raw_http_client.h"
 #include "support/pg_test_cluster.h"
+#include "support/wait_until.h"
 
 #include <QSet>
 #include <QWebSocket>
@@ -54,7 +55,7 @@ protected:
     void TearDown() override {
         // The server (and its workers) first, while the lock holder still exists.
         server.reset();
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        settlePosted();
     }
 
     // The server with this many workers and this statement time-out (0: none), over a fresh

@@ -14,6 +14,7 @@
 #include "support/session_world.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
+#include "support/wait_until.h"
 
 #include <memory>
 
@@ -62,9 +63,7 @@ struct CatalogueWorld {
     docdb::Map data(const QString& path) { return await(db().doc(path).get()).data(); }
     void put(const QString& path, const docdb::Map& map) { await(db().doc(path).set(map)); }
     // Guarded writes and background steps run on from the event loop.
-    static void spin(int rounds = 20) {
-        for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
-    }
+    static void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
 
     // What the product editor and the stock screens are handed, over this world.
     StockSources stockSources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, world.guard(), images}; }

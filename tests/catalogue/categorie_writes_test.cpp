@@ -52,7 +52,9 @@ TEST(CategorieWrites, RenamePropagatesKeepingIdAndShop) {
     w.product("p2", c, true);
     w.put("produits/elsewhere", Map{{P::nom, "x"}, {P::categorie, Map{{"id", "c2"}, {"nom", "Autre"}}}});
     await(c.update(w.guard(), w.db(), Map{{K::nom, "Boissons fraîches"}}));
-    w.spin(40);
+    ASSERT_TRUE(waitUntil([&] {
+        return w.embedded("p1").value(K::nom) == Value("Boissons fraîches") && w.embedded("p2").value(K::nom) == Value("Boissons fraîches");
+    }, "the new name on the products"));
     const Array terms = w.data("categories/c1").value(K::searchTerme).toArray();
     EXPECT_NE(std::find(terms.begin(), terms.end(), Value("boissons fraiches")), terms.end());
     for (const QString id : {"p1", "p2"}) {
@@ -90,7 +92,7 @@ TEST(CategorieWrites, PictureUploadedAndPropagated) {
     picture.close();
     const auto url = await(Categorie::updateImage(w.guard(), w.db(), w.storage.get(), "c1", picture.fileName()));
     ASSERT_TRUE(url);
-    w.spin(40);
+    w.spin();
     EXPECT_EQ(w.data("categories/c1").value(K::image), Value(*url));
     EXPECT_EQ(w.embedded("p1").value(K::image), Value(*url));
     // A storage failure gives none and changes nothing.

@@ -112,8 +112,8 @@ TEST(VisibleCategories, OrderStockTextsAndListenersHeldUntilCancelled) {
     int errors = 0;
     auto stream = std::make_unique<VisibleCategories>(w.db(), w.guard(), "b1", [&](const std::vector<Map>& list) { emitted.push_back(list); }, [&](const docdb::Error&) { ++errors; });
     EXPECT_EQ(w.world.local->listenerCount(), before + 2);
-    w.spin(40);
-    ASSERT_FALSE(emitted.empty());
+    ASSERT_TRUE(waitUntil([&] { return !emitted.empty() && names(emitted.back()) == QStringList{"A", "b", "c", "libre", "texte"}; },
+                          "the shop's categories"));
     EXPECT_EQ(names(emitted.back()), (QStringList{"A", "b", "c", "libre", "texte"}));
     EXPECT_EQ(emitted.back().front().value("id"), Value("A"));
     EXPECT_EQ(w.data("produits/p6").value(P::stock), Value(3));  // repaired without a right check
@@ -140,24 +140,24 @@ TEST(VisibleCategories, LaterChangesMoveOnlyTheCategoriesTheyTouch) {
         last = list;
         ++told;
     });
-    w.spin(40);
+    w.spin();
     EXPECT_EQ(names(last), (QStringList{"a", "b"}));
     product(w, "p3", "b", 0);  // the last unit of b sold
-    w.spin(40);
+    w.spin();
     EXPECT_EQ(names(last), (QStringList{"a"}));
     const int toldBefore = told;
     product(w, "p1", "a", 0);  // a still has p2
-    w.spin(40);
+    w.spin();
     EXPECT_EQ(names(last), (QStringList{"a"}));
     EXPECT_EQ(told, toldBefore) << "a sale that hides no category tells nothing";
     product(w, "p2", "c", 1);  // moved to c: a is empty now
-    w.spin(40);
+    w.spin();
     EXPECT_EQ(names(last), (QStringList{"c"}));
     await(w.world.db().collection("produits").doc("p2").remove());
-    w.spin(40);
+    w.spin();
     EXPECT_TRUE(last.empty());
     product(w, "p4", "b", "5");  // a text stock counts once read as a number
-    w.spin(40);
+    w.spin();
     EXPECT_EQ(names(last), (QStringList{"b"}));
 }
 
@@ -170,13 +170,13 @@ TEST(VisibleCategories, AQuickFirstLookListsCategoriesBeforeTheCatalogueIsFollow
     const int before = w.world.local->listenerCount();
     std::vector<Map> last;
     VisibleCategories stream(w.db(), w.guard(), "b1", [&](const std::vector<Map>& list) { last = list; }, {}, VisibleCategories::Start::quickLookFirst);
-    w.spin(40);
+    w.spin();
     EXPECT_EQ(names(last), (QStringList{"a", "b"}));
     EXPECT_EQ(w.world.local->listenerCount(), before + 1) << "the products are not followed yet";
     stream.goLive();
     EXPECT_EQ(w.world.local->listenerCount(), before + 2);
     product(w, "p3", "vide", 3);
-    w.spin(40);
+    w.spin();
     EXPECT_EQ(names(last), (QStringList{"a", "b", "vide"}));
 }
 
@@ -191,25 +191,25 @@ TEST(VisibleCategories, TellsHowManyTrackedProductsItHidesForWantOfStock) {
     std::vector<int> told;
     VisibleCategories stream(w.db(), w.guard(), "b1", [](const std::vector<Map>&) {}, {}, VisibleCategories::Start::quickLookFirst);
     stream.onOutOfStock([&](int n) { told.push_back(n); });
-    w.spin(40);
+    w.spin();
     EXPECT_TRUE(told.empty()) << "not known before the products are followed";
     stream.goLive();
-    w.spin(40);
+    w.spin();
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back(), 3);
     const size_t afterFirst = told.size();
     product(w, "p5", "b", 2);  // a sale that empties nothing tells nothing
-    w.spin(40);
+    w.spin();
     EXPECT_EQ(told.size(), afterFirst);
     product(w, "p1", "a", 12);  // stock came in
-    w.spin(40);
+    w.spin();
     EXPECT_EQ(told.back(), 2);
     product(w, "p5", "b", 0);  // the last unit sold
     await(w.world.db().collection("produits").doc("p2").remove());
-    w.spin(40);
+    w.spin();
     EXPECT_EQ(told.back(), 2);
     product(w, "p3", "b", 0, false);  // no longer tracked
-    w.spin(40);
+    w.spin();
     EXPECT_EQ(told.back(), 1);
 }
 

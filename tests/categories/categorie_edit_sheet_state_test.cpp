@@ -152,7 +152,7 @@ TEST(CategorieEditSheetState, ClearingThePictureInEditModeRemovesItFromTheCatego
     edit->clearPicture();
     EXPECT_FALSE(edit->hasPicture());
     EXPECT_EQ(w.save(*edit), Outcome::saved);
-    CatalogueWorld::spin(40);
+    CatalogueWorld::spin();
     EXPECT_FALSE(w.cw.data("categories/" + id).contains("image"));
     EXPECT_FALSE(w.cw.data("produits/p1").value("categorie").toMap().contains("image"));
     EXPECT_THROW(await(w.cw.storage->metadata("images/categories/" + id + ".jpg")), std::exception);

@@ -115,7 +115,7 @@ TEST(CategoriePageState, ADeleteRemovesTheProductsThenTheCategoryAndAStopIsTold)
         if (!ok) toasts << m;
     });
     ASSERT_TRUE(s->deleteCategorie(*s->categorieAt(0)));
-    CatalogueWorld::spin(60);
+    CatalogueWorld::spin();
     EXPECT_FALSE(w.cw.exists("produits/p1"));
     EXPECT_FALSE(w.cw.exists("produits/p2"));
     EXPECT_FALSE(w.cw.exists("categories/c1"));
@@ -123,7 +123,7 @@ TEST(CategoriePageState, ADeleteRemovesTheProductsThenTheCategoryAndAStopIsTold)
     EXPECT_EQ(CategoriesWorld::shown(*s), QStringList{"c2"});
 
     ASSERT_TRUE(s->deleteCategorie(*s->categorieAt(0)));
-    CatalogueWorld::spin(60);
+    CatalogueWorld::spin();
     EXPECT_TRUE(w.cw.exists("categories/c2"));
     EXPECT_TRUE(w.cw.exists("produits/zz"));
     ASSERT_EQ(toasts.size(), 1);

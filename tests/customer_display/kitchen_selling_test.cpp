@@ -9,6 +9,7 @@
 #include "foundation/offline_safe.h"
 #include "restaurant/kitchen_display_service.h"
 #include "support/faulty_client.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -21,9 +22,7 @@ using namespace selling_fixture;
 
 namespace {
 
-void spin(int rounds = 50) {
-    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
-}
+void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
 
 // The cashier leaves while the commit is on its way.
 QCoro::Task<bool> leaveThenCommit(std::function<void()> leave, docdb::WriteBatch batch) {
@@ -144,14 +143,12 @@ TEST_F(KitchenOffline, TheKitchenRunsOnTheFileAndTheDatabaseCatchesUp) {
     ASSERT_EQ(tickets().size(), 1u) << "in the file at once";
     for (const char* status : {"preparing", "done"}) {
         kitchen->updateTicketStatus(id, status);
-        spin();
-        EXPECT_EQ(tickets()[0].toMap().value("status").toString(), status);
+        EXPECT_TRUE(waitUntil([&] { return tickets()[0].toMap().value("status").toString() == status; }, "the status in the file"));
     }
     EXPECT_GT(world.faulty->pendingCommits(), 0);
 
     world.faulty->setReachable(true);
-    spin(200);
-    EXPECT_EQ(world.faulty->pendingCommits(), 0);
+    ASSERT_TRUE(waitUntil([&] { return world.faulty->pendingCommits() == 0; }, "the queued writes sent"));
     const docdb::DocumentSnapshot stored = await(world.db().collection("kitchen_tickets").doc(id).get(docdb::Source::Server));
     EXPECT_EQ(stored.data().value("status").toString(), "done");
     EXPECT_EQ(stored.data().value("lines").toArray().size(), 1u);

@@ -126,9 +126,7 @@ protected:
         waitOrFail(world.clock, 100, [&] { return task.isReady(); }, "the task to finish");
         return await(std::move(task));
     }
-    void settle() {
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    }
+    void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "support/session_world.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -26,9 +27,7 @@ using docdb::Array;
 using docdb::Map;
 using docdb::Value;
 
-void spin() {
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-}
+void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
 
 Boutique shop(const QString& id = "b1") {
     Boutique b;

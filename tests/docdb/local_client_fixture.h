@@ -4,6 +4,7 @@
 #include "docdb/local_client.h"
 #include "support/pg_test_cluster.h"
 #include "support/test_util.h"
+#include "support/wait_until.h"
 
 #ifdef DORVIK_TEST_REMOTE
 #include "support/remote_server.h"
@@ -87,7 +88,7 @@ protected:
 #ifdef DORVIK_TEST_REMOTE
         if (RemoteTestServer::current()) EXPECT_TRUE(RemoteTestServer::current()->settle());
 #endif
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        settlePosted();
     }
 };
 

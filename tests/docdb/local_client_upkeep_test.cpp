@@ -4,6 +4,7 @@
 #include "docdb/document_store.h"
 #include "docdb/sql_engine.h"
 #include "docdb/value_codec.h"
+#include "support/wait_until.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,9 +46,7 @@ QString codeOfTask(QCoro::Task<void>&& t) {
     return QString();
 }
 
-void drain() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
+void drain(std::source_location at = std::source_location::current()) { settlePosted(at); }
 
 void copyFile(const QString& from, const QString& to) {
     QFile::remove(to);

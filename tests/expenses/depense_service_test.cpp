@@ -3,6 +3,7 @@
 #include "expenses/depense_service.h"
 #include "foundation/write_guard_service.h"
 #include "platform/file_storage.h"
+#include "support/wait_until.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -170,7 +171,7 @@ TEST_F(DepenseServiceTest, ARefusedBatchIsReportedAndUploadsNothing) {
     EXPECT_TRUE(dorvik::hasCode(out.error, docdb::Code::PermissionDenied));
     EXPECT_EQ(depenses(), 0);
     EXPECT_EQ(world.guard().lastWriteError(), DepenseTags::createAtomic);
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    settleFor(100);  // an upload wrongly started would land now
     EXPECT_EQ(storedFiles(), 0);
 }
 
@@ -219,7 +220,7 @@ TEST_F(DepenseServiceTest, AReceiptIsUploadedOnceRecordedAndItsAddressFollows) {
     EXPECT_TRUE(receiptUrl(shopped.id).startsWith("http://files.test/depenses/B1/" + shopped.id + ".jpg?token="));
     // No receipt, no address.
     const DepenseOutcome bare = create(entry(1000, "Caisse", true));
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    settleFor(100);  // an address wrongly written would land now
     EXPECT_FALSE(doc("depenses/" + bare.id).contains("justificatif_url"));
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/query_list_model.h"
 #include "foundation/write_guard_service.h"
 #include "expenses/type_mouvement_cash_page_state.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -30,9 +31,7 @@ protected:
         }
         return QStringLiteral("<none>");
     }
-    static void spin() {
-        for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
-    }
+    static void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
 };
 
 }  // namespace

@@ -70,9 +70,7 @@ protected:
     }
 
     void set(const QString& path, const Map& data) { await(db.doc(path).set(data)); }
-    static void drain() {
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    }
+    static void drain(std::source_location at = std::source_location::current()) { settlePosted(at); }
     // Until the model asks for nothing more by itself.
     static void settle(const QueryListModel& m, std::source_location at = std::source_location::current()) {
         drain();

@@ -9,6 +9,7 @@
 #include "session/session_user_source.h"
 #include "support/faulty_client.h"
 #include "support/session_world.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -39,9 +40,7 @@ struct RecordingUi : NotificationUi {
     Navigator* navigator() override { return &nav; }
 };
 
-inline void spin() {
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-}
+inline void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
 
 // A world with a signed-in user of shop "b1" and the recording window.
 struct NotificationsWorld {

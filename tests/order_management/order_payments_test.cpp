@@ -88,9 +88,7 @@ protected:
         const auto c = await(Caisse::read(session, till));
         return c ? c->transactions : std::vector<PosTransaction>{};
     }
-    void settle() {
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    }
+    void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
     // A credit order of the shop: total 5,000 unless given, nothing paid.
     Commande putCredit(const Boutique& b, const QString& id, const QDateTime& at, Map extra = {}) {
         Map m = orderMap(b, "N" + id, at, {{"montant_total", 5000}, {"montant_ttc", 5000}, {"montant_payer", 0}, {"credit", 5000}});
@@ -572,7 +570,7 @@ TEST_F(OrderPaymentsOfflineTest, APaymentShowsAtOnceAndIsSentWhenTheLinkReturns)
     const OrderPayments::Outcome out = await(OrderPayments(till, writer, b).processPayment(o, "Cash", 2000, false, {}, false, 0));
     ASSERT_TRUE(out.success) << out.error.toStdString();
     EXPECT_EQ(out.nouveauCredit, 3000);
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    settlePosted();
     EXPECT_EQ(stored("o1").value("credit"), Value(3000)) << "the till's cache holds it at once";
     EXPECT_EQ(world.faulty->pendingCommits(), 1);
 

@@ -8,6 +8,7 @@
 #include "order_management_fixture.h"
 #include "orders/boutique_cargo.h"
 #include "orders/boutique_pressing.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ protected:
         return OrderStatuses(device, b, senders());
     }
     Map stored(const QString& id) {
-        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        settlePosted();
         return await(world.db().collection("commandes").doc(id).get()).data();
     }
     Commande putOrder(const Boutique& b, Map extra = {}) {

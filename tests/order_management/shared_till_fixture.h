@@ -12,6 +12,7 @@
 #include "foundation/app_translations.h"
 #include "order_management_fixture.h"
 #include "support/pg_test_cluster.h"
+#include "support/wait_until.h"
 
 #include <QElapsedTimer>
 
@@ -47,7 +48,7 @@ protected:
         }
         tills.clear();
         till.reset();
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        settlePosted();  // the tills' sockets go on a later turn
     }
 
     // A till of the signed-in user: its documents from the server over HTTP and its feed, once

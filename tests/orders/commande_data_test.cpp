@@ -7,6 +7,7 @@
 #include "session/session_user.h"
 #include "session/session_user_source.h"
 #include "support/session_world.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -44,9 +45,7 @@ protected:
         }
         return out;
     }
-    static void spin() {
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    }
+    static void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
 
     TestWorld world;
     const LocalSessionUserSource& session = world.session();

@@ -4,6 +4,7 @@
 #include "support/session_world.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -29,7 +30,10 @@ TEST(CustomerData, VoucherIncrementsAddUpAndANewNameRefreshesTheSearchTerms) {
     Customer::ajouterBonAchat(world.db(), world.guard(), Customer{}, 700);  // no id: nothing is written anywhere
     await(Customer::update(world.db(), world.guard(), awa, Map{{"nom", "Awa Bah"}}));
     await(Customer::update(world.db(), world.guard(), awa, Map{{"telephone", "620"}}));
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    // The two vouchers are written in the background.
+    ASSERT_TRUE(waitUntil([&] {
+        return await(Customer::find(world.db(), world.guard(), "C1")).data().value("carte_reduction") == Value(qint64(4000));
+    }, "the two vouchers on the card"));
 
     const Map stored = await(Customer::find(world.db(), world.guard(), "C1")).data();
     EXPECT_EQ(stored.value("carte_reduction"), Value(qint64(4000)));

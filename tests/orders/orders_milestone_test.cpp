@@ -13,6 +13,7 @@
 #include "session/session_user.h"
 #include "session/session_user_source.h"
 #include "support/session_world.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -22,9 +23,7 @@ using namespace orders_fixture;
 
 namespace {
 
-void spin() {
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-}
+void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
 
 // A sale from the local cart to the order list, the edit across a restart, and a draft, all
 // in the embedded store under the application's index declarations.

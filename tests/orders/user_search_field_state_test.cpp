@@ -9,6 +9,7 @@
 #include "support/session_world.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -21,9 +22,7 @@ namespace {
 
 using docdb::Map;
 
-void spin() {
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-}
+void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
 
 Boutique shop(std::optional<BoutiqueType> type = std::nullopt, const QString& id = "b1") {
     Boutique b;

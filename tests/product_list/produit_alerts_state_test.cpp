@@ -85,7 +85,7 @@ TEST(ProduitAlertsState, CountedOnOpeningEveryMinuteAndOnReturnNeverBetween) {
     w.settle();  // the figures follow the change; the alerts do not
     w.faultyClient().resetCalls();
     w.cw.world.clock.advance(ProduitAlertsState::kRefreshMs - 1300);
-    CatalogueWorld::spin(40);
+    CatalogueWorld::spin();
     EXPECT_EQ(s->alerts().counts().outOfStock, 1);
     EXPECT_EQ(w.faultyClient().calls(Kind::QueryRead) + w.faultyClient().calls(Kind::Aggregate), 0);
     w.cw.world.clock.advance(1000);
@@ -96,7 +96,7 @@ TEST(ProduitAlertsState, CountedOnOpeningEveryMinuteAndOnReturnNeverBetween) {
     s->setShown(false);
     w.put("fine", "Lait", {{K::suivreStock, true}, {K::stock, 0}, {K::seuilCritique, 3}});
     w.cw.world.clock.advance(3 * ProduitAlertsState::kRefreshMs);
-    CatalogueWorld::spin(40);
+    CatalogueWorld::spin();
     EXPECT_EQ(s->alerts().counts().outOfStock, 2);
     s->setShown(true);
     w.settle();
@@ -110,7 +110,8 @@ TEST(ProduitAlertsState, APageClosedWhileItsCountsRunLeavesThemWithoutReadingIt)
     for (int steps = 0; steps < 12; ++steps) {
         auto s = w.open();
         s->setShown(true);
-        CatalogueWorld::spin(steps);
+        // Not a wait: this many turns exactly, to close the page between two of its counts.
+        for (int turn = steps; turn > 0; --turn) QCoreApplication::processEvents();
         s.reset();
         w.settle();
     }

@@ -45,9 +45,9 @@ struct FiguresWorld {
     }
     // Background steps, and the 250 ms the figures wait for the filters to be still.
     void settle(int ms = 300) {
-        CatalogueWorld::spin(40);
+        CatalogueWorld::spin();
         cw.world.clock.advance(ms);
-        CatalogueWorld::spin(40);
+        CatalogueWorld::spin();
     }
     docdb::FaultyClient& faultyClient() { return *cw.world.faulty; }
 };

@@ -108,7 +108,7 @@ TEST(ProduitPageState, BelowCriticalThresholdShowsMatchesFoundOnlyOnTheThirdPage
     w.cw.put("produits/z2", inShop("Poivre", {{K::suivreStock, true}, {K::stock, 1}, {K::seuilCritique, 6}}));
     auto s = w.open();
     s->setStockFilter(ProduitFilters::belowCriticalThreshold);
-    CatalogueWorld::spin(60);
+    CatalogueWorld::spin();
     EXPECT_EQ(w.shown(*s), (QStringList{"z1", "z2"}));
     EXPECT_EQ(s->list()->status(), QueryListModel::Status::ready);
     EXPECT_GE(s->list()->limit(), 30) << "read on to the third page by itself";
@@ -116,7 +116,7 @@ TEST(ProduitPageState, BelowCriticalThresholdShowsMatchesFoundOnlyOnTheThirdPage
     // Matches none: the list ends empty once the query is exhausted.
     w.cw.put("produits/z1", inShop("Sel", {{K::suivreStock, true}, {K::stock, 6}, {K::seuilCritique, 5}}));
     w.cw.put("produits/z2", inShop("Poivre", {{K::suivreStock, true}, {K::stock, 7}, {K::seuilCritique, 6}}));
-    CatalogueWorld::spin(60);
+    CatalogueWorld::spin();
     EXPECT_TRUE(w.shown(*s).isEmpty());
     EXPECT_EQ(s->list()->status(), QueryListModel::Status::empty);
 }
@@ -163,7 +163,7 @@ TEST(ProduitPageState, OperationsAskTheirRightsAndADeletedProductLeaves) {
     EXPECT_EQ(w.shown(*s), QStringList{"riz"});
     w.cw.signInAs(std::nullopt);
     EXPECT_TRUE(s->deleteProduit(*s->produitAt(0)));
-    CatalogueWorld::spin(60);
+    CatalogueWorld::spin();
     EXPECT_FALSE(w.cw.exists("produits/riz"));
     EXPECT_TRUE(w.shown(*s).isEmpty());
 }

@@ -23,7 +23,7 @@ protected:
     }
     QStringList shown(ReservationPageState& page) {
         spin([&] { return page.model()->isLoaded() && !page.model()->fetching(); });
-        spin(20);
+        spin();
         QStringList out;
         for (int i = 0; i < page.model()->rowCount(); ++i) out << page.model()->index(i).data().toString();
         return out;

@@ -11,6 +11,7 @@
 #include "support/session_world.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -77,9 +78,7 @@ protected:
     }
 
     docdb::Database db() { return world.db(); }
-    static void spin(int rounds = 20) {
-        for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
-    }
+    static void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
     void put(const QString& path, const Map& data) { await(db().doc(path).set(data)); }
     Map stored(const QString& path) { return await(db().doc(path).get()).data(); }
     bool exists(const QString& path) { return await(db().doc(path).get()).exists(); }

@@ -3,6 +3,7 @@
 #include "sale/social_promotion_service.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -17,9 +18,7 @@ namespace {
 struct StoreTest : ::testing::Test {
     TestWorld world;
     void SetUp() override { declareApplicationIndexes(*world.local); }
-    static void spin() {
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    }
+    static void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
     Map data(const QString& id) { return await(Svc::collection("b1", world.db()).doc(id).get()).data(); }
     bool exists(const QString& id) { return await(Svc::collection("b1", world.db()).doc(id).get()).exists(); }
     void put(const QString& id, Map m) { await(Svc::collection("b1", world.db()).doc(id).set(m)); }

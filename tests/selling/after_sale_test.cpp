@@ -2,6 +2,7 @@
 
 #include "clock/clock.h"
 #include "selling/after_sale_print_ports.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -30,9 +31,7 @@ protected:
         await(Boutique::find(shop.id).set(doc));
     }
     // The started steps (SMS, draft) run on the event loop: let them finish.
-    static void settle() {
-        for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
+    static void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
     static Map commande(bool withClient) {
         Map m{{"id", "C7"}, {"numero_commande", "N-7"}, {"boutique", Map{{"id", "B1"}}}, {"montant_total", 5000}};
         if (withClient) m.insert("client", Map{{"id", "K1"}, {"nom", "Fanta"}, {"telephone", "+224620000001"}});

@@ -3,6 +3,7 @@
 #include "selling/commandes_brouillon_page_state.h"
 #include "selling_world.h"
 #include "session/session_user.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -36,9 +37,7 @@ protected:
         for (const auto& d : s.drafts()) out << d.numeroCommande;
         return out;
     }
-    static void spin() {
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    }
+    static void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
     World w;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/key_value_store.h"
 #include "support/session_world.h"
 #include "support/test_util.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 
@@ -56,9 +57,7 @@ protected:
     void put(const QString& path, const Map& data) { await(database().doc(path).set(data)); }
 
     // Listeners deliver on the event loop; the follower's writes run on from there.
-    static void spin(int rounds = 20) {
-        for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
-    }
+    static void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
 
     static Map shopDoc(const QString& nom, const QString& entrepriseId) {
         return Map{{"nom", nom},

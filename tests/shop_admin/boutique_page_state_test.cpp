@@ -55,7 +55,7 @@ protected:
     std::unique_ptr<BoutiquePageState> page() {
         auto s = std::make_unique<BoutiquePageState>(session, world.kv(), settings, admin);
         EXPECT_TRUE(waitUntil([&] { return s->shops()->isLoaded(); }, "the shops read"));
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        settlePosted();
         return s;
     }
     static QStringList names(const BoutiquePageState& s) {

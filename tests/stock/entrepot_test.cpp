@@ -3,6 +3,7 @@
 #include "roles/role_permission_service.h"
 #include "stock/stock_error.h"
 #include "stock_fixture.h"
+#include "support/wait_until.h"
 
 using docdb::Array;
 using docdb::Map;
@@ -111,7 +112,7 @@ TEST_F(EntrepotTest, WritesDeriveTheirFieldsAndNeedTheRight) {
     }
     EXPECT_THROW(e.update(cashier(), world.roles(), Map{{QStringLiteral("nom"), "Y"}}, world.db(), world.guard()), StockError);
     EXPECT_EQ(refusal(e.remove(cashier(), world.roles(), world.db(), world.guard())), denied);
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();  // a wrongly started write would land here
+    settleFor(100);  // a wrongly started write would land here
     EXPECT_EQ(count(QStringLiteral("entrepots")), before);
     EXPECT_EQ(field(ref.path(), QStringLiteral("nom")), Value("Sud"));
 }

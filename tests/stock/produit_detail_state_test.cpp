@@ -30,9 +30,7 @@ template <typename F>
 void pumpUntil(F cond, std::source_location at = std::source_location::current()) {
     waitOrFail(cond, "the product's figures", at);
 }
-void pump() {
-    for (int i = 0; i < 30; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-}
+void pump(std::source_location at = std::source_location::current()) { settlePosted(at); }
 
 struct RecordingNavigator : Navigator {
     std::vector<std::pair<QString, Map>> pushed;

@@ -6,6 +6,7 @@
 #include "platform/id_token.h"
 #include "support/pg_test_cluster.h"
 #include "test_util.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -92,7 +93,7 @@ RemoteTestServer::~RemoteTestServer() {
         }
     server_.reset();
     // Queued deletions of sockets run before the store goes.
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    settlePosted();
 }
 
 void RemoteTestServer::startServer() {
@@ -122,7 +123,7 @@ void RemoteTestServer::startServer() {
 
 void RemoteTestServer::stop() {
     server_.reset();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    settlePosted();
 }
 
 void RemoteTestServer::restart() {
@@ -169,6 +170,6 @@ bool RemoteTestServer::settle(int maxMs) {
         if (done) break;
         if (bound.elapsed() > maxMs) return false;
     }
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    settlePosted();
     return true;
 }

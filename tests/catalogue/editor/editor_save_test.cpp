@@ -126,8 +126,7 @@ TEST(EditorSave, OpeningStockIsAStockEntrySoTheTillSellsTheProductAtOnce) {
     EXPECT_EQ(move.value(StockAppliedKeys::applied), Value(true));
 
     // The till shows its category, and the product in it, at once.
-    w.cw.spin(20);
-    EXPECT_EQ(tillCategories, std::vector<QString>{"c1"});
+    EXPECT_TRUE(waitUntil([&] { return tillCategories == std::vector<QString>{"c1"}; }, "the till's categories"));
     EXPECT_EQ(VisibleCategories::countedCategory(id, w.cw.data("produits/" + id), nullptr), "c1");
 
     // Without an opening stock nothing is moved and the product waits for its stock.
@@ -327,7 +326,7 @@ TEST(EditorEndToEnd, OfflineCreateAndEditThenReconnect) {
     w.run(edit.save());
     w.cw.world.faulty->setReachable(true);
     w.cw.world.reach->setReachable(true);
-    w.cw.spin(50);
+    w.cw.spin();
 
     const Map stored = w.cw.data("produits/" + id);
     EXPECT_EQ(stored.value(K::nom), Value("Savon noir"));

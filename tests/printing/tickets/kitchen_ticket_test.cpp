@@ -2,6 +2,7 @@
 #include "printing/tickets/kitchen_ticket.h"
 #include "printing/tickets/receipt_ticket.h"
 #include "ticket_fixtures.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
     }
     void record(const Commande& c) {
         await(KitchenLedger::markCuisineLinesAsPrinted(world.db(), world.guard(), world.clock, c));
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        settlePosted();
     }
 };
 

@@ -6,6 +6,7 @@
 #include "printing/tickets/kitchen_ledger.h"
 #include "printing/tickets/print_entry_points.h"
 #include "ticket_fixtures.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -40,9 +41,7 @@ protected:
         await(world.db().doc(QStringLiteral("commandes/") + c.id).set(m));
         return c;
     }
-    void settle() {
-        for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
-    }
+    void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
     int ledgerSize() {
         settle();
         return int(await(world.db().collection(KitchenLedger::collection).get()).docs().size());

@@ -80,15 +80,15 @@ protected:
         return Map{{"id", p.value("id").toString() + "-l"}, {"produit", p}, {"quantite", q},
                    {"conditionnement", Map{{"prix_vente", p.value("prix_vente")}}}};
     }
-    // Waits, boundedly, for the printers to have stored what was sent on loopback.
-    void arrive(const std::vector<const Station*>& stations, const std::vector<int>& counts) {
-        for (int i = 0; i < 500; ++i) {
+    // Waits for the printers to have stored what was sent on loopback.
+    void arrive(const std::vector<const Station*>& stations, const std::vector<int>& counts,
+                std::source_location at = std::source_location::current()) {
+        waitOrFail([&] {
             bool all = true;
             for (size_t s = 0; s < stations.size(); ++s) all = all && stations[s]->printer->ticketCount() >= counts[s];
-            if (all) break;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+            return all;
+        }, "the tickets on the printers", at);
+        settlePosted(at);
     }
     // The restaurant as the selling screen holds it.
     Boutique restaurant() { return Boutique::fromJson("B1", await(world.db().collection("boutiques").doc("B1").get()).data()); }
@@ -135,8 +135,7 @@ TEST_F(SaleToPrintersTest, ASavedRestaurantSalePrintsItsReceiptAndEachStationIts
 
     // Again, the kitchen switch alone: the stations have nothing new and nothing is recorded.
     await(AutoPrintService::printAfterSale(sources(), logFeedback, restaurant(), commande, PrinterAutoPrintSettings()));
-    arrive({&kitchen, &bar}, {2, 2});
-    settle();
+    settleFor(500);  // a ticket wrongly sent again would land now
     EXPECT_EQ(kitchen.printer->ticketCount(), 1);
     EXPECT_EQ(bar.printer->ticketCount(), 1);
     EXPECT_EQ(caisse.printer->ticketCount(), 1);

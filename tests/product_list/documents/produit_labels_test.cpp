@@ -29,7 +29,7 @@ struct LabelsWorld {
     }
     bool print(const Produit& p, BarcodeLabelRequest r) {
         const bool wrote = await(ProduitLabels::print(cw.guard(), cw.db(), p, shop(), std::move(r)));
-        CatalogueWorld::spin(40);
+        CatalogueWorld::spin();
         return wrote;
     }
     Array stored(const QString& id) { return cw.data("produits/" + id).value(K::codeBarres).toArray(); }
