@@ -139,7 +139,7 @@ struct BusyStore {
     }
     PrintSources sources() const {
         return PrintSources{benchProcess().db(), benchProcess().store(), benchProcess().clock(), QString(), benchProcess().guard(),
-                            printers};
+                            printers, benchProcess().http()};
     }
     const PrinterDevices printers;
 };

@@ -121,7 +121,7 @@ BusyStore& busyStore() {
 PrintSources sources() {
     static const PrinterDevices printers;
     return PrintSources{benchProcess().db(), benchProcess().store(), benchProcess().clock(), QString(), benchProcess().guard(),
-                        printers};
+                        printers, benchProcess().http()};
 }
 
 // What the receipt prints, as texts.

@@ -115,7 +115,7 @@ struct Shops {
     std::shared_ptr<LocalClient> client;
     FixedSessionUserSource session;
     NoNavigator nav;
-    ProduitImageLoader images{QString()};  // the painted pictures, kept in memory
+    ProduitImageLoader images{benchProcess().http(), QString()};  // the painted pictures, kept in memory
     ToastCenter toasts{benchProcess().clock()};
     Shops() {
         QDir().mkpath(dir.path() + QStringLiteral("/kv"));
@@ -154,7 +154,7 @@ struct Shops {
     }
     ProduitPageSources sources() {
         return ProduitPageSources{benchProcess().store(), benchProcess().clock(), session, benchProcess().db(), images,
-                                  benchProcess().guard()};
+                                  benchProcess().guard(), benchProcess().http()};
     }
 };
 // Until the list's current query has answered, then one frame of the window.

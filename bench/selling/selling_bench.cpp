@@ -47,7 +47,7 @@ namespace {
 // The selling context over the bench process's services.
 inline SellingContext benchSellingContext() {
     BenchProcess& p = benchProcess();
-    return selling_fixture::processSellingContext(p.db(), p.store(), p.clock(), p.guard(), p.country());
+    return selling_fixture::processSellingContext(p.db(), p.store(), p.clock(), p.guard(), p.country(), p.http());
 }
 
 const QString kShop = QStringLiteral("B1");

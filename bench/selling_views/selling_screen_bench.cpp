@@ -53,7 +53,7 @@ namespace {
 // The selling context over the bench process's services.
 inline SellingContext benchSellingContext() {
     BenchProcess& p = benchProcess();
-    return selling_fixture::processSellingContext(p.db(), p.store(), p.clock(), p.guard(), p.country());
+    return selling_fixture::processSellingContext(p.db(), p.store(), p.clock(), p.guard(), p.country(), p.http());
 }
 
 struct NoNavigator : Navigator {

@@ -123,9 +123,11 @@ struct PictureClient : platform::HttpClient {
     }
 };
 
-// The cards' pictures, kept in memory only, as the screens' loader keeps what it showed.
+// The cards' pictures, kept in memory only, as the screens' loader keeps what it showed; their
+// addresses answered by the painted picture.
 ProduitImageLoader& pictures() {
-    static ProduitImageLoader loader{QString()};
+    static PictureClient client;
+    static ProduitImageLoader loader{client, QString()};
     return loader;
 }
 
@@ -134,8 +136,6 @@ void warmThumbnails() {
     static bool warmed = false;
     if (warmed) return;
     warmed = true;
-    static PictureClient client;
-    platform::setHttpClient(&client);
     for (int i = 0; i < 48; ++i)
         QCoro::waitFor(pictures().thumbnail(QStringLiteral("https://img.example/p%1.png").arg(i),
                                             LowMemoryConfig::productThumbnailMemCache));

@@ -70,5 +70,5 @@ std::shared_ptr<PrintingServices> appPrintingServices(const PrintSources& source
 
 PrintSources appPrintSources(const AppContext& ctx) {
     return PrintSources{ctx.db, ctx.store, ctx.clock, ctx.settings.value(platform::Setting::productWebAddress), ctx.guard,
-                        ctx.printers};
+                        ctx.printers, ctx.http};
 }

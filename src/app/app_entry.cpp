@@ -51,8 +51,8 @@ void initDesktopWindow(QWidget* window) {
 
 // One till per data folder. A second start asks the running one to come forward and leaves;
 // when the running one does not answer, it says so in a window instead of starting beside it.
-bool holdDataFolder() {
-    auto* guard = new platform::SingleInstance(AppServices::dataFolder(), QCoreApplication::instance());
+bool holdDataFolder(const QString& folder) {
+    auto* guard = new platform::SingleInstance(folder, QCoreApplication::instance());
     if (guard->acquire()) {
         QObject::connect(guard, &platform::SingleInstance::activationRequested, guard, [] {
             if (!g_pos) return;
@@ -65,7 +65,7 @@ bool holdDataFolder() {
     const bool told = guard->notifyRunning();
     delete guard;
     if (told) {
-        qInfo("Dorvik already runs on %s: its window was brought forward.", qPrintable(AppServices::dataFolder()));
+        qInfo("Dorvik already runs on %s: its window was brought forward.", qPrintable(folder));
         // The event loop has not started yet: quit once it does.
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
         return false;
@@ -74,7 +74,7 @@ bool holdDataFolder() {
     failure.title = QStringLiteral("Dorvik est déjà ouvert");
     failure.message = QStringLiteral("Dorvik fonctionne déjà sur ce dossier de données, mais ne répond pas. "
                                      "Fermez-le, puis relancez l'application.");
-    failure.file = AppServices::dataFolder();
+    failure.file = folder;
     showStartupFailure(failure, [](int code) { QCoreApplication::exit(code); });
     return false;
 }
@@ -107,7 +107,7 @@ QCoro::Task<void> dorvikMain(AppServices& services, QStringList arguments) {
             services.images(), *qGuiApp);
         display->setAttribute(Qt::WA_DeleteOnClose);
         g_display = display;
-        WindowHost::attach(display);
+        services.windows().attach(display);
         // Asked to stop, the display quits as a closed one does: its heartbeat says "0".
         auto* stop = new platform::TerminationSignals(display);
         QObject::connect(stop, &platform::TerminationSignals::requested, display, [] { QCoreApplication::quit(); });
@@ -117,7 +117,7 @@ QCoro::Task<void> dorvikMain(AppServices& services, QStringList arguments) {
         co_return;
     }
 
-    if (!holdDataFolder()) co_return;
+    if (!holdDataFolder(services.dataFolder())) co_return;
     QString storeError;
     try {
         co_await DorvikKeyValueStore::init(services.store(), services.clock());
@@ -145,7 +145,7 @@ QCoro::Task<void> dorvikMain(AppServices& services, QStringList arguments) {
         const bool database = !services.hasDatabase();
         showStartupFailure(describeStartupFailure(
                                database ? StartupFailure::Step::Database : StartupFailure::Step::Services,
-                               database ? QDir(AppServices::dataFolder()).filePath(kApplicationDatabaseFile) : QString(),
+                               database ? QDir(services.dataFolder()).filePath(kApplicationDatabaseFile) : QString(),
                                QString::fromUtf8(e.what())),
                            [](int code) { QCoreApplication::exit(code); });
         co_return;
@@ -154,14 +154,15 @@ QCoro::Task<void> dorvikMain(AppServices& services, QStringList arguments) {
     auto* pos = new DorvikPos(services.store(), services.guard(), services.toasts(), services.reachability());
     const AppContext context = makeAppContext(services, *pos);
     pos->setOrderStats(context.orderStats);
-    pos->setSellingEntry(registerAppRoutes(context));
+    // The routes' objects live with the services, beyond the window and its pages.
+    pos->setSellingEntry(services.keepWiring(registerAppRoutes(context)).selling);
     pdf::installDesktopPrintService([&toasts = services.toasts()](const QString& path) {
         MakeForm::successMessage(toasts, trParams(QStringLiteral("document_saved_to"), {{QStringLiteral("path"), QDir::toNativeSeparators(path)}}),
                                  tr(QStringLiteral("download_successful")));
     });
     pos->setAttribute(Qt::WA_DeleteOnClose);
     g_pos = pos;
-    WindowHost::attach(pos);
+    services.windows().attach(pos);
     initDesktopWindow(pos);
 
     services.startBackgroundTasks();

@@ -17,31 +17,25 @@ DorvikPos* window() {
 }
 }  // namespace
 
+AppNotificationUi::AppNotificationUi(BoutiqueNotificationService& notifications, BoutiqueFcmService& push, ToastCenter& toasts)
+    : notifications_(notifications), toasts_(toasts) {
+    notifications_.setUi(this);
+    LocalSession::addSignOutDisposer([alive = std::weak_ptr<const bool>(alive_), weak = QPointer<BoutiqueFcmService>(&push)]() -> QCoro::Task<void> {
+        if (alive.lock() && weak) co_await weak->dispose();
+    });
+}
+
+AppNotificationUi::~AppNotificationUi() {
+    if (notifications_.ui() == this) notifications_.setUi(nullptr);
+}
+
 bool AppNotificationUi::hasScreen() const {
     const DorvikPos* pos = window();
     return pos && pos->isVisible();
 }
 
-void AppNotificationUi::success(const QString& message, const QString& title) {
-    if (toasts) MakeForm::successMessage(*toasts, message, title);
-}
+void AppNotificationUi::success(const QString& message, const QString& title) { MakeForm::successMessage(toasts_, message, title); }
 
-void AppNotificationUi::error(const QString& message, const QString& title) {
-    if (toasts) MakeForm::errorMessage(*toasts, message, title);
-}
+void AppNotificationUi::error(const QString& message, const QString& title) { MakeForm::errorMessage(toasts_, message, title); }
 
 Navigator* AppNotificationUi::navigator() { return window(); }
-
-void installNotifications(BoutiqueNotificationService& notifications, BoutiqueFcmService& push, ToastCenter& toasts) {
-    static AppNotificationUi ui;
-    ui.toasts = &toasts;
-    notifications.setUi(&ui);
-    // Once per registration, however often the window is wired; one that is gone has nothing
-    // left to end.
-    static QPointer<BoutiqueFcmService> disposing;
-    if (disposing == &push) return;
-    disposing = &push;
-    LocalSession::addSignOutDisposer([weak = QPointer<BoutiqueFcmService>(&push)]() -> QCoro::Task<void> {
-        if (weak) co_await weak->dispose();
-    });
-}

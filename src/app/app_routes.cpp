@@ -63,18 +63,9 @@
 
 #include <QDir>
 #include <QApplication>
-#include <QPointer>
 
-namespace {
-// The one keyboard-wedge reader of the application; a later wiring (each test's) replaces it, so
-// it always runs on the clock of the world it was wired in.
-BarcodeWedgeFilter* freshScanner(platform::Clock& clock) {
-    static QPointer<BarcodeWedgeFilter> scanner;
-    delete scanner.data();
-    scanner = new BarcodeWedgeFilter(clock, qApp);
-    return scanner;
-}
-}  // namespace
+AppWiring::AppWiring() = default;
+AppWiring::~AppWiring() = default;
 
 namespace {
 // What the selling screen is given of the checkout, printing, the displays and SMS.
@@ -112,11 +103,11 @@ CommandePageSources orderScreenSources(const AppContext& ctx, const CashDevice& 
 SellingContext sellingContext(const AppContext& ctx, const CashDevice& till) {
     return SellingContext{ctx.db, ctx.store, ctx.clock, ctx.session, till,
                           [ctx](SaleWrite::Committer commit) { return saleWriteOf(ctx, std::move(commit)); }, ctx.images,
-                          ctx.country};
+                          ctx.country, ctx.http};
 }
 
 CatalogueSources catalogueSources(const AppContext& ctx) {
-    return CatalogueSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.files, ctx.callable, ctx.guard};
+    return CatalogueSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.files, ctx.callable, ctx.guard, ctx.http};
 }
 
 // The printers page's cards of a restaurant's kitchen display and of the customer display.
@@ -175,7 +166,7 @@ DashboardSources dashboardSources(const AppContext& ctx, std::shared_ptr<Display
     return s;
 }
 
-// The session's hooks into the window, the order figures' migration, the notifications and the cart.
+// The session's hooks into the window, the order figures' migration and the cart.
 void installSessionHooks(const AppContext& ctx) {
     // A disabled account seen by a refresh ends on the sign-in page.
     LocalSession::setSignedOutHandler([] {
@@ -183,7 +174,6 @@ void installSessionHooks(const AppContext& ctx) {
             if (auto* pos = qobject_cast<DorvikPos*>(w)) pos->replaceAll(AuthRoutes::login);
     });
     LocalSession::setMigrationScheduler([orderStats = ctx.orderStats] { runOrderStatsMigration(orderStats); });
-    installNotifications(ctx.notifications, ctx.push, ctx.toasts);
     // The cart reads the held session user rather than decoding the stored copy itself.
     LocalPanier::setUserIdProvider([store = &ctx.store] {
         const auto user = LocalSession::sessionUser(*store);
@@ -192,20 +182,26 @@ void installSessionHooks(const AppContext& ctx) {
 }
 }  // namespace
 
-std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
-    BarcodeWedgeFilter* scanner = freshScanner(ctx.clock);
+std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
+    auto wiring = std::make_unique<AppWiring>();
+    // The one keyboard-wedge reader of this wiring, on the clock of the world it was wired in; a
+    // later wiring (each test's) brings its own.
+    wiring->scanner_ = std::make_unique<BarcodeWedgeFilter>(ctx.clock);
+    BarcodeWedgeFilter* scanner = wiring->scanner_.get();
     // The one till every screen that sells, counts or corrects cash acts on.
     const CashDevice till = CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard);
     // The one cash-register checkpoint over it: the shell's way into selling, every sale's guard.
     const std::shared_ptr<CashRegisterFlow> cash = windowCashRegisterFlow(till, ctx.toasts);
-    static DesktopBrowserLauncher browser;  // the articles and categories pages
+    wiring->browser_ = std::make_unique<DesktopBrowserLauncher>();  // the articles and categories pages
+    DesktopBrowserLauncher& browser = *wiring->browser_;
+    wiring->shopSettings_ = std::make_unique<ShopSettingsWiring>();
     // The customer and product imports read workbooks and write their templates into the
     // user's documents folder.
     const ExcelService excel(ctx.db, ctx.guard, ExcelService::defaultDocumentsFolder());
     const Displays d = displaysOf(ctx);
-    const StockSources stock{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.images};
+    const StockSources stock{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.images, ctx.http};
     const std::vector<ScreensFace> faces = {
-        {QStringLiteral("session"), [&] { registerSessionRoutes(AuthPageSources{ctx.clock, ctx.toasts, ctx.country}); }},
+        {QStringLiteral("session"), [&] { registerSessionRoutes(AuthPageSources{ctx.clock, ctx.toasts, ctx.country, ctx.http}); }},
         {QStringLiteral("notifications"), [&] { registerNotificationRoutes(ctx.notifications); }},
         {QStringLiteral("digital_products"), [&] { registerDigitalProductRoutes(ctx.db, ctx.guard, ctx.toasts); }},
         {QStringLiteral("product_editor"),
@@ -213,12 +209,12 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
              registerProductEditorRoutes(catalogueSources(ctx), ctx.images, ctx.toasts,
                                          [](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner);
          }},
-        catalogueEntryScreens(ProduitPageSources{ctx.store, ctx.clock, ctx.session, ctx.db, ctx.images, ctx.guard}, excel,
+        catalogueEntryScreens(ProduitPageSources{ctx.store, ctx.clock, ctx.session, ctx.db, ctx.images, ctx.guard, ctx.http}, excel,
                               CategoriePageSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.http, browser,
                                                    ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath(), ctx.guard,
                                                    ctx.files, ctx.callable, ctx.settings, ctx.images},
                               ctx.toasts, scanner),
-        {QStringLiteral("users"), [&] { registerUsersRoutes(ctx.session, UsersSources{ctx.db, ctx.roles, ctx.idToken, ctx.clock}, ctx.guard, ctx.toasts, ctx.country); }},
+        {QStringLiteral("users"), [&] { registerUsersRoutes(ctx.session, UsersSources{ctx.db, ctx.roles, ctx.idToken, ctx.clock, ctx.http}, ctx.guard, ctx.toasts, ctx.country); }},
         // Mobile money through the back end, as the signed-in user.
         {QStringLiteral("checkout"),
          [&] {
@@ -231,7 +227,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         // The shop's mobile money: the back end's callables as the signed-in user.
         mobileMoneyScreens(ctx.db, std::make_shared<ApiCallableFunctions>(ctx.http, ctx.idToken), ctx.toasts),
         {QStringLiteral("cash"), [&] { registerCashRoutes(till, ctx.toasts); }},
-        shopSettingsScreens(ctx, till),
+        shopSettingsScreens(ctx, till, *wiring->shopSettings_),
         {QStringLiteral("order_trash"), [&] { registerOrderTrashRoutes(till, ctx.images, ctx.toasts); }},
         expensesScreens(till, ctx.images, ctx.toasts, {}, ctx.files),
         // A customer's detail settles credit through the sale writer into this till's session.
@@ -258,5 +254,8 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     for (const ScreensFace& face : faces) face.routes();
     ShellMenus::install(faces);
     installSessionHooks(ctx);
-    return cash;
+    // New-order toasts and pages go to the window; sign-out ends the push registration.
+    wiring->notifications_ = std::make_unique<AppNotificationUi>(ctx.notifications, ctx.push, ctx.toasts);
+    wiring->selling = cash;
+    return wiring;
 }

@@ -7,7 +7,32 @@
 #include <memory>
 
 struct AppContext;
+class AppNotificationUi;
+class BarcodeWedgeFilter;
+class DesktopBrowserLauncher;
+struct ShopSettingsWiring;
 
-// The context is copied into the route factories: its pieces outlive every page. Returns the
-// selling entry the routes were given, for the root window to hand to every module frame.
-std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx);
+// What one wiring made for the routes it registered: the keyboard-wedge reader, the browser the
+// catalogue pages open, the notifications' side of the window and the shop settings' services.
+// The routes hold references to them: whoever wired keeps this as long as those routes may
+// open (a later wiring replaces the routes, then this may go).
+class AppWiring {
+public:
+    AppWiring();
+    ~AppWiring();
+    AppWiring(const AppWiring&) = delete;
+    AppWiring& operator=(const AppWiring&) = delete;
+
+    // The selling entry the routes were given, for the root window to hand to every module frame.
+    std::shared_ptr<SellingEntry> selling;
+
+private:
+    friend std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx);
+    std::unique_ptr<BarcodeWedgeFilter> scanner_;
+    std::unique_ptr<DesktopBrowserLauncher> browser_;
+    std::unique_ptr<AppNotificationUi> notifications_;
+    std::unique_ptr<ShopSettingsWiring> shopSettings_;
+};
+
+// The context is copied into the route factories: its pieces outlive every page.
+[[nodiscard]] std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx);

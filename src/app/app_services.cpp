@@ -3,6 +3,7 @@
 #include "backend/backend_server.h"
 #include "clock/clock.h"
 #include "docdb/database.h"
+#include "app/app_routes.h"
 #include "app_indexes/application_indexes.h"
 #include "catalogue/produit_image_loader.h"
 #include "catalogue/produit_pictures.h"
@@ -41,11 +42,6 @@
 #include <QStandardPaths>
 
 namespace {
-QString& folderOverride() {
-    static QString f;
-    return f;
-}
-
 // The till printer is connected before the first receipt; a Bluetooth one takes a while.
 QCoro::Task<void> connectDefaultPrinterIfNeeded(const PrinterDevices& printers, platform::KeyValueStore& store) {
     const PrinterConfigStore stations(store);
@@ -85,12 +81,16 @@ AppServices::AppServices(const QString& profile)
     // Writes made just before the process quits still reach the file.
     if (auto* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, &store_, &platform::KeyValueStore::flush);
-    platform::setHttpClient(http_.get());
 }
 
 AppServices::~AppServices() {
+    wiring_.reset();
     unbindSession();
-    platform::setHttpClient(nullptr);
+}
+
+AppWiring& AppServices::keepWiring(std::unique_ptr<AppWiring> wiring) {
+    wiring_ = std::move(wiring);
+    return *wiring_;
 }
 
 QCoro::Task<QString> AppServices::sessionIdToken() {
@@ -138,7 +138,7 @@ BoutiqueFcmService& AppServices::push() {
 
 ProduitImageLoader& AppServices::images() {
     if (!images_)
-        images_ = std::make_unique<ProduitImageLoader>(ProduitImageLoader::defaultDiskFolder(),
+        images_ = std::make_unique<ProduitImageLoader>(*http_, ProduitImageLoader::defaultDiskFolder(),
                                                        ProduitPictures::PictureAddresses::of(settings_, files_.get()));
     return *images_;
 }
@@ -162,7 +162,7 @@ CommandesMigration& AppServices::orderStats() {
 void AppServices::bindSession() {
     roles_ = std::make_unique<RolePermissionService>(*db_, store_, clock_, guard_, auth());
     sessionServices_ = std::make_unique<SessionServices>(
-        SessionServices{*db_, store_, auth(), clock_, settings_, *roles_, *listeners_, guard_});
+        SessionServices{*db_, store_, auth(), clock_, settings_, *roles_, *listeners_, guard_, *http_});
     LocalSession::bindServices(sessionServices_.get());
     session_.setRoles(roles_.get());
     orderStats_ = std::make_unique<CommandesMigration>(CommandesMigration::Sources{*db_, store_, session_, clock_, guard_});
@@ -178,12 +178,10 @@ void AppServices::unbindSession() {
     roles_.reset();
 }
 
-QString AppServices::dataFolder() {
-    if (!folderOverride().isEmpty()) return folderOverride();
+QString AppServices::dataFolder() const {
+    if (!folder_.isEmpty()) return folder_;
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
-
-void AppServices::setDataFolder(const QString& folder) { folderOverride() = folder; }
 
 void AppServices::startEmbeddedBackend() {
     if (!settings_.value(platform::Setting::apiBaseUrl).isEmpty()) return;
@@ -193,6 +191,7 @@ void AppServices::startEmbeddedBackend() {
     deps.clock = &clock_;
     deps.settings = &settings_;
     deps.pictures = files_;
+    deps.http = http_.get();
     deps.smsSettings = backend::SmsSettings::from(settings_);
     auto server = std::make_shared<backend::BackendServer>(std::move(deps));
     const platform::DeploymentSettings& settings = settings_;
@@ -277,6 +276,7 @@ void AppServices::startBackgroundTasks() {
 void AppServices::syncRolePermissions() { LocalSession::syncRolePermissions(); }
 
 void AppServices::stopForTests() {
+    wiring_.reset();
     platform::LocalAuthService::setEmbeddedIssuer(nullptr);
     backend_.reset();
     embeddedUrl_.clear();

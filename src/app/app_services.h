@@ -7,6 +7,7 @@
 #include "platform/key_value_store.h"
 #include "printing/printer_devices.h"
 #include "session/session_user_source.h"
+#include "app/window_host.h"
 #include "ui/toast_layer.h"
 
 #include <QCoro/QCoroTask>
@@ -19,6 +20,7 @@
 class BoutiqueFcmService;
 class BoutiqueNotificationService;
 class ApiCallableFunctions;
+class AppWiring;
 class CallableFunctions;
 class CommandesMigration;
 class CountryDetector;
@@ -47,9 +49,9 @@ public:
     explicit AppServices(const QString& profile = QString());
     ~AppServices() override;
 
-    // The data folder (QStandardPaths::AppDataLocation unless set, e.g. by tests).
-    static QString dataFolder();
-    static void setDataFolder(const QString& folder);
+    // The data folder (QStandardPaths::AppDataLocation unless set before start(), e.g. by tests).
+    QString dataFolder() const;
+    void setDataFolder(const QString& folder) { folder_ = folder; }
 
     // Opens the database, starts the connectivity guard and the embedded back end. Throws
     // when the database or the back end cannot start.
@@ -67,6 +69,8 @@ public:
     platform::HttpClient& http() { return *http_; }
     WriteGuardService& guard() { return guard_; }
     ToastCenter& toasts() { return toasts_; }
+    // What gives the process's windows the theme and the toasts.
+    WindowHost& windows() { return windows_; }
     const PrinterDevices& printers() const { return printers_; }
     const SessionUserSource& session() const { return session_; }
     SessionListeners& listeners() { return *listeners_; }
@@ -94,6 +98,9 @@ public:
     // The embedded back end's address, empty when the deployment names one.
     QString embeddedBackendUrl() const { return embeddedUrl_; }
 
+    // The window's routes' objects, kept to the end of the services (they replace any kept before).
+    AppWiring& keepWiring(std::unique_ptr<AppWiring> wiring);
+
     // Stops what start() started; the next start makes the account service again, as a restart.
     void stopForTests();
 
@@ -110,6 +117,7 @@ private:
     std::unique_ptr<platform::HttpClient> http_;
     WriteGuardService guard_{clock_};
     ToastCenter toasts_{clock_};
+    WindowHost windows_{toasts_};
     PrinterDevices printers_;
     LocalSessionUserSource session_{store_};
     std::unique_ptr<CountryDetector> country_;
@@ -128,5 +136,8 @@ private:
     std::unique_ptr<ApiCallableFunctions> callable_;
     std::shared_ptr<QObject> backend_;
     QString embeddedUrl_;
+    QString folder_;
     bool started_ = false;
+    // Last: its objects use the services above.
+    std::unique_ptr<AppWiring> wiring_;
 };

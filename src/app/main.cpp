@@ -1,6 +1,5 @@
 #include "app/app_entry.h"
 #include "app/app_services.h"
-#include "app/window_host.h"
 
 #include <QApplication>
 
@@ -13,7 +12,7 @@ int main(int argc, char** argv) {
     // Lives as long as the process: the windows and the services it hands out may be torn down
     // after the event loop ends.
     auto* services = new AppServices(embeddedProfile());
-    WindowHost::install(app, services->toasts());
+    services->windows().install(app);
     auto start = dorvikMain(*services, QApplication::arguments().mid(1));
     return app.exec();
 }

@@ -23,13 +23,17 @@
 #include "shop_admin/ui/shop_settings_routes.h"
 
 #include <QApplication>
-#include <QPointer>
 
 #include <memory>
 
-ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& till) {
-    static QPointer<ShopSettingsService> previous;
-    delete previous.data();
+ShopSettingsWiring::ShopSettingsWiring() = default;
+ShopSettingsWiring::~ShopSettingsWiring() = default;
+
+ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& till, ShopSettingsWiring& wiring) {
+    // What uses the settings service goes before it.
+    wiring.admin.reset();
+    wiring.copy.reset();
+    wiring.service.reset();
     platform::KeyValueStore* store = &ctx.store;
     const SessionUserSource* session = &ctx.session;
     // What a currency change leaves behind on this device: the user's cart, the order he was
@@ -41,45 +45,41 @@ ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& t
         }
         Caisse::clearLocalSession(till);
     };
-    auto* archive = new CurrencyArchiveStandIn(
+    wiring.archive = std::make_unique<CurrencyArchiveStandIn>(
         ctx.db,
         [](Boutique shop, docdb::Map map) -> QCoro::Task<void> {
             QCoro::Task<void> update = shop.update(std::move(map));
             co_await update;
         },
         clearLocalWork);
-    auto* dialogs = new CurrencyArchiveDialogsStandIn;
-    auto* service = new ShopSettingsService(ctx.session, ctx.callable, *archive, {}, {}, qApp);
-    QObject::connect(service, &QObject::destroyed, [archive, dialogs] {
-        delete archive;
-        delete dialogs;
-    });
-    previous = service;
+    wiring.dialogs = std::make_unique<CurrencyArchiveDialogsStandIn>();
+    wiring.service = std::make_unique<ShopSettingsService>(ctx.session, ctx.callable, *wiring.archive);
+    ShopSettingsService* service = wiring.service.get();
+    CurrencyArchiveDialogsStandIn* dialogs = wiring.dialogs.get();
     const QString metaGraphHost = ctx.settings.value(platform::Setting::metaGraphApiHost);
     registerShopSettingsRoutes({*service, *dialogs, ctx.guard, metaGraphHost, ctx.toasts});
     // The configuration hub of a shop, a page of its own and the pane of the shops page.
-    static std::unique_ptr<ProduitCopyService> copy;
-    copy = std::make_unique<ProduitCopyService>(ctx.db, ctx.guard);
-    const ConfigBoutiqueActions hub{{*service, *dialogs, ctx.guard, metaGraphHost, ctx.toasts}, *copy};
+    wiring.copy = std::make_unique<ProduitCopyService>(ctx.db, ctx.guard);
+    const ConfigBoutiqueActions hub{{*service, *dialogs, ctx.guard, metaGraphHost, ctx.toasts}, *wiring.copy};
     registerConfigBoutiqueRoutes(hub, *session);
     // The shops page writes through the shop service: the rights there, and the account's own
     // password checked again before a deletion.
-    static std::unique_ptr<BoutiqueAdminService> admin;
     platform::AuthService* auth = &ctx.auth;
-    admin = std::make_unique<BoutiqueAdminService>(*session, *service, [auth](QString password) -> QCoro::Task<void> {
+    wiring.admin = std::make_unique<BoutiqueAdminService>(*session, *service, [auth](QString password) -> QCoro::Task<void> {
         QCoro::Task<void> checking = auth->reauthenticate(std::move(password));
         co_await checking;
     });
     ProduitImageLoader* images = &ctx.images;
-    registerBoutiqueRoutes([session, store, service, hub, images] {
+    BoutiqueAdminService* admin = wiring.admin.get();
+    registerBoutiqueRoutes([session, store, service, admin, hub, images] {
         return BoutiquePageSources{*session, *store, *service, *admin, hub, {}, images};
     });
     return *service;
 }
 
-ScreensFace shopSettingsScreens(const AppContext& ctx, const CashDevice& till) {
+ScreensFace shopSettingsScreens(const AppContext& ctx, const CashDevice& till, ShopSettingsWiring& wiring) {
     return {QStringLiteral("shop_admin"),
-            [&ctx, till] { wireShopSettings(ctx, till); },
+            [&ctx, till, &wiring] { wireShopSettings(ctx, till, wiring); },
             {{20, DrawerMenuFeature::shops, {QStringLiteral("shops")}, ShellIcons::shops, UserAction::consulterLesPointsDeVente,
               DrawerOpen::push, ModuleRoutes::boutiques, false}},
             {}};

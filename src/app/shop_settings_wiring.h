@@ -2,14 +2,32 @@
 
 #include "shell/screens_face.h"
 
+#include <memory>
+
 struct AppContext;
 struct CashDevice;
+class BoutiqueAdminService;
+class CurrencyArchiveDialogsStandIn;
+class CurrencyArchiveStandIn;
+class ProduitCopyService;
 class ShopSettingsService;
 
-// The one settings service of a shop's sheets and pages, with the currency change's archive
-// (its stand-in until the archive area is built), and the sheets' routes. Replaces the one an
-// earlier wiring made.
-ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& till);
+// The shop settings' services one wiring made, which its routes use: the currency change's
+// archive (its stand-in until the archive area is built) and dialogs, the settings service
+// over them, the product copy of the configuration hub and the shops page's service.
+struct ShopSettingsWiring {
+    ShopSettingsWiring();
+    ~ShopSettingsWiring();
+    std::unique_ptr<CurrencyArchiveStandIn> archive;
+    std::unique_ptr<CurrencyArchiveDialogsStandIn> dialogs;
+    std::unique_ptr<ShopSettingsService> service;
+    std::unique_ptr<ProduitCopyService> copy;
+    std::unique_ptr<BoutiqueAdminService> admin;
+};
 
-// The shop pages as a face: wires the settings (above) and gives the drawer's shops.
-ScreensFace shopSettingsScreens(const AppContext& ctx, const CashDevice& till);
+// The one settings service of a shop's sheets and pages, and the sheets' routes, made into
+// wiring (which replaces what it held).
+ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& till, ShopSettingsWiring& wiring);
+
+// The shop pages as a face: wires the settings (above) into wiring and gives the drawer's shops.
+ScreensFace shopSettingsScreens(const AppContext& ctx, const CashDevice& till, ShopSettingsWiring& wiring);

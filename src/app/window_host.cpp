@@ -10,21 +10,20 @@
 
 namespace {
 const char* kAttached = "dorvik_window_attached";
-ToastCenter* g_toasts = nullptr;  // the application's, set once by install()
 }
 
-void WindowHost::install(QApplication& app, ToastCenter& toasts) {
+WindowHost::WindowHost(ToastCenter& toasts) : toasts_(toasts) {}
+
+void WindowHost::install(QApplication& app) {
     Theme::install(app);
     WheelGuard::install(app);
-    g_toasts = &toasts;
-    static WindowHost host;
-    app.installEventFilter(&host);
+    app.installEventFilter(this);
 }
 
 void WindowHost::attach(QWidget* window) {
     if (!window || isAttached(window)) return;
     window->setProperty(kAttached, true);
-    if (g_toasts) ToastLayer::of(window, *g_toasts);
+    ToastLayer::of(window, toasts_);
 }
 
 bool WindowHost::isAttached(const QWidget* window) { return window && window->property(kAttached).toBool(); }

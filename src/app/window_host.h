@@ -11,12 +11,17 @@ class ToastCenter;
 class WindowHost : public QObject {
     Q_OBJECT
 public:
-    // Every window shows the toasts of toasts, which outlives the application's windows.
-    static void install(QApplication& app, ToastCenter& toasts);
+    // Every window shows the toasts of toasts, which outlives the host.
+    explicit WindowHost(ToastCenter& toasts);
+    // The theme and the wheel guard for app, whose windows are attached when first shown.
+    void install(QApplication& app);
     // Called for each window once, before it is first shown.
-    static void attach(QWidget* window);
+    void attach(QWidget* window);
     static bool isAttached(const QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ToastCenter& toasts_;
 };

@@ -10,6 +10,7 @@
 #include "backend/verification_limits.h"
 #include "docdb/database.h"
 #include "platform/deployment_settings.h"
+#include "platform/http_client.h"
 #include "platform/local_auth_admin.h"
 #include "platform/id_token.h"
 
@@ -53,10 +54,13 @@ struct BackendContext {
     std::shared_ptr<const platform::IdTokenSigner> signer;
     // Loaded when the deps name no settings.
     platform::DeploymentSettings ownSettings;
+    // Made when the deps name no HTTP client.
+    std::unique_ptr<platform::HttpClient> ownHttp;
 
     docdb::Database db() const { return docdb::Database(deps.db); }
     platform::Clock& clock() const { return *deps.clock; }
     const platform::DeploymentSettings& settings() const { return deps.settings ? *deps.settings : ownSettings; }
+    platform::HttpClient& http() const { return deps.http ? *deps.http : *ownHttp; }
     const platform::IdTokenSigner& tokens() const { return *signer; }
     // Null when the deployment has no file storage.
     platform::FileStorage* storage() const;

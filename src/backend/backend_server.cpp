@@ -12,6 +12,7 @@
 #include "docdb/local_client.h"
 #include "docdb/json.h"
 #include "platform/deployment_settings.h"
+#include "platform/http_client.h"
 #include "platform/id_token.h"
 
 #include <QFile>
@@ -90,6 +91,7 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     c.accountLimits = AccountLimits(*c.deps.clock, c.deps.accountLimits);
     if (!c.deps.payouts) c.deps.payouts = std::make_shared<OperatorPayoutExecutor>();
     if (!c.deps.settings) c.ownSettings.load();
+    if (!c.deps.http) c.ownHttp = std::make_unique<platform::NetworkHttpClient>(*c.deps.clock);
     c.signer = std::make_shared<const platform::IdTokenSigner>(platform::IdTokenSigner::fromSettingsOrFolder(c.settings(), c.deps.dataFolder, *c.deps.clock));
 
     d->add("GET", QStringLiteral("config"), &handleConfig);

@@ -19,6 +19,7 @@ class LocalClient;
 }
 
 namespace platform {
+class HttpClient;
 class Clock;
 class EmbeddedFileStorage;
 class DeploymentSettings;
@@ -81,7 +82,9 @@ struct BackendDeps {
     const platform::DeploymentSettings* settings = nullptr;
     // Where the pictures the back end makes go when it keeps no devices' files (the till's own
     // storage); null with no files: none.
-    std::shared_ptr<platform::FileStorage> pictures;
+    std::shared_ptr<platform::FileStorage> pictures;    // What the back end sends outside requests on (the AI service, mobile money, pictures), which
+    // outlives the server; null: its own network client on clock.
+    platform::HttpClient* http = nullptr;
 };
 
 // The embedded back end: the sign-in family's and the users page's API under "/api/", over

@@ -20,7 +20,7 @@ public:
 
     // baseAddress: the provider's API root with its "/v1" path.
     DjomyPaymentService(QString clientId, QString clientSecret, QString partnerDomain, QString baseAddress,
-                        platform::HttpClient& http = platform::httpClient());
+                        platform::HttpClient& http);
 
     // The deployment's API root ("<host>/v1"): none when unset, or when it is not HTTPS and not
     // on this machine (credentials never travel in clear).

@@ -104,7 +104,7 @@ QCoro::Task<ApiAnswer> handleMobileMoneyCreate(std::shared_ptr<BackendContext> c
     const auto base = DjomyPaymentService::baseFromSettings(ctx->settings());
     if (!base) co_return providerUnset();
 
-    DjomyPaymentService client(creds->clientId, creds->clientSecret, creds->partnerDomain, *base);
+    DjomyPaymentService client(creds->clientId, creds->clientSecret, creds->partnerDomain, *base, ctx->http());
     DjomyPaymentResponse response;
     try {
         QCoro::Task<DjomyPaymentResponse> create = client.createPayment(
@@ -164,7 +164,7 @@ QCoro::Task<ApiAnswer> handleMobileMoneyStatus(std::shared_ptr<BackendContext> c
     const auto base = DjomyPaymentService::baseFromSettings(ctx->settings());
     if (!base) co_return providerUnset();
 
-    DjomyPaymentService client(creds->clientId, creds->clientSecret, creds->partnerDomain, *base);
+    DjomyPaymentService client(creds->clientId, creds->clientSecret, creds->partnerDomain, *base, ctx->http());
     std::optional<DjomyPaymentResponse> response;
     try {
         QCoro::Task<std::optional<DjomyPaymentResponse>> ask = client.checkPaymentStatus(*ref);

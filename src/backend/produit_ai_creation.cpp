@@ -92,11 +92,11 @@ QCoro::Task<std::optional<Categorie>> chooseCategory(std::shared_ptr<BackendCont
 }
 
 // The generated picture (inline, else downloaded), else the photo the request sent.
-QCoro::Task<QByteArray> pictureOf(ProduitAiJob job) {
+QCoro::Task<QByteArray> pictureOf(platform::HttpClient& http, ProduitAiJob job) {
     if (!job.generatedImageBytes.isEmpty()) co_return job.generatedImageBytes;
     if (!job.generatedImageUrl.trimmed().isEmpty()) {
         try {
-            QCoro::Task<std::optional<QByteArray>> fetch = ProduitAiService::fetchPicture(job.generatedImageUrl);
+            QCoro::Task<std::optional<QByteArray>> fetch = ProduitAiService::fetchPicture(http, job.generatedImageUrl);
             const std::optional<QByteArray> bytes = co_await fetch;
             if (bytes && !bytes->isEmpty()) co_return *bytes;
         } catch (const ProduitAiException&) {
@@ -203,7 +203,7 @@ QCoro::Task<AiProduitCreation> createProductForJob(std::shared_ptr<BackendContex
     }
 
     const docdb::DocumentReference ref = ctx->db().collection(P::collection).doc();
-    QCoro::Task<QByteArray> picking = pictureOf(job);
+    QCoro::Task<QByteArray> picking = pictureOf(ctx->http(), job);
     const QByteArray picture = co_await picking;
     QCoro::Task<std::optional<QString>> storing = storePicture(ctx->storage(), ref.id(), picture);
     const std::optional<QString> url = co_await storing;

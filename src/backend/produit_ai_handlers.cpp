@@ -94,7 +94,7 @@ QCoro::Task<void> workJob(std::shared_ptr<BackendContext> ctx, QString id, Map r
     req.body = docdb::json::write(Value(Map{{QStringLiteral("request"), request}}));
     req.timeoutMs = kAiTimeoutMs;
     req.maxBodyBytes = kMaxAiReplyBytes;
-    QCoro::Task<platform::HttpResponse> exchange = platform::httpClient().send(std::move(req));
+    QCoro::Task<platform::HttpResponse> exchange = ctx->http().send(std::move(req));
     const platform::HttpResponse reply = co_await exchange;
     const std::optional<Map> result = resultOf(reply);
     Map end;

@@ -8,6 +8,7 @@ class WriteGuardService;
 namespace platform {
 class Clock;
 class FileStorage;
+class HttpClient;
 class KeyValueStore;
 }  // namespace platform
 
@@ -21,4 +22,5 @@ struct CatalogueSources {
     platform::FileStorage* files;  // none in a world without file storage
     CallableFunctions& callable;   // the back end's callables as the signed-in user
     WriteGuardService& guard;      // where the ledger's writes wait for the server or queue offline
+    platform::HttpClient& http;    // pictures fetched by address, the background-removal service
 };

@@ -100,11 +100,11 @@ QCoro::Task<std::optional<QString>> resolveCategoryId(WriteGuardService& guard, 
     co_return created.id;
 }
 
-QCoro::Task<QByteArray> resolveGeneratedImageBytes(ProduitAiJob job) {
+QCoro::Task<QByteArray> resolveGeneratedImageBytes(platform::HttpClient& http, ProduitAiJob job) {
     if (!job.generatedImageBytes.isEmpty()) co_return job.generatedImageBytes;
     if (job.generatedImageUrl.trimmed().isEmpty()) co_return QByteArray();
     try {
-        auto fetch = fetchPicture(job.generatedImageUrl);
+        auto fetch = fetchPicture(http, job.generatedImageUrl);
         const std::optional<QByteArray> bytes = co_await fetch;
         co_return bytes.value_or(QByteArray());
     } catch (const ProduitAiException& e) {

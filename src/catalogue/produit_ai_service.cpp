@@ -123,7 +123,7 @@ QStringList parseBarcodes(const docdb::Value& value) {
     return out;
 }
 
-QCoro::Task<std::optional<QByteArray>> fetchPicture(QString address) {
+QCoro::Task<std::optional<QByteArray>> fetchPicture(platform::HttpClient& http, QString address) {
     const QUrl url(address.trimmed());
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) || url.host().isEmpty())
@@ -133,7 +133,7 @@ QCoro::Task<std::optional<QByteArray>> fetchPicture(QString address) {
     req.timeoutMs = kPictureTimeoutMs;
     // Stopped at the limit rather than held whole.
     req.maxBodyBytes = kMaxPictureBytes;
-    auto send = platform::httpClient().send(std::move(req));
+    auto send = http.send(std::move(req));
     const platform::HttpResponse res = co_await send;
     if (!res.replied()) throw ProduitAiException(res.errorText);
     if (res.status != 200 || res.body.size() > kMaxPictureBytes) co_return std::nullopt;
@@ -146,7 +146,7 @@ QCoro::Task<QString> retryJob(CatalogueSources sources, ProduitAiJob job) {
     ProduitAiStart s;
     const QString source = text(q.value(QStringLiteral("sourceImageUrl"))).trimmed();
     if (!source.isEmpty()) {
-        auto fetch = fetchPicture(source);
+        auto fetch = fetchPicture(sources.http, source);
         const std::optional<QByteArray> photo = co_await fetch;
         if (!photo) throw ProduitAiException(t("product_ai_retry_image_failed"));
         s.imageBytes = *photo;

@@ -69,7 +69,7 @@ QStringList parseBarcodes(const docdb::Value& value);
 // A picture at an address: none for another scheme, a refusal, or a body over the limit.
 // No reply at all, or a download stopped at the limit, throws ProduitAiException with the
 // failure's text.
-QCoro::Task<std::optional<QByteArray>> fetchPicture(QString url);
+QCoro::Task<std::optional<QByteArray>> fetchPicture(platform::HttpClient& http, QString url);
 
 // ---- The product editor's side (produit_ai_pending.cpp)
 
@@ -90,6 +90,6 @@ QCoro::Task<std::optional<QString>> resolveCategoryId(WriteGuardService& guard, 
                                                       Boutique shop, std::vector<Categorie> formCategories,
                                                       std::function<void(const Categorie&)> onAdded);
 // The generated picture: inline, else downloaded from its address; empty when there is none.
-QCoro::Task<QByteArray> resolveGeneratedImageBytes(ProduitAiJob job);
+QCoro::Task<QByteArray> resolveGeneratedImageBytes(platform::HttpClient& http, ProduitAiJob job);
 
 }  // namespace ProduitAiService

@@ -30,8 +30,8 @@ std::optional<QByteArray> readFile(const QString& path) {
 }
 }  // namespace
 
-ProduitImageLoader::ProduitImageLoader(QString diskFolder, ProduitPictures::PictureAddresses addresses)
-    : folder_(std::move(diskFolder)), addresses_(std::move(addresses)) {
+ProduitImageLoader::ProduitImageLoader(platform::HttpClient& http, QString diskFolder, ProduitPictures::PictureAddresses addresses)
+    : http_(http), folder_(std::move(diskFolder)), addresses_(std::move(addresses)) {
     memory_.setMaxCost(kMemoryBytes);
     thumbnails_.setMaxCost(kThumbnailBytes);
     // The pictures of the shop's catalogue are nobody else's on the machine.
@@ -95,7 +95,7 @@ QCoro::Task<std::optional<QByteArray>> ProduitImageLoader::load(QString url, Pro
     platform::HttpRequest request;
     request.url = QUrl(url);
     request.onProgress = std::move(onProgress);
-    const platform::HttpResponse reply = co_await platform::httpClient().send(std::move(request));
+    const platform::HttpResponse reply = co_await http_.send(std::move(request));
     if (!reply.replied() || reply.status != 200 || reply.body.isEmpty()) {
         qCInfo(lcImages) << "picture not fetched, status" << reply.status << reply.errorText;
         co_return std::nullopt;

@@ -11,6 +11,10 @@
 #include <functional>
 #include <optional>
 
+namespace platform {
+class HttpClient;
+}
+
 // Fetches product pictures by address, once: http and https addresses through the HTTP seam,
 // kept in memory and in a disk folder; the file storage's own addresses from the storage, never
 // over the network; the placeholder address from the shipped default picture.
@@ -19,8 +23,9 @@ public:
     using Progress = std::function<void(qint64 received, qint64 total)>;
 
     // diskFolder: where fetched pictures are kept; empty keeps them in memory only. The
-    // storage's own addresses are read from the storage in addresses (none: not read).
-    explicit ProduitImageLoader(QString diskFolder, ProduitPictures::PictureAddresses addresses = {});
+    // storage's own addresses are read from the storage in addresses (none: not read). Web
+    // addresses are fetched on http, which outlives the loader.
+    ProduitImageLoader(platform::HttpClient& http, QString diskFolder, ProduitPictures::PictureAddresses addresses = {});
     // The folder the application keeps fetched pictures in.
     static QString defaultDiskFolder();
     void setAddresses(ProduitPictures::PictureAddresses addresses) { addresses_ = std::move(addresses); }
@@ -49,6 +54,7 @@ private:
     QString diskPath(const QString& url) const;
     void keep(const QString& url, const QByteArray& bytes);
 
+    platform::HttpClient& http_;
     QString folder_;
     ProduitPictures::PictureAddresses addresses_;
     QCache<QString, QByteArray> memory_;

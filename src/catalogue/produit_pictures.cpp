@@ -117,7 +117,7 @@ QCoro::Task<std::optional<QString>> removeBackgroundFromImageUrl(CatalogueSource
     request.url = *url;
     request.headers = {{"X-API-Key", key.toUtf8()}, {"Content-Type", "multipart/form-data; boundary=" + boundary}};
     request.body = body;
-    const platform::HttpResponse reply = co_await platform::httpClient().send(std::move(request));
+    const platform::HttpResponse reply = co_await sources.http.send(std::move(request));
     if (!reply.replied() || reply.status != 200) {
         qCInfo(lcPictures) << "background removal refused for" << produit.id << "status" << reply.status << reply.errorText;
         co_return std::nullopt;

@@ -41,7 +41,7 @@ struct CategoriePageSources {
     const platform::DeploymentSettings& settings;  // the background-removal service's address and key
     ProduitImageLoader& images;  // the categories' and products' pictures
 
-    CatalogueSources catalogue() const { return CatalogueSources{db, store, clock, session, files, callable, guard}; }
+    CatalogueSources catalogue() const { return CatalogueSources{db, store, clock, session, files, callable, guard, http}; }
 };
 
 // The category page without its widgets: the view mode ("viewTypeCategorie"; a phone keeps the

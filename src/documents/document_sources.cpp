@@ -16,11 +16,11 @@ QCoro::Task<std::optional<docdb::Map>> shopDocument(WriteGuardService& guard, do
     co_return snap.data();
 }
 
-QCoro::Task<QByteArray> shopLogo(WriteGuardService& guard, docdb::Map shopCopy) {
+QCoro::Task<QByteArray> shopLogo(WriteGuardService& guard, platform::HttpClient& http, docdb::Map shopCopy) {
     auto reading = shopDocument(guard, std::move(shopCopy));
     const std::optional<docdb::Map> doc = co_await reading;
     if (!doc) co_return PdfImageBytes::fallbackLogo();
-    auto loading = PdfImageBytes::loadLogo(doc->value(BoutiqueKeys::logo));
+    auto loading = PdfImageBytes::loadLogo(http, doc->value(BoutiqueKeys::logo));
     co_return co_await loading;
 }
 

@@ -41,9 +41,9 @@ QCoro::Task<InvoiceSources> loadSources(PrintSources sources, Commande commande)
     if (snap && snap->exists()) {
         s.shopDocumentFound = true;
         s.shop = Boutique::fromJson(shopId, snap->data());
-        auto logo = PdfImageBytes::loadLogo(snap->data().value(BoutiqueKeys::logo));
+        auto logo = PdfImageBytes::loadLogo(sources.http, snap->data().value(BoutiqueKeys::logo));
         s.logo = co_await logo;
-        auto signature = PdfImageBytes::prepare(snap->data().value(BoutiqueKeys::signature));
+        auto signature = PdfImageBytes::prepare(sources.http, snap->data().value(BoutiqueKeys::signature));
         s.signature = co_await signature;
     } else {
         s.shop = commande.boutique;

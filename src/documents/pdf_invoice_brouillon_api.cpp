@@ -74,7 +74,7 @@ qint64 unitPrice(const docdb::Map& line, const CommandeBrouillon& brouillon) {
     return InvoiceRules::unitPrice(line, brouillon.commandeEnGros);
 }
 
-QCoro::Task<Sources> loadSources(WriteGuardService& guard, CommandeBrouillon brouillon) {
+QCoro::Task<Sources> loadSources(WriteGuardService& guard, platform::HttpClient& http, CommandeBrouillon brouillon) {
     Sources s;
     auto reading = DocumentSources::shopDocument(guard, brouillon.boutiqueMap);
     const std::optional<docdb::Map> doc = co_await reading;
@@ -82,9 +82,9 @@ QCoro::Task<Sources> loadSources(WriteGuardService& guard, CommandeBrouillon bro
         s.logo = PdfImageBytes::fallbackLogo();
         co_return s;
     }
-    auto logo = PdfImageBytes::loadLogo(doc->value(BoutiqueKeys::logo));
+    auto logo = PdfImageBytes::loadLogo(http, doc->value(BoutiqueKeys::logo));
     s.logo = co_await logo;
-    auto signature = PdfImageBytes::prepare(doc->value(BoutiqueKeys::signatureCommercial));
+    auto signature = PdfImageBytes::prepare(http, doc->value(BoutiqueKeys::signatureCommercial));
     s.signature = co_await signature;
     if (DocumentBlocks::hasValue(*doc, BoutiqueKeys::piedFacture))
         s.footer = DocumentBlocks::field(*doc, BoutiqueKeys::piedFacture);
@@ -145,16 +145,16 @@ pdf::Document generateDocument(const CommandeBrouillon& b, const Sources& s) {
     return doc;
 }
 
-QCoro::Task<pdf::Document> generateDocument(WriteGuardService& guard, CommandeBrouillon brouillon) {
-    auto loading = loadSources(guard, brouillon);
+QCoro::Task<pdf::Document> generateDocument(WriteGuardService& guard, platform::HttpClient& http, CommandeBrouillon brouillon) {
+    auto loading = loadSources(guard, http, brouillon);
     const Sources s = co_await loading;
     co_return generateDocument(brouillon, s);
 }
 
-QCoro::Task<void> generate(WriteGuardService& guard, CommandeBrouillon brouillon, bool share, ApiFeedback* feedback) {
+QCoro::Task<void> generate(WriteGuardService& guard, platform::HttpClient& http, CommandeBrouillon brouillon, bool share, ApiFeedback* feedback) {
     std::optional<ScopedWait> wait;
     if (feedback) wait.emplace(*feedback);
-    auto building = generateDocument(guard, brouillon);
+    auto building = generateDocument(guard, http, brouillon);
     pdf::Document doc = co_await building;
     auto output = FileHandleApi::printDocument(QStringLiteral("facture_brouillon_") + brouillon.numeroCommande +
                                                    QStringLiteral(".pdf"),

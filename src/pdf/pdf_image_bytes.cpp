@@ -45,14 +45,14 @@ bool isHttpUrl(const QString& text) {
     return t.startsWith(QStringLiteral("http://")) || t.startsWith(QStringLiteral("https://"));
 }
 
-QCoro::Task<std::optional<QByteArray>> download(QString address) {
+QCoro::Task<std::optional<QByteArray>> download(platform::HttpClient& http, QString address) {
     platform::HttpRequest request;
     request.url = QUrl(address.trimmed());
     request.timeoutMs = kDownloadTimeoutMs;
     request.maxBodyBytes = kMaxDownloadBytes;
     platform::HttpResponse response;
     try {
-        auto sent = platform::httpClient().send(std::move(request));
+        auto sent = http.send(std::move(request));
         response = co_await sent;
     } catch (const std::exception&) {
         co_return std::nullopt;
@@ -62,7 +62,7 @@ QCoro::Task<std::optional<QByteArray>> download(QString address) {
     co_return response.body;
 }
 
-QCoro::Task<std::optional<QByteArray>> resolveRawBytes(ImageValue value) {
+QCoro::Task<std::optional<QByteArray>> resolveRawBytes(platform::HttpClient& http, ImageValue value) {
     if (std::holds_alternative<std::monostate>(value)) co_return std::nullopt;
     if (const auto* bytes = std::get_if<QByteArray>(&value)) {
         if (bytes->isEmpty()) co_return std::nullopt;
@@ -84,7 +84,7 @@ QCoro::Task<std::optional<QByteArray>> resolveRawBytes(ImageValue value) {
     const QString text = textForm(stored).trimmed();
     if (text.isEmpty()) co_return std::nullopt;
     if (isHttpUrl(text)) {
-        auto fetched = download(text);
+        auto fetched = download(http, text);
         co_return co_await fetched;
     }
     co_return decodeBase64(text);
@@ -111,8 +111,8 @@ std::optional<QByteArray> sanitize(const QByteArray& bytes) {
     return out;
 }
 
-QCoro::Task<std::optional<QByteArray>> prepare(ImageValue value) {
-    auto resolving = resolveRawBytes(std::move(value));
+QCoro::Task<std::optional<QByteArray>> prepare(platform::HttpClient& http, ImageValue value) {
+    auto resolving = resolveRawBytes(http, std::move(value));
     const std::optional<QByteArray> raw = co_await resolving;
     if (!raw) co_return std::nullopt;
     co_return sanitize(*raw);
@@ -126,8 +126,8 @@ QByteArray fallbackLogo() {
     return f.readAll();
 }
 
-QCoro::Task<QByteArray> loadLogo(ImageValue value) {
-    auto preparing = prepare(std::move(value));
+QCoro::Task<QByteArray> loadLogo(platform::HttpClient& http, ImageValue value) {
+    auto preparing = prepare(http, std::move(value));
     const std::optional<QByteArray> png = co_await preparing;
     if (png) co_return *png;
     co_return fallbackLogo();

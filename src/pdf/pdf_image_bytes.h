@@ -10,6 +10,10 @@
 #include <optional>
 #include <variant>
 
+namespace platform {
+class HttpClient;
+}
+
 // Logos and signatures for documents: whatever a record holds for an image (bytes, a list of
 // byte values built in memory, a web address, Base64 or a data URL) becomes PNG bytes a page
 // can embed. No operation fails: what cannot be read gives none.
@@ -24,12 +28,13 @@ inline const QString fallbackLogoResource = QStringLiteral(":/assets/images/bran
 // values (a list read from the database is a stored array, which is not one).
 using ImageValue = std::variant<std::monostate, docdb::Value, QByteArray, QList<int>>;
 
-// The PNG of prepare(value), else the fallback logo's bytes as stored.
-QCoro::Task<QByteArray> loadLogo(ImageValue value);
-QCoro::Task<std::optional<QByteArray>> prepare(ImageValue value);
-QCoro::Task<std::optional<QByteArray>> resolveRawBytes(ImageValue value);
-// One GET within the time limit on the process clock, through the process HTTP client.
-QCoro::Task<std::optional<QByteArray>> download(QString address);
+// The PNG of prepare(value), else the fallback logo's bytes as stored. A web address is
+// fetched on http.
+QCoro::Task<QByteArray> loadLogo(platform::HttpClient& http, ImageValue value);
+QCoro::Task<std::optional<QByteArray>> prepare(platform::HttpClient& http, ImageValue value);
+QCoro::Task<std::optional<QByteArray>> resolveRawBytes(platform::HttpClient& http, ImageValue value);
+// One GET within the request's time limit, on http.
+QCoro::Task<std::optional<QByteArray>> download(platform::HttpClient& http, QString address);
 // Trimmed text starting "http://" or "https://" in lower case.
 bool isHttpUrl(const QString& text);
 // PNG of the decoded image, rescaled to 512 wide (nearest pixel) when a side exceeds 512.

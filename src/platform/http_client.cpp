@@ -84,21 +84,4 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request) {
     co_return out;
 }
 
-namespace {
-HttpClient*& installed() {
-    static HttpClient* c = nullptr;
-    return c;
-}
-}  // namespace
-
-HttpClient& httpClient() {
-    if (installed()) return *installed();
-    // Made on first use and kept to the end: an access manager must not outlive the event loop's
-    // teardown in a static destructor.
-    static HttpClient* own = new NetworkHttpClient(clock());
-    return *own;
-}
-
-void setHttpClient(HttpClient* client) { installed() = client; }
-
 }  // namespace platform

@@ -75,9 +75,4 @@ private:
     std::unique_ptr<QNetworkAccessManager> nam_;
 };
 
-// The process-wide client: the one the application's wiring (or a test) installs, else one
-// real client made on first use.
-HttpClient& httpClient();
-void setHttpClient(HttpClient* client);  // nullptr restores the process's own real client
-
 }  // namespace platform

@@ -58,7 +58,8 @@ ProduitPageState::ProduitPageState(Boutique shop, Navigator& nav, ProduitPageSou
       session_(sources.session),
       viewer_(ProduitListRules::Viewer::of(shop, sources.session.user(), sources.session.roles())),
       db_(sources.db),
-      guard_(sources.guard) {
+      guard_(sources.guard),
+      http_(sources.http) {
     const docdb::Value stored = store_.read(LocalKeys::viewTypeArticle);
     table_ = !(stored.isString() && stored.toString() == kGrid);
     rebuildList();
@@ -376,6 +377,6 @@ QCoro::Task<ProduitStockReport::Built> ProduitPageState::stockReport() {
     r.categorie = categorie_;
     r.cashier = viewer_.cashier;
     r.pressing = viewer_.pressing;
-    auto building = ProduitStockReport::build(std::move(r), db_, guard_, clock_);
+    auto building = ProduitStockReport::build(std::move(r), db_, guard_, http_, clock_);
     co_return co_await building;
 }

@@ -25,6 +25,7 @@ class SessionUserSource;
 class TransfertIndicatorState;
 class WriteGuardService;
 namespace platform {
+class HttpClient;
 class Clock;
 class KeyValueStore;
 }  // namespace platform
@@ -37,6 +38,7 @@ struct ProduitPageSources {
     docdb::Database db;
     ProduitImageLoader& images;  // the products' pictures
     WriteGuardService& guard;    // its reads and writes go offline-safe through it
+    platform::HttpClient& http;  // the shop's logo on the stock report
 };
 
 // The product list page without its widgets: the filters, the view mode, one live paged query
@@ -169,6 +171,7 @@ private:
     std::unique_ptr<QueryListModel> list_;
     docdb::Database db_;
     WriteGuardService& guard_;
+    platform::HttpClient& http_;
     ProduitStatsState* stats_;
     ProduitAlertsState* alerts_;
     TransfertIndicatorState* transfers_;

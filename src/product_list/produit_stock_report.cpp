@@ -92,7 +92,7 @@ QCoro::Task<Rows> collect(Request r, docdb::Database db, WriteGuardService& guar
     co_return out;
 }
 
-QCoro::Task<Built> build(Request r, docdb::Database db, WriteGuardService& guard, const platform::Clock& clock) {
+QCoro::Task<Built> build(Request r, docdb::Database db, WriteGuardService& guard, platform::HttpClient& http, const platform::Clock& clock) {
     Built b;
     const Rows rows = co_await collect(r, db, guard, clock);
     b.count = rows.count;
@@ -115,7 +115,7 @@ QCoro::Task<Built> build(Request r, docdb::Database db, WriteGuardService& guard
         b.summary.append({tr("total_purchase_label"), money(rows.purchase, r), QStringLiteral("shopping_cart"), QColor(0x15, 0x65, 0xC0)});
     }
 
-    const QByteArray logo = co_await TableReport::loadBoutiqueLogoBytes(db, guard, r.shop);
+    const QByteArray logo = co_await TableReport::loadBoutiqueLogoBytes(db, guard, http, r.shop);
     // Counted before anything is laid out: a report past its pages is refused whole.
     const qsizetype fits = TableReport::maxRows(r.shop, logo, int(rows.rows.front().size()), title);
     if (qsizetype(rows.rows.size()) - 1 > fits) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace platform {
+class HttpClient;
 class Clock;
 }
 
@@ -63,6 +64,8 @@ struct Built {
 
 // Reads, checks that the report fits its pages, and builds it. Nothing is built past the
 // report's page limit.
-QCoro::Task<Built> build(Request r, docdb::Database db, WriteGuardService& guard, const platform::Clock& clock);
+// The shop's logo, when a web address, is fetched on http.
+QCoro::Task<Built> build(Request r, docdb::Database db, WriteGuardService& guard, platform::HttpClient& http,
+                         const platform::Clock& clock);
 
 }  // namespace ProduitStockReport

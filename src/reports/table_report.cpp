@@ -56,8 +56,8 @@ std::vector<QStringList> normalizePdfTableData(const Rows& rows) {
     return out;
 }
 
-QCoro::Task<QByteArray> loadBoutiqueLogoBytes(docdb::Database db, WriteGuardService& guard, Boutique shop) {
-    if (std::optional<QByteArray> own = co_await PdfImageBytes::prepare(shop.logo)) co_return *own;
+QCoro::Task<QByteArray> loadBoutiqueLogoBytes(docdb::Database db, WriteGuardService& guard, platform::HttpClient& http, Boutique shop) {
+    if (std::optional<QByteArray> own = co_await PdfImageBytes::prepare(http, shop.logo)) co_return *own;
     docdb::Value stored;
     try {
         if (!shop.id.isEmpty()) {
@@ -67,7 +67,7 @@ QCoro::Task<QByteArray> loadBoutiqueLogoBytes(docdb::Database db, WriteGuardServ
     } catch (...) {
         // An unreadable shop leaves the brand icon.
     }
-    co_return co_await PdfImageBytes::loadLogo(stored);
+    co_return co_await PdfImageBytes::loadLogo(http, stored);
 }
 
 BlockPtr buildStockReportSummaryFooter(const std::array<std::pair<QString, QString>, 3>& items) {
@@ -141,9 +141,9 @@ qsizetype maxRows(const Boutique& shop, const QByteArray& logo, int columns, con
     return fit(content - above) + fit(content) * (kMaxPages - 2);
 }
 
-QCoro::Task<QByteArray> generateDocument(docdb::Database db, WriteGuardService& guard, Boutique shop, Rows rows, BlockPtr summary,
+QCoro::Task<QByteArray> generateDocument(docdb::Database db, WriteGuardService& guard, platform::HttpClient& http, Boutique shop, Rows rows, BlockPtr summary,
                                          QString title) {
-    const QByteArray logo = co_await loadBoutiqueLogoBytes(db, guard, shop);
+    const QByteArray logo = co_await loadBoutiqueLogoBytes(db, guard, http, shop);
     co_return document(shop, logo, rows, std::move(summary), title).render();
 }
 

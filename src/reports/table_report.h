@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+namespace platform {
+class HttpClient;
+}
+
 class WriteGuardService;
 
 // A landscape A4 report of a shop's letterhead, a title, one table of texts and an optional
@@ -29,7 +33,7 @@ std::vector<QStringList> normalizePdfTableData(const Rows& rows);
 
 // The shop's logo as PNG: its own value, else the "logo" of its stored document, else the brand
 // icon. Never empty; a fetch goes through the kit's bounded download.
-QCoro::Task<QByteArray> loadBoutiqueLogoBytes(docdb::Database db, WriteGuardService& guard, Boutique shop);
+QCoro::Task<QByteArray> loadBoutiqueLogoBytes(docdb::Database db, WriteGuardService& guard, platform::HttpClient& http, Boutique shop);
 
 // "RECAPITULATIF" and three light boxes, one per label and value, left to right.
 pdf::BlockPtr buildStockReportSummaryFooter(const std::array<std::pair<QString, QString>, 3>& items);
@@ -41,7 +45,7 @@ pdf::Document document(const Boutique& shop, const QByteArray& logo, const Rows&
 // list before it is refused rather than cut.
 qsizetype maxRows(const Boutique& shop, const QByteArray& logo, int columns, const QString& title);
 // The document's bytes with the shop's logo.
-QCoro::Task<QByteArray> generateDocument(docdb::Database db, WriteGuardService& guard, Boutique shop, Rows rows,
+QCoro::Task<QByteArray> generateDocument(docdb::Database db, WriteGuardService& guard, platform::HttpClient& http, Boutique shop, Rows rows,
                                          pdf::BlockPtr summary, QString title);
 
 }  // namespace TableReport

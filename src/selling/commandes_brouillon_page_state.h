@@ -14,6 +14,10 @@
 #include <optional>
 #include <vector>
 
+namespace platform {
+class HttpClient;
+}
+
 class Navigator;
 class SessionUserSource;
 class WriteGuardService;
@@ -26,7 +30,8 @@ class CommandesBrouillonPageState : public QObject {
 public:
     // The drafts listed are those of session's user; a resumed one goes back to selling through
     // selling.
-    // clock dates a draft or an order stored without its date.
+    // clock dates a draft or an order stored without its date; http is where the shop's logo is
+    // fetched for a printed draft.
     CommandesBrouillonPageState(Boutique shop, docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
                                 const SessionUserSource& session, SellingEntry& selling, QObject* parent = nullptr);
 
@@ -89,6 +94,7 @@ private:
     docdb::Database db_;
     WriteGuardService& guard_;
     const platform::Clock& clock_;
+    platform::HttpClient& http_;
     const SessionUserSource& session_;
     SellingEntry& selling_;
     QString search_;

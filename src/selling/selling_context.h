@@ -10,6 +10,7 @@ class CountryDetector;
 class ProduitImageLoader;
 class SessionUserSource;
 namespace platform {
+class HttpClient;
 class Clock;
 class KeyValueStore;
 }  // namespace platform
@@ -26,4 +27,5 @@ struct SellingContext {
     std::function<SaleWrite(SaleWrite::Committer)> saleWrite;
     ProduitImageLoader& images;  // the products' and cart lines' pictures
     CountryDetector& country;    // the customer registration's phone field
+    platform::HttpClient& http;  // the shop's logo on a draft's printed form
 };

@@ -57,12 +57,12 @@ private:
 };
 
 // The client of the back end's HTTP API. Short-lived: one per page action; the HTTP client
-// (the application's unless given) outlives it.
+// outlives it.
 class ApiService {
 public:
     static constexpr int kTimeoutMs = 30000;
 
-    explicit ApiService(platform::HttpClient& http = platform::httpClient());
+    explicit ApiService(platform::HttpClient& http);
 
     // The base address ("…/api/") from the deployment, or the one set by the host that runs
     // the embedded back end.

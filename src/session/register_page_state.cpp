@@ -27,9 +27,9 @@ QString T(const QString& key) { return AppTranslations::tr(key); }
 }  // namespace
 
 RegisterPageState::RegisterPageState(QString phoneNumber, QString verificationToken, Navigator& navigator,
-                                     ApiFeedback& feedback, QObject* parent)
+                                     ApiFeedback& feedback, platform::HttpClient& http, QObject* parent)
     : QObject(parent), phone_(std::move(phoneNumber)), token_(std::move(verificationToken)), nav_(navigator),
-      feedback_(feedback) {}
+      feedback_(feedback), http_(http) {}
 
 QString RegisterPageState::email() const { return AuthFormRules::signInEmail(phone_); }
 
@@ -66,7 +66,7 @@ QCoro::Task<RegisterPageState::AccountStep> RegisterPageState::ensureAccount(Sco
     body.insert(VerifyApi::phoneNumber, phone_);
     body.insert(QStringLiteral("password"), password_);
     body.insert(VerifyApi::verificationToken, token_);
-    ApiService api;
+    ApiService api(http_);
     docdb::Map answer;
     try {
         const ApiReply reply = co_await api.post(RegisterApi::path, body);
@@ -109,7 +109,7 @@ QCoro::Task<RegisterPageState::RecordsStep> RegisterPageState::writeRecords(Scop
     std::optional<ApiReply> refused;
     try {
         const QString token = co_await auth.idToken();
-        ApiService api;
+        ApiService api(http_);
         const ApiReply reply = co_await api.post(RegisterApi::recordsPath, body, token);
         const docdb::Value shop = reply.body.isMap() ? reply.body.toMap().value(K::boutique) : docdb::Value();
         if (shop.isMap()) step.shop = Boutique::fromJson(shop.toMap().value(K::id).toString(), shop.toMap());

@@ -11,6 +11,7 @@ class ApiFeedback;
 class ScopedWait;
 class Navigator;
 namespace platform {
+class HttpClient;
 class AuthService;
 }
 
@@ -23,7 +24,7 @@ class RegisterPageState : public QObject {
 public:
     enum class Outcome { Invalid, Failed, Registered };
 
-    RegisterPageState(QString phoneNumber, QString verificationToken, Navigator& navigator, ApiFeedback& feedback,
+    RegisterPageState(QString phoneNumber, QString verificationToken, Navigator& navigator, ApiFeedback& feedback, platform::HttpClient& http,
                       QObject* parent = nullptr);
 
     QString phoneNumber() const { return phone_; }
@@ -66,6 +67,7 @@ private:
     QString token_;
     Navigator& nav_;
     ApiFeedback& feedback_;
+    platform::HttpClient& http_;
     QString nom_, entreprise_, password_, confirmation_;
     // The password the account was made (or resumed) with: a second try on this page signs in
     // with it again instead of spending the used token.

@@ -12,9 +12,9 @@
 #include <memory>
 
 ResetPasswordState::ResetPasswordState(QString phoneNumber, QString verificationToken, Navigator& navigator,
-                                       ApiFeedback& feedback, QObject* parent)
+                                       ApiFeedback& feedback, platform::HttpClient& http, QObject* parent)
     : QObject(parent), phoneNumber_(std::move(phoneNumber)), token_(std::move(verificationToken)), nav_(navigator),
-      feedback_(feedback) {}
+      feedback_(feedback), http_(http) {}
 
 void ResetPasswordState::toggleObscured() {
     obscured_ = !obscured_;
@@ -45,7 +45,7 @@ QCoro::Task<bool> ResetPasswordState::reset() {
     co_await SignInDomain::ensure();  // the body names the account at the server's domain
     auto done = std::make_shared<bool>(false);
     std::function<void(const docdb::Value&)> onSuccess = [done](const docdb::Value&) { *done = true; };
-    ApiService api;
+    ApiService api(http_);
     const docdb::Map body = requestBody();
     co_await api.submitForm(body, ResetApi::path, onSuccess, feedback_, ResetApi::failedKey);
     if (!*done) co_return false;

@@ -6,6 +6,10 @@
 #include <QObject>
 #include <QString>
 
+namespace platform {
+class HttpClient;
+}
+
 class ApiFeedback;
 class Navigator;
 
@@ -14,7 +18,7 @@ class Navigator;
 class ResetPasswordState : public QObject {
     Q_OBJECT
 public:
-    ResetPasswordState(QString phoneNumber, QString verificationToken, Navigator& navigator, ApiFeedback& feedback,
+    ResetPasswordState(QString phoneNumber, QString verificationToken, Navigator& navigator, ApiFeedback& feedback, platform::HttpClient& http,
                        QObject* parent = nullptr);
 
     QString phoneNumber() const { return phoneNumber_; }
@@ -46,6 +50,7 @@ private:
     QString token_;
     Navigator& nav_;
     ApiFeedback& feedback_;
+    platform::HttpClient& http_;
     QString password_;
     QString confirmation_;
     bool obscured_ = true;

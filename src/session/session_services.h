@@ -6,6 +6,7 @@ class RolePermissionService;
 class SessionListeners;
 class WriteGuardService;
 namespace platform {
+class HttpClient;
 class AuthService;
 class Clock;
 class DeploymentSettings;
@@ -25,6 +26,7 @@ struct SessionServices {
     RolePermissionService& roles;
     SessionListeners& listeners;
     WriteGuardService& guard;
+    platform::HttpClient& http;  // the back end's API: the SMS, the sign-in domain
 };
 
 namespace LocalSession {

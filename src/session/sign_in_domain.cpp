@@ -55,7 +55,7 @@ QCoro::Task<QString> ensure() {
     const QString server = ApiService::baseUrl();
     if (answered().server == server && !answered().domain.isEmpty()) co_return answered().domain;
     try {
-        ApiService api;
+        ApiService api(LocalSession::services().http);
         const ApiReply reply = co_await api.get(SignInDomainApi::path, kAskTimeoutMs);
         const docdb::Value d = reply.body.isMap() ? reply.body.toMap().value(SignInDomainApi::domain) : docdb::Value();
         if (d.isString()) learn(d.toString());

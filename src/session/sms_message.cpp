@@ -79,7 +79,7 @@ QCoro::Task<bool> sendMessage(QString phone, QString message, std::optional<Bout
     if (!request) co_return false;
     try {
         const QString token = co_await LocalSession::services().auth.idToken();
-        ApiService api;
+        ApiService api(LocalSession::services().http);
         const ApiReply reply = co_await api.post(kPath, request->toJson(), token);
         const docdb::Value sent = reply.body.isMap() ? reply.body.toMap().value(QStringLiteral("sent")) : docdb::Value();
         co_return sent.isBool() && sent.toBool();
@@ -97,7 +97,7 @@ namespace {
 QCoro::Task<SmsSendResult> postSms(docdb::Map body) {
     try {
         const QString token = co_await LocalSession::services().auth.idToken();
-        ApiService api;
+        ApiService api(LocalSession::services().http);
         const ApiReply reply = co_await api.post(kPath, std::move(body), token);
         const docdb::Value sent = reply.body.isMap() ? reply.body.toMap().value(QStringLiteral("sent")) : docdb::Value();
         if (sent.isBool() && sent.toBool()) co_return SmsSendResult{true, {}, {}};

@@ -10,9 +10,9 @@
 
 #include <memory>
 
-ValidationPageState::ValidationPageState(docdb::Map reply, bool recovery, Navigator& navigator, ApiFeedback& feedback,
+ValidationPageState::ValidationPageState(docdb::Map reply, bool recovery, Navigator& navigator, ApiFeedback& feedback, platform::HttpClient& http,
                                          QObject* parent)
-    : QObject(parent), reply_(std::move(reply)), recovery_(recovery), nav_(navigator), feedback_(feedback) {}
+    : QObject(parent), reply_(std::move(reply)), recovery_(recovery), nav_(navigator), feedback_(feedback), http_(http) {}
 
 QString ValidationPageState::phoneNumber() const { return VerifyApi::replyPhone(docdb::Value(docdb::Map(reply_))); }
 
@@ -37,7 +37,7 @@ QCoro::Task<bool> ValidationPageState::verify() {
     std::function<void(const docdb::Value&)> onSuccess = [token](const docdb::Value& body) {
         *token = body.isMap() ? body.toMap().value(VerifyApi::verificationToken).toString() : QString();
     };
-    ApiService api;
+    ApiService api(http_);
     const docdb::Map body = requestBody();
     co_await api.submitForm(body, VerifyApi::verifyCode, onSuccess, feedback_, VerifyApi::verifyFailedKey);
     if (!*token) co_return false;  // the code stays typed for another try

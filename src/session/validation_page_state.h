@@ -6,6 +6,10 @@
 #include <QObject>
 #include <QString>
 
+namespace platform {
+class HttpClient;
+}
+
 class ApiFeedback;
 class Navigator;
 
@@ -15,7 +19,7 @@ class ValidationPageState : public QObject {
     Q_OBJECT
 public:
     // reply: the "send-code" reply as it came; recovery: opened by the password recovery.
-    ValidationPageState(docdb::Map reply, bool recovery, Navigator& navigator, ApiFeedback& feedback,
+    ValidationPageState(docdb::Map reply, bool recovery, Navigator& navigator, ApiFeedback& feedback, platform::HttpClient& http,
                         QObject* parent = nullptr);
 
     bool recovery() const { return recovery_; }
@@ -38,6 +42,7 @@ private:
     bool recovery_;
     Navigator& nav_;
     ApiFeedback& feedback_;
+    platform::HttpClient& http_;
     QString code_;
     bool busy_ = false;
 };

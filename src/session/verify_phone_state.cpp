@@ -18,8 +18,8 @@ QString VerifyApi::replyPhone(const docdb::Value& reply) {
     return phone.isString() ? phone.toString().trimmed() : QString();
 }
 
-VerifyPhoneState::VerifyPhoneState(bool recovery, Navigator& navigator, ApiFeedback& feedback, QObject* parent)
-    : QObject(parent), recovery_(recovery), nav_(navigator), feedback_(feedback) {}
+VerifyPhoneState::VerifyPhoneState(bool recovery, Navigator& navigator, ApiFeedback& feedback, platform::HttpClient& http, QObject* parent)
+    : QObject(parent), recovery_(recovery), nav_(navigator), feedback_(feedback), http_(http) {}
 
 void VerifyPhoneState::setPhone(const QString& dialCode, const QString& national) {
     national_ = national;
@@ -44,7 +44,7 @@ QCoro::Task<bool> VerifyPhoneState::sendCode() {
         if (body.isMap()) *reply = body.toMap();
         *sent = true;
     };
-    ApiService api;
+    ApiService api(http_);
     const docdb::Map body = requestBody();
     co_await api.submitForm(body, VerifyApi::sendCode, onSuccess, feedback_, VerifyApi::sendFailedKey);
     if (!*sent) co_return false;

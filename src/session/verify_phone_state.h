@@ -6,6 +6,10 @@
 #include <QObject>
 #include <QString>
 
+namespace platform {
+class HttpClient;
+}
+
 class ApiFeedback;
 class Navigator;
 
@@ -14,7 +18,7 @@ class Navigator;
 class VerifyPhoneState : public QObject {
     Q_OBJECT
 public:
-    VerifyPhoneState(bool recovery, Navigator& navigator, ApiFeedback& feedback, QObject* parent = nullptr);
+    VerifyPhoneState(bool recovery, Navigator& navigator, ApiFeedback& feedback, platform::HttpClient& http, QObject* parent = nullptr);
 
     bool recovery() const { return recovery_; }
     QString phone() const { return phone_; }
@@ -36,6 +40,7 @@ private:
     bool recovery_;
     Navigator& nav_;
     ApiFeedback& feedback_;
+    platform::HttpClient& http_;
     QString phone_;
     QString national_;
     bool busy_ = false;

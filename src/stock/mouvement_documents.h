@@ -13,6 +13,10 @@
 #include <optional>
 #include <vector>
 
+namespace platform {
+class HttpClient;
+}
+
 // The two A4 documents of the movement journal: one movement's printout, and the report of
 // every movement the journal's filters and search select.
 namespace MouvementDocuments {
@@ -30,9 +34,9 @@ QString asciiFolded(const QString& text);
 pdf::Document printout(const Mouvement& m, const QByteArray& logo);
 // The logo: the shop's stored "logo" (Base64) when it has one, else the brand icon; none when
 // the shop cannot be read or its logo cannot be decoded (no printout then).
-QCoro::Task<std::optional<QByteArray>> logoOf(Mouvement m);
+QCoro::Task<std::optional<QByteArray>> logoOf(platform::HttpClient& http, Mouvement m);
 // Builds the printout and hands it to the print path under the default name.
-QCoro::Task<void> printMouvement(Mouvement m);
+QCoro::Task<void> printMouvement(platform::HttpClient& http, Mouvement m);
 
 // What the report says of the filters: the names the journal's choices give them.
 struct ReportContext {

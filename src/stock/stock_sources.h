@@ -7,6 +7,7 @@ class SessionUserSource;
 class WriteGuardService;
 namespace platform {
 class Clock;
+class HttpClient;
 class KeyValueStore;
 }  // namespace platform
 
@@ -21,4 +22,5 @@ struct StockSources {
     const SessionUserSource& session;
     WriteGuardService& guard;
     ProduitImageLoader& images;
+    platform::HttpClient& http;  // the shop's logo on a movement's printout
 };

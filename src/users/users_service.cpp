@@ -116,7 +116,7 @@ QCoro::Task<UserOutcome> UsersService::createOnServer(UserForm form) {
     bool answered = false;
     try {
         const QString token = co_await bearer();
-        ApiService api;
+        ApiService api(sources_.http);
         co_await api.post(UsersApi::create, body, token);
         answered = true;
     } catch (const ApiHttpFailure& f) {
@@ -178,7 +178,7 @@ QCoro::Task<UserOutcome> UsersService::setStatus(Utilisateur target, bool active
     ApiReply reply;
     try {
         const QString token = co_await bearer();
-        ApiService api;
+        ApiService api(sources_.http);
         reply = co_await api.post(QStringLiteral("user/logout"), body, token);
         answered = true;
     } catch (const std::exception&) {
@@ -213,7 +213,7 @@ QCoro::Task<UserOutcome> UsersService::resetPassword(Utilisateur target, QString
     bool done = false;
     try {
         const QString token = co_await bearer();
-        ApiService api;
+        ApiService api(sources_.http);
         co_await api.post(QStringLiteral("user/reset-password"), body, token);
         done = true;
     } catch (const std::exception&) {
@@ -228,7 +228,7 @@ QCoro::Task<UserOutcome> UsersService::deleteUser(Utilisateur target) {
     bool answered = false;
     try {
         const QString token = co_await bearer();
-        ApiService api;
+        ApiService api(sources_.http);
         co_await api.del(UsersApi::userPrefix + QString::fromLatin1(QUrl::toPercentEncoding(target.id)), token);
         answered = true;
     } catch (const ApiHttpFailure& f) {

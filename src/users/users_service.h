@@ -12,6 +12,10 @@
 
 #include <functional>
 
+namespace platform {
+class HttpClient;
+}
+
 class RolePermissionService;
 
 // How an action of the users page ended: the toast to show (translation keys, or a server's
@@ -54,6 +58,7 @@ struct UsersSources {
     RolePermissionService& roles;
     std::function<QCoro::Task<QString>()> idToken;
     const platform::Clock& clock;
+    platform::HttpClient& http;  // the back end's account requests
 };
 
 // What the users page does for the signed-in manager on one shop. The page only shows; every

@@ -44,8 +44,10 @@ protected:
     // The routes over fresh parts: what holds the account service is made again after it is.
     void wire() {
         selling.reset();
+        wiring.reset();
         parts.emplace(deviceOf(world));
-        selling = registerAppRoutes(appContextForTests(*parts, *world.reach));
+        wiring = registerAppRoutes(appContextForTests(*parts, *world.reach));
+        selling = wiring->selling;
     }
     void TearDown() override { AppTranslations::setLocale(AppTranslations::fallbackLocale); }
 
@@ -56,6 +58,7 @@ protected:
     // Real time: the boot's bounded waits run on the system clock.
     TestWorld world{{.installClock = false, .faulty = true}};
     std::optional<AppTestParts> parts;
+    std::unique_ptr<AppWiring> wiring;  // what the routes use, over the parts
     std::shared_ptr<docdb::FaultyClient>& faulty = world.faulty;
     std::shared_ptr<SellingEntry> selling;  // what the wiring hands the root window
 };

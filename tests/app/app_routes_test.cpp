@@ -17,8 +17,10 @@ TEST(AppRoutes, EveryDrawerRouteOpensOnceAndTheWiringRunsAgain) {
     useSession(world);
     declareApplicationIndexes(*world.local);
     AppTestParts parts{deviceOf(world)};
-    EXPECT_NO_THROW(registerAppRoutes(appContextForTests(parts, *world.reach)));
-    EXPECT_NO_THROW(registerAppRoutes(appContextForTests(parts, *world.reach))) << "a second wiring meets none of the first's routes";
+    std::unique_ptr<AppWiring> wiring;
+    EXPECT_NO_THROW(wiring = registerAppRoutes(appContextForTests(parts, *world.reach)));
+    // The second replaces the first's routes, then the first's objects go.
+    EXPECT_NO_THROW(wiring = registerAppRoutes(appContextForTests(parts, *world.reach))) << "a second wiring meets none of the first's routes";
     for (const QString& route : ModuleRoutes::all()) EXPECT_TRUE(RouteTable::has(route)) << route.toStdString();
     EXPECT_TRUE(RouteTable::has(ShellRoutes::dashboard));
     // An area registering a drawer route the wiring opened already is refused, placeholder or not.
@@ -40,7 +42,7 @@ TEST(AppRoutes, TheListedFacesGiveTodaysDrawerAndTabs) {
     declareApplicationIndexes(*world.local);
     ShellMenus::install({}, {});
     AppTestParts parts{deviceOf(world)};
-    registerAppRoutes(appContextForTests(parts, *world.reach));
+    const auto wiring = registerAppRoutes(appContextForTests(parts, *world.reach));
     const std::vector<DrawerItem> drawer = ShellMenus::drawer(), expected = todaysDrawerRows();
     ASSERT_EQ(drawer.size(), expected.size());
     for (size_t i = 0; i < drawer.size(); ++i) EXPECT_TRUE(drawer[i] == expected[i]) << "drawer entry " << expected[i].number;

@@ -46,7 +46,7 @@ TEST(AppScanner, AReaderRunIntoAFocusedFieldOfTheWiredEditorBecomesABarcode) {
     TestWorld world;
     useSession(world);
     AppTestParts parts{deviceOf(world)};
-    registerAppRoutes(appContextForTests(parts, *world.reach));
+    const auto wiring = registerAppRoutes(appContextForTests(parts, *world.reach));
     NoNavigator nav;
     const Boutique shop = Boutique::fromJson(
         "b1", docdb::Map{{"nom", "Boutique Kaloum"}, {"entreprise", docdb::Map{{"id", "e1"}}},

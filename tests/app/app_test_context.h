@@ -47,7 +47,7 @@ struct AppTestParts {
     AppTestDevice device;
     // The store and roles of the session bound now.
     LocalSessionUserSource session{device.store, LocalSession::hasServices() ? &LocalSession::services().roles : nullptr};
-    ProduitImageLoader images{QString()};
+    ProduitImageLoader images{device.http, QString()};
     BoutiqueNotificationService notifications{device.db, device.guard, device.clock, session};
     BoutiqueFcmService push{device.db, device.guard, device.clock, session, device.auth, notifications};
     PrinterDevices printers;

@@ -30,7 +30,7 @@ protected:
         useSession(world);
         declareApplicationIndexes(*world.local);
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
-        registerAppRoutes(appContextForTests(parts, *world.reach));
+        wiring = registerAppRoutes(appContextForTests(parts, *world.reach));
         pos = std::make_unique<DorvikPos>(world.kv(), world.guard(), parts.toasts, nullptr);
         pos->resize(1280, 800);
         pos->show();
@@ -57,6 +57,7 @@ protected:
 
     TestWorld world;
     AppTestParts parts{deviceOf(world)};
+    std::unique_ptr<AppWiring> wiring;  // what the routes use, over the parts
     std::unique_ptr<DorvikPos> pos;
 };
 

@@ -38,7 +38,8 @@ protected:
         useSession(world);
         declareApplicationIndexes(*world.local);
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
-        selling = registerAppRoutes(appContextForTests(parts, *world.reach));
+        wiring = registerAppRoutes(appContextForTests(parts, *world.reach));
+        selling = wiring->selling;
         Utilisateur owner;  // no role: the administrator
         owner.id = QStringLiteral("u1");
         owner.nom = QStringLiteral("Awa");
@@ -69,6 +70,7 @@ protected:
     Boutique shop;
     Map product{{"nom", "Savon noir"}, {"prix_vente", 2500}, {"suivre_stock", false}, {"stock", 0},
                 {"categorie", Map{{"id", "c1"}, {"nom", "SAVONS"}, {"boutique", Map{{"id", "B1"}}}}}};
+    std::unique_ptr<AppWiring> wiring;  // what the routes use, over the parts
     std::shared_ptr<SellingEntry> selling;
     std::unique_ptr<DorvikPos> pos;
 };

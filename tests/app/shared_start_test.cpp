@@ -71,7 +71,7 @@ protected:
         server = std::make_unique<RemoteTestServer>(RemoteTestServer::openPolicy());
         services = std::make_unique<AppServices>();
         services->settings().set(platform::Setting::apiBaseUrl, server->root.toString() + QStringLiteral("api/"));
-        AppServices::setDataFolder(dir.path());
+        services->setDataFolder(dir.path());
         services->setReachability(std::make_shared<platform::FakeReachability>());
     }
     void TearDown() override {
@@ -81,20 +81,19 @@ protected:
         server.reset();
         settlePosted();
         services.reset();
-        AppServices::setDataFolder(QString());
     }
     // The newcomer's path on the server: the code sent to the number, the one the console printed
     // typed, the shop registered.
     void registerShop(const QString& phone, LastPage& nav, ErrorsSeen& feedback) {
-        VerifyPhoneState send(false, nav, feedback);
+        VerifyPhoneState send(false, nav, feedback, services->http());
         send.setPhone("+224", phone);
         ASSERT_TRUE(await(send.sendCode())) << feedback.errors.join(" ").toStdString();
-        ValidationPageState check(nav.args.value(AuthArgs::reply).toMap(), false, nav, feedback);
+        ValidationPageState check(nav.args.value(AuthArgs::reply).toMap(), false, nav, feedback, services->http());
         ASSERT_FALSE(server->console.isEmpty());
         check.setCode(QRegularExpression("(\\d{6})\\s*$").match(server->console.last()).captured(1));
         ASSERT_TRUE(await(check.verify()));
         RegisterPageState reg(nav.args.value(AuthArgs::phoneNumber).toString(),
-                              nav.args.value(AuthArgs::verificationToken).toString(), nav, feedback);
+                              nav.args.value(AuthArgs::verificationToken).toString(), nav, feedback, services->http());
         reg.setNom("Mariama Camara");
         reg.setEntreprise("Boutique Kaloum");
         reg.setPassword("secret-1");
@@ -188,7 +187,7 @@ TEST_F(SharedStartTest, RegistrationAndStaffCreationGoThroughUnderTheServersRule
     deps.sendSms = [](QString, QString) -> QCoro::Task<bool> { co_return true; };
     UsersService users(Boutique::fromJson(shopMap.value("id").toString(), shopMap),
                        Utilisateur::fromJson(ownerUid, *ownerDoc),
-                       UsersSources{services->db(), services->roles(), [this] { return services->auth().idToken(); }, services->clock()},
+                       UsersSources{services->db(), services->roles(), [this] { return services->auth().idToken(); }, services->clock(), services->http()},
                        deps);
     const UserOutcome made = await(users.createUser(UserForm{"Awa", "+224620000777", "Caissier", "typed-1", {}}));
     ASSERT_TRUE(made.ok) << made.messageKey.toStdString();

@@ -94,7 +94,6 @@ protected:
         country.setLocaleName(QStringLiteral("fr_GN"));
 
         folder = dir.path();
-        AppServices::setDataFolder(folder);
         auth = localAuthIn(folder, clock);
         openDevice();
     }
@@ -102,7 +101,6 @@ protected:
     void TearDown() override {
         pos.reset();
         closeDevice();
-        AppServices::setDataFolder(QString());
         if (parts) parts->toasts.clear();
     }
 
@@ -140,7 +138,7 @@ protected:
         if (session) return;
         roles = std::make_unique<RolePermissionService>(docdb::Database(db), kv, clock, guard, *auth);
         session = std::make_unique<SessionServices>(SessionServices{
-            docdb::Database(db), kv, *auth, clock, settings, *roles, listeners, guard});
+            docdb::Database(db), kv, *auth, clock, settings, *roles, listeners, guard, http});
         LocalSession::bindServices(session.get());
     }
 
@@ -177,7 +175,7 @@ protected:
         // is made when the window opens, after what happened to the account meanwhile.
         pos.reset();
         parts = std::make_unique<AppTestParts>(AppTestDevice{docdb::Database(db), kv, clock, http, settings, country, *auth, guard});
-        registerAppRoutes(appContextForTests(*parts, reach));
+        wiring = registerAppRoutes(appContextForTests(*parts, reach));
         pos = std::make_unique<DorvikPos>(kv, guard, parts->toasts, &reach);
         pos->resize(1024, 768);
         pos->show();
@@ -349,6 +347,7 @@ protected:
     QStringList console;
     platform::FakeReachability reach;
     std::unique_ptr<AppTestParts> parts;  // what the window's routes were wired with
+    std::unique_ptr<AppWiring> wiring;    // what the routes use, over the parts
     std::unique_ptr<DorvikPos> pos;
 };
 
@@ -569,7 +568,7 @@ TEST_F(SignInFlowTest, DeactivatedManagerIsRefused) {
     closeDevice();
     ASSERT_NO_FATAL_FAILURE(openDevice());
     {
-        ApiService api;
+        ApiService api(http);
         docdb::Map body;
         body.insert(QStringLiteral("user"), owner.uid);
         body.insert(QStringLiteral("status"), false);
@@ -594,7 +593,7 @@ TEST_F(SignInFlowTest, DeactivatedManagerIsRefused) {
     const auto own = localAuthIn(folder, later, QStringLiteral("ownClient"));
     await(own->signIn(AuthFormRules::signInEmail(kPhone), QStringLiteral("owner-pw")));
     const QString token = await(own->idToken());
-    ApiService api;
+    ApiService api(http);
     bool refused = false;
     try {
         await(api.del(QStringLiteral("user/") + other.email, token));

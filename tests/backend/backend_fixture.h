@@ -68,7 +68,7 @@ protected:
 
     // The reply whatever its status.
     ApiReply post(const QString& path, const docdb::Map& body, const QString& bearer = {}) {
-        ApiService api;
+        ApiService api(world.http());
         try {
             return await(api.post(path, body, bearer));
         } catch (const ApiHttpFailure& f) {
@@ -78,7 +78,7 @@ protected:
         }
     }
     ApiReply del(const QString& path, const QString& bearer = {}) {
-        ApiService api;
+        ApiService api(world.http());
         try {
             return await(api.del(path, bearer));
         } catch (const ApiHttpFailure& f) {

@@ -53,7 +53,7 @@ protected:
                                            {"reference", ref}, {"created_at", Value(kStart.addSecs(60 * minutes))}});
     }
     ApiCallableFunctions as(const QString& token) {
-        return ApiCallableFunctions(platform::httpClient(), [token]() -> QCoro::Task<QString> { co_return token; });
+        return ApiCallableFunctions(world.http(), [token]() -> QCoro::Task<QString> { co_return token; });
     }
     Map overview(const QString& token, const QString& shop = "sa") {
         return await(as(token).call("getBoutiqueDjomyOverview", Map{{"boutiqueId", shop}}));

@@ -66,7 +66,7 @@ protected:
     FixedSessionUserSource user;
     Boutique shop = Boutique::fromJson("A", Map{{"nom", "Boutique A"}, {"devise", "GNF"}, {"entreprise", Map{{"id", "E1"}}}});
     CustomerDisplaySessionService till{world.db(), world.guard(), world.kv(), world.clock, user,
-                                       CustomerDisplaySessionService::Backend{platform::httpClient(), [this]() -> QCoro::Task<QString> {
+                                       CustomerDisplaySessionService::Backend{world.http(), [this]() -> QCoro::Task<QString> {
                                            co_return idTokenOf(manager);
                                        }}};
 };

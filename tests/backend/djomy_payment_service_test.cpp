@@ -20,7 +20,8 @@ const QString kDomain = QStringLiteral("pay.dorvik.test");
 TEST(DjomyPaymentService, SignatureAndHeaders) {
     EXPECT_EQ(DjomyPaymentService::signature("The quick brown fox jumps over the lazy dog", "key"),
               "f7bc83f430538424b13298e6aa6fb143ef4d59a14946175997479dbc2d1a3cd8");
-    DjomyPaymentService client(kId, kSecret, kDomain, "https://api.example.test/v1");
+    FakeHttpClient http;  // nothing is sent
+    DjomyPaymentService client(kId, kSecret, kDomain, "https://api.example.test/v1", http);
     const auto names = [](const platform::HttpHeaders& h) {
         QList<QByteArray> out;
         for (const auto& [name, value] : h) out << name;
@@ -49,7 +50,7 @@ TEST(DjomyPaymentService, OnlyHttpsOrThisMachine) {
 class DjomyClientTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(standIn.listen(), 0); }
-    DjomyPaymentService client() { return DjomyPaymentService(kId, kSecret, kDomain, standIn.host() + "/v1"); }
+    DjomyPaymentService client() { return DjomyPaymentService(kId, kSecret, kDomain, standIn.host() + "/v1", world.http()); }
     TestWorld world;
     DjomyStandIn standIn{kId, kSecret, kDomain};
 };
@@ -93,7 +94,7 @@ TEST_F(DjomyClientTest, RefusalsComeBackAsResponses) {
 
     // A wrong secret signs differently and is refused the same way.
     standIn.refuseAuth = false;
-    DjomyPaymentService wrong(kId, "other", kDomain, standIn.host() + "/v1");
+    DjomyPaymentService wrong(kId, "other", kDomain, standIn.host() + "/v1", world.http());
     EXPECT_EQ(await(wrong.createPayment(1000, "Vente", "OM", "621234567", "M-1")).message, "Échec de l'authentification");
 
     standIn.createStatus = 400;

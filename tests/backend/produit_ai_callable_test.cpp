@@ -32,7 +32,7 @@ protected:
     Map job(const QString& id) { return await(docdb::Database(db).doc("product_ai_jobs/" + id).get()).data(); }
     Map call(const platform::AuthUser& who, const Map& request, const QString& name = "startProductAiAssist") {
         const QString token = tokenFor(who);
-        ApiCallableFunctions fn(platform::httpClient(), [token]() -> QCoro::Task<QString> { co_return token; });
+        ApiCallableFunctions fn(world.http(), [token]() -> QCoro::Task<QString> { co_return token; });
         return await(fn.call(name, request));
     }
     QString refusal(const platform::AuthUser& who, const Map& request, const QString& name = "startProductAiAssist") {

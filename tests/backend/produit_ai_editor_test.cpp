@@ -40,7 +40,7 @@ protected:
         u.nom = "Awa";
         LocalSession::setSessionUser(world.kv(), u);
         const QString token = tokenFor(manager);
-        callable = std::make_unique<ApiCallableFunctions>(platform::httpClient(), [token]() -> QCoro::Task<QString> { co_return token; });
+        callable = std::make_unique<ApiCallableFunctions>(world.http(), [token]() -> QCoro::Task<QString> { co_return token; });
         seed("produits/p1", Map{{"nom", "Riz"}, {"categorie", Map{{"id", "c1"}, {"nom", "ALIMENTATION"}}},
                                 {"boutique", Map{{"id", "b1"}}}});
     }
@@ -48,7 +48,7 @@ protected:
     Map job(const QString& id) { return await(docdb::Database(db).doc("product_ai_jobs/" + id).get()).data(); }
     // The job is worked after the answer, over loopback: the loop turns for real.
     ::testing::AssertionResult until(const std::function<bool()>& done) { return waitUntil(done, "the job applied"); }
-    CatalogueSources sources() { return CatalogueSources{docdb::Database(db), TestWorld::kv(), world.clock, session, nullptr, *callable, world.guard()}; }
+    CatalogueSources sources() { return CatalogueSources{docdb::Database(db), TestWorld::kv(), world.clock, session, nullptr, *callable, world.guard(), world.http()}; }
     Boutique shop() {
         return Boutique::fromJson("b1", Map{{"nom", "Kaloum"}, {"entreprise", Map{{"id", "E1"}}}, {"devise", "GNF"}});
     }
@@ -57,7 +57,7 @@ protected:
     platform::AuthUser manager;
     std::unique_ptr<ApiCallableFunctions> callable;
     const LocalSessionUserSource& session = world.session();
-    ProduitImageLoader images{QString()};
+    ProduitImageLoader images{world.http(), QString()};
     FakeEditorPorts ports;
     FakePicker picker;
     DigitalNavigator nav;

@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_P(SharedRegistrationTest, TheServerTellsItsDomainAndMakesTheAccountThereWithItsRecords) {
-    ApiService api;
+    ApiService api(world.http());
     const ApiReply config = await(api.get("config"));
     EXPECT_EQ(field(config, "sign_in_email_domain"), kServerDomain);
 

@@ -24,7 +24,7 @@ protected:
         seed("boutiques/s2", Map{{"nom", "Boutique A2"}, {"entreprise", entrepriseOf("A")}});
     }
     ApiCallableFunctions as(const QString& token) {
-        return ApiCallableFunctions(platform::httpClient(), [token]() -> QCoro::Task<QString> { co_return token; });
+        return ApiCallableFunctions(world.http(), [token]() -> QCoro::Task<QString> { co_return token; });
     }
     // "code" of a refused save, "" when it is answered.
     QString save(const QString& token, const QString& shop, const QString& id, const QString& secret) {

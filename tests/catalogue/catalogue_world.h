@@ -54,10 +54,11 @@ struct CatalogueWorld {
     docdb::Database& db() { return world.db(); }
     WriteGuardService& guard() { return world.guard(); }
     // What the catalogue's services and screens are handed: this world's database, store, clock,
-    // session and file storage; the callables given, else none that answers.
-    CatalogueSources sources(CallableFunctions* callable = nullptr) {
+    // session and file storage; the callables and HTTP client given, else none that answers and
+    // the network.
+    CatalogueSources sources(CallableFunctions* callable = nullptr, platform::HttpClient* http = nullptr) {
         return CatalogueSources{db(), TestWorld::kv(), world.clock, session, storage.get(), callable ? *callable : noCallables,
-                                world.guard()};
+                                world.guard(), http ? *http : world.http()};
     }
     bool exists(const QString& path) { return await(db().doc(path).get()).exists(); }
     docdb::Map data(const QString& path) { return await(db().doc(path).get()).data(); }
@@ -66,11 +67,11 @@ struct CatalogueWorld {
     static void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
 
     // What the product editor and the stock screens are handed, over this world.
-    StockSources stockSources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, world.guard(), images}; }
+    StockSources stockSources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, world.guard(), images, world.http()}; }
 
     TestWorld world;
     std::shared_ptr<platform::EmbeddedFileStorage> storage;
     const LocalSessionUserSource& session = world.session();
     NoCallables noCallables;
-    ProduitImageLoader images{QString()};  // pictures kept in memory only
+    ProduitImageLoader images{world.http(), QString()};  // pictures kept in memory only
 };

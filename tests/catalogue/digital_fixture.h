@@ -18,7 +18,7 @@
 struct DigitalSources {
     NoCallables callables;
     CatalogueSources of(TestWorld& world, platform::FileStorage* files) {
-        return CatalogueSources{world.db(), TestWorld::kv(), world.clock, world.session(), files, callables, world.guard()};
+        return CatalogueSources{world.db(), TestWorld::kv(), world.clock, world.session(), files, callables, world.guard(), world.http()};
     }
 };
 

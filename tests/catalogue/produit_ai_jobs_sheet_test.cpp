@@ -22,9 +22,8 @@ struct CountingCallable : CallableFunctions {
 
 struct SheetWorld {
     SheetWorld() {
-        platform::setHttpClient(&http);
         state = std::make_unique<ProduitAiJobsSheetState>(
-            cw.sources(&callable), "b1", std::nullopt, [this](ProduitAiJob j) -> QCoro::Task<void> {
+            cw.sources(&callable, &http), "b1", std::nullopt, [this](ProduitAiJob j) -> QCoro::Task<void> {
                 applied.append(j.id);
                 co_return;
             },
@@ -36,7 +35,6 @@ struct SheetWorld {
                          [this](bool, const QString& m, const QString&) { toasts.append(m); });
         QObject::connect(state.get(), &ProduitAiJobsSheetState::closeRequested, [this] { ++closes; });
     }
-    ~SheetWorld() { platform::setHttpClient(nullptr); }
     CatalogueWorld cw;
     CountingCallable callable;
     FakeHttpClient http;

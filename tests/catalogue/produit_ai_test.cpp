@@ -27,9 +27,8 @@ struct FakeCallable : CallableFunctions {
 };
 
 struct AiWorld {
-    explicit AiWorld(TestWorld::Options o = {}) : cw(o) { platform::setHttpClient(&http); }
-    ~AiWorld() { platform::setHttpClient(nullptr); }
-    CatalogueSources sources() { return cw.sources(&callable); }
+    explicit AiWorld(TestWorld::Options o = {}) : cw(o) {}
+    CatalogueSources sources() { return cw.sources(&callable, &http); }
     void putJob(const QString& id, Map m) { cw.put(K::collection + "/" + id, m); }
     Value at(int minutes) { return Value(docdb::Timestamp::fromDateTime(cw.world.clock.now().addSecs(60 * minutes))); }
     int jobCount() { return int(await(cw.db().collection(K::collection).get()).docs().size()); }
@@ -158,11 +157,11 @@ TEST(ProduitAi, RetryStartsAgainFromTheRequest) {
 
 TEST(ProduitAi, PicturesComeOnlyFromWebAddressesWithinTheLimit) {
     AiWorld w;
-    EXPECT_FALSE(await(Ai::fetchPicture("file:///etc/passwd")));
-    EXPECT_FALSE(await(Ai::fetchPicture("ftp://cdn/p.jpg")));
+    EXPECT_FALSE(await(Ai::fetchPicture(w.http, "file:///etc/passwd")));
+    EXPECT_FALSE(await(Ai::fetchPicture(w.http, "ftp://cdn/p.jpg")));
     EXPECT_TRUE(w.http.requests.empty());
     w.http.script(200, QByteArray(Ai::kMaxPictureBytes + 1, 'x'));
-    EXPECT_FALSE(await(Ai::fetchPicture("https://cdn/p.jpg")));
+    EXPECT_FALSE(await(Ai::fetchPicture(w.http, "https://cdn/p.jpg")));
     ASSERT_EQ(w.http.requests.size(), 1u);
     EXPECT_GT(w.http.requests[0].timeoutMs, 0);
     // The download itself stops at the limit rather than holding an endless body.

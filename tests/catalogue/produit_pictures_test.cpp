@@ -173,25 +173,22 @@ TEST_F(RemovalFixture, NothingIsSentWithoutAPictureAServiceOrTheRight) {
 
 TEST_F(RemovalFixture, ASecondRemovalDuringTheFirstAnswersAbsentAtOnce) {
     FakeHttpClient http;
-    platform::setHttpClient(&http);
-    auto first = ProduitPictures::removeBackgroundFromImageUrl(w.sources(), w.world.settings(), produit);
+    const CatalogueSources sources = w.sources(nullptr, &http);
+    auto first = ProduitPictures::removeBackgroundFromImageUrl(sources, w.world.settings(), produit);
     ASSERT_EQ(http.waiting(), 1);
-    EXPECT_FALSE(await(ProduitPictures::removeBackgroundFromImageUrl(w.sources(), w.world.settings(), produit)));
+    EXPECT_FALSE(await(ProduitPictures::removeBackgroundFromImageUrl(sources, w.world.settings(), produit)));
     EXPECT_EQ(http.requests.size(), 1u);
     platform::HttpResponse ok;
     ok.status = 200;
     ok.body = "cut";
     http.answer(ok);
     EXPECT_TRUE(await(std::move(first)));
-    platform::setHttpClient(nullptr);
 }
 
 namespace {
 struct LoaderFixture : ::testing::Test {
     CatalogueWorld w;
     FakeHttpClient http;
-    void SetUp() override { platform::setHttpClient(&http); }
-    void TearDown() override { platform::setHttpClient(nullptr); }
 };
 }  // namespace
 
@@ -200,13 +197,13 @@ TEST_F(LoaderFixture, NetworkPicturesAreFetchedOnceAndKeptOnDisk) {
     const QString url = QStringLiteral("https://cdn.example/p1.jpg");
     http.script(200, "jpeg bytes");
     {
-        ProduitImageLoader loader(folder);
+        ProduitImageLoader loader(http, folder);
         EXPECT_EQ(await(loader.load(" " + url + " ")), QByteArray("jpeg bytes"));
         EXPECT_EQ(await(loader.load(url)), QByteArray("jpeg bytes"));
         ASSERT_EQ(http.requests.size(), 1u);
         EXPECT_EQ(http.requests.front().url.toString(), url);
     }
-    ProduitImageLoader later(folder);
+    ProduitImageLoader later(http, folder);
     EXPECT_TRUE(later.isCached(url));
     EXPECT_EQ(await(later.load(url)), QByteArray("jpeg bytes"));
     EXPECT_EQ(http.requests.size(), 1u);
@@ -221,17 +218,17 @@ TEST_F(LoaderFixture, NetworkPicturesAreFetchedOnceAndKeptOnDisk) {
 TEST_F(LoaderFixture, TheDiskCacheFolderIsOwnerOnly) {
     const ScopedUmask desktopUmask(022);
     const QString fresh = w.world.folder() + "/cache/dorvik/product_images";
-    ProduitImageLoader loader(fresh);
+    ProduitImageLoader loader(http, fresh);
     EXPECT_EQ(fileModeOf(fresh), 0700);
     const QString older = w.world.folder() + "/older_images";
     ASSERT_TRUE(QDir().mkpath(older));
     ASSERT_EQ(fileModeOf(older), 0755);
-    ProduitImageLoader again(older);
+    ProduitImageLoader again(http, older);
     EXPECT_EQ(fileModeOf(older), 0700);
 }
 
 TEST_F(LoaderFixture, StoredAndPlaceholderPicturesNeverGoOverTheNetwork) {
-    ProduitImageLoader loader(QString{}, ProduitPictures::PictureAddresses{QString(), w.storage.get()});
+    ProduitImageLoader loader(http, QString{}, ProduitPictures::PictureAddresses{QString(), w.storage.get()});
     await(w.storage->putBytes("images/produits/p1.jpg", "stored jpeg", "image/jpeg"));
     const QString stored = await(w.storage->downloadUrl("images/produits/p1.jpg"));
     EXPECT_EQ(await(loader.load(stored)), QByteArray("stored jpeg"));
@@ -267,10 +264,9 @@ struct PictureServer {
 
 TEST(ProduitThumbnails, DecodedSmallOverTheNetworkOnceAndKeptDecoded) {
     CatalogueWorld w;
-    platform::setHttpClient(nullptr);  // the real client, against the loopback server
     PictureServer server;
     ASSERT_GT(server.port, 0);
-    ProduitImageLoader loader(w.world.folder() + "/thumbs");
+    ProduitImageLoader loader(w.world.http(), w.world.folder() + "/thumbs");  // the real client, against the loopback server
     const QString url = server.url("/p.png");
     EXPECT_EQ(loader.cachedThumbnail(url, 160), nullptr);
     const std::optional<QImage> thumb = await(loader.thumbnail(url, 160));

@@ -49,7 +49,7 @@ protected:
     TestWorld world;
     platform::DorvikSharedStorage storage{world.sharedFolder()};
     CustomerDisplayLive live{storage, world.clock};
-    ProduitImageLoader images{QString()};
+    ProduitImageLoader images{world.http(), QString()};
     QString before_;
 
     // Every text the page draws is a text, never a key.

@@ -26,7 +26,7 @@ protected:
     FixedSessionUserSource cashier{Utilisateur::fromJson("u1", Map{{"nom", "Awa"}, {"entreprise", Map{{"id", "E1"}}}})};
     std::shared_ptr<CustomerDisplaySessionService> remote = std::make_shared<CustomerDisplaySessionService>(
         world.db(), world.guard(), world.kv(), world.clock, cashier,
-        CustomerDisplaySessionService::Backend{platform::httpClient(), []() -> QCoro::Task<QString> { co_return QString(); }});
+        CustomerDisplaySessionService::Backend{world.http(), []() -> QCoro::Task<QString> { co_return QString(); }});
     std::shared_ptr<DisplayServices> feed = std::make_shared<CustomerDisplayWindowLauncher>(
         std::make_shared<CustomerDisplayService>(storage, live, world.kv(), world.clock, remote), CustomerDisplayWindowLauncher::Seams{},
         world.clock);

@@ -28,7 +28,7 @@ protected:
     TestWorld world;
     FixedSessionUserSource user{Utilisateur::fromJson("u1", Map{{"nom", "Awa"}, {"entreprise", Map{{"id", "E1"}}}})};
     CustomerDisplaySessionService service{world.db(), world.guard(), world.kv(), world.clock, user,
-                                          CustomerDisplaySessionService::Backend{platform::httpClient(),
+                                          CustomerDisplaySessionService::Backend{world.http(),
                                                                                 []() -> QCoro::Task<QString> { co_return QString(); }}};
     Boutique shopA = shop("A", "https://cdn.test/a.png");
     Boutique shopB = shop("B", "");

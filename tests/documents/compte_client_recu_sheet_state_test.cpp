@@ -179,7 +179,7 @@ TEST_F(ReceiptSheetStatesTest, APaymentReceiptFailureIsToldOnceTheSheetIsGone) {
 TEST_F(ReceiptSheetStatesTest, WithoutAStationTheDefaultsPrintTheRollThroughThePrintPath) {
     auto service = std::make_shared<RecordingPrintService>();
     pdf::setPrintService(service);
-    CompteClientRecuSheetState s(shop, depot, CompteClientRecuPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()}), feedback());
+    CompteClientRecuSheetState s(shop, depot, CompteClientRecuPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers(), world.http()}), feedback());
     await(s.printThermal());
     await(s.printA4());
     pdf::setPrintService(nullptr);
@@ -209,7 +209,7 @@ TEST_F(ReceiptSheetStatesTest, ALegacyPrinterTakesTheTicketAndAnUnreachableOneIs
     world.kv().write(LocalKeys::printer, QString::fromUtf8(docdb::json::write(docdb::Value(legacy))));
     auto service = std::make_shared<RecordingPrintService>();
     pdf::setPrintService(service);
-    CompteClientRecuSheetState s(shop, depot, CompteClientRecuPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()}), feedback());
+    CompteClientRecuSheetState s(shop, depot, CompteClientRecuPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers(), world.http()}), feedback());
     await(s.printThermal());
     pdf::setPrintService(nullptr);
     EXPECT_TRUE(service->printed.empty());
@@ -229,7 +229,7 @@ TEST_F(ReceiptSheetStatesTest, ALegacyPrinterTakesTheTicketAndAnUnreachableOneIs
     world.kv().remove(LocalKeys::printerStations);
     world.kv().write(LocalKeys::printer, QString::fromUtf8(docdb::json::write(docdb::Value(reachable))));
     toasts.clear();
-    CompteClientRecuSheetState again(shop, depot, CompteClientRecuPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()}), feedback());
+    CompteClientRecuSheetState again(shop, depot, CompteClientRecuPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers(), world.http()}), feedback());
     await(again.printThermal());
     EXPECT_TRUE(waitUntil([&] { return received.contains("AB12CD34"); }, "the receipt at the printer"));
     ASSERT_EQ(toasts.size(), 1u);

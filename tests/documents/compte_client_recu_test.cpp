@@ -117,8 +117,8 @@ TEST(CompteClientRecu, PrintsSharesAndRollsThroughThePrintPath) {
     TestWorld world;
     auto printer = std::make_shared<RecordingPrintService>();
     pdf::setPrintService(printer);
-    await(Recu::generate(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()}, shop(), movement("depot"), true));
-    await(Recu::printThermal(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()}, shop(), movement("retrait")));
+    await(Recu::generate(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers(), world.http()}, shop(), movement("depot"), true));
+    await(Recu::printThermal(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers(), world.http()}, shop(), movement("retrait")));
     pdf::setPrintService(nullptr);
     ASSERT_EQ(printer->shared.size(), 1u);
     EXPECT_EQ(printer->shared[0].first, "recu_depot_20240131_154500.pdf");

@@ -72,7 +72,7 @@ TEST(InvoiceRenders, InvoiceProFormaCreditNoteAndReceiptInBothLanguages) {
             Map extra = base;
             for (const auto& [key, v] : k.extra) extra.insert(key, v);
             const Commande c = commande(extra);
-            const InvoiceSources sources = await(PdfInvoiceApi::loadSources(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()}, c));
+            const InvoiceSources sources = await(PdfInvoiceApi::loadSources(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers(), world.http()}, c));
             const std::optional<Map> p = k.receipt ? std::optional<Map>(payments[1].toMap()) : std::nullopt;
             const QByteArray bytes =
                 PdfInvoiceApi::generateDocument(c, sources, p, k.receipt ? std::optional<qsizetype>(1) : std::nullopt).render();
@@ -98,9 +98,9 @@ TEST(InvoiceRenders, DeliveryNoteAndOrderFormInBothLanguages) {
     const CommandeBrouillon b = CommandeBrouillon::fromJson("d1", draft, world.clock);
     for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
         AppTranslations::setLocale(locale);
-        const pdf::Document note = await(PdfBonLivraisonApi::generateDocument(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()}, c));
+        const pdf::Document note = await(PdfBonLivraisonApi::generateDocument(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers(), world.http()}, c));
         EXPECT_FALSE(poppler::toPng(note.render(), QDir(renders::renderDir("documents")).filePath("delivery_note_" + locale)).isEmpty());
-        const pdf::Document form = await(PdfInvoiceBrouillonApi::generateDocument(world.guard(), b));
+        const pdf::Document form = await(PdfInvoiceBrouillonApi::generateDocument(world.guard(), world.http(), b));
         EXPECT_FALSE(poppler::toPng(form.render(), QDir(renders::renderDir("documents")).filePath("order_form_" + locale)).isEmpty());
     }
     AppTranslations::setLocale(AppTranslations::fallbackLocale);

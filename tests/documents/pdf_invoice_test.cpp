@@ -45,7 +45,7 @@ protected:
     // The document as it is shared, read back as text with its blanks squeezed.
     QString shared(const Commande& c, std::optional<Map> paiement = std::nullopt, std::optional<qsizetype> index = std::nullopt) {
         printer->shared.clear();
-        await(PdfInvoiceApi::generate(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()}, c, true, paiement, index));
+        await(PdfInvoiceApi::generate(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers(), world.http()}, c, true, paiement, index));
         if (printer->shared.empty()) return {};
         lastName = printer->shared.back().first;
         lastBytes = printer->shared.back().second;
@@ -291,7 +291,7 @@ TEST_F(PdfInvoiceTest, LongOrderRepeatsTheHeaderRowOnTheNextPage) {
 
 TEST_F(PdfInvoiceTest, PrintingHandsTheA4DocumentToThePrintDialog) {
     storeShop();
-    await(PdfInvoiceApi::generate(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()}, commande(), false));
+    await(PdfInvoiceApi::generate(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers(), world.http()}, commande(), false));
     ASSERT_EQ(printer->printed.size(), 1u);
     EXPECT_EQ(printer->printed[0].jobName, "document");
     EXPECT_TRUE(poppler::text(printer->printed[0].bytes).contains("Facture"));
@@ -301,7 +301,7 @@ TEST_F(PdfInvoiceTest, LineWithoutAWholeQuantityStopsTheDocument) {
     storeShop();
     Map bad = line("Riz", 1, 500);
     bad.insert("quantite", 1.5);
-    EXPECT_THROW(await(PdfInvoiceApi::generate(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()}, commande({{"lignes", Array{bad}}}), true)), std::exception);
+    EXPECT_THROW(await(PdfInvoiceApi::generate(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers(), world.http()}, commande({{"lignes", Array{bad}}}), true)), std::exception);
     EXPECT_TRUE(printer->shared.empty());
 }
 

@@ -72,10 +72,8 @@ protected:
     TestWorld world;
     platform::SystemClock httpClock;
     platform::NetworkHttpClient http{httpClock};
-    void SetUp() override { platform::setHttpClient(&http); }
-    void TearDown() override { platform::setHttpClient(nullptr); }
-    static std::optional<QByteArray> prepared(PdfImageBytes::ImageValue v) {
-        return await(PdfImageBytes::prepare(std::move(v)));
+    std::optional<QByteArray> prepared(PdfImageBytes::ImageValue v) {
+        return await(PdfImageBytes::prepare(http, std::move(v)));
     }
 };
 
@@ -114,7 +112,7 @@ TEST_F(PdfImageBytesTest, ValuesThatAreNoImageGiveNoneAndTheLogoFallsBack) {
         docdb::Value(QStringLiteral("HTTPS://example.invalid/logo.png")),  // upper case: Base64, and not that
     };
     for (const auto& v : none) EXPECT_FALSE(prepared(v).has_value());
-    const QByteArray logo = await(PdfImageBytes::loadLogo(docdb::Value(QStringLiteral("nope"))));
+    const QByteArray logo = await(PdfImageBytes::loadLogo(http, docdb::Value(QStringLiteral("nope"))));
     EXPECT_EQ(logo, PdfImageBytes::fallbackLogo());
     EXPECT_EQ(QImage::fromData(logo).size(), QSize(256, 256));
 }
@@ -130,10 +128,10 @@ TEST_F(PdfImageBytesTest, WebAddressesAreFetchedWithBlanksBeforeThem) {
 TEST_F(PdfImageBytesTest, NotFoundEmptyAndSlowAnswersGiveTheFallbackLogo) {
     for (const QByteArray& reply : {httpReply(404, encoded(10, 10, "PNG")), httpReply(200, QByteArray())}) {
         ImageHost host(reply);
-        EXPECT_EQ(await(PdfImageBytes::loadLogo(docdb::Value(host.url()))), PdfImageBytes::fallbackLogo());
+        EXPECT_EQ(await(PdfImageBytes::loadLogo(http, docdb::Value(host.url()))), PdfImageBytes::fallbackLogo());
     }
     ImageHost silent{QByteArray()};
-    auto loading = PdfImageBytes::loadLogo(docdb::Value(silent.url()));
+    auto loading = PdfImageBytes::loadLogo(http, docdb::Value(silent.url()));
     ASSERT_TRUE(until([&] { return !silent.request.isEmpty(); }));
     world.clock.advance(PdfImageBytes::kDownloadTimeoutMs - 1);
     QCoreApplication::processEvents();
@@ -144,5 +142,5 @@ TEST_F(PdfImageBytesTest, NotFoundEmptyAndSlowAnswersGiveTheFallbackLogo) {
 
 TEST_F(PdfImageBytesTest, AnswerLargerThanTheLimitIsDropped) {
     ImageHost host(httpReply(200, QByteArray(PdfImageBytes::kMaxDownloadBytes + 1, 'x')));
-    EXPECT_FALSE(await(PdfImageBytes::download(host.url())).has_value());
+    EXPECT_FALSE(await(PdfImageBytes::download(http, host.url())).has_value());
 }

@@ -131,20 +131,3 @@ TEST(NetworkHttpClient, SaysWhyNoReplyCame) {
         EXPECT_EQ(res.status, 0);
     }
 }
-
-TEST(HttpClientDefault, TheInstalledClientServesEveryCallerUntilRemoved) {
-    platform::HttpClient& own = platform::httpClient();
-    FakeHttpClient fake;
-    platform::setHttpClient(&fake);
-    EXPECT_EQ(&platform::httpClient(), &fake);
-    fake.script(201, "made");
-    platform::HttpRequest req;
-    req.url = QUrl("http://service.example/a");
-    const platform::HttpResponse res = await(platform::httpClient().send(req));
-    EXPECT_EQ(res.status, 201);
-    EXPECT_EQ(res.body, "made");
-    ASSERT_EQ(fake.requests.size(), 1u);
-    EXPECT_EQ(fake.requests[0].timeoutMs, platform::HttpRequest::kDefaultTimeoutMs);
-    platform::setHttpClient(nullptr);
-    EXPECT_EQ(&platform::httpClient(), &own);
-}

@@ -39,7 +39,7 @@ struct FiguresWorld {
         cw.put("produits/" + id, inShop(nom, std::move(extra), categorie));
     }
     std::unique_ptr<ProduitPageState> open() {
-        auto s = std::make_unique<ProduitPageState>(shop(), nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db(), cw.images, cw.guard()});
+        auto s = std::make_unique<ProduitPageState>(shop(), nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db(), cw.images, cw.guard(), cw.world.http()});
         settle();
         return s;
     }

@@ -34,7 +34,7 @@ struct PageWorld {
 
     Boutique shop() const { return Boutique::fromJson("b1", Map{{"nom", "Kaloum"}, {"entreprise", Map{{"id", "e1"}}}, {"type_activite", "Commerce générale"}}); }
     std::unique_ptr<ProduitPageState> open() {
-        auto s = std::make_unique<ProduitPageState>(shop(), nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db(), cw.images, cw.guard()});
+        auto s = std::make_unique<ProduitPageState>(shop(), nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db(), cw.images, cw.guard(), cw.world.http()});
         CatalogueWorld::spin();
         return s;
     }
@@ -175,7 +175,7 @@ TEST(ProduitPageState, TheEditActionOpensTheEditorOnThatProductAndItsSaveWritesI
                                 {K::categorie, Map{{"id", "c1"}, {"nom", "Divers"}, {"boutique", Map{{"id", "b1"}}}}}});
     PageNavigator nav;
     const LocalSessionUserSource& session = w.cw.world.session();
-    ProduitPageState s(w.shop(), nav, ProduitPageSources{TestWorld::kv(), w.cw.world.clock, session, w.cw.db(), w.cw.images, w.cw.guard()});
+    ProduitPageState s(w.shop(), nav, ProduitPageSources{TestWorld::kv(), w.cw.world.clock, session, w.cw.db(), w.cw.images, w.cw.guard(), w.cw.world.http()});
     CatalogueWorld::spin();
     ASSERT_EQ(s.list()->rowCount(), 1);
     ASSERT_TRUE(s.openEditor(*s.produitAt(0)));

@@ -54,7 +54,7 @@ TEST(TableReport, LongTablesContinueOverNumberedLandscapePages) {
     shop.adresse = QStringLiteral("Kaloum, Conakry");
     shop.telephone = QStringLiteral("620000001");
     shop.email = QStringLiteral("vuz@example.com");
-    const QByteArray bytes = await(TableReport::generateDocument(world.db(), world.guard(), shop, stockRows(500), nullptr,
+    const QByteArray bytes = await(TableReport::generateDocument(world.db(), world.guard(), world.http(), shop, stockRows(500), nullptr,
                                                                  QStringLiteral("ETAT DU STOCK")));
     const poppler::Info info = poppler::info(bytes);
     ASSERT_GT(info.pages, 3);
@@ -92,7 +92,7 @@ TEST(TableReport, TheLetterheadNeverPrintsTheSignInAddress) {
         shop.telephone = QStringLiteral("620000001");
         shop.email = QString::fromLatin1(email);
         const QString text = poppler::squeeze(poppler::text(
-            await(TableReport::generateDocument(world.db(), world.guard(), shop, stockRows(3), nullptr, QStringLiteral("ETAT DU STOCK")))));
+            await(TableReport::generateDocument(world.db(), world.guard(), world.http(), shop, stockRows(3), nullptr, QStringLiteral("ETAT DU STOCK")))));
         EXPECT_TRUE(text.contains(QStringLiteral("Tel: 620000001"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("Email:"))) << email << "\n" << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("dorvik.local"), Qt::CaseInsensitive)) << email;
@@ -107,7 +107,7 @@ TEST(TableReport, ShopWithoutContactsSummaryAndEmptyTables) {
           {QStringLiteral("Valeur de vente"), QStringLiteral("1 000 000 FG")},
           {QStringLiteral("Valeur achat"), QStringLiteral("700 000 FG")}}});
     const QByteArray withSummary =
-        await(TableReport::generateDocument(world.db(), world.guard(), shop, stockRows(3), footer, QStringLiteral("ETAT DU STOCK")));
+        await(TableReport::generateDocument(world.db(), world.guard(), world.http(), shop, stockRows(3), footer, QStringLiteral("ETAT DU STOCK")));
     const QString text = poppler::squeeze(poppler::text(withSummary));
     EXPECT_TRUE(text.contains(QStringLiteral("Boutique Nue")));
     for (const char* absent : {"Adresse:", "Tel:", "Email:"}) EXPECT_FALSE(text.contains(QString::fromLatin1(absent))) << absent;
@@ -123,12 +123,12 @@ TEST(TableReport, ShopWithoutContactsSummaryAndEmptyTables) {
 
     // No rows: the letterhead and the title only; a heading row alone: no data rows.
     const QString bare = poppler::squeeze(poppler::text(
-        await(TableReport::generateDocument(world.db(), world.guard(), shop, {}, nullptr, QStringLiteral("RAPPORT VIDE")))));
+        await(TableReport::generateDocument(world.db(), world.guard(), world.http(), shop, {}, nullptr, QStringLiteral("RAPPORT VIDE")))));
     EXPECT_TRUE(bare.contains(QStringLiteral("Boutique Nue")) && bare.contains(QStringLiteral("RAPPORT VIDE")));
     EXPECT_FALSE(bare.contains(QStringLiteral("RECAPITULATIF")));
     EXPECT_TRUE(bare.contains(QStringLiteral("Page 1 / 1")));
     const QString headingOnly = poppler::squeeze(poppler::text(
-        await(TableReport::generateDocument(world.db(), world.guard(), shop, stockRows(0), nullptr, QStringLiteral("T")))));
+        await(TableReport::generateDocument(world.db(), world.guard(), world.http(), shop, stockRows(0), nullptr, QStringLiteral("T")))));
     EXPECT_TRUE(headingOnly.contains(QStringLiteral("Article Catégorie Stock Valeur")));
     EXPECT_FALSE(headingOnly.contains(QStringLiteral("Boissons")));
 }
@@ -138,13 +138,13 @@ TEST(TableReport, TheLogoComesFromTheShopThenItsDocumentThenTheBrand) {
     const QByteArray brand = PdfImageBytes::fallbackLogo();
     ASSERT_FALSE(brand.isEmpty());
     // Neither the shop nor a document: the brand icon.
-    EXPECT_EQ(await(TableReport::loadBoutiqueLogoBytes(world.db(), world.guard(), shopNamed(QStringLiteral("A")))), brand);
+    EXPECT_EQ(await(TableReport::loadBoutiqueLogoBytes(world.db(), world.guard(), world.http(), shopNamed(QStringLiteral("A")))), brand);
     // The stored document's logo when the shop copy has none.
     await(world.db().doc(QStringLiteral("boutiques/b1")).set(docdb::Map{{"nom", "A"}, {"logo", QString::fromLatin1(png(Qt::red).toBase64())}}));
-    const QImage stored = QImage::fromData(await(TableReport::loadBoutiqueLogoBytes(world.db(), world.guard(), shopNamed(QStringLiteral("A")))));
+    const QImage stored = QImage::fromData(await(TableReport::loadBoutiqueLogoBytes(world.db(), world.guard(), world.http(), shopNamed(QStringLiteral("A")))));
     EXPECT_EQ(stored.pixelColor(1, 1), QColor(Qt::red));
     // The shop's own logo first.
     Boutique own = shopNamed(QStringLiteral("A"));
     own.logo = docdb::Value(QString::fromLatin1(png(Qt::blue).toBase64()));
-    EXPECT_EQ(QImage::fromData(await(TableReport::loadBoutiqueLogoBytes(world.db(), world.guard(), own))).pixelColor(1, 1), QColor(Qt::blue));
+    EXPECT_EQ(QImage::fromData(await(TableReport::loadBoutiqueLogoBytes(world.db(), world.guard(), world.http(), own))).pixelColor(1, 1), QColor(Qt::blue));
 }

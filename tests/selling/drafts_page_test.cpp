@@ -48,7 +48,7 @@ TEST_F(DraftsPageTest, CommercialSeesOnlyOwnDraftsAndAnEndDayAloneFiltersNothing
     w.world.clock.advance(1000);
     addDraft("BR2");
 
-    CommandesBrouillonPageState page(w.shop, w.world.db(), w.world.guard(), w.world.clock, w.session, *w.selling);
+    CommandesBrouillonPageState page(w.shop, w.world.db(), w.world.guard(), w.world.clock, w.world.http(), w.session, *w.selling);
     await(page.load());
     EXPECT_EQ(numbers(page), (QStringList{"BR2", "BR1"}));  // newest first
 
@@ -66,7 +66,7 @@ TEST_F(DraftsPageTest, CommercialSeesOnlyOwnDraftsAndAnEndDayAloneFiltersNothing
 
 TEST_F(DraftsPageTest, AFailedLoadKeepsTheListAndSaysWhy) {
     addDraft("BR1");
-    CommandesBrouillonPageState page(w.shop, w.world.db(), w.world.guard(), w.world.clock, w.session, *w.selling);
+    CommandesBrouillonPageState page(w.shop, w.world.db(), w.world.guard(), w.world.clock, w.world.http(), w.session, *w.selling);
     await(page.load());
     ASSERT_EQ(page.drafts().size(), 1u);
     // A mistyped amount makes the whole load fail.
@@ -107,7 +107,7 @@ TEST_F(DraftsPageTest, PricesAndStatusesFollowTheirFallbacks) {
 TEST_F(DraftsPageTest, AFinalisedDraftIsNeitherResumedNorDeleted) {
     const QString id = addDraft("BR1");
     await(w.world.db().collection("commandes_brouillon").doc(id).update(Map{{"statut", "finalisee"}}));
-    CommandesBrouillonPageState page(w.shop, w.world.db(), w.world.guard(), w.world.clock, w.session, *w.selling);
+    CommandesBrouillonPageState page(w.shop, w.world.db(), w.world.guard(), w.world.clock, w.world.http(), w.session, *w.selling);
     await(page.load());
     ASSERT_EQ(page.drafts().size(), 1u);
     const CommandeBrouillon draft = page.drafts().front();
@@ -124,7 +124,7 @@ TEST_F(DraftsPageTest, AFinalisedDraftIsNeitherResumedNorDeleted) {
 
 TEST_F(DraftsPageTest, ResumeReplacesTheStackWithTheDraftAndDeleteReloads) {
     const QString id = addDraft("BR1");
-    CommandesBrouillonPageState page(w.shop, w.world.db(), w.world.guard(), w.world.clock, w.session, *w.selling);
+    CommandesBrouillonPageState page(w.shop, w.world.db(), w.world.guard(), w.world.clock, w.world.http(), w.session, *w.selling);
     await(page.load());
     EXPECT_TRUE(await(page.reprendre(w.nav, page.drafts().front())).ok);
     ASSERT_EQ(w.selling->asked.size(), 1u);
@@ -142,7 +142,7 @@ TEST_F(DraftsPageTest, ResumeReplacesTheStackWithTheDraftAndDeleteReloads) {
 }
 
 TEST_F(DraftsPageTest, OnlyACheckoutWithAResultReloads) {
-    CommandesBrouillonPageState page(w.shop, w.world.db(), w.world.guard(), w.world.clock, w.session, *w.selling);
+    CommandesBrouillonPageState page(w.shop, w.world.db(), w.world.guard(), w.world.clock, w.world.http(), w.session, *w.selling);
     await(page.load());
     addDraft("BR1");
     await(page.createDraft(w.nav));
@@ -158,7 +158,7 @@ TEST_F(DraftsPageTest, OnlyACheckoutWithAResultReloads) {
 
 TEST_F(DraftsPageTest, ADraftWhoseOrderIsGoneHasNoLinkedOrder) {
     addDraft("BR1", Map{{"commande", Map{{"numero_commande", "999"}, {"montant_total", 1000}, {"boutique", shopCopy()}}}});
-    CommandesBrouillonPageState page(w.shop, w.world.db(), w.world.guard(), w.world.clock, w.session, *w.selling);
+    CommandesBrouillonPageState page(w.shop, w.world.db(), w.world.guard(), w.world.clock, w.world.http(), w.session, *w.selling);
     await(page.load());
     ASSERT_EQ(page.drafts().size(), 1u);
     ASSERT_TRUE(page.drafts().front().commande);

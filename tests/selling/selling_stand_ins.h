@@ -55,16 +55,17 @@ inline CheckoutPorts standInCheckoutPorts(platform::Clock& clock, std::function<
     return p;
 }
 
-// The pictures of the process's screens (the benches warm them), kept in memory only.
-inline ProduitImageLoader& processImages() {
-    static ProduitImageLoader images{QString()};
+// The pictures of the process's screens (the benches warm them), kept in memory only; fetched
+// on the process's client, which the first call names.
+inline ProduitImageLoader& processImages(platform::HttpClient& http) {
+    static ProduitImageLoader images{http, QString()};
     return images;
 }
 
 // The selling context over the process's database, local store, clock, write guard and country
 // detection (the benches' own, which outlive it), for whoever is signed in on them.
 inline SellingContext processSellingContext(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock,
-                                            WriteGuardService& guard, CountryDetector& country) {
+                                            WriteGuardService& guard, CountryDetector& country, platform::HttpClient& http) {
     // One source at one address, over the store and roles of the session bound now.
     static std::optional<LocalSessionUserSource> source;
     source.emplace(store, LocalSession::hasServices() ? &LocalSession::services().roles : nullptr);
@@ -73,7 +74,7 @@ inline SellingContext processSellingContext(docdb::Database db, platform::KeyVal
                           [db, &store, &clock, &guard](SaleWrite::Committer commit) {
                               return SaleWrite(db, store, clock, *source, guard, std::move(commit));
                           },
-                          processImages(), country};
+                          processImages(http), country, http};
 }
 
 struct RecordingDisplays : DisplayServices {

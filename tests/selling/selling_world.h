@@ -67,7 +67,7 @@ public:
     RecordingNavigator nav;
     std::shared_ptr<DirectSellingEntry> selling = std::make_shared<DirectSellingEntry>();
     const LocalSessionUserSource& session = world.session();  // whoever signInAs wrote
-    ProduitImageLoader images{QString()};  // pictures kept in memory only
+    ProduitImageLoader images{world.http(), QString()};  // pictures kept in memory only
     // What the next controller is given.
     std::shared_ptr<RecordingDisplays> displays = std::make_shared<RecordingDisplays>();
     std::shared_ptr<RecordingPrinting> printing = std::make_shared<RecordingPrinting>(world.kv());
@@ -151,7 +151,7 @@ public:
         return SellingContext{world.db(), world.kv(), world.clock, session,
                               CashDevice::of(world.db(), world.kv(), world.clock, session, world.guard()),
                               [this](SaleWrite::Committer commit) { return worldSaleWrite(world, std::move(commit)); }, images,
-                              world.country()};
+                              world.country(), world.http()};
     }
     std::unique_ptr<SellingController> controller(SellingArgs args) {
         return std::make_unique<SellingController>(std::move(args), nav, context(), neighbours(), hooks());

@@ -1,7 +1,9 @@
 #include "session/api_service.h"
 
+#include "clock/clock.h"
 #include "docdb/json.h"
 #include "foundation/app_translations.h"
+#include "platform/http_client.h"
 #include "test_util.h"
 
 #include <QHttpServer>
@@ -14,6 +16,12 @@ using docdb::Map;
 using docdb::Value;
 
 namespace {
+
+// The network itself, on the system's clock, for the stand-ins on loopback.
+struct Network {
+    platform::SystemClock clock;
+    platform::NetworkHttpClient http{clock};
+};
 
 struct RecordingFeedback : ApiFeedback {
     QStringList calls;
@@ -108,7 +116,8 @@ TEST(ApiService, SubmitFormShowsServerReasonOnlyFor400_401_422_429) {
         standIn.body = c.body;
         RecordingFeedback fb;
         bool called = false;
-        ApiService api;
+        Network net;
+        ApiService api(net.http);
         await(api.submitForm(Map{{"phone_number", "+224620000001"}}, "send-code", [&](const Value&) { called = true; }, fb,
                              "error_unknown"));
         EXPECT_FALSE(called) << c.status;
@@ -147,7 +156,8 @@ TEST(ApiService, SubmitFormSuccessRunsActionWithBodyAndSkipsEmptyReplies) {
     standIn.body = R"({"user":{"phone_number":"+224620000001"}})";
     RecordingFeedback fb;
     Value got;
-    ApiService api;
+    Network net;
+    ApiService api(net.http);
     await(api.submitForm(Map{{"phone_number", "+224620000001"}}, "/send-code", [&](const Value& v) { got = v; }, fb));
     EXPECT_EQ(standIn.lastPath, "send-code");
     EXPECT_EQ(docdb::json::read(standIn.lastBody).toMap().value("phone_number").toString(), "+224620000001");
@@ -169,7 +179,8 @@ TEST(ApiService, NoServerMeansNoReplyAndTheActionsFallback) {
     probe.close();
     ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(deadPort));
     RecordingFeedback fb;
-    ApiService api;
+    Network net;
+    ApiService api(net.http);
     await(api.submitForm(Map{}, "user/reset-password", {}, fb));
     EXPECT_EQ(fb.message, tr("error_password_reset_failed"));
     ApiService::setBaseUrl({});
@@ -177,7 +188,8 @@ TEST(ApiService, NoServerMeansNoReplyAndTheActionsFallback) {
 
 TEST(ApiService, BearerTokenTravelsInAuthorizationHeader) {
     StandIn standIn;
-    ApiService api;
+    Network net;
+    ApiService api(net.http);
     await(api.post("user/logout", Map{{"user", "u1"}, {"status", false}}, "tok123"));
     EXPECT_EQ(standIn.lastAuth, "Bearer tok123");
 }

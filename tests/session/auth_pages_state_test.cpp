@@ -150,7 +150,7 @@ TEST_F(AuthFlowTest, SignIn_DisabledAccountEndsSignedOutWithoutConnected) {
 // ---- Phone verification
 
 TEST_F(AuthFlowTest, SendCode_CarriesTheNumberWithPlusAndOpensTheCodePage) {
-    VerifyPhoneState s(false, nav, feedback);
+    VerifyPhoneState s(false, nav, feedback, world.http());
     EXPECT_FALSE(await(s.sendCode()));  // no number typed: no request
     EXPECT_TRUE(feedback.calls.isEmpty());
 
@@ -167,14 +167,14 @@ TEST_F(AuthFlowTest, SendCode_CarriesTheNumberWithPlusAndOpensTheCodePage) {
     EXPECT_EQ(VerifyApi::replyPhone(nav.steps[0].args.value(AuthArgs::reply)), kPhone);
     EXPECT_FALSE(lastCode().isEmpty());
 
-    VerifyPhoneState recovery(true, nav, feedback);
+    VerifyPhoneState recovery(true, nav, feedback, world.http());
     recovery.setPhone("+224", "622123456");
     EXPECT_EQ(json(recovery.requestBody()), R"({"phone_number":"+224622123456","forgot-password":true})");
 }
 
 TEST_F(AuthFlowTest, SendCode_RefusalOfTheServerKeepsThePage) {
     makeUser(kEmail, "secret-1", activeUserDoc());  // registration of a number already in use
-    VerifyPhoneState s(false, nav, feedback);
+    VerifyPhoneState s(false, nav, feedback, world.http());
     s.setPhone("+224", "622123456");
     EXPECT_FALSE(await(s.sendCode()));
     EXPECT_EQ(feedback.message, T("error_email_already_in_use"));
@@ -183,13 +183,13 @@ TEST_F(AuthFlowTest, SendCode_RefusalOfTheServerKeepsThePage) {
 }
 
 TEST_F(AuthFlowTest, VerifyCode_WrongCodeLeavesTheCodeTyped) {
-    VerifyPhoneState send(false, nav, feedback);
+    VerifyPhoneState send(false, nav, feedback, world.http());
     send.setPhone("+224", "622123456");
     ASSERT_TRUE(await(send.sendCode()));
     const Map reply = nav.steps[0].args.value(AuthArgs::reply).toMap();
     nav.steps.clear();
 
-    ValidationPageState s(reply, false, nav, feedback);
+    ValidationPageState s(reply, false, nav, feedback, world.http());
     EXPECT_TRUE(s.codeOnConsole());
     const QString wrong = lastCode() == "000000" ? "111111" : "000000";
     s.setCode(wrong);
@@ -208,7 +208,7 @@ TEST_F(AuthFlowTest, VerifyCode_WrongCodeLeavesTheCodeTyped) {
 
 TEST_F(AuthFlowTest, VerifyCode_UsesTheNumberTheServerAnswered) {
     const Map reply{{"user", Value(Map{{"phone_number", Value("+224 622123456 ")}})}};
-    ValidationPageState s(reply, true, nav, feedback);
+    ValidationPageState s(reply, true, nav, feedback, world.http());
     s.setCode("123456");
     EXPECT_EQ(json(s.requestBody()), R"({"phone_number":"+224 622123456","verification_code":"123456"})");
 }
@@ -233,7 +233,7 @@ TEST(ResetPasswordState, BodyCarriesBothSignInEmailsAndTheToken) {
     RecordingNavigator nav;
     RecordingFeedback fb;
     for (const Case& c : cases) {
-        ResetPasswordState s(c.phone, "tok", nav, fb);
+        ResetPasswordState s(c.phone, "tok", nav, fb, world.http());
         s.setPassword("secret-1");
         s.setConfirmation("secret-1");
         EXPECT_EQ(json(s.requestBody()), c.expected);
@@ -242,17 +242,17 @@ TEST(ResetPasswordState, BodyCarriesBothSignInEmailsAndTheToken) {
 
 TEST_F(AuthFlowTest, Recovery_ResetsThePasswordThenClearsTheFormBeforeTheDialog) {
     makeUser(kEmail, "old-secret", activeUserDoc());
-    VerifyPhoneState send(true, nav, feedback);
+    VerifyPhoneState send(true, nav, feedback, world.http());
     send.setPhone("+224", "622123456");
     ASSERT_TRUE(await(send.sendCode()));
-    ValidationPageState check(nav.steps[0].args.value(AuthArgs::reply).toMap(), true, nav, feedback);
+    ValidationPageState check(nav.steps[0].args.value(AuthArgs::reply).toMap(), true, nav, feedback, world.http());
     check.setCode(lastCode());
     ASSERT_TRUE(await(check.verify()));
     ASSERT_EQ(nav.steps.back().page, AuthRoutes::resetPassword);
     const Map args = nav.steps.back().args;
 
     ResetPasswordState s(args.value(AuthArgs::phoneNumber).toString(), args.value(AuthArgs::verificationToken).toString(), nav,
-                         feedback);
+                         feedback, world.http());
     s.setPassword("new-secret");
     s.setConfirmation("new-secre");
     EXPECT_FALSE(await(s.reset()));  // mismatch: refused before any request
@@ -280,10 +280,10 @@ protected:
     }
     // send-code and verify-code through the pages' states: the token the registration gets.
     Map verified() {
-        VerifyPhoneState send(false, nav, feedback);
+        VerifyPhoneState send(false, nav, feedback, world.http());
         send.setPhone("+224", "622123456");
         EXPECT_TRUE(await(send.sendCode()));
-        ValidationPageState check(nav.steps.back().args.value(AuthArgs::reply).toMap(), false, nav, feedback);
+        ValidationPageState check(nav.steps.back().args.value(AuthArgs::reply).toMap(), false, nav, feedback, world.http());
         check.setCode(lastCode());
         EXPECT_TRUE(await(check.verify()));
         Map args = nav.steps.back().args;
@@ -293,7 +293,7 @@ protected:
     }
     std::unique_ptr<RegisterPageState> page(const Map& args) {
         auto s = std::make_unique<RegisterPageState>(args.value(AuthArgs::phoneNumber).toString(),
-                                                     args.value(AuthArgs::verificationToken).toString(), nav, feedback);
+                                                     args.value(AuthArgs::verificationToken).toString(), nav, feedback, world.http());
         s->setNom("Mariama Camara");
         s->setEntreprise("Boutique Kaloum");
         s->setPassword("secret-1");

@@ -10,6 +10,7 @@
 #include "foundation/write_guard_service.h"
 #include "platform/auth_service.h"
 #include "platform/deployment_settings.h"
+#include "platform/http_client.h"
 #include "platform/key_value_store.h"
 #include "platform/reachability.h"
 #include "roles/role_permission_service.h"
@@ -86,7 +87,7 @@ public:
         await(guard.init(reach));
         roles = std::make_unique<RolePermissionService>(docdb::Database(local), kv(), clock, guard, *auth);
         session = std::make_unique<SessionServices>(
-            SessionServices{docdb::Database(local), kv(), *auth, clock, settings, *roles, listeners, guard});
+            SessionServices{docdb::Database(local), kv(), *auth, clock, settings, *roles, listeners, guard, http});
         LocalSession::bindServices(session.get());
     }
     void TearDown() override {
@@ -167,6 +168,8 @@ public:
     std::shared_ptr<platform::FakeReachability> reach;
     std::shared_ptr<RecordingCash> cash = std::make_shared<RecordingCash>();
     SessionListeners listeners;
+    platform::SystemClock httpClock;
+    platform::NetworkHttpClient http{httpClock};  // the session's back-end requests
     std::unique_ptr<RolePermissionService> roles;
     std::unique_ptr<SessionServices> session;
 };

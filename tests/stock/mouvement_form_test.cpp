@@ -33,7 +33,7 @@ protected:
     int closes = 0;
     std::unique_ptr<MouvementForm> form;
     const LocalSessionUserSource& session = world.session();
-    ProduitImageLoader images{QString()};
+    ProduitImageLoader images{world.http(), QString()};
 
     MouvementFormTest() {
         declareApplicationIndexes(*world.local);
@@ -93,7 +93,7 @@ protected:
         h.closePage = [this] { ++closes; };
         form = std::make_unique<MouvementForm>(
             Map{{"articles", articles}, {"type_mouvement", type}, {"boutique", shop(expiry)}, {"note", "Livraison"}},
-            StockSources{world.db(), TestWorld::kv(), world.clock, session, world.guard(), images}, h);
+            StockSources{world.db(), TestWorld::kv(), world.clock, session, world.guard(), images, world.http()}, h);
     }
     Map product(const QString& id) { return await(world.db().collection("produits").doc(id).get()).data(); }
     std::vector<docdb::DocumentSnapshot> movements() { return await(world.db().collection("mouvements").get()).docs(); }

@@ -62,7 +62,7 @@ class ProduitDetail : public ::testing::Test {
 protected:
     TestWorld world;
     const LocalSessionUserSource& session = world.session();
-    ProduitImageLoader images{QString()};
+    ProduitImageLoader images{world.http(), QString()};
     RecordingNavigator nav;
     std::vector<std::pair<bool, QString>> toasts;
 
@@ -88,7 +88,7 @@ protected:
             for (const auto& [k, v] : doc) m.insert(k, v);
             return m;
         }());
-        auto s = std::make_unique<ProduitDetailState>(StockSources{world.db(), TestWorld::kv(), world.clock, session, world.guard(), images}, produit(doc), shop(shopTracksExpiry), nav);
+        auto s = std::make_unique<ProduitDetailState>(StockSources{world.db(), TestWorld::kv(), world.clock, session, world.guard(), images, world.http()}, produit(doc), shop(shopTracksExpiry), nav);
         QObject::connect(s.get(), &ProduitDetailState::toast, [this](bool ok, const QString& m, const QString&) {
             toasts.emplace_back(ok, m);
         });

@@ -27,9 +27,9 @@ protected:
 
     // What the wiring hands the stock screens, over this world; the signed-in user is the local
     // session's, as a test sets it.
-    StockSources sources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, world.guard(), images}; }
+    StockSources sources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, world.guard(), images, world.http()}; }
     const LocalSessionUserSource& session = world.session();
-    ProduitImageLoader images{QString()};
+    ProduitImageLoader images{world.http(), QString()};
 
     static Utilisateur owner() {
         Utilisateur u;

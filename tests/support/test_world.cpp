@@ -81,7 +81,7 @@ void TestWorld::bindSession() {
     sessionServices_.reset();
     roles_ = std::make_unique<RolePermissionService>(db_, kv_, *sessionClock_, guard_, ownAuth());
     sessionServices_ = std::make_unique<SessionServices>(
-        SessionServices{db_, kv_, ownAuth(), *sessionClock_, settings_, *roles_, *listeners_, guard_});
+        SessionServices{db_, kv_, ownAuth(), *sessionClock_, settings_, *roles_, *listeners_, guard_, http()});
     LocalSession::bindServices(sessionServices_.get());
     session_.setRoles(roles_.get());
 }

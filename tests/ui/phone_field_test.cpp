@@ -51,7 +51,9 @@ TEST(PhoneField, TwoFieldsOpenedTogetherShareOneDetection) {
         servers.push_back(std::make_unique<CountingServer>(i == 4 ? QByteArray("SN") : QByteArray(), i == 4 ? 200 : 500));
         bases << servers.back()->base();
     }
-    CountryDetector detector(platform::httpClient(), platform::clock(), bases);
+    platform::SystemClock httpClock;
+    platform::NetworkHttpClient http{httpClock};
+    CountryDetector detector(http, platform::clock(), bases);
     PhoneField a("Téléphone", {}, "+221771234567", QString(), detector);
     PhoneField b("Téléphone", {}, QString(), QString(), detector);
     EXPECT_FALSE(a.numberEdit()->isEnabled());  // nothing can be typed before the country is known

@@ -240,7 +240,7 @@ QCoro::Task<void> ProduitAiAssistState::applyCompletedJob(ProduitAiJob job, bool
         if (!alive) co_return;
         fields = !job.analysis->nom.value_or(QString()).isEmpty() || !job.analysis->description.value_or(QString()).isEmpty();
     }
-    auto resolve = ProduitAiService::resolveGeneratedImageBytes(job);
+    auto resolve = ProduitAiService::resolveGeneratedImageBytes(editor_.sources().http, job);
     const QByteArray bytes = co_await resolve;
     if (!alive) co_return;
     if (!bytes.isEmpty()) applyGeneratedImage(bytes);

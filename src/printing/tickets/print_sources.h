@@ -9,6 +9,7 @@ class PrinterDevices;
 class WriteGuardService;
 
 namespace platform {
+class HttpClient;
 class Clock;
 class KeyValueStore;
 }  // namespace platform
@@ -27,6 +28,8 @@ struct PrintSources {
     WriteGuardService& guard;
     // Where the tickets go: the thermal printers' transport, a terminal's own printer.
     const PrinterDevices& printers;
+    // Where a shop's logo or signature kept as a web address is fetched.
+    platform::HttpClient& http;
 
     PrinterConfigStore stations() const { return PrinterConfigStore(store); }
 };

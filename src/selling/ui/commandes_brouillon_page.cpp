@@ -122,10 +122,11 @@ QPushButton* actionButton(const QString& icon, const QString& text, const QColor
 }  // namespace
 
 CommandesBrouillonPage::CommandesBrouillonPage(Boutique shop, Navigator& nav, docdb::Database db, WriteGuardService& guard,
-                                               const platform::Clock& clock, const SessionUserSource& session,
+                                               const platform::Clock& clock, platform::HttpClient& http,
+                                               const SessionUserSource& session,
                                                SellingEntry& selling, ToastCenter& toasts, QWidget* parent)
     : QWidget(parent),
-      state_(new CommandesBrouillonPageState(std::move(shop), std::move(db), guard, clock, session, selling, this)),
+      state_(new CommandesBrouillonPageState(std::move(shop), std::move(db), guard, clock, http, session, selling, this)),
       nav_(nav), toasts_(toasts) {
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
@@ -449,14 +450,14 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
     return root;
 }
 
-void registerDraftsRoutes(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
+void registerDraftsRoutes(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock, platform::HttpClient& http,
                           const SessionUserSource& session, std::shared_ptr<SellingEntry> selling, ToastCenter& toasts) {
-    RoutePages<DraftsArgs>::add([db, &guard, &clock, &session, selling, &toasts](const DraftsArgs& args, Navigator& nav) -> QWidget* {
-        return new CommandesBrouillonPage(args.boutique, nav, db, guard, clock, session, *selling, toasts);
+    RoutePages<DraftsArgs>::add([db, &guard, &clock, &http, &session, selling, &toasts](const DraftsArgs& args, Navigator& nav) -> QWidget* {
+        return new CommandesBrouillonPage(args.boutique, nav, db, guard, clock, http, session, *selling, toasts);
     });
-    RouteTable::add(DraftsArgs::route, [db, &guard, &clock, &session, selling, &toasts](const docdb::Map& args,
+    RouteTable::add(DraftsArgs::route, [db, &guard, &clock, &http, &session, selling, &toasts](const docdb::Map& args,
                                                                                          Navigator& nav) -> QWidget* {
         const std::optional<DraftsArgs> a = DraftsArgs::fromMap(args);
-        return a ? new CommandesBrouillonPage(a->boutique, nav, db, guard, clock, session, *selling, toasts) : nullptr;
+        return a ? new CommandesBrouillonPage(a->boutique, nav, db, guard, clock, http, session, *selling, toasts) : nullptr;
     });
 }

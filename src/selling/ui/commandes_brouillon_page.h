@@ -5,6 +5,10 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace platform {
+class HttpClient;
+}
+
 class BottomSheet;
 class DraftListModel;
 class ModulePageFrame;
@@ -23,7 +27,8 @@ class CommandesBrouillonPage : public QWidget {
     Q_OBJECT
 public:
     CommandesBrouillonPage(Boutique shop, Navigator& nav, docdb::Database db, WriteGuardService& guard,
-                           const platform::Clock& clock, const SessionUserSource& session, SellingEntry& selling,
+                           const platform::Clock& clock, platform::HttpClient& http, const SessionUserSource& session,
+                           SellingEntry& selling,
                            ToastCenter& toasts, QWidget* parent = nullptr);
     CommandesBrouillonPageState& state() { return *state_; }
     QListView* list() const { return list_; }
@@ -61,5 +66,5 @@ private:
 };
 
 // Registers the drafts page under the selling screen's route name for it.
-void registerDraftsRoutes(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
+void registerDraftsRoutes(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock, platform::HttpClient& http,
                           const SessionUserSource& session, std::shared_ptr<SellingEntry> selling, ToastCenter& toasts);

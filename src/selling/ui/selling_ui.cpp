@@ -85,8 +85,9 @@ void registerSellingRoutes(SellingContext context, SellingNeighbours neighbours,
     const docdb::Database db = context.db;
     WriteGuardService& guard = context.cash.guard;
     const platform::Clock& clock = context.cash.clock;
+    platform::HttpClient& http = context.http;
     registerSellingPage(scanner, std::move(context), std::move(neighbours), toasts);
-    registerDraftsRoutes(db, guard, clock, session, std::move(entry), toasts);
+    registerDraftsRoutes(db, guard, clock, http, session, std::move(entry), toasts);
 }
 
 CheckoutPorts windowCheckoutPorts(platform::Clock& clock, ToastCenter& toasts, std::shared_ptr<CashRegisterFlow> flow) {

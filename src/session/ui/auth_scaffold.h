@@ -15,6 +15,7 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 namespace platform {
+class HttpClient;
 class Clock;
 }  // namespace platform
 class ToastCenter;
@@ -25,6 +26,7 @@ struct AuthPageSources {
     platform::Clock& clock;
     ToastCenter& toasts;  // where a failed request's error shows
     CountryDetector& country;
+    platform::HttpClient& http;  // the back end's sign-in requests
 };
 
 // The frame of the sign-in family of pages: a brand-green background, a white rounded card

@@ -35,7 +35,7 @@ QWidget* consoleNotice() {
 }  // namespace
 
 ValidationPage::ValidationPage(const AuthPageSources& sources, docdb::Map reply, bool recovery, Navigator& navigator, QWidget* parent)
-    : QWidget(parent), feedback_(sources.toasts), state_(new ValidationPageState(std::move(reply), recovery, navigator, feedback_, this)),
+    : QWidget(parent), feedback_(sources.toasts), state_(new ValidationPageState(std::move(reply), recovery, navigator, feedback_, sources.http, this)),
       form_(new FormState(this)) {
     setObjectName(QStringLiteral("ValidationPage"));
     auto* layout = new QVBoxLayout(this);

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 VerifyPhonePage::VerifyPhonePage(const AuthPageSources& sources, bool recovery, Navigator& navigator, QWidget* parent)
-    : QWidget(parent), feedback_(sources.toasts), state_(new VerifyPhoneState(recovery, navigator, feedback_, this)), form_(new FormState(this)) {
+    : QWidget(parent), feedback_(sources.toasts), state_(new VerifyPhoneState(recovery, navigator, feedback_, sources.http, this)), form_(new FormState(this)) {
     setObjectName(recovery ? QStringLiteral("ForgotPasswordPage") : QStringLiteral("VerifyPhonePage"));
     sources.country.getCountry(this, [](const QString&) {});
 

@@ -271,7 +271,7 @@ TEST(EditorSave, OpenedFromTheDetailScreenSavesThatProduct) {
                    {K::categorie, Map{{"id", "c1"}, {"nom", "BOISSONS"}, {"boutique", Map{{"id", "b1"}}}}}};
     w.cw.put("produits/p1", data);
     const LocalSessionUserSource& session = w.cw.world.session();
-    ProduitDetailState detail(StockSources{w.cw.world.db(), TestWorld::kv(), w.cw.world.clock, session, w.cw.world.guard(), w.cw.images}, Produit::fromJson("p1", data),
+    ProduitDetailState detail(StockSources{w.cw.world.db(), TestWorld::kv(), w.cw.world.clock, session, w.cw.world.guard(), w.cw.images, w.cw.world.http()}, Produit::fromJson("p1", data),
                               w.shop(), w.nav);
     detail.openEditor();
     ASSERT_EQ(w.nav.pages.size(), 1u);

@@ -77,7 +77,7 @@ struct AiEditor {
     EditorWorld w;
     FakeCallable callable;
     FakeAiPorts ports;
-    ProduitImageLoader images{QString()};
+    ProduitImageLoader images{w.cw.world.http(), QString()};
     std::unique_ptr<ProduitAiAssistState> assist;
 };
 

@@ -30,9 +30,7 @@ QByteArray pngBytes() {
 struct ImageBoxFixture : ::testing::Test {
     TestWorld world;
     FakeHttpClient http;
-    ProduitImageLoader loader{QString{}};
-    void SetUp() override { platform::setHttpClient(&http); }
-    void TearDown() override { platform::setHttpClient(nullptr); }
+    ProduitImageLoader loader{http, QString{}};
     void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
 };
 }  // namespace

@@ -76,7 +76,7 @@ protected:
     }
     std::unique_ptr<ClientComptePage> page(QSize size) {
         ClientCompteArgs args{shop, client, [](const Customer&) {}};
-        PrintSources sources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()};
+        PrintSources sources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers(), world.http()};
         auto p = std::make_unique<ClientComptePage>(signedInTill(world), sources, toasts, args, nav);
         p->resize(size);
         p->show();

@@ -71,7 +71,7 @@ protected:
         ports.sources.till = till;
         ports.sources.writer =
             std::make_shared<const SaleWrite>(w.db(), TestWorld::kv(), w.world().clock, w.session, w.world().guard());
-        ports.print.emplace(PrintSources{w.db(), TestWorld::kv(), w.world().clock, QString(), w.world().guard(), w.world().printers()});
+        ports.print.emplace(PrintSources{w.db(), TestWorld::kv(), w.world().clock, QString(), w.world().guard(), w.world().printers(), w.world().http()});
         ports.cash = std::make_shared<CashRegisterFlow>(till, std::make_shared<NoQuestions>());
         auto p = std::make_unique<ClientPage>(w.shop, false, w.nav, w.sources(), toasts,
                                               std::nullopt, ports);

@@ -274,7 +274,7 @@ TEST_F(ClientPageTest, ArchiveRenders) {
 TEST_F(ClientPageTest, TheRouteOpensTheListOnAnArchive) {
     putArchive();
     const CashDevice till = CashDevice::of(w.db(), TestWorld::kv(), w.world().clock, w.session, w.world().guard());
-    registerCustomersRoutes(till, PrintSources{w.db(), TestWorld::kv(), w.world().clock, QString(), w.world().guard(), w.world().printers()},
+    registerCustomersRoutes(till, PrintSources{w.db(), TestWorld::kv(), w.world().clock, QString(), w.world().guard(), w.world().printers(), w.world().http()},
                             w.sources(), ExcelService(w.db(), w.world().guard(), QString()), toasts);
     ClientPageArgs a;
     a.boutique = w.shop;

@@ -66,7 +66,7 @@ protected:
     TestWorld world;
     RecordingNavigator nav;
     std::shared_ptr<CountingGuard> guard = std::make_shared<CountingGuard>();
-    ProduitImageLoader images{QString()};
+    ProduitImageLoader images{world.http(), QString()};
     ToastCenter toasts{world.clock};
     QWidget window;
 
@@ -244,7 +244,7 @@ TEST_F(FreeInvoicePageTest, ACargoAgentGetsTheEditorSavesAndPrintsTheInvoice) {
     EXPECT_EQ(again->state().lignes().size(), 2);
     EXPECT_EQ(again->state().montantPaye(), 20000);
     EXPECT_FALSE(again->findChild<QLineEdit*>("numero_commande"));
-    const InvoiceSources sources = await(PdfInvoiceApi::loadSources(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()}, order));
+    const InvoiceSources sources = await(PdfInvoiceApi::loadSources(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers(), world.http()}, order));
     EXPECT_GT(PdfInvoiceApi::generateDocument(order, sources).pageCount(), 0);
 }
 

@@ -49,7 +49,7 @@ class DepenseEntrySheetTest : public ExpensesUiTest {
 protected:
     void SetUp() override {
         ExpensesUiTest::SetUp();
-        images = std::make_unique<ProduitImageLoader>(dir.path());
+        images = std::make_unique<ProduitImageLoader>(world.http(), dir.path());
         // The receipt as the loader keeps it once fetched.
         QImage photo(640, 900, QImage::Format_RGB32);
         photo.fill(QColor(0xF5, 0xE6, 0xC8));

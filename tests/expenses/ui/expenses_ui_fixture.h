@@ -50,7 +50,7 @@ protected:
 
     RecordingNavigator nav;
     // Receipts fetched for the screen are kept in memory only.
-    ProduitImageLoader receiptImages{QString()};
+    ProduitImageLoader receiptImages{world.http(), QString()};
     ToastCenter toasts{world.clock};
     CurrencyArchiveSupport::RowsLoader archive;
 };

@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override { pdf::setPrintService(nullptr); }
     CommandeDocumentPorts ports() {
-        return CommandeDocumentPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()});
+        return CommandeDocumentPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers(), world.http()});
     }
     Commande order(const QString& numero) { return Commande::fromJson("c1", orderMap(b, numero, world.clock.now()), world.clock); }
     static QString tr(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }

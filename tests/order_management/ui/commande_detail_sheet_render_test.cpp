@@ -39,7 +39,7 @@ protected:
     void forEach(const Boutique& b, const Map& order, const SheetShot& shot) {
         forEachSheet(b, order, shot, [this](CommandePageSources& s, const SessionUserSource&) {
             s.displays = kitchen;
-            s.documents = CommandeDocumentPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()});
+            s.documents = CommandeDocumentPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers(), world.http()});
         });
     }
     // Every step of the sheet, each with what it must show.

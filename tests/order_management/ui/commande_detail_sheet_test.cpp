@@ -71,7 +71,7 @@ protected:
         }
     }
     CommandePageSources withDocuments(CommandePageSources s) {
-        s.documents = CommandeDocumentPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers()});
+        s.documents = CommandeDocumentPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers(), world.http()});
         return s;
     }
     std::unique_ptr<CommandePage> page(const Boutique& b, QSize size = renders::desktop,

@@ -42,7 +42,7 @@ struct NoNavigator : Navigator {
 class CommandeCorbeillePageTest : public ::testing::Test {
 protected:
     TestWorld world;
-    ProduitImageLoader images{QString()};
+    ProduitImageLoader images{world.http(), QString()};
     ToastCenter toasts{world.clock};
     CashDevice till() { return signedInTill(world); }
     NoNavigator nav;

@@ -65,7 +65,7 @@ class SaleToPrintersTest : public ::testing::Test, public CheckoutWorld {
 protected:
     LogPrintFeedback logFeedback;
     PrinterDevices printers;  // the real transports: NET to the loopback printers
-    PrintSources sources() { return PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), printers}; }
+    PrintSources sources() { return PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), printers, world.http()}; }
     SaleToPrintersTest() {
         useSession(world);
         await(world.db().collection("boutiques").doc("B1").set(

@@ -66,7 +66,7 @@ protected:
 
     // The device's pieces as the wiring hands them to the tickets; no product address, so the
     // footer names the product.
-    PrintSources sources() { return PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), printers}; }
+    PrintSources sources() { return PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), printers, world.http()}; }
 
     static QString paperName(PaperSize p) { return PaperSizes::code(p); }
     static QString text(const QByteArray& bytes, PaperSize p) {

@@ -26,7 +26,7 @@ struct ReportWorld : FiguresWorld {
     }
     ProduitStockReport::Built build(ProduitStockReport::Request r = {}) {
         if (r.shop.id.isEmpty()) r.shop = shop();
-        return await(ProduitStockReport::build(r, cw.db(), cw.guard(), cw.world.clock));
+        return await(ProduitStockReport::build(r, cw.db(), cw.guard(), cw.world.http(), cw.world.clock));
     }
     static QString text(const ProduitStockReport::Built& b) { return poppler::squeeze(poppler::text(b.bytes)); }
 };

@@ -67,7 +67,7 @@ protected:
                                             {"suivre_peremption", expiry}});
     }
     std::unique_ptr<ProduitPage> page(QSize size, bool expiry = true) {
-        auto p = std::make_unique<ProduitPage>(shop(expiry), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db(), cw.images, cw.guard()}, toasts);
+        auto p = std::make_unique<ProduitPage>(shop(expiry), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db(), cw.images, cw.guard(), cw.world.http()}, toasts);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());

@@ -59,7 +59,7 @@ protected:
         return Boutique::fromJson("b1", Map{{"nom", "Kaloum"}, {"entreprise", Map{{"id", "e1"}}}, {"type_activite", "Commerce générale"}, {"suivre_peremption", true}});
     }
     std::unique_ptr<ProduitPage> page(QSize size) {
-        auto p = std::make_unique<ProduitPage>(shop(), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db(), cw.images, cw.guard()}, toasts);
+        auto p = std::make_unique<ProduitPage>(shop(), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db(), cw.images, cw.guard(), cw.world.http()}, toasts);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -145,7 +145,7 @@ TEST_F(ProduitPageTest, ATallTableIsFilledByTheFirstAnswer) {
     for (int i = 0; i < 30; ++i)
         cw.put(QStringLiteral("produits/t%1").arg(i, 2, 10, QLatin1Char('0')), inShop(QStringLiteral("Article %1").arg(i, 2, 10, QLatin1Char('0'))));
     TestWorld::kv().write(LocalKeys::viewTypeArticle, QStringLiteral("table"));
-    auto p = std::make_unique<ProduitPage>(shop(), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db(), cw.images, cw.guard()}, toasts);
+    auto p = std::make_unique<ProduitPage>(shop(), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db(), cw.images, cw.guard(), cw.world.http()}, toasts);
     int answers = 0;
     QObject::connect(p->state().list(), &QueryListModel::snapshotApplied, [&answers] { ++answers; });
     p->resize(1280, 1400);
@@ -365,7 +365,7 @@ TEST_F(ProduitPageTest, TheGuideAndTheImportOpenFromTheBar) {
     for (const QString& locale : AppTranslations::locales()) {
         AppTranslations::setLocale(locale);
         for (const QSize size : {renders::desktop, renders::phone}) {
-            auto p = std::make_unique<ProduitPage>(shop(), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db(), cw.images, cw.guard()}, toasts,
+            auto p = std::make_unique<ProduitPage>(shop(), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db(), cw.images, cw.guard(), cw.world.http()}, toasts,
                                                    excel);
             p->resize(size);
             p->show();

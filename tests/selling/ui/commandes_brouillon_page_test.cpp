@@ -55,7 +55,7 @@ protected:
         return id;
     }
     void open(QSize size) {
-        page = std::make_unique<CommandesBrouillonPage>(w.shop, w.nav, w.world.db(), w.world.guard(), w.world.clock, w.session,
+        page = std::make_unique<CommandesBrouillonPage>(w.shop, w.nav, w.world.db(), w.world.guard(), w.world.clock, w.world.http(), w.session,
                                                         *w.selling, toasts);
         page->resize(size);
         page->show();

@@ -101,11 +101,9 @@ protected:
         testui::installTheme();
         useSession(world);
         LocalSession::setSessionUser(world.kv(), owner());
-        platform::setHttpClient(&http);
     }
     ~BoutiquePageTest() override {
         while (http.waiting() > 0) http.answer({});
-        platform::setHttpClient(nullptr);
         while (ModalOverlay::closeTop()) {}
         QCoreApplication::processEvents();
     }
@@ -177,7 +175,7 @@ protected:
                                }};
     StackNavigator nav;
     FakeHttpClient http;
-    ProduitImageLoader pictures{QString()};
+    ProduitImageLoader pictures{http, QString()};
 };
 
 }  // namespace

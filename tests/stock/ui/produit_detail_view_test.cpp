@@ -86,17 +86,16 @@ protected:
     const LocalSessionUserSource& session = w.world.session();
     RecordingNavigator nav;
     FakeHttpClient http;
+    ProduitImageLoader images{http, QString()};  // the pictures fetched through http
     ToastCenter toasts{w.world.clock};
 
     void SetUp() override {
         installTheme();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         w.signInAs(QStringLiteral("Manager"));
-        platform::setHttpClient(&http);
-        registerProduitDetailRoutes(StockSources{w.world.db(), TestWorld::kv(), w.world.clock, session, w.world.guard(), w.images}, toasts);
+        registerProduitDetailRoutes(StockSources{w.world.db(), TestWorld::kv(), w.world.clock, session, w.world.guard(), images, http}, toasts);
     }
     void TearDown() override {
-        platform::setHttpClient(nullptr);
         toasts.clear();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
     }

@@ -29,9 +29,9 @@ protected:
     TestWorld world;
     // The signed-in user is the local session's, as a test sets it.
     const LocalSessionUserSource& session = world.session();
-    ProduitImageLoader images{QString()};
+    ProduitImageLoader images{world.http(), QString()};
     ToastCenter toasts{world.clock};
-    StockSources sources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, world.guard(), images}; }
+    StockSources sources() { return StockSources{world.db(), TestWorld::kv(), world.clock, session, world.guard(), images, world.http()}; }
 
     StockUiFixture() {
         testui::installTheme();

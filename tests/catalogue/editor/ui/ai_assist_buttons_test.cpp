@@ -33,7 +33,7 @@ using editor_ui::NullNavigator;
 class AiAssistViewTest : public ::testing::Test {
 protected:
     CatalogueWorld w;
-    ProduitImageLoader images{QString()};
+    ProduitImageLoader images{w.world.http(), QString()};
     ToastCenter toasts{w.world.clock};
     NullNavigator nav;
 

@@ -48,7 +48,7 @@ const Map kCat{{"id", "c1"}, {"nom", "BOISSONS"}, {"boutique", Map{{"id", "b1"}}
 class EditorPageTest : public ::testing::Test {
 protected:
     CatalogueWorld w;
-    ProduitImageLoader images{QString()};
+    ProduitImageLoader images{w.world.http(), QString()};
     ToastCenter toasts{w.world.clock};
     NullNavigator nav;
     std::unique_ptr<BarcodeWedgeFilter> wedge;
