@@ -21,7 +21,9 @@ using Tone = CategorieStockBadge::Tone;
 
 namespace {
 struct PanelWorld : CategoriesWorld {
-    PanelWorld() {
+    // overTheNetwork: the page sends on the network itself (a stand-in on loopback answers).
+    explicit PanelWorld(bool overTheNetwork = false) {
+        if (overTheNetwork) network = &cw.world.http();
         category("c1", "BOISSONS");
         category("c2", "ÉPICERIE");
         for (const char* id : {"p1", "p2", "p3"}) item(id, "c1", QStringLiteral("https://cdn.example/%1.jpg").arg(id));
@@ -174,7 +176,7 @@ struct RemoveBgStandIn {
 
 TEST(CategorieProduits, BackgroundRemovalReplacesThePictureOrTellsTheFailure) {
     for (const int status : {200, 402}) {
-        PanelWorld w;
+        PanelWorld w(true);
         RemoveBgStandIn service;
         service.status = status;
         const QByteArray savedTmp = qgetenv("TMPDIR");

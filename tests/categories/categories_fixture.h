@@ -45,9 +45,11 @@ struct CategoriesWorld {
     const LocalSessionUserSource& session = cw.world.session();
     RecordingBrowser browser;
     FakeHttpClient http;
+    // What the page sends on: the scripted client unless a test names the network itself.
+    platform::HttpClient* network = nullptr;
 
     CategoriePageSources sources() {
-        return CategoriePageSources{cw.world.db(), TestWorld::kv(), cw.world.clock, session, http, browser,
+        return CategoriePageSources{cw.world.db(), TestWorld::kv(), cw.world.clock, session, network ? *network : http, browser,
                                     QStringLiteral("https://images.example.com/search"),
                                     cw.world.folder() + QStringLiteral("/downloads"), cw.world.guard(),
                                     cw.storage.get(), cw.noCallables, cw.world.settings(), cw.images};
