@@ -33,7 +33,8 @@ public:
     // clock dates a draft or an order stored without its date; http is where the shop's logo is
     // fetched for a printed draft.
     CommandesBrouillonPageState(Boutique shop, docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
-                                const SessionUserSource& session, SellingEntry& selling, QObject* parent = nullptr);
+                                platform::HttpClient& http, const SessionUserSource& session, SellingEntry& selling,
+                                QObject* parent = nullptr);
 
     const Boutique& shop() const { return shop_; }
     const QString& search() const { return search_; }
