@@ -40,7 +40,7 @@ struct Page {
     std::unique_ptr<checkout_bench::Till> till;
     NoNavigator nav;
     LocalSessionUserSource session{benchProcess().store()};
-    ToastCenter toasts{platform::clock()};
+    ToastCenter toasts{benchProcess().clock()};
     std::unique_ptr<PaiementPage> page;
     QImage frame{1280, 800, QImage::Format_ARGB32_Premultiplied};
     int rebuilds = 0;

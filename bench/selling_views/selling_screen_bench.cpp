@@ -131,7 +131,7 @@ struct BusyScreenShop {
 
 void firstPaint(benchmark::State& state, const Boutique& shop) {
     NoNavigator nav;
-    ToastCenter toasts(platform::clock());
+    ToastCenter toasts(benchProcess().clock());
     QImage frame;
     for (auto _ : state) {
         auto page = std::make_unique<SellingPage>(SellingArgs{shop}, nav, benchSellingContext(), selling_fixture::processStandInNeighbours(benchSellingContext()),

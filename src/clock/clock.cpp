@@ -9,12 +9,6 @@
 namespace platform {
 
 namespace {
-SystemClock& systemClock() {
-    static SystemClock c;
-    return c;
-}
-Clock* g_clock = nullptr;
-
 class QtTimer : public Timer {
 public:
     QtTimer(int ms, std::function<void()> cb) : timer_(new QTimer) {
@@ -39,26 +33,6 @@ private:
     QPointer<QTimer> timer_;
 };
 }  // namespace
-
-// Whatever is installed when asked, so that a service made before a test installs its clock
-// still runs on it.
-class InstalledClock : public Clock {
-public:
-    QDateTime now() const override { return current().now(); }
-    std::unique_ptr<Timer> singleShot(int ms, std::function<void()> callback) override {
-        return current().singleShot(ms, std::move(callback));
-    }
-
-private:
-    static Clock& current() { return g_clock ? *g_clock : systemClock(); }
-};
-
-Clock& clock() {
-    static InstalledClock installed;
-    return installed;
-}
-
-void setClock(Clock* c) { g_clock = c; }
 
 std::unique_ptr<Timer> SystemClock::singleShot(int ms, std::function<void()> callback) {
     return std::make_unique<QtTimer>(ms, std::move(callback));

@@ -27,10 +27,6 @@ public:
     virtual std::unique_ptr<Timer> singleShot(int ms, std::function<void()> callback) = 0;
 };
 
-// The process-wide clock: the system clock unless a test installs another.
-Clock& clock();
-void setClock(Clock* clock);  // nullptr restores the system clock
-
 // Suspends the caller for ms on the given clock.
 QCoro::Task<void> sleepFor(int ms, Clock& on);
 

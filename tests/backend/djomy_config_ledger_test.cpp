@@ -75,7 +75,7 @@ TEST_F(DjomyConfigTest, OnlyTheBoolFalseIsWrittenBackSwitchedOn) {
 TEST_F(DjomyConfigTest, MissingOrUnreachableDocument) {
     EXPECT_FALSE(await(Config::get(db(), world.clock, domain())).configured());  // missing: the defaults
     store({{"djomy_client_id", "id"}, {"djomy_client_secret", "s"}});
-    auto faulty = std::make_shared<docdb::FaultyClient>(world.local, &world.clock);
+    auto faulty = std::make_shared<docdb::FaultyClient>(world.local, world.clock);
     faulty->setReachable(false);
     EXPECT_TRUE(await(Config::get(docdb::Database(faulty), world.clock, domain())).configured());  // the cached copy
     faulty->setCached(DjomyGlobalConfig::kPath, false);

@@ -20,7 +20,6 @@ protected:
     static constexpr qsizetype kUploadBytes = 1024 * 1024;
 
     void SetUp() override {
-        platform::setClock(&fake);
         HttpListener::Limits limits;
         limits.maxHeadBytes = 1024;
         limits.maxBodyBytes = 4096;
@@ -50,7 +49,6 @@ protected:
     }
     void TearDown() override {
         listener.reset();
-        platform::setClock(nullptr);
     }
     static QByteArray post(const QByteArray& path, const QByteArray& body, const QByteArray& extra = {}) {
         return "POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" +

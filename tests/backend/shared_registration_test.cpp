@@ -76,7 +76,7 @@ TEST_P(SharedRegistrationTest, AnAccountLeftWithoutRecordsIsFinishedByTheNextAtt
 
 TEST_P(SharedRegistrationTest, RecordsThatCannotBeWrittenTakeTheAccountBackAndRefusedFieldsKeepTheToken) {
     const QString phone = "+224620000602";
-    auto faulty = std::make_shared<docdb::FaultyClient>(db);
+    auto faulty = std::make_shared<docdb::FaultyClient>(db, world.servicesClock());
     faulty->failWith(docdb::FaultyClient::Kind::Commit, docdb::Error(docdb::Code::Unavailable, "the disk is gone"));
     serverDb = faulty;
     startServer(nullptr);  // no device feed: it follows a store of its own kind

@@ -117,7 +117,7 @@ TEST_F(CaisseOpenTest, UnreadableBaseTakesASuffixInsteadOfOverwriting) {
 // The same user's two tills open the day at once: the second one's write lands after the
 // first already took a sale, and must not wipe it.
 TEST_F(CaisseOpenTest, TwoTillsOpeningTheSameDayShareOneSession) {
-    auto slowClient = std::make_shared<FaultyClient>(world.local, &world.clock);
+    auto slowClient = std::make_shared<FaultyClient>(world.local, world.clock);
     const CashDevice tillB = secondTill(slowClient, user, world.clock, world.guard());
     const CashDevice tillA = till();
 

@@ -70,6 +70,3 @@ inline CashDevice signedInTill(TestWorld& world) {
     return worldTill(world, world.session());
 }
 
-inline QDateTime day(int daysFromToday, QTime at = QTime(9, 0)) {
-    return QDateTime(platform::clock().now().date().addDays(daysFromToday), at);
-}

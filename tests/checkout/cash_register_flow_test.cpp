@@ -165,7 +165,7 @@ TEST_F(CashRegisterFlowTest, ThePickerHandsTheShopOverBeforeItsSessionIsWrittenA
         }
     };
     // A till whose writes take their time.
-    auto slow = std::make_shared<docdb::FaultyClient>(world.local, &world.clock);
+    auto slow = std::make_shared<docdb::FaultyClient>(world.local, world.clock);
     slow->setLatency(docdb::FaultyClient::Kind::Commit, 300);
     const CashDevice slowTill = secondTill(slow, user, world.clock, world.guard());
     CashRegisterFlow slowFlow(slowTill, presenter);

@@ -168,7 +168,7 @@ TEST_F(CheckoutSaveTest, SplitPaymentWithCreditIsOneBatchWithStockInBaseUnitsAnd
     auto p = standardPage();
     pay(*p, "Cash", 5000);
     pay(*p, "Carte Visa/Master", 3320);
-    questions.reminder = platform::clock().now().date().addDays(7);
+    questions.reminder = world.clock.now().date().addDays(7);
     const auto o = save(*p);
     ASSERT_TRUE(o.result) << o.message.toStdString();
     EXPECT_EQ(questions.asked, QStringList{"reminder"});
@@ -287,7 +287,7 @@ TEST_F(CheckoutSaveTest, AnEarlierDaysEditAsksTheDayOnlyWhenThePaidAmountChanges
     openToday();
     storeCart({line(sel, 1)});
     Map yesterday{{"numero_commande", "N1"}, {"ordre", 4}, {"montant_payer", 3000}, {"affecter_stock", true},
-                  {"date_commande", QDateTime(platform::clock().now().date().addDays(-1), QTime(9, 0))},
+                  {"date_commande", QDateTime(world.clock.now().date().addDays(-1), QTime(9, 0))},
                   {"paiements", Array{Map{{"id", "p1"}, {"montant", 3000}, {"methode", "Cash"}}}},
                   {"lignes", Array{line(sel, 1)}},
                   {"boutique", Map{{"id", "B1"}, {"nom", "Chez Awa"}, {"entreprise", Map{{"id", "E1"}}}}}};
@@ -304,7 +304,7 @@ TEST_F(CheckoutSaveTest, AnEarlierDaysEditAsksTheDayOnlyWhenThePaidAmountChanges
     auto changed = page(a);
     changed->removePaiement(0);
     pay(*changed, "Cash", 2000);
-    questions.cashDay = platform::clock().now().date().addDays(-1);
+    questions.cashDay = world.clock.now().date().addDays(-1);
     const auto o = save(*changed);
     ASSERT_TRUE(o.result) << o.message.toStdString();
     EXPECT_TRUE(questions.asked.contains("cashDay"));

@@ -43,18 +43,6 @@ TEST(FakeClock, SleepResumesOnlyWhenTimeIsAdvancedFarEnough) {
     await(std::move(task));
 }
 
-TEST(FakeClock, InstalledClockIsTheProcessClockUntilRemoved) {
-    platform::FakeClock fake;
-    platform::setClock(&fake);
-    EXPECT_EQ(platform::clock().now(), fake.now());
-    bool fired = false;
-    auto timer = platform::clock().singleShot(10, [&] { fired = true; });
-    fake.advance(10);
-    EXPECT_TRUE(fired) << "a timer asked of the process clock runs on the installed one";
-    platform::setClock(nullptr);
-    EXPECT_NE(platform::clock().now(), fake.now());
-}
-
 // A dropped handle is a cancelled shot on the real clock too: the owner that held it may be gone.
 TEST(SystemClock, ADroppedTimerNeverFires) {
     platform::SystemClock clock;

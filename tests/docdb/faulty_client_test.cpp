@@ -140,7 +140,7 @@ protected:
 
     platform::FakeClock clock;
     std::shared_ptr<MemoryClient> memory = std::make_shared<MemoryClient>();
-    std::shared_ptr<FaultyClient> client = std::make_shared<FaultyClient>(memory, &clock);
+    std::shared_ptr<FaultyClient> client = std::make_shared<FaultyClient>(memory, clock);
 };
 
 const std::vector<Kind> kTimedKinds = {Kind::DocumentRead, Kind::QueryRead, Kind::Aggregate, Kind::Commit,

@@ -286,10 +286,8 @@ TEST(LocalClientIntegrity, AKilledRunWithAnEmptyLogIsCheckedAndAFailedFileStaysR
 class LocalClientUpkeepTest : public LocalClientTest {
 protected:
     void SetUp() override {
-        platform::setClock(&clock);
         client->setClock(clock);
     }
-    void TearDown() override { platform::setClock(nullptr); }
     void advanceDays(int days) { clock.setNow(clock.now().addDays(days)); }
     std::vector<qint64> sequences(const ChangeLogQuery& q) {
         std::vector<qint64> out;

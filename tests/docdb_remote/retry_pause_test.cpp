@@ -53,8 +53,7 @@ private:
 class RetryPauseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::setClock(&fake);
-        server = std::make_unique<RemoteTestServer>(RemoteTestServer::openPolicy());
+        server = std::make_unique<RemoteTestServer>(RemoteTestServer::openPolicy(), 3, std::nullopt, QString(), nullptr, &fake);
         RemoteClient::Options o;
         o.heartbeatMs = 600'000;  // the fake clock outruns the network: no heartbeat races it
         o.heartbeatTimeoutMs = 600'000;
@@ -66,7 +65,6 @@ protected:
         if (till) await(till->disableNetwork());
         till.reset();
         server.reset();
-        platform::setClock(nullptr);
     }
 
     // Runs until done, moving the fake clock by at most fakeMs (none: only the event loop

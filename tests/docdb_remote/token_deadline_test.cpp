@@ -93,7 +93,6 @@ private:
 class TokenDeadlineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::setClock(&fake);
         ASSERT_TRUE(dir.isValid());
         platform::RemoteAuthService::Options o;
         o.folder = dir.path();
@@ -106,7 +105,6 @@ protected:
         fake.advance(3600 * 1000);
         stand.tokenPosts = 0;
     }
-    void TearDown() override { platform::setClock(nullptr); }
 
     // A request left running, with what became of it.
     struct Outcome {

@@ -94,7 +94,7 @@ TEST_F(TypeMouvementCashTest, TwoOfflineTillsMakeOneDefaultType) {
     std::vector<TypeMouvementCash> got;
     for (int i = 0; i < 2; ++i) {
         // Each till's cache holds only what it wrote itself: neither sees the other's type.
-        auto client = std::make_shared<FaultyClient>(world.local, &world.clock);
+        auto client = std::make_shared<FaultyClient>(world.local, world.clock);
         client->setCacheRule(FaultyClient::CacheRule::ReadWhileReachable);
         client->setReachable(false);
         got.push_back(await(TypeMouvementCashService(secondTill(client, awa, world.clock, world.guard())).defaultType(shop)));

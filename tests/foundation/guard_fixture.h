@@ -11,12 +11,10 @@
 class GuardFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::setClock(&clock);
         reach = std::make_shared<platform::FakeReachability>();
     }
     void TearDown() override {
         reach->release();
-        platform::setClock(nullptr);
     }
     WriteGuardService& guard() { return guard_; }
 

@@ -14,7 +14,7 @@ class OfflineSafe : public GuardFixture {
 protected:
     void SetUp() override {
         GuardFixture::SetUp();
-        client = std::make_shared<ScriptedClient>();
+        client = std::make_shared<ScriptedClient>(clock);
         db = std::make_unique<docdb::Database>(client);
     }
     docdb::DocumentReference produit(const QString& id) { return db->doc(QStringLiteral("produits/") + id); }

@@ -311,7 +311,7 @@ TEST_F(QueryListModelTest, ATestThatRefusesTheFirstPagesReadsOnUntilTheViewIsFil
 // The model reads at most kBurstPages pages by itself; a view's fetchMore() starts another
 // burst. A new test is tried on the documents held, without a query.
 TEST_F(QueryListModelTest, ABurstIsBoundedAndANewTestIsTriedOnTheDocumentsHeld) {
-    auto faulty = std::make_shared<FaultyClient>(client);
+    auto faulty = std::make_shared<FaultyClient>(client, clock);
     Database fdb{faulty};
     seed(500, [](int i) { return i == 300; });
     auto m = watch(shopProducts(fdb), 10, false);
@@ -396,7 +396,7 @@ TEST_F(QueryListModelTest, AFailedQueryReportsItsErrorAndRetryShowsTheRows) {
         SCOPED_TRACE(c.what);
         console.clear();
         auto local = LocalClient::openInMemory(clock);
-        auto faulty = std::make_shared<FaultyClient>(local);
+        auto faulty = std::make_shared<FaultyClient>(local, clock);
         Database fdb{faulty};
         await(fdb.doc("produits/a").set(Map{{"boutique", "b1"}, {"prix", 1}}));
         if (c.indexBanner) local->declareIndexedFields("produits", {"boutique"});

@@ -105,7 +105,7 @@ TEST(SequenceCounter, WithoutTheTransactionTheCacheGivesTheNumber) {
         Interfaces net(c.why != Why::NoInterface);
         platform::SystemClock clock;
         auto inner = docdb::LocalClient::openInMemory(clock);
-        auto faulty = std::make_shared<docdb::FaultyClient>(inner);
+        auto faulty = std::make_shared<docdb::FaultyClient>(inner, clock);
         Database db(faulty);
         if (c.cached) await(db.doc(kPath).set(Map{{"value", *c.cached}}));
         if (c.shared) await(db.doc(kSharedPath).set(Map{{"value", *c.shared}}));

@@ -18,8 +18,8 @@ namespace {
 // Refuses every commit that touches one shop's document, as a server refusing that shop.
 class RefusingShopClient : public docdb::FaultyClient {
 public:
-    RefusingShopClient(std::shared_ptr<docdb::Client> inner, QString refused)
-        : FaultyClient(std::move(inner)), refused_(std::move(refused)) {}
+    RefusingShopClient(std::shared_ptr<docdb::Client> inner, platform::Clock& clock, QString refused)
+        : FaultyClient(std::move(inner), clock), refused_(std::move(refused)) {}
     QCoro::Task<void> commit(std::vector<docdb::Write> writes, QString operationId) override {
         for (const auto& w : writes)
             if (w.path == refused_) throw docdb::Error("permission-denied", "refused");
@@ -166,7 +166,7 @@ TEST_F(CommandesMigrationTest, AFlaggedShopIsSkippedAndListed) {
 
 TEST_F(CommandesMigrationTest, WhenTheThirdOfFiveShopsFailsTheRestWaits) {
     for (const char* s : {"S1", "S2", "S3", "S4", "S5"}) addShop(s, 3);
-    world.useDatabase(std::make_shared<RefusingShopClient>(world.local, "boutiques/S3"));
+    world.useDatabase(std::make_shared<RefusingShopClient>(world.local, world.clock, "boutiques/S3"));
     CommandesMigration refused{{world.db(), world.kv(), session, world.clock, world.guard()}};
     await(refused.runStartupStatsDenormalization());
     EXPECT_TRUE(flagged("S1"));

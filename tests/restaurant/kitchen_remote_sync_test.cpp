@@ -90,7 +90,7 @@ TEST_F(KitchenRemoteSync, TheListenerStopsAtSignOut) {
 TEST_F(KitchenRemoteSync, TwoTillsOfOneDatabaseShareTicketsThroughTheirOwnFiles) {
     // The second till: its own client of the same database, its own shared folder.
     platform::DorvikSharedStorage otherFolder{world.folder() + "/other-shared"};
-    const docdb::Database otherClient(std::make_shared<docdb::FaultyClient>(world.local));
+    const docdb::Database otherClient(std::make_shared<docdb::FaultyClient>(world.local, world.servicesClock()));
     KitchenDisplayService second(otherFolder, otherClient, world.guard(), world.clock, session, world.kv());
     kitchen->ensureRemoteSync(shop);
     second.ensureRemoteSync(shop);

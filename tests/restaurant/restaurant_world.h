@@ -72,7 +72,7 @@ protected:
     std::shared_ptr<FloorClient> install() {
         useSession(world);
         declareApplicationIndexes(*world.local);
-        auto c = std::make_shared<FloorClient>(world.local);
+        auto c = std::make_shared<FloorClient>(world.local, world.clock);
         world.useDatabase(c);
         return c;
     }

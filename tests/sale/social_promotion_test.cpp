@@ -11,8 +11,6 @@ namespace {
 class SocialPromotionTest : public ::testing::Test {
 protected:
     platform::FakeClock clock{QDateTime(QDate(2026, 3, 5), QTime(12, 0))};
-    void SetUp() override { platform::setClock(&clock); }
-    void TearDown() override { platform::setClock(nullptr); }
 };
 
 SocialPromotion promo(const QString& type, qint64 valeur) {

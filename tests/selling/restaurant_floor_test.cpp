@@ -27,7 +27,7 @@ class Floor : public ::testing::Test, public World {
 protected:
     // The process database through a client a test can count or fail; the engine comes back at the end.
     std::shared_ptr<CountingClient> throughCounter() {
-        auto c = std::make_shared<CountingClient>(world.local);
+        auto c = std::make_shared<CountingClient>(world.local, world.clock);
         world.useDatabase(c);
         return c;
     }

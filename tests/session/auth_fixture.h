@@ -62,7 +62,7 @@ protected:
 
         backend::BackendDeps deps;
 
-        deps.clock = &platform::clock();
+        deps.clock = &world.servicesClock();
         deps.dataFolder = world.folder();
         deps.settings = &world.settings();
         deps.db = db;

@@ -70,7 +70,6 @@ struct RecordingCash : SellingEntry {
 class ShellTest : public ::testing::Test {
 public:
     void SetUp() override {
-        platform::setClock(&clock);
         installTodaysMenus();  // as the application's faces give them
         ASSERT_TRUE(dir.isValid());
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
@@ -97,7 +96,6 @@ public:
         reach->release();
         guard.reset();
         store.close();
-        platform::setClock(nullptr);
     }
 
     platform::KeyValueStore& kv() { return store; }

@@ -66,7 +66,7 @@ private:
     FaultyClient* client_;
 };
 
-FaultyClient::FaultyClient(std::shared_ptr<Client> inner, platform::Clock* clock)
+FaultyClient::FaultyClient(std::shared_ptr<Client> inner, platform::Clock& clock)
     : inner_(std::move(inner)), clock_(clock) {}
 
 FaultyClient::~FaultyClient() {
@@ -147,7 +147,7 @@ std::optional<Error> FaultyClient::takeFailure(Kind kind, bool* afterLatency) {
 QCoro::Task<void> FaultyClient::delay(Kind kind) {
     const auto it = faults_.find(kind);
     const int ms = it == faults_.end() ? 0 : it->second.latencyMs;
-    if (ms > 0) co_await platform::sleepFor(ms, clock_ ? *clock_ : platform::clock());
+    if (ms > 0) co_await platform::sleepFor(ms, clock_);
 }
 
 QCoro::Task<DocumentSnapshot> FaultyClient::getDocument(QString path, Source source) {

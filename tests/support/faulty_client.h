@@ -42,8 +42,8 @@ public:
     enum class Kind { DocumentRead, QueryRead, Aggregate, Commit, Transaction, Listen, ChangeLogRead };
     enum class CacheRule { Everything, ReadWhileReachable };
 
-    // clock: the clock to time delays on; nullptr uses platform::clock() at each delay.
-    explicit FaultyClient(std::shared_ptr<Client> inner, platform::Clock* clock = nullptr);
+    // clock: the clock to time delays on.
+    FaultyClient(std::shared_ptr<Client> inner, platform::Clock& clock);
     ~FaultyClient() override;
 
     // Every call of the kind waits ms before it runs (0 for none).
@@ -115,7 +115,7 @@ private:
     static ErrorCallback forwardListenerError(std::weak_ptr<Shared> weak, ListenerId id);
 
     std::shared_ptr<Client> inner_;
-    platform::Clock* clock_;
+    platform::Clock& clock_;
     std::map<Kind, Fault> faults_;
     std::map<Kind, int> calls_;
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();

@@ -5,6 +5,7 @@
 #include "platform/deployment_settings.h"
 #include "platform/id_token.h"
 #include "support/pg_test_cluster.h"
+#include "support/test_world.h"
 #include "test_util.h"
 #include "support/wait_until.h"
 
@@ -49,12 +50,13 @@ docdb::remote::RemoteClient::Options RemoteTestServer::fastOptions() {
 
 RemoteTestServer::RemoteTestServer(std::shared_ptr<const backend::access::Policy> policy, int workers,
                                    std::optional<docdb::store::PgSettings> settings, QString signInDomain,
-                                   const platform::DeploymentSettings* deployment)
-    : deployment_(deployment ? deployment : &ownDeployment_), workers_(workers), signInDomain_(std::move(signInDomain)),
-      policy_(std::move(policy)) {
+                                   const platform::DeploymentSettings* deployment, platform::Clock* clock)
+    : deployment_(deployment ? deployment : &ownDeployment_),
+      clock_(clock ? clock : TestWorld::alive() ? &TestWorld::alive()->servicesClock() : &systemClock_), workers_(workers),
+      signInDomain_(std::move(signInDomain)), policy_(std::move(policy)) {
     if (!deployment) ownDeployment_.load();
     settings_ = settings ? *settings : testpg::freshSchema();
-    store = docdb::LocalClient::openShared(settings_, clock());
+    store = docdb::LocalClient::openShared(settings_, *clock_);
     startServer();
     user_ = addUser(QStringLiteral("till@dorvik.test"), QStringLiteral("E1"));
     uid = user_.uid;
@@ -67,7 +69,7 @@ platform::AuthUser RemoteTestServer::addUser(const QString& email, const QString
     o.folder = dir_.path();
     o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
     o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
-    platform::LocalAuthAdmin admin(o, platform::clock());
+    platform::LocalAuthAdmin admin(o, clock());
     const platform::AuthUser user = admin.createAccount(email, QStringLiteral("secret-1"));
     docdb::Map entreprise;
     entreprise.insert(QStringLiteral("id"), entrepriseId);
@@ -82,7 +84,7 @@ QString RemoteTestServer::tokenOfNewUser(const QString& email, const QString& en
     return server_->tokenIssuer()->sign(addUser(email, entrepriseId));
 }
 
-platform::Clock& RemoteTestServer::clock() const { return platform::clock(); }
+platform::Clock& RemoteTestServer::clock() const { return *clock_; }
 
 RemoteTestServer::~RemoteTestServer() {
     if (g_current == this) g_current = nullptr;
@@ -98,7 +100,7 @@ RemoteTestServer::~RemoteTestServer() {
 
 void RemoteTestServer::startServer() {
     backend::BackendDeps deps;
-    deps.clock = &platform::clock();
+    deps.clock = clock_;
     deps.dataFolder = dir_.path();
     deps.settings = deployment_;
     deps.signInDomain = signInDomain_;
@@ -135,7 +137,7 @@ std::shared_ptr<docdb::remote::Transport> RemoteTestServer::transport() const {
     // tests move the clock about.
     auto issuer = server_->tokenIssuer();
     const platform::AuthUser user = user_;
-    return std::make_shared<docdb::remote::HttpTransport>(root, [issuer, user] { return issuer->sign(user); }, platform::clock());
+    return std::make_shared<docdb::remote::HttpTransport>(root, [issuer, user] { return issuer->sign(user); }, clock());
 }
 
 std::shared_ptr<docdb::remote::RemoteClient> RemoteTestServer::device(std::shared_ptr<docdb::LocalClient> cache,

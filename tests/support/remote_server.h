@@ -2,6 +2,7 @@
 
 #include "backend/access_rules.h"
 #include "backend/backend_server.h"
+#include "clock/clock.h"
 #include "docdb/local_client.h"
 #include "docdb/pg_engine.h"
 #include "docdb/remote/remote_client.h"
@@ -33,12 +34,15 @@ public:
     // signInDomain: the server's own (empty: the deployment setting, as the devices read it).
     // deployment: the deployment's settings the server reads, which outlive it (none: its own,
     // as loaded); the devices' own when a test starts a till beside it.
+    // clock: the server's and its devices' time, which outlives it (none: the services' clock of
+    // the test world alive, else the system clock).
     explicit RemoteTestServer(std::shared_ptr<const backend::access::Policy> policy = nullptr, int workers = 3,
                               std::optional<docdb::store::PgSettings> settings = std::nullopt,
-                              QString signInDomain = QString(), const platform::DeploymentSettings* deployment = nullptr);
+                              QString signInDomain = QString(), const platform::DeploymentSettings* deployment = nullptr,
+                              platform::Clock* clock = nullptr);
     ~RemoteTestServer();
 
-    // Quick heartbeats and retries, on whatever clock the test runs.
+    // Quick heartbeats and retries.
     static docdb::remote::RemoteClient::Options fastOptions();
 
     // A device with its cache in memory, or in the given store (a file, to restart it).
@@ -80,6 +84,8 @@ private:
     docdb::store::PgSettings settings_;
     platform::DeploymentSettings ownDeployment_;
     const platform::DeploymentSettings* deployment_;
+    platform::SystemClock systemClock_;
+    platform::Clock* clock_;
     int workers_ = 0;
     QString signInDomain_;
     QTemporaryDir dir_;

@@ -2,7 +2,7 @@
 
 // A small in-memory database client for the offline-safe tests: a "server" and a "cache" map of
 // documents, commits that can be held pending or refused, and listeners whose first snapshot
-// comes after a delay on platform::clock().
+// comes after a delay on the clock it is given.
 
 #include "clock/clock.h"
 #include "docdb/client.h"
@@ -16,6 +16,8 @@
 class ScriptedClient : public docdb::Client {
 public:
     enum class CommitMode { apply, pending, refuse };
+
+    explicit ScriptedClient(platform::Clock& clock) : clock_(clock) {}
 
     std::map<QString, docdb::Map> server;  // what a server read sees
     std::map<QString, docdb::Map> cache;   // what a cache read sees
@@ -136,10 +138,11 @@ private:
     docdb::ListenerId start(std::function<void()> first) {
         const docdb::ListenerId id = ++nextId_;
         ++listenersStarted;
-        timers_[id] = platform::clock().singleShot(listenerDelayMs, std::move(first));
+        timers_[id] = clock_.singleShot(listenerDelayMs, std::move(first));
         return id;
     }
 
+    platform::Clock& clock_;
     std::vector<PendingCommit> pending_;
     std::map<docdb::ListenerId, std::unique_ptr<platform::Timer>> timers_;
     docdb::ListenerId nextId_ = 0;

@@ -23,6 +23,8 @@ TestWorld* g_current = nullptr;
 
 TestWorld::TestWorld() : TestWorld(Options{}) {}
 
+TestWorld* TestWorld::alive() { return g_current; }
+
 TestWorld& TestWorld::current() {
     if (!g_current) throw std::logic_error("no test world alive");
     return *g_current;
@@ -40,15 +42,12 @@ CountryDetector& TestWorld::country() {
 
 TestWorld::TestWorld(Options options) : clock(options.start) {
     if (!dir_.isValid()) ADD_FAILURE() << "no temporary folder for the test world";
-    if (options.installClock) {
-        platform::setClock(&clock);
-        clockInstalled_ = true;
-    }
     settings_.load();
     // The displays' shared files stay in the test's folder, never the user's.
     settings_.set(platform::Setting::sharedFolder, sharedFolder());
     local = docdb::LocalClient::openInMemory(options.installClock ? static_cast<platform::Clock&>(clock) : systemClock);
-    if (options.faulty) faulty = std::make_shared<docdb::FaultyClient>(local, options.installClock ? &clock : nullptr);
+    if (options.faulty) faulty = std::make_shared<docdb::FaultyClient>(
+        local, options.installClock ? static_cast<platform::Clock&>(clock) : systemClock);
     db_ = docdb::Database(faulty ? std::shared_ptr<docdb::Client>(faulty) : local);
     // The application creates the store's folder before opening it.
     QDir().mkpath(folder() + QStringLiteral("/kv"));
@@ -97,7 +96,6 @@ TestWorld::~TestWorld() {
     reach->release();
     g_current = previous_;
     kv_.close();
-    if (clockInstalled_) platform::setClock(nullptr);
 }
 
 void TestWorld::useDatabase(std::shared_ptr<docdb::Client> client) {

@@ -38,8 +38,8 @@ class TestWorld {
 public:
     struct Options {
         QDateTime start = QDateTime(QDate(2026, 1, 15), QTime(10, 0));
-        // The fake clock also times the process's own services; false: the engine and the
-        // session run on the system clock.
+        // The fake clock times the world's engine and session; false: they run on the system
+        // clock.
         bool installClock = true;
         bool faulty = false;       // the database goes through a FaultyClient
     };
@@ -71,6 +71,8 @@ public:
     CountryDetector& country();
     // The innermost world alive; fails the test when there is none.
     static TestWorld& current();
+    // The innermost world alive, none outside every world.
+    static TestWorld* alive();
     WriteGuardService& guard() { return guard_; }
     // The system's printers (the real transports), made when first asked.
     const PrinterDevices& printers() {
@@ -118,7 +120,6 @@ private:
     WriteGuardService guard_{clock};
     docdb::Database db_{nullptr};
     std::unique_ptr<PrinterDevices> printers_;
-    bool clockInstalled_ = false;
     std::vector<std::function<void()>> resets_;
     platform::Clock* sessionClock_ = nullptr;
     const SessionServices* outer_ = nullptr;

@@ -184,7 +184,7 @@ QWidget* formBody(FormState& form, CountryDetector& detector, ToastCenter& toast
     return content;
 }
 
-QWidget* couponBody(bool phone) {
+QWidget* couponBody(const platform::Clock& clock, bool phone) {
     auto* content = new QWidget;
     auto* l = new QVBoxLayout(content);
     l->setContentsMargins(phone ? 12 : 24, 16, phone ? 12 : 24, 24);
@@ -199,7 +199,7 @@ QWidget* couponBody(bool phone) {
     l->addWidget(HeadingKit::sectionTitle("Coupons"));
     const QDateTime past(QDate(2026, 1, 1), QTime(0, 0));
     const QDateTime future(QDate(2026, 12, 1), QTime(0, 0));
-    const QDateTime now = platform::clock().now();
+    const QDateTime now = clock.now();
     l->addWidget(HeadingKit::ticketCard(promo("Rentrée scolaire", "RENTREE15", "percent", 15, [](auto& p) {
         p.utilisationMax = 10;
         p.utilisations = 3;
@@ -346,7 +346,6 @@ void render(QWidget* window, const QString& file) {
 TEST(Gallery, RendersEveryPieceInBothLanguagesAndSizes) {
     testui::installTheme();
     platform::FakeClock clock;
-    platform::setClock(&clock);
     CountryDetector detector(never(), clock, QStringList(6, "http://x"));
     ToastCenter toasts(clock);
     detector.setLocaleName("fr_GN");
@@ -420,14 +419,13 @@ TEST(Gallery, RendersEveryPieceInBothLanguagesAndSizes) {
                 EXPECT_TRUE(retry && retry->isVisible() && !retry->text().isEmpty()) << tag.toStdString();
             }
             {
-                std::unique_ptr<QWidget> w(page("Coupons", scroll(couponBody(phone))));
+                std::unique_ptr<QWidget> w(page("Coupons", scroll(couponBody(clock, phone))));
                 w->resize(s.w, s.h);
                 render(w.get(), "coupon_" + tag);
             }
         }
     }
     AppTranslations::setLocale(saved);
-    platform::setClock(nullptr);
     std::cout << "Gallery written to " << renders::renderDir("ui_gallery").toStdString() << std::endl;
 }
 

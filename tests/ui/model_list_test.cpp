@@ -80,7 +80,7 @@ TEST_F(ModelListTest, ScrollingToTheEndLoadsTheNextPageAndTapsGiveTheRow) {
 // index the way to its link), the empty state from the screen's wording, the rows.
 TEST_F(ModelListTest, TheLoadingErrorEmptyAndRowsFollowTheModelsStatus) {
     auto local = docdb::LocalClient::openInMemory(clock);
-    auto faulty = std::make_shared<docdb::FaultyClient>(local);
+    auto faulty = std::make_shared<docdb::FaultyClient>(local, clock);
     docdb::Database fdb{faulty};
     faulty->failWith(docdb::FaultyClient::Kind::Listen, docdb::Error(docdb::Code::PermissionDenied, "refused"), false, 1);
     QueryListModel model(fdb.collection("commandes").orderBy("n"));

@@ -44,7 +44,6 @@ template <typename F>
 
 TEST(PhoneField, TwoFieldsOpenedTogetherShareOneDetection) {
     platform::FakeClock clock;
-    platform::setClock(&clock);
     std::vector<std::unique_ptr<CountingServer>> servers;
     QStringList bases;
     for (int i = 0; i < 6; ++i) {
@@ -53,7 +52,7 @@ TEST(PhoneField, TwoFieldsOpenedTogetherShareOneDetection) {
     }
     platform::SystemClock httpClock;
     platform::NetworkHttpClient http{httpClock};
-    CountryDetector detector(http, platform::clock(), bases);
+    CountryDetector detector(http, clock, bases);
     PhoneField a("Téléphone", {}, "+221771234567", QString(), detector);
     PhoneField b("Téléphone", {}, QString(), QString(), detector);
     EXPECT_FALSE(a.numberEdit()->isEnabled());  // nothing can be typed before the country is known
@@ -71,12 +70,10 @@ TEST(PhoneField, TwoFieldsOpenedTogetherShareOneDetection) {
     total = 0;
     for (auto& s : servers) total += s->requests;
     EXPECT_EQ(total, 6);
-    platform::setClock(nullptr);
 }
 
 TEST(PhoneField, ReportsDialCodeAndNumberAndSkipsDisposedFields) {
     platform::FakeClock clock;
-    platform::setClock(&clock);
     FakeHttpClient never;  // no response scripted: no lookup ever answers
     CountryDetector detector(never, clock, QStringList(6, "http://x"));
     detector.setLocaleName("fr_GN");
@@ -96,7 +93,6 @@ TEST(PhoneField, ReportsDialCodeAndNumberAndSkipsDisposedFields) {
     EXPECT_EQ(seen[0].isoCode, "GN");
     EXPECT_EQ(seen[0].dialCode, "+224");
     EXPECT_EQ(seen[0].number, "621");
-    platform::setClock(nullptr);
 }
 
 TEST(PhoneCountries, FrenchNamesAndSearch) {

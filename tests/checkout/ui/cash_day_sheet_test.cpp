@@ -33,7 +33,7 @@ protected:
     ~CashDaySheetTest() override {
         while (ModalOverlay::closeTop(QVariant(), &window)) QCoreApplication::processEvents();
     }
-    QDate today() const { return platform::clock().now().date(); }
+    QDate today() const { return world.clock.now().date(); }
     void settleUi(std::source_location at = std::source_location::current()) { settlePosted(at); }
     QWidget window;
 };

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     platform::SystemClock clock;
     auto local = docdb::LocalClient::openInMemory(clock);
     declareApplicationIndexes(*local);
-    auto unreachable = std::make_shared<docdb::FaultyClient>(local);
+    auto unreachable = std::make_shared<docdb::FaultyClient>(local, clock);
     unreachable->setReachable(false);
     platform::KeyValueStore store(clock);
     store.open(args.at(2));

@@ -15,11 +15,9 @@ struct Env {
     platform::FakeClock clock{QDateTime(QDate(2026, 3, 5), QTime(12, 0))};
     QString saved = AppTranslations::locale();
     explicit Env(const QString& locale = QStringLiteral("fr_FR")) {
-        platform::setClock(&clock);
         AppTranslations::setLocale(locale);
     }
     ~Env() {
-        platform::setClock(nullptr);
         AppTranslations::setLocale(saved);
     }
 };

@@ -198,7 +198,7 @@ TEST_F(RestaurantScreen, AFloorWhoseOrdersCannotBeReadOffersNoTableAndSaysSo) {
     await(world.db().collection("commandes").doc("C1").set(
         Map{{"boutique", Map{{"id", shop.id}}}, {"credit", 5000}, {"table", Map{{"id", "T1"}, {"nom", "T1"}}}}));
     // The screen reads through the database it is opened on.
-    world.useDatabase(std::make_shared<OrdersRefused>(world.local));
+    world.useDatabase(std::make_shared<OrdersRefused>(world.local, world.clock));
     open();
     const auto doc = await(world.db().collection("produits").doc("the").get());
     page->catalogue().choose(Produit::fromJson("the", doc.data()));

@@ -41,7 +41,6 @@ TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
     installTheme();
     platform::FakeClock clock;
     ToastCenter toasts(clock);
-    platform::setClock(&clock);
     FakeHttpClient http;
     CountryDetector country(http, clock, noLookups());
     RecordingNavigator nav;
@@ -76,7 +75,6 @@ TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
     std::cout << "auth page renders: " << renders::renderDir("auth").toStdString() << std::endl;
     EXPECT_FALSE(AuthPages::create(ShellRoutes::dashboard, {}, nav, AuthPageSources{clock, toasts, country, http}));
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
-    platform::setClock(nullptr);
 }
 
 TEST(AuthPagesWidgets, EitherEyeShowsOrHidesBothNewPasswords) {

@@ -107,7 +107,7 @@ TEST_F(MouvementDocumentsTest, AnExitBelowItsStockShowsItsSignAndANegativeStockI
 }
 
 TEST_F(MouvementDocumentsTest, TheReportNamesItsFiltersItsFiguresAndItsFile) {
-    const QDateTime now = platform::clock().now();
+    const QDateTime now = world.clock.now();
     const QString today = Dates::dateFormat(now.toString(Qt::ISODate)).replace('/', '_');
     EXPECT_EQ(D::reportName({}, now), D::reportPrefix + today);
     MouvementJournal::Filters day;
