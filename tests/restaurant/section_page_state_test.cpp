@@ -178,7 +178,7 @@ TEST_F(FloorPage, ASearchFiltersAreasAndTheLastLoadStartedWins) {
     EXPECT_EQ(areaNames(), (QStringList{"Salle", "Terrasse"}));
 
     // The first search's read is held back: it finishes after the second one's.
-    auto slow = std::make_shared<SlowSearchClient>(world.local);
+    auto slow = std::make_shared<SlowSearchClient>(world.local, world.clock);
     slow->slowTerm = "ter";
     slow->clock = &world.clock;
     world.useDatabase(slow);
