@@ -40,6 +40,6 @@ QString formatNumero(const QString& prefix, qint64 number);
 }  // namespace SequenceCounter
 
 // The next number of the enterprise's series, ≥ 1. Never fails: database failures lead to the
-// cache, cache failures to 1. The database is the caller's, never the process-wide one.
+// cache, cache failures to 1. The database is the caller's.
 // The increment made offline is reported to guard should the server refuse it.
 QCoro::Task<qint64> getNextSequenceNumber(docdb::Database db, WriteGuardService& guard, QString entrepriseId, QString name);
