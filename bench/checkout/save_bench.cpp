@@ -97,7 +97,7 @@ struct Till : checkout_bench::Till {
         storeCart();
         CheckoutArgs a;
         a.boutique = shop;
-        auto p = std::make_unique<PaiementPageState>(benchProcess().clock(), benchProcess().store(), benchProcess().guard(), a, std::make_shared<NoPrompts>());
+        auto p = std::make_unique<PaiementPageState>(benchProcess().clock(), benchProcess().store(), benchProcess().db(), benchProcess().guard(), nullptr, a, std::make_shared<NoPrompts>());
         QCoro::waitFor(p->loadData());
         QCoro::waitFor(p->choosePaymentMethod(Map{{"nom", "Cash"}}, p->montantTtc()));
         return p;

@@ -130,7 +130,7 @@ struct ScanFixture {
 };
 
 Boutique storedShop() {
-    return Boutique::fromJson(BusyShop::shopId, QCoro::waitFor(Boutique::find(BusyShop::shopId).get()).data());
+    return Boutique::fromJson(BusyShop::shopId, QCoro::waitFor(Boutique::find(benchProcess().db(), BusyShop::shopId).get()).data());
 }
 
 // count: the products of a fresh shop; 0: the busy shop, its cache read from its store as the
@@ -255,7 +255,7 @@ void restaurantPaidSave(benchmark::State& state, bool busy) {
         doc.insert("type_activite", "Restauration");
         resto = Boutique::fromJson(BusyShop::shopId, doc);
     }
-    QCoro::waitFor(Boutique::find(kShop).set(resto.toDocumentJson()));
+    QCoro::waitFor(Boutique::find(benchProcess().db(), kShop).set(resto.toDocumentJson()));
     std::vector<Produit> lines;
     if (busy) {
         for (const Panier& line : BusyShop::cart(benchProcess().db(), 20))

@@ -15,6 +15,7 @@ AppContext makeAppContext(AppServices& services, Navigator& root) {
                       services.files(),
                       services.session(),
                       services.roles(),
+                      services.sessionServices(),
                       [auth] { return auth->idToken(); },
                       services.guard(),
                       services.toasts(),

@@ -18,6 +18,7 @@ class PrinterDevices;
 class ProduitImageLoader;
 class RolePermissionService;
 class SessionUserSource;
+struct SessionServices;
 class ToastCenter;
 class WriteGuardService;
 namespace platform {
@@ -44,6 +45,8 @@ struct AppContext {
     const SessionUserSource& session;
     // The roles of the signed-in user's enterprise, which session.roles() answers from.
     RolePermissionService& roles;
+    // What the local session and its records act through (the same database, store, roles, ...).
+    const SessionServices& sessionServices;
     // The signed-in account's id token for the back end's requests, read when asked: the account
     // is restored or signed in after start-up.
     std::function<QCoro::Task<QString>()> idToken;

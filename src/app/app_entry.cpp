@@ -151,7 +151,8 @@ QCoro::Task<void> dorvikMain(AppServices& services, QStringList arguments) {
         co_return;
     }
 
-    auto* pos = new DorvikPos(services.store(), services.guard(), services.toasts(), services.reachability());
+    auto* pos = new DorvikPos(services.store(), services.guard(), services.sessionServices(), services.toasts(),
+                              services.reachability());
     const AppContext context = makeAppContext(services, *pos);
     pos->setOrderStats(context.orderStats);
     // The routes' objects live with the services, beyond the window and its pages.
@@ -168,10 +169,10 @@ QCoro::Task<void> dorvikMain(AppServices& services, QStringList arguments) {
     services.startBackgroundTasks();
     if (context.store.hasData(LocalKeys::connected) &&
         services.auth().currentUser()) {
-        QTimer::singleShot(0, pos, [migration = context.orderStats] {
+        QTimer::singleShot(0, pos, [migration = context.orderStats, &services] {
             try {
                 runOrderStatsMigration(migration);
-                AppServices::syncRolePermissions();
+                services.syncRolePermissions();
             } catch (const std::exception& e) {
                 qWarning() << "start-up: the session's background refresh failed:" << e.what();
             }

@@ -50,6 +50,7 @@
 #include "session/callable_functions.h"
 #include "session/local_session.h"
 #include "session/session_user.h"
+#include "session/session_user_source.h"
 #include "session/sms_message.h"
 #include "session/ui/auth_pages.h"
 #include "session/ui/auth_scaffold.h"
@@ -128,9 +129,10 @@ std::vector<PrintersPageCard> printersCards(const std::shared_ptr<KitchenDisplay
 }
 
 std::function<ProfilPageSources()> profileSources(const AppContext& ctx) {
-    return [&session = ctx.session, &store = ctx.store, &auth = ctx.auth, &guard = ctx.guard, &push = ctx.push] {
-        return ProfilPageSources{session, auth, store, guard, [&push](OrderNotificationPrefs p) { return push.syncNotificationPrefs(p); },
-                                 [] { return LocalSession::updateUserLocalData(false); }};
+    return [db = ctx.db, &session = ctx.session, &local = ctx.sessionServices, &store = ctx.store, &auth = ctx.auth, &guard = ctx.guard,
+            &push = ctx.push] {
+        return ProfilPageSources{db, session, auth, store, guard, [&push](OrderNotificationPrefs p) { return push.syncNotificationPrefs(p); },
+                                 [&local] { return LocalSession::updateUserLocalData(local, false); }};
     };
 }
 // The kitchen's tickets and the customer display go through the shared files; the kitchen's
@@ -160,8 +162,8 @@ Displays displaysOf(const AppContext& ctx) {
 // The landing page, its summaries cached for the window, the shop's notifications, and the
 // customer display opened at launch when asked.
 DashboardSources dashboardSources(const AppContext& ctx, std::shared_ptr<DisplayServices> displays) {
-    DashboardSources s{ctx.db, ctx.clock, ctx.session, ctx.guard, std::make_shared<DashboardSummaryCache>(ctx.clock), std::move(displays),
-                       [] { LocalSession::listenUserUpdate(); }, [&push = ctx.push] { return push.initForCurrentUser(); }};
+    DashboardSources s{ctx.db, ctx.clock, ctx.session, ctx.store, ctx.guard, std::make_shared<DashboardSummaryCache>(ctx.clock), std::move(displays),
+                       [&session = ctx.session] { session.followUpdates(nullptr); }, [&push = ctx.push] { return push.initForCurrentUser(); }};
     s.notifications = &ctx.notifications;
     return s;
 }
@@ -201,7 +203,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
     const Displays d = displaysOf(ctx);
     const StockSources stock{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.images, ctx.http};
     const std::vector<ScreensFace> faces = {
-        {QStringLiteral("session"), [&] { registerSessionRoutes(AuthPageSources{ctx.clock, ctx.toasts, ctx.country, ctx.http}); }},
+        {QStringLiteral("session"), [&] { registerSessionRoutes(AuthPageSources{ctx.clock, ctx.toasts, ctx.country, ctx.sessionServices}); }},
         {QStringLiteral("notifications"), [&] { registerNotificationRoutes(ctx.notifications); }},
         {QStringLiteral("digital_products"), [&] { registerDigitalProductRoutes(ctx.db, ctx.guard, ctx.toasts); }},
         {QStringLiteral("product_editor"),
@@ -214,7 +216,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
                                                    ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath(), ctx.guard,
                                                    ctx.files, ctx.callable, ctx.settings, ctx.images},
                               ctx.toasts, scanner),
-        {QStringLiteral("users"), [&] { registerUsersRoutes(ctx.session, UsersSources{ctx.db, ctx.roles, ctx.idToken, ctx.clock, ctx.http}, ctx.guard, ctx.toasts, ctx.country); }},
+        {QStringLiteral("users"), [&] { registerUsersRoutes(ctx.session, UsersSources{ctx.db, ctx.roles, ctx.idToken, ctx.clock, ctx.http, ctx.guard}, ctx.guard, ctx.toasts, ctx.country); }},
         // Mobile money through the back end, as the signed-in user.
         {QStringLiteral("checkout"),
          [&] {

@@ -143,6 +143,11 @@ ProduitImageLoader& AppServices::images() {
     return *images_;
 }
 
+const SessionServices& AppServices::sessionServices() {
+    if (!sessionServices_) throw docdb::Error(docdb::Code::FailedPrecondition, QStringLiteral("The database has not been opened"));
+    return *sessionServices_;
+}
+
 RolePermissionService& AppServices::roles() {
     if (!roles_) throw docdb::Error(docdb::Code::FailedPrecondition, QStringLiteral("The database has not been opened"));
     return *roles_;
@@ -165,14 +170,17 @@ void AppServices::bindSession() {
         SessionServices{*db_, store_, auth(), clock_, settings_, *roles_, *listeners_, guard_, *http_});
     LocalSession::bindServices(sessionServices_.get());
     session_.setRoles(roles_.get());
+    session_.setServices(sessionServices_.get());
     orderStats_ = std::make_unique<CommandesMigration>(CommandesMigration::Sources{*db_, store_, session_, clock_, guard_});
 }
 
 void AppServices::unbindSession() {
     if (!sessionServices_) return;
     listeners_->cancelAll();
+    LocalSession::dropListeners();
     LocalSession::bindServices(nullptr);
     session_.setRoles(nullptr);
+    session_.setServices(nullptr);
     orderStats_.reset();
     sessionServices_.reset();
     roles_.reset();
@@ -260,7 +268,7 @@ QCoro::Task<void> AppServices::start() {
     }
     startEmbeddedBackend();
     images().setAddresses(ProduitPictures::PictureAddresses::of(settings_, files_.get()));
-    notifications_ = std::make_unique<BoutiqueNotificationService>(*db_, guard_, clock_, session_);
+    notifications_ = std::make_unique<BoutiqueNotificationService>(*db_, guard_, clock_, session_, store_);
     push_ = std::make_unique<BoutiqueFcmService>(*db_, guard_, clock_, session_, auth(), *notifications_);
     // After the embedded back end: the account service is made knowing its token issuer.
     bindSession();
@@ -273,7 +281,9 @@ void AppServices::startBackgroundTasks() {
     runInBackground(connectDefaultPrinterIfNeeded(printers_, store_), logBackgroundFailure(QStringLiteral("start-up: printer connection")));
 }
 
-void AppServices::syncRolePermissions() { LocalSession::syncRolePermissions(); }
+void AppServices::syncRolePermissions() {
+    if (sessionServices_) LocalSession::syncRolePermissions(*sessionServices_);
+}
 
 void AppServices::stopForTests() {
     wiring_.reset();

@@ -61,7 +61,7 @@ public:
     // waiting, failures logged.
     void startBackgroundTasks();
     // Starts the role service for the session's enterprise, without waiting.
-    static void syncRolePermissions();
+    void syncRolePermissions();
 
     platform::Clock& clock() { return clock_; }
     platform::DeploymentSettings& settings() { return settings_; }
@@ -89,6 +89,8 @@ public:
     ProduitImageLoader& images();
     // The roles of the signed-in user's enterprise, over the database opened by start().
     RolePermissionService& roles();
+    // What the local session acts through, over the database opened by start().
+    const SessionServices& sessionServices();
     CommandesMigration& orderStats();
     // The back end's callables as the signed-in account.
     CallableFunctions& callable();

@@ -37,7 +37,7 @@ QWidget* progressPage() {
 }
 
 QCoro::Task<void> bootAndRoute(QPointer<DorvikPos> pos) {
-    const bool signedIn = co_await BootFlow::performBoot();
+    const bool signedIn = co_await BootFlow::performBoot(pos->session());
     if (!pos) co_return;
     if (signedIn) runOrderStatsMigration(pos->orderStats());
     pos->replaceAll(signedIn ? ShellRoutes::dashboard : AuthRoutes::login);
@@ -49,10 +49,10 @@ void runOrderStatsMigration(CommandesMigration* migration) {
     if (migration) migration->scheduleStartupStatsDenormalization();
 }
 
-DorvikPos::DorvikPos(platform::KeyValueStore& store, WriteGuardService& guard, ToastCenter& toasts,
-                     platform::Reachability* reachability, QWidget* parent)
+DorvikPos::DorvikPos(platform::KeyValueStore& store, WriteGuardService& guard, const SessionServices& session,
+                     ToastCenter& toasts, platform::Reachability* reachability, QWidget* parent)
     : QMainWindow(parent), stack_(new QStackedWidget(this)), store_(store), guard_(guard), toasts_(toasts),
-      reachability_(reachability) {
+      reachability_(reachability), session_(session) {
     setWindowTitle(QStringLiteral("Dorvik POS"));
     setObjectName(QStringLiteral("dorvikPos"));
     stack_->setObjectName(QStringLiteral("pageStack"));

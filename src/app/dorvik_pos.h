@@ -24,13 +24,15 @@ class Reachability;
 // selling entry that the module frames of its pages reach through it.
 class CommandesMigration;
 class ToastCenter;
+struct SessionServices;
 
 class DorvikPos : public QMainWindow, public Navigator, public SellingEntryHost {
     Q_OBJECT
 public:
     // guard: the connectivity its pages show; it outlives the window.
-    // store (the language, the signed-in mark), guard and toasts outlive the window.
-    DorvikPos(platform::KeyValueStore& store, WriteGuardService& guard, ToastCenter& toasts,
+    // store (the language, the signed-in mark), guard, the session restored at boot and toasts
+    // outlive the window.
+    DorvikPos(platform::KeyValueStore& store, WriteGuardService& guard, const SessionServices& session, ToastCenter& toasts,
               platform::Reachability* reachability, QWidget* parent = nullptr);
     ~DorvikPos() override;
 
@@ -43,6 +45,7 @@ public:
     // The back-fill run after a signed-in boot and on reconnection; none runs without it.
     void setOrderStats(CommandesMigration* migration) { orderStats_ = migration; }
     CommandesMigration* orderStats() const { return orderStats_; }
+    const SessionServices& session() const { return session_; }
 
     void push(const QString& page, const docdb::Map& args = {}) override;
     void replaceAll(const QString& page, const docdb::Map& args = {}) override;
@@ -88,6 +91,7 @@ private:
     int lastConnected_ = -1;
     std::shared_ptr<SellingEntry> selling_;
     CommandesMigration* orderStats_ = nullptr;
+    const SessionServices& session_;
 };
 
 // The order-statistics back-fill run after start-up and on reconnection; returns at once, and

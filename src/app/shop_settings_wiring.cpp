@@ -47,13 +47,13 @@ ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& t
     };
     wiring.archive = std::make_unique<CurrencyArchiveStandIn>(
         ctx.db,
-        [](Boutique shop, docdb::Map map) -> QCoro::Task<void> {
-            QCoro::Task<void> update = shop.update(std::move(map));
+        [&local = ctx.sessionServices](Boutique shop, docdb::Map map) -> QCoro::Task<void> {
+            QCoro::Task<void> update = shop.update(local, std::move(map));
             co_await update;
         },
         clearLocalWork);
     wiring.dialogs = std::make_unique<CurrencyArchiveDialogsStandIn>();
-    wiring.service = std::make_unique<ShopSettingsService>(ctx.session, ctx.callable, *wiring.archive);
+    wiring.service = std::make_unique<ShopSettingsService>(ctx.sessionServices, ctx.session, ctx.callable, *wiring.archive);
     ShopSettingsService* service = wiring.service.get();
     CurrencyArchiveDialogsStandIn* dialogs = wiring.dialogs.get();
     const QString metaGraphHost = ctx.settings.value(platform::Setting::metaGraphApiHost);

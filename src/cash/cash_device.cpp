@@ -25,5 +25,5 @@ QDateTime CashDevice::now() const { return clock.get().now(); }
 CashDevice CashDevice::of(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock,
                           const SessionUserSource& session, WriteGuardService& guard) {
     return CashDevice{std::move(db), std::make_shared<LocalKeyValueCaisseStore>(store),
-                      [&session] { return session.user(); }, clock, guard, &session.roles(), &store};
+                      [&session] { return session.user(); }, clock, guard, &session.roles(), &store, &session};
 }

@@ -30,6 +30,8 @@ struct CashDevice {
     const RolePermissions* roles = nullptr;
     // The device's local store, where the session's copy of the user is kept; none in a test's till.
     platform::KeyValueStore* local = nullptr;
+    // The session the user comes from, whose copies a screen may ask to follow; none in a test's till.
+    const SessionUserSource* session = nullptr;
 
     const RolePermissions& permissions() const { return roles ? *roles : builtInRolePermissions(); }
 

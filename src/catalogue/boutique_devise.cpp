@@ -4,6 +4,7 @@
 #include "foundation/money.h"
 #include "session/boutique.h"
 #include "session/local_session.h"
+#include "session/session_services.h"
 
 #include <cmath>
 
@@ -55,15 +56,16 @@ bool peutAfficherEnDevise(const platform::KeyValueStore& store, const Boutique& 
     return devise == shop.devise || tauxPourDevise(store, shop, devise).has_value();
 }
 
-QCoro::Task<void> setTauxDevise(platform::KeyValueStore& store, Boutique shop, QString devise, double taux) {
+QCoro::Task<void> setTauxDevise(const SessionServices& session, Boutique shop, QString devise, double taux) {
+    platform::KeyValueStore& store = session.store;
     if (devise == shop.devise || !std::isfinite(taux) || taux <= 0) co_return;
     docdb::Map rates = shop.tauxDevises.value_or(docdb::Map());
     FournisseurTauxStore::rememberTaux(store, shop.id, devise, taux);
     if (const docdb::Value current = rates.value(devise); current.isNumber() && current.toDouble() == taux) co_return;
     rates.insert(devise, docdb::Value(taux));
     const docdb::Map patch{{K::tauxDevises, rates}};
-    co_await shop.update(patch);
-    LocalSession::applyLocalBoutiqueUpdate(shop, patch);
+    co_await shop.update(session, patch);
+    LocalSession::applyLocalBoutiqueUpdate(store, shop, patch);
 }
 
 }  // namespace BoutiqueDevise

@@ -6,6 +6,7 @@
 #include <optional>
 
 class Boutique;
+struct SessionServices;
 namespace platform {
 class KeyValueStore;
 }
@@ -26,6 +27,6 @@ bool peutAfficherEnDevise(const platform::KeyValueStore& store, const Boutique& 
 // Remembers a typed rate on the device and, unless the shop already stores it, in the shop's
 // "taux_devises" (offline-safe; the local shop copies follow). Nothing for the shop's own
 // currency or a rate not above 0.
-QCoro::Task<void> setTauxDevise(platform::KeyValueStore& store, Boutique shop, QString devise, double taux);
+QCoro::Task<void> setTauxDevise(const SessionServices& session, Boutique shop, QString devise, double taux);
 
 }  // namespace BoutiqueDevise

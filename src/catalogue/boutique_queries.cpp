@@ -22,8 +22,8 @@ docdb::Query inShop(const docdb::Database& db, const QString& collection, const 
 
 namespace BoutiqueQueries {
 
-QCoro::Task<std::vector<Boutique>> getList() {
-    const docdb::QuerySnapshot snap = co_await Boutique::get().get();
+QCoro::Task<std::vector<Boutique>> getList(docdb::Database db, platform::KeyValueStore& store) {
+    const docdb::QuerySnapshot snap = co_await Boutique::get(db, store).get();
     std::vector<Boutique> out;
     for (const docdb::DocumentSnapshot& doc : snap.docs()) {
         try {

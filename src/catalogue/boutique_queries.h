@@ -14,7 +14,7 @@ namespace BoutiqueQueries {
 
 // The shops of the session user's enterprise, in the query's order; a document that is no
 // readable shop is skipped and logged. Fails without a session user or enterprise map.
-QCoro::Task<std::vector<Boutique>> getList();
+QCoro::Task<std::vector<Boutique>> getList(docdb::Database db, platform::KeyValueStore& store);
 docdb::Query getUtilisateurs(const docdb::Database& db, const QString& boutiqueId);
 // The shop's waiters.
 docdb::Query getServeurs(const docdb::Database& db, const QString& boutiqueId);

@@ -17,7 +17,7 @@
 #include "sale/payment_helpers.h"
 #include "sale/payment_method_keys.h"
 #include "sale/pos_payment_methods.h"
-#include "session/local_session.h"
+#include "session/session_user_source.h"
 
 #include <QLoggingCategory>
 #include <QUuid>
@@ -42,10 +42,11 @@ QString keyOf(const std::exception& e) {
 }
 }  // namespace
 
-PaiementPageState::PaiementPageState(platform::Clock& clock, platform::KeyValueStore& store, WriteGuardService& guard,
-                                     CheckoutArgs args, std::shared_ptr<Prompts> prompts,
-                                     std::shared_ptr<MobileMoneyPayments> mobileMoney, QObject* parent)
-    : QObject(parent), clock_(clock), store_(store), guard_(guard), args_(std::move(args)), prompts_(std::move(prompts)), mobileMoney_(std::move(mobileMoney)),
+PaiementPageState::PaiementPageState(platform::Clock& clock, platform::KeyValueStore& store, docdb::Database db,
+                                     WriteGuardService& guard, const SessionUserSource* session, CheckoutArgs args,
+                                     std::shared_ptr<Prompts> prompts, std::shared_ptr<MobileMoneyPayments> mobileMoney,
+                                     QObject* parent)
+    : QObject(parent), clock_(clock), store_(store), db_(std::move(db)), guard_(guard), session_(session), args_(std::move(args)), prompts_(std::move(prompts)), mobileMoney_(std::move(mobileMoney)),
       currentBoutique_(args_.boutique),
       calculator_(0, args_.commandeEnGros) {}
 
@@ -56,7 +57,7 @@ QDateTime PaiementPageState::now() const { return clock_.now(); }
 QCoro::Task<void> PaiementPageState::loadData() {
     const auto alive = alive_;
     try {
-        docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(guard_, Boutique::find(args_.boutique.id));
+        docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(guard_, Boutique::find(db_, args_.boutique.id));
         if (!*alive) co_return;
         if (!snap.exists()) throw dorvik::Error(dorvik::Code::NotFound, trKey("boutique_not_found"));
         currentBoutique_ = Boutique::fromJson(snap.id(), snap.data());
@@ -70,8 +71,7 @@ QCoro::Task<void> PaiementPageState::loadData() {
     tauxTva_ = currentBoutique_.tva;
     calculator_ = PaiementCalculator(tauxTva_, args_.commandeEnGros);
 
-    LocalSession::listenUserUpdate();
-    LocalSession::listenStoreUpdate(currentBoutique_);
+    if (session_) session_->followUpdates(&currentBoutique_);
 
     sms_ = args_.boutique.autoSms && !args_.proformat;
 

@@ -24,6 +24,7 @@
 // cart, the discount, the customer, the switches, the payment lines and the totals recomputed
 // after every change. Loading is asynchronous: every handler accepts an empty cart, and each
 // one that awaits checks afterwards that the page still exists.
+class SessionUserSource;
 class WriteGuardService;
 namespace platform {
 class Clock;
@@ -52,11 +53,14 @@ public:
         qint64 montant = 0;
     };
 
-    // clock: the one the sale is dated by; store: the local store the cart lives in; guard: the
-    // till's, which says whether the device is offline (a mobile-money payment needs the provider).
+    // clock: the one the sale is dated by; store: the local store the cart lives in; db: where the
+    // shop is read; guard: the till's, which says whether the device is offline (a mobile-money
+    // payment needs the provider); session: whose copies of the user and shop follow their
+    // documents once the page loaded (none: nothing followed).
     // mobileMoney: the provider's payments the wiring built; none where the device has none, and
     // a mobile-money method then says it is not set up.
-    PaiementPageState(platform::Clock& clock, platform::KeyValueStore& store, WriteGuardService& guard, CheckoutArgs args, std::shared_ptr<Prompts> prompts,
+    PaiementPageState(platform::Clock& clock, platform::KeyValueStore& store, docdb::Database db, WriteGuardService& guard,
+                      const SessionUserSource* session, CheckoutArgs args, std::shared_ptr<Prompts> prompts,
                       std::shared_ptr<MobileMoneyPayments> mobileMoney = nullptr, QObject* parent = nullptr);
     ~PaiementPageState() override;
 
@@ -183,7 +187,9 @@ private:
 
     platform::Clock& clock_;
     platform::KeyValueStore& store_;
+    docdb::Database db_;
     WriteGuardService& guard_;
+    const SessionUserSource* session_;
     CheckoutArgs args_;
     std::shared_ptr<Prompts> prompts_;
     std::shared_ptr<MobileMoneyPayments> mobileMoney_;

@@ -53,12 +53,12 @@ void DashbordPageState::choose(std::optional<Boutique> shop) {
 QCoro::Task<void> DashbordPageState::loadStoreData() {
     boutiques_.clear();
     choose(std::nullopt);
-    boutiques_ = LocalSession::getLocalBoutiques();
+    boutiques_ = LocalSession::getLocalBoutiques(sources_.store);
     std::optional<Boutique> chosen;
     if (!boutiques_.empty()) chosen = boutiques_.front();
     // A favourite this user may not see (left by another user of the device, a shop whose
     // access was withdrawn) is passed over.
-    if (const auto favourite = LocalSession::getFavorisStore())
+    if (const auto favourite = LocalSession::getFavorisStore(sources_.store))
         for (const Boutique& b : boutiques_)
             if (b.id == favourite->id) chosen = b;
     choose(chosen);

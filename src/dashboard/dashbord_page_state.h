@@ -20,6 +20,7 @@ class SessionUserSource;
 class WriteGuardService;
 namespace platform {
 class Clock;
+class KeyValueStore;
 }
 
 // What the dashboard is given by the wiring.
@@ -29,6 +30,7 @@ struct DashboardSources {
     docdb::Database db;
     platform::Clock& clock;
     const SessionUserSource& session;
+    platform::KeyValueStore& store;  // the session's local shops and favourite
     WriteGuardService& guard;  // the figures are read through it
     std::shared_ptr<DashboardSummaryCache> cache;  // the window's, shared by its dashboards
     std::shared_ptr<DisplayServices> displays;     // none: no customer display

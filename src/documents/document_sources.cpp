@@ -7,17 +7,17 @@
 
 namespace DocumentSources {
 
-QCoro::Task<std::optional<docdb::Map>> shopDocument(WriteGuardService& guard, docdb::Map shopCopy) {
+QCoro::Task<std::optional<docdb::Map>> shopDocument(docdb::Database db, WriteGuardService& guard, docdb::Map shopCopy) {
     const docdb::Value id = shopCopy.value(BoutiqueKeys::id);
     if (!id.isString() || id.toString().isEmpty()) co_return std::nullopt;
-    auto reading = getDocOfflineSafe(guard, Boutique::find(id.toString()));
+    auto reading = getDocOfflineSafe(guard, Boutique::find(db, id.toString()));
     const docdb::DocumentSnapshot snap = co_await reading;
     if (!snap.exists()) co_return std::nullopt;
     co_return snap.data();
 }
 
-QCoro::Task<QByteArray> shopLogo(WriteGuardService& guard, platform::HttpClient& http, docdb::Map shopCopy) {
-    auto reading = shopDocument(guard, std::move(shopCopy));
+QCoro::Task<QByteArray> shopLogo(docdb::Database db, WriteGuardService& guard, platform::HttpClient& http, docdb::Map shopCopy) {
+    auto reading = shopDocument(db, guard, std::move(shopCopy));
     const std::optional<docdb::Map> doc = co_await reading;
     if (!doc) co_return PdfImageBytes::fallbackLogo();
     auto loading = PdfImageBytes::loadLogo(http, doc->value(BoutiqueKeys::logo));

@@ -34,8 +34,9 @@ qint64 moneyOf(const Value& v) { return Commande::parseMoneyField(v); }
 
 }  // namespace
 
-FreeInvoiceState::FreeInvoiceState(FreeInvoiceArgs args, platform::Clock& clock, WriteGuardService& guard, QObject* parent)
-    : QObject(parent), args_(std::move(args)), clock_(clock), guard_(guard), dateCommande_(clock.now()) {
+FreeInvoiceState::FreeInvoiceState(FreeInvoiceArgs args, docdb::Database db, platform::Clock& clock, WriteGuardService& guard,
+                                   QObject* parent)
+    : QObject(parent), args_(std::move(args)), db_(std::move(db)), clock_(clock), guard_(guard), dateCommande_(clock.now()) {
     sendSms_ = args_.boutique.autoSms;
     loadExistingData();
 }
@@ -55,7 +56,7 @@ QCoro::Task<void> FreeInvoiceState::load() {
     }
     if (!entrepriseId.isEmpty()) {
         try {
-            QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(guard_, Entreprise::find(entrepriseId));
+            QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(guard_, Entreprise::find(db_, entrepriseId));
             const docdb::DocumentSnapshot snap = co_await read;
             const Value v = snap.data().value(kOriginSetting);
             origin = v.isBool() && v.toBool();

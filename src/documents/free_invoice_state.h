@@ -46,7 +46,8 @@ class FreeInvoiceState : public QObject {
     Q_OBJECT
 public:
     // The order's date starts at the clock's now; the reads go through guard. Both outlive the state.
-    FreeInvoiceState(FreeInvoiceArgs args, platform::Clock& clock, WriteGuardService& guard, QObject* parent = nullptr);
+    FreeInvoiceState(FreeInvoiceArgs args, docdb::Database db, platform::Clock& clock, WriteGuardService& guard,
+                     QObject* parent = nullptr);
 
     // Reads what the shop's embedded copy cannot tell: its own SMS account (the copy holds no
     // token) and the enterprise's origin-country setting. Never throws.
@@ -142,6 +143,7 @@ private:
     bool clientHasSmsPhone() const;
 
     FreeInvoiceArgs args_;
+    docdb::Database db_;
     platform::Clock& clock_;
     WriteGuardService& guard_;
     QList<FreeInvoiceLine> lignes_;

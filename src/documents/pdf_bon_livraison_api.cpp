@@ -106,7 +106,7 @@ pdf::Document generateDocument(const Commande& c, const QByteArray& logo, const 
 }
 
 QCoro::Task<pdf::Document> generateDocument(PrintSources sources, Commande commande) {
-    auto loading = DocumentSources::shopLogo(sources.guard, sources.http, commande.boutiqueMap);
+    auto loading = DocumentSources::shopLogo(sources.db, sources.guard, sources.http, commande.boutiqueMap);
     const QByteArray logo = co_await loading;
     co_return generateDocument(commande, logo, sources.productWebAddress);
 }

@@ -30,9 +30,9 @@ QCoro::Task<void> generate(PrintSources sources, Commande commande, bool share, 
 
 namespace DocumentSources {
 // The logo of the shop whose copy the record embeds: its document's "logo", else the fallback.
-QCoro::Task<QByteArray> shopLogo(WriteGuardService& guard, platform::HttpClient& http, docdb::Map shopCopy);
+QCoro::Task<QByteArray> shopLogo(docdb::Database db, WriteGuardService& guard, platform::HttpClient& http, docdb::Map shopCopy);
 // The shop document, when it exists; a failed read passes on.
-QCoro::Task<std::optional<docdb::Map>> shopDocument(WriteGuardService& guard, docdb::Map shopCopy);
+QCoro::Task<std::optional<docdb::Map>> shopDocument(docdb::Database db, WriteGuardService& guard, docdb::Map shopCopy);
 // "Powered by " and the product's web address, empty without one.
 QString poweredBy(const QString& productWebAddress);
 }  // namespace DocumentSources

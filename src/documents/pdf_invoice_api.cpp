@@ -35,7 +35,7 @@ QCoro::Task<InvoiceSources> loadSources(PrintSources sources, Commande commande)
     const QString shopId = idValue.isString() ? idValue.toString() : commande.boutique.id;
     std::optional<docdb::DocumentSnapshot> snap;
     if (!shopId.isEmpty()) {
-        auto reading = getDocOfflineSafe(sources.guard, Boutique::find(shopId));
+        auto reading = getDocOfflineSafe(sources.guard, Boutique::find(sources.db, shopId));
         snap = co_await reading;
     }
     if (snap && snap->exists()) {
@@ -50,7 +50,7 @@ QCoro::Task<InvoiceSources> loadSources(PrintSources sources, Commande commande)
         s.logo = PdfImageBytes::fallbackLogo();
     }
     const docdb::Value entreprise = s.shop.entreprise.value(EntrepriseKeys::id);
-    auto setting = Entreprise::showsDeliveryStatusOnDocuments(entreprise.isString() ? entreprise.toString() : QString());
+    auto setting = Entreprise::showsDeliveryStatusOnDocuments(sources.db, sources.guard, entreprise.isString() ? entreprise.toString() : QString());
     s.showDeliveryStatus = co_await setting;
     co_return s;
 }

@@ -74,9 +74,9 @@ qint64 unitPrice(const docdb::Map& line, const CommandeBrouillon& brouillon) {
     return InvoiceRules::unitPrice(line, brouillon.commandeEnGros);
 }
 
-QCoro::Task<Sources> loadSources(WriteGuardService& guard, platform::HttpClient& http, CommandeBrouillon brouillon) {
+QCoro::Task<Sources> loadSources(docdb::Database db, WriteGuardService& guard, platform::HttpClient& http, CommandeBrouillon brouillon) {
     Sources s;
-    auto reading = DocumentSources::shopDocument(guard, brouillon.boutiqueMap);
+    auto reading = DocumentSources::shopDocument(db, guard, brouillon.boutiqueMap);
     const std::optional<docdb::Map> doc = co_await reading;
     if (!doc) {
         s.logo = PdfImageBytes::fallbackLogo();
@@ -145,16 +145,17 @@ pdf::Document generateDocument(const CommandeBrouillon& b, const Sources& s) {
     return doc;
 }
 
-QCoro::Task<pdf::Document> generateDocument(WriteGuardService& guard, platform::HttpClient& http, CommandeBrouillon brouillon) {
-    auto loading = loadSources(guard, http, brouillon);
+QCoro::Task<pdf::Document> generateDocument(docdb::Database db, WriteGuardService& guard, platform::HttpClient& http, CommandeBrouillon brouillon) {
+    auto loading = loadSources(db, guard, http, brouillon);
     const Sources s = co_await loading;
     co_return generateDocument(brouillon, s);
 }
 
-QCoro::Task<void> generate(WriteGuardService& guard, platform::HttpClient& http, CommandeBrouillon brouillon, bool share, ApiFeedback* feedback) {
+QCoro::Task<void> generate(docdb::Database db, WriteGuardService& guard, platform::HttpClient& http, CommandeBrouillon brouillon, bool share,
+                           ApiFeedback* feedback) {
     std::optional<ScopedWait> wait;
     if (feedback) wait.emplace(*feedback);
-    auto building = generateDocument(guard, http, brouillon);
+    auto building = generateDocument(db, guard, http, brouillon);
     pdf::Document doc = co_await building;
     auto output = FileHandleApi::printDocument(QStringLiteral("facture_brouillon_") + brouillon.numeroCommande +
                                                    QStringLiteral(".pdf"),

@@ -26,14 +26,14 @@ struct Sources {
     std::optional<QByteArray> signature;
     std::optional<QString> footer;
 };
-QCoro::Task<Sources> loadSources(WriteGuardService& guard, platform::HttpClient& http, CommandeBrouillon brouillon);
+QCoro::Task<Sources> loadSources(docdb::Database db, WriteGuardService& guard, platform::HttpClient& http, CommandeBrouillon brouillon);
 
 // 0 for a line without product copy or without product id; else the invoice's rule.
 qint64 unitPrice(const docdb::Map& line, const CommandeBrouillon& brouillon);
 pdf::Document generateDocument(const CommandeBrouillon& brouillon, const Sources& sources);
-QCoro::Task<pdf::Document> generateDocument(WriteGuardService& guard, platform::HttpClient& http, CommandeBrouillon brouillon);
+QCoro::Task<pdf::Document> generateDocument(docdb::Database db, WriteGuardService& guard, platform::HttpClient& http, CommandeBrouillon brouillon);
 // Handed to output as "facture_brouillon_" + number + ".pdf".
-QCoro::Task<void> generate(WriteGuardService& guard, platform::HttpClient& http, CommandeBrouillon brouillon, bool share,
+QCoro::Task<void> generate(docdb::Database db, WriteGuardService& guard, platform::HttpClient& http, CommandeBrouillon brouillon, bool share,
                            ApiFeedback* feedback = nullptr);
 
 }  // namespace PdfInvoiceBrouillonApi

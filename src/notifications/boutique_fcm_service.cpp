@@ -80,8 +80,8 @@ QString BoutiqueFcmService::currentShopId() const {
         const QString id = records::textForm(user->boutique.value(BoutiqueKeys::id)).value_or(QString());
         if (!id.isEmpty()) return id;
     }
-    if (const auto favourite = LocalSession::getFavorisStore(); favourite && !favourite->id.isEmpty()) return favourite->id;
-    const auto local = LocalSession::getLocalBoutiques();
+    if (const auto favourite = LocalSession::getFavorisStore(notifications_.store()); favourite && !favourite->id.isEmpty()) return favourite->id;
+    const auto local = LocalSession::getLocalBoutiques(notifications_.store());
     return local.empty() ? QString() : local.front().id;
 }
 

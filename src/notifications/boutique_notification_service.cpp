@@ -23,8 +23,8 @@ QString notificationsTitle() { return AppTranslations::tr(QStringLiteral("notifi
 }  // namespace
 
 BoutiqueNotificationService::BoutiqueNotificationService(docdb::Database db, WriteGuardService& guard, platform::Clock& clock,
-                                                         const SessionUserSource& session)
-    : db_(std::move(db)), guard_(guard), clock_(clock), session_(session) {}
+                                                         const SessionUserSource& session, platform::KeyValueStore& store)
+    : db_(std::move(db)), guard_(guard), clock_(clock), session_(session), store_(store) {}
 
 docdb::CollectionReference BoutiqueNotificationService::notifications() const { return db_.collection(K::collection); }
 
@@ -124,8 +124,8 @@ void BoutiqueNotificationService::stopRealtimeAlerts() {
 QCoro::Task<void> BoutiqueNotificationService::openOrderNotification(QString boutiqueId, QString commandeId,
                                                                      std::optional<BoutiqueNotification> notification) {
     if (notification) markAsRead(*notification);
-    std::optional<Boutique> shop = LocalSession::getLocalBoutiqueById(boutiqueId);
-    if (!shop) shop = LocalSession::getFavorisStore();
+    std::optional<Boutique> shop = LocalSession::getLocalBoutiqueById(store_, boutiqueId);
+    if (!shop) shop = LocalSession::getFavorisStore(store_);
     std::optional<Commande> order;
     if (shop) {
         try {
@@ -157,9 +157,9 @@ QCoro::Task<void> BoutiqueNotificationService::openOrderNotification(QString bou
 
 void BoutiqueNotificationService::openNotificationsPage(const std::optional<Boutique>& boutique) {
     std::optional<Boutique> shop = boutique;
-    if (!shop) shop = LocalSession::getFavorisStore();
+    if (!shop) shop = LocalSession::getFavorisStore(store_);
     if (!shop) {
-        const auto local = LocalSession::getLocalBoutiques();
+        const auto local = LocalSession::getLocalBoutiques(store_);
         if (!local.empty()) shop = local.front();
     }
     if (!shop) {

@@ -27,12 +27,15 @@ public:
     static constexpr int kAlertRestartMs = 5000;
     static constexpr int kMaxBatchUpdates = 400;
 
-    BoutiqueNotificationService(docdb::Database db, WriteGuardService& guard, platform::Clock& clock, const SessionUserSource& session);
+    // store: the device's, where the session keeps its shops and the favourite.
+    BoutiqueNotificationService(docdb::Database db, WriteGuardService& guard, platform::Clock& clock, const SessionUserSource& session,
+                                platform::KeyValueStore& store);
     BoutiqueNotificationService(const BoutiqueNotificationService&) = delete;
     BoutiqueNotificationService& operator=(const BoutiqueNotificationService&) = delete;
 
     // Who reads and marks the notifications.
     const SessionUserSource& session() const { return session_; }
+    platform::KeyValueStore& store() const { return store_; }
     // The application's window (null: no toasts, no pages).
     void setUi(NotificationUi* ui) { ui_ = ui; }
     NotificationUi* ui() const { return ui_; }
@@ -73,6 +76,7 @@ private:
     WriteGuardService& guard_;
     platform::Clock& clock_;
     const SessionUserSource& session_;
+    platform::KeyValueStore& store_;
     NotificationUi* ui_ = nullptr;
     docdb::ListenerRegistration alerts_;
     QString alertedShop_;

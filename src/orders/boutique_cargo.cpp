@@ -6,6 +6,7 @@
 #include "foundation/record_fields.h"
 #include "orders/client_keys.h"
 #include "orders/commande_readings.h"
+#include "session/session_services.h"
 #include "session/sms_message.h"
 
 #include <cmath>
@@ -33,7 +34,7 @@ std::optional<QString> firstPhone(const std::optional<Map>& client, const QStrin
 
 QCoro::Task<std::optional<Boutique>> loadShopForSms(QString id) {
     try {
-        co_return co_await Boutique::loadWithSecrets(id);
+        co_return co_await Boutique::loadWithSecrets(LocalSession::services().db, LocalSession::services().guard, id);
     } catch (const std::exception&) {
         co_return std::nullopt;
     }

@@ -74,7 +74,7 @@ QCoro::Task<void> ProfilPageState::reload() {
     std::optional<Utilisateur> read;
     if (signedIn && !signedIn->id.isEmpty()) {
         try {
-            const docdb::DocumentSnapshot doc = co_await getDocOfflineSafe(sources_.guard, Utilisateur::find(signedIn->id));
+            const docdb::DocumentSnapshot doc = co_await getDocOfflineSafe(sources_.guard, Utilisateur::find(sources_.db, signedIn->id));
             if (doc.exists()) read = Utilisateur::fromJson(doc.id(), doc.data());
         } catch (const std::exception&) {
             // shown as the account not found, with its retry
@@ -92,7 +92,7 @@ QCoro::Task<void> ProfilPageState::reload() {
 
 ProfilPageState::Outcome ProfilPageState::saveName(const QString& nom) {
     if (!user_ || !nameFieldError(nom).isEmpty()) return {};
-    runInBackground(user_->update(docdb::Map{{K::nom, nom}}), logBackgroundFailure(QStringLiteral("profile name")));
+    runInBackground(user_->update(sources_.db, sources_.guard, docdb::Map{{K::nom, nom}}), logBackgroundFailure(QStringLiteral("profile name")));
     user_->nom = nom;
     runInBackground(reload());
     emit changed();
@@ -126,7 +126,7 @@ QCoro::Task<ProfilPageState::Outcome> ProfilPageState::savePrefs(OrderNotificati
     docdb::Map change;
     change.insert(K::notificationPrefs, prefs.toJson());
     try {
-        co_await before.update(change);
+        co_await before.update(sources_.db, sources_.guard, change);
         if (sources_.syncNotificationPrefs) co_await sources_.syncNotificationPrefs(prefs);
         if (sources_.refreshLocalUser) co_await sources_.refreshLocalUser();
     } catch (const dorvik::Error& e) {

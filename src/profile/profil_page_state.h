@@ -21,6 +21,7 @@ class KeyValueStore;
 // What the profile page works with: the session's user, the account service, the local store
 // (the language) and the copy of the notification choices onto the user's push tokens.
 struct ProfilPageSources {
+    docdb::Database db;  // where the user's document is
     const SessionUserSource& session;
     platform::AuthService& auth;
     platform::KeyValueStore& store;
@@ -47,6 +48,7 @@ public:
     };
 
     ProfilPageState(ProfilPageSources sources, QObject* parent = nullptr);
+    const ProfilPageSources& sources() const { return sources_; }
 
     // The header's initial: the first character of the trimmed name, upper-cased; "?" for none.
     static QString initial(const QString& name);

@@ -13,8 +13,9 @@ namespace K = CommandeKeys;
 namespace {
 
 // The order's own shop document holds the SMS account; the copy inside the order does not.
-QCoro::Task<void> sendPurchaseSms(SellingSmsSender send, QString boutiqueId, QString phone, docdb::Map commande) {
-    const std::optional<Boutique> shop = co_await Boutique::loadWithSecrets(boutiqueId);
+QCoro::Task<void> sendPurchaseSms(docdb::Database db, WriteGuardService& guard, SellingSmsSender send, QString boutiqueId,
+                                  QString phone, docdb::Map commande) {
+    const std::optional<Boutique> shop = co_await Boutique::loadWithSecrets(db, guard, boutiqueId);
     if (!shop || !shop->sid || shop->sid->trimmed().isEmpty()) co_return;
     if (send) co_await send(phone, *shop, commande);
 }
@@ -38,7 +39,7 @@ QCoro::Task<void> AfterSaleStep::run(CheckoutResult result) const {
 
     if (order.client && result.value(CheckoutResultKeys::sms) == docdb::Value(true)) {
         const QString phone = order.client->value(QStringLiteral("telephone")).toString();
-        runInBackground(sendPurchaseSms(sms_, shop_.id, phone, map), logBackgroundFailure(QStringLiteral("selling.sms")));
+        runInBackground(sendPurchaseSms(db_, guard_, sms_, shop_.id, phone, map), logBackgroundFailure(QStringLiteral("selling.sms")));
     }
     const docdb::Value draft = result.value(CheckoutResultKeys::brouillon);
     const docdb::Value draftId = result.value(CheckoutResultKeys::brouillonId);

@@ -169,7 +169,7 @@ QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::s
 
 QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::imprimer(CommandeBrouillon draft) {
     try {
-        auto printing = PdfInvoiceBrouillonApi::generate(guard_, http_, draft, false);
+        auto printing = PdfInvoiceBrouillonApi::generate(db_, guard_, http_, draft, false);
         co_await printing;
     } catch (const std::exception& e) {
         co_return Outcome{false, txt("print_error"), failure("print_invoice_error", e)};
@@ -179,7 +179,7 @@ QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::i
 
 QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::telecharger(CommandeBrouillon draft) {
     try {
-        auto sharing = PdfInvoiceBrouillonApi::generate(guard_, http_, draft, true);
+        auto sharing = PdfInvoiceBrouillonApi::generate(db_, guard_, http_, draft, true);
         co_await sharing;
     } catch (const std::exception& e) {
         co_return Outcome{false, txt("download_error"), failure("download_error_message", e)};
@@ -188,7 +188,7 @@ QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::t
 }
 
 QCoro::Task<QByteArray> CommandesBrouillonPageState::generatePdfBytes(CommandeBrouillon draft) {
-    auto building = PdfInvoiceBrouillonApi::generateDocument(guard_, http_, draft);
+    auto building = PdfInvoiceBrouillonApi::generateDocument(db_, guard_, http_, draft);
     const pdf::Document document = co_await building;
     co_return document.render();
 }

@@ -209,7 +209,7 @@ QCoro::Task<void> SellingController::restoreCommande() {
 }
 
 QCoro::Task<void> SellingController::initBoutique() {
-    const docdb::DocumentSnapshot doc = co_await getDocOfflineSafe(ctx_.cash.guard, Boutique::find(args_.boutique.id));
+    const docdb::DocumentSnapshot doc = co_await getDocOfflineSafe(ctx_.cash.guard, Boutique::find(ctx_.cash.db, args_.boutique.id));
     if (!doc.exists() || !shown()) co_return;
     try {
         draftsAllowed_ = Boutique::fromJson(doc.id(), doc.data()).commandeBrouillon;
@@ -225,7 +225,7 @@ QCoro::Task<void> SellingController::ensureCashSession() {
         co_await Caisse::loadOpenSession(args_.boutique, ctx_.cash);
         co_return;
     }
-    const docdb::DocumentSnapshot doc = co_await getDocOfflineSafe(ctx_.cash.guard, Boutique::find(args_.boutique.id));
+    const docdb::DocumentSnapshot doc = co_await getDocOfflineSafe(ctx_.cash.guard, Boutique::find(ctx_.cash.db, args_.boutique.id));
     if (!doc.exists() || !shown()) co_return;
     Boutique shop = args_.boutique;
     try {

@@ -8,12 +8,12 @@
 
 namespace AuthSession {
 
-QCoro::Task<void> updateUserLocalData() { co_await LocalSession::updateUserLocalData(true); }
+QCoro::Task<void> updateUserLocalData(const SessionServices& session) { co_await LocalSession::updateUserLocalData(session, true); }
 
-void setFavorisStore(const Boutique& shop) { LocalSession::setFavorisStore(shop, true); }
+void setFavorisStore(const SessionServices& session, const Boutique& shop) { LocalSession::setFavorisStore(session.store, shop, true); }
 
-bool hasLocalUser() { return LocalSession::services().store.hasData(LocalKeys::user); }
+bool hasLocalUser(const SessionServices& session) { return session.store.hasData(LocalKeys::user); }
 
-void markConnected() { LocalSession::services().store.write(LocalKeys::connected, true); }
+void markConnected(const SessionServices& session) { session.store.write(LocalKeys::connected, true); }
 
 }  // namespace AuthSession

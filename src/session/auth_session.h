@@ -4,6 +4,7 @@
 #include <QString>
 
 class Boutique;
+struct SessionServices;
 
 // What the sign-in and registration pages ask of the local session: one seam, so the pages
 // stay the same whichever way the session keeps its mirror.
@@ -11,12 +12,12 @@ namespace AuthSession {
 
 // Refreshes the local "user" (and the shop list) from the signed-in user's document. A
 // disabled account ends the session: "user" and "connected" are then gone.
-QCoro::Task<void> updateUserLocalData();
+QCoro::Task<void> updateUserLocalData(const SessionServices& session);
 // Makes the shop the device's favourite.
-void setFavorisStore(const Boutique& shop);
+void setFavorisStore(const SessionServices& session, const Boutique& shop);
 // Whether the refresh left a usable session ("user" stored).
-bool hasLocalUser();
+bool hasLocalUser(const SessionServices& session);
 // Writes "connected" = true.
-void markConnected();
+void markConnected(const SessionServices& session);
 
 }  // namespace AuthSession

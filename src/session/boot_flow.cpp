@@ -9,13 +9,13 @@
 
 namespace BootFlow {
 
-QCoro::Task<bool> performBoot() {
+QCoro::Task<bool> performBoot(const SessionServices& session) {
     try {
-        const auto user = co_await LocalSession::resolveInitialAuthUser();
+        const auto user = co_await LocalSession::resolveInitialAuthUser(session);
         if (!user) co_return false;
-        auto& kv = LocalSession::services().store;
+        auto& kv = session.store;
         if (kv.hasData(LocalKeys::connected) && kv.hasData(LocalKeys::user)) co_return true;
-        co_return co_await LocalSession::restoreLocalSessionFromFirebase();
+        co_return co_await LocalSession::restoreLocalSessionFromFirebase(session);
     } catch (const std::exception& e) {
         qWarning() << "boot: the session could not be restored, showing the sign-in page:" << e.what();
         co_return false;

@@ -12,6 +12,11 @@
 #include <vector>
 
 class Utilisateur;
+class WriteGuardService;
+struct SessionServices;
+namespace platform {
+class KeyValueStore;
+}  // namespace platform
 
 enum class BoutiqueType {
     commerceGenerale,
@@ -144,25 +149,24 @@ public:
     bool smsTokenSet() const { return secretsLoaded_ ? token && !token->trimmed().isEmpty() : smsTokenSet_; }
 
     // ---- Data operations (boutique_data.cpp) ----
-    static docdb::DocumentReference find(const QString& id);
     static docdb::DocumentReference find(const docdb::Database& db, const QString& id);
-    // The shops of the session user's enterprise (the local session's unless given); throws
+    // The shops of the session user's enterprise (the one the store holds unless given); throws
     // when there is no session user or he has no enterprise map.
-    static docdb::Query get();
-    static docdb::Query get(const Utilisateur& sessionUser);
-    static docdb::Query paginate() { return get(); }
-    static docdb::Query paginate(const Utilisateur& sessionUser) { return get(sessionUser); }
+    static docdb::Query get(const docdb::Database& db, platform::KeyValueStore& store);
+    static docdb::Query get(const docdb::Database& db, const Utilisateur& sessionUser);
+    static docdb::Query paginate(const docdb::Database& db, platform::KeyValueStore& store) { return get(db, store); }
+    static docdb::Query paginate(const docdb::Database& db, const Utilisateur& sessionUser) { return get(db, sessionUser); }
     // Adds the shop to the session user's enterprise, then rebuilds the local shop list.
-    static QCoro::Task<void> create(docdb::Map map);
-    static QCoro::Task<void> create(docdb::Map map, Utilisateur sessionUser);
-    static QCoro::Task<Boutique> createDefaultForEntreprise(QString email, docdb::Map entreprise,
-                                                            QString nom, QString telephone);
+    static QCoro::Task<void> create(const SessionServices& session, docdb::Map map);
+    static QCoro::Task<void> create(const SessionServices& session, docdb::Map map, Utilisateur sessionUser);
+    static QCoro::Task<Boutique> createDefaultForEntreprise(docdb::Database db, WriteGuardService& guard, QString email,
+                                                            docdb::Map entreprise, QString nom, QString telephone);
     // Updates the shop's document with the patch (never waits for the network), follows the
     // document for the session and refreshes the public storefront copy in the background.
-    QCoro::Task<void> update(docdb::Map patch) const;
-    QCoro::Task<void> remove() const;
+    QCoro::Task<void> update(const SessionServices& session, docdb::Map patch) const;
+    QCoro::Task<void> remove(const SessionServices& session) const;
     // The shop's own document, secrets included; for code that needs a credential.
-    static QCoro::Task<std::optional<Boutique>> loadWithSecrets(QString id);
+    static QCoro::Task<std::optional<Boutique>> loadWithSecrets(docdb::Database db, WriteGuardService& guard, QString id);
 
 private:
     docdb::Map toMap(const BoutiqueJsonOptions& options, bool withSecrets) const;

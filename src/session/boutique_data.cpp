@@ -16,7 +16,7 @@ namespace K = BoutiqueKeys;
 namespace {
 const QString& kEntrepriseId = records::entrepriseIdPath;
 
-docdb::CollectionReference boutiques() { return LocalSession::services().db.collection(K::collection); }
+docdb::CollectionReference boutiques(const docdb::Database& db) { return db.collection(K::collection); }
 
 docdb::Value searchTerms(const QString& nom) {
     docdb::Array terms;
@@ -24,8 +24,8 @@ docdb::Value searchTerms(const QString& nom) {
     return docdb::Value(std::move(terms));
 }
 
-Utilisateur signedInUser() {
-    std::optional<Utilisateur> user = LocalSession::sessionUser(LocalSession::services().store);
+Utilisateur signedInUser(platform::KeyValueStore& store) {
+    std::optional<Utilisateur> user = LocalSession::sessionUser(store);
     if (!user) throw docdb::Error(docdb::Code::FailedPrecondition, QStringLiteral("No session user"));
     return std::move(*user);
 }
@@ -37,52 +37,54 @@ const docdb::Map& sessionEntreprise(const Utilisateur& user) {
 }
 }  // namespace
 
-docdb::DocumentReference Boutique::find(const QString& id) { return boutiques().doc(id); }
-
 docdb::DocumentReference Boutique::find(const docdb::Database& db, const QString& id) {
-    return db.collection(K::collection).doc(id);
+    return boutiques(db).doc(id);
 }
 
-docdb::Query Boutique::get() { return get(signedInUser()); }
-
-docdb::Query Boutique::get(const Utilisateur& sessionUser) {
-    return boutiques().whereEqualTo(kEntrepriseId, sessionEntreprise(sessionUser).value(K::id));
+docdb::Query Boutique::get(const docdb::Database& db, platform::KeyValueStore& store) {
+    return get(db, signedInUser(store));
 }
 
-QCoro::Task<void> Boutique::create(docdb::Map map) { co_await create(std::move(map), signedInUser()); }
+docdb::Query Boutique::get(const docdb::Database& db, const Utilisateur& sessionUser) {
+    return boutiques(db).whereEqualTo(kEntrepriseId, sessionEntreprise(sessionUser).value(K::id));
+}
 
-QCoro::Task<void> Boutique::create(docdb::Map map, Utilisateur sessionUser) {
+QCoro::Task<void> Boutique::create(const SessionServices& session, docdb::Map map) {
+    co_await create(session, std::move(map), signedInUser(session.store));
+}
+
+QCoro::Task<void> Boutique::create(const SessionServices& session, docdb::Map map, Utilisateur sessionUser) {
     map.insert(K::entreprise, sessionEntreprise(sessionUser));
     map.insert(K::searchTerme, searchTerms(map.value(K::nom).toString()));
-    guardedAdd(LocalSession::services().guard, boutiques(), map);
-    runInBackground(LocalSession::saveBoutiqueToLocal());
+    guardedAdd(session.guard, boutiques(session.db), map);
+    runInBackground(LocalSession::saveBoutiqueToLocal(session));
     co_return;
 }
 
-QCoro::Task<Boutique> Boutique::createDefaultForEntreprise(QString email, docdb::Map entreprise, QString nom,
-                                                           QString telephone) {
+QCoro::Task<Boutique> Boutique::createDefaultForEntreprise(docdb::Database db, WriteGuardService& guard, QString email,
+                                                           docdb::Map entreprise, QString nom, QString telephone) {
     const docdb::Map map = RegistrationRecords::defaultShop(email, entreprise, nom, telephone);
-    const docdb::DocumentReference ref = guardedAdd(LocalSession::services().guard, boutiques(), map);
+    const docdb::DocumentReference ref = guardedAdd(guard, boutiques(db), map);
     co_return fromJson(ref.id(), map);
 }
 
-QCoro::Task<void> Boutique::update(docdb::Map patch) const {
+QCoro::Task<void> Boutique::update(const SessionServices& session, docdb::Map patch) const {
     if (patch.contains(K::nom)) patch.insert(K::searchTerme, searchTerms(patch.value(K::nom).toString()));
-    LocalSession::listenStoreUpdate(*this);
-    guardedUpdate(LocalSession::services().guard, find(id), patch);
-    runInBackground(StorefrontPublicSync::applyBoutiquePatch(*this, patch));
+    LocalSession::listenStoreUpdate(session, *this);
+    guardedUpdate(session.guard, find(session.db, id), patch);
+    runInBackground(StorefrontPublicSync::applyBoutiquePatch(session.db, session.guard, *this, patch));
     co_return;
 }
 
-QCoro::Task<void> Boutique::remove() const {
-    runInBackground(StorefrontPublicSync::remove(id));
-    guardedDelete(LocalSession::services().guard, find(id));
-    runInBackground(LocalSession::saveBoutiqueToLocal());
+QCoro::Task<void> Boutique::remove(const SessionServices& session) const {
+    runInBackground(StorefrontPublicSync::remove(session.db, session.guard, id));
+    guardedDelete(session.guard, find(session.db, id));
+    runInBackground(LocalSession::saveBoutiqueToLocal(session));
     co_return;
 }
 
-QCoro::Task<std::optional<Boutique>> Boutique::loadWithSecrets(QString id) {
-    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(LocalSession::services().guard, find(id));
+QCoro::Task<std::optional<Boutique>> Boutique::loadWithSecrets(docdb::Database db, WriteGuardService& guard, QString id) {
+    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(guard, find(db, id));
     if (!snap.exists()) co_return std::nullopt;
     co_return fromJson(id, snap.data());
 }

@@ -10,6 +10,9 @@
 
 #include <optional>
 
+class WriteGuardService;
+struct SessionServices;
+
 // The business that owns shops and users. Users and shops embed toJson() copies of it.
 class Entreprise {
 public:
@@ -35,17 +38,18 @@ public:
     static Entreprise fromJson(const QString& id, const docdb::Map& map);
     docdb::Map toJson() const;
 
-    static docdb::DocumentReference find(const QString& id);
+    static docdb::DocumentReference find(const docdb::Database& db, const QString& id);
     // "showDeliveryStatusOnDocuments" of the enterprise's document: off when absent or when the
     // document cannot be read, since a missing status line must never stop a document.
-    static QCoro::Task<bool> showsDeliveryStatusOnDocuments(QString entrepriseId);
+    static QCoro::Task<bool> showsDeliveryStatusOnDocuments(docdb::Database db, WriteGuardService& guard,
+                                                            QString entrepriseId);
     // The same switch in an enterprise's document already read (off when it does not exist).
     static bool showsDeliveryStatusOnDocuments(const docdb::DocumentSnapshot& entreprise);
     // Writes "search_terme" (the search terms of "nom") into the caller's map, then adds it.
-    static QCoro::Task<docdb::DocumentReference> create(docdb::Map& map);
+    static QCoro::Task<docdb::DocumentReference> create(docdb::Database db, WriteGuardService& guard, docdb::Map& map);
     // Makes sure the shops' copies follow, then updates the document; never waits for the
-    // network.
-    QCoro::Task<void> update(docdb::Map patch) const;
+    // network. The session's services outlive its listeners.
+    QCoro::Task<void> update(const SessionServices& session, docdb::Map patch) const;
     // Starts the follower that copies this enterprise into its shops (one per enterprise).
-    void onUpdate() const;
+    void onUpdate(const SessionServices& session) const;
 };

@@ -14,13 +14,13 @@ namespace K = EntrepriseKeys;
 namespace {
 const QString& kEntrepriseId = records::entrepriseIdPath;
 
-docdb::CollectionReference entreprises() { return LocalSession::services().db.collection(K::collection); }
+docdb::CollectionReference entreprises(const docdb::Database& db) { return db.collection(K::collection); }
 
 // Copies the enterprise of the snapshot into each of its shops.
-QCoro::Task<void> propagate(docdb::DocumentSnapshot snap) {
+QCoro::Task<void> propagate(const SessionServices& session, docdb::DocumentSnapshot snap) {
     if (!snap.exists()) co_return;
     const Entreprise e = Entreprise::fromJson(snap.id(), snap.data());
-    const docdb::QuerySnapshot shops = co_await LocalSession::services().db
+    const docdb::QuerySnapshot shops = co_await session.db
                                            .collection(BoutiqueKeys::collection)
                                            .whereEqualTo(kEntrepriseId, e.id)
                                            .get();
@@ -28,7 +28,7 @@ QCoro::Task<void> propagate(docdb::DocumentSnapshot snap) {
     for (const docdb::DocumentSnapshot& doc : shops.docs()) {
         try {
             const Boutique shop = Boutique::fromJson(doc.id(), doc.data());
-            runInBackground(shop.update(docdb::Map{{BoutiqueKeys::entreprise, copy}}));
+            runInBackground(shop.update(session, docdb::Map{{BoutiqueKeys::entreprise, copy}}));
         } catch (const std::exception&) {
             // A shop that cannot be read keeps its copy; the others still follow.
         }
@@ -36,34 +36,35 @@ QCoro::Task<void> propagate(docdb::DocumentSnapshot snap) {
 }
 }  // namespace
 
-docdb::DocumentReference Entreprise::find(const QString& id) { return entreprises().doc(id); }
+docdb::DocumentReference Entreprise::find(const docdb::Database& db, const QString& id) { return entreprises(db).doc(id); }
 
-QCoro::Task<docdb::DocumentReference> Entreprise::create(docdb::Map& map) {
+QCoro::Task<docdb::DocumentReference> Entreprise::create(docdb::Database db, WriteGuardService& guard, docdb::Map& map) {
     RegistrationRecords::addEntrepriseSearchTerms(map);
-    co_return guardedAdd(LocalSession::services().guard, entreprises(), map);
+    co_return guardedAdd(guard, entreprises(db), map);
 }
 
-QCoro::Task<void> Entreprise::update(docdb::Map patch) const {
-    onUpdate();
-    guardedUpdate(LocalSession::services().guard, find(id), patch);
+QCoro::Task<void> Entreprise::update(const SessionServices& session, docdb::Map patch) const {
+    onUpdate(session);
+    guardedUpdate(session.guard, find(session.db, id), patch);
     co_return;
 }
 
-void Entreprise::onUpdate() const {
-    if (id.isEmpty() || !LocalSession::hasServices()) return;
+void Entreprise::onUpdate(const SessionServices& session) const {
+    if (id.isEmpty()) return;
     const QString entrepriseId = id;
     // Kept with the session's listeners so that sign-out stops the copies from following.
-    LocalSession::services().listeners.follow(SessionListeners::entreprisePropagationKey(entrepriseId), [entrepriseId] {
-        return find(entrepriseId).addSnapshotListener(
-            [](const docdb::DocumentSnapshot& snap) { runInBackground(propagate(snap)); },
-            [](const docdb::Error&) {}, docdb::MetadataChanges::Include);
+    session.listeners.follow(SessionListeners::entreprisePropagationKey(entrepriseId), [s = &session, entrepriseId] {
+        return find(s->db, entrepriseId)
+            .addSnapshotListener([s](const docdb::DocumentSnapshot& snap) { runInBackground(propagate(*s, snap)); },
+                                 [](const docdb::Error&) {}, docdb::MetadataChanges::Include);
     });
 }
 
-QCoro::Task<bool> Entreprise::showsDeliveryStatusOnDocuments(QString entrepriseId) {
+QCoro::Task<bool> Entreprise::showsDeliveryStatusOnDocuments(docdb::Database db, WriteGuardService& guard,
+                                                             QString entrepriseId) {
     if (entrepriseId.isEmpty()) co_return false;
     try {
-        auto reading = getDocOfflineSafe(LocalSession::services().guard, find(entrepriseId));
+        auto reading = getDocOfflineSafe(guard, find(db, entrepriseId));
         const docdb::DocumentSnapshot snap = co_await reading;
         co_return showsDeliveryStatusOnDocuments(snap);
     } catch (const std::exception&) {

@@ -23,8 +23,6 @@ using namespace detail;
 namespace UK = UtilisateurKeys;
 
 namespace {
-platform::KeyValueStore& store() { return LocalSession::services().store; }
-
 docdb::Value timestampsAsText(const docdb::Value& v) {
     if (v.isTimestamp()) {
         const docdb::Timestamp t = v.toTimestamp();
@@ -44,20 +42,20 @@ docdb::Value timestampsAsText(const docdb::Value& v) {
 }
 
 // A disabled account found at boot: out of the authentication service and the store.
-QCoro::Task<bool> endDisabledSession() {
-    co_await LocalSession::services().auth.signOut();
-    store().remove(LocalKeys::connected);
-    store().remove(LocalKeys::user);
+QCoro::Task<bool> endDisabledSession(const SessionServices& session) {
+    co_await session.auth.signOut();
+    session.store.remove(LocalKeys::connected);
+    session.store.remove(LocalKeys::user);
     co_return false;
 }
 
-QCoro::Task<bool> activate(Utilisateur user, bool writeUser) {
-    if (writeUser) setSessionUser(store(), user);
-    store().write(LocalKeys::connected, true);
+QCoro::Task<bool> activate(const SessionServices& session, Utilisateur user, bool writeUser) {
+    if (writeUser) setSessionUser(session.store, user);
+    session.store.write(LocalKeys::connected, true);
     // A cached session keeps its stored shop list; a fresh one always rebuilds it.
-    const bool needShops = writeUser || !store().hasData(LocalKeys::boutiques);
-    if (needShops && hasNetworkConnectivity()) co_await saveBoutiqueToLocal();
-    syncRolePermissions();
+    const bool needShops = writeUser || !session.store.hasData(LocalKeys::boutiques);
+    if (needShops && hasNetworkConnectivity()) co_await saveBoutiqueToLocal(session);
+    syncRolePermissions(session);
     co_return true;
 }
 }  // namespace
@@ -69,8 +67,10 @@ State& state() {
     static State s;
     return s;
 }
-bool signedIn() { return hasServices() && LocalSession::services().auth.currentUser().has_value(); }
-bool hasUser() { return hasServices() && store().isOpen() && store().hasData(LocalKeys::user); }
+bool signedIn(const SessionServices& session) { return session.auth.currentUser().has_value(); }
+bool hasUser(const SessionServices& session) {
+    return session.store.isOpen() && session.store.hasData(LocalKeys::user);
+}
 QString textOf(const docdb::Value& v) {
     if (v.isString()) return v.toString();
     if (v.isInt()) return QString::number(v.toInt());
@@ -113,8 +113,8 @@ QString encodeUserForStorage(const Utilisateur& user) {
 
 // ---- Boot and refresh -------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<platform::AuthUser>> resolveInitialAuthUser() {
-    auto& auth = LocalSession::services().auth;
+QCoro::Task<std::optional<platform::AuthUser>> resolveInitialAuthUser(const SessionServices& session) {
+    auto& auth = session.auth;
     if (auto current = auth.currentUser()) co_return current;
     try {
         co_return co_await auth.firstAuthState(kAuthStateWaitMs);
@@ -123,23 +123,23 @@ QCoro::Task<std::optional<platform::AuthUser>> resolveInitialAuthUser() {
     }
 }
 
-QCoro::Task<bool> restoreLocalSessionFromFirebase() {
-    const auto authUser = LocalSession::services().auth.currentUser();
+QCoro::Task<bool> restoreLocalSessionFromFirebase(const SessionServices& session) {
+    const auto authUser = session.auth.currentUser();
     if (!authUser) co_return false;
 
     // An unreadable stored copy counts as none: the user's document replaces it.
-    std::optional<Utilisateur> cached = sessionUser(store());
+    std::optional<Utilisateur> cached = sessionUser(session.store);
     if (cached && cached->id.isEmpty()) cached->id = authUser->uid;
     if (cached && !cached->id.isEmpty()) {
-        if (!cached->status) co_return co_await endDisabledSession();
-        co_return co_await activate(*cached, false);
+        if (!cached->status) co_return co_await endDisabledSession(session);
+        co_return co_await activate(session, *cached, false);
     }
 
-    const docdb::DocumentReference ref = Utilisateur::find(authUser->uid);
+    const docdb::DocumentReference ref = Utilisateur::find(session.db, authUser->uid);
     docdb::DocumentSnapshot snap;
     bool read = false;
     try {
-        snap = co_await ref.get(firestoreReadOptions(LocalSession::services().guard));
+        snap = co_await ref.get(firestoreReadOptions(session.guard));
         read = true;
     } catch (const std::exception& e) {
         qWarning() << "session: user document unreadable, trying the cache:" << e.what();
@@ -153,13 +153,13 @@ QCoro::Task<bool> restoreLocalSessionFromFirebase() {
         }
     }
     if (!snap.exists()) co_return false;  // the authentication session stays
-    docdb::Map data = co_await repairUserDocDataIfNeeded(authUser->uid, snap.data());
+    docdb::Map data = co_await repairUserDocDataIfNeeded(session, authUser->uid, snap.data());
     const Utilisateur user = Utilisateur::fromJson(snap.id(), data);
-    if (!user.status) co_return co_await endDisabledSession();
-    co_return co_await activate(user, true);
+    if (!user.status) co_return co_await endDisabledSession(session);
+    co_return co_await activate(session, user, true);
 }
 
-QCoro::Task<docdb::Map> repairUserDocDataIfNeeded(QString userId, docdb::Map data) {
+QCoro::Task<docdb::Map> repairUserDocDataIfNeeded(const SessionServices& session, QString userId, docdb::Map data) {
     if (textOf(data.value(UK::code)).isEmpty() || data.value(UK::isRoot).toBool()) co_return data;
     const docdb::Value shopValue = data.value(UK::boutique);
     if (!shopValue.isMap() || !textOf(shopValue.toMap().value(UK::id)).isEmpty()) co_return data;
@@ -169,7 +169,7 @@ QCoro::Task<docdb::Map> repairUserDocDataIfNeeded(QString userId, docdb::Map dat
         entrepriseId = textOf(shopValue.toMap().value(UK::entreprise).toMap().value(UK::id));
     if (entrepriseId.isEmpty() || !hasNetworkConnectivity()) co_return data;
 
-    const docdb::Query first = LocalSession::services().db
+    const docdb::Query first = session.db
                                    .collection(BoutiqueKeys::collection)
                                    .whereEqualTo(records::entrepriseIdPath, entrepriseId)
                                    .limit(1);
@@ -179,49 +179,49 @@ QCoro::Task<docdb::Map> repairUserDocDataIfNeeded(QString userId, docdb::Map dat
     shopMap.insert(UK::id, shops.docs().front().id());
     docdb::Map patch;
     patch.insert(UK::boutique, shopMap);
-    guardedUpdate(LocalSession::services().guard, Utilisateur::find(userId), patch);
+    guardedUpdate(session.guard, Utilisateur::find(session.db, userId), patch);
     data.insert(UK::boutique, shopMap);
     co_return data;
 }
 
-QCoro::Task<void> updateUserLocalData(bool all) {
-    const auto authUser = LocalSession::services().auth.currentUser();
+QCoro::Task<void> updateUserLocalData(const SessionServices& session, bool all) {
+    const auto authUser = session.auth.currentUser();
     if (!authUser) co_return;
     const quint64 generation = state().generation;
     docdb::DocumentSnapshot snap;
     try {
-        snap = co_await Utilisateur::find(authUser->uid).get();
+        snap = co_await Utilisateur::find(session.db, authUser->uid).get();
     } catch (...) {
         const auto error = std::current_exception();
-        if (dorvik::hasCode(error, docdb::Code::PermissionDenied) || !signedIn() || generation != state().generation) co_return;
+        if (dorvik::hasCode(error, docdb::Code::PermissionDenied) || !signedIn(session) || generation != state().generation) co_return;
         std::rethrow_exception(error);
     }
     if (!snap.exists()) co_return;
-    docdb::Map data = co_await repairUserDocDataIfNeeded(authUser->uid, snap.data());
+    docdb::Map data = co_await repairUserDocDataIfNeeded(session, authUser->uid, snap.data());
     // Signed out meanwhile: nothing may write the session back.
-    if (generation != state().generation || !signedIn()) co_return;
+    if (generation != state().generation || !signedIn(session)) co_return;
     const Utilisateur user = Utilisateur::fromJson(snap.id(), data);
     if (user.status) {
-        setSessionUser(store(), user);
-        if (all) co_await saveBoutiqueToLocal();
-        syncRolePermissions();
+        setSessionUser(session.store, user);
+        if (all) co_await saveBoutiqueToLocal(session);
+        syncRolePermissions(session);
         co_return;
     }
-    co_await disconnectSession();
+    co_await disconnectSession(session);
     if (state().signedOut) state().signedOut();
 }
 
 // ---- End of the session -----------------------------------------------------------------------------
 
-QCoro::Task<void> cancelSessionListeners() {
+QCoro::Task<void> cancelSessionListeners(const SessionServices& session) {
     State& s = state();
     ++s.generation;
     s.user.remove();
     s.entreprise.remove();
     for (auto& [id, reg] : s.shops) reg.remove();
-    LocalSession::services().listeners.cancelAll();
+    session.listeners.cancelAll();
     std::vector<QCoro::Task<void>> pending;
-    pending.push_back(LocalSession::services().roles.dispose());
+    pending.push_back(session.roles.dispose());
     for (const auto& dispose : s.disposers) pending.push_back(dispose());
     for (auto& task : pending) {
         try {
@@ -235,16 +235,27 @@ QCoro::Task<void> cancelSessionListeners() {
     s.shops.clear();
 }
 
-QCoro::Task<void> disconnectSession() {
-    co_await cancelSessionListeners();
-    for (const QString& key : signOutKeys()) store().remove(key);
-    store().flush();
-    const bool done = co_await platform::finishesWithin(LocalSession::services().auth.signOut(), kSignOutWaitMs, LocalSession::services().auth.clock());
+void dropListeners() {
+    State& s = state();
+    ++s.generation;
+    s.user.remove();
+    s.entreprise.remove();
+    for (auto& [id, reg] : s.shops) reg.remove();
+    s.user = {};
+    s.entreprise = {};
+    s.shops.clear();
+}
+
+QCoro::Task<void> disconnectSession(const SessionServices& session) {
+    co_await cancelSessionListeners(session);
+    for (const QString& key : signOutKeys()) session.store.remove(key);
+    session.store.flush();
+    const bool done = co_await platform::finishesWithin(session.auth.signOut(), kSignOutWaitMs, session.auth.clock());
     if (!done) qWarning() << "session: the authentication service did not confirm the sign-out in time";
 }
 
-void runMigration() {
-    if (!store().hasData(LocalKeys::user) || !store().hasData(LocalKeys::connected)) return;
+void runMigration(platform::KeyValueStore& store) {
+    if (!store.hasData(LocalKeys::user) || !store.hasData(LocalKeys::connected)) return;
     if (state().migration) state().migration();
 }
 

@@ -11,6 +11,11 @@
 #include <optional>
 #include <vector>
 
+struct SessionServices;
+namespace platform {
+class KeyValueStore;
+}  // namespace platform
+
 // The signed-in session's mirror in the local key-value store: restored at boot, refreshed
 // from the user's document, followed by live listeners while the session lasts, ended by
 // disconnectSession().
@@ -29,26 +34,29 @@ void setMigrationScheduler(std::function<void()> scheduler);
 void addSignOutDisposer(std::function<QCoro::Task<void>()> disposer);
 void resetHooksForTests();
 
-QCoro::Task<std::optional<platform::AuthUser>> resolveInitialAuthUser();
+// The session's services outlive what these start: its listeners and background work.
+QCoro::Task<std::optional<platform::AuthUser>> resolveInitialAuthUser(const SessionServices& session);
 // Yes when the session is usable; a disabled account is signed out.
-QCoro::Task<bool> restoreLocalSessionFromFirebase();
-QCoro::Task<docdb::Map> repairUserDocDataIfNeeded(QString userId, docdb::Map data);
-QCoro::Task<void> updateUserLocalData(bool all = true);
-QCoro::Task<void> saveBoutiqueToLocal();
+QCoro::Task<bool> restoreLocalSessionFromFirebase(const SessionServices& session);
+QCoro::Task<docdb::Map> repairUserDocDataIfNeeded(const SessionServices& session, QString userId, docdb::Map data);
+QCoro::Task<void> updateUserLocalData(const SessionServices& session, bool all = true);
+QCoro::Task<void> saveBoutiqueToLocal(const SessionServices& session);
 
-std::vector<Boutique> getLocalBoutiques();
-std::optional<Boutique> getLocalBoutiqueById(const QString& id);
-void setFavorisStore(const Boutique& shop, bool on);
-std::optional<Boutique> getFavorisStore();
-Boutique applyLocalBoutiqueUpdate(const Boutique& shop, const docdb::Map& patch);
+std::vector<Boutique> getLocalBoutiques(platform::KeyValueStore& store);
+std::optional<Boutique> getLocalBoutiqueById(platform::KeyValueStore& store, const QString& id);
+void setFavorisStore(platform::KeyValueStore& store, const Boutique& shop, bool on);
+std::optional<Boutique> getFavorisStore(platform::KeyValueStore& store);
+Boutique applyLocalBoutiqueUpdate(platform::KeyValueStore& store, const Boutique& shop, const docdb::Map& patch);
 
-void listenUserUpdate();
-void listenEntrepriseModuleUpdates();
-void listenStoreUpdate(const Boutique& shop);
-QCoro::Task<void> cancelSessionListeners();
-QCoro::Task<void> disconnectSession();
-void syncRolePermissions();
-void runMigration();
+void listenUserUpdate(const SessionServices& session);
+void listenEntrepriseModuleUpdates(const SessionServices& session);
+void listenStoreUpdate(const SessionServices& session, const Boutique& shop);
+QCoro::Task<void> cancelSessionListeners(const SessionServices& session);
+QCoro::Task<void> disconnectSession(const SessionServices& session);
+// Stops the user's, enterprise's and shops' listeners at once, for services about to go.
+void dropListeners();
+void syncRolePermissions(const SessionServices& session);
+void runMigration(platform::KeyValueStore& store);
 
 // The session user's enterprise id: his enterprise map's "id", else his shop's enterprise's.
 QString sessionEntrepriseId(const Utilisateur& user);

@@ -21,8 +21,6 @@ using namespace detail;
 namespace UK = UtilisateurKeys;
 
 namespace {
-platform::KeyValueStore& store() { return LocalSession::services().store; }
-
 QString jsonText(const docdb::Map& map) { return QString::fromUtf8(docdb::json::write(docdb::Value(map))); }
 
 std::optional<docdb::Map> decodeMap(const docdb::Value& v) {
@@ -38,8 +36,9 @@ Boutique shopFrom(docdb::Map map) { return Boutique::fromJson(textOf(map.value(B
 
 // ---- Shop list --------------------------------------------------------------------------------------
 
-QCoro::Task<void> saveBoutiqueToLocal() {
-    const auto user = sessionUser(store());
+QCoro::Task<void> saveBoutiqueToLocal(const SessionServices& session) {
+    platform::KeyValueStore& store = session.store;
+    const auto user = sessionUser(store);
     if (!user) co_return;
     const quint64 generation = state().generation;
     docdb::Array list;
@@ -51,7 +50,7 @@ QCoro::Task<void> saveBoutiqueToLocal() {
         if (!own.id.isEmpty()) {
             try {
                 const docdb::DocumentSnapshot doc =
-                    co_await Boutique::find(own.id).get(network ? docdb::Source::Default : docdb::Source::Cache);
+                    co_await Boutique::find(session.db, own.id).get(network ? docdb::Source::Default : docdb::Source::Cache);
                 if (doc.exists()) own = Boutique::fromJson(doc.id(), doc.data());
             } catch (const std::exception& e) {
                 qWarning() << "session: the shop of a staff account is unreadable:" << e.what();
@@ -60,35 +59,35 @@ QCoro::Task<void> saveBoutiqueToLocal() {
         }
         list.emplace_back(jsonText(own.toJson()));
     } else {
-        if (!network && store().hasData(LocalKeys::boutiques)) co_return;
+        if (!network && store.hasData(LocalKeys::boutiques)) co_return;
         const QString entrepriseId = sessionEntrepriseId(*user);
         // The enterprise's shops, as Boutique::get asks them.
-        const docdb::Query query = LocalSession::services().db
+        const docdb::Query query = session.db
                                        .collection(BoutiqueKeys::collection)
                                        .whereEqualTo(records::entrepriseIdPath, entrepriseId);
         const docdb::QuerySnapshot snap = co_await query.get(network ? docdb::Source::Default : docdb::Source::Cache);
         if (generation != state().generation) co_return;
-        const std::optional<Boutique> favourite = getFavorisStore();
+        const std::optional<Boutique> favourite = getFavorisStore(store);
         for (const docdb::DocumentSnapshot& doc : snap.docs()) {
             docdb::Map data = doc.data();
             const Boutique shop = Boutique::fromJson(doc.id(), data);
             list.emplace_back(jsonText(shop.toJson()));
-            if (favourite && favourite->id == shop.id) store().write(LocalKeys::favoris, shop.toJson());
+            if (favourite && favourite->id == shop.id) store.write(LocalKeys::favoris, shop.toJson());
         }
     }
-    store().write(LocalKeys::boutiques, list);
+    store.write(LocalKeys::boutiques, list);
 }
 
-std::vector<Boutique> getLocalBoutiques() {
+std::vector<Boutique> getLocalBoutiques(platform::KeyValueStore& store) {
     std::vector<Boutique> shops;
-    if (!hasServices() || !store().isOpen() || !store().hasData(LocalKeys::boutiques)) return shops;
-    for (const docdb::Value& element : store().read(LocalKeys::boutiques).toArray()) {
+    if (!store.isOpen() || !store.hasData(LocalKeys::boutiques)) return shops;
+    for (const docdb::Value& element : store.read(LocalKeys::boutiques).toArray()) {
         docdb::Value decoded = element.isString() ? docdb::json::read(element.toString().toUtf8()) : element;
         docdb::Map map = decoded.toMap();
         if (!map.contains(BoutiqueKeys::devise)) map.insert(BoutiqueKeys::devise, QStringLiteral("GNF"));
         shops.push_back(shopFrom(map));
     }
-    const auto user = sessionUser(store());
+    const auto user = sessionUser(store);
     if (user && user->isShopBound()) {
         const QString own = textOf(user->boutique.value(BoutiqueKeys::id));
         std::erase_if(shops, [&](const Boutique& b) { return b.id != own; });
@@ -96,12 +95,12 @@ std::vector<Boutique> getLocalBoutiques() {
     return shops;
 }
 
-std::optional<Boutique> getLocalBoutiqueById(const QString& id) {
-    if (auto favourite = getFavorisStore(); favourite && favourite->id == id) return favourite;
-    for (Boutique& b : getLocalBoutiques())
+std::optional<Boutique> getLocalBoutiqueById(platform::KeyValueStore& store, const QString& id) {
+    if (auto favourite = getFavorisStore(store); favourite && favourite->id == id) return favourite;
+    for (Boutique& b : getLocalBoutiques(store))
         if (b.id == id) return b;
     try {
-        if (const auto user = sessionUser(store()); user && textOf(user->boutique.value(BoutiqueKeys::id)) == id)
+        if (const auto user = sessionUser(store); user && textOf(user->boutique.value(BoutiqueKeys::id)) == id)
             return shopFrom(user->boutique);
     } catch (const std::exception& e) {
         qWarning() << "session: the user's own shop is unreadable:" << e.what();
@@ -109,26 +108,26 @@ std::optional<Boutique> getLocalBoutiqueById(const QString& id) {
     return std::nullopt;
 }
 
-void setFavorisStore(const Boutique& shop, bool on) {
-    if (on) store().write(LocalKeys::favoris, shop.toJson());
-    else store().remove(LocalKeys::favoris);
+void setFavorisStore(platform::KeyValueStore& store, const Boutique& shop, bool on) {
+    if (on) store.write(LocalKeys::favoris, shop.toJson());
+    else store.remove(LocalKeys::favoris);
 }
 
-std::optional<Boutique> getFavorisStore() {
-    if (!hasServices() || !store().isOpen() || !store().hasData(LocalKeys::favoris)) return std::nullopt;
-    return shopFrom(store().read(LocalKeys::favoris).toMap());
+std::optional<Boutique> getFavorisStore(platform::KeyValueStore& store) {
+    if (!store.isOpen() || !store.hasData(LocalKeys::favoris)) return std::nullopt;
+    return shopFrom(store.read(LocalKeys::favoris).toMap());
 }
 
-Boutique applyLocalBoutiqueUpdate(const Boutique& shop, const docdb::Map& patch) {
+Boutique applyLocalBoutiqueUpdate(platform::KeyValueStore& store, const Boutique& shop, const docdb::Map& patch) {
     docdb::Map merged = shop.toJson();
     for (const auto& [k, v] : patch) merged.insert(k, v);
     const Boutique updated = Boutique::fromJson(shop.id, merged);
     const QString text = jsonText(updated.toJson());
 
-    if (auto favourite = getFavorisStore(); favourite && favourite->id == shop.id) setFavorisStore(updated, true);
+    if (auto favourite = getFavorisStore(store); favourite && favourite->id == shop.id) setFavorisStore(store, updated, true);
 
-    if (store().hasData(LocalKeys::boutiques)) {
-        docdb::Array list = store().read(LocalKeys::boutiques).toArray();
+    if (store.hasData(LocalKeys::boutiques)) {
+        docdb::Array list = store.read(LocalKeys::boutiques).toArray();
         bool replaced = false;
         for (docdb::Value& element : list) {
             const auto map = decodeMap(element);
@@ -138,62 +137,67 @@ Boutique applyLocalBoutiqueUpdate(const Boutique& shop, const docdb::Map& patch)
             break;
         }
         if (!replaced) list.emplace_back(text);
-        store().write(LocalKeys::boutiques, list);
+        store.write(LocalKeys::boutiques, list);
     }
 
-    if (auto user = sessionUser(store()); user && textOf(user->boutique.value(BoutiqueKeys::id)) == shop.id) {
+    if (auto user = sessionUser(store); user && textOf(user->boutique.value(BoutiqueKeys::id)) == shop.id) {
         user->boutique = updated.toJson();
-        setSessionUser(store(), *user);
+        setSessionUser(store, *user);
     }
     return updated;
 }
 
 // ---- Live listeners ---------------------------------------------------------------------------------
 
-void listenUserUpdate() {
+void listenUserUpdate(const SessionServices& session) {
     State& s = state();
-    if (!signedIn() || !hasUser() || s.user.isActive()) return;
-    const auto user = sessionUser(store());
+    if (!signedIn(session) || !hasUser(session) || s.user.isActive()) return;
+    const auto user = sessionUser(session.store);
     if (!user || user->id.isEmpty()) return;
-    s.user = Utilisateur::find(user->id).addSnapshotListener(
-        [](const docdb::DocumentSnapshot&) {
-            if (signedIn()) runInBackground(updateUserLocalData(false));
-        },
-        [](const docdb::Error&) {});
-    listenEntrepriseModuleUpdates();
-    syncRolePermissions();
-    runMigration();
+    s.user = Utilisateur::find(session.db, user->id)
+                 .addSnapshotListener(
+                     [on = &session](const docdb::DocumentSnapshot&) {
+                         if (signedIn(*on)) runInBackground(updateUserLocalData(*on, false));
+                     },
+                     [](const docdb::Error&) {});
+    listenEntrepriseModuleUpdates(session);
+    syncRolePermissions(session);
+    runMigration(session.store);
 }
 
-void listenEntrepriseModuleUpdates() {
+void listenEntrepriseModuleUpdates(const SessionServices& session) {
     State& s = state();
-    if (!signedIn() || !hasUser()) return;
+    if (!signedIn(session) || !hasUser(session)) return;
     s.entreprise.remove();
     s.entreprise = {};
-    const auto user = sessionUser(store());
+    const auto user = sessionUser(session.store);
     const QString id = user ? sessionEntrepriseId(*user) : QString();
     if (id.isEmpty()) return;
-    s.entreprise = LocalSession::services().db.collection(EntrepriseKeys::collection).doc(id).addSnapshotListener(
-        [](const docdb::DocumentSnapshot& snap) {
-            if (signedIn() && snap.exists() && !snap.metadata().hasPendingWrites)
-                runInBackground(updateUserLocalData(true));
-        },
-        [](const docdb::Error&) {});
+    s.entreprise = session.db.collection(EntrepriseKeys::collection)
+                       .doc(id)
+                       .addSnapshotListener(
+                           [on = &session](const docdb::DocumentSnapshot& snap) {
+                               if (signedIn(*on) && snap.exists() && !snap.metadata().hasPendingWrites)
+                                   runInBackground(updateUserLocalData(*on, true));
+                           },
+                           [](const docdb::Error&) {});
 }
 
-void listenStoreUpdate(const Boutique& shop) {
+void listenStoreUpdate(const SessionServices& session, const Boutique& shop) {
     State& s = state();
-    if (!signedIn() || !hasUser() || shop.id.isEmpty() || s.shops.count(shop.id)) return;
-    s.shops[shop.id] = LocalSession::services().db.collection(BoutiqueKeys::collection).doc(shop.id).addSnapshotListener(
-        [](const docdb::DocumentSnapshot&) {
-            if (signedIn()) runInBackground(saveBoutiqueToLocal());
-        },
-        [](const docdb::Error&) {});
+    if (!signedIn(session) || !hasUser(session) || shop.id.isEmpty() || s.shops.count(shop.id)) return;
+    s.shops[shop.id] = session.db.collection(BoutiqueKeys::collection)
+                           .doc(shop.id)
+                           .addSnapshotListener(
+                               [on = &session](const docdb::DocumentSnapshot&) {
+                                   if (signedIn(*on)) runInBackground(saveBoutiqueToLocal(*on));
+                               },
+                               [](const docdb::Error&) {});
 }
 
-void syncRolePermissions() {
-    if (!signedIn() || !hasUser()) return;
-    const std::optional<Utilisateur> user = sessionUser(store());
+void syncRolePermissions(const SessionServices& session) {
+    if (!signedIn(session) || !hasUser(session)) return;
+    const std::optional<Utilisateur> user = sessionUser(session.store);
     if (!user) return;
     const QString id = sessionEntrepriseId(*user);
     if (id.isEmpty()) return;
@@ -201,7 +205,7 @@ void syncRolePermissions() {
     if (user->entreprise) entreprise = *user->entreprise;
     else if (user->boutique.value(UK::entreprise).isMap()) entreprise = user->boutique.value(UK::entreprise).toMap();
     else entreprise.insert(UK::id, id);
-    runInBackground(LocalSession::services().roles.initialize(entreprise, id));
+    runInBackground(session.roles.initialize(entreprise, id));
 }
 
 ListenerCounts listenerCounts() {

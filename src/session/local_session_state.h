@@ -9,6 +9,8 @@
 #include <map>
 #include <vector>
 
+struct SessionServices;
+
 // Process-wide state shared by the local session's files.
 namespace LocalSession::detail {
 
@@ -24,8 +26,8 @@ struct State {
 };
 State& state();
 
-bool signedIn();
-bool hasUser();
+bool signedIn(const SessionServices& session);
+bool hasUser(const SessionServices& session);
 QString textOf(const docdb::Value& v);
 
 }  // namespace LocalSession::detail

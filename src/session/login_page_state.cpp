@@ -32,8 +32,8 @@ AuthFailureText signInFailureText(const QString& code) {
     return {kUnknown, kError};
 }
 
-LoginPageState::LoginPageState(Navigator& navigator, ApiFeedback& feedback, QObject* parent)
-    : QObject(parent), nav_(navigator), feedback_(feedback) {}
+LoginPageState::LoginPageState(const SessionServices& session, Navigator& navigator, ApiFeedback& feedback, QObject* parent)
+    : QObject(parent), session_(session), nav_(navigator), feedback_(feedback) {}
 
 void LoginPageState::setPhone(const QString& dialCode, const QString& national) {
     national_ = national;
@@ -59,7 +59,7 @@ QCoro::Task<LoginPageState::Outcome> LoginPageState::signIn() {
     ScopedFlag busy(busy_);
 
     try {
-        co_await LocalSession::services().db.enableNetwork();
+        co_await session_.db.enableNetwork();
     } catch (...) {
         co_return Outcome::NetworkOff;  // the page says the network is off; no other detail helps
     }
@@ -67,7 +67,7 @@ QCoro::Task<LoginPageState::Outcome> LoginPageState::signIn() {
     // The e-mail is named at the server's own domain, which it may have to tell first.
     co_await SignInDomain::ensure();
     const QString mail = AuthFormRules::signInEmail(phone);
-    auto& auth = LocalSession::services().auth;
+    auto& auth = session_.auth;
     platform::AuthUser user;
     try {
         user = co_await auth.signIn(mail, pass);
@@ -85,7 +85,7 @@ QCoro::Task<LoginPageState::Outcome> LoginPageState::signIn() {
     try {
         // An account without its user document (a registration cut short) has no session to
         // open: sign it out again rather than open a dashboard that cannot load.
-        const docdb::DocumentSnapshot snap = co_await Utilisateur::find(user.uid).get();
+        const docdb::DocumentSnapshot snap = co_await Utilisateur::find(session_.db, user.uid).get();
         if (!snap.exists()) {
             try {
                 co_await auth.signOut();
@@ -96,14 +96,14 @@ QCoro::Task<LoginPageState::Outcome> LoginPageState::signIn() {
             feedback_.showError(T(kProfileMissing), T(kErrorLogin));
             co_return Outcome::Refused;
         }
-        co_await AuthSession::updateUserLocalData();
-        if (!AuthSession::hasLocalUser()) {
+        co_await AuthSession::updateUserLocalData(session_);
+        if (!AuthSession::hasLocalUser(session_)) {
             // The refresh found the account disabled and ended the session.
             wait.close();
             nav_.replaceAll(AuthRoutes::login);
             co_return Outcome::SessionEnded;
         }
-        AuthSession::markConnected();
+        AuthSession::markConnected(session_);
     } catch (...) {
         wait.close();
         feedback_.showError(T(kUnknown), T(kError));

@@ -6,6 +6,7 @@
 
 class ApiFeedback;
 class Navigator;
+struct SessionServices;
 
 // The sign-in page without its widgets: the phone text and password, the hidden-password flag
 // and the sign-in itself.
@@ -14,7 +15,8 @@ class LoginPageState : public QObject {
 public:
     enum class Outcome { Invalid, NetworkOff, Failed, Refused, SessionEnded, SignedIn };
 
-    LoginPageState(Navigator& navigator, ApiFeedback& feedback, QObject* parent = nullptr);
+    // session: what the sign-in opens the local session through.
+    LoginPageState(const SessionServices& session, Navigator& navigator, ApiFeedback& feedback, QObject* parent = nullptr);
 
     QString phone() const { return phone_; }
     void setPhone(const QString& dialCode, const QString& national);
@@ -38,6 +40,7 @@ signals:
     void obscuredChanged(bool obscured);
 
 private:
+    const SessionServices& session_;
     Navigator& nav_;
     ApiFeedback& feedback_;
     QString phone_;

@@ -26,10 +26,10 @@ QString T(const QString& key) { return AppTranslations::tr(key); }
 
 }  // namespace
 
-RegisterPageState::RegisterPageState(QString phoneNumber, QString verificationToken, Navigator& navigator,
-                                     ApiFeedback& feedback, platform::HttpClient& http, QObject* parent)
-    : QObject(parent), phone_(std::move(phoneNumber)), token_(std::move(verificationToken)), nav_(navigator),
-      feedback_(feedback), http_(http) {}
+RegisterPageState::RegisterPageState(QString phoneNumber, QString verificationToken, const SessionServices& session,
+                                     Navigator& navigator, ApiFeedback& feedback, QObject* parent)
+    : QObject(parent), phone_(std::move(phoneNumber)), token_(std::move(verificationToken)), session_(session), nav_(navigator),
+      feedback_(feedback) {}
 
 QString RegisterPageState::email() const { return AuthFormRules::signInEmail(phone_); }
 
@@ -66,7 +66,7 @@ QCoro::Task<RegisterPageState::AccountStep> RegisterPageState::ensureAccount(Sco
     body.insert(VerifyApi::phoneNumber, phone_);
     body.insert(QStringLiteral("password"), password_);
     body.insert(VerifyApi::verificationToken, token_);
-    ApiService api(http_);
+    ApiService api(session_.http);
     docdb::Map answer;
     try {
         const ApiReply reply = co_await api.post(RegisterApi::path, body);
@@ -109,7 +109,7 @@ QCoro::Task<RegisterPageState::RecordsStep> RegisterPageState::writeRecords(Scop
     std::optional<ApiReply> refused;
     try {
         const QString token = co_await auth.idToken();
-        ApiService api(http_);
+        ApiService api(session_.http);
         const ApiReply reply = co_await api.post(RegisterApi::recordsPath, body, token);
         const docdb::Value shop = reply.body.isMap() ? reply.body.toMap().value(K::boutique) : docdb::Value();
         if (shop.isMap()) step.shop = Boutique::fromJson(shop.toMap().value(K::id).toString(), shop.toMap());
@@ -137,7 +137,7 @@ QCoro::Task<RegisterPageState::Outcome> RegisterPageState::submit() {
     const AccountStep step = co_await ensureAccount(wait);
     if (step == AccountStep::Failed) co_return Outcome::Failed;
 
-    auto& auth = LocalSession::services().auth;
+    auto& auth = session_.auth;
     // Named before the await: a conditional's temporary inside a co_await is freed twice by GCC 12.
     const QString accountEmail = accountEmail_.isEmpty() ? email() : accountEmail_;
     try {
@@ -162,10 +162,10 @@ QCoro::Task<RegisterPageState::Outcome> RegisterPageState::submit() {
     const RecordsStep records = records_;
     if (!records.written) co_return Outcome::Failed;
     try {
-        co_await LocalSession::services().db.enableNetwork();
-        co_await AuthSession::updateUserLocalData();
-        if (records.shop) AuthSession::setFavorisStore(*records.shop);
-        AuthSession::markConnected();
+        co_await session_.db.enableNetwork();
+        co_await AuthSession::updateUserLocalData(session_);
+        if (records.shop) AuthSession::setFavorisStore(session_, *records.shop);
+        AuthSession::markConnected(session_);
     } catch (...) {
         wait.close();
         feedback_.showError(T(kUnknown), T(kError));

@@ -10,6 +10,7 @@
 class ApiFeedback;
 class ScopedWait;
 class Navigator;
+struct SessionServices;
 namespace platform {
 class HttpClient;
 class AuthService;
@@ -24,8 +25,9 @@ class RegisterPageState : public QObject {
 public:
     enum class Outcome { Invalid, Failed, Registered };
 
-    RegisterPageState(QString phoneNumber, QString verificationToken, Navigator& navigator, ApiFeedback& feedback, platform::HttpClient& http,
-                      QObject* parent = nullptr);
+    // session: what the registration opens the local session through, and its back end's requests.
+    RegisterPageState(QString phoneNumber, QString verificationToken, const SessionServices& session, Navigator& navigator,
+                      ApiFeedback& feedback, QObject* parent = nullptr);
 
     QString phoneNumber() const { return phone_; }
     QString email() const;
@@ -65,9 +67,9 @@ private:
 
     QString phone_;
     QString token_;
+    const SessionServices& session_;
     Navigator& nav_;
     ApiFeedback& feedback_;
-    platform::HttpClient& http_;
     QString nom_, entreprise_, password_, confirmation_;
     // The password the account was made (or resumed) with: a second try on this page signs in
     // with it again instead of spending the used token.

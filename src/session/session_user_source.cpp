@@ -1,5 +1,12 @@
 #include "session/session_user_source.h"
 
+#include "session/local_session.h"
 #include "session/session_user.h"
 
 std::optional<Utilisateur> LocalSessionUserSource::user() const { return LocalSession::sessionUser(store_); }
+
+void LocalSessionUserSource::followUpdates(const Boutique* shop) const {
+    if (!services_) return;
+    LocalSession::listenUserUpdate(*services_);
+    if (shop) LocalSession::listenStoreUpdate(*services_, *shop);
+}

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class Boutique;
+struct SessionServices;
 namespace platform {
 class KeyValueStore;
 }
@@ -21,6 +23,10 @@ public:
     virtual const RolePermissions& roles() const = 0;
     // Whether someone is signed in and may do action.
     bool can(UserAction action) const;
+    // Keeps the held copies of the user, his enterprise and, when given, the shop following
+    // their documents while the session lasts (a screen that shows them asks). A fixed user
+    // has nothing to follow.
+    virtual void followUpdates(const Boutique* shop) const { (void)shop; }
 };
 
 // The local session's held user in store (LocalSession::sessionUser), read at each call so
@@ -33,11 +39,15 @@ public:
     std::optional<Utilisateur> user() const override;
     const RolePermissions& roles() const override { return roles_ ? *roles_ : builtInRolePermissions(); }
     void setRoles(const RolePermissions* roles) { roles_ = roles; }
+    // The session's services once they exist (none: nothing is followed).
+    void setServices(const SessionServices* services) { services_ = services; }
+    void followUpdates(const Boutique* shop) const override;
     platform::KeyValueStore& store() const { return store_; }
 
 private:
     platform::KeyValueStore& store_;
     const RolePermissions* roles_;
+    const SessionServices* services_ = nullptr;
 };
 
 // One user for as long as it is held (tests, and services run for a user given in advance),

@@ -2,7 +2,6 @@
 
 #include "foundation/offline_safe.h"
 #include "foundation/write_guard_service.h"
-#include "session/session_services.h"
 #include "session/boutique.h"
 #include "session/site_web_boutique.h"
 
@@ -16,12 +15,12 @@ docdb::Map mergeMaps(docdb::Map stored, const docdb::Map& patch) {
     return stored;
 }
 
-QCoro::Task<docdb::Map> mergeBoutiquePatch(QString boutiqueId, std::optional<QString> typeActivite, docdb::Map fallback,
+QCoro::Task<docdb::Map> mergeBoutiquePatch(docdb::Database db, WriteGuardService& guard, QString boutiqueId, std::optional<QString> typeActivite, docdb::Map fallback,
                                            docdb::Map patch) {
     docdb::Map stored = fallback;
     if (!boutiqueId.isEmpty()) {
         try {
-            QCoro::Task<docdb::DocumentSnapshot> reading = getDocOfflineSafe(LocalSession::services().guard, Boutique::find(boutiqueId));
+            QCoro::Task<docdb::DocumentSnapshot> reading = getDocOfflineSafe(guard, Boutique::find(db, boutiqueId));
             const docdb::DocumentSnapshot doc = co_await reading;
             if (doc.exists()) {
                 const docdb::Value site = doc.data().value(BoutiqueKeys::siteWeb);

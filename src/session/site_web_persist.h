@@ -1,11 +1,14 @@
 #pragma once
 
+#include "docdb/database.h"
 #include "docdb/value.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
+
+class WriteGuardService;
 
 // How a shop's storefront settings map is written back: over what the shop holds now, so that
 // keys another screen wrote since the shop was read are kept.
@@ -17,7 +20,7 @@ docdb::Map mergeMaps(docdb::Map stored, const docdb::Map& patch);
 // The shop's stored "site_web" read fresh (the fallback without an id, for a missing document or
 // a failed read; an empty map when the stored value is no map), the patch merged over it, then
 // the result normalised for the business type and merged over it again.
-QCoro::Task<docdb::Map> mergeBoutiquePatch(QString boutiqueId, std::optional<QString> typeActivite, docdb::Map fallback,
+QCoro::Task<docdb::Map> mergeBoutiquePatch(docdb::Database db, WriteGuardService& guard, QString boutiqueId, std::optional<QString> typeActivite, docdb::Map fallback,
                                            docdb::Map patch);
 
 }  // namespace SiteWebPersist

@@ -4,7 +4,6 @@
 #include "foundation/write_guard_service.h"
 #include "foundation/record_fields.h"
 #include "session/boutique.h"
-#include "session/session_services.h"
 
 namespace K = BoutiqueKeys;
 
@@ -85,9 +84,10 @@ bool StorefrontPublicSync::touchesPublicCopy(const docdb::Map& patch) {
     return false;
 }
 
-QCoro::Task<void> StorefrontPublicSync::applyBoutiquePatch(Boutique shop, docdb::Map patch) {
+QCoro::Task<void> StorefrontPublicSync::applyBoutiquePatch(docdb::Database db, WriteGuardService& guard, Boutique shop,
+                                                           docdb::Map patch) {
     if (!touchesPublicCopy(patch)) co_return;
-    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(LocalSession::services().guard, Boutique::find(shop.id));
+    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(guard, Boutique::find(db, shop.id));
     docdb::Map merged = snap.exists() ? snap.data() : shop.toJson();
     for (const QString& k : triggerKeys()) {
         const docdb::Value* v = patch.find(k);
@@ -103,15 +103,15 @@ QCoro::Task<void> StorefrontPublicSync::applyBoutiquePatch(Boutique shop, docdb:
     const Boutique current = Boutique::fromJson(shop.id, merged);
     const QString held = records::textForm(shop.entreprise.value(K::id)).value_or(QString());
     if (held.isEmpty() || records::textForm(current.entreprise.value(K::id)).value_or(QString()) != held) co_return;
-    const auto doc = LocalSession::services().db.collection(K::publicCollection).doc(shop.id);
+    const auto doc = db.collection(K::publicCollection).doc(shop.id);
     // Replaced whole, so that nothing an earlier copy held stays published.
     if (const std::optional<docdb::Map> publicDoc = publicDocument(current))
-        guardedSet(LocalSession::services().guard, doc, *publicDoc);
+        guardedSet(guard, doc, *publicDoc);
     else
-        guardedDelete(LocalSession::services().guard, doc);
+        guardedDelete(guard, doc);
 }
 
-QCoro::Task<void> StorefrontPublicSync::remove(QString boutiqueId) {
-    guardedDelete(LocalSession::services().guard, LocalSession::services().db.collection(K::publicCollection).doc(boutiqueId));
+QCoro::Task<void> StorefrontPublicSync::remove(docdb::Database db, WriteGuardService& guard, QString boutiqueId) {
+    guardedDelete(guard, db.collection(K::publicCollection).doc(boutiqueId));
     co_return;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docdb/database.h"
 #include "docdb/value.h"
 
 #include <QCoro/QCoroTask>
@@ -9,6 +10,7 @@
 #include <optional>
 
 class Boutique;
+class WriteGuardService;
 
 // Keeps the shop's public storefront document ("boutiques_public") in step with the shop.
 // The outside storefront reads it: it holds what that storefront shows and nothing else of
@@ -27,7 +29,7 @@ std::optional<docdb::Map> publicDocument(const Boutique& shop);
 // key) and publishes the shop, or unpublishes it when its storefront is not active. Only a
 // shop of the caller's enterprise (the one the held record names) is published. Failures
 // reach the caller, who runs it in background.
-QCoro::Task<void> applyBoutiquePatch(Boutique shop, docdb::Map patch);
-QCoro::Task<void> remove(QString boutiqueId);
+QCoro::Task<void> applyBoutiquePatch(docdb::Database db, WriteGuardService& guard, Boutique shop, docdb::Map patch);
+QCoro::Task<void> remove(docdb::Database db, WriteGuardService& guard, QString boutiqueId);
 
 }  // namespace StorefrontPublicSync

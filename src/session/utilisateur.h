@@ -13,6 +13,11 @@
 
 class Boutique;
 class RolePermissions;
+class WriteGuardService;
+namespace platform {
+class AuthService;
+class Clock;
+}  // namespace platform
 
 namespace UtilisateurDefaults {
 inline const QString signupDate = QStringLiteral("2024-07-30 00:00:00.000");
@@ -64,14 +69,14 @@ public:
     bool can(UserAction action, const RolePermissions& roles) const;
 
     // ---- Data operations (utilisateur_data.cpp) ----
-    static docdb::DocumentReference find(const QString& id);
+    static docdb::DocumentReference find(const docdb::Database& db, const QString& id);
     // The document of the signed-in account; throws when nobody is signed in.
-    static docdb::DocumentReference getCurrentUser();
-    static QCoro::Task<void> create(docdb::Map map, QString id);
-    QCoro::Task<void> update(docdb::Map patch) const;
-    QCoro::Task<void> remove() const;
+    static docdb::DocumentReference getCurrentUser(const docdb::Database& db, const platform::AuthService& auth);
+    static QCoro::Task<void> create(docdb::Database db, WriteGuardService& guard, docdb::Map map, QString id);
+    QCoro::Task<void> update(docdb::Database db, WriteGuardService& guard, docdb::Map patch) const;
+    QCoro::Task<void> remove(docdb::Database db, WriteGuardService& guard) const;
     static docdb::Query paginate(const docdb::Database& db, const Boutique& shop, const QString& terme = {});
-    docdb::Query getCommandes() const;
-    // Orders of the shop dated today (local day as yyyymmdd).
-    static QCoro::Task<qint64> dayCommandes(Boutique shop);
+    docdb::Query getCommandes(const docdb::Database& db) const;
+    // Orders of the shop dated today (local day of the clock, as yyyymmdd).
+    static QCoro::Task<qint64> dayCommandes(docdb::Database db, const platform::Clock& clock, Boutique shop);
 };

@@ -8,7 +8,6 @@
 #include "foundation/record_fields.h"
 #include "platform/auth_service.h"
 #include "session/boutique.h"
-#include "session/session_services.h"
 
 namespace K = UtilisateurKeys;
 
@@ -18,28 +17,28 @@ const QString kCaissierId = QStringLiteral("caissier.id");
 const QString kDateOnly = QStringLiteral("date_only");
 }  // namespace
 
-docdb::DocumentReference Utilisateur::find(const QString& id) {
-    return LocalSession::services().db.collection(K::collection).doc(id);
+docdb::DocumentReference Utilisateur::find(const docdb::Database& db, const QString& id) {
+    return db.collection(K::collection).doc(id);
 }
 
-docdb::DocumentReference Utilisateur::getCurrentUser() {
-    const std::optional<platform::AuthUser> current = LocalSession::services().auth.currentUser();
+docdb::DocumentReference Utilisateur::getCurrentUser(const docdb::Database& db, const platform::AuthService& auth) {
+    const std::optional<platform::AuthUser> current = auth.currentUser();
     if (!current) throw docdb::Error(docdb::Code::FailedPrecondition, QStringLiteral("Nobody is signed in"));
-    return find(current->uid);
+    return find(db, current->uid);
 }
 
-QCoro::Task<void> Utilisateur::create(docdb::Map map, QString id) {
-    guardedSet(LocalSession::services().guard, find(id), map);
+QCoro::Task<void> Utilisateur::create(docdb::Database db, WriteGuardService& guard, docdb::Map map, QString id) {
+    guardedSet(guard, find(db, id), map);
     co_return;
 }
 
-QCoro::Task<void> Utilisateur::update(docdb::Map patch) const {
-    guardedUpdate(LocalSession::services().guard, find(id), patch);
+QCoro::Task<void> Utilisateur::update(docdb::Database db, WriteGuardService& guard, docdb::Map patch) const {
+    guardedUpdate(guard, find(db, id), patch);
     co_return;
 }
 
-QCoro::Task<void> Utilisateur::remove() const {
-    guardedDelete(LocalSession::services().guard, find(id));
+QCoro::Task<void> Utilisateur::remove(docdb::Database db, WriteGuardService& guard) const {
+    guardedDelete(guard, find(db, id));
     co_return;
 }
 
@@ -49,13 +48,13 @@ docdb::Query Utilisateur::paginate(const docdb::Database& db, const Boutique& sh
     return q.whereEqualTo(K::boutiqueId, shop.id);
 }
 
-docdb::Query Utilisateur::getCommandes() const {
-    return LocalSession::services().db.collection(Collections::commandes).whereEqualTo(kCaissierId, id);
+docdb::Query Utilisateur::getCommandes(const docdb::Database& db) const {
+    return db.collection(Collections::commandes).whereEqualTo(kCaissierId, id);
 }
 
-QCoro::Task<qint64> Utilisateur::dayCommandes(Boutique shop) {
-    const int today = Dates::dayKey(LocalSession::services().clock.now().date());
-    const docdb::AggregateSnapshot counted = co_await LocalSession::services().db
+QCoro::Task<qint64> Utilisateur::dayCommandes(docdb::Database db, const platform::Clock& clock, Boutique shop) {
+    const int today = Dates::dayKey(clock.now().date());
+    const docdb::AggregateSnapshot counted = co_await db
                                                  .collection(Collections::commandes)
                                                  .whereEqualTo(records::boutiqueIdPath, shop.id)
                                                  .whereEqualTo(kDateOnly, today)

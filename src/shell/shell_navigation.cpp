@@ -4,6 +4,7 @@
 #include "foundation/offline_safe.h"
 #include "session/auth_routes.h"
 #include "session/local_session.h"
+#include "session/session_services.h"
 #include "shell/bottom_bar_tabs.h"
 #include "shell/selling_entry.h"
 #include "shell/shell_routes.h"
@@ -13,7 +14,7 @@
 
 namespace {
 QCoro::Task<void> signOutThenLogin(QPointer<ShellNavigation> alive, Navigator* nav) {
-    co_await LocalSession::disconnectSession();
+    co_await LocalSession::disconnectSession(LocalSession::services());
     if (alive) nav->replaceAll(AuthRoutes::login);
 }
 }  // namespace

@@ -27,7 +27,8 @@ const RolePermissions& roles() {
 
 std::vector<Boutique> localShops() {
     try {
-        return LocalSession::getLocalBoutiques();
+        if (!LocalSession::hasServices()) return {};
+        return LocalSession::getLocalBoutiques(LocalSession::services().store);
     } catch (const std::exception&) {
         return {};
     }
@@ -35,7 +36,8 @@ std::vector<Boutique> localShops() {
 
 std::optional<Boutique> favourite() {
     try {
-        return LocalSession::getFavorisStore();
+        if (!LocalSession::hasServices()) return std::nullopt;
+        return LocalSession::getFavorisStore(LocalSession::services().store);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -55,9 +57,9 @@ docdb::Map ownShop(const std::optional<Utilisateur>& u) {
     const docdb::Value id = u->boutique.value(BoutiqueKeys::id);
     if (!id.isString() || id.toString().isEmpty()) return u->boutique;
     try {
-        const auto favourite = LocalSession::getFavorisStore();
-        if (favourite && favourite->id == id.toString()) return favourite->toJson();
-        for (const Boutique& b : LocalSession::getLocalBoutiques())
+        const auto chosen = favourite();
+        if (chosen && chosen->id == id.toString()) return chosen->toJson();
+        for (const Boutique& b : localShops())
             if (b.id == id.toString()) return b.toJson();
     } catch (const std::exception&) {
     }

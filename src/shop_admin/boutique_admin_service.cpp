@@ -1,6 +1,7 @@
 #include "shop_admin/boutique_admin_service.h"
 
 #include "session/local_session.h"
+#include "session/session_services.h"
 #include "session/session_user_source.h"
 #include "shop_admin/shop_settings_service.h"
 
@@ -19,12 +20,12 @@ BoutiqueAdminService::BoutiqueAdminService(const SessionUserSource& session, Sho
     if (!create_)
         create_ = [this](docdb::Map values) -> QCoro::Task<void> {
             const auto user = session_.user();
-            QCoro::Task<void> creating = Boutique::create(std::move(values), *user);
+            QCoro::Task<void> creating = Boutique::create(settings_.sessionServices(), std::move(values), *user);
             co_await creating;
         };
     if (!remove_)
-        remove_ = [](Boutique shop) -> QCoro::Task<void> {
-            QCoro::Task<void> removing = shop.remove();
+        remove_ = [this](Boutique shop) -> QCoro::Task<void> {
+            QCoro::Task<void> removing = shop.remove(settings_.sessionServices());
             co_await removing;
         };
 }
@@ -47,6 +48,8 @@ QCoro::Task<BoutiqueAdminService::Outcome> BoutiqueAdminService::update(Boutique
     co_return Outcome{out.ok, out.errorKey};
 }
 
+const SessionServices& BoutiqueAdminService::sessionServices() const { return settings_.sessionServices(); }
+
 bool BoutiqueAdminService::mayDelete() const {
     const auto user = session_.user();
     return user && !user->isShopBound() && user->can(UserAction::supprimerPointDeVente, session_.roles());
@@ -62,10 +65,11 @@ QCoro::Task<BoutiqueAdminService::Outcome> BoutiqueAdminService::remove(Boutique
         co_return Outcome{false, incorrectPassword};
     }
     try {
-        const auto favourite = LocalSession::getFavorisStore();
+        platform::KeyValueStore& store = settings_.sessionServices().store;
+        const auto favourite = LocalSession::getFavorisStore(store);
         QCoro::Task<void> removing = remove_(shop);
         co_await removing;
-        if (favourite && favourite->id == shop.id) LocalSession::setFavorisStore(*favourite, false);
+        if (favourite && favourite->id == shop.id) LocalSession::setFavorisStore(store, *favourite, false);
     } catch (const std::exception& e) {
         qCWarning(lcBoutiqueAdmin) << "shop" << shop.id << "not deleted:" << e.what();
         co_return Outcome{false, QStringLiteral("shop_delete_failed")};

@@ -9,6 +9,7 @@
 #include <functional>
 
 class SessionUserSource;
+struct SessionServices;
 class ShopSettingsService;
 
 // The shops page's writes: a new shop and an edited one with the settings right, and a deletion
@@ -28,6 +29,9 @@ public:
     QCoro::Task<Outcome> create(docdb::Map values);
     // Through the settings service: the device's copies follow, the pages rebuild.
     QCoro::Task<Outcome> update(Boutique shop, docdb::Map values);
+
+    // What the shops' writes go through: the settings service's.
+    const SessionServices& sessionServices() const;
 
     bool mayDelete() const;
     // "incorrect_password" for any failure of the password check; nothing is deleted then. The

@@ -5,6 +5,7 @@
 #include "foundation/money.h"
 #include "platform/key_value_store.h"
 #include "session/local_session.h"
+#include "session/session_services.h"
 #include "session/session_user_source.h"
 #include "session/utilisateur.h"
 #include "shop_admin/boutique_admin_service.h"
@@ -41,7 +42,7 @@ BoutiquePageState::BoutiquePageState(const SessionUserSource& session, platform:
     const std::optional<Utilisateur> user = session_.user();
     std::optional<docdb::Query> query;
     try {
-        if (user) query = Boutique::paginate(*user);
+        if (user) query = Boutique::paginate(settings.sessionServices().db, *user);
     } catch (const std::exception&) {
         // No enterprise: no shop to list.
     }
@@ -104,18 +105,18 @@ std::optional<QString> BoutiquePageState::deleteRefusal() const {
 }
 
 bool BoutiquePageState::isFavorite(const QString& boutiqueId) const {
-    const auto favourite = LocalSession::getFavorisStore();
+    const auto favourite = LocalSession::getFavorisStore(store_);
     return favourite && favourite->id == boutiqueId;
 }
 
 void BoutiquePageState::toggleFavorite(const Boutique& shop) {
-    LocalSession::setFavorisStore(shop, !isFavorite(shop.id));
+    LocalSession::setFavorisStore(store_, shop, !isFavorite(shop.id));
     emit changed();
 }
 
 void BoutiquePageState::select(const Boutique& shop) {
     selected_ = shop;
-    LocalSession::listenStoreUpdate(shop);
+    LocalSession::listenStoreUpdate(settings_.sessionServices(), shop);
     emit changed();
 }
 

@@ -1,5 +1,6 @@
 #include "shop_admin/boutique_wizard_state.h"
 
+#include "session/session_services.h"
 #include "shop_admin/boutique_admin_service.h"
 #include "session/site_web_persist.h"
 #include "shop_admin/boutique_wizard_values.h"
@@ -103,7 +104,7 @@ QCoro::Task<BoutiqueWizardState::Outcome> BoutiqueWizardState::submit(QVariantMa
             // Over the storefront settings stored now, read for the type the shop had before this edit.
             docdb::Map fields = *built.values;
             QCoro::Task<docdb::Map> merging = SiteWebPersist::mergeBoutiquePatch(
-                edited_->id, edited_->typeActivite, edited_->siteWeb.toJson(), fields.value(K::siteWeb).toMap());
+                admin_.sessionServices().db, admin_.sessionServices().guard, edited_->id, edited_->typeActivite, edited_->siteWeb.toJson(), fields.value(K::siteWeb).toMap());
             fields.insert(K::siteWeb, co_await merging);
             QCoro::Task<BoutiqueAdminService::Outcome> saving = admin_.update(*edited_, fields);
             const BoutiqueAdminService::Outcome saved = co_await saving;

@@ -3,6 +3,7 @@
 #include "errors/error.h"
 #include "session/callable_functions.h"
 #include "session/local_session.h"
+#include "session/session_services.h"
 #include "session/session_user_source.h"
 #include "session/storefront_payment_secrets_service.h"
 
@@ -24,16 +25,20 @@ QString reasonOf(const std::exception& e) {
 }
 }  // namespace
 
-ShopSettingsService::ShopSettingsService(const SessionUserSource& session, CallableFunctions& callable,
-                                         CurrencyChangeArchive& archive, Writer writer, LocalApply local, QObject* parent)
-    : QObject(parent), session_(session), callable_(callable), archive_(archive), writer_(std::move(writer)),
+ShopSettingsService::ShopSettingsService(const SessionServices& sessionServices, const SessionUserSource& session,
+                                         CallableFunctions& callable, CurrencyChangeArchive& archive, Writer writer,
+                                         LocalApply local, QObject* parent)
+    : QObject(parent), sessionServices_(sessionServices), session_(session), callable_(callable), archive_(archive), writer_(std::move(writer)),
       local_(std::move(local)) {
     if (!writer_)
-        writer_ = [](Boutique shop, docdb::Map patch) -> QCoro::Task<void> {
-            QCoro::Task<void> update = shop.update(std::move(patch));
+        writer_ = [this](Boutique shop, docdb::Map patch) -> QCoro::Task<void> {
+            QCoro::Task<void> update = shop.update(sessionServices_, std::move(patch));
             co_await update;
         };
-    if (!local_) local_ = &LocalSession::applyLocalBoutiqueUpdate;
+    if (!local_)
+        local_ = [this](const Boutique& shop, const docdb::Map& patch) {
+            return LocalSession::applyLocalBoutiqueUpdate(sessionServices_.store, shop, patch);
+        };
 }
 
 bool ShopSettingsService::mayEdit() const {

@@ -14,6 +14,7 @@
 
 class CallableFunctions;
 class SessionUserSource;
+struct SessionServices;
 
 // The one way a shop's settings are saved: the session user's right checked here (no sheet can
 // forget it), the sheet's patch written to the shop's document, the device's copies of the shop
@@ -26,8 +27,11 @@ public:
     using Writer = std::function<QCoro::Task<void>(Boutique shop, docdb::Map patch)>;
     using LocalApply = std::function<Boutique(const Boutique& shop, const docdb::Map& patch)>;
 
-    ShopSettingsService(const SessionUserSource& session, CallableFunctions& callable, CurrencyChangeArchive& archive,
-                        Writer writer = {}, LocalApply local = {}, QObject* parent = nullptr);
+    // sessionServices: what the shop's writes and the session's local shop copies go through.
+    ShopSettingsService(const SessionServices& sessionServices, const SessionUserSource& session, CallableFunctions& callable,
+                        CurrencyChangeArchive& archive, Writer writer = {}, LocalApply local = {}, QObject* parent = nullptr);
+
+    const SessionServices& sessionServices() const { return sessionServices_; }
 
     struct Outcome {
         bool ok = false;
@@ -60,6 +64,7 @@ signals:
 
 private:
     std::optional<QString> refusal() const;
+    const SessionServices& sessionServices_;
     const SessionUserSource& session_;
     CallableFunctions& callable_;
     CurrencyChangeArchive& archive_;

@@ -5,8 +5,8 @@
 #include "session/session_user_source.h"
 #include "stock/entrepot_keys.h"
 
-QCoro::Task<std::vector<Boutique>> EntrepotFormState::loadBoutiques() {
-    auto read = Boutique::get().get();
+QCoro::Task<std::vector<Boutique>> EntrepotFormState::loadBoutiques(docdb::Database db, platform::KeyValueStore& store) {
+    auto read = Boutique::get(db, store).get();
     const docdb::QuerySnapshot snap = co_await read;
     std::vector<Boutique> out;
     for (const docdb::DocumentSnapshot& doc : snap.docs()) out.push_back(Boutique::fromJson(doc.id(), doc.data()));

@@ -17,7 +17,7 @@
 class EntrepotFormState {
 public:
     // Reads the enterprise's shops once; throws the read's failure (the form does not open).
-    static QCoro::Task<std::vector<Boutique>> loadBoutiques();
+    static QCoro::Task<std::vector<Boutique>> loadBoutiques(docdb::Database db, platform::KeyValueStore& store);
 
     EntrepotFormState(StockSources sources, Boutique shop, std::vector<Boutique> boutiques,
                       std::optional<Entrepot> editing = std::nullopt);

@@ -234,9 +234,9 @@ pdf::Document printout(const Mouvement& m, const QByteArray& logo) {
     return doc;
 }
 
-QCoro::Task<std::optional<QByteArray>> logoOf(platform::HttpClient& http, Mouvement m) {
+QCoro::Task<std::optional<QByteArray>> logoOf(docdb::Database db, platform::HttpClient& http, Mouvement m) {
     const QString id = m.boutique.value(QStringLiteral("id")).toString();
-    QCoro::Task<docdb::DocumentSnapshot> read = Boutique::find(id).get();
+    QCoro::Task<docdb::DocumentSnapshot> read = Boutique::find(db, id).get();
     const docdb::DocumentSnapshot snap = co_await read;
     const docdb::Value logo = snap.exists() ? snap.data().value(QStringLiteral("logo")) : docdb::Value();
     if (!logo.isString() || logo.toString().trimmed().isEmpty()) co_return PdfImageBytes::fallbackLogo();
@@ -245,10 +245,10 @@ QCoro::Task<std::optional<QByteArray>> logoOf(platform::HttpClient& http, Mouvem
     co_return bytes;
 }
 
-QCoro::Task<void> printMouvement(platform::HttpClient& http, Mouvement m) {
+QCoro::Task<void> printMouvement(docdb::Database db, platform::HttpClient& http, Mouvement m) {
     std::optional<QByteArray> logo;
     try {
-        QCoro::Task<std::optional<QByteArray>> read = logoOf(http, m);
+        QCoro::Task<std::optional<QByteArray>> read = logoOf(db, http, m);
         logo = co_await read;
     } catch (const std::exception& e) {
         qCWarning(lcMouvementDocuments) << "printout: the shop was not read:" << e.what();

@@ -34,9 +34,9 @@ QString asciiFolded(const QString& text);
 pdf::Document printout(const Mouvement& m, const QByteArray& logo);
 // The logo: the shop's stored "logo" (Base64) when it has one, else the brand icon; none when
 // the shop cannot be read or its logo cannot be decoded (no printout then).
-QCoro::Task<std::optional<QByteArray>> logoOf(platform::HttpClient& http, Mouvement m);
+QCoro::Task<std::optional<QByteArray>> logoOf(docdb::Database db, platform::HttpClient& http, Mouvement m);
 // Builds the printout and hands it to the print path under the default name.
-QCoro::Task<void> printMouvement(platform::HttpClient& http, Mouvement m);
+QCoro::Task<void> printMouvement(docdb::Database db, platform::HttpClient& http, Mouvement m);
 
 // What the report says of the filters: the names the journal's choices give them.
 struct ReportContext {

@@ -113,9 +113,9 @@ void MouvementJournalState::togglePanel() {
 }
 
 void MouvementJournalState::loadShops() {
-    std::vector<Boutique> local = LocalSession::getLocalBoutiques();
+    std::vector<Boutique> local = LocalSession::getLocalBoutiques(sources_.store);
     if (!local.empty()) applyShops(local);
-    runInBackground(readShops(QPointer<MouvementJournalState>(this), user_, sources_.guard), logBackgroundFailure(QStringLiteral("journal shops")));
+    runInBackground(readShops(QPointer<MouvementJournalState>(this), user_, sources_.db, sources_.guard), logBackgroundFailure(QStringLiteral("journal shops")));
 }
 
 void MouvementJournalState::applyShops(std::vector<Boutique> shops) {
@@ -125,11 +125,11 @@ void MouvementJournalState::applyShops(std::vector<Boutique> shops) {
 }
 
 QCoro::Task<void> MouvementJournalState::readShops(QPointer<MouvementJournalState> self, Utilisateur user,
-                                                  WriteGuardService& guard) {
+                                                  docdb::Database db, WriteGuardService& guard) {
     std::vector<Boutique> read;
     bool failed = false;
     try {
-        QCoro::Task<docdb::QuerySnapshot> get = Boutique::get(user).get(firestoreReadOptions(guard));
+        QCoro::Task<docdb::QuerySnapshot> get = Boutique::get(db, user).get(firestoreReadOptions(guard));
         const docdb::QuerySnapshot snap = co_await get;
         for (const docdb::DocumentSnapshot& d : snap.docs()) {
             try {
@@ -145,7 +145,7 @@ QCoro::Task<void> MouvementJournalState::readShops(QPointer<MouvementJournalStat
     if (!self) co_return;
     if (!failed) self->applyShops(std::move(read));
     else if (!self->shopsApplied_) {
-        if (std::vector<Boutique> local = LocalSession::getLocalBoutiques(); !local.empty()) self->applyShops(std::move(local));
+        if (std::vector<Boutique> local = LocalSession::getLocalBoutiques(self->sources_.store); !local.empty()) self->applyShops(std::move(local));
     }
 }
 

@@ -107,7 +107,8 @@ private:
     void loadStats();
     void loadProduits(std::optional<QString> shopId);
     QVariant format(const docdb::DocumentSnapshot& doc, int role) const;
-    static QCoro::Task<void> readShops(QPointer<MouvementJournalState> self, Utilisateur user, WriteGuardService& guard);
+    static QCoro::Task<void> readShops(QPointer<MouvementJournalState> self, Utilisateur user, docdb::Database db,
+                                       WriteGuardService& guard);
     static QCoro::Task<void> readProduits(QPointer<MouvementJournalState> self, QString shopId, int generation);
     static QCoro::Task<void> readStats(QPointer<MouvementJournalState> self, docdb::Database db, Utilisateur user,
                                        MouvementJournal::Filters f, int generation);

@@ -77,7 +77,7 @@ void UsersPageState::select(const Utilisateur& user) {
     if (!same) {
         const QString currency = shop().devise;
         orders_ = std::make_unique<QueryListModel>(
-            user.getCommandes(),
+            user.getCommandes(service_.sources().db),
             [currency, &clock = service_.sources().clock](const docdb::DocumentSnapshot& doc, int role) {
                 return orderCell(Commande::fromJson(doc.id(), doc.data(), clock), currency, role);
             });

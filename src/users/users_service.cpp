@@ -162,7 +162,7 @@ QCoro::Task<UserOutcome> UsersService::editUser(Utilisateur target, UserForm for
         if (commission) patch.insert(K::commission, docdb::Value(*commission));
         patch.insert(K::boutique, docdb::Value(shop_.toJson()));
     }
-    co_await target.update(patch);
+    co_await target.update(sources_.db, sources_.guard, patch);
     co_return UserOutcome::success(QStringLiteral("user_updated_success"));
 }
 
@@ -170,7 +170,7 @@ QCoro::Task<UserOutcome> UsersService::setStatus(Utilisateur target, bool active
     if (!canManage()) co_return UserOutcome::failure(kAccessDenied);
     docdb::Map patch;
     patch.insert(K::status, docdb::Value(active));
-    co_await target.update(patch);
+    co_await target.update(sources_.db, sources_.guard, patch);
     docdb::Map body;
     body.insert(QStringLiteral("user"), docdb::Value(target.id));
     body.insert(K::status, docdb::Value(active));

@@ -17,6 +17,7 @@ class HttpClient;
 }
 
 class RolePermissionService;
+class WriteGuardService;
 
 // How an action of the users page ended: the toast to show (translation keys, or a server's
 // own text), and a warning to show after a success.
@@ -59,6 +60,7 @@ struct UsersSources {
     std::function<QCoro::Task<QString>()> idToken;
     const platform::Clock& clock;
     platform::HttpClient& http;  // the back end's account requests
+    WriteGuardService& guard;    // the users' documents are written through it
 };
 
 // What the users page does for the signed-in manager on one shop. The page only shows; every

@@ -71,7 +71,7 @@ TEST_F(AppBootTest, StoredSessionBootsWithoutReadingTheDatabase) {
     kv().write(LocalKeys::user, Value(QString::fromUtf8(docdb::json::write(Value(Map{
                                     {"id", Value(uid)}, {"nom", Value("Awa")}, {"status", Value(true)}})))));
     faulty->resetCalls();
-    EXPECT_TRUE(await(BootFlow::performBoot()));
+    EXPECT_TRUE(await(BootFlow::performBoot(TestWorld::current().sessionServices())));
     EXPECT_EQ(faulty->calls(Kind::DocumentRead), 0);
     EXPECT_EQ(faulty->calls(Kind::QueryRead), 0);
 }
@@ -106,7 +106,7 @@ TEST_F(AppBootTest, BootRoutesToDashboardOrSignIn) {
             await(world.auth().signOut());
         }
         platform::FakeReachability reach;
-        DorvikPos pos(world.kv(), world.guard(), parts->toasts, &reach);
+        DorvikPos pos(world.kv(), world.guard(), world.sessionServices(), parts->toasts, &reach);
         QSignalSpy finished(&pos, &DorvikPos::bootFinished);
         pos.startBoot();
         ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000)) << c.route.toStdString();
@@ -131,7 +131,7 @@ TEST_F(AppBootTest, LocaleComesFromTheStore) {
 
 TEST_F(AppBootTest, ConnectivityToastsOnlyForAStoredSessionAndOncePerChange) {
     platform::FakeReachability reach;
-    DorvikPos pos(world.kv(), world.guard(), parts->toasts, &reach);
+    DorvikPos pos(world.kv(), world.guard(), world.sessionServices(), parts->toasts, &reach);
     pos.replaceAll("login");
     auto& toasts = parts->toasts;
     toasts.clear();

@@ -31,24 +31,26 @@ struct AppTestDevice {
     CountryDetector& country;
     platform::AuthService& auth;
     WriteGuardService& guard;
+    const SessionServices& session;
     platform::FileStorage* files = nullptr;
 };
 
 inline AppTestDevice deviceOf(TestWorld& world) {
     return AppTestDevice{world.db(),       world.kv(),      world.servicesClock(), world.http(),
-                         world.settings(), world.country(), world.auth(),          world.guard()};
+                         world.settings(), world.country(), world.auth(),          world.guard(),
+                         world.sessionServices()};
 }
 
 // What the wiring is handed beside the device's own services, owned by the test for as long as
 // its routes live: the signed-in user, the pictures, the shop's notifications and push
 // registration over the device's database, the system's printers.
 struct AppTestParts {
-    explicit AppTestParts(AppTestDevice d) : device(std::move(d)) {}
+    explicit AppTestParts(AppTestDevice d) : device(std::move(d)) { session.setServices(&device.session); }
     AppTestDevice device;
-    // The store and roles of the session bound now.
-    LocalSessionUserSource session{device.store, LocalSession::hasServices() ? &LocalSession::services().roles : nullptr};
+    // The store and roles of the device's session.
+    LocalSessionUserSource session{device.store, &device.session.roles};
     ProduitImageLoader images{device.http, QString()};
-    BoutiqueNotificationService notifications{device.db, device.guard, device.clock, session};
+    BoutiqueNotificationService notifications{device.db, device.guard, device.clock, session, device.store};
     BoutiqueFcmService push{device.db, device.guard, device.clock, session, device.auth, notifications};
     PrinterDevices printers;
     ApiCallableFunctions callable{device.http, [auth = &device.auth] { return auth->idToken(); }};
@@ -72,7 +74,8 @@ inline AppContext appContextForTests(AppTestParts& parts, platform::Reachability
                       d.http,
                       d.files,
                       parts.session,
-                      LocalSession::services().roles,
+                      d.session.roles,
+                      d.session,
                       [auth = &d.auth] { return auth->idToken(); },
                       d.guard,
                       parts.toasts,

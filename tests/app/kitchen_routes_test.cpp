@@ -31,7 +31,7 @@ protected:
         declareApplicationIndexes(*world.local);
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         wiring = registerAppRoutes(appContextForTests(parts, *world.reach));
-        pos = std::make_unique<DorvikPos>(world.kv(), world.guard(), parts.toasts, nullptr);
+        pos = std::make_unique<DorvikPos>(world.kv(), world.guard(), world.sessionServices(), parts.toasts, nullptr);
         pos->resize(1280, 800);
         pos->show();
     }

@@ -49,7 +49,7 @@ protected:
         shop.nom = QStringLiteral("Boutique Kaloum");
         shop.entreprise = Map{{"id", "E1"}};
         await(world.db().doc("produits/p1").set(product));
-        pos = std::make_unique<DorvikPos>(world.kv(), world.guard(), parts.toasts, nullptr);
+        pos = std::make_unique<DorvikPos>(world.kv(), world.guard(), world.sessionServices(), parts.toasts, nullptr);
         pos->setSellingEntry(selling);
         pos->resize(1280, 800);
         pos->show();

@@ -93,7 +93,7 @@ protected:
         check.setCode(QRegularExpression("(\\d{6})\\s*$").match(server->console.last()).captured(1));
         ASSERT_TRUE(await(check.verify()));
         RegisterPageState reg(nav.args.value(AuthArgs::phoneNumber).toString(),
-                              nav.args.value(AuthArgs::verificationToken).toString(), nav, feedback, services->http());
+                              nav.args.value(AuthArgs::verificationToken).toString(), services->sessionServices(), nav, feedback);
         reg.setNom("Mariama Camara");
         reg.setEntreprise("Boutique Kaloum");
         reg.setPassword("secret-1");
@@ -187,7 +187,8 @@ TEST_F(SharedStartTest, RegistrationAndStaffCreationGoThroughUnderTheServersRule
     deps.sendSms = [](QString, QString) -> QCoro::Task<bool> { co_return true; };
     UsersService users(Boutique::fromJson(shopMap.value("id").toString(), shopMap),
                        Utilisateur::fromJson(ownerUid, *ownerDoc),
-                       UsersSources{services->db(), services->roles(), [this] { return services->auth().idToken(); }, services->clock(), services->http()},
+                       UsersSources{services->db(), services->roles(), [this] { return services->auth().idToken(); }, services->clock(),
+                                    services->http(), services->guard()},
                        deps);
     const UserOutcome made = await(users.createUser(UserForm{"Awa", "+224620000777", "Caissier", "typed-1", {}}));
     ASSERT_TRUE(made.ok) << made.messageKey.toStdString();
@@ -226,7 +227,7 @@ TEST_F(SharedStartTest, ATillTakesTheSignInDomainOfTheServerItIsPointedAt) {
     EXPECT_TRUE(server->store->readNow("utilisateurs/" + auth.currentUser()->uid));
 
     await(auth.signOut());
-    LoginPageState login(nav, feedback);
+    LoginPageState login(services->sessionServices(), nav, feedback);
     login.setPhone("+224", "622123457");
     login.setPassword("secret-1");
     EXPECT_EQ(await(login.signIn()), LoginPageState::Outcome::SignedIn) << feedback.errors.join(" ").toStdString();

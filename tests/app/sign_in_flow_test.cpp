@@ -154,7 +154,7 @@ protected:
 
     void closeDevice() {
         if (session) {
-            await(LocalSession::cancelSessionListeners());
+            await(LocalSession::cancelSessionListeners(*session));
             await(roles->dispose());
         }
         LocalSession::bindServices(nullptr);
@@ -174,9 +174,9 @@ protected:
         // As the application does at each start: its context, and with it the account service,
         // is made when the window opens, after what happened to the account meanwhile.
         pos.reset();
-        parts = std::make_unique<AppTestParts>(AppTestDevice{docdb::Database(db), kv, clock, http, settings, country, *auth, guard});
+        parts = std::make_unique<AppTestParts>(AppTestDevice{docdb::Database(db), kv, clock, http, settings, country, *auth, guard, *session});
         wiring = registerAppRoutes(appContextForTests(*parts, reach));
-        pos = std::make_unique<DorvikPos>(kv, guard, parts->toasts, &reach);
+        pos = std::make_unique<DorvikPos>(kv, guard, *session, parts->toasts, &reach);
         pos->resize(1024, 768);
         pos->show();
         QSignalSpy finished(pos.get(), &DorvikPos::bootFinished);

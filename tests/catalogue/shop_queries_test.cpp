@@ -72,13 +72,13 @@ TEST(BoutiqueDevise, SetTauxDeviseWritesOnlyANewRate) {
     w.put("boutiques/b1", Map{{"nom", "Boutique"}, {"devise", "GNF"}, {"entreprise", Map{{"id", "e1"}}},
                               {"taux_devises", Map{{"USD", 10500.0}}}});
     const Boutique shop = Boutique::fromJson("b1", w.data("boutiques/b1"));
-    await(BoutiqueDevise::setTauxDevise(TestWorld::kv(), shop, "USD", 10500));
+    await(BoutiqueDevise::setTauxDevise(TestWorld::current().sessionServices(), shop, "USD", 10500));
     w.spin();
     EXPECT_EQ(FournisseurTauxStore::lastTaux(TestWorld::kv(), "b1", "USD"), 10500.0);
     EXPECT_EQ(w.data("boutiques/b1").value("taux_devises"), Value(Map{{"USD", 10500.0}}));
-    await(BoutiqueDevise::setTauxDevise(TestWorld::kv(), shop, "EUR", 12000));
-    await(BoutiqueDevise::setTauxDevise(TestWorld::kv(), shop, "GNF", 2));
-    await(BoutiqueDevise::setTauxDevise(TestWorld::kv(), shop, "XOF", 0));
+    await(BoutiqueDevise::setTauxDevise(TestWorld::current().sessionServices(), shop, "EUR", 12000));
+    await(BoutiqueDevise::setTauxDevise(TestWorld::current().sessionServices(), shop, "GNF", 2));
+    await(BoutiqueDevise::setTauxDevise(TestWorld::current().sessionServices(), shop, "XOF", 0));
     w.spin();
     EXPECT_EQ(w.data("boutiques/b1").value("taux_devises"), Value(Map{{"USD", 10500.0}, {"EUR", 12000.0}}));
     EXPECT_FALSE(FournisseurTauxStore::lastTaux(TestWorld::kv(), "b1", "GNF"));
@@ -257,7 +257,7 @@ TEST(BoutiqueQueries, OrdersByKindNewestFirstAndShopLists) {
 
 TEST(BoutiqueQueries, ShopsOfTheSessionEnterprise) {
     CatalogueWorld w;
-    EXPECT_ANY_THROW(await(BoutiqueQueries::getList()));  // the session user has no enterprise
+    EXPECT_ANY_THROW(await(BoutiqueQueries::getList(TestWorld::current().db(), TestWorld::kv())));  // the session user has no enterprise
     Utilisateur u;
     u.id = QStringLiteral("u1");
     u.nom = QStringLiteral("Awa");
@@ -266,7 +266,7 @@ TEST(BoutiqueQueries, ShopsOfTheSessionEnterprise) {
     w.put("boutiques/b1", Map{{"nom", "Kaloum"}, {"entreprise", Map{{"id", "e1"}}}});
     w.put("boutiques/b2", Map{{"nom", "Autre"}, {"entreprise", Map{{"id", "e2"}}}});
     w.put("boutiques/b3", Map{{"entreprise", Map{{"id", "e1"}}}});  // no name: skipped
-    const std::vector<Boutique> shops = await(BoutiqueQueries::getList());
+    const std::vector<Boutique> shops = await(BoutiqueQueries::getList(TestWorld::current().db(), TestWorld::kv()));
     ASSERT_EQ(shops.size(), 1u);
     EXPECT_EQ(shops[0].nom, QStringLiteral("Kaloum"));
     EXPECT_EQ(shops[0].devise, QStringLiteral("GNF"));

@@ -171,7 +171,7 @@ TEST_F(CashRegisterFlowTest, ThePickerHandsTheShopOverBeforeItsSessionIsWrittenA
     CashRegisterFlow slowFlow(slowTill, presenter);
     Counting cash(slowFlow);
     const Boutique b = shop("B2", false);
-    LocalSession::setFavorisStore(b, true);
+    LocalSession::setFavorisStore(TestWorld::kv(), b, true);
     QStringList handed;
     const auto pick = [&] {
         ShopSelection::showBoutiqueSelectWidget(sheet, &cash, [&](const ShopSelection::Pick& p) { handed << p.shop.id; });

@@ -49,7 +49,7 @@ TEST_F(CheckoutSaveLotsTest, ASaleTakesTheFirstExpiringLotsFirstAndNamesTheNextE
                      Value(Array{Map{{"id", "l1"}, {"produit", lait}, {"quantite", 5}, {"conditionnement", Map{{"prix_vente", 1000}}}}}));
     CheckoutArgs a;
     a.boutique = b;
-    auto page = std::make_unique<PaiementPageState>(world.clock, TestWorld::kv(), world.guard(), a, std::make_shared<NoPrompts>());
+    auto page = std::make_unique<PaiementPageState>(world.clock, TestWorld::kv(), world.db(), world.guard(), &world.session(), a, std::make_shared<NoPrompts>());
     await(page->loadData());
     await(page->choosePaymentMethod(Map{{"nom", "Cash"}}, 5000));
     const auto o = await(CheckoutSave::save(*page, questions, worldSaleWrite(world)));

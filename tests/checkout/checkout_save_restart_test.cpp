@@ -67,7 +67,7 @@ TEST(CheckoutRestartChild, SellsAndDiesOnceTheBatchIsCommitted) {
                        Value(Array{Map{{"id", "l1"}, {"produit", kRiz}, {"quantite", 2}, {"conditionnement", Map{{"prix_vente", 5000}}}}}));
     CheckoutArgs a;
     a.boutique = CheckoutWorld::shop();
-    PaiementPageState page(w.world.clock, TestWorld::kv(), w.world.guard(), a, std::make_shared<NoPrompts>());
+    PaiementPageState page(w.world.clock, TestWorld::kv(), w.world.db(), w.world.guard(), &w.world.session(), a, std::make_shared<NoPrompts>());
     await(page.loadData());
     await(page.choosePaymentMethod(Map{{"nom", "Cash"}}, 10000));
     YesQuestions questions{false};

@@ -52,7 +52,7 @@ protected:
         CheckoutArgs a;
         a.boutique = shop("B1", true, devise);
         a.historique = std::move(historique);
-        auto p = std::make_unique<PaiementPageState>(world.clock, TestWorld::kv(), world.guard(), a, std::make_shared<NoPrompts>());
+        auto p = std::make_unique<PaiementPageState>(world.clock, TestWorld::kv(), world.db(), world.guard(), &world.session(), a, std::make_shared<NoPrompts>());
         await(p->loadData());
         return p;
     }

@@ -64,7 +64,7 @@ protected:
     void storeStandardCart() { storeCart({line(produit("riz", 5000, true), 2), line(produit("sel", 3000, false), 1)}); }
 
     std::unique_ptr<PaiementPageState> open(CheckoutArgs args) {
-        auto page = std::make_unique<PaiementPageState>(world.clock, TestWorld::kv(), world.guard(), std::move(args), prompts, mm);
+        auto page = std::make_unique<PaiementPageState>(world.clock, TestWorld::kv(), world.db(), world.guard(), &world.session(), std::move(args), prompts, mm);
         await(page->loadData());
         return page;
     }

@@ -38,7 +38,7 @@ protected:
     }
     std::unique_ptr<PaiementPageState> page(CheckoutArgs a = {}) {
         a.boutique = stored;
-        auto p = std::make_unique<PaiementPageState>(world.clock, TestWorld::kv(), world.guard(), a, std::make_shared<NoPrompts>());
+        auto p = std::make_unique<PaiementPageState>(world.clock, TestWorld::kv(), world.db(), world.guard(), &world.session(), a, std::make_shared<NoPrompts>());
         await(p->loadData());
         return p;
     }

@@ -104,7 +104,7 @@ TEST_F(PaymentModalStateTest, TheChequeNumberGoesWithTheChequeMethodOnly) {
 }
 
 TEST_F(PaymentModalStateTest, WithoutASessionTheOpeningSheetComesFirstAndClosingItPaysNothing) {
-    await(Boutique::find("B1").set(shop().toJson()));
+    await(Boutique::find(TestWorld::current().db(), "B1").set(shop().toJson()));
     PaymentModalState s(*flow, args(100));
     s.selectMethod("Cash");
     const auto out = await(s.pay());

@@ -101,7 +101,7 @@ protected:
     }
 
     DashboardSources sources() {
-        return DashboardSources{world.db(), world.clock, session, world.guard(), cache, display, {}, {}};
+        return DashboardSources{world.db(), world.clock, session, TestWorld::kv(), world.guard(), cache, display, {}, {}};
     }
     std::unique_ptr<DashbordPageState> started() {
         auto s = std::make_unique<DashbordPageState>(nav, sources());

@@ -108,7 +108,7 @@ TEST_F(DocumentsTest, OrderFormTotalsFollowTheDraft) {
     storeShop();
     const auto form = [&](Map extra) {
         const CommandeBrouillon b = CommandeBrouillon::fromJson("d1", draftMap(std::move(extra)), world.clock);
-        return textOf(await(PdfInvoiceBrouillonApi::generateDocument(world.guard(), world.http(), b)));
+        return textOf(await(PdfInvoiceBrouillonApi::generateDocument(world.db(), world.guard(), world.http(), b)));
     };
     // Prices lowered by hand: the lines carry the cut, and the amount to pay is theirs.
     const Array loweredLines{line("Riz", 2, 4500, {{"prix_original", 5000}})};
@@ -161,17 +161,17 @@ TEST_F(DocumentsTest, OrderFormTotalsFollowTheDraft) {
 
 TEST_F(DocumentsTest, OrderFormUsesTheSalesSignatureAndTheStoredFooter) {
     const CommandeBrouillon b = CommandeBrouillon::fromJson("d1", draftMap(), world.clock);
-    const QByteArray noShopBytes = await(PdfInvoiceBrouillonApi::generateDocument(world.guard(), world.http(), b)).render();
+    const QByteArray noShopBytes = await(PdfInvoiceBrouillonApi::generateDocument(world.db(), world.guard(), world.http(), b)).render();
     EXPECT_EQ(poppler::info(noShopBytes).title, "Bon de commande BR00123");
     const QString noShop = poppler::squeeze(poppler::text(noShopBytes));
     EXPECT_FALSE(noShop.contains("Merci de votre confiance")) << noShop.toStdString();
     EXPECT_TRUE(has(noShop, "Service commercial"));
     storeShop({{"signature_commercial", QString::fromLatin1(PdfImageBytes::fallbackLogo().toBase64())}});
-    const PdfInvoiceBrouillonApi::Sources s = await(PdfInvoiceBrouillonApi::loadSources(world.guard(), world.http(), b));
+    const PdfInvoiceBrouillonApi::Sources s = await(PdfInvoiceBrouillonApi::loadSources(world.db(), world.guard(), world.http(), b));
     EXPECT_TRUE(s.signature.has_value());
     EXPECT_EQ(s.footer, QStringLiteral("Merci de votre confiance."));
     EXPECT_TRUE(textOf(PdfInvoiceBrouillonApi::generateDocument(b, s)).contains("Merci de votre confiance"));
-    await(PdfInvoiceBrouillonApi::generate(world.guard(), world.http(), b, true));
+    await(PdfInvoiceBrouillonApi::generate(world.db(), world.guard(), world.http(), b, true));
     ASSERT_EQ(printer->shared.size(), 1u);
     EXPECT_EQ(printer->shared[0].first, "facture_brouillon_BR00123.pdf");
 }

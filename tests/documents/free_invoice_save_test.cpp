@@ -90,7 +90,7 @@ protected:
 
     std::unique_ptr<FreeInvoiceState> editor(FreeInvoiceArgs a = {}) {
         if (a.boutique.id.isEmpty()) a.boutique = shop();
-        return std::make_unique<FreeInvoiceState>(std::move(a), world.clock, world.guard());
+        return std::make_unique<FreeInvoiceState>(std::move(a), world.db(), world.clock, world.guard());
     }
     // 1,000 × 3 at 20 %: 3,600 with VAT.
     std::unique_ptr<FreeInvoiceState> filled(FreeInvoiceArgs a = {}) {

@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(FreeInvoiceStateTest, AProductTwiceIsOneLineAndItsStockBoundsTheTotal) {
-    FreeInvoiceState s(argsOf(), world.clock, world.guard());
+    FreeInvoiceState s(argsOf(), world.db(), world.clock, world.guard());
     const Map riz{{"id", "riz"}, {"nom", "Riz"}, {"prix_vente", 5000}, {"prix_achat", 4000}, {"stock", 5},
                   {"tva", true}, {"note", "sac"}, {"image", "https://img.test/riz.png"}};
     FreeInvoiceNotice n = s.addProduct(riz, 6);
@@ -62,7 +62,7 @@ TEST_F(FreeInvoiceStateTest, AProductTwiceIsOneLineAndItsStockBoundsTheTotal) {
 }
 
 TEST_F(FreeInvoiceStateTest, TotalsRoundEachLinesVatAndFollowRemoval) {
-    FreeInvoiceState s(argsOf(), world.clock, world.guard());
+    FreeInvoiceState s(argsOf(), world.db(), world.clock, world.guard());
     s.addManualLine("Transport", 1000, 3, 20, "");
     EXPECT_EQ(s.lignes()[0].montant(), 3000);
     EXPECT_EQ(s.calculateTotal(), 3000);
@@ -102,17 +102,17 @@ TEST_F(FreeInvoiceStateTest, QuantitiesMustBeWholeAndAmountsReadPerCurrency) {
     };
     for (const A& a : {A{"GNF", "12 500", 12500}, A{"GNF", "12.500", 12500}, A{"GNF", "", 0}, A{"GNF", "abc", 0},
                        A{"USD", "12,50", 1250}, A{"USD", "12", 1200}}) {
-        FreeInvoiceState s(argsOf({{"devise", a.devise}}), world.clock, world.guard());
+        FreeInvoiceState s(argsOf({{"devise", a.devise}}), world.db(), world.clock, world.guard());
         s.setPaid(true);
         s.setMontantPayeText(a.text);
         EXPECT_EQ(s.montantPaye(), a.stored) << a.devise.toStdString() << " " << a.text.toStdString();
     }
-    FreeInvoiceState usd(argsOf({{"devise", "USD"}}), world.clock, world.guard());
+    FreeInvoiceState usd(argsOf({{"devise", "USD"}}), world.db(), world.clock, world.guard());
     EXPECT_EQ(usd.money(123456), "USD 1" + QString(QChar(0x202F)) + "234,56");
 }
 
 TEST_F(FreeInvoiceStateTest, TheSmsSwitchNeedsACustomerWithAPhone) {
-    FreeInvoiceState s(argsOf({{"auto_sms", true}}), world.clock, world.guard());
+    FreeInvoiceState s(argsOf({{"auto_sms", true}}), world.db(), world.clock, world.guard());
     s.setSmsConfigured(true);
     EXPECT_TRUE(s.sendSms());
     EXPECT_TRUE(s.smsSwitchShown());
@@ -129,7 +129,7 @@ TEST_F(FreeInvoiceStateTest, TheSmsSwitchNeedsACustomerWithAPhone) {
 
     FreeInvoiceArgs pro = argsOf({{"auto_sms", true}});
     pro.proFormat = true;
-    FreeInvoiceState p(pro, world.clock, world.guard());
+    FreeInvoiceState p(pro, world.db(), world.clock, world.guard());
     p.setSmsConfigured(true);
     EXPECT_FALSE(p.smsSwitchShown());
 }
@@ -148,7 +148,7 @@ TEST_F(FreeInvoiceStateTest, AnEditedOrderLoadsIntoTheEditor) {
                                    {"produit", Map{{"nom", "Colis"}, {"prix_vente", 6250}, {"tva", 5.5}, {"note", "fragile"}}}}}}};
     FreeInvoiceArgs a = argsOf(kCargo);
     a.commande = Commande::fromJson("c1", order, world.clock);
-    FreeInvoiceState s(a, world.clock, world.guard());
+    FreeInvoiceState s(a, world.db(), world.clock, world.guard());
     EXPECT_FALSE(s.showsReference());
     EXPECT_EQ(s.pageTitle(), trParams("free_invoice_edit_ref", {{"ref", "F-7"}}));
     EXPECT_FALSE(s.pageSubtitle());
@@ -183,13 +183,13 @@ TEST_F(FreeInvoiceStateTest, TitlesFollowKindAndShop) {
                           Case{false, true, "new_proforma_invoice", false}}) {
         FreeInvoiceArgs a = argsOf(c.cargo ? kCargo : Map{});
         a.proFormat = c.proFormat;
-        FreeInvoiceState s(a, world.clock, world.guard());
+        FreeInvoiceState s(a, world.db(), world.clock, world.guard());
         EXPECT_EQ(s.pageTitle(), tr(c.title));
         EXPECT_EQ(s.pageSubtitle().has_value(), c.subtitle);
         EXPECT_EQ(s.showsOriginCountry(), c.cargo);
         EXPECT_EQ(s.showsTrackingReference(), c.cargo);
     }
-    FreeInvoiceState shop(argsOf(), world.clock, world.guard());
+    FreeInvoiceState shop(argsOf(), world.db(), world.clock, world.guard());
     shop.setOriginCountrySetting(true);
     EXPECT_TRUE(shop.showsOriginCountry());
 

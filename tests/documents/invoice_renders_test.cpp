@@ -100,7 +100,7 @@ TEST(InvoiceRenders, DeliveryNoteAndOrderFormInBothLanguages) {
         AppTranslations::setLocale(locale);
         const pdf::Document note = await(PdfBonLivraisonApi::generateDocument(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers(), world.http()}, c));
         EXPECT_FALSE(poppler::toPng(note.render(), QDir(renders::renderDir("documents")).filePath("delivery_note_" + locale)).isEmpty());
-        const pdf::Document form = await(PdfInvoiceBrouillonApi::generateDocument(world.guard(), world.http(), b));
+        const pdf::Document form = await(PdfInvoiceBrouillonApi::generateDocument(world.db(), world.guard(), world.http(), b));
         EXPECT_FALSE(poppler::toPng(form.render(), QDir(renders::renderDir("documents")).filePath("order_form_" + locale)).isEmpty());
     }
     AppTranslations::setLocale(AppTranslations::fallbackLocale);

@@ -105,7 +105,7 @@ TEST_F(NotificationServiceTest, MarkAllBatchesOnlyTheUnreadAndKeepsOtherReaders)
 
 TEST_F(NotificationServiceTest, TapOpensTheOrderFromTheLocalCopyOffline) {
     Boutique shop = Boutique::fromJson("b1", Map{{"nom", "Boutique Kaloum"}, {"entreprise", Map{{"id", "e1"}}}});
-    LocalSession::setFavorisStore(shop, true);
+    LocalSession::setFavorisStore(TestWorld::kv(), shop, true);
     await(w.world.db().collection(CommandeKeys::collection).doc("c-A1").set(Map{{"numero_commande", "A1"}, {"pro_format", true}}));
     w.put("A1", "storefront", at(-1));
     await(w.world.db().disableNetwork());
@@ -122,7 +122,7 @@ TEST_F(NotificationServiceTest, TapOpensTheOrderFromTheLocalCopyOffline) {
 
 TEST_F(NotificationServiceTest, AGoneOrderOrNoShopEndsInTheNotFoundToast) {
     await(service().openOrderNotification("elsewhere", "c-x"));  // no shop at all
-    LocalSession::setFavorisStore(Boutique::fromJson("b1", Map{{"nom", "K"}, {"entreprise", Map{{"id", "e1"}}}}), true);
+    LocalSession::setFavorisStore(TestWorld::kv(), Boutique::fromJson("b1", Map{{"nom", "K"}, {"entreprise", Map{{"id", "e1"}}}}), true);
     await(service().openOrderNotification("b1", "gone"));
     ASSERT_EQ(w.ui.errors.size(), 2u);
     EXPECT_EQ(w.ui.errors[0].first, "Commande introuvable ou supprimée.");

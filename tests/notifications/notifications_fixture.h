@@ -48,7 +48,7 @@ struct NotificationsWorld {
     RecordingUi ui;
     const LocalSessionUserSource& session = world.session();
     // The world's own, as the application makes one for its process.
-    BoutiqueNotificationService service{world.db(), world.guard(), world.clock, session};
+    BoutiqueNotificationService service{world.db(), world.guard(), world.clock, session, TestWorld::kv()};
 
     static TestWorld::Options options(bool faulty) {
         TestWorld::Options o;

@@ -25,7 +25,7 @@ struct ProfilWorld {
         LocalSession::setSessionUser(cw.world.kv(), u);
     }
     ProfilPageSources sources() {
-        return ProfilPageSources{session, TestWorld::auth(), TestWorld::kv(), cw.guard(),
+        return ProfilPageSources{cw.world.db(), session, TestWorld::auth(), TestWorld::kv(), cw.guard(),
                                  [this](OrderNotificationPrefs p) -> QCoro::Task<void> {
                                      synced.push_back(p);
                                      co_return;

@@ -28,7 +28,7 @@ protected:
         Map doc = shop.toDocumentJson();
         if (sid) doc.insert("sid", *sid);
         else doc.remove("sid");
-        await(Boutique::find(shop.id).set(doc));
+        await(Boutique::find(TestWorld::current().db(), shop.id).set(doc));
     }
     // The started steps (SMS, draft) run on the event loop: let them finish.
     static void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }

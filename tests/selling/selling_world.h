@@ -117,7 +117,7 @@ public:
         world.kv().write(LocalKeys::user,
                                                   QString::fromUtf8(docdb::json::write(Value(user.toJson()))));
     }
-    void storeShop() { await(Boutique::find(shop.id).set(shop.toDocumentJson())); }
+    void storeShop() { await(Boutique::find(TestWorld::current().db(), shop.id).set(shop.toDocumentJson())); }
     void openCash() {
         ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop, 0, till())));
         world.clock.advance(2000);

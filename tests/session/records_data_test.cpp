@@ -80,7 +80,7 @@ TEST_F(RecordsDataTest, EntrepriseUpdateReachesItsShopsOnly) {
     put("boutiques/B3", shopDoc("Ailleurs", "E2"));
 
     const Entreprise e = Entreprise::fromJson("E1", doc("entreprises/E1"));
-    await(e.update(Map{{"nom", "Sow & Fils"}, {"module_rh", "oui"}}));
+    await(e.update(world.sessionServices(), Map{{"nom", "Sow & Fils"}, {"module_rh", "oui"}}));
     spin();
 
     for (const char* path : {"boutiques/B1", "boutiques/B2"}) {
@@ -106,15 +106,15 @@ TEST_F(RecordsDataTest, OneFollowerPerEnterpriseAndNoneAfterSignOut) {
     const Entreprise e = Entreprise::fromJson("E1", doc("entreprises/E1"));
     const int listenersBefore = world.local->listenerCount();
 
-    await(e.update(Map{{"telephone", "620"}}));
-    await(e.update(Map{{"telephone", "621"}}));
+    await(e.update(world.sessionServices(), Map{{"telephone", "620"}}));
+    await(e.update(world.sessionServices(), Map{{"telephone", "621"}}));
     spin();
     EXPECT_TRUE(world.listeners().isFollowing(SessionListeners::entreprisePropagationKey("E1")));
     EXPECT_EQ(world.listeners().count(), 1);
     EXPECT_EQ(world.local->listenerCount(), listenersBefore + 1);
 
     // Sign-out cancels the follower: a later change of the enterprise no longer reaches shops.
-    await(LocalSession::cancelSessionListeners());
+    await(LocalSession::cancelSessionListeners(TestWorld::current().sessionServices()));
     EXPECT_EQ(world.listeners().count(), 0);
     EXPECT_EQ(world.local->listenerCount(), listenersBefore);
     await(database().doc("entreprises/E1").update(Map{{"nom", "Après"}}));
@@ -125,7 +125,7 @@ TEST_F(RecordsDataTest, OneFollowerPerEnterpriseAndNoneAfterSignOut) {
 TEST_F(RecordsDataTest, EntrepriseWithoutShopsOnlyWritesItself) {
     put("entreprises/E9", Map{{"nom", "Seule"}});
     put("boutiques/B1", shopDoc("Kaloum", "E1"));
-    await(Entreprise::fromJson("E9", doc("entreprises/E9")).update(Map{{"adresse", "Conakry"}}));
+    await(Entreprise::fromJson("E9", doc("entreprises/E9")).update(world.sessionServices(), Map{{"adresse", "Conakry"}}));
     spin();
     EXPECT_EQ(doc("entreprises/E9").value("adresse"), Value("Conakry"));
     EXPECT_EQ(doc("boutiques/B1").value("entreprise").toMap().value("nom"), Value("Ancien nom"));
@@ -133,7 +133,7 @@ TEST_F(RecordsDataTest, EntrepriseWithoutShopsOnlyWritesItself) {
 
 TEST_F(RecordsDataTest, EntrepriseCreateAddsSearchTermsToCallersMap) {
     Map m{{"nom", "Sow"}};
-    const docdb::DocumentReference ref = await(Entreprise::create(m));
+    const docdb::DocumentReference ref = await(Entreprise::create(world.db(), world.guard(), m));
     EXPECT_EQ(m.value("search_terme").toArray().size(), 6u);  // s, so, sow, then the word again
     EXPECT_EQ(doc(ref.path()), m);
 }
@@ -147,7 +147,7 @@ TEST_F(RecordsDataTest, ShopUpdateWritesDocumentAndPublicCopyWithoutSecrets) {
                    {"verification_token", "private-verif"}, {"dns_records", Value(docdb::Array{Value("private-dns")})},
                    {"modele_sms_commande", "private-sms"}, {"mode_commande", "private-mode"},
                    {"note_interne", "private-note"}};
-    await(b.update(Map{{"nom", "Kaloum Centre"}, {"site_web", site}}));
+    await(b.update(world.sessionServices(), Map{{"nom", "Kaloum Centre"}, {"site_web", site}}));
     spin();
     const Map stored = doc("boutiques/B1");
     EXPECT_EQ(stored.value("nom"), Value("Kaloum Centre"));
@@ -171,7 +171,7 @@ TEST_F(RecordsDataTest, ShopUpdateWritesDocumentAndPublicCopyWithoutSecrets) {
 
     // A patch that only moves the enterprise copy leaves the public copy as it was.
     await(database().doc("boutiques_public/B1").remove());
-    await(b.update(Map{{"entreprise", Map{{"id", "E1"}, {"nom", "Nouveau"}}}}));
+    await(b.update(world.sessionServices(), Map{{"entreprise", Map{{"id", "E1"}, {"nom", "Nouveau"}}}}));
     spin();
     EXPECT_FALSE(exists("boutiques_public/B1"));
     EXPECT_EQ(doc("boutiques/B1").value("entreprise").toMap().value("nom"), Value("Nouveau"));
@@ -199,7 +199,7 @@ TEST_F(RecordsDataTest, OnlyAnActiveStorefrontOfTheCallersEnterpriseIsPublished)
         // Published before, by an earlier copy that held the whole settings.
         put("boutiques_public/B1", Map{{"site_web", Map{{"verification_token", "private-verif"}}}});
         put("boutiques/B1", shopDoc("Kaloum", c.storedEnterprise));
-        await(held.update(Map{{"site_web", c.site}}));
+        await(held.update(world.sessionServices(), Map{{"site_web", c.site}}));
         spin();
         if (c.storedEnterprise != "E1") {
             EXPECT_EQ(doc("boutiques_public/B1"), (Map{{"site_web", Map{{"verification_token", "private-verif"}}}}));
@@ -212,7 +212,7 @@ TEST_F(RecordsDataTest, OnlyAnActiveStorefrontOfTheCallersEnterpriseIsPublished)
 
 TEST_F(RecordsDataTest, ShopCreateDefaultRemoveAndLoadWithSecrets) {
     const Map entreprise{{"id", "E1"}, {"nom", "Sow SARL"}};
-    const Boutique b = await(Boutique::createDefaultForEntreprise("a@b.gn", entreprise, "Kaloum", "620"));
+    const Boutique b = await(Boutique::createDefaultForEntreprise(world.db(), world.guard(), "a@b.gn", entreprise, "Kaloum", "620"));
     spin();
     ASSERT_FALSE(b.id.isEmpty());
     EXPECT_EQ(b.typeActivite, QString("Commerce générale"));
@@ -221,68 +221,68 @@ TEST_F(RecordsDataTest, ShopCreateDefaultRemoveAndLoadWithSecrets) {
     EXPECT_EQ(stored.keys(), (QStringList{"nom", "type_activite", "telephone", "email", "adresse", "delais",
                                           "caisse", "devise", "entreprise", "search_terme"}));
 
-    await(b.update(Map{{"djomy_client_secret", "s3cret"}, {"djomy_client_id", "id-9"}}));
+    await(b.update(world.sessionServices(), Map{{"djomy_client_secret", "s3cret"}, {"djomy_client_id", "id-9"}}));
     spin();
-    const std::optional<Boutique> full = await(Boutique::loadWithSecrets(b.id));
+    const std::optional<Boutique> full = await(Boutique::loadWithSecrets(world.db(), world.guard(), b.id));
     ASSERT_TRUE(full);
     EXPECT_TRUE(full->hasServiceSecrets());
     EXPECT_EQ(full->djomyClientSecret, QString("s3cret"));
     EXPECT_FALSE(holdsSecret(Value(doc("boutiques_public/" + b.id))));
 
-    await(b.remove());
+    await(b.remove(world.sessionServices()));
     spin();
     EXPECT_FALSE(exists("boutiques/" + b.id));
     EXPECT_FALSE(exists("boutiques_public/" + b.id));
-    EXPECT_FALSE(await(Boutique::loadWithSecrets(b.id)).has_value());
+    EXPECT_FALSE(await(Boutique::loadWithSecrets(world.db(), world.guard(), b.id)).has_value());
 }
 
 TEST_F(RecordsDataTest, ShopQueriesOfTheSessionEnterprise) {
     put("boutiques/B1", shopDoc("Kaloum", "E1"));
     put("boutiques/B2", shopDoc("Ailleurs", "E2"));
     const Utilisateur owner = Utilisateur::fromJson("U1", Map{{"nom", "Awa"}, {"entreprise", Map{{"id", "E1"}}}});
-    const docdb::QuerySnapshot shops = await(Boutique::get(owner).get());
+    const docdb::QuerySnapshot shops = await(Boutique::get(world.db(), owner).get());
     ASSERT_EQ(shops.size(), 1);
     EXPECT_EQ(shops.docs()[0].id(), "B1");
 
     const Utilisateur stranger = Utilisateur::fromJson("U2", Map{{"nom", "Sans"}});
-    EXPECT_THROW(Boutique::get(stranger), docdb::Error);
-    EXPECT_THROW(await(Boutique::create(Map{{"nom", "X"}}, stranger)), docdb::Error);
+    EXPECT_THROW(Boutique::get(world.db(), stranger), docdb::Error);
+    EXPECT_THROW(await(Boutique::create(world.sessionServices(), Map{{"nom", "X"}}, stranger)), docdb::Error);
 
-    await(Boutique::create(Map{{"nom", "Dixinn"}}, owner));
+    await(Boutique::create(world.sessionServices(), Map{{"nom", "Dixinn"}}, owner));
     spin();
-    EXPECT_EQ(await(Boutique::get(owner).get()).size(), 2);
+    EXPECT_EQ(await(Boutique::get(world.db(), owner).get()).size(), 2);
 
     // Without a user argument: the session user of the local store.
     auto& kv = world.kv();  // empty until written
-    EXPECT_THROW(Boutique::get(), docdb::Error);
+    EXPECT_THROW(Boutique::get(world.db(), world.kv()), docdb::Error);
     kv.write(LocalKeys::user, QString::fromUtf8(docdb::json::write(Value(owner.toJson()))));
-    EXPECT_EQ(await(Boutique::paginate().get()).size(), 2);
-    await(Boutique::create(Map{{"nom", "Ratoma"}}));
+    EXPECT_EQ(await(Boutique::paginate(world.db(), world.kv()).get()).size(), 2);
+    await(Boutique::create(world.sessionServices(), Map{{"nom", "Ratoma"}}));
     spin();
-    const docdb::QuerySnapshot after = await(Boutique::get().get());
+    const docdb::QuerySnapshot after = await(Boutique::get(world.db(), world.kv()).get());
     EXPECT_EQ(after.size(), 3);
 }
 
 TEST_F(RecordsDataTest, UserOperations) {
-    await(Utilisateur::create(Map{{"nom", "Awa"}, {"boutique", Map{{"id", "B1"}}}, {"search_terme", Value{"awa"}}},
+    await(Utilisateur::create(world.db(), world.guard(), Map{{"nom", "Awa"}, {"boutique", Map{{"id", "B1"}}}, {"search_terme", Value{"awa"}}},
                               "U1"));
-    await(Utilisateur::create(Map{{"nom", "Binta"}, {"boutique", Map{{"id", "B1"}}}}, "U2"));
+    await(Utilisateur::create(world.db(), world.guard(), Map{{"nom", "Binta"}, {"boutique", Map{{"id", "B1"}}}}, "U2"));
     const Boutique shop = Boutique::fromJson("B1", shopDoc("Kaloum", "E1"));
     EXPECT_EQ(await(Utilisateur::paginate(world.db(), shop).get()).size(), 2);
     EXPECT_EQ(await(Utilisateur::paginate(world.db(), shop, "AWA").get()).size(), 1);
 
     Utilisateur u = Utilisateur::fromJson("U1", doc("utilisateurs/U1"));
-    await(u.update(Map{{"viewTypeProduit", "grid"}}));
+    await(u.update(world.db(), world.guard(), Map{{"viewTypeProduit", "grid"}}));
     EXPECT_EQ(doc("utilisateurs/U1").value("viewTypeProduit"), Value("grid"));
 
     // Orders of today: 5 March 2026 on the fake clock is filed under 20260305.
     put("commandes/C1", Map{{"boutique", Map{{"id", "B1"}}}, {"date_only", 20260305}, {"caissier", Map{{"id", "U1"}}}});
     put("commandes/C2", Map{{"boutique", Map{{"id", "B1"}}}, {"date_only", 20260304}, {"caissier", Map{{"id", "U1"}}}});
     put("commandes/C3", Map{{"boutique", Map{{"id", "B2"}}}, {"date_only", 20260305}, {"caissier", Map{{"id", "U2"}}}});
-    EXPECT_EQ(await(Utilisateur::dayCommandes(shop)), 1);
-    EXPECT_EQ(await(u.getCommandes().get()).size(), 2);
+    EXPECT_EQ(await(Utilisateur::dayCommandes(world.db(), world.servicesClock(), shop)), 1);
+    EXPECT_EQ(await(u.getCommandes(world.db()).get()).size(), 2);
 
-    await(u.remove());
+    await(u.remove(world.db(), world.guard()));
     EXPECT_FALSE(exists("utilisateurs/U1"));
 }
 
@@ -293,9 +293,9 @@ TEST_F(RecordsDataTest, LocalStoreCopiesOfAShopHoldNoSecret) {
     kv.write(LocalKeys::user, QString::fromUtf8(docdb::json::write(Value(userMap))));
     kv.write(LocalKeys::boutiques, Value(docdb::Array{Value(QString::fromUtf8(docdb::json::write(Value(b.toJson()))))}));
 
-    LocalSession::setFavorisStore(b, true);
+    LocalSession::setFavorisStore(TestWorld::kv(), b, true);
     // A settings screen saves new credentials: the local copies rebuilt from them stay clean.
-    const Boutique updated = LocalSession::applyLocalBoutiqueUpdate(
+    const Boutique updated = LocalSession::applyLocalBoutiqueUpdate(TestWorld::kv(), 
         b, Map{{"token", "new-sms-secret"}, {"whatsapp_api_key", "wa-secret"}, {"djomy_client_secret", "x-secret"}});
     EXPECT_TRUE(updated.djomyCredentialsReady());
 

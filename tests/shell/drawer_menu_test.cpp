@@ -161,7 +161,7 @@ TEST_F(DrawerMenuTest, StaffAccount_TakesTheKindOfHisShopFromTheShopItself) {
     EXPECT_FALSE(labels(DrawerMenuBuilder::buildMenuItems()).contains("kitchen_display_menu"));
     await(docdb::Database(local).collection(QStringLiteral("boutiques")).doc(QStringLiteral("b-4")).set(
         shop("b-4", "Le Damier", {{"type_activite", Value("Restauration")}})));
-    await(LocalSession::saveBoutiqueToLocal());
+    await(LocalSession::saveBoutiqueToLocal(*session));
     const QStringList l = labels(DrawerMenuBuilder::buildMenuItems());
     EXPECT_TRUE(l.contains("kitchen_display_menu"));
     EXPECT_TRUE(l.contains("orders"));
@@ -211,7 +211,7 @@ TEST_F(ShellNavigationTest, Articles_TapOpensTheFavourite_LongPressAsks) {
     EXPECT_EQ(sheet.closes, 1);
     EXPECT_EQ(drawerCloses, 1);  // the drawer stays open under the new screen
     // The favourite is kept.
-    EXPECT_EQ(LocalSession::getFavorisStore()->id, "b-2");
+    EXPECT_EQ(LocalSession::getFavorisStore(kv())->id, "b-2");
 }
 
 TEST_F(ShellNavigationTest, QuittingTheSheet_OpensNothing) {

@@ -90,7 +90,7 @@ public:
         LocalSession::bindServices(session.get());
     }
     void TearDown() override {
-        await(LocalSession::cancelSessionListeners());
+        await(LocalSession::cancelSessionListeners(*session));
         await(roles->dispose());
         LocalSession::bindServices(nullptr);
         reach->release();

@@ -354,7 +354,7 @@ TEST_F(ShellWidgetsTest, EveryScreensDrawerAndBarFollowTheShopsType) {
         agreeOn(c.restaurant);
 
         // Saved from the shop's settings: the local copies change, the user's record does not.
-        LocalSession::applyLocalBoutiqueUpdate(own, Map{{"type_activite", Value(c.changedTo)}});
+        LocalSession::applyLocalBoutiqueUpdate(kv(), own, Map{{"type_activite", Value(c.changedTo)}});
         EXPECT_TRUE(waitUntil([&] {
             for (const auto& f : frames)
                 if (drawerKeys(f.get()).contains("kitchen_display_menu") == c.restaurant) return false;

@@ -46,7 +46,7 @@ protected:
     FixedSessionUserSource session{user(QString(), "Gerant")};
     NoCallable callable;
     CurrencyArchiveStandIn archive{world.db(), {}, [] {}};
-    ShopSettingsService settings{session, callable, archive};
+    ShopSettingsService settings{TestWorld::current().sessionServices(), session, callable, archive};
     QStringList passwords;
     bool passwordFails = false;
     BoutiqueAdminService service{session, settings, [this](QString p) -> QCoro::Task<void> {
@@ -141,11 +141,11 @@ TEST_F(BoutiqueAdminTest, AWrongPasswordDeletesNothing) {
 
 TEST_F(BoutiqueAdminTest, TheRightPasswordDeletesTheShopAndItsFavourite) {
     const Boutique shop = put("b1");
-    LocalSession::setFavorisStore(shop, true);
+    LocalSession::setFavorisStore(TestWorld::kv(), shop, true);
     const auto out = await(service.remove(shop, "secret"));
     EXPECT_TRUE(out.ok) << out.errorKey.toStdString();
     EXPECT_FALSE(exists("b1"));
-    EXPECT_FALSE(LocalSession::getFavorisStore());
+    EXPECT_FALSE(LocalSession::getFavorisStore(TestWorld::kv()));
 }
 
 TEST_F(BoutiqueAdminTest, APersonalCodeMayNotDelete) {

@@ -68,7 +68,7 @@ protected:
     FixedSessionUserSource session{user(QString())};
     NoCallable callable;
     CurrencyArchiveStandIn archive{world.db(), {}, [] {}};
-    ShopSettingsService settings{session, callable, archive};
+    ShopSettingsService settings{TestWorld::current().sessionServices(), session, callable, archive};
     QStringList passwords;
     bool passwordFails = false;
     std::vector<Map> created;
@@ -135,7 +135,7 @@ TEST_F(BoutiquePageStateTest, TheFavouritesStarClearsItOrMovesIt) {
     EXPECT_FALSE(s->isFavorite("b1"));
     EXPECT_TRUE(s->isFavorite("b2"));
     s->toggleFavorite(b);
-    EXPECT_FALSE(LocalSession::getFavorisStore());
+    EXPECT_FALSE(LocalSession::getFavorisStore(TestWorld::kv()));
 }
 
 TEST_F(BoutiquePageStateTest, TheSelectedShopShowsItsHubAndFollowsASave) {

@@ -58,11 +58,11 @@ protected:
     CurrencyArchiveStandIn archive{world.db(),
                                    [this](Boutique shop, Map map) -> QCoro::Task<void> {
                                        archiveWrites.push_back(map);
-                                       QCoro::Task<void> update = shop.update(map);
+                                       QCoro::Task<void> update = shop.update(world.sessionServices(), map);
                                        co_await update;
                                    },
                                    [this] { ++cleared; }};
-    ShopSettingsService service{session, callable, archive};
+    ShopSettingsService service{TestWorld::current().sessionServices(), session, callable, archive};
 };
 
 QByteArray png(int w, int h) {
@@ -112,7 +112,7 @@ TEST_F(ShopSettingsTest, ARefusedOrFailingSaveWritesNothingAndSaysWhy) {
 
     session.setUser(user(QString(), "Gerant"));
     int applied = 0;
-    ShopSettingsService failing(session, callable, archive,
+    ShopSettingsService failing(TestWorld::current().sessionServices(), session, callable, archive,
                                 [](Boutique, Map) -> QCoro::Task<void> { throw std::runtime_error("disk full"); co_return; },
                                 [&applied](const Boutique& b, const Map&) { ++applied; return b; });
     out = await(failing.save(shop, Map{{"rib", "new"}}));
@@ -124,11 +124,11 @@ TEST_F(ShopSettingsTest, ARefusedOrFailingSaveWritesNothingAndSaysWhy) {
 
 TEST_F(ShopSettingsTest, ASavedShopReachesTheDevicesCopiesAtOnce) {
     const Boutique shop = put("b1");
-    await(LocalSession::saveBoutiqueToLocal());
-    LocalSession::setFavorisStore(shop, true);
+    await(LocalSession::saveBoutiqueToLocal(TestWorld::current().sessionServices()));
+    LocalSession::setFavorisStore(TestWorld::kv(), shop, true);
     ASSERT_TRUE(await(service.save(shop, Forms::bankPatch({{"banque", " BICIGUI "}, {"rib", "GN01"}}))).ok);
-    EXPECT_EQ(LocalSession::getFavorisStore()->banque, "BICIGUI");
-    const auto local = LocalSession::getLocalBoutiqueById("b1");
+    EXPECT_EQ(LocalSession::getFavorisStore(TestWorld::kv())->banque, "BICIGUI");
+    const auto local = LocalSession::getLocalBoutiqueById(TestWorld::kv(), "b1");
     ASSERT_TRUE(local);
     EXPECT_EQ(local->rib, "GN01");
 }

@@ -110,7 +110,7 @@ TEST_F(EntrepotScreensTest, ViewModeIsATableUntilGridIsStoredAndAPhoneDrawsCards
 
 TEST_F(EntrepotScreensTest, FormKeepsTheOwnShopAndSavesTickedShopsInTheEnterpriseOrder) {
     enterpriseShops();
-    const std::vector<Boutique> shops = await(EntrepotFormState::loadBoutiques());
+    const std::vector<Boutique> shops = await(EntrepotFormState::loadBoutiques(TestWorld::current().db(), TestWorld::kv()));
     ASSERT_EQ(shops.size(), 3u);
     EntrepotFormState form(sources(), shop(), shops);
     EXPECT_TRUE(form.isTicked("B1"));
@@ -150,7 +150,7 @@ TEST_F(EntrepotScreensTest, FormKeepsTheOwnShopAndSavesTickedShopsInTheEnterpris
 
 TEST_F(EntrepotScreensTest, ShopsThatCannotBeReadKeepTheFormClosed) {
     world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::Unavailable, "offline"));
-    EXPECT_THROW(await(EntrepotFormState::loadBoutiques()), std::exception);
+    EXPECT_THROW(await(EntrepotFormState::loadBoutiques(TestWorld::current().db(), TestWorld::kv())), std::exception);
 }
 
 TEST_F(EntrepotScreensTest, DeactivationRefusesStockAndHidesAnEmptyWarehouse) {

@@ -190,7 +190,7 @@ TEST_F(EntrepotWizardsTest, StockInStartsAtOneWithoutLimitAndTheServiceChecksThe
 TEST_F(EntrepotWizardsTest, CreateStockInAndTransferToTheShopFloor) {
     set("boutiques/B1", Map{{"nom", "Boutique Kaloum"}, {"entreprise", Map{{"id", "E1"}}}});
     product("P", 2);
-    EntrepotFormState form(sources(), shop(), await(EntrepotFormState::loadBoutiques()));
+    EntrepotFormState form(sources(), shop(), await(EntrepotFormState::loadBoutiques(TestWorld::current().db(), TestWorld::kv())));
     ASSERT_TRUE(form.save("Dépôt Nord", QStringLiteral("Route du Niger")).ok);
     pumpUntil([&] { return count("entrepots") == 1; });
     const docdb::QuerySnapshot created = await(world.db().collection("entrepots").get());

@@ -11,6 +11,6 @@ inline void useSession(TestWorld& world) {
     LocalSession::resetHooksForTests();
     world.atEnd([&world] {
         world.listeners().cancelAll();
-        await(LocalSession::cancelSessionListeners());
+        await(LocalSession::cancelSessionListeners(world.sessionServices()));
     });
 }

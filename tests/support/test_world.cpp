@@ -4,6 +4,7 @@
 #include "foundation/country_detector.h"
 #include "platform/local_auth_admin.h"
 #include "roles/role_permission_service.h"
+#include "session/local_session.h"
 #include "session/session_listeners.h"
 #include "session/session_services.h"
 #include "support/faulty_client.h"
@@ -62,8 +63,12 @@ TestWorld::TestWorld(Options options) : clock(options.start) {
 }
 
 void TestWorld::resetAuth() {
+    // What followed the old services stops with them, as at a restart.
+    listeners_->cancelAll();
+    LocalSession::dropListeners();
     LocalSession::bindServices(nullptr);
     session_.setRoles(nullptr);
+    session_.setServices(nullptr);
     sessionServices_.reset();
     roles_.reset();
     auth_.reset();
@@ -75,6 +80,8 @@ platform::AuthService& TestWorld::ownAuth() {
     return *auth_;
 }
 
+const SessionServices& TestWorld::sessionServices() const { return *sessionServices_; }
+
 void TestWorld::bindSession() {
     LocalSession::bindServices(nullptr);
     sessionServices_.reset();
@@ -83,13 +90,16 @@ void TestWorld::bindSession() {
         SessionServices{db_, kv_, ownAuth(), *sessionClock_, settings_, *roles_, *listeners_, guard_, http()});
     LocalSession::bindServices(sessionServices_.get());
     session_.setRoles(roles_.get());
+    session_.setServices(sessionServices_.get());
 }
 
 TestWorld::~TestWorld() {
     for (auto it = resets_.rbegin(); it != resets_.rend(); ++it) (*it)();
     listeners_->cancelAll();
+    LocalSession::dropListeners();
     LocalSession::bindServices(outer_);
     session_.setRoles(nullptr);
+    session_.setServices(nullptr);
     sessionServices_.reset();
     roles_.reset();
     listeners_.reset();

@@ -96,6 +96,8 @@ public:
     RolePermissionService& roles() { return *roles_; }
     // Whoever the world's store holds signed in, with the world's roles.
     const LocalSessionUserSource& session() const { return session_; }
+    // What the local session and its records act through, over the world's pieces.
+    const SessionServices& sessionServices() const;
     SessionListeners& listeners() { return *listeners_; }
     // A fresh account service, as at a restart; the session is bound to it again.
     void resetAuth();

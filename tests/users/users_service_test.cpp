@@ -52,7 +52,7 @@ protected:
     Map stored(const QString& uid) { return await(docdb::Database(db).doc("utilisateurs/" + uid).get()).data(); }
 
     UsersSources sources() {
-        return UsersSources{docdb::Database(db), world.roles(), [this] { return world.auth().idToken(); }, world.clock, world.http()};
+        return UsersSources{docdb::Database(db), world.roles(), [this] { return world.auth().idToken(); }, world.clock, world.http(), world.guard()};
     }
     UsersService service(const Utilisateur& manager, bool commission = false) {
         UsersService::Deps deps;

@@ -15,7 +15,7 @@
 #include "foundation/device_helpers.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
-#include "session/local_session.h"
+#include "session/session_user_source.h"
 #include "shell/shell_icons.h"
 #include "shell/ui/desktop_bottom_bar.h"
 #include "shell/ui/module_page_frame.h"
@@ -140,8 +140,7 @@ CategoriePage::CategoriePage(Boutique shop, bool withDrawer, Navigator& nav, Cat
     connect(produits_, &CategorieProduitsState::waitRequested, this, [](bool shown) { MakeForm::waitWidget(shown); });
     rebuildView();
     refreshSide();
-    LocalSession::listenUserUpdate();
-    LocalSession::listenStoreUpdate(shop);
+    state_->sources().session.followUpdates(&shop);
 }
 
 CategoriePage::~CategoriePage() = default;

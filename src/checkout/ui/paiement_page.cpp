@@ -106,7 +106,8 @@ PaiementPage::PaiementPage(CheckoutPageContext context, ToastCenter& toasts, Che
     Theme::setLook(this, "page");
     prompts_ = std::make_shared<CheckoutPrompts>(this);
     questions_ = std::make_unique<WindowCheckoutQuestions>(this, args.boutique, context_.cash);
-    state_ = std::make_unique<PaiementPageState>(context_.clock, context_.store, context_.cash.guard.get(), std::move(args), prompts_, context_.mobileMoney);
+    state_ = std::make_unique<PaiementPageState>(context_.clock, context_.store, context_.cash.db, context_.cash.guard.get(),
+                                                 context_.cash.session, std::move(args), prompts_, context_.mobileMoney);
     root_ = new QVBoxLayout(this);
     root_->setContentsMargins(0, 0, 0, 0);
     root_->setSpacing(0);

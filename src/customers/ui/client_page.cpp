@@ -16,7 +16,7 @@
 #include "documents/ui/receipt_sheets.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
-#include "session/local_session.h"
+#include "session/session_user_source.h"
 #include "shell/ui/module_page_frame.h"
 #include "spreadsheet/ui/client_import_sheet.h"
 #include "ui/badge_button.h"
@@ -90,8 +90,7 @@ ClientPage::ClientPage(ClientPageArgs args, Navigator& nav, ClientPageSources so
       ports_(std::move(detail)),
       detail_(new ClientDetailState(*state_, nav, ports_.sources, this)) {
     setObjectName(QStringLiteral("ClientPage"));
-    LocalSession::listenUserUpdate();
-    LocalSession::listenStoreUpdate(state_->shop());
+    sources.session.followUpdates(&state_->shop());
 
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);

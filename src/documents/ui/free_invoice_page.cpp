@@ -83,7 +83,7 @@ Card* section(const QString& icon, const QString& title, QVBoxLayout*& body) {
 FreeInvoicePage::FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite writer, CashGuard& guard, ProduitImageLoader& images,
                                  ToastCenter& toasts, CountryDetector& country, QWidget* parent)
     : QWidget(parent), nav_(nav), writer_(std::move(writer)), guard_(guard), images_(images), toasts_(toasts), country_(country),
-      state_(new FreeInvoiceState(std::move(args), writer_.clock(), writer_.guard(), this)) {
+      state_(new FreeInvoiceState(std::move(args), writer_.db(), writer_.clock(), writer_.guard(), this)) {
     setObjectName(QStringLiteral("freeInvoicePage"));
     setAttribute(Qt::WA_StyledBackground, true);
     Theme::setLook(this, "page");

@@ -20,7 +20,7 @@
 #include "order_management/ui/order_stats_strip.h"
 #include "orders/order_list_filter_state.h"
 #include "orders/order_scan_state.h"
-#include "session/local_session.h"
+#include "session/session_user_source.h"
 #include "shell/ui/module_page_frame.h"
 #include "ui/clear_scroll.h"
 #include "ui/form_state.h"
@@ -107,8 +107,7 @@ CommandePage::CommandePage(CommandePageSources sources, ToastCenter& toasts, Com
     : QWidget(parent), state_(new CommandePageState(std::move(sources), std::move(args), nav, this)), nav_(nav), toasts_(toasts),
       form_(new FormState(this)) {
     setObjectName(QStringLiteral("CommandePage"));
-    LocalSession::listenUserUpdate();
-    LocalSession::listenStoreUpdate(state_->args().boutique);
+    if (state_->device().session) state_->device().session->followUpdates(&state_->args().boutique);
 
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);

@@ -6,7 +6,7 @@
 #include "foundation/query_list_model.h"
 #include "order_trash/ui/commande_corbeille_detail.h"
 #include "order_trash/ui/order_trash_routes.h"
-#include "session/local_session.h"
+#include "session/session_user_source.h"
 #include "shell/ui/module_page_frame.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/form_state.h"
@@ -71,8 +71,7 @@ CommandeCorbeillePage::CommandeCorbeillePage(CashDevice device, ProduitImageLoad
                                              bool proFormat, Navigator& nav, QWidget* parent)
     : QWidget(parent), images_(images), toasts_(toasts), state_(new CommandeCorbeilleState(std::move(device), std::move(shop), proFormat, this)), form_(new FormState(this)) {
     setObjectName(QStringLiteral("CommandeCorbeillePage"));
-    LocalSession::listenUserUpdate();
-    LocalSession::listenStoreUpdate(state_->shop());
+    if (device.session) device.session->followUpdates(&state_->shop());
 
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);

@@ -121,9 +121,9 @@ QCoro::Task<ReceiptRoute> receiptRoute(const PrinterDevices& printers, PrinterCo
     co_return r;
 }
 
-QCoro::Task<Boutique> orderShop(WriteGuardService& guard, Commande c) {
+QCoro::Task<Boutique> orderShop(docdb::Database db, WriteGuardService& guard, Commande c) {
     const QString id = records::textForm(c.boutiqueMap.value(QStringLiteral("id"))).value_or(QString());
-    auto reading = getDocOfflineSafe(guard, Boutique::find(id));
+    auto reading = getDocOfflineSafe(guard, Boutique::find(db, id));
     const docdb::DocumentSnapshot snap = co_await reading;
     if (snap.exists()) co_return Boutique::fromJson(id, snap.data());
     co_return c.boutique;
@@ -150,7 +150,7 @@ QCoro::Task<void> printBonLivraisonThermal(PrintSources sources, PrintFeedback& 
 QCoro::Task<void> printBonExpeditionCargo(PrintSources sources, PrintFeedback& feedback, Commande c) {
     const QString line = QStringLiteral("Bon expedition cargo - ") + c.numeroCommande;
     auto printing = printDocument(sources.printers, sources.stations(), feedback,
-                                  [c, &guard = sources.guard](TicketFormat p) { return DocumentTickets::createBonExpeditionReceip(guard, c, p); },
+                                  [c, db = sources.db, &guard = sources.guard](TicketFormat p) { return DocumentTickets::createBonExpeditionReceip(db, guard, c, p); },
                                   [line, &nyx = sources.printers.nyx()] { return NyxPrinter::printText(nyx, line); },
                                   QStringLiteral("Bon d'expedition imprime avec succes"));
     co_await printing;
@@ -160,7 +160,7 @@ QCoro::Task<PrintOutcome> printPaymentReceipt(PrintSources sources, Commande c, 
     auto routing = receiptRoute(sources.printers, sources.stations());
     const ReceiptRoute r = co_await routing;
     if (!r.reachable) co_return r.caisse ? PrintOutcome::notConnected : PrintOutcome::noStation;
-    auto shopReading = orderShop(sources.guard, c);
+    auto shopReading = orderShop(sources.db, sources.guard, c);
     const Boutique shop = co_await shopReading;
     ReceiptTicket::Options o;
     o.paiement = paiement;

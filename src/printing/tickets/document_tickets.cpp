@@ -64,7 +64,7 @@ QByteArray numberAndEnd(EscPos::Generator& g, const QString& numero, const QStri
 }  // namespace
 
 QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, BonCommande bc, TicketFormat format) {
-    auto reading = TicketKit::readShop(sources.guard, bc.boutique);
+    auto reading = TicketKit::readShop(sources.db, sources.guard, bc.boutique);
     const TicketKit::ShopSource src = co_await reading;
     const QString devise = src.shop.devise;
     const bool recu = bc.statut == StatutBonCommande::recu;
@@ -116,7 +116,7 @@ QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, BonCommand
 }
 
 QCoro::Task<QByteArray> createBonLivraisonReceip(PrintSources sources, Commande c, TicketFormat format) {
-    auto reading = TicketKit::readShop(sources.guard, c.boutiqueMap);
+    auto reading = TicketKit::readShop(sources.db, sources.guard, c.boutiqueMap);
     const TicketKit::ShopSource src = co_await reading;
     EscPos::Generator g(format.paper, format.codePage);
 
@@ -157,8 +157,8 @@ QCoro::Task<QByteArray> createBonLivraisonReceip(PrintSources sources, Commande 
     co_return b;
 }
 
-QCoro::Task<QByteArray> createBonExpeditionReceip(WriteGuardService& guard, Commande c, TicketFormat format) {
-    auto reading = TicketKit::readShop(guard, c.boutiqueMap);
+QCoro::Task<QByteArray> createBonExpeditionReceip(docdb::Database db, WriteGuardService& guard, Commande c, TicketFormat format) {
+    auto reading = TicketKit::readShop(db, guard, c.boutiqueMap);
     const TicketKit::ShopSource src = co_await reading;
     EscPos::Generator g(format.paper, format.codePage);
 

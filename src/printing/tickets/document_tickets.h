@@ -16,6 +16,6 @@ namespace DocumentTickets {
 QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, BonCommande bonCommande, TicketFormat format);
 QCoro::Task<QByteArray> createBonLivraisonReceip(PrintSources sources, Commande commande, TicketFormat format);
 // No logo, barcode or footer.
-QCoro::Task<QByteArray> createBonExpeditionReceip(WriteGuardService& guard, Commande commande, TicketFormat format);
+QCoro::Task<QByteArray> createBonExpeditionReceip(docdb::Database db, WriteGuardService& guard, Commande commande, TicketFormat format);
 
 }  // namespace DocumentTickets

@@ -56,7 +56,7 @@ QCoro::Task<void> tail(NyxPrinterPlatform& nyx, QString numero, int barcodeHeigh
 
 QCoro::Task<void> purchaseOrder(PrintSources sources, BonCommande bc) {
     NyxPrinterPlatform& nyx = sources.printers.nyx();
-    auto reading = TicketKit::readShop(sources.guard, bc.boutique);
+    auto reading = TicketKit::readShop(sources.db, sources.guard, bc.boutique);
     const TicketKit::ShopSource src = co_await reading;
     auto logo = safeNyxPrintLogo(nyx, TicketKit::decodeLogoForPrint(src.logo));
     co_await logo;
@@ -94,7 +94,7 @@ QCoro::Task<void> purchaseOrder(PrintSources sources, BonCommande bc) {
 
 QCoro::Task<void> deliveryNote(PrintSources sources, Commande c) {
     NyxPrinterPlatform& nyx = sources.printers.nyx();
-    auto reading = TicketKit::readShop(sources.guard, c.boutiqueMap);
+    auto reading = TicketKit::readShop(sources.db, sources.guard, c.boutiqueMap);
     const TicketKit::ShopSource src = co_await reading;
     auto logo = safeNyxPrintLogo(nyx, TicketKit::decodeLogoForPrint(src.logo));
     co_await logo;

@@ -41,6 +41,6 @@ QCoro::Task<void> say(NyxPrinterPlatform& nyx, QString text, int size = 24, NyxA
 // 26 spaces.
 QCoro::Task<void> blank(NyxPrinterPlatform& nyx);
 // The stored shop's logo by the copy's "id", read as guard says.
-QCoro::Task<void> shopLogo(NyxPrinterPlatform& nyx, WriteGuardService& guard, docdb::Map shopCopy);
+QCoro::Task<void> shopLogo(NyxPrinterPlatform& nyx, docdb::Database db, WriteGuardService& guard, docdb::Map shopCopy);
 
 }  // namespace NyxForms

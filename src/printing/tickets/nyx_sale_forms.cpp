@@ -40,7 +40,7 @@ QCoro::Task<void> feeds(NyxPrinterPlatform& nyx, int n) {
 
 QCoro::Task<void> saleReceipt(PrintSources sources, Boutique shop, Commande c) {
     NyxPrinterPlatform& nyx = sources.printers.nyx();
-    auto logo = shopLogo(nyx, sources.guard, c.boutiqueMap);
+    auto logo = shopLogo(nyx, sources.db, sources.guard, c.boutiqueMap);
     co_await logo;
     const QString devise = c.boutique.devise;
     const QString nom = TicketHeader::field(c.boutiqueMap, BoutiqueKeys::nom);
@@ -231,9 +231,9 @@ QCoro::Task<void> safeNyxPrintLogo(NyxPrinterPlatform& nyx, std::optional<QImage
     }
 }
 
-QCoro::Task<void> shopLogo(NyxPrinterPlatform& nyx, WriteGuardService& guard, docdb::Map shopCopy) {
+QCoro::Task<void> shopLogo(NyxPrinterPlatform& nyx, docdb::Database db, WriteGuardService& guard, docdb::Map shopCopy) {
     try {
-        auto reading = TicketKit::readShop(guard, shopCopy);
+        auto reading = TicketKit::readShop(db, guard, shopCopy);
         const TicketKit::ShopSource src = co_await reading;
         auto printing = safeNyxPrintLogo(nyx, TicketKit::decodeLogoForPrint(src.logo));
         co_await printing;

@@ -25,9 +25,9 @@ DeviceQueue& kitchenQueue() {
     return q;
 }
 
-QCoro::Task<Boutique> storedShop(WriteGuardService& guard, Commande c) {
+QCoro::Task<Boutique> storedShop(docdb::Database db, WriteGuardService& guard, Commande c) {
     const QString id = records::textForm(c.boutiqueMap.value(QStringLiteral("id"))).value_or(QString());
-    auto reading = getDocOfflineSafe(guard, Boutique::find(id));
+    auto reading = getDocOfflineSafe(guard, Boutique::find(db, id));
     const docdb::DocumentSnapshot snap = co_await reading;
     if (snap.exists()) co_return Boutique::fromJson(id, snap.data());
     co_return c.boutique;
@@ -116,7 +116,7 @@ QCoro::Task<void> printPOSReceipt(PrintSources sources, Commande commande, bool 
     auto rereading = Commande::getByCommandNumber(sources.db, sources.clock, commande.boutique, commande.numeroCommande, commande.id);
     const std::optional<Commande> stored = co_await rereading;
     if (!stored) co_return;
-    auto shopReading = storedShop(sources.guard, *stored);
+    auto shopReading = storedShop(sources.db, sources.guard, *stored);
     const Boutique shop = co_await shopReading;
     if (cuisineOnly) {
         auto kitchen = printKitchen(sources, shop, *stored, terminal);

@@ -20,7 +20,7 @@ using EscPos::Style;
 using TicketKit::clean;
 
 QCoro::Task<QByteArray> createReceip(PrintSources sources, Commande c, TicketFormat format, Options options) {
-    auto loading = TicketKit::readShopAndDeliveryStatus(sources.guard, c.boutiqueMap);
+    auto loading = TicketKit::readShopAndDeliveryStatus(sources.db, sources.guard, c.boutiqueMap);
     const TicketKit::ShopAndDeliveryStatus src = co_await loading;
     const Boutique& shop = src.source.shop;
     EscPos::Generator g(format.paper, format.codePage);

@@ -77,21 +77,21 @@ ShopSource shopFrom(const QString& id, const docdb::Map& copy, const docdb::Docu
 }
 }  // namespace
 
-QCoro::Task<ShopSource> readShop(WriteGuardService& guard, docdb::Map copy) {
+QCoro::Task<ShopSource> readShop(docdb::Database db, WriteGuardService& guard, docdb::Map copy) {
     const QString id = idOf(copy);
-    auto reading = getDocOfflineSafe(guard, Boutique::find(id));
+    auto reading = getDocOfflineSafe(guard, Boutique::find(db, id));
     const docdb::DocumentSnapshot snap = co_await reading;
     co_return shopFrom(id, copy, snap);
 }
 
-QCoro::Task<ShopAndDeliveryStatus> readShopAndDeliveryStatus(WriteGuardService& guard, docdb::Map copy) {
+QCoro::Task<ShopAndDeliveryStatus> readShopAndDeliveryStatus(docdb::Database db, WriteGuardService& guard, docdb::Map copy) {
     const QString id = idOf(copy);
     const docdb::Value copied = copy.value(BoutiqueKeys::entreprise);
     const QString named = copied.isMap() ? idOf(copied.toMap()) : QString();
     std::optional<std::vector<docdb::DocumentSnapshot>> both;
     if (!id.isEmpty() && !named.isEmpty()) {
         try {
-            std::vector<docdb::DocumentReference> refs{Boutique::find(id), Entreprise::find(named)};
+            std::vector<docdb::DocumentReference> refs{Boutique::find(db, id), Entreprise::find(db, named)};
             auto reading = getDocsOfflineSafe(guard, std::move(refs));
             both = co_await reading;
         } catch (const std::exception&) {
@@ -103,7 +103,7 @@ QCoro::Task<ShopAndDeliveryStatus> readShopAndDeliveryStatus(WriteGuardService& 
     if (both) {
         read.emplace(ShopAndDeliveryStatus{shopFrom(id, copy, (*both)[0])});
     } else {
-        auto reading = readShop(guard, copy);
+        auto reading = readShop(db, guard, copy);
         read.emplace(ShopAndDeliveryStatus{co_await reading});
     }
     ShopAndDeliveryStatus& out = *read;
@@ -111,7 +111,7 @@ QCoro::Task<ShopAndDeliveryStatus> readShopAndDeliveryStatus(WriteGuardService& 
     if (both && entrepriseId == named) {
         out.showDeliveryStatus = Entreprise::showsDeliveryStatusOnDocuments((*both)[1]);
     } else {
-        auto setting = Entreprise::showsDeliveryStatusOnDocuments(entrepriseId);
+        auto setting = Entreprise::showsDeliveryStatusOnDocuments(db, guard, entrepriseId);
         out.showDeliveryStatus = co_await setting;
     }
     co_return std::move(out);

@@ -54,7 +54,7 @@ struct ShopSource {
     Boutique shop;
     docdb::Value logo;
 };
-QCoro::Task<ShopSource> readShop(WriteGuardService& guard, docdb::Map copy);
+QCoro::Task<ShopSource> readShop(docdb::Database db, WriteGuardService& guard, docdb::Map copy);
 // readShop and the delivery-status switch of the shop's enterprise
 // (Entreprise::showsDeliveryStatusOnDocuments). Both documents come in one read when the copy
 // names the enterprise the stored shop has, as it does unless the shop changed enterprise.
@@ -62,7 +62,7 @@ struct ShopAndDeliveryStatus {
     ShopSource source;
     bool showDeliveryStatus = false;
 };
-QCoro::Task<ShopAndDeliveryStatus> readShopAndDeliveryStatus(WriteGuardService& guard, docdb::Map copy);
+QCoro::Task<ShopAndDeliveryStatus> readShopAndDeliveryStatus(docdb::Database db, WriteGuardService& guard, docdb::Map copy);
 // "Powered by " and the product's web address (its name alone without one), centred.
 QByteArray footer(EscPos::Generator& g, const QString& productWebAddress);
 QString footerText(const QString& productWebAddress);

@@ -3,7 +3,7 @@
 #include "catalogue/catalogue_rights.h"
 #include "foundation/app_translations.h"
 #include "printing/ui/barcode_scanners_tab.h"
-#include "session/local_session.h"
+#include "session/session_user_source.h"
 #include "shell/shell_routes.h"
 #include "shell/ui/module_page_frame.h"
 #include "ui/route_table.h"
@@ -25,7 +25,7 @@ ParametrePage::ParametrePage(Navigator& nav, PrintersPageSources sources, ToastC
     : QWidget(parent) {
     setObjectName(QStringLiteral("parametrePage"));
     // A right withdrawn while the page is open reaches it through the user's own document.
-    LocalSession::listenUserUpdate();
+    sources.session.followUpdates(nullptr);
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("parametreBody"));
     Theme::setLook(body, "page");

@@ -13,7 +13,7 @@
 #include "product_list/ui/produit_list_view.h"
 #include "product_list/ui/produit_stats_strip.h"
 #include "printing/ui/article_print_sheets.h"
-#include "session/local_session.h"
+#include "session/session_user_source.h"
 #include "shell/ui/desktop_bottom_bar.h"
 #include "shell/ui/module_page_frame.h"
 #include "spreadsheet/ui/produit_import_sheet.h"
@@ -149,8 +149,7 @@ ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, Produit
     transfersButton_->setCount(state_->transfers().count());
     rebuildView();
     // The session user's and the shop's documents are followed from here on, once per process.
-    LocalSession::listenUserUpdate();
-    LocalSession::listenStoreUpdate(shop);
+    sources.session.followUpdates(&shop);
 }
 
 ProduitPage::~ProduitPage() = default;

@@ -6,6 +6,7 @@
 #include "profile/profil_day_report.h"
 #include "profile/ui/sms_report_sheet.h"
 #include "session/local_session.h"
+#include "session/session_user_source.h"
 #include "shell/ui/module_page_frame.h"
 #include "ui/clear_layout.h"
 #include "ui/date_fields.h"
@@ -87,7 +88,7 @@ ProfilPage::ProfilPage(Navigator& nav, ProfilPageSources sources, SmsReportServi
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame_);
     connect(state_, &ProfilPageState::changed, this, &ProfilPage::rebuild, Qt::QueuedConnection);
-    LocalSession::listenUserUpdate();
+    sources.session.followUpdates(nullptr);
     rebuild();
     runInBackground(state_->reload(), logBackgroundFailure(QStringLiteral("profile user")));
 }
@@ -359,8 +360,8 @@ void ProfilPage::openPrintReport() {
     auto* dialog = new CalendarDialog(today, false, ProfilDayReport::firstDay(today), ProfilDayReport::lastDay(today), this);
     dialog->setObjectName(QStringLiteral("printReportPicker"));
     dialog->setDismissible(false);
-    dialog->onPicked([db = sms_.device().db, &toasts = toasts_](const QVariant& picked) {
-        const std::optional<Boutique> shop = LocalSession::getFavorisStore();
+    dialog->onPicked([db = sms_.device().db, &store = state_->sources().store, &toasts = toasts_](const QVariant& picked) {
+        const std::optional<Boutique> shop = LocalSession::getFavorisStore(store);
         if (!shop || !picked.canConvert<QDate>()) return;
         auto task = [](docdb::Database db, ToastCenter& toasts, Boutique shop, QDate day) -> QCoro::Task<void> {
             MakeForm::waitWidget(true);
@@ -378,4 +379,4 @@ void ProfilPage::openPrintReport() {
     dialog->open();
 }
 
-void ProfilPage::openSmsReport() { SmsReportSheet::open(this, sms_, toasts_); }
+void ProfilPage::openSmsReport() { SmsReportSheet::open(this, sms_, toasts_, state_->sources().store); }

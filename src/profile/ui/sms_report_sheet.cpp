@@ -123,10 +123,10 @@ BottomSheet* SmsReportSheet::openWith(QWidget* host, SmsReportService service, T
     return sheet;
 }
 
-void SmsReportSheet::open(QWidget* host, const SmsReportService& service, ToastCenter& toasts) {
+void SmsReportSheet::open(QWidget* host, const SmsReportService& service, ToastCenter& toasts, platform::KeyValueStore& store) {
     QPointer<QWidget> h(host);
-    auto task = [](QPointer<QWidget> h, SmsReportService service, ToastCenter& toasts) -> QCoro::Task<void> {
-        const std::optional<Boutique> shop = LocalSession::getFavorisStore();
+    auto task = [](QPointer<QWidget> h, SmsReportService service, ToastCenter& toasts, platform::KeyValueStore& store) -> QCoro::Task<void> {
+        const std::optional<Boutique> shop = LocalSession::getFavorisStore(store);
         std::vector<Utilisateur> users;
         try {
             if (!shop) throw std::runtime_error("no working shop");
@@ -141,5 +141,5 @@ void SmsReportSheet::open(QWidget* host, const SmsReportService& service, ToastC
         }
         if (h) openWith(h, service, toasts, *shop, std::move(users));
     };
-    runInBackground(task(h, service, toasts), logBackgroundFailure(QStringLiteral("SMS report recipients")));
+    runInBackground(task(h, service, toasts, store), logBackgroundFailure(QStringLiteral("SMS report recipients")));
 }

@@ -13,6 +13,9 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class ToastCenter;
+namespace platform {
+class KeyValueStore;
+}  // namespace platform
 
 // The SMS report's sheet: the day (30 days back to today) and the recipient among the working
 // shop's users; the send closes it and runs the report.
@@ -23,7 +26,8 @@ public:
                    QWidget* parent = nullptr);
 
     // Reads the favourite shop's users, then opens the sheet; otherwise says why it cannot.
-    static void open(QWidget* host, const SmsReportService& service, ToastCenter& toasts);
+    // store: where the session keeps the working shop.
+    static void open(QWidget* host, const SmsReportService& service, ToastCenter& toasts, platform::KeyValueStore& store);
     static BottomSheet* openWith(QWidget* host, SmsReportService service, ToastCenter& toasts, Boutique shop,
                                  std::vector<Utilisateur> recipients);
 

@@ -6,7 +6,7 @@
 #include "restaurant/reservation_page_state.h"
 #include "restaurant/ui/reservation_card_delegate.h"
 #include "restaurant/ui/reservation_form_sheet.h"
-#include "session/local_session.h"
+#include "session/session_user_source.h"
 #include "shell/ui/module_page_frame.h"
 #include "ui/make_form.h"
 #include "ui/message_box_dialog.h"
@@ -29,8 +29,7 @@ ReservationPage::ReservationPage(Navigator& nav, FloorScreenSources sources, Toa
     : QWidget(parent), sources_(sources), state_(new ReservationPageState(sources.bookings(), sources.clock, std::move(shop), this)),
       toasts_(toasts) {
     setObjectName(QStringLiteral("ReservationPage"));
-    LocalSession::listenUserUpdate();
-    LocalSession::listenStoreUpdate(state_->shop());
+    sources_.session.followUpdates(&state_->shop());
 
     content_ = new QWidget;
     auto* body = new QVBoxLayout(content_);

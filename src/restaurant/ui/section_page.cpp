@@ -5,7 +5,7 @@
 #include "foundation/offline_safe.h"
 #include "restaurant/section_page_state.h"
 #include "restaurant/ui/section_zone.h"
-#include "session/local_session.h"
+#include "session/session_user_source.h"
 #include "shell/ui/module_page_frame.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
@@ -35,8 +35,7 @@ constexpr int kTabIndex = 3;
 SectionPage::SectionPage(Navigator& nav, const FloorScreenSources& sources, ToastCenter& toasts, Boutique shop, QWidget* parent)
     : QWidget(parent), state_(new SectionPageState(sources.floor(), sources.bookings(), std::move(shop), this)), toasts_(toasts) {
     setObjectName(QStringLiteral("SectionPage"));
-    LocalSession::listenUserUpdate();
-    LocalSession::listenStoreUpdate(state_->shop());
+    sources.session.followUpdates(&state_->shop());
     const bool may = state_->canChange();
 
     content_ = new QWidget;

@@ -9,6 +9,7 @@
 
 class Card;
 class CountryDetector;
+struct SessionServices;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -26,7 +27,7 @@ struct AuthPageSources {
     platform::Clock& clock;
     ToastCenter& toasts;  // where a failed request's error shows
     CountryDetector& country;
-    platform::HttpClient& http;  // the back end's sign-in requests
+    const SessionServices& session;  // what signing in or registering opens the session through, and the back end's requests
 };
 
 // The frame of the sign-in family of pages: a brand-green background, a white rounded card

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 LoginPage::LoginPage(const AuthPageSources& sources, Navigator& navigator, QWidget* parent)
-    : QWidget(parent), feedback_(sources.toasts), state_(new LoginPageState(navigator, feedback_, this)), form_(new FormState(this)) {
+    : QWidget(parent), feedback_(sources.toasts), state_(new LoginPageState(sources.session, navigator, feedback_, this)), form_(new FormState(this)) {
     setObjectName(QStringLiteral("LoginPage"));
     // Started now (not awaited) so the phone field can default to the detected country.
     sources.country.getCountry(this, [](const QString&) {});

@@ -13,7 +13,7 @@
 RegisterPage::RegisterPage(const AuthPageSources& sources, QString phoneNumber, QString verificationToken, Navigator& navigator, QWidget* parent)
     : QWidget(parent),
       feedback_(sources.toasts),
-      state_(new RegisterPageState(std::move(phoneNumber), std::move(verificationToken), navigator, feedback_, sources.http, this)),
+      state_(new RegisterPageState(std::move(phoneNumber), std::move(verificationToken), sources.session, navigator, feedback_, this)),
       form_(new FormState(this)) {
     setObjectName(QStringLiteral("RegisterPage"));
     auto* layout = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 #include "foundation/offline_safe.h"
 #include "orders/boutique_cargo.h"
 #include "orders/boutique_pressing.h"
+#include "session/session_services.h"
 #include "shell/shell_routes.h"
 #include "shell/shop_admin_routes.h"
 #include "shop_admin/shop_settings_forms.h"
@@ -293,13 +294,14 @@ void openCredentialSheet(ShopSettingsService& service, WriteGuardService& guard,
     QPointer<ShopSettingsService> svc(&service);
     QPointer<QWidget> where(host);
     runInBackground(
-        [](QPointer<ShopSettingsService> svc, WriteGuardService& guard, ToastCenter& toasts, QPointer<QWidget> where, Boutique shop,
+        [](QPointer<ShopSettingsService> svc, docdb::Database db, WriteGuardService& guard, ToastCenter& toasts, QPointer<QWidget> where,
+           Boutique shop,
            CredentialSheet which, QString metaGraphHost, Navigator* nav) -> QCoro::Task<void> {
             // The shop's own document says which secrets are stored; the device's copy may not.
             Boutique use = shop;
             StoredSecrets secrets = StoredSecrets::of(shop.toJson());
             try {
-                QCoro::Task<docdb::DocumentSnapshot> reading = getDocOfflineSafe(guard, Boutique::find(shop.id));
+                QCoro::Task<docdb::DocumentSnapshot> reading = getDocOfflineSafe(guard, Boutique::find(db, shop.id));
                 const docdb::DocumentSnapshot doc = co_await reading;
                 if (doc.exists()) {
                     use = Boutique::fromJson(shop.id, doc.data());
@@ -314,7 +316,7 @@ void openCredentialSheet(ShopSettingsService& service, WriteGuardService& guard,
             case CredentialSheet::whatsapp: showWhatsApp(*svc, toasts, where, use, secrets, metaGraphHost, nav); break;
             case CredentialSheet::sms: showSms(*svc, toasts, where, use, secrets); break;
             }
-        }(svc, guard, toasts, where, shop, which, metaGraphHost, nav),
+        }(svc, service.sessionServices().db, guard, toasts, where, shop, which, metaGraphHost, nav),
         logBackgroundFailure(QStringLiteral("shop credentials sheet")));
 }
 

@@ -2,8 +2,10 @@
 
 #include "foundation/navigator.h"
 #include "session/local_session.h"
+#include "session/session_services.h"
 #include "shop_admin/ui/shop_settings_sheets.h"
 #include "shell/ui/module_page_frame.h"
+#include "shop_admin/shop_settings_service.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -12,7 +14,7 @@
 namespace ShopSettingsSheets {
 
 void open(const ShopSettingsUi& ui, QWidget* host, const Boutique& shop, ShopSettingsSheet sheet, Navigator* nav) {
-    const Boutique fresh = LocalSession::getLocalBoutiqueById(shop.id).value_or(shop);
+    const Boutique fresh = LocalSession::getLocalBoutiqueById(ui.service.sessionServices().store, shop.id).value_or(shop);
     switch (sheet) {
     case ShopSettingsSheet::otherSettings: showOtherSettings(ui.service, ui.toasts, host, fresh); break;
     case ShopSettingsSheet::invoiceFooter: showInvoiceFooter(ui.service, ui.toasts, host, fresh); break;

@@ -170,7 +170,7 @@ void EntrepotPage::openForm(std::optional<Entrepot> e) {
     auto open = [](QPointer<EntrepotPage> page, ToastCenter& toasts, std::optional<Entrepot> editing) -> QCoro::Task<void> {
         std::vector<Boutique> shops;
         try {
-            auto load = EntrepotFormState::loadBoutiques();
+            auto load = EntrepotFormState::loadBoutiques(page->state_->sources().db, page->state_->sources().store);
             shops = co_await load;
         } catch (const std::exception& error) {
             MakeForm::errorMessage(toasts, warehouseFailureText(error), txt("error"));

@@ -13,7 +13,8 @@ Q_LOGGING_CATEGORY(lcJournalDocuments, "dorvik.stock.journal_documents")
 
 void MouvementJournalPage::printSelected() {
     if (!state_->selected()) return;
-    runInBackground(MouvementDocuments::printMouvement(state_->sources().http, *state_->selected()), logBackgroundFailure(QStringLiteral("movement printout")));
+    runInBackground(MouvementDocuments::printMouvement(state_->sources().db, state_->sources().http, *state_->selected()),
+                    logBackgroundFailure(QStringLiteral("movement printout")));
 }
 
 QCoro::Task<void> MouvementJournalPage::report(bool download) {

@@ -82,14 +82,14 @@ NewMouvementSheetView::NewMouvementSheetView(StockSources sources, ToastCenter& 
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     rebuild();
-    runInBackground(readShops(QPointer<NewMouvementSheetView>(this), user_, sources_.guard), logBackgroundFailure(QStringLiteral("sheet shops")));
+    runInBackground(readShops(QPointer<NewMouvementSheetView>(this), user_, sources_.db, sources_.guard), logBackgroundFailure(QStringLiteral("sheet shops")));
 }
 
 QCoro::Task<void> NewMouvementSheetView::readShops(QPointer<NewMouvementSheetView> self, Utilisateur user,
-                                                  WriteGuardService& guard) {
+                                                  docdb::Database db, WriteGuardService& guard) {
     std::vector<Boutique> shops;
     try {
-        QCoro::Task<docdb::QuerySnapshot> get = Boutique::get(user).get(firestoreReadOptions(guard));
+        QCoro::Task<docdb::QuerySnapshot> get = Boutique::get(db, user).get(firestoreReadOptions(guard));
         const docdb::QuerySnapshot snap = co_await get;
         for (const docdb::DocumentSnapshot& d : snap.docs()) {
             try {

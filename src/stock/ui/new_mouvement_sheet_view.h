@@ -37,7 +37,8 @@ public:
 
 private:
     void rebuild();
-    static QCoro::Task<void> readShops(QPointer<NewMouvementSheetView> self, Utilisateur user, WriteGuardService& guard);
+    static QCoro::Task<void> readShops(QPointer<NewMouvementSheetView> self, Utilisateur user, docdb::Database db,
+                                       WriteGuardService& guard);
 
     StockSources sources_;
     Utilisateur user_;

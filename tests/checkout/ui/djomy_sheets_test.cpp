@@ -93,7 +93,7 @@ protected:
         CheckoutArgs a;
         a.boutique = shop();
         a.boutique.nom = "Chez Awa";
-        auto page = std::make_unique<PaiementPageState>(world.clock, TestWorld::kv(), world.guard(), a, std::make_shared<CheckoutPrompts>(host.get()), mobileMoney);
+        auto page = std::make_unique<PaiementPageState>(world.clock, TestWorld::kv(), world.db(), world.guard(), &world.session(), a, std::make_shared<CheckoutPrompts>(host.get()), mobileMoney);
         await(page->loadData());
         return page;
     }

@@ -47,7 +47,7 @@ protected:
                          Value(Array{Map{{"id", "l1"}, {"produit", p}, {"quantite", 1}, {"conditionnement", Map{{"prix_vente", 13320}}}}}));
         CheckoutArgs a;
         a.boutique = shop();
-        auto page = std::make_unique<PaiementPageState>(world.clock, TestWorld::kv(), world.guard(), a, std::make_shared<CheckoutPrompts>(&window));
+        auto page = std::make_unique<PaiementPageState>(world.clock, TestWorld::kv(), world.db(), world.guard(), &world.session(), a, std::make_shared<CheckoutPrompts>(&window));
         await(page->loadData());
         return page;
     }

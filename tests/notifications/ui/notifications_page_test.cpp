@@ -68,7 +68,7 @@ TEST_F(NotificationsPageTest, ListsNewestFirstAndMarkAllDisappearsWithTheLastUnr
 }
 
 TEST_F(NotificationsPageTest, ATapMarksReadAndOpensTheOrder) {
-    LocalSession::setFavorisStore(shop(), true);
+    LocalSession::setFavorisStore(TestWorld::kv(), shop(), true);
     await(w.world.db().collection("commandes").doc("c-A1").set(Map{{"numero_commande", "A1"}}));
     w.put("A1", "storefront", at(-1));
     auto p = page("b1");
@@ -102,7 +102,7 @@ TEST_F(NotificationsPageTest, TheBellCountsTheUnreadOfTheUsersShop) {
 
     // A user whose shop has no id: no badge, and a tap still opens the favourite shop's page.
     LocalSession::setSessionUser(w.world.kv(), Utilisateur::fromJson("u3", Map{{"nom", "Ali"}}));
-    LocalSession::setFavorisStore(shop(), true);
+    LocalSession::setFavorisStore(TestWorld::kv(), shop(), true);
     NotificationBell plain(w.service);
     EXPECT_TRUE(plain.state().shopId().isEmpty());
     EXPECT_TRUE(plain.toolTip().isEmpty());

@@ -110,7 +110,7 @@ TEST_F(CommandePageTest, ACommittedSaleShowsInTheOpenTableAndLeavesItWhenTrashed
 }
 
 TEST_F(CommandePageTest, TheNotificationsTapAndTheOrdersInProgressOpenTheRealScreen) {
-    BoutiqueNotificationService notifications(world.db(), world.guard(), world.clock, session);
+    BoutiqueNotificationService notifications(world.db(), world.guard(), world.clock, session, TestWorld::kv());
     registerNotificationRoutes(notifications);
     registerOrderManagementRoutes(sources(), toasts);
     registerPlaceholderRoutes();

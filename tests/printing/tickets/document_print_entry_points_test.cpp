@@ -91,7 +91,7 @@ TEST_F(DocumentPrintTest, EachDocumentTicketPrintsItsOwnBytesAtTheStationWidth) 
     EXPECT_EQ(received(), await(DocumentTickets::createBonCommandeReceip(sources(), bc, PaperSize::mm58)));
     fake->chunks.clear();
     await(printBonExpeditionCargo(sources(), *feedback, note()));
-    EXPECT_EQ(received(), await(DocumentTickets::createBonExpeditionReceip(world.guard(), note(), PaperSize::mm58)));
+    EXPECT_EQ(received(), await(DocumentTickets::createBonExpeditionReceip(world.db(), world.guard(), note(), PaperSize::mm58)));
     EXPECT_EQ(feedback->events.filter(k("success")),
               (QStringList{k("success: Bon de commande imprime avec succes"), k("success: Bon d'expedition imprime avec succes")}));
 }

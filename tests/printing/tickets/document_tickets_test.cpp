@@ -109,7 +109,7 @@ TEST_F(DocumentTicketsTest, MalformedDocumentsFailTheBuild) {
         {"product name not text", [&] {
              docdb::Map l = line(k("Riz"), 1, 10);
              l.insert(k("produit"), docdb::Map{{k("nom"), 42}});
-             return createBonExpeditionReceip(world.guard(), order({l}), PaperSize::mm80);
+             return createBonExpeditionReceip(world.db(), world.guard(), order({l}), PaperSize::mm80);
          }},
     };
     for (const Case& c : cases) EXPECT_ANY_THROW(await(c.build())) << c.what;
@@ -132,19 +132,19 @@ TEST_F(DocumentTicketsTest, GoldenDeliveryNotesWithAndWithoutCustomer) {
 
 TEST_F(DocumentTicketsTest, GoldenShippingNoteWithWeights) {
     storeShop(k("Entreprise de cargo"));
-    for (PaperSize p : papers) golden(k("shipping_note"), p, await(createBonExpeditionReceip(world.guard(), shipping(customer()), p)));
-    const QString t = ticketText(await(createBonExpeditionReceip(world.guard(), shipping(customer()), PaperSize::mm80)));
+    for (PaperSize p : papers) golden(k("shipping_note"), p, await(createBonExpeditionReceip(world.db(), world.guard(), shipping(customer()), p)));
+    const QString t = ticketText(await(createBonExpeditionReceip(world.db(), world.guard(), shipping(customer()), PaperSize::mm80)));
     EXPECT_TRUE(t.contains(k("Carton vetements (12.5 kg)")));
     EXPECT_TRUE(t.contains(k("Telephone x 2")));
     EXPECT_TRUE(t.contains(k("Poids: 12.0 kg")));
     EXPECT_TRUE(t.contains(k("Statut: en_transit")));
     EXPECT_FALSE(t.contains(k("Powered by")));
 
-    const QString noCustomer = ticketText(await(createBonExpeditionReceip(world.guard(), shipping({}), PaperSize::mm80)));
+    const QString noCustomer = ticketText(await(createBonExpeditionReceip(world.db(), world.guard(), shipping({}), PaperSize::mm80)));
     EXPECT_FALSE(noCustomer.contains(k("EXPEDITEUR")));
     EXPECT_FALSE(noCustomer.contains(k("DESTINATAIRE")));
     const QString noRecipientPhone =
-        ticketText(await(createBonExpeditionReceip(world.guard(), shipping({{k("nom"), k("Fatoumata")}}), PaperSize::mm80)));
+        ticketText(await(createBonExpeditionReceip(world.db(), world.guard(), shipping({{k("nom"), k("Fatoumata")}}), PaperSize::mm80)));
     EXPECT_TRUE(noRecipientPhone.contains(k("DESTINATAIRE")));
     EXPECT_TRUE(noRecipientPhone.contains(QRegularExpression(k("DESTINATAIRE\n *\n +Tel:\s*\n"))));
 }

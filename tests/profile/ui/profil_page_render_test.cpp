@@ -47,7 +47,7 @@ protected:
     }
     static void settle(std::source_location at = std::source_location::current()) { settlePosted(at); }
     std::unique_ptr<ProfilPage> page(QSize size) {
-        ProfilPageSources sources{session, TestWorld::auth(), TestWorld::kv(), cw.guard(),
+        ProfilPageSources sources{cw.world.db(), session, TestWorld::auth(), TestWorld::kv(), cw.guard(),
                                   [](OrderNotificationPrefs) -> QCoro::Task<void> { co_return; }, {}};
         SmsReportService sms(CashDevice::of(cw.world.db(), cw.world.kv(), cw.world.clock, session, cw.world.guard()),
                              [](QString, QString, Boutique) -> QCoro::Task<SmsSendResult> { co_return SmsSendResult{}; });

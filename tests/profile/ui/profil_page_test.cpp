@@ -44,7 +44,7 @@ struct ProfilPageWorld {
         LocalSession::setSessionUser(cw.world.kv(), u);
     }
     std::unique_ptr<ProfilPage> page(QSize size) {
-        ProfilPageSources sources{session, TestWorld::auth(), TestWorld::kv(), cw.guard(),
+        ProfilPageSources sources{cw.world.db(), session, TestWorld::auth(), TestWorld::kv(), cw.guard(),
                                   [](OrderNotificationPrefs) -> QCoro::Task<void> { co_return; }, {}};
         SmsReportService sms(CashDevice::of(cw.world.db(), TestWorld::kv(), cw.world.clock, session, cw.world.guard()),
                              [](QString, QString, Boutique) -> QCoro::Task<SmsSendResult> { co_return SmsSendResult{}; });

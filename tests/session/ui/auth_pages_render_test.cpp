@@ -62,7 +62,7 @@ TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
         AppTranslations::setLocale(locale);
         for (const PageCase& p : pages) {
             for (const QSize& size : sizes) {
-                std::unique_ptr<QWidget> w(AuthPages::create(p.route, p.args, nav, AuthPageSources{clock, toasts, country, http}));
+                std::unique_ptr<QWidget> w(AuthPages::create(p.route, p.args, nav, AuthPageSources{clock, toasts, country, TestWorld::current().sessionServices()}));
                 ASSERT_TRUE(w) << p.route.toStdString();
                 w->resize(size);
                 w->show();
@@ -73,7 +73,7 @@ TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
         }
     }
     std::cout << "auth page renders: " << renders::renderDir("auth").toStdString() << std::endl;
-    EXPECT_FALSE(AuthPages::create(ShellRoutes::dashboard, {}, nav, AuthPageSources{clock, toasts, country, http}));
+    EXPECT_FALSE(AuthPages::create(ShellRoutes::dashboard, {}, nav, AuthPageSources{clock, toasts, country, TestWorld::current().sessionServices()}));
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
@@ -84,7 +84,7 @@ TEST(AuthPagesWidgets, EitherEyeShowsOrHidesBothNewPasswords) {
     ToastCenter toasts(clock);
     FakeHttpClient http;
     CountryDetector country(http, clock, noLookups());
-    ResetPasswordPage page(AuthPageSources{clock, toasts, country, http}, "+224622123456", "t", nav);
+    ResetPasswordPage page(AuthPageSources{clock, toasts, country, TestWorld::current().sessionServices()}, "+224622123456", "t", nav);
     auto* pass = page.findChild<QLineEdit*>("password");
     auto* conf = page.findChild<QLineEdit*>("password_confirmation");
     ASSERT_TRUE(pass && conf);
@@ -107,7 +107,7 @@ TEST(AuthPagesWidgets, MismatchedConfirmationShowsItsMessageUnderTheField) {
     ToastCenter toasts(clock);
     FakeHttpClient http;
     CountryDetector country(http, clock, noLookups());
-    RegisterPage page(AuthPageSources{clock, toasts, country, http}, "+224622123456", "t", nav);
+    RegisterPage page(AuthPageSources{clock, toasts, country, TestWorld::current().sessionServices()}, "+224622123456", "t", nav);
     page.findChild<QLineEdit*>("nom")->setText("Mariama");
     page.findChild<QLineEdit*>("entreprise")->setText("Kaloum");
     page.findChild<QLineEdit*>("password")->setText("secret-1");

@@ -165,7 +165,7 @@ protected:
     NoCallable callable;
     CurrencyArchiveStandIn archive{world.db(), {}, [] {}};
     CurrencyArchiveDialogsStandIn dialogs;
-    ShopSettingsService settings{session, callable, archive};
+    ShopSettingsService settings{TestWorld::current().sessionServices(), session, callable, archive};
     ProduitCopyService copy{world.db(), world.guard()};
     QStringList passwords;
     BoutiqueAdminService admin{session, settings, [this](QString p) -> QCoro::Task<void> {
@@ -225,7 +225,7 @@ TEST_F(BoutiquePageTest, TheStarOfAPaintedRowMovesTheFavourite) {
         }(), p->list()->model()->index(row, 0));
         settle(3);
     }
-    EXPECT_FALSE(LocalSession::getFavorisStore()) << "b1, then b2, then b2's star again: none";
+    EXPECT_FALSE(LocalSession::getFavorisStore(TestWorld::kv())) << "b1, then b2, then b2's star again: none";
 }
 
 TEST_F(BoutiquePageTest, TheLogoGivesWayToTheShopIcon) {

@@ -166,14 +166,14 @@ TEST_F(MouvementDocumentsTest, ATallMovementSplitsWithItsHeaderAndTooManyPagesFa
 
 TEST_F(MouvementDocumentsTest, ThePrintoutCarriesTheShopsLogoOrTheBrandIcon) {
     await(world.db().doc("boutiques/B1").set(Map{{"nom", "Boutique Kaloum"}}));
-    const auto brand = await(D::logoOf(world.http(), movement(Mouvement::entree, {})));
+    const auto brand = await(D::logoOf(world.db(), world.http(), movement(Mouvement::entree, {})));
     ASSERT_TRUE(brand.has_value());
     EXPECT_EQ(*brand, PdfImageBytes::fallbackLogo());
     await(world.db().doc("boutiques/B1").set(Map{{"nom", "Boutique Kaloum"}, {"logo", "not base64 at all!"}}));
-    EXPECT_FALSE(await(D::logoOf(world.http(), movement(Mouvement::entree, {}))).has_value());
+    EXPECT_FALSE(await(D::logoOf(world.db(), world.http(), movement(Mouvement::entree, {}))).has_value());
 
     await(world.db().doc("boutiques/B1").set(Map{{"nom", "Boutique Kaloum"}}));
-    await(D::printMouvement(world.http(), movement(Mouvement::sortie, {line("Riz", 2, 5)})));
+    await(D::printMouvement(world.db(), world.http(), movement(Mouvement::sortie, {line("Riz", 2, 5)})));
     ASSERT_EQ(printer->printed.size(), 1u);
     EXPECT_EQ(printer->printed[0].jobName, QStringLiteral("document"));
     EXPECT_TRUE(textOf(printer->printed[0].bytes).contains(QStringLiteral("Riz 2 -5 -3")));

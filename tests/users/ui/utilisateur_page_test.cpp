@@ -46,7 +46,7 @@ protected:
         };
         deps.credit = UsersService::CreditWrite{docdb::Database(db), LedgerCommitter(world.guard())};
         auto p = std::make_unique<UtilisateurPage>(
-            s, root, UsersSources{docdb::Database(db), world.roles(), [this] { return world.auth().idToken(); }, world.clock, world.http()}, toasts, world.country(), nav, deps);
+            s, root, UsersSources{docdb::Database(db), world.roles(), [this] { return world.auth().idToken(); }, world.clock, world.http(), world.guard()}, toasts, world.country(), nav, deps);
         p->resize(size);
         p->show();
         settle();
