@@ -3,6 +3,7 @@
 
 #include "clock/clock.h"
 #include "foundation/country_detector.h"
+#include "support/test_world.h"
 #include "support/fake_http_client.h"
 #include "session/reset_password_state.h"
 #include "session/ui/auth_pages.h"
@@ -38,6 +39,7 @@ QStringList noLookups() { return QStringList(6, QString()); }
 }  // namespace
 
 TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
+    TestWorld world;  // the session the pages would sign in through
     installTheme();
     platform::FakeClock clock;
     ToastCenter toasts(clock);
@@ -62,7 +64,7 @@ TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
         AppTranslations::setLocale(locale);
         for (const PageCase& p : pages) {
             for (const QSize& size : sizes) {
-                std::unique_ptr<QWidget> w(AuthPages::create(p.route, p.args, nav, AuthPageSources{clock, toasts, country, TestWorld::current().sessionServices()}));
+                std::unique_ptr<QWidget> w(AuthPages::create(p.route, p.args, nav, AuthPageSources{clock, toasts, country, world.sessionServices()}));
                 ASSERT_TRUE(w) << p.route.toStdString();
                 w->resize(size);
                 w->show();
@@ -73,18 +75,19 @@ TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
         }
     }
     std::cout << "auth page renders: " << renders::renderDir("auth").toStdString() << std::endl;
-    EXPECT_FALSE(AuthPages::create(ShellRoutes::dashboard, {}, nav, AuthPageSources{clock, toasts, country, TestWorld::current().sessionServices()}));
+    EXPECT_FALSE(AuthPages::create(ShellRoutes::dashboard, {}, nav, AuthPageSources{clock, toasts, country, world.sessionServices()}));
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
 TEST(AuthPagesWidgets, EitherEyeShowsOrHidesBothNewPasswords) {
+    TestWorld world;  // the session the pages would sign in through
     installTheme();
     RecordingNavigator nav;
     platform::FakeClock clock;
     ToastCenter toasts(clock);
     FakeHttpClient http;
     CountryDetector country(http, clock, noLookups());
-    ResetPasswordPage page(AuthPageSources{clock, toasts, country, TestWorld::current().sessionServices()}, "+224622123456", "t", nav);
+    ResetPasswordPage page(AuthPageSources{clock, toasts, country, world.sessionServices()}, "+224622123456", "t", nav);
     auto* pass = page.findChild<QLineEdit*>("password");
     auto* conf = page.findChild<QLineEdit*>("password_confirmation");
     ASSERT_TRUE(pass && conf);
@@ -100,6 +103,7 @@ TEST(AuthPagesWidgets, EitherEyeShowsOrHidesBothNewPasswords) {
 }
 
 TEST(AuthPagesWidgets, MismatchedConfirmationShowsItsMessageUnderTheField) {
+    TestWorld world;  // the session the pages would sign in through
     installTheme();
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
     RecordingNavigator nav;
@@ -107,7 +111,7 @@ TEST(AuthPagesWidgets, MismatchedConfirmationShowsItsMessageUnderTheField) {
     ToastCenter toasts(clock);
     FakeHttpClient http;
     CountryDetector country(http, clock, noLookups());
-    RegisterPage page(AuthPageSources{clock, toasts, country, TestWorld::current().sessionServices()}, "+224622123456", "t", nav);
+    RegisterPage page(AuthPageSources{clock, toasts, country, world.sessionServices()}, "+224622123456", "t", nav);
     page.findChild<QLineEdit*>("nom")->setText("Mariama");
     page.findChild<QLineEdit*>("entreprise")->setText("Kaloum");
     page.findChild<QLineEdit*>("password")->setText("secret-1");
