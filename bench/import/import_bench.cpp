@@ -14,6 +14,7 @@
 #include "session/boutique.h"
 #include "session/local_session.h"
 #include "session/session_user.h"
+#include "session/session_user_source.h"
 #include "session/utilisateur.h"
 #include "spreadsheet/excel_service.h"
 
@@ -32,6 +33,12 @@ using namespace docdb;
 namespace {
 
 constexpr int kRows = 5000;
+
+// The signed-in admin the benches write as, read from the process's store.
+const LocalSessionUserSource& benchSession() {
+    static const LocalSessionUserSource session{benchProcess().store()};
+    return session;
+}
 
 Boutique shop() {
     Boutique b;
@@ -81,7 +88,7 @@ void BM_ImportClients_5000_Service(benchmark::State& state) {
         state.PauseTiming();
         std::optional<FreshStore> store;
         store.emplace();
-        const ExcelService service(benchProcess().db(), benchProcess().guard(), store->dir.path());
+        const ExcelService service(benchSession(), benchProcess().db(), benchProcess().guard(), store->dir.path());
         int reports = 0;
         state.ResumeTiming();
         const ExcelImportSummary summary = run(service.saveClientsToFirestore(input, shop(), [&](int, int) { ++reports; }));
@@ -139,7 +146,7 @@ QString writeWorkbook(const QString& path) {
 void BM_ReadWorkbook_5000(benchmark::State& state) {
     FreshStore store;
     const QString path = writeWorkbook(store.dir.path() + QStringLiteral("/clients.xlsx"));
-    const ExcelService service(benchProcess().db(), benchProcess().guard(), store.dir.path());
+    const ExcelService service(benchSession(), benchProcess().db(), benchProcess().guard(), store.dir.path());
     size_t read = 0;
     for (auto _ : state) read = run(service.importClients(path)).size();
     if (read != size_t(kRows)) state.SkipWithError("not every row was read");

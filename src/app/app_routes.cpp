@@ -20,7 +20,6 @@
 #include "customer_display/customer_display_session_service.h"
 #include "customer_display/ui/customer_display_launcher.h"
 #include "customer_display/ui/customer_display_settings_card.h"
-#include "catalogue/catalogue_rights.h"
 #include "printing/ui/printing_screens.h"
 #include "customers/ui/customers_screens.h"
 #include "profile/ui/profile_screens.h"
@@ -76,8 +75,8 @@ SellingNeighbours sellingNeighbours(const AppContext& ctx, const std::shared_ptr
     n.checkout = windowCheckoutPorts(ctx.clock, ctx.toasts, cash);
     n.printing = appPrintingServices(appPrintSources(ctx), ctx.toasts);
     n.displays = std::move(displays);
-    n.sms = [](QString phone, Boutique shop, docdb::Map commande) -> QCoro::Task<void> {
-        co_await sendMessage(phone, QString(), shop, commande);
+    n.sms = [&session = ctx.sessionServices](QString phone, Boutique shop, docdb::Map commande) -> QCoro::Task<void> {
+        co_await sendMessage(session, phone, QString(), shop, commande);
     };
     return n;
 }
@@ -93,11 +92,11 @@ CommandePageSources orderScreenSources(const AppContext& ctx, const CashDevice& 
     s.writer = std::make_shared<const SaleWrite>(saleWriteOf(ctx));
     s.cashFlow = cash;
     s.pushRegistration = [&push = ctx.push] { return push.initForCurrentUser(); };
-    s.deliveryPlanSms = [](QStringList phones, QString message, Boutique shop) {
-        return sendMessageTo(std::move(phones), std::move(message), std::move(shop));
+    s.deliveryPlanSms = [&session = ctx.sessionServices](QStringList phones, QString message, Boutique shop) {
+        return sendMessageTo(session, std::move(phones), std::move(message), std::move(shop));
     };
     s.livreurLinks = StorefrontLivraisonAdmin::Links{ctx.settings.value(platform::Setting::storefrontPublicHost)};
-    s.livreurSms = StorefrontLivraisonAdmin::defaultTexter();
+    s.livreurSms = StorefrontLivraisonAdmin::defaultTexter(&ctx.sessionServices);
     return s;
 }
 
@@ -116,14 +115,14 @@ std::vector<PrintersPageCard> printersCards(const std::shared_ptr<KitchenDisplay
                                             const platform::DorvikSharedStorage& shared, const AppContext& ctx,
                                             const std::shared_ptr<CustomerDisplaySessionService>& remote) {
     const ExternalDisplayLauncher companion = ExternalDisplayLauncher::fromSettings(ctx.settings);
-    const PrintersPageCard kitchenCard = [kitchen, shared, companion, &toasts = ctx.toasts]() -> QWidget* {
-        if (!ShellSession::restaurantContext()) return nullptr;
+    const PrintersPageCard kitchenCard = [kitchen, shared, companion, &toasts = ctx.toasts, session = &ctx.sessionServices]() -> QWidget* {
+        if (!ShellSession::restaurantContext(session)) return nullptr;
         return new KitchenDisplaySettingsSection(kitchen, shared, companion, toasts);
     };
     // For whoever may change the settings: the display's options and the shop's pairing code.
-    const PrintersPageCard displayCard = [shared, remote, &toasts = ctx.toasts]() -> QWidget* {
-        if (!CatalogueRights::sessionUserMay(UserAction::configurerLesParametres)) return nullptr;
-        return new CustomerDisplaySettingsCard(shared, remote, ShellSession::contextShop(), toasts);
+    const PrintersPageCard displayCard = [shared, remote, &toasts = ctx.toasts, session = &ctx.sessionServices, &user = ctx.session]() -> QWidget* {
+        if (!user.can(UserAction::configurerLesParametres)) return nullptr;
+        return new CustomerDisplaySettingsCard(shared, remote, ShellSession::contextShop(session), toasts);
     };
     return {kitchenCard, displayCard};
 }
@@ -199,17 +198,17 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
     wiring->shopSettings_ = std::make_unique<ShopSettingsWiring>();
     // The customer and product imports read workbooks and write their templates into the
     // user's documents folder.
-    const ExcelService excel(ctx.db, ctx.guard, ExcelService::defaultDocumentsFolder());
+    const ExcelService excel(ctx.session, ctx.db, ctx.guard, ExcelService::defaultDocumentsFolder());
     const Displays d = displaysOf(ctx);
     const StockSources stock{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.images, ctx.http};
     const std::vector<ScreensFace> faces = {
         {QStringLiteral("session"), [&] { registerSessionRoutes(AuthPageSources{ctx.clock, ctx.toasts, ctx.country, ctx.sessionServices}); }},
         {QStringLiteral("notifications"), [&] { registerNotificationRoutes(ctx.notifications); }},
-        {QStringLiteral("digital_products"), [&] { registerDigitalProductRoutes(ctx.db, ctx.guard, ctx.toasts); }},
+        {QStringLiteral("digital_products"), [&] { registerDigitalProductRoutes(ctx.session, ctx.db, ctx.guard, ctx.toasts); }},
         {QStringLiteral("product_editor"),
          [&] {
              registerProductEditorRoutes(catalogueSources(ctx), ctx.images, ctx.toasts,
-                                         [](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner);
+                                         [session = &ctx.sessionServices](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(session, shop); }, scanner);
          }},
         catalogueEntryScreens(ProduitPageSources{ctx.store, ctx.clock, ctx.session, ctx.db, ctx.images, ctx.guard, ctx.http}, excel,
                               CategoriePageSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.http, browser,
@@ -240,7 +239,9 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
                          ClientDetailPorts{ClientDetailSources{till, std::make_shared<const SaleWrite>(saleWriteOf(ctx))},
                                            appPrintSources(ctx), std::make_shared<UiApiFeedback>(ctx.toasts), cash}),
         // The profile, its day report and the SMS report from the shop's own account.
-        profileScreens(profileSources(ctx), SmsReportService(till, &sendFromShopAccountOnly), ctx.toasts),
+        profileScreens(profileSources(ctx), SmsReportService(till, [&session = ctx.sessionServices](QString phone, QString message, Boutique shop) {
+                           return sendFromShopAccountOnly(session, std::move(phone), std::move(message), std::move(shop));
+                       }), ctx.toasts),
         // The device settings page: its printers tab, then its scanners tab.
         printingScreens(PrintersPageSources{ctx.store, ctx.clock, ctx.session, ctx.printers, ctx.db, ctx.guard}, ctx.toasts,
                         printersCards(d.kitchen, d.shared, ctx, d.remote), scanner),

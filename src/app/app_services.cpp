@@ -63,7 +63,7 @@ QUrl serverRootOf(const QString& apiBase) {
 
 // Asked at start, so that a till pointed at a server names its accounts, and hides their
 // addresses on paper, by that server's domain even before anyone signs in.
-QCoro::Task<void> learnSignInDomain() { co_await SignInDomain::ensure(); }
+QCoro::Task<void> learnSignInDomain(const SessionServices& session) { co_await SignInDomain::ensure(session); }
 
 QCoro::Task<void> detectCountry(CountryDetector& detector) {
     try {
@@ -168,7 +168,7 @@ void AppServices::bindSession() {
     roles_ = std::make_unique<RolePermissionService>(*db_, store_, clock_, guard_, auth());
     sessionServices_ = std::make_unique<SessionServices>(
         SessionServices{*db_, store_, auth(), clock_, settings_, *roles_, *listeners_, guard_, *http_});
-    LocalSession::bindServices(sessionServices_.get());
+    SignInDomain::prime(store_, settings_);
     session_.setRoles(roles_.get());
     session_.setServices(sessionServices_.get());
     orderStats_ = std::make_unique<CommandesMigration>(CommandesMigration::Sources{*db_, store_, session_, clock_, guard_});
@@ -178,7 +178,6 @@ void AppServices::unbindSession() {
     if (!sessionServices_) return;
     listeners_->cancelAll();
     LocalSession::dropListeners();
-    LocalSession::bindServices(nullptr);
     session_.setRoles(nullptr);
     session_.setServices(nullptr);
     orderStats_.reset();
@@ -242,7 +241,10 @@ QCoro::Task<void> AppServices::start() {
     const QString folder = dataFolder();
     docdb::owner_only::makeFolder(folder);
     const QString apiBase = settings_.value(platform::Setting::apiBaseUrl);
-    if (!apiBase.isEmpty()) useSharedServer(folder, apiBase);
+    if (!apiBase.isEmpty()) {
+        ApiService::setBaseUrl(apiBase);
+        useSharedServer(folder, apiBase);
+    }
     if (!db_) {
         auto local = openApplicationDatabase(QDir(folder).filePath(kApplicationDatabaseFile), clock_);
         db_.emplace(std::move(local));
@@ -272,7 +274,7 @@ QCoro::Task<void> AppServices::start() {
     push_ = std::make_unique<BoutiqueFcmService>(*db_, guard_, clock_, session_, auth(), *notifications_);
     // After the embedded back end: the account service is made knowing its token issuer.
     bindSession();
-    if (!apiBase.isEmpty()) runInBackground(learnSignInDomain());
+    if (!apiBase.isEmpty()) runInBackground(learnSignInDomain(*sessionServices_));
     started_ = true;
 }
 

@@ -3,6 +3,7 @@
 #include "categories/ui/categorie_page.h"
 #include "product_list/ui/produit_page.h"
 #include "shell/selling_entry.h"
+#include "shell/shell_session_host.h"
 #include "shell/shell_icons.h"
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
@@ -11,8 +12,9 @@
 
 namespace {
 // The bottom bar's tab replaced the whole stack with the page: its way back leads home.
-// It hands on the host's selling entry, or the bar's and drawer's till would do nothing here.
-class HomeAsBack : public QObject, public Navigator, public SellingEntryHost {
+// It hands on the host's selling entry and session, or the bar's and drawer's till would do
+// nothing here.
+class HomeAsBack : public QObject, public Navigator, public SellingEntryHost, public ShellSessionHost {
 public:
     explicit HomeAsBack(Navigator& nav) : nav_(nav) {}
     void push(const QString& route, const docdb::Map& args) override { nav_.push(route, args); }
@@ -22,6 +24,7 @@ public:
     QCoro::Task<void> present(ScreenOpening opening) override { return nav_.present(std::move(opening)); }
     void pushOpening(ScreenOpening opening) override { nav_.pushOpening(std::move(opening)); }
     SellingEntry* sellingEntry() const override { return sellingEntryOf(nav_); }
+    const SessionServices* shellSession() const override { return shellSessionOf(nav_); }
 
 private:
     Navigator& nav_;

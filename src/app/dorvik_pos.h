@@ -2,6 +2,7 @@
 
 #include "foundation/navigator.h"
 #include "shell/selling_entry.h"
+#include "shell/shell_session_host.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -21,12 +22,12 @@ class Reachability;
 // The point-of-sale window: the page stack every screen is pushed on, the locale, and the
 // connectivity toasts for a signed-in session. It is the application's Navigator: pages come
 // from the route table by name, so no area constructs the screens of another. It holds the
-// selling entry that the module frames of its pages reach through it.
+// selling entry and the session that the module frames of its pages reach through it.
 class CommandesMigration;
 class ToastCenter;
 struct SessionServices;
 
-class DorvikPos : public QMainWindow, public Navigator, public SellingEntryHost {
+class DorvikPos : public QMainWindow, public Navigator, public SellingEntryHost, public ShellSessionHost {
     Q_OBJECT
 public:
     // guard: the connectivity its pages show; it outlives the window.
@@ -56,6 +57,7 @@ public:
 
     void setSellingEntry(std::shared_ptr<SellingEntry> entry) { selling_ = std::move(entry); }
     SellingEntry* sellingEntry() const override { return selling_.get(); }
+    const SessionServices* shellSession() const override { return &session_; }
 
     QStringList routeStack() const;
     QWidget* currentPage() const;

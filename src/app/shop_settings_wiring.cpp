@@ -59,7 +59,7 @@ ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& t
     const QString metaGraphHost = ctx.settings.value(platform::Setting::metaGraphApiHost);
     registerShopSettingsRoutes({*service, *dialogs, ctx.guard, metaGraphHost, ctx.toasts});
     // The configuration hub of a shop, a page of its own and the pane of the shops page.
-    wiring.copy = std::make_unique<ProduitCopyService>(ctx.db, ctx.guard);
+    wiring.copy = std::make_unique<ProduitCopyService>(ctx.session, ctx.db, ctx.guard);
     const ConfigBoutiqueActions hub{{*service, *dialogs, ctx.guard, metaGraphHost, ctx.toasts}, *wiring.copy};
     registerConfigBoutiqueRoutes(hub, *session);
     // The shops page writes through the shop service: the rights there, and the account's own

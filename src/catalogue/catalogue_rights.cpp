@@ -1,21 +1,12 @@
 #include "catalogue/catalogue_rights.h"
 
 #include "errors/error.h"
-#include "roles/role_permission_service.h"
-#include "session/session_services.h"
-#include "session/session_user.h"
+#include "session/session_user_source.h"
 
 namespace CatalogueRights {
 
-bool sessionUserMay(UserAction action) {
-    if (!LocalSession::hasServices()) return false;
-    const SessionServices& session = LocalSession::services();
-    const auto user = LocalSession::sessionUser(session.store);
-    return user && user->can(action, session.roles);
-}
-
-void require(UserAction action) {
-    if (sessionUserMay(action)) return;
+void require(const SessionUserSource& session, UserAction action) {
+    if (session.can(action)) return;
     throw dorvik::Error(QString::fromLatin1(dorvik::Code::PermissionDenied), refusedKey,
                         QStringLiteral("the session user may not %1").arg(UserActions::name(action)));
 }

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class SessionUserSource;
 class WriteGuardService;
 namespace platform {
 class FileStorage;
@@ -38,19 +39,19 @@ public:
     // dorvik::Error "action_not_permitted" before anything is written.
     static QCoro::Task<docdb::DocumentSnapshot> find(docdb::Database db, QString id);
     // Throws a record error without a "nom" text.
-    static docdb::DocumentReference create(WriteGuardService& guard, const docdb::Database& db, docdb::Map data);
+    static docdb::DocumentReference create(const SessionUserSource& session, WriteGuardService& guard, const docdb::Database& db, docdb::Map data);
     // Issues the patch, then rewrites the category's products in the background.
-    QCoro::Task<void> update(WriteGuardService& guard, docdb::Database db, docdb::Map patch) const;
+    QCoro::Task<void> update(const SessionUserSource& session, WriteGuardService& guard, docdb::Database db, docdb::Map patch) const;
     // Rewrites "categorie" in every product of the category from its stored document. Stops
     // when a newer propagation of the same category has started: that one carries the newer copy.
     QCoro::Task<void> propagateToProducts(WriteGuardService& guard, docdb::Database db) const;
     // Uploads to "images/categories/<id>.jpg", sets "image" and propagates; the URL, or none
     // without a file or when the storage failed (or none is given).
-    static QCoro::Task<std::optional<QString>> updateImage(WriteGuardService& guard, docdb::Database db,
+    static QCoro::Task<std::optional<QString>> updateImage(const SessionUserSource& session, WriteGuardService& guard, docdb::Database db,
                                                            platform::FileStorage* files, QString categoryId, std::optional<QString> localFile);
     // Deletes "image" and the stored file, then propagates; a file that cannot be removed is
     // logged (the category no longer names it).
-    static QCoro::Task<void> removeImage(WriteGuardService& guard, docdb::Database db, platform::FileStorage* files,
+    static QCoro::Task<void> removeImage(const SessionUserSource& session, WriteGuardService& guard, docdb::Database db, platform::FileStorage* files,
                                          QString categoryId);
     // The first category of the shop with the same name trimmed, in any capitals.
     static QCoro::Task<std::optional<Categorie>> findByNameInBoutique(
@@ -63,5 +64,5 @@ public:
     };
     // Deletes the products one by one, then the category. Stops at the first product it cannot
     // read or delete and keeps the category, so that no product embeds a deleted category.
-    QCoro::Task<Removal> remove(WriteGuardService& guard, docdb::Database db) const;
+    QCoro::Task<Removal> remove(const SessionUserSource& session, WriteGuardService& guard, docdb::Database db) const;
 };

@@ -52,13 +52,13 @@ docdb::Map CatalogueCreation::categorieData(docdb::Map data) {
     return data;
 }
 
-docdb::DocumentReference Categorie::create(WriteGuardService& guard, const docdb::Database& db, docdb::Map data) {
-    CatalogueRights::require(UserAction::ajouterModifierCategorie);
+docdb::DocumentReference Categorie::create(const SessionUserSource& session, WriteGuardService& guard, const docdb::Database& db, docdb::Map data) {
+    CatalogueRights::require(session, UserAction::ajouterModifierCategorie);
     return guardedAdd(guard, categories(db), CatalogueCreation::categorieData(std::move(data)));
 }
 
-QCoro::Task<void> Categorie::update(WriteGuardService& guard, docdb::Database db, docdb::Map patch) const {
-    CatalogueRights::require(UserAction::ajouterModifierCategorie);
+QCoro::Task<void> Categorie::update(const SessionUserSource& session, WriteGuardService& guard, docdb::Database db, docdb::Map patch) const {
+    CatalogueRights::require(session, UserAction::ajouterModifierCategorie);
     if (const docdb::Value nom = patch.value(K::nom); nom.isString()) patch.insert(K::searchTerme, searchTerms(nom.toString()));
     guardedUpdate(guard, categories(db).doc(id), patch);
     runInBackground(propagateToProducts(guard, db), logBackgroundFailure(QStringLiteral("category propagation")));
@@ -90,9 +90,9 @@ QCoro::Task<void> Categorie::propagateToProducts(WriteGuardService& guard, docdb
     if (!superseded()) propagations().remove(categoryId);
 }
 
-QCoro::Task<std::optional<QString>> Categorie::updateImage(WriteGuardService& guard, docdb::Database db, platform::FileStorage* files,
+QCoro::Task<std::optional<QString>> Categorie::updateImage(const SessionUserSource& session, WriteGuardService& guard, docdb::Database db, platform::FileStorage* files,
                                                            QString categoryId, std::optional<QString> localFile) {
-    CatalogueRights::require(UserAction::ajouterModifierCategorie);
+    CatalogueRights::require(session, UserAction::ajouterModifierCategorie);
     if (!localFile) co_return std::nullopt;
     const QString path = imagePath(categoryId);
     QString url;
@@ -113,9 +113,9 @@ QCoro::Task<std::optional<QString>> Categorie::updateImage(WriteGuardService& gu
     co_return url;
 }
 
-QCoro::Task<void> Categorie::removeImage(WriteGuardService& guard, docdb::Database db, platform::FileStorage* files,
+QCoro::Task<void> Categorie::removeImage(const SessionUserSource& session, WriteGuardService& guard, docdb::Database db, platform::FileStorage* files,
                                          QString categoryId) {
-    CatalogueRights::require(UserAction::ajouterModifierCategorie);
+    CatalogueRights::require(session, UserAction::ajouterModifierCategorie);
     const QString path = imagePath(categoryId);
     const docdb::DocumentReference ref = categories(db).doc(categoryId);
     guardedUpdate(guard, ref, docdb::Map{{K::image, docdb::FieldValue::deleteField()}});
@@ -153,8 +153,8 @@ std::optional<Categorie> CatalogueCreation::categorieByName(const docdb::QuerySn
     return std::nullopt;
 }
 
-QCoro::Task<Categorie::Removal> Categorie::remove(WriteGuardService& guard, docdb::Database db) const {
-    CatalogueRights::require(UserAction::supprimerCategorie);
+QCoro::Task<Categorie::Removal> Categorie::remove(const SessionUserSource& session, WriteGuardService& guard, docdb::Database db) const {
+    CatalogueRights::require(session, UserAction::supprimerCategorie);
     Removal outcome;
     const docdb::QuerySnapshot products = co_await getQueryOfflineSafe(guard, getProduits(db));
     for (const docdb::DocumentSnapshot& product : products.docs()) {

@@ -59,8 +59,8 @@ QCoro::Task<qint64> countAvailableKeys(WriteGuardService& guard, docdb::Database
     co_return n;
 }
 
-QCoro::Task<int> importKeys(WriteGuardService& guard, docdb::Database db, QString produitId, QStringList keys) {
-    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
+QCoro::Task<int> importKeys(const SessionUserSource& session, WriteGuardService& guard, docdb::Database db, QString produitId, QStringList keys) {
+    CatalogueRights::require(session, UserAction::ajouterModifierDesProduits);
     QStringList values;
     for (const QString& k : keys) {
         const QString t = k.trimmed();

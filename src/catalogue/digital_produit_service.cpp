@@ -157,9 +157,9 @@ platform::StorageCustomMetadata uploadMetadata(const QString& displayName, const
 }
 }  // namespace
 
-QCoro::Task<QString> uploadAsset(platform::FileStorage* files, QString displayName, QString entrepriseId, QString localFile, QString produitId) {
+QCoro::Task<QString> uploadAsset(const SessionUserSource& session, platform::FileStorage* files, QString displayName, QString entrepriseId, QString localFile, QString produitId) {
     // A product's files are part of the product: the same right as its other writes.
-    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
+    CatalogueRights::require(session, UserAction::ajouterModifierDesProduits);
     // The extension of the file's own name: a dot in a folder name is no extension.
     const QString extension = extensionFor(QFileInfo(localFile).fileName());
     const QString base = platform::kPrivateStoragePrefix + entrepriseId + QLatin1Char('/') + produitId +

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class SessionUserSource;
 namespace platform {
 class FileStorage;
 }
@@ -64,7 +65,7 @@ const QStringList& cleConfigKeysKept();
 // and the metadata "display_name" and "produit_id"; returns the path. Storage failures reach
 // the caller unchanged (no storage given is one). Needs ajouterModifierDesProduits, checked
 // before anything is sent.
-QCoro::Task<QString> uploadAsset(platform::FileStorage* files, QString displayName, QString entrepriseId, QString localFile, QString produitId);
+QCoro::Task<QString> uploadAsset(const SessionUserSource& session, platform::FileStorage* files, QString displayName, QString entrepriseId, QString localFile, QString produitId);
 
 // Lower-case extension with its dot, at most 12 characters with it; empty otherwise, and for
 // a name whose only dot is its first character.
@@ -88,7 +89,7 @@ QCoro::Task<qint64> countAvailableKeys(WriteGuardService& guard, docdb::Database
 // Needs ajouterModifierDesProduits (CatalogueRights' refusal, before anything is written). A batch refused
 // within the bounded wait fails the import with "digital_keys_import_failed" after the stock
 // was set from what did go in; a batch not confirmed in time is left to the offline queue.
-QCoro::Task<int> importKeys(WriteGuardService& guard, docdb::Database db, QString produitId, QStringList keys);
+QCoro::Task<int> importKeys(const SessionUserSource& session, WriteGuardService& guard, docdb::Database db, QString produitId, QStringList keys);
 // Writes the available count as "stock" with "suivre_stock" on, to the product and to its
 // storefront copy when it has one.
 QCoro::Task<void> syncKeyStockCount(WriteGuardService& guard, docdb::Database db, QString produitId);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class SessionUserSource;
 class WriteGuardService;
 namespace platform {
 class FileStorage;
@@ -129,17 +130,17 @@ public:
     static docdb::Query getPublishedByBoutique(const docdb::Database& db, const QString& boutiqueId, const QString& entrepriseId);
     // The placeholder picture, the search prefixes, the stock read and floored, and the single
     // unit when the data names none; returns at once. Throws a record error without a "nom" text.
-    static docdb::DocumentReference create(WriteGuardService& guard, const docdb::Database& db, docdb::Map data);
+    static docdb::DocumentReference create(const SessionUserSource& session, WriteGuardService& guard, const docdb::Database& db, docdb::Map data);
     // Rebuilds "search_terme" when the patch renames; the storefront follows in the background.
-    void update(WriteGuardService& guard, const docdb::Database& db, docdb::Map patch) const;
+    void update(const SessionUserSource& session, WriteGuardService& guard, const docdb::Database& db, docdb::Map patch) const;
     // The carts holding the product, its storefront copy and the product itself in offline-safe
     // batches of 450, the product in the last: false when a batch was refused, and nothing
     // after it was written (the product stays).
-    QCoro::Task<bool> remove(WriteGuardService& guard, docdb::Database db) const;
+    QCoro::Task<bool> remove(const SessionUserSource& session, WriteGuardService& guard, docdb::Database db) const;
     // Uploads the picture to "images/produits/<id>.jpg" and sets "image" to its download URL,
     // which it returns; none without a file. A storage failure (or no storage given) raises
     // platform::StorageError.
-    static QCoro::Task<std::optional<QString>> updateImage(WriteGuardService& guard, docdb::Database db, platform::FileStorage* files,
+    static QCoro::Task<std::optional<QString>> updateImage(const SessionUserSource& session, WriteGuardService& guard, docdb::Database db, platform::FileStorage* files,
                                                            QString productId, std::optional<QString> localFile);
 
     static qint64 parseStock(const docdb::Value& value);

@@ -1,4 +1,3 @@
-#include "catalogue/catalogue_rights.h"
 #include "catalogue/categorie_keys.h"
 #include "catalogue/produit_ai_pending_keys.h"
 #include "catalogue/produit_ai_service.h"
@@ -71,7 +70,7 @@ docdb::ListenerRegistration watchJob(const docdb::Database& db, const QString& j
             std::move(onError));
 }
 
-QCoro::Task<std::optional<QString>> resolveCategoryId(WriteGuardService& guard, docdb::Database db, ProduitAiAnalysis analysis,
+QCoro::Task<std::optional<QString>> resolveCategoryId(const SessionUserSource& session, WriteGuardService& guard, docdb::Database db, ProduitAiAnalysis analysis,
                                                       Boutique shop, std::vector<Categorie> formCategories,
                                                       std::function<void(const Categorie&)> onAdded) {
     const QString suggestedId = analysis.categorieId.value_or(QString()).trimmed();
@@ -88,13 +87,13 @@ QCoro::Task<std::optional<QString>> resolveCategoryId(WriteGuardService& guard, 
         co_return found->id;
     }
     // A user who may not add categories keeps the form's choice.
-    if (!CatalogueRights::sessionUserMay(UserAction::ajouterModifierCategorie)) {
+    if (!session.can(UserAction::ajouterModifierCategorie)) {
         qCInfo(lcPending) << "suggested category left out: the user may not add categories";
         co_return std::nullopt;
     }
     const docdb::Map data{{CategorieKeys::nom, name}, {CategorieKeys::description, QString()},
                           {CategorieKeys::boutique, shop.toJson()}};
-    const docdb::DocumentReference made = Categorie::create(guard, db, data);
+    const docdb::DocumentReference made = Categorie::create(session, guard, db, data);
     const Categorie created = Categorie::fromJson(made.id(), data);
     if (onAdded) onAdded(created);
     co_return created.id;

@@ -14,6 +14,9 @@
 #include <optional>
 #include <vector>
 
+class SessionUserSource;
+class WriteGuardService;
+
 // What a job is asked to do; texts trimmed and absent ones sent empty.
 struct ProduitAiStart {
     bool analyzeFields = true;
@@ -86,7 +89,7 @@ docdb::ListenerRegistration watchJob(const docdb::Database& db, const QString& j
                                      docdb::ErrorCallback onError = {});
 // The suggested category among the form's, else the shop's of that name, else a new one (only
 // for a user who may add categories); onAdded receives a category the form did not hold.
-QCoro::Task<std::optional<QString>> resolveCategoryId(WriteGuardService& guard, docdb::Database db, ProduitAiAnalysis analysis,
+QCoro::Task<std::optional<QString>> resolveCategoryId(const SessionUserSource& session, WriteGuardService& guard, docdb::Database db, ProduitAiAnalysis analysis,
                                                       Boutique shop, std::vector<Categorie> formCategories,
                                                       std::function<void(const Categorie&)> onAdded);
 // The generated picture: inline, else downloaded from its address; empty when there is none.

@@ -17,8 +17,8 @@ bool ProduitBulkReport::landed(const QString& productId) const {
     return written.contains(productId) || pending.contains(productId);
 }
 
-ProduitBulkWriter::ProduitBulkWriter(docdb::Database db, WriteGuardService& guard, StorefrontSync sync)
-    : db_(std::move(db)), guard_(&guard), sync_(std::move(sync)) {
+ProduitBulkWriter::ProduitBulkWriter(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, StorefrontSync sync)
+    : session_(&session), db_(std::move(db)), guard_(&guard), sync_(std::move(sync)) {
     if (!sync_) sync_ = [](docdb::Map patch, Produit product) {
         return StorefrontProduitSync::applyProductPatch(std::move(patch), std::move(product));
     };
@@ -26,7 +26,7 @@ ProduitBulkWriter::ProduitBulkWriter(docdb::Database db, WriteGuardService& guar
 
 QCoro::Task<ProduitBulkReport> ProduitBulkWriter::write(std::vector<ProduitBulkPatch> changes, QString tag,
                                                         Progress progress) const {
-    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
+    CatalogueRights::require(*session_, UserAction::ajouterModifierDesProduits);
     std::erase_if(changes, [](const ProduitBulkPatch& c) { return c.patch.isEmpty() || c.product.id.isEmpty(); });
     ProduitBulkReport report;
     const int total = int(changes.size());

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class SessionUserSource;
 class WriteGuardService;
 
 // One change of many products: a patch per product, written in offline-safe batches one after
@@ -47,17 +48,20 @@ public:
     using Progress = std::function<void(int done, int total)>;
 
     // sync refreshes a product's storefront copy; the default is StorefrontProduitSync's.
-    ProduitBulkWriter(docdb::Database db, WriteGuardService& guard, StorefrontSync sync = {});
+    // session: whose right to change products the writes need.
+    ProduitBulkWriter(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, StorefrontSync sync = {});
 
     // Raises "action_not_permitted" before anything without the right to change products. Empty
     // patches are dropped. A refused batch does not stop the ones after it.
     const docdb::Database& db() const { return db_; }
     WriteGuardService& guard() const { return *guard_; }
+    const SessionUserSource& session() const { return *session_; }
 
     QCoro::Task<ProduitBulkReport> write(std::vector<ProduitBulkPatch> changes, QString tag,
                                          Progress progress = {}) const;
 
 private:
+    const SessionUserSource* session_;
     docdb::Database db_;
     WriteGuardService* guard_;
     StorefrontSync sync_;

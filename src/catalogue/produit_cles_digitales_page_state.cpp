@@ -14,9 +14,9 @@ QString importedText(int n) {
 }
 }  // namespace
 
-ProduitClesDigitalesPageState::ProduitClesDigitalesPageState(docdb::Database db, WriteGuardService& guard, QString produitId,
-                                                             QString produitNom, QObject* parent)
-    : QObject(parent), db_(std::move(db)), guard_(guard), produitId_(std::move(produitId)), produitNom_(std::move(produitNom)) {}
+ProduitClesDigitalesPageState::ProduitClesDigitalesPageState(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard,
+                                                             QString produitId, QString produitNom, QObject* parent)
+    : QObject(parent), session_(session), db_(std::move(db)), guard_(guard), produitId_(std::move(produitId)), produitNom_(std::move(produitNom)) {}
 
 QCoro::Task<void> ProduitClesDigitalesPageState::refresh() {
     QPointer<ProduitClesDigitalesPageState> self(this);
@@ -46,7 +46,7 @@ QCoro::Task<void> ProduitClesDigitalesPageState::importKeys() {
     std::exception_ptr failure;
     int stored = 0;
     try {
-        stored = co_await S::importKeys(guard_, db_, produitId_, keys);
+        stored = co_await S::importKeys(session_, guard_, db_, produitId_, keys);
     } catch (...) {
         failure = std::current_exception();
     }

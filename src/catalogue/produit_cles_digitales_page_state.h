@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+class SessionUserSource;
 class WriteGuardService;
 
 // The keys page of a product sold as resale keys, without its widgets: the count of available
@@ -14,7 +15,7 @@ class WriteGuardService;
 class ProduitClesDigitalesPageState : public QObject {
     Q_OBJECT
 public:
-    ProduitClesDigitalesPageState(docdb::Database db, WriteGuardService& guard, QString produitId, QString produitNom, QObject* parent = nullptr);
+    ProduitClesDigitalesPageState(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, QString produitId, QString produitNom, QObject* parent = nullptr);
 
     const QString& produitId() const { return produitId_; }
     const QString& produitNom() const { return produitNom_; }
@@ -35,6 +36,7 @@ signals:
     void toast(bool success, const QString& message, const QString& title);
 
 private:
+    const SessionUserSource& session_;
     docdb::Database db_;
     WriteGuardService& guard_;
     QString produitId_;

@@ -166,7 +166,7 @@ QCoro::Task<void> ProduitDigitalSectionState::pickAsset() {
     QString path;
     std::exception_ptr failure;
     try {
-        path = co_await S::uploadAsset(sources_.files, picked->name, entreprise, picked->path, produit_->id);
+        path = co_await S::uploadAsset(sources_.session, sources_.files, picked->name, entreprise, picked->path, produit_->id);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -216,7 +216,7 @@ QCoro::Task<void> ProduitDigitalSectionState::flushPendingDigitalAssets(QString 
     if (type_ != LivraisonTypes::digital || mode_ != DigitalModes::fichier || (pending_.empty() && assets_.empty()))
         co_return;
     // Even with nothing to upload the product is patched: the same right as its other writes.
-    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
+    CatalogueRights::require(sources_.session, UserAction::ajouterModifierDesProduits);
     QPointer<ProduitDigitalSectionState> self(this);
     setBusy(true);
     std::exception_ptr failure;
@@ -227,7 +227,7 @@ QCoro::Task<void> ProduitDigitalSectionState::flushPendingDigitalAssets(QString 
         for (const PendingDigitalFile& f : files) {
             QString path;
             try {
-                path = co_await S::uploadAsset(sources_.files, f.name, entreprise, f.path, produitId);
+                path = co_await S::uploadAsset(sources_.session, sources_.files, f.name, entreprise, f.path, produitId);
             } catch (...) {
                 failure = std::current_exception();
             }

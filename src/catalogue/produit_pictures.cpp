@@ -96,7 +96,7 @@ QCoro::Task<std::optional<QString>> removeBackgroundFromImageUrl(CatalogueSource
                                                                  const platform::DeploymentSettings& settings, Produit produit) {
     if (running()) co_return std::nullopt;
     ScopedFlag busy(running());
-    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
+    CatalogueRights::require(sources.session, UserAction::ajouterModifierDesProduits);
 
     const QString image = produit.image.trimmed();
     if (!isValidProductImageUrl(image, PictureAddresses::of(settings, sources.files)) || !isHttp(image) || produit.id.isEmpty()) co_return std::nullopt;
@@ -131,7 +131,7 @@ QCoro::Task<std::optional<QString>> removeBackgroundFromImageUrl(CatalogueSource
     }
     std::exception_ptr failure;
     try {
-        if (co_await Produit::updateImage(sources.guard, sources.db, sources.files, produit.id, file)) co_return file;
+        if (co_await Produit::updateImage(sources.session, sources.guard, sources.db, sources.files, produit.id, file)) co_return file;
         co_return std::nullopt;
     } catch (...) {
         failure = std::current_exception();

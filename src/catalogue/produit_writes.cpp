@@ -107,8 +107,8 @@ docdb::Map CatalogueCreation::produitData(docdb::Map data) {
     return data;
 }
 
-docdb::DocumentReference Produit::create(WriteGuardService& guard, const docdb::Database& db, docdb::Map data) {
-    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
+docdb::DocumentReference Produit::create(const SessionUserSource& session, WriteGuardService& guard, const docdb::Database& db, docdb::Map data) {
+    CatalogueRights::require(session, UserAction::ajouterModifierDesProduits);
     data = CatalogueCreation::produitData(std::move(data));
     const docdb::DocumentReference ref = produits(db).doc();
     guardedSet(guard, ref, data);
@@ -118,8 +118,8 @@ docdb::DocumentReference Produit::create(WriteGuardService& guard, const docdb::
     return ref;
 }
 
-void Produit::update(WriteGuardService& guard, const docdb::Database& db, docdb::Map patch) const {
-    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
+void Produit::update(const SessionUserSource& session, WriteGuardService& guard, const docdb::Database& db, docdb::Map patch) const {
+    CatalogueRights::require(session, UserAction::ajouterModifierDesProduits);
     if (const docdb::Value nomValue = patch.value(K::nom); nomValue.isString())
         patch.insert(K::searchTerme, searchTerms(nomValue.toString()));
     guardedUpdate(guard, produits(db).doc(id), patch);
@@ -127,14 +127,14 @@ void Produit::update(WriteGuardService& guard, const docdb::Database& db, docdb:
                     logBackgroundFailure(QStringLiteral("storefront sync of a product patch")));
 }
 
-QCoro::Task<bool> Produit::remove(WriteGuardService& guard, docdb::Database db) const {
-    CatalogueRights::require(UserAction::supprimerDesProduits);
+QCoro::Task<bool> Produit::remove(const SessionUserSource& session, WriteGuardService& guard, docdb::Database db) const {
+    CatalogueRights::require(session, UserAction::supprimerDesProduits);
     co_return co_await ProduitRemoval::removeCascade(guard, db, id);
 }
 
-QCoro::Task<std::optional<QString>> Produit::updateImage(WriteGuardService& guard, docdb::Database db, platform::FileStorage* files,
+QCoro::Task<std::optional<QString>> Produit::updateImage(const SessionUserSource& session, WriteGuardService& guard, docdb::Database db, platform::FileStorage* files,
                                                          QString productId, std::optional<QString> localFile) {
-    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
+    CatalogueRights::require(session, UserAction::ajouterModifierDesProduits);
     if (!localFile) co_return std::nullopt;
     platform::FileStorage& storage = CatalogueStorage::require(files);
     const QString path = CatalogueCreation::produitImagePath(productId);

@@ -8,8 +8,8 @@
 
 namespace K = ProduitKeys;
 
-BarcodeReaderState::BarcodeReaderState(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, QObject* parent)
-    : QObject(parent), queue_(std::move(products)), db_(std::move(db)), guard_(guard), shop_(std::move(shop)) {}
+BarcodeReaderState::BarcodeReaderState(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, QObject* parent)
+    : QObject(parent), queue_(std::move(products)), session_(session), db_(std::move(db)), guard_(guard), shop_(std::move(shop)) {}
 
 QString BarcodeReaderState::currentName() const { return queue_.empty() ? QString() : queue_.front().nom.toUpper(); }
 
@@ -68,7 +68,7 @@ QCoro::Task<void> BarcodeReaderState::takeCode(QString raw) {
     if (queue_.empty() || queue_.front().id != head.id) co_return;
     if (!headHolds(*code)) {
         try {
-            head.update(guard_, db_, docdb::Map{{K::codeBarres, docdb::FieldValue::arrayUnion(docdb::Array{docdb::Value(*code)})}});
+            head.update(session_, guard_, db_, docdb::Map{{K::codeBarres, docdb::FieldValue::arrayUnion(docdb::Array{docdb::Value(*code)})}});
         } catch (...) {
             emit toast(false, CatalogueFeedback::failureText(std::current_exception()), ::tr(QStringLiteral("error")));
             co_return;

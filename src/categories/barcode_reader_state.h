@@ -10,13 +10,15 @@
 
 #include <vector>
 
+class SessionUserSource;
+
 // The reader sheet without its widgets: a queue of the category's products, always from the
 // first, whose head receives the next code read. A code enters the catalogue by the product
 // editor's rule: cleaned and checked, and refused when another product of the shop holds it.
 class BarcodeReaderState : public QObject {
     Q_OBJECT
 public:
-    BarcodeReaderState(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, QObject* parent = nullptr);
+    BarcodeReaderState(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, QObject* parent = nullptr);
 
     const std::vector<Produit>& queue() const { return queue_; }
     bool isEmpty() const { return queue_.empty(); }
@@ -44,6 +46,7 @@ private:
     bool headHolds(const QString& code) const;
 
     std::vector<Produit> queue_;
+    const SessionUserSource& session_;
     docdb::Database db_;
     WriteGuardService& guard_;
     Boutique shop_;

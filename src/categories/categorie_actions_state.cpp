@@ -1,6 +1,7 @@
 #include "categories/categorie_actions_state.h"
 
 #include "catalogue/catalogue_rights.h"
+#include "session/session_user_source.h"
 #include "catalogue/failure_text.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
@@ -21,7 +22,7 @@ void CategorieActionsState::setPage(int page) {
 }
 
 std::vector<CategorieActionsState::Tile> CategorieActionsState::tiles(int page) const {
-    const bool products = CatalogueRights::sessionUserMay(UserAction::ajouterModifierDesProduits);
+    const bool products = writer_.session().can(UserAction::ajouterModifierDesProduits);
     const QColor blue(0x21, 0x96, 0xF3), green(0x4C, 0xAF, 0x50), orange(0xFF, 0x98, 0x00), brand(0x0B, 0x8E, 0x36),
         purple(0x9C, 0x27, 0xB0), teal(0x00, 0x96, 0x88), indigo(0x3F, 0x51, 0xB5);
     std::vector<Tile> out;
@@ -40,7 +41,7 @@ std::vector<CategorieActionsState::Tile> CategorieActionsState::tiles(int page) 
             out.push_back({Action::applyVat, "apply_vat_short", "apply_vat_category_subtitle", "calculate", teal});
             out.push_back({Action::setBarcodes, "set_barcodes", "set_barcodes_subtitle", "qr_code", indigo});
         }
-        if (CatalogueRights::sessionUserMay(UserAction::ajouterModifierCategorie))
+        if (writer_.session().can(UserAction::ajouterModifierCategorie))
             out.push_back({Action::categoryImage, "select_category_image", "select_category_image_subtitle", "image", green});
     }
     return out;
@@ -49,7 +50,7 @@ std::vector<CategorieActionsState::Tile> CategorieActionsState::tiles(int page) 
 void CategorieActionsState::run(Action action) {
     switch (action) {
     case Action::addProducts: {
-        if (!CatalogueRights::sessionUserMay(UserAction::ajouterModifierDesProduits)) break;
+        if (!writer_.session().can(UserAction::ajouterModifierDesProduits)) break;
         ProduitEditorArgs args;
         args.boutique = shop_;
         args.fromCategorie = true;
@@ -66,11 +67,11 @@ void CategorieActionsState::run(Action action) {
     case Action::applyVat: ports_.openSwitchSheet(CategorieSwitch::tva); return;
     case Action::setBarcodes: ports_.openBarcodeSheet(); return;
     case Action::updatePrices:
-        if (!CatalogueRights::sessionUserMay(UserAction::ajouterModifierDesProduits)) break;
+        if (!writer_.session().can(UserAction::ajouterModifierDesProduits)) break;
         ports_.updatePrices();
         return;
     case Action::categoryImage:
-        if (!CatalogueRights::sessionUserMay(UserAction::ajouterModifierCategorie)) break;
+        if (!writer_.session().can(UserAction::ajouterModifierCategorie)) break;
         ports_.selectImage();
         return;
     }
@@ -88,7 +89,7 @@ QString CategorieActionsState::partialText(int failed, int total) {
 }
 
 QCoro::Task<void> CategorieActionsState::switchAll(CategorieSwitch which, bool value) {
-    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
+    CatalogueRights::require(writer_.session(), UserAction::ajouterModifierDesProduits);
     QPointer<CategorieActionsState> self(this);
     const CategorieSwitchTexts& t = S::texts(which);
     emit waitRequested(true);

@@ -8,9 +8,9 @@
 
 namespace K = ProduitKeys;
 
-CategorieBarcodesState::CategorieBarcodesState(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop,
+CategorieBarcodesState::CategorieBarcodesState(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop,
                                                CategorieBarcodesPorts& ports, QObject* parent)
-    : QObject(parent), products_(std::move(products)), db_(std::move(db)), guard_(guard), shop_(std::move(shop)), ports_(ports) {}
+    : QObject(parent), products_(std::move(products)), session_(session), db_(std::move(db)), guard_(guard), shop_(std::move(shop)), ports_(ports) {}
 
 void CategorieBarcodesState::next() {
     if (!canNext()) return;
@@ -40,7 +40,7 @@ QCoro::Task<bool> CategorieBarcodesState::removeBarcode(QString productId, QStri
     const auto it = std::find_if(products_.begin(), products_.end(), [&](const Produit& p) { return p.id == productId; });
     if (it == products_.end()) co_return false;
     try {
-        it->update(guard_, db_, docdb::Map{{K::codeBarres, docdb::FieldValue::arrayRemove(docdb::Array{docdb::Value(code)})}});
+        it->update(session_, guard_, db_, docdb::Map{{K::codeBarres, docdb::FieldValue::arrayRemove(docdb::Array{docdb::Value(code)})}});
     } catch (...) {
         const std::exception_ptr e = std::current_exception();
         if (CatalogueRights::isRefusal(e))

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class SessionUserSource;
+
 // What the barcode sheets ask the person; the sheet answers with its dialog, tests with a script.
 class CategorieBarcodesPorts {
 public:
@@ -22,13 +24,14 @@ public:
 class CategorieBarcodesState : public QObject {
     Q_OBJECT
 public:
-    CategorieBarcodesState(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, CategorieBarcodesPorts& ports,
+    CategorieBarcodesState(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, CategorieBarcodesPorts& ports,
                            QObject* parent = nullptr);
 
     const std::vector<Produit>& products() const { return products_; }
     const Boutique& shop() const { return shop_; }
     const docdb::Database& db() const { return db_; }
     WriteGuardService& guard() const { return guard_; }
+    const SessionUserSource& session() const { return session_; }
     int count() const { return int(products_.size()); }
     int currentIndex() const { return index_; }
     bool canPrevious() const { return index_ > 0; }
@@ -49,6 +52,7 @@ signals:
 
 private:
     std::vector<Produit> products_;
+    const SessionUserSource& session_;
     docdb::Database db_;
     WriteGuardService& guard_;
     Boutique shop_;

@@ -7,10 +7,10 @@
 
 namespace K = CategorieKeys;
 
-CategorieEditSheetState::CategorieEditSheetState(docdb::Database db, WriteGuardService& guard, platform::FileStorage* files, Boutique shop,
+CategorieEditSheetState::CategorieEditSheetState(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, platform::FileStorage* files, Boutique shop,
                                                  std::optional<Categorie> edited, CategorieEditSheetPorts& ports,
                                                  QObject* parent)
-    : QObject(parent), db_(std::move(db)), guard_(guard), files_(files), shop_(std::move(shop)), edited_(std::move(edited)), ports_(ports) {
+    : QObject(parent), session_(session), db_(std::move(db)), guard_(guard), files_(files), shop_(std::move(shop)), edited_(std::move(edited)), ports_(ports) {
     if (edited_) {
         nom_ = edited_->nom;
         description_ = edited_->description;
@@ -51,7 +51,7 @@ QCoro::Task<bool> CategorieEditSheetState::upload(QString categoryId) {
     QPointer<CategorieEditSheetState> self(this);
     uploading_ = true;
     emit changed();
-    const std::optional<QString> url = co_await Categorie::updateImage(guard_, db_, files_, categoryId, chosenFile_);
+    const std::optional<QString> url = co_await Categorie::updateImage(session_, guard_, db_, files_, categoryId, chosenFile_);
     if (!self) co_return url.has_value();
     uploading_ = false;
     emit changed();
@@ -113,11 +113,11 @@ QCoro::Task<CategorieEditSheetState::Outcome> CategorieEditSheetState::save() {
     try {
         if (edited_) {
             const bool clearStored = !chosenFile_ && imageUrl_.isEmpty() && edited_->image && !edited_->image->isEmpty();
-            co_await edited_->update(guard_, db_, editPatch(nom));
-            if (clearStored) co_await Categorie::removeImage(guard_, db_, files_, edited_->id);
+            co_await edited_->update(session_, guard_, db_, editPatch(nom));
+            if (clearStored) co_await Categorie::removeImage(session_, guard_, db_, files_, edited_->id);
             if (chosenFile_ && !edited_->id.isEmpty()) pictureStored = co_await upload(edited_->id);
         } else {
-            const QString id = Categorie::create(guard_, db_, newValues(nom)).id();
+            const QString id = Categorie::create(session_, guard_, db_, newValues(nom)).id();
             nom_.clear();
             description_.clear();
             descriptionTyped_ = false;

@@ -10,6 +10,8 @@
 #include <exception>
 #include <optional>
 
+class SessionUserSource;
+
 // What the sheet asks the person; the page answers with its dialog, tests with a script.
 class CategorieEditSheetPorts {
 public:
@@ -27,7 +29,7 @@ public:
     enum class Outcome { invalid, cancelled, saved, failed };
 
     // edited: edit mode of that category; none: add mode.
-    CategorieEditSheetState(docdb::Database db, WriteGuardService& guard, platform::FileStorage* files, Boutique shop, std::optional<Categorie> edited, CategorieEditSheetPorts& ports,
+    CategorieEditSheetState(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, platform::FileStorage* files, Boutique shop, std::optional<Categorie> edited, CategorieEditSheetPorts& ports,
                             QObject* parent = nullptr);
 
     bool isEdit() const { return edited_.has_value(); }
@@ -67,6 +69,7 @@ private:
     docdb::Map editPatch(const QString& nom) const;
     docdb::Map newValues(const QString& nom) const;
 
+    const SessionUserSource& session_;
     docdb::Database db_;
     WriteGuardService& guard_;
     platform::FileStorage* files_;

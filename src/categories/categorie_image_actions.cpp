@@ -57,7 +57,7 @@ QCoro::Task<std::optional<QString>> CategorieImageActions::selectAndUploadCatego
     std::optional<QString> url;
     QString refused;
     try {
-        url = co_await Categorie::updateImage(sources_.guard, sources_.db, sources_.files, categorie.id, file);
+        url = co_await Categorie::updateImage(sources_.session, sources_.guard, sources_.db, sources_.files, categorie.id, file);
     } catch (...) {
         refused = CatalogueFeedback::failureText(std::current_exception());
     }
@@ -99,7 +99,7 @@ QCoro::Task<bool> CategorieImageActions::selectAndUploadProductImage(Produit pro
     emit toast(true, T("image_downloaded_success"), T("image_downloaded_title"));
     bool stored = false;
     try {
-        stored = (co_await Produit::updateImage(sources_.guard, sources_.db, sources_.files, produit.id, file)).has_value();
+        stored = (co_await Produit::updateImage(sources_.session, sources_.guard, sources_.db, sources_.files, produit.id, file)).has_value();
     } catch (...) {
         if (self) emit toast(false, CatalogueFeedback::failureText(std::current_exception()), T("error"));
     }

@@ -186,10 +186,11 @@ bool CategoriePageState::deleteCategorie(const Categorie& c) {
     if (!mayDelete()) return false;
     QPointer<CategoriePageState> self(this);
     runInBackground(
-        [](QPointer<CategoriePageState> self, Categorie c, WriteGuardService& guard, docdb::Database db) -> QCoro::Task<void> {
+        [](QPointer<CategoriePageState> self, Categorie c, const SessionUserSource& session, WriteGuardService& guard,
+           docdb::Database db) -> QCoro::Task<void> {
             QString failure;
             try {
-                const Categorie::Removal outcome = co_await c.remove(guard, db);
+                const Categorie::Removal outcome = co_await c.remove(session, guard, db);
                 if (!outcome.removed) {
                     const QString produit = co_await produitName(guard, db, outcome.produitBloquant);
                     failure = ::trParams(QStringLiteral("category_delete_stopped"), {{QStringLiteral("produit"), produit}});
@@ -201,7 +202,7 @@ bool CategoriePageState::deleteCategorie(const Categorie& c) {
             if (!failure.isEmpty()) emit self->toast(false, failure, ::tr(QStringLiteral("error")));
             self->refreshCounts();
             emit self->deleteFinished();
-        }(self, c, sources_.guard, sources_.db),
+        }(self, c, sources_.session, sources_.guard, sources_.db),
         logBackgroundFailure(QStringLiteral("category delete")));
     return true;
 }

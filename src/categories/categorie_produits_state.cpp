@@ -1,6 +1,7 @@
 #include "categories/categorie_produits_state.h"
 
 #include "catalogue/catalogue_rights.h"
+#include "session/session_user_source.h"
 #include "catalogue/failure_text.h"
 #include "catalogue/produit_pictures.h"
 #include "foundation/app_translations.h"
@@ -61,7 +62,7 @@ QString CategorieProduitsState::countText() const {
     return CategoriePageState::countText(c ? page_.produitCount(c->id) : 0);
 }
 
-bool CategorieProduitsState::mayAddProduct() const { return CatalogueRights::sessionUserMay(UserAction::ajouterModifierDesProduits); }
+bool CategorieProduitsState::mayAddProduct() const { return writer_.session().can(UserAction::ajouterModifierDesProduits); }
 
 std::optional<ProduitEditorArgs> CategorieProduitsState::addProductArgs() const {
     const std::optional<Categorie>& c = page_.selected();

@@ -48,7 +48,7 @@ void PriceUpdateWizardState::saveCurrent() {
     if (purchase && *purchase > 0) patch.insert(K::prixAchat, *purchase);
     if (!patch.isEmpty()) {
         try {
-            p.update(writer_.guard(), writer_.db(), patch);
+            p.update(writer_.session(), writer_.guard(), writer_.db(), patch);
             ++updated_;
             saleTexts_.remove(p.id);
             purchaseTexts_.remove(p.id);

@@ -1,7 +1,6 @@
 // The draft save of the checkout page: what a sales representative keeps instead of a sale.
 #include "checkout/checkout_save.h"
 
-#include "catalogue/catalogue_rights.h"
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
@@ -82,7 +81,7 @@ QCoro::Task<Outcome> saveCommandeBrouillon(PaiementPageState& page, docdb::Datab
                                            const SessionUserSource& session) {
     Outcome out;
     if (page.isSaving()) co_return out;
-    if (!CatalogueRights::sessionUserMay(UserAction::vendreDesProduits)) {
+    if (!session.can(UserAction::vendreDesProduits)) {
         out.message = trKey("access_denied");
         out.title = trKey("error");
         out.error = true;

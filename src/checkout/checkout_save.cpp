@@ -1,7 +1,6 @@
 #include "checkout/checkout_save.h"
 
 #include "catalogue/boutique_queries.h"
-#include "catalogue/catalogue_rights.h"
 #include "checkout/checkout_credit.h"
 #include "clock/clock.h"
 #include "errors/error.h"
@@ -142,11 +141,10 @@ Outcome exceeds(const PaiementPageState& page, qint64 paid) {
 }
 
 // The refusals before any question: rights, an empty cart, amounts.
-std::optional<Outcome> refusal(const PaiementPageState& page) {
+std::optional<Outcome> refusal(const PaiementPageState& page, const SessionUserSource& session) {
     const CheckoutArgs& a = page.args();
     const bool editing = a.historique && !a.historique->id.isEmpty();
-    if (!CatalogueRights::sessionUserMay(UserAction::vendreDesProduits) ||
-        (editing && !CatalogueRights::sessionUserMay(UserAction::modifierCommande)))
+    if (!session.can(UserAction::vendreDesProduits) || (editing && !session.can(UserAction::modifierCommande)))
         return toast(trKey("access_denied"), trKey("error"));
     if (page.loadError() || page.panier().isEmpty()) return toast(trKey("empty_cart_message"), trKey("empty_cart"));
     if (page.montantTtc() <= 0) return toast(trKey("total_amount_must_positive"), trKey("invalid_amount"));
@@ -353,7 +351,7 @@ CheckoutResult resultOf(const PaiementPageState* shown, const CheckoutArgs& a, c
 
 QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q, const SaleWrite& writer) {
     if (page.isSaving()) co_return Outcome{};
-    if (std::optional<Outcome> refused = refusal(page)) co_return *refused;
+    if (std::optional<Outcome> refused = refusal(page, writer.session())) co_return *refused;
 
     QPointer<PaiementPageState> shown(&page);
     platform::KeyValueStore& store = page.store();  // outlives the page

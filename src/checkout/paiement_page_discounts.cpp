@@ -117,8 +117,9 @@ QList<QPair<QString, qint64>> PaiementPageState::voucherMoves(bool editInPlace) 
 QCoro::Task<bool> PaiementPageState::updateRecipient(docdb::Database db, Customer customer, QString nomDestinataire,
                                                      QString telephoneDestinataire, QString adresse) {
     const auto alive = alive_;
+    if (!session_) co_return false;  // nobody signed in may change a customer
     try {
-        QCoro::Task<void> write = Customer::update(db, guard_, customer, docdb::Map{{ClientKeys::nomDestinataire, nomDestinataire},
+        QCoro::Task<void> write = Customer::update(*session_, db, guard_, customer, docdb::Map{{ClientKeys::nomDestinataire, nomDestinataire},
                                                                         {ClientKeys::telephoneDestinataire, telephoneDestinataire},
                                                                         {ClientKeys::adresse, adresse}});
         co_await write;

@@ -48,7 +48,7 @@ ClientPageState::ClientPageState(ClientPageArgs args, Navigator& nav, ClientPage
       nav_(nav),
       store_(sources.store),
       session_(sources.session),
-      directory_(sources.db, sources.guard),
+      directory_(sources.session, sources.db, sources.guard),
       refreshKey_(newKey()),
       clientFilter_(Rules::Filter::all),
       tableView_(Rules::tableViewFrom(store_.read(LocalKeys::viewTypeClient))),
@@ -345,7 +345,7 @@ QCoro::Task<ClientPageState::Outcome> ClientPageState::save(std::optional<Custom
     Outcome out;
     try {
         if (editing) {
-            co_await Customer::update(directory_.database(), saleWrite_->guard(), *editing, fields);
+            co_await Customer::update(session_, directory_.database(), saleWrite_->guard(), *editing, fields);
             out.message = AppTranslations::tr(QStringLiteral("client_updated_successfully"));
         } else {
             directory_.create(shop_, fields);

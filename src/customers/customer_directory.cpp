@@ -18,11 +18,11 @@ docdb::Query CustomerDirectory::paginate(const Boutique& shop, const std::option
 }
 
 docdb::DocumentReference CustomerDirectory::create(const Boutique& shop, docdb::Map fields) const {
-    CatalogueRights::require(UserAction::ajouterModifierClients);
+    CatalogueRights::require(*session_, UserAction::ajouterModifierClients);
     return guardedAdd(*guard_, clients(), Customer::newDocument(shop, std::move(fields)));
 }
 
 void CustomerDirectory::remove(const Customer& customer) const {
-    CatalogueRights::require(UserAction::supprimerClient);
+    CatalogueRights::require(*session_, UserAction::supprimerClient);
     guardedDelete(*guard_, clients().doc(customer.id));
 }

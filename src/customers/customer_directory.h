@@ -6,13 +6,16 @@
 #include <optional>
 
 class Boutique;
+class SessionUserSource;
 class WriteGuardService;
 
-// The shop's customer directory over the database and write guard it is given: the search the
+// The shop's customer directory over the database and write guard it is given, for the session
+// user whose rights its writes need: the search the
 // list pages run, and the adds and deletes of the customer list.
 class CustomerDirectory {
 public:
-    CustomerDirectory(docdb::Database db, WriteGuardService& guard) : db_(std::move(db)), guard_(&guard) {}
+    CustomerDirectory(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard)
+        : session_(&session), db_(std::move(db)), guard_(&guard) {}
 
     // The shop's customers; a search keeps those with a name or a word of it starting with the
     // text, folded as the stored prefixes are (accents removed, lower case, not trimmed). No
@@ -26,10 +29,12 @@ public:
 
     const docdb::Database& database() const { return db_; }
     WriteGuardService& guard() const { return *guard_; }
+    const SessionUserSource& session() const { return *session_; }
 
 private:
     docdb::CollectionReference clients() const;
 
+    const SessionUserSource* session_;
     docdb::Database db_;
     WriteGuardService* guard_;
 };

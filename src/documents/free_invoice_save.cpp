@@ -1,6 +1,5 @@
 #include "documents/free_invoice_save.h"
 
-#include "catalogue/catalogue_rights.h"
 #include "catalogue/produit_keys.h"
 #include "clock/clock.h"
 #include "documents/free_invoice_state.h"
@@ -203,10 +202,15 @@ SaleDraft draftOf(const FreeInvoiceState& state, const QString& numero, const st
 
 // The purchase SMS, when asked for and possible; none when not sent at all.
 QCoro::Task<std::optional<bool>> sendPurchaseSms(const QPointer<FreeInvoiceState>& shown, const Boutique& shop, bool proFormat,
-                                                 SaleWrite::Saved saved, SmsSender sendSms, const platform::Clock& clock) {
+                                                 SaleWrite::Saved saved, SmsSender sendSms, const SaleWrite& writer) {
+    const platform::Clock& clock = writer.clock();
     if (proFormat || !shown || !shown->sendSms() || !shown->client() || !shown->smsConfigured()) co_return std::nullopt;
     const Commande order = Commande::fromJson(saved.orderId, saved.order, clock);
-    if (!sendSms) sendSms = [](Boutique s, Commande c) { return BoutiqueCargo::sendOrderSmsToClient(std::move(s), std::move(c)); };
+    if (!sendSms) {
+        const SessionServices* session = writer.session().services();
+        if (!session) co_return false;
+        sendSms = [session](Boutique s, Commande c) { return BoutiqueCargo::sendOrderSmsToClient(*session, std::move(s), std::move(c)); };
+    }
     try {
         QCoro::Task<bool> sms = sendSms(shop, order);
         co_return co_await sms;
@@ -221,8 +225,7 @@ QCoro::Task<std::optional<bool>> sendPurchaseSms(const QPointer<FreeInvoiceState
 QCoro::Task<Outcome> save(FreeInvoiceState& state, Questions& q, const SaleWrite& writer, SmsSender sendSms) {
     QPointer<FreeInvoiceState> shown(&state);
     const FreeInvoiceArgs a = state.args();
-    if (!CatalogueRights::sessionUserMay(UserAction::vendreDesProduits) ||
-        (a.commande && !CatalogueRights::sessionUserMay(UserAction::modifierCommande)))
+    if (!writer.session().can(UserAction::vendreDesProduits) || (a.commande && !writer.session().can(UserAction::modifierCommande)))
         co_return toast(tr(QStringLiteral("access_denied")), tr(QStringLiteral("error")));
     if (state.lignes().isEmpty())
         co_return toast(QStringLiteral("Veuillez ajouter au moins une ligne à la facture"), QStringLiteral("Erreur"));
@@ -267,7 +270,7 @@ QCoro::Task<Outcome> save(FreeInvoiceState& state, Questions& q, const SaleWrite
         const std::optional<SaleWrite::Saved> saved = co_await commit;
         if (!saved) co_return Outcome{};
 
-        QCoro::Task<std::optional<bool>> sms = sendPurchaseSms(shown, shop, a.proFormat, *saved, sendSms, writer.clock());
+        QCoro::Task<std::optional<bool>> sms = sendPurchaseSms(shown, shop, a.proFormat, *saved, sendSms, writer);
         const std::optional<bool> smsSent = co_await sms;
 
         Outcome done;

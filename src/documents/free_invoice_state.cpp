@@ -48,7 +48,7 @@ QCoro::Task<void> FreeInvoiceState::load() {
     bool sms = false;
     bool origin = false;
     try {
-        QCoro::Task<std::optional<Boutique>> own = BoutiqueCargo::loadShopForSms(shopId);
+        QCoro::Task<std::optional<Boutique>> own = BoutiqueCargo::loadShopForSms(db_, guard_, shopId);
         const std::optional<Boutique> shop = co_await own;
         sms = shop && BoutiqueCargo::boutiqueSmsConfigured(*shop);
     } catch (const std::exception&) {

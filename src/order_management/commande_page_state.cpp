@@ -20,6 +20,7 @@
 #include "orders/order_list_filter_state.h"
 #include "orders/order_scan_state.h"
 #include "printing/tickets/print_entry_points.h"
+#include "session/session_user_source.h"
 #include "session/boutique_keys.h"
 #include "session/entreprise.h"
 #include "session/entreprise_keys.h"
@@ -50,7 +51,8 @@ CommandePageState::CommandePageState(CommandePageSources sources, CommandePageAr
     documentsLabel_ = args_.documentsLabel(shop_);
     scan_ = std::make_unique<OrderScanState>(*filters_);
     connect(scan_.get(), &OrderScanState::selectedChanged, this, &CommandePageState::select);
-    pickers_ = std::make_unique<OrderFilterPickers>(args_.boutique, sources_.device.db, sources_.device.guard, sources_.device.user);
+    pickers_ = std::make_unique<OrderFilterPickers>(args_.boutique, sources_.device.db, sources_.device.guard, sources_.device.user,
+                                                    sources_.device.session);
     kind_.storefront = args_.boutique.siteWeb.actif();
     OrderStatsState::Sources statsSources{sources_.stats, sources_.device, {}, {}};
     statsSources.view = [this] {
@@ -384,7 +386,9 @@ OrderStatuses CommandePageState::statuses() const { return OrderStatuses(sources
 
 StorefrontLivraisonActions CommandePageState::livraisons() const {
     return StorefrontLivraisonActions(sources_.device, shop_, sources_.livreurLinks,
-                                      sources_.livreurSms ? sources_.livreurSms : StorefrontLivraisonAdmin::defaultTexter());
+                                      sources_.livreurSms ? sources_.livreurSms
+                                                          : StorefrontLivraisonAdmin::defaultTexter(
+                                                                sources_.device.session ? sources_.device.session->services() : nullptr));
 }
 
 QCoro::Task<void> CommandePageState::printKitchenTicket(Commande order) {

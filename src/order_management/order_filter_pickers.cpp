@@ -50,8 +50,10 @@ QString withPhone(const QString& nom, const std::optional<QString>& telephone) {
 }  // namespace
 
 OrderFilterPickers::OrderFilterPickers(Boutique shop, docdb::Database db, WriteGuardService& guard,
-                                       std::function<std::optional<Utilisateur>()> user, QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), db_(db), guard_(guard), user_(std::move(user)), clients_(shop_, std::move(db), guard, false) {
+                                       std::function<std::optional<Utilisateur>()> user, const SessionUserSource* session,
+                                       QObject* parent)
+    : QObject(parent), shop_(std::move(shop)), db_(db), guard_(guard), user_(std::move(user)),
+      clients_(session ? *session : nobody_, shop_, std::move(db), guard, false) {
     connect(&clients_, &UserSearchFieldState::suggestionsChanged, this, [this] {
         if (clients_.loaded()) emit listLoaded(Kind::client);
     });

@@ -2,6 +2,7 @@
 
 #include "catalogue/produit_search_list.h"
 #include "orders/user_search_field_state.h"
+#include "session/session_user_source.h"
 #include "session/utilisateur.h"
 
 #include <QObject>
@@ -29,9 +30,11 @@ public:
     };
     static constexpr int kMaxSuggestions = 50;
 
-    // user: the signed-in user, appended to the cashiers when he is bound to no shop.
+    // user: the signed-in user, appended to the cashiers when he is bound to no shop; session:
+    // whose rights the customer search acts with (none: nobody's).
     OrderFilterPickers(Boutique shop, docdb::Database db, WriteGuardService& guard,
-                       std::function<std::optional<Utilisateur>()> user, QObject* parent = nullptr);
+                       std::function<std::optional<Utilisateur>()> user, const SessionUserSource* session,
+                       QObject* parent = nullptr);
     ~OrderFilterPickers() override;
 
     void ensureLoaded(Kind kind);
@@ -59,6 +62,7 @@ private:
     docdb::Database db_;
     WriteGuardService& guard_;
     std::function<std::optional<Utilisateur>()> user_;
+    FixedSessionUserSource nobody_;
     UserSearchFieldState clients_;
     ProduitSearchList produits_;
     bool produitsLoaded_ = false;

@@ -6,6 +6,7 @@
 #include "orders/boutique_pressing.h"
 #include "orders/commande_keys.h"
 #include "printing/tickets/storefront_fulfillment.h"
+#include "session/session_user_source.h"
 
 namespace K = CommandeKeys;
 using docdb::Map;
@@ -46,10 +47,20 @@ QString withSmsLine(QString text, bool asked, bool sent) {
 }
 }  // namespace
 
-OrderStatuses::Senders OrderStatuses::Senders::defaults() {
-    return Senders{&BoutiqueCargo::sendExpeditionStatusSms, &BoutiquePressing::sendPressingStatusSms,
-                   &StorefrontFulfillment::sendStorefrontFulfillmentSms};
+OrderStatuses::Senders OrderStatuses::Senders::defaults(const SessionServices* session) {
+    using Send = QCoro::Task<bool> (*)(const SessionServices&, Boutique, Commande, QString);
+    const auto through = [session](Send send) -> Sender {
+        return [session, send](Boutique shop, Commande order, QString statut) -> QCoro::Task<bool> {
+            if (!session) co_return false;
+            co_return co_await send(*session, std::move(shop), std::move(order), std::move(statut));
+        };
+    };
+    return Senders{through(&BoutiqueCargo::sendExpeditionStatusSms), through(&BoutiquePressing::sendPressingStatusSms),
+                   through(&StorefrontFulfillment::sendStorefrontFulfillmentSms)};
 }
+
+OrderStatuses::OrderStatuses(CashDevice device, Boutique shop)
+    : OrderStatuses(device, std::move(shop), Senders::defaults(device.session ? device.session->services() : nullptr)) {}
 
 OrderStatuses::OrderStatuses(CashDevice device, Boutique shop, Senders senders)
     : device_(std::move(device)), shop_(std::move(shop)), senders_(std::move(senders)) {}

@@ -14,6 +14,8 @@
 // The delivery, shipment and pressing statuses of an order, without widgets: who may change
 // them, whether the customer can be texted, and the writes. A status change texts first and
 // writes after; a failed text never stops it, it only leaves the text's mark unwritten.
+struct SessionServices;
+
 class OrderStatuses {
 public:
     // A status text to the customer; true when the gateway accepted it.
@@ -23,10 +25,13 @@ public:
         Sender pressing;
         Sender fulfillment;  // an online order's status
         // The cargo, pressing and online-order sends, which read the shop's own document first.
-        static Senders defaults();
+        // None without the session's services: nothing is sent.
+        static Senders defaults(const SessionServices* session);
     };
 
-    OrderStatuses(CashDevice device, Boutique shop, Senders senders = Senders::defaults());
+    // Without senders: the defaults through the device's session.
+    OrderStatuses(CashDevice device, Boutique shop);
+    OrderStatuses(CashDevice device, Boutique shop, Senders senders);
 
     // Status changes need the right to change orders.
     bool mayChange() const;

@@ -40,7 +40,7 @@ QCoro::Task<std::optional<std::vector<BoutiqueLivreur>>> StorefrontLivraisonActi
 QCoro::Task<StorefrontLivraisonActions::Outcome> StorefrontLivraisonActions::assign(Commande order, BoutiqueLivreur livreur) const {
     if (!mayChange()) co_return refused();
     try {
-        QCoro::Task<A::AssignResult> assigning = A::assign(device_.db, device_.clock, shop_, order, livreur, links_, texter_);
+        QCoro::Task<A::AssignResult> assigning = A::assign(device_.db, device_.guard.get(), device_.clock, shop_, order, livreur, links_, texter_);
         const A::AssignResult r = co_await assigning;
         Outcome out;
         out.order = co_await CommandeAfterRetour::reload(device_.db, device_.guard, device_.clock, order.id);
@@ -67,7 +67,7 @@ QCoro::Task<StorefrontLivraisonActions::Outcome> StorefrontLivraisonActions::dis
     try {
         const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
         QCoro::Task<A::DispatchResult> offering =
-            A::dispatchToAll(device_.db, LedgerCommitter(device_.guard.get()), device_.clock, shop_, order, user, links_,
+            A::dispatchToAll(device_.db, device_.guard.get(), LedgerCommitter(device_.guard.get()), device_.clock, shop_, order, user, links_,
                              texter_);
         const A::DispatchResult r = co_await offering;
         Outcome out;

@@ -17,7 +17,7 @@
 class StorefrontLivraisonActions {
 public:
     StorefrontLivraisonActions(CashDevice device, Boutique shop, StorefrontLivraisonAdmin::Links links,
-                               StorefrontLivraisonAdmin::Texter texter = StorefrontLivraisonAdmin::defaultTexter());
+                               StorefrontLivraisonAdmin::Texter texter);
 
     // Handing a delivery on needs the right to change orders.
     bool mayChange() const;

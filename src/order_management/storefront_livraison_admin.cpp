@@ -64,9 +64,10 @@ QString smsText(const char* key, const Boutique& shop, const Commande& order, co
 
 }  // namespace
 
-Texter defaultTexter() {
-    return [](QString phone, QString message, Boutique shop) -> QCoro::Task<SmsSendResult> {
-        co_return co_await sendFromShopAccountOnly(phone, message, shop);
+Texter defaultTexter(const SessionServices* session) {
+    return [session](QString phone, QString message, Boutique shop) -> QCoro::Task<SmsSendResult> {
+        if (!session) co_return SmsSendResult{false, QStringLiteral("no session"), {}};
+        co_return co_await sendFromShopAccountOnly(*session, phone, message, shop);
     };
 }
 
@@ -79,7 +80,7 @@ QString randomToken() {
 QString Links::course(const QString& token) const { return link(host, "livreur/course", token); }
 QString Links::accept(const QString& token) const { return link(host, "livreur/offre", token); }
 
-QCoro::Task<AssignResult> assign(docdb::Database db, const platform::Clock& clock, Boutique shop, Commande order,
+QCoro::Task<AssignResult> assign(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock, Boutique shop, Commande order,
                                  BoutiqueLivreur livreur, Links links, Texter texter) {
     AssignResult r;
     // The person as stored now, not as the sheet listed them.
@@ -138,7 +139,7 @@ QCoro::Task<AssignResult> assign(docdb::Database db, const platform::Clock& cloc
     }
     r.success = true;
 
-    const std::optional<Boutique> own = co_await BoutiqueCargo::loadShopForSms(shop.id);
+    const std::optional<Boutique> own = co_await BoutiqueCargo::loadShopForSms(db, guard, shop.id);
     const std::optional<QString> phone = normalizeSmsPhoneNumber(livreur.telephone);
     if (!own || !BoutiqueCargo::boutiqueSmsApiReady(*own)) {
         r.smsError = QStringLiteral("sms_api_not_configured");
@@ -152,9 +153,9 @@ QCoro::Task<AssignResult> assign(docdb::Database db, const platform::Clock& cloc
     co_return r;
 }
 
-QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, LedgerCommitter committer, const platform::Clock& clock,
-                                          Boutique shop, Commande order, std::optional<Utilisateur> user, Links links,
-                                          Texter texter) {
+QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, WriteGuardService& guard, LedgerCommitter committer,
+                                          const platform::Clock& clock, Boutique shop, Commande order,
+                                          std::optional<Utilisateur> user, Links links, Texter texter) {
     DispatchResult r;
     const docdb::DocumentSnapshot snap = co_await commandes(db).doc(order.id).get();
     const Commande now = snap.exists() ? Commande::fromJson(snap.id(), snap.data(), clock) : order;
@@ -204,7 +205,7 @@ QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, LedgerCommitter co
     }
     r.success = true;
 
-    const std::optional<Boutique> own = co_await BoutiqueCargo::loadShopForSms(shop.id);
+    const std::optional<Boutique> own = co_await BoutiqueCargo::loadShopForSms(db, guard, shop.id);
     const bool gateway = own && BoutiqueCargo::boutiqueSmsApiReady(*own);
     r.smsReady = gateway;
     for (const std::optional<Sent>& s : toText) {

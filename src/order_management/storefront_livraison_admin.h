@@ -38,7 +38,8 @@ struct DispatchResult {
 
 // One text to one number from the shop's own account.
 using Texter = std::function<QCoro::Task<SmsSendResult>(QString phone, QString message, Boutique shop)>;
-Texter defaultTexter();
+// Through the session's back end; without a session, a texter that sends nothing.
+Texter defaultTexter(const SessionServices* session);
 
 // 12 random bytes as 24 lower-case hex digits; never logged.
 QString randomToken();
@@ -54,17 +55,17 @@ struct Links {
 // Refuses a person of another shop or inactive, an order that is no online delivery, held by
 // another person or delivered; otherwise, in one transaction that re-reads the order, expires
 // its pending offers and gives it to the person ("en_livraison"), then texts the person.
-QCoro::Task<AssignResult> assign(docdb::Database db, const platform::Clock& clock, Boutique shop, Commande order,
-                                 BoutiqueLivreur livreur, Links links, Texter texter = defaultTexter());
+QCoro::Task<AssignResult> assign(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock, Boutique shop, Commande order,
+                                 BoutiqueLivreur livreur, Links links, Texter texter);
 
 // Refuses an order that is no online delivery or already held, or a shop without an active
 // delivery person; otherwise expires the pending offers and, in one ledger batch committed
 // through committer, writes one offer per active person and marks the order waiting for one,
 // then texts each person with a phone. A batch refused within the commit's wait is
 // "write_refused", and nobody is texted.
-QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, LedgerCommitter committer, const platform::Clock& clock,
-                                          Boutique shop, Commande order, std::optional<Utilisateur> user, Links links,
-                                          Texter texter = defaultTexter());
+QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, WriteGuardService& guard, LedgerCommitter committer,
+                                          const platform::Clock& clock, Boutique shop, Commande order,
+                                          std::optional<Utilisateur> user, Links links, Texter texter);
 
 // The translated message of a refusal code.
 QString errorMessage(const QString& code);

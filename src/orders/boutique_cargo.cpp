@@ -32,9 +32,9 @@ std::optional<QString> firstPhone(const std::optional<Map>& client, const QStrin
 
 }  // namespace
 
-QCoro::Task<std::optional<Boutique>> loadShopForSms(QString id) {
+QCoro::Task<std::optional<Boutique>> loadShopForSms(docdb::Database db, WriteGuardService& guard, QString id) {
     try {
-        co_return co_await Boutique::loadWithSecrets(LocalSession::services().db, LocalSession::services().guard, id);
+        co_return co_await Boutique::loadWithSecrets(db, guard, id);
     } catch (const std::exception&) {
         co_return std::nullopt;
     }
@@ -125,21 +125,21 @@ bool expeditionSmsSentForCurrentStatus(const Commande& commande) {
     return !blank(commande.smsExpeditionStatut) && commande.smsExpeditionStatut == commande.statutExpedition;
 }
 
-QCoro::Task<bool> sendExpeditionStatusSms(Boutique shop, Commande commande, QString statut) {
+QCoro::Task<bool> sendExpeditionStatusSms(const SessionServices& session, Boutique shop, Commande commande, QString statut) {
     const auto phone = clientPhoneForExpeditionSms(commande.client);
     if (!phone) co_return false;
-    const std::optional<Boutique> own = co_await loadShopForSms(shop.id);
+    const std::optional<Boutique> own = co_await loadShopForSms(session.db, session.guard, shop.id);
     if (!own || !boutiqueSmsApiReady(*own)) co_return false;
     const QString message = buildExpeditionStatusSmsMessage(*own, commande, statut);
-    co_return co_await sendStatusFromShopAccount(*phone, message, *own);
+    co_return co_await sendStatusFromShopAccount(session, *phone, message, *own);
 }
 
-QCoro::Task<bool> sendOrderSmsToClient(Boutique shop, Commande commande) {
+QCoro::Task<bool> sendOrderSmsToClient(const SessionServices& session, Boutique shop, Commande commande) {
     const auto phone = clientPhoneForSms(commande.client);
     if (!phone) co_return false;
-    const std::optional<Boutique> own = co_await loadShopForSms(shop.id);
+    const std::optional<Boutique> own = co_await loadShopForSms(session.db, session.guard, shop.id);
     if (!own || !boutiqueSmsConfigured(*own)) co_return false;
-    co_return co_await sendMessage(*phone, QString(), *own, commande.toJson());
+    co_return co_await sendMessage(session, *phone, QString(), *own, commande.toJson());
 }
 
 }  // namespace BoutiqueCargo

@@ -13,6 +13,8 @@
 // The rules of a cargo shop's orders: shipment statuses, weight-priced lines, the list
 // reference, and the SMS to the customer or the recipient. Nothing here throws on missing
 // data; the send functions answer false instead and never write the order.
+struct SessionServices;
+
 namespace BoutiqueCargo {
 
 inline const QString enAttente = QStringLiteral("en_attente");
@@ -51,10 +53,10 @@ QString buildExpeditionStatusSmsMessage(const Boutique& shop, const Commande& co
 bool expeditionSmsSentForCurrentStatus(const Commande& commande);
 
 // The shop's own document, secrets included; none when it is missing or cannot be read.
-QCoro::Task<std::optional<Boutique>> loadShopForSms(QString id);
+QCoro::Task<std::optional<Boutique>> loadShopForSms(docdb::Database db, WriteGuardService& guard, QString id);
 // Both read the shop's own document (secrets included) before they test and send; true
 // only when the SMS was accepted.
-QCoro::Task<bool> sendExpeditionStatusSms(Boutique shop, Commande commande, QString statut);
-QCoro::Task<bool> sendOrderSmsToClient(Boutique shop, Commande commande);
+QCoro::Task<bool> sendExpeditionStatusSms(const SessionServices& session, Boutique shop, Commande commande, QString statut);
+QCoro::Task<bool> sendOrderSmsToClient(const SessionServices& session, Boutique shop, Commande commande);
 
 }  // namespace BoutiqueCargo

@@ -4,6 +4,7 @@
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "orders/boutique_cargo.h"
+#include "session/session_services.h"
 #include "session/sms_message.h"
 
 namespace K = CommandeKeys;
@@ -87,13 +88,13 @@ bool pressingSmsSentForCurrentStatus(const Commande& commande) {
     return !blank(commande.smsPressingStatut) && commande.smsPressingStatut == commande.statutPressing;
 }
 
-QCoro::Task<bool> sendPressingStatusSms(Boutique shop, Commande commande, QString statut) {
+QCoro::Task<bool> sendPressingStatusSms(const SessionServices& session, Boutique shop, Commande commande, QString statut) {
     const auto phone = BoutiqueCargo::clientPhoneForSms(commande.client);
     if (!phone) co_return false;
-    const std::optional<Boutique> own = co_await BoutiqueCargo::loadShopForSms(shop.id);
+    const std::optional<Boutique> own = co_await BoutiqueCargo::loadShopForSms(session.db, session.guard, shop.id);
     if (!own || !BoutiqueCargo::boutiqueSmsApiReady(*own)) co_return false;
     const QString message = buildPressingReadySmsMessage(*own, commande, statut);
-    co_return co_await sendStatusFromShopAccount(*phone, message, *own);
+    co_return co_await sendStatusFromShopAccount(session, *phone, message, *own);
 }
 
 }  // namespace BoutiquePressing

@@ -13,6 +13,8 @@
 
 // The rules of a dry cleaner's orders: pressing statuses, the planned pick-up moment, the late
 // mark and the ready SMS. Nothing here throws on missing data.
+struct SessionServices;
+
 namespace BoutiquePressing {
 
 inline const QString recu = QStringLiteral("recu");
@@ -43,6 +45,6 @@ QString pressingReadySmsTemplate(const Boutique& shop);
 QString buildPressingReadySmsMessage(const Boutique& shop, const Commande& commande, const QString& statut);
 bool pressingSmsSentForCurrentStatus(const Commande& commande);
 // Reads the shop's own document before it tests and sends; true only when accepted.
-QCoro::Task<bool> sendPressingStatusSms(Boutique shop, Commande commande, QString statut);
+QCoro::Task<bool> sendPressingStatusSms(const SessionServices& session, Boutique shop, Commande commande, QString statut);
 
 }  // namespace BoutiquePressing

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Boutique;
+class SessionUserSource;
 class WriteGuardService;
 
 // One customer of one shop: its "clients" document, and the copy orders, drafts and free
@@ -57,7 +58,7 @@ public:
     // ajouterModifierClients, or vendreDesProduits for the checkout's recipient edit (the
     // recipient's name and phone and the address only). Completes when the write is handed
     // over, never waiting for the network; a non-text "nom" throws before writing.
-    static QCoro::Task<void> update(docdb::Database db, WriteGuardService& guard, Customer customer, docdb::Map fields);
+    static QCoro::Task<void> update(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, Customer customer, docdb::Map fields);
     // The voucher balance moved by amount (negative takes back) as an atomic increment, so two
     // tills crediting at once add up. Returns at once; a later refusal goes to the guard.
     static void ajouterBonAchat(const docdb::Database& db, WriteGuardService& guard, const Customer& customer, qint64 amount);
@@ -65,7 +66,7 @@ public:
     // guarded set so it is in the shop's query from the local cache at once, online or not.
     // Needs ajouterModifierClients or vendreDesProduits; throws before writing when "nom" is
     // not a text.
-    static QString offlineCreate(const docdb::Database& db, WriteGuardService& guard, const Boutique& shop, docdb::Map fields);
+    static QString offlineCreate(const SessionUserSource& session, const docdb::Database& db, WriteGuardService& guard, const Boutique& shop, docdb::Map fields);
     // The map a new customer is stored with: the fields, "boutique" and "search_terme".
     // Throws records::RecordError when "nom" is not a text or a balance is given.
     static docdb::Map newDocument(const Boutique& shop, docdb::Map fields);

@@ -1,6 +1,7 @@
 #include "orders/customer.h"
 
 #include "catalogue/catalogue_rights.h"
+#include "session/session_user_source.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
@@ -41,8 +42,8 @@ bool onlyRecipient(const Map& fields) {
     return true;
 }
 
-void requireEither(UserAction first, UserAction second) {
-    if (!CatalogueRights::sessionUserMay(first)) CatalogueRights::require(second);
+void requireEither(const SessionUserSource& session, UserAction first, UserAction second) {
+    if (!session.can(first)) CatalogueRights::require(session, second);
 }
 
 }  // namespace
@@ -56,9 +57,9 @@ QCoro::Task<docdb::DocumentSnapshot> Customer::find(docdb::Database db, WriteGua
     co_return snap;
 }
 
-QCoro::Task<void> Customer::update(docdb::Database db, WriteGuardService& guard, Customer customer, Map fields) {
-    if (onlyRecipient(fields)) requireEither(UserAction::ajouterModifierClients, UserAction::vendreDesProduits);
-    else CatalogueRights::require(UserAction::ajouterModifierClients);
+QCoro::Task<void> Customer::update(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, Customer customer, Map fields) {
+    if (onlyRecipient(fields)) requireEither(session, UserAction::ajouterModifierClients, UserAction::vendreDesProduits);
+    else CatalogueRights::require(session, UserAction::ajouterModifierClients);
     refuseBalanceValues(fields, true);
     if (fields.contains(ClientKeys::nom))
         fields.insert(ClientKeys::searchTerme, searchTerms(records::requiredText(fields, ClientKeys::nom)));
@@ -79,8 +80,8 @@ Map Customer::newDocument(const Boutique& shop, Map fields) {
     return fields;
 }
 
-QString Customer::offlineCreate(const docdb::Database& db, WriteGuardService& guard, const Boutique& shop, Map fields) {
-    requireEither(UserAction::ajouterModifierClients, UserAction::vendreDesProduits);
+QString Customer::offlineCreate(const SessionUserSource& session, const docdb::Database& db, WriteGuardService& guard, const Boutique& shop, Map fields) {
+    requireEither(session, UserAction::ajouterModifierClients, UserAction::vendreDesProduits);
     const Map stored = newDocument(shop, std::move(fields));
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     guardedSet(guard, doc(db, id), stored);

@@ -15,9 +15,9 @@ const QString kPhoneRequired = QStringLiteral("phone_required");
 
 }  // namespace
 
-UserSearchFieldState::UserSearchFieldState(Boutique shop, docdb::Database db, WriteGuardService& guard, bool allowCargoRecipient,
+UserSearchFieldState::UserSearchFieldState(const SessionUserSource& session, Boutique shop, docdb::Database db, WriteGuardService& guard, bool allowCargoRecipient,
                                            QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), db_(std::move(db)), guard_(guard), allowCargoRecipient_(allowCargoRecipient) {}
+    : QObject(parent), shop_(std::move(shop)), session_(session), db_(std::move(db)), guard_(guard), allowCargoRecipient_(allowCargoRecipient) {}
 
 UserSearchFieldState::~UserSearchFieldState() { registration_.remove(); }
 
@@ -110,7 +110,7 @@ std::optional<Customer> UserSearchFieldState::registerClient(const Registration&
         fields.insert(ClientKeys::nomDestinataire, r.nomDestinataire.trimmed());
         fields.insert(ClientKeys::telephoneDestinataire, r.telephoneDestinataire.trimmed());
     }
-    const QString id = Customer::offlineCreate(db_, guard_, shop_, fields);
+    const QString id = Customer::offlineCreate(session_, db_, guard_, shop_, fields);
     if (written) written();
     const Customer created = Customer::fromDocument(id, fields);
     choose(created);

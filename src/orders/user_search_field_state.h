@@ -15,6 +15,7 @@
 // The customer picker without widgets: the shop's customers held live in memory, the
 // suggestions for the field's text, the choice and the on-the-spot registration. Typing never
 // changes the choice; only choose(), clear() and a registration report one.
+class SessionUserSource;
 class WriteGuardService;
 
 class UserSearchFieldState : public QObject {
@@ -43,7 +44,7 @@ public:
     };
 
     // allowCargoRecipient lets a cargo shop ask for the recipient when registering.
-    UserSearchFieldState(Boutique shop, docdb::Database db, WriteGuardService& guard, bool allowCargoRecipient,
+    UserSearchFieldState(const SessionUserSource& session, Boutique shop, docdb::Database db, WriteGuardService& guard, bool allowCargoRecipient,
                          QObject* parent = nullptr);
     ~UserSearchFieldState() override;
 
@@ -90,6 +91,7 @@ private:
     void refresh();
 
     Boutique shop_;
+    const SessionUserSource& session_;
     docdb::Database db_;
     WriteGuardService& guard_;
     bool allowCargoRecipient_;

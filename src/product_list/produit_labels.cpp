@@ -100,11 +100,11 @@ Document onePerPage(const Produit& p, const Boutique& shop, const QString& code,
     return doc;
 }
 
-QCoro::Task<bool> print(WriteGuardService& guard, docdb::Database db, Produit p, Boutique shop, BarcodeLabelRequest request) {
+QCoro::Task<bool> print(const SessionUserSource& session, WriteGuardService& guard, docdb::Database db, Produit p, Boutique shop, BarcodeLabelRequest request) {
     if (request.quantity < 1 || request.quantity > BarcodeLabelSheetState::kMaxQuantity) co_return false;
     const Code code = codeFor(p, request);
     // Written at once, printing goes on whether or not it reaches the database.
-    if (code.generated) p.update(guard, db, docdb::Map{{ProduitKeys::codeBarres, docdb::Array{docdb::Value(code.text)}}});
+    if (code.generated) p.update(session, guard, db, docdb::Map{{ProduitKeys::codeBarres, docdb::Array{docdb::Value(code.text)}}});
     const bool small = request.isLabelFormat;
     Document doc = small ? onePerPage(p, shop, code.text, request) : roll(p, shop, code.text, request);
     LayoutCallback onLayout = [doc](PageFormat) { return bytesOf(doc); };

@@ -38,6 +38,6 @@ pdf::Document onePerPage(const Produit& p, const Boutique& shop, const QString& 
 // Prints the labels the request asks for. A generated code is written first as the product's
 // only barcode (Produit::update, which asks the product right; not awaited). A quantity outside
 // 1 to 1,000 prints and writes nothing; false then. True when the code was written.
-QCoro::Task<bool> print(WriteGuardService& guard, docdb::Database db, Produit p, Boutique shop, BarcodeLabelRequest request);
+QCoro::Task<bool> print(const SessionUserSource& session, WriteGuardService& guard, docdb::Database db, Produit p, Boutique shop, BarcodeLabelRequest request);
 
 }  // namespace ProduitLabels

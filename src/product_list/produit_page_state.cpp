@@ -332,8 +332,8 @@ bool ProduitPageState::openCreate() {
 bool ProduitPageState::deleteProduit(const Produit& p) {
     if (!mayDelete()) return false;
     runInBackground(
-        [](QPointer<ProduitPageState> self, Produit p, WriteGuardService& guard, docdb::Database db) -> QCoro::Task<void> {
-            if (!co_await p.remove(guard, db)) {
+        [](QPointer<ProduitPageState> self, Produit p, const SessionUserSource& session, WriteGuardService& guard, docdb::Database db) -> QCoro::Task<void> {
+            if (!co_await p.remove(session, guard, db)) {
                 qCWarning(lcProduitPage) << "product delete refused" << p.id;
                 co_return;
             }
@@ -342,7 +342,7 @@ bool ProduitPageState::deleteProduit(const Produit& p) {
             if (!self) co_return;
             self->stats_->refresh();
             self->alerts_->refresh();
-        }(QPointer<ProduitPageState>(this), p, guard_, db_),
+        }(QPointer<ProduitPageState>(this), p, session_, guard_, db_),
         logBackgroundFailure(QStringLiteral("product delete")));
     return true;
 }
@@ -363,7 +363,7 @@ void ProduitPageState::openTransfers() { nav_.push(ModuleRoutes::transferts, Mod
 
 QCoro::Task<void> ProduitPageState::printLabels(Produit p, BarcodeLabelRequest request) {
     QPointer<ProduitPageState> self(this);
-    auto printing = ProduitLabels::print(guard_, db_, std::move(p), shop(), std::move(request));
+    auto printing = ProduitLabels::print(session_, guard_, db_, std::move(p), shop(), std::move(request));
     const bool wrote = co_await printing;
     if (wrote && self) self->alerts_->refresh();
 }

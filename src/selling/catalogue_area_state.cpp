@@ -1,6 +1,5 @@
 #include "selling/catalogue_area_state.h"
 
-#include "catalogue/catalogue_rights.h"
 #include "catalogue/produit_editor_args.h"
 #include "docdb/database.h"
 #include "foundation/app_translations.h"
@@ -32,7 +31,7 @@ void CatalogueAreaState::setCategories(QList<Categorie> categories) {
 }
 
 bool CatalogueAreaState::canCreateProduct() const {
-    return CatalogueRights::sessionUserMay(UserAction::ajouterModifierDesProduits);
+    return controller_.context().session.can(UserAction::ajouterModifierDesProduits);
 }
 
 void CatalogueAreaState::createProduct() {
@@ -53,8 +52,8 @@ QString CatalogueAreaState::outOfStockNotice() const {
 }
 
 bool CatalogueAreaState::canAddStock() const {
-    return CatalogueRights::sessionUserMay(UserAction::consulterLesMouvements) &&
-           CatalogueRights::sessionUserMay(UserAction::ajouterModifierMouvements);
+    return controller_.context().session.can(UserAction::consulterLesMouvements) &&
+           controller_.context().session.can(UserAction::ajouterModifierMouvements);
 }
 
 void CatalogueAreaState::openStockMovements() {

@@ -4,7 +4,7 @@
 
 TableAssignmentState::TableAssignmentState(Boutique boutique, docdb::Database db, WriteGuardService& guard,
                                            const SessionUserSource& session, CountryDetector& country, QObject* parent)
-    : QObject(parent), boutique_(std::move(boutique)), db_(std::move(db)), guard_(guard), country_(country) {
+    : QObject(parent), boutique_(std::move(boutique)), db_(std::move(db)), guard_(guard), session_(session), country_(country) {
     const auto user = session.user();
     signedInServer_ = user && user->isServeur();
     if (signedInServer_) server_ = *user;

@@ -49,6 +49,7 @@ public:
     // Where the customer picker finds and registers customers.
     const docdb::Database& db() const { return db_; }
     WriteGuardService& guard() const { return guard_; }
+    const SessionUserSource& session() const { return session_; }
     CountryDetector& country() const { return country_; }
     const QString& boutiqueId() const { return boutique_.id; }
 
@@ -72,6 +73,7 @@ private:
     Boutique boutique_;
     docdb::Database db_;
     WriteGuardService& guard_;
+    const SessionUserSource& session_;
     CountryDetector& country_;
     bool signedInServer_ = false;
     int step_ = 0;

@@ -2,15 +2,13 @@
 
 #include "docdb/json.h"
 #include "foundation/app_translations.h"
-#include "platform/deployment_settings.h"
-#include "session/session_services.h"
 
 #include <QUrl>
 
 #include <algorithm>
 
 namespace {
-QString& baseOverride() {
+QString& base() {
     static QString s;
     return s;
 }
@@ -49,12 +47,10 @@ ApiHttpFailure::ApiHttpFailure(std::optional<ApiReply> reply, QString detail)
 ApiService::ApiService(platform::HttpClient& http) : http_(&http) {}
 
 QString ApiService::baseUrl() {
-    if (!baseOverride().isEmpty()) return baseOverride();
-    if (!LocalSession::hasServices()) return {};
-    return LocalSession::services().settings.value(platform::Setting::apiBaseUrl);
+    return base();
 }
 
-void ApiService::setBaseUrl(const QString& url) { baseOverride() = url; }
+void ApiService::setBaseUrl(const QString& url) { base() = url; }
 
 QString ApiService::urlFor(const QString& path) {
     QString base = baseUrl();

@@ -64,8 +64,8 @@ public:
 
     explicit ApiService(platform::HttpClient& http);
 
-    // The base address ("…/api/") from the deployment, or the one set by the host that runs
-    // the embedded back end.
+    // The base address ("…/api/"), which the entry point sets from the deployment or from the
+    // embedded back end it runs; empty until then.
     static QString baseUrl();
     static void setBaseUrl(const QString& url);
     // Base address + path, with a doubled slash at the seam collapsed.

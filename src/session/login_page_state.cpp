@@ -65,7 +65,7 @@ QCoro::Task<LoginPageState::Outcome> LoginPageState::signIn() {
     }
     ScopedWait wait(feedback_);
     // The e-mail is named at the server's own domain, which it may have to tell first.
-    co_await SignInDomain::ensure();
+    co_await SignInDomain::ensure(session_);
     const QString mail = AuthFormRules::signInEmail(phone);
     auto& auth = session_.auth;
     platform::AuthUser user;

@@ -92,7 +92,7 @@ QCoro::Task<RegisterPageState::AccountStep> RegisterPageState::ensureAccount(Sco
     const docdb::Value email = answer.value(QStringLiteral("email"));
     if (email.isString() && !email.toString().isEmpty()) {
         accountEmail_ = email.toString();
-        SignInDomain::learnFromEmail(accountEmail_);
+        SignInDomain::learnFromEmail(session_.store, accountEmail_);
     }
     const docdb::Value shop = answer.value(UtilisateurKeys::boutique);
     if (shop.isMap()) {
@@ -133,7 +133,7 @@ QCoro::Task<RegisterPageState::Outcome> RegisterPageState::submit() {
     ScopedFlag busy(busy_);
     ScopedWait wait(feedback_);
 
-    co_await SignInDomain::ensure();
+    co_await SignInDomain::ensure(session_);
     const AccountStep step = co_await ensureAccount(wait);
     if (step == AccountStep::Failed) co_return Outcome::Failed;
 

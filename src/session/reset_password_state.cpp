@@ -3,6 +3,7 @@
 #include "foundation/scoped_flag.h"
 
 #include "session/api_service.h"
+#include "session/session_services.h"
 #include "session/auth_form_rules.h"
 #include "session/sign_in_domain.h"
 #include "foundation/navigator.h"
@@ -11,10 +12,10 @@
 
 #include <memory>
 
-ResetPasswordState::ResetPasswordState(QString phoneNumber, QString verificationToken, Navigator& navigator,
-                                       ApiFeedback& feedback, platform::HttpClient& http, QObject* parent)
-    : QObject(parent), phoneNumber_(std::move(phoneNumber)), token_(std::move(verificationToken)), nav_(navigator),
-      feedback_(feedback), http_(http) {}
+ResetPasswordState::ResetPasswordState(QString phoneNumber, QString verificationToken, const SessionServices& session,
+                                       Navigator& navigator, ApiFeedback& feedback, QObject* parent)
+    : QObject(parent), phoneNumber_(std::move(phoneNumber)), token_(std::move(verificationToken)), session_(session),
+      nav_(navigator), feedback_(feedback) {}
 
 void ResetPasswordState::toggleObscured() {
     obscured_ = !obscured_;
@@ -42,10 +43,10 @@ QCoro::Task<bool> ResetPasswordState::reset() {
     if (busy_ || !passwordError(password_).isEmpty() || !confirmationError(password_, confirmation_).isEmpty())
         co_return false;
     ScopedFlag busy(busy_);
-    co_await SignInDomain::ensure();  // the body names the account at the server's domain
+    co_await SignInDomain::ensure(session_);  // the body names the account at the server's domain
     auto done = std::make_shared<bool>(false);
     std::function<void(const docdb::Value&)> onSuccess = [done](const docdb::Value&) { *done = true; };
-    ApiService api(http_);
+    ApiService api(session_.http);
     const docdb::Map body = requestBody();
     co_await api.submitForm(body, ResetApi::path, onSuccess, feedback_, ResetApi::failedKey);
     if (!*done) co_return false;

@@ -6,9 +6,7 @@
 #include <QObject>
 #include <QString>
 
-namespace platform {
-class HttpClient;
-}
+struct SessionServices;
 
 class ApiFeedback;
 class Navigator;
@@ -18,8 +16,9 @@ class Navigator;
 class ResetPasswordState : public QObject {
     Q_OBJECT
 public:
-    ResetPasswordState(QString phoneNumber, QString verificationToken, Navigator& navigator, ApiFeedback& feedback, platform::HttpClient& http,
-                       QObject* parent = nullptr);
+    // session: the back end's requests and the local store the sign-in domain is kept in.
+    ResetPasswordState(QString phoneNumber, QString verificationToken, const SessionServices& session, Navigator& navigator,
+                       ApiFeedback& feedback, QObject* parent = nullptr);
 
     QString phoneNumber() const { return phoneNumber_; }
     QString password() const { return password_; }
@@ -50,7 +49,7 @@ private:
     QString token_;
     Navigator& nav_;
     ApiFeedback& feedback_;
-    platform::HttpClient& http_;
+    const SessionServices& session_;
     QString password_;
     QString confirmation_;
     bool obscured_ = true;

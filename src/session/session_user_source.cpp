@@ -10,3 +10,8 @@ void LocalSessionUserSource::followUpdates(const Boutique* shop) const {
     LocalSession::listenUserUpdate(*services_);
     if (shop) LocalSession::listenStoreUpdate(*services_, *shop);
 }
+
+bool SessionUserSource::can(UserAction action) const {
+    const auto u = user();
+    return u && u->can(action, roles());
+}

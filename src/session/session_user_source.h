@@ -27,6 +27,9 @@ public:
     // their documents while the session lasts (a screen that shows them asks). A fixed user
     // has nothing to follow.
     virtual void followUpdates(const Boutique* shop) const { (void)shop; }
+    // The services the session acts through (its back end's requests, its id token); none for a
+    // fixed user.
+    virtual const SessionServices* services() const { return nullptr; }
 };
 
 // The local session's held user in store (LocalSession::sessionUser), read at each call so
@@ -42,6 +45,7 @@ public:
     // The session's services once they exist (none: nothing is followed).
     void setServices(const SessionServices* services) { services_ = services; }
     void followUpdates(const Boutique* shop) const override;
+    const SessionServices* services() const override { return services_; }
     platform::KeyValueStore& store() const { return store_; }
 
 private:

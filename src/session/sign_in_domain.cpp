@@ -17,48 +17,62 @@ struct Answer {
     QString server;
     QString domain;
 };
-Answer& answered() {
-    static Answer a;
-    return a;
+// What this run knows: the setting, the store's kept answer and the back end's own.
+struct Known {
+    QString setting;
+    Answer kept;
+    Answer answered;
+};
+Known& known() {
+    static Known k;
+    return k;
 }
 
-platform::KeyValueStore& store() { return LocalSession::services().store; }
+QString kept(const QString& server) { return known().kept.server == server ? known().kept.domain : QString(); }
 
-QString kept(const QString& server) {
-    const docdb::Value v = store().read(LocalKeys::signInEmailDomain);
-    if (!v.isMap() || v.toMap().value(K::server).toString() != server) return {};
-    return v.toMap().value(K::domain).toString();
+Answer keptIn(const platform::KeyValueStore& store) {
+    if (!store.isOpen() || !store.hasData(LocalKeys::signInEmailDomain)) return {};
+    const docdb::Value v = store.read(LocalKeys::signInEmailDomain);
+    if (!v.isMap()) return {};
+    return Answer{v.toMap().value(K::server).toString(), v.toMap().value(K::domain).toString()};
 }
 }  // namespace
 
-QString current() {
-    const QString server = ApiService::baseUrl();
-    if (answered().server == server && !answered().domain.isEmpty()) return answered().domain;
-    if (const QString k = kept(server); !k.isEmpty()) return k;
-    return LocalSession::services().settings.value(platform::Setting::signInEmailDomain).trimmed();
+void prime(const platform::KeyValueStore& store, const platform::DeploymentSettings& settings) {
+    known().setting = settings.value(platform::Setting::signInEmailDomain).trimmed();
+    known().kept = keptIn(store);
 }
 
-void learn(const QString& domain) {
+QString current() {
+    const QString server = ApiService::baseUrl();
+    if (known().answered.server == server && !known().answered.domain.isEmpty()) return known().answered.domain;
+    if (const QString k = kept(server); !k.isEmpty()) return k;
+    return known().setting;
+}
+
+void learn(platform::KeyValueStore& store, const QString& domain) {
     const QString d = domain.trimmed().toLower();
     if (d.isEmpty() || d.contains(QLatin1Char('@'))) return;
     const QString server = ApiService::baseUrl();
-    answered() = Answer{server, d};
-    if (kept(server) != d) store().write(LocalKeys::signInEmailDomain, docdb::Map{{K::server, server}, {K::domain, d}});
+    known().answered = Answer{server, d};
+    if (kept(server) == d) return;
+    store.write(LocalKeys::signInEmailDomain, docdb::Map{{K::server, server}, {K::domain, d}});
+    known().kept = Answer{server, d};
 }
 
-void learnFromEmail(const QString& email) {
+void learnFromEmail(platform::KeyValueStore& store, const QString& email) {
     const qsizetype at = email.lastIndexOf(QLatin1Char('@'));
-    if (at > 0) learn(email.mid(at + 1));
+    if (at > 0) learn(store, email.mid(at + 1));
 }
 
-QCoro::Task<QString> ensure() {
+QCoro::Task<QString> ensure(const SessionServices& session) {
     const QString server = ApiService::baseUrl();
-    if (answered().server == server && !answered().domain.isEmpty()) co_return answered().domain;
+    if (known().answered.server == server && !known().answered.domain.isEmpty()) co_return known().answered.domain;
     try {
-        ApiService api(LocalSession::services().http);
+        ApiService api(session.http);
         const ApiReply reply = co_await api.get(SignInDomainApi::path, kAskTimeoutMs);
         const docdb::Value d = reply.body.isMap() ? reply.body.toMap().value(SignInDomainApi::domain) : docdb::Value();
-        if (d.isString()) learn(d.toString());
+        if (d.isString()) learn(session.store, d.toString());
     } catch (const std::exception& e) {
         // An older server without "config", or none reachable: what was kept stands.
         qDebug() << "sign-in domain: the back end did not say:" << e.what();
@@ -66,6 +80,6 @@ QCoro::Task<QString> ensure() {
     co_return current();
 }
 
-void forgetForTests() { answered() = Answer{}; }
+void forgetForTests() { known().answered = Answer{}; }
 
 }  // namespace SignInDomain

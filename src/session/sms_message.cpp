@@ -72,14 +72,13 @@ std::optional<SmsRequest> buildSmsRequest(const QString& phone, const QString& m
     return r;
 }
 
-QCoro::Task<bool> sendMessage(QString phone, QString message, std::optional<Boutique> boutique,
-                              std::optional<docdb::Map> commande, std::optional<QString> customMessage) {
-    const auto request = buildSmsRequest(phone, message, boutique ? &*boutique : nullptr, commande ? &*commande : nullptr,
-                                         customMessage);
+namespace {
+QCoro::Task<bool> postRequest(platform::HttpClient& http, std::function<QCoro::Task<QString>()> idToken,
+                              std::optional<SmsRequest> request) {
     if (!request) co_return false;
     try {
-        const QString token = co_await LocalSession::services().auth.idToken();
-        ApiService api(LocalSession::services().http);
+        const QString token = co_await idToken();
+        ApiService api(http);
         const ApiReply reply = co_await api.post(kPath, request->toJson(), token);
         const docdb::Value sent = reply.body.isMap() ? reply.body.toMap().value(QStringLiteral("sent")) : docdb::Value();
         co_return sent.isBool() && sent.toBool();
@@ -92,12 +91,26 @@ QCoro::Task<bool> sendMessage(QString phone, QString message, std::optional<Bout
         co_return false;
     }
 }
+}  // namespace
+
+QCoro::Task<bool> sendMessage(const SessionServices& session, QString phone, QString message, std::optional<Boutique> boutique,
+                              std::optional<docdb::Map> commande, std::optional<QString> customMessage) {
+    auto request = buildSmsRequest(phone, message, boutique ? &*boutique : nullptr, commande ? &*commande : nullptr,
+                                   customMessage);
+    platform::AuthService& auth = session.auth;
+    co_return co_await postRequest(session.http, [&auth] { return auth.idToken(); }, std::move(request));
+}
+
+QCoro::Task<bool> sendSystemMessage(platform::HttpClient& http, std::function<QCoro::Task<QString>()> idToken, QString phone,
+                                    QString message) {
+    co_return co_await postRequest(http, std::move(idToken), buildSmsRequest(phone, message, nullptr, nullptr, std::nullopt));
+}
 
 namespace {
-QCoro::Task<SmsSendResult> postSms(docdb::Map body) {
+QCoro::Task<SmsSendResult> postSms(const SessionServices& session, docdb::Map body) {
     try {
-        const QString token = co_await LocalSession::services().auth.idToken();
-        ApiService api(LocalSession::services().http);
+        const QString token = co_await session.auth.idToken();
+        ApiService api(session.http);
         const ApiReply reply = co_await api.post(kPath, std::move(body), token);
         const docdb::Value sent = reply.body.isMap() ? reply.body.toMap().value(QStringLiteral("sent")) : docdb::Value();
         if (sent.isBool() && sent.toBool()) co_return SmsSendResult{true, {}, {}};
@@ -118,7 +131,7 @@ QCoro::Task<SmsSendResult> postSms(docdb::Map body) {
 }
 }  // namespace
 
-QCoro::Task<SmsSendResult> sendMessageTo(QStringList phones, QString message, Boutique boutique) {
+QCoro::Task<SmsSendResult> sendMessageTo(const SessionServices& session, QStringList phones, QString message, Boutique boutique) {
     docdb::Array to;
     for (const QString& p : phones) to.push_back(docdb::Value(p));
     docdb::Map body;
@@ -126,21 +139,21 @@ QCoro::Task<SmsSendResult> sendMessageTo(QStringList phones, QString message, Bo
     body.insert(QStringLiteral("message"), docdb::Value(message));
     body.insert(QStringLiteral("boutique_id"), docdb::Value(boutique.id));
     body.insert(QStringLiteral("shop_text"), docdb::Value(message));
-    co_return co_await postSms(std::move(body));
+    co_return co_await postSms(session, std::move(body));
 }
 
-QCoro::Task<SmsSendResult> sendFromShopAccountOnly(QString phone, QString message, Boutique boutique) {
+QCoro::Task<SmsSendResult> sendFromShopAccountOnly(const SessionServices& session, QString phone, QString message, Boutique boutique) {
     docdb::Map body;
     body.insert(QStringLiteral("to"), docdb::Value(phone));
     body.insert(QStringLiteral("message"), docdb::Value(message));
     body.insert(QStringLiteral("boutique_id"), docdb::Value(boutique.id));
     body.insert(QStringLiteral("shop_account_only"), docdb::Value(true));
-    co_return co_await postSms(std::move(body));
+    co_return co_await postSms(session, std::move(body));
 }
 
-QCoro::Task<bool> sendStatusFromShopAccount(QString phone, QString message, Boutique boutique) {
+QCoro::Task<bool> sendStatusFromShopAccount(const SessionServices& session, QString phone, QString message, Boutique boutique) {
     const auto to = normalizeSmsPhoneNumber(phone);
     if (!to || to->isEmpty() || message.trimmed().isEmpty()) co_return false;
-    const SmsSendResult r = co_await sendFromShopAccountOnly(*to, std::move(message), std::move(boutique));
+    const SmsSendResult r = co_await sendFromShopAccountOnly(session, *to, std::move(message), std::move(boutique));
     co_return r.sent;
 }

@@ -7,7 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+struct SessionServices;
+namespace platform {
+class HttpClient;
+}  // namespace platform
 
 // What the device sends to "sms/send". The back end chooses the account: the shop's own when
 // its document holds one (then shopText is sent), else the system's (then message).
@@ -29,9 +35,14 @@ std::optional<SmsRequest> buildSmsRequest(const QString& phone, const QString& m
 
 // Sends through the back end with the signed-in user's id token. Yes only when the SMS API
 // accepted the text; never throws.
-QCoro::Task<bool> sendMessage(QString phone, QString message, std::optional<Boutique> boutique = std::nullopt,
+QCoro::Task<bool> sendMessage(const SessionServices& session, QString phone, QString message, std::optional<Boutique> boutique = std::nullopt,
                               std::optional<docdb::Map> commande = std::nullopt,
                               std::optional<QString> customMessage = std::nullopt);
+
+// The same from the system's account, for callers that hold the back end's requests and an
+// id token rather than a session.
+QCoro::Task<bool> sendSystemMessage(platform::HttpClient& http, std::function<QCoro::Task<QString>()> idToken, QString phone,
+                                    QString message);
 
 // Whether a text reached its numbers and, when not, what went wrong: the SMS API's status
 // text as the back end passes it on, or the request's own failure.
@@ -43,14 +54,14 @@ struct SmsSendResult {
 
 // One text to several numbers from the shop's own account, which the back end reads from the
 // shop's document (the till never holds the account's token). Never throws.
-QCoro::Task<SmsSendResult> sendMessageTo(QStringList phones, QString message, Boutique boutique);
+QCoro::Task<SmsSendResult> sendMessageTo(const SessionServices& session, QStringList phones, QString message, Boutique boutique);
 
 // One text from the shop's own account and no other, to the number exactly as stored: the
 // back end refuses with "shop_not_configured_sms" when the shop lacks "sid", "token" or
 // "sender_name". Never throws.
-QCoro::Task<SmsSendResult> sendFromShopAccountOnly(QString phone, QString message, Boutique boutique);
+QCoro::Task<SmsSendResult> sendFromShopAccountOnly(const SessionServices& session, QString phone, QString message, Boutique boutique);
 
 // A status text to a customer from the shop's own account, to the number in the international
 // form; the back end refuses a shop that lacks "sid", "token" or "sender_name" rather than send
 // it from the system's. Yes only when the SMS API accepted it; never throws.
-QCoro::Task<bool> sendStatusFromShopAccount(QString phone, QString message, Boutique boutique);
+QCoro::Task<bool> sendStatusFromShopAccount(const SessionServices& session, QString phone, QString message, Boutique boutique);

@@ -6,21 +6,21 @@
 
 namespace BottomBarTabs {
 
-bool canAccessIndex(int index) {
+bool canAccessIndex(const SessionServices* session, int index) {
     for (const TabItem& tab : ShellMenus::tabs()) {
         if (tab.index != index) continue;
         if (!tab.action) return true;
-        const auto user = ShellSession::user();
-        return user && user->can(*tab.action, ShellSession::roles());
+        const auto user = ShellSession::user(session);
+        return user && user->can(*tab.action, ShellSession::roles(session));
     }
     return false;  // no area gives that tab
 }
 
-std::vector<BottomTab> visibleTabs() {
-    const DrawerMenuConfig::MenuMode mode = DrawerMenuConfig::menuMode();
+std::vector<BottomTab> visibleTabs(const SessionServices* session) {
+    const DrawerMenuConfig::MenuMode mode = DrawerMenuConfig::menuMode(session);
     std::vector<BottomTab> out;
     for (const TabItem& t : ShellMenus::tabs())
-        if (canAccessIndex(t.index)) out.push_back(BottomTab{t.index, t.label.of(mode), t.icon});
+        if (canAccessIndex(session, t.index)) out.push_back(BottomTab{t.index, t.label.of(mode), t.icon});
     return out;
 }
 

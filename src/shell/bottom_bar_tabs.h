@@ -6,6 +6,8 @@
 #include <vector>
 
 // The tabs of the desktop bottom bar, as data.
+struct SessionServices;
+
 struct BottomTab {
     int index = 0;  // 0..5
     QString labelKey;
@@ -17,9 +19,9 @@ inline constexpr int height = 68;
 inline constexpr int highlightMs = 180;
 
 // Index 0 always; 1 to 5 by the session user's rights; any other index never.
-bool canAccessIndex(int index);
+bool canAccessIndex(const SessionServices* session, int index);
 // The tabs the session user may use, in index order, with the labels of the current mode.
-std::vector<BottomTab> visibleTabs();
+std::vector<BottomTab> visibleTabs(const SessionServices* session);
 }  // namespace BottomBarTabs
 
 // The bar's selected and previous tab. A tap moves the highlight at once; a refused or

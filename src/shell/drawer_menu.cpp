@@ -9,10 +9,10 @@ namespace {
 constexpr int lastModuleEntry = 20;
 }  // namespace
 
-std::vector<DrawerEntry> buildMenuItems(const std::optional<Boutique>& shop) {
-    const std::optional<Boutique> context = DrawerMenuConfig::contextBoutique(shop);
-    const auto user = ShellSession::user();
-    const DrawerMenuConfig::MenuMode mode = DrawerMenuConfig::menuMode();
+std::vector<DrawerEntry> buildMenuItems(const SessionServices* session, const std::optional<Boutique>& shop) {
+    const std::optional<Boutique> context = DrawerMenuConfig::contextBoutique(session, shop);
+    const auto user = ShellSession::user(session);
+    const DrawerMenuConfig::MenuMode mode = DrawerMenuConfig::menuMode(session);
     const bool serveur = user && user->isServeur();
 
     std::vector<DrawerEntry> out;
@@ -24,7 +24,7 @@ std::vector<DrawerEntry> buildMenuItems(const std::optional<Boutique>& shop) {
             if (!out.empty())
                 out.push_back(DrawerEntry{0, DrawerMenuFeature::dashboard, {}, {}, std::nullopt, true, DrawerOpen::divider, {}, {}, false});
         }
-        if (!DrawerMenuConfig::isFeatureEnabled(row.feature, context)) continue;
+        if (!DrawerMenuConfig::isFeatureEnabled(session, row.feature, context)) continue;
         if (row.notInPreparationNorForServeur && (mode.preparation || serveur)) continue;
         DrawerEntry e;
         e.number = row.number;
@@ -32,7 +32,7 @@ std::vector<DrawerEntry> buildMenuItems(const std::optional<Boutique>& shop) {
         e.labelKey = row.label.of(mode);
         e.icon = row.icon;
         e.action = row.action;
-        e.permitted = !row.action || (user && user->can(*row.action, ShellSession::roles()));
+        e.permitted = !row.action || (user && user->can(*row.action, ShellSession::roles(session)));
         e.open = row.open;
         e.route = row.route;
         e.extraArgs = row.extraArgs;

@@ -37,7 +37,7 @@ struct DrawerEntry {
 namespace DrawerMenuBuilder {
 // The entries for a screen working on the given shop (which only feeds the feature switches),
 // rebuilt on every call from the session user, his rights, the context shop and the store.
-std::vector<DrawerEntry> buildMenuItems(const std::optional<Boutique>& shop = std::nullopt);
+std::vector<DrawerEntry> buildMenuItems(const SessionServices* session, const std::optional<Boutique>& shop = std::nullopt);
 // The rows that take room: permitted entries and the divider.
 std::vector<DrawerEntry> shownEntries(const std::vector<DrawerEntry>& entries);
 }  // namespace DrawerMenuBuilder

@@ -24,13 +24,13 @@ bool switchOf(const std::optional<docdb::Map>& map, const QString& key) {
     return map && records::parseSwitch(map->value(key));
 }
 
-bool resolvedSwitch(const std::optional<Boutique>& shop, const QString& key) {
-    return switchOf(resolvedEntrepriseMap(shop), key);
+bool resolvedSwitch(const SessionServices* session, const std::optional<Boutique>& shop, const QString& key) {
+    return switchOf(resolvedEntrepriseMap(session, shop), key);
 }
 }  // namespace
 
-std::optional<docdb::Map> resolvedEntrepriseMap(const std::optional<Boutique>& shop) {
-    const auto user = ShellSession::user();
+std::optional<docdb::Map> resolvedEntrepriseMap(const SessionServices* session, const std::optional<Boutique>& shop) {
+    const auto user = ShellSession::user(session);
     docdb::Map result;
     if (user && user->entreprise && !user->entreprise->isEmpty()) result = *user->entreprise;
 
@@ -48,13 +48,13 @@ std::optional<docdb::Map> resolvedEntrepriseMap(const std::optional<Boutique>& s
     return result;
 }
 
-bool isRhModuleEnabled(const std::optional<Boutique>& shop) { return resolvedSwitch(shop, EK::moduleRh); }
-bool isCamionsModuleEnabled(const std::optional<Boutique>& shop) { return resolvedSwitch(shop, EK::moduleCamions); }
-bool isReseauModuleEnabled(const std::optional<Boutique>& shop) { return resolvedSwitch(shop, EK::moduleReseau); }
-bool isProductAiModuleEnabled(const std::optional<Boutique>& shop) { return resolvedSwitch(shop, EK::moduleProductAi); }
+bool isRhModuleEnabled(const SessionServices* session, const std::optional<Boutique>& shop) { return resolvedSwitch(session, shop, EK::moduleRh); }
+bool isCamionsModuleEnabled(const SessionServices* session, const std::optional<Boutique>& shop) { return resolvedSwitch(session, shop, EK::moduleCamions); }
+bool isReseauModuleEnabled(const SessionServices* session, const std::optional<Boutique>& shop) { return resolvedSwitch(session, shop, EK::moduleReseau); }
+bool isProductAiModuleEnabled(const SessionServices* session, const std::optional<Boutique>& shop) { return resolvedSwitch(session, shop, EK::moduleProductAi); }
 
-bool isImmoModuleEnabled(const std::optional<Boutique>& shop) {
-    if (!resolvedSwitch(shop, EK::moduleImmo)) return false;
+bool isImmoModuleEnabled(const SessionServices* session, const std::optional<Boutique>& shop) {
+    if (!resolvedSwitch(session, shop, EK::moduleImmo)) return false;
     return !shop || shop->immo;
 }
 
@@ -65,17 +65,19 @@ bool entrepriseModuleCamionsEnabledFor(const std::optional<docdb::Map>& e) { ret
 bool entrepriseModuleProductAiEnabledFor(const std::optional<docdb::Map>& e) { return switchOf(e, EK::moduleProductAi); }
 bool entrepriseModuleVitrineEnabledFor(const docdb::Map& e) { return records::parseSwitch(e.value(EK::moduleVitrine)); }
 
-bool isPreparationMode() {
-    const auto user = ShellSession::user();
+bool isPreparationMode(const SessionServices* session) {
+    const auto user = ShellSession::user(session);
     return user && switchOf(user->entreprise, EK::modePreparation);
 }
 
-MenuMode menuMode() { return MenuMode{isPreparationMode(), ShellSession::restaurantContext()}; }
+MenuMode menuMode(const SessionServices* session) {
+    return MenuMode{isPreparationMode(session), ShellSession::restaurantContext(session)};
+}
 
-std::optional<Boutique> contextBoutique(const std::optional<Boutique>& override) {
+std::optional<Boutique> contextBoutique(const SessionServices* session, const std::optional<Boutique>& override) {
     if (override) return override;
     try {
-        if (const auto user = ShellSession::user()) {
+        if (const auto user = ShellSession::user(session)) {
             docdb::Map copy = user->boutique;
             const QString id = idText(copy);
             if (!id.isEmpty()) {
@@ -88,7 +90,8 @@ std::optional<Boutique> contextBoutique(const std::optional<Boutique>& override)
     } catch (const std::exception&) {
     }
     try {
-        platform::KeyValueStore& kv = LocalSession::services().store;
+        if (!session) return std::nullopt;
+        platform::KeyValueStore& kv = session->store;
         if (!kv.isOpen() || !kv.hasData(LocalKeys::lastCaisse)) return std::nullopt;
         const docdb::Value last = kv.read(LocalKeys::lastCaisse);
         if (!last.isMap()) return std::nullopt;
@@ -101,12 +104,12 @@ std::optional<Boutique> contextBoutique(const std::optional<Boutique>& override)
     }
 }
 
-bool isFeatureEnabled(DrawerMenuFeature feature, const std::optional<Boutique>& shop) {
+bool isFeatureEnabled(const SessionServices* session, DrawerMenuFeature feature, const std::optional<Boutique>& shop) {
     using F = DrawerMenuFeature;
     switch (feature) {
     case F::logout: return true;
     case F::companies: {
-        const auto user = ShellSession::user();
+        const auto user = ShellSession::user(session);
         return user && user->isRoot;
     }
     case F::globalConfig:
@@ -114,13 +117,13 @@ bool isFeatureEnabled(DrawerMenuFeature feature, const std::optional<Boutique>& 
     case F::dashboard:
     case F::myAccount: return true;
     case F::customerDisplay: return false;
-    case F::kitchenDisplay: return menuMode().restaurant;
-    case F::hrModule: return isRhModuleEnabled(shop);
-    case F::immoModule: return isImmoModuleEnabled(shop);
-    case F::camionsModule: return isCamionsModuleEnabled(shop);
-    case F::reseauModule: return isReseauModuleEnabled(shop);
+    case F::kitchenDisplay: return menuMode(session).restaurant;
+    case F::hrModule: return isRhModuleEnabled(session, shop);
+    case F::immoModule: return isImmoModuleEnabled(session, shop);
+    case F::camionsModule: return isCamionsModuleEnabled(session, shop);
+    case F::reseauModule: return isReseauModuleEnabled(session, shop);
     case F::boutiqueDjomy: {
-        const std::optional<Boutique> b = shop ? shop : contextBoutique();
+        const std::optional<Boutique> b = shop ? shop : contextBoutique(session);
         if (!b) return false;
         return b->djomyActif || b->siteWeb.djomyActif();
     }

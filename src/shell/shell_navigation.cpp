@@ -13,15 +13,15 @@
 #include <QPointer>
 
 namespace {
-QCoro::Task<void> signOutThenLogin(QPointer<ShellNavigation> alive, Navigator* nav) {
-    co_await LocalSession::disconnectSession(LocalSession::services());
+QCoro::Task<void> signOutThenLogin(QPointer<ShellNavigation> alive, Navigator* nav, const SessionServices* session) {
+    if (session) co_await LocalSession::disconnectSession(*session);
     if (alive) nav->replaceAll(AuthRoutes::login);
 }
 }  // namespace
 
-ShellNavigation::ShellNavigation(Navigator& nav, ShopSheetPresenter& sheet, SellingEntry* selling,
+ShellNavigation::ShellNavigation(Navigator& nav, const SessionServices* session, ShopSheetPresenter& sheet, SellingEntry* selling,
                                  std::function<void()> closeDrawer, QObject* parent)
-    : QObject(parent), nav_(nav), sheet_(sheet), selling_(selling), closeDrawer_(std::move(closeDrawer)) {}
+    : QObject(parent), nav_(nav), session_(session), sheet_(sheet), selling_(selling), closeDrawer_(std::move(closeDrawer)) {}
 
 void ShellNavigation::activate(const DrawerEntry& entry, bool longPress) {
     if (!entry.permitted || entry.open == DrawerOpen::divider) return;
@@ -45,7 +45,7 @@ void ShellNavigation::activate(const DrawerEntry& entry, bool longPress) {
         QPointer<ShellNavigation> alive(this);
         const DrawerEntry e = entry;
         ShopSelection::showBoutiqueSelectWidget(
-            sheet_, selling_,
+            session_, sheet_, selling_,
             [this, alive, e](const ShopSelection::Pick& pick) {
                 if (!alive) return;
                 // Closing the topmost route: the sheet when one was shown (the drawer stays
@@ -73,13 +73,13 @@ void ShellNavigation::openTab(int index, std::function<void()> onCancel) {
         nav_.replaceAll(ModuleRoutes::dashboard);
         return;
     }
-    if (!BottomBarTabs::canAccessIndex(index) || (index == 1 && !selling_)) {
+    if (!BottomBarTabs::canAccessIndex(session_, index) || (index == 1 && !selling_)) {
         if (onCancel) onCancel();
         return;
     }
     QPointer<ShellNavigation> alive(this);
     ShopSelection::showBoutiqueSelectWidget(
-        sheet_, selling_,
+        session_, sheet_, selling_,
         [this, alive, index](const ShopSelection::Pick& pick) {
             if (!alive) return;
             if (pick.fromSheet) sheet_.closeShopSheet();
@@ -107,4 +107,4 @@ void ShellNavigation::openTab(int index, std::function<void()> onCancel) {
         false, {}, std::move(onCancel));
 }
 
-void ShellNavigation::logout() { signOutThenLogin(QPointer<ShellNavigation>(this), &nav_); }
+void ShellNavigation::logout() { signOutThenLogin(QPointer<ShellNavigation>(this), &nav_, session_); }

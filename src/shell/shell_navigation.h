@@ -9,6 +9,7 @@
 
 class Navigator;
 class SellingEntry;
+struct SessionServices;
 
 // Runs what the drawer's entries and the bottom bar's tabs ask: settles the shop, closes what
 // must close, and opens the screen by route name.
@@ -17,7 +18,8 @@ class ShellNavigation : public QObject {
 public:
     // closeDrawer: closes the drawer the entry was tapped in (the topmost route when no sheet
     // was shown). Without a selling entry the selling screen is not opened.
-    ShellNavigation(Navigator& nav, ShopSheetPresenter& sheet, SellingEntry* selling, std::function<void()> closeDrawer,
+    // session: the one the screens work in; none: nobody is signed in.
+    ShellNavigation(Navigator& nav, const SessionServices* session, ShopSheetPresenter& sheet, SellingEntry* selling, std::function<void()> closeDrawer,
                     QObject* parent = nullptr);
 
     // A tap, or a long press (the shop choice forced once, the favourite kept).
@@ -29,6 +31,7 @@ public:
 
 private:
     Navigator& nav_;
+    const SessionServices* session_;
     ShopSheetPresenter& sheet_;
     SellingEntry* selling_;
     std::function<void()> closeDrawer_;

@@ -11,14 +11,14 @@ namespace ShopSelection {
 
 namespace {
 // A staff account works only in the shop of his record.
-std::optional<Boutique> sessionShop(const Utilisateur& user) {
+std::optional<Boutique> sessionShop(const SessionServices* session, const Utilisateur& user) {
     try {
         docdb::Map copy = user.boutique;
         const QString id = records::textForm(copy.value(BoutiqueKeys::id)).value_or(QString());
         if (!id.isEmpty()) return Boutique::fromJson(id, copy);
     } catch (const std::exception&) {
     }
-    const auto shops = ShellSession::localShops();
+    const auto shops = ShellSession::localShops(session);
     if (!shops.empty()) return shops.front();
     return std::nullopt;
 }
@@ -29,20 +29,20 @@ void handOver(const Boutique& shop, bool fromSheet, CashSessionSeam* cash, const
 }
 }  // namespace
 
-std::optional<Boutique> settleWithoutAsking(bool forceSelect) {
-    const auto user = ShellSession::user();
-    if (user && user->isShopBound()) return sessionShop(*user);
+std::optional<Boutique> settleWithoutAsking(const SessionServices* session, bool forceSelect) {
+    const auto user = ShellSession::user(session);
+    if (user && user->isShopBound()) return sessionShop(session, *user);
     if (!forceSelect)
-        if (auto favourite = ShellSession::favourite()) return favourite;
-    const auto shops = ShellSession::localShops();
+        if (auto favourite = ShellSession::favourite(session)) return favourite;
+    const auto shops = ShellSession::localShops(session);
     if (shops.size() == 1) return shops.front();
     return std::nullopt;
 }
 
-void showBoutiqueSelectWidget(ShopSheetPresenter& sheet, CashSessionSeam* cash, Handler onSelected, bool forceSelect,
+void showBoutiqueSelectWidget(const SessionServices* session, ShopSheetPresenter& sheet, CashSessionSeam* cash, Handler onSelected, bool forceSelect,
                               std::function<void()> onCancel, std::function<void()> onDismissed) {
-    const auto user = ShellSession::user();
-    if (auto shop = settleWithoutAsking(forceSelect)) {
+    const auto user = ShellSession::user(session);
+    if (auto shop = settleWithoutAsking(session, forceSelect)) {
         handOver(*shop, false, cash, onSelected);
         return;
     }
@@ -52,7 +52,7 @@ void showBoutiqueSelectWidget(ShopSheetPresenter& sheet, CashSessionSeam* cash, 
         return;
     }
     sheet.showShopSheet(
-        ShellSession::localShops(), [cash, onSelected](const Boutique& shop) { handOver(shop, true, cash, onSelected); },
+        ShellSession::localShops(session), [cash, onSelected](const Boutique& shop) { handOver(shop, true, cash, onSelected); },
         [onCancel] {
             if (onCancel) onCancel();
         },

@@ -20,6 +20,7 @@ public:
 };
 
 class CashSessionSeam;
+struct SessionServices;
 
 // Which shop a screen works on, asked the same way everywhere.
 namespace ShopSelection {
@@ -32,13 +33,13 @@ using Handler = std::function<void(const Pick&)>;
 
 // The shop chosen without asking: the session shop of a staff account; unless forced, the
 // favourite; the only local shop. None: the sheet must ask among localShops().
-std::optional<Boutique> settleWithoutAsking(bool forceSelect);
+std::optional<Boutique> settleWithoutAsking(const SessionServices* session, bool forceSelect);
 
 // Settles the shop, asking through the sheet when needed, then hands it over, having first
 // opened today's cash session at 0 (through cash, when given) for a shop that does not manage
 // its cash and has none open. onCancel runs for "quit" (and for a staff account refused the
 // sheet), never for a tap outside; onDismissed after any close of the sheet without a pick.
-void showBoutiqueSelectWidget(ShopSheetPresenter& sheet, CashSessionSeam* cash, Handler onSelected,
+void showBoutiqueSelectWidget(const SessionServices* session, ShopSheetPresenter& sheet, CashSessionSeam* cash, Handler onSelected,
                               bool forceSelect = false, std::function<void()> onCancel = {},
                               std::function<void()> onDismissed = {});
 

@@ -5,6 +5,7 @@
 #include "catalogue/produit_keys.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
+#include "session/session_user_source.h"
 
 #include <QLoggingCategory>
 
@@ -30,7 +31,8 @@ docdb::DocumentReference addWithOwnId(WriteGuardService& guard, const docdb::Col
 }
 }  // namespace
 
-ProduitCopyService::ProduitCopyService(docdb::Database db, WriteGuardService& guard) : db_(std::move(db)), guard_(guard) {}
+ProduitCopyService::ProduitCopyService(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard)
+    : session_(session), db_(std::move(db)), guard_(guard) {}
 
 docdb::Query ProduitCopyService::destinations(const Boutique& source) const {
     return db_.collection(B::collection).whereEqualTo(records::entrepriseIdPath, source.entreprise.value(B::id));
@@ -52,8 +54,7 @@ docdb::Query ProduitCopyService::produits(const Boutique& source, const QString&
 QCoro::Task<ProduitCopyService::Outcome> ProduitCopyService::copy(Boutique source, QString destinationId,
                                                                   ProduitCopySelection selection) const {
     Outcome out;
-    if (!CatalogueRights::sessionUserMay(UserAction::ajouterModifierCategorie) ||
-        !CatalogueRights::sessionUserMay(UserAction::ajouterModifierDesProduits)) {
+    if (!session_.can(UserAction::ajouterModifierCategorie) || !session_.can(UserAction::ajouterModifierDesProduits)) {
         out.errorKey = CatalogueRights::refusedKey;
         co_return out;
     }

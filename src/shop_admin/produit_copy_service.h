@@ -7,13 +7,15 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+class SessionUserSource;
 class WriteGuardService;
 
 // Copies chosen categories and products of one shop into another shop of its enterprise: new
 // documents each time, the products' stock starting at 0.
 class ProduitCopyService {
 public:
-    ProduitCopyService(docdb::Database db, WriteGuardService& guard);
+    // session: whose rights a copy needs.
+    ProduitCopyService(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard);
 
     // The shops a copy may go to (the source's enterprise); the source itself is left out by
     // isDestination.
@@ -34,6 +36,7 @@ public:
     QCoro::Task<Outcome> copy(Boutique source, QString destinationId, ProduitCopySelection selection) const;
 
 private:
+    const SessionUserSource& session_;
     docdb::Database db_;
     WriteGuardService& guard_;
 };

@@ -280,7 +280,7 @@ QString ExcelService::failureText(const std::exception_ptr& error) {
 
 QCoro::Task<ExcelImportSummary> ExcelService::saveClientsToFirestore(std::vector<ExcelRow> rows, Boutique shop,
                                                                      ExcelImportProgress progress) const {
-    CatalogueRights::require(UserAction::ajouterModifierClients);
+    CatalogueRights::require(session_, UserAction::ajouterModifierClients);
     const docdb::CollectionReference clients = db_.collection(ClientKeys::collection);
     BatchedImport batches(db_, guard_, QStringLiteral("excel.importClients"), int(rows.size()), std::move(progress));
     for (const ExcelRow& row : rows) {
@@ -300,7 +300,7 @@ QCoro::Task<ExcelImportSummary> ExcelService::saveClientsToFirestore(std::vector
 
 QCoro::Task<ExcelImportSummary> ExcelService::saveProduitsToFirestore(std::vector<ExcelRow> rows, Boutique shop,
                                                                       ExcelImportProgress progress) const {
-    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
+    CatalogueRights::require(session_, UserAction::ajouterModifierDesProduits);
     QHash<QString, Categorie> categories = co_await shopCategories(guard_, db_, shop.id);
     // The categories made in the open batch: forgotten when it is refused, so a later row makes
     // its category again instead of pointing at one that was never written.
@@ -321,7 +321,7 @@ QCoro::Task<ExcelImportSummary> ExcelService::saveProduitsToFirestore(std::vecto
             QString nomCategorie = textOf(fields, P::categorie);
             if (nomCategorie.trimmed().isEmpty()) nomCategorie = sansCategorie;
             const bool newCategorie = !categories.contains(nomCategorie);
-            if (newCategorie) CatalogueRights::require(UserAction::ajouterModifierCategorie);
+            if (newCategorie) CatalogueRights::require(session_, UserAction::ajouterModifierCategorie);
             if (!batches.fits(newCategorie ? 2 : 1)) settle(co_await batches.flush());
             if (!categories.contains(nomCategorie)) {
                 const docdb::Map data = CatalogueCreation::categorieData(docdb::Map{

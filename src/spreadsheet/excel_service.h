@@ -11,6 +11,7 @@
 #include <vector>
 
 class Boutique;
+class SessionUserSource;
 class WriteGuardService;
 
 // One line of an imported sheet: its number in the sheet, for the failures a save reports,
@@ -60,9 +61,10 @@ public:
     // The refusal of a sheet past maxImportRows (its text holds "{max}").
     static inline const QString tooManyRowsKey = QStringLiteral("import_too_many_rows");
 
-    ExcelService(docdb::Database db, WriteGuardService& guard, QString documentsFolder, XlsxLimits limits = {},
-                 int maxRows = maxImportRows)
-        : db_(std::move(db)), guard_(guard), documentsFolder_(std::move(documentsFolder)), limits_(limits),
+    // session: whose rights the saves need.
+    ExcelService(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, QString documentsFolder,
+                 XlsxLimits limits = {}, int maxRows = maxImportRows)
+        : session_(session), db_(std::move(db)), guard_(guard), documentsFolder_(std::move(documentsFolder)), limits_(limits),
           maxRows_(maxRows) {}
 
     // The text a person is shown for a failure of a read or a save, "{max}" filled in.
@@ -107,6 +109,7 @@ public:
                                                             ExcelImportProgress progress = {}) const;
 
 private:
+    const SessionUserSource& session_;
     docdb::Database db_;
     WriteGuardService& guard_;
     QString documentsFolder_;

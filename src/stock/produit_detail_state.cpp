@@ -6,6 +6,7 @@
 #include "errors/error.h"
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
+#include "session/session_user_source.h"
 
 #include <QLoggingCategory>
 
@@ -76,7 +77,7 @@ std::vector<ProduitDetailRules::LotLine> ProduitDetailState::lotLines() const {
     return out;
 }
 
-bool ProduitDetailState::canEdit() const { return CatalogueRights::sessionUserMay(UserAction::ajouterModifierDesProduits); }
+bool ProduitDetailState::canEdit() const { return sources_.session.can(UserAction::ajouterModifierDesProduits); }
 
 void ProduitDetailState::openEditor() {
     if (!canEdit()) return;
@@ -85,7 +86,7 @@ void ProduitDetailState::openEditor() {
 
 bool ProduitDetailState::write(const docdb::Map& patch, const QString& failureKey) {
     try {
-        produit_.update(sources_.guard, sources_.db, patch);
+        produit_.update(sources_.session, sources_.guard, sources_.db, patch);
         return true;
     } catch (const std::exception& e) {
         const auto* err = dynamic_cast<const dorvik::Error*>(&e);

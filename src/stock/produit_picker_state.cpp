@@ -1,11 +1,11 @@
 #include "stock/produit_picker_state.h"
 
-#include "catalogue/catalogue_rights.h"
 #include "catalogue/produit_keys.h"
 #include "catalogue/produit_search_list.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "ledger/stock_write.h"
+#include "session/session_user_source.h"
 
 #include <QLoggingCategory>
 
@@ -141,7 +141,7 @@ QString ProduitPickerState::emptyText() const {
 }
 
 bool ProduitPickerState::offersProductCreation() const {
-    return search_.isEmpty() && !categoryId_ && CatalogueRights::sessionUserMay(UserAction::ajouterModifierDesProduits);
+    return search_.isEmpty() && !categoryId_ && sources_.session.can(UserAction::ajouterModifierDesProduits);
 }
 
 void ProduitPickerState::emitSelection(std::vector<Produit> next) {

@@ -19,9 +19,6 @@ namespace {
 const QString kAccessDenied = QStringLiteral("access_denied");
 const QString kCreationError = QStringLiteral("account_creation_error");
 
-QCoro::Task<bool> systemSms(QString phone, QString message) {
-    co_return co_await sendMessage(std::move(phone), std::move(message));
-}
 
 QString errorCodeOf(const ApiReply& reply) {
     const docdb::Value code = reply.body.isMap() ? reply.body.toMap().value(QStringLiteral("error")) : docdb::Value();
@@ -60,7 +57,10 @@ UserOutcome UserOutcome::failure(QString key, QString title) {
 
 UsersService::UsersService(Boutique shop, Utilisateur manager, UsersSources sources, Deps deps)
     : shop_(std::move(shop)), manager_(std::move(manager)), sources_(std::move(sources)), deps_(std::move(deps)) {
-    if (!deps_.sendSms) deps_.sendSms = &systemSms;
+    if (!deps_.sendSms)
+        deps_.sendSms = [http = &sources_.http, token = sources_.idToken](QString phone, QString message) {
+            return sendSystemMessage(*http, token, std::move(phone), std::move(message));
+        };
 }
 
 bool UsersService::canManage() const { return manager_.can(UserAction::gererLesUtilisateurs, sources_.roles); }

@@ -74,7 +74,7 @@ public:
         LedgerCommitter committer;
     };
     struct Deps {
-        // Sends a text from the system's account; default: sendMessage without shop.
+        // Sends a text from the system's account; default: sendSystemMessage.
         std::function<QCoro::Task<bool>(QString phone, QString message)> sendSms;
         // Where a credit payment reads the order afresh and how its ledger batch is committed (the
         // application's write guard); none refuses the payment.

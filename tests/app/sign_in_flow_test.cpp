@@ -28,6 +28,7 @@
 #include "session/local_session.h"
 #include "session/session_listeners.h"
 #include "session/session_services.h"
+#include "session/sign_in_domain.h"
 #include "support/local_auth_for_tests.h"
 #include "support/test_util.h"
 #include "support/wait_until.h"
@@ -133,19 +134,18 @@ protected:
         bindSession();
     }
 
-    // As the application binds them when it starts, over the account service made then.
+    // As the application makes them when it starts, over the account service made then.
     void bindSession() {
         if (session) return;
         roles = std::make_unique<RolePermissionService>(docdb::Database(db), kv, clock, guard, *auth);
         session = std::make_unique<SessionServices>(SessionServices{
             docdb::Database(db), kv, *auth, clock, settings, *roles, listeners, guard, http});
-        LocalSession::bindServices(session.get());
+        SignInDomain::prime(kv, settings);
     }
 
     // A fresh account service, as the next start makes: what happened to the account while the
     // application was closed is seen.
     void restartAuth() {
-        LocalSession::bindServices(nullptr);
         session.reset();
         roles.reset();
         auth = localAuthIn(folder, clock);
@@ -157,7 +157,6 @@ protected:
             await(LocalSession::cancelSessionListeners(*session));
             await(roles->dispose());
         }
-        LocalSession::bindServices(nullptr);
         session.reset();
         roles.reset();
         ApiService::setBaseUrl({});

@@ -73,7 +73,7 @@ TEST(DigitalUpload, PathContentTypeAndMetadata) {
         {"/tmp/my.folder/readme", "readme", "", "application/octet-stream"},
     };
     for (const Case& c : cases) {
-        const QString path = await(S::uploadAsset(storage.get(), c.display, QStringLiteral("e1"), c.local, QStringLiteral("p1")));
+        const QString path = await(S::uploadAsset(TestWorld::current().session(), storage.get(), c.display, QStringLiteral("e1"), c.local, QStringLiteral("p1")));
         const auto m = QRegularExpression(QStringLiteral("^digital/e1/p1/(%1)(.*)$").arg(kUuid.pattern())).match(path);
         ASSERT_TRUE(m.hasMatch()) << path.toStdString();
         EXPECT_EQ(m.captured(2), c.suffix) << c.local.toStdString();
@@ -85,7 +85,7 @@ TEST(DigitalUpload, PathContentTypeAndMetadata) {
         EXPECT_EQ(put.custom.at("produit_id"), "p1");
     }
     storage->failAt = int(storage->puts.size());
-    EXPECT_THROW(await(S::uploadAsset(storage.get(), "x.pdf", "e1", "/tmp/x.pdf", "p1")), platform::StorageError);
+    EXPECT_THROW(await(S::uploadAsset(TestWorld::current().session(), storage.get(), "x.pdf", "e1", "/tmp/x.pdf", "p1")), platform::StorageError);
 }
 
 TEST(DigitalPatch, CreatingAPhysicalProductWritesFourKeys) {

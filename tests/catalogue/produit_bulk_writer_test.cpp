@@ -40,7 +40,7 @@ struct BulkWorld : CatalogueWorld {
         return out;
     }
     ProduitBulkWriter writer() {
-        return ProduitBulkWriter(db(), world.guard(), [this](Map patch, Produit p) -> QCoro::Task<void> {
+        return ProduitBulkWriter(TestWorld::current().session(), db(), world.guard(), [this](Map patch, Produit p) -> QCoro::Task<void> {
             synced.append(p.id);
             Q_UNUSED(patch);
             co_return;

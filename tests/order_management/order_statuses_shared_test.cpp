@@ -23,7 +23,10 @@ protected:
         return Commande::fromJson("c-" + shopId, await(docdb::Database(till).doc("commandes/c-" + shopId).get()).data(), world.clock);
     }
     Map stored(const QString& shopId, const QString& key) { return onServerWith("commandes/c-" + shopId, key); }
-    OrderStatuses statuses(const Boutique& b) { return OrderStatuses(secondTill(till, ::makeUser("U1", "Awa"), world.clock, world.guard()), b); }
+    OrderStatuses statuses(const Boutique& b) {
+        return OrderStatuses(secondTill(till, ::makeUser("U1", "Awa"), world.clock, world.guard()), b,
+                             OrderStatuses::Senders::defaults(&world.sessionServices()));
+    }
     static Value to(const char* phone) { return Value(docdb::Array{Value(QString::fromLatin1(phone))}); }
 };
 

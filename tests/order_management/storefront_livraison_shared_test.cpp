@@ -40,8 +40,8 @@ protected:
 TEST_P(StorefrontLivraisonSharedTest, OfTwoTillsAssigningAtOnceOnlyOneHoldsTheOrder) {
     const std::shared_ptr<docdb::remote::RemoteClient> other = newTill();
     ASSERT_TRUE(other);
-    QCoro::Task<A::AssignResult> first = A::assign(docdb::Database(till), world.clock, b, orderOn(till), livreurOn(till, "L1"), links);
-    QCoro::Task<A::AssignResult> second = A::assign(docdb::Database(other), world.clock, b, orderOn(other), livreurOn(other, "L2"), links);
+    QCoro::Task<A::AssignResult> first = A::assign(docdb::Database(till), world.guard(), world.clock, b, orderOn(till), livreurOn(till, "L1"), links, A::defaultTexter(&world.sessionServices()));
+    QCoro::Task<A::AssignResult> second = A::assign(docdb::Database(other), world.guard(), world.clock, b, orderOn(other), livreurOn(other, "L2"), links, A::defaultTexter(&world.sessionServices()));
     const A::AssignResult r1 = await(std::move(first));
     const A::AssignResult r2 = await(std::move(second));
     ASSERT_NE(r1.success, r2.success) << r1.error.toStdString() << " / " << r2.error.toStdString();
@@ -59,7 +59,7 @@ TEST_P(StorefrontLivraisonSharedTest, OfTwoTillsAssigningAtOnceOnlyOneHoldsTheOr
 
 TEST_P(StorefrontLivraisonSharedTest, AnOfferToAllWritesTheOffersOnTheServerAndTextsEveryone) {
     const LedgerCommitter committer(world.guard());
-    const A::DispatchResult r = await(A::dispatchToAll(docdb::Database(till), committer, world.clock, b, orderOn(till), std::nullopt, links));
+    const A::DispatchResult r = await(A::dispatchToAll(docdb::Database(till), world.guard(), committer, world.clock, b, orderOn(till), std::nullopt, links, A::defaultTexter(&world.sessionServices())));
     ASSERT_TRUE(r.success) << r.error.toStdString();
     EXPECT_TRUE(r.smsReady) << "the till sees the shop's account is set, not its token";
     EXPECT_EQ(r.smsSent, 2);

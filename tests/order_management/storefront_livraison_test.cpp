@@ -129,7 +129,7 @@ TEST_F(StorefrontLivraisonTest, TheAssignmentRefusalsAndTheirMessages) {
         texts.clear();
         const Commande o = putOnline("c1", c.mode, c.extra);
         BoutiqueLivreur l = c.livreur == "GONE" ? BoutiqueLivreur{"GONE", "X", "", "S", "E1", true} : livreur(c.livreur);
-        const A::AssignResult r = await(A::assign(world.db(), world.clock, b, o, l, links, texter()));
+        const A::AssignResult r = await(A::assign(world.db(), world.guard(), world.clock, b, o, l, links, texter()));
         EXPECT_FALSE(r.success);
         EXPECT_EQ(r.error, c.code);
         EXPECT_EQ(A::errorMessage(r.error), T(c.message));
@@ -145,7 +145,7 @@ TEST_F(StorefrontLivraisonTest, AnAssignmentExpiresTheOffersHandsTheOrderAndText
     const Commande o = putOnline("c1", "livraison", {{"livraison_en_attente_livreur", true}, {"livraison_dispatch_at", 5}});
     await(world.db().collection("livraison_offres").doc("old").set(
         Map{{"commande_id", "c1"}, {"boutique_id", "S"}, {"livreur_id", "L9"}, {"statut", "pending"}}));
-    const A::AssignResult r = await(A::assign(world.db(), world.clock, b, o, livreur("L1"), links, texter()));
+    const A::AssignResult r = await(A::assign(world.db(), world.guard(), world.clock, b, o, livreur("L1"), links, texter()));
     ASSERT_TRUE(r.success) << r.error.toStdString();
     const Map m = stored("commandes", "c1");
     EXPECT_EQ(m.value("livreur_id"), Value("L1"));
@@ -166,16 +166,16 @@ TEST_F(StorefrontLivraisonTest, AnAssignmentExpiresTheOffersHandsTheOrderAndText
 
     // The same person again is no refusal; the text's failures are told apart.
     accepts = false;
-    EXPECT_EQ(await(A::assign(world.db(), world.clock, b, Commande::fromJson("c1", m, world.clock), livreur("L1"), links, texter())).smsError, "api_error");
+    EXPECT_EQ(await(A::assign(world.db(), world.guard(), world.clock, b, Commande::fromJson("c1", m, world.clock), livreur("L1"), links, texter())).smsError, "api_error");
     putLivreur("L2", "Alpha", "  ");
     putOnline("c2");
     texts.clear();
-    const A::AssignResult noPhone = await(A::assign(world.db(), world.clock, b, Commande::fromJson("c2", stored("commandes", "c2"), world.clock), livreur("L2"), links, texter()));
+    const A::AssignResult noPhone = await(A::assign(world.db(), world.guard(), world.clock, b, Commande::fromJson("c2", stored("commandes", "c2"), world.clock), livreur("L2"), links, texter()));
     EXPECT_TRUE(noPhone.success);
     EXPECT_EQ(noPhone.smsError, "invalid_phone");
     useShop({});
     putOnline("c3");
-    const A::AssignResult noGateway = await(A::assign(world.db(), world.clock, b, Commande::fromJson("c3", stored("commandes", "c3"), world.clock), livreur("L1"), links, texter()));
+    const A::AssignResult noGateway = await(A::assign(world.db(), world.guard(), world.clock, b, Commande::fromJson("c3", stored("commandes", "c3"), world.clock), livreur("L1"), links, texter()));
     EXPECT_TRUE(noGateway.success);
     EXPECT_EQ(noGateway.smsError, "sms_api_not_configured");
     EXPECT_TRUE(texts.empty());
@@ -185,8 +185,8 @@ TEST_F(StorefrontLivraisonTest, OfTwoAssignmentsAtOnceOnlyOneHoldsTheOrder) {
     putLivreur("L1", "Sory", "+224620000011");
     putLivreur("L2", "Alpha", "+224620000012");
     const Commande o = putOnline("c1");
-    QCoro::Task<A::AssignResult> first = A::assign(world.db(), world.clock, b, o, livreur("L1"), links, texter());
-    QCoro::Task<A::AssignResult> second = A::assign(world.db(), world.clock, b, o, livreur("L2"), links, texter());
+    QCoro::Task<A::AssignResult> first = A::assign(world.db(), world.guard(), world.clock, b, o, livreur("L1"), links, texter());
+    QCoro::Task<A::AssignResult> second = A::assign(world.db(), world.guard(), world.clock, b, o, livreur("L2"), links, texter());
     const A::AssignResult r1 = await(std::move(first));
     const A::AssignResult r2 = await(std::move(second));
     EXPECT_NE(r1.success, r2.success);
@@ -203,7 +203,7 @@ TEST_F(StorefrontLivraisonTest, AnOfferToAllWritesOneOfferPerActivePersonAndText
     const Commande o = putOnline("c1");
     await(world.db().collection("livraison_offres").doc("old").set(
         Map{{"commande_id", "c1"}, {"boutique_id", "S"}, {"livreur_id", "L9"}, {"statut", "pending"}}));
-    const A::DispatchResult r = await(A::dispatchToAll(world.db(), committer(), world.clock, b, o, admin, links, texter()));
+    const A::DispatchResult r = await(A::dispatchToAll(world.db(), world.guard(), committer(), world.clock, b, o, admin, links, texter()));
     ASSERT_TRUE(r.success) << r.error.toStdString();
     EXPECT_EQ(r.livreursCount, 2);
     EXPECT_EQ(r.smsSent, 1);
@@ -235,7 +235,7 @@ TEST_F(StorefrontLivraisonTest, AnOfferToAllWritesOneOfferPerActivePersonAndText
     // Without the shop's gateway the offers are written and nobody is texted.
     texts.clear();
     useShop({});
-    const A::DispatchResult quiet = await(A::dispatchToAll(world.db(), committer(), world.clock, b, putOnline("c2"), admin, links, texter()));
+    const A::DispatchResult quiet = await(A::dispatchToAll(world.db(), world.guard(), committer(), world.clock, b, putOnline("c2"), admin, links, texter()));
     EXPECT_TRUE(quiet.success);
     EXPECT_EQ(quiet.smsSent, 0);
     EXPECT_FALSE(quiet.smsReady);
@@ -243,12 +243,12 @@ TEST_F(StorefrontLivraisonTest, AnOfferToAllWritesOneOfferPerActivePersonAndText
 }
 
 TEST_F(StorefrontLivraisonTest, TheOfferRefusals) {
-    EXPECT_EQ(await(A::dispatchToAll(world.db(), committer(), world.clock, b, putOnline("c1"), admin, links, texter())).error, "no_livreurs");
+    EXPECT_EQ(await(A::dispatchToAll(world.db(), world.guard(), committer(), world.clock, b, putOnline("c1"), admin, links, texter())).error, "no_livreurs");
     putLivreur("L1", "Sory", "+224620000011", false);
-    EXPECT_EQ(await(A::dispatchToAll(world.db(), committer(), world.clock, b, putOnline("c1"), admin, links, texter())).error, "no_livreurs") << "inactive people count for none";
+    EXPECT_EQ(await(A::dispatchToAll(world.db(), world.guard(), committer(), world.clock, b, putOnline("c1"), admin, links, texter())).error, "no_livreurs") << "inactive people count for none";
     putLivreur("L2", "Alpha", "+224620000012");
-    EXPECT_EQ(await(A::dispatchToAll(world.db(), committer(), world.clock, b, putOnline("c1", "retrait"), admin, links, texter())).error, "not_delivery");
-    EXPECT_EQ(await(A::dispatchToAll(world.db(), committer(), world.clock, b, putOnline("c1", "livraison", {{"livreur_id", "L2"}}), admin, links, texter())).error,
+    EXPECT_EQ(await(A::dispatchToAll(world.db(), world.guard(), committer(), world.clock, b, putOnline("c1", "retrait"), admin, links, texter())).error, "not_delivery");
+    EXPECT_EQ(await(A::dispatchToAll(world.db(), world.guard(), committer(), world.clock, b, putOnline("c1", "livraison", {{"livreur_id", "L2"}}), admin, links, texter())).error,
               "already_assigned");
     EXPECT_TRUE(offersOf("c1").empty());
     EXPECT_TRUE(texts.empty());
@@ -262,7 +262,7 @@ TEST_F(StorefrontLivraisonTest, AnOfferRefusedWithinTheCommitsWaitWritesNothingA
         tags << tag;
         co_return false;
     });
-    const A::DispatchResult r = await(A::dispatchToAll(world.db(), refusing, world.clock, b, o, admin, links, texter()));
+    const A::DispatchResult r = await(A::dispatchToAll(world.db(), world.guard(), refusing, world.clock, b, o, admin, links, texter()));
     EXPECT_FALSE(r.success);
     EXPECT_EQ(r.error, "write_refused");
     EXPECT_EQ(A::errorMessage(r.error), T("storefront_livraison_error_generic"));

@@ -66,9 +66,9 @@ inline ProduitImageLoader& processImages(platform::HttpClient& http) {
 // detection (the benches' own, which outlive it), for whoever is signed in on them.
 inline SellingContext processSellingContext(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock,
                                             WriteGuardService& guard, CountryDetector& country, platform::HttpClient& http) {
-    // One source at one address, over the store and roles of the session bound now.
+    // One source at one address, over the store, with the built-in roles a bench's session has.
     static std::optional<LocalSessionUserSource> source;
-    source.emplace(store, LocalSession::hasServices() ? &LocalSession::services().roles : nullptr);
+    source.emplace(store);
     const LocalSessionUserSource& signedIn = *source;
     return SellingContext{db, store, clock, signedIn, CashDevice::of(db, store, clock, signedIn, guard),
                           [db, &store, &clock, &guard](SaleWrite::Committer commit) {

@@ -233,7 +233,7 @@ TEST(ResetPasswordState, BodyCarriesBothSignInEmailsAndTheToken) {
     RecordingNavigator nav;
     RecordingFeedback fb;
     for (const Case& c : cases) {
-        ResetPasswordState s(c.phone, "tok", nav, fb, world.http());
+        ResetPasswordState s(c.phone, "tok", world.sessionServices(), nav, fb);
         s.setPassword("secret-1");
         s.setConfirmation("secret-1");
         EXPECT_EQ(json(s.requestBody()), c.expected);
@@ -251,8 +251,8 @@ TEST_F(AuthFlowTest, Recovery_ResetsThePasswordThenClearsTheFormBeforeTheDialog)
     ASSERT_EQ(nav.steps.back().page, AuthRoutes::resetPassword);
     const Map args = nav.steps.back().args;
 
-    ResetPasswordState s(args.value(AuthArgs::phoneNumber).toString(), args.value(AuthArgs::verificationToken).toString(), nav,
-                         feedback, world.http());
+    ResetPasswordState s(args.value(AuthArgs::phoneNumber).toString(), args.value(AuthArgs::verificationToken).toString(),
+                         world.sessionServices(), nav, feedback);
     s.setPassword("new-secret");
     s.setConfirmation("new-secre");
     EXPECT_FALSE(await(s.reset()));  // mismatch: refused before any request

@@ -57,95 +57,95 @@ TEST_F(DrawerConfigTest, ShopCopyDecidesTheModuleSwitches) {
     for (const Case& c : cases) {
         signIn(owner({{"entreprise", Value(c.userCopy)}}));
         const Boutique b = shopWith(*c.shopCopy);
-        const auto resolved = DC::resolvedEntrepriseMap(b);
+        const auto resolved = DC::resolvedEntrepriseMap(session.get(), b);
         ASSERT_TRUE(resolved) << c.name;
         EXPECT_EQ(records::parseSwitch(resolved->value(c.key)), c.on) << c.name;
-        if (QString(c.key) == "module_rh") EXPECT_EQ(DC::isRhModuleEnabled(b), c.on) << c.name;
-        else if (QString(c.key) == "module_product_ai") EXPECT_EQ(DC::isProductAiModuleEnabled(b), c.on) << c.name;
-        else EXPECT_EQ(DC::isCamionsModuleEnabled(b), c.on) << c.name;
+        if (QString(c.key) == "module_rh") EXPECT_EQ(DC::isRhModuleEnabled(session.get(), b), c.on) << c.name;
+        else if (QString(c.key) == "module_product_ai") EXPECT_EQ(DC::isProductAiModuleEnabled(session.get(), b), c.on) << c.name;
+        else EXPECT_EQ(DC::isCamionsModuleEnabled(session.get(), b), c.on) << c.name;
     }
 }
 
 TEST_F(DrawerConfigTest, EmptyCopiesResolveToNothingAndEveryModuleIsOff) {
     signIn(owner({{"entreprise", Value(Map{})}, {"boutique", Value(Map{})}}));
     const Boutique b = shopWith(Map{});
-    EXPECT_FALSE(DC::resolvedEntrepriseMap(b));
-    for (F f : {F::hrModule, F::immoModule, F::camionsModule, F::reseauModule}) EXPECT_FALSE(DC::isFeatureEnabled(f, b));
-    EXPECT_FALSE(DC::isProductAiModuleEnabled(b));
+    EXPECT_FALSE(DC::resolvedEntrepriseMap(session.get(), b));
+    for (F f : {F::hrModule, F::immoModule, F::camionsModule, F::reseauModule}) EXPECT_FALSE(DC::isFeatureEnabled(session.get(), f, b));
+    EXPECT_FALSE(DC::isProductAiModuleEnabled(session.get(), b));
 }
 
 TEST_F(DrawerConfigTest, WithoutAShopTheUsersShopCopyIsLaidOver) {
     Map own = shop("b-1", "Madina");
     own.insert("entreprise", entreprise({{"module_rh", Value(true)}}));
     signIn(owner({{"boutique", Value(own)}}));
-    EXPECT_TRUE(DC::isRhModuleEnabled());
-    EXPECT_TRUE(DC::isFeatureEnabled(F::hrModule));
+    EXPECT_TRUE(DC::isRhModuleEnabled(session.get()));
+    EXPECT_TRUE(DC::isFeatureEnabled(session.get(), F::hrModule));
 }
 
 TEST_F(DrawerConfigTest, RealEstateNeedsTheShopsOwnSwitchWhenAShopIsGiven) {
     signIn(owner({{"entreprise", Value(entreprise({{"module_immo", Value(true)}}))}}));
-    EXPECT_FALSE(DC::isImmoModuleEnabled(shopWith(entreprise(), {{"immo", Value(false)}})));
-    EXPECT_TRUE(DC::isImmoModuleEnabled(shopWith(entreprise(), {{"immo", Value(true)}})));
-    EXPECT_TRUE(DC::isImmoModuleEnabled());
+    EXPECT_FALSE(DC::isImmoModuleEnabled(session.get(), shopWith(entreprise(), {{"immo", Value(false)}})));
+    EXPECT_TRUE(DC::isImmoModuleEnabled(session.get(), shopWith(entreprise(), {{"immo", Value(true)}})));
+    EXPECT_TRUE(DC::isImmoModuleEnabled(session.get()));
 }
 
 TEST_F(DrawerConfigTest, ElectronicPayment_FollowsTheShopOrItsStorefront) {
     signIn(owner({{"boutique", Value(Map{})}}));
     // No shop anywhere: no session shop, no last cash session.
-    EXPECT_FALSE(DC::contextBoutique());
-    EXPECT_FALSE(DC::isFeatureEnabled(F::boutiqueDjomy));
-    EXPECT_FALSE(DC::isFeatureEnabled(F::boutiqueDjomy, shopWith(entreprise())));
-    EXPECT_TRUE(DC::isFeatureEnabled(F::boutiqueDjomy, shopWith(entreprise(), {{"djomy_actif", Value(true)}})));
-    EXPECT_TRUE(DC::isFeatureEnabled(
+    EXPECT_FALSE(DC::contextBoutique(session.get()));
+    EXPECT_FALSE(DC::isFeatureEnabled(session.get(), F::boutiqueDjomy));
+    EXPECT_FALSE(DC::isFeatureEnabled(session.get(), F::boutiqueDjomy, shopWith(entreprise())));
+    EXPECT_TRUE(DC::isFeatureEnabled(session.get(), F::boutiqueDjomy, shopWith(entreprise(), {{"djomy_actif", Value(true)}})));
+    EXPECT_TRUE(DC::isFeatureEnabled(session.get(), 
         F::boutiqueDjomy, shopWith(entreprise(), {{"site_web", Value(Map{{"djomy_actif", Value(true)}})}})));
     // The last cash session's shop is the fallback.
     kv().write(LocalKeys::lastCaisse, shop("b-7", "Kaloum", {{"djomy_actif", Value(true)}}));
-    ASSERT_TRUE(DC::contextBoutique());
-    EXPECT_EQ(DC::contextBoutique()->id, "b-7");
-    EXPECT_TRUE(DC::isFeatureEnabled(F::boutiqueDjomy));
+    ASSERT_TRUE(DC::contextBoutique(session.get()));
+    EXPECT_EQ(DC::contextBoutique(session.get())->id, "b-7");
+    EXPECT_TRUE(DC::isFeatureEnabled(session.get(), F::boutiqueDjomy));
 }
 
 TEST_F(DrawerConfigTest, ContextShop_FillsDefaultsAndTakesTheOverride) {
     signIn(owner({{"boutique", Value(Map{{"id", Value("b-5")}})}}));
-    const auto context = DC::contextBoutique();
+    const auto context = DC::contextBoutique(session.get());
     ASSERT_TRUE(context);
     EXPECT_EQ(context->id, "b-5");
     EXPECT_EQ(context->devise, "GNF");
     EXPECT_EQ(context->nom, "");
     const Boutique other = shopWith(entreprise());
-    EXPECT_EQ(DC::contextBoutique(other)->id, "b-9");
+    EXPECT_EQ(DC::contextBoutique(session.get(), other)->id, "b-9");
     // A session shop that cannot be read falls back to the last cash session.
     signIn(owner({{"boutique", Value(Map{{"id", Value("b-5")}, {"nom", Value(12)}})}}));
     kv().write(LocalKeys::lastCaisse, shop("b-7", "Kaloum"));
-    EXPECT_EQ(DC::contextBoutique()->id, "b-7");
+    EXPECT_EQ(DC::contextBoutique(session.get())->id, "b-7");
     kv().write(LocalKeys::lastCaisse, Map{{"id", Value("")}});
-    EXPECT_FALSE(DC::contextBoutique());
+    EXPECT_FALSE(DC::contextBoutique(session.get()));
 }
 
 TEST_F(DrawerConfigTest, FixedAnswers) {
     signIn(owner({{"entreprise", Value(entreprise({{"module_vitrine", Value(false)}}))}}));
-    EXPECT_TRUE(DC::isFeatureEnabled(F::vitrineModule));
-    EXPECT_TRUE(DC::isFeatureEnabled(F::logout));
-    EXPECT_TRUE(DC::isFeatureEnabled(F::myAccount));
-    EXPECT_FALSE(DC::isFeatureEnabled(F::customerDisplay));
-    EXPECT_FALSE(DC::isFeatureEnabled(F::globalConfig));
-    EXPECT_FALSE(DC::isFeatureEnabled(F::djomyPaymentsMonitor));
-    EXPECT_FALSE(DC::isFeatureEnabled(F::companies));
+    EXPECT_TRUE(DC::isFeatureEnabled(session.get(), F::vitrineModule));
+    EXPECT_TRUE(DC::isFeatureEnabled(session.get(), F::logout));
+    EXPECT_TRUE(DC::isFeatureEnabled(session.get(), F::myAccount));
+    EXPECT_FALSE(DC::isFeatureEnabled(session.get(), F::customerDisplay));
+    EXPECT_FALSE(DC::isFeatureEnabled(session.get(), F::globalConfig));
+    EXPECT_FALSE(DC::isFeatureEnabled(session.get(), F::djomyPaymentsMonitor));
+    EXPECT_FALSE(DC::isFeatureEnabled(session.get(), F::companies));
     signIn(owner({{"is_root", Value(true)}}));
-    EXPECT_TRUE(DC::isFeatureEnabled(F::companies));
+    EXPECT_TRUE(DC::isFeatureEnabled(session.get(), F::companies));
 }
 
 TEST_F(DrawerConfigTest, PreparationMode_ReadsTheUsersOwnEnterpriseMap) {
     signIn(owner());
-    EXPECT_FALSE(DC::isPreparationMode());
+    EXPECT_FALSE(DC::isPreparationMode(session.get()));
     signIn(owner({{"entreprise", Value(entreprise({{"mode_preparation", Value("Oui")}}))}}));
-    EXPECT_TRUE(DC::isPreparationMode());
+    EXPECT_TRUE(DC::isPreparationMode(session.get()));
     Map u = owner();
     u.remove("entreprise");
     signIn(u);
-    EXPECT_FALSE(DC::isPreparationMode());
+    EXPECT_FALSE(DC::isPreparationMode(session.get()));
     kv().remove(LocalKeys::user);
-    EXPECT_FALSE(DC::isPreparationMode());
+    EXPECT_FALSE(DC::isPreparationMode(session.get()));
 }
 
 }  // namespace

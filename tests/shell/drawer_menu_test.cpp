@@ -15,7 +15,7 @@ QStringList labels(const std::vector<DrawerEntry>& entries) {
 
 QStringList tabKeys() {
     QStringList out;
-    for (const BottomTab& t : BottomBarTabs::visibleTabs()) out << t.labelKey;
+    for (const BottomTab& t : BottomBarTabs::visibleTabs(g_shellSession)) out << t.labelKey;
     return out;
 }
 
@@ -60,7 +60,7 @@ class DrawerMenuTest : public ShellTest {};
 
 TEST_F(DrawerMenuTest, Owner_SeesEveryEntryInOrder) {
     signIn(owner());
-    EXPECT_EQ(labels(DrawerMenuBuilder::buildMenuItems()),
+    EXPECT_EQ(labels(DrawerMenuBuilder::buildMenuItems(session.get())),
               (QStringList{"dashboard", "cash_register", "invoices", "proforma_invoices", "cash_movement", "clients",
                            "coupons", "categories", "articles", "inventory", "warehouses", "suppliers",
                            "purchase_orders", "stock_movement", "ma_vitrine_hub_title", "shops", "—", "printers",
@@ -71,14 +71,14 @@ TEST_F(DrawerMenuTest, Owner_SeesEveryEntryInOrder) {
 TEST_F(DrawerMenuTest, StaffWithoutRights_SeesOnlyTheEntriesWithoutPermission) {
     grantRole("Vide", {});
     signIn(staff("Vide"));
-    EXPECT_EQ(labels(DrawerMenuBuilder::buildMenuItems()),
+    EXPECT_EQ(labels(DrawerMenuBuilder::buildMenuItems(session.get())),
               (QStringList{"dashboard", "ma_vitrine_hub_title", "—", "my_account", "logout"}));
     // With electronic payment switched on for his shop.
     Map own = shop("b-2", "Taouyah", {{"djomy_actif", Value(true)}});
     Map u = staff("Vide");
     u.insert("boutique", own);
     signIn(u);
-    EXPECT_EQ(labels(DrawerMenuBuilder::buildMenuItems()),
+    EXPECT_EQ(labels(DrawerMenuBuilder::buildMenuItems(session.get())),
               (QStringList{"dashboard", "ma_vitrine_hub_title", "boutique_djomy_menu", "—", "my_account", "logout"}));
     EXPECT_EQ(tabKeys(), QStringList{"dashboard"});
 }
@@ -86,7 +86,7 @@ TEST_F(DrawerMenuTest, StaffWithoutRights_SeesOnlyTheEntriesWithoutPermission) {
 TEST_F(DrawerMenuTest, DeniedEntriesStayInTheListButTakeNoRoom) {
     grantRole("Vide", {});
     signIn(staff("Vide"));
-    const auto all = DrawerMenuBuilder::buildMenuItems();
+    const auto all = DrawerMenuBuilder::buildMenuItems(session.get());
     const DrawerEntry* articles = entry(all, 12);
     ASSERT_TRUE(articles);
     EXPECT_FALSE(articles->permitted);
@@ -96,17 +96,17 @@ TEST_F(DrawerMenuTest, OnlyProducts_TwoTabs) {
     grantRole("Rayon", {"consulterLesProduits"});
     signIn(staff("Rayon"));
     EXPECT_EQ(tabKeys(), (QStringList{"dashboard", "articles"}));
-    EXPECT_TRUE(BottomBarTabs::canAccessIndex(0));
-    EXPECT_TRUE(BottomBarTabs::canAccessIndex(5));
-    EXPECT_FALSE(BottomBarTabs::canAccessIndex(1));
-    EXPECT_FALSE(BottomBarTabs::canAccessIndex(6));
-    EXPECT_FALSE(BottomBarTabs::canAccessIndex(-1));
+    EXPECT_TRUE(BottomBarTabs::canAccessIndex(session.get(), 0));
+    EXPECT_TRUE(BottomBarTabs::canAccessIndex(session.get(), 5));
+    EXPECT_FALSE(BottomBarTabs::canAccessIndex(session.get(), 1));
+    EXPECT_FALSE(BottomBarTabs::canAccessIndex(session.get(), 6));
+    EXPECT_FALSE(BottomBarTabs::canAccessIndex(session.get(), -1));
 }
 
 TEST_F(DrawerMenuTest, Serveur_NeverSeesProforma) {
     grantRole("Serveur", {"consulterLesVentes", "accederAuPanier"});
     signIn(staff("Serveur"));
-    const QStringList l = labels(DrawerMenuBuilder::buildMenuItems());
+    const QStringList l = labels(DrawerMenuBuilder::buildMenuItems(session.get()));
     EXPECT_TRUE(l.contains("invoices"));
     EXPECT_FALSE(l.contains("proforma_invoices"));
 }
@@ -127,13 +127,13 @@ TEST_F(DrawerMenuTest, Wording_PreparationModeAndRestaurant) {
     };
     for (const Case& c : cases) {
         signIn(c.user);
-        const auto all = DrawerMenuBuilder::buildMenuItems();
+        const auto all = DrawerMenuBuilder::buildMenuItems(session.get());
         ASSERT_TRUE(entry(all, 2)) << c.name;
         EXPECT_EQ(entry(all, 2)->labelKey, c.entry2) << c.name;
         EXPECT_EQ(entry(all, 3)->labelKey, c.entry3) << c.name;
         EXPECT_EQ(entry(all, 4) != nullptr, c.proforma) << c.name;
         EXPECT_EQ(entry(all, 21) != nullptr, c.kitchen) << c.name;
-        const auto tabs = BottomBarTabs::visibleTabs();
+        const auto tabs = BottomBarTabs::visibleTabs(session.get());
         EXPECT_EQ(tabs[1].labelKey, c.entry2) << c.name;
         EXPECT_EQ(tabs[2].labelKey, c.entry3) << c.name;
     }
@@ -144,11 +144,11 @@ TEST_F(DrawerMenuTest, KitchenDisplay_NeedsItsRightInARestaurant) {
     u.insert("boutique", shop("b-4", "Le Damier", {{"type_activite", Value("Restauration")}}));
     grantRole("Cuisine", {"consulterLesVentes"});
     signIn(u);
-    EXPECT_FALSE(labels(DrawerMenuBuilder::buildMenuItems()).contains("kitchen_display_menu"));
+    EXPECT_FALSE(labels(DrawerMenuBuilder::buildMenuItems(session.get())).contains("kitchen_display_menu"));
     grantRole("Cuisine2", {"consulterLesVentes", "accederEcranCuisine"});
     u.insert("role", Value("Cuisine2"));
     signIn(u);
-    const QStringList l = labels(DrawerMenuBuilder::buildMenuItems());
+    const QStringList l = labels(DrawerMenuBuilder::buildMenuItems(session.get()));
     EXPECT_TRUE(l.contains("kitchen_display_menu"));
     EXPECT_TRUE(l.contains("orders"));
 }
@@ -158,11 +158,11 @@ TEST_F(DrawerMenuTest, KitchenDisplay_NeedsItsRightInARestaurant) {
 TEST_F(DrawerMenuTest, StaffAccount_TakesTheKindOfHisShopFromTheShopItself) {
     grantRole("Serveur", {"consulterLesVentes", "accederEcranCuisine"});
     signIn(staff("Serveur", "b-4", "Le Damier"));
-    EXPECT_FALSE(labels(DrawerMenuBuilder::buildMenuItems()).contains("kitchen_display_menu"));
+    EXPECT_FALSE(labels(DrawerMenuBuilder::buildMenuItems(session.get())).contains("kitchen_display_menu"));
     await(docdb::Database(local).collection(QStringLiteral("boutiques")).doc(QStringLiteral("b-4")).set(
         shop("b-4", "Le Damier", {{"type_activite", Value("Restauration")}})));
     await(LocalSession::saveBoutiqueToLocal(*session));
-    const QStringList l = labels(DrawerMenuBuilder::buildMenuItems());
+    const QStringList l = labels(DrawerMenuBuilder::buildMenuItems(session.get()));
     EXPECT_TRUE(l.contains("kitchen_display_menu"));
     EXPECT_TRUE(l.contains("orders"));
     EXPECT_TRUE(tabKeys().contains("orders"));
@@ -170,9 +170,9 @@ TEST_F(DrawerMenuTest, StaffAccount_TakesTheKindOfHisShopFromTheShopItself) {
 
 TEST_F(DrawerMenuTest, TabsShareTheIconsOfTheirDrawerEntries) {
     signIn(owner());
-    const auto all = DrawerMenuBuilder::buildMenuItems();
+    const auto all = DrawerMenuBuilder::buildMenuItems(session.get());
     const std::map<int, int> entryOfTab = {{0, 1}, {1, 2}, {2, 3}, {3, 9}, {4, 8}, {5, 12}};
-    for (const BottomTab& t : BottomBarTabs::visibleTabs()) EXPECT_EQ(t.icon, entry(all, entryOfTab.at(t.index))->icon);
+    for (const BottomTab& t : BottomBarTabs::visibleTabs(session.get())) EXPECT_EQ(t.icon, entry(all, entryOfTab.at(t.index))->icon);
 }
 
 // ---- What entries and tabs open ------------------------------------------------------------------
@@ -182,9 +182,13 @@ protected:
     RecordingNavigator nav;
     FakeSheet sheet;
     int drawerCloses = 0;
-    ShellNavigation shell{nav, sheet, cash.get(), [this] { ++drawerCloses; }};
+    std::unique_ptr<ShellNavigation> shell;
+    void SetUp() override {
+        ShellTest::SetUp();
+        shell = std::make_unique<ShellNavigation>(nav, session.get(), sheet, cash.get(), [this] { ++drawerCloses; });
+    }
     const DrawerEntry& find(int number) {
-        entries = DrawerMenuBuilder::buildMenuItems();
+        entries = DrawerMenuBuilder::buildMenuItems(session.get());
         return *entry(entries, number);
     }
     std::vector<DrawerEntry> entries;
@@ -194,7 +198,7 @@ TEST_F(ShellNavigationTest, Articles_TapOpensTheFavourite_LongPressAsks) {
     signIn(owner());
     threeShops();
     setFavourite(shop("b-2", "Taouyah"));
-    shell.activate(find(12));
+    shell->activate(find(12));
     ASSERT_EQ(nav.steps.size(), 1u);
     EXPECT_EQ(nav.steps[0].kind, "push");
     EXPECT_EQ(nav.steps[0].route, ModuleRoutes::produits);
@@ -202,7 +206,7 @@ TEST_F(ShellNavigationTest, Articles_TapOpensTheFavourite_LongPressAsks) {
     EXPECT_FALSE(nav.steps[0].args.value(ModuleArgs::withDrawer).toBool());
     EXPECT_EQ(drawerCloses, 1);
 
-    shell.activate(find(12), true);
+    shell->activate(find(12), true);
     ASSERT_TRUE(sheet.open);
     EXPECT_EQ(sheet.shown.size(), 3u);
     sheet.pick(sheet.shown[2]);
@@ -217,7 +221,7 @@ TEST_F(ShellNavigationTest, Articles_TapOpensTheFavourite_LongPressAsks) {
 TEST_F(ShellNavigationTest, QuittingTheSheet_OpensNothing) {
     signIn(owner());
     threeShops();
-    shell.activate(find(9));
+    shell->activate(find(9));
     ASSERT_TRUE(sheet.open);
     sheet.quit();
     EXPECT_TRUE(nav.steps.empty());
@@ -228,7 +232,7 @@ TEST_F(ShellNavigationTest, Staff_NeverSeesTheSheet) {
     grantRole("Rayon", {"consulterLesProduits"});
     signIn(staff("Rayon"));
     threeShops();
-    shell.activate(find(12), true);
+    shell->activate(find(12), true);
     EXPECT_FALSE(sheet.open);
     ASSERT_EQ(nav.steps.size(), 1u);
     EXPECT_EQ(ModuleArgs::shopOf(nav.steps[0].args)->id, "b-2");
@@ -237,36 +241,36 @@ TEST_F(ShellNavigationTest, Staff_NeverSeesTheSheet) {
 TEST_F(ShellNavigationTest, OnlyShop_IsTakenWithoutAsking) {
     signIn(owner());
     setShops({shop("b-1", "Madina")});
-    shell.activate(find(3), true);
+    shell->activate(find(3), true);
     EXPECT_FALSE(sheet.open);
     ASSERT_EQ(nav.steps.size(), 1u);
     EXPECT_EQ(nav.steps[0].route, ModuleRoutes::commandes);
     EXPECT_FALSE(nav.steps[0].args.value(ModuleArgs::proFormat).toBool());
-    shell.activate(find(4));
+    shell->activate(find(4));
     EXPECT_TRUE(nav.steps[1].args.value(ModuleArgs::proFormat).toBool());
 }
 
 TEST_F(ShellNavigationTest, ShopWithoutCashManagement_GetsTodaysSessionBeforeHandOver) {
     signIn(owner());
     setShops({shop("b-1", "Madina", {{"caisse", Value(false)}})});
-    shell.activate(find(2));
+    shell->activate(find(2));
     EXPECT_EQ(cash->opened, QStringList{"b-1:0"});
     ASSERT_EQ(nav.steps.size(), 1u);
     EXPECT_EQ(nav.steps[0].kind, "push");
     EXPECT_EQ(nav.steps[0].route, ModuleRoutes::boutiqueSale);
     // Already open, or a shop that manages its cash: nothing is opened.
     cash->open << "b-1";
-    shell.activate(find(2));
+    shell->activate(find(2));
     setShops({shop("b-3", "Kipé")});
-    shell.activate(find(2));
+    shell->activate(find(2));
     EXPECT_EQ(cash->opened, QStringList{"b-1:0"});
 }
 
 TEST_F(ShellNavigationTest, PlainEntries_PushTheirRoute) {
     signIn(owner());
-    shell.activate(find(22));
-    shell.activate(find(17));
-    shell.activate(find(1));
+    shell->activate(find(22));
+    shell->activate(find(17));
+    shell->activate(find(1));
     ASSERT_EQ(nav.steps.size(), 3u);
     EXPECT_EQ(nav.steps[0].route, ModuleRoutes::parametres);
     EXPECT_EQ(nav.steps[0].args.value(ModuleArgs::tab).toString(), ModuleArgs::printersTab);
@@ -274,7 +278,7 @@ TEST_F(ShellNavigationTest, PlainEntries_PushTheirRoute) {
     EXPECT_EQ(nav.steps[2].kind, "replaceAll");
     EXPECT_EQ(nav.steps[2].route, ModuleRoutes::dashboard);
     // An entry without a long press ignores one.
-    shell.activate(find(17), true);
+    shell->activate(find(17), true);
     EXPECT_EQ(nav.steps.size(), 3u);
 }
 
@@ -282,8 +286,8 @@ TEST_F(ShellNavigationTest, Tabs_ReplaceTheStackWithTheDrawerOffered) {
     signIn(owner());
     setShops({shop("b-1", "Madina")});
     int cancels = 0;
-    for (int i : {2, 3, 4, 5}) shell.openTab(i, [&] { ++cancels; });
-    shell.openTab(1, [&] { ++cancels; });
+    for (int i : {2, 3, 4, 5}) shell->openTab(i, [&] { ++cancels; });
+    shell->openTab(1, [&] { ++cancels; });
     const QStringList routes = {ModuleRoutes::commandes, ModuleRoutes::clients, ModuleRoutes::depenses,
                                 ModuleRoutes::produits, ModuleRoutes::boutiqueSale};
     ASSERT_EQ(nav.steps.size(), 5u);
@@ -300,11 +304,11 @@ TEST_F(ShellNavigationTest, Tabs_RefusedOrQuit_Cancel) {
     grantRole("Rayon", {"consulterLesProduits"});
     signIn(staff("Rayon"));
     int cancels = 0;
-    shell.openTab(3, [&] { ++cancels; });
+    shell->openTab(3, [&] { ++cancels; });
     EXPECT_EQ(cancels, 1);
     signIn(owner());
     threeShops();
-    shell.openTab(3, [&] { ++cancels; });
+    shell->openTab(3, [&] { ++cancels; });
     ASSERT_TRUE(sheet.open);
     sheet.quit();
     EXPECT_EQ(cancels, 2);
@@ -315,7 +319,7 @@ TEST_F(ShellNavigationTest, Tabs_ATapOutside_StillTellsTheBar) {
     signIn(owner());
     threeShops();
     int cancels = 0;
-    shell.openTab(3, [&] { ++cancels; });
+    shell->openTab(3, [&] { ++cancels; });
     ASSERT_TRUE(sheet.open);
     sheet.tapOutside();
     EXPECT_EQ(cancels, 1);
@@ -327,7 +331,7 @@ TEST_F(ShellNavigationTest, Picker_QuitCancels_ATapOutsideDoesNot) {
     threeShops();
     int cancels = 0, dismissals = 0, picks = 0;
     const auto show = [&] {
-        ShopSelection::showBoutiqueSelectWidget(
+        ShopSelection::showBoutiqueSelectWidget(session.get(), 
             sheet, nullptr, [&](const ShopSelection::Pick&) { ++picks; }, true, [&] { ++cancels; },
             [&] { ++dismissals; });
     };
@@ -352,8 +356,8 @@ TEST_F(ShellNavigationTest, SellingGoesThroughTheEntryGiven) {
         calls << b.id + (o.replaceAll ? ":replace" : ":push") + (o.fromBottom ? ":bottom" : "");
         co_return;
     };
-    shell.activate(find(2));
-    shell.openTab(1, {});
+    shell->activate(find(2));
+    shell->openTab(1, {});
     EXPECT_EQ(calls, (QStringList{"b-1:push", "b-1:replace:bottom"}));
     EXPECT_TRUE(nav.steps.empty());
 }

@@ -18,6 +18,7 @@
 #include "session/session_listeners.h"
 #include "session/session_services.h"
 #include "shell/selling_entry.h"
+#include "shell/shell_session_host.h"
 #include "shell/shell_routes.h"
 #include "support/local_auth_for_tests.h"
 #include "support/test_util.h"
@@ -34,7 +35,13 @@ using docdb::Value;
 inline const QString kEntrepriseId = QStringLiteral("ent-kaloum");
 
 // What a screen asked of the window.
-struct RecordingNavigator : Navigator {
+// The session of the running shell test, which the frames of its screens work in.
+inline const SessionServices* g_shellSession = nullptr;
+
+struct RecordingNavigator : Navigator, ShellSessionHost {
+    // The session the module frames work in; none: the running test's.
+    const SessionServices* session = nullptr;
+    const SessionServices* shellSession() const override { return session ? session : g_shellSession; }
     struct Step {
         QString kind;  // "push", "replaceAll", "back"
         QString route;
@@ -87,12 +94,12 @@ public:
         roles = std::make_unique<RolePermissionService>(docdb::Database(local), kv(), clock, guard, *auth);
         session = std::make_unique<SessionServices>(
             SessionServices{docdb::Database(local), kv(), *auth, clock, settings, *roles, listeners, guard, http});
-        LocalSession::bindServices(session.get());
+        g_shellSession = session.get();
     }
     void TearDown() override {
         await(LocalSession::cancelSessionListeners(*session));
         await(roles->dispose());
-        LocalSession::bindServices(nullptr);
+        g_shellSession = nullptr;
         reach->release();
         guard.reset();
         store.close();

@@ -45,7 +45,7 @@ protected:
     }
 
     TestWorld world;
-    ProduitCopyService service{world.db(), world.guard()};
+    ProduitCopyService service{world.session(), world.db(), world.guard()};
     Boutique source;
 };
 

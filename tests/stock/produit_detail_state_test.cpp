@@ -287,7 +287,7 @@ TEST_F(ProduitDetail, OnlyAUserWithTheProductRightEditsAndOpensTheEditor) {
     EXPECT_FALSE(s->removeBarcode("111"));
     EXPECT_EQ(toasts.back().second, ::tr("action_not_permitted"));
     EXPECT_FALSE(s->deleteUnit("u1"));
-    EXPECT_THROW(s->produit().update(world.guard(), world.db(), Map{{"nom", "Autre"}}), dorvik::Error);
+    EXPECT_THROW(s->produit().update(world.session(), world.guard(), world.db(), Map{{"nom", "Autre"}}), dorvik::Error);
     pump();
     EXPECT_EQ(data("produits/p1").value("code_barres"), Value(Array{"111"}));
     EXPECT_EQ(data("produits/p1").value("conditionnements").toArray().size(), 1u);

@@ -7,6 +7,7 @@
 #include "session/local_session.h"
 #include "session/session_listeners.h"
 #include "session/session_services.h"
+#include "session/sign_in_domain.h"
 #include "support/faulty_client.h"
 #include "support/local_auth_for_tests.h"
 #include "support/test_util.h"
@@ -57,8 +58,6 @@ TestWorld::TestWorld(Options options) : clock(options.start) {
     g_current = this;
     sessionClock_ = options.installClock ? static_cast<platform::Clock*>(&clock) : &systemClock;
     listeners_ = std::make_unique<SessionListeners>();
-    // A world made inside another (a second device) gives the session back to it at its end.
-    outer_ = LocalSession::hasServices() ? &LocalSession::services() : nullptr;
     bindSession();
 }
 
@@ -66,7 +65,6 @@ void TestWorld::resetAuth() {
     // What followed the old services stops with them, as at a restart.
     listeners_->cancelAll();
     LocalSession::dropListeners();
-    LocalSession::bindServices(nullptr);
     session_.setRoles(nullptr);
     session_.setServices(nullptr);
     sessionServices_.reset();
@@ -83,12 +81,11 @@ platform::AuthService& TestWorld::ownAuth() {
 const SessionServices& TestWorld::sessionServices() const { return *sessionServices_; }
 
 void TestWorld::bindSession() {
-    LocalSession::bindServices(nullptr);
     sessionServices_.reset();
     roles_ = std::make_unique<RolePermissionService>(db_, kv_, *sessionClock_, guard_, ownAuth());
     sessionServices_ = std::make_unique<SessionServices>(
         SessionServices{db_, kv_, ownAuth(), *sessionClock_, settings_, *roles_, *listeners_, guard_, http()});
-    LocalSession::bindServices(sessionServices_.get());
+    SignInDomain::prime(kv_, settings_);
     session_.setRoles(roles_.get());
     session_.setServices(sessionServices_.get());
 }
@@ -97,7 +94,6 @@ TestWorld::~TestWorld() {
     for (auto it = resets_.rbegin(); it != resets_.rend(); ++it) (*it)();
     listeners_->cancelAll();
     LocalSession::dropListeners();
-    LocalSession::bindServices(outer_);
     session_.setRoles(nullptr);
     session_.setServices(nullptr);
     sessionServices_.reset();
@@ -105,6 +101,8 @@ TestWorld::~TestWorld() {
     listeners_.reset();
     reach->release();
     g_current = previous_;
+    // A world made inside another (a second device) gives the sign-in domain back to it.
+    if (previous_) SignInDomain::prime(previous_->kv_, previous_->settings_);
     kv_.close();
 }
 
@@ -125,7 +123,11 @@ QString TestWorld::signUp(const QString& email, const QString& password) {
     return await(ownAuth().createAccount(email, password)).uid;
 }
 
-void TestWorld::setSetting(const QString& key, const QString& value) { settings_.set(key, value); }
+void TestWorld::setSetting(const QString& key, const QString& value) {
+    settings_.set(key, value);
+    // As at a start with that setting: the sign-in domain is taken from it.
+    if (key == platform::Setting::signInEmailDomain) SignInDomain::prime(kv_, settings_);
+}
 
 void TestWorld::useEmbeddedSettings(const QString& domain) {
     setSetting(platform::Setting::signInEmailDomain, domain);

@@ -124,7 +124,6 @@ private:
     std::unique_ptr<PrinterDevices> printers_;
     std::vector<std::function<void()>> resets_;
     platform::Clock* sessionClock_ = nullptr;
-    const SessionServices* outer_ = nullptr;
     void bindSession();
     platform::AuthService& ownAuth();
     std::unique_ptr<RolePermissionService> roles_;

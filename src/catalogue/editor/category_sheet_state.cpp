@@ -5,8 +5,8 @@
 
 namespace K = CategorieKeys;
 
-CategorySheetState::CategorySheetState(docdb::Database db, WriteGuardService& guard, Boutique shop, QObject* parent)
-    : QObject(parent), db_(std::move(db)), guard_(guard), shop_(std::move(shop)) {}
+CategorySheetState::CategorySheetState(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, Boutique shop, QObject* parent)
+    : QObject(parent), session_(session), db_(std::move(db)), guard_(guard), shop_(std::move(shop)) {}
 
 QCoro::Task<std::optional<Categorie>> CategorySheetState::submit(QString name, QString description) {
     if (saving_) co_return std::nullopt;
@@ -27,7 +27,7 @@ QCoro::Task<std::optional<Categorie>> CategorySheetState::submit(QString name, Q
             chosen = std::move(found);
         } else {
             const docdb::Map data{{K::nom, nom}, {K::description, description.trimmed()}, {K::boutique, shop_.toJson()}};
-            const QString id = Categorie::create(guard_, db_, data).id();
+            const QString id = Categorie::create(session_, guard_, db_, data).id();
             chosen = Categorie::fromJson(id, data);
             emit toast(true, ::tr(QStringLiteral("category_added_success")), ::tr(QStringLiteral("operation_successful")));
         }

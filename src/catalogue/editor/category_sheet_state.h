@@ -14,7 +14,7 @@
 class CategorySheetState : public QObject {
     Q_OBJECT
 public:
-    CategorySheetState(docdb::Database db, WriteGuardService& guard, Boutique shop, QObject* parent = nullptr);
+    CategorySheetState(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, Boutique shop, QObject* parent = nullptr);
 
     bool isSaving() const { return saving_; }
     // The category to select, or none when nothing was chosen (the sheet stays open).
@@ -25,6 +25,7 @@ signals:
     void toast(bool success, const QString& message, const QString& title);
 
 private:
+    const SessionUserSource& session_;
     docdb::Database db_;
     WriteGuardService& guard_;
     Boutique shop_;

@@ -262,7 +262,7 @@ QCoro::Task<void> ProduitAiAssistState::applyAiAnalysis(ProduitAiAnalysis analys
     std::optional<QString> categorieId;
     try {
         QPointer<ProduitEditorState> editor(&editor_);
-        auto resolve = ProduitAiService::resolveCategoryId(editor_.sources().guard, editor_.sources().db, analysis, editor_.boutique(), editor_.categories(),
+        auto resolve = ProduitAiService::resolveCategoryId(editor_.sources().session, editor_.sources().guard, editor_.sources().db, analysis, editor_.boutique(), editor_.categories(),
                                                            [editor](const Categorie& c) {
                                                                if (editor) editor->addCategory(c);
                                                            });

@@ -13,6 +13,7 @@
 #include "foundation/scoped_flag.h"
 #include "foundation/search_terms.h"
 #include "foundation/write_guard_service.h"
+#include "session/session_user_source.h"
 #include "stock/mouvement.h"
 #include "stock/mouvement_write.h"
 
@@ -385,7 +386,7 @@ QCoro::Task<void> ProduitEditorState::handlePickedImage(QString localFile) {
 QCoro::Task<bool> ProduitEditorState::uploadPicture(QString produitId, QString localFile) {
     QPointer<ProduitEditorState> alive(this);
     try {
-        auto upload = Produit::updateImage(sources_.guard, sources_.db, sources_.files, produitId, localFile);
+        auto upload = Produit::updateImage(sources_.session, sources_.guard, sources_.db, sources_.files, produitId, localFile);
         const std::optional<QString> url = co_await upload;
         if (alive && url && args_.produit && args_.produit->id == produitId) args_.produit->image = *url;
         co_return true;
@@ -523,7 +524,7 @@ QCoro::Task<void> ProduitEditorState::save() {
         emit refusedAt(firstFieldInError());
         co_return;
     }
-    if (!CatalogueRights::sessionUserMay(UserAction::ajouterModifierDesProduits)) {
+    if (!sources_.session.can(UserAction::ajouterModifierDesProduits)) {
         emitToast(false, CatalogueRights::refusedKey, kError);
         co_return;
     }
@@ -566,7 +567,7 @@ QCoro::Task<void> ProduitEditorState::createProduct(docdb::Map payload) {
     if (payload.contains(K::stock)) payload.insert(K::stock, qint64(0));
     QString id;
     try {
-        id = Produit::create(sources_.guard, sources_.db, payload).id();
+        id = Produit::create(sources_.session, sources_.guard, sources_.db, payload).id();
     } catch (...) {
         reportFailure(std::current_exception());
         co_return;
@@ -640,7 +641,7 @@ QCoro::Task<void> ProduitEditorState::updateProduct(docdb::Map payload) {
     Produit& produit = *args_.produit;
     const docdb::Map patch = WholesalePrices::applyProductPricesToSingleConditionnement(produit.conditionnements, payload);
     try {
-        produit.update(sources_.guard, sources_.db, patch);
+        produit.update(sources_.session, sources_.guard, sources_.db, patch);
     } catch (...) {
         reportFailure(std::current_exception());
         co_return;

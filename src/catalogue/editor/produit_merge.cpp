@@ -109,14 +109,14 @@ std::vector<ProduitMergePreviewLine> buildMergePreviewLines(const QString& devis
 
 QCoro::Task<MergeOutcome> mergeFromIncoming(CatalogueSources sources, Produit existing, QStringList extraBarcodes, docdb::Map incoming,
                                             std::optional<QString> pickedImage) {
-    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
+    CatalogueRights::require(sources.session, UserAction::ajouterModifierDesProduits);
     MergeOutcome outcome;
     docdb::Map patch = WholesalePrices::applyProductPricesToSingleConditionnement(
         existing.conditionnements, buildMergePatch(existing, extraBarcodes, incoming));
     std::optional<qint64> added;
     if (patch.contains(K::stock)) added = patch.value(K::stock).toInt();
     patch.remove(K::stock);
-    if (!patch.isEmpty()) existing.update(sources.guard, sources.db, patch);
+    if (!patch.isEmpty()) existing.update(sources.session, sources.guard, sources.db, patch);
     if (added) {
         LedgerBatch ledger(sources.db, stockBatchTag);
         QuantiteMap quantites;
@@ -128,7 +128,7 @@ QCoro::Task<MergeOutcome> mergeFromIncoming(CatalogueSources sources, Produit ex
     }
     if (pickedImage) {
         try {
-            auto upload = Produit::updateImage(sources.guard, sources.db, sources.files, existing.id, pickedImage);
+            auto upload = Produit::updateImage(sources.session, sources.guard, sources.db, sources.files, existing.id, pickedImage);
             co_await upload;
         } catch (const std::exception& e) {
             logPictureFailure(e);

@@ -40,10 +40,10 @@ QWidget* titleBar(const QString& title, std::function<void()> onBack) {
 }
 }  // namespace
 
-ProduitClesDigitalesPage::ProduitClesDigitalesPage(docdb::Database db, WriteGuardService& guard, QString produitId,
+ProduitClesDigitalesPage::ProduitClesDigitalesPage(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, QString produitId,
                                                    QString produitNom, Navigator& nav, ToastCenter& toasts, QWidget* parent)
     : QWidget(parent), nav_(nav),
-      state_(new ProduitClesDigitalesPageState(std::move(db), guard, std::move(produitId), std::move(produitNom), this)),
+      state_(new ProduitClesDigitalesPageState(session, std::move(db), guard, std::move(produitId), std::move(produitNom), this)),
       toasts_(toasts) {
     setObjectName(QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
@@ -129,9 +129,9 @@ void ProduitClesDigitalesPage::render() {
     import_->setIcon(busy ? QIcon() : Icons::icon(QStringLiteral("file_upload"), Qt::white, 20));
 }
 
-void registerDigitalProductRoutes(docdb::Database db, WriteGuardService& guard, ToastCenter& toasts) {
-    RouteTable::add(DigitalRoutes::produitCles, [db, &guard, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
-        return new ProduitClesDigitalesPage(db, guard, args.value(DigitalRoutes::argProduitId).toString(),
+void registerDigitalProductRoutes(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, ToastCenter& toasts) {
+    RouteTable::add(DigitalRoutes::produitCles, [&session, db, &guard, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        return new ProduitClesDigitalesPage(session, db, guard, args.value(DigitalRoutes::argProduitId).toString(),
                                             args.value(DigitalRoutes::argProduitNom).toString(), nav, toasts);
     });
 }

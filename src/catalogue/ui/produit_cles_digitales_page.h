@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class Navigator;
+class SessionUserSource;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -16,7 +17,7 @@ class ToastCenter;
 class ProduitClesDigitalesPage : public QWidget {
     Q_OBJECT
 public:
-    ProduitClesDigitalesPage(docdb::Database db, WriteGuardService& guard, QString produitId, QString produitNom, Navigator& nav,
+    ProduitClesDigitalesPage(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, QString produitId, QString produitNom, Navigator& nav,
                              ToastCenter& toasts, QWidget* parent = nullptr);
 
     ProduitClesDigitalesPageState& state() { return *state_; }
@@ -39,4 +40,4 @@ private:
 };
 
 // Registers the keys page under its route name (DigitalRoutes::produitCles).
-void registerDigitalProductRoutes(docdb::Database db, WriteGuardService& guard, ToastCenter& toasts);
+void registerDigitalProductRoutes(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, ToastCenter& toasts);

@@ -167,18 +167,18 @@ void BarcodeProductsModel::reload() {
     endResetModel();
 }
 
-BarcodeManagementSheet* BarcodeManagementSheet::open(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop,
+BarcodeManagementSheet* BarcodeManagementSheet::open(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop,
                                                      ProduitImageLoader& images, ToastCenter& toasts, QWidget* host) {
-    return new BarcodeManagementSheet(std::move(db), guard, std::move(products), std::move(shop), images, toasts, host);
+    return new BarcodeManagementSheet(session, std::move(db), guard, std::move(products), std::move(shop), images, toasts, host);
 }
 
-BarcodeManagementSheet::BarcodeManagementSheet(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop,
+BarcodeManagementSheet::BarcodeManagementSheet(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop,
                                                ProduitImageLoader& images, ToastCenter& toasts, QWidget* host)
     : toasts_(toasts) {
     sheet_ = new BottomSheet(host, 0.9, BottomSheet::Height::Exact);
     sheet_->setObjectName(QStringLiteral("barcodeManagementSheet"));
     setParent(sheet_);
-    state_ = new CategorieBarcodesState(std::move(db), guard, std::move(products), std::move(shop), *this, this);
+    state_ = new CategorieBarcodesState(session, std::move(db), guard, std::move(products), std::move(shop), *this, this);
     model_ = new BarcodeProductsModel(*state_, this);
     QVBoxLayout* l = sheet_->panelLayout();
     l->addWidget(HeadingKit::sheetHandle());

@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QPointer>
 
+class SessionUserSource;
 class BottomSheet;
 class ProduitImageLoader;
 class QListView;
@@ -30,7 +31,7 @@ private:
 class BarcodeManagementSheet : public QObject, public CategorieBarcodesPorts {
     Q_OBJECT
 public:
-    static BarcodeManagementSheet* open(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, ProduitImageLoader& images,
+    static BarcodeManagementSheet* open(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, ProduitImageLoader& images,
                                         ToastCenter& toasts, QWidget* host);
 
     CategorieBarcodesState& state() { return *state_; }
@@ -46,7 +47,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    BarcodeManagementSheet(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, ProduitImageLoader& images,
+    BarcodeManagementSheet(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, ProduitImageLoader& images,
                            ToastCenter& toasts, QWidget* host);
 
     ToastCenter& toasts_;

@@ -19,18 +19,18 @@ namespace {
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 }  // namespace
 
-BarcodeReaderSheet* BarcodeReaderSheet::open(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
+BarcodeReaderSheet* BarcodeReaderSheet::open(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
                                              ToastCenter& toasts, QWidget* host) {
-    return new BarcodeReaderSheet(std::move(db), guard, std::move(products), std::move(shop), wedge, toasts, host);
+    return new BarcodeReaderSheet(session, std::move(db), guard, std::move(products), std::move(shop), wedge, toasts, host);
 }
 
-BarcodeReaderSheet::BarcodeReaderSheet(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
+BarcodeReaderSheet::BarcodeReaderSheet(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
                                        ToastCenter& toasts, QWidget* host)
     : toasts_(toasts) {
     sheet_ = new BottomSheet(host, 0.8, BottomSheet::Height::Exact);
     sheet_->setObjectName(QStringLiteral("barcodeReaderSheet"));
     setParent(sheet_);
-    state_ = new BarcodeReaderState(std::move(db), guard, std::move(products), std::move(shop), this);
+    state_ = new BarcodeReaderState(session, std::move(db), guard, std::move(products), std::move(shop), this);
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("barcodeReaderContent"));

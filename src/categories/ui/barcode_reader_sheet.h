@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+class SessionUserSource;
 class BarcodeWedgeFilter;
 class BottomSheet;
 class QLabel;
@@ -17,7 +18,7 @@ class QWidget;
 class BarcodeReaderSheet : public QObject {
     Q_OBJECT
 public:
-    static BarcodeReaderSheet* open(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
+    static BarcodeReaderSheet* open(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
                                     ToastCenter& toasts, QWidget* host);
 
     BarcodeReaderState& state() { return *state_; }
@@ -27,7 +28,7 @@ public:
     SwitchButton* autoAdvanceSwitch() const { return switch_; }
 
 private:
-    BarcodeReaderSheet(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge, ToastCenter& toasts,
+    BarcodeReaderSheet(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge, ToastCenter& toasts,
                        QWidget* host);
     void refresh();
 

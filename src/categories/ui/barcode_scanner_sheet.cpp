@@ -56,19 +56,19 @@ QWidget* BarcodeScannerSheet::productCard(ProduitImageLoader& images, const Prod
     return head.card;
 }
 
-BarcodeScannerSheet* BarcodeScannerSheet::open(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
+BarcodeScannerSheet* BarcodeScannerSheet::open(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
                                                ProduitImageLoader& images, ToastCenter& toasts, QWidget* host) {
-    return new BarcodeScannerSheet(std::move(db), guard, std::move(products), std::move(shop), wedge, images, toasts, host);
+    return new BarcodeScannerSheet(session, std::move(db), guard, std::move(products), std::move(shop), wedge, images, toasts, host);
 }
 
-BarcodeScannerSheet::BarcodeScannerSheet(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
+BarcodeScannerSheet::BarcodeScannerSheet(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
                                          ProduitImageLoader& images, ToastCenter& toasts, QWidget* host)
     : wedge_(wedge), images_(images), toasts_(toasts) {
     const bool empty = products.empty();
     sheet_ = new BottomSheet(host, empty ? 0.5 : 0.9, BottomSheet::Height::Exact);
     sheet_->setObjectName(QStringLiteral("barcodeScannerSheet"));
     setParent(sheet_);
-    state_ = new CategorieBarcodesState(std::move(db), guard, std::move(products), std::move(shop), *this, this);
+    state_ = new CategorieBarcodesState(session, std::move(db), guard, std::move(products), std::move(shop), *this, this);
     QVBoxLayout* l = sheet_->panelLayout();
     l->addWidget(HeadingKit::sheetHandle());
     if (empty) {
@@ -222,7 +222,7 @@ void BarcodeScannerSheet::refresh() {
 }
 
 void BarcodeScannerSheet::openReader() {
-    BarcodeReaderSheet::open(state_->db(), state_->guard(), state_->products(), state_->shop(), wedge_, toasts_, sheet_);
+    BarcodeReaderSheet::open(state_->session(), state_->db(), state_->guard(), state_->products(), state_->shop(), wedge_, toasts_, sheet_);
 }
 
 QCoro::Task<bool> BarcodeScannerSheet::confirm(QString title, QString message) {

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+class SessionUserSource;
 class BarcodeWedgeFilter;
 class BottomSheet;
 class QLabel;
@@ -18,7 +19,7 @@ class QWidget;
 class BarcodeScannerSheet : public QObject, public CategorieBarcodesPorts {
     Q_OBJECT
 public:
-    static BarcodeScannerSheet* open(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
+    static BarcodeScannerSheet* open(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
                                      ProduitImageLoader& images, ToastCenter& toasts, QWidget* host);
 
     CategorieBarcodesState& state() { return *state_; }
@@ -36,7 +37,7 @@ public:
                                 const QString& badgeKey);
 
 private:
-    BarcodeScannerSheet(docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
+    BarcodeScannerSheet(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
                         ProduitImageLoader& images, ToastCenter& toasts, QWidget* host);
     void refresh();
 

@@ -12,7 +12,7 @@
 CategorieActionsOpener::CategorieActionsOpener(CategorieActionsContext context, QObject* parent)
     : QObject(parent), context_(std::move(context)) {}
 
-ProduitBulkWriter CategorieActionsOpener::writer() const { return ProduitBulkWriter(context_.db, context_.guard); }
+ProduitBulkWriter CategorieActionsOpener::writer() const { return ProduitBulkWriter(context_.session, context_.db, context_.guard); }
 
 CategorieActionsSheet* CategorieActionsOpener::open(const Categorie& categorie, const Boutique& shop,
                                                     std::function<void()> onUpdatePrices, std::function<void()> onSelectImage) {
@@ -58,10 +58,10 @@ void CategorieActionsOpener::openSelection(CategorieSwitch which, std::vector<Pr
 }
 
 void CategorieActionsOpener::openBarcodeScanner(std::vector<Produit> products) {
-    if (state_) BarcodeScannerSheet::open(context_.db, context_.guard, std::move(products), state_->shop(), context_.scanner, context_.images, context_.toasts,
+    if (state_) BarcodeScannerSheet::open(context_.session, context_.db, context_.guard, std::move(products), state_->shop(), context_.scanner, context_.images, context_.toasts,
                                             context_.host);
 }
 
 void CategorieActionsOpener::openBarcodeManagement(std::vector<Produit> products) {
-    if (state_) BarcodeManagementSheet::open(context_.db, context_.guard, std::move(products), state_->shop(), context_.images, context_.toasts, context_.host);
+    if (state_) BarcodeManagementSheet::open(context_.session, context_.db, context_.guard, std::move(products), state_->shop(), context_.images, context_.toasts, context_.host);
 }

@@ -9,6 +9,7 @@
 class BarcodeWedgeFilter;
 class CategorieActionsSheet;
 class Navigator;
+class SessionUserSource;
 class ProduitImageLoader;
 class QWidget;
 class WriteGuardService;
@@ -16,6 +17,7 @@ class ToastCenter;
 
 // What the category's actions reach, from the page that opens them.
 struct CategorieActionsContext {
+    const SessionUserSource& session;  // whose rights the actions need
     docdb::Database db;
     WriteGuardService& guard;
     Navigator& nav;

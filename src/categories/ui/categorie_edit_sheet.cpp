@@ -99,7 +99,7 @@ CategorieEditSheet::CategorieEditSheet(const CategoriePageSources& sources, cons
                                        std::optional<Categorie> categorie, ToastCenter& toasts, QWidget* host)
     : sources_(sources), toasts_(toasts) {
     const bool edit = categorie.has_value();
-    state_ = new CategorieEditSheetState(sources.db, sources.guard, sources.files, shop, std::move(categorie), *this, this);
+    state_ = new CategorieEditSheetState(sources.session, sources.db, sources.guard, sources.files, shop, std::move(categorie), *this, this);
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("categorySheetBody"));

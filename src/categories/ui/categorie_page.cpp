@@ -60,7 +60,7 @@ CategoriePage::CategoriePage(Boutique shop, bool withDrawer, Navigator& nav, Cat
     images_ = new CategorieImageActions(state_->sources(), *this, this);
     if (!scanner_) scanner_ = new BarcodeWedgeFilter(state_->sources().clock, this);
     opener_ = new CategorieActionsOpener(
-        CategorieActionsContext{state_->sources().db, state_->sources().guard, nav_, *scanner_, this, state_->sources().images, toasts_}, this);
+        CategorieActionsContext{state_->sources().session, state_->sources().db, state_->sources().guard, nav_, *scanner_, this, state_->sources().images, toasts_}, this);
     produits_ = new CategorieProduitsState(*state_, opener_->writer(), this);
     auto* content = content_ = new QWidget;
     content->setAutoFillBackground(true);

@@ -113,7 +113,7 @@ PaiementPage::PaiementPage(CheckoutPageContext context, ToastCenter& toasts, Che
     root_->setSpacing(0);
 
     const Boutique& shop = state_->args().boutique;
-    picker_ = new UserSearchField(shop, context_.writer.db(), context_.writer.guard(), PaiementPageView::pickerAllowsCargoRecipient(shop), toasts_,
+    picker_ = new UserSearchField(context_.writer.session(), shop, context_.writer.db(), context_.writer.guard(), PaiementPageView::pickerAllowsCargoRecipient(shop), toasts_,
                                   context_.country, this);
     connect(picker_, &UserSearchField::clientChanged, this, [this](const std::optional<Customer>& c) {
         runInBackground(onClientPicked(c), logBackgroundFailure(QStringLiteral("customer choice")));

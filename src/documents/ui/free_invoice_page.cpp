@@ -171,7 +171,7 @@ QWidget* FreeInvoicePage::buildClient() {
     Card* card = section(QStringLiteral("person"), T(QStringLiteral("free_invoice_section_client")), l);
     card->setObjectName(QStringLiteral("clientSection"));
     // A customer added from a cargo shop's editor has no recipient part.
-    clientField_ = new UserSearchField(state_->boutique(), writer_.db(), writer_.guard(), !state_->isCargo(), toasts_, country_);
+    clientField_ = new UserSearchField(writer_.session(), state_->boutique(), writer_.db(), writer_.guard(), !state_->isCargo(), toasts_, country_);
     clientField_->setObjectName(QStringLiteral("clientField"));
     clientField_->setText(state_->clientText());
     connect(clientField_, &UserSearchField::clientChanged, this,

@@ -95,11 +95,11 @@ private:
     const UserSearchFieldState& state_;
 };
 
-UserSearchField::UserSearchField(const Boutique& shop, docdb::Database db, WriteGuardService& guard, bool allowCargoRecipient, ToastCenter& toasts,
+UserSearchField::UserSearchField(const SessionUserSource& session, const Boutique& shop, docdb::Database db, WriteGuardService& guard, bool allowCargoRecipient, ToastCenter& toasts,
                                  CountryDetector& country, QWidget* parent)
     : QWidget(parent), country_(country), toasts_(toasts) {
     setObjectName(QStringLiteral("userSearchField"));
-    state_ = new UserSearchFieldState(shop, std::move(db), guard, allowCargoRecipient, this);
+    state_ = new UserSearchFieldState(session, shop, std::move(db), guard, allowCargoRecipient, this);
     model_ = new SuggestionModel(*state_, this);
 
     edit_ = new QLineEdit;

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class SessionUserSource;
 class BottomSheet;
 class QCompleter;
 class QLineEdit;
@@ -24,7 +25,7 @@ class UserSearchField : public QWidget {
     Q_OBJECT
 public:
     // country: the detection the registration's phone field defaults to; it and toasts outlive the field.
-    UserSearchField(const Boutique& shop, docdb::Database db, WriteGuardService& guard, bool allowCargoRecipient, ToastCenter& toasts,
+    UserSearchField(const SessionUserSource& session, const Boutique& shop, docdb::Database db, WriteGuardService& guard, bool allowCargoRecipient, ToastCenter& toasts,
                     CountryDetector& country,
                     QWidget* parent = nullptr);
     ~UserSearchField() override;

@@ -7,6 +7,7 @@
 #include "orders/client_keys.h"
 #include "orders/commande_keys.h"
 #include "session/boutique_keys.h"
+#include "session/session_services.h"
 #include "session/sms_message.h"
 #include "session/utilisateur_keys.h"
 
@@ -124,13 +125,13 @@ QString buildStorefrontFulfillmentSmsMessage(const Boutique& shop, const Command
     return text;
 }
 
-QCoro::Task<bool> sendStorefrontFulfillmentSms(Boutique shop, Commande commande, QString statut) {
+QCoro::Task<bool> sendStorefrontFulfillmentSms(const SessionServices& session, Boutique shop, Commande commande, QString statut) {
     const auto phone = BoutiqueCargo::clientPhoneForSms(commande.client);
     if (!phone) co_return false;
-    const std::optional<Boutique> own = co_await BoutiqueCargo::loadShopForSms(shop.id);
+    const std::optional<Boutique> own = co_await BoutiqueCargo::loadShopForSms(session.db, session.guard, shop.id);
     if (!own || !BoutiqueCargo::boutiqueSmsApiReady(*own)) co_return false;
     const QString message = buildStorefrontFulfillmentSmsMessage(*own, commande, statut);
-    co_return co_await sendStatusFromShopAccount(*phone, message, *own);
+    co_return co_await sendStatusFromShopAccount(session, *phone, message, *own);
 }
 
 }  // namespace StorefrontFulfillment

@@ -12,6 +12,8 @@
 
 // Telling an online-shop order, its delivery and its cashier, as the tickets print them and
 // the order screens show them.
+struct SessionServices;
+
 namespace StorefrontFulfillment {
 inline const QString livraisonMode = QStringLiteral("livraison");
 
@@ -56,5 +58,5 @@ QString storefrontTrackingLinkForSms(const Boutique& shop, const Commande& comma
 QString buildStorefrontFulfillmentSmsMessage(const Boutique& shop, const Commande& commande, const QString& statut);
 // Reads the shop's own document before it tests and sends, as the cargo and pressing texts do;
 // true only when the text was accepted.
-QCoro::Task<bool> sendStorefrontFulfillmentSms(Boutique shop, Commande commande, QString statut);
+QCoro::Task<bool> sendStorefrontFulfillmentSms(const SessionServices& session, Boutique shop, Commande commande, QString statut);
 }  // namespace StorefrontFulfillment

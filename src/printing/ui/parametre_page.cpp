@@ -1,6 +1,5 @@
 #include "printing/ui/parametre_page.h"
 
-#include "catalogue/catalogue_rights.h"
 #include "foundation/app_translations.h"
 #include "printing/ui/barcode_scanners_tab.h"
 #include "session/session_user_source.h"
@@ -78,7 +77,7 @@ void ParametrePage::resizeEvent(QResizeEvent* e) {
 void registerDeviceSettingsRoute(PrintersPageSources sources, ToastCenter& toasts, std::vector<PrintersPageCard> cards,
                                  BarcodeWedgeFilter* scanner) {
     RouteTable::add(ModuleRoutes::parametres, [sources, &toasts, cards, scanner](const docdb::Map& args, Navigator& nav) -> QWidget* {
-        if (!CatalogueRights::sessionUserMay(UserAction::imprimante)) return nullptr;
+        if (!sources.session.can(UserAction::imprimante)) return nullptr;
         const bool toScanners = args.value(kTabArg).toString() == kScannersTab;
         return new ParametrePage(nav, sources, toasts, cards, scanner, toScanners ? ParametrePage::scanners : ParametrePage::printers);
     });

@@ -288,7 +288,7 @@ QWidget* TableAssignmentSheet::clientStep() {
     Theme::setLook(info, "hintBox");
     if (!clientSearch_) {
         // Cargo shops may enter the recipient here.
-        clientSearch_ = new UserSearchField(state_.boutique(), state_.db(), state_.guard(), true, toasts_, state_.country(), this);
+        clientSearch_ = new UserSearchField(state_.session(), state_.boutique(), state_.db(), state_.guard(), true, toasts_, state_.country(), this);
         connect(clientSearch_, &UserSearchField::clientChanged, this,
                 [this](const std::optional<Customer>& c) { state_.pickClient(c); });
     }

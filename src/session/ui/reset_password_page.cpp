@@ -15,7 +15,7 @@
 ResetPasswordPage::ResetPasswordPage(const AuthPageSources& sources, QString phoneNumber, QString verificationToken, Navigator& navigator, QWidget* parent)
     : QWidget(parent),
       feedback_(sources.toasts),
-      state_(new ResetPasswordState(std::move(phoneNumber), std::move(verificationToken), navigator, feedback_, sources.http, this)),
+      state_(new ResetPasswordState(std::move(phoneNumber), std::move(verificationToken), sources.session, navigator, feedback_, this)),
       form_(new FormState(this)) {
     setObjectName(QStringLiteral("ResetPasswodPage"));
     auto* layout = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "session/ui/validation_page.h"
 
 #include "session/ui/auth_page_util.h"
+#include "session/session_services.h"
 #include "session/validation_page_state.h"
 #include "foundation/offline_safe.h"
 #include "ui/form_state.h"
@@ -35,7 +36,7 @@ QWidget* consoleNotice() {
 }  // namespace
 
 ValidationPage::ValidationPage(const AuthPageSources& sources, docdb::Map reply, bool recovery, Navigator& navigator, QWidget* parent)
-    : QWidget(parent), feedback_(sources.toasts), state_(new ValidationPageState(std::move(reply), recovery, navigator, feedback_, sources.http, this)),
+    : QWidget(parent), feedback_(sources.toasts), state_(new ValidationPageState(std::move(reply), recovery, navigator, feedback_, sources.session.http, this)),
       form_(new FormState(this)) {
     setObjectName(QStringLiteral("ValidationPage"));
     auto* layout = new QVBoxLayout(this);

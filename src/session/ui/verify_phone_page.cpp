@@ -2,6 +2,7 @@
 
 #include "foundation/country_detector.h"
 #include "foundation/offline_safe.h"
+#include "session/session_services.h"
 #include "session/ui/auth_page_util.h"
 #include "session/verify_phone_state.h"
 #include "ui/form_state.h"
@@ -11,7 +12,7 @@
 #include <QVBoxLayout>
 
 VerifyPhonePage::VerifyPhonePage(const AuthPageSources& sources, bool recovery, Navigator& navigator, QWidget* parent)
-    : QWidget(parent), feedback_(sources.toasts), state_(new VerifyPhoneState(recovery, navigator, feedback_, sources.http, this)), form_(new FormState(this)) {
+    : QWidget(parent), feedback_(sources.toasts), state_(new VerifyPhoneState(recovery, navigator, feedback_, sources.session.http, this)), form_(new FormState(this)) {
     setObjectName(recovery ? QStringLiteral("ForgotPasswordPage") : QStringLiteral("VerifyPhonePage"));
     sources.country.getCountry(this, [](const QString&) {});
 

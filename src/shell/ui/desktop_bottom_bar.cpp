@@ -70,8 +70,8 @@ private:
 };
 }  // namespace
 
-DesktopBottomBar::DesktopBottomBar(std::optional<int> currentIndex, ChangePage changePage, QWidget* parent)
-    : QWidget(parent), selection_(currentIndex), changePage_(std::move(changePage)), tabs_(BottomBarTabs::visibleTabs()),
+DesktopBottomBar::DesktopBottomBar(const SessionServices* session, std::optional<int> currentIndex, ChangePage changePage, QWidget* parent)
+    : QWidget(parent), session_(session), selection_(currentIndex), changePage_(std::move(changePage)), tabs_(BottomBarTabs::visibleTabs(session_)),
       anim_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("bottomBar"));
     setFixedHeight(BottomBarTabs::height);
@@ -102,7 +102,7 @@ void DesktopBottomBar::addTabs() {
 void DesktopBottomBar::rebuildTabs() {
     qDeleteAll(tabWidgets_);
     tabWidgets_.clear();
-    tabs_ = BottomBarTabs::visibleTabs();
+    tabs_ = BottomBarTabs::visibleTabs(session_);
     addTabs();
     if (tabs_.empty()) hide();
     layout()->activate();

@@ -18,7 +18,8 @@ public:
     // changePage runs a tab's navigation; it calls its second argument when nothing opened
     // (refused tab, quit shop sheet), which moves the highlight back.
     using ChangePage = std::function<void(int index, std::function<void()> cancelled)>;
-    DesktopBottomBar(std::optional<int> currentIndex, ChangePage changePage, QWidget* parent = nullptr);
+    // session: whose rights choose the tabs; none: nobody is signed in.
+    DesktopBottomBar(const SessionServices* session, std::optional<int> currentIndex, ChangePage changePage, QWidget* parent = nullptr);
 
     // The hosting screen rebuilt the bar with its index.
     void setCurrentIndex(std::optional<int> currentIndex);
@@ -44,6 +45,7 @@ private:
     QRectF targetRect() const;
     void moveHighlight(bool animate);
 
+    const SessionServices* session_;
     BottomBarSelection selection_;
     ChangePage changePage_;
     std::vector<BottomTab> tabs_;

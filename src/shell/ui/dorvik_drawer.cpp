@@ -113,7 +113,7 @@ void DrawerRow::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Theme::alpha(Theme::brand, 0.08));
 }
 
-DorvikDrawer::DorvikDrawer(const std::optional<Boutique>& shop, std::function<void(const DrawerEntry&, bool)> activate,
+DorvikDrawer::DorvikDrawer(const SessionServices* session, const std::optional<Boutique>& shop, std::function<void(const DrawerEntry&, bool)> activate,
                            QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("dorvikDrawer"));
@@ -123,7 +123,7 @@ DorvikDrawer::DorvikDrawer(const std::optional<Boutique>& shop, std::function<vo
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const auto user = ShellSession::user();
+    const auto user = ShellSession::user(session);
     layout->addWidget(new DrawerHeader(user ? user->nom : QString(), this));
 
     auto* scroll = new QScrollArea(this);
@@ -137,7 +137,7 @@ DorvikDrawer::DorvikDrawer(const std::optional<Boutique>& shop, std::function<vo
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 8, 0, 8);
     rows->setSpacing(0);
-    for (const DrawerEntry& e : DrawerMenuBuilder::buildMenuItems(shop)) {
+    for (const DrawerEntry& e : DrawerMenuBuilder::buildMenuItems(session, shop)) {
         if (!e.permitted) continue;  // a denied entry takes no room
         if (e.open == DrawerOpen::divider) {
             auto* line = new QWidget(list);

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QTimer;
+struct SessionServices;
 
 // One entry of the drawer: icon and title; a tap, and a long press (or a right click, its
 // desktop form) for the entries that have one.
@@ -41,7 +42,8 @@ public:
     static constexpr int drawerWidth = 280;
     static constexpr int headerHeight = 160;
 
-    DorvikDrawer(const std::optional<Boutique>& shop, std::function<void(const DrawerEntry&, bool longPress)> activate,
+    // session: whose user, rights and shops the drawer shows; none: nobody is signed in.
+    DorvikDrawer(const SessionServices* session, const std::optional<Boutique>& shop, std::function<void(const DrawerEntry&, bool longPress)> activate,
                  QWidget* parent = nullptr);
     QString headerName() const;
     QList<DrawerRow*> rows() const;

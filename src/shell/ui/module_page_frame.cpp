@@ -3,6 +3,7 @@
 #include "foundation/navigator.h"
 #include "session/session_user.h"
 #include "shell/shell_session.h"
+#include "shell/shell_session_host.h"
 #include "shell/shell_icons.h"
 #include "shell/selling_entry.h"
 #include "shell/shell_navigation.h"
@@ -81,11 +82,11 @@ QToolButton* barButton(const QString& icon, const QString& name, QWidget* parent
 }  // namespace
 
 ModulePageFrame::ModulePageFrame(Navigator& nav, ModulePageSetup setup, QWidget* content, QWidget* parent)
-    : QWidget(parent), nav_(nav), setup_(std::move(setup)), sheet_(std::make_unique<ShopSheet>(this)) {
+    : QWidget(parent), nav_(nav), session_(shellSessionOf(nav)), setup_(std::move(setup)), sheet_(std::make_unique<ShopSheet>(this)) {
     setObjectName(QStringLiteral("modulePage"));
     setAttribute(Qt::WA_StyledBackground, true);
     Theme::setLook(this, "page");
-    navigation_ = new ShellNavigation(nav_, *sheet_, sellingEntryOf(nav_), [this] { closeDrawer(); }, this);
+    navigation_ = new ShellNavigation(nav_, session_, *sheet_, sellingEntryOf(nav_), [this] { closeDrawer(); }, this);
 
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("appBar"));
@@ -116,7 +117,7 @@ ModulePageFrame::ModulePageFrame(Navigator& nav, ModulePageSetup setup, QWidget*
     barLayout->addWidget(new OfflineWifiAppBarButton(bar));
 
     bar_ = new DesktopBottomBar(
-        setup_.tabIndex, [this](int index, std::function<void()> cancelled) { navigation_->openTab(index, cancelled); },
+        session_, setup_.tabIndex, [this](int index, std::function<void()> cancelled) { navigation_->openTab(index, cancelled); },
         this);
 
     auto* layout = new QVBoxLayout(this);
@@ -131,9 +132,9 @@ ModulePageFrame::ModulePageFrame(Navigator& nav, ModulePageSetup setup, QWidget*
     layout->addWidget(bar_);
     if (!setup_.bottomBar) bar_->hide();
 
-    menuMode_ = DrawerMenuConfig::menuMode();
+    menuMode_ = DrawerMenuConfig::menuMode(session_);
     // Checked after the write that announced it: the write may come from a tap in this very drawer.
-    shopsWatch_ = ShellSession::onShopsChanged([this] {
+    shopsWatch_ = ShellSession::onShopsChanged(session_, [this] {
         if (menuCheckPending_) return;
         menuCheckPending_ = true;
         QTimer::singleShot(0, this, [this] {
@@ -150,7 +151,7 @@ ModulePageFrame::~ModulePageFrame() {
 }
 
 void ModulePageFrame::followMenuMode() {
-    const DrawerMenuConfig::MenuMode mode = DrawerMenuConfig::menuMode();
+    const DrawerMenuConfig::MenuMode mode = DrawerMenuConfig::menuMode(session_);
     if (mode == menuMode_) return;
     menuMode_ = mode;
     bar_->rebuildTabs();
@@ -199,7 +200,7 @@ void ModulePageFrame::setSidebar(bool permanent) {
         return;
     }
     closeDrawer();
-    auto* drawer = new DorvikDrawer(setup_.shop, [this](const DrawerEntry& e, bool longPress) {
+    auto* drawer = new DorvikDrawer(session_, setup_.shop, [this](const DrawerEntry& e, bool longPress) {
         navigation_->activate(e, longPress);
     });
     drawer->setFixedWidth(DorvikDrawer::drawerWidth);
@@ -218,7 +219,7 @@ void ModulePageFrame::setShop(const std::optional<Boutique>& shop) {
 void ModulePageFrame::openDrawer() {
     if (overlay_) return;
     // Built afresh at each opening, so it shows the rights and switches of the moment.
-    auto* drawer = new DorvikDrawer(setup_.shop, [this](const DrawerEntry& e, bool longPress) {
+    auto* drawer = new DorvikDrawer(session_, setup_.shop, [this](const DrawerEntry& e, bool longPress) {
         navigation_->activate(e, longPress);
     });
     auto* overlay = new DrawerOverlay(this, drawer);

@@ -19,6 +19,7 @@ class QHBoxLayout;
 class QToolButton;
 class ShellNavigation;
 class ShopSheet;
+struct SessionServices;
 
 // What a module screen tells its frame.
 struct ModulePageSetup {
@@ -77,6 +78,7 @@ private:
     void followMenuMode();
 
     Navigator& nav_;
+    const SessionServices* session_;  // the navigator's; none: nobody is signed in
     ModulePageSetup setup_;
     std::unique_ptr<ShopSheet> sheet_;
     ShellNavigation* navigation_;

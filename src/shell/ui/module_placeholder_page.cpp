@@ -6,6 +6,7 @@
 #include "shell/shell_routes.h"
 #include "shell/shop_admin_routes.h"
 #include "shell/shell_session.h"
+#include "shell/shell_session_host.h"
 #include "shell/ui/module_page_frame.h"
 #include "ui/icons.h"
 #include "ui/route_table.h"
@@ -19,8 +20,8 @@ namespace ModulePlaceholder {
 namespace R = ModuleRoutes;
 namespace I = ShellIcons;
 
-Look lookOf(const QString& route, const docdb::Map& args) {
-    const DrawerMenuConfig::MenuMode mode = DrawerMenuConfig::menuMode();
+Look lookOf(const SessionServices* session, const QString& route, const docdb::Map& args) {
+    const DrawerMenuConfig::MenuMode mode = DrawerMenuConfig::menuMode(session);
     const bool preparation = mode.preparation;
     if (route == R::boutiqueSale) return {preparation ? "preparation" : "cash_register", I::cashRegister, 1};
     if (route == R::commandes) {
@@ -65,7 +66,7 @@ Look lookOf(const QString& route, const docdb::Map& args) {
 }
 
 QWidget* create(const QString& route, const docdb::Map& args, Navigator& nav) {
-    const Look look = lookOf(route, args);
+    const Look look = lookOf(shellSessionOf(nav), route, args);
     const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
     auto* content = new QWidget;
     auto* card = new QWidget(content);

@@ -5,6 +5,7 @@
 #include <QString>
 
 class Navigator;
+struct SessionServices;
 class QWidget;
 
 // The screen of a module that is not built yet: it names itself and its shop inside the frame
@@ -18,7 +19,8 @@ struct Look {
 };
 // How a route's placeholder presents itself; the pro-forma flag and the preparation wording
 // change the order list's title.
-Look lookOf(const QString& route, const docdb::Map& args);
+// session: whose kind of business names the list; none: nobody is signed in.
+Look lookOf(const SessionServices* session, const QString& route, const docdb::Map& args);
 
 QWidget* create(const QString& route, const docdb::Map& args, Navigator& nav);
 

@@ -166,7 +166,7 @@ protected:
     CurrencyArchiveStandIn archive{world.db(), {}, [] {}};
     CurrencyArchiveDialogsStandIn dialogs;
     ShopSettingsService settings{TestWorld::current().sessionServices(), session, callable, archive};
-    ProduitCopyService copy{world.db(), world.guard()};
+    ProduitCopyService copy{world.session(), world.db(), world.guard()};
     QStringList passwords;
     BoutiqueAdminService admin{session, settings, [this](QString p) -> QCoro::Task<void> {
                                    passwords << p;

@@ -115,7 +115,7 @@ TEST_F(ConfigBoutiquePageTest, Renders) {
     for (const char* n : {"Jus de bissap", "Eau minérale", "Café touba"})
         await(world.db().collection("produits").add(Map{{"nom", n}, {"categorie", Map{{"id", "c1"}, {"nom", "Boissons"}, {"boutique", ref}}}}));
     LocalSession::setSessionUser(world.kv(), rootOwner());
-    ProduitCopyService copy(world.db(), world.guard());
+    ProduitCopyService copy(world.session(), world.db(), world.guard());
     const Boutique source = Boutique::fromJson("b1", Map{{"nom", "Restaurant du Port"}, {"entreprise", Map{{"id", "E1"}}}});
 
     for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {

@@ -106,11 +106,11 @@ QWidget* mergeCard(ProduitImageLoader& images, const QString& label, const QStri
 
 namespace EditorSheets {
 
-QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(WriteGuardService& writes, docdb::Database db, Boutique shop,
+QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(const SessionUserSource& session, WriteGuardService& writes, docdb::Database db, Boutique shop,
                                                               ToastCenter& toasts, QWidget* host, QString hintKey) {
     auto* sheet = new BottomSheet(host, 0.9, BottomSheet::Height::FitContent);
     sheet->setObjectName(QStringLiteral("createCategorySheet"));
-    auto* state = new CategorySheetState(std::move(db), writes, shop, sheet);
+    auto* state = new CategorySheetState(session, std::move(db), writes, shop, sheet);
     QVBoxLayout* l = sheet->panelLayout();
     l->setContentsMargins(20, 10, 20, 20);
     l->setSpacing(10);

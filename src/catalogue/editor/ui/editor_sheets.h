@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class SessionUserSource;
 class ProduitImageLoader;
 class QWidget;
 class ToastCenter;
@@ -22,7 +23,8 @@ namespace EditorSheets {
 // The quick category sheet: the category created or found, none when closed without one. hintKey:
 // the line under its title.
 QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(
-    WriteGuardService& guard, docdb::Database db, Boutique shop, ToastCenter& toasts, QWidget* host,
+    const SessionUserSource& session, WriteGuardService& guard, docdb::Database db, Boutique shop, ToastCenter& toasts,
+    QWidget* host,
     QString hintKey = QStringLiteral("create_category_from_product_hint"));
 
 // The duplicate sheet with the merge preview; none when dismissed.

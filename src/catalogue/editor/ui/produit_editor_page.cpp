@@ -669,7 +669,7 @@ QCoro::Task<std::optional<ProduitDuplicateAction>> ProduitEditorPage::askDuplica
 
 QCoro::Task<std::optional<Categorie>> ProduitEditorPage::createCategory() {
     if (QWidget* f = focusWidget()) f->clearFocus();
-    auto sheet = EditorSheets::showCreateCategorySheet(state_->sources().guard, state_->sources().db, state_->boutique(), toasts_, this);
+    auto sheet = EditorSheets::showCreateCategorySheet(state_->sources().session, state_->sources().guard, state_->sources().db, state_->boutique(), toasts_, this);
     co_return co_await sheet;
 }
 
