@@ -77,7 +77,7 @@ PaymentModal::PaymentModal(CashRegisterFlow& flow, ToastCenter& toasts, PaymentM
     auto* bl = new QVBoxLayout(box);
     bl->setContentsMargins(16, 10, 16, 10);
     bl->setSpacing(2);
-    bl->addWidget(HeadingKit::label(QStringLiteral("Montant à payer"), CheckoutUiTheme::subtitle(13), box));
+    bl->addWidget(HeadingKit::label(::tr(QStringLiteral("amount_to_pay")), CheckoutUiTheme::subtitle(13), box));
     preview_ = HeadingKit::label(QString(), {Theme::font(28, 800), accent, 0}, box);
     preview_->setObjectName(QStringLiteral("payPreview"));
     bl->addWidget(preview_);
@@ -89,7 +89,7 @@ PaymentModal::PaymentModal(CashRegisterFlow& flow, ToastCenter& toasts, PaymentM
         fo.currencyCode = state_->args().currency;
         fo.padding = QMargins(0, 0, 0, 0);
         fo.onChanged = [this](const QString& t) { state_->setDirectText(t); };
-        QWidget* field = MakeForm::textField(*form_, QStringLiteral("Saisissez directement ici"), QStringLiteral("number"), fo);
+        QWidget* field = MakeForm::textField(*form_, ::tr(QStringLiteral("payment_modal_type_here")), QStringLiteral("number"), fo);
         direct_ = field->findChild<QLineEdit*>(QStringLiteral("number"));
         direct_->setText(state_->keypadText());
         l->addWidget(field);
@@ -109,7 +109,7 @@ PaymentModal::PaymentModal(CashRegisterFlow& flow, ToastCenter& toasts, PaymentM
         l->addWidget(numpad_, 0, Qt::AlignHCenter);
     }
 
-    l->addWidget(HeadingKit::label(QStringLiteral("Méthode de paiement"), CheckoutUiTheme::title(15), panel()));
+    l->addWidget(HeadingKit::label(::tr(QStringLiteral("payment_modal_method")), CheckoutUiTheme::title(15), panel()));
     auto* methods = new QHBoxLayout;
     methods->setSpacing(8);
     // Five tiles of 70 in a row; a phone narrower than that gets smaller tiles, never a hidden one.
@@ -146,7 +146,7 @@ PaymentModal::PaymentModal(CashRegisterFlow& flow, ToastCenter& toasts, PaymentM
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    auto* quit = new QPushButton(QStringLiteral("Quitter"), panel());
+    auto* quit = new QPushButton(::tr(QStringLiteral("quit")), panel());
     quit->setObjectName(QStringLiteral("payQuit"));
     quit->setMinimumHeight(48);
     // Outlined in the caller's accent.

@@ -197,3 +197,20 @@ TEST_F(PaymentModalTest, ADayFromTheOpeningThroughAPaymentToTheClosing) {
 }
 
 }  // namespace
+
+// Its own words follow the language: none of the French ones is left in English.
+TEST_F(PaymentModalTest, InEnglishItsHeadingsFieldAndQuitReadInEnglish) {
+    AppTranslations::setLocale(AppTranslations::englishLocale);
+    world.atEnd([] { AppTranslations::setLocale(AppTranslations::fallbackLocale); });
+    openToday();
+    show(12000);
+    auto* modal = top<PaymentModal>();
+    ASSERT_NE(modal, nullptr);
+    QStringList texts;
+    for (const QLabel* l : modal->findChildren<QLabel*>()) texts << l->text();
+    for (const QPushButton* b : modal->findChildren<QPushButton*>()) texts << b->text();
+    for (const QLineEdit* e : modal->findChildren<QLineEdit*>()) texts << e->placeholderText();
+    for (const char* french : {"Montant à payer", "Saisissez directement ici", "Méthode de paiement", "Quitter"})
+        EXPECT_FALSE(texts.contains(QString::fromUtf8(french))) << french;
+    for (const char* english : {"Amount to pay", "Payment method", "Quit"}) EXPECT_TRUE(texts.contains(QString::fromUtf8(english))) << english;
+}
