@@ -114,7 +114,7 @@ void CaisseListModel::fetchMore(const QModelIndex& parent) {
 HistoriqueCaisseState::HistoriqueCaisseState(Boutique shop, CashDevice device, std::optional<QString> archiveId,
                                              std::optional<QString> archiveCurrency,
                                              CurrencyArchiveSupport::RowsLoader archiveRows, QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), device_(std::move(device)), archiveRows_(std::move(archiveRows)),
+    : QObject(parent), shop_(std::move(shop)), archiveRows_(std::move(archiveRows)), device_(std::move(device)),
       list_(new CaisseListModel(device_.clock, this)) {
     if (archiveId && !archiveId->isEmpty()) archiveId_ = archiveId;
     if (archiveMode() && archiveCurrency && !archiveCurrency->isEmpty())

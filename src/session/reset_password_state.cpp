@@ -14,8 +14,8 @@
 
 ResetPasswordState::ResetPasswordState(QString phoneNumber, QString verificationToken, const SessionServices& session,
                                        Navigator& navigator, ApiFeedback& feedback, QObject* parent)
-    : QObject(parent), phoneNumber_(std::move(phoneNumber)), token_(std::move(verificationToken)), session_(session),
-      nav_(navigator), feedback_(feedback) {}
+    : QObject(parent), phoneNumber_(std::move(phoneNumber)), token_(std::move(verificationToken)), nav_(navigator),
+      feedback_(feedback), session_(session) {}
 
 void ResetPasswordState::toggleObscured() {
     obscured_ = !obscured_;
