@@ -73,44 +73,17 @@ std::optional<SmsRequest> buildSmsRequest(const QString& phone, const QString& m
 }
 
 namespace {
-QCoro::Task<bool> postRequest(platform::HttpClient& http, std::function<QCoro::Task<QString>()> idToken,
-                              std::optional<SmsRequest> request) {
-    if (!request) co_return false;
+using IdToken = std::function<QCoro::Task<QString>()>;
+
+IdToken idTokenOf(const SessionServices& session) {
+    platform::AuthService& auth = session.auth;
+    return [&auth] { return auth.idToken(); };
+}
+
+QCoro::Task<SmsSendResult> postSms(platform::HttpClient& http, IdToken idToken, docdb::Map body) {
     try {
         const QString token = co_await idToken();
         ApiService api(http);
-        const ApiReply reply = co_await api.post(kPath, request->toJson(), token);
-        const docdb::Value sent = reply.body.isMap() ? reply.body.toMap().value(QStringLiteral("sent")) : docdb::Value();
-        co_return sent.isBool() && sent.toBool();
-    } catch (const dorvik::Error& e) {
-        // A receipt's SMS never stops the sale; the failure is said in the log.
-        qWarning("sms: the message was not sent: %s", qPrintable(e.detail()));
-        co_return false;
-    } catch (const std::exception& e) {
-        qWarning("sms: the message was not sent: %s", e.what());
-        co_return false;
-    }
-}
-}  // namespace
-
-QCoro::Task<bool> sendMessage(const SessionServices& session, QString phone, QString message, std::optional<Boutique> boutique,
-                              std::optional<docdb::Map> commande, std::optional<QString> customMessage) {
-    auto request = buildSmsRequest(phone, message, boutique ? &*boutique : nullptr, commande ? &*commande : nullptr,
-                                   customMessage);
-    platform::AuthService& auth = session.auth;
-    co_return co_await postRequest(session.http, [&auth] { return auth.idToken(); }, std::move(request));
-}
-
-QCoro::Task<bool> sendSystemMessage(platform::HttpClient& http, std::function<QCoro::Task<QString>()> idToken, QString phone,
-                                    QString message) {
-    co_return co_await postRequest(http, std::move(idToken), buildSmsRequest(phone, message, nullptr, nullptr, std::nullopt));
-}
-
-namespace {
-QCoro::Task<SmsSendResult> postSms(const SessionServices& session, docdb::Map body) {
-    try {
-        const QString token = co_await session.auth.idToken();
-        ApiService api(session.http);
         const ApiReply reply = co_await api.post(kPath, std::move(body), token);
         const docdb::Value sent = reply.body.isMap() ? reply.body.toMap().value(QStringLiteral("sent")) : docdb::Value();
         if (sent.isBool() && sent.toBool()) co_return SmsSendResult{true, {}, {}};
@@ -129,7 +102,27 @@ QCoro::Task<SmsSendResult> postSms(const SessionServices& session, docdb::Map bo
         co_return SmsSendResult{false, QString::fromUtf8(e.what()), {}};
     }
 }
+
+QCoro::Task<bool> postRequest(platform::HttpClient& http, IdToken idToken, std::optional<SmsRequest> request) {
+    if (!request) co_return false;
+    const SmsSendResult r = co_await postSms(http, std::move(idToken), request->toJson());
+    // A receipt's SMS never stops the sale; the failure is said in the log.
+    if (!r.sent && !r.error.isEmpty()) qWarning("sms: the message was not sent: %s", qPrintable(r.error));
+    co_return r.sent;
+}
 }  // namespace
+
+QCoro::Task<bool> sendMessage(const SessionServices& session, QString phone, QString message, std::optional<Boutique> boutique,
+                              std::optional<docdb::Map> commande, std::optional<QString> customMessage) {
+    auto request = buildSmsRequest(phone, message, boutique ? &*boutique : nullptr, commande ? &*commande : nullptr,
+                                   customMessage);
+    co_return co_await postRequest(session.http, idTokenOf(session), std::move(request));
+}
+
+QCoro::Task<bool> sendSystemMessage(platform::HttpClient& http, std::function<QCoro::Task<QString>()> idToken, QString phone,
+                                    QString message) {
+    co_return co_await postRequest(http, std::move(idToken), buildSmsRequest(phone, message, nullptr, nullptr, std::nullopt));
+}
 
 QCoro::Task<SmsSendResult> sendMessageTo(const SessionServices& session, QStringList phones, QString message, Boutique boutique) {
     docdb::Array to;
@@ -139,7 +132,7 @@ QCoro::Task<SmsSendResult> sendMessageTo(const SessionServices& session, QString
     body.insert(QStringLiteral("message"), docdb::Value(message));
     body.insert(QStringLiteral("boutique_id"), docdb::Value(boutique.id));
     body.insert(QStringLiteral("shop_text"), docdb::Value(message));
-    co_return co_await postSms(session, std::move(body));
+    co_return co_await postSms(session.http, idTokenOf(session), std::move(body));
 }
 
 QCoro::Task<SmsSendResult> sendFromShopAccountOnly(const SessionServices& session, QString phone, QString message, Boutique boutique) {
@@ -148,7 +141,7 @@ QCoro::Task<SmsSendResult> sendFromShopAccountOnly(const SessionServices& sessio
     body.insert(QStringLiteral("message"), docdb::Value(message));
     body.insert(QStringLiteral("boutique_id"), docdb::Value(boutique.id));
     body.insert(QStringLiteral("shop_account_only"), docdb::Value(true));
-    co_return co_await postSms(session, std::move(body));
+    co_return co_await postSms(session.http, idTokenOf(session), std::move(body));
 }
 
 QCoro::Task<bool> sendStatusFromShopAccount(const SessionServices& session, QString phone, QString message, Boutique boutique) {

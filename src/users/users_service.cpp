@@ -19,7 +19,6 @@ namespace {
 const QString kAccessDenied = QStringLiteral("access_denied");
 const QString kCreationError = QStringLiteral("account_creation_error");
 
-
 QString errorCodeOf(const ApiReply& reply) {
     const docdb::Value code = reply.body.isMap() ? reply.body.toMap().value(QStringLiteral("error")) : docdb::Value();
     return code.isString() ? code.toString() : QString();
