@@ -51,7 +51,7 @@ TEST(CategorieWrites, RenamePropagatesKeepingIdAndShop) {
     w.product("p1", c);
     w.product("p2", c, true);
     w.put("produits/elsewhere", Map{{P::nom, "x"}, {P::categorie, Map{{"id", "c2"}, {"nom", "Autre"}}}});
-    await(c.update(TestWorld::current().session(), w.guard(), w.db(), Map{{K::nom, "Boissons fraîches"}}));
+    await(c.update(w.session, w.guard(), w.db(), Map{{K::nom, "Boissons fraîches"}}));
     ASSERT_TRUE(waitUntil([&] {
         return w.embedded("p1").value(K::nom) == Value("Boissons fraîches") && w.embedded("p2").value(K::nom) == Value("Boissons fraîches");
     }, "the new name on the products"));
@@ -85,18 +85,18 @@ TEST(CategorieWrites, PictureUploadedAndPropagated) {
     CategoryWorld w;
     const Categorie c = w.category();
     w.product("p1", c);
-    EXPECT_FALSE(await(Categorie::updateImage(TestWorld::current().session(), w.guard(), w.db(), w.storage.get(), "c1", std::nullopt)));
+    EXPECT_FALSE(await(Categorie::updateImage(w.session, w.guard(), w.db(), w.storage.get(), "c1", std::nullopt)));
     QFile picture(w.world.folder() + "/cat.jpg");
     ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
     picture.write("jpeg");
     picture.close();
-    const auto url = await(Categorie::updateImage(TestWorld::current().session(), w.guard(), w.db(), w.storage.get(), "c1", picture.fileName()));
+    const auto url = await(Categorie::updateImage(w.session, w.guard(), w.db(), w.storage.get(), "c1", picture.fileName()));
     ASSERT_TRUE(url);
     w.spin();
     EXPECT_EQ(w.data("categories/c1").value(K::image), Value(*url));
     EXPECT_EQ(w.embedded("p1").value(K::image), Value(*url));
     // A storage failure gives none and changes nothing.
-    EXPECT_FALSE(await(Categorie::updateImage(TestWorld::current().session(), w.guard(), w.db(), w.storage.get(), "c1", w.world.folder() + "/missing.jpg")));
+    EXPECT_FALSE(await(Categorie::updateImage(w.session, w.guard(), w.db(), w.storage.get(), "c1", w.world.folder() + "/missing.jpg")));
     EXPECT_EQ(w.data("categories/c1").value(K::image), Value(*url));
 }
 
@@ -105,15 +105,15 @@ TEST(CategorieWrites, RightsAreCheckedBeforeWriting) {
     const Categorie c = w.category();
     w.product("p1", c);
     w.signInAs(QStringLiteral("Collaborateur"));
-    EXPECT_TRUE(refused(c.update(TestWorld::current().session(), w.guard(), w.db(), Map{{K::nom, "Jus"}})));
-    EXPECT_THROW(Categorie::create(TestWorld::current().session(), w.guard(), w.db(), Map{{K::nom, "Jus"}, {K::boutique, kShop}}), dorvik::Error);
+    EXPECT_TRUE(refused(c.update(w.session, w.guard(), w.db(), Map{{K::nom, "Jus"}})));
+    EXPECT_THROW(Categorie::create(w.session, w.guard(), w.db(), Map{{K::nom, "Jus"}, {K::boutique, kShop}}), dorvik::Error);
     w.signInAs(QStringLiteral("Manager"));  // may change categories, not delete them
-    EXPECT_THROW(await(c.remove(TestWorld::current().session(), w.guard(), w.db())), dorvik::Error);
+    EXPECT_THROW(await(c.remove(w.session, w.guard(), w.db())), dorvik::Error);
     w.spin();
     EXPECT_EQ(w.data("categories/c1").value(K::nom), Value("Boissons"));
     EXPECT_TRUE(w.exists("produits/p1"));
     EXPECT_EQ(await(w.db().collection(K::collection).get()).size(), 1);
-    const QString id = Categorie::create(TestWorld::current().session(), w.guard(), w.db(), Map{{K::nom, "Jus"}, {K::boutique, kShop}}).id();
+    const QString id = Categorie::create(w.session, w.guard(), w.db(), Map{{K::nom, "Jus"}, {K::boutique, kShop}}).id();
     w.spin();
     EXPECT_TRUE(w.exists(QStringLiteral("categories/") + id));
 }
@@ -135,9 +135,9 @@ TEST(CategorieDelete, ThreeProductsThenTheCategory) {
     for (const QString id : {"p1", "p2", "p3"}) w.product(id, c);
     w.put("paniers/k1", Map{{"produit", Map{{"id", "p2"}}}});
     w.signInAs(QStringLiteral("Collaborateur"));  // the category's right alone is not enough...
-    EXPECT_THROW(await(c.remove(TestWorld::current().session(), w.guard(), w.db())), dorvik::Error);
+    EXPECT_THROW(await(c.remove(w.session, w.guard(), w.db())), dorvik::Error);
     w.signInAs(std::nullopt);
-    const Categorie::Removal r = await(c.remove(TestWorld::current().session(), w.guard(), w.db()));
+    const Categorie::Removal r = await(c.remove(w.session, w.guard(), w.db()));
     w.spin();
     EXPECT_TRUE(r.removed);
     EXPECT_EQ(r.produitsSupprimes, 3);
@@ -164,7 +164,7 @@ TEST(CategorieDelete, AProductThatCannotGoKeepsTheCategory) {
         w.product("p3", c);
         if (!k.unreadable)
             w.world.faulty->failWith(docdb::FaultyClient::Kind::Commit, docdb::Error(docdb::Code::PermissionDenied, "no"));
-        const Categorie::Removal r = await(c.remove(TestWorld::current().session(), w.guard(), w.db()));
+        const Categorie::Removal r = await(c.remove(w.session, w.guard(), w.db()));
         w.world.faulty->clearFailure(docdb::FaultyClient::Kind::Commit);
         w.spin();
         EXPECT_FALSE(r.removed) << k.name;

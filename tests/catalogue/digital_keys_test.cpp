@@ -55,8 +55,8 @@ TEST(DigitalKeysSplit, PastedTexts) {
 TEST_F(DigitalKeys, ImportStoresEveryKeyAndTheStockFollowsTheAvailableOnes) {
     // A key sold earlier is not available; the stock had been changed by hand.
     await(S::keysCollection(world.db(), "p1").doc("sold").set(Map{{F::valeur, "OLD"}, {F::statut, "vendue"}}));
-    EXPECT_EQ(drive(world.clock, S::importKeys(TestWorld::current().session(), world.guard(), world.db(), "p1", S::splitKeys("K1,K2;K3\nK4"))), 4);
-    EXPECT_EQ(drive(world.clock, S::importKeys(TestWorld::current().session(), world.guard(), world.db(), "p1", {"K1", "  "})), 1);  // the same key twice: two
+    EXPECT_EQ(drive(world.clock, S::importKeys(world.session(), world.guard(), world.db(), "p1", S::splitKeys("K1,K2;K3\nK4"))), 4);
+    EXPECT_EQ(drive(world.clock, S::importKeys(world.session(), world.guard(), world.db(), "p1", {"K1", "  "})), 1);  // the same key twice: two
     world.clock.advance(0);
     auto keys = storedKeys();
     keys.erase(std::find(keys.begin(), keys.end(), "OLD"));
@@ -72,7 +72,7 @@ TEST_F(DigitalKeys, ImportStoresEveryKeyAndTheStockFollowsTheAvailableOnes) {
 
 TEST_F(DigitalKeys, StorefrontCopyGetsTheCountWhenItExists) {
     await(StorefrontProduitSync::publicCopy(world.db(), "p1").set(Map{{"nom", "Licence"}, {"stock", 99}}));
-    drive(world.clock, S::importKeys(TestWorld::current().session(), world.guard(), world.db(), "p1", {"A", "B"}));
+    drive(world.clock, S::importKeys(world.session(), world.guard(), world.db(), "p1", {"A", "B"}));
     world.clock.advance(0);
     const docdb::DocumentSnapshot snap = await(StorefrontProduitSync::publicCopy(world.db(), "p1").get());
     const Map v = snap.data();
@@ -84,7 +84,7 @@ TEST_F(DigitalKeys, FourHundredFiftyOneKeysGoInTwoBatches) {
     QStringList keys;
     for (int i = 0; i < 451; ++i) keys << QStringLiteral("K%1").arg(i);
     world.faulty->resetCalls();
-    EXPECT_EQ(drive(world.clock, S::importKeys(TestWorld::current().session(), world.guard(), world.db(), "p1", keys)), 451);
+    EXPECT_EQ(drive(world.clock, S::importKeys(world.session(), world.guard(), world.db(), "p1", keys)), 451);
     world.clock.advance(0);
     // Two key batches, then the product's stock.
     EXPECT_EQ(world.faulty->calls(docdb::FaultyClient::Kind::Commit), 3);
@@ -93,19 +93,19 @@ TEST_F(DigitalKeys, FourHundredFiftyOneKeysGoInTwoBatches) {
 
 TEST_F(DigitalKeys, OfflineTheCountComesFromTheLocalCopy) {
     world.faulty->setReachable(false);
-    EXPECT_EQ(drive(world.clock, S::importKeys(TestWorld::current().session(), world.guard(), world.db(), "p1", {"A", "B", "C"})), 3);  // left to the queue
+    EXPECT_EQ(drive(world.clock, S::importKeys(world.session(), world.guard(), world.db(), "p1", {"A", "B", "C"})), 3);  // left to the queue
     EXPECT_GE(world.faulty->pendingCommits(), 1);
     EXPECT_EQ(drive(world.clock, S::countAvailableKeys(world.guard(), world.db(), "p1")), 3);
     EXPECT_EQ(produit().value(K::stock), Value(3));
 }
 
 TEST_F(DigitalKeys, RefusedBatchFailsTheImportAfterSettingTheStock) {
-    drive(world.clock, S::importKeys(TestWorld::current().session(), world.guard(), world.db(), "p1", {"K1", "K2"}));
+    drive(world.clock, S::importKeys(world.session(), world.guard(), world.db(), "p1", {"K1", "K2"}));
     // The next batch is refused at once; the stock still follows what is stored.
     world.faulty->failWith(docdb::FaultyClient::Kind::Commit,
                            docdb::Error(QString::fromLatin1(dorvik::Code::PermissionDenied), QStringLiteral("refused")),
                            false, 1);
-    auto task = S::importKeys(TestWorld::current().session(), world.guard(), world.db(), "p1", {"K3", "K4"});
+    auto task = S::importKeys(world.session(), world.guard(), world.db(), "p1", {"K3", "K4"});
     try {
         drive(world.clock, std::move(task));
         FAIL() << "a refused batch must fail the import";
@@ -121,7 +121,7 @@ TEST_F(DigitalKeys, RefusedBatchFailsTheImportAfterSettingTheStock) {
 TEST_F(DigitalKeys, ImportNeedsTheProductRight) {
     signInAs(world, QStringLiteral("1234"), RoleNames::caissier);
     try {
-        drive(world.clock, S::importKeys(TestWorld::current().session(), world.guard(), world.db(), "p1", {"A"}));
+        drive(world.clock, S::importKeys(world.session(), world.guard(), world.db(), "p1", {"A"}));
         FAIL() << "a cashier may not import keys";
     } catch (const dorvik::Error& e) {
         EXPECT_TRUE(dorvik::hasCode(e, dorvik::Code::PermissionDenied));

@@ -16,7 +16,7 @@ struct Toast {
 class DigitalKeysPage : public ::testing::Test {
 protected:
     TestWorld world;
-    ProduitClesDigitalesPageState page{TestWorld::current().session(), world.db(), world.guard(), QStringLiteral("p1"), QStringLiteral("Licence Pro")};
+    ProduitClesDigitalesPageState page{world.session(), world.db(), world.guard(), QStringLiteral("p1"), QStringLiteral("Licence Pro")};
     std::vector<Toast> toasts;
     void SetUp() override {
         signInAs(world, QString(), std::nullopt);

@@ -60,7 +60,7 @@ TEST(ProduitCreate, StockUnitsPictureAndSearchTerms) {
     for (const Case& c : cases) {
         Map data = inShop(Map{{K::nom, "Café moulu"}, {K::prixVente, 2500}, {K::image, "https://x/chosen.jpg"}});
         if (c.stock) data.insert(K::stock, *c.stock);
-        const QString id = Produit::create(TestWorld::current().session(), w.guard(), w.db(), data).id();
+        const QString id = Produit::create(w.session, w.guard(), w.db(), data).id();
         w.spin();
         const Map stored = w.data(QStringLiteral("produits/") + id);
         EXPECT_EQ(stored.value(K::stock), Value(c.stored)) << c.name;
@@ -75,10 +75,10 @@ TEST(ProduitCreate, StockUnitsPictureAndSearchTerms) {
         EXPECT_TRUE(holds(stored.value(K::searchTerme), "cafe m"));
     }
     // A list that is there, even empty, is kept.
-    const QString id = Produit::create(TestWorld::current().session(), w.guard(), w.db(), inShop(Map{{K::nom, "Sucre"}, {K::conditionnements, Array{}}})).id();
+    const QString id = Produit::create(w.session, w.guard(), w.db(), inShop(Map{{K::nom, "Sucre"}, {K::conditionnements, Array{}}})).id();
     w.spin();
     EXPECT_TRUE(w.data(QStringLiteral("produits/") + id).value(K::conditionnements).toArray().empty());
-    EXPECT_THROW(Produit::create(TestWorld::current().session(), w.guard(), w.db(), inShop(Map{{K::prixVente, 5}})), records::RecordError);
+    EXPECT_THROW(Produit::create(w.session, w.guard(), w.db(), inShop(Map{{K::prixVente, 5}})), records::RecordError);
 }
 
 TEST(ProduitQueries, FilterTableAndFoldedSearch) {
@@ -177,18 +177,18 @@ TEST(ProduitRights, WritesWithoutTheRightAreRefusedBeforeAnything) {
     picture.close();
 
     w.signInAs(QStringLiteral("Collaborateur"));
-    EXPECT_TRUE(refused([&] { Produit::create(TestWorld::current().session(), w.guard(), w.db(), inShop(Map{{K::nom, "Beurre"}})); }));
-    EXPECT_TRUE(refused([&] { p.update(TestWorld::current().session(), w.guard(), w.db(), Map{{K::nom, "Lait entier"}}); }));
-    EXPECT_TRUE(refused([&] { await(Produit::updateImage(TestWorld::current().session(), w.guard(), w.db(), w.storage.get(), "p1", picture.fileName())); }));
+    EXPECT_TRUE(refused([&] { Produit::create(w.session, w.guard(), w.db(), inShop(Map{{K::nom, "Beurre"}})); }));
+    EXPECT_TRUE(refused([&] { p.update(w.session, w.guard(), w.db(), Map{{K::nom, "Lait entier"}}); }));
+    EXPECT_TRUE(refused([&] { await(Produit::updateImage(w.session, w.guard(), w.db(), w.storage.get(), "p1", picture.fileName())); }));
     w.signInAs(QStringLiteral("Manager"));  // may change products, not delete them
-    EXPECT_TRUE(refused([&] { await(p.remove(TestWorld::current().session(), w.guard(), w.db())); }));
+    EXPECT_TRUE(refused([&] { await(p.remove(w.session, w.guard(), w.db())); }));
     w.spin();
     EXPECT_EQ(await(w.db().collection(K::collection).get()).size(), 1);
     EXPECT_EQ(w.data("produits/p1").value(K::nom), Value("Lait"));
     EXPECT_FALSE(w.storage->localPath("images/produits/p1.jpg").isEmpty() &&
                  QFile::exists(w.storage->localPath("images/produits/p1.jpg")));
 
-    p.update(TestWorld::current().session(), w.guard(), w.db(), Map{{K::nom, "Lait entier"}});
+    p.update(w.session, w.guard(), w.db(), Map{{K::nom, "Lait entier"}});
     w.spin();
     const Map stored = w.data("produits/p1");
     EXPECT_EQ(stored.value(K::nom), Value("Lait entier"));
@@ -202,8 +202,8 @@ TEST(ProduitImage, ReturnsTheUrlOrTheStorageError) {
     ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
     picture.write("jpeg");
     picture.close();
-    EXPECT_FALSE(await(Produit::updateImage(TestWorld::current().session(), w.guard(), w.db(), w.storage.get(), "p1", std::nullopt)));
-    const auto url = await(Produit::updateImage(TestWorld::current().session(), w.guard(), w.db(), w.storage.get(), "p1", picture.fileName()));
+    EXPECT_FALSE(await(Produit::updateImage(w.session, w.guard(), w.db(), w.storage.get(), "p1", std::nullopt)));
+    const auto url = await(Produit::updateImage(w.session, w.guard(), w.db(), w.storage.get(), "p1", picture.fileName()));
     ASSERT_TRUE(url);
     EXPECT_TRUE(url->startsWith("dorvik-storage://local/images/produits/p1.jpg?token="));
     w.spin();
@@ -211,7 +211,7 @@ TEST(ProduitImage, ReturnsTheUrlOrTheStorageError) {
 
     std::exception_ptr error;
     try {
-        await(Produit::updateImage(TestWorld::current().session(), w.guard(), w.db(), w.storage.get(), "p1", w.world.folder() + "/missing.jpg"));
+        await(Produit::updateImage(w.session, w.guard(), w.db(), w.storage.get(), "p1", w.world.folder() + "/missing.jpg"));
     } catch (...) {
         error = std::current_exception();
     }
@@ -246,7 +246,7 @@ struct DeleteWorld : CatalogueWorld {
 TEST(ProduitDelete, CartsCopyAndProductInOneBatch) {
     DeleteWorld w;
     const Produit p = w.seed(2);
-    EXPECT_TRUE(await(p.remove(TestWorld::current().session(), w.guard(), w.db())));
+    EXPECT_TRUE(await(p.remove(w.session, w.guard(), w.db())));
     EXPECT_EQ(w.commits(), 1);
     EXPECT_EQ(w.carts(), 0);
     EXPECT_FALSE(w.exists("produits/p1"));
@@ -267,7 +267,7 @@ TEST(ProduitDelete, ARefusedBatchDeletesNothingAfterIt) {
         DeleteWorld w;
         const Produit p = w.seed(c.carts);
         w.refuseCommits(1);
-        EXPECT_FALSE(await(p.remove(TestWorld::current().session(), w.guard(), w.db()))) << c.name;
+        EXPECT_FALSE(await(p.remove(w.session, w.guard(), w.db()))) << c.name;
         EXPECT_EQ(w.commits(), c.commitsTried) << c.name;
         EXPECT_EQ(w.carts(), c.carts) << c.name;
         EXPECT_TRUE(w.exists("produits/p1")) << c.name;
@@ -278,7 +278,7 @@ TEST(ProduitDelete, ARefusedBatchDeletesNothingAfterIt) {
 TEST(ProduitDelete, ChunksOf450WithTheProductInTheLast) {
     DeleteWorld w;
     const Produit p = w.seed(449);
-    EXPECT_TRUE(await(p.remove(TestWorld::current().session(), w.guard(), w.db())));
+    EXPECT_TRUE(await(p.remove(w.session, w.guard(), w.db())));
     EXPECT_EQ(w.commits(), 2);
     EXPECT_EQ(w.carts(), 0);
     EXPECT_FALSE(w.exists("produits/p1"));

@@ -35,7 +35,7 @@ TEST(StorefrontProduitSync, NothingPublishedYetAndTheCopyRemoved) {
     const Map product{{K::nom, "Pagne"}, {K::prixAchat, 900}, {K::publieEnLigne, true},
                       {K::categorie, Map{{"id", "c1"}, {"boutique", Map{{"id", "b1"}}}}}};
     await(S::syncFromMap("p1", product));
-    Produit::create(TestWorld::current().session(), w.guard(), w.db(), product);
+    Produit::create(w.session, w.guard(), w.db(), product);
     w.spin();
     // The raw map holds the purchase price: it must never become the public copy.
     EXPECT_EQ(await(w.db().collection(S::collection).get()).size(), 0);

@@ -51,7 +51,7 @@ struct BarcodeWorld : CategoriesWorld {
 
 TEST(BarcodeReader, ACodeGoesToTheHeadAndTheQueueMovesOn) {
     BarcodeWorld w;
-    BarcodeReaderState s(TestWorld::current().session(), w.cw.db(), w.cw.guard(), w.seed(2), CategoriesWorld::shop());
+    BarcodeReaderState s(w.cw.session, w.cw.db(), w.cw.guard(), w.seed(2), CategoriesWorld::shop());
     QSignalSpy toasts(&s, &BarcodeReaderState::toast);
     EXPECT_EQ(s.currentName(), "ARTICLE P1");
     w.take(s, kEan);
@@ -65,7 +65,7 @@ TEST(BarcodeReader, ACodeGoesToTheHeadAndTheQueueMovesOn) {
 
 TEST(BarcodeReader, ACodeTheHeadHoldsStaysSingleAndStillMovesOn) {
     BarcodeWorld w;
-    BarcodeReaderState s(TestWorld::current().session(), w.cw.db(), w.cw.guard(), w.seed(2, {Array{Value(kEan)}}), CategoriesWorld::shop());
+    BarcodeReaderState s(w.cw.session, w.cw.db(), w.cw.guard(), w.seed(2, {Array{Value(kEan)}}), CategoriesWorld::shop());
     w.take(s, kEan);
     EXPECT_EQ(w.codes("p1"), (Array{Value(kEan)}));
     EXPECT_EQ(s.currentName(), "ARTICLE P2");
@@ -81,7 +81,7 @@ TEST(BarcodeReader, RefusedCodesWriteNothingAndKeepTheQueue) {
         BarcodeWorld w;
         auto products = w.seed(3, {{}, {}, Array{Value(kEan)}});
         products.pop_back();  // p3 holds the code, outside the queue
-        BarcodeReaderState s(TestWorld::current().session(), w.cw.db(), w.cw.guard(), products, CategoriesWorld::shop());
+        BarcodeReaderState s(w.cw.session, w.cw.db(), w.cw.guard(), products, CategoriesWorld::shop());
         QSignalSpy toasts(&s, &BarcodeReaderState::toast);
         w.take(s, c.code);
         ASSERT_EQ(toasts.size(), 1) << c.code;
@@ -94,7 +94,7 @@ TEST(BarcodeReader, RefusedCodesWriteNothingAndKeepTheQueue) {
 
 TEST(BarcodeReader, AutoAdvanceOffKeepsTheProductAndTheLastButtonEnds) {
     BarcodeWorld w;
-    BarcodeReaderState s(TestWorld::current().session(), w.cw.db(), w.cw.guard(), w.seed(2), CategoriesWorld::shop());
+    BarcodeReaderState s(w.cw.session, w.cw.db(), w.cw.guard(), w.seed(2), CategoriesWorld::shop());
     QSignalSpy done(&s, &BarcodeReaderState::done);
     s.setAutoAdvance(false);
     w.take(s, kEan);
@@ -114,7 +114,7 @@ TEST(BarcodeSheets, RemovalAfterYesDropsTheCodeAndNoKeepsIt) {
         BarcodeWorld w;
         ScriptedConfirm ports;
         ports.answer = yes;
-        CategorieBarcodesState s(TestWorld::current().session(), w.cw.db(), w.cw.guard(), w.seed(1, {Array{Value(kEan), Value("96385074")}}), CategoriesWorld::shop(), ports);
+        CategorieBarcodesState s(w.cw.session, w.cw.db(), w.cw.guard(), w.seed(1, {Array{Value(kEan), Value("96385074")}}), CategoriesWorld::shop(), ports);
         EXPECT_EQ(CategorieBarcodesState::badgeText(s.products()[0], "x_defined"), "2 défini(s)");
         EXPECT_EQ(await(s.removeBarcode("p1", kEan)), yes);
         ASSERT_EQ(ports.asked.size(), 1);
@@ -128,7 +128,7 @@ TEST(BarcodeSheets, RemovalAfterYesDropsTheCodeAndNoKeepsIt) {
 TEST(BarcodeSheets, ARefusedRightIsToldByItsKind) {
     BarcodeWorld w;
     ScriptedConfirm ports;
-    CategorieBarcodesState s(TestWorld::current().session(), w.cw.db(), w.cw.guard(), w.seed(1, {Array{Value(kEan)}}), CategoriesWorld::shop(), ports);
+    CategorieBarcodesState s(w.cw.session, w.cw.db(), w.cw.guard(), w.seed(1, {Array{Value(kEan)}}), CategoriesWorld::shop(), ports);
     w.cw.signInAs(QStringLiteral("Collaborateur"));
     QSignalSpy toasts(&s, &CategorieBarcodesState::toast);
     EXPECT_FALSE(await(s.removeBarcode("p1", kEan)));
@@ -141,11 +141,11 @@ TEST(BarcodeSheets, ARefusedRightIsToldByItsKind) {
 TEST(BarcodeSheets, TheScannerWalksItsProducts) {
     BarcodeWorld w;
     ScriptedConfirm ports;
-    CategorieBarcodesState one(TestWorld::current().session(), w.cw.db(), w.cw.guard(), w.seed(1), CategoriesWorld::shop(), ports);
+    CategorieBarcodesState one(w.cw.session, w.cw.db(), w.cw.guard(), w.seed(1), CategoriesWorld::shop(), ports);
     EXPECT_FALSE(one.canPrevious());
     EXPECT_FALSE(one.canNext());
     EXPECT_EQ(CategorieBarcodesState::badgeText(one.products()[0], "x_defined"), tr("none"));
-    CategorieBarcodesState three(TestWorld::current().session(), w.cw.db(), w.cw.guard(), w.seed(3), CategoriesWorld::shop(), ports);
+    CategorieBarcodesState three(w.cw.session, w.cw.db(), w.cw.guard(), w.seed(3), CategoriesWorld::shop(), ports);
     three.next();
     three.next();
     three.next();

@@ -63,7 +63,7 @@ struct ActionsWorld : CategoriesWorld {
         return std::make_unique<CategorieActionsState>(categorie(), b, writer(), ports);
     }
     ProduitBulkWriter writer() {
-        return ProduitBulkWriter(TestWorld::current().session(), cw.db(), cw.world.guard(), [this](Map, Produit p) -> QCoro::Task<void> {
+        return ProduitBulkWriter(cw.session, cw.db(), cw.world.guard(), [this](Map, Produit p) -> QCoro::Task<void> {
             synced << p.id;
             co_return;
         });

@@ -29,7 +29,7 @@ struct SheetWorld : CategoriesWorld {
     ScriptedSheetPorts ports;
     QStringList toasts;
     std::unique_ptr<CategorieEditSheetState> sheet(std::optional<Categorie> edited = std::nullopt) {
-        auto s = std::make_unique<CategorieEditSheetState>(TestWorld::current().session(), cw.db(), cw.guard(), cw.storage.get(), shop(), std::move(edited), ports);
+        auto s = std::make_unique<CategorieEditSheetState>(cw.session, cw.db(), cw.guard(), cw.storage.get(), shop(), std::move(edited), ports);
         QObject::connect(s.get(), &CategorieEditSheetState::toast,
                          [this](bool ok, const QString& m, const QString&) { toasts << (ok ? "ok: " : "error: ") + m; });
         return s;

@@ -66,7 +66,7 @@ TEST(CategoriePageEndToEnd, BoissonsFromNothingToCodedPricedAndPictured) {
     AppTranslations::setLocale("fr_FR");
     CategoriesWorld w;
     YesPorts yes;
-    CategorieEditSheetState sheet(TestWorld::current().session(), w.cw.db(), w.cw.guard(), w.cw.storage.get(), CategoriesWorld::shop(), std::nullopt, yes);
+    CategorieEditSheetState sheet(w.cw.session, w.cw.db(), w.cw.guard(), w.cw.storage.get(), CategoriesWorld::shop(), std::nullopt, yes);
     sheet.setNom("BOISSONS");
     ASSERT_EQ(await(sheet.save()), CategorieEditSheetState::Outcome::saved);
     CatalogueWorld::spin();
@@ -75,7 +75,7 @@ TEST(CategoriePageEndToEnd, BoissonsFromNothingToCodedPricedAndPictured) {
     const Categorie boissons = Categorie::fromJson(stored[0].id(), stored[0].data());
 
     auto page = w.open();
-    CategorieProduitsState produits(*page, ProduitBulkWriter(TestWorld::current().session(), w.cw.db(), w.cw.world.guard()));
+    CategorieProduitsState produits(*page, ProduitBulkWriter(w.cw.session, w.cw.db(), w.cw.world.guard()));
     page->select(boissons);
     CatalogueWorld::spin();
     ASSERT_TRUE(produits.grid());
@@ -94,14 +94,14 @@ TEST(CategoriePageEndToEnd, BoissonsFromNothingToCodedPricedAndPictured) {
     EXPECT_EQ(produits.grid()->rowCount(), 2) << "the panel shows the new products live";
 
     HandOver ports;
-    CategorieActionsState actions(boissons, CategoriesWorld::shop(), ProduitBulkWriter(TestWorld::current().session(), w.cw.db(), w.cw.world.guard()), ports);
+    CategorieActionsState actions(boissons, CategoriesWorld::shop(), ProduitBulkWriter(w.cw.session, w.cw.db(), w.cw.world.guard()), ports);
     drive(w.cw, actions.switchAll(CategorieSwitch::tva, true));
     EXPECT_EQ(column(produits.grid(), K::tva), (QStringList{"true", "true"}));
 
     const auto forPrices = drive(w.cw, produits.productsForPrices(boissons));
     ASSERT_TRUE(forPrices);
     ASSERT_EQ(forPrices->size(), 2u);
-    PriceUpdateWizardState wizard(*forPrices, CategoriesWorld::shop(), ProduitBulkWriter(TestWorld::current().session(), w.cw.db(), w.cw.world.guard()));
+    PriceUpdateWizardState wizard(*forPrices, CategoriesWorld::shop(), ProduitBulkWriter(w.cw.session, w.cw.db(), w.cw.world.guard()));
     const QString first = wizard.products()[size_t(wizard.currentIndex())].id;
     wizard.setSaleText(first, "6 500");
     wizard.updateAndNext();
@@ -111,7 +111,7 @@ TEST(CategoriePageEndToEnd, BoissonsFromNothingToCodedPricedAndPictured) {
 
     drive(w.cw, actions.openBarcodes(false));
     ASSERT_EQ(ports.scanned.size(), 2u);
-    BarcodeReaderState reader(TestWorld::current().session(), w.cw.db(), w.cw.guard(), ports.scanned, CategoriesWorld::shop());
+    BarcodeReaderState reader(w.cw.session, w.cw.db(), w.cw.guard(), ports.scanned, CategoriesWorld::shop());
     const QString firstCoded = ports.scanned[0].id, secondCoded = ports.scanned[1].id;
     drive(w.cw, reader.takeCode("4006381333931"));
     drive(w.cw, reader.takeCode("5901234123457"));

@@ -45,8 +45,8 @@ TEST(CategoriePageState, AnEmptyShopIsEmptyAndTheRightsFollowTheRole) {
 
 TEST(CategoriePageState, APrefixFindsTheCategoryAndEachKeystrokeRestartsTheList) {
     CategoriesWorld w;
-    Categorie::create(TestWorld::current().session(), w.cw.guard(), w.cw.db(), Map{{"nom", "BOISSONS"}, {"boutique", Map{{"id", "b1"}}}});
-    Categorie::create(TestWorld::current().session(), w.cw.guard(), w.cw.db(), Map{{"nom", "LÉGUMES"}, {"boutique", Map{{"id", "b1"}}}});
+    Categorie::create(w.cw.session, w.cw.guard(), w.cw.db(), Map{{"nom", "BOISSONS"}, {"boutique", Map{{"id", "b1"}}}});
+    Categorie::create(w.cw.session, w.cw.guard(), w.cw.db(), Map{{"nom", "LÉGUMES"}, {"boutique", Map{{"id", "b1"}}}});
     auto s = w.open();
     EXPECT_EQ(s->list()->rowCount(), 2);
     int replaced = 0;

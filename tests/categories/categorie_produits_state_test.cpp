@@ -29,7 +29,7 @@ struct PanelWorld : CategoriesWorld {
         for (const char* id : {"p1", "p2", "p3"}) item(id, "c1", QStringLiteral("https://cdn.example/%1.jpg").arg(id));
         item("q1", "c2", "https://cdn.example/q1.jpg");
         page = open();
-        produits = std::make_unique<CategorieProduitsState>(*page, ProduitBulkWriter(TestWorld::current().session(), cw.db(), cw.world.guard()));
+        produits = std::make_unique<CategorieProduitsState>(*page, ProduitBulkWriter(cw.session, cw.db(), cw.world.guard()));
     }
     void item(const QString& id, const QString& categoryId, const QString& image) {
         cw.put("produits/" + id, Map{{K::nom, "Article " + id}, {K::image, image}, {K::prixVente, 1000},

@@ -35,7 +35,7 @@ struct WizardWorld : CategoriesWorld {
         Boutique b = shop();
         b.devise = devise;
         return std::make_unique<PriceUpdateWizardState>(std::move(products), b,
-                                                        ProduitBulkWriter(TestWorld::current().session(), cw.db(), cw.world.guard()));
+                                                        ProduitBulkWriter(cw.session, cw.db(), cw.world.guard()));
     }
     Map stored(const QString& id) {
         CatalogueWorld::spin();

@@ -57,7 +57,7 @@ TEST(ClientPageState, TheCreditFilterFindsDebtorsBeyondTheFirstPage) {
     // Three debtors, none of them among the first ten the query gives.
     const auto sorted = [&] {
         QStringList ids;
-        const docdb::QuerySnapshot all = await(CustomerDirectory(TestWorld::current().session(), w.db(), w.world().guard()).paginate(w.shop).get());
+        const docdb::QuerySnapshot all = await(CustomerDirectory(w.session, w.db(), w.world().guard()).paginate(w.shop).get());
         for (const auto& d : all.docs()) ids << d.id();
         return ids;
     }();

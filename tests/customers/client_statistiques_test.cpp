@@ -29,7 +29,7 @@ TEST(ClientStatistiques, ASearchNarrowsTheCustomersButNotTheCredit) {
     w.putClient("c3", "Fanta", 300, 700);
     w.putClient("c9", "Autre", 9999, 9999, "b2");
     w.putOrder("o1", "c3", Value(1234.6));
-    const CustomerDirectory dir(TestWorld::current().session(), w.db(), w.world().guard());
+    const CustomerDirectory dir(w.session, w.db(), w.world().guard());
     const auto all = await(ClientStatistiques::load(dir, w.shop, std::nullopt));
     EXPECT_EQ(all.count, 3);
     EXPECT_EQ(all.soldes, 2700);
@@ -46,7 +46,7 @@ TEST(ClientStatistiques, TheCountIsReadFromTheIndexRows) {
     ClientPageWorld w;
     w.putClient("c1", "Mariama");
     w.putClient("c2", "Mamadou");
-    const CustomerDirectory dir(TestWorld::current().session(), w.db(), w.world().guard());
+    const CustomerDirectory dir(w.session, w.db(), w.world().guard());
     for (const std::optional<QString>& search : {std::optional<QString>(), std::optional<QString>("mar")}) {
         const qint64 before = w.world().local->aggregatesFromIndexRows();
         const docdb::AggregateSnapshot a = await(dir.paginate(w.shop, search).count());

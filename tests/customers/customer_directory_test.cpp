@@ -59,7 +59,7 @@ struct DirectoryWorld {
     Map stored(const QString& id) { return await(world.local->getDocument("clients/" + id, docdb::Source::Default)).data(); }
     bool exists(const QString& id) { return await(world.local->getDocument("clients/" + id, docdb::Source::Default)).exists(); }
     // The directory over the test world's database.
-    CustomerDirectory directory() { return CustomerDirectory(TestWorld::current().session(), world.db(), world.guard()); }
+    CustomerDirectory directory() { return CustomerDirectory(world.session(), world.db(), world.guard()); }
     QString outcomeOf(const std::function<void()>& write);
     TestWorld world;
 };
@@ -96,12 +96,12 @@ TEST(CustomerDirectory, CreateAndUpdateKeepTheSearchTermsToTheName) {
     EXPECT_TRUE(holds(m.value("search_terme"), "camara"));
     const Customer emile = Customer::fromDocument(id, m);
 
-    await(Customer::update(TestWorld::current().session(), w.world.db(), w.world.guard(), emile, Map{{"telephone", "621"}}));
+    await(Customer::update(w.world.session(), w.world.db(), w.world.guard(), emile, Map{{"telephone", "621"}}));
     spin();
     EXPECT_EQ(w.stored(id).value("search_terme"), m.value("search_terme"));
     EXPECT_EQ(w.stored(id).value("telephone").toString(), "621");
 
-    await(Customer::update(TestWorld::current().session(), w.world.db(), w.world.guard(), emile, Map{{"nom", "Awa Bah"}}));
+    await(Customer::update(w.world.session(), w.world.db(), w.world.guard(), emile, Map{{"nom", "Awa Bah"}}));
     spin();
     m = w.stored(id);
     EXPECT_TRUE(holds(m.value("search_terme"), "awa b"));
@@ -143,7 +143,7 @@ TEST(CustomerDirectory, OfflineCreateAnswersAtOnceAndTheCacheHoldsTheCustomer) {
     o.faulty = true;
     DirectoryWorld w(o);
     w.world.faulty->setReachable(false);
-    const QString id = Customer::offlineCreate(TestWorld::current().session(), w.world.db(), w.world.guard(), shop(), Map{{"nom", "Fanta"}, {"telephone", "+224620"}});
+    const QString id = Customer::offlineCreate(w.world.session(), w.world.db(), w.world.guard(), shop(), Map{{"nom", "Fanta"}, {"telephone", "+224620"}});
     EXPECT_FALSE(id.isEmpty());
     EXPECT_EQ(QUuid::fromString(id).version(), QUuid::Random);
     const docdb::QuerySnapshot fromCache = await(w.directory().paginate(shop()).get());
@@ -175,13 +175,13 @@ TEST(CustomerDirectory, EachOperationChecksItsRightBeforeWriting) {
         bool allowed;
     };
     const auto create = [&] { w.directory().create(shop(), Map{{"nom", "Neuf"}}); };
-    const auto registerAtTill = [&] { Customer::offlineCreate(TestWorld::current().session(), w.world.db(), w.world.guard(), shop(), Map{{"nom", "Neuf"}}); };
-    const auto rename = [&] { await(Customer::update(TestWorld::current().session(), w.world.db(), w.world.guard(), awa, Map{{"nom", "Awa Bah"}})); };
-    const auto editRecipient = [&] { await(Customer::update(TestWorld::current().session(), w.world.db(), w.world.guard(), awa, recipient)); };
+    const auto registerAtTill = [&] { Customer::offlineCreate(w.world.session(), w.world.db(), w.world.guard(), shop(), Map{{"nom", "Neuf"}}); };
+    const auto rename = [&] { await(Customer::update(w.world.session(), w.world.db(), w.world.guard(), awa, Map{{"nom", "Awa Bah"}})); };
+    const auto editRecipient = [&] { await(Customer::update(w.world.session(), w.world.db(), w.world.guard(), awa, recipient)); };
     const auto recipientAndName = [&] {
         Map m = recipient;
         m.insert("nom", "Awa Bah");
-        await(Customer::update(TestWorld::current().session(), w.world.db(), w.world.guard(), awa, m));
+        await(Customer::update(w.world.session(), w.world.db(), w.world.guard(), awa, m));
     };
     const auto remove = [&] { w.directory().remove(awa); };
     const std::vector<Case> cases = {
@@ -206,7 +206,7 @@ TEST(CustomerDirectory, EachOperationChecksItsRightBeforeWriting) {
 
 TEST(CustomerDirectory, WithoutASessionUserNothingIsWritten) {
     DirectoryWorld w({}, false);
-    EXPECT_EQ(w.outcomeOf([&] { Customer::offlineCreate(TestWorld::current().session(), w.world.db(), w.world.guard(), shop(), Map{{"nom", "Neuf"}}); }), "refused");
+    EXPECT_EQ(w.outcomeOf([&] { Customer::offlineCreate(w.world.session(), w.world.db(), w.world.guard(), shop(), Map{{"nom", "Neuf"}}); }), "refused");
     EXPECT_EQ(w.outcomeOf([&] { w.directory().create(shop(), Map{{"nom", "Neuf"}}); }), "refused");
 }
 
@@ -215,11 +215,11 @@ TEST(CustomerDirectory, BadFieldsFailBeforeAnythingIsWritten) {
     await(Customer::doc(w.world.db(), "c1").set(Map{{"nom", "Awa"}, {"carte_reduction", 100}, {"boutique", Map{{"id", "b1"}}}}));
     const Customer awa = Customer::fromDocument("c1", w.stored("c1"));
     EXPECT_THROW(w.directory().create(shop(), Map{{"telephone", "620"}}), records::RecordError);
-    EXPECT_THROW(Customer::offlineCreate(TestWorld::current().session(), w.world.db(), w.world.guard(), shop(), Map{{"nom", 12}}), records::RecordError);
+    EXPECT_THROW(Customer::offlineCreate(w.world.session(), w.world.db(), w.world.guard(), shop(), Map{{"nom", 12}}), records::RecordError);
     // A balance is moved by increments only, never written as a value.
-    EXPECT_THROW(Customer::offlineCreate(TestWorld::current().session(), w.world.db(), w.world.guard(), shop(), Map{{"nom", "Neuf"}, {"solde_compte", 5000}}), records::RecordError);
-    EXPECT_THROW(await(Customer::update(TestWorld::current().session(), w.world.db(), w.world.guard(), awa, Map{{"carte_reduction", 0}})), records::RecordError);
-    EXPECT_THROW(await(Customer::update(TestWorld::current().session(), w.world.db(), w.world.guard(), awa, Map{{"nom", Value()}})), records::RecordError);
+    EXPECT_THROW(Customer::offlineCreate(w.world.session(), w.world.db(), w.world.guard(), shop(), Map{{"nom", "Neuf"}, {"solde_compte", 5000}}), records::RecordError);
+    EXPECT_THROW(await(Customer::update(w.world.session(), w.world.db(), w.world.guard(), awa, Map{{"carte_reduction", 0}})), records::RecordError);
+    EXPECT_THROW(await(Customer::update(w.world.session(), w.world.db(), w.world.guard(), awa, Map{{"nom", Value()}})), records::RecordError);
     spin();
     EXPECT_EQ(await(w.directory().paginate(shop()).get()).size(), 1u);
     EXPECT_EQ(w.stored("c1").value("carte_reduction"), Value(100));

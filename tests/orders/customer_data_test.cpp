@@ -28,8 +28,8 @@ TEST(CustomerData, VoucherIncrementsAddUpAndANewNameRefreshesTheSearchTerms) {
     Customer::ajouterBonAchat(world.db(), world.guard(), awa, 5000);
     Customer::ajouterBonAchat(world.db(), world.guard(), awa, -2000);
     Customer::ajouterBonAchat(world.db(), world.guard(), Customer{}, 700);  // no id: nothing is written anywhere
-    await(Customer::update(TestWorld::current().session(), world.db(), world.guard(), awa, Map{{"nom", "Awa Bah"}}));
-    await(Customer::update(TestWorld::current().session(), world.db(), world.guard(), awa, Map{{"telephone", "620"}}));
+    await(Customer::update(world.session(), world.db(), world.guard(), awa, Map{{"nom", "Awa Bah"}}));
+    await(Customer::update(world.session(), world.db(), world.guard(), awa, Map{{"telephone", "620"}}));
     // The two vouchers are written in the background.
     ASSERT_TRUE(waitUntil([&] {
         return await(Customer::find(world.db(), world.guard(), "C1")).data().value("carte_reduction") == Value(qint64(4000));

@@ -67,7 +67,7 @@ TEST(UserSearchFieldState, TheLiveListFollowsTheShopAndSkipsWhatTheReaderRefuses
     storeClient(w.world.db(), "bad", 12, "620");  // a "nom" edited by hand into a number
     storeClient(w.world.db(), "other", "Autre boutique", "620", "b2");
 
-    UserSearchFieldState state(TestWorld::current().session(), shop(), w.world.db(), w.world.guard(), false);
+    UserSearchFieldState state(w.world.session(), shop(), w.world.db(), w.world.guard(), false);
     EXPECT_TRUE(state.suggestions().empty());  // nothing until the first delivery
     state.start();
     spin();
@@ -82,7 +82,7 @@ TEST(UserSearchFieldState, TheLiveListFollowsTheShopAndSkipsWhatTheReaderRefuses
 
 TEST(UserSearchFieldState, SuggestionsAreTheFirst12WhenEmptyElseUpTo50ContainingNameOrPhone) {
     PickerWorld w;
-    UserSearchFieldState state(TestWorld::current().session(), shop(), w.world.db(), w.world.guard(), false);
+    UserSearchFieldState state(w.world.session(), shop(), w.world.db(), w.world.guard(), false);
     std::vector<Customer> many;
     for (int i = 0; i < 30; ++i) many.push_back(customer(QString("c%1").arg(i), QString("Client %1").arg(i), QString("62100%1").arg(i)));
     many.push_back(customer("o", "Omar Sylla"));
@@ -122,7 +122,7 @@ TEST(UserSearchFieldState, SuggestionsAreTheFirst12WhenEmptyElseUpTo50Containing
 
 TEST(UserSearchFieldState, OnlyAChoiceOrTheClearButtonReportsAndTheTextShowsNameAndPhone) {
     PickerWorld w;
-    UserSearchFieldState state(TestWorld::current().session(), shop(), w.world.db(), w.world.guard(), false);
+    UserSearchFieldState state(w.world.session(), shop(), w.world.db(), w.world.guard(), false);
     QSignalSpy reported(&state, &UserSearchFieldState::clientChanged);
     const Customer awa = customer("c1", "Awa");
     const Customer binta = customer("c2", "Binta", "620");
@@ -159,7 +159,7 @@ TEST(UserSearchFieldState, LayoutBadgeAndTheRecipientSectionByKindOfShopAndHost)
         {std::nullopt, true, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(UserSearchFieldState(TestWorld::current().session(), shop(c.type), w.world.db(), w.world.guard(), c.allowCargoRecipient).needsRecipientSection(), c.expected)
+        EXPECT_EQ(UserSearchFieldState(w.world.session(), shop(c.type), w.world.db(), w.world.guard(), c.allowCargoRecipient).needsRecipientSection(), c.expected)
             << int(c.type.value_or(BoutiqueType::commerceGenerale)) << c.allowCargoRecipient;
 
     EXPECT_TRUE(UserSearchFieldState::sideBySide(false, 520));
@@ -173,7 +173,7 @@ TEST(UserSearchFieldState, LayoutBadgeAndTheRecipientSectionByKindOfShopAndHost)
 
 TEST(UserSearchFieldState, ARegistrationNeedsANameAndAPhoneAndNothingIsWrittenWithout) {
     PickerWorld w;
-    UserSearchFieldState state(TestWorld::current().session(), shop(BoutiqueType::entrepriseCargo), w.world.db(), w.world.guard(), true);
+    UserSearchFieldState state(w.world.session(), shop(BoutiqueType::entrepriseCargo), w.world.db(), w.world.guard(), true);
     QSignalSpy reported(&state, &UserSearchFieldState::clientChanged);
     UserSearchFieldState::Registration r;
     r.nom = "  ";
@@ -196,7 +196,7 @@ TEST(UserSearchFieldState, RegisteringWithTheServerAwayChoosesTheNewCustomerAndL
     o.faulty = true;
     PickerWorld w(o);
     w.world.faulty->setReachable(false);
-    UserSearchFieldState state(TestWorld::current().session(), shop(BoutiqueType::entrepriseCargo), w.world.db(), w.world.guard(), true);
+    UserSearchFieldState state(w.world.session(), shop(BoutiqueType::entrepriseCargo), w.world.db(), w.world.guard(), true);
     state.start();
     spin();
     QSignalSpy reported(&state, &UserSearchFieldState::clientChanged);
@@ -229,7 +229,7 @@ TEST(UserSearchFieldState, RegisteringWithTheServerAwayChoosesTheNewCustomerAndL
     ASSERT_TRUE(stored.value("search_terme").isArray());
 
     // Without the recipient section no recipient is stored, even if one was typed.
-    UserSearchFieldState plain(TestWorld::current().session(), shop(BoutiqueType::entrepriseCargo), w.world.db(), w.world.guard(), false);
+    UserSearchFieldState plain(w.world.session(), shop(BoutiqueType::entrepriseCargo), w.world.db(), w.world.guard(), false);
     const std::optional<Customer> other = plain.registerClient(r);
     ASSERT_TRUE(other);
     spin();
@@ -238,7 +238,7 @@ TEST(UserSearchFieldState, RegisteringWithTheServerAwayChoosesTheNewCustomerAndL
 
 TEST(UserSearchFieldState, ASellerRegistersAtTheTillAndAUserWithoutEitherRightIsRefused) {
     PickerWorld w;
-    UserSearchFieldState state(TestWorld::current().session(), shop(), w.world.db(), w.world.guard(), false);
+    UserSearchFieldState state(w.world.session(), shop(), w.world.db(), w.world.guard(), false);
     state.start();
     QSignalSpy reported(&state, &UserSearchFieldState::clientChanged);
     UserSearchFieldState::Registration r;

@@ -196,7 +196,7 @@ TEST(ProduitStatsState, TheFiguresFollowAStockMovementAndAnImportWithoutReopenin
     move(Mouvement::entree, 20);
     EXPECT_TRUE(until({"1", gnf(24000), gnf(14400)})) << "after the movement";
 
-    ExcelService excel(TestWorld::current().session(), w.cw.db(), w.cw.world.guard(), w.cw.world.folder() + "/Documents");
+    ExcelService excel(w.cw.session, w.cw.db(), w.cw.world.guard(), w.cw.world.folder() + "/Documents");
     const ExcelImportSummary summary = await(excel.saveProduitsToFirestore(
         {ExcelRow{2, Map{{"nom", "Sucre"}, {"stock", 3}, {"prix_vente", 500}, {"prix_achat", 400}}},
          ExcelRow{3, Map{{"nom", "Sel"}, {"stock", 10}, {"prix_vente", 100}, {"prix_achat", 50}}}},

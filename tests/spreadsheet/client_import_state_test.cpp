@@ -30,7 +30,7 @@ Boutique shop() {
 struct ClientImportWorld {
     explicit ClientImportWorld(TestWorld::Options options = {})
         : cw(options),
-          state(ExcelService(TestWorld::current().session(), cw.world.db(), cw.world.guard(), cw.world.folder() + "/Documents"), shop(),
+          state(ExcelService(cw.world.session(), cw.world.db(), cw.world.guard(), cw.world.folder() + "/Documents"), shop(),
                 picker, launcher) {}
 
     QString workbook(const Rows& rows, const QString& name = "clients.xlsx") {
@@ -46,7 +46,7 @@ struct ClientImportWorld {
     std::map<QString, Map> customers() {
         CatalogueWorld::spin();
         std::map<QString, Map> out;
-        const docdb::QuerySnapshot snap = await(CustomerDirectory(TestWorld::current().session(), cw.db(), cw.world.guard()).paginate(shop()).get());
+        const docdb::QuerySnapshot snap = await(CustomerDirectory(cw.session, cw.db(), cw.world.guard()).paginate(shop()).get());
         for (const auto& d : snap.docs()) out.emplace(d.data().value("nom").toString(), d.data());
         return out;
     }

@@ -185,7 +185,7 @@ TEST(ExcelService, ATemplateThatCannotBeWrittenGetsTheFixedMessage) {
     QFile blocker(w.file("not_a_folder"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const ExcelService service(TestWorld::current().session(), w.world.db(), w.world.guard(), w.file("not_a_folder"));
+    const ExcelService service(w.world.session(), w.world.db(), w.world.guard(), w.file("not_a_folder"));
     for (const auto& generate : {&ExcelService::generateTemplate, &ExcelService::generateProduitsTemplate}) {
         try {
             (service.*generate)();
@@ -257,7 +257,7 @@ TEST(ExcelService, SavedCustomersBelongToTheShopAndFailedRowsAreCounted) {
 
     CatalogueWorld::spin();
     std::map<QString, Map> stored;
-    const docdb::QuerySnapshot snap = await(CustomerDirectory(TestWorld::current().session(), w.db(), w.world.guard()).paginate(shop()).get());
+    const docdb::QuerySnapshot snap = await(CustomerDirectory(w.session, w.db(), w.world.guard()).paginate(shop()).get());
     for (const auto& d : snap.docs())
         stored.emplace(d.data().value("nom").toString(), d.data());
     ASSERT_EQ(stored.size(), 2u);
@@ -277,7 +277,7 @@ TEST(ExcelService, SavedCustomersBelongToTheShopAndFailedRowsAreCounted) {
         EXPECT_EQ(e.translationKey(), "action_not_permitted");
     }
     CatalogueWorld::spin();
-    EXPECT_EQ(await(CustomerDirectory(TestWorld::current().session(), w.db(), w.world.guard()).paginate(shop()).get()).size(), 2u);
+    EXPECT_EQ(await(CustomerDirectory(w.session, w.db(), w.world.guard()).paginate(shop()).get()).size(), 2u);
 }
 
 TEST(ExcelService, ALongImportCommitsInBatchesOf450AndReportsEach) {
@@ -290,7 +290,7 @@ TEST(ExcelService, ALongImportCommitsInBatchesOf450AndReportsEach) {
     EXPECT_EQ(summary.created, 1000);
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{450, 1000}, {900, 1000}, {1000, 1000}}));
     CatalogueWorld::spin();
-    EXPECT_EQ(await(CustomerDirectory(TestWorld::current().session(), w.db(), w.world.guard()).paginate(shop()).get()).size(), 1000u);
+    EXPECT_EQ(await(CustomerDirectory(w.session, w.db(), w.world.guard()).paginate(shop()).get()).size(), 1000u);
 }
 
 TEST(ExcelService, ProductPricesAreStoredByTheShopCurrencysRule) {

@@ -37,7 +37,7 @@ Rows withProducts(int count) {
 
 struct ProduitImportWorld {
     explicit ProduitImportWorld(const Boutique& shop = shopOf())
-        : state(ExcelService(TestWorld::current().session(), cw.world.db(), cw.world.guard(), cw.world.folder() + "/Documents"), shop, picker) {}
+        : state(ExcelService(cw.world.session(), cw.world.db(), cw.world.guard(), cw.world.folder() + "/Documents"), shop, picker) {}
 
     QString workbook(const Rows& rows, const QString& name = "produits.xlsx") {
         const QString path = cw.world.folder() + "/" + name;

@@ -90,7 +90,7 @@ TEST(EditorPage, CategoryChooserAndQuickSheet) {
     EXPECT_EQ(s.categoryEntries().back().value, "c9");
 
     // The sheet itself: a name found again in capitals is chosen, not made twice.
-    CategorySheetState sheet(TestWorld::current().session(), w.cw.db(), w.cw.guard(), w.shop());
+    CategorySheetState sheet(w.cw.session, w.cw.db(), w.cw.guard(), w.shop());
     std::vector<QString> said;
     QObject::connect(&sheet, &CategorySheetState::toast, [&](bool, const QString& m, const QString&) { said.push_back(m); });
     const auto found = w.run(sheet.submit("Alimentation ", ""));

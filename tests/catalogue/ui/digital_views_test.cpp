@@ -163,7 +163,7 @@ TEST_F(DigitalViews, KeysPageByRouteImportsAndCounts) {
 
 TEST_F(DigitalViews, RendersInBothLanguagesAtDesktopAndPhoneWidths) {
     putProduit(world, "p1");
-    drive(world.clock, DigitalProduitService::importKeys(TestWorld::current().session(), world.guard(), world.db(), "p1", {"K1", "K2", "K3"}));
+    drive(world.clock, DigitalProduitService::importKeys(world.session(), world.guard(), world.db(), "p1", {"K1", "K2", "K3"}));
     const Map assets{{K::typeLivraison, "digital"},
                      {K::modeLivraisonDigital, "fichier"},
                      {K::assetsDigitaux, docdb::Array{Value(Map{{"id", "a1"}, {"nom", "Guide complet.pdf"},
@@ -206,7 +206,7 @@ TEST_F(DigitalViews, RendersInBothLanguagesAtDesktopAndPhoneWidths) {
             }
         }
         for (const QSize& size : sizes) {
-            ProduitClesDigitalesPage keys(TestWorld::current().session(), world.db(), world.guard(), "p1", "Licence Office 2024 Pro", nav, toasts);
+            ProduitClesDigitalesPage keys(world.session(), world.db(), world.guard(), "p1", "Licence Office 2024 Pro", nav, toasts);
             keys.resize(size);
             keys.show();
             settle(world.clock);

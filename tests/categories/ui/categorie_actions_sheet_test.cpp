@@ -82,7 +82,7 @@ protected:
     QWidget window;
     RecordingNav nav;
     BarcodeWedgeFilter wedge{w.cw.world.clock};
-    CategorieActionsOpener opener{CategorieActionsContext{TestWorld::current().session(), w.cw.db(), w.cw.world.guard(), nav, wedge, &window, w.cw.images, toasts}};
+    CategorieActionsOpener opener{CategorieActionsContext{w.cw.session, w.cw.db(), w.cw.world.guard(), nav, wedge, &window, w.cw.images, toasts}};
 };
 }  // namespace
 

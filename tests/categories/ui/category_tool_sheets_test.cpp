@@ -76,7 +76,7 @@ protected:
         return b;
     }
     PriceUpdateWizardSheet* wizard(std::vector<Produit> products, const QString& devise = "GNF", std::function<void()> done = {}) {
-        auto* s = PriceUpdateWizardSheet::open(std::move(products), shop(devise), ProduitBulkWriter(TestWorld::current().session(), w.cw.db(), w.cw.world.guard()),
+        auto* s = PriceUpdateWizardSheet::open(std::move(products), shop(devise), ProduitBulkWriter(w.cw.session, w.cw.db(), w.cw.world.guard()),
                                                w.cw.world.clock, w.cw.images, toasts, &window, std::move(done));
         pass(500);
         return s;
@@ -172,7 +172,7 @@ TEST_F(CategoryToolSheetsTest, TheWizardsFinishCallsBackOnce) {
 
 TEST_F(CategoryToolSheetsTest, TheReaderTakesFastRunsOnly) {
     auto products = seed(2);
-    BarcodeReaderSheet* reader = BarcodeReaderSheet::open(TestWorld::current().session(), w.cw.db(), w.cw.guard(), products, shop(), wedge, toasts, &window);
+    BarcodeReaderSheet* reader = BarcodeReaderSheet::open(w.cw.session, w.cw.db(), w.cw.guard(), products, shop(), wedge, toasts, &window);
     settle();
     EXPECT_EQ(reader->nameLabel()->text(), "ARTICLE P1");
     EXPECT_EQ(reader->nextButton()->text(), "Passer au suivant");
@@ -186,7 +186,7 @@ TEST_F(CategoryToolSheetsTest, TheReaderTakesFastRunsOnly) {
     settle();
     EXPECT_FALSE(Produit::barcodesContain(stored("p1").value(K::codeBarres).toArray(), kEan));
 
-    BarcodeReaderSheet* again = BarcodeReaderSheet::open(TestWorld::current().session(), w.cw.db(), w.cw.guard(), products, shop(), wedge, toasts, &window);
+    BarcodeReaderSheet* again = BarcodeReaderSheet::open(w.cw.session, w.cw.db(), w.cw.guard(), products, shop(), wedge, toasts, &window);
     settle();
     type(kEan, 50);
     settle();
@@ -201,7 +201,7 @@ TEST_F(CategoryToolSheetsTest, TheReaderTakesFastRunsOnly) {
 }
 
 TEST_F(CategoryToolSheetsTest, TheReaderStartsFromTheFirstProductWhateverIsShown) {
-    BarcodeScannerSheet* scanner = BarcodeScannerSheet::open(TestWorld::current().session(), w.cw.db(), w.cw.guard(), seed(3), shop(), wedge, w.cw.images, toasts, &window);
+    BarcodeScannerSheet* scanner = BarcodeScannerSheet::open(w.cw.session, w.cw.db(), w.cw.guard(), seed(3), shop(), wedge, w.cw.images, toasts, &window);
     settle();
     scanner->nextButton()->click();
     scanner->nextButton()->click();
@@ -216,7 +216,7 @@ TEST_F(CategoryToolSheetsTest, TheReaderStartsFromTheFirstProductWhateverIsShown
 }
 
 TEST_F(CategoryToolSheetsTest, TheManagementChipRemovesItsCodeAfterYes) {
-    BarcodeManagementSheet* m = BarcodeManagementSheet::open(TestWorld::current().session(), w.cw.db(), w.cw.guard(), seed(2, {Array{Value(kEan), Value("96385074")}}), shop(), w.cw.images, toasts, &window);
+    BarcodeManagementSheet* m = BarcodeManagementSheet::open(w.cw.session, w.cw.db(), w.cw.guard(), seed(2, {Array{Value(kEan), Value("96385074")}}), shop(), w.cw.images, toasts, &window);
     settle();
     const QRect close = m->chipCloseRect(0, kEan);
     ASSERT_FALSE(close.isEmpty());
@@ -258,7 +258,7 @@ TEST_F(CategoryToolSheetsTest, Renders) {
             ModalOverlay::closeTop(QVariant(), &window);
             settle();
 
-            BarcodeScannerSheet::open(TestWorld::current().session(), w.cw.db(), w.cw.guard(), products, shop(), wedge, w.cw.images, toasts, &window);
+            BarcodeScannerSheet::open(w.cw.session, w.cw.db(), w.cw.guard(), products, shop(), wedge, w.cw.images, toasts, &window);
             shoot("barcode_scanner", {{tr("scan_barcode"), tr("existing_barcodes") + ":", kEan}, {"existingCodes", "scan"}, {}}, tag);
             QTest::mouseClick(ModalOverlay::top(&window)->findChild<QPushButton*>("scan"), Qt::LeftButton);
             shoot("barcode_reader", {{tr("scan_with_reader"), "ARTICLE P1", "Passer au suivant"}, {"autoAdvance"}, {}}, tag);
@@ -266,12 +266,12 @@ TEST_F(CategoryToolSheetsTest, Renders) {
             ModalOverlay::closeTop(QVariant(), &window);
             settle();
 
-            BarcodeManagementSheet::open(TestWorld::current().session(), w.cw.db(), w.cw.guard(), products, shop(), w.cw.images, toasts, &window);
+            BarcodeManagementSheet::open(w.cw.session, w.cw.db(), w.cw.guard(), products, shop(), w.cw.images, toasts, &window);
             shoot("barcode_management", {{tr("barcode_management"), tr("close")}, {"barcodeProducts"}, {}}, tag);
             ModalOverlay::closeTop(QVariant(), &window);
             settle();
 
-            BarcodeScannerSheet::open(TestWorld::current().session(), w.cw.db(), w.cw.guard(), {}, shop(), wedge, w.cw.images, toasts, &window);
+            BarcodeScannerSheet::open(w.cw.session, w.cw.db(), w.cw.guard(), {}, shop(), wedge, w.cw.images, toasts, &window);
             shoot("barcode_scanner_empty", {{tr("no_article_to_scan"), tr("all_articles_have_barcode")}, {"emptyTitle"}, {}}, tag);
             ModalOverlay::closeTop(QVariant(), &window);
             settle();

@@ -143,7 +143,7 @@ TEST_F(ClientPageTest, TheTableShowsBadgesAndTheRowsActions) {
 }
 
 TEST_F(ClientPageTest, TheImportIsOfferedToThoseWhoMayAddCustomersAndOpensItsSheet) {
-    const ExcelService excel(TestWorld::current().session(), w.db(), w.world().guard(), w.world().folder() + "/Documents");
+    const ExcelService excel(w.session, w.db(), w.world().guard(), w.world().folder() + "/Documents");
     auto p = page(renders::desktop, excel);
     QToolButton* import = named<QToolButton>(p.get(), "excelImport");
     ASSERT_TRUE(import->isVisible());
@@ -275,7 +275,7 @@ TEST_F(ClientPageTest, TheRouteOpensTheListOnAnArchive) {
     putArchive();
     const CashDevice till = CashDevice::of(w.db(), TestWorld::kv(), w.world().clock, w.session, w.world().guard());
     registerCustomersRoutes(till, PrintSources{w.db(), TestWorld::kv(), w.world().clock, QString(), w.world().guard(), w.world().printers(), w.world().http()},
-                            w.sources(), ExcelService(TestWorld::current().session(), w.db(), w.world().guard(), QString()), toasts);
+                            w.sources(), ExcelService(w.session, w.db(), w.world().guard(), QString()), toasts);
     ClientPageArgs a;
     a.boutique = w.shop;
     a.archiveId = QString("A1");

@@ -98,7 +98,7 @@ protected:
 };
 
 TEST_F(UserSearchFieldTest, SideBySideWhenWideStackedWhenNarrowAndMovesOnResize) {
-    auto* f = place(new UserSearchField(TestWorld::current().session(), shop(), world.db(), world.guard(), false, toasts, world.country()), 1280);
+    auto* f = place(new UserSearchField(world.session(), shop(), world.db(), world.guard(), false, toasts, world.country()), 1280);
     EXPECT_TRUE(f->registerButton()->text().isEmpty());
     EXPECT_EQ(f->registerButton()->toolTip(), AppTranslations::tr("register_new_client"));
     EXPECT_GT(f->registerButton()->x(), f->edit()->geometry().right());
@@ -116,7 +116,7 @@ TEST_F(UserSearchFieldTest, RendersSideBySideAndStackedWithTheSuggestionsOpen) {
         AppTranslations::setLocale(locale);
         const QString lang = QString(locale).left(2);
         for (const QSize size : {renders::desktop, renders::phone}) {
-            auto* f = new UserSearchField(TestWorld::current().session(), shop(), world.db(), world.guard(), false, toasts, world.country());
+            auto* f = new UserSearchField(world.session(), shop(), world.db(), world.guard(), false, toasts, world.country());
             host->insertWidget(0, f);
             window.resize(size);
             window.show();
@@ -150,7 +150,7 @@ TEST_F(UserSearchFieldTest, RendersSideBySideAndStackedWithTheSuggestionsOpen) {
 }
 
 TEST_F(UserSearchFieldTest, FocusOffersTheFirst12TypingFiltersAndAChoiceFillsTheField) {
-    auto* f = place(new UserSearchField(TestWorld::current().session(), shop(), world.db(), world.guard(), false, toasts, world.country()), 1280);
+    auto* f = place(new UserSearchField(world.session(), shop(), world.db(), world.guard(), false, toasts, world.country()), 1280);
     QSignalSpy reported(f, &UserSearchField::clientChanged);
     EXPECT_FALSE(f->clearButton()->isVisible());
     f->edit()->setFocus();
@@ -189,7 +189,7 @@ TEST_F(UserSearchFieldTest, TheRegistrationSheetAsksTheRecipientOnlyWhereItAppli
         AppTranslations::setLocale(locale);
         const QString lang = QString(locale).left(2);
         for (const bool recipient : {true, false}) {
-            auto* f = new UserSearchField(TestWorld::current().session(), shop(BoutiqueType::entrepriseCargo), world.db(), world.guard(), recipient, toasts, world.country(), &window);
+            auto* f = new UserSearchField(world.session(), shop(BoutiqueType::entrepriseCargo), world.db(), world.guard(), recipient, toasts, world.country(), &window);
             f->hide();
             for (const QSize size : {renders::desktop, renders::phone}) {
                 window.resize(size);
@@ -213,7 +213,7 @@ TEST_F(UserSearchFieldTest, TheRegistrationSheetAsksTheRecipientOnlyWhereItAppli
     }
 
     AppTranslations::setLocale("fr_FR");
-    auto* f = place(new UserSearchField(TestWorld::current().session(), shop(BoutiqueType::entrepriseLivraison), world.db(), world.guard(), false, toasts, world.country()), 390);
+    auto* f = place(new UserSearchField(world.session(), shop(BoutiqueType::entrepriseLivraison), world.db(), world.guard(), false, toasts, world.country()), 390);
     QSignalSpy reported(f, &UserSearchField::clientChanged);
     BottomSheet* sheet = f->openRegistration();
     spin();
@@ -247,7 +247,7 @@ TEST_F(UserSearchFieldTest, TheRegistrationSheetAsksTheRecipientOnlyWhereItAppli
 
 TEST_F(UserSearchFieldTest, ARefusedRegistrationSaysSoAndKeepsTheSheet) {
     signInCatalogueUser(QString("Collaborateur"));
-    auto* f = place(new UserSearchField(TestWorld::current().session(), shop(), world.db(), world.guard(), false, toasts, world.country()), 1280);
+    auto* f = place(new UserSearchField(world.session(), shop(), world.db(), world.guard(), false, toasts, world.country()), 1280);
     QSignalSpy reported(f, &UserSearchField::clientChanged);
     BottomSheet* sheet = f->openRegistration();
     spin();

@@ -28,7 +28,7 @@ struct LabelsWorld {
         return Produit::fromJson(id, cw.data("produits/" + id));
     }
     bool print(const Produit& p, BarcodeLabelRequest r) {
-        const bool wrote = await(ProduitLabels::print(TestWorld::current().session(), cw.guard(), cw.db(), p, shop(), std::move(r)));
+        const bool wrote = await(ProduitLabels::print(cw.session, cw.guard(), cw.db(), p, shop(), std::move(r)));
         CatalogueWorld::spin();
         return wrote;
     }

@@ -360,7 +360,7 @@ TEST_F(ProduitPageFailing, RendersTheErrorState) {
 
 // The bar opens the guide first; the import asks its question and, confirmed, opens the sheet.
 TEST_F(ProduitPageTest, TheGuideAndTheImportOpenFromTheBar) {
-    const ExcelService excel(TestWorld::current().session(), cw.db(), cw.world.guard(), cw.world.folder() + "/Documents");
+    const ExcelService excel(cw.session, cw.db(), cw.world.guard(), cw.world.folder() + "/Documents");
     const QString dir = renders::renderDir("product_list");
     for (const QString& locale : AppTranslations::locales()) {
         AppTranslations::setLocale(locale);

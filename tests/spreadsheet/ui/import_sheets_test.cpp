@@ -47,7 +47,7 @@ protected:
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
     }
     ExcelService service() {
-        return ExcelService(TestWorld::current().session(), cw.world.db(), cw.world.guard(), cw.world.folder() + "/Documents");
+        return ExcelService(cw.world.session(), cw.world.db(), cw.world.guard(), cw.world.folder() + "/Documents");
     }
     std::unique_ptr<QWidget> host(QSize size) {
         auto h = std::make_unique<QWidget>();
