@@ -71,7 +71,7 @@ TEST_F(AppBootTest, StoredSessionBootsWithoutReadingTheDatabase) {
     kv().write(LocalKeys::user, Value(QString::fromUtf8(docdb::json::write(Value(Map{
                                     {"id", Value(uid)}, {"nom", Value("Awa")}, {"status", Value(true)}})))));
     faulty->resetCalls();
-    EXPECT_TRUE(await(BootFlow::performBoot(TestWorld::current().sessionServices())));
+    EXPECT_TRUE(await(BootFlow::performBoot(world.sessionServices())));
     EXPECT_EQ(faulty->calls(Kind::DocumentRead), 0);
     EXPECT_EQ(faulty->calls(Kind::QueryRead), 0);
 }

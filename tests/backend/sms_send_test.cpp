@@ -93,7 +93,7 @@ protected:
         return Boutique::fromJson(id, doc.data());
     }
     bool send(const QString& message, std::optional<Boutique> b, std::optional<QString> custom = std::nullopt) {
-        return await(sendMessage(TestWorld::current().sessionServices(), "+224 620 00 00 01", message, std::move(b), riceAndOil(), std::move(custom)));
+        return await(sendMessage(world.sessionServices(), "+224 620 00 00 01", message, std::move(b), riceAndOil(), std::move(custom)));
     }
     static QByteArray basic(const char* idAndToken) { return "Basic " + QByteArray(idAndToken).toBase64(); }
 
@@ -186,7 +186,7 @@ TEST(SmsSendLimits, TheEnterpriseBudgetHoldsAcrossCallers) {
 }
 
 TEST_F(SmsSendTest, OneTextReachesSeveralNumbersAndARefusalSaysWhy) {
-    const SmsSendResult r = await(sendMessageTo(TestWorld::current().sessionServices(), {"620 00 00 01", "+224 620 00 00 02", "  "}, "Plan du jour", shop("own")));
+    const SmsSendResult r = await(sendMessageTo(world.sessionServices(), {"620 00 00 01", "+224 620 00 00 02", "  "}, "Plan du jour", shop("own")));
     EXPECT_TRUE(r.sent);
     EXPECT_EQ(api.calls, 1);
     EXPECT_EQ(api.auth, basic("shop-sid:shop-token"));
@@ -194,7 +194,7 @@ TEST_F(SmsSendTest, OneTextReachesSeveralNumbersAndARefusalSaysWhy) {
 
     api.status = 402;
     api.reply = R"({"detail":"insufficient credit"})";
-    const SmsSendResult refused = await(sendMessageTo(TestWorld::current().sessionServices(), {"620000001"}, "Plan du jour", shop("own")));
+    const SmsSendResult refused = await(sendMessageTo(world.sessionServices(), {"620000001"}, "Plan du jour", shop("own")));
     EXPECT_FALSE(refused.sent);
     EXPECT_TRUE(refused.error.contains("insufficient credit")) << refused.error.toStdString();
     EXPECT_FALSE(refused.error.contains("shop-token"));
@@ -202,13 +202,13 @@ TEST_F(SmsSendTest, OneTextReachesSeveralNumbersAndARefusalSaysWhy) {
     // A list past the cap is refused before any text goes.
     QStringList crowd;
     for (int i = 0; i < 51; ++i) crowd << QString("6200000%1").arg(i, 2, 10, QLatin1Char('0'));
-    EXPECT_FALSE(await(sendMessageTo(TestWorld::current().sessionServices(), crowd, "Plan du jour", shop("own"))).sent);
+    EXPECT_FALSE(await(sendMessageTo(world.sessionServices(), crowd, "Plan du jour", shop("own"))).sent);
     EXPECT_EQ(api.calls, 2);
 }
 
 // The sales report goes from the shop's own account alone, to the number as the shop stored it.
 TEST_F(SmsSendTest, AShopAccountOnlyTextUsesNoOtherAccountAndKeepsTheNumberAsStored) {
-    SmsSendResult r = await(sendFromShopAccountOnly(TestWorld::current().sessionServices(), "62 12 34 56", "RAPPORT", shop("own")));
+    SmsSendResult r = await(sendFromShopAccountOnly(world.sessionServices(), "62 12 34 56", "RAPPORT", shop("own")));
     EXPECT_TRUE(r.sent) << r.error.toStdString();
     EXPECT_EQ(api.auth, basic("shop-sid:shop-token"));
     EXPECT_EQ(api.body, R"({"sender_name":"Ma Boutique","to":["62 12 34 56"],"message":"RAPPORT"})");
@@ -219,19 +219,19 @@ TEST_F(SmsSendTest, AShopAccountOnlyTextUsesNoOtherAccountAndKeepsTheNumberAsSto
 
     // Without a whole account of its own nothing is sent, though the system's is configured.
     for (const QString id : {"none", "blank"}) {
-        r = await(sendFromShopAccountOnly(TestWorld::current().sessionServices(), "620000001", "RAPPORT", shop(id)));
+        r = await(sendFromShopAccountOnly(world.sessionServices(), "620000001", "RAPPORT", shop(id)));
         EXPECT_FALSE(r.sent) << id.toStdString();
         EXPECT_EQ(r.code, "shop_not_configured_sms") << id.toStdString();
     }
     await(docdb::Database(db).doc("boutiques/nosender").set(shopDoc("E1", Map{{"sid", "s"}, {"token", "t"}})));
-    EXPECT_EQ(await(sendFromShopAccountOnly(TestWorld::current().sessionServices(), "620000001", "RAPPORT", shop("nosender"))).code, "shop_not_configured_sms");
+    EXPECT_EQ(await(sendFromShopAccountOnly(world.sessionServices(), "620000001", "RAPPORT", shop("nosender"))).code, "shop_not_configured_sms");
     EXPECT_EQ(api.calls, 2);
 
     // The gateway's refusal comes back with its reply.
     api.status = 400;
     api.reply = R"({"error":"invalid sender"})";
-    r = await(sendFromShopAccountOnly(TestWorld::current().sessionServices(), "620000001", "RAPPORT", shop("own")));
+    r = await(sendFromShopAccountOnly(world.sessionServices(), "620000001", "RAPPORT", shop("own")));
     EXPECT_FALSE(r.sent);
     EXPECT_EQ(r.error, QStringLiteral(R"(Failed to send SMS: {"error":"invalid sender"})"));
-    EXPECT_FALSE(await(sendFromShopAccountOnly(TestWorld::current().sessionServices(), "620000001", "RAPPORT", shop("other"))).sent);
+    EXPECT_FALSE(await(sendFromShopAccountOnly(world.sessionServices(), "620000001", "RAPPORT", shop("other"))).sent);
 }

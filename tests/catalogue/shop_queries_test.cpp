@@ -72,13 +72,13 @@ TEST(BoutiqueDevise, SetTauxDeviseWritesOnlyANewRate) {
     w.put("boutiques/b1", Map{{"nom", "Boutique"}, {"devise", "GNF"}, {"entreprise", Map{{"id", "e1"}}},
                               {"taux_devises", Map{{"USD", 10500.0}}}});
     const Boutique shop = Boutique::fromJson("b1", w.data("boutiques/b1"));
-    await(BoutiqueDevise::setTauxDevise(TestWorld::current().sessionServices(), shop, "USD", 10500));
+    await(BoutiqueDevise::setTauxDevise(w.world.sessionServices(), shop, "USD", 10500));
     w.spin();
     EXPECT_EQ(FournisseurTauxStore::lastTaux(TestWorld::kv(), "b1", "USD"), 10500.0);
     EXPECT_EQ(w.data("boutiques/b1").value("taux_devises"), Value(Map{{"USD", 10500.0}}));
-    await(BoutiqueDevise::setTauxDevise(TestWorld::current().sessionServices(), shop, "EUR", 12000));
-    await(BoutiqueDevise::setTauxDevise(TestWorld::current().sessionServices(), shop, "GNF", 2));
-    await(BoutiqueDevise::setTauxDevise(TestWorld::current().sessionServices(), shop, "XOF", 0));
+    await(BoutiqueDevise::setTauxDevise(w.world.sessionServices(), shop, "EUR", 12000));
+    await(BoutiqueDevise::setTauxDevise(w.world.sessionServices(), shop, "GNF", 2));
+    await(BoutiqueDevise::setTauxDevise(w.world.sessionServices(), shop, "XOF", 0));
     w.spin();
     EXPECT_EQ(w.data("boutiques/b1").value("taux_devises"), Value(Map{{"USD", 10500.0}, {"EUR", 12000.0}}));
     EXPECT_FALSE(FournisseurTauxStore::lastTaux(TestWorld::kv(), "b1", "GNF"));

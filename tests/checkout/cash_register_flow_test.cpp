@@ -174,7 +174,7 @@ TEST_F(CashRegisterFlowTest, ThePickerHandsTheShopOverBeforeItsSessionIsWrittenA
     LocalSession::setFavorisStore(TestWorld::kv(), b, true);
     QStringList handed;
     const auto pick = [&] {
-        ShopSelection::showBoutiqueSelectWidget(&TestWorld::current().sessionServices(), sheet, &cash, [&](const ShopSelection::Pick& p) { handed << p.shop.id; });
+        ShopSelection::showBoutiqueSelectWidget(&world.sessionServices(), sheet, &cash, [&](const ShopSelection::Pick& p) { handed << p.shop.id; });
     };
     pick();
     EXPECT_EQ(handed, QStringList{"B2"});

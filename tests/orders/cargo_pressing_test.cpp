@@ -146,15 +146,15 @@ protected:
 
 TEST_F(OrderSmsTest, SendsThroughTheShopsOwnAccount) {
     const Commande c = orderFor({{"client", kClient}, {"numero_commande", "N-1"}, {"montant_total", 150000}});
-    EXPECT_TRUE(await(C::sendExpeditionStatusSms(TestWorld::current().sessionServices(), copyOf("b1"), c, "en_transit")));
+    EXPECT_TRUE(await(C::sendExpeditionStatusSms(world.sessionServices(), copyOf("b1"), c, "en_transit")));
     EXPECT_EQ(recipient(api.body), "+224620000002");
     EXPECT_EQ(api.auth, "Basic " + QByteArray("shop-sid:shop-token").toBase64());
     EXPECT_EQ(message(api.body), QString::fromUtf8("Bonjour Awa, votre colis N-1 est maintenant : En transit. Montant : 150 000 FG. Chez Vuz"));
 
-    EXPECT_TRUE(await(C::sendOrderSmsToClient(TestWorld::current().sessionServices(), copyOf("b1"), c)));
+    EXPECT_TRUE(await(C::sendOrderSmsToClient(world.sessionServices(), copyOf("b1"), c)));
     EXPECT_EQ(recipient(api.body), "+224620000001");
     EXPECT_TRUE(api.body.contains("Merci Awa - Chez Vuz"));
-    EXPECT_TRUE(await(P::sendPressingStatusSms(TestWorld::current().sessionServices(), copyOf("b1"), c, "pret")));
+    EXPECT_TRUE(await(P::sendPressingStatusSms(world.sessionServices(), copyOf("b1"), c, "pret")));
     EXPECT_EQ(recipient(api.body), "+224620000001");
     EXPECT_EQ(message(api.body), QString::fromUtf8("Bonjour Awa, votre commande N-1 est : Prêt. Retrait prévu : . Montant : 150 000 FG. Chez Vuz"));
     EXPECT_EQ(api.calls, 3);
@@ -162,11 +162,11 @@ TEST_F(OrderSmsTest, SendsThroughTheShopsOwnAccount) {
 
 TEST_F(OrderSmsTest, NothingGoesWithoutTokenCustomerOrShop) {
     const Commande c = orderFor({{"client", kClient}});
-    EXPECT_FALSE(await(C::sendExpeditionStatusSms(TestWorld::current().sessionServices(), copyOf("b2"), c, "livre")));
-    EXPECT_FALSE(await(P::sendPressingStatusSms(TestWorld::current().sessionServices(), copyOf("b2"), c, "pret")));
-    EXPECT_FALSE(await(C::sendOrderSmsToClient(TestWorld::current().sessionServices(), copyOf("b2"), c)));
-    EXPECT_FALSE(await(C::sendExpeditionStatusSms(TestWorld::current().sessionServices(), copyOf("b1"), orderFor({}), "livre")));
-    EXPECT_FALSE(await(C::sendExpeditionStatusSms(TestWorld::current().sessionServices(), copyOf("missing"), c, "livre")));
+    EXPECT_FALSE(await(C::sendExpeditionStatusSms(world.sessionServices(), copyOf("b2"), c, "livre")));
+    EXPECT_FALSE(await(P::sendPressingStatusSms(world.sessionServices(), copyOf("b2"), c, "pret")));
+    EXPECT_FALSE(await(C::sendOrderSmsToClient(world.sessionServices(), copyOf("b2"), c)));
+    EXPECT_FALSE(await(C::sendExpeditionStatusSms(world.sessionServices(), copyOf("b1"), orderFor({}), "livre")));
+    EXPECT_FALSE(await(C::sendExpeditionStatusSms(world.sessionServices(), copyOf("missing"), c, "livre")));
     EXPECT_EQ(api.calls, 0);
 }
 
@@ -184,10 +184,10 @@ TEST_F(OrderSmsTest, TheTokenIsNeitherStoredNorLogged) {
     logLines().clear();
     const QtMessageHandler previous = qInstallMessageHandler(keepLogLine);
     const Commande c = orderFor({{"client", kClient}, {"numero_commande", "N-1"}});
-    EXPECT_TRUE(await(C::sendExpeditionStatusSms(TestWorld::current().sessionServices(), copyOf("b1"), c, "en_transit")));
+    EXPECT_TRUE(await(C::sendExpeditionStatusSms(world.sessionServices(), copyOf("b1"), c, "en_transit")));
     api.status = 401;
     api.reply = R"({"error":"bad credentials"})";
-    EXPECT_FALSE(await(P::sendPressingStatusSms(TestWorld::current().sessionServices(), copyOf("b1"), c, "pret")));
+    EXPECT_FALSE(await(P::sendPressingStatusSms(world.sessionServices(), copyOf("b1"), c, "pret")));
     world.kv().flush();
     qInstallMessageHandler(previous);
     const QStringList secrets{"shop-token", QString::fromLatin1(QByteArray("shop-sid:shop-token").toBase64())};

@@ -79,7 +79,7 @@ TEST_F(KitchenRemoteSync, TheListenerStopsAtSignOut) {
     kitchen->ensureRemoteSync(shop);
     spin();
     ASSERT_TRUE(kitchen->listening());
-    await(LocalSession::disconnectSession(TestWorld::current().sessionServices()));
+    await(LocalSession::disconnectSession(world.sessionServices()));
     EXPECT_FALSE(kitchen->listening());
     // The former shop's tickets no longer reach the file the next account's screens read.
     put("kitchen_tickets/t1", doc(world.clock.nowMs()));

@@ -36,7 +36,7 @@ TEST(AuthFormRules, SignInEmailIsTheNumbersDigitsAtTheDomain) {
     world.setSetting(platform::Setting::signInEmailDomain, "dorvik.test");
     RecordingNavigator nav;
     RecordingFeedback fb;
-    LoginPageState s(TestWorld::current().sessionServices(), nav, fb);
+    LoginPageState s(world.sessionServices(), nav, fb);
     s.setPhone("+224", "622123456");
     EXPECT_EQ(s.phone(), "+224622123456");
     EXPECT_EQ(s.email(), "224622123456@dorvik.test");
@@ -83,7 +83,7 @@ TEST(LoginPageState, FailuresOfTheAuthenticationServiceMapToTheirTexts) {
 }
 
 TEST_F(AuthFlowTest, SignIn_EmptyPasswordIsRefusedWithoutARequest) {
-    LoginPageState s(TestWorld::current().sessionServices(), nav, feedback);
+    LoginPageState s(world.sessionServices(), nav, feedback);
     s.setPhone("+224", "622123456");
     EXPECT_EQ(await(s.signIn()), LoginPageState::Outcome::Invalid);
     EXPECT_TRUE(feedback.calls.isEmpty());
@@ -93,7 +93,7 @@ TEST_F(AuthFlowTest, SignIn_EmptyPasswordIsRefusedWithoutARequest) {
 
 TEST_F(AuthFlowTest, SignIn_WrongPasswordShowsTheLoginErrorAndKeepsTheValues) {
     makeUser(kEmail, "secret-1", activeUserDoc());
-    LoginPageState s(TestWorld::current().sessionServices(), nav, feedback);
+    LoginPageState s(world.sessionServices(), nav, feedback);
     s.setPhone("+224", "622123456");
     s.setPassword("wrong-one");
     EXPECT_EQ(await(s.signIn()), LoginPageState::Outcome::Failed);
@@ -106,7 +106,7 @@ TEST_F(AuthFlowTest, SignIn_WrongPasswordShowsTheLoginErrorAndKeepsTheValues) {
 
 TEST_F(AuthFlowTest, SignIn_OpensTheDashboardAsTheOnlyPage) {
     const auto u = makeUser(kEmail, "secret-1", activeUserDoc());
-    LoginPageState s(TestWorld::current().sessionServices(), nav, feedback);
+    LoginPageState s(world.sessionServices(), nav, feedback);
     s.setPhone("+224", "622123456");
     s.setPassword("secret-1");
     EXPECT_EQ(await(s.signIn()), LoginPageState::Outcome::SignedIn);
@@ -121,7 +121,7 @@ TEST_F(AuthFlowTest, SignIn_OpensTheDashboardAsTheOnlyPage) {
 
 TEST_F(AuthFlowTest, SignIn_AccountWithoutUserDocumentIsRefusedAndSignedOut) {
     makeUser(kEmail, "secret-1", std::nullopt);
-    LoginPageState s(TestWorld::current().sessionServices(), nav, feedback);
+    LoginPageState s(world.sessionServices(), nav, feedback);
     s.setPhone("+224", "622123456");
     s.setPassword("secret-1");
     EXPECT_EQ(await(s.signIn()), LoginPageState::Outcome::Refused);
@@ -136,7 +136,7 @@ TEST_F(AuthFlowTest, SignIn_AccountWithoutUserDocumentIsRefusedAndSignedOut) {
 
 TEST_F(AuthFlowTest, SignIn_DisabledAccountEndsSignedOutWithoutConnected) {
     makeUser(kEmail, "secret-1", activeUserDoc(false));
-    LoginPageState s(TestWorld::current().sessionServices(), nav, feedback);
+    LoginPageState s(world.sessionServices(), nav, feedback);
     s.setPhone("+224", "622123456");
     s.setPassword("secret-1");
     EXPECT_EQ(await(s.signIn()), LoginPageState::Outcome::SessionEnded);
@@ -262,7 +262,7 @@ TEST_F(AuthFlowTest, Recovery_ResetsThePasswordThenClearsTheFormBeforeTheDialog)
     EXPECT_TRUE(await(s.reset()));
     EXPECT_EQ(order, QStringList({"dialog-after-clear"}));
 
-    LoginPageState login(TestWorld::current().sessionServices(), nav, feedback);
+    LoginPageState login(world.sessionServices(), nav, feedback);
     login.setPhone("+224", "622123456");
     login.setPassword("new-secret");
     EXPECT_EQ(await(login.signIn()), LoginPageState::Outcome::SignedIn);
@@ -294,7 +294,7 @@ protected:
     std::unique_ptr<RegisterPageState> page(const Map& args) {
         auto s = std::make_unique<RegisterPageState>(args.value(AuthArgs::phoneNumber).toString(),
                                                      args.value(AuthArgs::verificationToken).toString(),
-                                                     TestWorld::current().sessionServices(), nav, feedback);
+                                                     world.sessionServices(), nav, feedback);
         s->setNom("Mariama Camara");
         s->setEntreprise("Boutique Kaloum");
         s->setPassword("secret-1");

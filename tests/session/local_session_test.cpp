@@ -68,7 +68,7 @@ TEST_F(LocalSessionTest, Boot_CachedDisabledUser_IsSignedOut) {
     kv().write(LocalKeys::user, QString::fromUtf8(docdb::json::write(Value(userMap(false)))));
     kv().write(LocalKeys::boutiques, docdb::Array{Value("{}")});
 
-    EXPECT_FALSE(run(LocalSession::restoreLocalSessionFromFirebase(TestWorld::current().sessionServices())));
+    EXPECT_FALSE(run(LocalSession::restoreLocalSessionFromFirebase(world.sessionServices())));
     EXPECT_FALSE(auth().currentUser());
     EXPECT_FALSE(kv().hasData(LocalKeys::connected));
     EXPECT_FALSE(kv().hasData(LocalKeys::user));
@@ -77,7 +77,7 @@ TEST_F(LocalSessionTest, Boot_CachedDisabledUser_IsSignedOut) {
 
 TEST_F(LocalSessionTest, Boot_CachedActiveUser_ReadsNoDocumentAndAnswersYes) {
     kv().write(LocalKeys::user, QString::fromUtf8(docdb::json::write(Value(userMap(true)))));
-    EXPECT_TRUE(run(LocalSession::restoreLocalSessionFromFirebase(TestWorld::current().sessionServices())));
+    EXPECT_TRUE(run(LocalSession::restoreLocalSessionFromFirebase(world.sessionServices())));
     EXPECT_EQ(kv().read(LocalKeys::connected), Value(true));
     const auto user = LocalSession::sessionUser(world.kv());
     ASSERT_TRUE(user);
@@ -88,7 +88,7 @@ TEST_F(LocalSessionTest, Boot_CachedActiveUser_ReadsNoDocumentAndAnswersYes) {
 }
 
 TEST_F(LocalSessionTest, Boot_NoCacheAndNoDocument_AnswersNoAndKeepsTheAccountSignedIn) {
-    EXPECT_FALSE(run(LocalSession::restoreLocalSessionFromFirebase(TestWorld::current().sessionServices())));
+    EXPECT_FALSE(run(LocalSession::restoreLocalSessionFromFirebase(world.sessionServices())));
     EXPECT_TRUE(auth().currentUser());
     EXPECT_FALSE(kv().hasData(LocalKeys::connected));
 
@@ -96,7 +96,7 @@ TEST_F(LocalSessionTest, Boot_NoCacheAndNoDocument_AnswersNoAndKeepsTheAccountSi
     Map doc = userMap(true);
     doc.insert("last_seen", Value(docdb::Timestamp{1700000000, 5}));
     await(world.db().collection("utilisateurs").doc(uid).set(doc));
-    EXPECT_TRUE(run(LocalSession::restoreLocalSessionFromFirebase(TestWorld::current().sessionServices())));
+    EXPECT_TRUE(run(LocalSession::restoreLocalSessionFromFirebase(world.sessionServices())));
     EXPECT_TRUE(kv().hasData(LocalKeys::user));
     EXPECT_EQ(LocalSession::sessionUser(world.kv())->nom, QStringLiteral("Mariama Camara"));
 }
@@ -120,8 +120,8 @@ TEST_F(LocalSessionTest, SignOut_RemovesExactlyTheSessionAndCashKeys) {
         if (k != LocalKeys::user) kv().write(k, Value("x"));
     for (const QString& k : kept) kv().write(k, Value("x"));
 
-    LocalSession::listenUserUpdate(TestWorld::current().sessionServices());
-    LocalSession::listenStoreUpdate(TestWorld::current().sessionServices(), Boutique::fromJson(QStringLiteral("b1"), shopMap("Kaloum")));
+    LocalSession::listenUserUpdate(world.sessionServices());
+    LocalSession::listenStoreUpdate(world.sessionServices(), Boutique::fromJson(QStringLiteral("b1"), shopMap("Kaloum")));
     clock.advance(0);
     int disposed = 0;
     LocalSession::addSignOutDisposer([&]() -> QCoro::Task<void> {
@@ -131,7 +131,7 @@ TEST_F(LocalSessionTest, SignOut_RemovesExactlyTheSessionAndCashKeys) {
     ASSERT_TRUE(LocalSession::listenerCounts().user);
     ASSERT_EQ(LocalSession::listenerCounts().shops, 1);
 
-    run(LocalSession::disconnectSession(TestWorld::current().sessionServices()));
+    run(LocalSession::disconnectSession(world.sessionServices()));
 
     for (const QString& k : removed) EXPECT_FALSE(kv().hasData(k)) << k.toStdString();
     for (const QString& k : kept) EXPECT_TRUE(kv().hasData(k)) << k.toStdString();
@@ -148,8 +148,8 @@ TEST_F(LocalSessionTest, Listeners_StartOncePerSessionAndPerShop) {
     const Boutique b1 = Boutique::fromJson(QStringLiteral("b1"), shopMap("Kaloum"));
     const Boutique b2 = Boutique::fromJson(QStringLiteral("b2"), shopMap("Matoto"));
     for (int page = 0; page < 10; ++page) {
-        LocalSession::listenUserUpdate(TestWorld::current().sessionServices());
-        LocalSession::listenStoreUpdate(TestWorld::current().sessionServices(), page % 2 ? b1 : b2);
+        LocalSession::listenUserUpdate(world.sessionServices());
+        LocalSession::listenStoreUpdate(world.sessionServices(), page % 2 ? b1 : b2);
     }
     clock.advance(0);
     const auto counts = LocalSession::listenerCounts();

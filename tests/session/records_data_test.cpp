@@ -114,7 +114,7 @@ TEST_F(RecordsDataTest, OneFollowerPerEnterpriseAndNoneAfterSignOut) {
     EXPECT_EQ(world.local->listenerCount(), listenersBefore + 1);
 
     // Sign-out cancels the follower: a later change of the enterprise no longer reaches shops.
-    await(LocalSession::cancelSessionListeners(TestWorld::current().sessionServices()));
+    await(LocalSession::cancelSessionListeners(world.sessionServices()));
     EXPECT_EQ(world.listeners().count(), 0);
     EXPECT_EQ(world.local->listenerCount(), listenersBefore);
     await(database().doc("entreprises/E1").update(Map{{"nom", "Après"}}));

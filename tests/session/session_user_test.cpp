@@ -59,17 +59,17 @@ protected:
 
 TEST_F(SessionUserTest, FollowsRestoreRefreshAndSignOut) {
     writeDoc("Awa Sylla");
-    ASSERT_TRUE(run(LocalSession::restoreLocalSessionFromFirebase(TestWorld::current().sessionServices())));
+    ASSERT_TRUE(run(LocalSession::restoreLocalSessionFromFirebase(world.sessionServices())));
     ASSERT_TRUE(LocalSession::sessionUser(world.kv()));
     EXPECT_EQ(LocalSession::sessionUser(world.kv())->nom, QStringLiteral("Awa Sylla"));
 
     writeDoc("Awa Sylla Camara");
-    run(LocalSession::updateUserLocalData(TestWorld::current().sessionServices(), false));
+    run(LocalSession::updateUserLocalData(world.sessionServices(), false));
     EXPECT_EQ(LocalSession::sessionUser(world.kv())->nom, QStringLiteral("Awa Sylla Camara"));
     // The held value is what the stored copy reads back as.
     EXPECT_EQ(LocalSession::sessionUser(world.kv())->toJson(), LocalSession::decodeStoredUser(kv().read(LocalKeys::user))->toJson());
 
-    run(LocalSession::disconnectSession(TestWorld::current().sessionServices()));
+    run(LocalSession::disconnectSession(world.sessionServices()));
     EXPECT_FALSE(LocalSession::sessionUser(world.kv()));
     EXPECT_EQ(seen, (std::vector<QString>{"Awa Sylla", "Awa Sylla Camara", "<none>"}));
 }
@@ -102,7 +102,7 @@ TEST_F(SessionUserTest, CorruptStoredUser_IsNoUserEverywhere_AndRestoreReplacesI
         EXPECT_FALSE(LocalSession::getLocalBoutiqueById(TestWorld::kv(), QStringLiteral("b1"))) << name;
         // The stored copy is kept until the user's document replaces it.
         EXPECT_EQ(kv().read(LocalKeys::user), stored) << name;
-        ASSERT_TRUE(run(LocalSession::restoreLocalSessionFromFirebase(TestWorld::current().sessionServices()))) << name;
+        ASSERT_TRUE(run(LocalSession::restoreLocalSessionFromFirebase(world.sessionServices()))) << name;
         ASSERT_TRUE(LocalSession::sessionUser(world.kv())) << name;
         EXPECT_EQ(LocalSession::sessionUser(world.kv())->nom, QStringLiteral("Awa Sylla")) << name;
     }

@@ -46,7 +46,7 @@ protected:
     FixedSessionUserSource session{user(QString(), "Gerant")};
     NoCallable callable;
     CurrencyArchiveStandIn archive{world.db(), {}, [] {}};
-    ShopSettingsService settings{TestWorld::current().sessionServices(), session, callable, archive};
+    ShopSettingsService settings{world.sessionServices(), session, callable, archive};
     QStringList passwords;
     bool passwordFails = false;
     BoutiqueAdminService service{session, settings, [this](QString p) -> QCoro::Task<void> {

@@ -68,7 +68,7 @@ protected:
     FixedSessionUserSource session{user(QString())};
     NoCallable callable;
     CurrencyArchiveStandIn archive{world.db(), {}, [] {}};
-    ShopSettingsService settings{TestWorld::current().sessionServices(), session, callable, archive};
+    ShopSettingsService settings{world.sessionServices(), session, callable, archive};
     QStringList passwords;
     bool passwordFails = false;
     std::vector<Map> created;

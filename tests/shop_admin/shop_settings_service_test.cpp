@@ -62,7 +62,7 @@ protected:
                                        co_await update;
                                    },
                                    [this] { ++cleared; }};
-    ShopSettingsService service{TestWorld::current().sessionServices(), session, callable, archive};
+    ShopSettingsService service{world.sessionServices(), session, callable, archive};
 };
 
 QByteArray png(int w, int h) {
@@ -112,7 +112,7 @@ TEST_F(ShopSettingsTest, ARefusedOrFailingSaveWritesNothingAndSaysWhy) {
 
     session.setUser(user(QString(), "Gerant"));
     int applied = 0;
-    ShopSettingsService failing(TestWorld::current().sessionServices(), session, callable, archive,
+    ShopSettingsService failing(world.sessionServices(), session, callable, archive,
                                 [](Boutique, Map) -> QCoro::Task<void> { throw std::runtime_error("disk full"); co_return; },
                                 [&applied](const Boutique& b, const Map&) { ++applied; return b; });
     out = await(failing.save(shop, Map{{"rib", "new"}}));
@@ -124,7 +124,7 @@ TEST_F(ShopSettingsTest, ARefusedOrFailingSaveWritesNothingAndSaysWhy) {
 
 TEST_F(ShopSettingsTest, ASavedShopReachesTheDevicesCopiesAtOnce) {
     const Boutique shop = put("b1");
-    await(LocalSession::saveBoutiqueToLocal(TestWorld::current().sessionServices()));
+    await(LocalSession::saveBoutiqueToLocal(world.sessionServices()));
     LocalSession::setFavorisStore(TestWorld::kv(), shop, true);
     ASSERT_TRUE(await(service.save(shop, Forms::bankPatch({{"banque", " BICIGUI "}, {"rib", "GN01"}}))).ok);
     EXPECT_EQ(LocalSession::getFavorisStore(TestWorld::kv())->banque, "BICIGUI");

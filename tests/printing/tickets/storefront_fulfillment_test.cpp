@@ -121,13 +121,13 @@ TEST_F(StorefrontFulfillmentSmsTest, TheStandInReceivesTheTextWithEveryPlacehold
     await(docdb::Database(db).doc("boutiques/b1").set(doc));
     const QString amount = Money::moneyFormat(Value(150000), "GNF");
 
-    ASSERT_TRUE(await(F::sendStorefrontFulfillmentSms(TestWorld::current().sessionServices(), copyOf(doc), online("livraison", {{"storefront_tracking_token", "TOK1"}}), "en_livraison")));
+    ASSERT_TRUE(await(F::sendStorefrontFulfillmentSms(world.sessionServices(), copyOf(doc), online("livraison", {{"storefront_tracking_token", "TOK1"}}), "en_livraison")));
     EXPECT_EQ(sent().value("message"), Value("Awa |Chez Vuz|" + T("storefront_status_delivering") + "|W-12|https://shop.example.gn/suivi/tok1|" + amount));
     EXPECT_EQ(sent().value("to"), Value(docdb::Array{Value("+224620000001")}));
     EXPECT_EQ(api.auth, "Basic " + QByteArray("shop-sid:shop-token").toBase64());
 
     // A pickup is told in its own wording.
-    ASSERT_TRUE(await(F::sendStorefrontFulfillmentSms(TestWorld::current().sessionServices(), copyOf(doc), online("magasin"), "en_livraison")));
+    ASSERT_TRUE(await(F::sendStorefrontFulfillmentSms(world.sessionServices(), copyOf(doc), online("magasin"), "en_livraison")));
     EXPECT_EQ(sent().value("message"), Value("Awa |Chez Vuz|" + T("storefront_status_ready_pickup") + "|W-12||" + amount));
     EXPECT_EQ(api.calls, 2);
 }
@@ -135,10 +135,10 @@ TEST_F(StorefrontFulfillmentSmsTest, TheStandInReceivesTheTextWithEveryPlacehold
 TEST_F(StorefrontFulfillmentSmsTest, NothingGoesWithoutTheShopsAccountOrTheCustomersPhone) {
     const Map noToken = shopDoc({{"token", Value()}});
     await(docdb::Database(db).doc("boutiques/b1").set(noToken));
-    EXPECT_FALSE(await(F::sendStorefrontFulfillmentSms(TestWorld::current().sessionServices(), copyOf(noToken), online("livraison"), "livre")));
+    EXPECT_FALSE(await(F::sendStorefrontFulfillmentSms(world.sessionServices(), copyOf(noToken), online("livraison"), "livre")));
     await(docdb::Database(db).doc("boutiques/b1").set(shopDoc()));
     Commande noPhone = online("livraison");
     noPhone.client = Map{{"nom", "Awa"}};
-    EXPECT_FALSE(await(F::sendStorefrontFulfillmentSms(TestWorld::current().sessionServices(), copyOf(shopDoc()), noPhone, "livre")));
+    EXPECT_FALSE(await(F::sendStorefrontFulfillmentSms(world.sessionServices(), copyOf(shopDoc()), noPhone, "livre")));
     EXPECT_EQ(api.calls, 0);
 }

@@ -165,7 +165,7 @@ protected:
     NoCallable callable;
     CurrencyArchiveStandIn archive{world.db(), {}, [] {}};
     CurrencyArchiveDialogsStandIn dialogs;
-    ShopSettingsService settings{TestWorld::current().sessionServices(), session, callable, archive};
+    ShopSettingsService settings{world.sessionServices(), session, callable, archive};
     ProduitCopyService copy{world.session(), world.db(), world.guard()};
     QStringList passwords;
     BoutiqueAdminService admin{session, settings, [this](QString p) -> QCoro::Task<void> {

@@ -59,7 +59,7 @@ protected:
     NoCallable callable;
     CurrencyArchiveStandIn archive{world.db(), {}, {}};
     CurrencyArchiveDialogsStandIn dialogs;
-    ShopSettingsService service{TestWorld::current().sessionServices(), session, callable, archive};
+    ShopSettingsService service{world.sessionServices(), session, callable, archive};
 };
 
 }  // namespace
