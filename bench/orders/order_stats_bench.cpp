@@ -22,14 +22,14 @@ using namespace order_list_bench;
 
 namespace {
 
-enum Case { oneDay, allCredit };
-const char* const kLabels[] = {"one day", "all dates, credit"};
+enum StatsCase { oneDay, allCredit };
+const char* const kStatLabels[] = {"one day", "all dates, credit"};
 
 Boutique benchShop() {
     return Boutique::fromJson(shopId(0), docdb::Map{{"id", shopId(0)}, {"nom", "Boutique Kaloum"}, {"entreprise", docdb::Map{{"id", "E1"}}}});
 }
 
-void setUp(OrderListFilterState& filters, int c) {
+void statsSetUp(OrderListFilterState& filters, int c) {
     if (c == oneDay) filters.setPeriod({{lastDay(), lastDay()}});
     else filters.update([](OrderFilters& f) { f.credit = true; });
 }
@@ -51,14 +51,14 @@ void BM_OrderStats_Service(benchmark::State& state) {
     const int c = int(state.range(0));
     WriteGuardService guard(clock);
     OrderListFilterState filters(benchShop(), docdb::Database(o.docdb), clock);
-    setUp(filters, c);
+    statsSetUp(filters, c);
     OrderStatsFigures f;
     for (auto _ : state) {
         f = QCoro::waitFor(OrderStatsService::compute(requestOf(filters), guard, clock));
         benchmark::DoNotOptimize(f);
     }
     state.counters["orders"] = double(f.count);
-    state.SetLabel(kLabels[c]);
+    state.SetLabel(kStatLabels[c]);
 }
 
 void BM_OrderStats_RawSqlite(benchmark::State& state) {
@@ -66,7 +66,7 @@ void BM_OrderStats_RawSqlite(benchmark::State& state) {
     platform::FakeClock clock(QDateTime(lastDay(), QTime(20, 0)));
     const int c = int(state.range(0));
     OrderListFilterState filters(benchShop(), docdb::Database(o.docdb), clock);
-    setUp(filters, c);
+    statsSetUp(filters, c);
     const OrderStatsService::Request r = requestOf(filters);
     const char* sql = c == oneDay
                           ? "SELECT id, date_commande, data FROM orders INDEXED BY orders_list WHERE boutique_id=?1 AND pro_format=0"
@@ -102,7 +102,7 @@ void BM_OrderStats_RawSqlite(benchmark::State& state) {
     }
     sqlite3_finalize(s);
     state.counters["orders"] = double(f.count);
-    state.SetLabel(kLabels[c]);
+    state.SetLabel(kStatLabels[c]);
 }
 
 }  // namespace

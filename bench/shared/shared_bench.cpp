@@ -86,7 +86,7 @@ struct ListeningTills {
     }
 };
 
-double median(std::vector<double> v) {
+double sharedMedian(std::vector<double> v) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -134,10 +134,10 @@ void commitOnOneTillToSnapshotOnAnother(benchmark::State& state, int otherTills)
         if (!spin([&] { return serverStock == stock; })) state.SkipWithError("the server's store never told its listener");
         throughServer.push_back(serverAt);
     }
-    state.counters["median_ms"] = median(total);
-    state.counters["server_ms"] = median(throughServer);
-    state.counters["acknowledged_ms"] = median(acknowledged);
-    state.counters["all_tills_ms"] = median(everyTill);
+    state.counters["median_ms"] = sharedMedian(total);
+    state.counters["server_ms"] = sharedMedian(throughServer);
+    state.counters["acknowledged_ms"] = sharedMedian(acknowledged);
+    state.counters["all_tills_ms"] = sharedMedian(everyTill);
     server.store->removeListener(onServer);
 }
 
@@ -169,7 +169,7 @@ void BM_CommitToSnapshotOnTheServerStore(benchmark::State& state) {
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         total.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    state.counters["median_ms"] = median(total);
+    state.counters["median_ms"] = sharedMedian(total);
     server.store->removeListener(id);
 }
 BENCHMARK(BM_CommitToSnapshotOnTheServerStore)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

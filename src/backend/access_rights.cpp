@@ -18,11 +18,9 @@ namespace {
 
 QString sub(const QString& parent, const QString& child) { return parent + QStringLiteral("/*/") + child; }
 
-[[noreturn]] void denied(const QString& what) { throw docdb::Error(docdb::Code::PermissionDenied, what); }
-
 bool mayAny(const Rights& rights, const Who& who) { return who.device && rights.mayAny(who.actions); }
 
-QString parentOf(const QString& collectionPath) { return collectionPath.section(QLatin1Char('/'), 0, -2); }
+QString collectionParentOf(const QString& collectionPath) { return collectionPath.section(QLatin1Char('/'), 0, -2); }
 
 // The collections judged by rules of their own, each called with the write's document path.
 using OwnRule = std::function<void(const Rights&, const docdb::Write&, const docdb::paths::DocumentPath&,
@@ -38,7 +36,7 @@ const QHash<QString, OwnRule>& ownRules() {
          [](const Rights& r, const auto&, const auto&, const auto& b, const auto& a, const Reader&) { checkCashSession(r, b, a); }},
         {sub(Collections::caisses, Collections::transactions),
          [](const Rights& r, const auto&, const docdb::paths::DocumentPath& p, const auto& b, const auto& a, const Reader& read) {
-             checkCashTransaction(r, read ? read(parentOf(p.collection)) : std::nullopt, b, a);
+             checkCashTransaction(r, read ? read(collectionParentOf(p.collection)) : std::nullopt, b, a);
          }},
         {Collections::depenses,
          [](const Rights& r, const docdb::Write& w, const auto&, const auto& b, const auto& a, const Reader&) {

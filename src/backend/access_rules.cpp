@@ -16,12 +16,12 @@
 
 namespace backend::access {
 
+void denied(const QString& what) { throw docdb::Error(docdb::Code::PermissionDenied, what); }
+
 namespace {
 
 using Scope = CollectionRule::Scope;
 using docdb::Code::PermissionDenied;
-
-[[noreturn]] void denied(const QString& what) { throw docdb::Error(PermissionDenied, what); }
 
 // The id a document holds at a dotted field: text, or a number written as one.
 QString idAt(const docdb::Map& data, const QString& field) {

@@ -40,6 +40,9 @@ const CollectionRule* ruleOf(const QString& collectionPath);
 
 struct Rights;
 
+// Throws Error("permission-denied") with what was refused, for every rule of the API.
+[[noreturn]] void denied(const QString& what);
+
 // The signed-in user a request acts for.
 struct Caller {
     QString uid;

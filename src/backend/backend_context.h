@@ -76,6 +76,7 @@ struct BackendContext {
 
 // Error replies carry a code ("error") and, when useful, a readable "message".
 ApiAnswer errorAnswer(int status, const QString& code, const QString& message = QString());
+inline ApiAnswer forbidden(const QString& code) { return errorAnswer(403, code); }
 
 // The body as a JSON object, or the 400 to answer.
 struct ParsedBody {

@@ -18,8 +18,6 @@ namespace K = CaisseKeys;
 
 namespace {
 
-[[noreturn]] void denied(const QString& what) { throw docdb::Error(docdb::Code::PermissionDenied, what); }
-
 QString textAt(const docdb::Map& m, const QString& path) {
     const docdb::Value* v = m.findPath(path);
     return v ? records::textForm(*v).value_or(QString()) : QString();

@@ -15,9 +15,7 @@ namespace backend::access {
 
 namespace {
 
-[[noreturn]] void denied(const QString& what) { throw docdb::Error(docdb::Code::PermissionDenied, what); }
-
-QString textAt(const std::optional<docdb::Map>& m, const QString& path) {
+QString compteTextAt(const std::optional<docdb::Map>& m, const QString& path) {
     const docdb::Value* v = m ? m->findPath(path) : nullptr;
     return v ? records::textForm(*v).value_or(QString()) : QString();
 }
@@ -31,7 +29,7 @@ QString customerIdOf(const docdb::ChangedDocument& c) {
 // An order names its customer; an edit in place may also give back to the one it had.
 bool namesCustomer(const docdb::ChangedDocument& c, const QString& id) {
     const QString path = CommandeKeys::client + QStringLiteral(".id");
-    return textAt(c.before, path) == id || textAt(c.after, path) == id;
+    return compteTextAt(c.before, path) == id || compteTextAt(c.after, path) == id;
 }
 
 // The most a sale's voucher can move: what the order cost and the reduction it took, as it was

@@ -26,8 +26,8 @@ namespace backend {
 namespace {
 namespace Api = CustomerDisplayApi;
 namespace C = CustomerDisplayCodeKeys;
-namespace S = CustomerDisplaySessionKeys;
-namespace T = CustomerDisplayTokenKeys;
+namespace CDS = CustomerDisplaySessionKeys;
+namespace TK = CustomerDisplayTokenKeys;
 
 // One answer for every refused code, so that a guess learns nothing about the codes that exist.
 ApiAnswer invalidCode() { return errorAnswer(403, Api::invalidCode); }
@@ -94,12 +94,12 @@ QCoro::Task<ApiAnswer> pairDisplay(std::shared_ptr<BackendContext> ctx, QByteArr
     }
     const QString token = newDisplayToken();
     QCoro::Task<void> write = ctx->db().collection(Collections::customerDisplayTokens).doc(tokenKey(token)).set(
-        Map{{T::sessionId, sessionId},
-            {T::boutiqueId, textOf(stored, C::boutiqueId)},
-            {T::code, code},
-            {T::createdAt, Timestamp::fromMillis(now)},
-            {T::expiresAt, lifetimeFrom(now)},
-            {T::revoked, false}});
+        Map{{TK::sessionId, sessionId},
+            {TK::boutiqueId, textOf(stored, C::boutiqueId)},
+            {TK::code, code},
+            {TK::createdAt, Timestamp::fromMillis(now)},
+            {TK::expiresAt, lifetimeFrom(now)},
+            {TK::revoked, false}});
     co_await write;
     ApiAnswer a;
     a.body = Map{{Api::token, token}, {Api::sessionId, sessionId}, {C::boutiqueNom, stored.value(C::boutiqueNom)}};
@@ -133,9 +133,9 @@ QCoro::Task<ApiAnswer> handleCustomerDisplayState(std::shared_ptr<BackendContext
         ctx->db().collection(Collections::customerDisplayTokens).doc(tokenKey(token)).get();
     const Map held = (co_await readToken).data();
     const qint64 now = ctx->clock().nowMs();
-    const QString code = textOf(held, T::code);
-    const QString sessionId = textOf(held, T::sessionId);
-    if (held.isEmpty() || isTrue(held, T::revoked) || !ahead(held, T::expiresAt, now) || !isCode(code) || !usableId(sessionId))
+    const QString code = textOf(held, TK::code);
+    const QString sessionId = textOf(held, TK::sessionId);
+    if (held.isEmpty() || isTrue(held, TK::revoked) || !ahead(held, TK::expiresAt, now) || !isCode(code) || !usableId(sessionId))
         co_return unauthorizedDisplay();
     QCoro::Task<docdb::DocumentSnapshot> readCode = codeRef(*ctx, code).get();
     const Map codeDoc = (co_await readCode).data();
@@ -144,15 +144,15 @@ QCoro::Task<ApiAnswer> handleCustomerDisplayState(std::shared_ptr<BackendContext
     const docdb::DocumentSnapshot session = co_await readSession;
     const Map& s = session.data();
     // A code naming another shop's session (as older servers let a till write) shows nothing.
-    const QString shopId = textOf(held, T::boutiqueId);
-    if (!session.exists() || textOf(s, S::status) == S::revoked || shopId.isEmpty() || textOf(s, S::boutiqueId) != shopId)
+    const QString shopId = textOf(held, TK::boutiqueId);
+    if (!session.exists() || textOf(s, CDS::status) == CDS::revoked || shopId.isEmpty() || textOf(s, CDS::boutiqueId) != shopId)
         co_return unauthorizedDisplay();
     ApiAnswer a;
-    a.body = Map{{S::state, s.value(S::state)},
-                 {S::boutiqueNom, s.value(S::boutiqueNom)},
-                 {S::boutiqueLogo, s.value(S::boutiqueLogo)},
-                 {S::devise, s.value(S::devise)},
-                 {S::lastStateAt, millisOrNull(s.value(S::lastStateAt))}};
+    a.body = Map{{CDS::state, s.value(CDS::state)},
+                 {CDS::boutiqueNom, s.value(CDS::boutiqueNom)},
+                 {CDS::boutiqueLogo, s.value(CDS::boutiqueLogo)},
+                 {CDS::devise, s.value(CDS::devise)},
+                 {CDS::lastStateAt, millisOrNull(s.value(CDS::lastStateAt))}};
     co_return a;
 }
 
@@ -189,15 +189,15 @@ QCoro::Task<ApiAnswer> handleCustomerDisplayRevoke(std::shared_ptr<BackendContex
     const QString sessionId = textOf(codeDoc.data(), C::sessionId);
 
     // Every display paired with this code, whichever of the shop's sessions it was linked to then.
-    docdb::Query tokens = ctx->db().collection(Collections::customerDisplayTokens).where(T::code, docdb::Filter::Op::Eq, *code);
+    docdb::Query tokens = ctx->db().collection(Collections::customerDisplayTokens).where(TK::code, docdb::Filter::Op::Eq, *code);
     QCoro::Task<docdb::QuerySnapshot> listing = tokens.get();
     const docdb::QuerySnapshot paired = co_await listing;
     const docdb::SetOptions merge{true, std::nullopt};
     std::vector<std::pair<docdb::DocumentReference, Map>> writes;
     qint64 ended = 0;
     for (const docdb::DocumentSnapshot& t : paired.docs()) {
-        if (textOf(t.data(), T::boutiqueId) != *shopId || isTrue(t.data(), T::revoked)) continue;
-        writes.emplace_back(ctx->db().doc(t.path()), Map{{T::revoked, true}});
+        if (textOf(t.data(), TK::boutiqueId) != *shopId || isTrue(t.data(), TK::revoked)) continue;
+        writes.emplace_back(ctx->db().doc(t.path()), Map{{TK::revoked, true}});
         ++ended;
     }
     if (renew.isBool() && renew.toBool()) {
@@ -207,7 +207,7 @@ QCoro::Task<ApiAnswer> handleCustomerDisplayRevoke(std::shared_ptr<BackendContex
                                                       {C::updatedAt, docdb::FieldValue::serverTimestamp()}});
         if (usableId(sessionId))
             writes.emplace_back(ctx->db().collection(Collections::customerDisplaySessions).doc(sessionId),
-                                Map{{S::status, S::revoked}});
+                                Map{{CDS::status, CDS::revoked}});
     }
     // The code's own writes go last, once every token is ended: a display never outlives its code.
     for (size_t from = 0; from < writes.size(); from += docdb::WriteBatch::kMaxWrites) {

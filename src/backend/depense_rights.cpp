@@ -6,17 +6,15 @@
 
 namespace backend::access {
 
-namespace K = DepenseKeys;
+namespace DK = DepenseKeys;
 
 namespace {
 
-[[noreturn]] void denied(const QString& what) { throw docdb::Error(docdb::Code::PermissionDenied, what); }
-
 // What stays of an entry once written: who recorded it, its day and the server's time of it.
-const QStringList kFixed = {K::caissier, K::dateDepense, K::dateOnly, K::createdAt};
+const QStringList kFixed = {DK::caissier, DK::dateDepense, DK::dateOnly, DK::createdAt};
 
 bool cancelled(const docdb::Map& d) {
-    const docdb::Value v = d.value(K::annulee);
+    const docdb::Value v = d.value(DK::annulee);
     return v.isBool() && v.toBool();
 }
 
@@ -26,7 +24,7 @@ bool isOwnerAdmin(const Rights& rights) {
 }
 
 bool isAuthor(const Rights& rights, const docdb::Map& d) {
-    const docdb::Value* author = d.findPath(K::caissierId);
+    const docdb::Value* author = d.findPath(DK::caissierId);
     return !rights.uid.isEmpty() && author && author->isString() && author->toString() == rights.uid;
 }
 
@@ -44,7 +42,7 @@ bool sameAt(const docdb::Map& before, const docdb::Map& after, const QString& ke
 
 // The write itself names the server's timestamp: the stored time is then the commit's own.
 bool stampedByServer(const docdb::Write& write) {
-    const docdb::Value* v = write.data.find(K::createdAt);
+    const docdb::Value* v = write.data.find(DK::createdAt);
     return v && v->isTransform() && v->toTransform().kind == docdb::Transform::Kind::ServerTimestamp;
 }
 
@@ -53,12 +51,12 @@ bool stampedByServer(const docdb::Write& write) {
 void checkRecorded(const Rights& rights, const docdb::Write& write, const docdb::Map& after, const QDateTime& now) {
     if (!rights.may(UserAction::voirDepenses)) denied(QStringLiteral("Your role does not allow recording expenses"));
     if (!isAuthor(rights, after)) denied(QStringLiteral("An expense is recorded in its author's own name"));
-    const QDateTime date = timeAt(after, K::dateDepense);
-    const docdb::Value day = after.value(K::dateOnly);
+    const QDateTime date = timeAt(after, DK::dateDepense);
+    const docdb::Value day = after.value(DK::dateOnly);
     if (!DepenseWindow::datedNow(date, now) || !day.isInt() || !DepenseWindow::dayOf(day.toInt(), date))
         denied(QStringLiteral("An expense is dated at its recording"));
     // An older till writes no time of its own (its entry is then read from its date).
-    if (after.contains(K::createdAt) && !stampedByServer(write))
+    if (after.contains(DK::createdAt) && !stampedByServer(write))
         denied(QStringLiteral("An expense's recording time is the server's"));
 }
 
@@ -83,7 +81,7 @@ void checkDepense(const Rights& rights, const docdb::Write& write, const std::op
     const bool cancelling = cancelled(*after);
     if (rights.may(cancelling ? UserAction::annulerDepense : UserAction::modifierDepense)) return;
     if (isAuthor(rights, *before) &&
-        DepenseWindow::ownEntryOpen(DepenseWindow::createdAtOf(*before), timeAt(*before, K::dateDepense), now))
+        DepenseWindow::ownEntryOpen(DepenseWindow::createdAtOf(*before), timeAt(*before, DK::dateDepense), now))
         return;
     denied(QStringLiteral("Your role does not allow changing this expense"));
 }

@@ -70,16 +70,16 @@ QString publicRoot(const FileApiDeps& deps, const QByteArray& host) {
     return root;
 }
 
-enum class Op { Put, Remove, Metadata, Url };
+enum class FileOp { Put, Remove, Metadata, Url };
 
-QCoro::Task<Map> run(Op op, FileApiDeps deps, DeviceRequest r) {
+QCoro::Task<Map> runFileOp(FileOp op, FileApiDeps deps, DeviceRequest r) {
     const QString path = docdb::wire::text(r.body, QStringLiteral("path"));
     auto ownerTask = ownerOf(deps.files, path);
     const std::optional<QString> owner = co_await ownerTask;
-    access::checkStorage(r.caller, path, owner, r.read, *r.policy, op == Op::Put || op == Op::Remove);
+    access::checkStorage(r.caller, path, owner, r.read, *r.policy, op == FileOp::Put || op == FileOp::Remove);
     Map out;
     switch (op) {
-    case Op::Put: {
+    case FileOp::Put: {
         const Value* bytes = r.body.find(QStringLiteral("bytes"));
         if (!bytes || !bytes->isBytes()) malformed(QStringLiteral("\"bytes\" must be bytes"));
         // The request's cap leaves room for the rest of the body: the file has its own.
@@ -93,12 +93,12 @@ QCoro::Task<Map> run(Op op, FileApiDeps deps, DeviceRequest r) {
         co_await task;
         co_return out;
     }
-    case Op::Remove: {
+    case FileOp::Remove: {
         auto task = deps.files->remove(path);
         co_await task;
         co_return out;
     }
-    case Op::Metadata: {
+    case FileOp::Metadata: {
         auto task = deps.files->metadata(path);
         const platform::StorageMetadata meta = co_await task;
         Map custom;
@@ -111,7 +111,7 @@ QCoro::Task<Map> run(Op op, FileApiDeps deps, DeviceRequest r) {
         out.insert(QStringLiteral("custom"), Value(std::move(custom)));
         co_return out;
     }
-    case Op::Url: {
+    case FileOp::Url: {
         auto task = deps.files->downloadUrl(path);
         const QString internal = co_await task;
         const QString root = publicRoot(deps, r.host);
@@ -154,13 +154,13 @@ QCoro::Task<void> download(std::shared_ptr<platform::EmbeddedFileStorage> files,
 
 void registerFileApi(HttpListener& http, std::shared_ptr<BackendContext> ctx, StoreWorkers& workers,
                      std::shared_ptr<const access::Policy> policy, FileApiDeps deps) {
-    const std::pair<const char*, Op> routes[] = {
-        {"put", Op::Put}, {"remove", Op::Remove}, {"metadata", Op::Metadata}, {"url", Op::Url}};
+    const std::pair<const char*, FileOp> routes[] = {
+        {"put", FileOp::Put}, {"remove", FileOp::Remove}, {"metadata", FileOp::Metadata}, {"url", FileOp::Url}};
     for (const auto& [name, op] : routes) {
-        const Op o = op;
-        const qsizetype cap = o == Op::Put ? kMaxFileBytes + 64 * 1024 : 64 * 1024;
+        const FileOp o = op;
+        const qsizetype cap = o == FileOp::Put ? kMaxFileBytes + 64 * 1024 : 64 * 1024;
         routeDeviceCall(http, QStringLiteral("/db/files/") + QString::fromLatin1(name), cap, ctx, workers, policy,
-                        [o, deps](DeviceRequest r) { return run(o, deps, std::move(r)); });
+                        [o, deps](DeviceRequest r) { return runFileOp(o, deps, std::move(r)); });
     }
     auto files = deps.files;
     http.route("GET", QStringLiteral("/files/<path>"),

@@ -12,8 +12,6 @@ namespace K = CommandeKeys;
 
 namespace {
 
-[[noreturn]] void denied(const QString& what) { throw docdb::Error(docdb::Code::PermissionDenied, what); }
-
 // What records money received: the till's payment screens write these.
 const QStringList kPaymentFields = {K::montantPayer, K::paiements, K::methodes};
 

@@ -12,12 +12,12 @@ namespace backend {
 namespace {
 using Purpose = VerificationCodes::Purpose;
 
-const QString kPhone = QStringLiteral("phone_number");
+const QString kPhoneNumber = QStringLiteral("phone_number");
 const QString kToken = QStringLiteral("verification_token");
 
 ApiAnswer userReply(const QString& phone, const QString& delivery) {
     docdb::Map user;
-    user.insert(kPhone, docdb::Value(phone));
+    user.insert(kPhoneNumber, docdb::Value(phone));
     ApiAnswer a;
     a.body.insert(QStringLiteral("user"), docdb::Value(user));
     a.body.insert(QStringLiteral("delivery"), docdb::Value(delivery));
@@ -116,7 +116,7 @@ QCoro::Task<ApiAnswer> handleSendCode(std::shared_ptr<BackendContext> ctx, ApiRe
     ParsedBody parsed = parseBody(req.body);
     if (parsed.error) co_return *parsed.error;
     std::optional<ApiAnswer> error;
-    const auto phone = textField(parsed.map, kPhone, &error);
+    const auto phone = textField(parsed.map, kPhoneNumber, &error);
     if (!phone) co_return *error;
     const docdb::Value forgotValue = parsed.map.value(QStringLiteral("forgot-password"));
     if (!forgotValue.isNull() && !forgotValue.isBool())
@@ -152,7 +152,7 @@ QCoro::Task<ApiAnswer> handleVerifyCode(std::shared_ptr<BackendContext> ctx, Api
     ParsedBody parsed = parseBody(req.body);
     if (parsed.error) co_return *parsed.error;
     std::optional<ApiAnswer> error;
-    const auto phone = textField(parsed.map, kPhone, &error);
+    const auto phone = textField(parsed.map, kPhoneNumber, &error);
     const auto code = textField(parsed.map, QStringLiteral("verification_code"), &error);
     if (error) co_return *error;
     if (auto no = ctx->limits.allowCheck(*phone, req.peer)) co_return tooMany(*no);
@@ -193,7 +193,7 @@ QCoro::Task<ApiAnswer> handleResetPassword(std::shared_ptr<BackendContext> ctx, 
     if (!token) co_return badToken();
     const auto password = textField(m, QStringLiteral("password"), &error);
     const auto confirmation = textField(m, QStringLiteral("password_confirmation"), &error);
-    const auto phone = textField(m, kPhone, &error);
+    const auto phone = textField(m, kPhoneNumber, &error);
     if (error) co_return *error;
     if (auto bad = checkNewPassword(*password, confirmation)) co_return *bad;
     if (!plausiblePhone(*phone)) co_return badPhone();
@@ -243,7 +243,7 @@ QCoro::Task<ApiAnswer> handleRegister(std::shared_ptr<BackendContext> ctx, ApiRe
     std::optional<ApiAnswer> error;
     const auto token = textField(m, kToken, &error);
     if (!token) co_return badToken();
-    const auto phone = textField(m, kPhone, &error);
+    const auto phone = textField(m, kPhoneNumber, &error);
     const auto password = textField(m, QStringLiteral("password"), &error);
     if (error) co_return *error;
     std::optional<QString> confirmation;

@@ -19,7 +19,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcAiCreate, "dorvik.backend.ai")
 
 namespace P = ProduitKeys;
-namespace C = CategorieKeys;
+namespace CatK = CategorieKeys;
 // The form's chosen category in a request's "productDraft".
 const QString kDraftCategorie = QStringLiteral("categorie_id");
 
@@ -47,7 +47,7 @@ docdb::Map draftSwitches(const docdb::Map& draft) {
 // categories/<id> when it is a category of the shop.
 QCoro::Task<std::optional<Categorie>> shopCategory(docdb::Database db, QString id, QString boutiqueId) {
     if (id.isEmpty() || id.contains(QLatin1Char('/'))) co_return std::nullopt;
-    QCoro::Task<docdb::DocumentSnapshot> read = db.collection(C::collection).doc(id).get();
+    QCoro::Task<docdb::DocumentSnapshot> read = db.collection(CatK::collection).doc(id).get();
     const docdb::DocumentSnapshot snap = co_await read;
     if (!snap.exists()) co_return std::nullopt;
     try {
@@ -77,15 +77,15 @@ QCoro::Task<std::optional<Categorie>> chooseCategory(std::shared_ptr<BackendCont
     }
     const QString nom = choice.suggestedNom.value_or(QString()).trimmed();
     if (nom.isEmpty()) co_return std::nullopt;
-    QCoro::Task<docdb::QuerySnapshot> list = db.collection(C::collection).whereEqualTo(C::boutiqueId, shop.id).get();
+    QCoro::Task<docdb::QuerySnapshot> list = db.collection(CatK::collection).whereEqualTo(CatK::boutiqueId, shop.id).get();
     const docdb::QuerySnapshot categories = co_await list;
     if (std::optional<Categorie> same = CatalogueCreation::categorieByName(categories, nom)) co_return same;
     QCoro::Task<bool> may = callerMay(ctx, caller.record, caller.entrepriseId, UserAction::ajouterModifierCategorie);
     const bool allowed = co_await may;
     if (!allowed) co_return std::nullopt;
     const docdb::Map data = CatalogueCreation::categorieData(docdb::Map{
-        {C::nom, nom}, {C::description, QString()}, {C::boutique, shop.toJson()}});
-    const docdb::DocumentReference ref = db.collection(C::collection).doc();
+        {CatK::nom, nom}, {CatK::description, QString()}, {CatK::boutique, shop.toJson()}});
+    const docdb::DocumentReference ref = db.collection(CatK::collection).doc();
     QCoro::Task<void> write = ref.set(data);
     co_await write;
     co_return Categorie::fromJson(ref.id(), data);

@@ -9,19 +9,19 @@
 
 namespace backend {
 
-namespace K = UtilisateurKeys;
+namespace UK = UtilisateurKeys;
 
 Registration registrationOf(const BackendContext& ctx, const docdb::Map& body, const platform::AuthUser& account) {
     Registration r;
-    const auto nom = textField(body, K::nom, &r.error);
-    const auto entreprise = textField(body, K::entreprise, &r.error);
-    const auto telephone = textField(body, K::telephone, &r.error);
+    const auto nom = textField(body, UK::nom, &r.error);
+    const auto entreprise = textField(body, UK::entreprise, &r.error);
+    const auto telephone = textField(body, UK::telephone, &r.error);
     if (r.error) return r;
     r.nom = nom->trimmed();
     r.entreprise = entreprise->trimmed();
     r.telephone = telephone->trimmed();
-    if (r.nom.isEmpty()) r.error = missingField(K::nom);
-    else if (r.entreprise.isEmpty()) r.error = missingField(K::entreprise);
+    if (r.nom.isEmpty()) r.error = missingField(UK::nom);
+    else if (r.entreprise.isEmpty()) r.error = missingField(UK::entreprise);
     else if (!plausiblePhone(r.telephone))
         r.error = errorAnswer(400, QStringLiteral("invalid_request"), BackendText::noDialCode);
     // The number was proved at "user/register" for this account's e-mail, and for no other.
@@ -53,32 +53,32 @@ Records recordsOf(const BackendContext& ctx, const Registration& r, const platfo
     const Boutique shop = Boutique::fromJson(shopRef.id(), shopMap);
 
     docdb::Map user;
-    user.insert(K::entreprise, docdb::Value(entJson));
-    user.insert(K::boutique, docdb::Value(shop.toJson()));
-    user.insert(K::nom, r.nom);
-    user.insert(K::telephone, r.telephone);
-    user.insert(K::signupDate, UserCodes::signupDateText(ctx.clock().now()));
-    user.insert(K::isRoot, true);
+    user.insert(UK::entreprise, docdb::Value(entJson));
+    user.insert(UK::boutique, docdb::Value(shop.toJson()));
+    user.insert(UK::nom, r.nom);
+    user.insert(UK::telephone, r.telephone);
+    user.insert(UK::signupDate, UserCodes::signupDateText(ctx.clock().now()));
+    user.insert(UK::isRoot, true);
 
     Records out{db.batch(), shop.toJson()};
     out.batch.create(entRef, entrepriseMap);
     out.batch.create(shopRef, shopMap);
     // Created, not set: of two attempts at once, one writes and the other fails whole.
-    out.batch.create(db.doc(K::collection + QLatin1Char('/') + account.uid), user);
+    out.batch.create(db.doc(UK::collection + QLatin1Char('/') + account.uid), user);
     return out;
 }
 
 ApiAnswer shopAnswer(const docdb::Value& shop) {
     ApiAnswer a;
-    a.body.insert(K::boutique, shop);
+    a.body.insert(UK::boutique, shop);
     return a;
 }
 }  // namespace
 
 QCoro::Task<ApiAnswer> writeRegistrationRecords(std::shared_ptr<BackendContext> ctx, Registration r, platform::AuthUser account) {
-    const docdb::DocumentSnapshot existing = co_await ctx->db().doc(K::collection + QLatin1Char('/') + account.uid).get();
+    const docdb::DocumentSnapshot existing = co_await ctx->db().doc(UK::collection + QLatin1Char('/') + account.uid).get();
     // A second attempt after an answer that was lost: the records are there, nothing more is written.
-    if (existing.exists()) co_return shopAnswer(existing.data().value(K::boutique));
+    if (existing.exists()) co_return shopAnswer(existing.data().value(UK::boutique));
     Records records = recordsOf(*ctx, r, account);
     co_await records.batch.commit();
     co_return shopAnswer(docdb::Value(records.shop));

@@ -8,7 +8,7 @@ namespace backend::access {
 namespace {
 using Scope = StorageRule::Scope;
 
-[[noreturn]] void denied(const QString& path) {
+[[noreturn]] void notYours(const QString& path) {
     throw docdb::Error(docdb::Code::PermissionDenied, QStringLiteral("Not a file of yours: %1").arg(path));
 }
 }  // namespace
@@ -35,7 +35,7 @@ void checkStorage(const Caller& caller, const QString& path, const std::optional
     const qsizetype slash = rest.indexOf(QLatin1Char('/'));
     QString segment = slash < 0 ? rest : rest.left(slash);
     if (rule->scope == Scope::Entreprise) {
-        if (slash < 0 || segment != caller.entrepriseId) denied(path);
+        if (slash < 0 || segment != caller.entrepriseId) notYours(path);
         return;
     }
     if (rule->scope == Scope::Boutique) {
@@ -43,24 +43,24 @@ void checkStorage(const Caller& caller, const QString& path, const std::optional
         // no shop's and so nobody's.
         const QString shopPath = rule->collection + QLatin1Char('/') + segment;
         const auto shop = slash < 0 || segment.isEmpty() ? std::nullopt : read(shopPath);
-        if (!shop) denied(path);
+        if (!shop) notYours(path);
         policy.checkRead(caller, shopPath, shop, read);
-        if (owner && !owner->isEmpty() && *owner != caller.entrepriseId && !replacing) denied(path);
+        if (owner && !owner->isEmpty() && *owner != caller.entrepriseId && !replacing) notYours(path);
         return;
     }
     // "<id>.jpg" names the document <id>; ids hold no dot.
     if (slash < 0 && segment.contains(QLatin1Char('.'))) segment.truncate(segment.indexOf(QLatin1Char('.')));
-    if (segment.isEmpty()) denied(path);
+    if (segment.isEmpty()) notYours(path);
     const QString docPath = rule->collection + QLatin1Char('/') + segment;
     // A picture may come before its document reaches the server (a device's queued writes): it
     // stays the uploader's enterprise's, and is never shown as another's document's picture.
     if (const auto data = read(docPath)) {
         policy.checkRead(caller, docPath, data, read);
         // Objects put before owners were recorded have none: their document decides.
-        if (owner && !owner->isEmpty() && *owner != caller.entrepriseId && !replacing) denied(path);
+        if (owner && !owner->isEmpty() && *owner != caller.entrepriseId && !replacing) notYours(path);
         return;
     }
-    if (owner && *owner != caller.entrepriseId) denied(path);
+    if (owner && *owner != caller.entrepriseId) notYours(path);
 }
 
 }  // namespace backend::access

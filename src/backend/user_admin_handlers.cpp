@@ -10,7 +10,6 @@ namespace backend {
 
 namespace {
 ApiAnswer unauthorized(const QString& code) { return errorAnswer(401, code); }
-ApiAnswer forbidden(const QString& code) { return errorAnswer(403, code); }
 
 QString userPath(const QString& uid) { return UtilisateurKeys::collection + QLatin1Char('/') + uid; }
 

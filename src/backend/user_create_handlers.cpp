@@ -13,9 +13,7 @@
 namespace backend {
 
 namespace {
-namespace K = UtilisateurKeys;
-
-ApiAnswer forbidden(const QString& code) { return errorAnswer(403, code); }
+namespace UK = UtilisateurKeys;
 
 struct Request {
     UserForm form;
@@ -33,23 +31,23 @@ Request requestOf(const QByteArray& body) {
         return r;
     }
     const docdb::Map& m = parsed.map;
-    const auto nom = textField(m, K::nom, &r.error);
-    const auto telephone = textField(m, K::telephone, &r.error);
-    const auto role = textField(m, K::role, &r.error);
+    const auto nom = textField(m, UK::nom, &r.error);
+    const auto telephone = textField(m, UK::telephone, &r.error);
+    const auto role = textField(m, UK::role, &r.error);
     const auto password = textField(m, QStringLiteral("password"), &r.error);
-    const auto shop = textField(m, K::boutique, &r.error);
+    const auto shop = textField(m, UK::boutique, &r.error);
     if (r.error) return r;
-    const docdb::Value commission = m.value(K::commission);
+    const docdb::Value commission = m.value(UK::commission);
     if (!commission.isNull() && !commission.isString()) {
-        r.error = missingField(K::commission);
+        r.error = missingField(UK::commission);
         return r;
     }
     r.form = UserForm{nom->trimmed(), telephone->trimmed(), role->trimmed(), *password,
                       commission.isString() ? commission.toString() : QString()};
     r.shopId = *shop;
     static const QRegularExpression plainId(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"));
-    if (r.form.nom.isEmpty()) r.error = missingField(K::nom);
-    else if (r.form.role.isEmpty()) r.error = missingField(K::role);
+    if (r.form.nom.isEmpty()) r.error = missingField(UK::nom);
+    else if (r.form.role.isEmpty()) r.error = missingField(UK::role);
     else if (!plausiblePhone(r.form.fullPhone))
         r.error = errorAnswer(400, QStringLiteral("invalid_request"), BackendText::noDialCode);
     else if (!plainId.match(r.shopId).hasMatch()) r.error = errorAnswer(404, QStringLiteral("shop_not_found"));
@@ -125,7 +123,7 @@ QCoro::Task<ApiAnswer> handleCreateUser(std::shared_ptr<BackendContext> ctx, Api
     const platform::AuthUser account = *made.account;
     bool written = false;
     try {
-        co_await ctx->db().doc(K::collection + QLatin1Char('/') + account.uid).create(record);
+        co_await ctx->db().doc(UK::collection + QLatin1Char('/') + account.uid).create(record);
         written = true;
     } catch (const std::exception& e) {
         ctx->console(QStringLiteral("user/create: the record of %1 was not written: %2").arg(account.uid, QString::fromUtf8(e.what())));

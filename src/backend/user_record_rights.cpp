@@ -8,21 +8,19 @@
 
 namespace backend::access {
 
-namespace K = UtilisateurKeys;
+namespace UK = UtilisateurKeys;
 
 namespace {
 
-[[noreturn]] void denied(const QString& what) { throw docdb::Error(docdb::Code::PermissionDenied, what); }
-
 // What a user changes on his own record: the profile's name, his views and notification
 // preferences, and the first shop he is put in at sign-in.
-const QStringList kProfileFields = {K::nom,       K::searchTerme,        K::viewType,
-                                    K::viewTypeCommande, K::viewTypeInventaire, K::viewTypeBonCommande,
-                                    K::viewTypeProduit,  K::lastNotificationDate, K::notificationPrefs};
+const QStringList kProfileFields = {UK::nom,       UK::searchTerme,        UK::viewType,
+                                    UK::viewTypeCommande, UK::viewTypeInventaire, UK::viewTypeBonCommande,
+                                    UK::viewTypeProduit,  UK::lastNotificationDate, UK::notificationPrefs};
 // What a manager's edit of himself adds (the users page's manager fields).
-const QStringList kManagerSelfFields = {K::commission, K::boutique};
+const QStringList kManagerSelfFields = {UK::commission, UK::boutique};
 // A user's rights come from these; a change to one asks that the rights stay within the caller's.
-const QStringList kRightsFields = {K::code, K::role, K::isRoot};
+const QStringList kRightsFields = {UK::code, UK::role, UK::isRoot};
 
 QString textAt(const docdb::Map& m, const QString& path) {
     const docdb::Value* v = m.findPath(path);
@@ -30,7 +28,7 @@ QString textAt(const docdb::Map& m, const QString& path) {
 }
 
 bool isRoot(const std::optional<docdb::Map>& user) {
-    const docdb::Value v = user ? user->value(K::isRoot) : docdb::Value();
+    const docdb::Value v = user ? user->value(UK::isRoot) : docdb::Value();
     return v.isBool() && v.toBool();
 }
 
@@ -43,10 +41,10 @@ void checkUserRecord(const Rights& rights, const QString& uid, const std::option
     if (uid == rights.uid) {
         if (!before) denied(QStringLiteral("A user record is made by the back end"));
         if (!after) return;  // the account's own deletion
-        const bool firstShop = textAt(*before, K::boutique + QStringLiteral(".id")).isEmpty();
+        const bool firstShop = textAt(*before, UK::boutique + QStringLiteral(".id")).isEmpty();
         for (const QString& field : changed) {
             const bool allowed = kProfileFields.contains(field) ||
-                                 (kManagerSelfFields.contains(field) && (manager || (field == K::boutique && firstShop)));
+                                 (kManagerSelfFields.contains(field) && (manager || (field == UK::boutique && firstShop)));
             if (!allowed) denied(QStringLiteral("The field %1 of your own record is changed by a manager").arg(field));
         }
         return;
@@ -56,8 +54,8 @@ void checkUserRecord(const Rights& rights, const QString& uid, const std::option
     if ((isRoot(before) || isRoot(after)) && !rights.hasEveryRight())
         denied(QStringLiteral("The owner's record is not yours to change"));
     if (!after) return;
-    const bool roleChanged = !before || changed.contains(K::role);
-    if (roleChanged && after->value(K::role) == docdb::Value(RoleNames::administrateur) && !rights.hasEveryRight())
+    const bool roleChanged = !before || changed.contains(UK::role);
+    if (roleChanged && after->value(UK::role) == docdb::Value(RoleNames::administrateur) && !rights.hasEveryRight())
         denied(QStringLiteral("Only the owner makes administrators"));
     const bool rightsChanged =
         !before || std::any_of(kRightsFields.begin(), kRightsFields.end(), [&](const QString& f) { return changed.contains(f); });

@@ -8,8 +8,8 @@ namespace {
 
 using Mode = docdb::CompositeIndex::Mode;
 namespace P = ProduitKeys;
-namespace C = CategorieKeys;
-namespace J = ProduitAiKeys;
+namespace CatK = CategorieKeys;
+namespace AiK = ProduitAiKeys;
 
 }  // namespace
 
@@ -34,7 +34,7 @@ const docdb::IndexTable& catalogueIndexes() {
               // A shop's products by search term (see above).
               P::searchTerme}},
             // A shop's categories.
-            {C::collection, {C::boutiqueId}},
+            {CatK::collection, {CatK::boutiqueId}},
         },
         {
             // A shop's products, lowest stock first (with the term: the low-stock search).
@@ -70,11 +70,11 @@ const docdb::IndexTable& catalogueIndexes() {
             // product of the category is decoded for its count).
             {P::collection, {{P::categorieId, Mode::Ascending}}},
             // A shop's categories by search term.
-            {C::collection,
-             {{C::boutiqueId, Mode::Ascending}, {C::searchTerme, Mode::ArrayContains}}},
+            {CatK::collection,
+             {{CatK::boutiqueId, Mode::Ascending}, {CatK::searchTerme, Mode::ArrayContains}}},
             // A user's product assistant jobs, newest first.
-            {J::collection,
-             {{J::uid, Mode::Ascending}, {J::createdAt, Mode::Descending}}},
+            {AiK::collection,
+             {{AiK::uid, Mode::Ascending}, {AiK::createdAt, Mode::Descending}}},
         },
     };
     return table;

@@ -14,12 +14,12 @@
 #include <QHash>
 #include <QLoggingCategory>
 
-namespace K = CategorieKeys;
+namespace CatK = CategorieKeys;
 
 namespace {
 Q_LOGGING_CATEGORY(lcCategories, "dorvik.catalogue.categories")
 
-docdb::CollectionReference categories(const docdb::Database& db) { return db.collection(K::collection); }
+docdb::CollectionReference categories(const docdb::Database& db) { return db.collection(CatK::collection); }
 docdb::CollectionReference produits(const docdb::Database& db) { return db.collection(ProduitKeys::collection); }
 
 docdb::Array searchTerms(const QString& nom) {
@@ -48,7 +48,7 @@ QCoro::Task<docdb::DocumentSnapshot> Categorie::find(docdb::Database db, QString
 }
 
 docdb::Map CatalogueCreation::categorieData(docdb::Map data) {
-    data.insert(K::searchTerme, searchTerms(records::requiredText(data, K::nom)));
+    data.insert(CatK::searchTerme, searchTerms(records::requiredText(data, CatK::nom)));
     return data;
 }
 
@@ -59,7 +59,7 @@ docdb::DocumentReference Categorie::create(const SessionUserSource& session, Wri
 
 QCoro::Task<void> Categorie::update(const SessionUserSource& session, WriteGuardService& guard, docdb::Database db, docdb::Map patch) const {
     CatalogueRights::require(session, UserAction::ajouterModifierCategorie);
-    if (const docdb::Value nom = patch.value(K::nom); nom.isString()) patch.insert(K::searchTerme, searchTerms(nom.toString()));
+    if (const docdb::Value nom = patch.value(CatK::nom); nom.isString()) patch.insert(CatK::searchTerme, searchTerms(nom.toString()));
     guardedUpdate(guard, categories(db).doc(id), patch);
     runInBackground(propagateToProducts(guard, db), logBackgroundFailure(QStringLiteral("category propagation")));
     co_return;
@@ -105,7 +105,7 @@ QCoro::Task<std::optional<QString>> Categorie::updateImage(const SessionUserSour
         co_return std::nullopt;  // the caller shows its own message
     }
     const docdb::DocumentReference ref = categories(db).doc(categoryId);
-    guardedUpdate(guard, ref, docdb::Map{{K::image, url}});
+    guardedUpdate(guard, ref, docdb::Map{{CatK::image, url}});
     const docdb::DocumentSnapshot fresh = co_await getDocOfflineSafe(guard, ref);
     if (fresh.exists() && !fresh.data().isEmpty())
         runInBackground(Categorie::fromJson(categoryId, fresh.data()).propagateToProducts(guard, db),
@@ -118,7 +118,7 @@ QCoro::Task<void> Categorie::removeImage(const SessionUserSource& session, Write
     CatalogueRights::require(session, UserAction::ajouterModifierCategorie);
     const QString path = imagePath(categoryId);
     const docdb::DocumentReference ref = categories(db).doc(categoryId);
-    guardedUpdate(guard, ref, docdb::Map{{K::image, docdb::FieldValue::deleteField()}});
+    guardedUpdate(guard, ref, docdb::Map{{CatK::image, docdb::FieldValue::deleteField()}});
     try {
         co_await CatalogueStorage::require(files).remove(path);
     } catch (const platform::StorageError& e) {
@@ -142,7 +142,7 @@ std::optional<Categorie> CatalogueCreation::categorieByName(const docdb::QuerySn
     if (wanted.isEmpty()) return std::nullopt;
     for (const docdb::DocumentSnapshot& doc : shopCategories.docs()) {
         if (excludeCategoryId && doc.id() == *excludeCategoryId) continue;
-        const auto nom = records::textForm(doc.data().value(K::nom));
+        const auto nom = records::textForm(doc.data().value(CatK::nom));
         if (!nom || nom->trimmed().toUpper() != wanted) continue;
         try {
             return Categorie::fromJson(doc.id(), doc.data());

@@ -4,7 +4,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
 
-namespace K = ProduitAiKeys;
+namespace AiK = ProduitAiKeys;
 
 namespace {
 QString text(const docdb::Value& v) { return records::textForm(v).value_or(QString()); }
@@ -37,11 +37,11 @@ ProduitAiJob ProduitAiJob::fromSnapshot(const docdb::DocumentSnapshot& doc) {
 ProduitAiJob ProduitAiJob::fromMap(const QString& id, const docdb::Map& m) {
     ProduitAiJob j;
     j.id = id;
-    const QString status = text(m.value(K::status));
+    const QString status = text(m.value(AiK::status));
     if (status == QStringLiteral("processing")) j.status = ProduitAiJobStatus::processing;
     else if (status == QStringLiteral("completed")) j.status = ProduitAiJobStatus::completed;
     else if (status == QStringLiteral("failed")) j.status = ProduitAiJobStatus::failed;
-    const docdb::Value result = m.value(K::result);
+    const docdb::Value result = m.value(AiK::result);
     if (result.isMap()) {
         const docdb::Map r = result.toMap();
         if (r.value(QStringLiteral("analysis")).isMap()) j.analysis = ProduitAiAnalysis::fromMap(r.value(QStringLiteral("analysis")).toMap());
@@ -50,11 +50,11 @@ ProduitAiJob ProduitAiJob::fromMap(const QString& id, const docdb::Map& m) {
         j.generatedImageUrl = text(r.value(QStringLiteral("generatedImageUrl")));
         j.imageGenerationError = text(r.value(QStringLiteral("imageGenerationError")));
     }
-    j.error = text(m.value(K::error));
-    if (m.value(K::createdAt).isTimestamp()) j.createdAt = m.value(K::createdAt).toDateTime();
-    j.clientApplied = exactlyTrue(m.value(K::clientApplied));
-    j.createdProduitId = text(m.value(K::createdProduitId));
-    const docdb::Value request = m.value(K::request);
+    j.error = text(m.value(AiK::error));
+    if (m.value(AiK::createdAt).isTimestamp()) j.createdAt = m.value(AiK::createdAt).toDateTime();
+    j.clientApplied = exactlyTrue(m.value(AiK::clientApplied));
+    j.createdProduitId = text(m.value(AiK::createdProduitId));
+    const docdb::Value request = m.value(AiK::request);
     if (!request.isMap()) return j;
     const docdb::Map q = request.toMap();
     j.request = q;

@@ -9,7 +9,7 @@
 
 #include <QLoggingCategory>
 
-namespace K = ProduitAiKeys;
+namespace AiK = ProduitAiKeys;
 
 namespace {
 Q_LOGGING_CATEGORY(lcPending, "dorvik.catalogue.ai")
@@ -20,7 +20,7 @@ void writePending(platform::KeyValueStore& store, const std::vector<docdb::Map>&
     store.write(LocalKeys::productAiPendingJobs, list);
 }
 
-QString text(const docdb::Value& v) { return records::textForm(v).value_or(QString()); }
+QString pendingText(const docdb::Value& v) { return records::textForm(v).value_or(QString()); }
 }  // namespace
 
 namespace ProduitAiService {
@@ -36,7 +36,7 @@ std::vector<docdb::Map> readPendingJobs(const platform::KeyValueStore& store) {
 void registerPendingJob(const CatalogueSources& sources, const QString& boutiqueId, const QString& jobId,
                         const std::optional<QString>& produitId) {
     std::vector<docdb::Map> entries = readPendingJobs(sources.store);
-    std::erase_if(entries, [&](const docdb::Map& m) { return text(m.value(ProduitAiPendingKeys::jobId)) == jobId; });
+    std::erase_if(entries, [&](const docdb::Map& m) { return pendingText(m.value(ProduitAiPendingKeys::jobId)) == jobId; });
     docdb::Map entry{{ProduitAiPendingKeys::jobId, jobId}, {ProduitAiPendingKeys::boutiqueId, boutiqueId}};
     entry.insert(ProduitAiPendingKeys::produitId, produitId ? docdb::Value(*produitId) : docdb::Value());
     entry.insert(ProduitAiPendingKeys::createdAt, sources.clock.nowMs());
@@ -48,20 +48,20 @@ void registerPendingJob(const CatalogueSources& sources, const QString& boutique
 void clearPendingJob(platform::KeyValueStore& store, const QString& jobId) {
     if (!store.read(LocalKeys::productAiPendingJobs).isArray()) return;
     std::vector<docdb::Map> entries = readPendingJobs(store);
-    std::erase_if(entries, [&](const docdb::Map& m) { return text(m.value(ProduitAiPendingKeys::jobId)) == jobId; });
+    std::erase_if(entries, [&](const docdb::Map& m) { return pendingText(m.value(ProduitAiPendingKeys::jobId)) == jobId; });
     writePending(store, entries);
 }
 
 QCoro::Task<void> markClientApplied(CatalogueSources sources, QString jobId) {
-    const docdb::DocumentReference ref = sources.db.collection(K::collection).doc(jobId);
-    auto update = ref.update(docdb::Map{{K::clientApplied, true}, {K::updatedAt, docdb::FieldValue::serverTimestamp()}});
+    const docdb::DocumentReference ref = sources.db.collection(AiK::collection).doc(jobId);
+    auto update = ref.update(docdb::Map{{AiK::clientApplied, true}, {AiK::updatedAt, docdb::FieldValue::serverTimestamp()}});
     co_await update;
     clearPendingJob(sources.store, jobId);
 }
 
 docdb::ListenerRegistration watchJob(const docdb::Database& db, const QString& jobId, std::function<void(ProduitAiJob)> onJob,
                                      docdb::ErrorCallback onError) {
-    return db.collection(K::collection)
+    return db.collection(AiK::collection)
         .doc(jobId)
         .addSnapshotListener(
             [onJob = std::move(onJob)](const docdb::DocumentSnapshot& snap) {

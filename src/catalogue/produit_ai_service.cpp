@@ -9,22 +9,21 @@
 #include <QLoggingCategory>
 #include <QUrl>
 
-namespace K = ProduitAiKeys;
+namespace AiK = ProduitAiKeys;
 
 namespace {
 Q_LOGGING_CATEGORY(lcAi, "dorvik.catalogue.ai")
 
-QString t(const char* key) { return AppTranslations::tr(QString::fromUtf8(key)); }
-QString text(const docdb::Value& v) { return records::textForm(v).value_or(QString()); }
-bool notFalse(const docdb::Value& v) { return !(v.isBool() && !v.toBool()); }
-bool exactlyTrue(const docdb::Value& v) { return v.isBool() && v.toBool(); }
+QString aiText(const docdb::Value& v) { return records::textForm(v).value_or(QString()); }
+bool aiNotFalse(const docdb::Value& v) { return !(v.isBool() && !v.toBool()); }
+bool aiExactlyTrue(const docdb::Value& v) { return v.isBool() && v.toBool(); }
 
 QString sessionUid(const CatalogueSources& sources) {
     const auto user = sources.session.user();
     return user ? user->id : QString();
 }
 
-docdb::CollectionReference jobs(const docdb::Database& db) { return db.collection(K::collection); }
+docdb::CollectionReference jobs(const docdb::Database& db) { return db.collection(AiK::collection); }
 
 // Diagnostics only: the code and message, never the request, the photo or a key.
 void logCallable(const CallableError& e) {
@@ -32,7 +31,7 @@ void logCallable(const CallableError& e) {
 }
 
 QCoro::Task<docdb::Map> callStart(CallableFunctions& callable, docdb::Map request) {
-    auto task = callable.call(K::callable, std::move(request));
+    auto task = callable.call(AiK::callable, std::move(request));
     co_return co_await task;
 }
 }  // namespace
@@ -66,19 +65,19 @@ docdb::Map buildRequest(const ProduitAiStart& s) {
 }
 
 QString callableErrorMessage(const CallableError& e) {
-    if (e.code() == QStringLiteral("not-found")) return t("product_ai_function_not_deployed");
+    if (e.code() == QStringLiteral("not-found")) return T("product_ai_function_not_deployed");
     const QString message = e.message().trimmed();
     if (!message.isEmpty() && message.toUpper() != QStringLiteral("INTERNAL")) return message;
     const docdb::Value d = e.details();
     if (d.isString() && !d.toString().trimmed().isEmpty()) return d.toString().trimmed();
     if (d.isMap()) {
         const docdb::Map m = d.toMap();
-        const QString inner = text(m.contains(QStringLiteral("message")) ? m.value(QStringLiteral("message"))
+        const QString inner = aiText(m.contains(QStringLiteral("message")) ? m.value(QStringLiteral("message"))
                                                                         : m.value(QStringLiteral("error")))
                                   .trimmed();
         if (!inner.isEmpty()) return inner;
     }
-    return t("product_ai_error_generic");
+    return T("product_ai_error_generic");
 }
 
 QCoro::Task<QString> startAssist(CatalogueSources sources, ProduitAiStart start) {
@@ -94,20 +93,20 @@ QCoro::Task<QString> startAssist(CatalogueSources sources, ProduitAiStart start)
         qCWarning(lcAi).noquote() << "[ProductAI] MetaFunctionException:" << e.message();
         const bool missing = e.message().contains(QStringLiteral("404")) ||
                              e.message().toLower().contains(QStringLiteral("not found"));
-        refusal = missing ? t("product_ai_function_not_deployed") : e.message();
+        refusal = missing ? T("product_ai_function_not_deployed") : e.message();
     }
     if (refusal) throw ProduitAiException(*refusal);
-    const QString id = text(answer.value(QStringLiteral("jobId")));
-    if (id.isEmpty()) throw ProduitAiException(t("product_ai_error_generic"));
+    const QString id = aiText(answer.value(QStringLiteral("jobId")));
+    if (id.isEmpty()) throw ProduitAiException(T("product_ai_error_generic"));
     co_return id;
 }
 
 std::optional<QString> entrepriseIdFromRequest(const docdb::Map& request) {
-    const QString direct = text(request.value(QStringLiteral("entrepriseId"))).trimmed();
+    const QString direct = aiText(request.value(QStringLiteral("entrepriseId"))).trimmed();
     if (!direct.isEmpty()) return direct;
     const docdb::Value shop = request.value(QStringLiteral("boutique"));
     if (shop.isMap() && shop.toMap().value(QStringLiteral("entreprise")).isMap()) {
-        const QString id = text(shop.toMap().value(QStringLiteral("entreprise")).toMap().value(QStringLiteral("id"))).trimmed();
+        const QString id = aiText(shop.toMap().value(QStringLiteral("entreprise")).toMap().value(QStringLiteral("id"))).trimmed();
         if (!id.isEmpty()) return id;
     }
     return std::nullopt;
@@ -117,7 +116,7 @@ QStringList parseBarcodes(const docdb::Value& value) {
     QStringList out;
     if (!value.isArray()) return out;
     for (const docdb::Value& v : value.toArray()) {
-        const QString code = text(v).trimmed();
+        const QString code = aiText(v).trimmed();
         if (!code.isEmpty()) out.append(code);
     }
     return out;
@@ -141,42 +140,42 @@ QCoro::Task<std::optional<QByteArray>> fetchPicture(platform::HttpClient& http, 
 }
 
 QCoro::Task<QString> retryJob(CatalogueSources sources, ProduitAiJob job) {
-    if (!job.request || job.request->isEmpty()) throw ProduitAiException(t("product_ai_job_not_found"));
+    if (!job.request || job.request->isEmpty()) throw ProduitAiException(T("product_ai_job_not_found"));
     const docdb::Map q = *job.request;
     ProduitAiStart s;
-    const QString source = text(q.value(QStringLiteral("sourceImageUrl"))).trimmed();
+    const QString source = aiText(q.value(QStringLiteral("sourceImageUrl"))).trimmed();
     if (!source.isEmpty()) {
         auto fetch = fetchPicture(sources.http, source);
         const std::optional<QByteArray> photo = co_await fetch;
-        if (!photo) throw ProduitAiException(t("product_ai_retry_image_failed"));
+        if (!photo) throw ProduitAiException(T("product_ai_retry_image_failed"));
         s.imageBytes = *photo;
     }
     const docdb::Value cats = q.value(QStringLiteral("categories"));
     if (cats.isArray())
         for (const docdb::Value& c : cats.toArray()) {
             if (!c.isMap()) continue;
-            const QString id = text(c.toMap().value(CategorieKeys::id));
-            const QString nom = text(c.toMap().value(CategorieKeys::nom));
+            const QString id = aiText(c.toMap().value(CategorieKeys::id));
+            const QString nom = aiText(c.toMap().value(CategorieKeys::nom));
             if (!id.isEmpty() && !nom.isEmpty()) s.categories.push_back(docdb::Map{{CategorieKeys::id, id}, {CategorieKeys::nom, nom}});
         }
     s.entrepriseId = entrepriseIdFromRequest(q).value_or(QString());
-    s.productName = text(q.value(QStringLiteral("productName")));
-    s.productDescription = text(q.value(QStringLiteral("productDescription")));
-    s.boutiqueId = text(q.value(QStringLiteral("boutiqueId")));
-    s.produitId = text(q.value(QStringLiteral("produitId")));
+    s.productName = aiText(q.value(QStringLiteral("productName")));
+    s.productDescription = aiText(q.value(QStringLiteral("productDescription")));
+    s.boutiqueId = aiText(q.value(QStringLiteral("boutiqueId")));
+    s.produitId = aiText(q.value(QStringLiteral("produitId")));
     const auto orDefault = [&](const char* key, const QString& fallback) {
-        const QString v = text(q.value(QString::fromUtf8(key)));
+        const QString v = aiText(q.value(QString::fromUtf8(key)));
         return q.contains(QString::fromUtf8(key)) && !q.value(QString::fromUtf8(key)).isNull() ? v : fallback;
     };
     s.currency = orDefault("currency", QStringLiteral("GNF"));
     s.boutiqueType = orDefault("boutiqueType", QString());
     s.locale = orDefault("locale", QStringLiteral("fr"));
     s.mimeType = orDefault("mimeType", QStringLiteral("image/jpeg"));
-    s.analyzeFields = notFalse(q.value(QStringLiteral("analyzeFields")));
-    s.generateImage = notFalse(q.value(QStringLiteral("generateImage")));
-    s.autoApply = notFalse(q.value(QStringLiteral("autoApply")));
-    s.createProduct = exactlyTrue(q.value(QStringLiteral("createProduct")));
-    s.lockProductName = exactlyTrue(q.value(QStringLiteral("lockProductName")));
+    s.analyzeFields = aiNotFalse(q.value(QStringLiteral("analyzeFields")));
+    s.generateImage = aiNotFalse(q.value(QStringLiteral("generateImage")));
+    s.autoApply = aiNotFalse(q.value(QStringLiteral("autoApply")));
+    s.createProduct = aiExactlyTrue(q.value(QStringLiteral("createProduct")));
+    s.lockProductName = aiExactlyTrue(q.value(QStringLiteral("lockProductName")));
     if (q.value(QStringLiteral("boutique")).isMap()) s.boutique = q.value(QStringLiteral("boutique")).toMap();
     if (q.value(QStringLiteral("productDraft")).isMap()) s.productDraft = q.value(QStringLiteral("productDraft")).toMap();
     s.barcodes = parseBarcodes(q.value(QStringLiteral("barcodes")));
@@ -186,11 +185,11 @@ QCoro::Task<QString> retryJob(CatalogueSources sources, ProduitAiJob job) {
 
 QCoro::Task<void> deleteJob(CatalogueSources sources, QString jobId) {
     const QString uid = sessionUid(sources);
-    if (jobId.isEmpty() || uid.isEmpty()) throw ProduitAiException(t("product_ai_job_not_found"));
+    if (jobId.isEmpty() || uid.isEmpty()) throw ProduitAiException(T("product_ai_job_not_found"));
     docdb::DocumentReference ref = jobs(sources.db).doc(jobId);
     auto read = ref.get();
     const docdb::DocumentSnapshot snap = co_await read;
-    if (!snap.exists() || text(snap.data().value(K::uid)) != uid) throw ProduitAiException(t("product_ai_job_not_found"));
+    if (!snap.exists() || aiText(snap.data().value(AiK::uid)) != uid) throw ProduitAiException(T("product_ai_job_not_found"));
     auto removal = ref.remove();
     co_await removal;
 }
@@ -198,7 +197,7 @@ QCoro::Task<void> deleteJob(CatalogueSources sources, QString jobId) {
 QCoro::Task<int> deleteAllJobs(CatalogueSources sources) {
     const QString uid = sessionUid(sources);
     if (uid.isEmpty()) co_return 0;
-    auto read = jobs(sources.db).whereEqualTo(K::uid, uid).get();
+    auto read = jobs(sources.db).whereEqualTo(AiK::uid, uid).get();
     const docdb::QuerySnapshot snap = co_await read;
     const auto& docs = snap.docs();
     for (std::size_t from = 0; from < docs.size(); from += kDeleteBatchSize) {
@@ -217,8 +216,8 @@ docdb::ListenerRegistration watchUserJobs(const CatalogueSources& sources, const
     const QString shop = boutiqueId.trimmed();
     const QString entreprise = entrepriseId.value_or(QString()).trimmed();
     return jobs(sources.db)
-        .whereEqualTo(K::uid, sessionUid(sources))
-        .orderBy(K::createdAt, true)
+        .whereEqualTo(AiK::uid, sessionUid(sources))
+        .orderBy(AiK::createdAt, true)
         .limit(kWatchLimit)
         .addSnapshotListener(
             [shop, entreprise, onJobs = std::move(onJobs)](const docdb::QuerySnapshot& snap) {

@@ -5,7 +5,7 @@
 
 #include <QPointer>
 
-namespace K = CategorieKeys;
+namespace CatK = CategorieKeys;
 
 CategorieEditSheetState::CategorieEditSheetState(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, platform::FileStorage* files, Boutique shop,
                                                  std::optional<Categorie> edited, CategorieEditSheetPorts& ports,
@@ -59,14 +59,14 @@ QCoro::Task<bool> CategorieEditSheetState::upload(QString categoryId) {
 }
 
 docdb::Map CategorieEditSheetState::editPatch(const QString& nom) const {
-    return docdb::Map{{K::nom, nom}, {K::description, description_}};
+    return docdb::Map{{CatK::nom, nom}, {CatK::description, description_}};
 }
 
 docdb::Map CategorieEditSheetState::newValues(const QString& nom) const {
     // A description never typed is stored as none.
-    return docdb::Map{{K::nom, nom},
-                      {K::description, descriptionTyped_ ? docdb::Value(description_) : docdb::Value()},
-                      {K::boutique, shop_.toJson()}};
+    return docdb::Map{{CatK::nom, nom},
+                      {CatK::description, descriptionTyped_ ? docdb::Value(description_) : docdb::Value()},
+                      {CatK::boutique, shop_.toJson()}};
 }
 
 CategorieEditSheetState::Outcome CategorieEditSheetState::failed(std::exception_ptr error) {

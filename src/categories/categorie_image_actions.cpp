@@ -11,7 +11,6 @@
 
 namespace {
 Q_LOGGING_CATEGORY(lcWebImageActions, "dorvik.categories.web_image")
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 // The downloaded copy only carries the picture to the upload: gone once it was tried.
 struct RemovedAfterUse {
     const std::optional<QString>& path;

@@ -12,7 +12,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
-namespace K = CategorieKeys;
+namespace CatK = CategorieKeys;
 
 namespace {
 Q_LOGGING_CATEGORY(lcCategoriePage, "dorvik.categories")
@@ -21,7 +21,7 @@ const QString kGrid = QStringLiteral("grid");
 const QString kTable = QStringLiteral("table");
 
 QVariant formatRow(const docdb::DocumentSnapshot& doc, int role) {
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return doc.data().value(K::nom).toString();
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return doc.data().value(CatK::nom).toString();
     return {};
 }
 

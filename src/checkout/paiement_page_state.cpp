@@ -29,7 +29,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcPage, "dorvik.checkout.page")
 
 const QString kInvalidAmount = trKey("invalid_amount");
-const QString kError = trKey("error");
+const QString kErrorTitle = trKey("error");
 
 std::optional<QDateTime> dateOf(const Value& v) {
     if (v.isTimestamp()) return v.toDateTime();

@@ -18,7 +18,7 @@
 
 using docdb::Map;
 using docdb::Value;
-namespace S = CustomerDisplaySessionKeys;
+namespace CDS = CustomerDisplaySessionKeys;
 namespace C = CustomerDisplayCodeKeys;
 
 namespace {
@@ -96,12 +96,12 @@ QString CustomerDisplaySessionService::ensureSessionNow(const Boutique& shop) {
     QString sid = storedText(LocalKeys::customerDisplaySessionId);
     if (sid.isEmpty() || storedText(LocalKeys::customerDisplaySessionIdBoutique).trimmed() != shopId) {
         const docdb::DocumentReference ref = db_.collection(Collections::customerDisplaySessions).doc();
-        guardedSet(guard_, ref, Map{{S::pairingCode, *code},
-                            {S::boutiqueId, shopId},
-                            {S::boutiqueNom, shop.nom},
-                            {S::status, S::active},
-                            {S::publicReadable, true},
-                            {S::createdAt, docdb::FieldValue::serverTimestamp()}});
+        guardedSet(guard_, ref, Map{{CDS::pairingCode, *code},
+                            {CDS::boutiqueId, shopId},
+                            {CDS::boutiqueNom, shop.nom},
+                            {CDS::status, CDS::active},
+                            {CDS::publicReadable, true},
+                            {CDS::createdAt, docdb::FieldValue::serverTimestamp()}});
         sid = ref.id();
         store_.write(LocalKeys::customerDisplaySessionId, sid);
     }
@@ -122,19 +122,19 @@ QString CustomerDisplaySessionService::createSession(const Boutique& shop) {
     const docdb::Timestamp expires = expiresAt();
     const Map state = defaultIdleState(shop);
     const docdb::DocumentReference ref = db_.collection(Collections::customerDisplaySessions).doc();
-    guardedSet(guard_, ref, Map{{S::pairingCode, code},
-                        {S::boutiqueId, shopId},
-                        {S::boutiqueNom, shop.nom},
-                        {S::boutiqueLogo, logoOf(shop)},
-                        {S::devise, shop.devise},
-                        {S::entrepriseId, textOf(shop.entreprise.value(QStringLiteral("id")))},
-                        {S::createdBy, user->id},
-                        {S::createdAt, docdb::FieldValue::serverTimestamp()},
-                        {S::expiresAt, expires},
-                        {S::status, S::active},
-                        {S::publicReadable, true},
-                        {S::state, state},
-                        {S::settings, Map()}});
+    guardedSet(guard_, ref, Map{{CDS::pairingCode, code},
+                        {CDS::boutiqueId, shopId},
+                        {CDS::boutiqueNom, shop.nom},
+                        {CDS::boutiqueLogo, logoOf(shop)},
+                        {CDS::devise, shop.devise},
+                        {CDS::entrepriseId, textOf(shop.entreprise.value(QStringLiteral("id")))},
+                        {CDS::createdBy, user->id},
+                        {CDS::createdAt, docdb::FieldValue::serverTimestamp()},
+                        {CDS::expiresAt, expires},
+                        {CDS::status, CDS::active},
+                        {CDS::publicReadable, true},
+                        {CDS::state, state},
+                        {CDS::settings, Map()}});
     publishCodeDoc(shop, code, expires, ref.id(), Map(), state);
     sessionId_ = ref.id();
     store_.write(LocalKeys::customerDisplaySessionId, sessionId_);
@@ -145,11 +145,11 @@ QString CustomerDisplaySessionService::createSession(const Boutique& shop) {
 
 void CustomerDisplaySessionService::repairAndPublish(const Boutique& shop, const QString& code, const QString& sid) {
     const docdb::Timestamp expires = expiresAt();
-    mergeFields(guard_, db_.collection(Collections::customerDisplaySessions).doc(sid), Map{{S::publicReadable, true},
-                                                                                    {S::status, S::active},
-                                                                                    {S::pairingCode, code},
-                                                                                    {S::boutiqueId, normBoutiqueId(shop.id)},
-                                                                                    {S::expiresAt, expires}});
+    mergeFields(guard_, db_.collection(Collections::customerDisplaySessions).doc(sid), Map{{CDS::publicReadable, true},
+                                                                                    {CDS::status, CDS::active},
+                                                                                    {CDS::pairingCode, code},
+                                                                                    {CDS::boutiqueId, normBoutiqueId(shop.id)},
+                                                                                    {CDS::expiresAt, expires}});
     publishCodeDoc(shop, code, expires, sid, Map(), defaultIdleState(shop));
 }
 
@@ -200,11 +200,11 @@ QCoro::Task<void> CustomerDisplaySessionService::writeState(Map state) {
                         {C::disconnectedByPos, false},
                         {C::updatedAt, docdb::FieldValue::serverTimestamp()}});
     if (!sid.isEmpty())
-        mergeFields(guard_, db_.collection(Collections::customerDisplaySessions).doc(sid), Map{{S::state, state},
-                                                                                        {S::status, S::active},
-                                                                                        {S::publicReadable, true},
-                                                                                        {S::lastStateAt, docdb::FieldValue::serverTimestamp()},
-                                                                                        {S::expiresAt, expires}});
+        mergeFields(guard_, db_.collection(Collections::customerDisplaySessions).doc(sid), Map{{CDS::state, state},
+                                                                                        {CDS::status, CDS::active},
+                                                                                        {CDS::publicReadable, true},
+                                                                                        {CDS::lastStateAt, docdb::FieldValue::serverTimestamp()},
+                                                                                        {CDS::expiresAt, expires}});
 }
 
 QCoro::Task<std::optional<QString>> CustomerDisplaySessionService::currentPairingCode(std::optional<QString> shopId) {
@@ -215,7 +215,7 @@ QCoro::Task<std::optional<QString>> CustomerDisplaySessionService::currentPairin
     try {
         QCoro::Task<docdb::DocumentSnapshot> read = db_.collection(Collections::customerDisplaySessions).doc(sessionId_).get();
         const docdb::DocumentSnapshot snap = co_await read;
-        if (std::optional<QString> code = validCode(snap.data().value(S::pairingCode))) co_return code;
+        if (std::optional<QString> code = validCode(snap.data().value(CDS::pairingCode))) co_return code;
     } catch (const std::exception&) {
         // Unread, the session gives no code; the next publication stores one.
     }

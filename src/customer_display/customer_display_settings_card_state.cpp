@@ -10,7 +10,7 @@
 
 namespace {
 Q_LOGGING_CATEGORY(lcCard, "dorvik.customer_display.card")
-namespace K = CustomerDisplaySettingsKeys;
+namespace DSK = CustomerDisplaySettingsKeys;
 }  // namespace
 
 CustomerDisplaySettingsCardState::CustomerDisplaySettingsCardState(platform::DorvikSharedStorage storage,
@@ -31,11 +31,11 @@ bool CustomerDisplaySettingsCardState::writeSetting(const QString& key, const do
     try {
         // The keys this card does not own (the thank-you's duration, a companion's) stay as read.
         docdb::Map settings;
-        const platform::SharedJsonRead read = storage_.readJson(K::file);
+        const platform::SharedJsonRead read = storage_.readJson(DSK::file);
         if (read.state == platform::SharedJsonRead::State::object) settings = read.object;
         settings.remove(platform::DorvikSharedStorage::schemaVersionKey);
         settings.insert(key, value);
-        storage_.writeJson(K::file, settings);
+        storage_.writeJson(DSK::file, settings);
     } catch (const std::exception& e) {
         qCWarning(lcCard) << "display settings not written:" << e.what();
         load();
@@ -50,10 +50,10 @@ bool CustomerDisplaySettingsCardState::writeSetting(const QString& key, const do
 bool CustomerDisplaySettingsCardState::setWelcome(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed == welcome_) return true;
-    return writeSetting(K::welcomeMessage, trimmed);
+    return writeSetting(DSK::welcomeMessage, trimmed);
 }
 
-bool CustomerDisplaySettingsCardState::setShowPrices(bool on) { return writeSetting(K::showPrices, on); }
+bool CustomerDisplaySettingsCardState::setShowPrices(bool on) { return writeSetting(DSK::showPrices, on); }
 
 bool CustomerDisplaySettingsCardState::setAutoOpen(bool on) {
     try {

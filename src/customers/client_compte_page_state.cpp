@@ -13,8 +13,6 @@
 
 namespace {
 
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 // The page shows the whole ledger and its totals: the list is not paged.
 constexpr int kWholeLedger = std::numeric_limits<int>::max();
 
@@ -169,7 +167,7 @@ QCoro::Task<void> ClientComptePageState::refreshSolde() {
 bool ClientComptePageState::mayOpenForm() {
     const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
     if (user && user->can(UserAction::ajouterModifierClients, device_.permissions())) return true;
-    emit toast(false, txt("permission_denied"), txt("error"));
+    emit toast(false, T("permission_denied"), T("error"));
     return false;
 }
 
@@ -178,11 +176,11 @@ qint64 ClientComptePageState::amountOf(const QString& typed) const { return Mone
 QCoro::Task<bool> ClientComptePageState::submit(TypeMouvementCompteClient kind, QString typed, QString note) {
     const qint64 amount = amountOf(typed);
     if (amount <= 0) {
-        emit toast(false, txt("compte_client_invalid_amount"), txt("error"));
+        emit toast(false, T("compte_client_invalid_amount"), T("error"));
         co_return false;
     }
     if (kind == TypeMouvementCompteClient::retrait && amount > balance()) {
-        emit toast(false, txt("compte_client_insufficient_balance"), txt("error"));
+        emit toast(false, T("compte_client_insufficient_balance"), T("error"));
         co_return false;
     }
     if (submitting_) co_return false;
@@ -196,15 +194,15 @@ QCoro::Task<bool> ClientComptePageState::submit(TypeMouvementCompteClient kind, 
     emit waitChanged(false);
     if (!r.mouvement) {
         // The refusal's translated key, else the database's own message.
-        emit toast(false, DigitalProduitService::failureText(r.error), txt("error"));
+        emit toast(false, DigitalProduitService::failureText(r.error), T("error"));
         co_return false;
     }
     emit closeForm();
     if (!self) co_return true;
     setBalance(r.mouvement->soldeApres);
     emit changed();
-    emit toast(true, txt(r.mouvement->isDepot() ? "compte_client_deposit_success" : "compte_client_withdrawal_success"),
-               txt("operation_successful"));
+    emit toast(true, T(r.mouvement->isDepot() ? "compte_client_deposit_success" : "compte_client_withdrawal_success"),
+               T("operation_successful"));
     co_await openReceipt(*r.mouvement);
     co_return true;
 }

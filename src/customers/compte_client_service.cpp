@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace K = MouvementCompteClientKeys;
+namespace MCK = MouvementCompteClientKeys;
 namespace E = CompteClientErrors;
 using docdb::Map;
 using docdb::Value;
@@ -88,11 +88,11 @@ CompteClientService::Draft CompteClientService::draft(const Boutique& shop, cons
     m.date = device_.now();
     m.note = note;
     if (const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt)
-        m.utilisateur = Map{{K::id, user->id}, {K::nom, user->nom}};
+        m.utilisateur = Map{{MCK::id, user->id}, {MCK::nom, user->nom}};
 
     // The balance moves by an increment, so movements of two tills both count.
     d.ledger.update(customerDoc(customer.id), Map{{ClientKeys::soldeCompte, docdb::FieldValue::increment(change)}});
-    d.ledger.set(device_.db.collection(K::collection).doc(m.id), m.toJson());
+    d.ledger.set(device_.db.collection(MCK::collection).doc(m.id), m.toJson());
     if (!Caisse::queueTransactionInBatch(change, d.ledger.writes(), CashTransactionIds::accountMovement(m.id), cashLabel(m),
                                          std::nullopt, m.date, device_))
         refuse(dorvik::Code::FailedPrecondition, E::mustOpenCashRegister, shop.id);
@@ -154,10 +154,10 @@ QCoro::Task<MouvementCompteClient> CompteClientService::throughTransaction(Bouti
 }
 
 docdb::Query CompteClientService::queryMouvements(const Boutique& shop, const QString& customerId) const {
-    return device_.db.collection(K::collection)
-        .whereEqualTo(K::boutiqueId, shop.id)
-        .whereEqualTo(K::clientIdPath, customerId)
-        .orderBy(K::date, true);
+    return device_.db.collection(MCK::collection)
+        .whereEqualTo(MCK::boutiqueId, shop.id)
+        .whereEqualTo(MCK::clientIdPath, customerId)
+        .orderBy(MCK::date, true);
 }
 
 QCoro::Task<qint64> CompteClientService::lireSolde(QString customerId) const {

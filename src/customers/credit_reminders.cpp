@@ -13,8 +13,6 @@ namespace K = CommandeKeys;
 namespace I = LocalKeys::CreditRemindersIgnored;
 using docdb::Value;
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 QString textOr(const Value& v, const QString& fallback) { return v.isString() ? v.toString() : fallback; }
 }  // namespace
 

@@ -12,8 +12,6 @@
 namespace {
 Q_LOGGING_CATEGORY(lcReminders, "dorvik.customers.reminders")
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 QString failureText(const std::exception& e) {
     if (const auto* err = dynamic_cast<const dorvik::Error*>(&e)) return AppTranslations::tr(err->translationKey());
     return QString::fromUtf8(e.what());

@@ -25,8 +25,6 @@ using docdb::Value;
 namespace {
 Q_LOGGING_CATEGORY(lcCreditRepayment, "dorvik.customers.creditRepayment")
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 CreditRepayment::Outcome refusal(const QString& text, const QString& title = T("error")) {
     CreditRepayment::Outcome o;
     o.text = text;

@@ -5,7 +5,7 @@
 
 namespace {
 using Mode = docdb::CompositeIndex::Mode;
-namespace K = MouvementCompteClientKeys;
+namespace MCK = MouvementCompteClientKeys;
 namespace C = ClientKeys;
 }  // namespace
 
@@ -14,7 +14,7 @@ const docdb::IndexTable& customersIndexes() {
         {},
         {
             // One customer's movements in a shop, newest first (the account page).
-            {K::collection, {{K::boutiqueId, Mode::Ascending}, {K::clientIdPath, Mode::Ascending}, {K::date, Mode::Descending}}},
+            {MCK::collection, {{MCK::boutiqueId, Mode::Ascending}, {MCK::clientIdPath, Mode::Ascending}, {MCK::date, Mode::Descending}}},
             // The customer list's count, of the shop and of a search in it: answered from the
             // rows, not by reading every customer.
             {C::collection, {{C::boutiqueId, Mode::Ascending}}},

@@ -16,11 +16,9 @@ Q_LOGGING_CATEGORY(lcCreditOrder, "dorvik.customers.creditOrder")
 namespace P = ProduitKeys;
 using docdb::Map;
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+ManualCreditOrder::Outcome creditRefusal(const QString& message) { return {false, message, T("error"), {}}; }
 
-ManualCreditOrder::Outcome refusal(const QString& message) { return {false, message, T("error"), {}}; }
-
-QString failureText(const std::exception& e) {
+QString creditFailureText(const std::exception& e) {
     if (const auto* err = dynamic_cast<const dorvik::Error*>(&e)) return AppTranslations::tr(err->translationKey());
     return QString::fromUtf8(e.what());
 }
@@ -56,11 +54,11 @@ SaleDraft ManualCreditOrder::draft(const Boutique& shop, const Customer& client,
 
 QCoro::Task<ManualCreditOrder::Outcome> ManualCreditOrder::create(Boutique shop, Customer client, QString typed) const {
     const std::optional<Utilisateur> user = writer_.session().user();
-    if (!user || !user->can(UserAction::ajouterModifierClients, writer_.session().roles())) co_return refusal(T("action_not_permitted"));
-    if (typed.trimmed().isEmpty()) co_return refusal(T("balance_required"));
+    if (!user || !user->can(UserAction::ajouterModifierClients, writer_.session().roles())) co_return creditRefusal(T("action_not_permitted"));
+    if (typed.trimmed().isEmpty()) co_return creditRefusal(T("balance_required"));
     const std::optional<qint64> amount = MoneyField::parse(typed, shop.devise);
-    if (!amount) co_return refusal(T("creation_error") + QStringLiteral(": ") + T("invalid_amount"));
-    if (*amount <= 0) co_return refusal(T("balance_must_be_greater_than_zero"));
+    if (!amount) co_return creditRefusal(T("creation_error") + QStringLiteral(": ") + T("invalid_amount"));
+    if (*amount <= 0) co_return creditRefusal(T("balance_must_be_greater_than_zero"));
     try {
         // The number first, then one time for the order's date and day, then the line's.
         QCoro::Task<QString> numbering = writer_.nextOrderNumber(shop);
@@ -70,10 +68,10 @@ QCoro::Task<ManualCreditOrder::Outcome> ManualCreditOrder::create(Boutique shop,
         QCoro::Task<std::optional<SaleWrite::Saved>> commit =
             writer_.commit(draft(shop, client, *amount, numero, at, writer_.clock().nowMs()), none);
         const std::optional<SaleWrite::Saved> saved = co_await commit;
-        if (!saved) co_return refusal(T("creation_error"));
+        if (!saved) co_return creditRefusal(T("creation_error"));
         co_return Outcome{true, T("order_created_successfully"), T("success"), saved->orderId};
     } catch (const std::exception& e) {
         qCWarning(lcCreditOrder) << "credit order not created" << e.what();
-        co_return refusal(T("creation_error") + QStringLiteral(": ") + failureText(e));
+        co_return creditRefusal(T("creation_error") + QStringLiteral(": ") + creditFailureText(e));
     }
 }

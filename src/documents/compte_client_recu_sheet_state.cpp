@@ -11,7 +11,6 @@
 #include <exception>
 
 namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 void call(const std::function<void()>& f) {
     if (f) f();
@@ -71,7 +70,7 @@ QCoro::Task<bool> CompteClientRecuSheetState::run(std::function<QCoro::Task<void
         co_await working;
     } catch (const std::exception& e) {
         call(feedback.closeWait);
-        call(feedback.error, ReceiptSheets::errorText(e), txt("error"));
+        call(feedback.error, ReceiptSheets::errorText(e), T("error"));
         co_return false;
     }
     call(feedback.closeWait);
@@ -107,8 +106,8 @@ QCoro::Task<void> CompteClientRecuSheetState::printThermal() {
     const bool ran = co_await job;
     if (!ran) co_return;
     // Only a ticket that reached the printer is announced as sent.
-    if (*outcome == PrintOutcome::sent) call(feedback.success, txt("compte_client_receipt_thermal_sent"), txt("operation_successful"));
-    else call(feedback.error, txt("printer_connect_error"), txt("error"));
+    if (*outcome == PrintOutcome::sent) call(feedback.success, T("compte_client_receipt_thermal_sent"), T("operation_successful"));
+    else call(feedback.error, T("printer_connect_error"), T("error"));
 }
 
 PaymentReceiptPorts PaymentReceiptPorts::defaults(PrintSources sources) {

@@ -5,10 +5,6 @@
 
 #include <exception>
 
-namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 PrintSheetState::PrintSheetState(PrintSheetPorts ports, ErrorToast error, QObject* parent)
     : QObject(parent), ports_(std::move(ports)), error_(std::move(error)) {}
 
@@ -38,7 +34,7 @@ QCoro::Task<void> PrintSheetState::invoice(bool download) {
         auto producing = job.ports.invoice(download);
         co_await producing;
     } catch (const std::exception& e) {
-        job.error(ReceiptSheets::errorText(e), txt("error"));
+        job.error(ReceiptSheets::errorText(e), T("error"));
     }
 }
 
@@ -67,9 +63,9 @@ QCoro::Task<void> PrintSheetState::miniReceipt() {
     try {
         auto printing = job.ports.miniReceipt();
         const PrintOutcome outcome = co_await printing;
-        if (outcome != PrintOutcome::sent) job.error(txt("printer_connect_error"), txt("error"));
+        if (outcome != PrintOutcome::sent) job.error(T("printer_connect_error"), T("error"));
     } catch (const std::exception& e) {
-        job.error(ReceiptSheets::errorText(e), txt("error"));
+        job.error(ReceiptSheets::errorText(e), T("error"));
     }
 }
 

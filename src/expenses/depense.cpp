@@ -8,7 +8,7 @@
 #include "session/session_user.h"
 #include "session/utilisateur.h"
 
-namespace K = DepenseKeys;
+namespace DK = DepenseKeys;
 using docdb::Map;
 using docdb::Value;
 
@@ -40,8 +40,8 @@ std::optional<docdb::Array> mapList(const Map& map, const QString& key) {
 TypeMouvementCash typeCopy(const Map& copy) {
     // The copy names its type by its own "id": a text, as the type's document id.
     const Value* id = present(copy, TypeMouvementCashKeys::id);
-    if (!id) missing(K::typeMouvementCash + QStringLiteral(".id"));
-    if (!id->isString()) invalid(K::typeMouvementCash + QStringLiteral(".id"));
+    if (!id) missing(DK::typeMouvementCash + QStringLiteral(".id"));
+    if (!id->isString()) invalid(DK::typeMouvementCash + QStringLiteral(".id"));
     return TypeMouvementCash::fromJson(id->toString(), copy);
 }
 
@@ -57,33 +57,33 @@ bool mayChange(const Depense& d, const Utilisateur& user, const RolePermissions&
 Depense Depense::fromJson(const QString& id, const Map& map) {
     Depense d;
     d.id = id;
-    d.numeroDepense = records::textOr(map, K::numeroDepense, QString());
-    const Value& montant = required(map, K::montant);
-    if (!montant.isInt()) invalid(K::montant);
+    d.numeroDepense = records::textOr(map, DK::numeroDepense, QString());
+    const Value& montant = required(map, DK::montant);
+    if (!montant.isInt()) invalid(DK::montant);
     d.montant = montant.toInt();
-    d.description = records::textOr(map, K::description, QString());
-    const Value& date = required(map, K::dateDepense);
-    if (!date.isTimestamp()) invalid(K::dateDepense);
+    d.description = records::textOr(map, DK::description, QString());
+    const Value& date = required(map, DK::dateDepense);
+    if (!date.isTimestamp()) invalid(DK::dateDepense);
     d.dateDepense = date.toDateTime();
     d.createdAt = DepenseWindow::createdAtOf(map);
-    d.caissier = records::optionalMap(map, K::caissier).value_or(Map());
-    if (const auto type = records::optionalMap(map, K::typeMouvementCash)) d.typeMouvementCash = typeCopy(*type);
-    d.source = records::textOr(map, K::source, K::Sources::caisse);
-    d.categories = mapList(map, K::categories);
-    d.produits = mapList(map, K::produits);
-    d.categoriesDisplay = mapList(map, K::categoriesDisplay);
-    d.produitsDisplay = mapList(map, K::produitsDisplay);
-    d.justificatifUrl = records::optionalText(map, K::justificatifUrl);
-    d.annulee = records::isExactlyTrue(map, K::annulee);
-    d.nomBeneficiaire = records::optionalText(map, K::nomBeneficiaire);
-    if (!d.nomBeneficiaire) d.nomBeneficiaire = records::optionalText(map, K::nomPayeur);
-    d.moyenPaiement = records::optionalText(map, K::moyenPaiement);
-    d.noCheque = records::optionalText(map, K::noCheque);
+    d.caissier = records::optionalMap(map, DK::caissier).value_or(Map());
+    if (const auto type = records::optionalMap(map, DK::typeMouvementCash)) d.typeMouvementCash = typeCopy(*type);
+    d.source = records::textOr(map, DK::source, DK::Sources::caisse);
+    d.categories = mapList(map, DK::categories);
+    d.produits = mapList(map, DK::produits);
+    d.categoriesDisplay = mapList(map, DK::categoriesDisplay);
+    d.produitsDisplay = mapList(map, DK::produitsDisplay);
+    d.justificatifUrl = records::optionalText(map, DK::justificatifUrl);
+    d.annulee = records::isExactlyTrue(map, DK::annulee);
+    d.nomBeneficiaire = records::optionalText(map, DK::nomBeneficiaire);
+    if (!d.nomBeneficiaire) d.nomBeneficiaire = records::optionalText(map, DK::nomPayeur);
+    d.moyenPaiement = records::optionalText(map, DK::moyenPaiement);
+    d.noCheque = records::optionalText(map, DK::noCheque);
 
     // Read for their kinds only: the day key of every range, the shop of every query.
-    if (!required(map, K::dateOnly).isInt()) invalid(K::dateOnly);
-    if (!required(map, K::boutique).isMap()) invalid(K::boutique);
-    if (const Value* terms = present(map, K::searchTerme); terms && !terms->isArray()) invalid(K::searchTerme);
+    if (!required(map, DK::dateOnly).isInt()) invalid(DK::dateOnly);
+    if (!required(map, DK::boutique).isMap()) invalid(DK::boutique);
+    if (const Value* terms = present(map, DK::searchTerme); terms && !terms->isArray()) invalid(DK::searchTerme);
     return d;
 }
 
@@ -104,11 +104,11 @@ std::vector<Depense> Depense::readable(const std::vector<docdb::DocumentSnapshot
 }
 
 qint64 Depense::cashEffect() const {
-    if (source != K::Sources::caisse) return 0;
+    if (source != DK::Sources::caisse) return 0;
     return isEntree() ? montant : -montant;
 }
 
-QString Depense::caissierId() const { return records::textForm(caissier.value(K::id)).value_or(QString()); }
+QString Depense::caissierId() const { return records::textForm(caissier.value(DK::id)).value_or(QString()); }
 
 bool Depense::mayEdit(const Utilisateur& user, const RolePermissions& roles, const QDateTime& now) const {
     return mayChange(*this, user, roles, now, UserAction::modifierDepense);

@@ -14,7 +14,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-namespace K = DepenseKeys;
+namespace DK = DepenseKeys;
 using docdb::Map;
 using docdb::Value;
 using Outcome = DepenseEntryState::Outcome;
@@ -48,19 +48,19 @@ QString errorText(std::exception_ptr error) {
 }  // namespace
 
 const QStringList& DepenseEntryState::sources() {
-    namespace S = K::Sources;
+    namespace S = DK::Sources;
     static const QStringList list{S::caisse, S::banque, S::portefeuille, S::autre};
     return list;
 }
 
 const QStringList& DepenseEntryState::moyensPaiement() {
-    namespace M = K::MoyensPaiement;
+    namespace M = DK::MoyensPaiement;
     static const QStringList list{M::especes, M::cheque, M::virement, M::orangeMoney, M::momo, M::carte, M::autre};
     return list;
 }
 
 QString DepenseEntryState::sourceLabel(const QString& value) {
-    namespace S = K::Sources;
+    namespace S = DK::Sources;
     if (value == S::caisse) return AppTranslations::tr(QStringLiteral("cash_register"));
     if (value == S::banque) return AppTranslations::tr(QStringLiteral("bank"));
     if (value == S::portefeuille) return AppTranslations::tr(QStringLiteral("electronic_wallet"));
@@ -69,7 +69,7 @@ QString DepenseEntryState::sourceLabel(const QString& value) {
 }
 
 QString DepenseEntryState::moyenPaiementLabel(const QString& value) {
-    namespace M = K::MoyensPaiement;
+    namespace M = DK::MoyensPaiement;
     static const std::vector<std::pair<QString, const char*>> labels{
         {M::especes, "payment_cash"},       {M::cheque, "payment_check"}, {M::virement, "payment_transfer"},
         {M::orangeMoney, "payment_orange_money"}, {M::momo, "payment_momo"}, {M::carte, "payment_card"},
@@ -87,10 +87,10 @@ DepenseEntryState::DepenseEntryState(Kind kind, CashDevice device, DepenseServic
                                      Boutique shop, std::optional<Depense> editing)
     : kind_(kind), device_(std::move(device)), service_(service), typeService_(types), shop_(std::move(shop)),
       editing_(std::move(editing)) {
-    if (kind_ == Kind::entree) values.source = K::Sources::caisse;
+    if (kind_ == Kind::entree) values.source = DK::Sources::caisse;
     if (!editing_) return;
     const Depense& d = *editing_;
-    values.source = kind_ == Kind::entree ? K::Sources::caisse : d.source;
+    values.source = kind_ == Kind::entree ? DK::Sources::caisse : d.source;
     values.montant = MoneyField::textOfStored(d.montant, MoneyField::decimalsOf(shop_.devise));
     values.nom = d.nomBeneficiaire.value_or(QString());
     values.moyenPaiement = d.moyenPaiement.value_or(QString());
@@ -109,7 +109,7 @@ QString DepenseEntryState::savedKey() const {
     return kind_ == Kind::entree ? QStringLiteral("expense_in_saved") : QStringLiteral("expense_saved");
 }
 
-bool DepenseEntryState::showsChequeField() const { return values.moyenPaiement == K::MoyensPaiement::cheque; }
+bool DepenseEntryState::showsChequeField() const { return values.moyenPaiement == DK::MoyensPaiement::cheque; }
 
 std::optional<qint64> DepenseEntryState::amount() const { return MoneyField::parse(values.montant, shop_.devise); }
 
@@ -147,7 +147,7 @@ QCoro::Task<void> DepenseEntryState::loadTypes() {
 QString DepenseEntryState::money(qint64 amount) const { return Money::moneyFormat(Value(amount), shop_.devise); }
 
 qint64 DepenseEntryState::tillIncrease(qint64 montant) const {
-    if (kind_ == Kind::entree || values.source != K::Sources::caisse) return 0;
+    if (kind_ == Kind::entree || values.source != DK::Sources::caisse) return 0;
     // An edit asks the till only for what goes out beyond what went out already.
     const qint64 before = editing_ ? -editing_->cashEffect() : 0;
     return montant - before;
@@ -171,50 +171,50 @@ Map DepenseEntryState::document(qint64 montant, const std::optional<TypeMouvemen
     const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
     const bool cheque = showsChequeField();
     Map m;
-    m.insert(K::montant, montant);
+    m.insert(DK::montant, montant);
     if (kind_ == Kind::sortie) {
-        m.insert(K::source, values.source);
-        m.insert(K::nomBeneficiaire, textOrNull(values.nom));
+        m.insert(DK::source, values.source);
+        m.insert(DK::nomBeneficiaire, textOrNull(values.nom));
     } else {
-        m.insert(K::nomPayeur, textOrNull(values.nom));
+        m.insert(DK::nomPayeur, textOrNull(values.nom));
     }
-    m.insert(K::moyenPaiement, textOrNull(values.moyenPaiement));
+    m.insert(DK::moyenPaiement, textOrNull(values.moyenPaiement));
     // A number typed before another method was chosen is no cheque's.
-    m.insert(K::noCheque, cheque ? textOrNull(values.noCheque) : Value());
-    m.insert(K::description, values.description);
-    m.insert(K::boutique, shop_.toJson());
-    m.insert(K::caissier, user ? Value(user->toJson()) : Value(Map{}));
-    m.insert(K::dateOnly, Dates::dayKey(now.date()));
-    m.insert(K::dateDepense, Value(now));
-    m.insert(K::numeroDepense, SearchTerms::orderNumberFrom(int(QRandomGenerator::global()->bounded(10000)), now));
+    m.insert(DK::noCheque, cheque ? textOrNull(values.noCheque) : Value());
+    m.insert(DK::description, values.description);
+    m.insert(DK::boutique, shop_.toJson());
+    m.insert(DK::caissier, user ? Value(user->toJson()) : Value(Map{}));
+    m.insert(DK::dateOnly, Dates::dayKey(now.date()));
+    m.insert(DK::dateDepense, Value(now));
+    m.insert(DK::numeroDepense, SearchTerms::orderNumberFrom(int(QRandomGenerator::global()->bounded(10000)), now));
     if (kind_ == Kind::entree) {
-        m.insert(K::source, K::Sources::caisse);
-        m.insert(K::typeMouvementCash, Value());
-        m.insert(K::categories, Value());
-        m.insert(K::produits, Value());
+        m.insert(DK::source, DK::Sources::caisse);
+        m.insert(DK::typeMouvementCash, Value());
+        m.insert(DK::categories, Value());
+        m.insert(DK::produits, Value());
     } else {
-        m.insert(K::typeMouvementCash, type ? Value(type->toJson()) : Value());
-        m.insert(K::categories, Value());
-        m.insert(K::categoriesDisplay, Value());
-        m.insert(K::produits, Value());
-        m.insert(K::produitsDisplay, Value());
+        m.insert(DK::typeMouvementCash, type ? Value(type->toJson()) : Value());
+        m.insert(DK::categories, Value());
+        m.insert(DK::categoriesDisplay, Value());
+        m.insert(DK::produits, Value());
+        m.insert(DK::produitsDisplay, Value());
     }
     return m;
 }
 
 Map DepenseEntryState::patch(qint64 montant, const std::optional<TypeMouvementCash>& type) const {
     Map m;
-    m.insert(K::montant, montant);
+    m.insert(DK::montant, montant);
     if (kind_ == Kind::sortie) {
-        m.insert(K::source, values.source);
-        m.insert(K::nomBeneficiaire, textOrNull(values.nom));
-        if (type) m.insert(K::typeMouvementCash, type->toJson());
+        m.insert(DK::source, values.source);
+        m.insert(DK::nomBeneficiaire, textOrNull(values.nom));
+        if (type) m.insert(DK::typeMouvementCash, type->toJson());
     } else {
-        m.insert(K::nomPayeur, textOrNull(values.nom));
+        m.insert(DK::nomPayeur, textOrNull(values.nom));
     }
-    m.insert(K::moyenPaiement, textOrNull(values.moyenPaiement));
-    m.insert(K::noCheque, showsChequeField() ? textOrNull(values.noCheque) : Value());
-    m.insert(K::description, values.description);
+    m.insert(DK::moyenPaiement, textOrNull(values.moyenPaiement));
+    m.insert(DK::noCheque, showsChequeField() ? textOrNull(values.noCheque) : Value());
+    m.insert(DK::description, values.description);
     return m;
 }
 

@@ -19,7 +19,7 @@
 
 #include <QUuid>
 
-namespace K = DepenseKeys;
+namespace DK = DepenseKeys;
 
 namespace {
 const QColor kGreen(0xFF0B8E36);
@@ -304,7 +304,7 @@ void DepensePageState::clearPicker(Picker picker) {
 }
 
 void DepensePageState::setTransactionType(const QString& type) {
-    filters_.transactionType = type == K::TransactionTypes::entree || type == K::TransactionTypes::sortie ? type : QString();
+    filters_.transactionType = type == DK::TransactionTypes::entree || type == DK::TransactionTypes::sortie ? type : QString();
     refreshStatistics();
 }
 
@@ -401,7 +401,7 @@ QCoro::Task<DepensePageState::CancelOutcome> DepensePageState::cancel(QPointer<D
         return CancelOutcome{false, QStringLiteral("error"), AppTranslations::tr(key)};
     };
     if (!self || self->archiveMode()) co_return refusal(QStringLiteral("action_not_permitted"));
-    if (d.source == K::Sources::caisse && !Caisse::haveOpenCashRegister(self->shop_.id, self->device_))
+    if (d.source == DK::Sources::caisse && !Caisse::haveOpenCashRegister(self->shop_.id, self->device_))
         co_return refusal(QStringLiteral("expense_caisse_required_cancel"));
     const DepenseOutcome o = co_await self->service_->cancelAtomic(d);
     if (!o.recorded()) {

@@ -3,7 +3,7 @@
 #include "expenses/depense_keys.h"
 #include "foundation/dates.h"
 
-namespace K = DepenseKeys;
+namespace DK = DepenseKeys;
 using docdb::Map;
 using docdb::Value;
 
@@ -11,7 +11,7 @@ namespace {
 
 enum class Cashier { unlessSearchOrProduct, unlessSearch };
 
-Value idItem(const QString& id) { return Value(Map{{K::id, id}}); }
+Value idItem(const QString& id) { return Value(Map{{DK::id, id}}); }
 
 // The one membership the database can test beside a search is the search's own: a category
 // or product is then the device's to test.
@@ -21,27 +21,27 @@ bool membershipOnDevice(const DepenseFilters& f) {
 
 docdb::Query build(const docdb::Database& db, const QString& shopId, const std::pair<QDate, QDate>& range,
                    const DepenseFilters& f, Cashier cashier) {
-    docdb::Query q = db.collection(K::collection).whereEqualTo(K::boutiqueId, shopId);
-    if (!f.search.isEmpty()) q = q.whereArrayContains(K::searchTerme, f.search.toLower());
-    q = q.whereGreaterThanOrEqualTo(K::dateOnly, Dates::dayKey(range.first))
-            .whereLessThanOrEqualTo(K::dateOnly, Dates::dayKey(range.second));
+    docdb::Query q = db.collection(DK::collection).whereEqualTo(DK::boutiqueId, shopId);
+    if (!f.search.isEmpty()) q = q.whereArrayContains(DK::searchTerme, f.search.toLower());
+    q = q.whereGreaterThanOrEqualTo(DK::dateOnly, Dates::dayKey(range.first))
+            .whereLessThanOrEqualTo(DK::dateOnly, Dates::dayKey(range.second));
     const bool cashierAsked = !f.caissier.isEmpty() && f.search.isEmpty() &&
                               (cashier == Cashier::unlessSearch || f.produit.isEmpty());
-    if (cashierAsked) q = q.whereEqualTo(K::caissierId, f.caissier);
-    if (!f.type.isEmpty()) q = q.whereEqualTo(K::typeMouvementCashId, f.type);
+    if (cashierAsked) q = q.whereEqualTo(DK::caissierId, f.caissier);
+    if (!f.type.isEmpty()) q = q.whereEqualTo(DK::typeMouvementCashId, f.type);
     if (!membershipOnDevice(f)) {
-        if (!f.categorie.isEmpty()) q = q.whereArrayContains(K::categories, idItem(f.categorie));
-        else if (!f.produit.isEmpty()) q = q.whereArrayContains(K::produits, idItem(f.produit));
+        if (!f.categorie.isEmpty()) q = q.whereArrayContains(DK::categories, idItem(f.categorie));
+        else if (!f.produit.isEmpty()) q = q.whereArrayContains(DK::produits, idItem(f.produit));
     }
-    if (f.transactionType == K::TransactionTypes::entree) q = q.whereEqualTo(K::typeMouvementCash, Value());
-    else if (f.transactionType == K::TransactionTypes::sortie) q = q.whereNotEqualTo(K::typeMouvementCash, Value());
+    if (f.transactionType == DK::TransactionTypes::entree) q = q.whereEqualTo(DK::typeMouvementCash, Value());
+    else if (f.transactionType == DK::TransactionTypes::sortie) q = q.whereNotEqualTo(DK::typeMouvementCash, Value());
     return q;
 }
 
 bool holds(const std::optional<docdb::Array>& items, const QString& id) {
     if (!items) return false;
     for (const Value& item : *items)
-        if (item.isMap() && item.toMap().value(K::id) == Value(id)) return true;
+        if (item.isMap() && item.toMap().value(DK::id) == Value(id)) return true;
     return false;
 }
 
@@ -58,9 +58,9 @@ docdb::Query Depense::get(const docdb::Database& db, const QString& shopId, cons
 docdb::Query Depense::paginate(const docdb::Database& db, const QString& shopId, const std::pair<QDate, QDate>& range,
                                const DepenseFilters& filters) {
     return build(db, shopId, range, filters, Cashier::unlessSearch)
-        .whereGreaterThanOrEqualTo(K::dateDepense, Value(range.first.startOfDay()))
-        .whereLessThan(K::dateDepense, Value(range.second.addDays(1).startOfDay()))
-        .orderBy(K::dateDepense, true);
+        .whereGreaterThanOrEqualTo(DK::dateDepense, Value(range.first.startOfDay()))
+        .whereLessThan(DK::dateDepense, Value(range.second.addDays(1).startOfDay()))
+        .orderBy(DK::dateDepense, true);
 }
 
 bool Depense::holdsCategorie(const QString& categorieId) const { return holds(categories, categorieId); }

@@ -5,7 +5,7 @@
 #include "foundation/money.h"
 #include "foundation/record_fields.h"
 
-namespace K = DepenseKeys;
+namespace DK = DepenseKeys;
 
 namespace DepenseRows {
 
@@ -47,7 +47,7 @@ bool shownOnList(const docdb::DocumentSnapshot& doc, const DepenseFilters& filte
     if (!Depense::localTest(filters)(doc)) return false;
     const std::optional<Depense> d = Depense::tryFromJson(doc.id(), doc.data());
     if (!d || d->annulee) return false;
-    const std::optional<QString> archive = records::textForm(doc.data().value(K::currencyArchiveId));
+    const std::optional<QString> archive = records::textForm(doc.data().value(DK::currencyArchiveId));
     if (archive && !archive->isEmpty()) return false;
     return holdsCategoryAndProduct(*d, filters);
 }

@@ -16,7 +16,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-namespace K = DepenseKeys;
+namespace DK = DepenseKeys;
 using docdb::Map;
 using docdb::Value;
 
@@ -56,8 +56,8 @@ Value searchTermsOf(const QString& numero) {
 }
 
 QString shopIdOf(const Map& map) {
-    const Value shop = map.value(K::boutique);
-    return shop.isMap() ? textOf(shop.toMap().value(K::id)) : QString();
+    const Value shop = map.value(DK::boutique);
+    return shop.isMap() ? textOf(shop.toMap().value(DK::id)) : QString();
 }
 
 // The service may be gone before the upload ends: it holds its own copies.
@@ -66,7 +66,7 @@ QCoro::Task<void> uploadAndAttach(platform::FileStorage* files, CashDevice devic
     co_await files->putBytes(path, bytes, kJpeg);
     const QString url = co_await files->downloadUrl(path);
     LedgerBatch ledger(device.db, DepenseTags::justificatif);
-    ledger.update(device.db.collection(K::collection).doc(expenseId), Map{{K::justificatifUrl, url}});
+    ledger.update(device.db.collection(DK::collection).doc(expenseId), Map{{DK::justificatifUrl, url}});
     if (!co_await ledger.commit(LedgerCommitter(device.guard.get())))
         qCWarning(lcDepense) << "the receipt's address was not stored for" << expenseId;
 }
@@ -152,7 +152,7 @@ QCoro::Task<std::optional<JustificatifPhoto>> DepenseService::pickJustificatif(J
 }
 
 QCoro::Task<DepenseService::Stored> DepenseService::readStored(QString id) const {
-    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(device_.guard, device_.db.collection(K::collection).doc(id));
+    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(device_.guard, device_.db.collection(DK::collection).doc(id));
     if (!snap.exists())
         throw dorvik::Error(QString::fromLatin1(dorvik::Code::NotFound), DepenseErrors::notFound, id);
     co_return Stored{snap.data(), Depense::fromJson(id, snap.data())};
@@ -192,15 +192,15 @@ QCoro::Task<DepenseOutcome> DepenseService::commit(LedgerBatch& ledger, QString 
 QCoro::Task<DepenseOutcome> DepenseService::createAtomic(Map map, std::optional<QByteArray> receipt) {
     const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
     if (!user) co_return refused(dorvik::Code::PermissionDenied, DepenseErrors::accessDenied, QStringLiteral("nobody signed in"));
-    const docdb::DocumentReference ref = device_.db.collection(K::collection).doc();
+    const docdb::DocumentReference ref = device_.db.collection(DK::collection).doc();
     const QString id = ref.id();
     // Whatever map the form was given, the copy stored carries none of the shop's secrets.
-    if (const Value shop = map.value(K::boutique); shop.isMap()) map.insert(K::boutique, Boutique::embeddedCopy(shop.toMap()));
-    map.insert(K::utilisateur, user->toJson());
-    map.insert(K::searchTerme, searchTermsOf(textOf(map.value(K::numeroDepense))));
-    map.insert(K::annulee, false);
+    if (const Value shop = map.value(DK::boutique); shop.isMap()) map.insert(DK::boutique, Boutique::embeddedCopy(shop.toMap()));
+    map.insert(DK::utilisateur, user->toJson());
+    map.insert(DK::searchTerme, searchTermsOf(textOf(map.value(DK::numeroDepense))));
+    map.insert(DK::annulee, false);
     // The server keeps its own time of the write: the author's edit window runs from it.
-    map.insert(K::createdAt, docdb::FieldValue::serverTimestamp());
+    map.insert(DK::createdAt, docdb::FieldValue::serverTimestamp());
 
     // What every reader skips is never written.
     const Written written = checkWritten(id, map, receipt);
@@ -227,7 +227,7 @@ QCoro::Task<DepenseOutcome> DepenseService::updateAtomic(Depense entry, Map patc
     const Depense& before = stored.entry;
 
     Map changes;
-    for (const QString& key : K::editable)
+    for (const QString& key : DK::editable)
         if (const Value* v = patch.find(key)) changes.insert(key, *v);
     Map merged = stored.data;
     for (const auto& [key, value] : changes) merged.insert(key, value);
@@ -237,7 +237,7 @@ QCoro::Task<DepenseOutcome> DepenseService::updateAtomic(Depense entry, Map patc
     const std::optional<QString>& path = written.path;
 
     LedgerBatch ledger(device_.db, DepenseTags::updateAtomic);
-    if (!changes.isEmpty()) ledger.update(device_.db.collection(K::collection).doc(entry.id), changes);
+    if (!changes.isEmpty()) ledger.update(device_.db.collection(DK::collection).doc(entry.id), changes);
     // The till keeps what the entry moved: only the difference goes in, on today's session.
     const qint64 difference = after->cashEffect() - before.cashEffect();
     if (difference != 0 && !Caisse::queueTransactionInBatch(difference, ledger.writes(), CashTransactionIds::expenseEdit(entry.id),
@@ -259,8 +259,8 @@ QCoro::Task<DepenseOutcome> DepenseService::cancelAtomic(Depense entry) {
 
     const QDateTime now = device_.now();
     LedgerBatch ledger(device_.db, DepenseTags::cancelAtomic);
-    ledger.update(device_.db.collection(K::collection).doc(entry.id),
-                  Map{{K::annulee, true}, {K::dateAnnulation, Value(now)}, {K::annulePar, user.toJson()}});
+    ledger.update(device_.db.collection(DK::collection).doc(entry.id),
+                  Map{{DK::annulee, true}, {DK::dateAnnulation, Value(now)}, {DK::annulePar, user.toJson()}});
     if (const qint64 effect = current.cashEffect();
         effect != 0 && !Caisse::queueTransactionInBatch(-effect, ledger.writes(), CashTransactionIds::expenseCancel(entry.id),
                                                         cancelTransactionText(current), std::nullopt, now, device_))

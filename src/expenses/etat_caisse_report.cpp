@@ -11,7 +11,7 @@ namespace EtatCaisseReport {
 namespace {
 using namespace pdf;
 using namespace DepenseReportBlocks;
-namespace K = DepenseKeys;
+namespace DK = DepenseKeys;
 
 const QColor kTotalFill(0xFF, 0xEB, 0xEE);
 const QColor kTotalBorder(0xEF, 0x9A, 0x9A);
@@ -25,7 +25,7 @@ QString nomOf(const docdb::Value& item) {
 
 QString idOf(const docdb::Value& item) {
     if (!item.isMap()) return {};
-    const docdb::Value id = item.toMap().value(K::id);
+    const docdb::Value id = item.toMap().value(DK::id);
     return id.isString() ? id.toString() : QString();
 }
 
@@ -113,7 +113,7 @@ Figures figures(const std::vector<Depense>& entries, const DepenseReportContext&
             f.sorties += d.montant;
             f.byType.add(d.typeMouvementCash->nom, d.montant);
         }
-        f.bySource.add(d.source.isEmpty() ? K::Sources::caisse : d.source, d.montant);
+        f.bySource.add(d.source.isEmpty() ? DK::Sources::caisse : d.source, d.montant);
         if (d.categories)
             for (const docdb::Value& item : *d.categories) {
                 const QString name = nameOfItem(item, d.categoriesDisplay, context.categories);

@@ -5,25 +5,25 @@
 
 namespace {
 using Mode = docdb::CompositeIndex::Mode;
-namespace K = DepenseKeys;
-namespace T = TypeMouvementCashKeys;
+namespace DK = DepenseKeys;
+namespace TMK = TypeMouvementCashKeys;
 }  // namespace
 
 const docdb::IndexTable& expensesIndexes() {
     static const docdb::IndexTable table{
         {
             // A shop's entries by day, search, cashier, type, kind, category and product.
-            {K::collection,
-             {K::boutiqueId, K::searchTerme, K::dateOnly, K::dateDepense, K::caissierId, K::typeMouvementCashId,
-              K::typeMouvementCash, K::categories, K::produits}},
+            {DK::collection,
+             {DK::boutiqueId, DK::searchTerme, DK::dateOnly, DK::dateDepense, DK::caissierId, DK::typeMouvementCashId,
+              DK::typeMouvementCash, DK::categories, DK::produits}},
             // A shop's types, and its default one by name.
-            {T::collection, {T::boutiqueId, T::nom}},
+            {TMK::collection, {TMK::boutiqueId, TMK::nom}},
         },
         {
             // The list of a period, newest first: its days bound the time it is ordered by.
-            {K::collection, {{K::boutiqueId, Mode::Ascending}, {K::dateDepense, Mode::Descending}}},
+            {DK::collection, {{DK::boutiqueId, Mode::Ascending}, {DK::dateDepense, Mode::Descending}}},
             // A period read whole, also for money out or in alone (a second inequality).
-            {K::collection, {{K::boutiqueId, Mode::Ascending}, {K::dateOnly, Mode::Ascending}}},
+            {DK::collection, {{DK::boutiqueId, Mode::Ascending}, {DK::dateOnly, Mode::Ascending}}},
         },
     };
     return table;

@@ -8,10 +8,9 @@
 
 #include <QPointer>
 
-namespace K = TypeMouvementCashKeys;
+namespace TMK = TypeMouvementCashKeys;
 
 namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 // A refusal of ours carries its key; the database's own error shows its text.
 QString failureText(const std::exception_ptr& error) {
@@ -38,7 +37,7 @@ TypeMouvementCashPageState::TypeMouvementCashPageState(CashDevice device, Boutiq
     : QObject(parent), service_(device), shop_(std::move(shop)) {
     const auto format = [](const docdb::DocumentSnapshot& doc, int role) -> QVariant {
         if (role != Qt::DisplayRole) return {};
-        return doc.data().value(K::nom).toString();
+        return doc.data().value(TMK::nom).toString();
     };
     list_ = new QueryListModel(TypeMouvementCash::get(device.db, shop_.id), format, pageSize, this);
     list_->setLocalTest([](const docdb::DocumentSnapshot& doc) { return readType(doc).has_value(); });
@@ -70,7 +69,7 @@ void TypeMouvementCashPageState::openRename(const TypeMouvementCash& type) {
 void TypeMouvementCashPageState::setName(const QString& name) { name_ = name; }
 
 std::optional<QString> TypeMouvementCashPageState::nameError(const QString& name) {
-    if (name.trimmed().isEmpty()) return txt("field_required");
+    if (name.trimmed().isEmpty()) return T("field_required");
     return std::nullopt;
 }
 
@@ -82,7 +81,7 @@ void TypeMouvementCashPageState::closeSheet() {
 }
 
 void TypeMouvementCashPageState::fail(const std::exception_ptr& error) {
-    emit toast(false, failureText(error), txt("error"));
+    emit toast(false, failureText(error), T("error"));
 }
 
 QCoro::Task<bool> TypeMouvementCashPageState::save() {
@@ -106,11 +105,11 @@ QCoro::Task<bool> TypeMouvementCashPageState::save() {
     }
     if (renamed) {
         closeSheet();
-        emit toast(true, txt("cash_movement_type_updated_success"), txt("operation_success"));
+        emit toast(true, T("cash_movement_type_updated_success"), T("operation_success"));
     } else {
         name_.clear();
         emit sheetChanged();
-        emit toast(true, txt("cash_movement_type_added_success"), txt("operation_success"));
+        emit toast(true, T("cash_movement_type_added_success"), T("operation_success"));
     }
     co_return true;
 }

@@ -7,7 +7,7 @@
 #include "session/boutique.h"
 #include "session/utilisateur.h"
 
-namespace K = TypeMouvementCashKeys;
+namespace TMK = TypeMouvementCashKeys;
 using docdb::Map;
 
 namespace {
@@ -17,7 +17,7 @@ namespace {
 }
 
 void requireName(const QString& nom) {
-    if (nom.trimmed().isEmpty()) fail(dorvik::Code::InvalidArgument, TypeMouvementCashErrors::nameRequired, K::nom);
+    if (nom.trimmed().isEmpty()) fail(dorvik::Code::InvalidArgument, TypeMouvementCashErrors::nameRequired, TMK::nom);
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ QCoro::Task<TypeMouvementCash> TypeMouvementCashService::add(Boutique shop, QStr
     TypeMouvementCash type;
     type.nom = nom;
     type.boutique = shop.toJson();
-    const docdb::DocumentReference ref = device_.db.collection(K::collection).doc();
+    const docdb::DocumentReference ref = device_.db.collection(TMK::collection).doc();
     type.id = ref.id();
     docdb::WriteBatch batch = device_.db.batch();
     batch.set(ref, TypeMouvementCash::documentOf(type.nom, type.boutique));
@@ -64,15 +64,15 @@ QCoro::Task<void> TypeMouvementCashService::rename(TypeMouvementCash type, QStri
     requireName(nom);
     const Map named = TypeMouvementCash::documentOf(nom, type.boutique);
     docdb::WriteBatch batch = device_.db.batch();
-    batch.update(device_.db.collection(K::collection).doc(type.id),
-                 Map{{K::nom, nom}, {K::searchTerme, named.value(K::searchTerme)}});
+    batch.update(device_.db.collection(TMK::collection).doc(type.id),
+                 Map{{TMK::nom, nom}, {TMK::searchTerme, named.value(TMK::searchTerme)}});
     co_await commit(std::move(batch), TypeMouvementCashTags::update);
 }
 
 QCoro::Task<void> TypeMouvementCashService::remove(TypeMouvementCash type) const {
     require(UserAction::supprimerTypeMouvementCash);
     docdb::WriteBatch batch = device_.db.batch();
-    batch.remove(device_.db.collection(K::collection).doc(type.id));
+    batch.remove(device_.db.collection(TMK::collection).doc(type.id));
     co_await commit(std::move(batch), TypeMouvementCashTags::remove);
 }
 
@@ -91,9 +91,9 @@ QCoro::Task<TypeMouvementCash> TypeMouvementCashService::defaultType(Boutique sh
                 // An unreadable one is no type to give an expense.
             }
         }
-        const docdb::DocumentReference ref = device_.db.collection(K::collection).doc(TypeMouvementCash::defaultId(shop.id));
+        const docdb::DocumentReference ref = device_.db.collection(TMK::collection).doc(TypeMouvementCash::defaultId(shop.id));
         docdb::WriteBatch batch = device_.db.batch();
-        batch.set(ref, TypeMouvementCash::documentOf(K::defaultNom, shop.toJson()), docdb::SetOptions{.merge = true});
+        batch.set(ref, TypeMouvementCash::documentOf(TMK::defaultNom, shop.toJson()), docdb::SetOptions{.merge = true});
         co_await commit(std::move(batch), TypeMouvementCashTags::defaultType);
         const docdb::DocumentSnapshot written = co_await getDocOfflineSafe(device_.guard, ref);
         if (written.exists()) co_return TypeMouvementCash::fromJson(written.id(), written.data());

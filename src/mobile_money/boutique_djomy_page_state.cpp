@@ -11,7 +11,6 @@
 namespace {
 Q_LOGGING_CATEGORY(lcDjomyPage, "dorvik.mobile_money.page")
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 }  // namespace
 
 BoutiqueDjomyPageState::BoutiqueDjomyPageState(BoutiqueDjomyService service, Boutique shop, QObject* parent)

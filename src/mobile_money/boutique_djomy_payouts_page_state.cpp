@@ -13,8 +13,6 @@
 namespace {
 Q_LOGGING_CATEGORY(lcDjomyPayouts, "dorvik.mobile_money.payouts")
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 qint64 whole(double stored) { return qint64(std::llround(stored)); }
 }  // namespace
 

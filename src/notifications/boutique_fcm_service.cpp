@@ -20,7 +20,7 @@
 #include <QDebug>
 #include <QSysInfo>
 
-namespace T = FcmTokenKeys;
+namespace FK = FcmTokenKeys;
 
 namespace {
 inline const QString kApnsTokenNotSet = QStringLiteral("apns-token-not-set");
@@ -59,7 +59,7 @@ BoutiqueFcmService::BoutiqueFcmService(docdb::Database db, WriteGuardService& gu
                                        BoutiqueNotificationService& notifications, QObject* parent)
     : QObject(parent), db_(std::move(db)), guard_(guard), clock_(clock), session_(session), auth_(auth), notifications_(notifications) {}
 
-docdb::CollectionReference BoutiqueFcmService::tokens() const { return db_.collection(T::collection); }
+docdb::CollectionReference BoutiqueFcmService::tokens() const { return db_.collection(FK::collection); }
 
 QString BoutiqueFcmService::authUid() const {
     const auto user = auth_.currentUser();
@@ -173,11 +173,11 @@ QCoro::Task<std::optional<QString>> BoutiqueFcmService::fetchToken() {
 void BoutiqueFcmService::saveToken(const QString& token, const QString& boutiqueId) {
     const QString uid = authUid();
     if (uid.isEmpty() || boutiqueId.isEmpty()) return;
-    docdb::Map doc{{T::boutiqueId, boutiqueId},
-                   {T::userId, uid},
-                   {T::token, token},
-                   {T::platform, fcmPlatformName()},
-                   {T::updatedAt, docdb::FieldValue::serverTimestamp()}};
+    docdb::Map doc{{FK::boutiqueId, boutiqueId},
+                   {FK::userId, uid},
+                   {FK::token, token},
+                   {FK::platform, fcmPlatformName()},
+                   {FK::updatedAt, docdb::FieldValue::serverTimestamp()}};
     const docdb::Map prefs = sessionPrefs().toFcmFields();
     for (const QString& key : prefs.keys()) doc.insert(key, prefs.value(key));
     guardedSet(guard_, tokens().doc(fcmTokenDocumentId(token)), doc, docdb::SetOptions{true, std::nullopt});
@@ -265,12 +265,12 @@ QCoro::Task<void> BoutiqueFcmService::syncNotificationPrefs(OrderNotificationPre
     try {
         const QString uid = authUid();
         if (uid.isEmpty()) co_return;
-        auto read = getQueryOfflineSafe(guard_, tokens().whereEqualTo(T::userId, uid));
+        auto read = getQueryOfflineSafe(guard_, tokens().whereEqualTo(FK::userId, uid));
         const docdb::QuerySnapshot snap = co_await read;
         if (snap.empty()) co_return;
         docdb::WriteBatch batch = db_.batch();
         docdb::Map fields = prefs.toFcmFields();
-        fields.insert(T::updatedAt, docdb::FieldValue::serverTimestamp());
+        fields.insert(FK::updatedAt, docdb::FieldValue::serverTimestamp());
         for (const auto& doc : snap.docs()) batch.set(tokens().doc(doc.id()), fields, docdb::SetOptions{true, std::nullopt});
         auto commit = commitBatchOfflineSafe(guard_, std::move(batch), QStringLiteral("notifications: preferences"));
         co_await commit;

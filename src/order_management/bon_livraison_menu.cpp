@@ -8,7 +8,6 @@
 namespace BonLivraisonMenu {
 
 namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 void call(const std::function<void(const QString&, const QString&)>& f, const QString& message, const QString& title) {
     if (f) f(message, title);
@@ -16,7 +15,7 @@ void call(const std::function<void(const QString&, const QString&)>& f, const QS
 
 // The translated text with its "{error}" replaced by the failure's text.
 QString withError(const char* key, const std::exception& e) {
-    QString text = txt(key);
+    QString text = T(key);
     const QString error = ReceiptSheets::errorText(e);
     if (text.contains(QStringLiteral("{error}"))) return text.replace(QStringLiteral("{error}"), error);
     return text + QStringLiteral(": ") + error;
@@ -57,10 +56,10 @@ QCoro::Task<void> telechargerBonLivraison(Commande commande, CommandeDocumentPor
         auto saving = ports.bonLivraison(std::move(commande), true);
         co_await saving;
     } catch (const std::exception& e) {
-        call(feedback.error, withError("download_error_message", e), txt("download_error_title"));
+        call(feedback.error, withError("download_error_message", e), T("download_error_title"));
         co_return;
     }
-    call(feedback.success, txt("delivery_note_downloaded"), txt("download_successful"));
+    call(feedback.success, T("delivery_note_downloaded"), T("download_successful"));
 }
 
 QCoro::Task<void> partagerBonLivraison(Commande commande, CommandeDocumentPorts ports, ReceiptSheetFeedback feedback) {
@@ -73,7 +72,7 @@ QCoro::Task<void> partagerBonLivraison(Commande commande, CommandeDocumentPorts 
         co_await sharing;
     } catch (const std::exception& e) {
         if (feedback.closeWait) feedback.closeWait();
-        call(feedback.error, withError("share_error_occurred", e), txt("share_error_title"));
+        call(feedback.error, withError("share_error_occurred", e), T("share_error_title"));
         co_return;
     }
     if (feedback.closeWait) feedback.closeWait();
@@ -85,7 +84,7 @@ QCoro::Task<void> run(QString value, Commande commande, CommandeDocumentPorts po
             auto printing = ports.bonLivraison(std::move(commande), false);
             co_await printing;
         } catch (const std::exception& e) {
-            call(feedback.error, ReceiptSheets::errorText(e), txt("error"));
+            call(feedback.error, ReceiptSheets::errorText(e), T("error"));
         }
     } else if (value == QStringLiteral("thermal")) {
         auto printing = ports.bonLivraisonThermal(std::move(commande), std::make_shared<FeedbackAdapter>(feedback));

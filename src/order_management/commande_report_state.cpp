@@ -27,7 +27,6 @@ namespace K = CommandeKeys;
 using docdb::Map;
 using docdb::Value;
 
-QString T(const QString& key) { return AppTranslations::tr(key); }
 // The failure's text as a toast shows it: a leading "Exception: " removed.
 QString failureText(const std::exception& e) {
     QString text = QString::fromUtf8(e.what());

@@ -17,7 +17,6 @@ using docdb::Map;
 using docdb::Value;
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 QString orderNumberLabel(const Commande& order) {
     return T("order_number_label").replace(QStringLiteral("{number}"), order.numeroCommande);
@@ -36,7 +35,7 @@ Map stored(const Commande& order) {
 }
 
 // A refusal's own text; any other failure's without its "Exception: ".
-QString textOf(const std::exception& e) {
+QString paymentTextOf(const std::exception& e) {
     if (const auto* r = dynamic_cast<const SaleWrite::Refused*>(&e)) return r->detail();
     QString text = WriteGuardService::errorText(e);
     if (text.startsWith(QStringLiteral("Exception: "))) text = text.mid(11);
@@ -167,7 +166,7 @@ QCoro::Task<OrderPayments::Outcome> OrderPayments::processPayment(Commande order
     } catch (const SaleWrite::Refused& r) {
         co_return failure(r.detail());
     } catch (const std::exception& e) {
-        co_return failure(trParams(QStringLiteral("payment_processing_error"), {{QStringLiteral("error"), textOf(e)}}));
+        co_return failure(trParams(QStringLiteral("payment_processing_error"), {{QStringLiteral("error"), paymentTextOf(e)}}));
     }
 }
 
@@ -216,7 +215,7 @@ QCoro::Task<void> OrderPayments::changeOne(OrderPayments self, Commande order, M
     } catch (const SaleWrite::Refused& r) {
         shown->error(r.detail(), T(r.translationKey() == QStringLiteral("amount_cannot_exceed_total") ? "invalid_amount" : "error"));
     } catch (const std::exception& e) {
-        shown->error(T("error_modifying_payment").replace(QStringLiteral("{error}"), textOf(e)), T("error"));
+        shown->error(T("error_modifying_payment").replace(QStringLiteral("{error}"), paymentTextOf(e)), T("error"));
     }
 }
 
@@ -269,7 +268,7 @@ QCoro::Task<std::optional<Commande>> OrderPayments::deletePayment(Commande order
     } catch (const SaleWrite::Refused& r) {
         presenter.error(r.detail(), T("error"));
     } catch (const std::exception& e) {
-        presenter.error(T("error_deleting_payment").replace(QStringLiteral("{error}"), textOf(e)), T("error"));
+        presenter.error(T("error_deleting_payment").replace(QStringLiteral("{error}"), paymentTextOf(e)), T("error"));
     }
     co_return std::nullopt;
 }

@@ -13,7 +13,6 @@ using docdb::Map;
 using docdb::Value;
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 Commande applied(const Commande& order, const Map& patch, const platform::Clock& clock) {
     Map m = order.toJson();

@@ -7,7 +7,6 @@
 namespace A = StorefrontLivraisonAdmin;
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 QString line(const char* key) { return QStringLiteral("\n") + T(key); }
 }  // namespace
 

@@ -21,7 +21,6 @@
 #include <exception>
 
 namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 // A service refusal carries its key: the cashier reads its text, not the code.
 QString failureText(const std::exception& e) {
@@ -42,7 +41,7 @@ CommandeCorbeilleState::CommandeCorbeilleState(CashDevice device, Boutique shop,
     rebuild();
 }
 
-QString CommandeCorbeilleState::title() const { return txt(proFormat_ ? "trash_proforma_invoices" : "trash_orders"); }
+QString CommandeCorbeilleState::title() const { return T(proFormat_ ? "trash_proforma_invoices" : "trash_orders"); }
 
 QString CommandeCorbeilleState::formatDateRange(const Range& r) {
     const QString start = r.first.date().toString(QStringLiteral("dd/MM/yyyy"));
@@ -109,9 +108,9 @@ Commande CommandeCorbeilleState::order(int row) const {
 QString CommandeCorbeilleState::moneyText(qint64 amount) const { return Money::moneyFormat(docdb::Value(amount), shop_.devise); }
 
 QString CommandeCorbeilleState::clientText(const Commande& order, bool card) {
-    if (!order.client) return txt(card ? "anonymous" : "client");
+    if (!order.client) return T(card ? "anonymous" : "client");
     const QString nom = text(order.client->value(ClientKeys::nom));
-    return nom.isEmpty() ? txt("client") : nom;
+    return nom.isEmpty() ? T("client") : nom;
 }
 
 QString CommandeCorbeilleState::cashierText(const Commande& order, const QString& missing) {
@@ -162,7 +161,7 @@ bool CommandeCorbeilleState::canAct() const {
 
 std::optional<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::refused() const {
     if (canAct()) return std::nullopt;
-    return Outcome{false, txt("access_denied")};
+    return Outcome{false, T("access_denied")};
 }
 
 QCoro::Task<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::restore(Commande order) {
@@ -173,7 +172,7 @@ QCoro::Task<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::restore(Com
     } catch (const std::exception& e) {
         co_return Outcome{false, failureText(e)};
     }
-    co_return Outcome{true, txt("order_restored_successfully")};
+    co_return Outcome{true, T("order_restored_successfully")};
 }
 
 QCoro::Task<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::deletePermanently(Commande order) {
@@ -182,9 +181,9 @@ QCoro::Task<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::deletePerma
         auto removing = order.remove(device_.db, device_.guard.get());
         co_await removing;
     } catch (const std::exception& e) {
-        co_return Outcome{false, txt("deletion_error") + QStringLiteral(": ") + failureText(e)};
+        co_return Outcome{false, T("deletion_error") + QStringLiteral(": ") + failureText(e)};
     }
-    co_return Outcome{true, txt("order_deleted_permanently")};
+    co_return Outcome{true, T("order_deleted_permanently")};
 }
 
 QCoro::Task<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::emptyTrash() {
@@ -194,7 +193,7 @@ QCoro::Task<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::emptyTrash(
         const docdb::QuerySnapshot snap = co_await reading;
         for (const docdb::DocumentSnapshot& doc : snap.docs()) guardedDelete(device_.guard, device_.db.doc(doc.path()));
     } catch (const std::exception& e) {
-        co_return Outcome{false, txt("empty_trash_error") + QStringLiteral(": ") + failureText(e)};
+        co_return Outcome{false, T("empty_trash_error") + QStringLiteral(": ") + failureText(e)};
     }
-    co_return Outcome{true, txt("trash_emptied_successfully")};
+    co_return Outcome{true, T("trash_emptied_successfully")};
 }

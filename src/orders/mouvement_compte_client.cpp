@@ -4,7 +4,7 @@
 #include "foundation/record_fields.h"
 #include "orders/mouvement_compte_client_keys.h"
 
-namespace K = MouvementCompteClientKeys;
+namespace MCK = MouvementCompteClientKeys;
 using docdb::Map;
 using docdb::Value;
 
@@ -34,43 +34,43 @@ QString plainId(const MouvementCompteClient& m) { return QString(m.id).remove(QL
 }  // namespace
 
 QString MouvementCompteClient::storedKind(TypeMouvementCompteClient type) {
-    return type == TypeMouvementCompteClient::retrait ? K::retrait : K::depot;
+    return type == TypeMouvementCompteClient::retrait ? MCK::retrait : MCK::depot;
 }
 
 MouvementCompteClient MouvementCompteClient::fromJson(const QString& id, const Map& map, const platform::Clock& clock) {
     MouvementCompteClient m;
     m.id = id;
     // Older tills and hand entries wrote the kind in capitals.
-    m.type = records::textForm(map.value(K::type)).value_or(QString()).toLower() == K::retrait
+    m.type = records::textForm(map.value(MCK::type)).value_or(QString()).toLower() == MCK::retrait
                  ? TypeMouvementCompteClient::retrait
                  : TypeMouvementCompteClient::depot;
-    m.montant = records::wholeNumber(map.value(K::montant));
-    m.soldeApres = records::wholeNumber(map.value(K::soldeApres));
-    m.clientId = nestedOrFlat(map, K::client, K::id, K::clientId);
-    m.clientNom = nestedOrFlat(map, K::client, K::nom, K::clientNom);
-    m.boutiqueId = nestedOrFlat(map, K::boutique, K::id, K::boutiqueIdFlat);
-    m.date = readDate(map.value(K::date), clock);
-    m.note = records::textForm(map.value(K::note));
-    if (const Value u = map.value(K::utilisateur); u.isMap()) m.utilisateur = u.toMap();
+    m.montant = records::wholeNumber(map.value(MCK::montant));
+    m.soldeApres = records::wholeNumber(map.value(MCK::soldeApres));
+    m.clientId = nestedOrFlat(map, MCK::client, MCK::id, MCK::clientId);
+    m.clientNom = nestedOrFlat(map, MCK::client, MCK::nom, MCK::clientNom);
+    m.boutiqueId = nestedOrFlat(map, MCK::boutique, MCK::id, MCK::boutiqueIdFlat);
+    m.date = readDate(map.value(MCK::date), clock);
+    m.note = records::textForm(map.value(MCK::note));
+    if (const Value u = map.value(MCK::utilisateur); u.isMap()) m.utilisateur = u.toMap();
     return m;
 }
 
 Map MouvementCompteClient::toJson() const {
     Map m;
-    m.insert(K::type, storedKind(type));
-    m.insert(K::montant, montant);
-    m.insert(K::soldeApres, soldeApres);
-    m.insert(K::client, Map{{K::id, clientId}, {K::nom, clientNom}});
-    m.insert(K::boutique, Map{{K::id, boutiqueId}});
-    m.insert(K::date, Value(docdb::Timestamp::fromMicros(date.toMSecsSinceEpoch() * 1000)));
-    if (note && !note->trimmed().isEmpty()) m.insert(K::note, note->trimmed());
-    if (utilisateur) m.insert(K::utilisateur, *utilisateur);
+    m.insert(MCK::type, storedKind(type));
+    m.insert(MCK::montant, montant);
+    m.insert(MCK::soldeApres, soldeApres);
+    m.insert(MCK::client, Map{{MCK::id, clientId}, {MCK::nom, clientNom}});
+    m.insert(MCK::boutique, Map{{MCK::id, boutiqueId}});
+    m.insert(MCK::date, Value(docdb::Timestamp::fromMicros(date.toMSecsSinceEpoch() * 1000)));
+    if (note && !note->trimmed().isEmpty()) m.insert(MCK::note, note->trimmed());
+    if (utilisateur) m.insert(MCK::utilisateur, *utilisateur);
     return m;
 }
 
 QString MouvementCompteClient::utilisateurNom() const {
     if (!utilisateur) return QString();
-    return records::textForm(utilisateur->value(K::nom)).value_or(QString());
+    return records::textForm(utilisateur->value(MCK::nom)).value_or(QString());
 }
 
 QString MouvementCompteClient::receiptNumber() const { return plainId(*this).left(8); }

@@ -19,18 +19,6 @@
 namespace platform {
 
 namespace {
-// 28 letters and digits, like the accounts the authentication service makes itself.
-QString newUid() {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString id;
-    for (int i = 0; i < 28; ++i) id.append(QLatin1Char(alphabet[randombytes_uniform(62)]));
-    return id;
-}
-
-void checkStrength(const QString& password) {
-    if (password.toUcs4().size() < AuthService::passwordMinLength) throw AuthError(AuthCode::WeakPassword);
-}
-
 std::optional<QString> validEmail(const QString& email) {
     try {
         return normalizedEmail(email);
@@ -119,16 +107,16 @@ QCoro::Task<AuthUser> LocalAuthAdmin::checkPasswordOffThread(QString email, QStr
 
 QString LocalAuthAdmin::checkedEmail(const QString& email, const QString& password) const {
     const QString e = normalizedEmail(email);
-    checkStrength(password);
+    checkPasswordStrength(password);
     if (store_->byEmail(e)) throw AuthError(AuthCode::EmailAlreadyInUse);
     return e;
 }
 
 AuthUser LocalAuthAdmin::insertAccount(const QString& email, const QByteArray& hash) {
-    AuthAccountStore::Account account{newUid(), email, hash};
+    AuthAccountStore::Account account{newAccountUid(), email, hash};
     while (!store_->insert(account, clock_.nowMs())) {
         if (store_->byEmail(email)) throw AuthError(AuthCode::EmailAlreadyInUse);
-        account.uid = newUid();
+        account.uid = newAccountUid();
     }
     return AuthUser{account.uid, account.email};
 }
@@ -159,7 +147,7 @@ qint64 LocalAuthAdmin::storePassword(const QString& uid, const QByteArray& hash)
 }
 
 void LocalAuthAdmin::checkNewPassword(const QString& uid, const QString& password) const {
-    checkStrength(password);
+    checkPasswordStrength(password);
     if (!store_->byUid(uid)) throw AuthError(AuthCode::UserNotFound);
 }
 

@@ -17,22 +17,10 @@
 namespace platform {
 
 namespace {
-// 28 letters and digits, as the cloud service names its users.
-QString newUid() {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString id;
-    id.reserve(28);
-    for (int i = 0; i < 28; ++i) id.append(QLatin1Char(alphabet[randombytes_uniform(62)]));
-    return id;
-}
 
 // A file name of the instance's own; names from callers never reach the path as typed.
 QString sessionFileFor(const QString& folder, const QString& name) {
     return authSessionFile(folder, QStringLiteral("auth_session"), name);
-}
-
-void checkStrength(const QString& password) {
-    if (password.toUcs4().size() < AuthService::passwordMinLength) throw AuthError(AuthCode::WeakPassword);
 }
 
 std::shared_ptr<const IdTokenSigner>& embeddedIssuer() {
@@ -40,6 +28,18 @@ std::shared_ptr<const IdTokenSigner>& embeddedIssuer() {
     return issuer;
 }
 }  // namespace
+
+QString newAccountUid() {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString id;
+    id.reserve(28);
+    for (int i = 0; i < 28; ++i) id.append(QLatin1Char(alphabet[randombytes_uniform(62)]));
+    return id;
+}
+
+void checkPasswordStrength(const QString& password) {
+    if (password.toUcs4().size() < AuthService::passwordMinLength) throw AuthError(AuthCode::WeakPassword);
+}
 
 void LocalAuthService::setEmbeddedIssuer(std::shared_ptr<const IdTokenSigner> issuer) {
     embeddedIssuer() = std::move(issuer);
@@ -146,13 +146,13 @@ AuthUser LocalAuthService::Impl::signIn(const QString& email, const QString& pas
 
 AuthUser LocalAuthService::Impl::createAccount(const QString& email, const QString& password) {
     const QString e = normalizedEmail(email);
-    checkStrength(password);
+    checkPasswordStrength(password);
     if (store->byEmail(e)) throw AuthError(AuthCode::EmailAlreadyInUse);
-    AuthAccountStore::Account account{newUid(), e, hash(password)};
+    AuthAccountStore::Account account{newAccountUid(), e, hash(password)};
     // A second instance (or process) may have taken the e-mail between the check and here.
     while (!store->insert(account, nowMs())) {
         if (store->byEmail(e)) throw AuthError(AuthCode::EmailAlreadyInUse);
-        account.uid = newUid();
+        account.uid = newAccountUid();
     }
     return become(AuthUser{account.uid, account.email});
 }
@@ -186,7 +186,7 @@ void LocalAuthService::Impl::reauthenticate(const QString& password) {
 void LocalAuthService::Impl::updatePassword(const QString& newPassword) {
     const auto account = requireCurrentAccount();
     requireRecentLogin();
-    checkStrength(newPassword);
+    checkPasswordStrength(newPassword);
     store->setPasswordHash(account.uid, hash(newPassword), nowMs());
 }
 

@@ -51,4 +51,9 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// A new account's id: 28 letters and digits.
+QString newAccountUid();
+// Throws AuthError(WeakPassword) for a password shorter than the minimum.
+void checkPasswordStrength(const QString& password);
+
 }  // namespace platform

@@ -19,7 +19,7 @@ namespace {
 constexpr qint64 kRenewBeforeMs = 5 * 60 * 1000;
 constexpr int kTimeoutMs = 20'000;
 
-QString sessionFileFor(const QString& folder, const QString& name) {
+QString remoteSessionFileFor(const QString& folder, const QString& name) {
     return authSessionFile(folder, QStringLiteral("auth_remote_session"), name);
 }
 
@@ -94,11 +94,11 @@ struct RemoteAuthService::Impl {
     }
 
     void save() {
-        writeAuthSession(sessionFileFor(options.folder, options.name), current,
+        writeAuthSession(remoteSessionFileFor(options.folder, options.name), current,
                          QJsonObject{{QStringLiteral("refresh_token"), refreshToken}});
     }
     void load() {
-        const auto stored = readAuthSession(sessionFileFor(options.folder, options.name));
+        const auto stored = readAuthSession(remoteSessionFileFor(options.folder, options.name));
         if (!stored) return;
         const QString token = stored->second.value(QStringLiteral("refresh_token")).toString();
         if (token.isEmpty()) return;
@@ -156,7 +156,7 @@ RemoteAuthService::RemoteAuthService(Options options, HttpClient& http, Clock& c
 
 RemoteAuthService::~RemoteAuthService() = default;
 
-QString RemoteAuthService::sessionFilePath() const { return sessionFileFor(d->options.folder, d->options.name); }
+QString RemoteAuthService::sessionFilePath() const { return remoteSessionFileFor(d->options.folder, d->options.name); }
 QString RemoteAuthService::name() const { return d->options.name; }
 std::optional<AuthUser> RemoteAuthService::currentUser() const { return d->current; }
 

@@ -14,7 +14,6 @@
 namespace ProduitStockReport {
 
 namespace {
-QString tr(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 bool isService(const Produit& p, const Request& r) { return r.pressing && !p.suivreStock; }
 

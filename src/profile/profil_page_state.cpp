@@ -11,10 +11,9 @@
 
 #include <QPointer>
 
-namespace K = UtilisateurKeys;
+namespace UK = UtilisateurKeys;
 
 namespace {
-QString T(const QString& key) { return AppTranslations::tr(key); }
 
 // The account service's refusal as the tables tell it.
 QString authText(const std::exception_ptr& error) {
@@ -92,7 +91,7 @@ QCoro::Task<void> ProfilPageState::reload() {
 
 ProfilPageState::Outcome ProfilPageState::saveName(const QString& nom) {
     if (!user_ || !nameFieldError(nom).isEmpty()) return {};
-    runInBackground(user_->update(sources_.db, sources_.guard, docdb::Map{{K::nom, nom}}), logBackgroundFailure(QStringLiteral("profile name")));
+    runInBackground(user_->update(sources_.db, sources_.guard, docdb::Map{{UK::nom, nom}}), logBackgroundFailure(QStringLiteral("profile name")));
     user_->nom = nom;
     runInBackground(reload());
     emit changed();
@@ -124,7 +123,7 @@ QCoro::Task<ProfilPageState::Outcome> ProfilPageState::savePrefs(OrderNotificati
     QString error;
     // Built apart from the co_await: a braced list held across a suspension does not compile here.
     docdb::Map change;
-    change.insert(K::notificationPrefs, prefs.toJson());
+    change.insert(UK::notificationPrefs, prefs.toJson());
     try {
         co_await before.update(sources_.db, sources_.guard, change);
         if (sources_.syncNotificationPrefs) co_await sources_.syncNotificationPrefs(prefs);

@@ -16,7 +16,6 @@ namespace {
 using namespace pdf;
 namespace F = CommandeReportFigures;
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 QString line(const char* key, const QString& value) { return T(key) + QStringLiteral(" : ") + value; }
 
 const QColor kBoxFill{0xF5, 0xF5, 0xF5};

@@ -8,7 +8,6 @@ namespace StockHistoryReportPdf {
 
 namespace {
 using namespace pdf;
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 const QColor kCategoryGrey{0x61, 0x61, 0x61};
 const QColor kEmptyGrey{0x75, 0x75, 0x75};

@@ -13,7 +13,7 @@
 
 #include <QDebug>
 
-namespace T = KitchenTicketKeys;
+namespace KT = KitchenTicketKeys;
 using docdb::Map;
 using docdb::Value;
 
@@ -27,15 +27,15 @@ QString textOf(const Value& v) {
 }
 
 bool hasLineFor(const Map& ticket, const QString& stationId) {
-    for (const Value& line : ticket.value(T::lines).toArray())
-        if (line.isMap() && textOf(line.toMap().value(T::Line::stationId)) == stationId) return true;
+    for (const Value& line : ticket.value(KT::lines).toArray())
+        if (line.isMap() && textOf(line.toMap().value(KT::Line::stationId)) == stationId) return true;
     return false;
 }
 
 }  // namespace
 
 const QStringList& KitchenDisplayPageState::statuses() {
-    static const QStringList s{T::Status::pending, T::Status::preparing, T::Status::done};
+    static const QStringList s{KT::Status::pending, KT::Status::preparing, KT::Status::done};
     return s;
 }
 
@@ -110,8 +110,8 @@ void KitchenDisplayPageState::advance(const Map& ticket) {
     const QString id = KitchenTickets::idOf(Value(ticket));
     if (id.isEmpty()) return;
     const QString status = KitchenTickets::statusOf(Value(ticket));
-    if (status == T::Status::pending) sources_.kitchen->updateTicketStatus(id, T::Status::preparing);
-    else if (status == T::Status::preparing) sources_.kitchen->updateTicketStatus(id, T::Status::done);
+    if (status == KT::Status::pending) sources_.kitchen->updateTicketStatus(id, KT::Status::preparing);
+    else if (status == KT::Status::preparing) sources_.kitchen->updateTicketStatus(id, KT::Status::done);
     refresh();
 }
 
@@ -132,20 +132,20 @@ void KitchenDisplayPageState::clearDone() {
 KitchenTicketView KitchenDisplayPageState::viewOf(const Map& ticket) const {
     KitchenTicketView v;
     v.id = KitchenTickets::idOf(Value(ticket));
-    const QString numero = textOf(ticket.value(T::numero));
+    const QString numero = textOf(ticket.value(KT::numero));
     v.heading = numero.isEmpty() ? QStringLiteral("—") : QStringLiteral("#") + numero;
-    v.course = textOf(ticket.value(T::course));
-    if (const QString table = textOf(ticket.value(T::table)); !table.isEmpty())
+    v.course = textOf(ticket.value(KT::course));
+    if (const QString table = textOf(ticket.value(KT::table)); !table.isEmpty())
         v.table = AppTranslations::trParams(QStringLiteral("kitchen_display_table"),
                                             {{QStringLiteral("table"), TableSection::nameAfterTableWord(table)}});
-    v.serveur = textOf(ticket.value(T::serveur));
-    for (const Value& l : ticket.value(T::lines).toArray()) {
+    v.serveur = textOf(ticket.value(KT::serveur));
+    for (const Value& l : ticket.value(KT::lines).toArray()) {
         if (!l.isMap()) continue;
         const Map& line = l.toMap();
-        const QString quantity = textOf(line.value(T::Line::quantite));
-        v.lines.push_back({quantity.isEmpty() ? QStringLiteral("1") : quantity, textOf(line.value(T::Line::nom)),
-                           textOf(line.value(T::Line::note)),
-                           settings_.showStationLabels() ? textOf(line.value(T::Line::stationName)) : QString()});
+        const QString quantity = textOf(line.value(KT::Line::quantite));
+        v.lines.push_back({quantity.isEmpty() ? QStringLiteral("1") : quantity, textOf(line.value(KT::Line::nom)),
+                           textOf(line.value(KT::Line::note)),
+                           settings_.showStationLabels() ? textOf(line.value(KT::Line::stationName)) : QString()});
     }
     return v;
 }

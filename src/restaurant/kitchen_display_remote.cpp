@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace T = KitchenTicketKeys;
+namespace KT = KitchenTicketKeys;
 using docdb::Array;
 using docdb::Map;
 using docdb::Value;
@@ -22,8 +22,8 @@ void KitchenDisplayService::ensureRemoteSync(const Boutique& shop) {
     auto listener = std::make_unique<Listener>();
     listener->shop = shop;
     const std::weak_ptr<bool> alive = listener->firstHandled;
-    listener->registration = db_.collection(T::collection)
-                                 .whereEqualTo(T::boutiqueId, shop.id)
+    listener->registration = db_.collection(KT::collection)
+                                 .whereEqualTo(KT::boutiqueId, shop.id)
                                  .addSnapshotListener(
                                      [this, alive, shop](const docdb::QuerySnapshot& snapshot) {
                                          const std::shared_ptr<bool> first = alive.lock();
@@ -47,20 +47,20 @@ void KitchenDisplayService::onSnapshot(const docdb::QuerySnapshot& snapshot, boo
     const qint64 cutoff = clock_.nowMs() - KitchenTickets::kKeepDoneMs;
     Array tickets;
     for (const docdb::DocumentSnapshot& doc : snapshot.docs()) {
-        const qint64 createdAt = KitchenTickets::millisOf(doc.data(), T::createdAt);
+        const qint64 createdAt = KitchenTickets::millisOf(doc.data(), KT::createdAt);
         if (createdAt <= cutoff) {
             // Old tickets of every status leave the database once per subscription.
             if (first) deleteTicket(doc.id());
             continue;
         }
         // Listed under the document's id, whatever its stored "id" says.
-        Map ticket{{T::id, doc.id()}};
+        Map ticket{{KT::id, doc.id()}};
         for (const auto& [key, value] : doc.data())
-            if (key != T::id) ticket.insert(key, value);
+            if (key != KT::id) ticket.insert(key, value);
         tickets.push_back(std::move(ticket));
     }
     std::stable_sort(tickets.begin(), tickets.end(), [](const Value& a, const Value& b) {
-        return KitchenTickets::millisOf(a.toMap(), T::createdAt) > KitchenTickets::millisOf(b.toMap(), T::createdAt);
+        return KitchenTickets::millisOf(a.toMap(), KT::createdAt) > KitchenTickets::millisOf(b.toMap(), KT::createdAt);
     });
     // The database's view replaces the file's list.
     writeState(readState().value_or(emptyState(shop)), KitchenTickets::prune(std::move(tickets), clock_.nowMs()), &shop);

@@ -18,7 +18,7 @@
 #include <map>
 
 namespace S = KitchenDisplayStateKeys;
-namespace T = KitchenTicketKeys;
+namespace KT = KitchenTicketKeys;
 using docdb::Array;
 using docdb::Map;
 using docdb::Value;
@@ -64,13 +64,13 @@ void KitchenDisplayService::writeState(Map state, Array tickets, const Boutique*
 std::optional<docdb::DocumentReference> KitchenDisplayService::ticketDoc(const QString& id) const {
     // Ids come from the shared file too, which other programs write: one must name a ticket.
     if (id.isEmpty() || id.contains(QLatin1Char('/'))) return std::nullopt;
-    return db_.collection(T::collection).doc(id);
+    return db_.collection(KT::collection).doc(id);
 }
 
 void KitchenDisplayService::pushTicket(Map ticket) const {
     const auto doc = ticketDoc(KitchenTickets::idOf(Value(ticket)));
     if (!doc) return;
-    ticket.insert(T::updatedAt, clock_.nowMs());
+    ticket.insert(KT::updatedAt, clock_.nowMs());
     guardedSet(guard_, *doc, ticket);
 }
 
@@ -88,7 +88,7 @@ void KitchenDisplayService::syncFromCommande(const Boutique& shop, const Command
     const Map state = readState().value_or(emptyState(shop));
 
     std::map<qint64, Array> courses;
-    for (const Value& line : lines) courses[line.toMap().value(T::Line::course).toInt()].push_back(line);
+    for (const Value& line : lines) courses[line.toMap().value(KT::Line::course).toInt()].push_back(line);
 
     // The order's tickets leave the list; each remembers where it stood.
     struct Existing {
@@ -118,33 +118,33 @@ void KitchenDisplayService::syncFromCommande(const Boutique& shop, const Command
         produced.insert(id);
         const auto found = existing.constFind(id);
         const bool known = found != existing.constEnd();
-        if (known && docdb::json::write(found->ticket.value(T::lines)) == docdb::json::write(Value(ticketLines))) {
+        if (known && docdb::json::write(found->ticket.value(KT::lines)) == docdb::json::write(Value(ticketLines))) {
             const qsizetype at = std::clamp<qsizetype>(found->position, 0, qsizetype(tickets.size()));
             tickets.insert(tickets.begin() + at, Value(found->ticket));
             return;
         }
-        QString status = known ? KitchenTickets::statusOf(Value(found->ticket)) : T::Status::pending;
+        QString status = known ? KitchenTickets::statusOf(Value(found->ticket)) : KT::Status::pending;
         // New lines make a finished order's ticket pending again; one being prepared stays so.
-        if (status == T::Status::done) status = T::Status::pending;
-        Map ticket{{T::id, id},
-                   {T::boutiqueId, shop.id},
-                   {T::numero, facts.numero},
-                   {T::table, facts.table},
-                   {T::serveur, facts.serveur},
-                   {T::caissier, facts.caissier},
-                   {T::createdAt, facts.createdAt},
-                   {T::status, status}};
-        if (known && found->ticket.contains(T::statusUpdatedAt))
-            ticket.insert(T::statusUpdatedAt, found->ticket.value(T::statusUpdatedAt));
-        ticket.insert(T::course, course);
-        ticket.insert(T::lines, ticketLines);
+        if (status == KT::Status::done) status = KT::Status::pending;
+        Map ticket{{KT::id, id},
+                   {KT::boutiqueId, shop.id},
+                   {KT::numero, facts.numero},
+                   {KT::table, facts.table},
+                   {KT::serveur, facts.serveur},
+                   {KT::caissier, facts.caissier},
+                   {KT::createdAt, facts.createdAt},
+                   {KT::status, status}};
+        if (known && found->ticket.contains(KT::statusUpdatedAt))
+            ticket.insert(KT::statusUpdatedAt, found->ticket.value(KT::statusUpdatedAt));
+        ticket.insert(KT::course, course);
+        ticket.insert(KT::lines, ticketLines);
         tickets.insert(tickets.begin(), Value(ticket));
         toPush.push_back(std::move(ticket));
     };
     if (courses.size() <= 1) {
         upsert(key, Value(), lines);
     } else {
-        for (const auto& [course, group] : courses) upsert(key + T::courseSuffix + QString::number(course), Value(course), group);
+        for (const auto& [course, group] : courses) upsert(key + KT::courseSuffix + QString::number(course), Value(course), group);
     }
 
     writeState(state, KitchenTickets::prune(std::move(tickets), clock_.nowMs()), &shop);
@@ -194,14 +194,14 @@ void KitchenDisplayService::updateTicketStatus(const QString& ticketId, const QS
     Array tickets = KitchenTickets::ticketsOf(*state);
     for (Value& t : tickets) {
         if (!t.isMap() || KitchenTickets::idOf(t) != ticketId) continue;
-        t.mapRef().insert(T::status, status);
-        t.mapRef().insert(T::statusUpdatedAt, now);
+        t.mapRef().insert(KT::status, status);
+        t.mapRef().insert(KT::statusUpdatedAt, now);
         break;
     }
     writeState(*state, std::move(tickets), nullptr);
     // Merged whether or not this device holds the ticket: another till may.
     if (const auto doc = ticketDoc(ticketId))
-        guardedSet(guard_, *doc, Map{{T::status, status}, {T::statusUpdatedAt, now}, {T::updatedAt, now}}, docdb::SetOptions{true, {}});
+        guardedSet(guard_, *doc, Map{{KT::status, status}, {KT::statusUpdatedAt, now}, {KT::updatedAt, now}}, docdb::SetOptions{true, {}});
 }
 
 void KitchenDisplayService::dismissTicket(const QString& ticketId) {
@@ -224,7 +224,7 @@ void KitchenDisplayService::clearDoneTickets() {
     for (const Value& t : tickets) {
         // Here a ticket without status is not done.
         const QString id = KitchenTickets::idOf(t);
-        if (!id.isEmpty() && t.toMap().value(T::status) == Value(T::Status::done)) done << id;
+        if (!id.isEmpty() && t.toMap().value(KT::status) == Value(KT::Status::done)) done << id;
     }
     Array kept;
     for (const Value& t : tickets)

@@ -12,7 +12,7 @@
 
 namespace KitchenTickets {
 
-namespace T = KitchenTicketKeys;
+namespace KT = KitchenTicketKeys;
 using docdb::Array;
 using docdb::Map;
 using docdb::Value;
@@ -69,22 +69,22 @@ Array kitchenLines(const Array& lignes, const PrinterConfigStore& stations) {
         // Resolved now from this device's stations and kept in the line.
         const std::optional<PrinterStation> station = stations.resolveForCategory(categorieId);
         out.push_back(Map{
-            {T::Line::index, qint64(i)},
-            {T::Line::nom, records::textForm(produit.value(ProduitKeys::nom)).value_or(QString())},
-            {T::Line::quantite, quantityOf(ligne)},
-            {T::Line::note, records::textForm(produit.value(PanierKeys::note)).value_or(QString())},
-            {T::Line::course, courseOf(ligne)},
-            {T::Line::stationId, station ? Value(station->id) : Value()},
-            {T::Line::stationName, station ? Value(station->displayName()) : Value()},
+            {KT::Line::index, qint64(i)},
+            {KT::Line::nom, records::textForm(produit.value(ProduitKeys::nom)).value_or(QString())},
+            {KT::Line::quantite, quantityOf(ligne)},
+            {KT::Line::note, records::textForm(produit.value(PanierKeys::note)).value_or(QString())},
+            {KT::Line::course, courseOf(ligne)},
+            {KT::Line::stationId, station ? Value(station->id) : Value()},
+            {KT::Line::stationName, station ? Value(station->displayName()) : Value()},
         });
     }
     return out;
 }
 
-QString idOf(const Value& ticket) { return records::textForm(mapOr(ticket).value(T::id)).value_or(QString()); }
+QString idOf(const Value& ticket) { return records::textForm(mapOr(ticket).value(KT::id)).value_or(QString()); }
 
 QString statusOf(const Value& ticket) {
-    return records::textForm(mapOr(ticket).value(T::status)).value_or(T::Status::pending);
+    return records::textForm(mapOr(ticket).value(KT::status)).value_or(KT::Status::pending);
 }
 
 qint64 millisOf(const Map& map, const QString& key) {
@@ -93,7 +93,7 @@ qint64 millisOf(const Map& map, const QString& key) {
 }
 
 bool belongsTo(const QString& ticketId, const QString& orderKey) {
-    return !orderKey.isEmpty() && (ticketId == orderKey || ticketId.startsWith(orderKey + T::courseSuffix));
+    return !orderKey.isEmpty() && (ticketId == orderKey || ticketId.startsWith(orderKey + KT::courseSuffix));
 }
 
 OrderFacts factsOf(const Commande& commande) {
@@ -113,7 +113,7 @@ Array prune(Array tickets, qint64 nowMs) {
     const qint64 cutoff = nowMs - kKeepDoneMs;
     Array kept;
     for (Value& t : tickets) {
-        if (statusOf(t) == T::Status::done && millisOf(mapOr(t), T::createdAt) < cutoff) continue;
+        if (statusOf(t) == KT::Status::done && millisOf(mapOr(t), KT::createdAt) < cutoff) continue;
         kept.push_back(std::move(t));
         if (qsizetype(kept.size()) == kMaxTickets) break;
     }
@@ -134,17 +134,17 @@ std::optional<QString> orderStatus(const std::vector<Map>& tickets) {
     bool preparing = false;
     for (const Map& t : tickets) {
         const QString s = statusOf(Value(t));
-        allDone = allDone && s == T::Status::done;
-        preparing = preparing || s == T::Status::preparing;
+        allDone = allDone && s == KT::Status::done;
+        preparing = preparing || s == KT::Status::preparing;
     }
-    if (allDone) return T::Status::done;
-    return preparing ? T::Status::preparing : T::Status::pending;
+    if (allDone) return KT::Status::done;
+    return preparing ? KT::Status::preparing : KT::Status::pending;
 }
 
 std::vector<Map> readySince(const Map& state, qint64 ms) {
     std::vector<Map> out;
     for (const Value& t : ticketsOf(state))
-        if (statusOf(t) == T::Status::done && millisOf(mapOr(t), T::statusUpdatedAt) > ms) out.push_back(mapOr(t));
+        if (statusOf(t) == KT::Status::done && millisOf(mapOr(t), KT::statusUpdatedAt) > ms) out.push_back(mapOr(t));
     return out;
 }
 

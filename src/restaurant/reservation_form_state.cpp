@@ -14,8 +14,6 @@ namespace K = ReservationKeys;
 namespace {
 Q_LOGGING_CATEGORY(lcReservationForm, "dorvik.restaurant.reservation_form")
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 constexpr qint64 kDaySecs = 86400;
 constexpr qint64 kYearSecs = 31536000;
 

@@ -10,8 +10,6 @@
 namespace {
 Q_LOGGING_CATEGORY(lcReservationPage, "dorvik.restaurant.reservation_page")
 
-QString T(const QString& key) { return AppTranslations::tr(key); }
-
 std::optional<Reservation> readable(const docdb::DocumentSnapshot& doc, const QDateTime& now) {
     try {
         return Reservation::fromJson(doc.id(), doc.data(), now);

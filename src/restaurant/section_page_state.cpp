@@ -11,8 +11,6 @@
 namespace {
 Q_LOGGING_CATEGORY(lcFloorPage, "dorvik.restaurant.floor_page")
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 // A whole number from 1 up, as typed (surrounding blanks allowed); none otherwise (2.5, -1, "a").
 std::optional<int> wholeFromOne(const QString& text) {
     bool ok = false;

@@ -5,23 +5,23 @@
 #include "restaurant/floor_search.h"
 #include "restaurant/table_section_keys.h"
 
-namespace K = TableSectionKeys;
+namespace TSK = TableSectionKeys;
 
 namespace {
 
-docdb::CollectionReference tables(const docdb::Database& db) { return db.collection(K::collection); }
+docdb::CollectionReference tables(const docdb::Database& db) { return db.collection(TSK::collection); }
 
 }  // namespace
 
 docdb::DocumentReference TableSection::create(docdb::Database db, WriteGuardService& guard, docdb::Map fields, const Section& area) {
-    const QString nom = records::requiredText(fields, K::nom);
-    fields.insert(K::section, area.toJson());
-    fields.insert(K::searchTerme, FloorSearch::terms(nom));
+    const QString nom = records::requiredText(fields, TSK::nom);
+    fields.insert(TSK::section, area.toJson());
+    fields.insert(TSK::searchTerme, FloorSearch::terms(nom));
     return guardedAdd(guard, tables(db), fields);
 }
 
 void TableSection::update(docdb::Database db, WriteGuardService& guard, const TableSection& table, docdb::Map fields) {
-    if (fields.contains(K::nom)) fields.insert(K::searchTerme, FloorSearch::terms(records::requiredText(fields, K::nom)));
+    if (fields.contains(TSK::nom)) fields.insert(TSK::searchTerme, FloorSearch::terms(records::requiredText(fields, TSK::nom)));
     guardedUpdate(guard, tables(db).doc(table.id), fields);
 }
 

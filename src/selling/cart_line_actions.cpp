@@ -7,7 +7,6 @@
 #include "selling/selling_neighbours.h"
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 Produit produitOf(const Panier& line) {
     return Produit::fromJson(line.produit.value(ProduitKeys::id).toString(), line.produit);

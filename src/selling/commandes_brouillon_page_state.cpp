@@ -20,10 +20,8 @@
 
 namespace {
 
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 QString failure(const char* key, const std::exception& e) {
-    return txt(key) + QStringLiteral(": ") + WriteGuardService::errorText(e);
+    return T(key) + QStringLiteral(": ") + WriteGuardService::errorText(e);
 }
 
 std::optional<qint64> priceIn(const docdb::Value& map) {
@@ -80,7 +78,7 @@ QCoro::Task<void> CommandesBrouillonPageState::load() {
     loading_ = false;
     if (error) {
         emit changed();
-        emit loadFailed(txt("error"), *error);
+        emit loadFailed(T("error"), *error);
         co_return;
     }
     drafts_ = std::move(loaded);
@@ -106,7 +104,7 @@ QString CommandesBrouillonPageState::moneyText(qint64 amount) const { return Mon
 QString CommandesBrouillonPageState::cashierText(const CommandeBrouillon& draft) {
     const docdb::Value nom = draft.caissier.value(UtilisateurKeys::nom);
     const QString name = nom.isString() ? nom.toString() : QString();
-    return name.isEmpty() ? txt("not_defined") : name;
+    return name.isEmpty() ? T("not_defined") : name;
 }
 
 qint64 CommandesBrouillonPageState::prixUnitaire(const docdb::Map& line) {
@@ -128,12 +126,12 @@ QString CommandesBrouillonPageState::commandeStatus(const Commande& order, const
 
 std::optional<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::resumeRefusal(const CommandeBrouillon& draft) {
     if (!draft.isFinalisee()) return std::nullopt;
-    return Outcome{false, txt("resume_forbidden"), txt("cannot_resume_finalized")};
+    return Outcome{false, T("resume_forbidden"), T("cannot_resume_finalized")};
 }
 
 std::optional<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::deleteRefusal(const CommandeBrouillon& draft) {
     if (!draft.isFinalisee()) return std::nullopt;
-    return Outcome{false, txt("delete_forbidden"), txt("cannot_delete_finalized")};
+    return Outcome{false, T("delete_forbidden"), T("cannot_delete_finalized")};
 }
 
 QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::reprendre(Navigator& nav, CommandeBrouillon draft) {
@@ -158,13 +156,13 @@ QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::s
         auto removing = draft.remove(db_, guard_);
         co_await removing;
     } catch (const std::exception& e) {
-        co_return Outcome{false, txt("error"), failure("delete_error", e)};
+        co_return Outcome{false, T("error"), failure("delete_error", e)};
     }
     if (self) {
         auto reloading = self->load();
         co_await reloading;
     }
-    co_return Outcome{true, txt("delete_success"), txt("draft_deleted_success")};
+    co_return Outcome{true, T("delete_success"), T("draft_deleted_success")};
 }
 
 QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::imprimer(CommandeBrouillon draft) {
@@ -172,7 +170,7 @@ QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::i
         auto printing = PdfInvoiceBrouillonApi::generate(db_, guard_, http_, draft, false);
         co_await printing;
     } catch (const std::exception& e) {
-        co_return Outcome{false, txt("print_error"), failure("print_invoice_error", e)};
+        co_return Outcome{false, T("print_error"), failure("print_invoice_error", e)};
     }
     co_return Outcome{true, {}, {}};
 }
@@ -182,9 +180,9 @@ QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::t
         auto sharing = PdfInvoiceBrouillonApi::generate(db_, guard_, http_, draft, true);
         co_await sharing;
     } catch (const std::exception& e) {
-        co_return Outcome{false, txt("download_error"), failure("download_error_message", e)};
+        co_return Outcome{false, T("download_error"), failure("download_error_message", e)};
     }
-    co_return Outcome{true, txt("download_success_title"), txt("download_success")};
+    co_return Outcome{true, T("download_success_title"), T("download_success")};
 }
 
 QCoro::Task<QByteArray> CommandesBrouillonPageState::generatePdfBytes(CommandeBrouillon draft) {
@@ -200,7 +198,7 @@ QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::p
         auto sharing = DorvikPrinting::sharePdf(bytes, QStringLiteral("brouillon_") + draft.numeroCommande + QStringLiteral(".pdf"));
         co_await sharing;
     } catch (const std::exception& e) {
-        co_return Outcome{false, txt("share_error"), failure("share_error_message", e)};
+        co_return Outcome{false, T("share_error"), failure("share_error_message", e)};
     }
     co_return Outcome{true, {}, {}};
 }

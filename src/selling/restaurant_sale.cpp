@@ -31,8 +31,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRestaurantSave, "dorvik.selling.restaurant.save")
 
-QString T(const QString& key) { return AppTranslations::tr(key); }
-
 using Held = RestaurantSale::Held;
 
 QCoro::Task<Held> readHeld(docdb::Database db, WriteGuardService& guard, Commande edited) {

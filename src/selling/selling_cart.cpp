@@ -19,8 +19,6 @@
 
 namespace {
 
-QString T(const QString& key) { return AppTranslations::tr(key); }
-
 const QString kStockShortage = QStringLiteral("Quantité insuffisante en stock pour ce produit.");
 
 qint64 baseUnits(const docdb::Map& line) {

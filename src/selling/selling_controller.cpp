@@ -62,7 +62,6 @@ RestaurantSale::Views restaurantViews(const SellingScreenHooks& hooks) {
     return RestaurantSale::Views{hooks.isShown, hooks.errorToast, hooks.successToast, hooks.commitBatch};
 }
 
-QString T(const QString& key) { return AppTranslations::tr(key); }
 }  // namespace
 
 SellingController::SellingController(SellingArgs args, Navigator& nav, SellingContext context,

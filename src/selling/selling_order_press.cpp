@@ -17,7 +17,6 @@ namespace K = CommandeKeys;
 
 namespace {
 Q_LOGGING_CATEGORY(lcSellingPress, "dorvik.selling.press")
-QString T(const QString& key) { return AppTranslations::tr(key); }
 }  // namespace
 
 SellingOrderPress::SellingOrderPress(Boutique shop, std::optional<CommandeBrouillon> draft, Navigator& nav,

@@ -4,15 +4,15 @@
 
 namespace {
 
-QString textOf(const docdb::Value& v) { return v.isString() ? v.toString() : QString(); }
+QString callableTextOf(const docdb::Value& v) { return v.isString() ? v.toString() : QString(); }
 
 // The error a reply names, if it names one.
 std::optional<CallableError> errorOf(const docdb::Value& body) {
     if (!body.isMap() || !body.toMap().value(QStringLiteral("error")).isMap()) return std::nullopt;
     const docdb::Map e = body.toMap().value(QStringLiteral("error")).toMap();
-    QString code = textOf(e.value(QStringLiteral("code")));
+    QString code = callableTextOf(e.value(QStringLiteral("code")));
     if (code.isEmpty()) code = QStringLiteral("internal");
-    return CallableError(code, textOf(e.value(QStringLiteral("message"))), e.value(QStringLiteral("details")));
+    return CallableError(code, callableTextOf(e.value(QStringLiteral("message"))), e.value(QStringLiteral("details")));
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 #include "session/session_listeners.h"
 #include "session/session_services.h"
 
-namespace K = EntrepriseKeys;
+namespace EK = EntrepriseKeys;
 
 namespace {
 const QString& kEntrepriseId = records::entrepriseIdPath;
 
-docdb::CollectionReference entreprises(const docdb::Database& db) { return db.collection(K::collection); }
+docdb::CollectionReference entreprises(const docdb::Database& db) { return db.collection(EK::collection); }
 
 // Copies the enterprise of the snapshot into each of its shops.
 QCoro::Task<void> propagate(const SessionServices& session, docdb::DocumentSnapshot snap) {

@@ -21,7 +21,6 @@ const QString kErrorLogin = QStringLiteral("error_login");
 const QString kError = QStringLiteral("error");
 const QString kUnknown = QStringLiteral("error_unknown");
 const QString kProfileMissing = QStringLiteral("error_user_profile_missing");
-QString T(const QString& key) { return AppTranslations::tr(key); }
 }  // namespace
 
 AuthFailureText signInFailureText(const QString& code) {

@@ -20,9 +20,8 @@
 
 namespace {
 const QString kErrorRegister = QStringLiteral("error_register");
-const QString kError = QStringLiteral("error");
-const QString kUnknown = QStringLiteral("error_unknown");
-QString T(const QString& key) { return AppTranslations::tr(key); }
+const QString kRegisterError = QStringLiteral("error");
+const QString kRegisterUnknown = QStringLiteral("error_unknown");
 
 }  // namespace
 
@@ -50,11 +49,11 @@ bool RegisterPageState::isValid() const {
 }
 
 docdb::Map RegisterPageState::recordFields() const {
-    namespace K = UtilisateurKeys;
+    namespace UK = UtilisateurKeys;
     docdb::Map body;
-    body.insert(K::nom, nom_.trimmed());
-    body.insert(K::entreprise, entreprise_.trimmed());
-    body.insert(K::telephone, phone_);
+    body.insert(UK::nom, nom_.trimmed());
+    body.insert(UK::entreprise, entreprise_.trimmed());
+    body.insert(UK::telephone, phone_);
     return body;
 }
 
@@ -81,9 +80,9 @@ QCoro::Task<RegisterPageState::AccountStep> RegisterPageState::ensureAccount(Sco
         } else {
             wait.close();
             if (r && r->status >= 400 && r->status < 500)
-                feedback_.showError(ApiService::friendlyApiError(r->body, kUnknown), T(kErrorRegister));
+                feedback_.showError(ApiService::friendlyApiError(r->body, kRegisterUnknown), T(kErrorRegister));
             else
-                feedback_.showError(T(kUnknown), T(kError));
+                feedback_.showError(T(kRegisterUnknown), T(kRegisterError));
             co_return AccountStep::Failed;
         }
     }
@@ -103,7 +102,7 @@ QCoro::Task<RegisterPageState::AccountStep> RegisterPageState::ensureAccount(Sco
 }
 
 QCoro::Task<RegisterPageState::RecordsStep> RegisterPageState::writeRecords(ScopedWait& wait, platform::AuthService& auth) {
-    namespace K = UtilisateurKeys;
+    namespace UK = UtilisateurKeys;
     const docdb::Map body = recordFields();
     RecordsStep step;
     std::optional<ApiReply> refused;
@@ -111,8 +110,8 @@ QCoro::Task<RegisterPageState::RecordsStep> RegisterPageState::writeRecords(Scop
         const QString token = co_await auth.idToken();
         ApiService api(session_.http);
         const ApiReply reply = co_await api.post(RegisterApi::recordsPath, body, token);
-        const docdb::Value shop = reply.body.isMap() ? reply.body.toMap().value(K::boutique) : docdb::Value();
-        if (shop.isMap()) step.shop = Boutique::fromJson(shop.toMap().value(K::id).toString(), shop.toMap());
+        const docdb::Value shop = reply.body.isMap() ? reply.body.toMap().value(UK::boutique) : docdb::Value();
+        if (shop.isMap()) step.shop = Boutique::fromJson(shop.toMap().value(UK::id).toString(), shop.toMap());
         step.written = true;
         co_return step;
     } catch (const ApiHttpFailure& f) {
@@ -122,9 +121,9 @@ QCoro::Task<RegisterPageState::RecordsStep> RegisterPageState::writeRecords(Scop
     // The server's refusal at once, in its words when it gave some.
     wait.close();
     if (refused && refused->status >= 400 && refused->status < 500)
-        feedback_.showError(ApiService::friendlyApiError(refused->body, kUnknown), T(kErrorRegister));
+        feedback_.showError(ApiService::friendlyApiError(refused->body, kRegisterUnknown), T(kErrorRegister));
     else
-        feedback_.showError(T(kUnknown), T(kError));
+        feedback_.showError(T(kRegisterUnknown), T(kRegisterError));
     co_return step;
 }
 
@@ -150,11 +149,11 @@ QCoro::Task<RegisterPageState::Outcome> RegisterPageState::submit() {
         else if (code == QLatin1String(platform::AuthCode::EmailAlreadyInUse))
             feedback_.showError(T(QStringLiteral("error_email_already_in_use")), T(kErrorRegister));
         else
-            feedback_.showError(T(kUnknown), T(kError));
+            feedback_.showError(T(kRegisterUnknown), T(kRegisterError));
         co_return Outcome::Failed;
     } catch (...) {
         wait.close();
-        feedback_.showError(T(kUnknown), T(kError));
+        feedback_.showError(T(kRegisterUnknown), T(kRegisterError));
         co_return Outcome::Failed;
     }
 
@@ -168,7 +167,7 @@ QCoro::Task<RegisterPageState::Outcome> RegisterPageState::submit() {
         AuthSession::markConnected(session_);
     } catch (...) {
         wait.close();
-        feedback_.showError(T(kUnknown), T(kError));
+        feedback_.showError(T(kRegisterUnknown), T(kRegisterError));
         co_return Outcome::Failed;
     }
     wait.close();

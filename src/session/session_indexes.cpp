@@ -6,7 +6,7 @@
 namespace {
 
 using Mode = docdb::CompositeIndex::Mode;
-namespace K = UtilisateurKeys;
+namespace UK = UtilisateurKeys;
 
 }  // namespace
 
@@ -15,11 +15,11 @@ const docdb::IndexTable& sessionIndexes() {
         {
             // A shop's users, and its waiters; the shared server holds every query to the
             // caller's enterprise.
-            {K::collection, {K::boutiqueId, K::role, records::entrepriseIdPath}},
+            {UK::collection, {UK::boutiqueId, UK::role, records::entrepriseIdPath}},
         },
         {
             // A shop's users by search term.
-            {K::collection, {{K::boutiqueId, Mode::Ascending}, {K::searchTerme, Mode::ArrayContains}}},
+            {UK::collection, {{UK::boutiqueId, Mode::Ascending}, {UK::searchTerme, Mode::ArrayContains}}},
         },
     };
     return table;

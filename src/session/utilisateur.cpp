@@ -3,7 +3,7 @@
 #include "session/boutique.h"
 #include "foundation/record_fields.h"
 
-namespace K = UtilisateurKeys;
+namespace UK = UtilisateurKeys;
 
 Utilisateur Utilisateur::fromJson(const QString& id, const docdb::Map& map) {
     docdb::Map copy = map;
@@ -12,58 +12,58 @@ Utilisateur Utilisateur::fromJson(const QString& id, const docdb::Map& map) {
 
 Utilisateur Utilisateur::fromJson(const QString& id, docdb::Map& map) {
     using namespace records;
-    if (const docdb::Value* c = map.find(K::commission); c && c->isInt())
-        map.insert(K::commission, double(c->toInt()));
+    if (const docdb::Value* c = map.find(UK::commission); c && c->isInt())
+        map.insert(UK::commission, double(c->toInt()));
 
     Utilisateur u;
     u.id = id;
-    u.nom = requiredText(map, K::nom);
-    u.telephone = optionalText(map, K::telephone);
-    u.email = optionalText(map, K::email);
-    u.role = optionalText(map, K::role);
-    u.code = textOr(map, K::code, QString());
-    u.isRoot = boolOr(map, K::isRoot, false);
+    u.nom = requiredText(map, UK::nom);
+    u.telephone = optionalText(map, UK::telephone);
+    u.email = optionalText(map, UK::email);
+    u.role = optionalText(map, UK::role);
+    u.code = textOr(map, UK::code, QString());
+    u.isRoot = boolOr(map, UK::isRoot, false);
     // A shop map copied from a raw document may hold the shop's secrets: never keep them.
-    u.boutique = Boutique::embeddedCopy(optionalMap(map, K::boutique).value_or(docdb::Map()));
-    u.entreprise = optionalMap(map, K::entreprise);
-    u.signupDate = textOr(map, K::signupDate, UtilisateurDefaults::signupDate);
-    u.lastNotificationDate = optionalText(map, K::lastNotificationDate);
-    u.viewType = textOr(map, K::viewType, UtilisateurDefaults::viewTable);
-    u.viewTypeCommande = textOr(map, K::viewTypeCommande, UtilisateurDefaults::viewTable);
-    u.viewTypeInventaire = textOr(map, K::viewTypeInventaire, UtilisateurDefaults::viewTable);
-    u.viewTypeBonCommande = textOr(map, K::viewTypeBonCommande, UtilisateurDefaults::viewGrid);
-    u.viewTypeProduit = textOr(map, K::viewTypeProduit, UtilisateurDefaults::viewTable);
-    const docdb::Value commission = map.value(K::commission);
-    if (!commission.isNull() && !commission.isDouble()) throw RecordError(ErrorKeys::invalidField, K::commission);
+    u.boutique = Boutique::embeddedCopy(optionalMap(map, UK::boutique).value_or(docdb::Map()));
+    u.entreprise = optionalMap(map, UK::entreprise);
+    u.signupDate = textOr(map, UK::signupDate, UtilisateurDefaults::signupDate);
+    u.lastNotificationDate = optionalText(map, UK::lastNotificationDate);
+    u.viewType = textOr(map, UK::viewType, UtilisateurDefaults::viewTable);
+    u.viewTypeCommande = textOr(map, UK::viewTypeCommande, UtilisateurDefaults::viewTable);
+    u.viewTypeInventaire = textOr(map, UK::viewTypeInventaire, UtilisateurDefaults::viewTable);
+    u.viewTypeBonCommande = textOr(map, UK::viewTypeBonCommande, UtilisateurDefaults::viewGrid);
+    u.viewTypeProduit = textOr(map, UK::viewTypeProduit, UtilisateurDefaults::viewTable);
+    const docdb::Value commission = map.value(UK::commission);
+    if (!commission.isNull() && !commission.isDouble()) throw RecordError(ErrorKeys::invalidField, UK::commission);
     u.commission = commission.toDouble();
-    u.status = boolOr(map, K::status, true);
-    u.employerId = optionalText(map, K::employerId);
-    u.notificationPrefs = OrderNotificationPrefs::fromJson(map.value(K::notificationPrefs));
+    u.status = boolOr(map, UK::status, true);
+    u.employerId = optionalText(map, UK::employerId);
+    u.notificationPrefs = OrderNotificationPrefs::fromJson(map.value(UK::notificationPrefs));
     return u;
 }
 
 docdb::Map Utilisateur::toJson(bool withExtratData) const {
     using records::nullable;
     docdb::Map m;
-    m.insert(K::id, id);
-    m.insert(K::nom, nom);
-    m.insert(K::telephone, nullable(telephone));
-    m.insert(K::code, code);
-    m.insert(K::isRoot, isRoot);
-    m.insert(K::email, nullable(email));
-    m.insert(K::boutique, withExtratData ? docdb::Value(boutique) : docdb::Value());
-    m.insert(K::entreprise, (withExtratData && entreprise) ? docdb::Value(*entreprise) : docdb::Value());
-    m.insert(K::role, nullable(role));
-    m.insert(K::signupDate, signupDate);
-    m.insert(K::lastNotificationDate, nullable(lastNotificationDate));
-    m.insert(K::viewType, viewType);
-    m.insert(K::viewTypeCommande, viewTypeCommande);
-    m.insert(K::viewTypeInventaire, viewTypeInventaire);
-    m.insert(K::viewTypeBonCommande, viewTypeBonCommande);
-    m.insert(K::viewTypeProduit, viewTypeProduit);
-    m.insert(K::commission, commission);
-    m.insert(K::status, status);
-    m.insert(K::employerId, nullable(employerId));
-    m.insert(K::notificationPrefs, notificationPrefs.toJson());
+    m.insert(UK::id, id);
+    m.insert(UK::nom, nom);
+    m.insert(UK::telephone, nullable(telephone));
+    m.insert(UK::code, code);
+    m.insert(UK::isRoot, isRoot);
+    m.insert(UK::email, nullable(email));
+    m.insert(UK::boutique, withExtratData ? docdb::Value(boutique) : docdb::Value());
+    m.insert(UK::entreprise, (withExtratData && entreprise) ? docdb::Value(*entreprise) : docdb::Value());
+    m.insert(UK::role, nullable(role));
+    m.insert(UK::signupDate, signupDate);
+    m.insert(UK::lastNotificationDate, nullable(lastNotificationDate));
+    m.insert(UK::viewType, viewType);
+    m.insert(UK::viewTypeCommande, viewTypeCommande);
+    m.insert(UK::viewTypeInventaire, viewTypeInventaire);
+    m.insert(UK::viewTypeBonCommande, viewTypeBonCommande);
+    m.insert(UK::viewTypeProduit, viewTypeProduit);
+    m.insert(UK::commission, commission);
+    m.insert(UK::status, status);
+    m.insert(UK::employerId, nullable(employerId));
+    m.insert(UK::notificationPrefs, notificationPrefs.toJson());
     return m;
 }

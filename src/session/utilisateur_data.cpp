@@ -9,7 +9,7 @@
 #include "platform/auth_service.h"
 #include "session/boutique.h"
 
-namespace K = UtilisateurKeys;
+namespace UK = UtilisateurKeys;
 
 namespace {
 // An order's fields the user's queries filter on: the orders' table sits above the session.
@@ -18,7 +18,7 @@ const QString kDateOnly = QStringLiteral("date_only");
 }  // namespace
 
 docdb::DocumentReference Utilisateur::find(const docdb::Database& db, const QString& id) {
-    return db.collection(K::collection).doc(id);
+    return db.collection(UK::collection).doc(id);
 }
 
 docdb::DocumentReference Utilisateur::getCurrentUser(const docdb::Database& db, const platform::AuthService& auth) {
@@ -43,9 +43,9 @@ QCoro::Task<void> Utilisateur::remove(docdb::Database db, WriteGuardService& gua
 }
 
 docdb::Query Utilisateur::paginate(const docdb::Database& db, const Boutique& shop, const QString& terme) {
-    docdb::Query q = db.collection(K::collection);
-    if (!terme.isEmpty()) q = q.whereArrayContains(K::searchTerme, terme.toLower());
-    return q.whereEqualTo(K::boutiqueId, shop.id);
+    docdb::Query q = db.collection(UK::collection);
+    if (!terme.isEmpty()) q = q.whereArrayContains(UK::searchTerme, terme.toLower());
+    return q.whereEqualTo(UK::boutiqueId, shop.id);
 }
 
 docdb::Query Utilisateur::getCommandes(const docdb::Database& db) const {

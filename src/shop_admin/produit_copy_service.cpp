@@ -12,7 +12,7 @@
 Q_LOGGING_CATEGORY(lcProduitCopy, "dorvik.shop_admin.copy")
 
 namespace P = ProduitKeys;
-namespace C = CategorieKeys;
+namespace CatK = CategorieKeys;
 namespace B = BoutiqueKeys;
 
 namespace {
@@ -44,7 +44,7 @@ bool ProduitCopyService::isDestination(const Boutique& source, const QString& sh
 }
 
 docdb::Query ProduitCopyService::categories(const Boutique& source) const {
-    return db_.collection(C::collection).whereEqualTo(C::boutiqueId, source.id);
+    return db_.collection(CatK::collection).whereEqualTo(CatK::boutiqueId, source.id);
 }
 
 docdb::Query ProduitCopyService::produits(const Boutique& source, const QString& categorieId) const {
@@ -81,9 +81,9 @@ QCoro::Task<ProduitCopyService::Outcome> ProduitCopyService::copy(Boutique sourc
             const docdb::QuerySnapshot prods = co_await readProduits;
 
             docdb::Map categoryCopy = cat.data();
-            categoryCopy.insert(C::boutique, destinationShop);
-            const docdb::DocumentReference newCat = addWithOwnId(guard_, db_.collection(C::collection), categoryCopy);
-            categoryCopy.insert(C::id, newCat.id());
+            categoryCopy.insert(CatK::boutique, destinationShop);
+            const docdb::DocumentReference newCat = addWithOwnId(guard_, db_.collection(CatK::collection), categoryCopy);
+            categoryCopy.insert(CatK::id, newCat.id());
             const docdb::Map embedded = Categorie::fromJson(newCat.id(), categoryCopy).toJson();
             ++out.categories;
             for (const docdb::DocumentSnapshot& p : prods.docs()) {

@@ -25,8 +25,6 @@ namespace {
 using namespace pdf;
 using docdb::Map;
 
-QString T(const QString& key) { return AppTranslations::tr(key); }
-
 const QColor kEntry{0x4C, 0xAF, 0x50};
 const QColor kRed{0xF4, 0x43, 0x36};
 const QColor kGrey1{0xEE, 0xEE, 0xEE};

@@ -26,8 +26,6 @@ using docdb::Value;
 
 namespace {
 
-QString T(const QString& key) { return AppTranslations::tr(key); }
-
 // A failure the form explains itself: its text is shown as it stands.
 struct FormError : std::runtime_error {
     explicit FormError(const QString& text) : std::runtime_error(text.toStdString()) {}

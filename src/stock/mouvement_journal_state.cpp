@@ -17,8 +17,6 @@ Q_LOGGING_CATEGORY(lcMouvementJournal, "dorvik.stock.mouvement_journal")
 
 namespace {
 
-QString T(const QString& key) { return AppTranslations::tr(key); }
-
 // The loaded rows that pass the search; the others take no room.
 class SearchProxy : public QSortFilterProxyModel {
 public:

@@ -16,7 +16,6 @@ Q_LOGGING_CATEGORY(lcProductPicker, "dorvik.stock.product_picker")
 namespace {
 namespace K = ProduitKeys;
 
-QString T(const QString& key) { return AppTranslations::tr(key); }
 }  // namespace
 
 ProduitPickerState::ProduitPickerState(StockSources sources, Boutique shop, std::vector<Produit> selection,

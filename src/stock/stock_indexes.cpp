@@ -12,7 +12,7 @@ const docdb::IndexTable& stockIndexes() {
     namespace S = EmplacementStockKeys;
     namespace E = EntrepotKeys;
     namespace M = MouvementKeys;
-    namespace T = TransfertBoutiqueKeys;
+    namespace TBK = TransfertBoutiqueKeys;
     using Mode = docdb::CompositeIndex::Mode;
     static const docdb::IndexTable table{
         {
@@ -29,12 +29,12 @@ const docdb::IndexTable& stockIndexes() {
         },
         {
             // A shop's pending transfers, newest first: those it receives and those it sends.
-            {T::collection,
-             {{T::srcEntrepriseId, Mode::Ascending}, {T::destId, Mode::Ascending}, {T::status, Mode::Ascending},
-              {T::date, Mode::Descending}}},
-            {T::collection,
-             {{T::srcEntrepriseId, Mode::Ascending}, {T::srcId, Mode::Ascending}, {T::status, Mode::Ascending},
-              {T::date, Mode::Descending}}},
+            {TBK::collection,
+             {{TBK::srcEntrepriseId, Mode::Ascending}, {TBK::destId, Mode::Ascending}, {TBK::status, Mode::Ascending},
+              {TBK::date, Mode::Descending}}},
+            {TBK::collection,
+             {{TBK::srcEntrepriseId, Mode::Ascending}, {TBK::srcId, Mode::Ascending}, {TBK::status, Mode::Ascending},
+              {TBK::date, Mode::Descending}}},
         },
     };
     return table;

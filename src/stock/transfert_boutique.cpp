@@ -5,15 +5,15 @@
 namespace TransfertBoutique {
 
 std::vector<docdb::Query> getEnAttente(const docdb::Database& db, const QString& boutiqueId, const QString& entrepriseId) {
-    namespace K = TransfertBoutiqueKeys;
+    namespace TBK = TransfertBoutiqueKeys;
     const auto pending = [&](const QString& side) {
-        return db.collection(K::collection)
-            .whereEqualTo(K::srcEntrepriseId, entrepriseId)
+        return db.collection(TBK::collection)
+            .whereEqualTo(TBK::srcEntrepriseId, entrepriseId)
             .whereEqualTo(side, boutiqueId)
-            .whereEqualTo(K::status, K::enAttente)
-            .orderBy(K::date, true);
+            .whereEqualTo(TBK::status, TBK::enAttente)
+            .orderBy(TBK::date, true);
     };
-    return {pending(K::destId), pending(K::srcId)};
+    return {pending(TBK::destId), pending(TBK::srcId)};
 }
 
 }  // namespace TransfertBoutique

@@ -23,7 +23,7 @@ QWidget* wrapped(QWidget* inner, const QMargins& padding) {
     l->addWidget(inner);
     return outer;
 }
-void bindErrors(FormState& form, const QString& name, FieldBox* box) {
+void bindPickerErrors(FormState& form, const QString& name, FieldBox* box) {
     QObject::connect(&form, &FormState::errorChanged, box, [box, name](const QString& n, const QString& err) {
         if (n == name) box->setError(err);
     });
@@ -68,7 +68,7 @@ QWidget* datePicker(FormState& form, const QDate& first, const QString& label, c
         if (onChanged) onChanged(QVariant());
     });
     auto* box = new FieldBox(label, field);
-    bindErrors(form, name, box);
+    bindPickerErrors(form, name, box);
     return wrapped(box, margin);
 }
 
@@ -96,7 +96,7 @@ QWidget* dateOnlyPicker(FormState& form, const QString& label, const QString& na
         dlg->open();
     });
     auto* box = new FieldBox(label, field);
-    bindErrors(form, name, box);
+    bindPickerErrors(form, name, box);
     return wrapped(box, o.padding);
 }
 

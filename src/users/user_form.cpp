@@ -16,19 +16,19 @@ std::optional<double> parseCommission(const QString& text) {
 }
 
 docdb::Map newUserRecord(const Boutique& shop, const UserForm& form, const QString& code, const QString& signupDate) {
-    namespace K = UtilisateurKeys;
+    namespace UK = UtilisateurKeys;
     QString telephone = form.fullPhone;
     telephone.remove(QLatin1Char('+'));
     const double commission = shop.commission ? parseCommission(form.commission).value_or(0.0) : 0.0;
     docdb::Map m;
-    m.insert(K::boutique, docdb::Value(shop.toJson()));
-    m.insert(K::nom, docdb::Value(form.nom));
-    m.insert(K::entreprise, docdb::Value(shop.entreprise));
-    m.insert(K::code, docdb::Value(code));
-    m.insert(K::telephone, docdb::Value(telephone));
-    m.insert(K::commission, docdb::Value(commission));
-    m.insert(K::role, docdb::Value(form.role));
-    m.insert(K::signupDate, docdb::Value(signupDate));
+    m.insert(UK::boutique, docdb::Value(shop.toJson()));
+    m.insert(UK::nom, docdb::Value(form.nom));
+    m.insert(UK::entreprise, docdb::Value(shop.entreprise));
+    m.insert(UK::code, docdb::Value(code));
+    m.insert(UK::telephone, docdb::Value(telephone));
+    m.insert(UK::commission, docdb::Value(commission));
+    m.insert(UK::role, docdb::Value(form.role));
+    m.insert(UK::signupDate, docdb::Value(signupDate));
     return m;
 }
 

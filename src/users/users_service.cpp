@@ -13,7 +13,7 @@
 
 #include <QUrl>
 
-namespace K = UtilisateurKeys;
+namespace UK = UtilisateurKeys;
 
 namespace {
 const QString kAccessDenied = QStringLiteral("access_denied");
@@ -105,12 +105,12 @@ QCoro::Task<UserOutcome> UsersService::createOnServer(UserForm form) {
     const bool generated = form.password.isEmpty();
     const QString password = generated ? UserCodes::generatePassword() : form.password;
     docdb::Map body;
-    body.insert(K::nom, docdb::Value(form.nom));
-    body.insert(K::telephone, docdb::Value(form.fullPhone));
-    body.insert(K::role, docdb::Value(form.role));
+    body.insert(UK::nom, docdb::Value(form.nom));
+    body.insert(UK::telephone, docdb::Value(form.fullPhone));
+    body.insert(UK::role, docdb::Value(form.role));
     body.insert(QStringLiteral("password"), docdb::Value(password));
-    body.insert(K::boutique, docdb::Value(shop_.id));
-    if (shop_.commission) body.insert(K::commission, docdb::Value(form.commission));
+    body.insert(UK::boutique, docdb::Value(shop_.id));
+    if (shop_.commission) body.insert(UK::commission, docdb::Value(form.commission));
     std::optional<ApiReply> refused;
     bool answered = false;
     try {
@@ -146,20 +146,20 @@ QCoro::Task<UserOutcome> UsersService::editUser(Utilisateur target, UserForm for
         if (!commission) co_return UserOutcome::failure(UsersText::badCommission);
     }
     docdb::Map patch;
-    patch.insert(K::nom, docdb::Value(form.nom));
+    patch.insert(UK::nom, docdb::Value(form.nom));
     if (!self) {
         const bool roleChanged = form.role != target.role.value_or(QString());
         if (roleChanged && !mayChangeRole(target)) co_return UserOutcome::failure(kAccessDenied);
         if (roleChanged && form.role == RoleNames::administrateur && !isRootManager())
             co_return UserOutcome::failure(kAccessDenied);
         if (form.role.isEmpty()) co_return UserOutcome::failure(QStringLiteral("required"));
-        patch.insert(K::role, docdb::Value(form.role));
+        patch.insert(UK::role, docdb::Value(form.role));
         // Only a root manager's edit moves the root flag; it follows the administrator role.
-        if (isRootManager()) patch.insert(K::isRoot, docdb::Value(form.role == RoleNames::administrateur));
+        if (isRootManager()) patch.insert(UK::isRoot, docdb::Value(form.role == RoleNames::administrateur));
     }
     if (managerFields) {
-        if (commission) patch.insert(K::commission, docdb::Value(*commission));
-        patch.insert(K::boutique, docdb::Value(shop_.toJson()));
+        if (commission) patch.insert(UK::commission, docdb::Value(*commission));
+        patch.insert(UK::boutique, docdb::Value(shop_.toJson()));
     }
     co_await target.update(sources_.db, sources_.guard, patch);
     co_return UserOutcome::success(QStringLiteral("user_updated_success"));
@@ -168,11 +168,11 @@ QCoro::Task<UserOutcome> UsersService::editUser(Utilisateur target, UserForm for
 QCoro::Task<UserOutcome> UsersService::setStatus(Utilisateur target, bool active) {
     if (!canManage()) co_return UserOutcome::failure(kAccessDenied);
     docdb::Map patch;
-    patch.insert(K::status, docdb::Value(active));
+    patch.insert(UK::status, docdb::Value(active));
     co_await target.update(sources_.db, sources_.guard, patch);
     docdb::Map body;
     body.insert(QStringLiteral("user"), docdb::Value(target.id));
-    body.insert(K::status, docdb::Value(active));
+    body.insert(UK::status, docdb::Value(active));
     bool answered = false;
     ApiReply reply;
     try {

@@ -66,8 +66,6 @@ const QString kNational = QStringLiteral("622123456");
 const QString kPhone = QStringLiteral("+224") + kNational;
 const QString kDomain = QStringLiteral("signin.test");
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 // The push button of a page whose text is the given one (the card's links have no name).
 QPushButton* buttonWithText(QWidget* root, const QString& text) {
     for (QPushButton* b : root->findChildren<QPushButton*>())

@@ -20,7 +20,7 @@ TEST_F(BackendTest, Http_BodyLimitAndMethodsAnsweredBeforeAnyHandler) {
         {"unknown route", "POST /api/nowhere HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 404, "not_found"},
     };
     for (const Case& c : cases) {
-        Client client(port);
+        RawHttpClient client(port);
         ASSERT_TRUE(client.connected) << c.name;
         client.send(c.request);
         EXPECT_EQ(client.status(), c.status) << c.name;
@@ -32,7 +32,7 @@ TEST_F(BackendTest, Http_BodyLimitAndMethodsAnsweredBeforeAnyHandler) {
 TEST_F(BackendTest, Http_LimitRepliesCarryRetryAfter) {
     ASSERT_EQ(sendCode("+224620000000").status, 200);
     const quint16 port = quint16(QUrl(server->apiBaseUrl()).port());
-    Client client(port);
+    RawHttpClient client(port);
     const QByteArray body = R"({"phone_number":"+224620000000"})";
     client.send("POST /api/send-code HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
                 QByteArray::number(body.size()) + "\r\n\r\n" + body);

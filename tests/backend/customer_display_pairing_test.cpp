@@ -31,7 +31,7 @@ protected:
 
     DisplayReply call(const QByteArray& method, const QString& route, const QByteArray& body, const QString& bearer,
                       const QString& from = "127.0.0.1") {
-        ::Client c(quint16(QUrl(server->apiBaseUrl()).port()), QHostAddress(from));
+        ::RawHttpClient c(quint16(QUrl(server->apiBaseUrl()).port()), QHostAddress(from));
         QByteArray head = method + " /api/" + route.toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
         if (!bearer.isEmpty()) head += "Authorization: Bearer " + bearer.toLatin1() + "\r\n";
         head += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";

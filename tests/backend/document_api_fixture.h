@@ -61,7 +61,7 @@ protected:
     Map stored(const QString& path) { return await(Database(db).doc(path).get()).data(); }
 
     Answer raw(const QByteArray& route, const QByteArray& body, const QString& token, qint64 declaredLength = -1) {
-        ::Client c(serverPort());
+        ::RawHttpClient c(serverPort());
         QByteArray head = "POST /db/" + route + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
         if (!token.isEmpty()) head += "Authorization: Bearer " + token.toLatin1() + "\r\n";
         head += "Content-Type: application/octet-stream\r\nContent-Length: " +

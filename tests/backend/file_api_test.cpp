@@ -180,7 +180,7 @@ TEST_F(FileApiTest, BadPathsTokensAndBodiesAreRefusedAndChangeNothing) {
     EXPECT_TRUE(QDir(storageDir.filePath("objects")).isEmpty());
 
     // An oversize upload is refused on its declared length, before its body is sent.
-    ::Client c(port());
+    ::RawHttpClient c(port());
     c.send("POST /db/files/put HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
            server->tokenIssuer()->sign(ua).toLatin1() + "\r\nContent-Length: " + QByteArray::number(backend::kMaxFileBytes + 70 * 1024) +
            "\r\n\r\n");

@@ -67,7 +67,7 @@ QHostAddress loopback(int n) { return QHostAddress(QStringLiteral("127.0.0.%1").
 }  // namespace
 
 TEST_F(HttpListenerTest, DeclaredLengthOverTheLimitIsRefusedBeforeTheBodyIsRead) {
-    Client c(port);
+    RawHttpClient c(port);
     ASSERT_TRUE(c.connected);
     // Three hundred megabytes announced, not a byte of them sent.
     c.send("POST /api/echo HTTP/1.1\r\nHost: x\r\nContent-Length: 300000000\r\n\r\n");
@@ -76,7 +76,7 @@ TEST_F(HttpListenerTest, DeclaredLengthOverTheLimitIsRefusedBeforeTheBodyIsRead)
     EXPECT_TRUE(seen.empty());
 
     // A client that sends its oversized body anyway is cut off; what is held stays bounded.
-    Client pushy(port);
+    RawHttpClient pushy(port);
     pushy.send("POST /api/echo HTTP/1.1\r\nHost: x\r\nContent-Length: 2000000\r\n\r\n");
     const QByteArray block(64 * 1024, 'x');
     for (int i = 0; i < 30 && !pushy.closed; ++i) {
@@ -90,7 +90,7 @@ TEST_F(HttpListenerTest, DeclaredLengthOverTheLimitIsRefusedBeforeTheBodyIsRead)
 }
 
 TEST_F(HttpListenerTest, ChunkedBodiesAreDecodedAndCutOffAtTheLimit) {
-    Client ok(port);
+    RawHttpClient ok(port);
     ok.send("POST /api/echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
             "5\r\nhello\r\n1;ext=1\r\n \r\n5\r\nworld\r\n0\r\n\r\n");
     ASSERT_EQ(ok.status(), 200);
@@ -113,7 +113,7 @@ TEST_F(HttpListenerTest, ChunkedBodiesAreDecodedAndCutOffAtTheLimit) {
         {"chunk without its line end", "2\r\nabcd", 400},
     };
     for (const Case& c : cases) {
-        Client client(port);
+        RawHttpClient client(port);
         client.send("POST /api/echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" + c.body);
         EXPECT_EQ(client.status(), c.status) << c.name;
         EXPECT_TRUE(client.waitClosed()) << c.name;
@@ -124,16 +124,16 @@ TEST_F(HttpListenerTest, ChunkedBodiesAreDecodedAndCutOffAtTheLimit) {
 }
 
 TEST_F(HttpListenerTest, HalfSentAndIdleConnectionsCloseAfterTheTimeOut) {
-    Client halfSent(port);
+    RawHttpClient halfSent(port);
     halfSent.send("POST /api/echo HTTP/1.1\r\nHost: x\r\nContent-Le");
-    Client bodyMissing(port);
+    RawHttpClient bodyMissing(port);
     bodyMissing.send("POST /api/echo HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nabc");
     ASSERT_TRUE(spinUntil([&] { return listener->openConnections() == 2; }));
 
     // Trickling bytes do not buy more time: the whole request is due within the time-out.
     fake.advance(listener->limits().requestTimeoutMs - 1000);
     halfSent.send("n");
-    Client idle(port);
+    RawHttpClient idle(port);
     idle.send(post("/api/echo", "hi"));
     ASSERT_EQ(idle.status(), 200);
     EXPECT_FALSE(halfSent.closed || bodyMissing.closed || idle.closed);
@@ -150,13 +150,13 @@ TEST_F(HttpListenerTest, HalfSentAndIdleConnectionsCloseAfterTheTimeOut) {
 }
 
 TEST_F(HttpListenerTest, ConnectionsAreCappedAndAWorkingHandlerIsNotTimedOut) {
-    std::vector<std::unique_ptr<Client>> clients;
+    std::vector<std::unique_ptr<RawHttpClient>> clients;
     for (int i = 0; i < listener->limits().maxConnections; ++i) {
-        clients.push_back(std::make_unique<Client>(port));
+        clients.push_back(std::make_unique<RawHttpClient>(port));
         clients.back()->send(post("/api/slow", "x"));
     }
     ASSERT_TRUE(spinUntil([&] { return held.size() == clients.size(); }));
-    Client extra(port);
+    RawHttpClient extra(port);
     EXPECT_EQ(extra.status(), 503);
     EXPECT_TRUE(extra.waitClosed());
 
@@ -166,7 +166,7 @@ TEST_F(HttpListenerTest, ConnectionsAreCappedAndAWorkingHandlerIsNotTimedOut) {
     for (auto& c : clients) EXPECT_EQ(c->status(), 200);
     clients.front()->socket.disconnectFromHost();
     ASSERT_TRUE(spinUntil([&] { return listener->openConnections() < listener->limits().maxConnections; }));
-    Client next(port);
+    RawHttpClient next(port);
     next.send(post("/api/echo", "again"));
     EXPECT_EQ(next.status(), 200);
 }
@@ -175,9 +175,9 @@ TEST_F(HttpListenerTest, OneAddressHoldingIdleSocketsLeavesOthersTheirTurn) {
     HttpListener::Limits limits = listener->limits();
     limits.maxConnectionsPerAddress = 3;
     start(limits);
-    std::vector<std::unique_ptr<Client>> hoard;
+    std::vector<std::unique_ptr<RawHttpClient>> hoard;
     for (int i = 0; i < 70; ++i) {
-        hoard.push_back(std::make_unique<Client>(port, loopback(2)));
+        hoard.push_back(std::make_unique<RawHttpClient>(port, loopback(2)));
         ASSERT_TRUE(hoard.back()->connected);
         // Past its cap, each new socket of the address pushes out its own oldest.
         if (i >= 3) {
@@ -185,13 +185,13 @@ TEST_F(HttpListenerTest, OneAddressHoldingIdleSocketsLeavesOthersTheirTurn) {
         }
     }
     EXPECT_EQ(listener->openConnections(loopback(2)), 3);
-    Client idle(port, loopback(3));
+    RawHttpClient idle(port, loopback(3));
     ASSERT_TRUE(spinUntil([&] { return listener->openConnections() == limits.maxConnections; }));
 
     // Every slot taken now: a newcomer takes one of the address holding the most, never the
     // lone idle one of another.
     for (int i = 0; i < 5; ++i) {
-        Client till(port, loopback(4));
+        RawHttpClient till(port, loopback(4));
         till.send(post("/api/echo", "sale"));
         EXPECT_EQ(till.status(), 200) << "request " << i;
     }
@@ -210,7 +210,7 @@ TEST_F(HttpListenerTest, LargeBodiesInFlightShareOneBoundedBudget) {
     start(limits);
 
     // A declared length alone buys no memory: the buffer grows with what arrives.
-    Client trickle(port);
+    RawHttpClient trickle(port);
     trickle.send("POST /api/upload HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(kUploadBytes) +
                  "\r\n\r\n" + QByteArray(100, 'x'));
     ASSERT_TRUE(spinUntil([&] { return listener->peakBufferedBytes() > 100; }));
@@ -220,9 +220,9 @@ TEST_F(HttpListenerTest, LargeBodiesInFlightShareOneBoundedBudget) {
 
     // 64 clients each send a whole large body to a handler that keeps them waiting.
     const QByteArray body(kUploadBytes, 'b');
-    std::vector<std::unique_ptr<Client>> clients;
+    std::vector<std::unique_ptr<RawHttpClient>> clients;
     for (int i = 0; i < 64; ++i) {
-        clients.push_back(std::make_unique<Client>(port, loopback(10 + i)));
+        clients.push_back(std::make_unique<RawHttpClient>(port, loopback(10 + i)));
         clients.back()->send(post("/api/upload", body));
         settleFor(5);  // the listener accepts before the next one connects
     }
@@ -246,7 +246,7 @@ TEST_F(HttpListenerTest, LargeBodiesInFlightShareOneBoundedBudget) {
     for (const auto& c : clients) answered += c->status() == 200 ? 1 : 0;
     EXPECT_EQ(answered, 4);
     EXPECT_EQ(listener->heldBytes(), 0);
-    Client retry(port, loopback(9));
+    RawHttpClient retry(port, loopback(9));
     retry.send(post("/api/upload", body));
     ASSERT_TRUE(spinUntil([&] { return held.size() == 1; }));
     held.front()(HttpResponse{});
@@ -273,14 +273,14 @@ TEST_F(HttpListenerTest, RoutesMethodsAndPipelinedRequests) {
         {"POST /api/echo HTTP/1.1\r\nX: " + QByteArray(2000, 'a') + "\r\n\r\n", 431, "headers_too_large"},
     };
     for (const Case& c : cases) {
-        Client client(port);
+        RawHttpClient client(port);
         client.send(c.request);
         EXPECT_EQ(client.status(), c.status) << c.request.left(40).toStdString();
         EXPECT_TRUE(client.received.contains(c.inReply)) << client.received.toStdString();
     }
 
     // Two requests in one write are answered in order on the same connection.
-    Client kept(port);
+    RawHttpClient kept(port);
     kept.send(post("/api/echo", "one") + post("/api/echo", "two", "Connection: close\r\n"));
     ASSERT_TRUE(kept.waitClosed());
     const qsizetype first = kept.received.indexOf("one"), second = kept.received.indexOf("two");
@@ -289,7 +289,7 @@ TEST_F(HttpListenerTest, RoutesMethodsAndPipelinedRequests) {
     EXPECT_EQ(kept.received.count("HTTP/1.1 200"), 2);
 
     // Expect: 100-continue is answered before the body is sent.
-    Client asks(port);
+    RawHttpClient asks(port);
     asks.send("POST /api/echo HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\nExpect: 100-continue\r\n\r\n");
     EXPECT_EQ(asks.status(), 100);
     asks.send("body");

@@ -112,7 +112,7 @@ TEST_F(ProduitAiCallableTest, TheTokenIsCheckedBeforeTheBodyIsDecoded) {
     wide += "}}";
     const QByteArray notJson = "{\"data\":" + QByteArray(1 << 20, '[');
     const auto send = [&](const QByteArray& body, const QString& token) {
-        ::Client c(quint16(QUrl(server->apiBaseUrl()).port()));
+        ::RawHttpClient c(quint16(QUrl(server->apiBaseUrl()).port()));
         QByteArray head = "POST /api/callable/startProductAiAssist HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
         if (!token.isEmpty()) head += "Authorization: Bearer " + token.toLatin1() + "\r\n";
         c.send(head + "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);

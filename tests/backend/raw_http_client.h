@@ -14,8 +14,8 @@ inline ::testing::AssertionResult spinUntil(const std::function<bool()>& pred) {
 // A raw HTTP client on loopback: what it writes goes out as is, what comes back is collected.
 // from: the loopback address it connects from (all of 127.0.0.0/8 reaches the loopback), so
 // that a test can play several clients.
-struct Client {
-    explicit Client(quint16 port, const QHostAddress& from = {}) {
+struct RawHttpClient {
+    explicit RawHttpClient(quint16 port, const QHostAddress& from = {}) {
         if (!from.isNull()) socket.bind(from, 0);
         socket.connectToHost(QHostAddress::LocalHost, port);
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });

@@ -55,5 +55,5 @@ struct RawWebSocket {
         }
         return out;
     }
-    ::Client http;
+    ::RawHttpClient http;
 };

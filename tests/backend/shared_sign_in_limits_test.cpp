@@ -15,7 +15,7 @@ protected:
         Map body;
     };
     Reply signInFrom(const QString& from, const QString& email, const QString& password) {
-        ::Client c(quint16(QUrl(server->apiBaseUrl()).port()), QHostAddress(from));
+        ::RawHttpClient c(quint16(QUrl(server->apiBaseUrl()).port()), QHostAddress(from));
         const QByteArray body = docdb::json::write(docdb::Value(Map{{"email", email}, {"password", password}}));
         c.send("POST /api/auth/sign-in HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
                "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);

@@ -24,7 +24,7 @@ namespace {
 
 // A request sent and not waited for: its answer arrives as the loop turns.
 struct Pending {
-    std::unique_ptr<::Client> client;
+    std::unique_ptr<::RawHttpClient> client;
     bool answered() const { return client->closed; }
     int status() const {
         const qsizetype sp = client->received.indexOf(' ');
@@ -83,7 +83,7 @@ protected:
     }
 
     Pending send(const QByteArray& route, const Map& body, const QString& token) {
-        Pending p{std::make_unique<::Client>(quint16(QUrl(server->apiBaseUrl()).port()))};
+        Pending p{std::make_unique<::RawHttpClient>(quint16(QUrl(server->apiBaseUrl()).port()))};
         const QByteArray bytes = docdb::codec::encodeWire(Value(body));
         p.client->send("POST /db/" + route + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAuthorization: Bearer " +
                        token.toLatin1() + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
@@ -130,11 +130,11 @@ protected:
 namespace {
 
 // A device's live feed as raw messages: every entry it is told, in the order told.
-struct FeedDevice {
+struct WorkerFeedDevice {
     QWebSocket socket;
     bool ready = false;
     std::vector<std::pair<qint64, QString>> told;  // sequence, path
-    FeedDevice(quint16 port, const QString& token) {
+    WorkerFeedDevice(quint16 port, const QString& token) {
         QObject::connect(&socket, &QWebSocket::connected, [this, token] {
             socket.sendBinaryMessage(docdb::codec::encodeWire(Value(Map{{"token", token}, {"after", qint64(-1)}})));
         });
@@ -282,7 +282,7 @@ TEST_F(StoreWorkersTest, ConcurrentCommitsReachEachDevicesFeedOnceInOrderAndOnly
     await(db->commit({Write{Write::Kind::Set, "commandes/tally-b", Map{{"boutique", Map{{"id", "sb"}}}, {"n", 0}}, {}}}, {}));
     server.reset();
     startServer(nullptr, true);
-    FeedDevice a(server->feedPort(), tokenA), b(server->feedPort(), tokenB);
+    WorkerFeedDevice a(server->feedPort(), tokenA), b(server->feedPort(), tokenB);
     ASSERT_TRUE(spinUntil([&] { return a.ready && b.ready; }));
     constexpr int kRounds = 6, kTills = 4;
     for (int round = 0; round < kRounds; ++round) {
@@ -300,7 +300,7 @@ TEST_F(StoreWorkersTest, ConcurrentCommitsReachEachDevicesFeedOnceInOrderAndOnly
     const int orders = kRounds * kTills;
     ASSERT_TRUE(spinUntil([&] { return a.count("commandes/oa-") >= orders && b.count("commandes/lot-") >= orders; }));
     settleFor(200);  // anything told twice would come now
-    for (const FeedDevice* d : {&a, &b}) {
+    for (const WorkerFeedDevice* d : {&a, &b}) {
         for (size_t i = 1; i < d->told.size(); ++i)
             EXPECT_LT(d->told[i - 1].first, d->told[i].first) << "told out of order or twice: " << d->told[i].second.toStdString();
     }
@@ -325,7 +325,7 @@ TEST_F(StoreWorkersTest, ARequestOfSeveralBatchesIsRelayedToTheFeedAsASingleComm
             for (const auto& c : *news.changes)
                 if (c.entry.path.startsWith(QLatin1String("commandes/lot-"))) ++relayed[c.entry.path];
     });
-    FeedDevice a(server->feedPort(), tokenA);
+    WorkerFeedDevice a(server->feedPort(), tokenA);
     ASSERT_TRUE(spinUntil([&] { return a.ready; }));
     constexpr int kBatches = 3;
     docdb::Array batches;

@@ -88,7 +88,7 @@ TEST_F(TlsTest, TheApiAnswersOnlyOverTlsWithItsCertificate) {
     EXPECT_FALSE(through);
 
     // Plain HTTP gets no answer.
-    ::Client plain(port);
+    ::RawHttpClient plain(port);
     plain.send("POST /db/get HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n");
     plain.waitClosed();
     EXPECT_FALSE(plain.received.startsWith("HTTP/1.1")) << plain.received.left(40).toStdString();

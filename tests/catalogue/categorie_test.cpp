@@ -7,19 +7,19 @@
 
 #include <gtest/gtest.h>
 
-namespace K = CategorieKeys;
+namespace CatK = CategorieKeys;
 using docdb::Map;
 using docdb::Value;
 
 TEST(CategorieRecord, ReadsAndEmbeds) {
     const Map shop{{QStringLiteral("id"), "b1"}};
-    const Categorie c = Categorie::fromJson(QStringLiteral("c1"), Map{{K::nom, "Boissons"}, {K::image, ""}, {K::boutique, shop}});
+    const Categorie c = Categorie::fromJson(QStringLiteral("c1"), Map{{CatK::nom, "Boissons"}, {CatK::image, ""}, {CatK::boutique, shop}});
     EXPECT_EQ(c.description, QString());
     const Map embedded = c.toJson();
-    EXPECT_EQ(embedded.keys(), (QStringList{K::id, K::nom, K::description, K::boutique}));  // empty image left out
-    EXPECT_EQ(embedded.value(K::boutique), Value(shop));
-    EXPECT_THROW(Categorie::fromJson(QStringLiteral("c"), Map{{K::nom, "x"}}), records::RecordError);
-    EXPECT_THROW(Categorie::fromJson(QStringLiteral("c"), Map{{K::nom, 3}, {K::boutique, shop}}), records::RecordError);
+    EXPECT_EQ(embedded.keys(), (QStringList{CatK::id, CatK::nom, CatK::description, CatK::boutique}));  // empty image left out
+    EXPECT_EQ(embedded.value(CatK::boutique), Value(shop));
+    EXPECT_THROW(Categorie::fromJson(QStringLiteral("c"), Map{{CatK::nom, "x"}}), records::RecordError);
+    EXPECT_THROW(Categorie::fromJson(QStringLiteral("c"), Map{{CatK::nom, 3}, {CatK::boutique, shop}}), records::RecordError);
 }
 
 TEST(CategorieQueries, AccentedSearchFindsItsCategory) {
@@ -28,7 +28,7 @@ TEST(CategorieQueries, AccentedSearchFindsItsCategory) {
     const auto add = [&](const QString& id, const QString& nom, const Map& boutique) {
         docdb::Array terms;
         for (const QString& t : SearchTerms::setSearchParam(nom)) terms.push_back(Value(t));
-        await(world.db().collection(K::collection).doc(id).set(Map{{K::nom, nom}, {K::boutique, boutique}, {K::searchTerme, terms}}));
+        await(world.db().collection(CatK::collection).doc(id).set(Map{{CatK::nom, nom}, {CatK::boutique, boutique}, {CatK::searchTerme, terms}}));
     };
     add(QStringLiteral("c1"), QStringLiteral("Épicerie"), shop);
     add(QStringLiteral("c2"), QStringLiteral("Épicerie"), Map{{QStringLiteral("id"), "b2"}});

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace K = CategorieKeys;
+namespace CatK = CategorieKeys;
 namespace P = ProduitKeys;
 using docdb::Array;
 using docdb::Map;
@@ -21,7 +21,7 @@ const Map kShop{{"id", "b1"}, {"nom", "Boutique"}};
 struct CategoryWorld : CatalogueWorld {
     using CatalogueWorld::CatalogueWorld;
     Categorie category(const QString& nom = QStringLiteral("Boissons"), const QString& image = {}) {
-        put("categories/c1", Map{{K::nom, nom}, {K::description, "Frais"}, {K::image, image}, {K::boutique, kShop}});
+        put("categories/c1", Map{{CatK::nom, nom}, {CatK::description, "Frais"}, {CatK::image, image}, {CatK::boutique, kShop}});
         return Categorie::fromJson("c1", data("categories/c1"));
     }
     void product(const QString& id, const Categorie& c, bool published = false) {
@@ -51,20 +51,20 @@ TEST(CategorieWrites, RenamePropagatesKeepingIdAndShop) {
     w.product("p1", c);
     w.product("p2", c, true);
     w.put("produits/elsewhere", Map{{P::nom, "x"}, {P::categorie, Map{{"id", "c2"}, {"nom", "Autre"}}}});
-    await(c.update(w.session, w.guard(), w.db(), Map{{K::nom, "Boissons fraîches"}}));
+    await(c.update(w.session, w.guard(), w.db(), Map{{CatK::nom, "Boissons fraîches"}}));
     ASSERT_TRUE(waitUntil([&] {
-        return w.embedded("p1").value(K::nom) == Value("Boissons fraîches") && w.embedded("p2").value(K::nom) == Value("Boissons fraîches");
+        return w.embedded("p1").value(CatK::nom) == Value("Boissons fraîches") && w.embedded("p2").value(CatK::nom) == Value("Boissons fraîches");
     }, "the new name on the products"));
-    const Array terms = w.data("categories/c1").value(K::searchTerme).toArray();
+    const Array terms = w.data("categories/c1").value(CatK::searchTerme).toArray();
     EXPECT_NE(std::find(terms.begin(), terms.end(), Value("boissons fraiches")), terms.end());
     for (const QString id : {"p1", "p2"}) {
         const Map e = w.embedded(id);
-        EXPECT_EQ(e.value(K::nom), Value("Boissons fraîches"));
-        EXPECT_EQ(e.value(K::id), Value("c1"));
-        EXPECT_EQ(e.value(K::boutique), Value(kShop));
-        EXPECT_FALSE(e.contains(K::image));  // an empty picture is not embedded
+        EXPECT_EQ(e.value(CatK::nom), Value("Boissons fraîches"));
+        EXPECT_EQ(e.value(CatK::id), Value("c1"));
+        EXPECT_EQ(e.value(CatK::boutique), Value(kShop));
+        EXPECT_FALSE(e.contains(CatK::image));  // an empty picture is not embedded
     }
-    EXPECT_EQ(w.embedded("elsewhere").value(K::nom), Value("Autre"));
+    EXPECT_EQ(w.embedded("elsewhere").value(CatK::nom), Value("Autre"));
 }
 
 TEST(CategorieWrites, ANewerPropagationStopsTheOlderOne) {
@@ -93,11 +93,11 @@ TEST(CategorieWrites, PictureUploadedAndPropagated) {
     const auto url = await(Categorie::updateImage(w.session, w.guard(), w.db(), w.storage.get(), "c1", picture.fileName()));
     ASSERT_TRUE(url);
     w.spin();
-    EXPECT_EQ(w.data("categories/c1").value(K::image), Value(*url));
-    EXPECT_EQ(w.embedded("p1").value(K::image), Value(*url));
+    EXPECT_EQ(w.data("categories/c1").value(CatK::image), Value(*url));
+    EXPECT_EQ(w.embedded("p1").value(CatK::image), Value(*url));
     // A storage failure gives none and changes nothing.
     EXPECT_FALSE(await(Categorie::updateImage(w.session, w.guard(), w.db(), w.storage.get(), "c1", w.world.folder() + "/missing.jpg")));
-    EXPECT_EQ(w.data("categories/c1").value(K::image), Value(*url));
+    EXPECT_EQ(w.data("categories/c1").value(CatK::image), Value(*url));
 }
 
 TEST(CategorieWrites, RightsAreCheckedBeforeWriting) {
@@ -105,15 +105,15 @@ TEST(CategorieWrites, RightsAreCheckedBeforeWriting) {
     const Categorie c = w.category();
     w.product("p1", c);
     w.signInAs(QStringLiteral("Collaborateur"));
-    EXPECT_TRUE(refused(c.update(w.session, w.guard(), w.db(), Map{{K::nom, "Jus"}})));
-    EXPECT_THROW(Categorie::create(w.session, w.guard(), w.db(), Map{{K::nom, "Jus"}, {K::boutique, kShop}}), dorvik::Error);
+    EXPECT_TRUE(refused(c.update(w.session, w.guard(), w.db(), Map{{CatK::nom, "Jus"}})));
+    EXPECT_THROW(Categorie::create(w.session, w.guard(), w.db(), Map{{CatK::nom, "Jus"}, {CatK::boutique, kShop}}), dorvik::Error);
     w.signInAs(QStringLiteral("Manager"));  // may change categories, not delete them
     EXPECT_THROW(await(c.remove(w.session, w.guard(), w.db())), dorvik::Error);
     w.spin();
-    EXPECT_EQ(w.data("categories/c1").value(K::nom), Value("Boissons"));
+    EXPECT_EQ(w.data("categories/c1").value(CatK::nom), Value("Boissons"));
     EXPECT_TRUE(w.exists("produits/p1"));
-    EXPECT_EQ(await(w.db().collection(K::collection).get()).size(), 1);
-    const QString id = Categorie::create(w.session, w.guard(), w.db(), Map{{K::nom, "Jus"}, {K::boutique, kShop}}).id();
+    EXPECT_EQ(await(w.db().collection(CatK::collection).get()).size(), 1);
+    const QString id = Categorie::create(w.session, w.guard(), w.db(), Map{{CatK::nom, "Jus"}, {CatK::boutique, kShop}}).id();
     w.spin();
     EXPECT_TRUE(w.exists(QStringLiteral("categories/") + id));
 }
@@ -121,7 +121,7 @@ TEST(CategorieWrites, RightsAreCheckedBeforeWriting) {
 TEST(CategorieWrites, NameLookUpInTheShop) {
     CategoryWorld w;
     w.category();
-    w.put("categories/c2", Map{{K::nom, "Boissons"}, {K::boutique, Map{{"id", "b2"}}}});
+    w.put("categories/c2", Map{{CatK::nom, "Boissons"}, {CatK::boutique, Map{{"id", "b2"}}}});
     const auto found = await(Categorie::findByNameInBoutique(w.db(), "b1", "  bOISSONS "));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, QStringLiteral("c1"));

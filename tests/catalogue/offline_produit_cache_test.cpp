@@ -14,13 +14,13 @@ using docdb::Map;
 using docdb::Value;
 
 namespace {
-const QString kShop = QStringLiteral("b1");
+const QString kCacheShop = QStringLiteral("b1");
 
 Map produitDoc(const QString& nom, bool suivreStock, qint64 stock) {
     return Map{{K::nom, nom},
                {K::suivreStock, suivreStock},
                {K::stock, stock},
-               {K::categorie, Map{{QStringLiteral("id"), "c1"}, {QStringLiteral("boutique"), Map{{QStringLiteral("id"), kShop}}}}}};
+               {K::categorie, Map{{QStringLiteral("id"), "c1"}, {QStringLiteral("boutique"), Map{{QStringLiteral("id"), kCacheShop}}}}}};
 }
 
 Produit produit(const QString& id, bool suivreStock, qint64 stock) {
@@ -48,15 +48,15 @@ protected:
     void put(const QString& id, bool suivreStock, qint64 stock) {
         await(world.db().collection(K::collection).doc(id).set(produitDoc(id, suivreStock, stock)));
     }
-    void storeTexts(docdb::Array texts) { world.kv().write(LocalKeys::offlineProducts(kShop), Value(std::move(texts))); }
+    void storeTexts(docdb::Array texts) { world.kv().write(LocalKeys::offlineProducts(kCacheShop), Value(std::move(texts))); }
 };
 }  // namespace
 
 TEST_F(OfflineCache, OnlySellableProductsAreKeptAndTheSaveIsDated) {
-    OfflineProduitCache::save(TestWorld::kv(), world.clock, kShop, {produit("tracked0", true, 0), produit("trackedNeg", true, -2),
+    OfflineProduitCache::save(TestWorld::kv(), world.clock, kCacheShop, {produit("tracked0", true, 0), produit("trackedNeg", true, -2),
                                       produit("tracked3", true, 3), produit("free0", false, 0)});
-    EXPECT_EQ(ids(OfflineProduitCache::load(TestWorld::kv(), kShop)), (QStringList{"tracked3", "free0"}));
-    EXPECT_EQ(world.kv().read(LocalKeys::offlineProductsAt(kShop)).toString(),
+    EXPECT_EQ(ids(OfflineProduitCache::load(TestWorld::kv(), kCacheShop)), (QStringList{"tracked3", "free0"}));
+    EXPECT_EQ(world.kv().read(LocalKeys::offlineProductsAt(kCacheShop)).toString(),
               world.clock.now().toString(Qt::ISODateWithMs));
     EXPECT_TRUE(OfflineProduitCache::load(TestWorld::kv(), QStringLiteral("other")).empty());
 }
@@ -75,40 +75,40 @@ TEST_F(OfflineCache, AnythingUndecodableLoadsEmpty) {
         {"a product without a name", Value(docdb::Array{Value(QStringLiteral("{\"id\":\"p2\"}"))})},
     };
     for (const Case& c : cases) {
-        world.kv().write(LocalKeys::offlineProducts(kShop), c.stored);
-        EXPECT_TRUE(OfflineProduitCache::load(TestWorld::kv(), kShop).empty()) << c.name;
+        world.kv().write(LocalKeys::offlineProducts(kCacheShop), c.stored);
+        EXPECT_TRUE(OfflineProduitCache::load(TestWorld::kv(), kCacheShop).empty()) << c.name;
     }
     storeTexts({Value(good)});
-    EXPECT_EQ(ids(OfflineProduitCache::load(TestWorld::kv(), kShop)), QStringList{"p1"});
+    EXPECT_EQ(ids(OfflineProduitCache::load(TestWorld::kv(), kCacheShop)), QStringList{"p1"});
 }
 
 TEST_F(OfflineCache, ServerReadReplacesTheListEvenWithNothingSellable) {
     goOnline();
-    OfflineProduitCache::save(TestWorld::kv(), world.clock, kShop, {produit("old", false, 0)});
+    OfflineProduitCache::save(TestWorld::kv(), world.clock, kCacheShop, {produit("old", false, 0)});
     put(QStringLiteral("a"), true, 4);
     put(QStringLiteral("b"), true, 0);
-    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(world.guard(), world.db(), TestWorld::kv(), world.clock, kShop))), QStringList{"a"});
-    EXPECT_EQ(ids(OfflineProduitCache::load(TestWorld::kv(), kShop)), QStringList{"a"});
+    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(world.guard(), world.db(), TestWorld::kv(), world.clock, kCacheShop))), QStringList{"a"});
+    EXPECT_EQ(ids(OfflineProduitCache::load(TestWorld::kv(), kCacheShop)), QStringList{"a"});
 
     await(world.db().collection(K::collection).doc("a").update(Map{{K::stock, 0}}));
-    EXPECT_TRUE(await(OfflineProduitCache::loadOrFetch(world.guard(), world.db(), TestWorld::kv(), world.clock, kShop)).empty());
-    EXPECT_TRUE(OfflineProduitCache::load(TestWorld::kv(), kShop).empty());
+    EXPECT_TRUE(await(OfflineProduitCache::loadOrFetch(world.guard(), world.db(), TestWorld::kv(), world.clock, kCacheShop)).empty());
+    EXPECT_TRUE(OfflineProduitCache::load(TestWorld::kv(), kCacheShop).empty());
 }
 
 TEST_F(OfflineCache, LocalCopyOrFailedReadKeepsTheList) {
-    OfflineProduitCache::save(TestWorld::kv(), world.clock, kShop, {produit("kept", false, 0)});
-    const QString savedAt = world.kv().read(LocalKeys::offlineProductsAt(kShop)).toString();
+    OfflineProduitCache::save(TestWorld::kv(), world.clock, kCacheShop, {produit("kept", false, 0)});
+    const QString savedAt = world.kv().read(LocalKeys::offlineProductsAt(kCacheShop)).toString();
     world.clock.advance(60000);
 
     // The guard has not said online: the read is served by the local copy, which is empty.
-    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(world.guard(), world.db(), TestWorld::kv(), world.clock, kShop))), QStringList{"kept"});
+    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(world.guard(), world.db(), TestWorld::kv(), world.clock, kCacheShop))), QStringList{"kept"});
 
     goOnline();
     world.faulty->setReachable(false);  // the cloud client answers from its cache, marked so
-    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(world.guard(), world.db(), TestWorld::kv(), world.clock, kShop))), QStringList{"kept"});
+    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(world.guard(), world.db(), TestWorld::kv(), world.clock, kCacheShop))), QStringList{"kept"});
 
     world.faulty->setReachable(true);
     world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(QStringLiteral("internal"), "boom"));
-    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(world.guard(), world.db(), TestWorld::kv(), world.clock, kShop))), QStringList{"kept"});
-    EXPECT_EQ(world.kv().read(LocalKeys::offlineProductsAt(kShop)).toString(), savedAt);
+    EXPECT_EQ(ids(await(OfflineProduitCache::loadOrFetch(world.guard(), world.db(), TestWorld::kv(), world.clock, kCacheShop))), QStringList{"kept"});
+    EXPECT_EQ(world.kv().read(LocalKeys::offlineProductsAt(kCacheShop)).toString(), savedAt);
 }

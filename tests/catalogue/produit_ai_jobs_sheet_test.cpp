@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-namespace K = ProduitAiKeys;
-namespace T = ProduitAiTiles;
+namespace AiK = ProduitAiKeys;
+namespace Tiles = ProduitAiTiles;
 using docdb::Map;
 using docdb::Value;
 
@@ -68,23 +68,23 @@ TEST(ProduitAiJobsSheet, TilesReadTheJob) {
     };
     for (const Case& c : cases) {
         const ProduitAiJob j = ProduitAiJob::fromMap("j", c.doc);
-        EXPECT_EQ(T::statusKey(j.status), c.status) << c.name;
-        EXPECT_EQ(T::actionsFor(j).retry, c.retry) << c.name;
-        EXPECT_EQ(T::actionsFor(j).apply, c.apply) << c.name;
-        EXPECT_TRUE(T::actionsFor(j).remove) << c.name;
-        EXPECT_EQ(T::optionKeys(j), c.chips) << c.name;
+        EXPECT_EQ(Tiles::statusKey(j.status), c.status) << c.name;
+        EXPECT_EQ(Tiles::actionsFor(j).retry, c.retry) << c.name;
+        EXPECT_EQ(Tiles::actionsFor(j).apply, c.apply) << c.name;
+        EXPECT_TRUE(Tiles::actionsFor(j).remove) << c.name;
+        EXPECT_EQ(Tiles::optionKeys(j), c.chips) << c.name;
     }
     const ProduitAiJob bare = ProduitAiJob::fromMap("j", {});
-    EXPECT_EQ(T::createdText(bare), "—");
+    EXPECT_EQ(Tiles::createdText(bare), "—");
     EXPECT_EQ(bare.displayTitle(), tr("product_ai_job_unnamed"));
     const QDateTime at(QDate(2026, 3, 9), QTime(14, 5));
-    EXPECT_EQ(T::createdText(ProduitAiJob::fromMap("j", Map{{"createdAt", Value(docdb::Timestamp::fromDateTime(at))}})),
+    EXPECT_EQ(Tiles::createdText(ProduitAiJob::fromMap("j", Map{{"createdAt", Value(docdb::Timestamp::fromDateTime(at))}})),
               "09/03/2026 14:05");
 }
 
 TEST(ProduitAiJobsSheet, OneActionAtATimePerJob) {
     SheetWorld w;
-    w.cw.put(K::collection + "/j1", Map{{"uid", "u1"}, {"status", "failed"}, {"request", Map{{"boutiqueId", "b1"}}}});
+    w.cw.put(AiK::collection + "/j1", Map{{"uid", "u1"}, {"status", "failed"}, {"request", Map{{"boutiqueId", "b1"}}}});
     const ProduitAiJob job = ProduitAiJob::fromMap(
         "j1", Map{{"status", "failed"}, {"request", Map{{"productName", "Savon"}, {"sourceImageUrl", "https://cdn/p.jpg"}}}});
     // The retry waits on the source photo; meanwhile the job is busy.
@@ -108,10 +108,10 @@ TEST(ProduitAiJobsSheet, OneActionAtATimePerJob) {
     w.yes = false;
     await(w.state->deleteJob(job));
     EXPECT_EQ(w.asked.last(), trParams("product_ai_delete_job_confirm", {{"name", "Savon"}}));
-    EXPECT_TRUE(w.cw.exists(K::collection + "/j1"));
+    EXPECT_TRUE(w.cw.exists(AiK::collection + "/j1"));
     w.yes = true;
     await(w.state->deleteJob(job));
-    EXPECT_FALSE(w.cw.exists(K::collection + "/j1"));
+    EXPECT_FALSE(w.cw.exists(AiK::collection + "/j1"));
     EXPECT_EQ(w.toasts.last(), tr("product_ai_job_deleted"));
     // Deleted meanwhile by another action: the error is shown.
     await(w.state->deleteJob(job));
@@ -127,10 +127,10 @@ TEST(ProduitAiJobsSheet, ClearAllSaysHowManyWent) {
     SheetWorld w;
     await(w.state->clearAll());
     EXPECT_EQ(w.toasts.last(), tr("product_ai_jobs_empty"));
-    for (const char* id : {"a", "b", "c"}) w.cw.put(K::collection + "/" + id, Map{{"uid", "u1"}});
-    w.cw.put(K::collection + "/theirs", Map{{"uid", "u2"}});
+    for (const char* id : {"a", "b", "c"}) w.cw.put(AiK::collection + "/" + id, Map{{"uid", "u1"}});
+    w.cw.put(AiK::collection + "/theirs", Map{{"uid", "u2"}});
     await(w.state->clearAll());
     EXPECT_EQ(w.toasts.last(), trParams("product_ai_jobs_cleared", {{"count", "3"}}));
-    EXPECT_TRUE(w.cw.exists(K::collection + "/theirs"));
+    EXPECT_TRUE(w.cw.exists(AiK::collection + "/theirs"));
     EXPECT_FALSE(w.state->clearing());
 }

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace Ai = ProduitAiService;
-namespace K = ProduitAiKeys;
+namespace AiK = ProduitAiKeys;
 using docdb::Array;
 using docdb::Map;
 using docdb::Value;
@@ -29,9 +29,9 @@ struct FakeCallable : CallableFunctions {
 struct AiWorld {
     explicit AiWorld(TestWorld::Options o = {}) : cw(o) {}
     CatalogueSources sources() { return cw.sources(&callable, &http); }
-    void putJob(const QString& id, Map m) { cw.put(K::collection + "/" + id, m); }
+    void putJob(const QString& id, Map m) { cw.put(AiK::collection + "/" + id, m); }
     Value at(int minutes) { return Value(docdb::Timestamp::fromDateTime(cw.world.clock.now().addSecs(60 * minutes))); }
-    int jobCount() { return int(await(cw.db().collection(K::collection).get()).docs().size()); }
+    int jobCount() { return int(await(cw.db().collection(AiK::collection).get()).docs().size()); }
 
     CatalogueWorld cw;
     FakeCallable callable;
@@ -175,8 +175,8 @@ TEST(ProduitAi, OnlyTheUsersOwnJobsAreDeleted) {
     EXPECT_THROW(await(Ai::deleteJob(w.sources(), "theirs")), ProduitAiException);
     EXPECT_THROW(await(Ai::deleteJob(w.sources(), "missing")), ProduitAiException);
     await(Ai::deleteJob(w.sources(), "mine"));
-    EXPECT_FALSE(w.cw.exists(K::collection + "/mine"));
-    EXPECT_TRUE(w.cw.exists(K::collection + "/theirs"));
+    EXPECT_FALSE(w.cw.exists(AiK::collection + "/mine"));
+    EXPECT_TRUE(w.cw.exists(AiK::collection + "/theirs"));
 }
 
 TEST(ProduitAi, DeleteAllGoesInBatchesOf450) {
@@ -185,7 +185,7 @@ TEST(ProduitAi, DeleteAllGoesInBatchesOf450) {
         for (int from = 0; from < count; from += 300) {
             docdb::WriteBatch batch = w.cw.db().batch();
             for (int i = from; i < std::min(count, from + 300); ++i)
-                batch.set(w.cw.db().doc(K::collection + QStringLiteral("/j%1").arg(i)), Map{{"uid", "u1"}});
+                batch.set(w.cw.db().doc(AiK::collection + QStringLiteral("/j%1").arg(i)), Map{{"uid", "u1"}});
             await(batch.commit());
         }
         w.putJob("other", Map{{"uid", "u2"}});

@@ -15,7 +15,7 @@ using docdb::Map;
 using docdb::Value;
 
 namespace {
-struct Toast {
+struct DigitalToast {
     bool ok;
     QString message, title;
 };
@@ -27,7 +27,7 @@ protected:
     FakePicker picker;
     DigitalNavigator nav;
     std::vector<QString> reported;
-    std::vector<Toast> toasts;
+    std::vector<DigitalToast> toasts;
     DigitalSources sources;
 
     void SetUp() override { signInAs(world, QString(), std::nullopt); }

@@ -10,12 +10,12 @@ namespace W = WholesalePrices;
 namespace {
 
 // A product with n sale units (their content does not matter to the product-level rules).
-Map product(Value prix, int units = 1, Value gros = Value(), Value seuil = Value()) {
+Map wholesaleProduct(Value prix, int units = 1, Value gros = Value(), Value seuil = Value()) {
     Array conds;
     for (int i = 0; i < units; ++i) conds.push_back(Map{{"nom", "u"}});
     return Map{{"prix_vente", prix}, {"prix_gros", gros}, {"seuil_gros", seuil}, {"conditionnements", conds}};
 }
-Map unit(Value prix, Value gros = Value(), Value seuil = Value()) {
+Map wholesaleUnit(Value prix, Value gros = Value(), Value seuil = Value()) {
     return Map{{"prix_vente", prix}, {"prix_gros", gros}, {"seuil_gros", seuil}};
 }
 Map line(Map u, Map p, Value quantite) {
@@ -49,14 +49,14 @@ TEST(WholesaleParse, WholeNumbersAndOptionalFields) {
 TEST(WholesalePrices, NormalPrice) {
     struct Case { const char* name; Map unit; Map product; qint64 expected; };
     const std::vector<Case> cases = {
-        {"several units: the unit's price", unit(1200), product(1000, 2), 1200},
-        {"one unit: the product's price", unit(1200), product(1000, 1), 1000},
-        {"one unit, product at 0: the unit's", unit(1200), product(0, 1), 1200},
-        {"no unit list: the product's", unit(1200), Map{{"prix_vente", 1000}}, 1000},
-        {"several units, unit without price", unit(Value()), product(1000, 3), 1000},
-        {"nothing priced", unit(Value()), product(Value(), 1), 0},
-        {"text prices", unit("1200"), product("1000", 2), 1200},
-        {"real product price counts as absent", unit(1200), product(1000.0, 1), 1200},
+        {"several units: the unit's price", wholesaleUnit(1200), wholesaleProduct(1000, 2), 1200},
+        {"one unit: the product's price", wholesaleUnit(1200), wholesaleProduct(1000, 1), 1000},
+        {"one unit, product at 0: the unit's", wholesaleUnit(1200), wholesaleProduct(0, 1), 1200},
+        {"no unit list: the product's", wholesaleUnit(1200), Map{{"prix_vente", 1000}}, 1000},
+        {"several units, unit without price", wholesaleUnit(Value()), wholesaleProduct(1000, 3), 1000},
+        {"nothing priced", wholesaleUnit(Value()), wholesaleProduct(Value(), 1), 0},
+        {"text prices", wholesaleUnit("1200"), wholesaleProduct("1000", 2), 1200},
+        {"real product price counts as absent", wholesaleUnit(1200), wholesaleProduct(1000.0, 1), 1200},
     };
     for (const auto& c : cases) EXPECT_EQ(W::prixVenteNormal(c.unit, c.product), c.expected) << c.name;
 }
@@ -64,31 +64,31 @@ TEST(WholesalePrices, NormalPrice) {
 TEST(WholesalePrices, UnitPriceForAQuantity) {
     struct Case { const char* name; Map unit; Map product; qint64 quantity; bool force; qint64 expected; };
     const std::vector<Case> cases = {
-        {"below the unit threshold", unit(1000, 900, 10), product(1000), 9, false, 1000},
-        {"threshold reached at equality", unit(1000, 900, 10), product(1000), 10, false, 900},
+        {"below the unit threshold", wholesaleUnit(1000, 900, 10), wholesaleProduct(1000), 9, false, 1000},
+        {"threshold reached at equality", wholesaleUnit(1000, 900, 10), wholesaleProduct(1000), 10, false, 900},
         {"unit wholesale without threshold falls to the product's",
-         unit(1000, 900), product(1000, 1, 950, 5), 6, false, 950},
-        {"unit wholesale without threshold applies when forced", unit(1000, 900), product(1000), 1, true, 900},
-        {"forced picks the product's when the unit has none", unit(1000), product(1000, 1, 950), 1, true, 950},
-        {"forced without any wholesale price", unit(1000), product(1000), 1, true, 1000},
-        {"unit wins over product when both reached", unit(1000, 900, 5), product(1000, 1, 950, 5), 5, false, 900},
-        {"a real wholesale price is absent", unit(1000, 900.0, 10), product(1000), 20, false, 1000},
-        {"zero threshold reached by any quantity", unit(1000, 900, 0), product(1000), 0, false, 900},
+         wholesaleUnit(1000, 900), wholesaleProduct(1000, 1, 950, 5), 6, false, 950},
+        {"unit wholesale without threshold applies when forced", wholesaleUnit(1000, 900), wholesaleProduct(1000), 1, true, 900},
+        {"forced picks the product's when the unit has none", wholesaleUnit(1000), wholesaleProduct(1000, 1, 950), 1, true, 950},
+        {"forced without any wholesale price", wholesaleUnit(1000), wholesaleProduct(1000), 1, true, 1000},
+        {"unit wins over product when both reached", wholesaleUnit(1000, 900, 5), wholesaleProduct(1000, 1, 950, 5), 5, false, 900},
+        {"a real wholesale price is absent", wholesaleUnit(1000, 900.0, 10), wholesaleProduct(1000), 20, false, 1000},
+        {"zero threshold reached by any quantity", wholesaleUnit(1000, 900, 0), wholesaleProduct(1000), 0, false, 900},
     };
     for (const auto& c : cases)
         EXPECT_EQ(W::calculerPrixVente(c.unit, c.quantity, c.product, c.force), c.expected) << c.name;
 }
 
 TEST(WholesalePrices, LinePrice) {
-    const Map p = product(1000, 1, 950, 20);
+    const Map p = wholesaleProduct(1000, 1, 950, 20);
     struct Case { const char* name; bool wholesale; Map line; qint64 expected; };
     const std::vector<Case> cases = {
-        {"retail below thresholds", false, line(unit(1000, 900, 10), p, 5), 1000},
-        {"retail at the unit threshold", false, line(unit(1000, 900, 10), p, 10), 900},
-        {"wholesale order ignores thresholds", true, line(unit(1000, 900, 10), p, 1), 900},
-        {"wholesale order takes the product's", true, line(unit(1000), p, 1), 950},
-        {"wholesale order without any: normal price", true, line(unit(1000), product(1000), 1), 1000},
-        {"missing quantity reads 0", false, Map{{"produit", p}, {"conditionnement", unit(1000, 900, 0)}}, 900},
+        {"retail below thresholds", false, line(wholesaleUnit(1000, 900, 10), p, 5), 1000},
+        {"retail at the unit threshold", false, line(wholesaleUnit(1000, 900, 10), p, 10), 900},
+        {"wholesale order ignores thresholds", true, line(wholesaleUnit(1000, 900, 10), p, 1), 900},
+        {"wholesale order takes the product's", true, line(wholesaleUnit(1000), p, 1), 950},
+        {"wholesale order without any: normal price", true, line(wholesaleUnit(1000), wholesaleProduct(1000), 1), 1000},
+        {"missing quantity reads 0", false, Map{{"produit", p}, {"conditionnement", wholesaleUnit(1000, 900, 0)}}, 900},
         {"no product map gives 0", false, Map{{"quantite", 3}, {"produit", "x"}}, 0},
         {"no unit map: product rules", false, Map{{"quantite", 20}, {"produit", p}}, 950},
     };
@@ -96,8 +96,8 @@ TEST(WholesalePrices, LinePrice) {
 }
 
 TEST(WholesalePrices, IsAWholesalePriceApplied) {
-    const Map u = unit(1000, 900, 10);
-    const Map p = product(1000, 1, 950, 20);
+    const Map u = wholesaleUnit(1000, 900, 10);
+    const Map p = wholesaleProduct(1000, 1, 950, 20);
     struct Case { const char* name; bool wholesale; qint64 price; qint64 quantity; bool expected; };
     const std::vector<Case> cases = {
         {"wholesale order, unit price", true, 900, 1, true},
@@ -112,15 +112,15 @@ TEST(WholesalePrices, IsAWholesalePriceApplied) {
     for (const auto& c : cases)
         EXPECT_EQ(W::estPrixEnGrosApplique(u, c.wholesale, c.price, p, c.quantity), c.expected) << c.name;
     // A wholesale price without its threshold is wholesale only in a wholesale order.
-    EXPECT_FALSE(W::estPrixEnGrosApplique(unit(1000, 900), false, 900, product(1000), 100));
+    EXPECT_FALSE(W::estPrixEnGrosApplique(wholesaleUnit(1000, 900), false, 900, wholesaleProduct(1000), 100));
 }
 
 TEST(WholesalePrices, SavingsAndWholesaleCart) {
     const Array lines = {
-        line(unit(1000, 900, 10), product(1000), 12),           // saves 12 × 100
-        line(unit(1000, 1100, 1), product(1000), 5),            // dearer "wholesale": adds nothing
-        line(unit(500), product(500, 1, 450), 4),               // wholesale only when forced: 4 × 50
-        Map{{"quantite", 3}, {"produit", product(1000)}},       // no unit map: skipped
+        line(wholesaleUnit(1000, 900, 10), wholesaleProduct(1000), 12),           // saves 12 × 100
+        line(wholesaleUnit(1000, 1100, 1), wholesaleProduct(1000), 5),            // dearer "wholesale": adds nothing
+        line(wholesaleUnit(500), wholesaleProduct(500, 1, 450), 4),               // wholesale only when forced: 4 × 50
+        Map{{"quantite", 3}, {"produit", wholesaleProduct(1000)}},       // no unit map: skipped
         "not a line",
     };
     EXPECT_EQ(W::calculerEconomieGros(false, lines), 1200);
@@ -128,10 +128,10 @@ TEST(WholesalePrices, SavingsAndWholesaleCart) {
     EXPECT_EQ(W::calculerEconomieGros(false, Array{}), 0);
 
     EXPECT_TRUE(W::estPanierEnGros(false, lines));
-    EXPECT_FALSE(W::estPanierEnGros(false, Array{line(unit(1000, 900, 10), product(1000), 9)}));
-    EXPECT_TRUE(W::estPanierEnGros(false, Array{line(unit(1000), product(1000, 1, 950, 5), 5)}));
+    EXPECT_FALSE(W::estPanierEnGros(false, Array{line(wholesaleUnit(1000, 900, 10), wholesaleProduct(1000), 9)}));
+    EXPECT_TRUE(W::estPanierEnGros(false, Array{line(wholesaleUnit(1000), wholesaleProduct(1000, 1, 950, 5), 5)}));
     // A wholesale order with no wholesale price anywhere is still a wholesale cart.
-    const Array plain = {line(unit(1000), product(1000), 1)};
+    const Array plain = {line(wholesaleUnit(1000), wholesaleProduct(1000), 1)};
     EXPECT_TRUE(W::estPanierEnGros(true, plain));
     EXPECT_EQ(W::getPrixUnitaireLigne(true, plain[0].toMap()), 1000);
 }
@@ -157,7 +157,7 @@ TEST(WholesalePatches, PricingPair) {
 }
 
 TEST(WholesalePatches, ProductFollowsItsOnlySaleUnit) {
-    const Map saved = unit("1500", 1300, 0);
+    const Map saved = wholesaleUnit("1500", 1300, 0);
     EXPECT_EQ(W::productPricePatchFromConditionnement(saved),
               (Map{{"prix_vente", 1500}, {"prix_gros", 1300}, {"seuil_gros", Value()}}));
     EXPECT_EQ(W::productPricePatchFromConditionnement(Map{}),
@@ -166,7 +166,7 @@ TEST(WholesalePatches, ProductFollowsItsOnlySaleUnit) {
     const Array one = {saved};
     EXPECT_EQ(W::conditionnementUpdatePayload(saved, one),
               (Map{{"conditionnements", one}, {"prix_vente", 1500}, {"prix_gros", 1300}, {"seuil_gros", Value()}}));
-    const Array two = {saved, unit(5000)};
+    const Array two = {saved, wholesaleUnit(5000)};
     EXPECT_EQ(W::conditionnementUpdatePayload(saved, two), (Map{{"conditionnements", two}}));
     EXPECT_FALSE(W::hasSingleConditionnement(Array{}));
     EXPECT_TRUE(W::hasSingleConditionnement(one));

@@ -24,8 +24,8 @@ struct ScriptedUrl : WebImagePorts {
     }
 };
 
-struct ActionsWorld : CategoriesWorld {
-    ActionsWorld() : src(sources()), actions(src, url) {
+struct ImageActionsWorld : CategoriesWorld {
+    ImageActionsWorld() : src(sources()), actions(src, url) {
         QObject::connect(&actions, &CategorieImageActions::toast,
                          [this](bool ok, const QString& m, const QString&) { toasts << (ok ? "ok: " : "error: ") + m; });
     }
@@ -39,7 +39,7 @@ struct ActionsWorld : CategoriesWorld {
 
 TEST(CategorieImageActions, CancellingTheAddressIsSilentForACategoryAndAnErrorForAProduct) {
     AppTranslations::setLocale("fr_FR");
-    ActionsWorld w;
+    ImageActionsWorld w;
     w.category("c1", "Boissons & jus #1");
     w.product("p1", "c1");
     w.url.answer = QString();  // "cancel"
@@ -54,7 +54,7 @@ TEST(CategorieImageActions, CancellingTheAddressIsSilentForACategoryAndAnErrorFo
 }
 
 TEST(CategorieImageActions, APastedPictureIsStoredOnTheCategoryAndThePageIsTold) {
-    ActionsWorld w;
+    ImageActionsWorld w;
     w.category("c1", "Fruits");
     w.url.answer = QStringLiteral("https://pictures.example.com/fruits.png");
     w.http.script(200, pngBytes(30, 20));
@@ -85,7 +85,7 @@ TEST(CategorieImageActions, APastedPictureIsStoredOnTheCategoryAndThePageIsTold)
 }
 
 TEST(CategorieImageActions, AProductPictureIsRefusedWithoutTheProductRight) {
-    ActionsWorld w;
+    ImageActionsWorld w;
     w.category("c1", "Fruits");
     w.product("p1", "c1");
     w.cw.signInAs(QStringLiteral("Collaborateur"));

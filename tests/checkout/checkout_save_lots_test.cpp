@@ -15,10 +15,6 @@ using docdb::Array;
 using docdb::Map;
 using docdb::Value;
 
-struct NoPrompts : PaiementPageState::Prompts {
-    QCoro::Task<QString> promptOptionalChequeNumber() override { co_return QString(); }
-};
-
 class CheckoutSaveLotsTest : public ::testing::Test, public CheckoutWorld {
 protected:
     YesQuestions questions{false};

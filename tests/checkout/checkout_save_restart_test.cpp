@@ -42,10 +42,6 @@ public:
     }
 };
 
-struct NoPrompts : PaiementPageState::Prompts {
-    QCoro::Task<QString> promptOptionalChequeNumber() override { co_return QString(); }
-};
-
 const Map kRiz{{"id", "riz"}, {"nom", "Riz"}, {"prix_vente", 5000}, {"suivre_stock", true}, {"stock", 100}};
 
 }  // namespace

@@ -71,10 +71,6 @@ struct ScriptedQuestions : CheckoutSave::Questions {
     }
 };
 
-struct NoPrompts : PaiementPageState::Prompts {
-    QCoro::Task<QString> promptOptionalChequeNumber() override { co_return QString(); }
-};
-
 Map packs() {
     return Map{{"id", "carton"}, {"nom", "Carton"}, {"total_unite", 12}, {"prix_vente", 5000}};
 }

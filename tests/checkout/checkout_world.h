@@ -3,6 +3,7 @@
 #include "cash/cash_world.h"
 #include "checkout/cash_register_flow.h"
 #include "checkout/checkout_page_context.h"
+#include "checkout/paiement_page_state.h"
 #include "support/test_sale_write.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
@@ -58,6 +59,11 @@ struct PageNavigator : Navigator {
     void replaceAll(const QString& r, const docdb::Map& a) override { open("replaceAll", r, a); }
     void back() override { delete top.data(); }
     QObject* topPage() const override { return top.data(); }
+};
+
+// Payment prompts that answer nothing: no cheque number.
+struct NoPrompts : PaiementPageState::Prompts {
+    QCoro::Task<QString> promptOptionalChequeNumber() override { co_return QString(); }
 };
 
 // One till signed in with the checkout flow over it and a fake presenter.

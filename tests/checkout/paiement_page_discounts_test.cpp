@@ -23,10 +23,6 @@ using docdb::Map;
 using docdb::Value;
 
 // Every question answered so that the save goes on.
-struct NoPrompts : PaiementPageState::Prompts {
-    QCoro::Task<QString> promptOptionalChequeNumber() override { co_return QString(); }
-};
-
 class DiscountsTest : public ::testing::Test, public CheckoutWorld {
 protected:
     YesQuestions questions;

@@ -19,10 +19,6 @@ using docdb::Map;
 using docdb::Value;
 namespace V = PaiementPageView;
 
-struct NoPrompts : PaiementPageState::Prompts {
-    QCoro::Task<QString> promptOptionalChequeNumber() override { co_return QString(); }
-};
-
 class ViewTest : public ::testing::Test, public CheckoutWorld {
 protected:
     ViewTest() { useSession(world); }

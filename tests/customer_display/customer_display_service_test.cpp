@@ -19,7 +19,7 @@ using docdb::Value;
 
 namespace {
 
-struct RecordingSession : CustomerDisplaySession {
+struct DisplayRecordingSession : CustomerDisplaySession {
     std::vector<Map> states;
     bool fail = false;
     QCoro::Task<QString> ensureSession(Boutique shop) override {
@@ -56,7 +56,7 @@ protected:
     TestWorld world;
     platform::DorvikSharedStorage storage{world.sharedFolder()};
     std::shared_ptr<CustomerDisplayLive> live = std::make_shared<CustomerDisplayLive>(storage, world.clock);
-    std::shared_ptr<RecordingSession> session = std::make_shared<RecordingSession>();
+    std::shared_ptr<DisplayRecordingSession> session = std::make_shared<DisplayRecordingSession>();
     CustomerDisplayService feed{storage, live, world.kv(), world.clock, session};
     Boutique shop = Boutique::fromJson("B1", Map{{"nom", "Chez Vuz"}, {"devise", "GNF"}, {"logo", "https://cdn.test/logo.png"}, {"entreprise", Map{{"id", "E1"}}}});
 

@@ -22,8 +22,6 @@ using namespace selling_fixture;
 
 namespace {
 
-void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
-
 // The cashier leaves while the commit is on its way.
 QCoro::Task<bool> leaveThenCommit(std::function<void()> leave, docdb::WriteBatch batch) {
     QTimer t;
@@ -39,7 +37,7 @@ class KitchenFromTheTill : public ::testing::Test, public World {
 protected:
     explicit KitchenFromTheTill(TestWorld::Options o = {}) : World(o) {}
     void SetUp() override {
-        shop = makeShop("Restauration");
+        shop = selling_fixture::makeShop("Restauration");
         storeShop();
         storeProduct(poulet);
         openCash();
@@ -67,7 +65,7 @@ protected:
     }
 
     platform::DorvikSharedStorage storage{world.sharedFolder()};
-    FixedSessionUserSource kitchenUser{Utilisateur::fromJson("K1", userMap("K1", "Chef"))};
+    FixedSessionUserSource kitchenUser{Utilisateur::fromJson("K1", selling_fixture::userMap("K1", "Chef"))};
     std::shared_ptr<KitchenDisplayService> kitchen =
         std::make_shared<KitchenDisplayService>(storage, world.db(), world.guard(), world.clock, kitchenUser, world.kv());
     std::shared_ptr<DisplayServices> displays_;
@@ -82,7 +80,7 @@ protected:
 }  // namespace
 
 TEST_F(KitchenFromTheTill, ATicketTheKitchenMadeReadyIsAnnouncedOnce) {
-    Utilisateur serveur = Utilisateur::fromJson("S1", userMap("S1", "Moussa", QStringLiteral("Serveur")));
+    Utilisateur serveur = Utilisateur::fromJson("S1", selling_fixture::userMap("S1", "Moussa", QStringLiteral("Serveur")));
     signInAs(serveur);
     auto c = started(hooks());
     EXPECT_EQ(kitchen->listenedShopId(), "B1") << "the screen started the mirror";
@@ -90,7 +88,7 @@ TEST_F(KitchenFromTheTill, ATicketTheKitchenMadeReadyIsAnnouncedOnce) {
     await(c->onOrderPress(false, true));  // an open order at the table
     const QString id = orderId();
     ASSERT_FALSE(id.isEmpty());
-    spin();
+    settlePosted();
     ASSERT_EQ(tickets().size(), 1u);
     EXPECT_EQ(tickets()[0].toMap().value("id").toString(), id);
 
@@ -98,7 +96,7 @@ TEST_F(KitchenFromTheTill, ATicketTheKitchenMadeReadyIsAnnouncedOnce) {
     const qint64 before = c->kitchen().lastCheckMs();
     EXPECT_TRUE(topNotices.empty());
     kitchen->updateTicketStatus(id, "done");
-    spin();
+    settlePosted();
     world.clock.advance(KitchenReadyWatch::kPollMs);
     ASSERT_EQ(topNotices.size(), 1u);
     EXPECT_EQ(topNotices[0].first, AppTranslations::tr("kitchen_ready_alert_title"));

@@ -24,8 +24,6 @@ namespace Filter = ClientPageRules::Filter;
 
 namespace {
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 class ClientArchiveTest : public ::testing::Test {
 protected:
     ClientPageWorld w;

@@ -21,8 +21,6 @@ namespace {
 // Dates an order read without its date.
 const platform::FakeClock kClock;
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 Map line(const Value& nom, const Value& quantite, const Value& prix, const std::optional<QString>& categorie) {
     Map produit;
     if (!nom.isNull()) produit.insert("nom", nom);

@@ -13,8 +13,6 @@ using docdb::Value;
 
 namespace {
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 const QDate kToday(2026, 1, 15);
 
 TestWorld::Options at(const QTime& time) {

@@ -23,8 +23,6 @@ using docdb::Value;
 
 namespace {
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 // Pays in the modal as the test says and records what the screen would show.
 struct FakePresenter : CreditRepayment::Presenter {
     struct Pay {

@@ -27,8 +27,6 @@ using docdb::Array;
 using docdb::Map;
 using docdb::Value;
 
-void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
-
 Boutique shop(const QString& id = "b1") {
     Boutique b;
     b.id = id;
@@ -78,17 +76,17 @@ QString DirectoryWorld::outcomeOf(const std::function<void()>& write) {
     try {
         write();
     } catch (...) {
-        spin();
+        settlePosted();
         return CatalogueRights::isRefusal(std::current_exception()) && shown() == before ? "refused" : "failed";
     }
-    spin();
+    settlePosted();
     return shown() == before ? "unchanged" : "written";
 }
 
 TEST(CustomerDirectory, CreateAndUpdateKeepTheSearchTermsToTheName) {
     DirectoryWorld w;
     const QString id = w.directory().create(shop(), Map{{"nom", "Émile Camara"}, {"telephone", "620"}, {"adresse", ""}}).id();
-    spin();
+    settlePosted();
     Map m = w.stored(id);
     EXPECT_EQ(m.value("boutique").toMap().value("id").toString(), "b1");
     EXPECT_FALSE(m.contains("id"));
@@ -97,12 +95,12 @@ TEST(CustomerDirectory, CreateAndUpdateKeepTheSearchTermsToTheName) {
     const Customer emile = Customer::fromDocument(id, m);
 
     await(Customer::update(w.world.session(), w.world.db(), w.world.guard(), emile, Map{{"telephone", "621"}}));
-    spin();
+    settlePosted();
     EXPECT_EQ(w.stored(id).value("search_terme"), m.value("search_terme"));
     EXPECT_EQ(w.stored(id).value("telephone").toString(), "621");
 
     await(Customer::update(w.world.session(), w.world.db(), w.world.guard(), emile, Map{{"nom", "Awa Bah"}}));
-    spin();
+    settlePosted();
     m = w.stored(id);
     EXPECT_TRUE(holds(m.value("search_terme"), "awa b"));
     EXPECT_FALSE(holds(m.value("search_terme"), "camara"));
@@ -114,7 +112,7 @@ TEST(CustomerDirectory, ASearchIsFoldedLikeTheStoredPrefixesAndAnEmptyOneIsNone)
     w.directory().create(shop(), Map{{"nom", "Émile Camara"}});
     w.directory().create(shop(), Map{{"nom", "Mariama Diallo"}});
     w.directory().create(shop("b2"), Map{{"nom", "Emilie Autre"}});
-    spin();
+    settlePosted();
 
     const docdb::QuerySpec none = w.directory().paginate(shop()).spec();
     const docdb::QuerySpec empty = w.directory().paginate(shop(), QString()).spec();
@@ -157,7 +155,7 @@ TEST(CustomerDirectory, VouchersMoveByIncrementsAndMayGoBelowZero) {
     await(Customer::doc(w.world.db(), "c1").set(Map{{"nom", "Awa"}, {"carte_reduction", 200}, {"boutique", Map{{"id", "b1"}}}}));
     Customer awa = Customer::fromDocument("c1", w.stored("c1"));
     Customer::ajouterBonAchat(w.world.db(), w.world.guard(), awa, -500);
-    spin();
+    settlePosted();
     EXPECT_EQ(w.stored("c1").value("carte_reduction"), Value(qint64(-300)));
     EXPECT_EQ(Customer::fromDocument("c1", w.stored("c1")).carteReduction, -300);
 }
@@ -220,7 +218,7 @@ TEST(CustomerDirectory, BadFieldsFailBeforeAnythingIsWritten) {
     EXPECT_THROW(Customer::offlineCreate(w.world.session(), w.world.db(), w.world.guard(), shop(), Map{{"nom", "Neuf"}, {"solde_compte", 5000}}), records::RecordError);
     EXPECT_THROW(await(Customer::update(w.world.session(), w.world.db(), w.world.guard(), awa, Map{{"carte_reduction", 0}})), records::RecordError);
     EXPECT_THROW(await(Customer::update(w.world.session(), w.world.db(), w.world.guard(), awa, Map{{"nom", Value()}})), records::RecordError);
-    spin();
+    settlePosted();
     EXPECT_EQ(await(w.directory().paginate(shop()).get()).size(), 1u);
     EXPECT_EQ(w.stored("c1").value("carte_reduction"), Value(100));
     EXPECT_EQ(w.stored("c1").value("nom").toString(), "Awa");

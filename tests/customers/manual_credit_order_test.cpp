@@ -14,8 +14,6 @@ using docdb::Value;
 
 namespace {
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 struct CreditOrderWorld : ClientPageWorld {
     CreditOrderWorld() {
         shop.entreprise = Map{{"id", "e1"}};

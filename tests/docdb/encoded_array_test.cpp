@@ -17,7 +17,7 @@ namespace {
 
 // An order as the sale core writes it: lines carrying their product's copy with its search
 // prefixes, payments, and a shop copy holding an array of its own.
-Map order(int i) {
+Map orderDoc(int i) {
     Array lignes;
     for (int l = 0; l < 3; ++l) {
         Array terms;
@@ -39,7 +39,7 @@ Map order(int i) {
 TEST(EncodedArray, ReadFromManyThreadsAtOnce) {
     constexpr int kThreads = 8;
     for (int round = 0; round < 50; ++round) {
-        const Map written = order(round);
+        const Map written = orderDoc(round);
         const auto shared = std::make_shared<const Map>(codec::decodeDocument(codec::encodeDocument(written)));
         std::atomic<int> wrong{0};
         stored_bytes::atOnce(kThreads, [&](int t) {
@@ -60,18 +60,18 @@ TEST(EncodedArray, ReadFromManyThreadsAtOnce) {
 // An array never read against one read, one built in memory and one with other bytes: equality,
 // order and the encoded form are those of the decoded values.
 TEST(EncodedArray, NeverReadArraysCompareAndEncodeAsDecodedOnes) {
-    const QByteArray stored = codec::encodeDocument(order(7));
+    const QByteArray stored = codec::encodeDocument(orderDoc(7));
     const Map unread = codec::decodeDocument(stored);
     Map read = codec::decodeDocument(stored);
     read.value("lignes").toArray();
     (void)read.findPath("boutique.methodes")->toArray();
     EXPECT_EQ(unread, read);
-    EXPECT_EQ(unread, order(7));
+    EXPECT_EQ(unread, orderDoc(7));
     EXPECT_EQ(compare(Value(unread), Value(read)), 0);
     EXPECT_EQ(codec::encodeDocument(unread), stored);
     EXPECT_EQ(codec::encodeDocument(read), stored);
-    EXPECT_EQ(codec::encodeWire(Value(unread)), codec::encodeWire(Value(order(7))));
-    EXPECT_EQ(unread.value("lignes").toVariant(), Value(order(7)).toMap().value("lignes").toVariant());
+    EXPECT_EQ(codec::encodeWire(Value(unread)), codec::encodeWire(Value(orderDoc(7))));
+    EXPECT_EQ(unread.value("lignes").toVariant(), Value(orderDoc(7)).toMap().value("lignes").toVariant());
 
     const auto field = [](const Value& v) {
         return codec::decodeDocument(codec::encodeDocument(Map{{"a", Array{Value(1), v}}})).value("a");
@@ -104,13 +104,13 @@ TEST(EncodedArray, NeverReadArraysCompareAndEncodeAsDecodedOnes) {
 
 // A copy changed through arrayRef() leaves the others as stored, and encodes its change.
 TEST(EncodedArray, ChangingACopyLeavesTheOthersAsStored) {
-    const QByteArray stored = codec::encodeDocument(order(3));
+    const QByteArray stored = codec::encodeDocument(orderDoc(3));
     const Map original = codec::decodeDocument(stored);
     Map changed = original;
     changed["lignes"].arrayRef().pop_back();
     changed["search_terme"].arrayRef().push_back("nouveau");
     EXPECT_EQ(codec::encodeDocument(original), stored);
-    EXPECT_EQ(original, order(3));
+    EXPECT_EQ(original, orderDoc(3));
     EXPECT_EQ(changed.value("lignes").toArray().size(), 2u);
     const Map back = codec::decodeDocument(codec::encodeDocument(changed));
     EXPECT_EQ(back, changed);

@@ -12,7 +12,7 @@
 
 using namespace docdb;
 using Op = Filter::Op;
-using Kind = AggregateField::Kind;
+using AggKind = AggregateField::Kind;
 
 namespace {
 
@@ -53,9 +53,9 @@ QuerySpec ventesQuery(std::vector<Filter> filters, std::vector<OrderBy> order = 
     return q;
 }
 
-const std::vector<AggregateField> kAll = {{Kind::Count, {}, {}},       {Kind::Sum, "total", {}},
-                                          {Kind::Average, "total", {}}, {Kind::Sum, "remise", {}},
-                                          {Kind::Average, "remise", {}}};
+const std::vector<AggregateField> kAll = {{AggKind::Count, {}, {}},       {AggKind::Sum, "total", {}},
+                                          {AggKind::Average, "total", {}}, {AggKind::Sum, "remise", {}},
+                                          {AggKind::Average, "remise", {}}};
 
 struct Case {
     const char* name;
@@ -67,8 +67,8 @@ struct Case {
 std::vector<Case> cases() {
     const Filter b1 = f("boutique", Op::Eq, "B1"), b3 = f("boutique", Op::Eq, "B3");
     const Filter from = f("jour", Op::Ge, 20261202), to = f("jour", Op::Lt, 20261205);
-    const std::vector<AggregateField> count{{Kind::Count, {}, {}}};
-    const std::vector<AggregateField> total{{Kind::Count, {}, {}}, {Kind::Sum, "total", {}}};
+    const std::vector<AggregateField> count{{AggKind::Count, {}, {}}};
+    const std::vector<AggregateField> total{{AggKind::Count, {}, {}}, {AggKind::Sum, "total", {}}};
     return {
         {"shop and day range", ventesQuery({b1, from, to}), kAll, true},
         {"range bounds given twice", ventesQuery({b1, from, to, f("jour", Op::Gt, 20261201), f("jour", Op::Le, 20261206)}), kAll, true},
@@ -85,7 +85,7 @@ std::vector<Case> cases() {
         {"count alone", ventesQuery({b1, from, to}), count, true},
         {"an equality probed beside the index", ventesQuery({b1, from, f("caissier", Op::Eq, "U1")}), total, true},
         // Loaded: what the rows cannot decide.
-        {"a field the rows do not carry", ventesQuery({b1, from}), {{Kind::Sum, "quantite", {}}}, false},
+        {"a field the rows do not carry", ventesQuery({b1, from}), {{AggKind::Sum, "quantite", {}}}, false},
         {"a not-equal filter", ventesQuery({b1, from, f("caissier", Op::Ne, "U1")}), total, false},
         {"two days with 'in'", ventesQuery({b1, f("jour", Op::In, Array{20261202, 20261203})}), count, false},
         {"a limit", ventesQuery({b1, from}, {}, 3), total, false},
@@ -184,11 +184,11 @@ TEST(LocalClientAggregateFile, ADamagedRecordCountsUntilFoundThenNowhere) {
     }
     const QuerySpec shop = ventesQuery({f("boutique", Op::Eq, "B1"), f("jour", Op::Ge, 0)});
     const QuerySpec loaded = ventesQuery({f("boutique", Op::Eq, "B1"), f("jour", Op::Ge, 0)}, {}, 100);  // a limit: loads
-    const std::vector<AggregateField> fields{{Kind::Count, {}, {}}, {Kind::Sum, "total", {}}};
+    const std::vector<AggregateField> fields{{AggKind::Count, {}, {}}, {AggKind::Sum, "total", {}}};
     const auto figures = [&](LocalClient& c) {
         const auto rows = await(c.aggregate(shop, fields));
         const auto docs = await(c.aggregate(loaded, fields));
-        const auto all = await(c.aggregate(ventesQuery({}), {{Kind::Count, {}, {}}}));
+        const auto all = await(c.aggregate(ventesQuery({}), {{AggKind::Count, {}, {}}}));
         return std::vector<Value>{all.get("count"), rows.get("count"), rows.get("sum_total"), docs.get("count"), docs.get("sum_total")};
     };
 
@@ -231,7 +231,7 @@ TEST(LocalClientAggregateFile, AFileFromBeforeTotalsOpensAndFillsThem) {
     auto c = LocalClient::open(file, clock);
     c->addCompositeIndex(CompositeIndex{"ventes", {{"boutique", CompositeIndex::Mode::Ascending}, {"jour", CompositeIndex::Mode::Ascending}}, {"total"}});
     const auto snap = await(c->aggregate(ventesQuery({f("boutique", Op::Eq, "B1"), f("jour", Op::Gt, 0)}),
-                                         {{Kind::Count, {}, {}}, {Kind::Sum, "total", {}}}));
+                                         {{AggKind::Count, {}, {}}, {AggKind::Sum, "total", {}}}));
     EXPECT_EQ(c->aggregatesFromIndexRows(), 1);
     EXPECT_EQ(snap.get("count"), Value(2));
     EXPECT_EQ(snap.get("sum_total"), Value(7.5));

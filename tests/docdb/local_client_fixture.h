@@ -2,7 +2,9 @@
 
 #include "docdb/database.h"
 #include "docdb/local_client.h"
+#include "support/error_code.h"
 #include "support/pg_test_cluster.h"
+#include "support/qstring_printer.h"
 #include "support/test_util.h"
 #include "support/wait_until.h"
 
@@ -16,10 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 // Runs the fixture's TEST_P cases on every engine.
 #define DOCDB_ON_EVERY_ENGINE(Fixture) \
@@ -92,13 +90,3 @@ protected:
     }
 };
 
-// The error code a call throws, or "" when it succeeds.
-template <typename F>
-QString codeOf(F&& f) {
-    try {
-        f();
-    } catch (const docdb::Error& e) {
-        return e.code();
-    }
-    return QString();
-}

@@ -31,7 +31,7 @@ const std::vector<std::pair<QString, Map>> kProduits = {
                 {"search_terme", Array{"t", "th"}}, {"actif", true}}},
 };
 
-Filter f(const char* field, Filter::Op op, Value v) { return Filter{QString::fromUtf8(field), op, std::move(v)}; }
+Filter qf(const char* field, Filter::Op op, Value v) { return Filter{QString::fromUtf8(field), op, std::move(v)}; }
 
 class LocalClientQueryTest : public LocalClientTest {
 protected:
@@ -62,7 +62,7 @@ protected:
     }
 };
 
-QuerySpec produits(std::vector<Filter> filters, std::vector<OrderBy> order = {}, std::optional<qint64> limit = {},
+QuerySpec produitsQuery(std::vector<Filter> filters, std::vector<OrderBy> order = {}, std::optional<qint64> limit = {},
                    bool toLast = false) {
     QuerySpec q;
     q.collectionPath = "produits";
@@ -78,31 +78,31 @@ QuerySpec produits(std::vector<Filter> filters, std::vector<OrderBy> order = {},
 TEST_P(LocalClientQueryTest, EveryFilterFormMatchesTheReferenceEvaluation) {
     using Op = Filter::Op;
     const std::vector<std::pair<const char*, QuerySpec>> cases = {
-        {"all", produits({})},
-        {"eq nested", produits({f("categorie.boutique.id", Op::Eq, "B1")})},
-        {"eq int finds real", produits({f("stock", Op::Eq, 10)})},
-        {"eq null", produits({f("stock", Op::Eq, Value())})},
-        {"ne", produits({f("categorie.boutique.id", Op::Ne, "B1")})},
-        {"lt", produits({f("stock", Op::Lt, 5)})},
-        {"le", produits({f("stock", Op::Le, 5)})},
-        {"gt real bound", produits({f("stock", Op::Gt, 4.5)})},
-        {"ge", produits({f("prix", Op::Ge, 1500.5)})},
-        {"range stays in kind", produits({f("stock", Op::Gt, "a")})},
-        {"array contains", produits({f("search_terme", Op::ArrayContains, "co")})},
-        {"array contains map", produits({f("lots", Op::ArrayContains, Map{{"n", 1}})})},
-        {"array contains any", produits({f("search_terme", Op::ArrayContainsAny, Array{"ri", "sa", "zz"})})},
-        {"in", produits({f("nom", Op::In, Array{"Riz", "Thé", "Nope"})})},
-        {"in with numbers", produits({f("stock", Op::In, Array{0, 10})})},
-        {"not in", produits({f("stock", Op::NotIn, Array{0, 10})})},
-        {"eq and array contains", produits({f("categorie.boutique.id", Op::Eq, "B1"), f("search_terme", Op::ArrayContains, "co")})},
+        {"all", produitsQuery({})},
+        {"eq nested", produitsQuery({qf("categorie.boutique.id", Op::Eq, "B1")})},
+        {"eq int finds real", produitsQuery({qf("stock", Op::Eq, 10)})},
+        {"eq null", produitsQuery({qf("stock", Op::Eq, Value())})},
+        {"ne", produitsQuery({qf("categorie.boutique.id", Op::Ne, "B1")})},
+        {"lt", produitsQuery({qf("stock", Op::Lt, 5)})},
+        {"le", produitsQuery({qf("stock", Op::Le, 5)})},
+        {"gt real bound", produitsQuery({qf("stock", Op::Gt, 4.5)})},
+        {"ge", produitsQuery({qf("prix", Op::Ge, 1500.5)})},
+        {"range stays in kind", produitsQuery({qf("stock", Op::Gt, "a")})},
+        {"array contains", produitsQuery({qf("search_terme", Op::ArrayContains, "co")})},
+        {"array contains map", produitsQuery({qf("lots", Op::ArrayContains, Map{{"n", 1}})})},
+        {"array contains any", produitsQuery({qf("search_terme", Op::ArrayContainsAny, Array{"ri", "sa", "zz"})})},
+        {"in", produitsQuery({qf("nom", Op::In, Array{"Riz", "Thé", "Nope"})})},
+        {"in with numbers", produitsQuery({qf("stock", Op::In, Array{0, 10})})},
+        {"not in", produitsQuery({qf("stock", Op::NotIn, Array{0, 10})})},
+        {"eq and array contains", produitsQuery({qf("categorie.boutique.id", Op::Eq, "B1"), qf("search_terme", Op::ArrayContains, "co")})},
         {"two equalities and a range",
-         produits({f("categorie.boutique.id", Op::Eq, "B1"), f("actif", Op::Eq, true), f("stock", Op::Gt, 0),
-                   f("stock", Op::Le, 10)})},
-        {"in and array contains any", produits({f("nom", Op::In, Array{"Coca", "Riz"}), f("search_terme", Op::ArrayContainsAny, Array{"co", "r"})})},
-        {"id eq", produits({f("__name__", Op::Eq, "p03")})},
-        {"id range", produits({f("__name__", Op::Ge, "p05")})},
-        {"id in", produits({f("__name__", Op::In, Array{"p02", "p09"})})},
-        {"missing field", produits({f("absent", Op::Eq, 1)})},
+         produitsQuery({qf("categorie.boutique.id", Op::Eq, "B1"), qf("actif", Op::Eq, true), qf("stock", Op::Gt, 0),
+                   qf("stock", Op::Le, 10)})},
+        {"in and array contains any", produitsQuery({qf("nom", Op::In, Array{"Coca", "Riz"}), qf("search_terme", Op::ArrayContainsAny, Array{"co", "r"})})},
+        {"id eq", produitsQuery({qf("__name__", Op::Eq, "p03")})},
+        {"id range", produitsQuery({qf("__name__", Op::Ge, "p05")})},
+        {"id in", produitsQuery({qf("__name__", Op::In, Array{"p02", "p09"})})},
+        {"missing field", produitsQuery({qf("absent", Op::Eq, 1)})},
     };
     for (const auto& [name, spec] : cases) {
         EXPECT_EQ(run(spec), reference(spec)) << name;
@@ -118,37 +118,37 @@ TEST_P(LocalClientQueryTest, OrderLimitsAndCursorsMatchTheReferenceEvaluation) {
     using Op = Filter::Op;
     const OrderBy stockAsc{"stock", false}, stockDesc{"stock", true}, prixAsc{"prix", false}, nomDesc{"nom", true};
     std::vector<std::pair<const char*, QuerySpec>> cases = {
-        {"order asc", produits({}, {stockAsc})},
-        {"order desc", produits({}, {stockDesc})},
-        {"two orders", produits({}, {OrderBy{"actif", false}, prixAsc})},
-        {"order by id desc", produits({}, {OrderBy{"__name__", true}})},
-        {"order with limit", produits({}, {stockAsc}, 3)},
-        {"order desc with limit", produits({}, {stockDesc}, 3)},
-        {"limit to last", produits({}, {stockAsc}, 3, true)},
-        {"limit to last desc", produits({}, {nomDesc}, 2, true)},
-        {"bench shape", produits({f("categorie.boutique.id", Op::Eq, "B1"), f("search_terme", Op::ArrayContains, "co")}, {}, 20)},
+        {"order asc", produitsQuery({}, {stockAsc})},
+        {"order desc", produitsQuery({}, {stockDesc})},
+        {"two orders", produitsQuery({}, {OrderBy{"actif", false}, prixAsc})},
+        {"order by id desc", produitsQuery({}, {OrderBy{"__name__", true}})},
+        {"order with limit", produitsQuery({}, {stockAsc}, 3)},
+        {"order desc with limit", produitsQuery({}, {stockDesc}, 3)},
+        {"limit to last", produitsQuery({}, {stockAsc}, 3, true)},
+        {"limit to last desc", produitsQuery({}, {nomDesc}, 2, true)},
+        {"bench shape", produitsQuery({qf("categorie.boutique.id", Op::Eq, "B1"), qf("search_terme", Op::ArrayContains, "co")}, {}, 20)},
         {"bench shape ordered",
-         produits({f("categorie.boutique.id", Op::Eq, "B1"), f("search_terme", Op::ArrayContains, "c"),
-                   f("stock", Op::Le, 10), f("stock", Op::Gt, 0)},
+         produitsQuery({qf("categorie.boutique.id", Op::Eq, "B1"), qf("search_terme", Op::ArrayContains, "c"),
+                   qf("stock", Op::Le, 10), qf("stock", Op::Gt, 0)},
                   {stockAsc}, 2)},
-        {"range with implied order", produits({f("prix", Op::Gt, 600)}, {}, 3)},
-        {"ties on order then limit", produits({f("actif", Op::Eq, true)}, {OrderBy{"actif", false}, nomDesc}, 3)},
-        {"array values ordered", produits({}, {OrderBy{"stock_alerte", false}}, 1)},
-        {"limit zero", produits({}, {stockAsc}, 0)},
+        {"range with implied order", produitsQuery({qf("prix", Op::Gt, 600)}, {}, 3)},
+        {"ties on order then limit", produitsQuery({qf("actif", Op::Eq, true)}, {OrderBy{"actif", false}, nomDesc}, 3)},
+        {"array values ordered", produitsQuery({}, {OrderBy{"stock_alerte", false}}, 1)},
+        {"limit zero", produitsQuery({}, {stockAsc}, 0)},
     };
     auto withCursor = [](QuerySpec q, std::vector<Value> values, bool start, bool inclusive) {
         (start ? q.startAt : q.endAt) = Cursor{std::move(values), inclusive};
         return q;
     };
-    cases.push_back({"start at", withCursor(produits({}, {stockAsc}), {Value(5)}, true, true)});
-    cases.push_back({"start after", withCursor(produits({}, {stockAsc}, 2), {Value(5)}, true, false)});
-    cases.push_back({"end at", withCursor(produits({}, {stockAsc}), {Value(7)}, false, true)});
-    cases.push_back({"end before desc", withCursor(produits({}, {stockDesc}, 3), {Value(3)}, false, false)});
-    cases.push_back({"start after tie with id", withCursor(produits({}, {stockAsc}, 2), {Value(10), Value("p04")}, true, false)});
-    cases.push_back({"id cursor", withCursor(produits({}, {}, 3), {Value("p04")}, true, false)});
-    cases.push_back({"id cursor desc", withCursor(produits({}, {OrderBy{"__name__", true}}, 3), {Value("p04")}, true, true)});
-    cases.push_back({"id end cursor", withCursor(produits({}, {}, 30), {Value("p03")}, false, true)});
-    cases.push_back({"start at text", withCursor(produits({}, {OrderBy{"nom", false}}, 3), {Value("L")}, true, true)});
+    cases.push_back({"start at", withCursor(produitsQuery({}, {stockAsc}), {Value(5)}, true, true)});
+    cases.push_back({"start after", withCursor(produitsQuery({}, {stockAsc}, 2), {Value(5)}, true, false)});
+    cases.push_back({"end at", withCursor(produitsQuery({}, {stockAsc}), {Value(7)}, false, true)});
+    cases.push_back({"end before desc", withCursor(produitsQuery({}, {stockDesc}, 3), {Value(3)}, false, false)});
+    cases.push_back({"start after tie with id", withCursor(produitsQuery({}, {stockAsc}, 2), {Value(10), Value("p04")}, true, false)});
+    cases.push_back({"id cursor", withCursor(produitsQuery({}, {}, 3), {Value("p04")}, true, false)});
+    cases.push_back({"id cursor desc", withCursor(produitsQuery({}, {OrderBy{"__name__", true}}, 3), {Value("p04")}, true, true)});
+    cases.push_back({"id end cursor", withCursor(produitsQuery({}, {}, 30), {Value("p03")}, false, true)});
+    cases.push_back({"start at text", withCursor(produitsQuery({}, {OrderBy{"nom", false}}, 3), {Value("L")}, true, true)});
     for (const auto& [name, spec] : cases) EXPECT_EQ(run(spec), reference(spec)) << name;
 
     // Null sorts before numbers, a text after them.

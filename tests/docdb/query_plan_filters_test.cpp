@@ -6,16 +6,13 @@
 #include "docdb/query_eval.h"
 #include "docdb/query_plan.h"
 #include "support/pg_test_cluster.h"
+#include "support/qstring_printer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <ostream>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 using namespace docdb;
 

@@ -45,7 +45,7 @@ void commitLater(const std::shared_ptr<Client>& c, std::vector<Write> writes) {
     (void)task;
 }
 
-Write increment(const QString& path, const QString& field, qint64 by) {
+Write remoteIncrement(const QString& path, const QString& field, qint64 by) {
     Write w;
     w.kind = Write::Kind::Update;
     w.path = path;
@@ -53,7 +53,7 @@ Write increment(const QString& path, const QString& field, qint64 by) {
     return w;
 }
 
-Write setOf(const QString& path, Map data) {
+Write remoteSetOf(const QString& path, Map data) {
     Write w;
     w.path = path;
     w.data = std::move(data);
@@ -73,7 +73,7 @@ TEST_F(RemoteClientTest, OfflineWritesShowAtOnceAsPendingAndReachTheServerOnReco
     Database db(till);
     await(db.doc("produits/p1").set(Map{{"stock", 10}}));
     await(db.disableNetwork());
-    commitLater(till, {setOf("commandes/c1", Map{{"total", 5000}}), increment("produits/p1", "stock", -2)});
+    commitLater(till, {remoteSetOf("commandes/c1", Map{{"total", 5000}}), remoteIncrement("produits/p1", "stock", -2)});
     const DocumentSnapshot local = await(db.doc("produits/p1").get());
     EXPECT_EQ(local.get("stock"), Value(8));
     EXPECT_TRUE(local.metadata().hasPendingWrites);
@@ -102,10 +102,10 @@ TEST_F(RemoteClientTest, AReplayOfManySalesOnOneDocumentEndsOnTheServersFiguresW
     await(db.doc("caisses/cA").set(Map{{"nombre_ventes", 0}}));
     await(db.disableNetwork());
     for (int i = 0; i < kSales; ++i)
-        commitLater(till, {setOf(QStringLiteral("commandes/c%1").arg(i), Map{{"total", 1000}}), increment("produits/p1", "stock", -1),
-                           increment("caisses/cA", "nombre_ventes", 1)});
+        commitLater(till, {remoteSetOf(QStringLiteral("commandes/c%1").arg(i), Map{{"total", 1000}}), remoteIncrement("produits/p1", "stock", -1),
+                           remoteIncrement("caisses/cA", "nombre_ventes", 1)});
     EXPECT_EQ(await(db.doc("produits/p1").get(Source::Cache)).get("stock").toInt(), 10 - kSales);
-    await(server.store->commit({increment("produits/p1", "stock", 100)}, newOperationId()));  // a delivery on another till
+    await(server.store->commit({remoteIncrement("produits/p1", "stock", 100)}, newOperationId()));  // a delivery on another till
 
     await(db.enableNetwork());
     ASSERT_TRUE(server.settle());
@@ -124,7 +124,7 @@ TEST(DeviceCacheReplay, EachAnswerLeavesTheServersDocumentWithTheQueuedWritesOnT
     platform::SystemClock clock;
     remote::DeviceCache cache(LocalClient::openInMemory(clock));
     cache.applyServer({remote::ServerDocument{"produits/p1", Map{{"stock", 10}}, 1}});
-    for (int i = 0; i < 3; ++i) cache.enqueue({increment("produits/p1", "stock", -1)}, newOperationId());
+    for (int i = 0; i < 3; ++i) cache.enqueue({remoteIncrement("produits/p1", "stock", -1)}, newOperationId());
     const auto stock = [&] { return cache.view().readNow("produits/p1")->value("stock").toInt(); };
     ASSERT_EQ(stock(), 7);
     // Another till's delivery of 100 reached the server before the first sale.
@@ -139,7 +139,7 @@ TEST(DeviceCacheReplay, EachAnswerLeavesTheServersDocumentWithTheQueuedWritesOnT
     EXPECT_EQ(stock(), 117);
     EXPECT_FALSE(cache.hasPendingWrites("produits/p1"));
     // Read back after a restart, the queue is what it was.
-    cache.enqueue({increment("produits/p1", "stock", -2)}, newOperationId());
+    cache.enqueue({remoteIncrement("produits/p1", "stock", -2)}, newOperationId());
     remote::DeviceCache again(cache.store());
     EXPECT_EQ(again.outbox().size(), 1u);
     again.acknowledge({remote::ServerDocument{"produits/p1", Map{{"stock", 215}}, 8}});
@@ -147,12 +147,12 @@ TEST(DeviceCacheReplay, EachAnswerLeavesTheServersDocumentWithTheQueuedWritesOnT
 }
 
 TEST_F(RemoteClientTest, OfflineUpdatesOfDocumentsNeverSeenAreQueuedAndTheServerDecides) {
-    await(server.store->commit({setOf("produits/p9", Map{{"stock", 10}})}, QString()));
+    await(server.store->commit({remoteSetOf("produits/p9", Map{{"stock", 10}})}, QString()));
     auto till = server.connectedDevice();
     Database db(till);
     await(db.disableNetwork());
-    auto known = till->commit({increment("produits/p9", "stock", -2)}, newOperationId());
-    auto unknown = till->commit({setOf("commandes/c1", Map{{"total", 1}}), increment("produits/absent", "stock", -1)},
+    auto known = till->commit({remoteIncrement("produits/p9", "stock", -2)}, newOperationId());
+    auto unknown = till->commit({remoteSetOf("commandes/c1", Map{{"total", 1}}), remoteIncrement("produits/absent", "stock", -1)},
                                 newOperationId());
     EXPECT_EQ(till->pendingBatches(), 2);
     const DocumentSnapshot unseen = await(db.doc("produits/p9").get(Source::Cache));
@@ -174,7 +174,7 @@ TEST_F(RemoteClientTest, OfflineUpdatesOfDocumentsNeverSeenAreQueuedAndTheServer
 TEST_F(RemoteClientTest, ABatchWhoseAnswerWasLostIsSentAgainAndAppliedOnce) {
     auto losing = std::make_shared<LosingTransport>(server.transport(), 2);
     auto till = RemoteClient::create(LocalClient::openInMemory(server.clock()), losing, RemoteTestServer::fastOptions());
-    await(server.store->commit({setOf("produits/p1", Map{{"stock", 10}})}, QString()));
+    await(server.store->commit({remoteSetOf("produits/p1", Map{{"stock", 10}})}, QString()));
     Database db(till);
     await(db.doc("produits/p1").update(Map{{"stock", FieldValue::increment(-3)}}));
     EXPECT_EQ(till->sentBatches(), 3) << "twice unanswered, then acknowledged";
@@ -186,8 +186,8 @@ TEST_F(RemoteClientTest, TheOutboxOutlivesARestartAndIsAppliedOnce) {
     {
         auto till = server.device(LocalClient::open(cacheFile(), server.clock()));
         await(till->disableNetwork());
-        commitLater(till, {setOf("commandes/c1", Map{{"total", 1}})});
-        commitLater(till, {setOf("commandes/c2", Map{{"total", 2}})});
+        commitLater(till, {remoteSetOf("commandes/c1", Map{{"total", 1}})});
+        commitLater(till, {remoteSetOf("commandes/c2", Map{{"total", 2}})});
         EXPECT_EQ(till->pendingBatches(), 2);
     }
     QCoreApplication::processEvents();
@@ -222,7 +222,7 @@ TEST_F(RemoteClientTest, ASecondTillsLiveQueryHearsEverySaleOnceInOrderThroughAR
     auto a = server.connectedDevice();
     auto b = server.connectedDevice();
     auto elsewhere = LocalClient::openShared(server.settings(), server.clock(), LocalClient::OthersCommits::Ignored);
-    await(server.store->commit({setOf("compteurs/c", Map{{"n", 0}})}, QString()));
+    await(server.store->commit({remoteSetOf("compteurs/c", Map{{"n", 0}})}, QString()));
     std::vector<qint64> added;
     int otherChanges = 0;
     auto sales = Database(b).collection("ventes").orderBy("n").addSnapshotListener([&](const QuerySnapshot& s) {
@@ -239,7 +239,7 @@ TEST_F(RemoteClientTest, ASecondTillsLiveQueryHearsEverySaleOnceInOrderThroughAR
     int sold = 0;
     const auto sale = [&] {
         const int n = sold++;
-        return std::vector<Write>{increment("compteurs/c", "n", 1), setOf(QStringLiteral("ventes/v%1").arg(n, 3, 10, QChar('0')), Map{{"n", n}})};
+        return std::vector<Write>{remoteIncrement("compteurs/c", "n", 1), remoteSetOf(QStringLiteral("ventes/v%1").arg(n, 3, 10, QChar('0')), Map{{"n", n}})};
     };
     for (int round = 0; round < 4; ++round) {
         for (int i = 0; i < 5; ++i) {
@@ -283,7 +283,7 @@ TEST(RemoteClientRules, RefusalsRollTheCacheBackAndReachTheWriterOrTheObserver) 
     {
         auto before = server.device(LocalClient::open(file, server.clock()));
         await(before->disableNetwork());
-        commitLater(before, {setOf("app_config/k", Map{{"v", 1}})});
+        commitLater(before, {remoteSetOf("app_config/k", Map{{"v", 1}})});
     }
     QCoreApplication::processEvents();
     std::vector<QString> refused;
@@ -313,14 +313,14 @@ TEST(RemoteClientPostgresRestart, TheServerComesBackAndEverySaleIsAppliedOnce) {
     int sold = 0;
     const auto sell = [&](int n) {
         for (int i = 0; i < n; ++i, ++sold)
-            commitLater(till, {increment("compteurs/c", "n", 1), setOf(QStringLiteral("ventes/v%1").arg(sold), Map{{"i", sold}})});
+            commitLater(till, {remoteIncrement("compteurs/c", "n", 1), remoteSetOf(QStringLiteral("ventes/v%1").arg(sold), Map{{"i", sold}})});
     };
     const auto pump = [](int ms) {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     };
-    await(server.store->commit({setOf("compteurs/c", Map{{"n", 0}})}, QString()));
+    await(server.store->commit({remoteSetOf("compteurs/c", Map{{"n", 0}})}, QString()));
     sell(10);
     ASSERT_TRUE(server.settle());
 

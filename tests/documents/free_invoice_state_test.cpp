@@ -11,7 +11,7 @@ using docdb::Array;
 using docdb::Map;
 using docdb::Value;
 
-Boutique shopOf(const Map& extra = {}) {
+Boutique invoiceShopOf(const Map& extra = {}) {
     Map m{{"id", "B1"}, {"nom", "Chez Awa"}, {"caisse", true}, {"tva", 0.18}, {"entreprise", Map{{"id", "E1"}}}};
     for (const auto& [k, v] : extra) m.insert(k, v);
     return Boutique::fromJson("B1", m);
@@ -19,7 +19,7 @@ Boutique shopOf(const Map& extra = {}) {
 
 FreeInvoiceArgs argsOf(const Map& shopExtra = {}) {
     FreeInvoiceArgs a;
-    a.boutique = shopOf(shopExtra);
+    a.boutique = invoiceShopOf(shopExtra);
     return a;
 }
 

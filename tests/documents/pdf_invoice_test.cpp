@@ -55,7 +55,7 @@ protected:
     QByteArray lastBytes;
 };
 
-bool has(const QString& text, const QString& pattern) {
+bool pdfHas(const QString& text, const QString& pattern) {
     return text.contains(QRegularExpression(pattern));
 }
 
@@ -64,16 +64,16 @@ bool has(const QString& text, const QString& pattern) {
 TEST_F(PdfInvoiceTest, NoVatNoDiscount_OneTotalHtRowEqualToTtcThenTheNet) {
     storeShop();
     const QString t = shared(commande());
-    EXPECT_TRUE(has(t, "Facture")) << t.toStdString();
-    EXPECT_TRUE(has(t, "TOTAL HT 10 000 FG")) << t.toStdString();
+    EXPECT_TRUE(pdfHas(t, "Facture")) << t.toStdString();
+    EXPECT_TRUE(pdfHas(t, "TOTAL HT 10 000 FG")) << t.toStdString();
     EXPECT_FALSE(t.contains("TOTAL TTC"));
     EXPECT_FALSE(t.contains("TVA ("));
-    EXPECT_TRUE(has(t, "NET À PAYER 10 000 FG"));
-    EXPECT_TRUE(has(t, "PAYÉ 10 000 FG"));
+    EXPECT_TRUE(pdfHas(t, "NET À PAYER 10 000 FG"));
+    EXPECT_TRUE(pdfHas(t, "PAYÉ 10 000 FG"));
     EXPECT_FALSE(t.contains("RESTE"));
-    EXPECT_TRUE(has(t, "Arrêtée la présente facture à la somme de : dix mille"));
-    EXPECT_TRUE(has(t, "Riz parfumé 25 kg 2 5 000 FG 10 000 FG"));
-    EXPECT_TRUE(has(t, "Numéro : CMD-0012"));
+    EXPECT_TRUE(pdfHas(t, "Arrêtée la présente facture à la somme de : dix mille"));
+    EXPECT_TRUE(pdfHas(t, "Riz parfumé 25 kg 2 5 000 FG 10 000 FG"));
+    EXPECT_TRUE(pdfHas(t, "Numéro : CMD-0012"));
     EXPECT_EQ(lastName, "facture_CMD-0012.pdf");
     const poppler::Info info = poppler::info(lastBytes);
     EXPECT_NEAR(info.pageSize.width(), 595.28, 0.01);
@@ -83,26 +83,26 @@ TEST_F(PdfInvoiceTest, NoVatNoDiscount_OneTotalHtRowEqualToTtcThenTheNet) {
 TEST_F(PdfInvoiceTest, WithVat_HtRateTtcAndNetRows) {
     storeShop();
     const QString t = shared(commande({{"montant_tva", 1800}, {"montant_total", 11800}, {"montant_payer", 11800}}));
-    EXPECT_TRUE(has(t, "TOTAL HT 10 000 FG")) << t.toStdString();
-    EXPECT_TRUE(has(t, "TVA \\(18\\.0 %\\) 1 800 FG"));
-    EXPECT_TRUE(has(t, "TOTAL TTC 11 800 FG"));
-    EXPECT_TRUE(has(t, "NET À PAYER 11 800 FG"));
+    EXPECT_TRUE(pdfHas(t, "TOTAL HT 10 000 FG")) << t.toStdString();
+    EXPECT_TRUE(pdfHas(t, "TVA \\(18\\.0 %\\) 1 800 FG"));
+    EXPECT_TRUE(pdfHas(t, "TOTAL TTC 11 800 FG"));
+    EXPECT_TRUE(pdfHas(t, "NET À PAYER 11 800 FG"));
 }
 
 TEST_F(PdfInvoiceTest, DiscountRowsFollowTheOrderKind) {
     storeShop();
     // A retail discount typed at checkout: the single total shows the amount before it.
     const QString retail = shared(commande({{"reduction", 1000}, {"reduction_source", "remise"}, {"montant_payer", 9000}}));
-    EXPECT_TRUE(has(retail, "TOTAL HT 10 000 FG")) << retail.toStdString();
-    EXPECT_TRUE(has(retail, "REMISE -1 000 FG"));
-    EXPECT_TRUE(has(retail, "NET À PAYER 9 000 FG"));
+    EXPECT_TRUE(pdfHas(retail, "TOTAL HT 10 000 FG")) << retail.toStdString();
+    EXPECT_TRUE(pdfHas(retail, "REMISE -1 000 FG"));
+    EXPECT_TRUE(pdfHas(retail, "NET À PAYER 9 000 FG"));
     // Wholesale: no discount row and the total is not raised by it.
     Map grosLine = line("Sucre", 2, 5000, {{"prix_gros", 4500}});
     const QString gros = shared(commande({{"commande_en_gros", true}, {"lignes", Array{grosLine}}, {"reduction", 1000},
                                           {"montant_payer", 8000}}));
     EXPECT_FALSE(gros.contains("REMISE")) << gros.toStdString();
-    EXPECT_TRUE(has(gros, "Sucre 2 4 500 FG 9 000 FG"));
-    EXPECT_TRUE(has(gros, "TOTAL HT 9 000 FG"));
+    EXPECT_TRUE(pdfHas(gros, "Sucre 2 4 500 FG 9 000 FG"));
+    EXPECT_TRUE(pdfHas(gros, "TOTAL HT 9 000 FG"));
 }
 
 // The totals block read back from the page and added up again: HT + VAT is the TTC row, a discount
@@ -168,7 +168,7 @@ TEST_F(PdfInvoiceTest, EveryTotalsBlockAddsUpTopToBottom) {
 TEST_F(PdfInvoiceTest, ProFormaAndCreditOrders) {
     storeShop();
     const QString pro = shared(commande({{"pro_format", true}, {"montant_payer", 0}, {"credit", 10000}, {"paiements", Array{}}}));
-    EXPECT_TRUE(has(pro, "Facture pro forma")) << pro.toStdString();
+    EXPECT_TRUE(pdfHas(pro, "Facture pro forma")) << pro.toStdString();
     EXPECT_FALSE(pro.contains("Numéro :"));
     EXPECT_TRUE(pro.contains("CMD-0012"));  // the barcode's text
     EXPECT_FALSE(pro.contains("PAYÉ"));
@@ -177,8 +177,8 @@ TEST_F(PdfInvoiceTest, ProFormaAndCreditOrders) {
     EXPECT_FALSE(credit.contains("RESTE")) << credit.toStdString();
     EXPECT_FALSE(credit.contains("PAYÉ"));
     const QString part = shared(commande({{"montant_payer", 6000}, {"credit", 4000}}));
-    EXPECT_TRUE(has(part, "PAYÉ 6 000 FG"));
-    EXPECT_TRUE(has(part, "RESTE À PAYER 4 000 FG"));
+    EXPECT_TRUE(pdfHas(part, "PAYÉ 6 000 FG"));
+    EXPECT_TRUE(pdfHas(part, "RESTE À PAYER 4 000 FG"));
 }
 
 TEST_F(PdfInvoiceTest, PaymentReceiptCumulatesUpToItsPayment) {
@@ -186,36 +186,36 @@ TEST_F(PdfInvoiceTest, PaymentReceiptCumulatesUpToItsPayment) {
     const Array payments{payment(4000), payment(3000, "Chèque", {{"no_cheque", "  CH-778  "}}), payment(2000)};
     const Commande c = commande({{"paiements", payments}, {"montant_payer", 9000}, {"credit", 1000}});
     const QString t = shared(c, payments[1].toMap(), 1);
-    EXPECT_TRUE(has(t, "Reçu de paiement")) << t.toStdString();
-    EXPECT_TRUE(has(t, "Date du paiement : 05/03/2026 14:30"));
-    EXPECT_TRUE(has(t, "MONTANT DU PAIEMENT 3 000 FG"));
-    EXPECT_TRUE(has(t, "MODE DE PAIEMENT Chèque"));
-    EXPECT_TRUE(has(t, "N° DE CHÈQUE CH-778"));
-    EXPECT_TRUE(has(t, "PAYÉ 7 000 FG"));
-    EXPECT_TRUE(has(t, "RESTE À PAYER 3 000 FG"));
+    EXPECT_TRUE(pdfHas(t, "Reçu de paiement")) << t.toStdString();
+    EXPECT_TRUE(pdfHas(t, "Date du paiement : 05/03/2026 14:30"));
+    EXPECT_TRUE(pdfHas(t, "MONTANT DU PAIEMENT 3 000 FG"));
+    EXPECT_TRUE(pdfHas(t, "MODE DE PAIEMENT Chèque"));
+    EXPECT_TRUE(pdfHas(t, "N° DE CHÈQUE CH-778"));
+    EXPECT_TRUE(pdfHas(t, "PAYÉ 7 000 FG"));
+    EXPECT_TRUE(pdfHas(t, "RESTE À PAYER 3 000 FG"));
     EXPECT_EQ(lastName, "recu_paiement_CMD-0012_1.pdf");
 
     const Array over{payment(8000), payment(5000)};
     const QString overpaid = shared(commande({{"paiements", over}}), over[1].toMap(), 1);
-    EXPECT_TRUE(has(overpaid, "PAYÉ 13 000 FG")) << overpaid.toStdString();
+    EXPECT_TRUE(pdfHas(overpaid, "PAYÉ 13 000 FG")) << overpaid.toStdString();
     EXPECT_FALSE(overpaid.contains("RESTE"));
 
     // A position without its payment, or the reverse, is the ordinary invoice.
-    EXPECT_TRUE(has(shared(c, std::nullopt, 1), "^\\s*Boutique Kaloum[\\s\\S]*Facture"));
+    EXPECT_TRUE(pdfHas(shared(c, std::nullopt, 1), "^\\s*Boutique Kaloum[\\s\\S]*Facture"));
     EXPECT_FALSE(shared(c, payments[0].toMap(), std::nullopt).contains("Reçu"));
 }
 
 TEST_F(PdfInvoiceTest, EnglishLocaleWritesEnglishWords) {
     storeShop();
     world.kv().write(LocalKeys::locale, QStringLiteral("en_US"));
-    EXPECT_TRUE(has(shared(commande()), "ten thousand"));
+    EXPECT_TRUE(pdfHas(shared(commande()), "ten thousand"));
     AppTranslations::setLocale(AppTranslations::englishLocale);
     const QString en = shared(commande({{"montant_payer", 4000}, {"credit", 6000}}));
-    EXPECT_TRUE(has(en, "Invoice")) << en.toStdString();
-    EXPECT_TRUE(has(en, "REMAINING TO PAY 6 000 FG"));
-    EXPECT_TRUE(has(en, "This invoice is closed at the sum of: ten thousand"));
+    EXPECT_TRUE(pdfHas(en, "Invoice")) << en.toStdString();
+    EXPECT_TRUE(pdfHas(en, "REMAINING TO PAY 6 000 FG"));
+    EXPECT_TRUE(pdfHas(en, "This invoice is closed at the sum of: ten thousand"));
     world.kv().write(LocalKeys::locale, QStringLiteral("fr_FR"));
-    EXPECT_TRUE(has(shared(commande()), "dix mille"));
+    EXPECT_TRUE(pdfHas(shared(commande()), "dix mille"));
 }
 
 TEST_F(PdfInvoiceTest, MissingShopDocumentKeepsTheEmbeddedCopy) {
@@ -223,10 +223,10 @@ TEST_F(PdfInvoiceTest, MissingShopDocumentKeepsTheEmbeddedCopy) {
     copy.remove("devise");
     copy.remove("pied_facture");
     const QString t = shared(commande({{"boutique", copy}}));
-    EXPECT_TRUE(has(t, "Boutique Kaloum")) << t.toStdString();
-    EXPECT_TRUE(has(t, "Adresse : Avenue de la République, Conakry"));
-    EXPECT_TRUE(has(t, "NET À PAYER 10 000 FG"));
-    EXPECT_TRUE(has(t, "Le Gérant"));
+    EXPECT_TRUE(pdfHas(t, "Boutique Kaloum")) << t.toStdString();
+    EXPECT_TRUE(pdfHas(t, "Adresse : Avenue de la République, Conakry"));
+    EXPECT_TRUE(pdfHas(t, "NET À PAYER 10 000 FG"));
+    EXPECT_TRUE(pdfHas(t, "Le Gérant"));
     EXPECT_FALSE(t.contains("Merci de votre confiance"));
 }
 
@@ -253,8 +253,8 @@ TEST_F(PdfInvoiceTest, TheShopHeaderPrintsALineOnlyWithAValueAndNeverTheSignInAd
             else copy.insert(k, v);
         }
         const QString t = shared(commande({{"boutique", copy}}));
-        if (!c.shown.isEmpty()) EXPECT_TRUE(has(t, c.shown)) << c.name << "\n" << t.toStdString();
-        EXPECT_FALSE(has(t, c.hidden)) << c.name << "\n" << t.toStdString();
+        if (!c.shown.isEmpty()) EXPECT_TRUE(pdfHas(t, c.shown)) << c.name << "\n" << t.toStdString();
+        EXPECT_FALSE(pdfHas(t, c.hidden)) << c.name << "\n" << t.toStdString();
     }
 }
 
@@ -264,16 +264,16 @@ TEST_F(PdfInvoiceTest, TitlesCustomerBlockAndStatusLine) {
     Map historique = order();
     const QString credit = shared(commande({{"historique", historique}, {"pro_format", true}, {"status", true},
                                             {"pays_provenance", "Chine"}}));
-    EXPECT_TRUE(has(credit, "\\bAvoir\\b")) << credit.toStdString();
-    EXPECT_TRUE(has(credit, "STATUT: LIVRÉ"));
-    EXPECT_TRUE(has(credit, "À l'attention de"));
-    EXPECT_TRUE(has(credit, "Téléphone: \\+224 621 11 22 33"));
-    EXPECT_TRUE(has(credit, "Pays de provenance: Chine"));
-    EXPECT_TRUE(has(credit, "Pour le client"));
+    EXPECT_TRUE(pdfHas(credit, "\\bAvoir\\b")) << credit.toStdString();
+    EXPECT_TRUE(pdfHas(credit, "STATUT: LIVRÉ"));
+    EXPECT_TRUE(pdfHas(credit, "À l'attention de"));
+    EXPECT_TRUE(pdfHas(credit, "Téléphone: \\+224 621 11 22 33"));
+    EXPECT_TRUE(pdfHas(credit, "Pays de provenance: Chine"));
+    EXPECT_TRUE(pdfHas(credit, "Pour le client"));
     // A customer without phone or address still has both lines.
     const QString bare = shared(commande({{"client", Map{{"nom", "Alpha"}}}}));
-    EXPECT_TRUE(has(bare, "Téléphone:\\s*\\n")) << bare.toStdString();
-    EXPECT_TRUE(has(bare, "STATUT: NON LIVRÉ"));
+    EXPECT_TRUE(pdfHas(bare, "Téléphone:\\s*\\n")) << bare.toStdString();
+    EXPECT_TRUE(pdfHas(bare, "STATUT: NON LIVRÉ"));
 }
 
 TEST_F(PdfInvoiceTest, LongOrderRepeatsTheHeaderRowOnTheNextPage) {
@@ -284,9 +284,9 @@ TEST_F(PdfInvoiceTest, LongOrderRepeatsTheHeaderRowOnTheNextPage) {
     const poppler::Info info = poppler::info(lastBytes);
     ASSERT_GE(info.pages, 2);
     const QString page2 = poppler::squeeze(poppler::pageText(lastBytes, 2));
-    EXPECT_TRUE(has(page2, "Désignation Quantité Prix unitaire Total")) << page2.toStdString();
-    EXPECT_TRUE(has(page2, "Article 50 "));
-    EXPECT_TRUE(has(poppler::squeeze(poppler::pageText(lastBytes, info.pages)), "NET À PAYER 9 000 FG"));
+    EXPECT_TRUE(pdfHas(page2, "Désignation Quantité Prix unitaire Total")) << page2.toStdString();
+    EXPECT_TRUE(pdfHas(page2, "Article 50 "));
+    EXPECT_TRUE(pdfHas(poppler::squeeze(poppler::pageText(lastBytes, info.pages)), "NET À PAYER 9 000 FG"));
 }
 
 TEST_F(PdfInvoiceTest, PrintingHandsTheA4DocumentToThePrintDialog) {

@@ -7,7 +7,7 @@ using namespace MoneyKeypad;
 
 namespace {
 
-const QString nnbsp(QChar(0x202F));
+const QString kKeypadNnbsp(QChar(0x202F));
 const QString nbsp(QChar(0x00A0));
 
 // Keys typed one after the other on an empty text, as the keypad sheet types them.
@@ -50,7 +50,7 @@ TEST(MoneyKeypad, KeySequencesGiveTextPreviewAndAmount) {
 }
 
 TEST(MoneyKeypad, DirectEntryIsNormalisedWithoutTheKeyRules) {
-    for (const QString& space : {QString(" "), nbsp, nnbsp}) {
+    for (const QString& space : {QString(" "), nbsp, kKeypadNnbsp}) {
         const QString text = normalizeKeyPadInput("1" + space + "234,5");
         EXPECT_EQ(text, "1234,5");
         EXPECT_EQ(readKeyPadStoredAmount(text, "USD", true), 123450);
@@ -75,7 +75,7 @@ TEST(MoneyKeypad, MoneyTextsNeverFail) {
     EXPECT_EQ(moneyToInt("99999999999999999999", "GNF"), 0);
     EXPECT_EQ(moneyToInt("12,5", "GNF"), 13);
     EXPECT_EQ(formatKeyPadPreview("12,5", "GNF"), "13 FG");
-    EXPECT_EQ(formatKeyPadPreview("1234,", "USD"), "1" + nnbsp + "234, $");
+    EXPECT_EQ(formatKeyPadPreview("1234,", "USD"), "1" + kKeypadNnbsp + "234, $");
     EXPECT_EQ(formatKeyPadPreview("1,2,3", "USD"), "1,2,3");  // unreadable: shown as typed
     EXPECT_EQ(parseKeyPadMajorAmount(","), 0.0);
     EXPECT_EQ(parseKeyPadMajorAmount(""), std::nullopt);

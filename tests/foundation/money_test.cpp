@@ -10,8 +10,8 @@ using docdb::Value;
 
 namespace {
 
-const QString nnbsp(QChar(0x202F));
-const QString nbsp(QChar(0x00A0));
+const QString kMoneyNnbsp(QChar(0x202F));
+const QString kMoneyNbsp(QChar(0x00A0));
 
 struct MoneyCase {
     Value amount;
@@ -149,8 +149,8 @@ TEST(MoneyRates, ParseTauxReadsNumbersAndLenientTexts) {
         {"", std::nullopt},
         {"   ", std::nullopt},
         {"8600", Value(8600)},
-        {QString("8") + nnbsp + "600", Value(8600)},
-        {QString("8") + nbsp + "600,25", Value(8600.25)},
+        {QString("8") + kMoneyNnbsp + "600", Value(8600)},
+        {QString("8") + kMoneyNbsp + "600,25", Value(8600.25)},
         {"0,000116", Value(0.000116)},
         {"abc", std::nullopt},
         {true, std::nullopt},
@@ -197,10 +197,10 @@ TEST(MoneyRates, ConvertBetweenCurrencies) {
 }
 
 TEST(MoneyFormatCurrency, FrenchCurrencyFormWithTwoDecimals) {
-    EXPECT_EQ(Money::formatCurrency("$", 1234.5), "1" + nnbsp + "234,50" + nbsp + "$");
-    EXPECT_EQ(Money::formatCurrency("GNF", 0), "0,00" + nbsp + "GNF");
-    EXPECT_EQ(Money::formatCurrency("€", -1234567.891), "-1" + nnbsp + "234" + nnbsp + "567,89" + nbsp + "€");
-    EXPECT_EQ(Money::formatCurrency("€", 0.005), "0,01" + nbsp + "€");
+    EXPECT_EQ(Money::formatCurrency("$", 1234.5), "1" + kMoneyNnbsp + "234,50" + kMoneyNbsp + "$");
+    EXPECT_EQ(Money::formatCurrency("GNF", 0), "0,00" + kMoneyNbsp + "GNF");
+    EXPECT_EQ(Money::formatCurrency("€", -1234567.891), "-1" + kMoneyNnbsp + "234" + kMoneyNnbsp + "567,89" + kMoneyNbsp + "€");
+    EXPECT_EQ(Money::formatCurrency("€", 0.005), "0,01" + kMoneyNbsp + "€");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "foundation/firestore_index_debug.h"
 #include "foundation/query_list_model.h"
 #include "support/faulty_client.h"
+#include "support/qstring_printer.h"
 #include "support/test_util.h"
 #include "support/wait_until.h"
 
@@ -14,10 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 using namespace docdb;
 

@@ -17,7 +17,7 @@ using IDX = FirestoreIndexDebug;
 namespace {
 
 // Answers each call with the next reply, or throws the next error.
-class FakeCallable : public CallableFunctions {
+class DjomyFakeCallable : public CallableFunctions {
 public:
     QCoro::Task<Map> call(QString name, Map request) override {
         names << name;
@@ -48,7 +48,7 @@ protected:
     }
 
     TestWorld world{{.faulty = true}};
-    FakeCallable callable;
+    DjomyFakeCallable callable;
     BoutiqueDjomyService service{world.db(), callable};
     QStringList lines;
 };

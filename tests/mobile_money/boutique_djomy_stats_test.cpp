@@ -9,7 +9,7 @@ using docdb::Value;
 
 namespace {
 
-BoutiqueDjomyPayment payment(const QString& status, double amount) {
+BoutiqueDjomyPayment statsPayment(const QString& status, double amount) {
     BoutiqueDjomyPayment p;
     p.status = status;
     p.amount = amount;
@@ -66,9 +66,9 @@ TEST(BoutiqueDjomyRecords, PayoutEntriesReserveTheirTotalWhenAboveZero) {
 
 TEST(BoutiqueDjomyRecords, StatisticsByOutcomeAndWhatPayoutsCommit) {
     const std::vector<BoutiqueDjomyPayment> payments = {
-        payment("SUCCESS", 6000), payment("captured", 4000), payment("PENDING", 1000), payment("CREATED", 500),
-        payment("READY_TO_PROCESS", 300),  // a payouts' status: a failure among payments
-        payment("FAILED", 200), payment("", 999)};
+        statsPayment("SUCCESS", 6000), statsPayment("captured", 4000), statsPayment("PENDING", 1000), statsPayment("CREATED", 500),
+        statsPayment("READY_TO_PROCESS", 300),  // a payouts' status: a failure among payments
+        statsPayment("FAILED", 200), statsPayment("", 999)};
     const std::vector<BoutiqueDjomyPayout> payouts = {
         payout("FAILED", 8000),                  // takes nothing
         payout("PROCESSING", 5000, 5100),        // holds 5 100, paid nothing yet
@@ -86,7 +86,7 @@ TEST(BoutiqueDjomyRecords, StatisticsByOutcomeAndWhatPayoutsCommit) {
     EXPECT_EQ(s.availableAmount, 10000 - 5100 - 1000);
 
     // Committed beyond what came in: nothing left, never below 0.
-    EXPECT_EQ(BoutiqueDjomyStats::fromPayments({payment("SUCCESS", 10000)}, {payout("CREATED", 12000)}).availableAmount, 0);
+    EXPECT_EQ(BoutiqueDjomyStats::fromPayments({statsPayment("SUCCESS", 10000)}, {payout("CREATED", 12000)}).availableAmount, 0);
 
     // The reply's counts and amounts read leniently.
     const BoutiqueDjomyStats read = BoutiqueDjomyStats::fromJson(
@@ -115,7 +115,7 @@ TEST(BoutiqueDjomyRecords, TheOverviewReadsLenientlyAndSkipsWhatIsNoMap) {
     EXPECT_EQ(o.stats.count, 0);
 
     // What the back end writes reads back the same.
-    BoutiqueDjomyOverview sent = BoutiqueDjomyOverview::local("B1", "Chez Awa", "GNF", {payment("SUCCESS", 2500)},
+    BoutiqueDjomyOverview sent = BoutiqueDjomyOverview::local("B1", "Chez Awa", "GNF", {statsPayment("SUCCESS", 2500)},
                                                               {payout("CREATED", 1000)});
     sent.payoutBlockedReason = "pending_payout";
     sent.canPayout = false;
@@ -134,7 +134,7 @@ TEST(BoutiqueDjomyRecords, TheOverviewReadsLenientlyAndSkipsWhatIsNoMap) {
 TEST(BoutiqueDjomyRecords, TheLedgerStandsInForAnEmptyOverview) {
     BoutiqueDjomyOverview server;
     server.canPayout = true;
-    const std::vector<BoutiqueDjomyPayment> ledger = {payment("SUCCESS", 4000)};
+    const std::vector<BoutiqueDjomyPayment> ledger = {statsPayment("SUCCESS", 4000)};
     const BoutiqueDjomyOverview filled = server.withLedger(ledger);
     EXPECT_EQ(filled.payments.size(), 1u);
     EXPECT_EQ(filled.stats.availableAmount, 4000);
@@ -142,7 +142,7 @@ TEST(BoutiqueDjomyRecords, TheLedgerStandsInForAnEmptyOverview) {
     EXPECT_TRUE(server.withLedger({}).payments.empty());
 
     BoutiqueDjomyOverview sent = server;
-    sent.payments = {payment("SUCCESS", 100)};
+    sent.payments = {statsPayment("SUCCESS", 100)};
     EXPECT_EQ(sent.withLedger(ledger).payments.at(0).amount, 100) << "the back end's list is kept";
 }
 
@@ -163,15 +163,15 @@ TEST(BoutiqueDjomyRecords, TheAmountLeftIsTheBackEndsWhenItSentPaymentsAndSaysLe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BoutiqueDjomyOverview o;
-        if (c.serverPayments) o.payments = {payment("SUCCESS", 4000)};
+        if (c.serverPayments) o.payments = {statsPayment("SUCCESS", 4000)};
         o.stats.availableAmount = c.serverAvailable;
-        const BoutiqueDjomyOverview limited = o.limitedToSuccessfulBalance({payment("SUCCESS", 4000)}, {});
+        const BoutiqueDjomyOverview limited = o.limitedToSuccessfulBalance({statsPayment("SUCCESS", 4000)}, {});
         EXPECT_EQ(limited.stats.availableAmount, c.expected);
         EXPECT_EQ(limited.stats.successAmount, 4000);
     }
     // The ledger's payouts stand in for the back end's empty list.
     BoutiqueDjomyOverview o;
-    const auto limited = o.limitedToSuccessfulBalance({payment("SUCCESS", 4000)}, {payout("PENDING", 1000)});
+    const auto limited = o.limitedToSuccessfulBalance({statsPayment("SUCCESS", 4000)}, {payout("PENDING", 1000)});
     EXPECT_EQ(limited.payouts.size(), 1u);
     EXPECT_EQ(limited.stats.availableAmount, 3000);
 }

@@ -11,19 +11,19 @@ using Kind = CommandeDiff::ItemRow::Kind;
 namespace {
 
 // Dates an order read without its date.
-const platform::FakeClock kClock;
+const platform::FakeClock kDiffClock;
 
-const Boutique kShop = shop("B1");
+const Boutique kDiffShop = shop("B1");
 
-Map line(const QString& id, Value quantite, const QString& packaging = "Unité") {
+Map diffLine(const QString& id, Value quantite, const QString& packaging = "Unité") {
     return Map{{"produit", Map{{"id", id}, {"nom", "Produit " + id}, {"prix_vente", 1000}}},
                {"quantite", quantite},
                {"conditionnement", Map{{"nom", packaging}}}};
 }
 
 Map version(Map extra) {
-    Map m = orderMap(kShop, "2601151001", QDateTime(QDate(2026, 1, 15), QTime(10, 0)),
-                     {{"lignes", Array{line("A", 2), line("B", 1)}},
+    Map m = orderMap(kDiffShop, "2601151001", QDateTime(QDate(2026, 1, 15), QTime(10, 0)),
+                     {{"lignes", Array{diffLine("A", 2), diffLine("B", 1)}},
                       {"methodes", Array{"Cash"}},
                       {"montant_ht", 3000},
                       {"montant_ttc", 3000},
@@ -38,7 +38,7 @@ Commande edited(Map original, Map current) {
     o.insert("id", "c1");
     Map c = version(std::move(current));
     c.insert("historique", o);
-    return Commande::fromJson("c1", c, kClock);
+    return Commande::fromJson("c1", c, kDiffClock);
 }
 
 std::vector<Kind> kinds(const std::vector<CommandeDiff::ItemRow>& rows) {
@@ -58,7 +58,7 @@ QStringList changed(const std::vector<CommandeDiff::Section>& sections) {
 }  // namespace
 
 TEST(CommandeDiff, OnlyAQuantityChangedGivesOneRowAndTheChangedTotals) {
-    const Commande c = edited({}, {{"lignes", Array{line("A", 3), line("B", 1)}},
+    const Commande c = edited({}, {{"lignes", Array{diffLine("A", 3), diffLine("B", 1)}},
                                    {"montant_ht", 4000},
                                    {"montant_ttc", 4000},
                                    {"montant_payer", 4000}});
@@ -90,16 +90,16 @@ TEST(CommandeDiff, IdenticalVersionsShowNoDifferences) {
 // Lines match by product, the last line of a product standing for it; removed lines come first,
 // in the original's order, then added ones, then the changed quantities.
 TEST(CommandeDiff, LinesMatchByProductTheLastLineStandingForIt) {
-    const Commande twoPackagings = edited({{"lignes", Array{line("A", 5, "Unité"), line("A", 1, "Carton"), line("B", 1)}}},
-                                          {{"lignes", Array{line("A", 1, "Carton"), line("B", 1)}}});
+    const Commande twoPackagings = edited({{"lignes", Array{diffLine("A", 5, "Unité"), diffLine("A", 1, "Carton"), diffLine("B", 1)}}},
+                                          {{"lignes", Array{diffLine("A", 1, "Carton"), diffLine("B", 1)}}});
     EXPECT_EQ(kinds(CommandeDiff::articles(*twoPackagings.historique, twoPackagings)),
               std::vector<Kind>{Kind::noArticleDifferences});
-    const Commande lastChanged = edited({{"lignes", Array{line("A", 5), line("A", 1)}}}, {{"lignes", Array{line("A", 5)}}});
+    const Commande lastChanged = edited({{"lignes", Array{diffLine("A", 5), diffLine("A", 1)}}}, {{"lignes", Array{diffLine("A", 5)}}});
     const auto rows = CommandeDiff::articles(*lastChanged.historique, lastChanged);
     ASSERT_EQ(kinds(rows), std::vector<Kind>{Kind::changedQuantity});
     EXPECT_EQ(rows[0].originalQuantity, "1");
-    const Commande moved = edited({{"lignes", Array{line("A", 1), line("B", 1), line("C", 2)}}},
-                                  {{"lignes", Array{line("D", 4), line("C", 3)}}});
+    const Commande moved = edited({{"lignes", Array{diffLine("A", 1), diffLine("B", 1), diffLine("C", 2)}}},
+                                  {{"lignes", Array{diffLine("D", 4), diffLine("C", 3)}}});
     const auto all = CommandeDiff::articles(*moved.historique, moved);
     EXPECT_EQ(kinds(all), (std::vector<Kind>{Kind::removedLine, Kind::removedLine, Kind::addedLine, Kind::changedQuantity}));
     EXPECT_EQ(all[0].name, "Produit A");

@@ -19,8 +19,6 @@ namespace {
 
 using Action = CommandeReportState::Action;
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 struct SentSms {
     QStringList phones;
     QString message;

@@ -48,7 +48,7 @@ protected:
     const Map jusUnit = pack("jus_u", "Verre", 1, 19000);
     Produit riz = produit("riz", 10000, true, 20, Array{rizUnit}, {{"suivre_peremption", true}});
     Produit jus = produit("jus", 19000, false, 0, Array{jusUnit});
-    Utilisateur serveur = Utilisateur::fromJson("S1", userMap("S1", "Moussa", QStringLiteral("Serveur")));
+    Utilisateur serveur = Utilisateur::fromJson("S1", selling_fixture::userMap("S1", "Moussa", QStringLiteral("Serveur")));
     std::shared_ptr<const SaleWrite> writer = std::make_shared<const SaleWrite>(worldSaleWrite(world, [](docdb::WriteBatch b, QString) -> QCoro::Task<bool> {
         co_await b.commit();
         co_return true;
@@ -58,7 +58,7 @@ protected:
     OpenOrderSettlement() : World() {}
 
     void SetUp() override {
-        shop = makeShop("Restauration", true, {{"suivre_peremption", true}});
+        shop = selling_fixture::makeShop("Restauration", true, {{"suivre_peremption", true}});
         storeShop();
         storeProduct(riz);
         storeProduct(jus);

@@ -18,8 +18,6 @@ namespace {
 using namespace order_screen_fixture;
 using Target = OrderPayments::Target;
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 // Answers the questions as the test says and records what the screen would show.
 struct FakePresenter : OrderPayments::Presenter {
     std::optional<Target> target;

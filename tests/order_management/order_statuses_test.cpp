@@ -16,8 +16,6 @@ namespace {
 
 using namespace order_screen_fixture;
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 class OrderStatusesTest : public OrderScreenTest {
 protected:
     QStringList sent;  // "kind:statut"

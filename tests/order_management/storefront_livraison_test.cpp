@@ -16,8 +16,6 @@ namespace {
 using namespace order_screen_fixture;
 namespace A = StorefrontLivraisonAdmin;
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 const Map gateway{{"sid", "AC1"}, {"token", "t0k"}, {"sender_name", "BOUTIQUE"}};
 
 class StorefrontLivraisonTest : public OrderScreenTest {

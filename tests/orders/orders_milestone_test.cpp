@@ -23,8 +23,6 @@ using namespace orders_fixture;
 
 namespace {
 
-void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
-
 // A sale from the local cart to the order list, the edit across a restart, and a draft, all
 // in the embedded store under the application's index declarations.
 TEST(OrdersMilestone, FromCartToListEditAndDraft) {
@@ -68,7 +66,7 @@ TEST(OrdersMilestone, FromCartToListEditAndDraft) {
     for (const auto& [k, v] : BoutiqueCargo::cargoFieldsForNewCommande(QString("CN"), QString("TR-1"), std::nullopt, 12.5))
         sale.insert(k, v);
     const QString id = Commande::create(world.db(), world.guard(), session, world.clock, sale).id();
-    spin();
+    settlePosted();
 
     // Found by the list with a server filter and a client one.
     OrderFilters f;
@@ -96,7 +94,7 @@ TEST(OrdersMilestone, FromCartToListEditAndDraft) {
     EXPECT_EQ(resumed->getBenefice(&resumed->boutique), 3400);
     Map pressing = BoutiquePressing::pressingFieldsForNewCommande(Value(world.clock.now().addDays(-1)), QString("pret"));
     await(resumed->update(world.db(), world.guard(), world.clock, session.user(), pressing));
-    spin();
+    settlePosted();
     const auto late = await(Commande::find(world.db(), world.clock, id));
     ASSERT_TRUE(late);
     EXPECT_TRUE(BoutiquePressing::pressingOrderOverdue(*late, world.clock.now()));
@@ -109,13 +107,13 @@ TEST(OrdersMilestone, FromCartToListEditAndDraft) {
                                                           {"boutique", shop},
                                                           {"montant_tva", 0}})
                                 .id();
-    spin();
+    settlePosted();
     const docdb::QuerySnapshot drafts = await(
         CommandeBrouillon::getBrouillonsUtilisateur(world.db(), session, "b1", std::nullopt, std::nullopt, draftNumber, "u1").get());
     ASSERT_EQ(drafts.size(), 1);
     EXPECT_EQ(CommandeBrouillon::fromJson(draftId, drafts.docs().front().data(), world.clock).calculateTotalHT(), 25000);
     await(CommandeBrouillon::finaliser(world.db(), world.guard(), world.clock, *late, draftId));
-    spin();
+    settlePosted();
     const CommandeBrouillon done =
         CommandeBrouillon::fromJson(draftId, await(world.db().collection("commandes_brouillon").doc(draftId).get()).data(), world.clock);
     EXPECT_TRUE(done.isFinalisee());

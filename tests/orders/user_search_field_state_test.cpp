@@ -22,8 +22,6 @@ namespace {
 
 using docdb::Map;
 
-void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
-
 Boutique shop(std::optional<BoutiqueType> type = std::nullopt, const QString& id = "b1") {
     Boutique b;
     b.id = id;
@@ -70,12 +68,12 @@ TEST(UserSearchFieldState, TheLiveListFollowsTheShopAndSkipsWhatTheReaderRefuses
     UserSearchFieldState state(w.world.session(), shop(), w.world.db(), w.world.guard(), false);
     EXPECT_TRUE(state.suggestions().empty());  // nothing until the first delivery
     state.start();
-    spin();
+    settlePosted();
     ASSERT_TRUE(state.loaded());
     EXPECT_EQ(names(state.suggestions()), (QStringList{"Client 0", "Client 1", "Client 2"}));  // a small shop: all
 
     storeClient(w.world.db(), "c9", "Nouvelle", "");
-    spin();
+    settlePosted();
     EXPECT_EQ(state.entries().size(), 4u);
     EXPECT_EQ(state.entries().back().customer.id, "c9");
 }
@@ -186,7 +184,7 @@ TEST(UserSearchFieldState, ARegistrationNeedsANameAndAPhoneAndNothingIsWrittenWi
     r.telephone = " ";
     EXPECT_EQ(state.validate(r).keys(), QList<QString>{"telephone"});
     EXPECT_FALSE(state.registerClient(r));
-    spin();
+    settlePosted();
     EXPECT_EQ(reported.size(), 0);
     EXPECT_TRUE(await(BoutiqueQueries::getClients(w.world.db(), "b1").get()).empty());
 }
@@ -198,7 +196,7 @@ TEST(UserSearchFieldState, RegisteringWithTheServerAwayChoosesTheNewCustomerAndL
     w.world.faulty->setReachable(false);
     UserSearchFieldState state(w.world.session(), shop(BoutiqueType::entrepriseCargo), w.world.db(), w.world.guard(), true);
     state.start();
-    spin();
+    settlePosted();
     QSignalSpy reported(&state, &UserSearchFieldState::clientChanged);
 
     UserSearchFieldState::Registration r;
@@ -219,7 +217,7 @@ TEST(UserSearchFieldState, RegisteringWithTheServerAwayChoosesTheNewCustomerAndL
     ASSERT_EQ(reported.size(), 1);
     EXPECT_EQ(reported.at(0).at(0).value<std::optional<Customer>>()->id, created->id);
 
-    spin();
+    settlePosted();
     state.setText("fanta");
     EXPECT_EQ(names(state.suggestions()), QStringList{"Fanta Camara"});
     EXPECT_EQ(w.world.faulty->pendingCommits(), 1);
@@ -232,7 +230,7 @@ TEST(UserSearchFieldState, RegisteringWithTheServerAwayChoosesTheNewCustomerAndL
     UserSearchFieldState plain(w.world.session(), shop(BoutiqueType::entrepriseCargo), w.world.db(), w.world.guard(), false);
     const std::optional<Customer> other = plain.registerClient(r);
     ASSERT_TRUE(other);
-    spin();
+    settlePosted();
     EXPECT_FALSE(await(w.world.local->getDocument("clients/" + other->id, docdb::Source::Default)).data().contains("nom_destinataire"));
 }
 
@@ -253,13 +251,13 @@ TEST(UserSearchFieldState, ASellerRegistersAtTheTillAndAUserWithoutEitherRightIs
         refused = CatalogueRights::isRefusal(std::current_exception());
     }
     EXPECT_TRUE(refused);
-    spin();
+    settlePosted();
     EXPECT_EQ(reported.size(), 0);
     EXPECT_TRUE(state.entries().empty());
 
     signInCatalogueUser(RoleNames::commerciale);
     EXPECT_TRUE(state.registerClient(r));
-    spin();
+    settlePosted();
     EXPECT_EQ(state.entries().size(), 1u);
 }
 

@@ -23,7 +23,6 @@ using docdb::Value;
 
 QString plain(const QString& s) { return poppler::squeeze(s).normalized(QString::NormalizationForm_KC); }
 QString textOf(const QByteArray& pdf) { return plain(poppler::text(pdf)); }
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 Map ligne(const QString& id, const QString& nom, const QString& categorie, qint64 prix, qint64 quantite, qint64 stock) {
     return Map{{"produit", Map{{"id", id}, {"nom", nom}, {"categorie", Map{{"nom", categorie}}}, {"prix_vente", prix}, {"stock", stock}}},

@@ -16,7 +16,7 @@ Map produit(const QString& nom, qint64 prix, const QString& categorie = {}) {
     if (!categorie.isEmpty()) p.insert("categorie", Map{{"nom", categorie}});
     return p;
 }
-Map ligne(const Map& p, Value quantite = Value()) {
+Map statsLigne(const Map& p, Value quantite = Value()) {
     Map l{{"produit", p}};
     if (!quantite.isNull()) l.insert("quantite", quantite);
     return l;
@@ -92,8 +92,8 @@ TEST(SalesStatistics, LinesGroupByCategoryAndName) {
     // category goes under "Facture".
     Map riz2 = produit("Riz", 1000, "Céréales");
     riz2.insert("id", "other-riz");
-    const Map o = order({ligne(produit("Riz", 1000, "Céréales"), 2), ligne(riz2, "3"), ligne(produit("Service", 500)),
-                         ligne(produit("Sucre", 200, "Épicerie"), 1.5), Value(7), Map{{"produit", "not a map"}}});
+    const Map o = order({statsLigne(produit("Riz", 1000, "Céréales"), 2), statsLigne(riz2, "3"), statsLigne(produit("Service", 500)),
+                         statsLigne(produit("Sucre", 200, "Épicerie"), 1.5), Value(7), Map{{"produit", "not a map"}}});
     const SalesStatisticsResult r = S::compute({o}, false);
     ASSERT_EQ(r.articlesParMontant.size(), 3u);
     EXPECT_EQ(r.articlesParMontant[0].nom, "Riz");
@@ -111,7 +111,7 @@ TEST(SalesStatistics, LinesGroupByCategoryAndName) {
 }
 
 TEST(SalesStatistics, EqualFiguresRankByNameThenAsMet) {
-    const Map o = order({ligne(produit("Zébu", 100), 1), ligne(produit("Ail", 100), 1), ligne(produit("Miel", 300), 1)},
+    const Map o = order({statsLigne(produit("Zébu", 100), 1), statsLigne(produit("Ail", 100), 1), statsLigne(produit("Miel", 300), 1)},
                         {{"client", Map{{"nom", "Binta"}}}});
     const Map o2 = order({}, {{"montant_payer", 8000}, {"client", Map{{"nom", "Alpha"}, {"telephone", "620"}}}});
     const SalesStatisticsResult r = S::compute({o, o2}, false);
@@ -154,7 +154,7 @@ TEST(SalesStatistics, TotalsReadWholeNumbersLeniently) {
 TEST(SalesStatistics, AWholesaleOrderSellsAtTheWholesalePrice) {
     Map p = produit("Huile", 1000, "Épicerie");
     p.insert("prix_gros", 800);
-    const SalesStatisticsResult r = S::compute({order({ligne(p, 10)}, {{"commande_en_gros", true}}), order({ligne(p, 1)})}, false);
+    const SalesStatisticsResult r = S::compute({order({statsLigne(p, 10)}, {{"commande_en_gros", true}}), order({statsLigne(p, 1)})}, false);
     EXPECT_EQ(r.totalLignes, 9000);
     EXPECT_EQ(r.totalLignesPrixGros, 8000);
     EXPECT_EQ(r.categories[0].lignesPrixGros, 1);

@@ -17,7 +17,7 @@ Map ligne(const QString& id, const QString& nom, Value stock, Value quantite, Ma
     if (!conditionnement.isEmpty()) l.insert("conditionnement", conditionnement);
     return l;
 }
-Map order(const QString& numero, Value date, Array lignes) {
+Map historyOrder(const QString& numero, Value date, Array lignes) {
     Map m{{"lignes", lignes}};
     if (!numero.isEmpty()) m.insert("numero_commande", numero);
     if (!date.isNull()) m.insert("date_commande", date);
@@ -40,7 +40,7 @@ TEST(StockHistory, EachSaleLeavesItsStockLessItsBaseUnits) {
         {12, 1.5, {}, 12, 0},  // no whole number: counts 0
     };
     for (const Case& c : cases) {
-        const StockHistoryResult r = StockHistoryService::compute({order("C1", "2026-03-02T10:00:00", {ligne("P", "Riz", c.stock, c.quantite, c.unit)})}, false);
+        const StockHistoryResult r = StockHistoryService::compute({historyOrder("C1", "2026-03-02T10:00:00", {ligne("P", "Riz", c.stock, c.quantite, c.unit)})}, false);
         ASSERT_EQ(r.produits.size(), 1u);
         ASSERT_EQ(r.produits[0].entries.size(), 1u);
         EXPECT_EQ(r.produits[0].entries[0].quantite, c.quantity);
@@ -50,10 +50,10 @@ TEST(StockHistory, EachSaleLeavesItsStockLessItsBaseUnits) {
 
 TEST(StockHistory, SalesNewestFirstAndProductsInCharacterCodeOrder) {
     const StockHistoryResult r = StockHistoryService::compute(
-        {order("C2", "2026-03-02T10:00:00", {ligne("P", "Riz", 10, 1), ligne("Q", "ail", 5, 1)}),
-         order("", Value(), {ligne("P", "Riz", 7, 1)}),
-         order("C5", "2026-03-05T10:00:00", {ligne("P", "Riz", 9, 2), ligne("R", "Zébu", 3, 1), Map{{"produit", Map{{"nom", "no id"}}}}}),
-         order("C6", "2026-03-06T10:00:00", Array{}), Map{{"lignes", "not a list"}}},
+        {historyOrder("C2", "2026-03-02T10:00:00", {ligne("P", "Riz", 10, 1), ligne("Q", "ail", 5, 1)}),
+         historyOrder("", Value(), {ligne("P", "Riz", 7, 1)}),
+         historyOrder("C5", "2026-03-05T10:00:00", {ligne("P", "Riz", 9, 2), ligne("R", "Zébu", 3, 1), Map{{"produit", Map{{"nom", "no id"}}}}}),
+         historyOrder("C6", "2026-03-06T10:00:00", Array{}), Map{{"lignes", "not a list"}}},
         false);
     ASSERT_EQ(r.produits.size(), 3u);
     EXPECT_EQ(r.produits[0].nom, "Riz");
@@ -73,10 +73,10 @@ TEST(StockHistory, AProductKeepsTheNameAndCategoryOfItsFirstLine) {
     Map p = first.value("produit").toMap();
     p.insert("categorie", Map{{"nom", "Céréales"}});
     first.insert("produit", p);
-    Map archived = order("C3", "2026-03-03T10:00:00", {ligne("P", "X", 9, 1)});
+    Map archived = historyOrder("C3", "2026-03-03T10:00:00", {ligne("P", "X", 9, 1)});
     archived.insert("currency_archive_id", "A");
     const StockHistoryResult r = StockHistoryService::compute(
-        {order("C1", "2026-03-02T10:00:00", {first}), order("C2", "2026-03-03T10:00:00", {ligne("P", "Riz long", 9, 1)}), archived, Map()},
+        {historyOrder("C1", "2026-03-02T10:00:00", {first}), historyOrder("C2", "2026-03-03T10:00:00", {ligne("P", "Riz long", 9, 1)}), archived, Map()},
         false);
     ASSERT_EQ(r.produits.size(), 1u);
     EXPECT_EQ(r.produits[0].nom, "Riz");

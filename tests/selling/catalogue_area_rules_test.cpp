@@ -8,7 +8,7 @@ using namespace CatalogueArea;
 
 namespace {
 
-Produit produit(const QString& nom, const QString& category = QString(), int packagings = 1) {
+Produit ruleProduit(const QString& nom, const QString& category = QString(), int packagings = 1) {
     Produit p;
     p.id = nom;
     p.nom = nom;
@@ -32,23 +32,23 @@ ProduitSearchList listOf(const std::vector<Produit>& ps) {
 }  // namespace
 
 TEST(CatalogueAreaRules, SuggestionsComeByCategoryOrBarcodeFirstThenByPositionInTheName) {
-    std::vector<Produit> ps{produit("Coca"), produit("Eco"), produit("Jus", "Cocktails")};
+    std::vector<Produit> ps{ruleProduit("Coca"), ruleProduit("Eco"), ruleProduit("Jus", "Cocktails")};
     ProduitSearchList index = listOf(ps);
     EXPECT_EQ(names(index, suggestions(index, "co")), (QStringList{"Jus", "Coca", "Eco"}));
     EXPECT_EQ(names(index, suggestions(index, "  CO ")), (QStringList{"Jus", "Coca", "Eco"}));
-    EXPECT_EQ(suggestionLine(produit("Jus", "Cocktails")), QStringLiteral("Jus - Cocktails"));
-    EXPECT_EQ(suggestionLine(produit("Coca")), QStringLiteral("Coca"));
+    EXPECT_EQ(suggestionLine(ruleProduit("Jus", "Cocktails")), QStringLiteral("Jus - Cocktails"));
+    EXPECT_EQ(suggestionLine(ruleProduit("Coca")), QStringLiteral("Coca"));
     EXPECT_TRUE(suggestions(index, "   ").empty());
     EXPECT_TRUE(suggestions(index, "").empty());
 
-    Produit scanned = produit("Lait");
+    Produit scanned = ruleProduit("Lait");
     scanned.codeBarres.push_back(QStringLiteral("ABC123"));
     ps.push_back(scanned);
     index = listOf(ps);
     EXPECT_EQ(names(index, suggestions(index, "abc")), (QStringList{"Lait"}));
     EXPECT_EQ(names(index, suggestions(index, "c12")), (QStringList{"Lait"}));
     EXPECT_TRUE(suggestions(index, "c1z").empty()) << "a character no code holds";
-    Produit accented = produit("Miel");
+    Produit accented = ruleProduit("Miel");
     accented.codeBarres.push_back(QStringLiteral("LOT-É7"));
     ps.push_back(accented);
     index = listOf(ps);
@@ -57,14 +57,14 @@ TEST(CatalogueAreaRules, SuggestionsComeByCategoryOrBarcodeFirstThenByPositionIn
 
 TEST(CatalogueAreaRules, SuggestionsStopAtFifty) {
     std::vector<Produit> ps;
-    for (int i = 0; i < 120; ++i) ps.push_back(produit(QStringLiteral("Article %1").arg(i)));
+    for (int i = 0; i < 120; ++i) ps.push_back(ruleProduit(QStringLiteral("Article %1").arg(i)));
     EXPECT_EQ(int(suggestions(listOf(ps), "a").size()), kMaxSuggestions);
 }
 
 TEST(CatalogueAreaRules, ThreePackagingsOpenTheSheetOneAddsDirectly) {
-    EXPECT_TRUE(opensPackagingSheet(produit("Riz", {}, 3)));
-    EXPECT_FALSE(opensPackagingSheet(produit("Riz", {}, 1)));
-    EXPECT_FALSE(opensPackagingSheet(produit("Riz", {}, 0)));
+    EXPECT_TRUE(opensPackagingSheet(ruleProduit("Riz", {}, 3)));
+    EXPECT_FALSE(opensPackagingSheet(ruleProduit("Riz", {}, 1)));
+    EXPECT_FALSE(opensPackagingSheet(ruleProduit("Riz", {}, 0)));
 }
 
 TEST(CatalogueAreaRules, CardAspectGridBadgesAndIndex) {

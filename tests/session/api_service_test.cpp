@@ -23,7 +23,7 @@ struct Network {
     platform::NetworkHttpClient http{clock};
 };
 
-struct RecordingFeedback : ApiFeedback {
+struct ApiRecordingFeedback : ApiFeedback {
     QStringList calls;
     QString message, title;
     void showWait() override { calls << "wait"; }
@@ -114,7 +114,7 @@ TEST(ApiService, SubmitFormShowsServerReasonOnlyFor400_401_422_429) {
     for (const auto& c : cases) {
         standIn.status = c.status;
         standIn.body = c.body;
-        RecordingFeedback fb;
+        ApiRecordingFeedback fb;
         bool called = false;
         Network net;
         ApiService api(net.http);
@@ -154,7 +154,7 @@ TEST(ApiService, LimitRepliesSayHowLongToWaitInBothLanguages) {
 TEST(ApiService, SubmitFormSuccessRunsActionWithBodyAndSkipsEmptyReplies) {
     StandIn standIn;
     standIn.body = R"({"user":{"phone_number":"+224620000001"}})";
-    RecordingFeedback fb;
+    ApiRecordingFeedback fb;
     Value got;
     Network net;
     ApiService api(net.http);
@@ -166,7 +166,7 @@ TEST(ApiService, SubmitFormSuccessRunsActionWithBodyAndSkipsEmptyReplies) {
 
     standIn.body = "";
     bool called = false;
-    RecordingFeedback fb2;
+    ApiRecordingFeedback fb2;
     await(api.submitForm(Map{}, "send-code", [&](const Value&) { called = true; }, fb2));
     EXPECT_FALSE(called);
     EXPECT_EQ(fb2.calls, QStringList({"wait", "close"}));
@@ -178,7 +178,7 @@ TEST(ApiService, NoServerMeansNoReplyAndTheActionsFallback) {
     const int deadPort = probe.serverPort();
     probe.close();
     ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(deadPort));
-    RecordingFeedback fb;
+    ApiRecordingFeedback fb;
     Network net;
     ApiService api(net.http);
     await(api.submitForm(Map{}, "user/reset-password", {}, fb));

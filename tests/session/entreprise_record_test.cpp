@@ -8,7 +8,7 @@ using docdb::Map;
 using docdb::Value;
 
 namespace {
-Map withField(const QString& key, const Value& v) { return Map{{"nom", "Sow SARL"}, {key, v}}; }
+Map entrepriseWithField(const QString& key, const Value& v) { return Map{{"nom", "Sow SARL"}, {key, v}}; }
 }  // namespace
 
 TEST(EntrepriseFromJson, ModeleBulletin) {
@@ -17,7 +17,7 @@ TEST(EntrepriseFromJson, ModeleBulletin) {
         {Value(2.5), std::nullopt}, {Value(), std::nullopt}, {Value(" 3 "), 3},
     };
     for (const auto& [stored, expected] : cases) {
-        const Entreprise e = Entreprise::fromJson("E1", withField("modele_bulletin", stored));
+        const Entreprise e = Entreprise::fromJson("E1", entrepriseWithField("modele_bulletin", stored));
         EXPECT_EQ(e.modeleBulletin, expected) << stored.debugString().toStdString();
         EXPECT_EQ(e.toJson().contains("modele_bulletin"), expected.has_value());
     }
@@ -33,7 +33,7 @@ TEST(EntrepriseFromJson, ModuleSwitches) {
     for (const auto& [stored, on] : cases) {
         for (const char* key : {"module_rh", "module_immo", "module_reseau", "module_vitrine", "module_camions",
                                 "module_product_ai", "mode_preparation"}) {
-            const Map json = Entreprise::fromJson("E1", withField(key, stored)).toJson();
+            const Map json = Entreprise::fromJson("E1", entrepriseWithField(key, stored)).toJson();
             EXPECT_EQ(json.value(key), Value(on)) << key << " " << stored.debugString().toStdString();
         }
     }
@@ -44,8 +44,8 @@ TEST(EntrepriseFromJson, StrictFields) {
     const std::vector<std::pair<Map, QString>> cases = {
         {Map{}, "nom"},
         {Map{{"nom", 5}}, "nom"},
-        {withField("app_logo", 5), "app_logo"},
-        {withField("email", true), "email"},
+        {entrepriseWithField("app_logo", 5), "app_logo"},
+        {entrepriseWithField("email", true), "email"},
     };
     for (const auto& [map, field] : cases) {
         try {
@@ -82,6 +82,6 @@ TEST(EntrepriseToJson, KeyOrderWithoutAppBranding) {
 }
 
 TEST(EntrepriseFromJson, StorefrontSettingsOnlyFromAMap) {
-    EXPECT_EQ(Entreprise::fromJson("E1", withField("site_web", "x")).toJson().value("site_web"), Value(Map{}));
+    EXPECT_EQ(Entreprise::fromJson("E1", entrepriseWithField("site_web", "x")).toJson().value("site_web"), Value(Map{}));
     EXPECT_EQ(Entreprise::fromJson("E1", Map{{"nom", "X"}}).toJson().value("site_web"), Value(Map{}));
 }

@@ -24,19 +24,19 @@ using docdb::Value;
 
 namespace {
 
-const QStringList kSecrets = {"djomy_client_secret", "token", "whatsapp_api_key"};
+const QStringList kRecordSecrets = {"djomy_client_secret", "token", "whatsapp_api_key"};
 
-bool holdsSecret(const Value& v) {
+bool recordHoldsSecret(const Value& v) {
     if (v.isMap()) {
         for (const auto& [k, inner] : v.toMap())
-            if (kSecrets.contains(k) || holdsSecret(inner)) return true;
+            if (kRecordSecrets.contains(k) || recordHoldsSecret(inner)) return true;
     } else if (v.isArray()) {
         for (const auto& e : v.toArray())
-            if (holdsSecret(e)) return true;
+            if (recordHoldsSecret(e)) return true;
     } else if (v.isString()) {
         // Local copies are JSON texts: search the decoded value.
         const QString t = v.toString();
-        if (t.startsWith('{') || t.startsWith('[')) return holdsSecret(docdb::json::read(t.toUtf8()));
+        if (t.startsWith('{') || t.startsWith('[')) return recordHoldsSecret(docdb::json::read(t.toUtf8()));
         return t.contains("secret");
     }
     return false;
@@ -165,7 +165,7 @@ TEST_F(RecordsDataTest, ShopUpdateWritesDocumentAndPublicCopyWithoutSecrets) {
     EXPECT_EQ(publicCopy.value("afficher_prix"), Value(true));
     EXPECT_EQ(publicCopy.value("sms_actif"), Value(false));  // the fixture's shop has no sender
     EXPECT_FALSE(publicCopy.contains("site_web"));
-    EXPECT_FALSE(holdsSecret(Value(publicCopy)));
+    EXPECT_FALSE(recordHoldsSecret(Value(publicCopy)));
     const QString published = QString::fromUtf8(docdb::json::write(Value(publicCopy)));
     EXPECT_FALSE(published.contains("private")) << published.toStdString();
 
@@ -227,7 +227,7 @@ TEST_F(RecordsDataTest, ShopCreateDefaultRemoveAndLoadWithSecrets) {
     ASSERT_TRUE(full);
     EXPECT_TRUE(full->hasServiceSecrets());
     EXPECT_EQ(full->djomyClientSecret, QString("s3cret"));
-    EXPECT_FALSE(holdsSecret(Value(doc("boutiques_public/" + b.id))));
+    EXPECT_FALSE(recordHoldsSecret(Value(doc("boutiques_public/" + b.id))));
 
     await(b.remove(world.sessionServices()));
     spin();
@@ -301,6 +301,6 @@ TEST_F(RecordsDataTest, LocalStoreCopiesOfAShopHoldNoSecret) {
 
     for (const QString& key : {LocalKeys::user, LocalKeys::boutiques, LocalKeys::favoris}) {
         ASSERT_TRUE(kv.hasData(key)) << key.toStdString();
-        EXPECT_FALSE(holdsSecret(kv.read(key))) << key.toStdString() << " " << kv.read(key).debugString().toStdString();
+        EXPECT_FALSE(recordHoldsSecret(kv.read(key))) << key.toStdString() << " " << kv.read(key).debugString().toStdString();
     }
 }

@@ -24,13 +24,13 @@ using docdb::Value;
 
 namespace {
 
-Utilisateur user(const QString& code, const QString& boutique = QStringLiteral("b1"), const QString& role = "Administrateur") {
+Utilisateur pageUser(const QString& code, const QString& boutique = QStringLiteral("b1"), const QString& role = "Administrateur") {
     Map m{{"nom", "Awa"}, {"code", code}, {"role", role}, {"entreprise", Map{{"id", "E1"}}},
           {"boutique", Map{{"id", boutique}}}};
     return Utilisateur::fromJson("u1", m);
 }
 
-class NoCallable : public CallableFunctions {
+class PageNoCallable : public CallableFunctions {
 public:
     QCoro::Task<Map> call(QString, Map) override { co_return Map{}; }
 };
@@ -65,8 +65,8 @@ protected:
     }
 
     TestWorld world;
-    FixedSessionUserSource session{user(QString())};
-    NoCallable callable;
+    FixedSessionUserSource session{pageUser(QString())};
+    PageNoCallable callable;
     CurrencyArchiveStandIn archive{world.db(), {}, [] {}};
     ShopSettingsService settings{world.sessionServices(), session, callable, archive};
     QStringList passwords;
@@ -95,12 +95,12 @@ TEST_F(BoutiquePageStateTest, ACodedUserSeesHisShopAloneAndAnUnknownShopIsNoEmpt
         EXPECT_EQ(names(*s).size(), 5);
         EXPECT_FALSE(s->showsEmptyState());
     }
-    session.setUser(user("1234", "b3"));
+    session.setUser(pageUser("1234", "b3"));
     {
         auto s = page();
         EXPECT_EQ(names(*s), QStringList{"Boutique 3"});
     }
-    session.setUser(user("1234", "nowhere"));
+    session.setUser(pageUser("1234", "nowhere"));
     auto s = page();
     EXPECT_EQ(s->shops()->rowCount(), 0);
     EXPECT_FALSE(s->showsEmptyState()) << "the query holds shops: no \"no_shop_found\"";
@@ -171,7 +171,7 @@ TEST_F(BoutiquePageStateTest, TheChipsOfACard) {
 TEST_F(BoutiquePageStateTest, OnlyACodedUserIsRefusedTheDeletionDialog) {
     auto s = page();
     EXPECT_FALSE(s->deleteRefusal());
-    session.setUser(user("1234"));
+    session.setUser(pageUser("1234"));
     EXPECT_EQ(s->deleteRefusal(), BoutiquePageState::deleteRefused);
 }
 
@@ -225,7 +225,7 @@ TEST_F(BoutiquePageStateTest, TheWizardsStepsAndItsChecks) {
     EXPECT_FALSE(w.busy());
     // Without the right the service refuses.
     createFails = false;
-    session.setUser(user("1234", "b1", "Caissier"));
+    session.setUser(pageUser("1234", "b1", "Caissier"));
     const auto refused = await(w.submit(ok));
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.errorKey, "action_not_permitted");

@@ -12,7 +12,7 @@ using docdb::Map;
 using docdb::Value;
 
 namespace {
-Utilisateur user(const QString& code, const QString& role, bool root = false) {
+Utilisateur hubUser(const QString& code, const QString& role, bool root = false) {
     Map m{{"nom", "Awa"}, {"code", code}, {"role", role}, {"entreprise", Map{{"id", "E1"}}}, {"is_root", root}};
     return Utilisateur::fromJson("u1", m);
 }
@@ -34,7 +34,7 @@ QStringList tiles(const ConfigBoutiqueCategory& c) {
 
 TEST(ConfigBoutiqueHub, ACashierWithoutOnlineRightsStartsOnTheTeamWithUsersAlone) {
     TestWorld world;
-    const Utilisateur cashier = user("1234", "Caissier");
+    const Utilisateur cashier = hubUser("1234", "Caissier");
     const auto cats = ConfigBoutiqueHub::buildCategories(shop("Commerce générale"), cashier, world.roles(), {});
     EXPECT_EQ(titles(cats), (QStringList{"config_section_team", "config_section_messaging", "config_section_finance",
                                          "config_section_shop"}));
@@ -48,7 +48,7 @@ TEST(ConfigBoutiqueHub, ACashierWithoutOnlineRightsStartsOnTheTeamWithUsersAlone
 
 TEST(ConfigBoutiqueHub, AnOwnerGetsTheOnlineCategoryFirstAndEveryTileRunsItsAction) {
     TestWorld world;
-    const Utilisateur owner = user(QString(), "Root", true);
+    const Utilisateur owner = hubUser(QString(), "Root", true);
     std::vector<HubAction> ran;
     const auto cats = ConfigBoutiqueHub::buildCategories(shop("Café & bar"), owner, world.roles(), [&](HubAction a) { ran.push_back(a); });
     ASSERT_EQ(cats.size(), 5u);

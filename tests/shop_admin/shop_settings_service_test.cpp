@@ -22,7 +22,7 @@ namespace Forms = ShopSettingsForms;
 
 namespace {
 
-Utilisateur user(const QString& code, const QString& role) {
+Utilisateur settingsUser(const QString& code, const QString& role) {
     Map m{{"nom", "Awa"}, {"code", code}, {"role", role}, {"entreprise", Map{{"id", "E1"}}}};
     return Utilisateur::fromJson("u1", m);
 }
@@ -51,7 +51,7 @@ protected:
     Map doc(const QString& id) { return await(world.db().collection("boutiques").doc(id).get()).data(); }
 
     TestWorld world;
-    FixedSessionUserSource session{user(QString(), "Gerant")};
+    FixedSessionUserSource session{settingsUser(QString(), "Gerant")};
     RecordingCallable callable;
     std::vector<Map> archiveWrites;
     int cleared = 0;
@@ -96,21 +96,21 @@ TEST_F(ShopSettingsTest, OtherSettingsWriteEachShownSwitchAndImmoOnlyForThoseWho
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(out.shop->commission);
 
-    session.setUser(user(QString(), "Partenaire"));
+    session.setUser(settingsUser(QString(), "Partenaire"));
     ASSERT_TRUE(await(service.save(shop, Forms::otherSettingsPatch(values, true))).ok);
     EXPECT_EQ(doc("b1").value("immo"), Value(false));
 }
 
 TEST_F(ShopSettingsTest, ARefusedOrFailingSaveWritesNothingAndSaysWhy) {
     const Boutique shop = put("b1", Map{{"rib", "old"}});
-    session.setUser(user("1234", "Caissier"));
+    session.setUser(settingsUser("1234", "Caissier"));
     auto out = await(service.save(shop, Forms::bankPatch({{"banque", "BICIGUI"}, {"rib", "new"}})));
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.errorKey, "action_not_permitted");
     session.setUser(std::nullopt);
     EXPECT_EQ(await(service.save(shop, Map{{"rib", "new"}})).errorKey, "action_not_permitted");
 
-    session.setUser(user(QString(), "Gerant"));
+    session.setUser(settingsUser(QString(), "Gerant"));
     int applied = 0;
     ShopSettingsService failing(world.sessionServices(), session, callable, archive,
                                 [](Boutique, Map) -> QCoro::Task<void> { throw std::runtime_error("disk full"); co_return; },

@@ -31,7 +31,7 @@ QString sourceFile(const QString& relative) {
     return QDir(qEnvironmentVariable("DORVIK_SOURCE_DIR")).filePath(relative);
 }
 
-Boutique shop(const QString& devise = QStringLiteral("GNF"), const QString& id = QStringLiteral("b1")) {
+Boutique excelShop(const QString& devise = QStringLiteral("GNF"), const QString& id = QStringLiteral("b1")) {
     Boutique b;
     b.id = id;
     b.nom = QStringLiteral("Chez Vuz");
@@ -248,7 +248,7 @@ TEST(ExcelService, SavedCustomersBelongToTheShopAndFailedRowsAreCounted) {
         rowsOf({Map{{"nom", "Émile Camara"}, {"telephone", "620"}, {"adresse", "Kaloum"}},
                 Map{{"telephone", "621"}},  // no name
                 Map{{"nom", "Awa"}, {"telephone", ""}, {"adresse", ""}}}),
-        shop(), [&](int done, int total) { progress.emplace_back(done, total); }));
+        excelShop(), [&](int done, int total) { progress.emplace_back(done, total); }));
     EXPECT_EQ(summary.created, 2);
     ASSERT_EQ(summary.failed.size(), 1u);
     EXPECT_EQ(summary.failed[0].number, 3);
@@ -257,7 +257,7 @@ TEST(ExcelService, SavedCustomersBelongToTheShopAndFailedRowsAreCounted) {
 
     CatalogueWorld::spin();
     std::map<QString, Map> stored;
-    const docdb::QuerySnapshot snap = await(CustomerDirectory(w.session, w.db(), w.world.guard()).paginate(shop()).get());
+    const docdb::QuerySnapshot snap = await(CustomerDirectory(w.session, w.db(), w.world.guard()).paginate(excelShop()).get());
     for (const auto& d : snap.docs())
         stored.emplace(d.data().value("nom").toString(), d.data());
     ASSERT_EQ(stored.size(), 2u);
@@ -271,13 +271,13 @@ TEST(ExcelService, SavedCustomersBelongToTheShopAndFailedRowsAreCounted) {
     // Without the right the import is refused before anything is written.
     w.signInAs(RoleNames::commerciale);
     try {
-        await(w.service.saveClientsToFirestore(rowsOf({Map{{"nom", "Fanta"}}, Map{{"nom", "Kadiatou"}}}), shop()));
+        await(w.service.saveClientsToFirestore(rowsOf({Map{{"nom", "Fanta"}}, Map{{"nom", "Kadiatou"}}}), excelShop()));
         ADD_FAILURE() << "saved";
     } catch (const dorvik::Error& e) {
         EXPECT_EQ(e.translationKey(), "action_not_permitted");
     }
     CatalogueWorld::spin();
-    EXPECT_EQ(await(CustomerDirectory(w.session, w.db(), w.world.guard()).paginate(shop()).get()).size(), 2u);
+    EXPECT_EQ(await(CustomerDirectory(w.session, w.db(), w.world.guard()).paginate(excelShop()).get()).size(), 2u);
 }
 
 TEST(ExcelService, ALongImportCommitsInBatchesOf450AndReportsEach) {
@@ -286,11 +286,11 @@ TEST(ExcelService, ALongImportCommitsInBatchesOf450AndReportsEach) {
     for (int i = 0; i < 1000; ++i) maps.push_back(Map{{"nom", QStringLiteral("Client %1").arg(i)}});
     std::vector<std::pair<int, int>> progress;
     const ExcelImportSummary summary = await(w.service.saveClientsToFirestore(
-        rowsOf(maps), shop(), [&](int done, int total) { progress.emplace_back(done, total); }));
+        rowsOf(maps), excelShop(), [&](int done, int total) { progress.emplace_back(done, total); }));
     EXPECT_EQ(summary.created, 1000);
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{450, 1000}, {900, 1000}, {1000, 1000}}));
     CatalogueWorld::spin();
-    EXPECT_EQ(await(CustomerDirectory(w.session, w.db(), w.world.guard()).paginate(shop()).get()).size(), 1000u);
+    EXPECT_EQ(await(CustomerDirectory(w.session, w.db(), w.world.guard()).paginate(excelShop()).get()).size(), 1000u);
 }
 
 TEST(ExcelService, ProductPricesAreStoredByTheShopCurrencysRule) {
@@ -309,7 +309,7 @@ TEST(ExcelService, ProductPricesAreStoredByTheShopCurrencysRule) {
         ImportWorld w;
         Map row{{"nom", "Riz"}, {"prix_vente", c.cell}, {"prix_achat", c.cell}};
         if (c.cell.isNull()) row = Map{{"nom", "Riz"}};  // the columns left unmapped
-        const ExcelImportSummary summary = await(w.service.saveProduitsToFirestore(rowsOf({row}), shop(c.devise)));
+        const ExcelImportSummary summary = await(w.service.saveProduitsToFirestore(rowsOf({row}), excelShop(c.devise)));
         ASSERT_EQ(summary.created, 1) << c.devise << " " << c.cell.debugString().toStdString();
         const Map p = w.produits().at("Riz");
         const std::string what = std::string(c.devise) + " " + c.cell.debugString().toStdString();
@@ -334,7 +334,7 @@ TEST(ExcelService, ProductsGoIntoTheShopsCategoriesByExactName) {
         Map{{"nom", "Eau"}, {"categorie", "Boissons"}},
         Map{{"nom", "Savon"}, {"stock", "4"}, {"code_barres", ""}, {"categorie", ""}},
         Map{{"nom", "Bougie"}, {"categorie", "  "}},
-    }), shop()));
+    }), excelShop()));
     EXPECT_EQ(summary.created, 6);
     EXPECT_TRUE(summary.failed.empty());
     EXPECT_EQ(w.categories(), (QStringList{"Boissons", "Sans catégorie", "Épicerie", "épicerie"}));
@@ -358,7 +358,7 @@ TEST(ExcelService, ProductsGoIntoTheShopsCategoriesByExactName) {
 
     // A second import finds the categories the first one made.
     await(w.service.saveProduitsToFirestore(rowsOf({Map{{"nom", "Lait"}}, Map{{"nom", "Thé"}, {"categorie", "Boissons"}}}),
-                                            shop()));
+                                            excelShop()));
     EXPECT_EQ(w.categories(), (QStringList{"Boissons", "Sans catégorie", "Épicerie", "épicerie"}));
     EXPECT_EQ(w.produits().at("Lait").value("categorie").toMap().value("id"), sans.value("id"));
 }
@@ -368,7 +368,7 @@ TEST(ExcelService, AFailingProductRowIsCountedWithItsNumberAndTheOthersAreCreate
     std::vector<std::pair<int, int>> progress;
     const ExcelImportSummary summary = await(w.service.saveProduitsToFirestore(
         rowsOf({Map{{"nom", "Riz"}}, Map{{"prix_vente", 100}, {"categorie", "Neuve"}}, Map{{"nom", 12}}, Map{{"nom", "Sel"}}}),
-        shop(), [&](int done, int total) { progress.emplace_back(done, total); }));
+        excelShop(), [&](int done, int total) { progress.emplace_back(done, total); }));
     EXPECT_EQ(summary.created, 2);
     ASSERT_EQ(summary.failed.size(), 2u);
     EXPECT_EQ(summary.failed[0].number, 3);
@@ -382,7 +382,7 @@ TEST(ExcelService, AFailingProductRowIsCountedWithItsNumberAndTheOthersAreCreate
     viewer.signInAs(QStringLiteral("Collaborateur"));
     try {
         await(viewer.service.saveProduitsToFirestore(rowsOf({Map{{"nom", "Riz"}, {"categorie", "Neuve"}}, Map{{"nom", "Sel"}}}),
-                                                     shop()));
+                                                     excelShop()));
         ADD_FAILURE() << "saved";
     } catch (const dorvik::Error& e) {
         EXPECT_EQ(e.translationKey(), "action_not_permitted");
@@ -398,7 +398,7 @@ TEST(ExcelService, AWorkbookSavedByASpreadsheetProgramImportsAndTwiceMakesEveryP
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[2].number, 5);
     for (int pass = 1; pass <= 2; ++pass) {
-        const ExcelImportSummary summary = await(w.service.saveProduitsToFirestore(rows, shop("EUR")));
+        const ExcelImportSummary summary = await(w.service.saveProduitsToFirestore(rows, excelShop("EUR")));
         EXPECT_EQ(summary.created, 3);
         EXPECT_EQ(w.produitCount(), 3 * pass);
     }

@@ -15,7 +15,7 @@ namespace {
 using docdb::Value;
 using Cells = std::vector<Value>;
 
-QString sourceFile(const QString& relative) {
+QString readerSourceFile(const QString& relative) {
     return QDir(qEnvironmentVariable("DORVIK_SOURCE_DIR")).filePath(relative);
 }
 
@@ -104,7 +104,7 @@ TEST(XlsxReader, AFormulaWithoutAStoredResultIsNamed) {
 TEST(XlsxReader, ReadsAWorkbookSavedByASpreadsheetProgram) {
     // Shared strings, styles, a formula and gaps, as a spreadsheet program saves them.
     const std::vector<XlsxRow> rows =
-        XlsxReader::readFirstSheet(sourceFile("tests/data/spreadsheet/produits_libreoffice.xlsx"), 7);
+        XlsxReader::readFirstSheet(readerSourceFile("tests/data/spreadsheet/produits_libreoffice.xlsx"), 7);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].cells[6], Value("Catégorie"));
     EXPECT_EQ(rows[1].cells, (Cells{"Riz 5 kg", 15.5, qint64(10), qint64(12), "Sac de riz", "3017620422003", "Épicerie"}));

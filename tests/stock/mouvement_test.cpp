@@ -12,15 +12,15 @@ using docdb::Map;
 using docdb::Value;
 
 namespace {
-Map shop(const QString& id, const QString& entreprise) {
+Map mouvementShop(const QString& id, const QString& entreprise) {
     return Map{{QStringLiteral("id"), id}, {QStringLiteral("entreprise"), Map{{QStringLiteral("id"), entreprise}}}};
 }
 
-Utilisateur user(const QString& role, const QString& boutique) {
+Utilisateur mouvementUser(const QString& role, const QString& boutique) {
     Utilisateur u;
     u.id = QStringLiteral("u1");
     u.role = role;
-    u.boutique = shop(boutique, QStringLiteral("E1"));
+    u.boutique = mouvementShop(boutique, QStringLiteral("E1"));
     u.entreprise = Map{{QStringLiteral("id"), QStringLiteral("E1")}};
     return u;
 }
@@ -33,7 +33,7 @@ protected:
     void save(const QString& id, const QString& boutique, const QString& date,
               const QString& type = Mouvement::entree) {
         await(world.db().collection(QStringLiteral("mouvements")).doc(id).set(
-            Map{{QStringLiteral("date"), date}, {QStringLiteral("boutique"), shop(boutique, QStringLiteral("E1"))},
+            Map{{QStringLiteral("date"), date}, {QStringLiteral("boutique"), mouvementShop(boutique, QStringLiteral("E1"))},
                 {QStringLiteral("type_mouvement"), type}, {QStringLiteral("produit_ids"), docdb::Array{Value("p1")}},
                 {QStringLiteral("lignes"), docdb::Array{}}}));
     }
@@ -48,14 +48,14 @@ protected:
 
 TEST(MouvementRecord, Readings) {
     const Mouvement m = Mouvement::fromJson(QStringLiteral("m1"),
-                                            Map{{QStringLiteral("boutique"), shop(QStringLiteral("S1"), QStringLiteral("E1"))},
+                                            Map{{QStringLiteral("boutique"), mouvementShop(QStringLiteral("S1"), QStringLiteral("E1"))},
                                                 {QStringLiteral("note"), "carton abîmé"}});
     EXPECT_EQ(m.typeMouvement, Mouvement::entree);
     EXPECT_EQ(m.entreprise->value(QStringLiteral("id")), Value("E1"));
     EXPECT_EQ(m.date, QStringLiteral("null"));
     EXPECT_FALSE(m.toJson().contains(QStringLiteral("note")));
     EXPECT_THROW(Mouvement::fromJson(QStringLiteral("m"), Map{}), records::RecordError);
-    EXPECT_THROW(Mouvement::fromJson(QStringLiteral("m"), Map{{QStringLiteral("boutique"), shop(QStringLiteral("S"), QStringLiteral("E"))},
+    EXPECT_THROW(Mouvement::fromJson(QStringLiteral("m"), Map{{QStringLiteral("boutique"), mouvementShop(QStringLiteral("S"), QStringLiteral("E"))},
                                                               {QStringLiteral("lignes"), "x"}}),
                  records::RecordError);
 }
@@ -67,14 +67,14 @@ TEST_F(JournalTest, DayRangeKeepsTheLastMillisecondWithMicroseconds) {
     save(QStringLiteral("after"), QStringLiteral("S1"), QStringLiteral("2025-03-04 00:00:00.000"));
     Mouvement::Filtre f;
     f.jours = std::make_pair(QDate(2025, 3, 1), QDate(2025, 3, 3));
-    EXPECT_EQ(ids(Mouvement::paginate(user(QStringLiteral("Administrateur"), QStringLiteral("S1")), f, world.db())),
+    EXPECT_EQ(ids(Mouvement::paginate(mouvementUser(QStringLiteral("Administrateur"), QStringLiteral("S1")), f, world.db())),
               (QStringList{QStringLiteral("last"), QStringLiteral("first")}));
 }
 
 TEST_F(JournalTest, ManagerSeesOnlyTheOwnShop) {
     save(QStringLiteral("s1"), QStringLiteral("S1"), QStringLiteral("2025-03-01 10:00:00.000"));
     save(QStringLiteral("s2"), QStringLiteral("S2"), QStringLiteral("2025-03-01 11:00:00.000"), Mouvement::sortie);
-    const Utilisateur manager = user(QStringLiteral("Manager"), QStringLiteral("S2"));
+    const Utilisateur manager = mouvementUser(QStringLiteral("Manager"), QStringLiteral("S2"));
     EXPECT_EQ(ids(Mouvement::paginate(manager, {}, world.db())), QStringList{QStringLiteral("s2")});
     Mouvement::Filtre onS1;
     onS1.boutiqueId = QStringLiteral("S1");
@@ -82,7 +82,7 @@ TEST_F(JournalTest, ManagerSeesOnlyTheOwnShop) {
     Mouvement::Filtre exits;
     exits.typeMouvement = Mouvement::sortie;
     exits.produitId = QStringLiteral("p1");
-    EXPECT_EQ(ids(Mouvement::paginate(user(QStringLiteral("Administrateur"), QStringLiteral("S1")), exits, world.db())),
+    EXPECT_EQ(ids(Mouvement::paginate(mouvementUser(QStringLiteral("Administrateur"), QStringLiteral("S1")), exits, world.db())),
               QStringList{QStringLiteral("s2")});
     Utilisateur lost = manager;
     lost.entreprise.reset();

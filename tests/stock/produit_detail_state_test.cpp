@@ -49,7 +49,7 @@ Produit produit(Map extra) {
     return Produit::fromJson("p1", m);
 }
 
-Boutique shop(bool suivrePeremption) {
+Boutique detailShop(bool suivrePeremption) {
     Boutique b;
     b.id = "B1";
     b.nom = "Boutique Kaloum";
@@ -88,7 +88,7 @@ protected:
             for (const auto& [k, v] : doc) m.insert(k, v);
             return m;
         }());
-        auto s = std::make_unique<ProduitDetailState>(StockSources{world.db(), TestWorld::kv(), world.clock, session, world.guard(), images, world.http()}, produit(doc), shop(shopTracksExpiry), nav);
+        auto s = std::make_unique<ProduitDetailState>(StockSources{world.db(), TestWorld::kv(), world.clock, session, world.guard(), images, world.http()}, produit(doc), detailShop(shopTracksExpiry), nav);
         QObject::connect(s.get(), &ProduitDetailState::toast, [this](bool ok, const QString& m, const QString&) {
             toasts.emplace_back(ok, m);
         });

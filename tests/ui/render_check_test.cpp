@@ -27,10 +27,10 @@ const QString kLong = QStringLiteral("Statistiques des ventes de la boutique de 
 
 // A page of a heading, a wrapped paragraph and a button, all room to spare; the test plants one
 // fault in it.
-struct Page {
+struct RenderPage {
     QWidget root;
     QVBoxLayout* column = new QVBoxLayout(&root);
-    Page() {
+    RenderPage() {
         auto* heading = new QLabel(AppTranslations::tr("sales_statistics"));
         heading->setObjectName(QStringLiteral("heading"));
         auto* body = new QLabel(kLong + QStringLiteral(", ") + kLong + QStringLiteral(", ") + kLong);
@@ -65,7 +65,7 @@ TEST_F(RenderCheck, ACleanPageHasNoFindingInEitherLanguageOrWidth) {
     for (const QString& locale : AppTranslations::locales()) {
         AppTranslations::setLocale(locale);
         for (const QSize size : {renders::desktop, renders::phone}) {
-            Page p;
+            RenderPage p;
             const auto f = p.shown(size, {{AppTranslations::tr("save")}, {"heading"}, {}});
             EXPECT_TRUE(f.isEmpty()) << locale.toStdString() << " " << size.width() << renders::report(f);
         }
@@ -76,34 +76,34 @@ TEST_F(RenderCheck, EachPlantedFaultIsReportedOnItsWidget) {
     struct Case {
         const char* name;
         QString problem;
-        std::function<void(Page&)> plant;
+        std::function<void(RenderPage&)> plant;
     };
     const std::vector<Case> cases = {
-        {"narrow", "clipped", [](Page& p) { p.plant(new QLabel(kLong), "narrow")->setFixedWidth(60); }},
+        {"narrow", "clipped", [](RenderPage& p) { p.plant(new QLabel(kLong), "narrow")->setFixedWidth(60); }},
         {"short", "clipped",
-         [](Page& p) {
+         [](RenderPage& p) {
              auto* l = p.plant(new QLabel(kLong + QStringLiteral(" ") + kLong), "short");
              l->setWordWrap(true);
              l->setFixedSize(120, 20);
          }},
-        {"tight", "clipped", [](Page& p) { p.plant(new QPushButton(kLong), "tight")->setFixedWidth(90); }},
+        {"tight", "clipped", [](RenderPage& p) { p.plant(new QPushButton(kLong), "tight")->setFixedWidth(90); }},
         {"cut", "elided",
-         [](Page& p) {
+         [](RenderPage& p) {
              auto* l = p.plant(new QLabel, "cut");
              l->setText(l->fontMetrics().elidedText(kLong, Qt::ElideRight, 80));
          }},
-        {"raw", "raw key", [](Page& p) { p.plant(new QLabel(QStringLiteral("sales_statistics")), "raw"); }},
-        {"unknownKey", "raw key", [](Page& p) { p.plant(new QPushButton(QStringLiteral("confirm_the_order_now")), "unknownKey"); }},
-        {"inTitle", "raw key", [](Page& p) { p.plant(new QLabel(QStringLiteral("Rapport : stock_history (3)")), "inTitle"); }},
+        {"raw", "raw key", [](RenderPage& p) { p.plant(new QLabel(QStringLiteral("sales_statistics")), "raw"); }},
+        {"unknownKey", "raw key", [](RenderPage& p) { p.plant(new QPushButton(QStringLiteral("confirm_the_order_now")), "unknownKey"); }},
+        {"inTitle", "raw key", [](RenderPage& p) { p.plant(new QLabel(QStringLiteral("Rapport : stock_history (3)")), "inTitle"); }},
         {"astray", "outside parent",
-         [](Page& p) {
+         [](RenderPage& p) {
              auto* w = new QLabel(QStringLiteral("42"), &p.root);
              w->setObjectName(QStringLiteral("astray"));
              w->setGeometry(p.root.width() - 20, 10, 100, 20);
          }},
     };
     for (const Case& c : cases) {
-        Page p;
+        RenderPage p;
         p.root.resize(renders::phone);
         c.plant(p);
         const auto f = p.shown(renders::phone);
@@ -121,7 +121,7 @@ TEST_F(RenderCheck, AnIconTouchingItsButtonsTextIsReportedWhereAsked) {
     QPixmap solid(16, 16);
     solid.fill(Qt::black);
     {
-        Page p;
+        RenderPage p;
         p.plant(new QPushButton(QIcon(solid), QString::fromUtf8("\u2588 Valider")), "touching");
         EXPECT_TRUE(p.shown(renders::phone).isEmpty()) << "only where asked";
         const auto f = p.shown(renders::phone, gaps);
@@ -129,7 +129,7 @@ TEST_F(RenderCheck, AnIconTouchingItsButtonsTextIsReportedWhereAsked) {
         EXPECT_EQ(f[0].problem, "touching");
         EXPECT_TRUE(f[0].where.contains("#touching")) << renders::report(f);
     }
-    Page p;
+    RenderPage p;
     auto* chip = p.plant(new QPushButton(QString::fromUtf8("\u2588 En transit")), "trailing");
     Icons::setTrailingIcon(chip, QStringLiteral("sms"), Theme::orange, 16);
     const auto f = p.shown(renders::phone, gaps);
@@ -137,7 +137,7 @@ TEST_F(RenderCheck, AnIconTouchingItsButtonsTextIsReportedWhereAsked) {
 }
 
 TEST_F(RenderCheck, ExpectedSectionsMissingAreReported) {
-    Page p;
+    RenderPage p;
     const auto f = p.shown(renders::desktop, {{AppTranslations::tr("stock_history")}, {"totals"}, {}});
     ASSERT_EQ(f.size(), 2) << renders::report(f);
     EXPECT_EQ(f[0].problem, "missing");
@@ -145,7 +145,7 @@ TEST_F(RenderCheck, ExpectedSectionsMissingAreReported) {
 }
 
 TEST_F(RenderCheck, AcceptedWidgetsAndScrolledContentsAreLetThrough) {
-    Page p;
+    RenderPage p;
     auto* cut = p.plant(new QLabel, "productName");
     cut->setText(cut->fontMetrics().elidedText(kLong, Qt::ElideRight, 80));
     p.plant(new QLabel(kLong), "cardTitle")->setFixedWidth(60);
@@ -173,7 +173,7 @@ TEST_F(RenderCheck, OnlyTheAppBarsTitleMayBeCutAndOnlyWithItsWholeInItsTooltip) 
         {"cardTitle", "appBar", true, true},      // another label of the bar
     };
     for (const Case& c : cases) {
-        Page p;
+        RenderPage p;
         auto* bar = p.plant(new QWidget, QString::fromLatin1(c.parent));
         auto* row = new QVBoxLayout(bar);
         auto* title = new QLabel;

@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 void row(QVBoxLayout* l, const QString& label, QLabel* value, QWidget* parent) {
     auto* r = new QHBoxLayout;
@@ -58,46 +57,46 @@ CloseCaisseModal::CloseCaisseModal(Caisse session, Boutique shop, std::function<
 
     QVBoxLayout* info = nullptr;
     l->addWidget(cardWith(info, this));
-    info->addWidget(CheckoutUiTheme::sheetSectionTitle(txt("cash_close_title"), this));
+    info->addWidget(CheckoutUiTheme::sheetSectionTitle(T("cash_close_title"), this));
     QString opened = s.openedAt;
     try {
         opened = Dates::dateFormat(s.openedAt);
     } catch (const std::exception&) {
     }
-    row(info, txt("opening_time"), value(opened, this), this);
-    row(info, txt("cashier"), value(s.utilisateur.value(UtilisateurKeys::nom).toString(), this), this);
-    row(info, txt("cash_initial_amount"), value(state_->moneyText(s.initialAmount), this), this);
-    row(info, txt("transactions_count"), value(QString::number(s.transactionCount()), this), this);
+    row(info, T("opening_time"), value(opened, this), this);
+    row(info, T("cashier"), value(s.utilisateur.value(UtilisateurKeys::nom).toString(), this), this);
+    row(info, T("cash_initial_amount"), value(state_->moneyText(s.initialAmount), this), this);
+    row(info, T("transactions_count"), value(QString::number(s.transactionCount()), this), this);
 
     QVBoxLayout* summary = nullptr;
     l->addWidget(cardWith(summary, this));
-    row(summary, txt("cash_initial_amount"), value(state_->moneyText(s.initialAmount), this), this);
-    row(summary, txt("cash_transactions_total"), value(state_->moneyText(state_->transactionsTotal()), this), this);
+    row(summary, T("cash_initial_amount"), value(state_->moneyText(s.initialAmount), this), this);
+    row(summary, T("cash_transactions_total"), value(state_->moneyText(state_->transactionsTotal()), this), this);
     auto* rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     Theme::setLook(rule, "rule");
     summary->addWidget(rule);
     counted_ = value(QString(), this, 18, 800);
     counted_->setObjectName(QStringLiteral("closeCounted"));
-    row(summary, txt("cash_physical_count"), counted_, this);
+    row(summary, T("cash_physical_count"), counted_, this);
 
     MakeForm::TextFieldOptions fo;
     fo.money = true;
     fo.currencyCode = state_->shop().devise;
     fo.padding = QMargins(0, 0, 0, 0);
     fo.onChanged = [this](const QString& t) { state_->setText(t); };
-    QWidget* field = MakeForm::textField(*form_, txt("cash_physical_count"), QStringLiteral("montant_fermeture"), fo);
+    QWidget* field = MakeForm::textField(*form_, T("cash_physical_count"), QStringLiteral("montant_fermeture"), fo);
     amount_ = field->findChild<QLineEdit*>(QStringLiteral("montant_fermeture"));
     amount_->setText(state_->initialText());
     amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     l->addWidget(field);
 
-    button_ = PrimaryButton::make(txt("close_cash"), [this] { submit(); }, true, false, this);
+    button_ = PrimaryButton::make(T("close_cash"), [this] { submit(); }, true, false, this);
     button_->setObjectName(QStringLiteral("closeCaisseButton"));
     button_->setIcon(Icons::icon(QStringLiteral("lock"), Qt::white, 20));
     l->addWidget(button_);
 
-    auto* warning = HeadingKit::label(txt("cash_close_warning"), {Theme::font(13, 600), Theme::deepOrange, 0}, this);
+    auto* warning = HeadingKit::label(T("cash_close_warning"), {Theme::font(13, 600), Theme::deepOrange, 0}, this);
     warning->setWordWrap(true);
     warning->setObjectName(QStringLiteral("closeWarning"));
     warning->setContentsMargins(12, 10, 12, 10);
@@ -112,7 +111,7 @@ CloseCaisseModal::CloseCaisseModal(Caisse session, Boutique shop, std::function<
 void CloseCaisseModal::refresh() {
     counted_->setText(state_->moneyText(state_->closingAmount().value_or(0)));
     button_->setLoading(state_->working());
-    if (!state_->working()) button_->setText(txt("close_cash"));
+    if (!state_->working()) button_->setText(T("close_cash"));
 }
 
 void CloseCaisseModal::submit() {

@@ -35,7 +35,6 @@
 #include "ui/clear_scroll.h"
 
 namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 QString dateText(const QString& iso) {
     try {
@@ -52,7 +51,7 @@ QToolButton* deleteButton(std::function<void()> onTap, QWidget* parent) {
     b->setIconSize(QSize(20, 20));
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setToolTip(txt("delete"));
+    b->setToolTip(T("delete"));
     QObject::connect(b, &QToolButton::clicked, b, [cb = std::move(onTap)] { cb(); });
     return b;
 }
@@ -89,8 +88,8 @@ HistoriqueCaissePage::HistoriqueCaissePage(Boutique shop, std::optional<QString>
     auto* hl = new QVBoxLayout(heading);
     hl->setContentsMargins(16, 12, 16, 12);
     hl->setSpacing(2);
-    hl->addWidget(HeadingKit::label(txt("cash_openings_history"), CheckoutUiTheme::title(17), heading));
-    subtitle_ = HeadingKit::label(txt("cash_history_subtitle"), CheckoutUiTheme::subtitle(13), heading);
+    hl->addWidget(HeadingKit::label(T("cash_openings_history"), CheckoutUiTheme::title(17), heading));
+    subtitle_ = HeadingKit::label(T("cash_history_subtitle"), CheckoutUiTheme::subtitle(13), heading);
     hl->addWidget(subtitle_);
     body->addWidget(heading);
 
@@ -116,7 +115,7 @@ HistoriqueCaissePage::HistoriqueCaissePage(Boutique shop, std::optional<QString>
     list_->setModel(state_->sessions());
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) { tapRow(i.row()); });
     listStack_->addWidget(list_);
-    auto* empty = ModulePageUi::emptyState(QStringLiteral("inventory_2"), txt("currency_archives_empty"));
+    auto* empty = ModulePageUi::emptyState(QStringLiteral("inventory_2"), T("currency_archives_empty"));
     listStack_->addWidget(empty);
     auto* loading = new Spinner(32, 3, Theme::brand);
     auto* loadingBox = new QWidget;
@@ -146,11 +145,11 @@ HistoriqueCaissePage::HistoriqueCaissePage(Boutique shop, std::optional<QString>
     body->addLayout(mainRow_, 1);
 
     ModulePageSetup setup;
-    setup.title = state_->archiveMode() ? txt("currency_archive_caisses_title") : txt("cash_history");
+    setup.title = state_->archiveMode() ? T("currency_archive_caisses_title") : T("cash_history");
     setup.shop = state_->shop();
     setup.bottomBar = false;
     frame_ = new ModulePageFrame(nav, setup, content, this);
-    clearAction_ = frame_->addBarAction(QStringLiteral("filter_alt_off"), QStringLiteral("clearFilters"), txt("clear_filters"),
+    clearAction_ = frame_->addBarAction(QStringLiteral("filter_alt_off"), QStringLiteral("clearFilters"), T("clear_filters"),
                                         [this] { state_->setRange(std::nullopt); });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -193,7 +192,7 @@ void HistoriqueCaissePage::rebuildFilters() {
         o.allowClear = true;
         if (state_->range()) o.initialValue = qMakePair(state_->range()->first, state_->range()->second);
         bodyWidget = MakeForm::datePicker(
-            *form_, QDate(2025, 3, 19), txt("filter_by_date"), QDate(2100, 1, 1), QStringLiteral("terme"),
+            *form_, QDate(2025, 3, 19), T("filter_by_date"), QDate(2100, 1, 1), QStringLiteral("terme"),
             [this](const QVariant& v) {
                 const QVariantList l = v.toList();
                 if (l.size() == 2) state_->setRange(std::make_pair(l[0].toDate(), l[1].toDate()));
@@ -217,7 +216,7 @@ void HistoriqueCaissePage::tapRow(int row) {
     hl->setContentsMargins(16, 4, 16, 16);
     sheetBody_ = holder;
     rebuildDetail();
-    detailSheet_ = ModuleFormSheet::show({txt("cash_session_details"), dateText(s.openedAt), QStringLiteral("point_of_sale"), holder,
+    detailSheet_ = ModuleFormSheet::show({T("cash_session_details"), dateText(s.openedAt), QStringLiteral("point_of_sale"), holder,
                                           nullptr, 0.92},
                                          this);
     detailSheet_->setDismissible(true);
@@ -234,8 +233,8 @@ void HistoriqueCaissePage::rebuildDetail() {
     if (!host) return;
     if (!state_->selected()) {
         if (!split_) return;
-        detail_ = ModulePageUi::emptyState(QStringLiteral("point_of_sale"), txt("cash_no_session_selected"), nullptr,
-                                           txt("cash_select_session_hint"));
+        detail_ = ModulePageUi::emptyState(QStringLiteral("point_of_sale"), T("cash_no_session_selected"), nullptr,
+                                           T("cash_select_session_hint"));
     } else {
         detail_ = buildDetail(*state_->selected());
     }
@@ -250,15 +249,15 @@ QWidget* HistoriqueCaissePage::buildDetail(const Caisse& s) {
     l->setSpacing(10);
     QWidget* closeButton = nullptr;
     if (state_->canClose(s)) {
-        auto* b = PrimaryButton::make(txt("close_cash"), [this, s] { openCloseSheet(s); }, false, false);
+        auto* b = PrimaryButton::make(T("close_cash"), [this, s] { openCloseSheet(s); }, false, false);
         b->setObjectName(QStringLiteral("historyCloseCash"));
         Theme::setLook(b, "primary caution small");
         closeButton = b;
     }
     // The sheet's own header already names the detail.
-    if (split_) l->addWidget(CheckoutUiTheme::sectionHeader(QStringLiteral("receipt_long"), txt("cash_session_details"), closeButton));
+    if (split_) l->addWidget(CheckoutUiTheme::sectionHeader(QStringLiteral("receipt_long"), T("cash_session_details"), closeButton));
     else if (closeButton) l->addWidget(closeButton);
-    l->addWidget(CheckoutUiTheme::sheetSectionTitle(txt("session_summary")));
+    l->addWidget(CheckoutUiTheme::sheetSectionTitle(T("session_summary")));
 
     const int width = split_ ? panel_->width() : (window() ? window()->width() - 40 : 360);
     auto* cards = new QBoxLayout(width >= 380 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
@@ -271,7 +270,7 @@ QWidget* HistoriqueCaissePage::buildDetail(const Caisse& s) {
     cards->addWidget(amountCard(QStringLiteral("final_balance"), state_->moneyText(s.expectedBalance()), nullptr, w));
     l->addLayout(cards);
 
-    l->addWidget(CheckoutUiTheme::sheetSectionTitle(txt("transactions_count") + QStringLiteral(" · ") + dateText(s.openedAt)));
+    l->addWidget(CheckoutUiTheme::sheetSectionTitle(T("transactions_count") + QStringLiteral(" · ") + dateText(s.openedAt)));
     auto* rows = new QWidget;
     auto* rl = new QVBoxLayout(rows);
     rl->setContentsMargins(0, 0, 0, 0);
@@ -313,7 +312,7 @@ QWidget* HistoriqueCaissePage::buildDetail(const Caisse& s) {
 
 void HistoriqueCaissePage::confirmThen(const QString& text, std::function<QCoro::Task<HistoriqueCaisseState::Outcome>()> action) {
     MessageBox::ConfirmOptions o;
-    o.onConfirmText = txt("delete");
+    o.onConfirmText = T("delete");
     QPointer<HistoriqueCaissePage> self(this);
     MessageBox::confirm(
         text,
@@ -325,12 +324,12 @@ void HistoriqueCaissePage::confirmThen(const QString& text, std::function<QCoro:
                 auto task = act();
                 const HistoriqueCaisseState::Outcome out = co_await task;
                 MakeForm::waitWidget(false);
-                if (out.ok) MakeForm::successMessage(toasts, out.message, txt("cash_register"));
-                else if (!out.message.isEmpty()) MakeForm::errorMessage(toasts, out.message, txt("error"));
+                if (out.ok) MakeForm::successMessage(toasts, out.message, T("cash_register"));
+                else if (!out.message.isEmpty()) MakeForm::errorMessage(toasts, out.message, T("error"));
             };
             runInBackground(run(action, toasts), logBackgroundFailure(QStringLiteral("cash correction")));
         },
-        txt("cash_register"), o, this);
+        T("cash_register"), o, this);
 }
 
 void HistoriqueCaissePage::askRemoveTransaction(const PosTransaction& t) {
@@ -358,10 +357,10 @@ BottomSheet* HistoriqueCaissePage::openCloseSheet(const Caisse& session) {
     QPointer<HistoriqueCaissePage> self(this);
     auto* modal = new CloseCaisseModal(session, state_->shop(), [self, sheet, id = session.id, &toasts = toasts_] {
         if (*sheet) (*sheet)->close(QVariant(true));
-        MakeForm::successMessage(toasts, txt("cash_close_success"), txt("cash_register"));
+        MakeForm::successMessage(toasts, T("cash_close_success"), T("cash_register"));
         if (self) runInBackground(self->state_->reread(id), logBackgroundFailure(QStringLiteral("cash history re-read")));
     }, state_->device(), toasts_);
-    *sheet = ModuleFormSheet::show({txt("close_cash"), dateText(session.openedAt), QStringLiteral("lock"), modal, nullptr, 0.92}, this);
+    *sheet = ModuleFormSheet::show({T("close_cash"), dateText(session.openedAt), QStringLiteral("lock"), modal, nullptr, 0.92}, this);
     return *sheet;
 }
 

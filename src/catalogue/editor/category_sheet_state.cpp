@@ -3,7 +3,7 @@
 #include "catalogue/failure_text.h"
 #include "foundation/app_translations.h"
 
-namespace K = CategorieKeys;
+namespace CatK = CategorieKeys;
 
 CategorySheetState::CategorySheetState(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, Boutique shop, QObject* parent)
     : QObject(parent), session_(session), db_(std::move(db)), guard_(guard), shop_(std::move(shop)) {}
@@ -26,7 +26,7 @@ QCoro::Task<std::optional<Categorie>> CategorySheetState::submit(QString name, Q
                        ::tr(QStringLiteral("operation_successful")));
             chosen = std::move(found);
         } else {
-            const docdb::Map data{{K::nom, nom}, {K::description, description.trimmed()}, {K::boutique, shop_.toJson()}};
+            const docdb::Map data{{CatK::nom, nom}, {CatK::description, description.trimmed()}, {CatK::boutique, shop_.toJson()}};
             const QString id = Categorie::create(session_, guard_, db_, data).id();
             chosen = Categorie::fromJson(id, data);
             emit toast(true, ::tr(QStringLiteral("category_added_success")), ::tr(QStringLiteral("operation_successful")));

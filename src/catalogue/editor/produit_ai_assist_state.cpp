@@ -15,7 +15,7 @@
 #include <QLoggingCategory>
 
 using S = ProduitEditorState;
-namespace K = ProduitAiKeys;
+namespace AiK = ProduitAiKeys;
 
 namespace {
 Q_LOGGING_CATEGORY(lcAssist, "dorvik.catalogue.editor.ai")
@@ -193,7 +193,7 @@ QCoro::Task<void> ProduitAiAssistState::restorePendingJobs() {
         if (jobId.isEmpty()) continue;
         std::exception_ptr failure;
         try {
-            auto read = editor_.sources().db.collection(K::collection).doc(jobId).get();
+            auto read = editor_.sources().db.collection(AiK::collection).doc(jobId).get();
             const docdb::DocumentSnapshot snap = co_await read;
             if (!alive) co_return;
             const ProduitAiJob job = ProduitAiJob::fromSnapshot(snap);

@@ -27,7 +27,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcEditor, "dorvik.catalogue.editor")
 
 const QString kError = QStringLiteral("error");
-const QString kDone = QStringLiteral("operation_successful");
+const QString kSavedTitle = QStringLiteral("operation_successful");
 
 void logFailure(const char* what, const std::exception_ptr& error) {
     try {
@@ -39,7 +39,7 @@ void logFailure(const char* what, const std::exception_ptr& error) {
     }
 }
 
-bool isTrue(const docdb::Value& v) { return v.isBool() && v.toBool(); }
+bool editorIsTrue(const docdb::Value& v) { return v.isBool() && v.toBool(); }
 
 bool isMoney(const QString& field) {
     return field == S::prixVente || field == S::prixAchat || field == S::prixGros;
@@ -325,7 +325,7 @@ QCoro::Task<bool> ProduitEditorState::tryAddBarcode(QString raw, BarcodeEntry en
     }
     barcodes_.append(*code);
     emit changed();
-    emitToast(true, QStringLiteral("barcode_saved_success"), kDone);
+    emitToast(true, QStringLiteral("barcode_saved_success"), kSavedTitle);
     co_return true;
 }
 
@@ -380,7 +380,7 @@ QCoro::Task<void> ProduitEditorState::handlePickedImage(QString localFile) {
     pictureUploadFailed_ = !uploaded;
     pictureAwaitsSave_ = false;
     emit changed();
-    if (uploaded) emitToast(true, QStringLiteral("image_updated_success"), kDone);
+    if (uploaded) emitToast(true, QStringLiteral("image_updated_success"), kSavedTitle);
 }
 
 QCoro::Task<bool> ProduitEditorState::uploadPicture(QString produitId, QString localFile) {
@@ -563,7 +563,7 @@ QCoro::Task<void> ProduitEditorState::save() {
 
 QCoro::Task<void> ProduitEditorState::createProduct(docdb::Map payload) {
     // The opening stock goes in as the entry it is, so the journal explains the first figure.
-    const qint64 opening = isTrue(payload.value(K::suivreStock)) ? std::max<qint64>(0, payload.value(K::stock).toInt()) : 0;
+    const qint64 opening = editorIsTrue(payload.value(K::suivreStock)) ? std::max<qint64>(0, payload.value(K::stock).toInt()) : 0;
     if (payload.contains(K::stock)) payload.insert(K::stock, qint64(0));
     QString id;
     try {
@@ -600,7 +600,7 @@ QCoro::Task<void> ProduitEditorState::createProduct(docdb::Map payload) {
     emit waiting(false);
     digital_->resetForNewProduct();
     clearForNextProduct(true);
-    emitToast(true, QStringLiteral("product_added_success"), kDone);
+    emitToast(true, QStringLiteral("product_added_success"), kSavedTitle);
 }
 
 MouvementDraft ProduitEditorState::openingStock(const QString& produitId, const docdb::Map& created, qint64 units) const {
@@ -634,7 +634,7 @@ QCoro::Task<void> ProduitEditorState::mergeIntoExisting(docdb::Map payload, Prod
         co_return;
     }
     clearForNextProduct(false);
-    emitToast(true, QStringLiteral("product_merged_success"), kDone);
+    emitToast(true, QStringLiteral("product_merged_success"), kSavedTitle);
 }
 
 QCoro::Task<void> ProduitEditorState::updateProduct(docdb::Map payload) {
@@ -668,7 +668,7 @@ QCoro::Task<void> ProduitEditorState::updateProduct(docdb::Map payload) {
         emit changed();
     }
     markClean();
-    emitToast(true, QStringLiteral("product_file_updated_success"), kDone);
+    emitToast(true, QStringLiteral("product_file_updated_success"), kSavedTitle);
 }
 
 void ProduitEditorState::clearForNextProduct(bool resetType) {

@@ -18,7 +18,7 @@ void logPictureFailure(const std::exception& e) { qCWarning(lcMerge) << "merged 
 
 const QString kDash = QStringLiteral("—");
 
-bool isTrue(const docdb::Value& v) { return v.isBool() && v.toBool(); }
+bool mergeIsTrue(const docdb::Value& v) { return v.isBool() && v.toBool(); }
 bool isFalse(const docdb::Value& v) { return v.isBool() && !v.toBool(); }
 qint64 positive(const docdb::Value& v) { return std::max<qint64>(0, ProduitMerge::mergeIntField(v).value_or(0)); }
 
@@ -77,8 +77,8 @@ docdb::Map buildMergePatch(const Produit& existing, const QStringList& extraBarc
     fillEmpty(K::prixGros, existing.prixGros);
     fillEmpty(K::seuilGros, existing.seuilGros);
     fillEmpty(K::seuilCritique, existing.seuilCritique);
-    if (isTrue(incoming.value(K::publieEnLigne)) && !existing.publieEnLigne) patch.insert(K::publieEnLigne, true);
-    if (isTrue(incoming.value(K::tarifAuPoids)) && !existing.tarifAuPoids) patch.insert(K::tarifAuPoids, true);
+    if (mergeIsTrue(incoming.value(K::publieEnLigne)) && !existing.publieEnLigne) patch.insert(K::publieEnLigne, true);
+    if (mergeIsTrue(incoming.value(K::tarifAuPoids)) && !existing.tarifAuPoids) patch.insert(K::tarifAuPoids, true);
     return patch;
 }
 

@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 QStringList codesOf(const Produit& p) {
     QStringList out;

@@ -15,10 +15,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 BarcodeReaderSheet* BarcodeReaderSheet::open(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,
                                              ToastCenter& toasts, QWidget* host) {
     return new BarcodeReaderSheet(session, std::move(db), guard, std::move(products), std::move(shop), wedge, toasts, host);

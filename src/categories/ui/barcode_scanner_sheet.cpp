@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 QLabel* bigIcon(const QString& name, const QColor& color, int size) {
     auto* l = new QLabel;

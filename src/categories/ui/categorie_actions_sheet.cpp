@@ -26,7 +26,6 @@
 namespace S = CategorieSwitches;
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 // The tinted square is painted into the picture, so the label needs no sheet of its own.
 QLabel* tintedIcon(const QString& icon, const QColor& tint, int box) {

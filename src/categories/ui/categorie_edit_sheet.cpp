@@ -28,10 +28,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 CategorieImageSquare::CategorieImageSquare(const CategorieEditSheetState& state, ProduitImageLoader& images, QWidget* parent)
     : QWidget(parent), state_(state), images_(images) {
     setObjectName(QStringLiteral("categoryImageSquare"));

@@ -12,15 +12,14 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
-struct Section {
+struct CategorySection {
     const char* icon;
     const char* title;
     const char* text;
 };
 
-const Section kSections[] = {
+const CategorySection kSections[] = {
     {"add", "create_category", "create_category_description"},
     {"search", "search_category", "search_category_description"},
     {"touch_app", "category_actions", "category_actions_description"},
@@ -53,7 +52,7 @@ BottomSheet* show(QWidget* host) {
     l->addSpacing(6);
     l->addWidget(wrappedLabel(T("category_management_description"), "subtitle"));
     l->addSpacing(16);
-    for (const Section& s : kSections)
+    for (const CategorySection& s : kSections)
         l->addWidget(HeadingKit::guideSection(T(s.title), T(s.text), QString::fromLatin1(s.icon), body));
     l->addStretch(1);
     auto* scroll = new QScrollArea;

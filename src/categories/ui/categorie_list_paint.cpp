@@ -21,8 +21,6 @@ constexpr int kThumbCompact = 48;
 constexpr int kThumbWide = 56;
 constexpr int kThumbRow = 36;
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 // Up to maxLines lines of text in the box, the last one elided; returns the height used.
 int wrapped(QPainter& p, const QRect& box, const QString& text, int maxLines) {
     const QFontMetrics fm(p.font());

@@ -43,7 +43,6 @@
 namespace P = CategorieListPaint;
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 constexpr int kCashMovementsTab = 4;
 
 QWidget* sidePlaceholder() {

@@ -22,7 +22,6 @@
 namespace R = CategorieProduitsRules;
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 constexpr int kSpacing = 10;
 
 QColor toneColor(CategorieStockBadge::Tone t) {

@@ -16,10 +16,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 ImageUrlDialog::ImageUrlDialog(QWidget* host) : FormDialog(host, 480, 0.6) {
     setObjectName(QStringLiteral("imageUrlDialog"));
     QVBoxLayout* l = cardLayout();

@@ -28,7 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 QString count(int n) { return QString::number(n); }
 
 QString money(qint64 amount, const QString& devise, bool symbol = true) {

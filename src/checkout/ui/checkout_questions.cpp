@@ -10,10 +10,6 @@
 
 #include <memory>
 
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 namespace CheckoutDialogs {
 
 QCoro::Task<bool> ask(QPointer<QWidget> host, QString title, QString message, QString confirmText, QString cancelText) {

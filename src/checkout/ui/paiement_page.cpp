@@ -37,9 +37,6 @@
 
 namespace {
 
-QString T(const QString& key) { return AppTranslations::tr(key); }
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 QScrollArea* scrolling(QWidget* inner) {
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);

@@ -30,9 +30,6 @@
 
 namespace {
 
-QString T(const QString& key) { return AppTranslations::tr(key); }
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 QLineEdit* editOf(QWidget* field) { return field ? field->findChild<QLineEdit*>() : nullptr; }
 
 }  // namespace

@@ -31,9 +31,6 @@
 
 namespace {
 
-QString T(const QString& key) { return AppTranslations::tr(key); }
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 QLabel* text(const QString& t, int size, int weight, const QColor& color, const QString& name = {}) {
     auto* l = new WrappingLabel(t);
     l->setFont(Theme::font(size, weight));

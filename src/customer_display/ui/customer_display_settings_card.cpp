@@ -19,8 +19,6 @@
 
 namespace {
 
-QString T(const QString& key) { return AppTranslations::tr(key); }
-
 QLabel* line(const QString& key, int size, int weight, Theme::Tone tone, QWidget* parent) {
     return SettingsCardKit::line(T(key), size, weight, tone, parent);
 }

@@ -15,7 +15,6 @@
 #include <QtMath>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 const QColor kGreen(0xFF0B8E36);
 const QColor kBlue(0xFF2563EB);

@@ -34,7 +34,6 @@
 
 namespace {
 
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 constexpr int kCustomersTab = 3;
 constexpr int kLeftColumn = 360;
 constexpr int kDialogWidth = 520;
@@ -157,7 +156,7 @@ ClientComptePage::ClientComptePage(CashDevice device, PrintSources sources, Toas
     refills->setObjectName(QStringLiteral("refills"));
     refills->busy = new Spinner(18, 2, Theme::brand);
     frame_->addBarWidget(refills->busy);
-    refresh_ = frame_->addBarAction(QStringLiteral("refresh"), QStringLiteral("refreshAccount"), txt("refresh"),
+    refresh_ = frame_->addBarAction(QStringLiteral("refresh"), QStringLiteral("refreshAccount"), T("refresh"),
                                     [this] { state_->refresh(); });
     for (TypeMouvementCompteClient kind : {TypeMouvementCompteClient::depot, TypeMouvementCompteClient::retrait}) {
         auto* b = new QPushButton(AppTranslations::tr(CompteMouvementForm::titleKey(kind)));
@@ -231,7 +230,7 @@ QWidget* ClientComptePage::balanceCard() {
     card->setObjectName(QStringLiteral("balanceCard"));
     card->setFill(Theme::alpha(Theme::brand, 0.06));
     card->setBorderColor(Theme::alpha(Theme::brand, 0.25));
-    l->addWidget(HeadingKit::label(txt("compte_client_balance"), CheckoutUiTheme::subtitle(13), card));
+    l->addWidget(HeadingKit::label(T("compte_client_balance"), CheckoutUiTheme::subtitle(13), card));
     QWidget* figures = holder(card);
     l->addWidget(figures);
     refills->refills.push_back({figures, [this](QVBoxLayout* fl) {
@@ -241,13 +240,13 @@ QWidget* ClientComptePage::balanceCard() {
                                     fl->addWidget(v);
                                     if (compact_) {
                                         auto* count = HeadingKit::label(QString::number(state_->movementCount()) + QLatin1Char(' ') +
-                                                                            txt("compte_client_movements").toLower(),
+                                                                            T("compte_client_movements").toLower(),
                                                                         CheckoutUiTheme::subtitle(13));
                                         count->setObjectName(QStringLiteral("movementCount"));
                                         fl->addWidget(count);
                                     }
                                 }});
-    auto* deposit = PrimaryButton::make(txt("compte_client_deposit"), [this] { openForm(TypeMouvementCompteClient::depot); });
+    auto* deposit = PrimaryButton::make(T("compte_client_deposit"), [this] { openForm(TypeMouvementCompteClient::depot); });
     deposit->setObjectName(QStringLiteral("cardDeposit"));
     l->addWidget(deposit);
     return card;
@@ -269,11 +268,11 @@ QWidget* ClientComptePage::movementsTab() {
     auto* searchRow = new QWidget;
     auto* sl = new QHBoxLayout(searchRow);
     sl->setContentsMargins(0, 0, 0, 0);
-    sl->addWidget(HeadingKit::fieldDecoration(search_, QStringLiteral("search"), QString(), txt("compte_client_search_hint")), 1);
+    sl->addWidget(HeadingKit::fieldDecoration(search_, QStringLiteral("search"), QString(), T("compte_client_search_hint")), 1);
     auto* clear = new QToolButton;
     clear->setObjectName(QStringLiteral("clearSearch"));
     clear->setIcon(Icons::icon(QStringLiteral("clear"), Theme::slate, 20));
-    clear->setToolTip(txt("compte_client_clear_filters"));
+    clear->setToolTip(T("compte_client_clear_filters"));
     clear->setAutoRaise(true);
     clear->setVisible(!state_->search().isEmpty());
     sl->addWidget(clear);
@@ -290,7 +289,7 @@ QWidget* ClientComptePage::movementsTab() {
                                                              {"compte_client_deposit", MouvementFilter::depot},
                                                              {"compte_client_withdrawal", MouvementFilter::retrait}};
     for (const auto& [key, filter] : kinds) {
-        Chip* chip = ModulePageUi::filterChip(txt(key), [this, f = filter] { state_->setFilter(f); }, state_->filter() == filter);
+        Chip* chip = ModulePageUi::filterChip(T(key), [this, f = filter] { state_->setFilter(f); }, state_->filter() == filter);
         chip->setObjectName(QStringLiteral("chip_") + QString::fromLatin1(key));
         if (filter == MouvementFilter::depot) Theme::setTextColor(chip, depositColor());
         if (filter == MouvementFilter::retrait) Theme::setTextColor(chip, withdrawalColor());
@@ -317,7 +316,7 @@ QWidget* ClientComptePage::movementsTab() {
     refills->refills.push_back({empty, [this](QVBoxLayout* el) {
                                     QPushButton* clearAll = nullptr;
                                     if (state_->filtering()) {
-                                        clearAll = new QPushButton(txt("compte_client_clear_filters"));
+                                        clearAll = new QPushButton(T("compte_client_clear_filters"));
                                         clearAll->setObjectName(QStringLiteral("clearFilters"));
                                         Theme::setLook(clearAll, "secondary");
                                         connect(clearAll, &QPushButton::clicked, this, [this] {
@@ -344,8 +343,8 @@ QWidget* ClientComptePage::tabs(QWidget* summary) {
     tabBar_->setDrawBase(false);
     tabBar_->setExpanding(compact_);
     Theme::setLook(tabBar_, "underline");
-    tabBar_->addTab(txt("summary"));
-    tabBar_->addTab(txt("compte_client_movements"));
+    tabBar_->addTab(T("summary"));
+    tabBar_->addTab(T("compte_client_movements"));
     l->addWidget(tabBar_);
     tabStack_ = new QStackedWidget;
     // A tab's widest row (the chips, the search) must not widen a phone's page.
@@ -377,15 +376,15 @@ QWidget* ClientComptePage::buildCompact() {
     refills->refills.push_back({rows, [this](QVBoxLayout* rl) {
                                     const Customer& c = state_->client();
                                     if (c.telephone && !c.telephone->isEmpty())
-                                        rl->addWidget(figureRow(txt("phone"), *c.telephone, false, QStringLiteral("phoneRow")));
+                                        rl->addWidget(figureRow(T("phone"), *c.telephone, false, QStringLiteral("phoneRow")));
                                     if (c.adresse && !c.adresse->isEmpty())
-                                        rl->addWidget(figureRow(txt("address"), *c.adresse, false, QStringLiteral("addressRow")));
+                                        rl->addWidget(figureRow(T("address"), *c.adresse, false, QStringLiteral("addressRow")));
                                     addTotals(rl);
                                     rl->addStretch(1);
                                 }});
     l->addWidget(tabs(summary), 1);
 
-    fab_ = ModulePageUi::fab(txt("action"), [this] { openActions(); }, QStringLiteral("tune"));
+    fab_ = ModulePageUi::fab(T("action"), [this] { openActions(); }, QStringLiteral("tune"));
     fab_->setObjectName(QStringLiteral("actionsButton"));
     fab_->setParent(content_);
     fab_->show();
@@ -406,8 +405,8 @@ QWidget* ClientComptePage::wideSummaryTab() {
     const int pad = Theme::tokens().spacing.m;
     l->setContentsMargins(pad, pad, pad, pad);
     l->setSpacing(Theme::tokens().spacing.s);
-    l->addWidget(HeadingKit::label(txt("summary"), CheckoutUiTheme::title(18), w));
-    l->addWidget(HeadingKit::label(txt("compte_client_recap_subtitle"), CheckoutUiTheme::subtitle(), w));
+    l->addWidget(HeadingKit::label(T("summary"), CheckoutUiTheme::title(18), w));
+    l->addWidget(HeadingKit::label(T("compte_client_recap_subtitle"), CheckoutUiTheme::subtitle(), w));
     QWidget* cards = new QWidget(w);
     cards->setLayout(new QVBoxLayout);
     cards->layout()->setContentsMargins(0, 0, 0, 0);
@@ -419,21 +418,21 @@ QWidget* ClientComptePage::wideSummaryTab() {
                                     rl->setContentsMargins(0, 0, 0, 0);
                                     const qint64 balance = state_->balance();
                                     rl->addWidget(HeadingKit::statCard(depositColor(), QStringLiteral("arrow_downward"),
-                                                                       txt("compte_client_deposits_total"),
+                                                                       T("compte_client_deposits_total"),
                                                                        state_->money(state_->depositsTotal())));
                                     rl->addWidget(HeadingKit::statCard(withdrawalColor(), QStringLiteral("arrow_upward"),
-                                                                       txt("compte_client_withdrawals_total"),
+                                                                       T("compte_client_withdrawals_total"),
                                                                        state_->money(state_->withdrawalsTotal())));
                                     rl->addWidget(HeadingKit::statCard(balance < 1 ? Theme::grey : Theme::successGreen,
                                                                        QStringLiteral("account_balance_wallet"),
-                                                                       txt("compte_client_balance"), state_->money(balance)));
+                                                                       T("compte_client_balance"), state_->money(balance)));
                                     rl->addWidget(HeadingKit::statCard(Theme::info, QStringLiteral("receipt_long"),
-                                                                       txt("compte_client_movements"),
+                                                                       T("compte_client_movements"),
                                                                        QString::number(state_->movementCount())));
                                     cl->addWidget(row);
                                 }});
     l->addSpacing(Theme::tokens().spacing.s);
-    l->addWidget(HeadingKit::label(txt("compte_client_recent_movements"), CheckoutUiTheme::title(16), w));
+    l->addWidget(HeadingKit::label(T("compte_client_recent_movements"), CheckoutUiTheme::title(16), w));
 
     auto* stack = new QStackedWidget(w);
     stack->setObjectName(QStringLiteral("recentStack"));
@@ -445,14 +444,14 @@ QWidget* ClientComptePage::wideSummaryTab() {
     recentList_->setObjectName(QStringLiteral("recentList"));
     connect(recentList_, &QListView::clicked, this, [this](const QModelIndex& index) { runInBackground(receiptOf(index)); });
     stack->addWidget(recentList_);
-    auto* none = HeadingKit::label(txt("compte_client_no_movements"), CheckoutUiTheme::subtitle(14));
+    auto* none = HeadingKit::label(T("compte_client_no_movements"), CheckoutUiTheme::subtitle(14));
     none->setAlignment(Qt::AlignCenter);
     none->setMinimumHeight(80);
     none->setObjectName(QStringLiteral("recentEmpty"));
     stack->addWidget(none);
     refills->recentStack = stack;
     l->addWidget(stack);
-    auto* seeAll = new QPushButton(txt("compte_client_see_all_movements"));
+    auto* seeAll = new QPushButton(T("compte_client_see_all_movements"));
     seeAll->setObjectName(QStringLiteral("seeAllMovements"));
     Theme::setLook(seeAll, "secondary");
     connect(seeAll, &QPushButton::clicked, this, [this] { showTab(1); });
@@ -490,17 +489,17 @@ QWidget* ClientComptePage::buildWide() {
     auto* name = HeadingKit::label(state_->client().nom, CheckoutUiTheme::title(18), header);
     name->setWordWrap(true);
     hl->addWidget(name);
-    hl->addWidget(HeadingKit::label(txt("compte_client_profile"), CheckoutUiTheme::subtitle(12), header));
+    hl->addWidget(HeadingKit::label(T("compte_client_profile"), CheckoutUiTheme::subtitle(12), header));
     const Customer& c = state_->client();
-    if (c.telephone && !c.telephone->isEmpty()) hl->addWidget(figureRow(txt("phone"), *c.telephone, false, QStringLiteral("phoneRow")));
-    if (c.adresse && !c.adresse->isEmpty()) hl->addWidget(figureRow(txt("address"), *c.adresse, false, QStringLiteral("addressRow")));
+    if (c.telephone && !c.telephone->isEmpty()) hl->addWidget(figureRow(T("phone"), *c.telephone, false, QStringLiteral("phoneRow")));
+    if (c.adresse && !c.adresse->isEmpty()) hl->addWidget(figureRow(T("address"), *c.adresse, false, QStringLiteral("addressRow")));
     cl->addWidget(header);
     cl->addWidget(balanceCard());
 
     QVBoxLayout* sl = nullptr;
     Card* summary = padded(&sl);
     summary->setObjectName(QStringLiteral("summaryBox"));
-    sl->addWidget(HeadingKit::label(txt("summary"), CheckoutUiTheme::title(15), summary));
+    sl->addWidget(HeadingKit::label(T("summary"), CheckoutUiTheme::title(15), summary));
     QWidget* figures = holder(summary);
     sl->addWidget(figures);
     refills->refills.push_back({figures, [this](QVBoxLayout* fl) { addTotals(fl); }});
@@ -509,11 +508,11 @@ QWidget* ClientComptePage::buildWide() {
     QVBoxLayout* al = nullptr;
     Card* actions = padded(&al);
     actions->setObjectName(QStringLiteral("actionBox"));
-    al->addWidget(HeadingKit::label(txt("action"), CheckoutUiTheme::title(15), actions));
-    auto* deposit = PrimaryButton::make(txt("compte_client_deposit"), [this] { openForm(TypeMouvementCompteClient::depot); });
+    al->addWidget(HeadingKit::label(T("action"), CheckoutUiTheme::title(15), actions));
+    auto* deposit = PrimaryButton::make(T("compte_client_deposit"), [this] { openForm(TypeMouvementCompteClient::depot); });
     deposit->setObjectName(QStringLiteral("actionDeposit"));
     al->addWidget(deposit);
-    auto* withdrawal = new QPushButton(txt("compte_client_withdrawal"));
+    auto* withdrawal = new QPushButton(T("compte_client_withdrawal"));
     withdrawal->setObjectName(QStringLiteral("actionWithdrawal"));
     Theme::setLook(withdrawal, "danger");
     connect(withdrawal, &QPushButton::clicked, this, [this] { openForm(TypeMouvementCompteClient::retrait); });
@@ -533,12 +532,12 @@ QWidget* ClientComptePage::buildWide() {
 }
 
 void ClientComptePage::addTotals(QVBoxLayout* l) const {
-    l->addWidget(figureRow(txt("compte_client_deposits_total"), state_->money(state_->depositsTotal()), false,
+    l->addWidget(figureRow(T("compte_client_deposits_total"), state_->money(state_->depositsTotal()), false,
                            QStringLiteral("depositsTotal")));
-    l->addWidget(figureRow(txt("compte_client_withdrawals_total"), state_->money(state_->withdrawalsTotal()), false,
+    l->addWidget(figureRow(T("compte_client_withdrawals_total"), state_->money(state_->withdrawalsTotal()), false,
                            QStringLiteral("withdrawalsTotal")));
     // The balance in green while the account holds money.
-    l->addWidget(figureRow(txt("compte_client_balance"), state_->money(state_->balance()), state_->balance() > 0,
+    l->addWidget(figureRow(T("compte_client_balance"), state_->money(state_->balance()), state_->balance() > 0,
                            QStringLiteral("balanceRow")));
 }
 
@@ -617,9 +616,9 @@ ModalOverlay* ClientComptePage::openActions() {
         Card* entry = padded(&el);
         entry->setObjectName(depot ? QStringLiteral("entryDeposit") : QStringLiteral("entryWithdrawal"));
         entry->setTappable(true);
-        el->addWidget(HeadingKit::label(txt(depot ? "compte_client_deposit" : "compte_client_withdrawal"),
+        el->addWidget(HeadingKit::label(T(depot ? "compte_client_deposit" : "compte_client_withdrawal"),
                                         CheckoutUiTheme::title(15, depot ? depositColor() : withdrawalColor()), entry));
-        el->addWidget(HeadingKit::label(txt(depot ? "compte_client_deposit_hint" : "compte_client_withdrawal_hint"),
+        el->addWidget(HeadingKit::label(T(depot ? "compte_client_deposit_hint" : "compte_client_withdrawal_hint"),
                                         CheckoutUiTheme::subtitle(13), entry));
         connect(entry, &Card::tapped, this, [this, self, kind] {
             if (self) self->close();

@@ -23,7 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 QLabel* text(const QString& t, int size, int weight, Theme::Tone tone, QWidget* parent = nullptr) {
     auto* l = new QLabel(t, parent);

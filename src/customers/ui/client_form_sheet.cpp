@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 QString required(const QString& text) { return text.trimmed().isEmpty() ? T("required") : QString(); }
 }  // namespace

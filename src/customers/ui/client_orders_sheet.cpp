@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 QToolButton* iconButton(const QString& icon, const QString& tooltip, const QString& name) {
     auto* b = new QToolButton;

@@ -45,9 +45,8 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
-constexpr int kCustomersTab = 3;
+constexpr int kClientsTabIndex = 3;
 
 // The table's titles in capitals over the rows' cells.
 class TableHeader : public QWidget {
@@ -109,7 +108,7 @@ ClientPage::ClientPage(ClientPageArgs args, Navigator& nav, ClientPageSources so
     setup.title = state_->shop().nom.toUpper();
     setup.shop = state_->shop();
     setup.withDrawer = args.withDrawer;
-    setup.tabIndex = kCustomersTab;
+    setup.tabIndex = kClientsTabIndex;
     frame_ = new ModulePageFrame(nav, setup, content, this);
 
     // The day's reminders: their count on the bell, until it has come no badge.

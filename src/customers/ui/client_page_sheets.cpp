@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 QLabel* wrapped(const QString& text, int size, int weight, const QColor& color) {
     auto* l = new QLabel(text);

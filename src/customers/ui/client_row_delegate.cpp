@@ -14,7 +14,6 @@
 #include <QToolTip>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 const QColor kBlue(0xFF2563EB);
 const QColor kGreen(0xFF0B8E36);

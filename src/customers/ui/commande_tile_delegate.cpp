@@ -13,7 +13,6 @@
 #include <QPainter>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 constexpr int kGap = 8;       // between tiles
 constexpr int kPadding = 14;
 constexpr int kButtonHeight = 32;

@@ -11,10 +11,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 QString CompteMouvementForm::titleKey(TypeMouvementCompteClient kind) {
     return kind == TypeMouvementCompteClient::depot ? QStringLiteral("compte_client_deposit")
                                                     : QStringLiteral("compte_client_withdrawal");
@@ -37,11 +33,11 @@ CompteMouvementForm::CompteMouvementForm(const ClientComptePageState& state, Typ
     auto* bl = new QVBoxLayout(body);
     bl->setContentsMargins(20, 12, 20, 4);
     bl->setSpacing(Theme::tokens().spacing.s);
-    auto* who = HeadingKit::label(txt("client") + QStringLiteral(": ") + state.client().nom, CheckoutUiTheme::title(15), body);
+    auto* who = HeadingKit::label(T("client") + QStringLiteral(": ") + state.client().nom, CheckoutUiTheme::title(15), body);
     who->setObjectName(QStringLiteral("formClient"));
     who->setWordWrap(true);
     bl->addWidget(who);
-    auto* balance = HeadingKit::label(txt("compte_client_balance") + QStringLiteral(": ") + state.money(state.balance()),
+    auto* balance = HeadingKit::label(T("compte_client_balance") + QStringLiteral(": ") + state.money(state.balance()),
                                       CheckoutUiTheme::subtitle(), body);
     balance->setObjectName(QStringLiteral("formBalance"));
     bl->addWidget(balance);
@@ -51,16 +47,16 @@ CompteMouvementForm::CompteMouvementForm(const ClientComptePageState& state, Typ
     amount.currencyCode = state.shop().devise;
     amount.keyboardType = Qt::ImhDigitsOnly;
     amount.prefixIcon = QStringLiteral("payments");
-    amount.validator = [](const QString& text) { return text.trimmed().isEmpty() ? txt("compte_client_amount_required") : QString(); };
-    bl->addWidget(MakeForm::textField(*form_, txt("amount"), amountField, amount));
+    amount.validator = [](const QString& text) { return text.trimmed().isEmpty() ? T("compte_client_amount_required") : QString(); };
+    bl->addWidget(MakeForm::textField(*form_, T("amount"), amountField, amount));
     MakeForm::TextFieldOptions note;
     note.maxLine = 2;
-    bl->addWidget(MakeForm::textField(*form_, txt("compte_client_note_hint"), noteField, note));
+    bl->addWidget(MakeForm::textField(*form_, T("compte_client_note_hint"), noteField, note));
     l->addWidget(body);
 
     FormState* form = form_;
     l->addWidget(CheckoutUiTheme::sheetActions(
-        txt("cancel"), std::move(onCancel),
+        T("cancel"), std::move(onCancel),
         [form, onConfirm = std::move(onConfirm)] {
             if (!form->validate()) return;
             onConfirm(form->raw(amountField).toString(), form->raw(noteField).toString());

@@ -15,10 +15,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 namespace CreditOrderSheet {
 
 BottomSheet* show(ClientPageState& state, ToastCenter& toasts, const Customer& customer, QWidget* host) {

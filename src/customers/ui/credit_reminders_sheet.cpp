@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 // The toast of a move, unless the sheet has gone meanwhile.
 QCoro::Task<void> report(QPointer<CreditRemindersSheet> sheet, ToastCenter& toasts, QCoro::Task<CreditRemindersState::Outcome> moving) {

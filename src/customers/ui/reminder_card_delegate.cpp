@@ -18,9 +18,8 @@
 #include <utility>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 constexpr int kGap = 8;  // between cards
-constexpr int kPadding = 14;
+constexpr int kCardPadding = 14;
 constexpr int kLine = 20;
 constexpr int kButtonHeight = 34;
 constexpr int kIgnore = 32;
@@ -62,7 +61,7 @@ QStringList ReminderCardDelegate::texts(const CreditReminders::Card& c) const {
 ReminderCardDelegate::Layout ReminderCardDelegate::layout(const QRect& item, const CreditReminders::Card& c) const {
     Layout l;
     // Laid out from the top: a card without a phone is a line shorter.
-    const QRect inner = item.adjusted(kPadding, kPadding, -kPadding, 0);
+    const QRect inner = item.adjusted(kCardPadding, kCardPadding, -kCardPadding, 0);
     const QString credit = texts(c)[kCredit];
     const QSize pill = ClientListPaint::pillSize(credit, inner.width() / 2);
     l.ignore = QRect(inner.right() + 1 - kIgnore, inner.top() - 4, kIgnore, kIgnore);
@@ -84,7 +83,7 @@ ReminderCardDelegate::Layout ReminderCardDelegate::layout(const QRect& item, con
     l.tomorrow = QRect(inner.left(), by, w, kButtonHeight);
     l.sevenDays = QRect(l.tomorrow.right() + 9, by, w, kButtonHeight);
     l.other = QRect(l.sevenDays.right() + 9, by, inner.right() - l.sevenDays.right() - 8, kButtonHeight);
-    l.card = QRect(item.left(), item.top(), item.width(), l.other.bottom() + 1 + kPadding - item.top());
+    l.card = QRect(item.left(), item.top(), item.width(), l.other.bottom() + 1 + kCardPadding - item.top());
     return l;
 }
 

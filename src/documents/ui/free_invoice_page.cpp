@@ -30,8 +30,6 @@
 
 namespace {
 
-QString T(const QString& key) { return AppTranslations::tr(key); }
-
 QLabel* text(const QString& t, int size, int weight, Theme::Tone tone, const QString& name = {}) {
     auto* l = new QLabel(t);
     l->setTextFormat(Qt::PlainText);
@@ -39,7 +37,6 @@ QLabel* text(const QString& t, int size, int weight, Theme::Tone tone, const QSt
     if (!name.isEmpty()) l->setObjectName(name);
     return l;
 }
-
 
 QLineEdit* field(const QString& name, const QString& placeholder) {
     auto* e = new QLineEdit;

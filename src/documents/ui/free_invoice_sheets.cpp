@@ -28,8 +28,6 @@ namespace FreeInvoiceSheets {
 
 namespace {
 
-QString T(const QString& key) { return AppTranslations::tr(key); }
-
 QLabel* text(const QString& t, int size, int weight, Theme::Tone tone, QWidget* parent = nullptr) {
     auto* l = new QLabel(t, parent);
     l->setTextFormat(Qt::PlainText);

@@ -16,7 +16,6 @@
 #include <memory>
 
 namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 // The jobs outlive the sheet: they hold what they print and are not cut short by its close.
 void runJob(QCoro::Task<void> job, const char* what) { runInBackground(std::move(job), logBackgroundFailure(QString::fromLatin1(what))); }
@@ -68,7 +67,7 @@ QPushButton* ReceiptActionSheet::addAction(const QString& icon, const QString& t
 }
 
 QPushButton* ReceiptActionSheet::addCancel() {
-    auto* b = new QPushButton(txt("cancel"), panel());
+    auto* b = new QPushButton(T("cancel"), panel());
     b->setObjectName(QStringLiteral("receiptSheetCancel"));
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
@@ -85,9 +84,9 @@ CompteClientRecuSheet::CompteClientRecuSheet(Boutique shop, MouvementCompteClien
     : ReceiptActionSheet(CompteClientRecuSheetState::titleOf(mouvement), CompteClientRecuSheetState::messageOf(shop, mouvement), host),
       state_(new CompteClientRecuSheetState(shop, mouvement, std::move(ports), windowReceiptFeedback(toasts), this)) {
     setObjectName(QStringLiteral("compteClientRecuSheet"));
-    QPushButton* a4 = addAction(QStringLiteral("description"), txt("compte_client_receipt_a4"), QStringLiteral("receiptA4"));
-    QPushButton* share = addAction(QStringLiteral("file_upload"), txt("compte_client_receipt_share"), QStringLiteral("receiptShare"));
-    QPushButton* thermal = addAction(QStringLiteral("print"), txt("compte_client_receipt_thermal"), QStringLiteral("receiptThermal"));
+    QPushButton* a4 = addAction(QStringLiteral("description"), T("compte_client_receipt_a4"), QStringLiteral("receiptA4"));
+    QPushButton* share = addAction(QStringLiteral("file_upload"), T("compte_client_receipt_share"), QStringLiteral("receiptShare"));
+    QPushButton* thermal = addAction(QStringLiteral("print"), T("compte_client_receipt_thermal"), QStringLiteral("receiptThermal"));
     QPushButton* cancel = addCancel();
     connect(a4, &QPushButton::clicked, this, [this] { runJob(state_->printA4(), "accountReceipt.a4"); });
     connect(share, &QPushButton::clicked, this, [this] { runJob(state_->shareA4(), "accountReceipt.share"); });
@@ -100,9 +99,9 @@ CompteClientRecuSheet::CompteClientRecuSheet(Boutique shop, MouvementCompteClien
 
 PrintActionSheet::PrintActionSheet(const QString& title, PrintSheetPorts ports, PrintSheetState::ErrorToast error, QWidget* host)
     : ReceiptActionSheet(title, QString(), host), state_(new PrintSheetState(std::move(ports), std::move(error), this)) {
-    print_ = addAction(QStringLiteral("description"), txt("print_invoice"), QStringLiteral("receiptPrint"));
-    download_ = addAction(QStringLiteral("file_download"), txt("download_invoice"), QStringLiteral("receiptDownload"));
-    mini_ = addAction(QStringLiteral("print"), txt("mini_receipt"), QStringLiteral("receiptMini"));
+    print_ = addAction(QStringLiteral("description"), T("print_invoice"), QStringLiteral("receiptPrint"));
+    download_ = addAction(QStringLiteral("file_download"), T("download_invoice"), QStringLiteral("receiptDownload"));
+    mini_ = addAction(QStringLiteral("print"), T("mini_receipt"), QStringLiteral("receiptMini"));
     cancel_ = addCancel();
     connect(print_, &QPushButton::clicked, this, [this] { runJob(state_->printInvoice(), "printSheet.invoice"); });
     connect(download_, &QPushButton::clicked, this, [this] { runJob(state_->downloadInvoice(), "printSheet.download"); });
@@ -115,7 +114,7 @@ PrintActionSheet::PrintActionSheet(const QString& title, PrintSheetPorts ports, 
         // "OK" closes the message, then the sheet behind it.
         QPointer<PrintActionSheet> self(this);
         auto box = std::make_shared<QPointer<MessageBoxDialog>>();
-        *box = MessageBox::info(txt("no_printer_message"), txt("no_printer_connected"), [self, box] {
+        *box = MessageBox::info(T("no_printer_message"), T("no_printer_connected"), [self, box] {
             if (*box) (*box)->close();
             if (self) self->state_->acknowledgeNoPrinter();
         }, this);
@@ -124,7 +123,7 @@ PrintActionSheet::PrintActionSheet(const QString& title, PrintSheetPorts ports, 
 
 PaymentReceiptSheet::PaymentReceiptSheet(Commande commande, docdb::Map paiement, qsizetype index, PaymentReceiptPorts ports,
                                          ToastCenter& toasts, QWidget* host)
-    : PrintActionSheet(txt("print_payment_receipt"), ports.bind(std::move(commande), std::move(paiement), index),
+    : PrintActionSheet(T("print_payment_receipt"), ports.bind(std::move(commande), std::move(paiement), index),
                        windowReceiptFeedback(toasts).error, host) {
     setObjectName(QStringLiteral("paymentReceiptSheet"));
 }

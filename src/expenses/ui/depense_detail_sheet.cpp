@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 constexpr int kLabelWidth = 120;
 
 QWidget* detailRow(const DepenseRows::DetailRow& row) {
@@ -138,19 +137,19 @@ BottomSheet* open(QWidget* host, const DepensePageState& state, const Depense& d
         al->addWidget(b, 1);
     };
     if (edit) button(QStringLiteral("edit"), QStringLiteral("Modifier"), "detailEdit", "outlined", std::move(onEdit));
-    if (cancel) button(QStringLiteral("delete"), txt("expense_cancel_confirm"), "detailCancel", "danger", std::move(onCancel));
+    if (cancel) button(QStringLiteral("delete"), T("expense_cancel_confirm"), "detailCancel", "danger", std::move(onCancel));
     if (!edit && !cancel) button(QString(), QStringLiteral("Fermer"), "detailClosed", "outlined", {});
     sheet->open();
     return sheet;
 }
 
 MessageBoxDialog* confirmCancel(QWidget* host, std::function<void()> onConfirm) {
-    auto* dialog = new MessageBoxDialog(txt("expense_cancel_title"), txt("expense_cancel_message"), host);
+    auto* dialog = new MessageBoxDialog(T("expense_cancel_title"), T("expense_cancel_message"), host);
     dialog->setObjectName(QStringLiteral("depenseCancelDialog"));
     if (auto* layout = qobject_cast<QVBoxLayout*>(dialog->card()->layout()))
         layout->insertWidget(0, Icons::label(QStringLiteral("warning"), Theme::orange, 40, dialog->card()), 0, Qt::AlignHCenter);
-    dialog->addAction(txt("cancel"), Theme::slate, [dialog] { dialog->close(); });
-    dialog->addAction(txt("expense_cancel_confirm"), QColor(0xFFEF4444), [dialog, onConfirm] {
+    dialog->addAction(T("cancel"), Theme::slate, [dialog] { dialog->close(); });
+    dialog->addAction(T("expense_cancel_confirm"), QColor(0xFFEF4444), [dialog, onConfirm] {
         dialog->close();
         if (onConfirm) onConfirm();
     });

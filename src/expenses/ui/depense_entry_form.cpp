@@ -20,10 +20,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace K = DepenseKeys;
+namespace DK = DepenseKeys;
 
 namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 // Two equal segments: the first coloured on both steps, the second on the second only.
 class StepProgress : public QWidget {
@@ -151,9 +150,9 @@ QWidget* DepenseEntryForm::amountField(const QString& labelKey) {
     o.keyboardType = Qt::ImhDigitsOnly;
     o.prefixIcon = QStringLiteral("payments");
     const auto min = MakeForm::moneyMinValidator(state_->shop().devise);
-    o.validator = [min](const QString& t) { return t.trimmed().isEmpty() ? txt("field_required") : min(t); };
+    o.validator = [min](const QString& t) { return t.trimmed().isEmpty() ? T("field_required") : min(t); };
     o.onChanged = [this](const QString& t) { state_->values.montant = t; };
-    return MakeForm::textField(*form_, AppTranslations::tr(labelKey), K::montant, o);
+    return MakeForm::textField(*form_, AppTranslations::tr(labelKey), DK::montant, o);
 }
 
 QWidget* DepenseEntryForm::paymentMethodField() {
@@ -164,8 +163,8 @@ QWidget* DepenseEntryForm::paymentMethodField() {
         state_->values.moyenPaiement = v.toString();
         if (before != state_->showsChequeField()) QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
     };
-    return MakeForm::comboBox(*form_, txt("payment_method"), items(DepenseEntryState::moyensPaiement(), &DepenseEntryState::moyenPaiementLabel),
-                              K::moyenPaiement, o);
+    return MakeForm::comboBox(*form_, T("payment_method"), items(DepenseEntryState::moyensPaiement(), &DepenseEntryState::moyenPaiementLabel),
+                              DK::moyenPaiement, o);
 }
 
 QWidget* DepenseEntryForm::chequeField() {
@@ -175,22 +174,22 @@ QWidget* DepenseEntryForm::chequeField() {
     // Registered once shown, it stays in the form: it asks only while a cheque is chosen.
     const std::shared_ptr<DepenseEntryState> state = state_;
     o.validator = [state](const QString& t) {
-        return state->showsChequeField() && t.trimmed().isEmpty() ? txt("expense_check_required") : QString();
+        return state->showsChequeField() && t.trimmed().isEmpty() ? T("expense_check_required") : QString();
     };
-    return MakeForm::textField(*form_, txt("expense_check_number"), K::noCheque, o);
+    return MakeForm::textField(*form_, T("expense_check_number"), DK::noCheque, o);
 }
 
 QWidget* DepenseEntryForm::basicStep() {
     auto* w = new QWidget;
-    QVBoxLayout* v = stepBody(w, QStringLiteral("wizardStep1"), txt("expense_step_basic"), txt("expense_step_basic_hint"));
+    QVBoxLayout* v = stepBody(w, QStringLiteral("wizardStep1"), T("expense_step_basic"), T("expense_step_basic_hint"));
     MakeForm::ComboOptions source;
     source.initialValue = state_->values.source.isEmpty() ? QVariant() : QVariant(state_->values.source);
-    source.validator = [](const QVariant& v) { return v.toString().isEmpty() ? txt("field_required") : QString(); };
+    source.validator = [](const QVariant& v) { return v.toString().isEmpty() ? T("field_required") : QString(); };
     source.onChanged = [this](const QVariant& v) { state_->values.source = v.toString(); };
-    v->addWidget(MakeForm::comboBox(*form_, txt("expense_source_hint"), items(DepenseEntryState::sources(), &DepenseEntryState::sourceLabel),
-                                    K::source, source));
+    v->addWidget(MakeForm::comboBox(*form_, T("expense_source_hint"), items(DepenseEntryState::sources(), &DepenseEntryState::sourceLabel),
+                                    DK::source, source));
     v->addWidget(amountField(QStringLiteral("expense_amount_out")));
-    v->addWidget(textField(QStringLiteral("expense_beneficiary"), K::nomBeneficiaire, &DepenseEntryValues::nom));
+    v->addWidget(textField(QStringLiteral("expense_beneficiary"), DK::nomBeneficiaire, &DepenseEntryValues::nom));
     v->addWidget(paymentMethodField());
     if (state_->showsChequeField()) v->addWidget(chequeField());
     v->addStretch(1);
@@ -199,14 +198,14 @@ QWidget* DepenseEntryForm::basicStep() {
 
 QWidget* DepenseEntryForm::detailsStep() {
     auto* w = new QWidget;
-    QVBoxLayout* v = stepBody(w, QStringLiteral("wizardStep2"), txt("expense_step_details"), txt("expense_step_details_hint"));
+    QVBoxLayout* v = stepBody(w, QStringLiteral("wizardStep2"), T("expense_step_details"), T("expense_step_details_hint"));
     QList<MakeForm::ComboItem> types;
     for (const TypeMouvementCash& t : state_->types) types.push_back({t.id, TypeMouvementCash::shownName(t.nom)});
     MakeForm::ComboOptions type;
     type.initialValue = state_->values.typeId.isEmpty() ? QVariant() : QVariant(state_->values.typeId);
     type.onChanged = [this](const QVariant& v) { state_->values.typeId = v.toString(); };
-    v->addWidget(MakeForm::comboBox(*form_, txt("expense_type_optional"), types, K::typeMouvementCash, type));
-    v->addWidget(textField(QStringLiteral("expense_description_hint"), K::description, &DepenseEntryValues::description, 5));
+    v->addWidget(MakeForm::comboBox(*form_, T("expense_type_optional"), types, DK::typeMouvementCash, type));
+    v->addWidget(textField(QStringLiteral("expense_description_hint"), DK::description, &DepenseEntryValues::description, 5));
     v->addWidget(receiptArea());
     v->addStretch(1);
     // The shop's types are read again once per opening; the field follows when they arrive.
@@ -229,10 +228,10 @@ QWidget* DepenseEntryForm::cashEntryFields() {
     auto* w = new QWidget;
     QVBoxLayout* v = stepBody(w, QStringLiteral("cashEntryFields"));
     v->addWidget(amountField(QStringLiteral("expense_amount_in")));
-    v->addWidget(textField(QStringLiteral("expense_payer"), K::nomPayeur, &DepenseEntryValues::nom));
+    v->addWidget(textField(QStringLiteral("expense_payer"), DK::nomPayeur, &DepenseEntryValues::nom));
     v->addWidget(paymentMethodField());
     if (state_->showsChequeField()) v->addWidget(chequeField());
-    v->addWidget(textField(QStringLiteral("expense_description_hint"), K::description, &DepenseEntryValues::description, 5));
+    v->addWidget(textField(QStringLiteral("expense_description_hint"), DK::description, &DepenseEntryValues::description, 5));
     v->addWidget(receiptArea());
     v->addStretch(1);
     return w;
@@ -244,7 +243,7 @@ QWidget* DepenseEntryForm::receiptArea() {
     auto* v = new QVBoxLayout(w);
     v->setContentsMargins(10, 8, 10, 4);
     v->setSpacing(6);
-    heading(txt("expense_receipt_optional"), txt("expense_receipt_hint"), v);
+    heading(T("expense_receipt_optional"), T("expense_receipt_hint"), v);
     if (const auto& picked = state_->receipt()) {
         auto* row = new TintedSurface(Theme::brand, 0.08, 0, 10);
         row->setObjectName(QStringLiteral("receiptPicked"));
@@ -262,7 +261,7 @@ QWidget* DepenseEntryForm::receiptArea() {
         auto* remove = new QToolButton(row);
         remove->setObjectName(QStringLiteral("receiptRemove"));
         remove->setIcon(Icons::icon(QStringLiteral("close"), Theme::slate, 20));
-        remove->setToolTip(txt("expense_receipt_remove"));
+        remove->setToolTip(T("expense_receipt_remove"));
         remove->setAutoRaise(true);
         connect(remove, &QToolButton::clicked, this, [this] {
             state_->clearReceipt();
@@ -273,7 +272,7 @@ QWidget* DepenseEntryForm::receiptArea() {
     } else if (const auto url = state_->storedReceipt()) {
         v->addWidget(new ReceiptThumb(*url, images_, w), 0, Qt::AlignLeft);
     } else {
-        auto* add = new QPushButton(Icons::icon(QStringLiteral("photo_camera"), Theme::brand, 20), txt("expense_receipt_add"), w);
+        auto* add = new QPushButton(Icons::icon(QStringLiteral("photo_camera"), Theme::brand, 20), T("expense_receipt_add"), w);
         add->setObjectName(QStringLiteral("receiptAdd"));
         add->setCursor(Qt::PointingHandCursor);
         Theme::setLook(add, "outlined");
@@ -302,15 +301,15 @@ QWidget* DepenseEntryForm::actions() {
         return b;
     };
     if (threeButtons) {
-        QPushButton* previous = button(txt("previous"), "entryPrevious", "outlined");
+        QPushButton* previous = button(T("previous"), "entryPrevious", "outlined");
         connect(previous, &QPushButton::clicked, this, [this] { pressPrevious(); });
         row->addWidget(previous, 1);
     }
-    QPushButton* cancel = button(txt("cancel"), "entryCancel", "outlined");
+    QPushButton* cancel = button(T("cancel"), "entryCancel", "outlined");
     connect(cancel, &QPushButton::clicked, this, &DepenseEntryForm::closeAsked);
     row->addWidget(cancel, 1);
     const bool next = wizard && state_->step() == 0;
-    QPushButton* primary = button(next ? txt("next") : txt("save"), "entryPrimary", "primary");
+    QPushButton* primary = button(next ? T("next") : T("save"), "entryPrimary", "primary");
     primary->setEnabled(!saving_);
     connect(primary, &QPushButton::clicked, this, [this] { pressPrimary(); });
     if (threeButtons && narrow_) {
@@ -335,7 +334,7 @@ void DepenseEntryForm::pressPrimary() {
     if (state_->kind() == DepenseEntryState::Kind::sortie && state_->step() == 0) {
         const QString failed = state_->next();
         if (!failed.isEmpty()) {
-            MakeForm::errorMessage(toasts_, AppTranslations::tr(failed), txt("expense_field_required"));
+            MakeForm::errorMessage(toasts_, AppTranslations::tr(failed), T("expense_field_required"));
             return;
         }
         rebuild();

@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 const QColor kOut(0xFFEF4444);
 const QColor kIn(0xFF10B981);
 constexpr int kSheetWidth = 560;
@@ -24,7 +23,6 @@ bool phoneWindow(QWidget* host) {
     const QWidget* w = ModalOverlay::hostWindow(host);
     return w && isMobile(ScreenMetrics{QSizeF(w->size()), 1.0});
 }
-
 
 }  // namespace
 
@@ -80,7 +78,7 @@ BottomSheet* showActionSheet(QWidget* host, std::function<void()> onExpense, std
     v->setContentsMargins(0, 0, 0, 16);
     v->setSpacing(10);
     v->addWidget(HeadingKit::sheetHandle());
-    v->addWidget(HeadingKit::sheetHeader(QStringLiteral("swap_horiz"), QString(), txt("expense_choose_action")));
+    v->addWidget(HeadingKit::sheetHeader(QStringLiteral("swap_horiz"), QString(), T("expense_choose_action")));
     auto* choices = new QVBoxLayout;
     choices->setContentsMargins(16, 0, 16, 0);
     choices->setSpacing(10);
@@ -94,10 +92,10 @@ BottomSheet* showActionSheet(QWidget* host, std::function<void()> onExpense, std
             if (next) next();
         };
     };
-    choices->addWidget(actionChoice(kOut, QStringLiteral("trending_down"), then(std::move(onExpense)), txt("expense_out_action_hint"),
-                                    txt("expense_out_action"), QStringLiteral("choiceExpense")));
-    choices->addWidget(actionChoice(kIn, QStringLiteral("trending_up"), then(std::move(onCashEntry)), txt("expense_in_action_hint"),
-                                    txt("expense_in_action"), QStringLiteral("choiceCashEntry")));
+    choices->addWidget(actionChoice(kOut, QStringLiteral("trending_down"), then(std::move(onExpense)), T("expense_out_action_hint"),
+                                    T("expense_out_action"), QStringLiteral("choiceExpense")));
+    choices->addWidget(actionChoice(kIn, QStringLiteral("trending_up"), then(std::move(onCashEntry)), T("expense_in_action_hint"),
+                                    T("expense_in_action"), QStringLiteral("choiceCashEntry")));
     v->addLayout(choices);
     sheet->open();
     return sheet;

@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 const QString kKindField = QStringLiteral("transactionType");
 const QString kDateField = QStringLiteral("dateRange");
 const QDate kFirstDay(2023, 1, 1);
@@ -38,21 +37,21 @@ DepenseFiltersView::DepenseFiltersView(DepensePageState& state, DepensePageState
     switch (layout) {
     case L::phone:
         grid->addWidget(searchControl(), 0, 0);
-        grid->addWidget(picker(Picker::user, txt("search_by_user")), 1, 0);
-        grid->addWidget(picker(Picker::type, txt("search_by_type")), 2, 0);
+        grid->addWidget(picker(Picker::user, T("search_by_user")), 1, 0);
+        grid->addWidget(picker(Picker::type, T("search_by_type")), 2, 0);
         break;
     case L::compact:
         grid->addWidget(searchControl(), 0, 0);
-        grid->addWidget(picker(Picker::user, txt("search_by_user")), 0, 1);
-        grid->addWidget(picker(Picker::type, txt("search_by_type")), 1, 0, 1, 2);
+        grid->addWidget(picker(Picker::user, T("search_by_user")), 0, 1);
+        grid->addWidget(picker(Picker::type, T("search_by_type")), 1, 0, 1, 2);
         break;
     case L::wide:
         grid->addWidget(searchControl(), 0, 0);
         grid->addWidget(periodControl(), 0, 1);
-        grid->addWidget(picker(Picker::user, txt("search_by_user")), 0, 2);
-        grid->addWidget(picker(Picker::type, txt("search_by_type")), 0, 3);
-        grid->addWidget(picker(Picker::category, txt("search_by_category")), 1, 0);
-        grid->addWidget(picker(Picker::product, txt("search_by_product")), 1, 1);
+        grid->addWidget(picker(Picker::user, T("search_by_user")), 0, 2);
+        grid->addWidget(picker(Picker::type, T("search_by_type")), 0, 3);
+        grid->addWidget(picker(Picker::category, T("search_by_category")), 1, 0);
+        grid->addWidget(picker(Picker::product, T("search_by_product")), 1, 1);
         grid->addWidget(kindControl(), 1, 2);
         for (int c = 0; c < 4; ++c) grid->setColumnStretch(c, 1);
         break;
@@ -74,11 +73,11 @@ QWidget* DepenseFiltersView::searchControl() {
     connect(clear, &QAction::triggered, search_, &QLineEdit::clear);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) { state_.setSearch(t); });
     // The pickers' look, so that the card's fields line up.
-    MakeForm::formDecoration(search_, txt("search_by_reference"));
+    MakeForm::formDecoration(search_, T("search_by_reference"));
     auto* outer = new QWidget;
     auto* l = new QVBoxLayout(outer);
     l->setContentsMargins(kFieldMargins);
-    l->addWidget(new FieldBox(txt("search_by_reference"), search_));
+    l->addWidget(new FieldBox(T("search_by_reference"), search_));
     return outer;
 }
 
@@ -121,13 +120,13 @@ QWidget* DepenseFiltersView::picker(Picker which, const QString& label) {
 }
 
 QWidget* DepenseFiltersView::kindControl() {
-    namespace T = DepenseKeys::TransactionTypes;
+    namespace TT = DepenseKeys::TransactionTypes;
     MakeForm::ComboOptions o;
     o.initialValue = state_.filters().transactionType;
     o.onChanged = [this](const QVariant& v) { state_.setTransactionType(v.toString()); };
     o.padding = kFieldMargins;
-    QWidget* w = MakeForm::comboBox(*form_, txt("type"),
-                                    {{QString(), txt("all_types")}, {T::sortie, txt("expenses_out")}, {T::entree, txt("money_in")}},
+    QWidget* w = MakeForm::comboBox(*form_, T("type"),
+                                    {{QString(), T("all_types")}, {TT::sortie, T("expenses_out")}, {TT::entree, T("money_in")}},
                                     kKindField, o);
     kind_ = w->findChild<QComboBox*>(kKindField);
     return w;
@@ -138,7 +137,7 @@ QWidget* DepenseFiltersView::periodControl() {
     o.allowClear = true;
     // Clearing the field leaves the period as it was.
     period_ = MakeForm::datePicker(
-        *form_, kFirstDay, txt("filter_by_date"), kLastDay, kDateField,
+        *form_, kFirstDay, T("filter_by_date"), kLastDay, kDateField,
         [this](const QVariant& v) {
             const QVariantList range = v.toList();
             if (range.size() == 2) state_.setPeriod(range[0].toDate(), range[1].toDate());

@@ -48,7 +48,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 constexpr int kExpensesTab = 4;
 using Layout = DepensePageState::Layout;
 
@@ -84,7 +83,7 @@ DepensePage::DepensePage(DepensePageSources sources, DepensePageArgs args, Navig
     auto* ll = new QVBoxLayout(loading_);
     ll->addStretch(1);
     ll->addWidget(new Spinner(36, 3, Theme::brand), 0, Qt::AlignHCenter);
-    auto* loadingText = new QLabel(txt("loading_data"), loading_);
+    auto* loadingText = new QLabel(T("loading_data"), loading_);
     Theme::setLook(loadingText, "muted");
     ll->addWidget(loadingText, 0, Qt::AlignHCenter);
     ll->addStretch(1);
@@ -113,7 +112,7 @@ DepensePage::DepensePage(DepensePageSources sources, DepensePageArgs args, Navig
     outer->addWidget(frame_);
 
     // The wide window's actions, in their order; the compact window's overflow menu.
-    wideActions_ << frame_->addBarAction(QStringLiteral("print"), QStringLiteral("depensePrint"), txt("print"),
+    wideActions_ << frame_->addBarAction(QStringLiteral("print"), QStringLiteral("depensePrint"), T("print"),
                                          [this] { showPrintOptions(); });
     viewToggle_ = frame_->addBarAction(QStringLiteral("view_module"), QStringLiteral("depenseViewToggle"), QString(),
                                        [this] { state_->toggleView(); });
@@ -121,9 +120,9 @@ DepensePage::DepensePage(DepensePageSources sources, DepensePageArgs args, Navig
     const bool types = state_->canManageTypes() && !state_->archiveMode();
     const docdb::Map shopArgs = ModuleArgs::forShop(state_->shop());
     if (types)
-        wideActions_ << frame_->addBarAction(QStringLiteral("category"), QStringLiteral("depenseTypes"), txt("settings"),
+        wideActions_ << frame_->addBarAction(QStringLiteral("category"), QStringLiteral("depenseTypes"), T("settings"),
                                              [this, shopArgs] { nav_.push(ModuleRoutes::typeMouvementCash, shopArgs); });
-    wideActions_ << frame_->addBarAction(QStringLiteral("chevron_left"), QStringLiteral("previousDay"), txt("previous_day"),
+    wideActions_ << frame_->addBarAction(QStringLiteral("chevron_left"), QStringLiteral("previousDay"), T("previous_day"),
                                          [this] { state_->updateDateRange(-1); });
     auto* pill = new QLabel;
     pill->setObjectName(QStringLiteral("periodPill"));
@@ -132,17 +131,17 @@ DepensePage::DepensePage(DepensePageSources sources, DepensePageArgs args, Navig
     periodPill_ = pill;
     frame_->addBarWidget(pill);
     wideActions_ << pill;
-    wideActions_ << frame_->addBarAction(QStringLiteral("chevron_right"), QStringLiteral("nextDay"), txt("next_day"),
+    wideActions_ << frame_->addBarAction(QStringLiteral("chevron_right"), QStringLiteral("nextDay"), T("next_day"),
                                          [this] { state_->updateDateRange(1); });
-    QList<PosMobileListUi::MenuEntry> menu{{QStringLiteral("print"), txt("print"), [this] { showPrintOptions(); }}};
+    QList<PosMobileListUi::MenuEntry> menu{{QStringLiteral("print"), T("print"), [this] { showPrintOptions(); }}};
     if (types)
-        menu.append({QStringLiteral("category"), txt("settings"),
+        menu.append({QStringLiteral("category"), T("settings"),
                      [this, shopArgs] { nav_.push(ModuleRoutes::typeMouvementCash, shopArgs); }});
     overflow_ = PosMobileListUi::appBarOverflowMenu(menu);
     frame_->addBarWidget(overflow_);
 
     if (!state_->archiveMode()) {
-        fab_ = ModulePageUi::fab(txt("expense_new_operation"), [this] { newOperation(); });
+        fab_ = ModulePageUi::fab(T("expense_new_operation"), [this] { newOperation(); });
         fab_->setObjectName(QStringLiteral("depenseNewOperation"));
         fab_->setParent(content_);
     }
@@ -207,7 +206,7 @@ void DepensePage::relayout(bool force) {
     if (viewToggle_) {
         viewToggle_->setIcon(Icons::icon(state_->isTableView() ? QStringLiteral("view_module") : QStringLiteral("view_list"),
                                          Theme::onBrand, 22));
-        viewToggle_->setToolTip(state_->isTableView() ? txt("grid_view") : txt("table_view"));
+        viewToggle_->setToolTip(state_->isTableView() ? T("grid_view") : T("table_view"));
     }
     loading_->setVisible(state_->isLoading());
     main_->setVisible(!state_->isLoading());
@@ -247,7 +246,7 @@ void DepensePage::rebuildChrome() {
             connect(b, &QToolButton::clicked, this, [this, days] { state_->updateDateRange(days); });
             return b;
         };
-        row->addWidget(arrow(QStringLiteral("chevron_left"), QStringLiteral("stripPreviousDay"), txt("previous_day"), -1));
+        row->addWidget(arrow(QStringLiteral("chevron_left"), QStringLiteral("stripPreviousDay"), T("previous_day"), -1));
         auto* middle = new QWidget(strip);
         middle->setCursor(Qt::PointingHandCursor);
         middle->setObjectName(QStringLiteral("stripPeriod"));
@@ -258,14 +257,14 @@ void DepensePage::rebuildChrome() {
         period->setObjectName(QStringLiteral("stripPeriodText"));
         period->setAlignment(Qt::AlignCenter);
         Theme::setText(period, Theme::tokens().type.body, 700, Theme::Tone::ink);
-        auto* caption = new QLabel(txt("filter_by_date"), middle);
+        auto* caption = new QLabel(T("filter_by_date"), middle);
         caption->setAlignment(Qt::AlignCenter);
         Theme::setText(caption, 12, 500, Theme::Tone::slate);
         mv->addWidget(period);
         mv->addWidget(caption);
         DebouncedTap::wrap(middle, [this] { pickPeriod(); });
         row->addWidget(middle, 1);
-        row->addWidget(arrow(QStringLiteral("chevron_right"), QStringLiteral("stripNextDay"), txt("next_day"), 1));
+        row->addWidget(arrow(QStringLiteral("chevron_right"), QStringLiteral("stripNextDay"), T("next_day"), 1));
         auto* holder = new QWidget;
         auto* hv = new QVBoxLayout(holder);
         hv->setContentsMargins(layout_ == Layout::phone ? 4 : 12, 6, layout_ == Layout::phone ? 4 : 12, 0);
@@ -295,12 +294,12 @@ void DepensePage::rebuildStats() {
 
 void DepensePage::rebuildChips() {
     dropChild(chips_);
-    namespace T = DepenseKeys::TransactionTypes;
+    namespace TT = DepenseKeys::TransactionTypes;
     const QString current = state_->filters().transactionType;
     QList<QWidget*> chips;
-    for (const auto& [key, value] : {std::pair{"all_types", QString()}, std::pair{"expenses_out", T::sortie},
-                                     std::pair{"money_in", T::entree}}) {
-        Chip* chip = ModulePageUi::filterChip(txt(key), [this, value] { state_->setTransactionType(value); }, current == value);
+    for (const auto& [key, value] : {std::pair{"all_types", QString()}, std::pair{"expenses_out", TT::sortie},
+                                     std::pair{"money_in", TT::entree}}) {
+        Chip* chip = ModulePageUi::filterChip(T(key), [this, value] { state_->setTransactionType(value); }, current == value);
         chip->setObjectName(QStringLiteral("chip_%1").arg(QString::fromLatin1(key)));
         chips << chip;
     }
@@ -348,19 +347,19 @@ void DepensePage::rebuildList() {
 
     ListStateTexts texts;
     texts.emptyIcon = QStringLiteral("receipt_long");
-    texts.emptyTitle = txt("no_results_found");
-    texts.errorTitle = txt("error");
+    texts.emptyTitle = T("no_results_found");
+    texts.errorTitle = T("error");
     const auto emptyState = [&texts] { return ModulePageUi::emptyState(texts.emptyIcon, texts.emptyTitle); };
 
     if (state_->archiveMode() && (state_->archiveLoading() || state_->archiveError() || !state_->list()->rowCount())) {
         if (state_->archiveLoading()) {
             av->addWidget(new Spinner(32, 3, Theme::brand), 1, Qt::AlignCenter);
         } else if (state_->archiveError()) {
-            auto* retry = new QPushButton(txt("retry"));
+            auto* retry = new QPushButton(T("retry"));
             retry->setObjectName(QStringLiteral("archiveRetry"));
             Theme::setLook(retry, "primary");
             connect(retry, &QPushButton::clicked, this, [this] { state_->retryArchive(); });
-            QWidget* error = ModulePageUi::emptyState(QStringLiteral("error"), txt("error"), retry, txt("error_unknown"));
+            QWidget* error = ModulePageUi::emptyState(QStringLiteral("error"), T("error"), retry, T("error_unknown"));
             error->setObjectName(QStringLiteral("archiveError"));
             av->addWidget(error, 1);
         } else {
@@ -431,11 +430,11 @@ bool DepensePage::tapAt(const QPoint& pos) {
             menu->setAttribute(Qt::WA_DeleteOnClose);
             const Depense movement = *d;
             if (state_->mayEdit(movement))
-                connect(menu->addAction(Icons::icon(QStringLiteral("edit"), Theme::brand, 18), txt("edit")), &QAction::triggered,
+                connect(menu->addAction(Icons::icon(QStringLiteral("edit"), Theme::brand, 18), T("edit")), &QAction::triggered,
                         this, [this, movement] { ask(QStringLiteral("edit"), movement); });
             if (state_->mayCancel(movement))
                 connect(menu->addAction(Icons::icon(QStringLiteral("close"), DepenseRows::kindColor(false), 18),
-                                        txt("expense_cancel_confirm")),
+                                        T("expense_cancel_confirm")),
                         &QAction::triggered, this, [this, movement] { ask(QStringLiteral("cancel"), movement); });
             menu->popup(list_->viewport()->mapToGlobal(CardDelegate::menuRect(cell).bottomLeft()));
             return true;
@@ -476,7 +475,7 @@ private:
 
 bool refusedWithoutSession(const DepensePageState& state, QWidget* host) {
     if (state.mayRecord()) return false;
-    MessageBox::info(txt("expense_cash_closed_message"), txt("expense_cash_closed_title"), {}, host);
+    MessageBox::info(T("expense_cash_closed_message"), T("expense_cash_closed_title"), {}, host);
     return true;
 }
 }  // namespace
@@ -519,7 +518,6 @@ BottomSheet* DepensePage::showEntry(std::shared_ptr<DepenseEntryState> entry) {
         }
     });
 }
-
 
 BottomSheet* DepensePage::openDetail(const Depense& d) {
     QPointer<DepensePage> self(this);

@@ -25,7 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 const QString kNom = QStringLiteral("nom");
 constexpr int kExpensesTab = 4;
 }  // namespace
@@ -39,7 +38,7 @@ TypeMouvementCashPage::TypeMouvementCashPage(CashDevice device, Boutique shop, T
     const int pad = Theme::tokens().spacing.l;
     body->setContentsMargins(pad, pad, pad, 0);
     body->setSpacing(Theme::tokens().spacing.s);
-    auto* heading = HeadingKit::label(txt("cash_movement_type"), HeadingKit::heading(20), content);
+    auto* heading = HeadingKit::label(T("cash_movement_type"), HeadingKit::heading(20), content);
     heading->setObjectName(QStringLiteral("typesHeading"));
     // In line with the cards, which keep their gap inside their cells.
     heading->setContentsMargins(TypeMouvementCashCardDelegate::kGap, 0, 0, 0);
@@ -73,7 +72,7 @@ TypeMouvementCashPage::TypeMouvementCashPage(CashDevice device, Boutique shop, T
             });
     ListStateTexts texts;
     texts.emptyIcon = ShellIcons::expenses;
-    texts.emptyTitle = txt("no_data");
+    texts.emptyTitle = T("no_data");
     body->addWidget(new ModelStatusView(state_->types(), grid_, texts), 1);
 
     ModulePageSetup setup;
@@ -87,7 +86,7 @@ TypeMouvementCashPage::TypeMouvementCashPage(CashDevice device, Boutique shop, T
 
     // Above the content, so that the desktop's bottom bar stays clear.
     if (state_->canAddOrRename()) {
-        fab_ = ModulePageUi::fab(txt("create_type"), [this] { openSheet(); });
+        fab_ = ModulePageUi::fab(T("create_type"), [this] { openSheet(); });
         fab_->setObjectName(QStringLiteral("addType"));
         fab_->setParent(content);
         fab_->raise();
@@ -147,7 +146,7 @@ BottomSheet* TypeMouvementCashPage::openSheet(const std::optional<TypeMouvementC
     nom.prefixIcon = QStringLiteral("label");
     nom.validator = [](const QString& t) { return TypeMouvementCashPageState::nameError(t).value_or(QString()); };
     nom.onChanged = [this](const QString& t) { state_->setName(t); };
-    bl->addWidget(MakeForm::textField(*form, txt("type_name"), kNom, nom));
+    bl->addWidget(MakeForm::textField(*form, T("type_name"), kNom, nom));
     pl->addWidget(body);
 
     QPointer<BottomSheet> self(sheet);
@@ -155,7 +154,7 @@ BottomSheet* TypeMouvementCashPage::openSheet(const std::optional<TypeMouvementC
         if (!form->validate()) return;
         runInBackground(saveSheet());
     };
-    pl->addWidget(CheckoutUiTheme::sheetActions(txt("cancel"), [self] { if (self) self->close(); }, save, txt("save")));
+    pl->addWidget(CheckoutUiTheme::sheetActions(T("cancel"), [self] { if (self) self->close(); }, save, T("save")));
     connect(state_, &TypeMouvementCashPageState::sheetChanged, sheet, [this, self, form] {
         if (!self || !self->isOpen()) return;
         if (!state_->sheetOpen()) self->close();
@@ -178,12 +177,12 @@ QCoro::Task<void> TypeMouvementCashPage::saveSheet() {
 MessageBoxDialog* TypeMouvementCashPage::askDelete(const TypeMouvementCash& type) {
     QPointer<TypeMouvementCashPage> self(this);
     return MessageBox::confirm(
-        txt("delete_type_confirm"),
+        T("delete_type_confirm"),
         [self, type] {
             ModalOverlay::closeTop();
             if (self) runInBackground(self->removeType(type));
         },
-        txt("confirmation"), {}, this);
+        T("confirmation"), {}, this);
 }
 
 QCoro::Task<void> TypeMouvementCashPage::removeType(TypeMouvementCash type) {

@@ -23,7 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 QPushButton* payoutsButton(const char* look) {
     auto* b = new QPushButton(Icons::icon(QStringLiteral("account_balance_wallet"), Theme::onBrand, 20), T("boutique_djomy_payouts"));

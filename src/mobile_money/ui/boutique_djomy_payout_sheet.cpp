@@ -18,7 +18,6 @@
 #include <QResizeEvent>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 QLineEdit* field(const QString& name, const QString& label, const QString& text, bool readOnly) {
     auto* e = new QLineEdit;

@@ -19,10 +19,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 BoutiqueDjomyPayoutsPage::BoutiqueDjomyPayoutsPage(Navigator& nav, BoutiqueDjomyService service, Boutique shop, ToastCenter& toasts,
                                                    QWidget* parent)
     : QWidget(parent), state_(new BoutiqueDjomyPayoutsPageState(std::move(service), std::move(shop), this)), toasts_(toasts) {

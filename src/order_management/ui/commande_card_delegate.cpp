@@ -18,8 +18,6 @@ namespace {
 constexpr int kPad = 12;
 constexpr int kIcon = 26;
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 void glyph(QPainter& p, const QRect& box, const QString& name, const QColor& color, int size) {
     QFont f(Theme::iconFamily());
     f.setPixelSize(size);

@@ -32,8 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const QString& key) { return AppTranslations::tr(key); }
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 using CommandeDetailView::Tone;
 namespace Cards = CommandeDetailCards;

@@ -14,10 +14,8 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const QString& key) { return AppTranslations::tr(key); }
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
-QLabel* plain(const QString& text, int size, int weight, Theme::Tone tone) {
+QLabel* diffPlain(const QString& text, int size, int weight, Theme::Tone tone) {
     return CommandeDetailCards::text(text, size, weight, tone);
 }
 
@@ -55,13 +53,13 @@ QWidget* valueRow(const CommandeDiff::ValueRow& r) {
     v->setContentsMargins(12, 8, 12, 8);
     v->setSpacing(4);
     const auto& type = Theme::tokens().type;
-    v->addWidget(plain(T(r.labelKey), type.body, 800, r.changed ? Theme::Tone::error : Theme::Tone::ink));
+    v->addWidget(diffPlain(T(r.labelKey), type.body, 800, r.changed ? Theme::Tone::error : Theme::Tone::ink));
     auto* h = new QHBoxLayout;
     const auto side = [&](const QString& caption, const QString& value, bool red) {
         auto* col = new QVBoxLayout;
         col->setSpacing(1);
-        col->addWidget(plain(caption, type.caption, 600, Theme::Tone::slate));
-        QLabel* val = plain(value, type.body, 700, red ? Theme::Tone::error : Theme::Tone::ink);
+        col->addWidget(diffPlain(caption, type.caption, 600, Theme::Tone::slate));
+        QLabel* val = diffPlain(value, type.body, 700, red ? Theme::Tone::error : Theme::Tone::ink);
         val->setObjectName(QStringLiteral("diffValue"));
         col->addWidget(val);
         return col;
@@ -112,7 +110,7 @@ QWidget* itemRow(const CommandeDiff::ItemRow& r) {
     h->setContentsMargins(12, 8, 12, 8);
     h->setSpacing(10);
     h->addWidget(Icons::label(icon, color, 20, w), 0, Qt::AlignTop);
-    QLabel* l = plain(text, Theme::tokens().type.body, 600, Theme::Tone::ink);
+    QLabel* l = diffPlain(text, Theme::tokens().type.body, 600, Theme::Tone::ink);
     l->setObjectName(QStringLiteral("diffItemText"));
     h->addWidget(l, 1);
     return w;

@@ -17,7 +17,6 @@
 
 namespace {
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 using Field = CommandePageState::SheetField;
 using Kind = OrderFilterPickers::Kind;
 namespace F = CommandeFilterFields;

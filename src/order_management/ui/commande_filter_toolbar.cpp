@@ -16,7 +16,6 @@
 #include <QPushButton>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 constexpr int kGap = 8;
 
 // A control inside its share of the row, at least the row's height: the kit's fields keep the

@@ -12,7 +12,6 @@
 namespace CommandeListCells {
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 QString textIn(const std::optional<docdb::Map>& map, const QString& key) {
     if (!map) return {};

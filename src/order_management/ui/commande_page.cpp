@@ -50,8 +50,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-QString T(const QString& key) { return AppTranslations::tr(key); }
 
 constexpr int kOrdersTab = 2;
 

@@ -21,7 +21,6 @@
 #include <memory>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 void show(ToastCenter& toasts, const OrderStatuses::Outcome& out, QPointer<CommandePage> page) {
     if (!out.ok) {

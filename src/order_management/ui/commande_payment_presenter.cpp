@@ -9,10 +9,6 @@
 
 #include <memory>
 
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 CommandePaymentPresenter::CommandePaymentPresenter(QWidget* host, ToastCenter& toasts, CashRegisterFlow* flow, QString shopId,
                                                    QString currency, std::function<void()> closeSheet)
     : host_(host), toasts_(toasts), flow_(flow), shopId_(std::move(shopId)), currency_(std::move(currency)), closeSheet_(std::move(closeSheet)) {}

@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 // A short rounded bar in the step's colour.
 class StepBar : public QWidget {

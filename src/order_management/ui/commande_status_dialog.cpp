@@ -12,10 +12,6 @@
 #include <QVBoxLayout>
 #include <QVariantList>
 
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 CommandeStatusDialog::CommandeStatusDialog(Texts texts, std::vector<Status> statuses, QString current, OrderStatuses::SmsBox sms,
                                            QWidget* host)
     : FormDialog(host, 440, 0.85) {

@@ -17,10 +17,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 DeliveryDateDialog::DeliveryDateDialog(QDateTime now, QWidget* host)
     : FormDialog(host, 420, 0.7), now_(now), chosenDay_(now.date()), chosenTime_(QTime(now.time().hour(), now.time().minute())) {
     setObjectName(QStringLiteral("deliveryDateDialog"));

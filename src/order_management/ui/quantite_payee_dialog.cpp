@@ -13,10 +13,6 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 QuantitePayeeDialog::QuantitePayeeDialog(std::optional<qint64> current, qint64 quantity, const QString& product, QWidget* host)
     : FormDialog(host, 440, 0.7), quantity_(quantity) {
     setObjectName(QStringLiteral("quantitePayeeDialog"));

@@ -17,7 +17,6 @@
 #include <functional>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 namespace Cards = CommandeDetailCards;
 
 // Choices travel as the index of the person, -1 for all.

@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 using Style = HeadingKit::TextStyle;
 
 QLabel* text(const QString& t, const Style& s, QWidget* parent = nullptr, bool wrap = false) {
@@ -35,7 +34,7 @@ QString isoOf(const QDateTime& dt) { return dt.toString(Qt::ISODateWithMs); }
 QString dateText(const Commande& o) { return o.dateCommande.isValid() ? Dates::dateFormat(isoOf(o.dateCommande)) : QString(); }
 
 QWidget* deletedBadge() {
-    auto* l = new QLabel(txt("deleted"));
+    auto* l = new QLabel(T("deleted"));
     l->setObjectName(QStringLiteral("deletedBadge"));
     l->setFont(Theme::font(10, 700));
     Theme::setLook(l, "smallPill");
@@ -119,7 +118,7 @@ QWidget* lineTile(const CommandeCorbeilleState& state, ProduitImageLoader& image
     texts->setSpacing(1);
     texts->addWidget(text(line.name, {Theme::font(14, 700), Theme::darkText, 0}, w, true));
     texts->addWidget(text(line.category, CheckoutUiTheme::subtitle(12), w));
-    texts->addWidget(text(txt("quantity_short") + QStringLiteral(": ") + line.quantity + QStringLiteral(" × ") + state.moneyText(line.unitPrice),
+    texts->addWidget(text(T("quantity_short") + QStringLiteral(": ") + line.quantity + QStringLiteral(" × ") + state.moneyText(line.unitPrice),
                           CheckoutUiTheme::subtitle(12), w));
     h->addLayout(texts, 1);
     h->addWidget(text(state.moneyText(line.amount), {Theme::font(14, 700), Theme::brand, 0}, w));
@@ -146,7 +145,7 @@ CommandeCorbeilleDetail::CommandeCorbeilleDetail(const CommandeCorbeilleState& s
     hh->addWidget(Icons::label(QStringLiteral("delete"), Theme::errorRed, 24, header));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(text(txt("deleted_order"), CheckoutUiTheme::title(17), header));
+    titles->addWidget(text(T("deleted_order"), CheckoutUiTheme::title(17), header));
     titles->addWidget(text(o.numeroCommande, CheckoutUiTheme::subtitle(13), header));
     hh->addLayout(titles, 1);
     auto* close = new QToolButton(header);
@@ -165,20 +164,20 @@ CommandeCorbeilleDetail::CommandeCorbeilleDetail(const CommandeCorbeilleState& s
     auto* il = new QVBoxLayout(info);
     il->setContentsMargins(0, 0, 0, 0);
     il->setSpacing(0);
-    il->addWidget(infoRow(txt("date"), o.dateCommande.isValid() ? Dates::formatDateTime(isoOf(o.dateCommande)) : QStringLiteral("N/A")));
-    il->addWidget(infoRow(txt("cashier"), CommandeCorbeilleState::cashierText(o, QStringLiteral("N/A"))));
+    il->addWidget(infoRow(T("date"), o.dateCommande.isValid() ? Dates::formatDateTime(isoOf(o.dateCommande)) : QStringLiteral("N/A")));
+    il->addWidget(infoRow(T("cashier"), CommandeCorbeilleState::cashierText(o, QStringLiteral("N/A"))));
     if (o.client) {
         const QString nom = records::textForm(o.client->value(ClientKeys::nom)).value_or(QString());
         const QString tel = records::textForm(o.client->value(ClientKeys::telephone)).value_or(QString());
         // A client copy without one of the two shows what it has.
         QString shown = nom;
         if (!tel.isEmpty()) shown = nom.isEmpty() ? tel : nom + QStringLiteral(" (") + tel + QStringLiteral(")");
-        il->addWidget(infoRow(txt("client"), shown.isEmpty() ? txt("client") : shown));
+        il->addWidget(infoRow(T("client"), shown.isEmpty() ? T("client") : shown));
     }
-    il->addWidget(infoRow(txt("type"), txt(o.commandeEnGros ? "wholesale" : "normal")));
+    il->addWidget(infoRow(T("type"), T(o.commandeEnGros ? "wholesale" : "normal")));
     bl->addWidget(box(info, "tile"));
 
-    bl->addWidget(text(txt("items"), CheckoutUiTheme::title(15), body));
+    bl->addWidget(text(T("items"), CheckoutUiTheme::title(15), body));
     for (const auto& line : CommandeCorbeilleState::lines(o)) bl->addWidget(lineTile(state, images, line));
 
     auto* totals = new QWidget;
@@ -211,12 +210,12 @@ CommandeCorbeilleDetail::CommandeCorbeilleDetail(const CommandeCorbeilleState& s
     auto* fl = new QHBoxLayout(footer);
     fl->setContentsMargins(18, 10, 18, 16);
     fl->setSpacing(10);
-    auto* restore = footerButton(txt("restore"), QStringLiteral("refresh"), Theme::brand, true, [this, onRestore] {
+    auto* restore = footerButton(T("restore"), QStringLiteral("refresh"), Theme::brand, true, [this, onRestore] {
         this->close();
         if (onRestore) onRestore();
     });
     restore->setObjectName(QStringLiteral("detailRestore"));
-    auto* remove = footerButton(txt("delete_button"), QStringLiteral("delete"), Theme::errorRed, false, [this, onDelete] {
+    auto* remove = footerButton(T("delete_button"), QStringLiteral("delete"), Theme::errorRed, false, [this, onDelete] {
         this->close();
         if (onDelete) onDelete();
     });
@@ -255,18 +254,18 @@ QWidget* desktopRow(const CommandeCorbeilleState& state, const Commande& o, int 
     nl->setSpacing(2);
     nl->addWidget(text(o.numeroCommande, {Theme::font(13, 700), Theme::darkText, 0}));
     nl->addWidget(deletedBadge());
-    auto* view = PosTableUi::viewAction(onView, txt("view_details"));
+    auto* view = PosTableUi::viewAction(onView, T("view_details"));
     view->setObjectName(QStringLiteral("rowView"));
-    auto* restore = PosTableUi::actionIconButton(Theme::brand, QStringLiteral("refresh"), onRestore, txt("restore"));
+    auto* restore = PosTableUi::actionIconButton(Theme::brand, QStringLiteral("refresh"), onRestore, T("restore"));
     restore->setObjectName(QStringLiteral("rowRestore"));
-    auto* remove = PosTableUi::actionIconButton(Theme::errorRed, QStringLiteral("delete"), onDelete, txt("delete_permanently"));
+    auto* remove = PosTableUi::actionIconButton(Theme::errorRed, QStringLiteral("delete"), onDelete, T("delete_permanently"));
     remove->setObjectName(QStringLiteral("rowDelete"));
     QWidget* money = PosTableUi::moneyCell(state.moneyText(o.montantTotal), totalColor(o));
     money->setObjectName(QStringLiteral("rowTotal"));
     QWidget* r = PosTableUi::row({PosTableUi::column(orderIcon(32), 1), PosTableUi::column(number, 3),
                                   PosTableUi::dataCell(dateText(o), 3),
                                   PosTableUi::dataCell(CommandeCorbeilleState::clientText(o, false), 3), money,
-                                  PosTableUi::dataCell(CommandeCorbeilleState::cashierText(o, txt("cashier")), 3),
+                                  PosTableUi::dataCell(CommandeCorbeilleState::cashierText(o, T("cashier")), 3),
                                   PosTableUi::column(PosTableUi::actionRow({view, restore, remove}), 3)},
                                  row, onView);
     r->setObjectName(QStringLiteral("trashRow"));
@@ -293,7 +292,7 @@ QWidget* mobileCard(const CommandeCorbeilleState& state, const Commande& o, std:
     who->addWidget(Icons::label(QStringLiteral("person"), Theme::slate, 16));
     who->addWidget(text(CommandeCorbeilleState::clientText(o, true), {Theme::font(13, 600), Theme::darkText, 0}), 1);
     who->addWidget(Icons::label(QStringLiteral("badge"), Theme::slate, 16));
-    who->addWidget(text(CommandeCorbeilleState::cashierText(o, txt("cashier")), CheckoutUiTheme::subtitle(12)));
+    who->addWidget(text(CommandeCorbeilleState::cashierText(o, T("cashier")), CheckoutUiTheme::subtitle(12)));
     l->addLayout(who);
     auto* sep = new QFrame;
     sep->setFixedHeight(1);
@@ -308,13 +307,13 @@ QWidget* mobileCard(const CommandeCorbeilleState& state, const Commande& o, std:
         h->addWidget(v);
         l->addLayout(h);
     };
-    amountRow(txt("total_amount"), state.moneyText(o.montantTotal), totalColor(o), QStringLiteral("cardTotal"));
-    if (o.credit > 0) amountRow(txt("remaining_to_pay"), state.moneyText(o.credit), Theme::errorRed, QStringLiteral("cardRemaining"));
+    amountRow(T("total_amount"), state.moneyText(o.montantTotal), totalColor(o), QStringLiteral("cardTotal"));
+    if (o.credit > 0) amountRow(T("remaining_to_pay"), state.moneyText(o.credit), Theme::errorRed, QStringLiteral("cardRemaining"));
     auto* foot = new QHBoxLayout;
     foot->setSpacing(8);
-    auto* restore = footerButton(txt("restore"), QStringLiteral("refresh"), Theme::brand, false, onRestore);
+    auto* restore = footerButton(T("restore"), QStringLiteral("refresh"), Theme::brand, false, onRestore);
     restore->setObjectName(QStringLiteral("cardRestore"));
-    auto* remove = footerButton(txt("delete_button"), QStringLiteral("delete"), Theme::errorRed, false, onDelete);
+    auto* remove = footerButton(T("delete_button"), QStringLiteral("delete"), Theme::errorRed, false, onDelete);
     remove->setObjectName(QStringLiteral("cardDelete"));
     foot->addWidget(restore, 1);
     foot->addWidget(remove, 1);

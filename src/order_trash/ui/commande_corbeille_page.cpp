@@ -32,7 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 using Action = std::function<QCoro::Task<CommandeCorbeilleState::Outcome>()>;
 
@@ -46,9 +45,9 @@ void runConfirmed(QPointer<MessageBoxDialog> dialog, ToastCenter& toasts, Action
         if (withWait) MakeForm::waitWidget(false);
         if (out.ok) {
             if (d) d->close();
-            MakeForm::successMessage(toasts, out.message, txt("success"));
+            MakeForm::successMessage(toasts, out.message, T("success"));
         } else {
-            MakeForm::errorMessage(toasts, out.message, txt("error"));
+            MakeForm::errorMessage(toasts, out.message, T("error"));
         }
     };
     runInBackground(run(dialog, toasts, std::move(action), wait), logBackgroundFailure(QStringLiteral("order trash")));
@@ -58,7 +57,7 @@ MessageBoxDialog* confirmAction(ToastCenter& toasts, const QString& title, const
                                 bool wait, QWidget* host) {
     MessageBox::ConfirmOptions o;
     o.onConfirmText = confirm;
-    o.onCancelText = txt("cancel");
+    o.onCancelText = T("cancel");
     auto holder = std::make_shared<QPointer<MessageBoxDialog>>();
     MessageBoxDialog* d = MessageBox::confirm(
         message, [holder, &toasts, action, wait] { runConfirmed(*holder, toasts, action, wait); }, title, o, host);
@@ -112,7 +111,7 @@ CommandeCorbeillePage::CommandeCorbeillePage(CashDevice device, ProduitImageLoad
     auto* ll = new QVBoxLayout(loading_);
     ll->addWidget(new Spinner(32, 3, Theme::brand), 0, Qt::AlignCenter);
     stack_->addWidget(loading_);
-    empty_ = ModulePageUi::emptyState(QStringLiteral("delete"), txt("trash_empty"), nullptr, txt("deleted_orders_appear_here"));
+    empty_ = ModulePageUi::emptyState(QStringLiteral("delete"), T("trash_empty"), nullptr, T("deleted_orders_appear_here"));
     empty_->setObjectName(QStringLiteral("trashEmpty"));
     stack_->addWidget(empty_);
     auto* err = HeadingKit::label(QStringLiteral("Erreur de chargement"), CheckoutUiTheme::subtitle(14), nullptr);
@@ -127,7 +126,7 @@ CommandeCorbeillePage::CommandeCorbeillePage(CashDevice device, ProduitImageLoad
     setup.shop = state_->shop();
     setup.bottomBar = false;
     frame_ = new ModulePageFrame(nav, setup, content, this);
-    auto* showAll = new QPushButton(txt("show_all"));
+    auto* showAll = new QPushButton(T("show_all"));
     showAll->setObjectName(QStringLiteral("showAll"));
     showAll->setFlat(true);
     showAll->setCursor(Qt::PointingHandCursor);
@@ -135,9 +134,9 @@ CommandeCorbeillePage::CommandeCorbeillePage(CashDevice device, ProduitImageLoad
     connect(showAll, &QPushButton::clicked, this, [this] { state_->showAll(); });
     frame_->addBarWidget(showAll);
     showAllText_ = showAll;
-    showAllIcon_ = frame_->addBarAction(QStringLiteral("view_list"), QStringLiteral("showAllIcon"), txt("show_all"),
+    showAllIcon_ = frame_->addBarAction(QStringLiteral("view_list"), QStringLiteral("showAllIcon"), T("show_all"),
                                         [this] { state_->showAll(); });
-    frame_->addBarAction(QStringLiteral("delete"), QStringLiteral("emptyTrash"), txt("empty_trash"), [this] { askEmpty(); });
+    frame_->addBarAction(QStringLiteral("delete"), QStringLiteral("emptyTrash"), T("empty_trash"), [this] { askEmpty(); });
     frame_->addBarAction(QStringLiteral("chevron_left"), QStringLiteral("previousDay"), QString(), [this] { state_->updateDateRange(-1); });
     frame_->addBarAction(QStringLiteral("chevron_right"), QStringLiteral("nextDay"), QString(), [this] { state_->updateDateRange(1); });
     auto* outer = new QVBoxLayout(this);
@@ -239,7 +238,7 @@ CommandeCorbeilleDetail* CommandeCorbeillePage::showDetail(const Commande& order
 
 MessageBoxDialog* CommandeCorbeillePage::askRestore(const Commande& order) {
     QPointer<CommandeCorbeilleState> s(state_);
-    return confirmAction(toasts_, txt("restore_order"), txt("restore_order_confirmation"), txt("restore"),
+    return confirmAction(toasts_, T("restore_order"), T("restore_order_confirmation"), T("restore"),
                          [s, order]() -> QCoro::Task<CommandeCorbeilleState::Outcome> {
                              if (!s) return []() -> QCoro::Task<CommandeCorbeilleState::Outcome> { co_return {}; }();
                              return s->restore(order);
@@ -249,8 +248,8 @@ MessageBoxDialog* CommandeCorbeillePage::askRestore(const Commande& order) {
 
 MessageBoxDialog* CommandeCorbeillePage::askDelete(const Commande& order) {
     QPointer<CommandeCorbeilleState> s(state_);
-    const QString message = txt(order.proFormat ? "delete_proforma_permanently_confirmation" : "delete_order_permanently_confirmation");
-    return confirmAction(toasts_, txt("delete_permanently"), message, txt("delete_button"),
+    const QString message = T(order.proFormat ? "delete_proforma_permanently_confirmation" : "delete_order_permanently_confirmation");
+    return confirmAction(toasts_, T("delete_permanently"), message, T("delete_button"),
                          [s, order]() -> QCoro::Task<CommandeCorbeilleState::Outcome> {
                              if (!s) return []() -> QCoro::Task<CommandeCorbeilleState::Outcome> { co_return {}; }();
                              return s->deletePermanently(order);
@@ -260,7 +259,7 @@ MessageBoxDialog* CommandeCorbeillePage::askDelete(const Commande& order) {
 
 MessageBoxDialog* CommandeCorbeillePage::askEmpty() {
     QPointer<CommandeCorbeilleState> s(state_);
-    return confirmAction(toasts_, txt("empty_trash"), txt("empty_trash_confirmation"), txt("empty"),
+    return confirmAction(toasts_, T("empty_trash"), T("empty_trash_confirmation"), T("empty"),
                          [s]() -> QCoro::Task<CommandeCorbeilleState::Outcome> {
                              if (!s) return []() -> QCoro::Task<CommandeCorbeilleState::Outcome> { co_return {}; }();
                              return s->emptyTrash();

@@ -20,12 +20,6 @@
 
 namespace ClientRegistrationSheet {
 
-namespace {
-
-QString T(const QString& key) { return AppTranslations::tr(key); }
-
-}  // namespace
-
 BottomSheet* open(QWidget* host, UserSearchFieldState& state, ToastCenter& toasts, CountryDetector& country) {
     auto* sheet = new BottomSheet(host, 0.88, BottomSheet::Height::FitContent);
     sheet->setObjectName(QStringLiteral("clientRegistrationSheet"));

@@ -26,7 +26,6 @@
 #include "orders/paiement_labels.h"
 
 namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 namespace F = CommandeReportFigures;
 using Style = HeadingKit::TextStyle;
 
@@ -157,11 +156,11 @@ public:
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setSpacing(12);
         const QList<QWidget*> cards = {
-            kpiCard(txt("total_sales_ttc"), money(r.totalMontantPayer), QStringLiteral("payments"), Theme::brand),
-            kpiCard(txt("total_discount"), money(r.totalReduction), QStringLiteral("local_offer"), Theme::orange),
-            kpiCard(txt("total_credit"), money(r.totalCredit), QStringLiteral("credit_card"), Theme::errorRed),
-            kpiCard(txt("profit"), money(r.totalBenefice), QStringLiteral("trending_up"), Theme::brandDark),
-            kpiCard(txt("number_of_orders"), QString::number(r.nombreCommandes), QStringLiteral("receipt_long"), Theme::slateDark)};
+            kpiCard(T("total_sales_ttc"), money(r.totalMontantPayer), QStringLiteral("payments"), Theme::brand),
+            kpiCard(T("total_discount"), money(r.totalReduction), QStringLiteral("local_offer"), Theme::orange),
+            kpiCard(T("total_credit"), money(r.totalCredit), QStringLiteral("credit_card"), Theme::errorRed),
+            kpiCard(T("profit"), money(r.totalBenefice), QStringLiteral("trending_up"), Theme::brandDark),
+            kpiCard(T("number_of_orders"), QString::number(r.nombreCommandes), QStringLiteral("receipt_long"), Theme::slateDark)};
         // Two per row, each (width − 52) ÷ 2 wide.
         const int cardWidth = qMax(120, (width - 52) / 2);
         for (int i = 0; i < cards.size(); ++i) {
@@ -172,24 +171,24 @@ public:
 
         Card* gros = card(QStringLiteral("wholesaleCard"));
         auto* gl = static_cast<QVBoxLayout*>(gros->layout());
-        gl->addWidget(text(txt("wholesale_sales"), CheckoutUiTheme::title(15)));
-        gl->addWidget(statRow(txt("wholesale_orders"), QString::number(r.nombreCommandesEnGros)));
-        gl->addWidget(statRow(txt("sales_with_wholesale_price"), money(r.totalLignesPrixGros)));
+        gl->addWidget(text(T("wholesale_sales"), CheckoutUiTheme::title(15)));
+        gl->addWidget(statRow(T("wholesale_orders"), QString::number(r.nombreCommandesEnGros)));
+        gl->addWidget(statRow(T("sales_with_wholesale_price"), money(r.totalLignesPrixGros)));
         parts << gros;
 
-        parts << CheckoutUiTheme::sheetSectionTitle(txt("payment_modes"));
+        parts << CheckoutUiTheme::sheetSectionTitle(T("payment_modes"));
         for (const auto& [methode, montant] : r.parMethode) parts << statRow(PaiementLabels::methodLabel(methode), money(montant));
 
         if (!r.paiementsAnterieurs.empty()) {
-            parts << CheckoutUiTheme::sheetSectionTitle(txt("prior_order_payments_title"));
+            parts << CheckoutUiTheme::sheetSectionTitle(T("prior_order_payments_title"));
             for (const auto& p : r.paiementsAnterieurs) parts << statRow(F::priorPaymentLabel(p), money(p.montant));
         }
         if (!r.articlesParQuantite.empty()) {
-            parts << CheckoutUiTheme::sheetSectionTitle(txt("most_sold_products_quantity"));
+            parts << CheckoutUiTheme::sheetSectionTitle(T("most_sold_products_quantity"));
             const size_t n = std::min<size_t>(F::mostSoldInSummary, r.articlesParQuantite.size());
             for (size_t i = 0; i < n; ++i) {
                 const auto& a = r.articlesParQuantite[i];
-                parts << rankTile(a.nom, txt("quantity_sold") + QStringLiteral(": ") + F::quantityText(a.quantite), money(a.montant));
+                parts << rankTile(a.nom, T("quantity_sold") + QStringLiteral(": ") + F::quantityText(a.quantite), money(a.montant));
             }
         }
         return column(parts);
@@ -233,7 +232,7 @@ QWidget* statisticsView(BottomSheet* sheet, const Boutique& shop, const QString&
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    l->addWidget(header(sheet, txt("sales_statistics"), period));
+    l->addWidget(header(sheet, T("sales_statistics"), period));
     auto* tabs = new QTabBar;
     tabs->setObjectName(QStringLiteral("reportTabs"));
     tabs->setUsesScrollButtons(true);
@@ -241,38 +240,38 @@ QWidget* statisticsView(BottomSheet* sheet, const Boutique& shop, const QString&
     tabs->setDrawBase(false);
     Theme::setLook(tabs, "underline");
     for (const char* key : {"global_summary", "sales_by_category", "top_10_products", "revenue_by_client", "revenue_by_agent"})
-        tabs->addTab(txt(key));
+        tabs->addTab(T(key));
     l->addWidget(tabs);
     l->addWidget(divider());
     auto* stack = new QStackedWidget;
     stack->setObjectName(QStringLiteral("reportTabViews"));
     stack->addWidget(SummaryTab::build(devise, r, width));
     stack->addWidget(listTab(r.categories, [&](const SalesCategoryStat& c, int) {
-        QList<std::pair<QString, QString>> rows{{txt("quantity_sold"), F::quantityText(c.quantite)},
-                                                {txt("total_amount"), money(c.montant)},
-                                                {txt("percentage"), F::percentText(c.montant, r.totalLignes)}};
-        if (c.lignesPrixGros > 0) rows.push_back({txt("lines_with_wholesale_price"), QString::number(c.lignesPrixGros)});
+        QList<std::pair<QString, QString>> rows{{T("quantity_sold"), F::quantityText(c.quantite)},
+                                                {T("total_amount"), money(c.montant)},
+                                                {T("percentage"), F::percentText(c.montant, r.totalLignes)}};
+        if (c.lignesPrixGros > 0) rows.push_back({T("lines_with_wholesale_price"), QString::number(c.lignesPrixGros)});
         return titled(QStringLiteral("categoryCard"), c.nom, rows);
     }));
     std::vector<SalesArticleStat> top(r.articlesParMontant.begin(),
                                       r.articlesParMontant.begin() + std::min<size_t>(F::topProducts, r.articlesParMontant.size()));
     stack->addWidget(listTab(top, [&](const SalesArticleStat& a, int i) {
-        QList<std::pair<QString, QString>> rows{{txt("category"), a.categorie},
-                                                {txt("quantity_sold"), F::quantityText(a.quantite)},
-                                                {txt("average_unit_price"), money(F::averageUnitPrice(a.montant, a.quantite))},
-                                                {txt("total_amount"), money(a.montant)}};
-        if (a.lignesPrixGros > 0) rows.push_back({txt("wholesale_price_applied"), txt("yes")});
+        QList<std::pair<QString, QString>> rows{{T("category"), a.categorie},
+                                                {T("quantity_sold"), F::quantityText(a.quantite)},
+                                                {T("average_unit_price"), money(F::averageUnitPrice(a.montant, a.quantite))},
+                                                {T("total_amount"), money(a.montant)}};
+        if (a.lignesPrixGros > 0) rows.push_back({T("wholesale_price_applied"), T("yes")});
         return titled(QStringLiteral("productCard"), a.nom, rows, rankBadge(i + 1));
     }));
     stack->addWidget(listTab(r.clients, [&](const SalesClientStat& c, int) {
         return titled(QStringLiteral("clientCard"), c.nom,
-                      {{txt("phone"), c.telephone}, {txt("number_of_orders_label"), QString::number(c.commandes)},
-                       {txt("total_amount"), money(c.montant)}});
+                      {{T("phone"), c.telephone}, {T("number_of_orders_label"), QString::number(c.commandes)},
+                       {T("total_amount"), money(c.montant)}});
     }));
     stack->addWidget(listTab(r.agents, [&](const SalesAgentStat& a, int) {
         return titled(QStringLiteral("agentCard"), a.nom,
-                      {{txt("email"), a.email}, {txt("number_of_orders_label"), QString::number(a.commandes)},
-                       {txt("total_amount"), money(a.montant)}});
+                      {{T("email"), a.email}, {T("number_of_orders_label"), QString::number(a.commandes)},
+                       {T("total_amount"), money(a.montant)}});
     }));
     QObject::connect(tabs, &QTabBar::currentChanged, stack, &QStackedWidget::setCurrentIndex);
     l->addWidget(stack, 1);
@@ -310,9 +309,9 @@ QWidget* stockEntryRow(const StockHistoryEntry& e) {
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
     const qint64 after = qint64(e.stockApres);
-    chips->addWidget(stockChip(txt("stock_before"), e.stock, false));
-    chips->addWidget(stockChip(txt("quantity_sold_label"), qint64(e.quantite), false));
-    chips->addWidget(stockChip(txt("stock_after"), after, after < 0));
+    chips->addWidget(stockChip(T("stock_before"), e.stock, false));
+    chips->addWidget(stockChip(T("quantity_sold_label"), qint64(e.quantite), false));
+    chips->addWidget(stockChip(T("stock_after"), after, after < 0));
     chips->addStretch();
     l->addLayout(chips);
     return w;
@@ -329,7 +328,7 @@ QWidget* stockProductCard(const StockProduitHistory& p) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(text(p.nom, CheckoutUiTheme::title(15), true));
-    if (!p.categorie.isEmpty()) texts->addWidget(text(txt("category") + QStringLiteral(": ") + p.categorie, CheckoutUiTheme::subtitle(12)));
+    if (!p.categorie.isEmpty()) texts->addWidget(text(T("category") + QStringLiteral(": ") + p.categorie, CheckoutUiTheme::subtitle(12)));
     hl->addLayout(texts, 1);
     auto* chevron = Icons::label(QStringLiteral("expand_more"), Theme::slate, 22);
     hl->addWidget(chevron);
@@ -368,7 +367,7 @@ namespace CommandeReportSheets {
 BottomSheet* showActions(const QList<CommandeReportAction>& actions, QWidget* context) {
     BottomSheet* s = openSheet(context, 0.9, BottomSheet::Height::FitContent);
     QVBoxLayout* l = s->panelLayout();
-    l->addWidget(header(s, txt("what_to_print"), QString()));
+    l->addWidget(header(s, T("what_to_print"), QString()));
     l->addWidget(divider());
     for (const CommandeReportAction& a : actions) {
         auto* tile = new QWidget;
@@ -409,7 +408,7 @@ BottomSheet* showSalesStatistics(const Boutique& shop, const QString& periodLabe
 BottomSheet* showStockHistory(const StockHistoryResult& result, const QString& periodLabel, QWidget* context) {
     BottomSheet* s = openSheet(context, 0.9, BottomSheet::Height::Exact);
     QVBoxLayout* l = s->panelLayout();
-    l->addWidget(header(s, txt("stock_history"), periodLabel));
+    l->addWidget(header(s, T("stock_history"), periodLabel));
     l->addWidget(divider());
     if (result.produits.empty()) {
         l->addWidget(centred(QStringLiteral("no_products_found_orders")), 1);

@@ -21,8 +21,6 @@
 
 namespace {
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 constexpr int kRowHeight = 58;
 constexpr int kMaxVisibleRows = 6;
 constexpr int kBadgeRole = Qt::UserRole + 1;

@@ -30,8 +30,7 @@ using TicketKit::clean;
 
 namespace {
 
-QString money(qint64 amount, const QString& devise) { return Money::moneyFormat(docdb::Value(amount), devise, true); }
-QString tr(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+QString saleMoney(qint64 amount, const QString& devise) { return Money::moneyFormat(docdb::Value(amount), devise, true); }
 
 QCoro::Task<void> feeds(NyxPrinterPlatform& nyx, int n) {
     auto t = NyxPrinter::printText(nyx, QString(n, QLatin1Char('\n')));
@@ -75,7 +74,7 @@ QCoro::Task<void> saleReceipt(PrintSources sources, Boutique shop, Commande c) {
         const ReceiptTotals::Line line = ReceiptTotals::readLine(value.toMap(), shop.isHospitality());
         lines.push_back(line);
         const QString label = clean(line.nom + QStringLiteral(" x ") + line.quantiteText);
-        auto t = say(nyx, label + QStringLiteral(": ") + money(line.montant, devise));
+        auto t = say(nyx, label + QStringLiteral(": ") + saleMoney(line.montant, devise));
         co_await t;
         if (line.note) notes.append({label, *line.note});
     }
@@ -100,21 +99,21 @@ QCoro::Task<void> saleReceipt(PrintSources sources, Boutique shop, Commande c) {
     for (const ReceiptTotals::Row& r : ReceiptTotals::retailRows(c, lines)) {
         using Row = ReceiptTotals::Row;
         switch (r.kind) {
-        case Row::brut: totals << clean(QStringLiteral("Total brut (prix originaux)")) + QStringLiteral("\t\t\t") + money(r.amount, devise); break;
-        case Row::ht: totals << QStringLiteral("Total HT: ") + money(r.amount, devise); break;
+        case Row::brut: totals << clean(QStringLiteral("Total brut (prix originaux)")) + QStringLiteral("\t\t\t") + saleMoney(r.amount, devise); break;
+        case Row::ht: totals << QStringLiteral("Total HT: ") + saleMoney(r.amount, devise); break;
         case Row::tva:
             totals << QStringLiteral("TVA (") + PaiementPageRules::tauxPercentDocument(tva.isNumber() ? tva.toDouble() : 0.0) +
-                          QStringLiteral("%): ") + money(r.amount, devise);
+                          QStringLiteral("%): ") + saleMoney(r.amount, devise);
             break;
-        case Row::ttc: totals << QStringLiteral("Total TTC: ") + money(r.amount, devise); break;
-        case Row::remise: totals << QStringLiteral("Remise: -") + money(r.amount, devise); break;
-        case Row::rembourse: totals << clean(tr("retour_def_refunded_label")) + QStringLiteral(": -") + money(r.amount, devise); break;
-        case Row::net: totals << QStringLiteral("Net a payer: ") + money(r.amount, devise); break;
+        case Row::ttc: totals << QStringLiteral("Total TTC: ") + saleMoney(r.amount, devise); break;
+        case Row::remise: totals << QStringLiteral("Remise: -") + saleMoney(r.amount, devise); break;
+        case Row::rembourse: totals << clean(tr("retour_def_refunded_label")) + QStringLiteral(": -") + saleMoney(r.amount, devise); break;
+        case Row::net: totals << QStringLiteral("Net a payer: ") + saleMoney(r.amount, devise); break;
         }
     }
     const qint64 refunded = c.montantRembourseSav();
-    totals << QStringLiteral("Payer: ") + money(std::max<qint64>(0, c.montantPayer - refunded), devise);
-    if (c.credit > 0) totals << QStringLiteral("Reste à payer: ") + money(c.credit, devise);
+    totals << QStringLiteral("Payer: ") + saleMoney(std::max<qint64>(0, c.montantPayer - refunded), devise);
+    if (c.credit > 0) totals << QStringLiteral("Reste à payer: ") + saleMoney(c.credit, devise);
     for (const QString& line : totals) {
         auto t = say(nyx, line, 26);
         co_await t;
@@ -287,12 +286,12 @@ QCoro::Task<void> printPaymentReceiptNyx(PrintSources sources, Boutique, Command
     QList<std::tuple<QString, int, NyxFontStyle>> lines{
         {labelled("number", c.numeroCommande), 24, NyxFontStyle::normal},
         {labelled("payment_date", TicketKit::dateTime(ReceiptTotals::paymentDate(paiement, sources.clock))), 24, NyxFontStyle::normal},
-        {labelled("payment_amount", money(qint64(montant.toDouble()), devise)), 28, NyxFontStyle::bold},
+        {labelled("payment_amount", saleMoney(qint64(montant.toDouble()), devise)), 28, NyxFontStyle::bold},
         {labelled("payment_method", records::textForm(paiement.value(PaiementKeys::methode)).value_or(QString())), 24,
          NyxFontStyle::normal}};
     if (const std::optional<QString> cheque = ReceiptTotals::chequeSubtitle(paiement)) lines.append({*cheque, 24, NyxFontStyle::normal});
-    lines.append({labelled("paid", money(paid, devise)), 24, NyxFontStyle::normal});
-    if (rest > 0) lines.append({labelled("remaining_to_pay", money(rest, devise)), 24, NyxFontStyle::normal});
+    lines.append({labelled("paid", saleMoney(paid, devise)), 24, NyxFontStyle::normal});
+    if (rest > 0) lines.append({labelled("remaining_to_pay", saleMoney(rest, devise)), 24, NyxFontStyle::normal});
     for (const auto& [text, size, style] : lines) {
         auto t = say(nyx, text, size, NyxAlign::left, style);
         co_await t;

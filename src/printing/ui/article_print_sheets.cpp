@@ -22,7 +22,6 @@
 #include <memory>
 
 namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 using Style = HeadingKit::TextStyle;
 
 QLabel* text(const QString& t, const Style& s, QWidget* parent = nullptr) { return HeadingKit::label(t, s, parent); }
@@ -138,12 +137,12 @@ BottomSheet* showBarcodeLabelPrintSheet(QWidget* context, std::optional<QString>
     QVBoxLayout* l = sheet->panelLayout();
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    l->addWidget(header(sheet, QStringLiteral("qr_code"), txt("print_barcode_labels"), productName, true));
+    l->addWidget(header(sheet, QStringLiteral("qr_code"), T("print_barcode_labels"), productName, true));
     auto* body = new QWidget;
     auto* bl = new QVBoxLayout(body);
     bl->setContentsMargins(20, 4, 20, 8);
     bl->setSpacing(10);
-    QLineEdit* quantity = field(bl, QStringLiteral("labelQuantity"), txt("quantity_labels"), QStringLiteral("tune"), QStringLiteral("1"),
+    QLineEdit* quantity = field(bl, QStringLiteral("labelQuantity"), T("quantity_labels"), QStringLiteral("tune"), QStringLiteral("1"),
                                 Qt::ImhDigitsOnly);
     auto* quantityBox = qobject_cast<FieldBox*>(quantity->parentWidget());
     QObject::connect(quantity, &QLineEdit::textChanged, sheet, [state, quantityBox](const QString& t) {
@@ -152,19 +151,19 @@ BottomSheet* showBarcodeLabelPrintSheet(QWidget* context, std::optional<QString>
         if (quantityBox && state->mayPrint()) quantityBox->setError(QString());
     });
     if (state->showsBarcodeField()) {
-        QLineEdit* code = field(bl, QStringLiteral("labelBarcode"), txt("barcode_optional"), QStringLiteral("qr_code_scanner"), QString(),
+        QLineEdit* code = field(bl, QStringLiteral("labelBarcode"), T("barcode_optional"), QStringLiteral("qr_code_scanner"), QString(),
                                 Qt::ImhNone);
         QObject::connect(code, &QLineEdit::textChanged, sheet, [state](const QString& t) { state->setBarcodeText(t); });
     }
-    bl->addWidget(optionTile(QStringLiteral("includePrice"), txt("include_price"), std::nullopt, false,
+    bl->addWidget(optionTile(QStringLiteral("includePrice"), T("include_price"), std::nullopt, false,
                              [state](bool on) { state->setIncludePrice(on); }));
-    bl->addWidget(optionTile(QStringLiteral("includeShopName"), txt("include_shop_name"), std::nullopt, false,
+    bl->addWidget(optionTile(QStringLiteral("includeShopName"), T("include_shop_name"), std::nullopt, false,
                              [state](bool on) { state->setIncludeShopName(on); }));
-    bl->addWidget(optionTile(QStringLiteral("labelFormat"), txt("label_format"), txt("label_format_subtitle"), true,
+    bl->addWidget(optionTile(QStringLiteral("labelFormat"), T("label_format"), T("label_format_subtitle"), true,
                              [state](bool on) { state->setLabelFormat(on); }));
     l->addWidget(body);
     l->addWidget(CheckoutUiTheme::sheetActions(
-        txt("cancel"), [sheet] { sheet->close(); },
+        T("cancel"), [sheet] { sheet->close(); },
         [sheet, state, print, quantityBox] {
             if (const auto error = state->quantityError()) {
                 if (quantityBox) quantityBox->setError(AppTranslations::tr(*error));
@@ -174,7 +173,7 @@ BottomSheet* showBarcodeLabelPrintSheet(QWidget* context, std::optional<QString>
             sheet->close();
             if (print) print(request);
         },
-        txt("print")));
+        T("print")));
     sheet->open();
     return sheet;
 }
@@ -204,15 +203,15 @@ BottomSheet* showArticleStockPdfPreview(QWidget* context, const QString& fileNam
         runInBackground(ArticleStockPreview::print(bytes, fileName), logBackgroundFailure(QStringLiteral("stock list print")));
     };
     PdfPreviewView::Actions tools{printIt, Icons::icon(QStringLiteral("print"), Theme::slateDark, 22),
-                                  Icons::icon(QStringLiteral("file_upload"), Theme::slateDark, 22), txt("print"), fileName};
+                                  Icons::icon(QStringLiteral("file_upload"), Theme::slateDark, 22), T("print"), fileName};
     l->addWidget(new PdfPreviewView(bytes, fileName, tools), 1);
     auto* actions = new QWidget;
     auto* al = new QHBoxLayout(actions);
     al->setContentsMargins(20, 10, 20, 16);
     al->setSpacing(12);
-    QPushButton* close = button(QStringLiteral("previewClose"), txt("close_button"), QStringLiteral("close"), false);
+    QPushButton* close = button(QStringLiteral("previewClose"), T("close_button"), QStringLiteral("close"), false);
     QObject::connect(close, &QPushButton::clicked, sheet, [sheet] { sheet->close(); });
-    QPushButton* print = button(QStringLiteral("previewPrintButton"), txt("print"), QStringLiteral("print"), true);
+    QPushButton* print = button(QStringLiteral("previewPrintButton"), T("print"), QStringLiteral("print"), true);
     // Printing leaves the sheet open.
     QObject::connect(print, &QPushButton::clicked, sheet, printIt);
     al->addWidget(close, 1);

@@ -23,9 +23,7 @@ static void initPrintingUiAssets() { Q_INIT_RESOURCE(printing_ui_assets); }
 
 namespace {
 
-QString T(const QString& key) { return AppTranslations::tr(key); }
-
-QLabel* text(const QString& key, int size, int weight, Theme::Tone tone, QWidget* parent) {
+QLabel* scannerText(const QString& key, int size, int weight, Theme::Tone tone, QWidget* parent) {
     auto* l = new QLabel(T(key), parent);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
@@ -117,7 +115,7 @@ void BarcodeScannersTab::rebuild() {
     content_->addWidget(hero());
     content_->addWidget(testCard());
     const BarcodeScannerSettings& s = state_->settings();
-    content_->addWidget(text(QStringLiteral("barcode_scanner_intro_title"), tk.type.large, 800, Theme::Tone::ink, parent));
+    content_->addWidget(scannerText(QStringLiteral("barcode_scanner_intro_title"), tk.type.large, 800, Theme::Tone::ink, parent));
     content_->addWidget(group({
         tile(QStringLiteral("hidSwitch"), QStringLiteral("keyboard"), QStringLiteral("hid_scanner_title"),
              QStringLiteral("hid_scanner_description"), s.hidEnabled, true, [this](bool on) { state_->setHidEnabled(on); }),
@@ -125,7 +123,7 @@ void BarcodeScannersTab::rebuild() {
              QStringLiteral("camera_scanner_description"), state_->cameraShown(), state_->cameraAvailable(),
              [this](bool on) { state_->setCameraEnabled(on); }),
     }));
-    content_->addWidget(text(QStringLiteral("scanner_general_settings"), tk.type.large, 800, Theme::Tone::ink, parent));
+    content_->addWidget(scannerText(QStringLiteral("scanner_general_settings"), tk.type.large, 800, Theme::Tone::ink, parent));
     content_->addWidget(group({
         tile(QStringLiteral("soundSwitch"), QStringLiteral("volume_up"), QStringLiteral("sound_on_scan"),
              QStringLiteral("sound_on_scan_description"), s.soundEnabled, true, [this](bool on) { state_->setSoundEnabled(on); }),
@@ -140,7 +138,7 @@ void BarcodeScannersTab::rebuild() {
     hl->setContentsMargins(0, 0, 0, 0);
     hl->setSpacing(tk.spacing.m);
     hl->addWidget(Icons::label(QStringLiteral("info"), Theme::slate, 18, hint), 0, Qt::AlignTop);
-    hl->addWidget(text(QStringLiteral("scanner_pair_hint"), tk.type.small, 500, Theme::Tone::slate, hint), 1);
+    hl->addWidget(scannerText(QStringLiteral("scanner_pair_hint"), tk.type.small, 500, Theme::Tone::slate, hint), 1);
     content_->addWidget(hint);
     content_->addStretch(1);
 }
@@ -161,9 +159,9 @@ QWidget* BarcodeScannersTab::hero() {
     l->addWidget(Icons::label(QStringLiteral("qr_code_scanner"), active ? Theme::onBrand : Theme::slate, 40, c), 0, Qt::AlignTop);
     auto* col = new QVBoxLayout;
     col->setSpacing(tk.spacing.xs);
-    col->addWidget(text(active ? QStringLiteral("scanner_active") : QStringLiteral("scanner_inactive"), tk.type.title, 800, ink, c));
-    col->addWidget(text(QStringLiteral("barcode_scanner_intro_title"), tk.type.small, 700, soft, c));
-    col->addWidget(text(QStringLiteral("barcode_scanner_intro_description"), tk.type.small, 500, soft, c));
+    col->addWidget(scannerText(active ? QStringLiteral("scanner_active") : QStringLiteral("scanner_inactive"), tk.type.title, 800, ink, c));
+    col->addWidget(scannerText(QStringLiteral("barcode_scanner_intro_title"), tk.type.small, 700, soft, c));
+    col->addWidget(scannerText(QStringLiteral("barcode_scanner_intro_description"), tk.type.small, 500, soft, c));
     l->addLayout(col, 1);
     return c;
 }
@@ -174,8 +172,8 @@ QWidget* BarcodeScannersTab::testCard() {
     auto* l = new QVBoxLayout(c);
     l->setContentsMargins(tk.spacing.xxl, tk.spacing.xl, tk.spacing.xxl, tk.spacing.xl);
     l->setSpacing(tk.spacing.m);
-    l->addWidget(text(QStringLiteral("test_scanner_section"), tk.type.large, 800, Theme::Tone::ink, c));
-    QLabel* help = text(state_->helpKey(), tk.type.small, 500, Theme::Tone::slate, c);
+    l->addWidget(scannerText(QStringLiteral("test_scanner_section"), tk.type.large, 800, Theme::Tone::ink, c));
+    QLabel* help = scannerText(state_->helpKey(), tk.type.small, 500, Theme::Tone::slate, c);
     help->setObjectName(QStringLiteral("scannerHelp"));
     l->addWidget(help);
 
@@ -192,7 +190,7 @@ QWidget* BarcodeScannersTab::testCard() {
                                last ? Theme::brand : Theme::slate, 26, box));
     auto* col = new QVBoxLayout;
     col->setSpacing(tk.spacing.xxs);
-    col->addWidget(text(QStringLiteral("last_scanned_code"), tk.type.caption, 600, Theme::Tone::slate, box));
+    col->addWidget(scannerText(QStringLiteral("last_scanned_code"), tk.type.caption, 600, Theme::Tone::slate, box));
     code_ = new QLabel(box);
     code_->setObjectName(QStringLiteral("lastCode"));
     code_->setTextFormat(Qt::PlainText);
@@ -263,8 +261,8 @@ QWidget* BarcodeScannersTab::tile(const QString& name, const QString& icon, cons
     l->addWidget(Icons::label(icon, changeable ? Theme::brand : Theme::grey, 24, t), 0, Qt::AlignVCenter);
     auto* col = new QVBoxLayout;
     col->setSpacing(tk.spacing.xxs);
-    col->addWidget(text(titleKey, tk.type.body, 700, changeable ? Theme::Tone::ink : Theme::Tone::grey, t));
-    col->addWidget(text(helpKey, tk.type.caption, 500, Theme::Tone::slate, t));
+    col->addWidget(scannerText(titleKey, tk.type.body, 700, changeable ? Theme::Tone::ink : Theme::Tone::grey, t));
+    col->addWidget(scannerText(helpKey, tk.type.caption, 500, Theme::Tone::slate, t));
     l->addLayout(col, 1);
     auto* box = new QCheckBox(t);
     box->setObjectName(name);

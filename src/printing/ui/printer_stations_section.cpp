@@ -3,6 +3,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "printing/ui/printer_sheets.h"
+#include "printing/ui/printer_ui_text.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/message_box_dialog.h"
@@ -17,13 +18,7 @@
 
 namespace {
 
-QLabel* text(const QString& t, int size, int weight, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(t, parent);
-    l->setWordWrap(true);
-    l->setFont(Theme::font(size, weight));
-    Theme::setTextColor(l, color);
-    return l;
-}
+using PrinterUi::text;
 
 QPushButton* textButton(const QString& t, QWidget* parent) {
     auto* b = new QPushButton(t, parent);

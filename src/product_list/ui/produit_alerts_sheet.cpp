@@ -19,7 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 namespace F = ProduitFilters;
 
 // A tile: the count on a square of its colour at 12 %, the label, a chevron when it leads

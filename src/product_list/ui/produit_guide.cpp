@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 namespace {
-struct Section {
+struct GuideSection {
     const char* icon;
     QString title;
     QString text;
@@ -22,7 +22,7 @@ struct Section {
 namespace ProduitGuide {
 
 BottomSheet* show(QWidget* host) {
-    const Section sections[] = {
+    const GuideSection sections[] = {
         {"add", trKey("add_article_guide"), trKey("add_article_guide_description")},
         {"search", trKey("search_and_filters"), trKey("search_and_filters_description")},
         {"notifications", trKey("notifications"), trKey("notifications_description")},
@@ -43,7 +43,7 @@ BottomSheet* show(QWidget* host) {
     Theme::setLook(intro, "subtitle");
     l->addWidget(intro);
     l->addSpacing(16);
-    for (const Section& s : sections)
+    for (const GuideSection& s : sections)
         l->addWidget(HeadingKit::guideSection(::tr(s.title), ::tr(s.text), QString::fromLatin1(s.icon), body));
     l->addStretch(1);
     auto* scroll = new QScrollArea;

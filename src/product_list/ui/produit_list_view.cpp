@@ -21,7 +21,6 @@ namespace P = ProduitListPaint;
 using View = ProduitPageState::View;
 
 namespace {
-QString T(const QString& key) { return AppTranslations::tr(key); }
 QString tooltipOf(P::Hit hit) {
     switch (hit) {
     case P::Hit::view: return T(QStringLiteral("view"));

@@ -43,7 +43,6 @@
 namespace P = ProduitListPaint;
 
 namespace {
-QString T(const QString& key) { return AppTranslations::tr(key); }
 const QString kSearch = QStringLiteral("search");
 const QString kCategorie = QStringLiteral("categorie");
 const QString kFiltre = QStringLiteral("filtre");

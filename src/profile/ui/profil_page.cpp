@@ -28,7 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 QLabel* text(const QString& t, int size, int weight, const QColor& color, QWidget* parent = nullptr) {
     auto* l = new QLabel(t, parent);

@@ -19,9 +19,8 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
-QLabel* text(const QString& t, int size, int weight, const QColor& color, QWidget* parent = nullptr) {
+QLabel* smsText(const QString& t, int size, int weight, const QColor& color, QWidget* parent = nullptr) {
     auto* l = new QLabel(t, parent);
     l->setWordWrap(true);
     l->setFont(Theme::font(size, weight));
@@ -43,9 +42,9 @@ SmsReportSheet::SmsReportSheet(SmsReportService service, ToastCenter& toasts, Bo
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(20, 4, 20, 20);
     l->setSpacing(10);
-    l->addWidget(text(T("send_sms_report_description"), 13, 500, Theme::slate));
+    l->addWidget(smsText(T("send_sms_report_description"), 13, 500, Theme::slate));
 
-    l->addWidget(text(T("report_date"), 14, 700, Theme::darkText));
+    l->addWidget(smsText(T("report_date"), 14, 700, Theme::darkText));
     auto* dayButton = new QPushButton;
     dayButton->setObjectName(QStringLiteral("reportDay"));
     dayButton->setCursor(Qt::PointingHandCursor);
@@ -54,7 +53,7 @@ SmsReportSheet::SmsReportSheet(SmsReportService service, ToastCenter& toasts, Bo
     dayButton->setIcon(Icons::icon(QStringLiteral("event"), Theme::brand, 20));
     auto* dl = new QHBoxLayout(dayButton);
     dl->setContentsMargins(40, 0, 12, 0);
-    dayLabel_ = text(day_.toString(QStringLiteral("dd/MM/yyyy")), 15, 600, Theme::darkText, dayButton);
+    dayLabel_ = smsText(day_.toString(QStringLiteral("dd/MM/yyyy")), 15, 600, Theme::darkText, dayButton);
     dayLabel_->setObjectName(QStringLiteral("reportDayText"));
     dl->addWidget(dayLabel_);
     connect(dayButton, &QPushButton::clicked, this, [this] {
@@ -68,7 +67,7 @@ SmsReportSheet::SmsReportSheet(SmsReportService service, ToastCenter& toasts, Bo
     });
     l->addWidget(dayButton);
 
-    l->addWidget(text(T("recipient"), 14, 700, Theme::darkText));
+    l->addWidget(smsText(T("recipient"), 14, 700, Theme::darkText));
     combo_ = new QComboBox;
     combo_->setObjectName(QStringLiteral("recipient"));
     combo_->setPlaceholderText(T("select_administrator"));

@@ -21,7 +21,7 @@
 
 namespace {
 
-namespace T = KitchenTicketKeys;
+namespace KT = KitchenTicketKeys;
 
 struct ColumnLook {
     const char* titleKey;
@@ -29,8 +29,8 @@ struct ColumnLook {
 };
 
 ColumnLook lookOf(const QString& status) {
-    if (status == T::Status::pending) return {"kitchen_display_col_pending", "pending"};
-    if (status == T::Status::preparing) return {"kitchen_display_col_preparing", "preparing"};
+    if (status == KT::Status::pending) return {"kitchen_display_col_pending", "pending"};
+    if (status == KT::Status::preparing) return {"kitchen_display_col_preparing", "preparing"};
     return {"kitchen_display_col_done", "done"};
 }
 
@@ -155,7 +155,7 @@ void KitchenDisplayPage::fitColumns() {
 void KitchenDisplayPage::rebuild() {
     // Asked anew at every build: a right taken away shows at the next refresh.
     const bool manage = state_->canManageTickets();
-    clear_->setVisible(manage && !state_->byStatus(T::Status::done).empty());
+    clear_->setVisible(manage && !state_->byStatus(KT::Status::done).empty());
     unreadable_->setVisible(state_->stateUnreadable());
 
     docdb::Array shownTickets;
@@ -266,7 +266,7 @@ QWidget* KitchenDisplayPage::card(const docdb::Map& ticket, const QString& statu
         course->setWordWrap(false);
         head->addWidget(course, 0, Qt::AlignVCenter);
     }
-    const bool done = status == T::Status::done;
+    const bool done = status == KT::Status::done;
     if (done && manage) {
         auto* close = new QToolButton(c);
         close->setObjectName(QStringLiteral("kitchenDismiss"));

@@ -25,7 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 const QString kName = QStringLiteral("nom");
 const QString kPhone = QStringLiteral("telephone");

@@ -21,10 +21,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 ReservationPage::ReservationPage(Navigator& nav, FloorScreenSources sources, ToastCenter& toasts, Boutique shop, QWidget* parent)
     : QWidget(parent), sources_(sources), state_(new ReservationPageState(sources.bookings(), sources.clock, std::move(shop), this)),
       toasts_(toasts) {

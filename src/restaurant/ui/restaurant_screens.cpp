@@ -8,7 +8,7 @@
 namespace {
 using F = DrawerMenuFeature;
 using A = UserAction;
-namespace R = ModuleRoutes;
+namespace Routes = ModuleRoutes;
 namespace I = ShellIcons;
 }  // namespace
 
@@ -20,6 +20,6 @@ ScreensFace restaurantScreens(KitchenDisplaySources kitchen, const SessionUserSo
                 registerFloorRoutes(floor, toasts);
             },
             {{21, F::kitchenDisplay, {QStringLiteral("kitchen_display_menu")}, I::kitchen, A::accederEcranCuisine, DrawerOpen::push,
-              R::kitchenDisplay, false}},
+              Routes::kitchenDisplay, false}},
             {}};
 }

@@ -26,7 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 // The customers' tab: the floor plan belongs with the shop's people and places.
 constexpr int kTabIndex = 3;

@@ -25,7 +25,6 @@
 #include <memory>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 const QString kNom = QStringLiteral("nom");
 const QString kCount = QStringLiteral("nombre_tables");

@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 const QColor kAmber(0xF59E0B);
 constexpr qreal kDragScale = 1.1;

@@ -18,7 +18,6 @@
 #include "ui/clear_scroll.h"
 
 namespace {
-QString t(const char* key) { return AppTranslations::tr(QString::fromUtf8(key)); }
 
 // The icon and two lines shown instead of the list.
 QWidget* notice(const QString& icon, const QColor& color, const QString& title, const QString& hint, const char* name) {
@@ -58,7 +57,7 @@ ApplyCouponSheet::ApplyCouponSheet(docdb::Database db, WriteGuardService& guard,
     l->addLayout(headerSlot_);
     search_ = new QLineEdit(panel());
     search_->setObjectName(QStringLiteral("couponSearch"));
-    QWidget* field = HeadingKit::fieldDecoration(search_, QStringLiteral("search"), t("coupon_search"), t("coupon_search_hint"));
+    QWidget* field = HeadingKit::fieldDecoration(search_, QStringLiteral("search"), T("coupon_search"), T("coupon_search_hint"));
     auto* fieldRow = new QVBoxLayout;
     fieldRow->setContentsMargins(20, 4, 20, 12);
     fieldRow->addWidget(field);
@@ -83,7 +82,7 @@ void ApplyCouponSheet::rebuild() {
     header_ = HeadingKit::sheetHeader(QStringLiteral("local_offer"),
                                     AppTranslations::trParams(QStringLiteral("coupon_apply_select_hint"),
                                                               {{QStringLiteral("count"), QString::number(s.enabledCount())}}),
-                                    t("coupon_apply_title"), [this] { close(); }, panel());
+                                    T("coupon_apply_title"), [this] { close(); }, panel());
     header_->setObjectName(QStringLiteral("couponSheetHeader"));
     headerSlot_->addWidget(header_);
 
@@ -95,11 +94,11 @@ void ApplyCouponSheet::rebuild() {
         bl->addWidget(new Spinner(36, 3, Theme::brand, box), 0, Qt::AlignCenter);
         shown_ = box;
     } else if (!s.failure().isEmpty()) {
-        shown_ = notice(QStringLiteral("error"), Theme::softRed, t("error"), s.failure(), "couponsFailed");
+        shown_ = notice(QStringLiteral("error"), Theme::softRed, T("error"), s.failure(), "couponsFailed");
     } else if (s.empty() == ApplyCouponState::Empty::NoPromotions) {
-        shown_ = notice(QStringLiteral("local_offer"), Theme::slate, t("coupons_empty"), t("coupons_empty_hint"), "couponsEmpty");
+        shown_ = notice(QStringLiteral("local_offer"), Theme::slate, T("coupons_empty"), T("coupons_empty_hint"), "couponsEmpty");
     } else if (s.empty() == ApplyCouponState::Empty::NoMatch) {
-        shown_ = notice(QStringLiteral("search_off"), Theme::slate, t("coupon_search_empty"), t("coupon_search_empty_hint"),
+        shown_ = notice(QStringLiteral("search_off"), Theme::slate, T("coupon_search_empty"), T("coupon_search_empty_hint"),
                         "couponsNoMatch");
     } else {
         auto* scroll = new QScrollArea;
@@ -142,7 +141,7 @@ void ApplyCouponSheet::tapped(const QString& promotionId) {
     OnApplied onApplied = onApplied_;
     close(QVariant(true));
     if (onApplied) onApplied(applied->promotion, applied->discount);
-    MakeForm::successMessage(toasts_, message, t("success"));
+    MakeForm::successMessage(toasts_, message, T("success"));
 }
 
 QCoro::Task<void> showApplyCouponSheet(docdb::Database db, WriteGuardService& guard, platform::Clock& clock, ToastCenter& toasts,

@@ -19,8 +19,6 @@
 
 namespace {
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 QPushButton* qtyButton(const QString& icon, bool filled, int size) {
     auto* b = new QPushButton;
     b->setFixedSize(size, size);

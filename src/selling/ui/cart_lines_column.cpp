@@ -10,10 +10,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 CartLinesColumn::CartLinesColumn(SellingController& controller, CartLineActions& actions, bool wide, QWidget* parent)
     : QWidget(parent), controller_(controller), actions_(actions), wide_(wide) {
     setObjectName(QStringLiteral("cartLines"));

@@ -17,8 +17,6 @@
 
 namespace {
 
-QString T(const QString& key) { return AppTranslations::tr(key); }
-
 QFrame* rule() {
     auto* f = new QFrame;
     f->setFixedHeight(1);

@@ -29,7 +29,6 @@
 #include <QWheelEvent>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 constexpr int kArrowStep = 280;
 }  // namespace
 

@@ -20,10 +20,6 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 class CategoryProduitsPanel::Model : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;

@@ -36,8 +36,6 @@
 
 namespace {
 
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 // Turns a press on a card's button into the page's action; the rest of the card does nothing.
 class CardButtons : public QObject {
 public:
@@ -156,7 +154,7 @@ CommandesBrouillonPage::CommandesBrouillonPage(Boutique shop, Navigator& nav, do
 
     auto* holder = new QWidget;
     stack_ = new QStackedLayout(holder);
-    auto* progress = new QLabel(txt("loading"));
+    auto* progress = new QLabel(T("loading"));
     progress->setAlignment(Qt::AlignCenter);
     Theme::setLook(progress, "muted");
     progress_ = progress;
@@ -176,16 +174,16 @@ CommandesBrouillonPage::CommandesBrouillonPage(Boutique shop, Navigator& nav, do
         else voirDetails(row);
     });
     stack_->addWidget(list_);
-    auto* create = new QPushButton(txt("create_draft"));
+    auto* create = new QPushButton(T("create_draft"));
     create->setObjectName(QStringLiteral("createDraft"));
     create->setProperty("look", QStringLiteral("primary"));
     connect(create, &QPushButton::clicked, this, [this] { runInBackground(state_->createDraft(nav_)); });
-    empty_ = ModulePageUi::emptyState(QStringLiteral("edit_note"), txt("no_draft_found"), create, txt("draft_orders_will_appear_here"));
+    empty_ = ModulePageUi::emptyState(QStringLiteral("edit_note"), T("no_draft_found"), create, T("draft_orders_will_appear_here"));
     stack_->addWidget(empty_);
     body->addWidget(holder, 1);
 
     ModulePageSetup setup;
-    setup.title = txt("draft_orders");
+    setup.title = T("draft_orders");
     setup.shop = state_->shop();
     setup.bottomBar = false;
     frame_ = new ModulePageFrame(nav, setup, content, this);
@@ -278,10 +276,10 @@ void CommandesBrouillonPage::askDelete(int row) {
     }
     QPointer<CommandesBrouillonPage> self(this);
     MessageBox::ConfirmOptions o;
-    o.onConfirmText = txt("yes");
-    o.onCancelText = txt("no");
+    o.onConfirmText = T("yes");
+    o.onCancelText = T("no");
     MessageBox::confirm(
-        txt("delete_draft_confirmation"),
+        T("delete_draft_confirmation"),
         [self, draft] {
             ModalOverlay::closeTop();
             if (!self) return;
@@ -291,7 +289,7 @@ void CommandesBrouillonPage::askDelete(int row) {
                 if (self) self->report(outcome);
             }(self, draft));
         },
-        txt("delete_draft"), o, this);
+        T("delete_draft"), o, this);
 }
 
 BottomSheet* CommandesBrouillonPage::voirDetails(int row) {
@@ -317,7 +315,7 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
     auto* titles = new QVBoxLayout;
     auto* number = new QLabel(draft.numeroCommande);
     Theme::setText(number, Theme::tokens().type.heading, 800, Theme::Tone::ink);
-    auto* created = new QLabel(txt("created_on").replace(QStringLiteral("{date}"), CommandesBrouillonPageState::shortDate(draft.dateCreation)));
+    auto* created = new QLabel(T("created_on").replace(QStringLiteral("{date}"), CommandesBrouillonPageState::shortDate(draft.dateCreation)));
     Theme::setLook(created, "subtitle");
     titles->addWidget(number);
     titles->addWidget(created);
@@ -341,18 +339,18 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
     sl->setContentsMargins(0, 0, 0, 0);
     sl->setSpacing(10);
     const auto money = [this](qint64 v) { return state_->moneyText(v); };
-    QList<QWidget*> general{infoRow(txt("cashier"), CommandesBrouillonPageState::cashierText(draft)),
-                            infoRow(txt("total_amount"), money(draft.montantTotal)),
-                            infoRow(txt("total_ht"), money(draft.totalHt)),
-                            infoRow(txt("vat"), money(draft.totalTva)),
-                            infoRow(txt("discount"), money(draft.reduction))};
-    if (draft.client) general << infoRow(txt("client_name"), nameOf(draft.client));
-    sl->addWidget(infoSection(txt("general_info"), general));
+    QList<QWidget*> general{infoRow(T("cashier"), CommandesBrouillonPageState::cashierText(draft)),
+                            infoRow(T("total_amount"), money(draft.montantTotal)),
+                            infoRow(T("total_ht"), money(draft.totalHt)),
+                            infoRow(T("vat"), money(draft.totalTva)),
+                            infoRow(T("discount"), money(draft.reduction))};
+    if (draft.client) general << infoRow(T("client_name"), nameOf(draft.client));
+    sl->addWidget(infoSection(T("general_info"), general));
     QList<QWidget*> lines;
     for (const docdb::Value& line : draft.lignes)
         lines << infoRow(lineName(line), quantityText(line) + QStringLiteral(" × ") +
                                              money(line.isMap() ? CommandesBrouillonPageState::prixUnitaire(line.toMap()) : 0));
-    sl->addWidget(infoSection(txt("products") + QStringLiteral(" (") + QString::number(draft.lignes.size()) + QStringLiteral(")"), lines));
+    sl->addWidget(infoSection(T("products") + QStringLiteral(" (") + QString::number(draft.lignes.size()) + QStringLiteral(")"), lines));
     if (!draft.note.isEmpty()) {
         auto* note = new QLabel(draft.note);
         note->setWordWrap(true);
@@ -360,7 +358,7 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
         italic.setItalic(true);
         note->setFont(italic);
         Theme::setTone(note, Theme::Tone::slateDark);
-        sl->addWidget(infoSection(txt("note"), {note}));
+        sl->addWidget(infoSection(T("note"), {note}));
     }
     if (draft.commande) {
         // Filled once the stored order is found again by its number; nothing while it is sought.
@@ -378,20 +376,20 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
             if (!self || !target || !order) co_return;
             const auto money = [&](qint64 v) { return self->state_->moneyText(v); };
             const Commande& stored = *draft.commande;
-            QList<QWidget*> rows{infoRow(txt("number"), order->numeroCommande),
-                                 infoRow(txt("order_date"), Dates::dateFormat(order->dateCommande.toString(Qt::ISODateWithMs))),
-                                 infoRow(txt("total_amount"), money(order->montantTotal)),
-                                 infoRow(txt("paid"), money(stored.montantPayer)),
-                                 infoRow(txt("status"), CommandesBrouillonPageState::commandeStatus(stored, self->state_->shop().devise))};
-            if (order->client) rows << infoRow(txt("client_name"), nameOf(order->client));
-            rows << infoRow(txt("payment_methods"), order->methodes.isEmpty() ? txt("none") : PaiementLabels::methodLabels(order->methodes));
-            target->layout()->addWidget(infoSection(txt("linked_order"), rows));
+            QList<QWidget*> rows{infoRow(T("number"), order->numeroCommande),
+                                 infoRow(T("order_date"), Dates::dateFormat(order->dateCommande.toString(Qt::ISODateWithMs))),
+                                 infoRow(T("total_amount"), money(order->montantTotal)),
+                                 infoRow(T("paid"), money(stored.montantPayer)),
+                                 infoRow(T("status"), CommandesBrouillonPageState::commandeStatus(stored, self->state_->shop().devise))};
+            if (order->client) rows << infoRow(T("client_name"), nameOf(order->client));
+            rows << infoRow(T("payment_methods"), order->methodes.isEmpty() ? T("none") : PaiementLabels::methodLabels(order->methodes));
+            target->layout()->addWidget(infoSection(T("linked_order"), rows));
             QList<QWidget*> lines;
             for (const docdb::Value& line : order->lignes)
                 lines << infoRow(lineName(line), quantityText(line) + QStringLiteral(" × ") +
                                                      money(line.isMap() ? CommandesBrouillonPageState::prixUnitaireCommande(line.toMap()) : 0));
             target->layout()->addWidget(
-                infoSection(txt("products") + QStringLiteral(" (") + QString::number(order->lignes.size()) + QStringLiteral(")"), lines));
+                infoSection(T("products") + QStringLiteral(" (") + QString::number(order->lignes.size()) + QStringLiteral(")"), lines));
         }(self, target, draft));
     }
     sl->addStretch(1);
@@ -405,7 +403,7 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
     using S = CommandesBrouillonPageState;
     const auto output = [&](const QString& icon, const char* key, const QColor& color, const QString& name, Output run,
                             bool overlay) {
-        auto* b = actionButton(icon, txt(key), color, name);
+        auto* b = actionButton(icon, T(key), color, name);
         connect(b, &QPushButton::clicked, this, [self, sheet, draft, run, overlay] {
             sheet->close();
             if (self) self->runOutput(run, draft, overlay);
@@ -425,8 +423,8 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
     } else {
         auto* changes = new QHBoxLayout;
         changes->setSpacing(8);
-        auto* resumeButton = actionButton(QStringLiteral("play_arrow"), txt("resume"), Theme::brand, QStringLiteral("resumeDraft"));
-        auto* deleteButton = actionButton(QStringLiteral("delete"), txt("delete"), Theme::errorRed, QStringLiteral("deleteDraft"));
+        auto* resumeButton = actionButton(QStringLiteral("play_arrow"), T("resume"), Theme::brand, QStringLiteral("resumeDraft"));
+        auto* deleteButton = actionButton(QStringLiteral("delete"), T("delete"), Theme::errorRed, QStringLiteral("deleteDraft"));
         const QString id = draft.id;
         const auto rowOf = [self, id]() -> int {
             if (!self) return -1;

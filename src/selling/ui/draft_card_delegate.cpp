@@ -14,8 +14,6 @@ constexpr int kPad = 14;
 constexpr int kButtonHeight = 36;
 constexpr int kHeight = 178;
 
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 QRect inner(const QRect& row) { return row.marginsRemoved(Card::shadowMargins()).adjusted(kPad, kPad, -kPad, -kPad); }
 
 // The two buttons share the bottom row of the card.
@@ -102,7 +100,7 @@ void DraftCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QRect in = inner(option.rect);
     // Heading: icon, number and day on the left, the status badge on the right.
     Icons::icon(QStringLiteral("edit_note"), Theme::brand, 28).paint(&p, QRect(in.left(), in.top(), 28, 28));
-    const QString badge = d.isFinalisee() ? txt("finalized").toUpper() : txt("draft").toUpper();
+    const QString badge = d.isFinalisee() ? T("finalized").toUpper() : T("draft").toUpper();
     p.setFont(Theme::font(11, 700));
     const int badgeWidth = QFontMetrics(p.font()).horizontalAdvance(badge) + 20;
     pill(p, QPoint(in.right() - badgeWidth + 1, in.top() + 2), badge, d.isFinalisee() ? Theme::successGreen : Theme::orange, true);
@@ -122,14 +120,14 @@ void DraftCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     // Chips: the total and the number of lines.
     int y = in.top() + big.height() + small.height() + 8;
     int x = in.left();
-    x += pill(p, QPoint(x, y), txt("total_amount") + QStringLiteral(": ") + state.moneyText(d.montantTotal), Theme::info, false) + 8;
-    pill(p, QPoint(x, y), txt("products") + QStringLiteral(": ") + QString::number(d.lignes.size()), Theme::brand, false);
+    x += pill(p, QPoint(x, y), T("total_amount") + QStringLiteral(": ") + state.moneyText(d.montantTotal), Theme::info, false) + 8;
+    pill(p, QPoint(x, y), T("products") + QStringLiteral(": ") + QString::number(d.lignes.size()), Theme::brand, false);
     y += QFontMetrics(Theme::font(11, 700)).height() + 8 + 6;
 
     // Cashier, then the customer when there is one.
     p.setFont(Theme::font(13, 500));
     p.setPen(Theme::slateDark);
-    QString people = txt("cashier") + QStringLiteral(": ") + CommandesBrouillonPageState::cashierText(d);
+    QString people = T("cashier") + QStringLiteral(": ") + CommandesBrouillonPageState::cashierText(d);
     if (d.client) {
         const docdb::Value nom = d.client->value(ClientKeys::nom);
         if (nom.isString() && !nom.toString().isEmpty()) people += QStringLiteral("   ·   ") + nom.toString();
@@ -138,7 +136,7 @@ void DraftCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                small.elidedText(people, Qt::ElideRight, in.width()));
 
     const auto [print, details] = buttonRects(option.rect);
-    button(p, print, QStringLiteral("print"), txt("print"), Theme::info);
-    button(p, details, QStringLiteral("visibility"), txt("details"), Theme::brand);
+    button(p, print, QStringLiteral("print"), T("print"), Theme::info);
+    button(p, details, QStringLiteral("visibility"), T("details"), Theme::brand);
     p.restore();
 }

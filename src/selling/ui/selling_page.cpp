@@ -46,8 +46,6 @@
 
 namespace {
 
-QString T(const QString& key) { return AppTranslations::tr(key); }
-
 constexpr int kWholeCatalogueAtLatestMs = 3000;
 
 }  // namespace

@@ -29,8 +29,6 @@
 
 namespace {
 
-QString T(const QString& key) { return AppTranslations::tr(key); }
-
 // The outcome of opening the customer display, told at the top for a few seconds; a dismissed
 // choice or a screen closed meanwhile tells nothing.
 QCoro::Task<void> detachCustomerDisplay(QPointer<SellingPage> self) {

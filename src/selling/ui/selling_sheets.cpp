@@ -13,9 +13,6 @@
 #include <QVBoxLayout>
 
 namespace SellingSheets {
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
 
 QCoro::Task<std::optional<int>> chooseAction(QWidget* host, QString title, QStringList labels) {
     auto* sheet = new BottomSheet(host, 0.7, BottomSheet::Height::FitContent);

@@ -20,8 +20,6 @@
 
 namespace {
 
-QString T(const QString& key) { return AppTranslations::tr(key); }
-
 const QColor kAmberBorder{0xFF, 0xB3, 0x00};
 
 QLabel* notice(const QString& key, const QString& hintKey = {}) {

@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 QLabel* text(const QString& s, int size, int weight, Theme::Tone tone) {
     auto* l = new QLabel(s);

@@ -32,7 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 // A card's height follows the list's width (its name and chips wrap), but a list lays its rows
 // out again only when its height changes: a pane beside it that takes its width after the

@@ -28,7 +28,7 @@ QList<QRect> columns(const QRect& row) { return PosTableUi::tableColumns(row.adj
 }  // namespace BoutiqueRows
 
 using namespace BoutiqueRows;
-using Card = BoutiquePageState::Card;
+using PageCard = BoutiquePageState::Card;
 
 namespace {
 constexpr int kPad = 14;
@@ -40,8 +40,6 @@ constexpr int kChipGap = 6;
 constexpr int kFooter = 42;
 constexpr int kRadius = 14;
 constexpr int kCardMargin = 5;
-
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 QFont nameFont() { return Theme::font(15, 700); }
 QFont infoFont() { return Theme::font(13, 500); }
@@ -107,7 +105,7 @@ QVariantMap cardData(const QModelIndex& index) { return index.data(BoutiquePageS
 
 QStringList infoLines(const QVariantMap& c) {
     QStringList out;
-    for (const QString& k : {Card::telephone, Card::adresse, Card::bank})
+    for (const QString& k : {PageCard::telephone, PageCard::adresse, PageCard::bank})
         if (!c.value(k).toString().isEmpty()) out << k;
     return out;
 }
@@ -154,7 +152,7 @@ QSize BoutiqueRowsDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     const QRect inner = innerOf(QRect(0, 0, width, 10000));
     int h = headHeight(index.data(Qt::DisplayRole).toString(), textWidthOf(inner));
     h += 8 + int(infoLines(c).size()) * kInfoLine;
-    const QStringList chips = c.value(Card::chips).toStringList();
+    const QStringList chips = c.value(PageCard::chips).toStringList();
     if (!chips.isEmpty()) h += 8 + chipRects(chips, QRect(0, 0, inner.width(), 100)).last().bottom() + 1;
     h += 10 + kFooter;
     return QSize(width, h + 2 * kPad + 2 * kCardMargin);
@@ -248,7 +246,7 @@ void BoutiqueRowsDelegate::paintCard(QPainter& p, const QStyleOptionViewItem& op
 
     // The logo tile, the picture cut to its rounded square, else the shop icon.
     const QRect tile(inner.left(), inner.top(), kLogo, kLogo);
-    paintLogo(p, tile, c.value(Card::logo).toString(), option);
+    paintLogo(p, tile, c.value(PageCard::logo).toString(), option);
 
     const int textLeft = tile.right() + 13;
     const int textWidth = textWidthOf(inner);
@@ -259,14 +257,14 @@ void BoutiqueRowsDelegate::paintCard(QPainter& p, const QStyleOptionViewItem& op
         p.drawText(QRect(textLeft, y, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += 20;
     }
-    const QColor typeColor = c.value(Card::typeColor).value<QColor>();
-    PosTableUi::paintStatusBadge(p, QRect(textLeft, y + 4, textWidth, 22), c.value(Card::type).toString(), typeColor);
+    const QColor typeColor = c.value(PageCard::typeColor).value<QColor>();
+    PosTableUi::paintStatusBadge(p, QRect(textLeft, y + 4, textWidth, 22), c.value(PageCard::type).toString(), typeColor);
     paintStar(p, starRect(r, index), marks_.favorite && marks_.favorite(id));
 
     y = inner.top() + headHeight(index.data(Qt::DisplayRole).toString(), textWidth) + 8;
     const QFontMetrics ifm(infoFont());
     static const QHash<QString, QString> icons{
-        {Card::telephone, QStringLiteral("phone")}, {Card::adresse, QStringLiteral("place")}, {Card::bank, QStringLiteral("account_balance")}};
+        {PageCard::telephone, QStringLiteral("phone")}, {PageCard::adresse, QStringLiteral("place")}, {PageCard::bank, QStringLiteral("account_balance")}};
     for (const QString& k : infoLines(c)) {
         glyph(p, QRect(inner.left(), y, 18, kInfoLine), icons.value(k), Theme::slate, 16);
         p.setFont(infoFont());
@@ -275,14 +273,14 @@ void BoutiqueRowsDelegate::paintCard(QPainter& p, const QStyleOptionViewItem& op
                    ifm.elidedText(c.value(k).toString(), Qt::ElideRight, inner.width() - 24));
         y += kInfoLine;
     }
-    const QStringList chips = c.value(Card::chips).toStringList();
+    const QStringList chips = c.value(PageCard::chips).toStringList();
     if (!chips.isEmpty()) {
         y += 8;
         const QList<QRect> rects = chipRects(chips, QRect(inner.left(), y, inner.width(), 100));
         const QFontMetrics cfm(chipFont());
         for (int i = 0; i < chips.size(); ++i) {
             // The currency in green, the rates in the slate of the texts.
-            const QColor color = i == 0 && chips[i] == c.value(Card::devise).toString() ? Theme::brand : Theme::slateDark;
+            const QColor color = i == 0 && chips[i] == c.value(PageCard::devise).toString() ? Theme::brand : Theme::slateDark;
             p.setPen(Qt::NoPen);
             p.setBrush(Theme::alpha(color, 0.1));
             p.drawRoundedRect(QRectF(rects[i]), kChipHeight / 2.0, kChipHeight / 2.0);
@@ -317,7 +315,7 @@ void BoutiqueRowsDelegate::paintRow(QPainter& p, const QRect& r, const QModelInd
     p.setPen(PosTableUi::rule);
     p.drawLine(r.bottomLeft(), r.bottomRight());
     const QList<QRect> col = columns(r);
-    const QColor typeColor = c.value(Card::typeColor).value<QColor>();
+    const QColor typeColor = c.value(PageCard::typeColor).value<QColor>();
 
     // Name: the shop icon in the type's colour, the name and the currency under it.
     const QRect icon(col[0].left(), col[0].center().y() - 17, 34, 34);
@@ -326,7 +324,7 @@ void BoutiqueRowsDelegate::paintRow(QPainter& p, const QRect& r, const QModelInd
     p.drawRoundedRect(QRectF(icon), 9, 9);
     glyph(p, icon, QStringLiteral("storefront"), typeColor, 20);
     const QRect text(icon.right() + 10, col[0].top(), col[0].right() - icon.right() - 10, col[0].height());
-    const QString devise = c.value(Card::devise).toString();
+    const QString devise = c.value(PageCard::devise).toString();
     const QFont bold = Theme::font(14, 700);
     const QFontMetrics bfm(bold);
     const int nameTop = devise.isEmpty() ? text.center().y() - bfm.height() / 2 : text.center().y() - bfm.height() + 1;
@@ -355,9 +353,9 @@ void BoutiqueRowsDelegate::paintRow(QPainter& p, const QRect& r, const QModelInd
                                   : fm.elidedText(value, Qt::ElideRight, cell.width() * 2 - 8);
         p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, shown);
     };
-    twoLines(col[1], c.value(Card::telephone).toString());
-    twoLines(col[2], c.value(Card::adresse).toString());
-    PosTableUi::paintStatusBadge(p, col[3], c.value(Card::type).toString(), typeColor, Qt::AlignCenter);
+    twoLines(col[1], c.value(PageCard::telephone).toString());
+    twoLines(col[2], c.value(PageCard::adresse).toString());
+    PosTableUi::paintStatusBadge(p, col[3], c.value(PageCard::type).toString(), typeColor, Qt::AlignCenter);
     paintStar(p, starRect(r, index), marks_.favorite && marks_.favorite(id));
     const QList<QRect> squares = actionRects(r, index);
     const QList<Hit> hits = actions();

@@ -32,7 +32,6 @@
 namespace K = BoutiqueKeys;
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 constexpr int kLogoTile = 80;
 constexpr int kLogoSide = 2 * kLogoTile;
 

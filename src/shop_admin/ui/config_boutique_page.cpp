@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const QString& key) { return AppTranslations::tr(key); }
 
 constexpr int kSideWidth = 320;
 constexpr int kLogoSize = 84;
@@ -114,7 +113,7 @@ QWidget* row(const QString& icon, const QString& title, const QString& subtitle,
     return well;
 }
 
-QWidget* cardOf(const QList<QWidget*>& rows, const QString& name, bool dividers = true) {
+QWidget* configCardOf(const QList<QWidget*>& rows, const QString& name, bool dividers = true) {
     auto* card = new Card;
     card->setObjectName(name);
     auto* l = new QVBoxLayout(card);
@@ -247,7 +246,7 @@ QWidget* ConfigBoutiquePage::desktopBody() {
                    },
                    QStringLiteral("config-nav-") + QString::number(i));
     }
-    sl->addWidget(cardOf(nav, QStringLiteral("hubSectionsCard"), false));
+    sl->addWidget(configCardOf(nav, QStringLiteral("hubSectionsCard"), false));
     sl->addStretch(1);
     auto* sideScroll = scroller(side);
     sideScroll->setFixedWidth(kSideWidth);
@@ -280,7 +279,7 @@ QWidget* ConfigBoutiquePage::desktopBody() {
             for (const ConfigBoutiqueTile& t : in_.quickActions)
                 quick << row(t.icon, T(t.titleKey), t.subtitleKey.isEmpty() ? QString() : T(t.subtitleKey), QString(), false,
                              false, t.run, QStringLiteral("config-quick-tile"));
-            cl->addWidget(cardOf(quick, QStringLiteral("config-quick-access"), false));
+            cl->addWidget(configCardOf(quick, QStringLiteral("config-quick-access"), false));
         }
         QList<QWidget*> tiles;
         for (const ConfigBoutiqueTile& t : c.tiles)
@@ -322,7 +321,7 @@ QWidget* ConfigBoutiquePage::phoneBody() {
                         },
                         QStringLiteral("config-mobile-row-") + QString::number(i));
         }
-        l->addWidget(cardOf(rows, QStringLiteral("hubMobileList")));
+        l->addWidget(configCardOf(rows, QStringLiteral("hubMobileList")));
     } else if (!in_.categories.empty()) {
         const ConfigBoutiqueCategory& c = in_.categories[size_t(state_.selected())];
         content->setObjectName(QStringLiteral("config-mobile-section-") + QString::number(state_.selected()));
@@ -334,7 +333,7 @@ QWidget* ConfigBoutiquePage::phoneBody() {
         QList<QWidget*> rows;
         for (const ConfigBoutiqueTile& t : c.tiles)
             rows << row(t.icon, T(t.titleKey), QString(), QString(), true, false, t.run, QStringLiteral("config-tile-") + t.titleKey);
-        l->addWidget(cardOf(rows, QStringLiteral("hubMobileSection")));
+        l->addWidget(configCardOf(rows, QStringLiteral("hubMobileSection")));
     }
     l->addStretch(1);
     return scroller(content);

@@ -35,7 +35,6 @@ using SettingsSheetFrame::hint;
 namespace ShopSettingsSheets {
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 QString required(const QString& text) { return text.trimmed().isEmpty() ? T("required") : QString(); }
 
 QVBoxLayout* column(QWidget* body) {

@@ -21,7 +21,6 @@ namespace K = BoutiqueKeys;
 namespace ShopSettingsSheets {
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 QList<MakeForm::ComboItem> currencyItems() {
     QList<MakeForm::ComboItem> items;

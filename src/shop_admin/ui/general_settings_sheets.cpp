@@ -23,7 +23,6 @@ namespace K = BoutiqueKeys;
 namespace ShopSettingsSheets {
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 QString required(const QString& text) { return text.trimmed().isEmpty() ? T("required") : QString(); }
 
 QWidget* textField(FormState& form, const char* label, const QString& name, const QString& initial, bool must,

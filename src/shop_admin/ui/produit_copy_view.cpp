@@ -23,7 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 constexpr int kCheckArea = 44;  // the row's left part that ticks; the rest opens the category
 constexpr int kRowHeight = 40;
 

@@ -14,10 +14,6 @@
 
 namespace SettingsSheetFrame {
 
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 BottomSheet* show(QWidget* host, Spec spec) {
     auto* sheet = new BottomSheet(host, kMaxHeightFactor, BottomSheet::Height::FitContent);
     sheet->setMaxPanelWidth(kMaxWidth);

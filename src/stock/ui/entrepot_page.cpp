@@ -29,10 +29,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 EntrepotPage::EntrepotPage(StockSources sources, ToastCenter& toasts, Boutique shop, Navigator& nav, QWidget* parent)
     : QWidget(parent), state_(new EntrepotPageState(std::move(sources), std::move(shop), this)), nav_(nav), toasts_(toasts) {
     setObjectName(QStringLiteral("EntrepotPage"));
@@ -40,22 +36,22 @@ EntrepotPage::EntrepotPage(StockSources sources, ToastCenter& toasts, Boutique s
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    body->addWidget(ModulePageUi::filterPanel(nullptr, [this](const QString& t) { state_->setSearchText(t); }, txt("search"), &search_));
+    body->addWidget(ModulePageUi::filterPanel(nullptr, [this](const QString& t) { state_->setSearchText(t); }, T("search"), &search_));
     auto* listArea = new QWidget(content);
     listHost_ = new QVBoxLayout(listArea);
     listHost_->setContentsMargins(16, 12, 16, 12);
     body->addWidget(listArea, 1);
 
     ModulePageSetup setup;
-    setup.title = txt("warehouses");
+    setup.title = T("warehouses");
     setup.shop = state_->shop();
     setup.bottomBar = false;
     frame_ = new ModulePageFrame(nav, setup, content, this);
-    toggle_ = frame_->addBarAction(QStringLiteral("view_module"), QStringLiteral("viewToggle"), txt("grid_view"), [this] {
+    toggle_ = frame_->addBarAction(QStringLiteral("view_module"), QStringLiteral("viewToggle"), T("grid_view"), [this] {
         state_->toggleView();
     });
     if (state_->canTransfer())
-        transfer_ = frame_->addBarAction(QStringLiteral("swap_horiz"), QStringLiteral("transferAll"), txt("transfer_location"),
+        transfer_ = frame_->addBarAction(QStringLiteral("swap_horiz"), QStringLiteral("transferAll"), T("transfer_location"),
                                          [this] { openTransfer(); });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -88,14 +84,14 @@ void EntrepotPage::resizeEvent(QResizeEvent* e) {
 QWidget* EntrepotPage::emptyPanel() {
     QWidget* action = nullptr;
     if (state_->canManage()) {
-        auto* b = new QPushButton(txt("warehouse_create"));
+        auto* b = new QPushButton(T("warehouse_create"));
         b->setObjectName(QStringLiteral("emptyCreate"));
         b->setCursor(Qt::PointingHandCursor);
         Theme::setLook(b, "primary round");
         connect(b, &QPushButton::clicked, this, [this] { openForm(); });
         action = b;
     }
-    return ModulePageUi::emptyState(QStringLiteral("warehouse"), txt("warehouse_no_data"), action, txt("warehouse_create"));
+    return ModulePageUi::emptyState(QStringLiteral("warehouse"), T("warehouse_no_data"), action, T("warehouse_create"));
 }
 
 void EntrepotPage::rebuildList() {
@@ -106,7 +102,7 @@ void EntrepotPage::rebuildList() {
     }
     const bool table = state_->viewMode().showTable(mobile_);
     toggle_->setVisible(!mobile_);
-    toggle_->setToolTip(table ? txt("grid_view") : txt("table_view"));
+    toggle_->setToolTip(table ? T("grid_view") : T("table_view"));
     toggle_->setIcon(Icons::icon(table ? QStringLiteral("view_module") : QStringLiteral("view_list"), Qt::white, 26));
 
     using A = EntrepotRows::Action;
@@ -117,9 +113,9 @@ void EntrepotPage::rebuildList() {
     auto* delegate = new EntrepotRowsDelegate(EntrepotRows::Kind::Warehouse, table, actions, mobile_);
     QWidget* header = nullptr;
     if (table)
-        header = PosTableUi::headerBar({PosTableUi::headerCell(txt("warehouse_name"), 3), PosTableUi::headerCell(txt("warehouse_address"), 3),
-                                        PosTableUi::headerCell(txt("warehouse_linked_shops"), 2),
-                                        PosTableUi::headerCell(txt("actions"), 3, Qt::AlignRight)});
+        header = PosTableUi::headerBar({PosTableUi::headerCell(T("warehouse_name"), 3), PosTableUi::headerCell(T("warehouse_address"), 3),
+                                        PosTableUi::headerCell(T("warehouse_linked_shops"), 2),
+                                        PosTableUi::headerCell(T("actions"), 3, Qt::AlignRight)});
     view_ = new EntrepotListView(state_->rows(), delegate, header, emptyPanel());
     connect(delegate, &EntrepotRowsDelegate::rowTapped, this, [this](int row) {
         if (const auto e = state_->entrepotAt(row)) openDetail(*e);
@@ -173,7 +169,7 @@ void EntrepotPage::openForm(std::optional<Entrepot> e) {
             auto load = EntrepotFormState::loadBoutiques(page->state_->sources().db, page->state_->sources().store);
             shops = co_await load;
         } catch (const std::exception& error) {
-            MakeForm::errorMessage(toasts, warehouseFailureText(error), txt("error"));
+            MakeForm::errorMessage(toasts, warehouseFailureText(error), T("error"));
             co_return;
         }
         if (!page) co_return;
@@ -204,11 +200,11 @@ void EntrepotPage::openStock(const Entrepot& e) {
 
 void EntrepotPage::confirmDelete(const Entrepot& e) {
     MessageBox::ConfirmOptions o;
-    o.onConfirmText = txt("confirm");
-    o.onCancelText = txt("cancel");
+    o.onConfirmText = T("confirm");
+    o.onCancelText = T("cancel");
     QPointer<EntrepotPage> self(this);
     MessageBox::confirm(
-        txt("warehouse_delete_confirm"),
+        T("warehouse_delete_confirm"),
         [self, &toasts = toasts_, e] {
             ModalOverlay::closeTop();
             if (!self) return;
@@ -216,9 +212,9 @@ void EntrepotPage::confirmDelete(const Entrepot& e) {
                 if (!page) co_return;
                 auto removal = page->state_->deactivate(target);
                 const EntrepotOutcome out = co_await removal;
-                if (!out.ok) MakeForm::errorMessage(toasts, out.message, txt("error"));
+                if (!out.ok) MakeForm::errorMessage(toasts, out.message, T("error"));
             };
             runInBackground(run(self, toasts, e), logBackgroundFailure(QStringLiteral("warehouse deactivation")));
         },
-        txt("confirm"), o, window());
+        T("confirm"), o, window());
 }

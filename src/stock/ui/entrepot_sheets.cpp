@@ -29,7 +29,6 @@
 namespace EntrepotSheets {
 
 namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 QScrollArea* scrolling(QWidget* body) {
     auto* scroll = new QScrollArea;
@@ -58,7 +57,7 @@ BottomSheet* openForm(QWidget* host, const StockSources& sources, ToastCenter& t
     sheet->setObjectName(QStringLiteral("warehouseForm"));
     QVBoxLayout* pl = sheet->panelLayout();
     pl->addWidget(HeadingKit::sheetHandle());
-    pl->addWidget(CheckoutUiTheme::sheetHeader(QStringLiteral("warehouse"), state->editing() ? txt("warehouse_edit") : txt("warehouse_create")));
+    pl->addWidget(CheckoutUiTheme::sheetHeader(QStringLiteral("warehouse"), state->editing() ? T("warehouse_edit") : T("warehouse_create")));
 
     auto* body = new QWidget;
     auto* form = new FormState(body);
@@ -69,16 +68,16 @@ BottomSheet* openForm(QWidget* host, const StockSources& sources, ToastCenter& t
     nom.initialValue = state->initialNom();
     nom.prefixIcon = QStringLiteral("warehouse");
     nom.validator = [](const QString& t) { return EntrepotFormState::nomError(t).value_or(QString()); };
-    bl->addWidget(MakeForm::textField(*form, txt("warehouse_name"), QStringLiteral("nom"), nom));
+    bl->addWidget(MakeForm::textField(*form, T("warehouse_name"), QStringLiteral("nom"), nom));
     auto touched = std::make_shared<bool>(false);
     MakeForm::TextFieldOptions adresse;
     adresse.initialValue = state->initialAdresse();
     adresse.prefixIcon = QStringLiteral("place");
     adresse.maxLine = 2;
     adresse.onChanged = [touched](const QString&) { *touched = true; };
-    bl->addWidget(MakeForm::textField(*form, txt("warehouse_address"), QStringLiteral("adresse"), adresse));
+    bl->addWidget(MakeForm::textField(*form, T("warehouse_address"), QStringLiteral("adresse"), adresse));
 
-    bl->addWidget(CheckoutUiTheme::sheetSectionTitle(txt("warehouse_linked_shops")));
+    bl->addWidget(CheckoutUiTheme::sheetSectionTitle(T("warehouse_linked_shops")));
     for (const Boutique& b : state->boutiques()) {
         auto* row = new QWidget(body);
         row->setObjectName(QStringLiteral("shopChoice"));
@@ -90,7 +89,7 @@ BottomSheet* openForm(QWidget* host, const StockSources& sources, ToastCenter& t
         box->setChecked(state->isTicked(b.id));
         box->setCursor(Qt::PointingHandCursor);
         Theme::setLook(box, "choice");
-        auto* hint = HeadingKit::label(txt("warehouse_shared"), CheckoutUiTheme::subtitle(12, Theme::orange), row);
+        auto* hint = HeadingKit::label(T("warehouse_shared"), CheckoutUiTheme::subtitle(12, Theme::orange), row);
         hint->setContentsMargins(30, 0, 0, 0);
         hint->setVisible(state->showsSharedHint(b.id));
         rl->addWidget(box);
@@ -118,13 +117,13 @@ BottomSheet* openForm(QWidget* host, const StockSources& sources, ToastCenter& t
         const EntrepotOutcome out = state->save(nomText, adresseValue);
         MakeForm::waitWidget(false);
         if (!out.ok) {
-            MakeForm::errorMessage(toasts, out.message, txt("error"));
+            MakeForm::errorMessage(toasts, out.message, T("error"));
             return;
         }
         if (self) self->close(QVariant(true));
         if (onSaved) onSaved();
     };
-    pl->addWidget(CheckoutUiTheme::sheetActions(txt("cancel"), [self] { if (self) self->close(); }, save, txt("save")));
+    pl->addWidget(CheckoutUiTheme::sheetActions(T("cancel"), [self] { if (self) self->close(); }, save, T("save")));
     sheet->open();
     return sheet;
 }
@@ -155,7 +154,7 @@ BottomSheet* openDetail(QWidget* host, const StockSources& sources, const Boutiq
     title->setTextFormat(Qt::PlainText);
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 4);
     names->addWidget(title, 0, Qt::AlignLeft);
-    if (state->shared()) names->addWidget(EntrepotUi::badge(txt("warehouse_shared"), Theme::orange, header), 0, Qt::AlignLeft);
+    if (state->shared()) names->addWidget(EntrepotUi::badge(T("warehouse_shared"), Theme::orange, header), 0, Qt::AlignLeft);
     names->addStretch(1);
     hl->addLayout(names, 1);
     auto* close = new QToolButton(header);
@@ -163,7 +162,7 @@ BottomSheet* openDetail(QWidget* host, const StockSources& sources, const Boutiq
     close->setIcon(Icons::icon(QStringLiteral("close"), Theme::closeGrey, 24));
     close->setIconSize(QSize(24, 24));
     close->setAutoRaise(true);
-    close->setToolTip(txt("close"));
+    close->setToolTip(T("close"));
     close->setCursor(Qt::PointingHandCursor);
     QObject::connect(close, &QToolButton::clicked, sheet, [self] {
         if (self) self->close();
@@ -177,9 +176,9 @@ BottomSheet* openDetail(QWidget* host, const StockSources& sources, const Boutiq
     bl->setContentsMargins(20, 12, 20, 16);
     bl->setSpacing(10);
     if (const auto address = state->address())
-        bl->addWidget(EntrepotUi::infoTile(QStringLiteral("place"), txt("warehouse_address"), *address, body));
-    bl->addWidget(EntrepotUi::infoTile(QStringLiteral("storefront"), txt("warehouse_linked_shops"), state->linkedShopsText(), body));
-    bl->addWidget(CheckoutUiTheme::sheetSectionTitle(txt("warehouse_stock")));
+        bl->addWidget(EntrepotUi::infoTile(QStringLiteral("place"), T("warehouse_address"), *address, body));
+    bl->addWidget(EntrepotUi::infoTile(QStringLiteral("storefront"), T("warehouse_linked_shops"), state->linkedShopsText(), body));
+    bl->addWidget(CheckoutUiTheme::sheetSectionTitle(T("warehouse_stock")));
     auto* figuresHost = new QVBoxLayout;
     bl->addLayout(figuresHost);
     auto showFigures = [state, figuresHost, body] {

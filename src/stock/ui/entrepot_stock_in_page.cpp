@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 void clear(QVBoxLayout* l) {
     while (QLayoutItem* item = l->takeAt(0)) {
@@ -40,7 +39,7 @@ EntrepotStockInPage::EntrepotStockInPage(StockSources sources, ToastCenter& toas
                                          BarcodeWedgeFilter* scanner, QWidget* parent)
     : QWidget(parent), sources_(std::move(sources)), state_(new EntrepotStockInState(sources_, std::move(shop), std::move(entrepot), this)), nav_(nav), toasts_(toasts), scanner_(scanner) {
     setObjectName(QStringLiteral("StockInWizardPage"));
-    wizard_ = new EntrepotWizardFrame({txt("warehouse_add_stock_step_select"), txt("warehouse_add_stock_quantities")});
+    wizard_ = new EntrepotWizardFrame({T("warehouse_add_stock_step_select"), T("warehouse_add_stock_quantities")});
     ModulePageSetup setup;
     setup.title = state_->title();
     setup.shop = state_->shop();
@@ -83,7 +82,7 @@ void EntrepotStockInPage::refresh() {
             if (it.value()->text() != state_->quantityText(it.key())) it.value()->setText(state_->quantityText(it.key()));
     builtStep_ = step;
     const bool last = step == EntrepotStockInState::Quantities;
-    wizard_->setFooter(last, !state_->saving(), state_->saving() ? txt("loading") : last ? txt("save") : txt("next"),
+    wizard_->setFooter(last, !state_->saving(), state_->saving() ? T("loading") : last ? T("save") : T("next"),
                        state_->canGoNext(), state_->saving());
     frame_->setEnabled(true);
 }
@@ -93,7 +92,7 @@ void EntrepotStockInPage::buildQuantities() {
     clear(l);
     boxes_.clear();
     l->addWidget(EntrepotWizardParts::warehouseBanner(state_->entrepot().nom));
-    l->addWidget(EntrepotWizardParts::countHeader(int(state_->selection().size()), txt("warehouse_add_stock_quantities")));
+    l->addWidget(EntrepotWizardParts::countHeader(int(state_->selection().size()), T("warehouse_add_stock_quantities")));
     QPointer<EntrepotStockInState> st(state_);
     QPointer<EntrepotStockInPage> self(this);
     for (const Produit& p : state_->selection()) {

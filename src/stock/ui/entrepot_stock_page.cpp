@@ -24,10 +24,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 EntrepotStockPage::EntrepotStockPage(StockSources sources, Boutique shop, Entrepot entrepot, Navigator& nav, QWidget* parent)
     : QWidget(parent), state_(new EntrepotStockState(std::move(sources), std::move(shop), std::move(entrepot), this)), nav_(nav) {
     setObjectName(QStringLiteral("WarehouseStockPage"));
@@ -39,7 +35,7 @@ EntrepotStockPage::EntrepotStockPage(StockSources sources, Boutique shop, Entrep
     figuresHost_ = new QVBoxLayout(figuresArea);
     figuresHost_->setContentsMargins(16, 12, 16, 0);
     body->addWidget(figuresArea);
-    body->addWidget(ModulePageUi::filterPanel(nullptr, [this](const QString& t) { state_->setSearchText(t); }, txt("search_product"),
+    body->addWidget(ModulePageUi::filterPanel(nullptr, [this](const QString& t) { state_->setSearchText(t); }, T("search_product"),
                                               &search_));
     auto* listArea = new QWidget(content);
     listHost_ = new QVBoxLayout(listArea);
@@ -51,18 +47,18 @@ EntrepotStockPage::EntrepotStockPage(StockSources sources, Boutique shop, Entrep
     setup.shop = state_->shop();
     setup.bottomBar = false;
     frame_ = new ModulePageFrame(nav, setup, content, this);
-    toggle_ = frame_->addBarAction(QStringLiteral("view_module"), QStringLiteral("viewToggle"), txt("grid_view"), [this] {
+    toggle_ = frame_->addBarAction(QStringLiteral("view_module"), QStringLiteral("viewToggle"), T("grid_view"), [this] {
         state_->toggleView();
     });
     if (state_->canAddStock())
-        frame_->addBarAction(QStringLiteral("add_business"), QStringLiteral("addStockAction"), txt("warehouse_add_stock"),
+        frame_->addBarAction(QStringLiteral("add_business"), QStringLiteral("addStockAction"), T("warehouse_add_stock"),
                              [this] { openAddStock(); });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSizeConstraint(QLayout::SetNoConstraint);
     outer->addWidget(frame_);
     if (state_->canAddStock()) {
-        fab_ = ModulePageUi::fab(txt("warehouse_add_stock"), [this] { openAddStock(); });
+        fab_ = ModulePageUi::fab(T("warehouse_add_stock"), [this] { openAddStock(); });
         fab_->setObjectName(QStringLiteral("addStock"));
         fab_->setParent(this);
         fab_->raise();
@@ -104,13 +100,13 @@ void EntrepotStockPage::rebuildList() {
     }
     const bool table = state_->viewMode().showTable(mobile_);
     toggle_->setVisible(!mobile_);
-    toggle_->setToolTip(table ? txt("grid_view") : txt("table_view"));
+    toggle_->setToolTip(table ? T("grid_view") : T("table_view"));
     toggle_->setIcon(Icons::icon(table ? QStringLiteral("view_module") : QStringLiteral("view_list"), Qt::white, 26));
     auto* delegate = new EntrepotRowsDelegate(EntrepotRows::Kind::Stock, table, {}, mobile_);
     QWidget* header = nullptr;
     if (table)
-        header = PosTableUi::headerBar({PosTableUi::headerCell(txt("product"), 4), PosTableUi::headerCell(txt("quantity"), 2, Qt::AlignRight)});
-    auto* empty = ModulePageUi::emptyState(QStringLiteral("warehouse"), txt("no_data"));
+        header = PosTableUi::headerBar({PosTableUi::headerCell(T("product"), 4), PosTableUi::headerCell(T("quantity"), 2, Qt::AlignRight)});
+    auto* empty = ModulePageUi::emptyState(QStringLiteral("warehouse"), T("no_data"));
     view_ = new EntrepotListView(state_->rows(), delegate, header, empty);
     listHost_->addWidget(view_);
     refreshShown();

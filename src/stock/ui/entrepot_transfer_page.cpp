@@ -35,7 +35,6 @@
 #include "ui/clear_scroll.h"
 
 namespace {
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 using Preset = EntrepotTransferState::Preset;
 
 QString iconOf(const std::optional<LocationPick>& l) {
@@ -43,7 +42,7 @@ QString iconOf(const std::optional<LocationPick>& l) {
     return l->isRayon() ? QStringLiteral("storefront") : QStringLiteral("warehouse");
 }
 
-void clear(QVBoxLayout* l) {
+void clearRows(QVBoxLayout* l) {
     while (QLayoutItem* item = l->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -53,7 +52,7 @@ void clear(QVBoxLayout* l) {
     }
 }
 
-void showToast(ToastCenter& toasts, const WizardToast& t) {
+void showTransferToast(ToastCenter& toasts, const WizardToast& t) {
     if (t.error) MakeForm::errorMessage(toasts, t.message, t.title);
     else MakeForm::successMessage(toasts, t.message, t.title);
 }
@@ -90,7 +89,7 @@ EntrepotTransferPage::EntrepotTransferPage(StockSources sources, ToastCenter& to
     body_ = new QWidget;
     auto* stack = new QStackedLayout(body_);
     ModulePageSetup setup;
-    setup.title = txt("transfer_location");
+    setup.title = T("transfer_location");
     setup.shop = state_->shop();
     setup.bottomBar = false;
     frame_ = new ModulePageFrame(nav, setup, body_, this);
@@ -100,7 +99,7 @@ EntrepotTransferPage::EntrepotTransferPage(StockSources sources, ToastCenter& to
     outer->addWidget(frame_);
     runInBackground(state_->load(), logBackgroundFailure(QStringLiteral("transfer warehouses")));
     if (!state_->allowed()) {
-        auto* denied = new QLabel(txt("access_denied"));
+        auto* denied = new QLabel(T("access_denied"));
         denied->setObjectName(QStringLiteral("accessDenied"));
         denied->setAlignment(Qt::AlignCenter);
         Theme::setText(denied, Theme::tokens().type.large, 600, Theme::Tone::slate);
@@ -115,8 +114,8 @@ EntrepotTransferPage::EntrepotTransferPage(StockSources sources, ToastCenter& to
     auto* ll = new QVBoxLayout(loading);
     ll->addWidget(new Spinner(32, 3, Theme::brand), 0, Qt::AlignCenter);
     stack->addWidget(loading);
-    wizard_ = new EntrepotWizardFrame({txt("transfer_location_step_route"), txt("transfer_location_step_products"),
-                               txt("transfer_location_step_quantities"), txt("transfer_location_step_confirm")});
+    wizard_ = new EntrepotWizardFrame({T("transfer_location_step_route"), T("transfer_location_step_products"),
+                               T("transfer_location_step_quantities"), T("transfer_location_step_confirm")});
     stack->addWidget(wizard_);
     connect(wizard_, &EntrepotWizardFrame::primaryPressed, this, &EntrepotTransferPage::next);
     connect(wizard_, &EntrepotWizardFrame::backPressed, this, &EntrepotTransferPage::back);
@@ -158,21 +157,21 @@ void EntrepotTransferPage::refresh() {
     builtStep_ = step;
     const bool last = step == EntrepotTransferState::Confirm;
     const bool busy = state_->submitting();
-    wizard_->setFooter(step > 0, !busy, busy ? txt("loading") : last ? txt("confirm") : txt("next"), state_->canGoNext() && !busy, busy);
+    wizard_->setFooter(step > 0, !busy, busy ? T("loading") : last ? T("confirm") : T("next"), state_->canGoNext() && !busy, busy);
 }
 
 void EntrepotTransferPage::buildRoute() {
     QVBoxLayout* l = wizard_->page(EntrepotTransferState::Route);
-    clear(l);
+    clearRows(l);
     if (state_->entrepots().empty()) {
         auto* w = new QWidget;
         auto* wl = new QVBoxLayout(w);
         wl->setSpacing(10);
         wl->addWidget(EntrepotUi::iconSquare(QStringLiteral("warehouse"), Theme::slate, 56, w), 0, Qt::AlignHCenter);
-        auto* title = HeadingKit::label(txt("warehouse_no_data"), CheckoutUiTheme::title(17), w);
+        auto* title = HeadingKit::label(T("warehouse_no_data"), CheckoutUiTheme::title(17), w);
         title->setAlignment(Qt::AlignCenter);
         wl->addWidget(title);
-        auto* hint = HeadingKit::label(txt("transfer_no_warehouse_hint"), CheckoutUiTheme::subtitle(13), w);
+        auto* hint = HeadingKit::label(T("transfer_no_warehouse_hint"), CheckoutUiTheme::subtitle(13), w);
         hint->setAlignment(Qt::AlignCenter);
         hint->setWordWrap(true);
         wl->addWidget(hint);
@@ -181,7 +180,7 @@ void EntrepotTransferPage::buildRoute() {
         l->addStretch(2);
         return;
     }
-    l->addWidget(HeadingKit::label(txt("select_transfer_type"), CheckoutUiTheme::title(16)));
+    l->addWidget(HeadingKit::label(T("select_transfer_type"), CheckoutUiTheme::title(16)));
     auto* presetRow = new QWidget;
     auto* pr = new QHBoxLayout(presetRow);
     pr->setContentsMargins(0, 0, 0, 0);
@@ -208,8 +207,8 @@ void EntrepotTransferPage::buildRoute() {
         }
         icons->addStretch(1);
         cl->addLayout(icons);
-        cl->addWidget(wrapped(txt(keys[i][0]), {Theme::font(13, 700), Theme::darkText, 0}, card));
-        cl->addWidget(wrapped(txt(keys[i][1]), CheckoutUiTheme::subtitle(11), card));
+        cl->addWidget(wrapped(T(keys[i][0]), {Theme::font(13, 700), Theme::darkText, 0}, card));
+        cl->addWidget(wrapped(T(keys[i][1]), CheckoutUiTheme::subtitle(11), card));
         cl->addStretch(1);
         pr->addWidget(card);
     }
@@ -243,8 +242,8 @@ void EntrepotTransferPage::buildRoute() {
         bl->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(wrapped(forSource ? txt("transfer_location_from") : txt("transfer_location_to"), CheckoutUiTheme::subtitle(12), b, 1));
-        texts->addWidget(wrapped(at ? at->label() : txt("tap_to_select"), {Theme::font(15, 700), at ? Theme::darkText : Theme::mutedText, 0}, b));
+        texts->addWidget(wrapped(forSource ? T("transfer_location_from") : T("transfer_location_to"), CheckoutUiTheme::subtitle(12), b, 1));
+        texts->addWidget(wrapped(at ? at->label() : T("tap_to_select"), {Theme::font(15, 700), at ? Theme::darkText : Theme::mutedText, 0}, b));
         bl->addLayout(texts, 1);
         auto* chevron = Icons::label(QStringLiteral("chevron_right"), Theme::slate, 22, b);
         chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -254,7 +253,7 @@ void EntrepotTransferPage::buildRoute() {
     end(true);
     auto* swap = new QToolButton;
     swap->setObjectName(QStringLiteral("swapEnds"));
-    swap->setToolTip(txt("transfer_swap_locations"));
+    swap->setToolTip(T("transfer_swap_locations"));
     swap->setIcon(Icons::icon(wideRoute_ ? QStringLiteral("swap_horiz") : QStringLiteral("swap_horiz"), Theme::brand, 22));
     swap->setIconSize(QSize(22, 22));
     swap->setFixedSize(40, 40);
@@ -275,7 +274,7 @@ BottomSheet* EntrepotTransferPage::pickLocation(bool forSource) {
     QVBoxLayout* pl = sheet->panelLayout();
     pl->addWidget(HeadingKit::sheetHandle());
     pl->addWidget(CheckoutUiTheme::sheetHeader(forSource ? QStringLiteral("arrow_back") : QStringLiteral("arrow_forward"),
-                                               forSource ? txt("transfer_select_source") : txt("transfer_select_destination")));
+                                               forSource ? T("transfer_select_source") : T("transfer_select_destination")));
     auto* list = new QWidget;
     auto* ll = new QVBoxLayout(list);
     ll->setContentsMargins(16, 8, 16, 16);
@@ -347,7 +346,7 @@ void EntrepotTransferPage::buildProducts() {
         picker_->setSelection(state_->selection());
         return;
     }
-    clear(l);
+    clearRows(l);
     if (QWidget* banner = routeBanner()) l->addWidget(banner);
     QPointer<EntrepotTransferState> st(state_);
     const EmplacementStock at = state_->source() ? state_->source()->emplacement() : EmplacementStock::rayon();
@@ -363,10 +362,10 @@ void EntrepotTransferPage::buildProducts() {
 
 void EntrepotTransferPage::buildQuantities() {
     QVBoxLayout* l = wizard_->page(EntrepotTransferState::Quantities);
-    clear(l);
+    clearRows(l);
     boxes_.clear();
     if (QWidget* banner = routeBanner()) l->addWidget(banner);
-    l->addWidget(EntrepotWizardParts::countHeader(int(state_->selection().size()), txt("transfer_quantities_title")));
+    l->addWidget(EntrepotWizardParts::countHeader(int(state_->selection().size()), T("transfer_quantities_title")));
     const bool mobile = isMobile(ScreenMetrics{QSizeF(window() ? window()->size() : size()), 1.0});
     QPointer<EntrepotTransferState> st(state_);
     QPointer<EntrepotTransferPage> self(this);
@@ -402,12 +401,12 @@ void EntrepotTransferPage::updateQuantities() {
 
 void EntrepotTransferPage::buildConfirm() {
     QVBoxLayout* l = wizard_->page(EntrepotTransferState::Confirm);
-    clear(l);
+    clearRows(l);
     auto* summary = new QWidget;
     auto* sl = new QVBoxLayout(summary);
     sl->setContentsMargins(0, 0, 0, 0);
     sl->setSpacing(8);
-    sl->addWidget(HeadingKit::label(txt("transfer_summary_route"), CheckoutUiTheme::title(16), summary));
+    sl->addWidget(HeadingKit::label(T("transfer_summary_route"), CheckoutUiTheme::title(16), summary));
     const auto line = [&](const QString& caption, const QString& value) {
         auto* row = new QHBoxLayout;
         auto* c = HeadingKit::label(caption, CheckoutUiTheme::subtitle(13), summary);
@@ -419,17 +418,17 @@ void EntrepotTransferPage::buildConfirm() {
         row->addWidget(v, 1);
         sl->addLayout(row);
     };
-    line(txt("transfer_location_from"), state_->source() ? state_->source()->label() : QStringLiteral("—"));
-    line(txt("transfer_location_to"), state_->destination() ? state_->destination()->label() : QStringLiteral("—"));
-    line(txt("articles"), AppTranslations::trParams(QStringLiteral("transfer_summary_articles"),
+    line(T("transfer_location_from"), state_->source() ? state_->source()->label() : QStringLiteral("—"));
+    line(T("transfer_location_to"), state_->destination() ? state_->destination()->label() : QStringLiteral("—"));
+    line(T("articles"), AppTranslations::trParams(QStringLiteral("transfer_summary_articles"),
                                                     {{QStringLiteral("count"), QString::number(state_->selection().size())}}));
-    line(txt("quantity"), QString::number(state_->totalQuantity()));
+    line(T("quantity"), QString::number(state_->totalQuantity()));
     l->addWidget(EntrepotWizardParts::card(summary));
     MakeForm::TextFieldOptions note;
     note.maxLine = 2;
     note.initialValue = noteForm_->raw(QStringLiteral("note")).toString();
     note.prefixIcon = QStringLiteral("description");
-    l->addWidget(EntrepotWizardParts::card(MakeForm::textField(*noteForm_, txt("comment"), QStringLiteral("note"), note)));
+    l->addWidget(EntrepotWizardParts::card(MakeForm::textField(*noteForm_, T("comment"), QStringLiteral("note"), note)));
     for (const Produit& p : state_->movedProducts()) {
         auto* row = new QWidget;
         auto* rl = new QHBoxLayout(row);
@@ -456,7 +455,7 @@ void EntrepotTransferPage::next() {
         if (committing) MakeForm::waitWidget(false);
         if (!page) co_return;
         if (reply.close) page->close();
-        if (reply.toast) showToast(toasts, *reply.toast);
+        if (reply.toast) showTransferToast(toasts, *reply.toast);
     };
     runInBackground(run(self, toasts_), logBackgroundFailure(QStringLiteral("transfer step")));
 }

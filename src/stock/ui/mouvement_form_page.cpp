@@ -32,8 +32,6 @@
 
 namespace {
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 const QColor kExitOrange{0xF5, 0x7C, 0x00};
 
 QLabel* text(const QString& s, int size, int weight, const QColor& color, QWidget* parent = nullptr) {

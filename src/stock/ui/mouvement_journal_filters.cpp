@@ -21,8 +21,6 @@
 
 namespace {
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 QPushButton* chip(const QString& text, bool selected, Theme::Tone tone, const QString& name, std::function<void()> onTap) {
     auto* b = new QPushButton(text);
     b->setObjectName(name);

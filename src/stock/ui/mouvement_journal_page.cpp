@@ -29,10 +29,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 MouvementJournalPage::MouvementJournalPage(StockSources sources, ToastCenter& toasts, Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner,
                                            QWidget* parent)
     : QWidget(parent), state_(new MouvementJournalState(std::move(sources), std::move(user), this)), nav_(nav), toasts_(toasts), scanner_(scanner) {

@@ -25,7 +25,6 @@ namespace MouvementJournalViews {
 namespace {
 
 using R = MouvementJournalState;
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 const QColor kEntry{0x4C, 0xAF, 0x50};
 const QColor kExit{0xF4, 0x43, 0x36};

@@ -15,10 +15,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 QCoro::Task<bool> MouvementFormPage::lotSheet(std::vector<Produit> produits) {
     if (lotSheet_) lotSheet_->close(false);
     lotProducts_ = std::move(produits);

@@ -29,8 +29,6 @@
 
 namespace {
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 const QColor kLightGreen{0xE8, 0xF5, 0xE9};
 constexpr int kCardHeight = 72;
 constexpr int kGap = 8;

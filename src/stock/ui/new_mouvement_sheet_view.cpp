@@ -25,8 +25,6 @@
 
 namespace {
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 QWidget* sectionCard(const QString& title, const QList<QWidget*>& children) {
     auto* card = new Card;
     card->setObjectName(QStringLiteral("movementTypeCard"));

@@ -38,8 +38,6 @@
 namespace {
 constexpr int kSystemRole = QueryListModel::FirstAreaRole;
 
-QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 // System roles in orange, the others in green, as a stripe along the card's edge.
 class RoleTileDelegate : public CardDelegate {
 public:
@@ -110,7 +108,7 @@ RolePermissionPage::RolePermissionPage(Boutique shop, Utilisateur user, RolePerm
     host_ = new QVBoxLayout(content);
     host_->setContentsMargins(16, 14, 16, 14);
     ModulePageSetup setup;
-    setup.title = txt("roles_permissions");
+    setup.title = T("roles_permissions");
     setup.shop = shop_;
     setup.bottomBar = false;
     frame_ = new ModulePageFrame(nav, setup, content, this);
@@ -121,15 +119,15 @@ RolePermissionPage::RolePermissionPage(Boutique shop, Utilisateur user, RolePerm
     outer->setSizeConstraint(QLayout::SetNoConstraint);
     outer->addWidget(frame_);
     if (!state_->accessAllowed()) {
-        auto* denied = new QLabel(txt("access_denied"), content);
+        auto* denied = new QLabel(T("access_denied"), content);
         denied->setObjectName(QStringLiteral("accessDenied"));
         denied->setAlignment(Qt::AlignCenter);
         Theme::setText(denied, Theme::tokens().type.title, 700, Theme::Tone::ink);
         host_->addWidget(denied);
         return;
     }
-    refresh_ = frame_->addBarAction(QStringLiteral("refresh"), QStringLiteral("refresh"), txt("refresh"), [this] { reload(); });
-    fab_ = ModulePageUi::fab(txt("new_role"), [this] { openCreateSheet(); });
+    refresh_ = frame_->addBarAction(QStringLiteral("refresh"), QStringLiteral("refresh"), T("refresh"), [this] { reload(); });
+    fab_ = ModulePageUi::fab(T("new_role"), [this] { openCreateSheet(); });
     fab_->setObjectName(QStringLiteral("newRole"));
     fab_->setParent(this);
     // The compact editor's way back returns to the list instead of leaving.
@@ -173,7 +171,7 @@ void RolePermissionPage::reload() {
                 failure = QString::fromUtf8(e.what());
             }
             if (!p) co_return;
-            if (failure) MakeForm::errorMessage(toasts, *failure, txt("error"));
+            if (failure) MakeForm::errorMessage(toasts, *failure, T("error"));
             p->rebuild();
         }(self, state_, toasts_),
         logBackgroundFailure(QStringLiteral("roles editor load")));
@@ -183,12 +181,12 @@ void RolePermissionPage::updateBar() {
     if (!refresh_) return;
     const bool editing = compact_ && state_->editorOpen();
     const auto& sel = state_->selected();
-    frame_->setTitle(editing ? (sel ? PermissionLabels::role(sel->nom) : txt("new_role")) : txt("roles_permissions"));
+    frame_->setTitle(editing ? (sel ? PermissionLabels::role(sel->nom) : T("new_role")) : T("roles_permissions"));
     refresh_->setVisible(!editing);
     refresh_->setEnabled(!state_->loading());
     fab_->setVisible(!editing);
     if (auto* back = frame_->findChild<QToolButton*>(QStringLiteral("backButton")))
-        back->setToolTip(editing ? txt("roles_back_to_list") : QString());
+        back->setToolTip(editing ? T("roles_back_to_list") : QString());
 }
 
 void RolePermissionPage::rebuild() {
@@ -225,10 +223,10 @@ QWidget* RolePermissionPage::listPanel() {
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(8);
     QLabel* badge = nullptr;
-    l->addWidget(sectionHeader(txt("roles_list"), &badge, panel));
+    l->addWidget(sectionHeader(T("roles_list"), &badge, panel));
     badge->setText(QString::number(state_->roles().size()));
     if (compact_ && !state_->roles().empty()) {
-        auto* hint = HeadingKit::label(txt("roles_tap_to_edit"), HeadingKit::body(Theme::slate, 13, 500), panel);
+        auto* hint = HeadingKit::label(T("roles_tap_to_edit"), HeadingKit::body(Theme::slate, 13, 500), panel);
         hint->setWordWrap(true);
         l->addWidget(hint);
     }
@@ -249,7 +247,7 @@ QWidget* RolePermissionPage::listPanel() {
     auto* stackHost = new QWidget(panel);
     auto* stack = new QStackedLayout(stackHost);
     stack->addWidget(list_);
-    auto* empty = ModulePageUi::emptyState(QStringLiteral("admin_panel_settings"), txt("no_roles"));
+    auto* empty = ModulePageUi::emptyState(QStringLiteral("admin_panel_settings"), T("no_roles"));
     stack->addWidget(empty);
     stack->setCurrentWidget(state_->roles().empty() ? empty : static_cast<QWidget*>(list_));
     l->addWidget(stackHost, 1);
@@ -263,9 +261,9 @@ void RolePermissionPage::fillRoles() {
     int selectedRow = -1;
     for (const RolePermission& r : roles) {
         auto* item = new QStandardItem(PermissionLabels::role(r.nom));
-        item->setData(QStringLiteral("%1 %2").arg(state_->tileCount(r)).arg(txt("permissions")), QueryListModel::SubtitleRole);
+        item->setData(QStringLiteral("%1 %2").arg(state_->tileCount(r)).arg(T("permissions")), QueryListModel::SubtitleRole);
         if (r.isSystem) {
-            item->setData(txt("system_role"), QueryListModel::BadgeRole);
+            item->setData(T("system_role"), QueryListModel::BadgeRole);
             item->setData(Theme::orange, QueryListModel::BadgeColorRole);
         }
         item->setData(r.isSystem, kSystemRole);
@@ -281,7 +279,7 @@ QWidget* RolePermissionPage::editorPanel() {
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(8);
     QLabel* badge = nullptr;
-    if (!compact_) l->addWidget(sectionHeader(state_->selected() ? txt("edit_role") : txt("new_role"), &badge, panel));
+    if (!compact_) l->addWidget(sectionHeader(state_->selected() ? T("edit_role") : T("new_role"), &badge, panel));
     editor_ = new RoleEditorView(state_, {!compact_, compact_});
     l->addWidget(scrolled(editor_), 1);
     const auto count = [this, badge] {
@@ -292,12 +290,12 @@ QWidget* RolePermissionPage::editorPanel() {
     auto* footer = new QHBoxLayout;
     footer->setSpacing(12);
     if (state_->mayDelete()) {
-        deleteButton_ = footerButton(txt("delete"), QStringLiteral("delete"), "danger round", panel);
+        deleteButton_ = footerButton(T("delete"), QStringLiteral("delete"), "danger round", panel);
         deleteButton_->setEnabled(!saving_);
         connect(deleteButton_, &QPushButton::clicked, this, &RolePermissionPage::askDelete);
         footer->addWidget(deleteButton_, 1);
     }
-    saveButton_ = footerButton(saving_ ? QStringLiteral("…") : txt("save"), QStringLiteral("save"), "primary round", panel);
+    saveButton_ = footerButton(saving_ ? QStringLiteral("…") : T("save"), QStringLiteral("save"), "primary round", panel);
     saveButton_->setEnabled(!saving_);
     connect(saveButton_, &QPushButton::clicked, this, &RolePermissionPage::save);
     footer->addWidget(saveButton_, 2);
@@ -319,7 +317,7 @@ void RolePermissionPage::save() {
     if (saving_ || !editor_) return;
     const QString name = editor_->nameEdit()->text().trimmed();
     if (name.isEmpty()) {
-        MakeForm::errorMessage(toasts_, txt("role_name_required"), txt("error"));
+        MakeForm::errorMessage(toasts_, T("role_name_required"), T("error"));
         return;
     }
     saving_ = true;
@@ -329,8 +327,8 @@ void RolePermissionPage::save() {
         [](QPointer<RolePermissionPage> page, std::shared_ptr<RoleEditorState> s, QString n, ToastCenter& toasts) -> QCoro::Task<void> {
             auto p = page;
             const std::optional<QString> failure = co_await s->save(n);
-            if (failure) MakeForm::errorMessage(toasts, failureText(*failure), txt("error"));
-            else MakeForm::successMessage(toasts, txt("role_saved_success"), txt("success"));
+            if (failure) MakeForm::errorMessage(toasts, failureText(*failure), T("error"));
+            else MakeForm::successMessage(toasts, T("role_saved_success"), T("success"));
             if (!p) co_return;
             p->saving_ = false;
             p->rebuild();
@@ -343,8 +341,8 @@ void RolePermissionPage::askDelete() {
     if (!sel || !state_->mayDelete() || saving_) return;
     const bool wide = !compact_;
     MessageBox::ConfirmOptions options;
-    options.onCancelText = txt("cancel");
-    options.onConfirmText = txt("delete");
+    options.onCancelText = T("cancel");
+    options.onConfirmText = T("delete");
     options.onConfirmColor = Theme::errorRed;
     QPointer<RolePermissionPage> self(this);
     MessageBox::confirm(
@@ -360,14 +358,14 @@ void RolePermissionPage::askDelete() {
                     const std::optional<QString> failure = co_await st->deleteSelected();
                     if (!p) co_return;
                     if (!failure && w && !st->roles().empty()) st->selectRole(st->roles().front());
-                    if (failure) MakeForm::errorMessage(toasts, failureText(*failure), txt("error"));
-                    else MakeForm::successMessage(toasts, txt("role_deleted_success"), txt("success"));
+                    if (failure) MakeForm::errorMessage(toasts, failureText(*failure), T("error"));
+                    else MakeForm::successMessage(toasts, T("role_deleted_success"), T("success"));
                     p->saving_ = false;
                     p->rebuild();
                 }(self, s, wide, toasts),
                 logBackgroundFailure(QStringLiteral("role delete")));
         },
-        txt("delete_role"), options, this);
+        T("delete_role"), options, this);
 }
 
 BottomSheet* RolePermissionPage::openCreateSheet() {
@@ -378,9 +376,9 @@ BottomSheet* RolePermissionPage::openCreateSheet() {
     l->addWidget(HeadingKit::sheetHandle());
     auto* view = new RoleEditorView(sheetState, {false, false});
     const auto subtitle = [sheetState] {
-        return QStringLiteral("%1 / %2 %3").arg(sheetState->selectedCount()).arg(sheetState->total()).arg(txt("permissions"));
+        return QStringLiteral("%1 / %2 %3").arg(sheetState->selectedCount()).arg(sheetState->total()).arg(T("permissions"));
     };
-    QWidget* header = HeadingKit::sheetHeader(QStringLiteral("admin_panel_settings"), subtitle(), txt("new_role"));
+    QWidget* header = HeadingKit::sheetHeader(QStringLiteral("admin_panel_settings"), subtitle(), T("new_role"));
     l->addWidget(header);
     auto* inner = new QWidget;
     auto* il = new QVBoxLayout(inner);
@@ -397,8 +395,8 @@ BottomSheet* RolePermissionPage::openCreateSheet() {
     auto* fl = new QHBoxLayout(footer);
     fl->setContentsMargins(16, 8, 16, 16);
     fl->setSpacing(12);
-    auto* cancel = footerButton(txt("cancel"), QStringLiteral("cancel"), "slate round", footer);
-    auto* save = footerButton(txt("save"), QStringLiteral("save"), "primary round", footer);
+    auto* cancel = footerButton(T("cancel"), QStringLiteral("cancel"), "slate round", footer);
+    auto* save = footerButton(T("save"), QStringLiteral("save"), "primary round", footer);
     fl->addWidget(cancel, 1);
     fl->addWidget(save, 2);
     l->addWidget(footer);
@@ -411,7 +409,7 @@ BottomSheet* RolePermissionPage::openCreateSheet() {
     connect(save, &QPushButton::clicked, sheet, [=, &toasts] {
         const QString name = view->nameEdit()->text().trimmed();
         if (name.isEmpty()) {
-            MakeForm::errorMessage(toasts, txt("role_name_required"), txt("error"));
+            MakeForm::errorMessage(toasts, T("role_name_required"), T("error"));
             return;
         }
         const bool compact = self && self->compact_;
@@ -425,11 +423,11 @@ BottomSheet* RolePermissionPage::openCreateSheet() {
                 auto sheetPtr = sh;
                 const std::optional<QString> failure = co_await st->save(n);
                 if (failure) {
-                    MakeForm::errorMessage(toasts, failureText(*failure), txt("error"));
+                    MakeForm::errorMessage(toasts, failureText(*failure), T("error"));
                     if (sheetPtr) {
                         saveB->setEnabled(true);
                         cancelB->setEnabled(true);
-                        saveB->setText(txt("save"));
+                        saveB->setText(T("save"));
                     }
                     co_return;
                 }
@@ -439,7 +437,7 @@ BottomSheet* RolePermissionPage::openCreateSheet() {
                     if (c) p->state_->setEditorOpen(true);
                     p->rebuild();
                 }
-                MakeForm::successMessage(toasts, txt("role_saved_success"), txt("success"));
+                MakeForm::successMessage(toasts, T("role_saved_success"), T("success"));
             }(self, s, sheetState, name, compact, save, cancel, toasts),
             logBackgroundFailure(QStringLiteral("role create")));
     });

@@ -26,7 +26,6 @@
 namespace UserSheets {
 
 namespace {
-QString tr(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 std::function<QString(const QString&)> rule(QString (*check)(const QString&)) {
     return [check](const QString& t) {

@@ -41,15 +41,15 @@ struct FakeAiPorts : AiAssistPorts {
     }
 };
 
-const Map kCat{{"id", "c1"}, {"nom", "BOISSONS"}, {"boutique", Map{{"id", "b1"}}}};
+const Map kAssistCat{{"id", "c1"}, {"nom", "BOISSONS"}, {"boutique", Map{{"id", "b1"}}}};
 
 // An editor with the assistant, the callable faked and the jobs written by hand.
 struct AiEditor {
     AiEditor() {
         w.callable = &callable;
         w.putCategory("c1", "BOISSONS");
-        w.cw.put("produits/pA", Map{{K::nom, "Jus"}, {K::categorie, kCat}});
-        w.cw.put("produits/pB", Map{{K::nom, "Eau"}, {K::categorie, kCat}});
+        w.cw.put("produits/pA", Map{{K::nom, "Jus"}, {K::categorie, kAssistCat}});
+        w.cw.put("produits/pB", Map{{K::nom, "Eau"}, {K::categorie, kAssistCat}});
     }
 
     ProduitAiAssistState& open(std::optional<QString> produitId, bool moduleOn = true) {

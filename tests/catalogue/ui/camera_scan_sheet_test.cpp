@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QString kEan13 = QStringLiteral("4006381333931");
+const QString kScanEan13 = QStringLiteral("4006381333931");
 
-std::vector<DetectedBarcode> ean(const QString& text = kEan13) {
+std::vector<DetectedBarcode> ean(const QString& text = kScanEan13) {
     return {{text, QStringLiteral("EAN-13"), QSizeF(120, 40)}};
 }
 
@@ -54,7 +54,7 @@ TEST_F(SheetFixture, AConfirmedCodeClosesTheSheetWithItAndReleasesTheCamera) {
     camera->report(ean());
     clock.advance(300);
     camera->report(ean());
-    EXPECT_EQ(await(std::move(task)), kEan13);
+    EXPECT_EQ(await(std::move(task)), kScanEan13);
     EXPECT_TRUE(stopped);
 }
 
@@ -88,8 +88,8 @@ TEST_F(SheetFixture, TheConfirmedCodeReplacesTheHintAndIsHandedBackOnce) {
         camera->report(ean());
         clock.advance(100);
     }
-    EXPECT_EQ(got, QStringList{kEan13});
-    EXPECT_EQ(sheet->messageText(), kEan13);
+    EXPECT_EQ(got, QStringList{kScanEan13});
+    EXPECT_EQ(sheet->messageText(), kScanEan13);
     sheet->close();
 }
 

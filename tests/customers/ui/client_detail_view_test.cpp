@@ -32,8 +32,6 @@ using docdb::Value;
 
 namespace {
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 struct NoQuestions : CashRegisterFlow::Presenter {
     QCoro::Task<bool> showSheet(Boutique, CashRegisterFlow::Mode, bool) override { co_return false; }
     QCoro::Task<std::optional<CashRegisterFlow::PriorOrderCashTarget>> askPriorOrderCashTarget(QString) override {

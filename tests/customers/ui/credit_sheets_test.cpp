@@ -35,8 +35,6 @@ using docdb::Value;
 
 namespace {
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 const QDate kToday(2026, 1, 15);
 
 class CreditSheetsTest : public ::testing::Test {

@@ -34,8 +34,6 @@ namespace {
 using docdb::Array;
 using docdb::Map;
 
-void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
-
 struct RecordingNavigator : Navigator {
     QStringList calls;
     void push(const QString& r, const docdb::Map&) override { calls << "push " + r; }
@@ -80,7 +78,7 @@ protected:
     }
     void TearDown() override {
         while (ModalOverlay::closeTop(QVariant(), &window)) {}
-        spin();
+        settlePosted();
         AppTranslations::setLocale("fr_FR");
     }
     static Boutique shop(const Map& extra = {}) {
@@ -94,12 +92,12 @@ protected:
         auto* p = new FreeInvoicePage(std::move(a), nav, worldSaleWrite(world), *guard, images, toasts, world.country(), &window);
         p->setGeometry(0, 0, width, height);
         p->show();
-        spin();
+        settlePosted();
         return p;
     }
     void render(const QString& name) {
         const QString dir = renders::renderDir("documents");
-        spin();
+        settlePosted();
         window.grab().save(dir + "/" + name + ".png");
     }
     static void fill(FreeInvoiceState& s) {
@@ -123,7 +121,7 @@ TEST_F(FreeInvoicePageTest, TwoColumnsFrom960PixelsAndOneBelow) {
     EXPECT_TRUE(p->wide());
     EXPECT_TRUE(p->findChild<QWidget*>("leftColumn"));
     p->resize(959, 800);
-    spin();
+    settlePosted();
     EXPECT_FALSE(p->wide());
     EXPECT_TRUE(p->findChild<QWidget*>("singleColumn"));
     EXPECT_TRUE(p->findChild<QWidget*>("narrowBar")->isVisible());
@@ -160,15 +158,15 @@ TEST_F(FreeInvoicePageTest, WhatTheShopAndTheDocumentShow) {
     // A line at 20 % shows its rate; one at 0 % none; removing the last brings the placeholder back.
     s.addManualLine("Transport", 1000, 3, 20, "");
     s.addManualLine("Carton", 100, 1, 0, "");
-    spin();
+    settlePosted();
     EXPECT_EQ(shopPage->findChild<QLabel*>("lineVat0")->text(), tr("vat") + " 20.0%");
     EXPECT_FALSE(shopPage->findChild<QLabel*>("lineVat1"));
     EXPECT_EQ(shopPage->findChild<QLabel*>("linesBadge")->text(), "2");
     EXPECT_EQ(shopPage->findChild<QLabel*>("totalTtc")->text(), "GNF 3" + QString(QChar(0x202F)) + "700");
     shopPage->findChild<QPushButton*>("removeLine1")->click();
-    spin();
+    settlePosted();
     shopPage->findChild<QPushButton*>("removeLine0")->click();
-    spin();
+    settlePosted();
     EXPECT_TRUE(shopPage->findChild<QWidget*>("linesPlaceholder"));
     EXPECT_FALSE(shopPage->findChild<QLabel*>("linesBadge")->isVisible());
     EXPECT_EQ(shopPage->findChild<QLabel*>("totalTtc")->text(), "GNF 0");
@@ -187,18 +185,18 @@ TEST_F(FreeInvoicePageTest, TheQuantitySheetRefusesAPartQuantityAndStaysOpen) {
     FreeInvoicePage* p = page({});
     const Map riz{{"id", "riz"}, {"nom", "Riz"}, {"prix_vente", 5000}, {"stock", 3}};
     BottomSheet* sheet = FreeInvoiceSheets::openQuantity(&window, p->state(), riz, nullptr, toasts);
-    spin();
+    settlePosted();
     QPointer<BottomSheet> open(sheet);
     auto* qty = sheet->findChild<QLineEdit*>("quantite");
     qty->setText("2.5");
     buttonNamed(tr("add"))->click();
-    spin();
+    settlePosted();
     EXPECT_TRUE(open);
     EXPECT_EQ(sheet->findChild<QLabel*>("quantiteError")->text(), "La quantité doit être un nombre entier");
     EXPECT_TRUE(p->state().lignes().isEmpty());
     qty->setText("2");
     buttonNamed(tr("add"))->click();
-    spin();
+    settlePosted();
     ASSERT_EQ(p->state().lignes().size(), 1);
     EXPECT_EQ(p->state().lignes()[0].quantite, 2);
 }
@@ -214,7 +212,7 @@ TEST_F(FreeInvoicePageTest, ACargoAgentGetsTheEditorSavesAndPrintsTheInvoice) {
     frame->setParent(&window);
     frame->setGeometry(0, 0, 1280, 800);
     frame->show();
-    spin();
+    settlePosted();
     auto* p = frame->findChild<FreeInvoicePage*>();
     ASSERT_TRUE(p);
     p->state().addManualLine("Colis", 50000, 1, 0, "");
@@ -223,11 +221,11 @@ TEST_F(FreeInvoicePageTest, ACargoAgentGetsTheEditorSavesAndPrintsTheInvoice) {
     p->state().setPaid(true);
     p->state().setMontantPayeText("20000");
     p->startSave();
-    spin();
+    settlePosted();
     QPushButton* confirm = buttonNamed("Enregistrer");
     ASSERT_TRUE(confirm);
     confirm->click();
-    for (int i = 0; i < 5; ++i) spin();
+    for (int i = 0; i < 5; ++i) settlePosted();
     EXPECT_TRUE(p->state().lignes().isEmpty());
     const auto docs = await(world.db().collection("commandes").get()).docs();
     ASSERT_EQ(docs.size(), 1u);
@@ -261,7 +259,7 @@ TEST_F(FreeInvoicePageTest, APushOfTheArgumentsOpensTheEditorOnTheOrderToEdit) {
     EXPECT_EQ(nav.pushed->property("route").toString(), FreeInvoiceArgs::route);
     nav.pushed->setParent(&window);
     nav.pushed->show();
-    spin();
+    settlePosted();
     auto* p = nav.pushed->findChild<FreeInvoicePage*>();
     ASSERT_TRUE(p);
     EXPECT_TRUE(p->state().editing());
@@ -272,7 +270,7 @@ TEST_F(FreeInvoicePageTest, APushOfTheArgumentsOpensTheEditorOnTheOrderToEdit) {
     EXPECT_EQ(p->state().lignes()[0].quantite, 2);
     EXPECT_EQ(p->state().clientText(), "Awa (620000001)");
     nav.pushed.reset();
-    spin();
+    settlePosted();
 }
 
 TEST_F(FreeInvoicePageTest, Renders) {
@@ -304,7 +302,7 @@ TEST_F(FreeInvoicePageTest, Renders) {
         await(world.db().collection("produits").doc("riz").set(
             Map{{"nom", "Riz parfumé 25 kg"}, {"code", "RZ25"}, {"prix_vente", 5000}, {"stock", 12}, {"categorie", Map{{"boutique", Map{{"id", "B1"}}}}}}));
         FreeInvoiceSheets::openProductPicker(&window, p->state(), world.db(), world.guard(), toasts);
-        for (int i = 0; i < 5; ++i) spin();
+        for (int i = 0; i < 5; ++i) settlePosted();
         render("free_invoice_sheet_products_" + l);
         ModalOverlay::closeTop(QVariant(), &window);
         delete p;

@@ -22,8 +22,6 @@ using docdb::Map;
 
 namespace {
 
-void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
-
 class ReceiptSheetsTest : public ::testing::Test {
 protected:
     QWidget window;
@@ -40,7 +38,7 @@ protected:
     }
     void TearDown() override {
         while (ModalOverlay::closeTop(QVariant(), &window)) {}
-        spin();
+        settlePosted();
     }
     MouvementCompteClient movement(const QString& type) {
         return MouvementCompteClient::fromJson("ab12-cd34", Map{{"type", type}, {"montant", 50000}, {"solde_apres", 125000},
@@ -75,7 +73,7 @@ protected:
     }
     void render(const QString& name) {
         const QString dir = renders::renderDir("documents");
-        spin();
+        settlePosted();
         window.grab().save(dir + "/" + name + ".png");
     }
 };
@@ -83,11 +81,11 @@ protected:
 TEST_F(ReceiptSheetsTest, AnAccountReceiptActionClosesTheSheetAndRunsItsDocument) {
     auto* sheet = new CompteClientRecuSheet(shop, movement("depot"), accountPorts(), toasts, &window);
     sheet->open();
-    spin();
+    settlePosted();
     EXPECT_EQ(sheet->findChild<QLabel*>("receiptSheetMessage")->text(), "Mariama Camara · 50 000 FG");
     ASSERT_EQ(sheet->actions().size(), 3);
     sheet->findChild<QPushButton*>("receiptThermal")->click();
-    spin();
+    settlePosted();
     EXPECT_FALSE(sheet->isOpen());
     EXPECT_EQ(calls, QStringList{"roll"});  // no till printer: the roll PDF
 }
@@ -95,9 +93,9 @@ TEST_F(ReceiptSheetsTest, AnAccountReceiptActionClosesTheSheetAndRunsItsDocument
 TEST_F(ReceiptSheetsTest, WithoutATillPrinterOkClosesTheMessageAndTheSheet) {
     auto* sheet = new PaymentReceiptSheet(Commande{}, Map{{"id", "p1"}}, 1, paymentPorts(false), toasts, &window);
     sheet->open();
-    spin();
+    settlePosted();
     sheet->findChild<QPushButton*>("receiptMini")->click();
-    spin();
+    settlePosted();
     auto* box = qobject_cast<MessageBoxDialog*>(ModalOverlay::top(&window));
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(sheet->isOpen());
@@ -106,7 +104,7 @@ TEST_F(ReceiptSheetsTest, WithoutATillPrinterOkClosesTheMessageAndTheSheet) {
     EXPECT_TRUE(texts.contains(AppTranslations::tr("no_printer_connected")));
     EXPECT_TRUE(texts.contains(AppTranslations::tr("no_printer_message")));
     for (QPushButton* b : box->findChildren<QPushButton*>()) b->click();
-    spin();
+    settlePosted();
     EXPECT_FALSE(box->isOpen());
     EXPECT_FALSE(sheet->isOpen());
     EXPECT_TRUE(calls.isEmpty());
@@ -117,16 +115,16 @@ TEST_F(ReceiptSheetsTest, Renders) {
         AppTranslations::setLocale(locale);
         for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
             window.resize(size);
-            spin();
+            settlePosted();
             const QString tag = locale + "_" + QString::number(size.width());
             (new CompteClientRecuSheet(shop, movement("retrait"), accountPorts(), toasts, &window))->open();
             render("account_receipt_sheet_" + tag);
             ModalOverlay::closeTop(QVariant(), &window);
-            spin();
+            settlePosted();
             (new PaymentReceiptSheet(Commande{}, Map{{"id", "p1"}}, 0, paymentPorts(true), toasts, &window))->open();
             render("payment_receipt_sheet_" + tag);
             ModalOverlay::closeTop(QVariant(), &window);
-            spin();
+            settlePosted();
         }
     }
     AppTranslations::setLocale(AppTranslations::fallbackLocale);

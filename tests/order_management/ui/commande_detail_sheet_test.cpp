@@ -38,8 +38,6 @@ using namespace order_screen_fixture;
 
 namespace {
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 Map riz(qint64 quantite, Map extra = {}) {
     Map l{{"produit", Map{{"id", "P"}, {"nom", "Riz parfumé 25 kg"}, {"prix_vente", 1500}, {"prix_achat", 1000},
                           {"categorie", Map{{"nom", "Céréales"}}}}},

@@ -22,8 +22,6 @@ namespace F = CommandeReportFigures;
 
 namespace {
 
-void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
-
 QStringList labels(QWidget* in) {
     QStringList out;
     for (QLabel* l : in->findChildren<QLabel*>()) out << l->text();
@@ -69,12 +67,12 @@ protected:
     }
     void TearDown() override {
         while (ModalOverlay::closeTop(QVariant(), &window)) {}
-        spin();
+        settlePosted();
     }
     static QWidget* tab(BottomSheet* s, int i) { return s->findChild<QStackedWidget*>("reportTabViews")->widget(i); }
     // The picture for a look, and what a person checks in it.
     void render(const QString& name, const renders::Expect& expect) {
-        spin();
+        settlePosted();
         window.grab().save(renders::renderDir("orders") + "/" + name + ".png");
         const auto findings = renders::check(&window, expect);
         EXPECT_TRUE(findings.isEmpty()) << name.toStdString() << renders::report(findings);
@@ -83,7 +81,7 @@ protected:
 
 TEST_F(CommandeReportSheetsTest, TwelveProductsGiveTenCardsByAmountAndFiveTilesByQuantity) {
     BottomSheet* s = CommandeReportSheets::showSalesStatistics(shop, "janvier 2026", twelveProducts(), &window);
-    spin();
+    settlePosted();
     auto* tabs = s->findChild<QTabBar*>("reportTabs");
     ASSERT_EQ(tabs->count(), 5);
     EXPECT_EQ(tabs->currentIndex(), 0);
@@ -130,13 +128,13 @@ TEST_F(CommandeReportSheetsTest, AStockAfterBelowZeroIsRedAndCardsOpenOnATap) {
     r.produits = {{"Riz", "Épicerie", {{QDateTime(QDate(2026, 1, 15), QTime(10, 30)), "N2", 2, 5, -3}, {std::nullopt, "N1", 8, 1, 7}}},
                   {"Sel", "", {}}};
     BottomSheet* s = CommandeReportSheets::showStockHistory(r, "janvier 2026", &window);
-    spin();
+    settlePosted();
     const auto cards = s->findChildren<QWidget*>("stockProductCard");
     ASSERT_EQ(cards.size(), 2);
     QWidget* entries = cards[0]->findChild<QWidget*>("stockEntries");
     EXPECT_FALSE(entries->isVisible());
     QTest::mouseClick(cards[0]->findChild<QWidget*>("stockProductHead"), Qt::LeftButton);
-    spin();
+    settlePosted();
     EXPECT_TRUE(entries->isVisible());
     const auto chips = entries->findChildren<QWidget*>("stockChip");
     ASSERT_EQ(chips.size(), 6);
@@ -150,7 +148,7 @@ TEST_F(CommandeReportSheetsTest, AStockAfterBelowZeroIsRedAndCardsOpenOnATap) {
 TEST_F(CommandeReportSheetsTest, EmptyListsSayIt) {
     SalesStatisticsResult none;
     BottomSheet* s = CommandeReportSheets::showSalesStatistics(shop, "x", none, &window);
-    spin();
+    settlePosted();
     for (int i = 1; i < 5; ++i) {
         auto* empty = tab(s, i)->objectName() == "reportEmpty" ? tab(s, i) : tab(s, i)->findChild<QWidget*>("reportEmpty");
         ASSERT_NE(empty, nullptr) << i;
@@ -161,19 +159,19 @@ TEST_F(CommandeReportSheetsTest, EmptyListsSayIt) {
     EXPECT_NE(tab(s, 0)->findChild<QWidget*>("wholesaleCard"), nullptr);
     EXPECT_TRUE(tab(s, 0)->findChildren<QWidget*>("rankTile").isEmpty());
     BottomSheet* stock = CommandeReportSheets::showStockHistory({}, "x", &window);
-    spin();
+    settlePosted();
     EXPECT_TRUE(labels(stock).contains(AppTranslations::tr("no_products_found_orders")));
 }
 
 TEST_F(CommandeReportSheetsTest, AnActionTileRunsItsActionAndLeavesTheSheetOpen) {
     int runs = 0;
     BottomSheet* s = CommandeReportSheets::showActions({{"trending_up", "Statistiques", std::nullopt, [&] { ++runs; }}}, &window);
-    spin();
+    settlePosted();
     const auto tiles = s->findChildren<QWidget*>("reportActionTile");
     ASSERT_EQ(tiles.size(), 1);
     EXPECT_EQ(tiles[0]->findChildren<QLabel*>().size(), 3);  // icon, label, chevron: no subtitle
     QTest::mouseClick(tiles[0], Qt::LeftButton);
-    spin();
+    settlePosted();
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(s->isOpen());
 }
@@ -187,14 +185,14 @@ TEST_F(CommandeReportSheetsTest, Renders) {
         AppTranslations::setLocale(locale);
         for (const QSize size : {renders::desktop, renders::phone}) {
             window.resize(size);
-            spin();
+            settlePosted();
             const QString tag = locale + "_" + QString::number(size.width());
             CommandeReportSheets::showActions({{"trending_up", AppTranslations::tr("sales_statistics"), QStringLiteral("01/01/2026 - 15/01/2026"), {}},
                                                {"inventory", AppTranslations::tr("stock_history"), std::nullopt, {}}},
                                               &window);
             render("order_report_actions_" + tag, {{AppTranslations::tr("sales_statistics"), AppTranslations::tr("stock_history")}, {}, {}});
             ModalOverlay::closeTop(QVariant(), &window);
-            spin();
+            settlePosted();
             BottomSheet* stats = CommandeReportSheets::showSalesStatistics(shop, "01/01/2026 - 15/01/2026", twelveProducts(), &window);
             render("order_report_statistics_" + tag, {{"Produit 12"}, {"reportTabs", "kpiCard", "rankTile"}, {}});
             stats->findChild<QTabBar*>("reportTabs")->setCurrentIndex(2);
@@ -202,13 +200,13 @@ TEST_F(CommandeReportSheetsTest, Renders) {
             stats->findChild<QTabBar*>("reportTabs")->setCurrentIndex(1);
             render("order_report_categories_" + tag, {{"Épicerie", "Boissons"}, {}, {}});
             ModalOverlay::closeTop(QVariant(), &window);
-            spin();
+            settlePosted();
             BottomSheet* s = CommandeReportSheets::showStockHistory(stock, "01/01/2026 - 15/01/2026", &window);
-            spin();
+            settlePosted();
             QTest::mouseClick(s->findChildren<QWidget*>("stockProductHead")[0], Qt::LeftButton);
             render("order_report_stock_" + tag, {{"Huile 1L", "Riz parfumé 25 kg", "CMD-0042"}, {"stockProductHead"}, {}});
             ModalOverlay::closeTop(QVariant(), &window);
-            spin();
+            settlePosted();
         }
     }
     AppTranslations::setLocale(AppTranslations::fallbackLocale);

@@ -20,8 +20,6 @@
 
 namespace {
 
-void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
-
 QPushButton* button(QWidget* in, const QString& text) {
     for (QPushButton* b : in->findChildren<QPushButton*>())
         if (b->text() == text) return b;
@@ -53,7 +51,7 @@ TEST_F(OrderDialogsTest, PickUpIsADayWithinAYearThenATimeFrom17) {
         for (const int width : {1280, 390}) {
             window.resize(width, 800);
             auto task = OrderDialogs::pickDateRecuperationPrevue(&window, world.clock.now().date());
-            spin();
+            settlePosted();
             auto* calendar = qobject_cast<CalendarDialog*>(ModalOverlay::top(&window));
             ASSERT_TRUE(calendar);
             const QDate today = world.clock.now().date();
@@ -62,7 +60,7 @@ TEST_F(OrderDialogsTest, PickUpIsADayWithinAYearThenATimeFrom17) {
             calendar->calendar()->setSelectedDate(today.addDays(2));
             render(&window, QString("pickup_date_%1_%2").arg(locale).arg(width));
             button(calendar, "OK")->click();
-            spin();
+            settlePosted();
             auto* clock = qobject_cast<TimeDialog*>(ModalOverlay::top(&window));
             ASSERT_TRUE(clock);
             EXPECT_EQ(clock->time(), QTime(17, 0));
@@ -78,14 +76,14 @@ TEST_F(OrderDialogsTest, PickUpIsADayWithinAYearThenATimeFrom17) {
 
 TEST_F(OrderDialogsTest, CancellingEitherPickerGivesNothing) {
     auto noDay = OrderDialogs::pickDateRecuperationPrevue(&window, world.clock.now().date());
-    spin();
+    settlePosted();
     button(ModalOverlay::top(&window), tr("cancel"))->click();
     EXPECT_FALSE(await(std::move(noDay)));
 
     auto noTime = OrderDialogs::pickDateRecuperationPrevue(&window, world.clock.now().date());
-    spin();
+    settlePosted();
     button(ModalOverlay::top(&window), "OK")->click();
-    spin();
+    settlePosted();
     button(ModalOverlay::top(&window), tr("cancel"))->click();
     EXPECT_FALSE(await(std::move(noTime)));
 }
@@ -93,7 +91,7 @@ TEST_F(OrderDialogsTest, CancellingEitherPickerGivesNothing) {
 TEST_F(OrderDialogsTest, ChangedCustomerAsksNewOrUpdate) {
     for (const bool createNew : {true, false}) {
         auto task = OrderDialogs::confirmClientChangedCreateNew("F-12", false, &window);
-        spin();
+        settlePosted();
         ModalOverlay* dialog = ModalOverlay::top(&window);
         ASSERT_TRUE(dialog);
         if (createNew) render(&window, "client_changed_" + AppTranslations::locale());

@@ -33,9 +33,7 @@ namespace {
 
 using docdb::Map;
 
-void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
-
-void render(QWidget* window, const QString& name, QWidget* popup = nullptr, const renders::Expect& expect = {},
+void renderField(QWidget* window, const QString& name, QWidget* popup = nullptr, const renders::Expect& expect = {},
             const renders::Expect& inPopup = {}) {
     const QString dir = renders::renderDir("orders");
     QPixmap shot = window->grab();
@@ -87,7 +85,7 @@ protected:
         host->addStretch(1);
         window.resize(width, 800);
         window.show();
-        spin();
+        settlePosted();
         return f;
     }
     TestWorld world;
@@ -104,7 +102,7 @@ TEST_F(UserSearchFieldTest, SideBySideWhenWideStackedWhenNarrowAndMovesOnResize)
     EXPECT_GT(f->registerButton()->x(), f->edit()->geometry().right());
     EXPECT_LT(f->registerButton()->y(), f->edit()->geometry().bottom());
     window.resize(390, 800);
-    spin();
+    settlePosted();
     EXPECT_EQ(f->registerButton()->text(), AppTranslations::tr("register_new_client"));
     EXPECT_GT(f->registerButton()->y(), f->edit()->geometry().bottom());
     EXPECT_EQ(f->registerButton()->width(), f->edit()->width());
@@ -120,17 +118,17 @@ TEST_F(UserSearchFieldTest, RendersSideBySideAndStackedWithTheSuggestionsOpen) {
             host->insertWidget(0, f);
             window.resize(size);
             window.show();
-            spin();
+            settlePosted();
             const bool wide = size.width() >= UserSearchFieldState::kSideBySideFrom;
             const QString name = QString("user_search_field_%1_%2_%3").arg(wide ? "side" : "stacked", lang).arg(size.width());
             renders::Expect closed;
             closed.objectNames = {"userSearchEdit", "registerNewClient"};
             if (!wide) closed.texts = {AppTranslations::tr("register_new_client")};
-            render(&window, name, nullptr, closed);
+            renderField(&window, name, nullptr, closed);
 
             f->edit()->setFocus();
             QTest::keyClicks(f->edit(), "i");
-            spin();
+            settlePosted();
             QWidget* popup = f->completer()->popup();
             ASSERT_TRUE(popup->isVisible()) << locale << size.width();
             EXPECT_EQ(f->suggestionTexts().size(), 15);
@@ -138,12 +136,12 @@ TEST_F(UserSearchFieldTest, RendersSideBySideAndStackedWithTheSuggestionsOpen) {
             // list out under the field, as on a screen that holds the window.
             const QRect field = f->edit()->rect();
             popup->setGeometry(QRect(f->edit()->mapToGlobal(field.bottomLeft() + QPoint(0, 1)), QSize(field.width(), popup->height())));
-            spin();
+            settlePosted();
             renders::Expect open;
             open.objectNames = {"userSearchEdit", "userSearchClear"};
             renders::Expect rows;
             rows.texts = {"Client 0", "Client 5"};
-            render(&window, name + "_suggestions", popup, open, rows);
+            renderField(&window, name + "_suggestions", popup, open, rows);
             delete f;
         }
     }
@@ -154,30 +152,30 @@ TEST_F(UserSearchFieldTest, FocusOffersTheFirst12TypingFiltersAndAChoiceFillsThe
     QSignalSpy reported(f, &UserSearchField::clientChanged);
     EXPECT_FALSE(f->clearButton()->isVisible());
     f->edit()->setFocus();
-    spin();
+    settlePosted();
     EXPECT_EQ(f->suggestionTexts().size(), 12);
     EXPECT_TRUE(f->completer()->popup()->isVisible());
 
     QTest::keyClicks(f->edit(), "zzz");
-    spin();
+    settlePosted();
     EXPECT_TRUE(f->suggestionTexts().isEmpty());
     EXPECT_FALSE(f->completer()->popup()->isVisible());  // nothing matches: no list
     EXPECT_EQ(reported.size(), 0);  // typing never changes the choice
 
     f->edit()->clear();
     QTest::keyClicks(f->edit(), "DIALLO");
-    spin();
+    settlePosted();
     ASSERT_EQ(f->suggestionTexts(), QStringList{"Mariama Diallo"});
     EXPECT_TRUE(f->completer()->popup()->isVisible());
     emit f->completer()->activated(f->completer()->completionModel()->index(0, 0));
-    spin();
+    settlePosted();
     EXPECT_EQ(f->edit()->text(), "Mariama Diallo ()");
     ASSERT_EQ(reported.size(), 1);
     EXPECT_EQ(reported.at(0).at(0).value<std::optional<Customer>>()->id, "m1");
     EXPECT_TRUE(f->clearButton()->isVisible());
 
     f->clearButton()->click();
-    spin();
+    settlePosted();
     EXPECT_EQ(f->edit()->text(), "");
     ASSERT_EQ(reported.size(), 2);
     EXPECT_FALSE(reported.at(1).at(0).value<std::optional<Customer>>().has_value());
@@ -195,7 +193,7 @@ TEST_F(UserSearchFieldTest, TheRegistrationSheetAsksTheRecipientOnlyWhereItAppli
                 window.resize(size);
                 window.show();
                 BottomSheet* sheet = f->openRegistration();
-                spin();
+                settlePosted();
                 EXPECT_EQ(fieldEdit(sheet, "nom_destinataire") != nullptr, recipient);
                 EXPECT_EQ(fieldEdit(sheet, "telephone_destinataire") != nullptr, recipient);
                 ASSERT_TRUE(fieldEdit(sheet, "adresse"));
@@ -203,10 +201,10 @@ TEST_F(UserSearchFieldTest, TheRegistrationSheetAsksTheRecipientOnlyWhereItAppli
                 e.texts = {AppTranslations::tr("register_client"), AppTranslations::tr("cancel"), AppTranslations::tr("save")};
                 if (recipient) e.texts << AppTranslations::tr("sender") << AppTranslations::tr("recipient");
                 e.objectNames = {"field_nom", "field_telephone", "field_adresse"};
-                render(&window, QString("client_registration_%1_%2_%3").arg(recipient ? "recipient" : "plain", lang).arg(size.width()),
+                renderField(&window, QString("client_registration_%1_%2_%3").arg(recipient ? "recipient" : "plain", lang).arg(size.width()),
                        nullptr, e);
                 sheet->close();
-                spin();
+                settlePosted();
             }
             delete f;
         }
@@ -216,31 +214,31 @@ TEST_F(UserSearchFieldTest, TheRegistrationSheetAsksTheRecipientOnlyWhereItAppli
     auto* f = place(new UserSearchField(world.session(), shop(BoutiqueType::entrepriseLivraison), world.db(), world.guard(), false, toasts, world.country()), 390);
     QSignalSpy reported(f, &UserSearchField::clientChanged);
     BottomSheet* sheet = f->openRegistration();
-    spin();
+    settlePosted();
     ASSERT_TRUE(fieldEdit(sheet, "nom_destinataire"));  // a delivery business always asks
     auto* save = sheet->findChild<QPushButton*>("sheetActionsConfirm");
     ASSERT_TRUE(save);
     save->click();
-    spin();
+    settlePosted();
     EXPECT_TRUE(sheet->isOpen());  // refused: the errors show, nothing chosen
     EXPECT_TRUE(sheet->findChild<QLabel*>("phoneError")->isVisible());
     EXPECT_EQ(sheet->findChild<QLabel*>("phoneError")->text(), AppTranslations::tr("phone_required"));
     EXPECT_EQ(reported.size(), 0);
-    render(&window, "client_registration_refused_fr_390");
+    renderField(&window, "client_registration_refused_fr_390");
 
     QTest::keyClicks(fieldEdit(sheet, "nom"), "Fanta Camara");
     QTest::keyClicks(sheet->findChild<PhoneField*>()->numberEdit(), "620112233");
     QTest::keyClicks(fieldEdit(sheet, "nom_destinataire"), "Ibrahima");
     QTest::keyClicks(fieldEdit(sheet, "telephone_destinataire"), "611");
     save->click();
-    spin();
+    settlePosted();
     EXPECT_FALSE(sheet->isOpen());
     ASSERT_EQ(reported.size(), 1);
     const Customer chosen = *reported.at(0).at(0).value<std::optional<Customer>>();
     EXPECT_EQ(chosen.nom, "Fanta Camara");
     EXPECT_TRUE(chosen.telephone->endsWith("620112233"));
     EXPECT_EQ(f->edit()->text(), chosen.searchText());
-    spin();
+    settlePosted();
     f->state().setText("fanta");
     EXPECT_EQ(f->suggestionTexts(), QStringList{"Fanta Camara"});
 }
@@ -250,11 +248,11 @@ TEST_F(UserSearchFieldTest, ARefusedRegistrationSaysSoAndKeepsTheSheet) {
     auto* f = place(new UserSearchField(world.session(), shop(), world.db(), world.guard(), false, toasts, world.country()), 1280);
     QSignalSpy reported(f, &UserSearchField::clientChanged);
     BottomSheet* sheet = f->openRegistration();
-    spin();
+    settlePosted();
     QTest::keyClicks(fieldEdit(sheet, "nom"), "Fanta Camara");
     QTest::keyClicks(sheet->findChild<PhoneField*>()->numberEdit(), "620112233");
     sheet->findChild<QPushButton*>("sheetActionsConfirm")->click();
-    spin();
+    settlePosted();
     EXPECT_TRUE(sheet->isOpen());
     EXPECT_EQ(fieldEdit(sheet, "nom")->text(), "Fanta Camara");  // nothing typed is lost
     EXPECT_EQ(reported.size(), 0);

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString k(const char* s) { return QString::fromUtf8(s); }
+const QString nyxText(const char* s) { return QString::fromUtf8(s); }
 
 class NyxFormsTest : public TicketTest {
 protected:
@@ -17,10 +17,10 @@ protected:
                                   std::make_shared<MethodChannelNyxPrinter>(channel));
     }
     Commande sale(docdb::Map extra = {}) const {
-        docdb::Map amounts{{k("montant_total"), 100000}, {k("montant_ttc"), 100000}, {k("montant_ht"), 100000},
-                           {k("montant_payer"), 60000}, {k("credit"), 40000}};
+        docdb::Map amounts{{nyxText("montant_total"), 100000}, {nyxText("montant_ttc"), 100000}, {nyxText("montant_ht"), 100000},
+                           {nyxText("montant_payer"), 60000}, {nyxText("credit"), 40000}};
         for (const auto& [key, v] : extra) amounts.insert(key, v);
-        return order({line(k("Poulet braisé"), 2, 50000, {{k("passage_cuisine"), true}})}, amounts);
+        return order({line(nyxText("Poulet braisé"), 2, 50000, {{nyxText("passage_cuisine"), true}})}, amounts);
     }
     static QImage noise(int side, QImage::Format format) {
         QImage img(side, side, format);
@@ -48,27 +48,27 @@ TEST_F(NyxFormsTest, TextFormatMapsAndChannelCalls) {
         NyxTextFormat f;
         f.align = c.align;
         f.style = c.style;
-        EXPECT_EQ(f.toMap().value(k("align")).toInt(), c.alignCode);
-        EXPECT_EQ(f.toMap().value(k("style")).toInt(), c.styleCode);
+        EXPECT_EQ(f.toMap().value(nyxText("align")).toInt(), c.alignCode);
+        EXPECT_EQ(f.toMap().value(nyxText("style")).toInt(), c.styleCode);
     }
-    EXPECT_EQ(toString(NyxAlign::center), k("NyxAlign.center"));
-    EXPECT_EQ(toString(NyxFontStyle::bold), k("NyxFontStyle.bold"));
+    EXPECT_EQ(toString(NyxAlign::center), nyxText("NyxAlign.center"));
+    EXPECT_EQ(toString(NyxFontStyle::bold), nyxText("NyxFontStyle.bold"));
 
-    await(NyxPrinter::printText(printers.nyx(), k("Bonjour")));
-    await(NyxPrinter::printBarcode(printers.nyx(), k("CMD-1"), 70));
+    await(NyxPrinter::printText(printers.nyx(), nyxText("Bonjour")));
+    await(NyxPrinter::printBarcode(printers.nyx(), nyxText("CMD-1"), 70));
     ASSERT_EQ(channel->calls.size(), 2);
-    EXPECT_EQ(channel->calls[0].method, k("printText"));
-    EXPECT_EQ(channel->calls[0].args.keys(), QStringList{k("text")} + keys);
-    EXPECT_EQ(channel->calls[0].args.value(k("textSize")).toInt(), 24);
-    EXPECT_EQ(channel->calls[1].method, k("printBarcode"));
-    EXPECT_EQ(channel->calls[1].args, (docdb::Map{{k("text"), k("CMD-1")}, {k("width"), 300}, {k("height"), 70}}));
+    EXPECT_EQ(channel->calls[0].method, nyxText("printText"));
+    EXPECT_EQ(channel->calls[0].args.keys(), QStringList{nyxText("text")} + keys);
+    EXPECT_EQ(channel->calls[0].args.value(nyxText("textSize")).toInt(), 24);
+    EXPECT_EQ(channel->calls[1].method, nyxText("printBarcode"));
+    EXPECT_EQ(channel->calls[1].args, (docdb::Map{{nyxText("text"), nyxText("CMD-1")}, {nyxText("width"), 300}, {nyxText("height"), 70}}));
 }
 
 TEST_F(NyxFormsTest, ALogoTooLargeShrinksOnceThenIsLeftOut) {
     await(NyxForms::safeNyxPrintLogo(printers.nyx(), noise(150, QImage::Format_ARGB32)));  // about 90 kB at 150, under the limit at 100
     ASSERT_EQ(channel->calls.size(), 1);
-    EXPECT_EQ(channel->calls[0].method, k("printBitmap"));
-    const QByteArray png = channel->calls[0].args.value(k("bytes")).toBytes();
+    EXPECT_EQ(channel->calls[0].method, nyxText("printBitmap"));
+    const QByteArray png = channel->calls[0].args.value(nyxText("bytes")).toBytes();
     EXPECT_LE(png.size(), NyxForms::maxLogoBytes);
     EXPECT_EQ(QImage::fromData(png).size(), QSize(100, 100));
 
@@ -80,15 +80,15 @@ TEST_F(NyxFormsTest, ALogoTooLargeShrinksOnceThenIsLeftOut) {
     small.fill(Qt::white);
     await(NyxForms::safeNyxPrintLogo(printers.nyx(), small));
     ASSERT_EQ(channel->calls.size(), 1);
-    EXPECT_EQ(QImage::fromData(channel->calls[0].args.value(k("bytes")).toBytes()).size(), QSize(150, 150));
+    EXPECT_EQ(QImage::fromData(channel->calls[0].args.value(nyxText("bytes")).toBytes()).size(), QSize(150, 150));
 }
 
 TEST_F(NyxFormsTest, KitchenLinesCountOnlyWholeQuantities) {
-    storeShop(k("Restauration"));
-    const Commande c = order({line(k("Brochettes"), 1, 1000, {{k("passage_cuisine"), true}}),
-                              line(k("Eau"), 1, 500)});
+    storeShop(nyxText("Restauration"));
+    const Commande c = order({line(nyxText("Brochettes"), 1, 1000, {{nyxText("passage_cuisine"), true}}),
+                              line(nyxText("Eau"), 1, 500)});
     Commande half = c;
-    half.lignes[0].mapRef().insert(k("quantite"), 1.5);
+    half.lignes[0].mapRef().insert(nyxText("quantite"), 1.5);
     await(NyxForms::printWithNyx(sources(), half.boutique, half, true));
     EXPECT_TRUE(channel->calls.isEmpty());  // 1.5 reads as 0: nothing qualifies
 
@@ -96,62 +96,62 @@ TEST_F(NyxFormsTest, KitchenLinesCountOnlyWholeQuantities) {
     mixed.lignes.push_back(half.lignes[0]);
     EXPECT_TRUE(await(NyxForms::printNyxCuisineTicket(sources(), mixed)));
     const QStringList t = channel->texts();
-    EXPECT_TRUE(t.contains(k("TICKET DE CUISINE")));
-    EXPECT_TRUE(t.contains(k("Brochettes x 1")));
-    EXPECT_EQ(t.filter(k("Brochettes")).size(), 1);
-    EXPECT_EQ(t.last(), k("\n\n\n\n"));
+    EXPECT_TRUE(t.contains(nyxText("TICKET DE CUISINE")));
+    EXPECT_TRUE(t.contains(nyxText("Brochettes x 1")));
+    EXPECT_EQ(t.filter(nyxText("Brochettes")).size(), 1);
+    EXPECT_EQ(t.last(), nyxText("\n\n\n\n"));
 
     // A retail shop's kitchen-only form prints nothing.
     channel->calls.clear();
-    await(NyxForms::printWithNyx(sources(), Boutique::fromJson(k("b1"), shopMap(k("Commerce générale"))), c, true));
+    await(NyxForms::printWithNyx(sources(), Boutique::fromJson(nyxText("b1"), shopMap(nyxText("Commerce générale"))), c, true));
     EXPECT_TRUE(channel->calls.isEmpty());
 }
 
 TEST_F(NyxFormsTest, TheTerminalReceiptPrintsEveryTotalEvenForAHospitalityShop) {
-    storeShop(k("Restauration"));
+    storeShop(nyxText("Restauration"));
     const Commande c = sale();
-    await(NyxForms::printWithNyx(sources(), Boutique::fromJson(k("b1"), shopMap(k("Restauration"))), c, false));
+    await(NyxForms::printWithNyx(sources(), Boutique::fromJson(nyxText("b1"), shopMap(nyxText("Restauration"))), c, false));
     const QStringList t = channel->texts();
-    EXPECT_TRUE(t.contains(k("Net a payer: 100 000 FG")));
-    EXPECT_TRUE(t.contains(k("Payer: 60 000 FG")));
-    EXPECT_TRUE(t.contains(k("Reste à payer: 40 000 FG")));
-    EXPECT_TRUE(t.contains(k("Poulet braise x 2: 100 000 FG")));
-    EXPECT_EQ(t.last(), k("\n\n\n\n\n"));
+    EXPECT_TRUE(t.contains(nyxText("Net a payer: 100 000 FG")));
+    EXPECT_TRUE(t.contains(nyxText("Payer: 60 000 FG")));
+    EXPECT_TRUE(t.contains(nyxText("Reste à payer: 40 000 FG")));
+    EXPECT_TRUE(t.contains(nyxText("Poulet braise x 2: 100 000 FG")));
+    EXPECT_EQ(t.last(), nyxText("\n\n\n\n\n"));
     for (const auto& call : channel->calls)
-        if (call.method == k("printBarcode")) EXPECT_EQ(call.args.value(k("width")).toInt(), 300);
+        if (call.method == nyxText("printBarcode")) EXPECT_EQ(call.args.value(nyxText("width")).toInt(), 300);
 }
 
 TEST_F(NyxFormsTest, ThePaymentReceiptsRestComesFromTheStoredTotal) {
-    docdb::Array paiements{docdb::Map{{k("montant"), 30000}, {k("methode"), k("Espèces")}},
-                           docdb::Map{{k("montant"), 20000}, {k("methode"), k("Espèces")}}};
+    docdb::Array paiements{docdb::Map{{nyxText("montant"), 30000}, {nyxText("methode"), nyxText("Espèces")}},
+                           docdb::Map{{nyxText("montant"), 20000}, {nyxText("methode"), nyxText("Espèces")}}};
     // 100 000 less 20 000 refunded after the sale: the net is 80 000, the rest still counts from 100 000.
-    const Commande c = sale({{k("montant_rembourse_sav"), 20000}, {k("paiements"), paiements}});
+    const Commande c = sale({{nyxText("montant_rembourse_sav"), 20000}, {nyxText("paiements"), paiements}});
     await(NyxForms::printPaymentReceiptNyx(sources(), c.boutique, c, paiements[1].toMap(), 1));
     const QStringList t = channel->texts();
-    EXPECT_TRUE(t.contains(AppTranslations::tr(k("remaining_to_pay")) + k(": 50 000 FG"))) << t.join('|').toStdString();
-    EXPECT_TRUE(t.contains(AppTranslations::tr(k("paid")) + k(": 50 000 FG")));
-    EXPECT_EQ(t.last(), k("\n\n"));
+    EXPECT_TRUE(t.contains(AppTranslations::tr(nyxText("remaining_to_pay")) + nyxText(": 50 000 FG"))) << t.join('|').toStdString();
+    EXPECT_TRUE(t.contains(AppTranslations::tr(nyxText("paid")) + nyxText(": 50 000 FG")));
+    EXPECT_EQ(t.last(), nyxText("\n\n"));
 }
 
 TEST_F(NyxFormsTest, AFailingCallStopsTheDocument) {
-    storeShop(k("Restauration"));
+    storeShop(nyxText("Restauration"));
     const Commande c = sale();
     struct Case {
         const char* what;
         std::function<QCoro::Task<void>()> print;
         bool reachesCaller;
     };
-    const MouvementCompteClient m = MouvementCompteClient::fromJson(k("ab12"), docdb::Map{{k("type"), k("retrait")}}, world.clock);
+    const MouvementCompteClient m = MouvementCompteClient::fromJson(nyxText("ab12"), docdb::Map{{nyxText("type"), nyxText("retrait")}}, world.clock);
     const BonCommande bc = BonCommande::fromJson(
-        k("bc"), docdb::Map{{k("numero"), k("BC-1")}, {k("boutique"), shopMap(shopType)},
-                            {k("fournisseur"), docdb::Map{{k("nom"), k("Bah")}}}});
+        nyxText("bc"), docdb::Map{{nyxText("numero"), nyxText("BC-1")}, {nyxText("boutique"), shopMap(shopType)},
+                            {nyxText("fournisseur"), docdb::Map{{nyxText("nom"), nyxText("Bah")}}}});
     const std::vector<Case> cases{
         {"sale receipt", [&] { return NyxForms::printWithNyx(sources(), c.boutique, c, false); }, false},
         {"kitchen", [&] { return NyxForms::printWithNyx(sources(), c.boutique, c, true); }, false},
         {"purchase order", [&] { return NyxForms::printBonCommandeWithNyx(sources(), bc); }, false},
         {"delivery note", [&] { return NyxForms::printBonLivraisonWithNyx(sources(), c); }, false},
         {"payment receipt", [&] {
-             docdb::Map p{{k("montant"), 1000}};
+             docdb::Map p{{nyxText("montant"), 1000}};
              return NyxForms::printPaymentReceiptNyx(sources(), c.boutique, c, p, 0);
          }, true},
         {"account receipt", [&] { return NyxForms::printCompteClientRecuNyx(printers.nyx(), c.boutique, m); }, true},
@@ -169,31 +169,31 @@ TEST_F(NyxFormsTest, AFailingCallStopsTheDocument) {
 TEST_F(NyxFormsTest, DocumentFormsKeepTheirOwnTexts) {
     channel->calls.clear();
     const MouvementCompteClient m = MouvementCompteClient::fromJson(
-        k("ab12-cd34-ef56-7890-1234"), docdb::Map{{k("type"), k("retrait")}, {k("montant"), 5000}, {k("solde_apres"), 0},
-                                                  {k("note"), k("  ")}}, world.clock);
-    await(NyxForms::printCompteClientRecuNyx(printers.nyx(), Boutique::fromJson(k("b1"), shopMap(shopType)), m));
+        nyxText("ab12-cd34-ef56-7890-1234"), docdb::Map{{nyxText("type"), nyxText("retrait")}, {nyxText("montant"), 5000}, {nyxText("solde_apres"), 0},
+                                                  {nyxText("note"), nyxText("  ")}}, world.clock);
+    await(NyxForms::printCompteClientRecuNyx(printers.nyx(), Boutique::fromJson(nyxText("b1"), shopMap(shopType)), m));
     const QStringList t = channel->texts();
-    EXPECT_TRUE(t.contains(k("RECU DE RETRAIT")));
-    EXPECT_TRUE(t.contains(k("N° AB12CD34")));
-    EXPECT_TRUE(t.contains(k("CCAB12CD34EF567890")));
-    EXPECT_TRUE(t.filter(k("Note: ")).isEmpty());
-    EXPECT_TRUE(t.filter(k("Caissier: ")).isEmpty());
+    EXPECT_TRUE(t.contains(nyxText("RECU DE RETRAIT")));
+    EXPECT_TRUE(t.contains(nyxText("N° AB12CD34")));
+    EXPECT_TRUE(t.contains(nyxText("CCAB12CD34EF567890")));
+    EXPECT_TRUE(t.filter(nyxText("Note: ")).isEmpty());
+    EXPECT_TRUE(t.filter(nyxText("Caissier: ")).isEmpty());
 
     channel->calls.clear();
     const BonCommande bc = BonCommande::fromJson(
-        k("bc"), docdb::Map{{k("numero"), k("BC-9")}, {k("statut"), k("recu")}, {k("boutique"), shopMap(shopType)},
-                            {k("fournisseur"), docdb::Map{{k("nom"), k("Société Bah")}, {k("telephone"), k("+224 1")}}},
-                            {k("total"), 5000},
-                            {k("lignes"), docdb::Array{docdb::Map{{k("produit"), docdb::Map{{k("nom"), k("Farine")}}},
-                                                                  {k("quantite"), 2}, {k("prix_unitaire"), 2500},
-                                                                  {k("total"), 5000}, {k("quantite_recue"), 2}}}}});
+        nyxText("bc"), docdb::Map{{nyxText("numero"), nyxText("BC-9")}, {nyxText("statut"), nyxText("recu")}, {nyxText("boutique"), shopMap(shopType)},
+                            {nyxText("fournisseur"), docdb::Map{{nyxText("nom"), nyxText("Société Bah")}, {nyxText("telephone"), nyxText("+224 1")}}},
+                            {nyxText("total"), 5000},
+                            {nyxText("lignes"), docdb::Array{docdb::Map{{nyxText("produit"), docdb::Map{{nyxText("nom"), nyxText("Farine")}}},
+                                                                  {nyxText("quantite"), 2}, {nyxText("prix_unitaire"), 2500},
+                                                                  {nyxText("total"), 5000}, {nyxText("quantite_recue"), 2}}}}});
     await(NyxForms::printBonCommandeWithNyx(sources(), bc));
     const QStringList po = channel->texts();
-    EXPECT_TRUE(po.contains(k("Société Bah")));  // no accent table on the terminal
-    EXPECT_TRUE(po.contains(k("Qte: 2 x 2 500 FG = 5 000 FG")));
-    EXPECT_TRUE(po.contains(k("Recu: 2")));
-    EXPECT_TRUE(po.filter(k("+224 1")).isEmpty());  // no supplier phone
-    EXPECT_TRUE(po.contains(k("TOTAL: 5 000 FG")));
+    EXPECT_TRUE(po.contains(nyxText("Société Bah")));  // no accent table on the terminal
+    EXPECT_TRUE(po.contains(nyxText("Qte: 2 x 2 500 FG = 5 000 FG")));
+    EXPECT_TRUE(po.contains(nyxText("Recu: 2")));
+    EXPECT_TRUE(po.filter(nyxText("+224 1")).isEmpty());  // no supplier phone
+    EXPECT_TRUE(po.contains(nyxText("TOTAL: 5 000 FG")));
 }
 
 }  // namespace

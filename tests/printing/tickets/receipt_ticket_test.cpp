@@ -12,7 +12,7 @@ namespace {
 
 using ReceiptTicket::createReceip;
 
-const QList<PaperSize> papers{PaperSize::mm58, PaperSize::mm72, PaperSize::mm80};
+const QList<PaperSize> receiptPapers{PaperSize::mm58, PaperSize::mm72, PaperSize::mm80};
 
 class ReceiptTicketTest : public TicketTest {
 protected:
@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(ReceiptTicketTest, GoldenRetailReceipts) {
-    for (PaperSize p : papers) golden(QStringLiteral("receipt_retail"), p, await(createReceip(sources(), retail(), p)));
+    for (PaperSize p : receiptPapers) golden(QStringLiteral("receipt_retail"), p, await(createReceip(sources(), retail(), p)));
 }
 
 TEST_F(ReceiptTicketTest, GoldenHospitalityReceiptWithServerAndTable) {
@@ -45,7 +45,7 @@ TEST_F(ReceiptTicketTest, GoldenHospitalityReceiptWithServerAndTable) {
                               {QStringLiteral("serveur"), docdb::Map{{QStringLiteral("nom"), QStringLiteral("Mamadou")}}},
                               {QStringLiteral("table"), docdb::Map{{QStringLiteral("nom"), QStringLiteral("T4")},
                                                                    {QStringLiteral("section"), docdb::Map{{QStringLiteral("nom"), QStringLiteral("Terrasse")}}}}}});
-    for (PaperSize p : papers) golden(QStringLiteral("receipt_hospitality"), p, await(createReceip(sources(), c, p)));
+    for (PaperSize p : receiptPapers) golden(QStringLiteral("receipt_hospitality"), p, await(createReceip(sources(), c, p)));
     const QString t = receiptText(c);
     EXPECT_FALSE(t.contains(QStringLiteral("Notes")));
     EXPECT_FALSE(t.contains(QStringLiteral("TVA")));
@@ -65,7 +65,7 @@ TEST_F(ReceiptTicketTest, GoldenPaymentReceiptOfTheSecondOfThreePayments) {
     ReceiptTicket::Options o;
     o.paiement = paiements[1].toMap();
     o.paymentIndex = 1;
-    for (PaperSize p : papers) golden(QStringLiteral("receipt_payment_2_of_3"), p, await(createReceip(sources(), c, p, o)));
+    for (PaperSize p : receiptPapers) golden(QStringLiteral("receipt_payment_2_of_3"), p, await(createReceip(sources(), c, p, o)));
     const QString t = receiptText(c, PaperSize::mm80, o);
     EXPECT_TRUE(t.contains(QStringLiteral("PAYER                                 250 000 FG")));
     EXPECT_TRUE(t.contains(QStringLiteral("Reste a payer                         250 000 FG")));

@@ -26,7 +26,7 @@ namespace {
 using docdb::Array;
 using docdb::Map;
 
-struct NoPrompts : PaiementPageState::Prompts {
+struct SilentPrompts : PaiementPageState::Prompts {
     QCoro::Task<QString> promptOptionalChequeNumber() override { co_return QString(); }
 };
 
@@ -106,7 +106,7 @@ TEST_F(SaleToPrintersTest, ASavedRestaurantSalePrintsItsReceiptAndEachStationIts
                                         cartLine(dish("bissap", "Jus de bissap", 10000, "B"), 3)}));
     CheckoutArgs args;
     args.boutique = restaurant();
-    PaiementPageState page(world.clock, TestWorld::kv(), world.db(), world.guard(), &world.session(), args, std::make_shared<NoPrompts>());
+    PaiementPageState page(world.clock, TestWorld::kv(), world.db(), world.guard(), &world.session(), args, std::make_shared<SilentPrompts>());
     await(page.loadData());
     await(page.choosePaymentMethod(Map{{"nom", "Cash"}}, 120000));
     YesQuestions questions;
@@ -155,7 +155,7 @@ TEST_F(SaleToPrintersTest, AStationsTicketsAreInItsOwnCodePage) {
     world.kv().write(LocalKeys::panier(user.id), docdb::Value(Array{cartLine(piment, 2)}));
     CheckoutArgs args;
     args.boutique = restaurant();
-    PaiementPageState page(world.clock, TestWorld::kv(), world.db(), world.guard(), &world.session(), args, std::make_shared<NoPrompts>());
+    PaiementPageState page(world.clock, TestWorld::kv(), world.db(), world.guard(), &world.session(), args, std::make_shared<SilentPrompts>());
     await(page.loadData());
     await(page.choosePaymentMethod(Map{{"nom", "Cash"}}, 10000));
     YesQuestions questions;

@@ -17,8 +17,6 @@ namespace {
 // Dates a record read without its date.
 const platform::FakeClock kClock;
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 Map shopDoc(const Map& extra = {}) {
     Map m{{"id", "b1"}, {"nom", "Chez Vuz"}, {"entreprise", Map{{"id", "e1"}, {"nom", "E1"}}}, {"devise", "GNF"},
           {"sid", "shop-sid"}, {"token", "shop-token"}, {"sender_name", "VUZ"}};

@@ -22,8 +22,6 @@
 
 namespace {
 
-void spin(std::source_location at = std::source_location::current()) { settlePosted(at); }
-
 QPushButton* button(QWidget* in, const QString& text) {
     for (QPushButton* b : in->findChildren<QPushButton*>())
         if (b->text().trimmed() == text) return b;
@@ -53,17 +51,17 @@ protected:
     }
     void TearDown() override {
         while (ModalOverlay::closeTop(QVariant(), &window)) {}
-        spin();
+        settlePosted();
     }
     BottomSheet* labels(std::optional<QString> barcode) {
         BottomSheet* s = ArticlePrintSheets::showBarcodeLabelPrintSheet(
             &window, barcode, [this](const BarcodeLabelRequest& r) { printed.push_back(r); }, "Riz parfumé 25 kg");
-        spin();
+        settlePosted();
         return s;
     }
     void render(const QString& name) {
         const QString dir = renders::renderDir("printing");
-        spin();
+        settlePosted();
         window.grab().save(dir + "/" + name + ".png");
     }
 };
@@ -72,7 +70,7 @@ TEST_F(ArticlePrintSheetsTest, ThePrintButtonClosesTheSheetThenHandsOverTheAnswe
     BottomSheet* withCode = labels(QStringLiteral("6111234567890"));
     EXPECT_EQ(withCode->findChild<QLineEdit*>("labelBarcode"), nullptr);
     button(withCode, AppTranslations::tr("print"))->click();
-    spin();
+    settlePosted();
     EXPECT_FALSE(withCode->isOpen());
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0], (BarcodeLabelRequest{1, false, false, true, QStringLiteral("6111234567890")}));
@@ -85,7 +83,7 @@ TEST_F(ArticlePrintSheetsTest, ThePrintButtonClosesTheSheetThenHandsOverTheAnswe
     for (const char* refused : {"0", "-3", "1001"}) {
         quantity->setText(refused);
         button(without, AppTranslations::tr("print"))->click();
-        spin();
+        settlePosted();
         EXPECT_TRUE(without->isOpen()) << refused;
         EXPECT_EQ(qobject_cast<FieldBox*>(quantity->parentWidget())->error(), AppTranslations::tr("quantity_labels_range")) << refused;
         EXPECT_EQ(printed.size(), 1u) << refused;
@@ -93,13 +91,13 @@ TEST_F(ArticlePrintSheetsTest, ThePrintButtonClosesTheSheetThenHandsOverTheAnswe
     quantity->setText("7");
     EXPECT_EQ(qobject_cast<FieldBox*>(quantity->parentWidget())->error(), "") << "put right, the error goes";
     button(without, AppTranslations::tr("print"))->click();
-    spin();
+    settlePosted();
     ASSERT_EQ(printed.size(), 2u);
     EXPECT_EQ(printed[1], (BarcodeLabelRequest{7, true, false, true, QStringLiteral("ABC-12")}));
 
     BottomSheet* cancelled = labels(std::nullopt);
     button(cancelled, AppTranslations::tr("cancel"))->click();
-    spin();
+    settlePosted();
     EXPECT_FALSE(cancelled->isOpen());
     EXPECT_EQ(printed.size(), 2u);
 }
@@ -110,7 +108,7 @@ TEST_F(ArticlePrintSheetsTest, ThePreviewShowsTheBytesAndPrintingLeavesItOpen) {
     const QByteArray bytes = stockList();
     BottomSheet* s = ArticlePrintSheets::showArticleStockPdfPreview(&window, "etat_stock_Kaloum.pdf", bytes, "15/01/2026 10:30", {},
                                                                     "État du stock");
-    spin();
+    settlePosted();
     EXPECT_EQ(s->findChild<QWidget*>("summaryChips"), nullptr);  // no summary, no chips
     auto* preview = s->findChild<PdfPreviewView*>();
     ASSERT_NE(preview, nullptr);
@@ -138,18 +136,18 @@ TEST_F(ArticlePrintSheetsTest, Renders) {
         AppTranslations::setLocale(locale);
         for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
             window.resize(size);
-            spin();
+            settlePosted();
             const QString tag = locale + "_" + QString::number(size.width());
             labels(std::nullopt);
             render("barcode_label_sheet_" + tag);
             ModalOverlay::closeTop(QVariant(), &window);
-            spin();
+            settlePosted();
             ArticlePrintSheets::showArticleStockPdfPreview(&window, "etat_stock_Kaloum.pdf", bytes, "15/01/2026 10:30", summary,
                                                            "État du stock — Boutique Kaloum");
             EXPECT_TRUE(previewPagesDrawn(&window));
             render("stock_preview_sheet_" + tag);
             ModalOverlay::closeTop(QVariant(), &window);
-            spin();
+            settlePosted();
         }
     }
     AppTranslations::setLocale(AppTranslations::fallbackLocale);

@@ -38,8 +38,6 @@ using docdb::Map;
 
 namespace {
 
-QString tr(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 struct ShopNavigator : PageNavigator {
     std::vector<std::pair<QString, docdb::Map>> pushed;
     void push(const QString& route, const docdb::Map& args) override { pushed.emplace_back(route, args); }

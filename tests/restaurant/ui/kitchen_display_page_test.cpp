@@ -27,8 +27,6 @@ using namespace restaurant_fixture;
 
 namespace {
 
-QString tr(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 class KitchenPage : public KitchenTest {
 protected:
     void SetUp() override {

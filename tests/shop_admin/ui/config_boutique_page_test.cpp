@@ -56,7 +56,7 @@ protected:
     std::vector<HubAction> ran;
 };
 
-QString pngBase64() {
+QString configPngBase64() {
     QImage image(64, 64, QImage::Format_ARGB32);
     image.fill(Qt::red);
     QByteArray out;
@@ -95,8 +95,8 @@ TEST_F(ConfigBoutiquePageTest, EmbeddedOnAPhoneShowsTheDesktopBodyAndTheLogoFoll
     EXPECT_FALSE(p->logoShowsPicture());
     for (const QString& logo : {QString(), QString("   "), QString("not a picture"), QString("aGVsbG8=")})
         EXPECT_FALSE(page(renders::desktop, inputs(false, logo))->logoShowsPicture()) << logo.toStdString();
-    EXPECT_TRUE(page(renders::desktop, inputs(false, pngBase64()))->logoShowsPicture());
-    EXPECT_TRUE(page(renders::desktop, inputs(false, "data:image/png;base64," + pngBase64()))->logoShowsPicture());
+    EXPECT_TRUE(page(renders::desktop, inputs(false, configPngBase64()))->logoShowsPicture());
+    EXPECT_TRUE(page(renders::desktop, inputs(false, "data:image/png;base64," + configPngBase64()))->logoShowsPicture());
 
     auto bare = page(renders::desktop, inputs(false, {}, "  ", std::nullopt));
     EXPECT_FALSE(bare->findChild<QWidget*>("hubContactDivider"));

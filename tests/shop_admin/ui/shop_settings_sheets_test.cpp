@@ -30,7 +30,7 @@ using namespace ShopSettingsSheets;
 
 namespace {
 
-class NoCallable : public CallableFunctions {
+class SheetsNoCallable : public CallableFunctions {
 public:
     QCoro::Task<Map> call(QString, Map) override { co_return Map{}; }
 };
@@ -56,7 +56,7 @@ protected:
 
     Utilisateur owner = rootOwner();
     FixedSessionUserSource session{owner};
-    NoCallable callable;
+    SheetsNoCallable callable;
     CurrencyArchiveStandIn archive{world.db(), {}, {}};
     CurrencyArchiveDialogsStandIn dialogs;
     ShopSettingsService service{world.sessionServices(), session, callable, archive};

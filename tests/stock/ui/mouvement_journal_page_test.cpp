@@ -30,7 +30,7 @@ using docdb::Array;
 using docdb::Map;
 
 // Builds each pushed page from the route table and shows it, as the root window does.
-struct StackNavigator : Navigator {
+struct JournalNavigator : Navigator {
     QSize size{1280, 800};
     std::vector<std::unique_ptr<QWidget>> pages;
     QStringList routes;
@@ -54,7 +54,7 @@ struct StackNavigator : Navigator {
 
 class MouvementScreens : public StockUiFixture {
 protected:
-    StackNavigator nav;
+    JournalNavigator nav;
 
     MouvementScreens() {
         useSession(world);

@@ -13,11 +13,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QString t(const char* key) { return AppTranslations::tr(QString::fromUtf8(key)); }
-
-}  // namespace
-
 AiAssistButtons::AiAssistButtons(ProduitAiAssistState& state, std::function<void()> onJobs, QWidget* parent)
     : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("aiAssistButtons"));
@@ -37,7 +32,7 @@ AiAssistButtons::AiAssistButtons(ProduitAiAssistState& state, std::function<void
         runInBackground(state_.showAssistSheet(), logBackgroundFailure(QStringLiteral("product assistant")));
     });
     l->addWidget(assist_);
-    auto* jobs = new QPushButton(Icons::icon(QStringLiteral("history"), Theme::brand, 20), t("product_ai_jobs"), this);
+    auto* jobs = new QPushButton(Icons::icon(QStringLiteral("history"), Theme::brand, 20), T("product_ai_jobs"), this);
     jobs->setObjectName(QStringLiteral("aiJobs"));
     jobs->setMinimumHeight(44);
     jobs->setCursor(Qt::PointingHandCursor);
@@ -56,7 +51,7 @@ void AiAssistButtons::refresh() {
     assist_->setEnabled(!busy);
     spinner_->setVisible(busy);
     assist_->setIcon(busy ? QIcon() : Icons::icon(QStringLiteral("auto_awesome"), Qt::white, 20));
-    assist_->setText(busy ? t("product_ai_processing") : t("product_ai_assist"));
+    assist_->setText(busy ? T("product_ai_processing") : T("product_ai_assist"));
     Theme::setLook(assist_, busy ? "primary inline snugPad waiting" : "primary inline snugPad");
 }
 
@@ -77,11 +72,11 @@ BottomSheet* openOptionsSheet(bool hasPicture, QWidget* host, std::shared_ptr<st
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     head->addWidget(Icons::label(QStringLiteral("auto_awesome"), Theme::brand, 26, panel));
-    auto* title = new QLabel(t("product_ai_assist"), panel);
+    auto* title = new QLabel(T("product_ai_assist"), panel);
     Theme::setLook(title, "title");
     head->addWidget(title, 1);
     l->addLayout(head);
-    auto* hint = new QLabel(t(hasPicture ? "product_ai_assist_hint_with_image" : "product_ai_assist_hint_without_image"), panel);
+    auto* hint = new QLabel(T(hasPicture ? "product_ai_assist_hint_with_image" : "product_ai_assist_hint_without_image"), panel);
     hint->setObjectName(QStringLiteral("aiOptionsHint"));
     hint->setWordWrap(true);
     Theme::setLook(hint, "infoBox");
@@ -103,9 +98,9 @@ BottomSheet* openOptionsSheet(bool hasPicture, QWidget* host, std::shared_ptr<st
         l->addLayout(row);
         return sw;
     };
-    auto* analyze = option(t("product_ai_analyze_fields"), "aiAnalyzeFields");
-    auto* image = option(t(hasPicture ? "product_ai_enhance_image" : "product_ai_generate_image"), "aiGenerateImage");
-    auto* run = new QPushButton(Icons::icon(QStringLiteral("auto_awesome"), Qt::white, 20), t("product_ai_run"), panel);
+    auto* analyze = option(T("product_ai_analyze_fields"), "aiAnalyzeFields");
+    auto* image = option(T(hasPicture ? "product_ai_enhance_image" : "product_ai_generate_image"), "aiGenerateImage");
+    auto* run = new QPushButton(Icons::icon(QStringLiteral("auto_awesome"), Qt::white, 20), T("product_ai_run"), panel);
     run->setObjectName(QStringLiteral("aiRun"));
     run->setMinimumHeight(48);
     run->setCursor(Qt::PointingHandCursor);

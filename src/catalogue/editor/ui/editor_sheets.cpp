@@ -25,7 +25,6 @@
 namespace K = ProduitKeys;
 
 namespace {
-QString t(const char* key) { return AppTranslations::tr(QString::fromUtf8(key)); }
 
 QLabel* text(const QString& s, const char* look, QWidget* parent) {
     auto* l = new QLabel(s, parent);
@@ -97,7 +96,7 @@ QWidget* mergeCard(ProduitImageLoader& images, const QString& label, const QStri
     if (!category.isEmpty()) col->addWidget(text(category, "subtitle", card));
     col->addWidget(text(price, type().small, 600, Theme::Tone::ink, card));
     if (stock)
-        col->addWidget(text(t("stock_label") + QStringLiteral(": ") + QString::number(*stock),
+        col->addWidget(text(T("stock_label") + QStringLiteral(": ") + QString::number(*stock),
                             "subtitle", card));
     row->addLayout(col, 1);
     return card;
@@ -115,11 +114,11 @@ QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(const SessionUserS
     l->setContentsMargins(20, 10, 20, 20);
     l->setSpacing(10);
     l->addWidget(handle(sheet->panel()), 0, Qt::AlignHCenter);
-    l->addWidget(text(t("create_category"), "title", sheet->panel()));
+    l->addWidget(text(T("create_category"), "title", sheet->panel()));
     l->addWidget(text(AppTranslations::tr(hintKey), "subtitle", sheet->panel()));
     auto* name = new QLineEdit(sheet->panel());
     name->setObjectName(QStringLiteral("categoryName"));
-    FieldLook::decorate(name, t("category_name"));
+    FieldLook::decorate(name, T("category_name"));
     QObject::connect(name, &QLineEdit::textEdited, name, [name](const QString& s) {
         const int at = name->cursorPosition();
         name->setText(s.toUpper());
@@ -127,10 +126,10 @@ QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(const SessionUserS
     });
     auto* description = new QLineEdit(sheet->panel());
     description->setObjectName(QStringLiteral("categoryDescription"));
-    FieldLook::decorate(description, t("description"));
-    l->addWidget(new FieldBox(t("category_name"), name, FieldBox::Look::Module, sheet->panel()));
-    l->addWidget(new FieldBox(t("description"), description, FieldBox::Look::Module, sheet->panel()));
-    auto* save = button(t("save"), "filled", sheet->panel());
+    FieldLook::decorate(description, T("description"));
+    l->addWidget(new FieldBox(T("category_name"), name, FieldBox::Look::Module, sheet->panel()));
+    l->addWidget(new FieldBox(T("description"), description, FieldBox::Look::Module, sheet->panel()));
+    auto* save = button(T("save"), "filled", sheet->panel());
     save->setObjectName(QStringLiteral("categorySave"));
     l->addWidget(save);
     QObject::connect(state, &CategorySheetState::toast, sheet, [&toasts](bool ok, const QString& m, const QString& title) {
@@ -138,7 +137,7 @@ QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(const SessionUserS
     });
     QObject::connect(state, &CategorySheetState::changed, save, [state, save] {
         save->setEnabled(!state->isSaving());
-        save->setText(state->isSaving() ? t("loading") : t("save"));
+        save->setText(state->isSaving() ? T("loading") : T("save"));
     });
     auto chosen = std::make_shared<std::optional<Categorie>>();
     QPointer<BottomSheet> guard(sheet);
@@ -176,8 +175,8 @@ QCoro::Task<std::optional<ProduitDuplicateAction>> showProductDuplicateMergeShee
     auto* icon = Icons::label(QStringLiteral("warning"), Theme::orange, 28, sheet->panel());
     head->addWidget(icon, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
-    titles->addWidget(text(t("duplicate_product_found_title"), "title", sheet->panel()));
-    titles->addWidget(text(t("duplicate_product_found_subtitle"), "subtitle", sheet->panel()));
+    titles->addWidget(text(T("duplicate_product_found_title"), "title", sheet->panel()));
+    titles->addWidget(text(T("duplicate_product_found_subtitle"), "subtitle", sheet->panel()));
     head->addLayout(titles, 1);
     l->addLayout(head);
 
@@ -190,7 +189,7 @@ QCoro::Task<std::optional<ProduitDuplicateAction>> showProductDuplicateMergeShee
     b->setContentsMargins(0, 0, 0, 0);
     b->setSpacing(8);
     const auto money = [&](const docdb::Value& v) { return Money::moneyFormat(v, shop.devise); };
-    b->addWidget(mergeCard(images, t("product_merge_existing"), existing.nom,
+    b->addWidget(mergeCard(images, T("product_merge_existing"), existing.nom,
                            records::textForm(existing.categorie.value(CategorieKeys::nom)).value_or(QString()),
                            money(docdb::Value(existing.prixVente)), Theme::grey,
                            existing.suivreStock ? std::optional<qint64>(existing.stock) : std::nullopt, existing.image, body));
@@ -200,15 +199,15 @@ QCoro::Task<std::optional<ProduitDuplicateAction>> showProductDuplicateMergeShee
     const docdb::Value track = incoming.value(K::suivreStock);
     if (!(track.isBool() && !track.toBool()))
         inStock = ProduitMerge::mergeIntField(incoming.contains(K::stock) ? incoming.value(K::stock) : docdb::Value(QStringLiteral("0")));
-    b->addWidget(mergeCard(images, t("product_merge_new_entry"), records::textForm(incoming.value(K::nom)).value_or(QString()),
+    b->addWidget(mergeCard(images, T("product_merge_new_entry"), records::textForm(incoming.value(K::nom)).value_or(QString()),
                            cat.isMap() ? records::textForm(cat.toMap().value(CategorieKeys::nom)).value_or(QString()) : QString(),
                            money(incoming.contains(K::prixVente) ? incoming.value(K::prixVente) : docdb::Value(0)),
                            Theme::brand, inStock, QString(), body));
-    auto* preview = text(t("product_merge_preview"), "value", body);
+    auto* preview = text(T("product_merge_preview"), "value", body);
     preview->setContentsMargins(0, Theme::tokens().spacing.s, 0, 0);
     b->addWidget(preview);
     if (lines.empty()) {
-        auto* none = text(t("product_merge_no_changes"), "infoBox", body);
+        auto* none = text(T("product_merge_no_changes"), "infoBox", body);
         const int pad = Theme::tokens().spacing.l;
         none->setContentsMargins(pad, pad, pad, pad);
         none->setObjectName(QStringLiteral("mergeNoChanges"));
@@ -232,7 +231,7 @@ QCoro::Task<std::optional<ProduitDuplicateAction>> showProductDuplicateMergeShee
     l->addWidget(scroll, 1);
 
     const auto add = [&](const char* key, const char* look, ProduitDuplicateAction answer, const char* name) {
-        auto* btn = button(t(key), look, sheet->panel());
+        auto* btn = button(T(key), look, sheet->panel());
         btn->setObjectName(QString::fromUtf8(name));
         QObject::connect(btn, &QPushButton::clicked, sheet, [sheet, answer] { sheet->close(int(answer)); });
         l->addWidget(btn);
@@ -252,18 +251,18 @@ QCoro::Task<std::optional<PictureSource>> chooseSource(bool cameraOffered, QWidg
     QVBoxLayout* l = sheet->panelLayout();
     l->setContentsMargins(20, 14, 20, 14);
     l->setSpacing(8);
-    auto* title = text(t("choose_source"), type().control, 700, Theme::Tone::slate, sheet->panel());
+    auto* title = text(T("choose_source"), type().control, 700, Theme::Tone::slate, sheet->panel());
     title->setAlignment(Qt::AlignCenter);
     l->addWidget(title);
     const auto add = [&](const char* key, const char* look, int answer, const char* name) {
-        auto* btn = button(t(key), look, sheet->panel());
+        auto* btn = button(T(key), look, sheet->panel());
         btn->setObjectName(QString::fromUtf8(name));
         QObject::connect(btn, &QPushButton::clicked, sheet, [sheet, answer] { sheet->close(answer); });
         l->addWidget(btn);
     };
     add("from_gallery", "filled", int(PictureSource::gallery), "fromGallery");
     if (cameraOffered) add("from_camera", "outlined", int(PictureSource::camera), "fromCamera");
-    auto* cancel = button(t("cancel"), "text", sheet->panel());
+    auto* cancel = button(T("cancel"), "text", sheet->panel());
     Theme::setLook(cancel, "bare");
     Theme::setTone(cancel, Theme::Tone::error);
     QObject::connect(cancel, &QPushButton::clicked, sheet, [sheet] { sheet->close(); });

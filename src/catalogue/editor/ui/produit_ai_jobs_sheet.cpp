@@ -22,8 +22,6 @@
 #include "ui/clear_scroll.h"
 
 namespace {
-QString t(const QString& key) { return AppTranslations::tr(key); }
-QString t(const char* key) { return AppTranslations::tr(QString::fromUtf8(key)); }
 
 constexpr double kInitialShare = 0.72;
 constexpr double kMinShare = 0.45;
@@ -73,7 +71,7 @@ ChipLook statusLook(ProduitAiJobStatus s) {
 
 QWidget* statusChip(ProduitAiJobStatus s, QWidget* parent) {
     const ChipLook look = statusLook(s);
-    auto* chip = new QLabel(t(ProduitAiTiles::statusKey(s)), parent);
+    auto* chip = new QLabel(T(ProduitAiTiles::statusKey(s)), parent);
     chip->setObjectName(QStringLiteral("aiStatusChip"));
     Theme::setLook(chip, "pill");
     // A status pairs a text colour with another colour's tint, some of them outside the tokens.
@@ -82,7 +80,7 @@ QWidget* statusChip(ProduitAiJobStatus s, QWidget* parent) {
 }
 
 QWidget* infoChip(const QString& key, QWidget* parent) {
-    auto* chip = new QLabel(t(key), parent);
+    auto* chip = new QLabel(T(key), parent);
     chip->setObjectName(QStringLiteral("aiInfoChip"));
     Theme::setLook(chip, "miniTag");
     return chip;
@@ -186,7 +184,7 @@ void rebuild(ProduitAiJobsSheetState* state, QWidget* list, QWidget* spinner, QL
     message->setVisible(false);
     if (state->loading()) return;
     if (!state->error().isEmpty() || state->jobs().empty()) {
-        message->setText(state->error().isEmpty() ? t("product_ai_jobs_empty") : state->error());
+        message->setText(state->error().isEmpty() ? T("product_ai_jobs_empty") : state->error());
         message->setVisible(true);
         return;
     }
@@ -244,19 +242,19 @@ QWidget* jobTile(const ProduitAiJob& job, ProduitAiJobsSheetState& state, QWidge
         };
     };
     if (actions.retry) {
-        auto* b = iconButton(QStringLiteral("refresh"), Theme::slateDark, t("product_ai_retry_job"), card);
+        auto* b = iconButton(QStringLiteral("refresh"), Theme::slateDark, T("product_ai_retry_job"), card);
         b->setObjectName(QStringLiteral("aiJobRetry"));
         b->setEnabled(!busy);
         QObject::connect(b, &QToolButton::clicked, card, act(&ProduitAiJobsSheetState::retryJob));
         row->addWidget(b);
     }
-    auto* del = iconButton(QStringLiteral("delete"), Theme::errorRed, t("product_ai_delete_job"), card);
+    auto* del = iconButton(QStringLiteral("delete"), Theme::errorRed, T("product_ai_delete_job"), card);
     del->setObjectName(QStringLiteral("aiJobDelete"));
     del->setEnabled(!busy);
     QObject::connect(del, &QToolButton::clicked, card, act(&ProduitAiJobsSheetState::deleteJob));
     row->addWidget(del);
     if (actions.apply) {
-        auto* b = iconButton(QStringLiteral("download_done"), Theme::brand, t("product_ai_apply_job"), card);
+        auto* b = iconButton(QStringLiteral("download_done"), Theme::brand, T("product_ai_apply_job"), card);
         b->setObjectName(QStringLiteral("aiJobApply"));
         b->setEnabled(!busy);
         QObject::connect(b, &QToolButton::clicked, card, act(&ProduitAiJobsSheetState::applyJob));
@@ -286,13 +284,13 @@ BottomSheet* open(ProduitAiJobsSheetState* state, ToastCenter& toasts, QWidget* 
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
     head->addWidget(Icons::label(QStringLiteral("auto_awesome"), Theme::brand, 24, panel));
-    head->addWidget(label(t("product_ai_jobs_title"), "title", panel), 1);
+    head->addWidget(label(T("product_ai_jobs_title"), "title", panel), 1);
     auto* clearing = new Spinner(18, 2, Theme::errorRed, panel);
     head->addWidget(clearing);
-    auto* clear = iconButton(QStringLiteral("delete_outline"), Theme::errorRed, t("product_ai_clear_all_jobs"), panel);
+    auto* clear = iconButton(QStringLiteral("delete_outline"), Theme::errorRed, T("product_ai_clear_all_jobs"), panel);
     clear->setObjectName(QStringLiteral("aiJobsClearAll"));
     head->addWidget(clear);
-    auto* close = iconButton(QStringLiteral("close"), Theme::slate, t("close"), panel);
+    auto* close = iconButton(QStringLiteral("close"), Theme::slate, T("close"), panel);
     close->setObjectName(QStringLiteral("aiJobsClose"));
     head->addWidget(close);
     l->addLayout(head);
@@ -346,7 +344,7 @@ QCoro::Task<void> showProductAiJobsSheet(CatalogueSources sources, QString bouti
     auto confirm = [from](QString title, QString message, QString confirmLabel) -> QCoro::Task<bool> {
         auto yes = std::make_shared<bool>(false);
         MessageBox::ConfirmOptions options;
-        options.onCancelText = t("cancel");
+        options.onCancelText = T("cancel");
         options.onConfirmText = confirmLabel;
         MessageBoxDialog* dialog = MessageBox::confirm(
             message, [yes] { *yes = true, ModalOverlay::closeTop(); }, title, options, from.data());

@@ -40,8 +40,6 @@
 using S = ProduitEditorState;
 
 namespace {
-QString t(const QString& key) { return AppTranslations::tr(key); }
-QString t(const char* key) { return AppTranslations::tr(QString::fromUtf8(key)); }
 
 QLabel* hint(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -117,7 +115,7 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, Cat
     big.size = 50;
     big.padding = QMargins(0, 0, 0, 0);
     col->addWidget(MakeForm::successBtn([st] { runInBackground(st->save(), logBackgroundFailure(QStringLiteral("product save"))); },
-                                        t("save"), big));
+                                        T("save"), big));
     col->addStretch(1);
     side_ = sidePanel();
 
@@ -128,7 +126,7 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, Cat
         ok ? MakeForm::successMessage(toasts_, m, title) : MakeForm::errorMessage(toasts_, m, title);
     });
     connect(st, &S::waiting, this, [](bool shown) { MakeForm::waitWidget(shown); });
-    if (st->restoredDraft()) MakeForm::successMessage(toasts_, t("product_draft_restored"), t("draft"));
+    if (st->restoredDraft()) MakeForm::successMessage(toasts_, T("product_draft_restored"), T("draft"));
     if (scanner)
         scanner->subscribe(this, [this](const QString& code) {
             if (QWidget* f = focusWidget()) f->clearFocus();
@@ -187,7 +185,7 @@ QWidget* ProduitEditorPage::titleBar(Navigator& nav) {
     auto* back = PageBack::button(Qt::white, bar);
     connect(back, &QToolButton::clicked, this, [&nav] { nav.back(); });
     r->addWidget(back);
-    auto* title = new QLabel(t(state_->isNew() ? "add_article" : "update_article"), bar);
+    auto* title = new QLabel(T(state_->isNew() ? "add_article" : "update_article"), bar);
     title->setObjectName(QStringLiteral("editorTitle"));
     Theme::setText(title, Theme::tokens().type.title, 700, Theme::Tone::onBrand);
     r->addWidget(title, 1);
@@ -197,7 +195,7 @@ QWidget* ProduitEditorPage::titleBar(Navigator& nav) {
     save->setIcon(Icons::icon(QStringLiteral("save"), Qt::white, size));
     save->setIconSize(QSize(size, size));
     save->setAutoRaise(true);
-    save->setToolTip(t("save"));
+    save->setToolTip(T("save"));
     Theme::setLook(save, "bareIcon");
     connect(save, &QToolButton::clicked, this, [this] { runInBackground(state_->save()); });
     r->addWidget(save);
@@ -220,7 +218,7 @@ QWidget* ProduitEditorPage::sectionCard(const QString& icon, const QString& titl
     h->setContentsMargins(16, 10, 16, 10);
     strip->setLayout(h);
     h->addWidget(Icons::label(icon, Theme::brand, 20, strip));
-    auto* title = new QLabel(t(titleKey).toUpper(), strip);
+    auto* title = new QLabel(T(titleKey).toUpper(), strip);
     Theme::setText(title, Theme::tokens().type.small, 800, Theme::Tone::brand);
     h->addWidget(title, 1);
     l->addWidget(strip);
@@ -242,7 +240,7 @@ QWidget* ProduitEditorPage::header() {
     r->addWidget(Icons::label(QStringLiteral("inventory_2"), Qt::white, 30, banner));
     auto* col = new QVBoxLayout;
     col->setSpacing(2);
-    auto* title = new QLabel(t(state_->isNew() ? "add_new_article" : "update_article_info"), banner);
+    auto* title = new QLabel(T(state_->isNew() ? "add_new_article" : "update_article_info"), banner);
     Theme::setText(title, Theme::tokens().type.lead, 800, Theme::Tone::onBrand);
     auto* shop = new QLabel(banner);
     Theme::setText(shop, Theme::tokens().type.small, 400, Theme::Tone::none);
@@ -257,12 +255,12 @@ QWidget* ProduitEditorPage::header() {
 QLineEdit* ProduitEditorPage::lineField(const QString& field, const QString& labelKey, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(field);
-    FieldLook::decorate(edit, t(labelKey), QString(), QString(), FieldBox::Look::Module);
+    FieldLook::decorate(edit, T(labelKey), QString(), QString(), FieldBox::Look::Module);
     if (state_->isNumberField(field) || field == S::prixVente || field == S::prixAchat || field == S::prixGros)
         edit->setInputMethodHints(Qt::ImhDigitsOnly);
     edit->setText(state_->text(field));
     connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& s) { state_->setText(field, s); });
-    auto* box = new FieldBox(t(labelKey), edit, FieldBox::Look::Module, parent);
+    auto* box = new FieldBox(T(labelKey), edit, FieldBox::Look::Module, parent);
     edits_[field] = edit;
     boxes_[field] = box;
     return edit;
@@ -270,7 +268,7 @@ QLineEdit* ProduitEditorPage::lineField(const QString& field, const QString& lab
 
 SwitchButton* ProduitEditorPage::switchField(const QString& labelKey, bool (S::*get)() const, void (S::*set)(bool),
                                              QWidget* parent, const char* name) {
-    auto* sw = new SwitchButton(labelKey == QStringLiteral("TVA") ? labelKey : t(labelKey), parent);
+    auto* sw = new SwitchButton(labelKey == QStringLiteral("TVA") ? labelKey : T(labelKey), parent);
     sw->setObjectName(QString::fromUtf8(name));
     sw->setChecked((state_.get()->*get)());
     connect(sw, &SwitchButton::toggled, this, [this, set](bool on) { (state_.get()->*set)(on); });
@@ -291,7 +289,7 @@ QWidget* ProduitEditorPage::generalSection() {
     description_->setPlainText(state_->text(S::description));
     connect(description_, &QPlainTextEdit::textChanged, this,
             [this] { state_->setText(S::description, description_->toPlainText()); });
-    auto* descriptionBox = new FieldBox(t("product_description"), description_, FieldBox::Look::Module, body);
+    auto* descriptionBox = new FieldBox(T("product_description"), description_, FieldBox::Look::Module, body);
     // The box marks its input as a module field, a look a plain text edit lacks: the editor's own comes after.
     Theme::setLook(description_, "paleText");
     l->addWidget(descriptionBox);
@@ -305,16 +303,16 @@ QWidget* ProduitEditorPage::generalSection() {
         if (index < 0 || index >= chooserValues_.size()) return;
         runInBackground(state_->chooseCategory(chooserValues_.at(index)));
     });
-    auto* add = addButton(body, QStringLiteral("createCategoryButton"), t("create_category_tooltip"));
+    auto* add = addButton(body, QStringLiteral("createCategoryButton"), T("create_category_tooltip"));
     connect(add, &QToolButton::clicked, this, [this] { runInBackground(state_->showCreateCategorySheet()); });
     auto* chooserRow = new QWidget(body);
     auto* r = row(8);
     chooserRow->setLayout(r);
-    chooserBox_ = new FieldBox(t("category_required_label"), chooser_, FieldBox::Look::Module, chooserRow);
+    chooserBox_ = new FieldBox(T("category_required_label"), chooser_, FieldBox::Look::Module, chooserRow);
     r->addWidget(chooserBox_, 1);
     r->addWidget(add, 0, Qt::AlignBottom);
     l->addWidget(chooserRow);
-    l->addWidget(hint(t("create_category_from_product_hint"), body));
+    l->addWidget(hint(T("create_category_from_product_hint"), body));
     return sectionCard(QStringLiteral("info"), QStringLiteral("general_information"), body, "generalCard");
 }
 
@@ -349,8 +347,8 @@ QWidget* ProduitEditorPage::barcodeSection() {
     barcodeEntry_ = new QLineEdit(body);
     barcodeEntry_->setObjectName(QStringLiteral("barcodeEntry"));
     barcodeEntry_->setInputMethodHints(Qt::ImhDigitsOnly);
-    FieldLook::decorate(barcodeEntry_, t("barcode_entry_hint"), QString(), QString(), FieldBox::Look::Module);
-    auto* add = addButton(body, QStringLiteral("addBarcodeButton"), t("add"));
+    FieldLook::decorate(barcodeEntry_, T("barcode_entry_hint"), QString(), QString(), FieldBox::Look::Module);
+    auto* add = addButton(body, QStringLiteral("addBarcodeButton"), T("add"));
     auto addTyped = [this] {
         const QString typed = barcodeEntry_->text().trimmed();
         if (typed.isEmpty()) return;
@@ -371,7 +369,7 @@ QWidget* ProduitEditorPage::barcodeSection() {
     auto* r = row(8);
     r->setContentsMargins(0, 0, 0, 0);
     entryRow->setLayout(r);
-    auto* entryBox = new FieldBox(t("barcode"), barcodeEntry_, FieldBox::Look::Module, entryRow);
+    auto* entryBox = new FieldBox(T("barcode"), barcodeEntry_, FieldBox::Look::Module, entryRow);
     boxes_[S::barcodeEntry] = entryBox;
     r->addWidget(entryBox, 1);
     r->addWidget(add, 0, Qt::AlignBottom);
@@ -388,7 +386,7 @@ QWidget* ProduitEditorPage::stockSection() {
     auto* l = new QVBoxLayout(body);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(12);
-    auto* pressingHint = hint(t("pressing_service_no_stock_hint"), body);
+    auto* pressingHint = hint(T("pressing_service_no_stock_hint"), body);
     pressingHint->setVisible(state_->traits().pressing);
     l->addWidget(pressingHint);
     l->addWidget(switchField(QStringLiteral("track_stock_required"), &S::suivreStock, &S::setSuivreStock, body, "suivreStock"));
@@ -437,11 +435,11 @@ QWidget* ProduitEditorPage::optionsSection() {
                  {QString(), QStringLiteral("cadeau_role_none")}, {QStringLiteral("base"), QStringLiteral("cadeau_role_base")},
                  {QStringLiteral("composant"), QStringLiteral("cadeau_role_composant")},
                  {QStringLiteral("emballage"), QStringLiteral("cadeau_role_emballage")}})
-            role_->addItem(t(key), value);
+            role_->addItem(T(key), value);
         role_->setCurrentIndex(std::max(0, role_->findData(state_->text(S::roleCadeau))));
         connect(role_, qOverload<int>(&QComboBox::activated), this,
                 [this](int i) { state_->setText(S::roleCadeau, role_->itemData(i).toString()); });
-        l->addWidget(new FieldBox(t("cadeau_role_label"), role_, FieldBox::Look::Module, body));
+        l->addWidget(new FieldBox(T("cadeau_role_label"), role_, FieldBox::Look::Module, body));
     }
     if (shop.hospitality || shop.vat) {
         auto* r = row();
@@ -475,7 +473,7 @@ QWidget* ProduitEditorPage::sidePanel() {
     Theme::setLook(veil_, "veil");
     auto* vl = new QVBoxLayout(veil_);
     vl->addWidget(new Spinner(32, 3, Qt::white, veil_), 0, Qt::AlignCenter);
-    pill_ = new QPushButton(Icons::icon(QStringLiteral("photo_camera"), Qt::white, 18), t("choose_source"), pictureHost_);
+    pill_ = new QPushButton(Icons::icon(QStringLiteral("photo_camera"), Qt::white, 18), T("choose_source"), pictureHost_);
     pill_->setObjectName(QStringLiteral("choosePicture"));
     Theme::setLook(pill_, "overlayPill");
     connect(static_cast<QPushButton*>(pill_), &QPushButton::clicked, this, [this] {
@@ -579,7 +577,7 @@ void ProduitEditorPage::refreshCategories() {
     }
     const auto value = state_->chooserValue();
     chooser_->setCurrentIndex(value ? chooserValues_.indexOf(*value) : -1);
-    if (!value) chooser_->setPlaceholderText(t("category"));
+    if (!value) chooser_->setPlaceholderText(T("category"));
 }
 
 void ProduitEditorPage::refreshChips() {
@@ -605,7 +603,7 @@ void ProduitEditorPage::refreshChips() {
         r->addWidget(bars);
         auto* close = new QToolButton(chip);
         close->setObjectName(QStringLiteral("removeBarcode"));
-        close->setToolTip(t("delete_barcode"));
+        close->setToolTip(T("delete_barcode"));
         close->setIcon(Icons::icon(QStringLiteral("close"), Qt::white, 14));
         close->setFixedSize(22, 22);
         Theme::setLook(close, "dangerDot");
@@ -678,7 +676,7 @@ QCoro::Task<std::optional<QString>> ProduitEditorPage::pickPicture(PictureSource
         auto still = CameraStill::take(this);
         co_return co_await still;
     }
-    const QString path = QFileDialog::getOpenFileName(this, t("from_gallery"), QString(),
+    const QString path = QFileDialog::getOpenFileName(this, T("from_gallery"), QString(),
                                                       QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
     if (path.isEmpty()) co_return std::nullopt;
     co_return path;
