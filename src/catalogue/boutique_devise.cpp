@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace K = BoutiqueKeys;
+namespace BK = BoutiqueKeys;
 
 namespace BoutiqueDevise {
 
@@ -63,7 +63,7 @@ QCoro::Task<void> setTauxDevise(const SessionServices& session, Boutique shop, Q
     FournisseurTauxStore::rememberTaux(store, shop.id, devise, taux);
     if (const docdb::Value current = rates.value(devise); current.isNumber() && current.toDouble() == taux) co_return;
     rates.insert(devise, docdb::Value(taux));
-    const docdb::Map patch{{K::tauxDevises, rates}};
+    const docdb::Map patch{{BK::tauxDevises, rates}};
     co_await shop.update(session, patch);
     LocalSession::applyLocalBoutiqueUpdate(store, shop, patch);
 }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace K = CustomerDisplaySettingsKeys;
+namespace DSK = CustomerDisplaySettingsKeys;
 
 namespace {
 
@@ -21,23 +21,23 @@ bool kindFits(const docdb::Map& map, const QString& key, docdb::Value::Type type
 CustomerDisplaySettings CustomerDisplaySettings::load(const platform::DorvikSharedStorage& storage) {
     platform::SharedJsonRead read;
     try {
-        read = storage.readJson(K::file);
+        read = storage.readJson(DSK::file);
     } catch (const std::exception&) {
         return {};
     }
     if (read.state != platform::SharedJsonRead::State::object) return {};
     const docdb::Map& m = read.object;
     using T = docdb::Value::Type;
-    if (!kindFits(m, K::welcomeMessage, T::String) || !kindFits(m, K::showPrices, T::Bool) ||
-        !kindFits(m, K::thankYouDurationSeconds, T::Int) || !kindFits(m, K::autoOpenOnStartup, T::Bool) ||
-        !kindFits(m, K::useNativeSecondWindow, T::Bool))
+    if (!kindFits(m, DSK::welcomeMessage, T::String) || !kindFits(m, DSK::showPrices, T::Bool) ||
+        !kindFits(m, DSK::thankYouDurationSeconds, T::Int) || !kindFits(m, DSK::autoOpenOnStartup, T::Bool) ||
+        !kindFits(m, DSK::useNativeSecondWindow, T::Bool))
         return {};
     CustomerDisplaySettings s;
-    if (m.has(K::welcomeMessage)) s.welcomeMessage = m.value(K::welcomeMessage).toString();
-    if (m.has(K::showPrices)) s.showPrices = m.value(K::showPrices).toBool();
-    if (m.has(K::thankYouDurationSeconds)) s.thankYouDurationSeconds = m.value(K::thankYouDurationSeconds).toInt();
-    if (m.has(K::autoOpenOnStartup)) s.autoOpenOnStartup = m.value(K::autoOpenOnStartup).toBool();
-    if (m.has(K::useNativeSecondWindow)) s.useNativeSecondWindow = m.value(K::useNativeSecondWindow).toBool();
+    if (m.has(DSK::welcomeMessage)) s.welcomeMessage = m.value(DSK::welcomeMessage).toString();
+    if (m.has(DSK::showPrices)) s.showPrices = m.value(DSK::showPrices).toBool();
+    if (m.has(DSK::thankYouDurationSeconds)) s.thankYouDurationSeconds = m.value(DSK::thankYouDurationSeconds).toInt();
+    if (m.has(DSK::autoOpenOnStartup)) s.autoOpenOnStartup = m.value(DSK::autoOpenOnStartup).toBool();
+    if (m.has(DSK::useNativeSecondWindow)) s.useNativeSecondWindow = m.value(DSK::useNativeSecondWindow).toBool();
     return s;
 }
 

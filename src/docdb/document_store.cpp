@@ -37,7 +37,7 @@ void sortUnique(IndexEntries& e) {
     e.erase(std::unique(e.begin(), e.end()), e.end());
 }
 
-IndexEntries minus(const IndexEntries& a, const IndexEntries& b) {
+IndexEntries storeMinus(const IndexEntries& a, const IndexEntries& b) {
     IndexEntries out;
     std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
     return out;
@@ -448,12 +448,12 @@ void DocumentStore::writeIndex(qint64 coll, const QString& id, const Map* oldDat
     // Only the entries that differ are touched: an increment rewrites one row, not sixty.
     const auto [before, after] = changedIndex(oldData, newData, declaredFields(coll));
     const auto apply = [&](int table, const IndexEntries& b, const IndexEntries& a) {
-        const IndexEntries gone = minus(b, a);
+        const IndexEntries gone = storeMinus(b, a);
         if (!gone.empty()) {
             auto del = prepare(kDelete[table]);
             for (const auto& [f, k] : gone) del.bind(1, coll).bind(2, f).bind(3, k).bind(4, id).run();
         }
-        insertRows(kInsert[table], coll, id, minus(a, b));
+        insertRows(kInsert[table], coll, id, storeMinus(a, b));
     };
     apply(0, before.scalars, after.scalars);
     apply(1, before.elements, after.elements);

@@ -22,8 +22,8 @@
 namespace DK = DepenseKeys;
 
 namespace {
-const QColor kGreen(0xFF0B8E36);
-const QColor kRed(0xFFF44336);
+const QColor kPageGreen(0xFF0B8E36);
+const QColor kPageRed(0xFFF44336);
 const QColor kBlueGrey(0xFF607D8B);
 const QDate kFirstPickable(2023, 1, 1);
 
@@ -436,16 +436,16 @@ std::vector<DepensePageState::StatCard> DepensePageState::statCards(bool phone) 
         for (const Depense& d : archived_)
             if (!d.annulee) ++count;
         return {{Kind::expenses, QStringLiteral("currency_archive_expenses_title"),
-                 Money::moneyFormat(docdb::Value(f.totalDepenses()), shop_.devise), kRed, false},
+                 Money::moneyFormat(docdb::Value(f.totalDepenses()), shop_.devise), kPageRed, false},
                 {Kind::types, QStringLiteral("orders"), QString::number(count), kBlueGrey, false}};
     }
     const auto title = [phone](const char* key) {
         const QString k = QString::fromLatin1(key);
         return phone ? k : k + QStringLiteral("_period");
     };
-    return {{Kind::cash, title("cash_balance"), Money::moneyFormat(docdb::Value(f.totalCaisse()), shop_.devise), kGreen, false},
-            {Kind::expenses, title("expenses"), f.depensesOrLoading(), kRed, true},
-            {Kind::net, title("expense_net_result"), f.resultatNetOrLoading(), f.resultatNet() < 0 ? kRed : kGreen, false},
+    return {{Kind::cash, title("cash_balance"), Money::moneyFormat(docdb::Value(f.totalCaisse()), shop_.devise), kPageGreen, false},
+            {Kind::expenses, title("expenses"), f.depensesOrLoading(), kPageRed, true},
+            {Kind::net, title("expense_net_result"), f.resultatNetOrLoading(), f.resultatNet() < 0 ? kPageRed : kPageGreen, false},
             {Kind::types, QStringLiteral("expense_types"), QString::number(types_.size()), kBlueGrey, true}};
 }
 

@@ -12,7 +12,7 @@
 namespace EK = EntrepriseKeys;
 
 namespace {
-const QString& kEntrepriseId = records::entrepriseIdPath;
+const QString& kEntrepriseIdField = records::entrepriseIdPath;
 
 docdb::CollectionReference entreprises(const docdb::Database& db) { return db.collection(EK::collection); }
 
@@ -22,7 +22,7 @@ QCoro::Task<void> propagate(const SessionServices& session, docdb::DocumentSnaps
     const Entreprise e = Entreprise::fromJson(snap.id(), snap.data());
     const docdb::QuerySnapshot shops = co_await session.db
                                            .collection(BoutiqueKeys::collection)
-                                           .whereEqualTo(kEntrepriseId, e.id)
+                                           .whereEqualTo(kEntrepriseIdField, e.id)
                                            .get();
     const docdb::Map copy = e.toJson();
     for (const docdb::DocumentSnapshot& doc : shops.docs()) {

@@ -14,7 +14,7 @@ Q_LOGGING_CATEGORY(lcShopSettings, "dorvik.shop_admin.settings")
 namespace K = BoutiqueKeys;
 
 namespace {
-const QString kRefused = QStringLiteral("action_not_permitted");
+const QString kSettingsRefused = QStringLiteral("action_not_permitted");
 const QString kFailed = QStringLiteral("shop_update_failed");
 
 QString reasonOf(const std::exception& e) {
@@ -53,7 +53,7 @@ bool ShopSettingsService::mayManageEntreprise() const {
 
 std::optional<QString> ShopSettingsService::refusal() const {
     if (mayEdit()) return std::nullopt;
-    return kRefused;
+    return kSettingsRefused;
 }
 
 Boutique ShopSettingsService::applyLocal(const Boutique& shop, const docdb::Map& patch) {

@@ -10,7 +10,7 @@
 namespace {
 constexpr qint64 kAlertDays = 30;
 
-QString textOf(const docdb::Map& map, const QString& key) { return records::textForm(map.value(key)).value_or(QString()); }
+QString lotTextOf(const docdb::Map& map, const QString& key) { return records::textForm(map.value(key)).value_or(QString()); }
 }  // namespace
 
 namespace LotProduit {
@@ -18,11 +18,11 @@ namespace LotProduit {
 Lot fromJson(const QString& id, const docdb::Map& map) {
     Lot lot;
     lot.id = id;
-    lot.boutiqueId = textOf(map, LotKeys::boutiqueId);
-    lot.produitId = textOf(map, LotKeys::produitId);
+    lot.boutiqueId = lotTextOf(map, LotKeys::boutiqueId);
+    lot.produitId = lotTextOf(map, LotKeys::produitId);
     lot.produitNom = records::textForm(map.value(LotKeys::produitNom));
-    lot.numeroLot = textOf(map, LotKeys::numeroLot);
-    lot.datePeremption = textOf(map, LotKeys::datePeremption);
+    lot.numeroLot = lotTextOf(map, LotKeys::numeroLot);
+    lot.datePeremption = lotTextOf(map, LotKeys::datePeremption);
     lot.quantite = StockWrite::parseQty(map.value(LotKeys::quantite));
     lot.entrepriseId = records::textForm(map.value(LotKeys::entrepriseId));
     return lot;

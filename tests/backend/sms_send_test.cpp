@@ -6,7 +6,7 @@
 using docdb::Map;
 
 namespace {
-Map shopDoc(const QString& entrepriseId, const Map& extra = {}) {
+Map smsShopDoc(const QString& entrepriseId, const Map& extra = {}) {
     Map entreprise;
     entreprise.insert("id", entrepriseId);
     entreprise.insert("nom", "Entreprise " + entrepriseId);
@@ -37,9 +37,9 @@ const QString kTemplate = QStringLiteral("Merci $client pour $produits ($montant
 }  // namespace
 
 TEST(SmsRequest, ChoosesRecipientAndTexts) {
-    Map withTemplate = shopDoc("E1", Map{{"modele_message_achat", kTemplate}});
+    Map withTemplate = smsShopDoc("E1", Map{{"modele_message_achat", kTemplate}});
     const Boutique shop = Boutique::fromJson("b1", withTemplate);
-    const Boutique plain = Boutique::fromJson("b2", shopDoc("E1"));
+    const Boutique plain = Boutique::fromJson("b2", smsShopDoc("E1"));
     const Map order = riceAndOil();
 
     auto r = buildSmsRequest("620 00 00 00", "Bonjour", &shop, &order, std::nullopt);
@@ -81,12 +81,12 @@ protected:
         world.atEnd([] { platform::LocalAuthService::setEmbeddedIssuer(nullptr); });
         const auto u = makeUser("224620000009@dorvik.test", "secret-1", "E1");
         await(world.auth().signIn(u.email, "secret-1"));
-        Map own = shopDoc("E1", Map{{"sid", "shop-sid"}, {"token", "shop-token"}, {"sender_name", "Ma Boutique"},
+        Map own = smsShopDoc("E1", Map{{"sid", "shop-sid"}, {"token", "shop-token"}, {"sender_name", "Ma Boutique"},
                                     {"modele_message_achat", kTemplate}});
         await(docdb::Database(db).doc("boutiques/own").set(own));
-        await(docdb::Database(db).doc("boutiques/blank").set(shopDoc("E1", Map{{"sid", ""}, {"token", ""}})));
-        await(docdb::Database(db).doc("boutiques/none").set(shopDoc("E1", Map{{"modele_message_achat", kTemplate}})));
-        await(docdb::Database(db).doc("boutiques/other").set(shopDoc("E2", Map{{"sid", "x"}, {"token", "y"}})));
+        await(docdb::Database(db).doc("boutiques/blank").set(smsShopDoc("E1", Map{{"sid", ""}, {"token", ""}})));
+        await(docdb::Database(db).doc("boutiques/none").set(smsShopDoc("E1", Map{{"modele_message_achat", kTemplate}})));
+        await(docdb::Database(db).doc("boutiques/other").set(smsShopDoc("E2", Map{{"sid", "x"}, {"token", "y"}})));
     }
     Boutique shop(const QString& id) {
         const auto doc = await(docdb::Database(db).doc("boutiques/" + id).get());
@@ -223,7 +223,7 @@ TEST_F(SmsSendTest, AShopAccountOnlyTextUsesNoOtherAccountAndKeepsTheNumberAsSto
         EXPECT_FALSE(r.sent) << id.toStdString();
         EXPECT_EQ(r.code, "shop_not_configured_sms") << id.toStdString();
     }
-    await(docdb::Database(db).doc("boutiques/nosender").set(shopDoc("E1", Map{{"sid", "s"}, {"token", "t"}})));
+    await(docdb::Database(db).doc("boutiques/nosender").set(smsShopDoc("E1", Map{{"sid", "s"}, {"token", "t"}})));
     EXPECT_EQ(await(sendFromShopAccountOnly(world.sessionServices(), "620000001", "RAPPORT", shop("nosender"))).code, "shop_not_configured_sms");
     EXPECT_EQ(api.calls, 2);
 

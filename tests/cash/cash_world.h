@@ -35,7 +35,7 @@ inline docdb::Map userMap(const QString& id, const QString& nom, const std::opti
 
 // With a role, the user is bound to a shop (has a code) so that the role's rights apply.
 inline Utilisateur makeUser(const QString& id, const QString& nom, const std::optional<QString>& role = {}) {
-    docdb::Map m = userMap(id, nom, role);
+    docdb::Map m = ::userMap(id, nom, role);
     if (role) m.insert(QStringLiteral("code"), QStringLiteral("1234"));
     return Utilisateur::fromJson(id, m);
 }

@@ -12,7 +12,7 @@ namespace {
 using View = CustomerDisplayView;
 const QSizeF kWide(1280, 800);
 
-CustomerDisplayLine line(const QString& nom, qint64 q, qint64 unit, std::optional<QString> note = std::nullopt) {
+CustomerDisplayLine viewLine(const QString& nom, qint64 q, qint64 unit, std::optional<QString> note = std::nullopt) {
     return CustomerDisplayLine{nom, q, unit, q * unit, std::move(note)};
 }
 
@@ -34,9 +34,9 @@ TEST(CustomerDisplayView, TheViewAndItsItemCountFollowTheCart) {
         QList<CustomerDisplayLine> lines;
         QString count;
     };
-    const std::vector<Case> cases{{{line("Riz", 1, 100), line("Huile", 1, 50)}, "2 articles"},
-                                  {{line("Riz", 1, 100)}, "1 article"},
-                                  {{line("Riz", 3, 100)}, "3 articles"}};
+    const std::vector<Case> cases{{{viewLine("Riz", 1, 100), viewLine("Huile", 1, 50)}, "2 articles"},
+                                  {{viewLine("Riz", 1, 100)}, "1 article"},
+                                  {{viewLine("Riz", 3, 100)}, "3 articles"}};
     for (const Case& c : cases) {
         const View v = View::of(cart(c.lines), kWide);
         EXPECT_EQ(v.kind, View::Kind::cart);
@@ -45,7 +45,7 @@ TEST(CustomerDisplayView, TheViewAndItsItemCountFollowTheCart) {
 }
 
 TEST(CustomerDisplayView, ALinesSecondLineIsItsNoteElseTheUnitPriceOfSeveral) {
-    const View v = View::of(cart({line("Riz", 1, 1000), line("Huile", 2, 1500), line("Pain", 2, 500, QString("  bien cuit "))}), kWide);
+    const View v = View::of(cart({viewLine("Riz", 1, 1000), viewLine("Huile", 2, 1500), viewLine("Pain", 2, 500, QString("  bien cuit "))}), kWide);
     ASSERT_EQ(v.lines.size(), 3);
     EXPECT_EQ(v.lines[0].detail, "");
     EXPECT_EQ(v.lines[1].detail, "1 500 FG");
@@ -55,7 +55,7 @@ TEST(CustomerDisplayView, ALinesSecondLineIsItsNoteElseTheUnitPriceOfSeveral) {
 }
 
 TEST(CustomerDisplayView, WithoutPricesNoAmountShowsButTheTotalLabelStays) {
-    CustomerDisplaySnapshot s = cart({line("Riz", 2, 1000)});
+    CustomerDisplaySnapshot s = cart({viewLine("Riz", 2, 1000)});
     s.remise = 200;
     const View priced = View::of(s, kWide);
     EXPECT_EQ(priced.discount.value_or(""), QString::fromUtf8("\u2212 200 FG"));
@@ -78,7 +78,7 @@ TEST(CustomerDisplayView, WithoutPricesNoAmountShowsButTheTotalLabelStays) {
 }
 
 TEST(CustomerDisplayView, ThankYouPaysTheTotalWhenNoAmountWasGiven) {
-    CustomerDisplaySnapshot s = cart({line("Riz", 2, 1000)});
+    CustomerDisplaySnapshot s = cart({viewLine("Riz", 2, 1000)});
     s.mode = CustomerDisplayModes::thankYou;
     EXPECT_EQ(View::of(s, kWide).paid.value_or(""), "2 000 FG");
     s.montantTotal = 1800;
@@ -97,7 +97,7 @@ TEST(CustomerDisplayView, TextsFollowTheSnapshotsLanguageFrenchByDefault) {
     };
     const std::vector<Case> cases{{"en_US", "Your order"}, {"en", "Your order"}, {"fr_FR", "Votre commande"},
                                   {"", "Votre commande"}, {"de_DE", "Votre commande"}};
-    for (const Case& c : cases) EXPECT_EQ(View::of(cart({line("Riz", 1, 1)}, c.locale), kWide).heading, c.heading) << c.locale.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(View::of(cart({viewLine("Riz", 1, 1)}, c.locale), kWide).heading, c.heading) << c.locale.toStdString();
     CustomerDisplaySnapshot s;
     s.locale = "en_US";
     EXPECT_EQ(View::tr(s, "no_such_key_anywhere"), "no_such_key_anywhere");

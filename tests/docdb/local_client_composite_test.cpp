@@ -38,7 +38,7 @@ constexpr int kCount = 300;
 
 QString path(int i) { return QStringLiteral("produits/p%1").arg(i, 3, 10, QLatin1Char('0')); }
 
-Filter f(const char* field, Filter::Op op, Value v) { return Filter{QString::fromUtf8(field), op, std::move(v)}; }
+Filter cf(const char* field, Filter::Op op, Value v) { return Filter{QString::fromUtf8(field), op, std::move(v)}; }
 
 // The application's indexes, plus a (shop, term) index for the array-contains member, and two
 // that exercise equality-only and descending keys.
@@ -58,7 +58,7 @@ std::vector<CompositeIndex> testIndexes() {
     return all;
 }
 
-struct Case {
+struct CompositeCase {
     const char* name;
     QuerySpec spec;
     bool composite;  // whether a composite index must answer it
@@ -73,94 +73,94 @@ QuerySpec query(std::vector<Filter> filters, std::vector<OrderBy> order = {}, st
     return q;
 }
 
-std::vector<Case> cases() {
+std::vector<CompositeCase> compositeCases() {
     using Op = Filter::Op;
-    const auto shop = [](const char* s) { return f("categorie.boutique.id", Op::Eq, s); };
-    const Filter co = f("search_terme", Op::ArrayContains, "co");
-    std::vector<Case> out = {
-        {"low stock", query({shop("B1"), co, f("stock", Op::Le, 4), f("stock", Op::Gt, 0)}, {{"stock", false}}, 5), true},
-        {"low stock, ties at the limit", query({shop("B1"), co, f("stock", Op::Le, 4)}, {{"stock", false}}, 2), true},
-        {"low stock descending", query({shop("B2"), co, f("stock", Op::Lt, 5)}, {{"stock", true}}, 7), true},
+    const auto shop = [](const char* s) { return cf("categorie.boutique.id", Op::Eq, s); };
+    const Filter co = cf("search_terme", Op::ArrayContains, "co");
+    std::vector<CompositeCase> out = {
+        {"low stock", query({shop("B1"), co, cf("stock", Op::Le, 4), cf("stock", Op::Gt, 0)}, {{"stock", false}}, 5), true},
+        {"low stock, ties at the limit", query({shop("B1"), co, cf("stock", Op::Le, 4)}, {{"stock", false}}, 2), true},
+        {"low stock descending", query({shop("B2"), co, cf("stock", Op::Lt, 5)}, {{"stock", true}}, 7), true},
         {"order only, every kind", query({shop("B2")}, {{"stock", false}}, 60), true},
         {"order only descending", query({shop("B1")}, {{"stock", true}}, 9), true},
         {"arrays first, in their own order", query({shop("B1")}, {{"stock", true}}, 3), true},
         // Two values of one field: nothing can match, so nothing is scanned.
         {"the shop twice, other values", query({shop("B1"), shop("B2")}, {{"stock", false}}, 5), false},
-        {"a shop id past the key's length", query({f("categorie.boutique.id", Op::Eq, longShop(1))}, {{"stock", false}}, 5), true},
-        {"range without order", query({shop("B1"), f("stock", Op::Gt, 2)}, {}, 4), true},
-        {"string range", query({shop("B1"), f("stock", Op::Ge, "a")}, {}, 3), true},
-        {"range without limit", query({shop("B1"), f("stock", Op::Lt, 3)}), true},
-        {"inclusive range without limit", query({shop("B2"), f("stock", Op::Ge, 2), f("stock", Op::Le, 4)}), true},
-        {"range with residual filter", query({shop("B1"), f("stock", Op::Le, 4), f("rang", Op::In, Array{1, 2})},
+        {"a shop id past the key's length", query({cf("categorie.boutique.id", Op::Eq, longShop(1))}, {{"stock", false}}, 5), true},
+        {"range without order", query({shop("B1"), cf("stock", Op::Gt, 2)}, {}, 4), true},
+        {"string range", query({shop("B1"), cf("stock", Op::Ge, "a")}, {}, 3), true},
+        {"range without limit", query({shop("B1"), cf("stock", Op::Lt, 3)}), true},
+        {"inclusive range without limit", query({shop("B2"), cf("stock", Op::Ge, 2), cf("stock", Op::Le, 4)}), true},
+        {"range with residual filter", query({shop("B1"), cf("stock", Op::Le, 4), cf("rang", Op::In, Array{1, 2})},
                                              {{"stock", false}}, 5), true},
-        {"equality only by id", query({f("rang", Op::Eq, 3), shop("B1")}, {}, 5), true},
-        {"equality only by id descending", query({f("rang", Op::Eq, 3), shop("B1")}, {{kDocumentIdField, true}}, 5), true},
-        {"equality only, no limit", query({f("rang", Op::Eq, 3), shop("B2")}), true},
-        {"descending key, descending order", query({f("rang", Op::Eq, 2)}, {{"nom", true}}, 6), true},
-        {"descending key, ascending order", query({f("rang", Op::Eq, 2)}, {{"nom", false}}, 6), true},
-        {"descending key with a range", query({f("rang", Op::Eq, 2), f("nom", Op::Ge, "n050"), f("nom", Op::Lt, "n090")},
+        {"equality only by id", query({cf("rang", Op::Eq, 3), shop("B1")}, {}, 5), true},
+        {"equality only by id descending", query({cf("rang", Op::Eq, 3), shop("B1")}, {{kDocumentIdField, true}}, 5), true},
+        {"equality only, no limit", query({cf("rang", Op::Eq, 3), shop("B2")}), true},
+        {"descending key, descending order", query({cf("rang", Op::Eq, 2)}, {{"nom", true}}, 6), true},
+        {"descending key, ascending order", query({cf("rang", Op::Eq, 2)}, {{"nom", false}}, 6), true},
+        {"descending key with a range", query({cf("rang", Op::Eq, 2), cf("nom", Op::Ge, "n050"), cf("nom", Op::Lt, "n090")},
                                               {{"nom", false}}, 4), true},
         {"descending key, inclusive range without limit",
-         query({f("rang", Op::Eq, 4), f("nom", Op::Gt, "n020"), f("nom", Op::Le, "n077")}), true},
+         query({cf("rang", Op::Eq, 4), cf("nom", Op::Gt, "n020"), cf("nom", Op::Le, "n077")}), true},
         {"search by id: the term index walked", query({shop("B1"), co}, {}, 20), true},
         {"search by id descending", query({shop("B2"), co}, {{kDocumentIdField, true}}, 7), true},
         {"search without limit", query({shop("B1"), co}), true},
         {"order on a field outside the index", query({shop("B1")}, {{"nom", false}}, 5), false},
-        {"range without the shop", query({f("stock", Op::Le, 4)}, {{"stock", false}}, 5), false},
-        {"two inequalities", query({shop("B1"), f("stock", Op::Ge, 1), f("rang", Op::Lt, 4)}), true},
-        {"two inequalities, limited", query({shop("B2"), f("stock", Op::Gt, 1), f("rang", Op::Ge, 2)}, {}, 5), true},
+        {"range without the shop", query({cf("stock", Op::Le, 4)}, {{"stock", false}}, 5), false},
+        {"two inequalities", query({shop("B1"), cf("stock", Op::Ge, 1), cf("rang", Op::Lt, 4)}), true},
+        {"two inequalities, limited", query({shop("B2"), cf("stock", Op::Gt, 1), cf("rang", Op::Ge, 2)}, {}, 5), true},
         {"two inequalities, ordered by the second",
-         query({shop("B1"), f("rang", Op::Gt, 0), f("stock", Op::Le, 3)}, {{"rang", true}, {"stock", false}}, 6), true},
-        {"order before the inequality", query({shop("B2"), f("stock", Op::Gt, 1)}, {{"nom", true}}, 5), true},
-        {"order before the inequality, ascending", query({shop("B1"), f("stock", Op::Le, 3)}, {{"nom", false}}, 4), true},
-        {"order before a not-equal", query({shop("B1"), f("stock", Op::Ne, 2)}, {{"nom", true}}, 7), true},
+         query({shop("B1"), cf("rang", Op::Gt, 0), cf("stock", Op::Le, 3)}, {{"rang", true}, {"stock", false}}, 6), true},
+        {"order before the inequality", query({shop("B2"), cf("stock", Op::Gt, 1)}, {{"nom", true}}, 5), true},
+        {"order before the inequality, ascending", query({shop("B1"), cf("stock", Op::Le, 3)}, {{"nom", false}}, 4), true},
+        {"order before a not-equal", query({shop("B1"), cf("stock", Op::Ne, 2)}, {{"nom", true}}, 7), true},
         // A range on the key after the equalities, ordered by another field: the range's rows
         // are read, then put in order.
         {"range ordered by another key, inclusive ends",
-         query({shop("B1"), f("stock", Op::Ge, 1), f("stock", Op::Le, 4)}, {{"nom", true}}, 5), true},
+         query({shop("B1"), cf("stock", Op::Ge, 1), cf("stock", Op::Le, 4)}, {{"nom", true}}, 5), true},
         {"range ordered by another key, exclusive ends",
-         query({shop("B2"), f("stock", Op::Gt, 1), f("stock", Op::Lt, 4)}, {{"nom", false}}, 6), true},
+         query({shop("B2"), cf("stock", Op::Gt, 1), cf("stock", Op::Lt, 4)}, {{"nom", false}}, 6), true},
         {"range of one value ordered by another key, ties at the limit",
-         query({shop("B1"), f("stock", Op::Ge, 2), f("stock", Op::Le, 2)}, {{"nom", false}}, 3), true},
-        {"range at the lowest and highest values", query({shop("B2"), f("stock", Op::Ge, 0), f("stock", Op::Le, 5)}, {{"nom", true}}, 40), true},
-        {"range across integers and reals", query({shop("B1"), f("stock", Op::Gt, 2), f("stock", Op::Le, 3.0)}, {{"nom", true}}, 4), true},
-        {"range of strings ordered by another key", query({shop("B1"), f("stock", Op::Ge, "a")}, {{"nom", false}}, 3), true},
-        {"range ordered by another key, no limit", query({shop("B2"), f("stock", Op::Ge, 1), f("stock", Op::Lt, 3)}, {{"nom", true}}), true},
-        {"range past every value", query({shop("B1"), f("stock", Op::Gt, 5)}, {{"nom", true}}, 5), true},
+         query({shop("B1"), cf("stock", Op::Ge, 2), cf("stock", Op::Le, 2)}, {{"nom", false}}, 3), true},
+        {"range at the lowest and highest values", query({shop("B2"), cf("stock", Op::Ge, 0), cf("stock", Op::Le, 5)}, {{"nom", true}}, 40), true},
+        {"range across integers and reals", query({shop("B1"), cf("stock", Op::Gt, 2), cf("stock", Op::Le, 3.0)}, {{"nom", true}}, 4), true},
+        {"range of strings ordered by another key", query({shop("B1"), cf("stock", Op::Ge, "a")}, {{"nom", false}}, 3), true},
+        {"range ordered by another key, no limit", query({shop("B2"), cf("stock", Op::Ge, 1), cf("stock", Op::Lt, 3)}, {{"nom", true}}), true},
+        {"range past every value", query({shop("B1"), cf("stock", Op::Gt, 5)}, {{"nom", true}}, 5), true},
         {"range ordered by a field no ranged index holds",
-         query({shop("B1"), f("stock", Op::Ge, 1), f("stock", Op::Le, 4)}, {{"rang", false}}, 5), true},
+         query({shop("B1"), cf("stock", Op::Ge, 1), cf("stock", Op::Le, 4)}, {{"rang", false}}, 5), true},
         {"descending key ranged, ordered by another key",
-         query({shop("B1"), f("nom", Op::Ge, "n030"), f("nom", Op::Lt, "n070")}, {{"stock", true}}, 5), true},
+         query({shop("B1"), cf("nom", Op::Ge, "n030"), cf("nom", Op::Lt, "n070")}, {{"stock", true}}, 5), true},
         // Filters decided on the rows' totals: numbers of both kinds, and strings or missing
         // values that the rows do not carry; past one read of 64 documents.
-        {"totals decide a list of values", query({f("lot", Op::Eq, "L1"), f("rang", Op::In, Array{1, 2, 2.5})}, {{"nom", true}}, 6), true},
-        {"totals decide a not-equal", query({f("lot", Op::Eq, "L2"), f("stock", Op::Ne, 2)}, {{"nom", true}}, 7), true},
-        {"totals decide a range on a page", query({f("lot", Op::Eq, "L1"), f("rang", Op::Ge, 4)}, {{"nom", true}}, 5), true},
-        {"a range the totals hold, without a limit", query({f("lot", Op::Eq, "L3"), f("rang", Op::Lt, 2.5)}, {{"nom", true}}), true},
+        {"totals decide a list of values", query({cf("lot", Op::Eq, "L1"), cf("rang", Op::In, Array{1, 2, 2.5})}, {{"nom", true}}, 6), true},
+        {"totals decide a not-equal", query({cf("lot", Op::Eq, "L2"), cf("stock", Op::Ne, 2)}, {{"nom", true}}, 7), true},
+        {"totals decide a range on a page", query({cf("lot", Op::Eq, "L1"), cf("rang", Op::Ge, 4)}, {{"nom", true}}, 5), true},
+        {"a range the totals hold, without a limit", query({cf("lot", Op::Eq, "L3"), cf("rang", Op::Lt, 2.5)}, {{"nom", true}}), true},
         {"totals decide two filters, whole lot",
-         query({f("lot", Op::Eq, "L0"), f("stock", Op::Ne, 3), f("rang", Op::In, Array{0, 1, 3, 4, 5, 6, "sept"})}, {{"nom", false}}, 80), true},
+         query({cf("lot", Op::Eq, "L0"), cf("stock", Op::Ne, 3), cf("rang", Op::In, Array{0, 1, 3, 4, 5, 6, "sept"})}, {{"nom", false}}, 80), true},
     };
-    QuerySpec last = query({shop("B1"), co, f("stock", Op::Le, 4)}, {{"stock", false}}, 4);
+    QuerySpec last = query({shop("B1"), co, cf("stock", Op::Le, 4)}, {{"stock", false}}, 4);
     last.limitToLast = true;
     out.push_back({"limit to last", last, true});
-    QuerySpec after = query({shop("B1"), f("stock", Op::Le, 5)}, {{"stock", false}}, 6);
+    QuerySpec after = query({shop("B1"), cf("stock", Op::Le, 5)}, {{"stock", false}}, 6);
     after.startAt = Cursor{{2}, false};
     out.push_back({"start after a value", after, true});
     QuerySpec between = query({shop("B2")}, {{"stock", false}}, 8);
     between.startAt = Cursor{{1, path(40)}, true};
     between.endAt = Cursor{{4}, true};
     out.push_back({"cursors with an id", between, true});
-    QuerySpec rangeLast = query({shop("B2"), f("stock", Op::Ge, 1), f("stock", Op::Le, 4)}, {{"nom", true}}, 4);
+    QuerySpec rangeLast = query({shop("B2"), cf("stock", Op::Ge, 1), cf("stock", Op::Le, 4)}, {{"nom", true}}, 4);
     rangeLast.limitToLast = true;
     out.push_back({"range ordered by another key, limit to last", rangeLast, true});
-    QuerySpec rangeAfter = query({shop("B1"), f("stock", Op::Ge, 0), f("stock", Op::Le, 3)}, {{"nom", false}}, 5);
+    QuerySpec rangeAfter = query({shop("B1"), cf("stock", Op::Ge, 0), cf("stock", Op::Le, 3)}, {{"nom", false}}, 5);
     rangeAfter.startAt = Cursor{{"n040"}, false};
     out.push_back({"range ordered by another key, after a cursor", rangeAfter, true});
     QuerySpec lastEnd = query({shop("B1"), co}, {{"stock", true}}, 3);
     lastEnd.limitToLast = true;
     lastEnd.endAt = Cursor{{1}, false};
     out.push_back({"limit to last, descending, end before", lastEnd, true});
-    QuerySpec totalsLast = query({f("lot", Op::Eq, "L3"), f("rang", Op::In, Array{0, 5, 2.5})}, {{"nom", false}}, 5);
+    QuerySpec totalsLast = query({cf("lot", Op::Eq, "L3"), cf("rang", Op::In, Array{0, 5, 2.5})}, {{"nom", false}}, 5);
     totalsLast.limitToLast = true;
     out.push_back({"totals decide, limit to last", totalsLast, true});
     return out;
@@ -191,7 +191,7 @@ protected:
     // Every case equals eval over all stored documents, and takes the expected plan.
     void expectCasesMatch(const char* stage) {
         const QuerySnapshot all = await(client->getQuery(query({}), Source::Default));
-        for (const auto& c : cases()) {
+        for (const auto& c : compositeCases()) {
             const qint64 before = client->compositeScanCount();
             const QuerySnapshot got = await(client->getQuery(c.spec, Source::Default));
             EXPECT_EQ(paths(got.docs()), paths(eval::run(c.spec, all.docs()))) << stage << ": " << c.name;
@@ -206,9 +206,9 @@ TEST_P(CompositeIndexTest, FormsWithoutAFittingIndexFailWithFailedPrecondition) 
     fill();
     using Op = Filter::Op;
     const std::vector<QuerySpec> refused = {
-        query({f("stock", Op::Gt, 1), f("rang", Op::Lt, 3)}),
-        query({f("categorie.boutique.id", Op::Eq, "B1"), f("stock", Op::Gt, 1)}, {{"prix", false}}, 3),
-        query({f("categorie.boutique.id", Op::Eq, "B1"), f("stock", Op::Gt, 1), f("prix", Op::Lt, 5)}),
+        query({cf("stock", Op::Gt, 1), cf("rang", Op::Lt, 3)}),
+        query({cf("categorie.boutique.id", Op::Eq, "B1"), cf("stock", Op::Gt, 1)}, {{"prix", false}}, 3),
+        query({cf("categorie.boutique.id", Op::Eq, "B1"), cf("stock", Op::Gt, 1), cf("prix", Op::Lt, 5)}),
     };
     for (const auto& q : refused) {
         try {
@@ -308,7 +308,7 @@ TEST_P(CompositeIndexTest, ADaysBookingsOfAShopRunOnTheApplicationsIndex) {
     using Op = Filter::Op;
     QuerySpec q;
     q.collectionPath = "reservations";
-    q.filters = {f("boutique.id", Op::Eq, "B1"), f("date_heure", Op::Ge, day), f("date_heure", Op::Lt, day.addDays(1))};
+    q.filters = {cf("boutique.id", Op::Eq, "B1"), cf("date_heure", Op::Ge, day), cf("date_heure", Op::Lt, day.addDays(1))};
     QuerySpec everything;
     everything.collectionPath = "reservations";
     const QuerySnapshot all = await(client->getQuery(everything, Source::Default));
@@ -344,8 +344,8 @@ TEST_P(CompositeIndexTest, ADaysOrdersOfAShopListNewestFirstAtEveryDay) {
         std::optional<qint64> limit;
     };
     for (const Day& d : {Day{2, 2, 20}, Day{0, 0, 20}, Day{39, 39, 3}, Day{45, 45, 20}, Day{10, 11, 4}, Day{5, 5, {}}, Day{0, 39, 8}}) {
-        QuerySpec q = query({f("boutique.id", Op::Eq, "B1"), f("pro_format", Op::Eq, false), f("trashed", Op::Eq, false),
-                             f("date_only", Op::Ge, dayKey(d.from)), f("date_only", Op::Le, dayKey(d.to))},
+        QuerySpec q = query({cf("boutique.id", Op::Eq, "B1"), cf("pro_format", Op::Eq, false), cf("trashed", Op::Eq, false),
+                             cf("date_only", Op::Ge, dayKey(d.from)), cf("date_only", Op::Le, dayKey(d.to))},
                             {{"date_commande", true}}, d.limit);
         q.collectionPath = "commandes";
         const QuerySnapshot got = await(client->getQuery(q, Source::Default));

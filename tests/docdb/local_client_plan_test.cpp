@@ -23,7 +23,7 @@ Map produit(int i) {
 
 constexpr int kCount = 420;
 
-Filter f(const char* field, Filter::Op op, Value v) { return Filter{QString::fromUtf8(field), op, std::move(v)}; }
+Filter pf(const char* field, Filter::Op op, Value v) { return Filter{QString::fromUtf8(field), op, std::move(v)}; }
 
 class LocalClientPlanTest : public LocalClientTest {
 protected:
@@ -60,7 +60,7 @@ protected:
     }
 };
 
-QuerySpec produits(std::vector<Filter> filters, std::vector<OrderBy> order, std::optional<qint64> limit,
+QuerySpec planProduits(std::vector<Filter> filters, std::vector<OrderBy> order, std::optional<qint64> limit,
                    bool toLast = false) {
     QuerySpec q;
     q.collectionPath = "produits";
@@ -75,34 +75,34 @@ QuerySpec produits(std::vector<Filter> filters, std::vector<OrderBy> order, std:
 
 TEST_P(LocalClientPlanTest, StreamedRangeQueriesMatchTheReferenceEvaluation) {
     using Op = Filter::Op;
-    const Filter shop = f("categorie.boutique.id", Op::Eq, "B1");
-    const Filter le = f("stock", Op::Le, 4), gt = f("stock", Op::Gt, 0);
+    const Filter shop = pf("categorie.boutique.id", Op::Eq, "B1");
+    const Filter le = pf("stock", Op::Le, 4), gt = pf("stock", Op::Gt, 0);
     const OrderBy asc{"stock", false}, desc{"stock", true}, nom{"nom", false}, rangDesc{"rang", true};
     std::vector<std::pair<const char*, QuerySpec>> cases = {
-        {"eq and range by stock", produits({shop, le, gt}, {asc}, 20)},
-        {"limit inside a run of ties", produits({shop, le, gt}, {asc}, 7)},
-        {"descending", produits({shop, le, gt}, {desc}, 20)},
-        {"limit to last", produits({shop, le, gt}, {asc}, 9, true)},
-        {"limit to last descending", produits({shop, le, gt}, {desc}, 9, true)},
-        {"ties broken by a second order", produits({shop, le, gt}, {asc, nom}, 11)},
-        {"ties broken by a second order descending", produits({shop, le, gt}, {desc, rangDesc}, 11)},
-        {"with array contains", produits({shop, f("search_terme", Op::ArrayContains, "co"), le, gt}, {asc}, 10)},
-        {"real values in the range", produits({shop, f("stock", Op::Ge, 2.5), f("stock", Op::Lt, 3)}, {asc}, 5)},
-        {"order without a range", produits({shop}, {desc}, 15)},
-        {"implied order by the range", produits({shop, gt}, {}, 12)},
-        {"eq on a field some lack", produits({shop, f("nom", Op::Eq, "n010")}, {}, 3)},
-        {"order on a field some lack", produits({f("search_terme", Op::ArrayContains, "c")}, {asc}, 30)},
-        {"more than there is", produits({shop, le, gt}, {asc}, 1000)},
-        {"by id", produits({shop, f("search_terme", Op::ArrayContains, "co")}, {}, 20)},
-        {"by id descending", produits({shop}, {OrderBy{"__name__", true}}, 20)},
+        {"eq and range by stock", planProduits({shop, le, gt}, {asc}, 20)},
+        {"limit inside a run of ties", planProduits({shop, le, gt}, {asc}, 7)},
+        {"descending", planProduits({shop, le, gt}, {desc}, 20)},
+        {"limit to last", planProduits({shop, le, gt}, {asc}, 9, true)},
+        {"limit to last descending", planProduits({shop, le, gt}, {desc}, 9, true)},
+        {"ties broken by a second order", planProduits({shop, le, gt}, {asc, nom}, 11)},
+        {"ties broken by a second order descending", planProduits({shop, le, gt}, {desc, rangDesc}, 11)},
+        {"with array contains", planProduits({shop, pf("search_terme", Op::ArrayContains, "co"), le, gt}, {asc}, 10)},
+        {"real values in the range", planProduits({shop, pf("stock", Op::Ge, 2.5), pf("stock", Op::Lt, 3)}, {asc}, 5)},
+        {"order without a range", planProduits({shop}, {desc}, 15)},
+        {"implied order by the range", planProduits({shop, gt}, {}, 12)},
+        {"eq on a field some lack", planProduits({shop, pf("nom", Op::Eq, "n010")}, {}, 3)},
+        {"order on a field some lack", planProduits({pf("search_terme", Op::ArrayContains, "c")}, {asc}, 30)},
+        {"more than there is", planProduits({shop, le, gt}, {asc}, 1000)},
+        {"by id", planProduits({shop, pf("search_terme", Op::ArrayContains, "co")}, {}, 20)},
+        {"by id descending", planProduits({shop}, {OrderBy{"__name__", true}}, 20)},
     };
     auto withCursor = [](QuerySpec q, std::vector<Value> values, bool start, bool inclusive) {
         (start ? q.startAt : q.endAt) = Cursor{std::move(values), inclusive};
         return q;
     };
-    cases.push_back({"start after a tie", withCursor(produits({shop, le, gt}, {asc}, 8), {Value(2), Value("p101")}, true, false)});
-    cases.push_back({"start at a value", withCursor(produits({shop, le, gt}, {desc}, 8), {Value(3)}, true, true)});
-    cases.push_back({"end before a value", withCursor(produits({shop, le, gt}, {asc}, 50), {Value(3)}, false, false)});
+    cases.push_back({"start after a tie", withCursor(planProduits({shop, le, gt}, {asc}, 8), {Value(2), Value("p101")}, true, false)});
+    cases.push_back({"start at a value", withCursor(planProduits({shop, le, gt}, {desc}, 8), {Value(3)}, true, true)});
+    cases.push_back({"end before a value", withCursor(planProduits({shop, le, gt}, {asc}, 50), {Value(3)}, false, false)});
     expectAllMatchReference(cases);
     EXPECT_EQ(run(cases[0].second).size(), 20u);
 }
@@ -124,14 +124,14 @@ TEST_P(LocalClientPlanTest, IndexStaysRightThroughPartialUpdates) {
     // literal one must not drop the row of the nested one.
     set("produits/p015", Map{{"a.b", 7}}, SetOptions{true, {}});
     const std::vector<std::pair<const char*, QuerySpec>> cases = {
-        {"incremented stock", produits({f("stock", Op::Ge, 6)}, {OrderBy{"stock", false}}, 40)},
-        {"unchanged stock", produits({f("stock", Op::Eq, 2)}, {}, {})},
-        {"added term", produits({f("search_terme", Op::ArrayContains, "cz")}, {}, {})},
-        {"kept term", produits({f("search_terme", Op::ArrayContains, "co")}, {}, {})},
-        {"moved shop", produits({f("categorie.boutique.id", Op::Eq, "B3")}, {}, {})},
-        {"old shop", produits({f("categorie.boutique.id", Op::Eq, "B2")}, {}, {})},
-        {"deleted field", produits({f("rang", Op::Eq, 0)}, {}, {})},
-        {"nested beside a dotted key", produits({f("a.b", Op::Eq, 2)}, {}, {})},
+        {"incremented stock", planProduits({pf("stock", Op::Ge, 6)}, {OrderBy{"stock", false}}, 40)},
+        {"unchanged stock", planProduits({pf("stock", Op::Eq, 2)}, {}, {})},
+        {"added term", planProduits({pf("search_terme", Op::ArrayContains, "cz")}, {}, {})},
+        {"kept term", planProduits({pf("search_terme", Op::ArrayContains, "co")}, {}, {})},
+        {"moved shop", planProduits({pf("categorie.boutique.id", Op::Eq, "B3")}, {}, {})},
+        {"old shop", planProduits({pf("categorie.boutique.id", Op::Eq, "B2")}, {}, {})},
+        {"deleted field", planProduits({pf("rang", Op::Eq, 0)}, {}, {})},
+        {"nested beside a dotted key", planProduits({pf("a.b", Op::Eq, 2)}, {}, {})},
     };
     expectAllMatchReference(cases);
     EXPECT_EQ(run(cases[7].second).size(), 21u);

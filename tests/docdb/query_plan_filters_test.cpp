@@ -24,7 +24,7 @@ constexpr int kFlags = 30;  // fields f00..f29: all 1 on every 31st document
 QString idOf(int i) { return QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')); }
 
 // Two shops, stock of three kinds (and missing), names with ties, search terms, and flags.
-Map produit(int i) {
+Map filterProduit(int i) {
     Map m{{"boutique", i % 2 ? "B1" : "B2"}, {"nom", QStringLiteral("n%1").arg((i * 37) % 41, 2, 10, QLatin1Char('0'))}};
     if (i % 13 == 0) m.insert("stock", "beaucoup");
     else if (i % 17 == 0) m.insert("stock", 2.5);
@@ -34,7 +34,7 @@ Map produit(int i) {
     return m;
 }
 
-Filter f(const char* field, Filter::Op op, Value v) { return Filter{QString::fromUtf8(field), op, std::move(v)}; }
+Filter ff(const char* field, Filter::Op op, Value v) { return Filter{QString::fromUtf8(field), op, std::move(v)}; }
 
 QuerySpec produits(std::vector<Filter> filters, std::vector<OrderBy> order = {}, std::optional<qint64> limit = {}) {
     QuerySpec q;
@@ -59,7 +59,7 @@ protected:
                                           : std::make_unique<store::DocumentStore>(store::openPostgresEngine(testpg::freshSchema()));
         db->begin();
         const qint64 coll = db->collectionKey("produits", true);
-        for (int i = 0; i < kDocs; ++i) db->put(coll, idOf(i), nullptr, produit(i), i + 1);
+        for (int i = 0; i < kDocs; ++i) db->put(coll, idOf(i), nullptr, filterProduit(i), i + 1);
         db->commit();
         db->preparing = [this](const QString& sql) { statements.push_back(sql); };
     }
@@ -104,28 +104,28 @@ struct Redundant {
 
 TEST_P(QueryPlanFiltersTest, RepeatedAndRedundantFiltersGiveTheResultAndThePlanOfTheQueryWithout) {
     using Op = Filter::Op;
-    const Filter b1 = f("boutique", Op::Eq, "B1");
+    const Filter b1 = ff("boutique", Op::Eq, "B1");
     const OrderBy byStock{"stock", false}, byNom{"nom", false};
-    QuerySpec afterCursor = produits({f("stock", Op::Ge, 1), f("stock", Op::Eq, 3)}, {byStock}, 5);
+    QuerySpec afterCursor = produits({ff("stock", Op::Ge, 1), ff("stock", Op::Eq, 3)}, {byStock}, 5);
     afterCursor.startAt = Cursor{{Value(3), Value("p050")}, false};
     QuerySpec afterCursorSent = afterCursor;
     afterCursorSent.filters = afterCursor.filters + afterCursor.filters + afterCursor.filters;
     const std::vector<Redundant> cases = {
         {"one equality a hundred times", produits({b1}), produits(times(100, b1))},
-        {"a hundred times, ordered and limited", produits({b1, f("stock", Op::Ge, 2)}, {byStock}, 10),
-         produits(times(50, b1) + times(50, f("stock", Op::Ge, 2)), {byStock}, 10)},
-        {"a page by name", produits({b1, f("termes", Op::ArrayContains, "co")}, {byNom}, 7),
-         produits(times(40, b1) + std::vector<Filter>{f("termes", Op::ArrayContains, "co")} + times(40, b1), {byNom}, 7)},
-        {"an integer and its real", produits({f("stock", Op::Eq, 3)}), produits({f("stock", Op::Eq, 3), f("stock", Op::Eq, 3.0)})},
-        {"the tighter lower bound", produits({f("stock", Op::Gt, 2)}),
-         produits({f("stock", Op::Gt, 0), f("stock", Op::Gt, 2), f("stock", Op::Ge, 1), f("stock", Op::Ge, 2.0)})},
-        {"the strict bounds at one value", produits({f("stock", Op::Gt, 2), f("stock", Op::Lt, 5)}, {}, 20),
-         produits({f("stock", Op::Ge, 2), f("stock", Op::Lt, 6), f("stock", Op::Gt, 2), f("stock", Op::Le, 5), f("stock", Op::Lt, 5)}, {}, 20)},
-        {"an equality and the ranges it satisfies", produits({b1, f("stock", Op::Eq, 3)}, {}, 8),
-         produits({b1, f("stock", Op::Ge, 1), f("stock", Op::Eq, 3), f("stock", Op::Lt, 5.5)}, {}, 8)},
-        {"a list of one shop, repeated", produits({f("boutique", Op::In, Array{"B1"}), f("termes", Op::ArrayContains, "co")}),
-         produits(times(20, f("boutique", Op::In, Array{"B1"})) + std::vector<Filter>{f("termes", Op::ArrayContains, "co")})},
-        {"ids from one", produits({f("__name__", Op::Ge, "p150")}, {}, 5), produits(times(30, f("__name__", Op::Ge, "p150")), {}, 5)},
+        {"a hundred times, ordered and limited", produits({b1, ff("stock", Op::Ge, 2)}, {byStock}, 10),
+         produits(times(50, b1) + times(50, ff("stock", Op::Ge, 2)), {byStock}, 10)},
+        {"a page by name", produits({b1, ff("termes", Op::ArrayContains, "co")}, {byNom}, 7),
+         produits(times(40, b1) + std::vector<Filter>{ff("termes", Op::ArrayContains, "co")} + times(40, b1), {byNom}, 7)},
+        {"an integer and its real", produits({ff("stock", Op::Eq, 3)}), produits({ff("stock", Op::Eq, 3), ff("stock", Op::Eq, 3.0)})},
+        {"the tighter lower bound", produits({ff("stock", Op::Gt, 2)}),
+         produits({ff("stock", Op::Gt, 0), ff("stock", Op::Gt, 2), ff("stock", Op::Ge, 1), ff("stock", Op::Ge, 2.0)})},
+        {"the strict bounds at one value", produits({ff("stock", Op::Gt, 2), ff("stock", Op::Lt, 5)}, {}, 20),
+         produits({ff("stock", Op::Ge, 2), ff("stock", Op::Lt, 6), ff("stock", Op::Gt, 2), ff("stock", Op::Le, 5), ff("stock", Op::Lt, 5)}, {}, 20)},
+        {"an equality and the ranges it satisfies", produits({b1, ff("stock", Op::Eq, 3)}, {}, 8),
+         produits({b1, ff("stock", Op::Ge, 1), ff("stock", Op::Eq, 3), ff("stock", Op::Lt, 5.5)}, {}, 8)},
+        {"a list of one shop, repeated", produits({ff("boutique", Op::In, Array{"B1"}), ff("termes", Op::ArrayContains, "co")}),
+         produits(times(20, ff("boutique", Op::In, Array{"B1"})) + std::vector<Filter>{ff("termes", Op::ArrayContains, "co")})},
+        {"ids from one", produits({ff("__name__", Op::Ge, "p150")}, {}, 5), produits(times(30, ff("__name__", Op::Ge, "p150")), {}, 5)},
         {"a cursor keeps the range", afterCursor, afterCursorSent},
     };
     for (const auto& c : cases) {
@@ -143,12 +143,12 @@ TEST_P(QueryPlanFiltersTest, ContradictoryFiltersFindNothing) {
     using Op = Filter::Op;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<std::pair<const char*, QuerySpec>> cases = {
-        {"two equalities", produits({f("stock", Op::Eq, 3), f("stock", Op::Eq, 4)})},
-        {"an equality outside the range", produits({f("boutique", Op::Eq, "B1"), f("stock", Op::Eq, 3), f("stock", Op::Gt, 5)})},
-        {"crossing bounds", produits({f("stock", Op::Gt, 5), f("stock", Op::Lt, 2)}, {}, 4)},
-        {"bounds meeting, one strict", produits({f("stock", Op::Ge, 3), f("stock", Op::Lt, 3.0)})},
-        {"bounds of two kinds", produits({f("stock", Op::Gt, 2), f("stock", Op::Lt, "z")})},
-        {"a bound of no order", produits({f("stock", Op::Ge, 2), f("stock", Op::Lt, nan)})},
+        {"two equalities", produits({ff("stock", Op::Eq, 3), ff("stock", Op::Eq, 4)})},
+        {"an equality outside the range", produits({ff("boutique", Op::Eq, "B1"), ff("stock", Op::Eq, 3), ff("stock", Op::Gt, 5)})},
+        {"crossing bounds", produits({ff("stock", Op::Gt, 5), ff("stock", Op::Lt, 2)}, {}, 4)},
+        {"bounds meeting, one strict", produits({ff("stock", Op::Ge, 3), ff("stock", Op::Lt, 3.0)})},
+        {"bounds of two kinds", produits({ff("stock", Op::Gt, 2), ff("stock", Op::Lt, "z")})},
+        {"a bound of no order", produits({ff("stock", Op::Ge, 2), ff("stock", Op::Lt, nan)})},
     };
     for (const auto& [name, q] : cases) {
         EXPECT_TRUE(reference(q).empty()) << name;
@@ -161,12 +161,12 @@ TEST_P(QueryPlanFiltersTest, ContradictoryFiltersFindNothing) {
 // index: the result is the reference's, and no statement probes past the bound.
 TEST_P(QueryPlanFiltersTest, APlanJoinsAtMostTheBoundOfIndexProbes) {
     std::vector<Filter> flags;
-    for (int k = 0; k < kFlags; ++k) flags.push_back(f(qPrintable(QStringLiteral("f%1").arg(k, 2, 10, QLatin1Char('0'))), Filter::Op::Eq, 1));
+    for (int k = 0; k < kFlags; ++k) flags.push_back(ff(qPrintable(QStringLiteral("f%1").arg(k, 2, 10, QLatin1Char('0'))), Filter::Op::Eq, 1));
     const std::vector<std::pair<const char*, QuerySpec>> cases = {
         {"all of them", produits(flags)},
         {"a page by name", produits(flags, {OrderBy{"nom", false}}, 6)},
-        {"a page by id", produits(flags + std::vector<Filter>{f("termes", Filter::Op::ArrayContains, "co")}, {}, 6)},
-        {"with a list", produits(flags + std::vector<Filter>{f("boutique", Filter::Op::In, Array{"B1", "B2"})})},
+        {"a page by id", produits(flags + std::vector<Filter>{ff("termes", Filter::Op::ArrayContains, "co")}, {}, 6)},
+        {"with a list", produits(flags + std::vector<Filter>{ff("boutique", Filter::Op::In, Array{"B1", "B2"})})},
     };
     const auto probes = [](const QString& sql) { return int(sql.count(QStringLiteral("EXISTS("))); };
     const auto check = [&](const char* how) {

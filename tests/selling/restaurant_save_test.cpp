@@ -15,7 +15,7 @@ using namespace selling_fixture;
 
 namespace {
 
-struct RefusingThanks : RecordingDisplays {
+struct RestaurantRefusingThanks : RecordingDisplays {
     void showThankYou(const Boutique&, qint64, const QString&) override { throw std::runtime_error("display gone"); }
 };
 
@@ -387,7 +387,7 @@ TEST_F(RestaurantSave, HandLoweredPricesAreMarkedAsTheirReductionSource) {
 }
 
 TEST_F(RestaurantSave, AFailureAfterTheCommitStillReportsTheSaleSavedAndEmptiesTheCart) {
-    displays = std::make_shared<RefusingThanks>();
+    displays = std::make_shared<RestaurantRefusingThanks>();
     auto c = started(SellingArgs{shop});
     fillRiz(*c);
     payWith = {25000, "Espèces"};

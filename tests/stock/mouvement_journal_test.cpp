@@ -14,7 +14,7 @@ using namespace MouvementJournal;
 
 namespace {
 
-Map line(const QString& nom, Value qty, qint64 before = 4) {
+Map journalLine(const QString& nom, Value qty, qint64 before = 4) {
     Map p{{"id", nom}, {"stock", before}};
     if (!nom.isEmpty()) p.insert("nom", nom);
     return Map{{"id", nom}, {"produit", p}, {"stock", qty}};
@@ -62,7 +62,7 @@ TEST(MouvementJournal, ActiveFiltersCountOnlyWhatNarrowsTheList) {
 }
 
 TEST(MouvementJournal, TheSearchLooksAtTheNoteShopTypeAndProductNames) {
-    const Mouvement m = movement(Mouvement::entree, Array{line("Riz brisé", 3), Value("junk")}, "Livraison du lundi");
+    const Mouvement m = movement(Mouvement::entree, Array{journalLine("Riz brisé", 3), Value("junk")}, "Livraison du lundi");
     for (const char* hit : {"", "  ", "LUNDI", "kaloum", "entrée", "riz b"}) EXPECT_TRUE(matchesSearch(m, hit)) << hit;
     EXPECT_FALSE(matchesSearch(m, "sortie"));
 }
@@ -70,15 +70,15 @@ TEST(MouvementJournal, TheSearchLooksAtTheNoteShopTypeAndProductNames) {
 TEST(MouvementJournal, ARowShowsFiveLinesThenHowManyMore) {
     TestWorld world;
     Array lignes;
-    for (int i = 0; i < 7; ++i) lignes.push_back(line(i == 1 ? QString() : QStringLiteral("P%1").arg(i), i == 2 ? Value("5") : Value(i)));
+    for (int i = 0; i < 7; ++i) lignes.push_back(journalLine(i == 1 ? QString() : QStringLiteral("P%1").arg(i), i == 2 ? Value("5") : Value(i)));
     const ArticlesCell cell = articlesCell(movement(Mouvement::sortie, lignes));
     ASSERT_EQ(cell.lines.size(), 5);
     EXPECT_EQ(cell.lines[0], QString("• P0: \u22120 (%1)").arg(trParams("stock_before_movement", {{"stock", "4"}})));
     EXPECT_TRUE(cell.lines[1].startsWith(QString("• —: \u22121")));
     EXPECT_TRUE(cell.lines[2].startsWith(QString("• P2: \u22125")));
     EXPECT_EQ(cell.more, trParams("and_x_more_products", {{"count", "2"}}));
-    EXPECT_FALSE(articlesCell(movement(Mouvement::entree, Array{line("A", 2)})).more);
-    EXPECT_TRUE(articlesCell(movement(Mouvement::entree, Array{line("A", 2)})).lines[0].startsWith("• A: +2"));
+    EXPECT_FALSE(articlesCell(movement(Mouvement::entree, Array{journalLine("A", 2)})).more);
+    EXPECT_TRUE(articlesCell(movement(Mouvement::entree, Array{journalLine("A", 2)})).lines[0].startsWith("• A: +2"));
 }
 
 TEST(MouvementJournal, FiguresCountTypesUnitsAndLinesFromTheStoredMaps) {

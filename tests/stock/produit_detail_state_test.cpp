@@ -27,7 +27,7 @@ namespace R = ProduitDetailRules;
 
 namespace {
 template <typename F>
-void pumpUntil(F cond, std::source_location at = std::source_location::current()) {
+void pumpDetailUntil(F cond, std::source_location at = std::source_location::current()) {
     waitOrFail(cond, "the product's figures", at);
 }
 void pump(std::source_location at = std::source_location::current()) { settlePosted(at); }
@@ -177,7 +177,7 @@ TEST_F(ProduitDetail, LotsOnTheFakeClockOnlyWhereExpiryIsTracked) {
 
     auto s = open(tracked);
     ASSERT_TRUE(s->showsLots());
-    pumpUntil([&] { return s->lotsLoaded(); });
+    pumpDetailUntil([&] { return s->lotsLoaded(); });
     const auto lines = s->lotLines();
     ASSERT_EQ(lines.size(), 4u);
     using B = R::LotLine::Badge;
@@ -212,7 +212,7 @@ TEST_F(ProduitDetail, FollowsTheDocumentAndKeepsTheLastKnownProduct) {
     int changes = 0;
     QObject::connect(s.get(), &ProduitDetailState::changed, [&] { ++changes; });
     put("produits/p1", Map{{"nom", "Riz parfumé 25 kg"}, {"prix_vente", 4500}, {"code_barres", Array{"111"}}});
-    pumpUntil([&] { return s->produit().prixVente == 4500; });
+    pumpDetailUntil([&] { return s->produit().prixVente == 4500; });
     EXPECT_EQ(s->produit().nom, "Riz parfumé 25 kg");
     EXPECT_EQ(s->barcodes(), QStringList{"111"});
     EXPECT_GT(changes, 0);
@@ -228,9 +228,9 @@ TEST_F(ProduitDetail, BarcodeRemovalIsAnArrayRemoveOfTheOneCode) {
     await(world.db().doc("produits/p1").update(Map{{"code_barres", Array{"3017620422003", "6111245591230", "999"}}}));
     ASSERT_TRUE(s->removeBarcode("3017620422003"));
     EXPECT_EQ(toasts.back(), std::make_pair(true, QString("Code-barres supprimé avec succès")));
-    pumpUntil([&] { return data("produits/p1").value("code_barres").toArray().size() == 2; });
+    pumpDetailUntil([&] { return data("produits/p1").value("code_barres").toArray().size() == 2; });
     EXPECT_EQ(data("produits/p1").value("code_barres"), Value(Array{"6111245591230", "999"}));
-    pumpUntil([&] { return s->barcodes().size() == 2; });
+    pumpDetailUntil([&] { return s->barcodes().size() == 2; });
     EXPECT_EQ(s->barcodes(), QStringList({"6111245591230", "999"}));
 }
 
@@ -248,14 +248,14 @@ TEST_F(ProduitDetail, SaleUnitsAreWrittenWholeFromTheLatestSnapshot) {
     ASSERT_TRUE(added.ok());
     EXPECT_EQ(toasts.back(), std::make_pair(true, QString("Unité de vente ajoutée avec succès")));
     EXPECT_EQ(s->unitLines().size(), 3u);  // shown at once
-    pumpUntil([&] { return data("produits/p1").value("conditionnements").toArray().size() == 3; });
+    pumpDetailUntil([&] { return data("produits/p1").value("conditionnements").toArray().size() == 3; });
     EXPECT_EQ(data("produits/p1").value("conditionnements").toArray()[2].toMap().value("total_unite"), Value(480));
 
     // Deleting down to one unit leaves the product's prices alone.
-    pumpUntil([&] { return s->produit().conditionnements.size() == 3; });
+    pumpDetailUntil([&] { return s->produit().conditionnements.size() == 3; });
     ASSERT_TRUE(s->deleteUnit("c1"));
     ASSERT_TRUE(s->deleteUnit(added.unit.value("id").toString()));
-    pumpUntil([&] { return data("produits/p1").value("conditionnements").toArray().size() == 1; });
+    pumpDetailUntil([&] { return data("produits/p1").value("conditionnements").toArray().size() == 1; });
     EXPECT_EQ(data("produits/p1").value("prix_vente"), Value(500));
 
     // A failed save leaves the product as it was and says why.

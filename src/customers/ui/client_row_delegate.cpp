@@ -15,9 +15,9 @@
 
 namespace {
 
-const QColor kBlue(0xFF2563EB);
-const QColor kGreen(0xFF0B8E36);
-const QColor kRed(0xFFF44336);
+const QColor kRowBlue(0xFF2563EB);
+const QColor kRowGreen(0xFF0B8E36);
+const QColor kRowRed(0xFFF44336);
 
 QString iconOf(ClientRowDelegate::Button b) {
     switch (b) {
@@ -31,7 +31,7 @@ QString iconOf(ClientRowDelegate::Button b) {
 QColor colorOf(ClientRowDelegate::Button b) {
     switch (b) {
     case ClientRowDelegate::Button::view: return PosTableUi::viewColor;
-    case ClientRowDelegate::Button::compte: return kBlue;
+    case ClientRowDelegate::Button::compte: return kRowBlue;
     case ClientRowDelegate::Button::edit: return PosTableUi::editColor();
     case ClientRowDelegate::Button::remove: break;
     }
@@ -85,9 +85,9 @@ QList<ClientRowDelegate::Badge> ClientRowDelegate::badges(const Customer& c, con
     const QString devise = state_.shop().devise;
     const auto money = [&](qint64 v) { return Money::moneyFormat(docdb::Value(v), devise); };
     QList<Badge> out;
-    if (state_.comptesOn() && c.soldeCompte > 0) out << Badge{T("client_balance_label") + QStringLiteral(" : ") + money(c.soldeCompte), kBlue};
-    if (c.carteReduction > 0) out << Badge{T("voucher") + QStringLiteral(" : ") + money(c.carteReduction), kGreen};
-    if (credit && credit->totalCredit > 0) out << Badge{T("credit") + QStringLiteral(" : ") + money(credit->totalCredit), kRed};
+    if (state_.comptesOn() && c.soldeCompte > 0) out << Badge{T("client_balance_label") + QStringLiteral(" : ") + money(c.soldeCompte), kRowBlue};
+    if (c.carteReduction > 0) out << Badge{T("voucher") + QStringLiteral(" : ") + money(c.carteReduction), kRowGreen};
+    if (credit && credit->totalCredit > 0) out << Badge{T("credit") + QStringLiteral(" : ") + money(credit->totalCredit), kRowRed};
     return out;
 }
 

@@ -13,8 +13,8 @@
 #include <QPainter>
 
 namespace {
-constexpr int kGap = 8;       // between tiles
-constexpr int kPadding = 14;
+constexpr int kTileGap = 8;       // between tiles
+constexpr int kTilePadding = 14;
 constexpr int kButtonHeight = 32;
 
 QFont titleFont() { return Theme::font(15, 800); }
@@ -58,9 +58,9 @@ QStringList CommandeTileDelegate::texts(const Commande& c) const {
 
 CommandeTileDelegate::Layout CommandeTileDelegate::layout(const QRect& item, const Commande& c) const {
     Layout l;
-    l.card = item.adjusted(0, 0, 0, -kGap);
+    l.card = item.adjusted(0, 0, 0, -kTileGap);
     l.bar = QRect(l.card.left(), l.card.top(), 5, l.card.height());
-    const QRect inner = l.card.adjusted(kPadding + 5, kPadding, -kPadding, -kPadding);
+    const QRect inner = l.card.adjusted(kTilePadding + 5, kTilePadding, -kTilePadding, -kTilePadding);
     const QStringList t = texts(c);
     const int amountWidth = textWidth(titleFont(), t[1]) + 4;
     l.print = QRect(inner.right() + 1 - 32, inner.top() - 4, 32, 32);
@@ -80,7 +80,7 @@ CommandeTileDelegate::Layout CommandeTileDelegate::layout(const QRect& item, con
 }
 
 QSize CommandeTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return QSize(option.rect.width(), tileHeight + kGap);
+    return QSize(option.rect.width(), tileHeight + kTileGap);
 }
 
 void CommandeTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

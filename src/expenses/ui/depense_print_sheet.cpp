@@ -13,7 +13,7 @@
 
 namespace DepensePrintSheet {
 namespace {
-const QColor kGreen(0xFF0B8E36);
+const QColor kSheetGreen(0xFF0B8E36);
 }
 
 BottomSheet* show(QWidget* host, const std::vector<DepensePageState::PrintOption>& options) {
@@ -33,7 +33,7 @@ BottomSheet* show(QWidget* host, const std::vector<DepensePageState::PrintOption
     for (size_t i = 0; i < options.size(); ++i) {
         const DepensePageState::PrintOption& o = options[i];
         v->addWidget(DepenseEntrySheet::actionChoice(
-            kGreen, o.icon, [s, i] { if (s) s->close(int(i)); }, o.subtitle, o.title,
+            kSheetGreen, o.icon, [s, i] { if (s) s->close(int(i)); }, o.subtitle, o.title,
             QStringLiteral("printOption%1").arg(i), true));
     }
     v->addStretch(1);

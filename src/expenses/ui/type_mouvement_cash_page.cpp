@@ -26,7 +26,7 @@
 
 namespace {
 const QString kNom = QStringLiteral("nom");
-constexpr int kExpensesTab = 4;
+constexpr int kTypesExpensesTab = 4;
 }  // namespace
 
 TypeMouvementCashPage::TypeMouvementCashPage(CashDevice device, Boutique shop, ToastCenter& toasts, Navigator& nav, QWidget* parent)
@@ -78,7 +78,7 @@ TypeMouvementCashPage::TypeMouvementCashPage(CashDevice device, Boutique shop, T
     ModulePageSetup setup;
     setup.title = state_->title();
     setup.shop = state_->shop();
-    setup.tabIndex = kExpensesTab;
+    setup.tabIndex = kTypesExpensesTab;
     frame_ = new ModulePageFrame(nav, setup, content, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -47,7 +47,7 @@ QString clientText(const Commande& o, const QString& key) {
     return o.client->value(key).isString() ? o.client->value(key).toString().trimmed() : QString();
 }
 
-void text(QPainter& p, const QRect& cell, const QString& t, const QColor& color, int weight = 500,
+void rowText(QPainter& p, const QRect& cell, const QString& t, const QColor& color, int weight = 500,
           Qt::Alignment align = Qt::AlignLeft, int lines = 1) {
     p.save();
     p.setFont(Theme::font(13, weight));
@@ -133,7 +133,7 @@ void CommandeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 void CommandeRowDelegate::paintCell(QPainter& p, const QRect& cell, Cell kind, const Commande& o) const {
     const QString devise = state_.shop().devise;
     const auto money = [&](qint64 amount, const QColor& color, int weight = 600) {
-        text(p, cell, Money::moneyFormat(docdb::Value(amount), devise), color, weight, Qt::AlignRight);
+        rowText(p, cell, Money::moneyFormat(docdb::Value(amount), devise), color, weight, Qt::AlignRight);
     };
     switch (kind) {
     case Cell::date: {
@@ -149,13 +149,13 @@ void CommandeRowDelegate::paintCell(QPainter& p, const QRect& cell, Cell kind, c
         p.setPen(Theme::brand);
         p.drawText(tile, Qt::AlignCenter, Icons::glyph(QStringLiteral("calendar")));
         p.restore();
-        text(p, cell.adjusted(36, 0, 0, 0), Dates::formatDateLong(o.dateCommande.toString(Qt::ISODateWithMs)), PosTableUi::cellText,
+        rowText(p, cell.adjusted(36, 0, 0, 0), Dates::formatDateLong(o.dateCommande.toString(Qt::ISODateWithMs)), PosTableUi::cellText,
              500, Qt::AlignLeft, 2);
         return;
     }
     case Cell::recipient: PosTableUi::paintNameWithAvatar(p, cell, clientText(o, ClientKeys::nomDestinataire)); return;
     case Cell::client: PosTableUi::paintNameWithAvatar(p, cell, clientText(o, ClientKeys::nom)); return;
-    case Cell::sender: text(p, cell, StorefrontFulfillment::commandeCashierLabel(o), PosTableUi::cellText); return;
+    case Cell::sender: rowText(p, cell, StorefrontFulfillment::commandeCashierLabel(o), PosTableUi::cellText); return;
     case Cell::livraisonStatus:
     case Cell::deliveryNote: {
         const C::Badge b = C::deliveredBadge(o.status);
@@ -168,11 +168,11 @@ void CommandeRowDelegate::paintCell(QPainter& p, const QRect& cell, Cell kind, c
         return;
     }
     case Cell::pickupDate:
-        text(p, cell, BoutiquePressing::formatDateRecuperationPrevue(o).value_or(QString()),
+        rowText(p, cell, BoutiquePressing::formatDateRecuperationPrevue(o).value_or(QString()),
              BoutiquePressing::pressingOrderOverdue(o, state_.now()) ? C::Colors::red : Theme::slate);
         return;
     case Cell::reference:
-        text(p, cell, BoutiqueCargo::cargoCommandeListReference(o.numeroCommande, o.referenceSuivi), PosTableUi::cellText, 700);
+        rowText(p, cell, BoutiqueCargo::cargoCommandeListReference(o.numeroCommande, o.referenceSuivi), PosTableUi::cellText, 700);
         return;
     case Cell::cargoStatus: {
         const C::Badge b = C::cargoBadge(o);
@@ -183,7 +183,7 @@ void CommandeRowDelegate::paintCell(QPainter& p, const QRect& cell, Cell kind, c
         // The name, then the in-progress and kitchen badges on a second line.
         const QRect top(cell.left(), cell.top() + 6, cell.width(), cell.height() / 2 - 6);
         const QRect bottom(cell.left(), cell.center().y(), cell.width(), cell.height() / 2 - 4);
-        text(p, top, C::tableName(o), PosTableUi::cellText, 600);
+        rowText(p, top, C::tableName(o), PosTableUi::cellText, 600);
         QList<C::Badge> badges;
         if (state_.filters().isListedOpenRestaurantOrder(o.toJson())) badges << C::Badge{AppTranslations::tr(QStringLiteral("in_progress")), C::Colors::orange, {}};
         if (const auto k = state_.kitchenStatus(o)) badges << C::kitchenBadge(*k);
@@ -206,12 +206,12 @@ void CommandeRowDelegate::paintCell(QPainter& p, const QRect& cell, Cell kind, c
         p.restore();
         return;
     }
-    case Cell::server: text(p, cell, C::serverName(o), PosTableUi::cellText); return;
+    case Cell::server: rowText(p, cell, C::serverName(o), PosTableUi::cellText); return;
     case Cell::totalHt: money(o.calculateTotalHT(), PosTableUi::moneyText); return;
     case Cell::vat: money(o.montantTva, Theme::grey, 500); return;
     case Cell::totalTtc: money(o.montantTtcNet(), PosTableUi::moneyText, 700); return;
     case Cell::reduction: money(o.reduction, o.reduction < 1 ? Theme::grey : C::Colors::orange, 500); return;
-    case Cell::articles: text(p, cell, o.produits(), PosTableUi::cellText, 500, Qt::AlignLeft, 2); return;
+    case Cell::articles: rowText(p, cell, o.produits(), PosTableUi::cellText, 500, Qt::AlignLeft, 2); return;
     case Cell::paid: money(o.montantPayeNet(), C::Colors::green); return;
     case Cell::credit: {
         const QString t = Money::moneyFormat(docdb::Value(o.credit), devise);
@@ -222,7 +222,7 @@ void CommandeRowDelegate::paintCell(QPainter& p, const QRect& cell, Cell kind, c
     case Cell::cashier: {
         const bool online = StorefrontFulfillment::isStorefrontCommande(o);
         const QRect name = online ? QRect(cell.left(), cell.top() + 6, cell.width(), cell.height() / 2 - 6) : cell;
-        text(p, name, StorefrontFulfillment::commandeCashierLabel(o), PosTableUi::cellText);
+        rowText(p, name, StorefrontFulfillment::commandeCashierLabel(o), PosTableUi::cellText);
         if (online) {
             // A narrow column: the badge's text is cut to fit rather than spilling over.
             p.save();

@@ -23,7 +23,7 @@ namespace K = BoutiqueKeys;
 namespace ShopSettingsSheets {
 
 namespace {
-QString required(const QString& text) { return text.trimmed().isEmpty() ? T("required") : QString(); }
+QString requiredText(const QString& text) { return text.trimmed().isEmpty() ? T("required") : QString(); }
 
 QWidget* textField(FormState& form, const char* label, const QString& name, const QString& initial, bool must,
                    int lines = 1) {
@@ -31,11 +31,11 @@ QWidget* textField(FormState& form, const char* label, const QString& name, cons
     o.initialValue = initial;
     o.maxLine = lines;
     o.look = FieldBox::Look::Module;  // bordered: the sheet is white
-    if (must) o.validator = required;
+    if (must) o.validator = requiredText;
     return MakeForm::textField(form, T(label), name, o);
 }
 
-QVBoxLayout* column(QWidget* body) {
+QVBoxLayout* settingsColumn(QWidget* body) {
     auto* l = new QVBoxLayout(body);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(4);
@@ -107,7 +107,7 @@ std::optional<QByteArray> pickImageFile(QWidget* host) {
 BottomSheet* showOtherSettings(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop) {
     auto* body = new QWidget;
     auto* form = new FormState(body);
-    auto* l = column(body);
+    auto* l = settingsColumn(body);
     const bool withImmo = service.mayManageEntreprise();
     for (const Forms::Switch& s : Forms::otherSettingsSwitches()) {
         if (s.storedKey == K::immo && !withImmo) continue;
@@ -134,7 +134,7 @@ BottomSheet* showOtherSettings(ShopSettingsService& service, ToastCenter& toasts
 BottomSheet* showInvoiceFooter(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop, ImagePick pick) {
     auto* body = new QWidget;
     auto* form = new FormState(body);
-    auto* l = column(body);
+    auto* l = settingsColumn(body);
     auto* signature = new SignatureBox(shop, std::move(pick), body);
     l->addWidget(signature);
     l->addWidget(textField(*form, "signatory_title", K::titreGerant, shop.titreGerant, true));
@@ -161,7 +161,7 @@ BottomSheet* showInvoiceFooter(ShopSettingsService& service, ToastCenter& toasts
 BottomSheet* showBank(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop) {
     auto* body = new QWidget;
     auto* form = new FormState(body);
-    auto* l = column(body);
+    auto* l = settingsColumn(body);
     l->addWidget(textField(*form, "bank_name", K::banque, shop.banque.value_or(QString()), true));
     l->addWidget(textField(*form, "rib", K::rib, shop.rib.value_or(QString()), true));
     auto sheet = std::make_shared<QPointer<BottomSheet>>();
