@@ -6,6 +6,8 @@
 
 #include "docdb/sql_engine.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <iterator>
 
@@ -110,15 +112,20 @@ std::vector<const DeclaredIndex*> DocumentStore::compositeIndexesOfGroup(const Q
 void DocumentStore::dropUndeclaredIndexes() {
     if (undeclaredDropped_) return;
     restoreUndeclaredFields();
-    QStringList keep;
-    for (const auto& d : composites_) keep << QString::number(d->id);
-    // Ids are integers of our own, never outside input.
-    const QString in = keep.join(QLatin1Char(','));
-    // An empty list matches nothing: every stored index goes.
-    const QString notIn = in.isEmpty() ? QStringLiteral("-1") : in;
-    exec(QStringLiteral("DELETE FROM composite_index WHERE idx NOT IN (%1);"
-                        "DELETE FROM composite_indexes WHERE id NOT IN (%1);")
-             .arg(notIn));
+    QSet<qint64> keep;
+    for (const auto& d : composites_) keep.insert(d->id);
+    std::vector<qint64> gone;
+    {
+        auto s = prepare(QStringLiteral("SELECT id FROM composite_indexes"));
+        while (s.step())
+            if (!keep.contains(s.integer(0))) gone.push_back(s.integer(0));
+    }
+    // Each undeclared index's rows by the key's first column: "idx NOT IN (...)" read the whole
+    // table, which made the first commit after every start pay for every index row of the file.
+    for (qint64 id : gone) {
+        prepare(QStringLiteral("DELETE FROM composite_index WHERE idx=?1")).bind(1, id).run();
+        prepare(QStringLiteral("DELETE FROM composite_indexes WHERE id=?1")).bind(1, id).run();
+    }
     undeclaredDropped_ = true;
 }
 

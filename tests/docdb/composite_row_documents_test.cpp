@@ -68,6 +68,31 @@ TEST(CompositeRowDocuments, RowsNameTheirDocumentsThroughWritesAndOldFilesAreNam
     EXPECT_EQ(single(*sql, kUnnamed), 0);
 }
 
+// An index no longer declared loses its rows at the first commit after opening, and only its own:
+// the declared index's rows stay and answer.
+TEST(CompositeRowDocuments, AnIndexNoLongerDeclaredLosesItsRowsAndOnlyThem) {
+    ReopenableStore store{Engine::Sqlite};
+    const CompositeIndex byN{"orders", {{"n", Mode::Ascending}, {"at", Mode::Ascending}}, {}};
+    {
+        auto client = store.open();
+        client->addCompositeIndex(byShop);
+        client->addCompositeIndex(byN);
+        Database db{client};
+        for (int i = 0; i < 3; ++i) put(db, QStringLiteral("o%1").arg(i), i);
+    }
+    EXPECT_EQ(single(*store.sql(), QStringLiteral("SELECT count(*) FROM composite_index")), 6);
+    {
+        auto client = store.open();
+        client->addCompositeIndex(byShop);
+        Database db{client};
+        put(db, QStringLiteral("o3"), 3);
+        EXPECT_EQ(listed(db).size(), 4u);
+    }
+    auto sql = store.sql();
+    EXPECT_EQ(single(*sql, QStringLiteral("SELECT count(*) FROM composite_index")), 4);
+    EXPECT_EQ(single(*sql, QStringLiteral("SELECT count(*) FROM composite_indexes")), 1);
+}
+
 // A row naming no row id, one no document has, or another document's (a file changed behind
 // the store's back) still reads its own document, found by its name.
 TEST(CompositeRowDocuments, RowsNamingNoDocumentOrAnotherOneReadTheirOwn) {
