@@ -74,8 +74,38 @@ void BM_OpenBusyShop_CheckedFirst(benchmark::State& state) {
     });
 }
 
+// One small order, written after the open's check has given its verdict.
+void commitOneOrder(LocalClient& client) {
+    static int n = 0;
+    const QString id = QStringLiteral("bench-commit-%1").arg(n++);
+    std::vector<Write> writes{Write{Write::Kind::Set, QStringLiteral("commandes/") + id,
+                                    Map{{"id", id}, {"boutique", Map{{"id", BusyShop::shopId}}}, {"total", 1000}}, {}}};
+    bench::sync(client.commit(std::move(writes), newOperationId()));
+}
+
+// The open's first commit (which clears what the file holds of indexes no longer declared)
+// against its second, the same write: the first paid once for every index row of the file.
+void BM_OpenBusyShop_Commit(benchmark::State& state) {
+    BusyShop& s = shop();
+    const bool second = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto client = s.open();
+        readShop(*client);
+        if (!client->integrity().ok) throw std::runtime_error("the busy shop failed its check");
+        if (second) commitOneOrder(*client);
+        state.ResumeTiming();
+        commitOneOrder(*client);
+        state.PauseTiming();
+        client.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(second ? "second commit" : "first commit");
+}
+
 }  // namespace
 
+BENCHMARK(BM_OpenBusyShop_Commit)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 BENCHMARK(BM_OpenBusyShop_FirstRead)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 BENCHMARK(BM_OpenBusyShop_UntilVerdict)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_OpenBusyShop_CheckedFirst)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
