@@ -52,7 +52,7 @@ inline QString tr(const QString& key) { return AppTranslations::tr(key); }
 inline QString trParams(const QString& key, const TrParams& params) {
     return AppTranslations::trParams(key, params);
 }
-// Screen code's shorthand for a text by its key.
+// tr() that also holds inside QObject members, where an unqualified tr is QObject::tr.
 inline QString T(const char* key) { return AppTranslations::tr(QString::fromUtf8(key)); }
 inline QString T(const QString& key) { return AppTranslations::tr(key); }
 // Marks a key that is stored now and translated later (tables of labels), so the key check
