@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/types.h"
+#include "support/error_code.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,15 +15,7 @@
 // threads started together.
 namespace stored_bytes {
 
-// The database error's code f throws, empty when it throws none.
-inline QString codeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const docdb::Error& e) {
-        return e.code();
-    }
-    return QString();
-}
+using ::codeOf;
 
 // A one-field document {"a": <value>} from its bytes as stored.
 inline QByteArray documentHolding(const QByteArray& value) { return QByteArray("\x0a\x01\x01" "a", 4) + value; }
