@@ -151,7 +151,10 @@ upkeep::PruneResult LocalClient::prune() {
     commitsSincePrune_ = 0;
     takeVerdict(true);
     if (!integrity_.ok) return {};
-    return upkeep::prune(*db_, retention_, Timestamp::fromDateTime(clock_->now()));
+    const upkeep::PruneResult out = upkeep::prune(*db_, retention_, Timestamp::fromDateTime(clock_->now()));
+    // What the pass left goes with the next commit.
+    if (out.more) commitsSincePrune_ = kPruneEvery;
+    return out;
 }
 
 QCoro::Task<ChangeLogPage> LocalClient::readChanges(ChangeLogQuery query) {

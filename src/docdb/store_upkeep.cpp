@@ -5,6 +5,8 @@
 #include "docdb/sql_engine.h"
 #include "docdb/value_codec.h"
 
+#include <algorithm>
+
 namespace docdb::upkeep {
 
 namespace {
@@ -37,10 +39,29 @@ PruneResult prune(store::DocumentStore& db, const Retention& retention, const Ti
             out.operationIds = db.changedRows();
         }
         {
-            auto s = db.prepare(QStringLiteral(
-                "DELETE FROM changes WHERE at < ?1 AND seq < (SELECT max(seq) FROM changes)"));
-            s.bind(1, changesBefore).run();
-            out.changes = db.changedRows();
+            qint64 oldest = 0, newest = 0;
+            {
+                auto s = db.prepare(QStringLiteral("SELECT (SELECT min(seq) FROM changes), (SELECT max(seq) FROM changes)"));
+                if (s.step() && !s.isNull(0)) {
+                    oldest = s.integer(0);
+                    newest = s.integer(1);
+                }
+            }
+            if (newest > 0) {
+                // Walks up from the oldest entry and stops at the first young one, or at the pass's
+                // bound; the newest entry always stays.
+                const qint64 bound = std::min(newest, oldest + std::max(1, retention.changesPerPrune));
+                qint64 cut = bound;
+                {
+                    auto s = db.prepare(QStringLiteral("SELECT seq FROM changes WHERE seq < ?1 AND at >= ?2 ORDER BY seq LIMIT 1"));
+                    s.bind(1, bound).bind(2, changesBefore);
+                    if (s.step()) cut = s.integer(0);
+                }
+                auto s = db.prepare(QStringLiteral("DELETE FROM changes WHERE seq < ?1"));
+                s.bind(1, cut).run();
+                out.changes = db.changedRows();
+                out.more = cut == bound && bound < newest;
+            }
         }
         db.commit();
     } catch (...) {

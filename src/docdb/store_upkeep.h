@@ -36,15 +36,21 @@ struct Retention {
     // Change-log entries younger than this stay readable by a catch-up (readChanges); an
     // older position fails "out-of-range" and the reader reads its collections again.
     std::chrono::seconds changeLogWindow = std::chrono::hours(24 * 7);
+    // Entries one pruning deletes at most, so that the commit that runs it never pays for a
+    // long absence at once; the rest goes with the next ones.
+    int changesPerPrune = 5000;
 };
 
 struct PruneResult {
     qint64 operationIds = 0;
     qint64 changes = 0;
+    // Old entries are left because the pass reached changesPerPrune.
+    bool more = false;
 };
 
 // Deletes operation ids and change-log entries older than the retention allows, in one
-// transaction. The newest change-log entry always stays: its sequence is the last document
+// transaction. The log is cut from its oldest end up to the first entry young enough, so that
+// it stays one run of sequences and the cut costs what it deletes, not the log's length. The newest change-log entry always stays: its sequence is the last document
 // version handed out, and versions must never be handed out twice.
 PruneResult prune(store::DocumentStore& db, const Retention& retention, const Timestamp& now);
 

@@ -374,6 +374,32 @@ TEST_P(LocalClientUpkeepTest, PruningKeepsTheWindowsAndTheLastVersion) {
     EXPECT_EQ(client->lastSequence(), before + 1);
 }
 
+TEST_P(LocalClientUpkeepTest, PruningCutsTheLogFromItsOldEndInBoundedPasses) {
+    upkeep::Retention r;
+    r.changeLogWindow = std::chrono::hours(24);
+    r.changesPerPrune = 2;
+    client->setRetention(r);
+    for (int n = 0; n < 5; ++n) set("c/a", Map{{"n", n}});  // 1-5, day 0
+    advanceDays(2);
+    set("c/a", Map{{"n", 5}});  // 6, day 2
+    advanceDays(-2);
+    set("c/a", Map{{"n", 6}});  // 7, stamped day 0 by a clock set back
+    advanceDays(2);
+
+    const upkeep::PruneResult first = client->prune();
+    EXPECT_EQ(first.changes, 2);
+    EXPECT_TRUE(first.more);
+    EXPECT_EQ(sequences({2, "", 10}), (std::vector<qint64>{3, 4, 5, 6, 7}));
+    const upkeep::PruneResult second = client->prune();
+    EXPECT_EQ(second.changes, 2);
+    const upkeep::PruneResult third = client->prune();
+    EXPECT_EQ(third.changes, 1);
+    EXPECT_FALSE(third.more);
+    // The entry stamped before a younger one stays with it: the log remains one run.
+    EXPECT_EQ(sequences({5, "", 10}), (std::vector<qint64>{6, 7}));
+    EXPECT_EQ(client->prune().changes, 0);
+}
+
 TEST_P(LocalClientUpkeepTest, CommitsPruneOnTheirOwn) {
     upkeep::Retention r;
     r.changeLogWindow = std::chrono::hours(1);
