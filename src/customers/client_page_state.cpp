@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <utility>
+
 namespace {
 Q_LOGGING_CATEGORY(lcClientPage, "dorvik.customers.page")
 
@@ -57,6 +59,16 @@ ClientPageState::ClientPageState(ClientPageArgs args, Navigator& nav, ClientPage
     if (!args.archiveMode()) {
         list_ = std::make_unique<QueryListModel>(directory_.paginate(shop_, searchText_), formatRow, Rules::kPageSize);
         list_->setLocalTest(localTest());
+        // The figures wait for the list's first page, then give the screen a turn to paint it:
+        // at a large shop they cost more than the page.
+        const auto firstPageIn = [this](bool ready) {
+            if (!ready || !std::exchange(statsWaiting_, false)) return;
+            QTimer::singleShot(0, this, [this, key = refreshKey_] {
+                if (key == refreshKey_) startStatistiques();
+            });
+        };
+        connect(list_.get(), &QueryListModel::snapshotApplied, this, [this, firstPageIn] { firstPageIn(!list_->fetching()); });
+        connect(list_.get(), &QueryListModel::failed, this, [firstPageIn] { firstPageIn(true); });
         loadStatistiques();
         listenReminders();
         return;
@@ -203,6 +215,11 @@ void ClientPageState::loadStatistiques() {
     stats_.reset();
     statsLoading_ = true;
     emit statsChanged();
+    statsWaiting_ = list_ && (!list_->isLoaded() || list_->fetching());
+    if (!statsWaiting_) startStatistiques();
+}
+
+void ClientPageState::startStatistiques() {
     QPointer<ClientPageState> self(this);
     const QString key = refreshKey_;
     runInBackground(

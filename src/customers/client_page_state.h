@@ -170,7 +170,9 @@ private:
     // Asks each customer's summary as it tests it: the filter waits on them.
     QueryListModel::LocalTest localTest();
     void creditArrived(const QString& key, const QString& clientId, CustomerCreditInfo info);
+    // Empties the strip; its figures are read once the list's first page is in.
     void loadStatistiques();
+    void startStatistiques();
     QCoro::Task<void> loadArchive();
     void showArchiveClients();
     void listenReminders();
@@ -193,6 +195,7 @@ private:
     std::optional<Customer> selected_;
     std::optional<std::vector<StatCardItem>> stats_;
     bool statsLoading_ = false;
+    bool statsWaiting_ = false;  // for the list's first page
     std::optional<int> reminderCount_;
     platform::Clock& clock_;
     std::shared_ptr<const SaleWrite> saleWrite_;

@@ -1,7 +1,10 @@
 #include "customers/client_statistiques.h"
 
 #include "customers/customer_credit.h"
+#include "docdb/aggregates.h"
 #include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "orders/client_keys.h"
 
 #include <QLoggingCategory>
 
@@ -17,6 +20,24 @@ QCoro::Task<qint64> remainingCredit(docdb::Database db, WriteGuardService& guard
         co_return 0;
     }
 }
+
+// The shop's count and balances summed from the rows of its customers' index, no document
+// loaded; none when the engine does not answer sums itself. A search's rows cannot carry sums
+// (one row per search term), so a search reads its customers.
+QCoro::Task<std::optional<ClientStatistiques::Figures>> figuresFromRows(const CustomerDirectory& directory, const Boutique& shop) {
+    namespace C = ClientKeys;
+    using F = docdb::AggregateField;
+    const std::vector<F> fields{F{}, F{F::Kind::Sum, C::soldeCompte, {}}, F{F::Kind::Sum, C::carteReduction, {}}};
+    auto reading = getFirestoreAggregateOnline(directory.guard(), directory.paginate(shop), fields, true);
+    const std::optional<docdb::AggregateSnapshot> snap = co_await reading;
+    if (!snap) co_return std::nullopt;
+    ClientStatistiques::Figures f;
+    f.count = snap->count();
+    // Balances are stored whole; a sum made real by a fractional one is truncated once.
+    f.soldes = records::wholeNumber(snap->get(docdb::aggregates::aliasOf(fields[1])));
+    f.bons = records::wholeNumber(snap->get(docdb::aggregates::aliasOf(fields[2])));
+    co_return f;
+}
 }  // namespace
 
 namespace ClientStatistiques {
@@ -27,6 +48,12 @@ qint64 countOf(std::optional<qint64> aggregate, qint64 documentsRead) {
 }
 
 QCoro::Task<Figures> load(CustomerDirectory directory, Boutique shop, std::optional<QString> search) {
+    if (!search || search->isEmpty()) {
+        if (std::optional<Figures> f = co_await figuresFromRows(directory, shop)) {
+            f->remainingCredit = co_await remainingCredit(directory.database(), directory.guard(), shop.id);
+            co_return *f;
+        }
+    }
     const docdb::Query customers = directory.paginate(shop, search);
     std::optional<qint64> aggregate;
     std::vector<docdb::AggregateField> count(1);

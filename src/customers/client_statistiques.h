@@ -16,9 +16,11 @@ namespace ClientStatistiques {
 
 using Figures = CustomerStatCards::Figures;
 
-// Reads the customers of the search (every document, and the count aggregate while online) and
-// the shop's unpaid orders, which the search does not narrow. Throws when the customers cannot
-// be read; a failure among the orders keeps the credit summed until then.
+// The shop's count and balances come from its customers' index rows when the engine answers
+// sums (every customer with a number counted, as stored); otherwise, and for a search, from the
+// customers read (the count aggregate while online), each balance by the customer reader's rule.
+// The shop's unpaid orders give the credit, which the search does not narrow. Throws when the
+// customers cannot be read; a failure among the orders keeps the credit summed until then.
 QCoro::Task<Figures> load(CustomerDirectory directory, Boutique shop, std::optional<QString> search);
 // The count shown: the aggregate's, else the documents read; an aggregate of 0 against documents
 // read is not believed.

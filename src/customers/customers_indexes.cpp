@@ -16,8 +16,9 @@ const docdb::IndexTable& customersIndexes() {
             // One customer's movements in a shop, newest first (the account page).
             {MCK::collection, {{MCK::boutiqueId, Mode::Ascending}, {MCK::clientIdPath, Mode::Ascending}, {MCK::date, Mode::Descending}}},
             // The customer list's count, of the shop and of a search in it: answered from the
-            // rows, not by reading every customer.
-            {C::collection, {{C::boutiqueId, Mode::Ascending}}},
+            // rows, not by reading every customer. The shop's rows carry the balances its strip
+            // sums.
+            {C::collection, {{C::boutiqueId, Mode::Ascending}}, {C::soldeCompte, C::carteReduction}},
             {C::collection, {{C::boutiqueId, Mode::Ascending}, {C::searchTerme, Mode::ArrayContains}}},
         },
     };

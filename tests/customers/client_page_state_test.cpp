@@ -80,6 +80,33 @@ TEST(ClientPageState, TheBalanceFilterWithAccountsOffEndsInTheEmptyState) {
     EXPECT_EQ(s->list()->status(), QueryListModel::Status::empty);
 }
 
+// The strip's figures are summed from the index rows once the list's first page is in, at the
+// opening and after a renewed key, and are those of the shop's customers alone.
+TEST(ClientPageState, TheFiguresComeAfterTheFirstPage) {
+    AppTranslations::setLocale(AppTranslations::englishLocale);
+    ClientPageWorld w;
+    w.putClient("c1", "Mariama", 1000, 2000);
+    w.putClient("c2", "Fanta", 300, 700);
+    w.putClient("c9", "Autre", 9999, 9999, "b2");
+    w.putOrder("o1", "c2", Value(1500));
+    const qint64 before = w.world().local->aggregatesFromIndexRows();
+    auto s = std::make_unique<ClientPageState>(w.shop, false, w.nav, w.sources());
+    EXPECT_TRUE(s->statsLoading());
+    EXPECT_EQ(w.world().local->aggregatesFromIndexRows(), before) << "nothing summed before the list has answered";
+    for (int round = 0; round < 2; ++round) {
+        w.settle();
+        EXPECT_EQ(s->list()->rowCount(), 2);
+        ASSERT_TRUE(s->stats()) << round;
+        QStringList values;
+        for (const StatCardItem& c : *s->stats()) values << c.value;
+        EXPECT_EQ(values, (QStringList{"2", "1 500 FG", "2 700 FG", "1 300 FG"})) << round;
+        EXPECT_EQ(w.world().local->aggregatesFromIndexRows() - before, round + 1);
+        s->renewRefreshKey();
+        EXPECT_TRUE(s->statsLoading());
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+}
+
 TEST(ClientPageState, TheFiguresFollowTheLatestLoad) {
     TestWorld::Options o;
     o.faulty = true;
