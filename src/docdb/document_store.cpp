@@ -180,6 +180,11 @@ void DocumentStore::exec(const QString& sql) { engine_->exec(sql); }
 
 bool DocumentStore::inTransaction() const { return engine_->inTransaction(); }
 
+DocumentStore::ReadScope::ReadScope(DocumentStore& db) : db_(db), began_(db.engine_->beginRead()) {}
+DocumentStore::ReadScope::~ReadScope() {
+    if (began_) db_.engine_->endRead();
+}
+
 void DocumentStore::begin() {
     prefetched_.clear();
     engine_->begin();

@@ -111,6 +111,18 @@ public:
     void begin();
     void commit();
     void rollback();
+    // The reads of one query in one read transaction, where the engine gains from it.
+    class ReadScope {
+    public:
+        explicit ReadScope(DocumentStore& db);
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        DocumentStore& db_;
+        bool began_;
+    };
 
     Stmt prepare(const QString& sql);
 

@@ -479,6 +479,7 @@ std::optional<QuerySpec> planned(DocumentStore& db, const QuerySpec& q) {
 }  // namespace
 
 std::vector<DocumentSnapshot> run(DocumentStore& db, const QuerySpec& query, const SnapshotMetadata& meta) {
+    const DocumentStore::ReadScope reading(db);
     const std::optional<QuerySpec> simple = planned(db, query);
     if (!simple) return {};
     const QuerySpec& q = *simple;
@@ -503,6 +504,7 @@ std::vector<DocumentSnapshot> run(DocumentStore& db, const QuerySpec& query, con
 }
 
 std::optional<Map> aggregate(DocumentStore& db, const QuerySpec& query, const std::vector<AggregateField>& fields) {
+    const DocumentStore::ReadScope reading(db);
     const std::optional<QuerySpec> simple = planned(db, query);
     if (!simple) return aggregates::compute({}, fields);
     const QuerySpec& q = *simple;
@@ -513,6 +515,7 @@ std::optional<Map> aggregate(DocumentStore& db, const QuerySpec& query, const st
 }
 
 qint64 count(DocumentStore& db, const QuerySpec& query) {
+    const DocumentStore::ReadScope reading(db);
     const std::optional<QuerySpec> simple = planned(db, query);
     if (!simple) return 0;
     const QuerySpec& q = *simple;

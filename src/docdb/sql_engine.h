@@ -46,6 +46,11 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;  // safe outside a transaction
     virtual bool inTransaction() const = 0;
+    // Opens a read transaction for the statements that follow when none is open and the
+    // engine gains from one (SQLite takes and drops the file's read lock per statement
+    // otherwise); true when it did, and endRead() closes it.
+    virtual bool beginRead() { return false; }
+    virtual void endRead() {}
     virtual qint64 changedRows() const = 0;
 
     // Creates the tables when missing, in a write transaction of its own.

@@ -103,6 +103,8 @@ public:
     }
     ~SqliteEngine() override {
         append_.reset();
+        beginRead_.reset();
+        endRead_.reset();
         sqlite3_close(db_);
     }
 
@@ -132,6 +134,24 @@ public:
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     bool inTransaction() const override { return !sqlite3_get_autocommit(db_); }
+    // Prepared once: a query pays for these two on every run.
+    bool beginRead() override {
+        if (!sqlite3_get_autocommit(db_)) return false;
+        if (!beginRead_) beginRead_ = prepare(QStringLiteral("BEGIN"));
+        beginRead_->step();
+        beginRead_->reset();
+        return true;
+    }
+    void endRead() override {
+        if (sqlite3_get_autocommit(db_)) return;
+        try {
+            if (!endRead_) endRead_ = prepare(QStringLiteral("COMMIT"));
+            endRead_->step();
+            endRead_->reset();
+        } catch (const Error&) {
+            rollback();
+        }
+    }
     qint64 changedRows() const override { return sqlite3_changes64(db_); }
 
     void createSchema() override {
@@ -224,6 +244,7 @@ private:
     sqlite3* db_ = nullptr;
     QString file_;
     std::unique_ptr<EngineStmt> append_;
+    std::unique_ptr<EngineStmt> beginRead_, endRead_;
 };
 
 }  // namespace

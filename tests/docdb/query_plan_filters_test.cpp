@@ -185,4 +185,23 @@ TEST_P(QueryPlanFiltersTest, APlanJoinsAtMostTheBoundOfIndexProbes) {
     EXPECT_GT(db->compositeScans, scans);
 }
 
+// A query's statements share one read transaction of their own; inside a writer's
+// transaction they join it, and neither end it nor commit what it wrote.
+TEST_P(QueryPlanFiltersTest, AQueryLeavesTheTransactionAsItFoundIt) {
+    const QuerySpec b1 = produits({ff("boutique", Filter::Op::Eq, "B1"), ff("stock", Filter::Op::Eq, 3)});
+    const size_t before = run(b1).size();
+    ASSERT_GT(before, 0u);
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(plan::count(*db, b1), qint64(before));
+    EXPECT_FALSE(db->inTransaction());
+
+    db->begin();
+    const qint64 coll = db->collectionKey("produits", false);
+    db->put(coll, "extra", nullptr, Map{{"boutique", "B1"}, {"stock", 3}}, kDocs + 1);
+    EXPECT_EQ(run(b1).size(), before + 1) << "the writer's own row is seen";
+    EXPECT_TRUE(db->inTransaction());
+    db->rollback();
+    EXPECT_EQ(run(b1).size(), before) << "the query committed nothing";
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, QueryPlanFiltersTest, ::testing::ValuesIn(testEngines()), engineName);
