@@ -12,6 +12,7 @@
 #include "stock/mouvement_keys.h"
 
 #include <QLoggingCategory>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcMouvementJournal, "dorvik.stock.mouvement_journal")
 
@@ -203,6 +204,17 @@ void MouvementJournalState::restartList() {
         listError_ = T(QStringLiteral("movements_load_error"));
         emit listChanged();
     });
+    // The figures read the whole journal of the filters: they wait for the first page, then give
+    // the screen a turn to paint it.
+    const auto firstPageIn = [this, list = source_.get()](bool ready) {
+        if (!ready || list != source_.get() || !statsWaiting_) return;
+        statsWaiting_ = false;
+        QTimer::singleShot(0, this, [this, generation = statsGeneration_] {
+            if (generation == statsGeneration_) readStatsNow(generation);
+        });
+    };
+    connect(source_.get(), &QueryListModel::snapshotApplied, this, [this, firstPageIn] { firstPageIn(!source_->fetching()); });
+    connect(source_.get(), &QueryListModel::failed, this, [firstPageIn] { firstPageIn(true); });
     proxy_ = std::make_unique<SearchProxy>(source_.get(), filters_.search);
     emit listChanged();
     // The old models go once the view holds the new ones.
@@ -276,6 +288,11 @@ void MouvementJournalState::loadStats() {
     stats_.reset();
     statsLoading_ = true;
     emit statsChanged();
+    statsWaiting_ = source_ && (!source_->isLoaded() || source_->fetching());
+    if (!statsWaiting_) readStatsNow(generation);
+}
+
+void MouvementJournalState::readStatsNow(int generation) {
     runInBackground(readStats(QPointer<MouvementJournalState>(this), sources_.db, user_, filters_, generation),
                     logBackgroundFailure(QStringLiteral("journal figures")));
 }

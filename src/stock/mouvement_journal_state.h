@@ -104,7 +104,9 @@ signals:
 private:
     void onFilterChanged();
     void restartList();
+    // Empties the figures; they are read once the list's first page is in.
     void loadStats();
+    void readStatsNow(int generation);
     void loadProduits(std::optional<QString> shopId);
     QVariant format(const docdb::DocumentSnapshot& doc, int role) const;
     static QCoro::Task<void> readShops(QPointer<MouvementJournalState> self, Utilisateur user, docdb::Database db,
@@ -130,4 +132,5 @@ private:
     std::optional<MouvementJournal::Stats> stats_;
     bool statsLoading_ = false;
     int statsGeneration_ = 0;
+    bool statsWaiting_ = false;  // for the list's first page
 };

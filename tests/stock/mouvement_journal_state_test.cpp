@@ -74,6 +74,28 @@ TEST_F(JournalStateTest, FiltersNarrowTheListAndItsFiguresAndTheSearchStaysOnThe
     EXPECT_EQ(s.activeFiltersCount(), 0);
 }
 
+// The figures read the whole journal of the filters: only once the list's first page is in,
+// at the opening and after a filter, and they are the same figures.
+TEST_F(JournalStateTest, TheFiguresAreReadAfterTheFirstPage) {
+    world.faulty->resetCalls();
+    MouvementJournalState s(sources(), owner());
+    EXPECT_TRUE(s.statsLoading());
+    EXPECT_EQ(world.faulty->calls(docdb::FaultyClient::Kind::QueryRead), 0) << "no figure read before the list has answered";
+    settle(s);
+    EXPECT_EQ(ids(s).size(), 3);
+    ASSERT_TRUE(s.stats().has_value());
+    EXPECT_EQ((std::vector<qint64>{s.stats()->movements, s.stats()->entries, s.stats()->exits, s.stats()->lines, s.stats()->units}),
+              (std::vector<qint64>{3, 2, 1, 3, 9}));
+    EXPECT_EQ(world.faulty->calls(docdb::FaultyClient::Kind::QueryRead), 1);
+    s.setType(Mouvement::entree);
+    EXPECT_TRUE(s.statsLoading());
+    EXPECT_EQ(world.faulty->calls(docdb::FaultyClient::Kind::QueryRead), 1);
+    settle(s);
+    ASSERT_TRUE(s.stats().has_value());
+    EXPECT_EQ((std::vector<qint64>{s.stats()->movements, s.stats()->entries, s.stats()->exits, s.stats()->units}),
+              (std::vector<qint64>{2, 2, 0, 6}));
+}
+
 TEST_F(JournalStateTest, ArticleChoicesOvertakenByANewerShopAreDropped) {
     MouvementJournalState s(sources(), owner());
     s.applyShops(shops());
