@@ -13,7 +13,7 @@ struct NoNavigator : Navigator {
 
 const SessionUserSource& session() {
     static FixedSessionUserSource* s = [] {
-        auto* src = new FixedSessionUserSource(Utilisateur::fromJson("U1", docdb::Map{{"id", "U1"}, {"nom", "Awa"}}));
+        auto* src = new FixedSessionUserSource(Utilisateur::fromJson("U1", docdb::Map{{"id", "U1"}, {"nom", "Awa"}, {"entreprise", docdb::Map{{"id", "E1"}}}}));
         LocalSession::setSessionUser(benchProcess().store(), *src->user());
         return src;
     }();

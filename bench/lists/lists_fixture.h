@@ -4,6 +4,7 @@
 #include "docdb/local_client.h"
 #include "session/boutique.h"
 
+#include <QDate>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -17,12 +18,17 @@
 namespace lists_bench {
 
 // Raise it whenever what the file holds changes.
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
 constexpr int kLarge = 100000;
 constexpr int kSmall = 500;
 
-// The shop of the large (big) or the small set, of enterprise "E1".
+// The shop of the large (big) or the small set, each of an enterprise of its own ("EL", "ES"),
+// whose stock movements are its enterprise's journal. Their warehouses are of the session
+// user's enterprise "E1".
 Boutique shop(bool big);
+// The fixture's today: reservations run from 200 days before it to 200 after, movements over
+// the 400 days up to it.
+QDate today();
 
 // A copy of the made file, opened with the application's declarations.
 class Fixture {

@@ -36,9 +36,9 @@ void setUp(OrderListFilterState& state, int c) {
     if (c == credit) state.update([](OrderFilters& f) { f.credit = true; });
 }
 
-// The listed shop as the screen holds it.
-Boutique listedShop() {
-    return Boutique::fromJson(shopId(0), docdb::Map{{"id", shopId(0)}, {"nom", "Boutique Kaloum"}, {"entreprise", docdb::Map{{"id", "E1"}}}});
+// The listed shop as the screen holds it: shop 0, or the small one.
+Boutique listedShop(int shop = 0) {
+    return Boutique::fromJson(shopId(shop), docdb::Map{{"id", shopId(shop)}, {"nom", "Boutique Kaloum"}, {"entreprise", docdb::Map{{"id", "E1"}}}});
 }
 
 // Out of line, so that a profile can collect the pages alone (callgrind's --toggle-collect): a
@@ -65,6 +65,21 @@ void BM_OrderList_Service(benchmark::State& state) {
     if (rows != kPage) state.SkipWithError("the first page is not full");
     state.counters["orders"] = double(rows);
     state.SetLabel(kLabels[c]);
+}
+
+// The same first pages on the shop of 500 orders (Arg 1 = 0) and of 100,000 (1), in one run:
+// today, all dates, the search and the credit filter.
+void BM_OrderList_Service500Against100k(benchmark::State& state) {
+    benchProcess().useDatabase(Fixture::get().docdb);
+    platform::FakeClock clock(QDateTime(lastDay(), QTime(20, 0)));
+    const Boutique shop = listedShop(state.range(1) == 1 ? 0 : kSmallShop);
+    const int c = int(state.range(0));
+    qint64 rows = 0;
+    for (auto _ : state) rows = onePage(shop, clock, [c](OrderListFilterState& f) { setUp(f, c); });
+    // The small shop's search finds fewer than a page ("12", "120" to "129").
+    if (rows != kPage && !(c == search12 && rows > 0)) state.SkipWithError("the first page is not full");
+    state.counters["orders"] = double(rows);
+    state.SetLabel(std::string(kLabels[c]) + (state.range(1) == 1 ? ", 100,000 orders" : ", 500 orders"));
 }
 
 // A day's first page whose orders no page read before: a different day at each iteration, over
@@ -199,6 +214,7 @@ void BM_OrderList_RawSqlite(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_OrderList_Service)->DenseRange(today, credit)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_OrderList_Service500Against100k)->ArgsProduct({{today, allDates, search12, credit}, {0, 1}})->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OrderList_Query)->DenseRange(today, credit)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_OrderList_ServiceColdDays)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_OrderList_RawSqliteColdDays)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);

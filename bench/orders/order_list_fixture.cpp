@@ -37,8 +37,8 @@ Boutique shopOf(int shop) {
 }
 
 // The n-th sale of a shop that sells count orders over the days; the numbers count up from 1.
-SaleDraft checkoutSale(int n, int count, const Boutique& shop) {
-    const QDate day = lastDay().addDays(-qint64(count - 1 - n) * kDays / count);
+SaleDraft checkoutSale(int n, int count, const Boutique& shop, int days = kDays) {
+    const QDate day = lastDay().addDays(-qint64(count - 1 - n) * days / count);
     bench::CheckoutLines lines = bench::checkoutLines(n, false);
     bench::CheckoutOrder o;
     o.number = n;
@@ -120,6 +120,9 @@ void build(Fixture& o) {
         sqlite3_exec(o.raw, "COMMIT", nullptr, nullptr, nullptr);
         sales.commitKept();
     }
+    // The small shop's, as many a day as shop 0 sells (the raw table does not hold them).
+    for (int n = 0; n < kSmallOrders; ++n) sales.sell(checkoutSale(n, kSmallOrders, shopOf(kSmallShop), kSmallDays), n % 50 == 7);
+    sales.commitKept();
     sqlite3_finalize(ins);
     sqlite3_finalize(term);
     std::fprintf(stderr, "fixture: %d orders of the shop and %d of others over %d days, made in %lld s\n", kShopOrders,

@@ -8,7 +8,7 @@
 
 struct sqlite3;
 
-// One shop's 100,000 orders over 400 days (a credit on one in ten, the order numbers' search
+// One shop's 100,000 orders over 400 days (and a small shop's 500 over two) (a credit on one in ten, the order numbers' search
 // terms) and 50,000 of five other shops, each the document the sale core's writer commits for a
 // checkout sale, on the engine with the application's declarations and as rows of a plain table:
 // orders(id, boutique_id, pro_format, trashed, date_only, date_commande, credit, data) indexed on
@@ -21,8 +21,13 @@ constexpr int kShopOrders = 100000;
 constexpr int kOtherOrders = 50000;
 constexpr int kOtherShops = 5;
 constexpr int kDays = 400;
+// A small shop of 500 orders over the last two days (shop 0's count a day): the same first
+// pages over few orders.
+constexpr int kSmallShop = 9;
+constexpr int kSmallOrders = 500;
+constexpr int kSmallDays = 2;
 // Raise it whenever what the files hold changes.
-constexpr int kVersion = 5;
+constexpr int kVersion = 6;
 
 QString shopId(int shop);  // shop 0 is the listed one
 QDate lastDay();           // the fixture's today
