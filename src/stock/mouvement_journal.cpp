@@ -2,6 +2,7 @@
 
 #include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
+#include "foundation/touch_input.h"
 #include "platform/key_value_store.h"
 #include "session/boutique_keys.h"
 #include "stock/mouvement_keys.h"
@@ -112,13 +113,26 @@ Stats statistics(const std::vector<docdb::Map>& stored, const QString& search) {
     return s;
 }
 
-QCoro::Task<Stats> loadStatistics(docdb::Database db, Utilisateur user, Filters filters) {
+QCoro::Task<Stats> loadStatistics(docdb::Database db, Utilisateur user, Filters filters, std::function<bool()> stop, int pageSize) {
     const docdb::Query query = Mouvement::paginate(user, queryFilter(filters), db);
-    QCoro::Task<docdb::QuerySnapshot> read = query.get();
-    const docdb::QuerySnapshot snap = co_await read;
-    std::vector<docdb::Map> stored;
-    for (const docdb::DocumentSnapshot& d : snap.docs()) stored.push_back(d.data());
-    co_return statistics(stored, filters.search);
+    Stats total;
+    std::optional<docdb::DocumentSnapshot> last;
+    while (true) {
+        co_await NextTurn{};
+        if (stop && stop()) co_return total;
+        QCoro::Task<docdb::QuerySnapshot> read = (last ? query.startAfter(*last) : query).limit(pageSize).get();
+        const docdb::QuerySnapshot snap = co_await read;
+        std::vector<docdb::Map> stored;
+        for (const docdb::DocumentSnapshot& d : snap.docs()) stored.push_back(d.data());
+        const Stats page = statistics(stored, filters.search);
+        total.movements += page.movements;
+        total.entries += page.entries;
+        total.exits += page.exits;
+        total.units += page.units;
+        total.lines += page.lines;
+        if (int(snap.size()) < pageSize) co_return total;
+        last = snap.docs().back();
+    }
 }
 
 ViewMode::ViewMode(platform::KeyValueStore& store) : store_(store) {

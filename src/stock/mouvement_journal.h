@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -60,8 +61,14 @@ struct Stats {
 };
 // Straight from the stored maps of the documents that pass the search.
 Stats statistics(const std::vector<docdb::Map>& stored, const QString& search);
-// Reads the whole journal for the filters; throws when the query fails.
-QCoro::Task<Stats> loadStatistics(docdb::Database db, Utilisateur user, Filters filters);
+// Reads the whole journal for the filters, pageSize movements at a time after a cursor, a turn
+// of the event loop before each page: the embedded engine answers inside the call, and the
+// screen paints and takes input between two pages. stop(), asked before each page, ends the
+// read early (its figures are then partial, for a caller that no longer wants them). Throws
+// when the query fails.
+inline constexpr int kStatsPageSize = 500;
+QCoro::Task<Stats> loadStatistics(docdb::Database db, Utilisateur user, Filters filters, std::function<bool()> stop = {},
+                                  int pageSize = kStatsPageSize);
 
 // The table only on a wide layout; drawing a compact one turns the table off for the screen's
 // life, leaving the stored choice as it was.

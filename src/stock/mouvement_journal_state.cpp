@@ -301,7 +301,9 @@ QCoro::Task<void> MouvementJournalState::readStats(QPointer<MouvementJournalStat
                                                    MouvementJournal::Filters f, int generation) {
     std::optional<MouvementJournal::Stats> figures;
     try {
-        QCoro::Task<MouvementJournal::Stats> load = MouvementJournal::loadStatistics(db, user, f);
+        // A newer load takes its place: this one stops at its next page.
+        QCoro::Task<MouvementJournal::Stats> load = MouvementJournal::loadStatistics(
+            db, user, f, [self, generation] { return !self || generation != self->statsGeneration_; });
         figures = co_await load;
     } catch (const std::exception& e) {
         qCWarning(lcMouvementJournal) << "figures not read:" << e.what();

@@ -28,6 +28,13 @@ const docdb::IndexTable& stockIndexes() {
               M::produitIds, M::date}},
         },
         {
+            // The journal of an enterprise and of a manager's shop, newest first: its pages and
+            // its figures' walk read their own movements in order, not the date rows of every
+            // enterprise the store holds, tested one by one.
+            {M::collection, {{M::boutiqueEntrepriseId, Mode::Ascending}, {M::date, Mode::Descending}}},
+            {M::collection, {{M::boutiqueId, Mode::Ascending}, {M::date, Mode::Descending}}},
+            // The warehouse list: an enterprise's warehouses serving one shop, a key range.
+            {E::collection, {{records::entrepriseIdPath, Mode::Ascending}, {E::boutiqueIds, Mode::ArrayContains}}},
             // A shop's pending transfers, newest first: those it receives and those it sends.
             {TBK::collection,
              {{TBK::srcEntrepriseId, Mode::Ascending}, {TBK::destId, Mode::Ascending}, {TBK::status, Mode::Ascending},

@@ -1,4 +1,5 @@
 #include "foundation/app_translations.h"
+#include "stock/mouvement_journal.h"
 #include "stock/mouvement_journal_state.h"
 #include "stock_fixture.h"
 #include "support/wait_until.h"
@@ -94,6 +95,28 @@ TEST_F(JournalStateTest, TheFiguresAreReadAfterTheFirstPage) {
     ASSERT_TRUE(s.stats().has_value());
     EXPECT_EQ((std::vector<qint64>{s.stats()->movements, s.stats()->entries, s.stats()->exits, s.stats()->units}),
               (std::vector<qint64>{2, 2, 0, 6}));
+}
+
+// Read a page at a time after a cursor, the figures are those of the whole journal, searched or
+// not; a stopped read ends before its next page.
+TEST_F(JournalStateTest, TheFiguresReadAPageAtATimeAreThoseOfTheWholeJournal) {
+    using MouvementJournal::Stats;
+    const auto figures = [](const Stats& s) { return std::vector<qint64>{s.movements, s.entries, s.exits, s.lines, s.units}; };
+    struct Case {
+        QString search;
+        std::vector<qint64> expected;
+    };
+    for (const Case& c : {Case{QString(), {3, 2, 1, 3, 9}}, Case{QStringLiteral("casse"), {1, 0, 1, 1, 3}}}) {
+        for (int pageSize : {1, 2, 3, 500}) {
+            MouvementJournal::Filters f;
+            f.search = c.search;
+            const Stats s = await(MouvementJournal::loadStatistics(world.db(), owner(), f, {}, pageSize));
+            EXPECT_EQ(figures(s), c.expected) << c.search.toStdString() << " pages of " << pageSize;
+        }
+    }
+    int pages = 0;
+    const Stats stopped = await(MouvementJournal::loadStatistics(world.db(), owner(), {}, [&] { return ++pages > 1; }, 1));
+    EXPECT_EQ(stopped.movements, 1);
 }
 
 TEST_F(JournalStateTest, ArticleChoicesOvertakenByANewerShopAreDropped) {
