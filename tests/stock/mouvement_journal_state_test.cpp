@@ -149,6 +149,28 @@ TEST_F(JournalStateTest, AQueryThatCannotRunShowsAShortTextInPlaceOfTheList) {
     EXPECT_FALSE(s.stats().has_value());  // the strip shows nothing
 }
 
+// The journal of an enterprise and of a manager's shop, and their figures' pages, are read in
+// order from the journal's composite indexes.
+TEST_F(JournalStateTest, TheJournalIsReadFromItsCompositeIndexes) {
+    Utilisateur manager = owner();
+    manager.role = QStringLiteral("Manager");
+    manager.code = QStringLiteral("4821");
+    manager.boutique = Map{{"id", "B1"}};
+    struct Case {
+        Utilisateur user;
+        QStringList ids;
+    };
+    for (const Case& c : {Case{owner(), {"m3", "m2", "m1"}}, Case{manager, {"m2", "m1"}}}) {
+        const qint64 before = world.local->compositeScanCount();
+        MouvementJournalState s(sources(), c.user);
+        settle(s);
+        EXPECT_EQ(ids(s), c.ids);
+        ASSERT_TRUE(s.stats().has_value());
+        EXPECT_EQ(s.stats()->movements, c.ids.size());
+        EXPECT_GE(world.local->compositeScanCount() - before, 2) << "the list and the figures' page";
+    }
+}
+
 TEST_F(JournalStateTest, AManagerOnlyEverSeesHisOwnShop) {
     Utilisateur manager = owner();
     manager.role = QStringLiteral("Manager");
