@@ -4,8 +4,11 @@
 
 namespace docdb {
 
-IntegrityCheck::IntegrityCheck(const QString& file, bool afterUncleanStop, std::function<void()> beforeCheck) {
-    thread_ = std::thread([this, file, afterUncleanStop, hold = std::move(beforeCheck)] { run(file, afterUncleanStop, hold); });
+IntegrityCheck::IntegrityCheck(const QString& file, bool afterUncleanStop, std::function<void()> beforeCheck,
+                               std::function<void()> ended) {
+    thread_ = std::thread([this, file, afterUncleanStop, hold = std::move(beforeCheck), ended = std::move(ended)] {
+        run(file, afterUncleanStop, hold, ended);
+    });
 }
 
 IntegrityCheck::~IntegrityCheck() {
@@ -35,7 +38,8 @@ int IntegrityCheck::waiting() const {
     return waiting_;
 }
 
-void IntegrityCheck::run(const QString& file, bool afterUncleanStop, const std::function<void()>& beforeCheck) {
+void IntegrityCheck::run(const QString& file, bool afterUncleanStop, const std::function<void()>& beforeCheck,
+                         const std::function<void()>& ended) {
     if (beforeCheck) beforeCheck();
     const std::optional<QStringList> problems = check(file);
     upkeep::IntegrityReport r;
@@ -50,6 +54,7 @@ void IntegrityCheck::run(const QString& file, bool afterUncleanStop, const std::
             qInfo("docdb: %s passed its integrity check after an unclean stop", qPrintable(file));
     }
     finish(std::move(r));
+    if (ended) ended();
 }
 
 std::optional<QStringList> IntegrityCheck::check(const QString& file) {
@@ -64,6 +69,7 @@ std::optional<QStringList> IntegrityCheck::check(const QString& file) {
     }
     // The store's own connection may hold the file for a moment (its open, a checkpoint).
     sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, ("PRAGMA cache_size=-" + QByteArray::number(kCheckCacheKiB)).constData(), nullptr, nullptr, nullptr);
     // An interrupt only reaches a statement already running: the handler stops one that had
     // not started yet.
     sqlite3_progress_handler(db, 1, &IntegrityCheck::stopRequested, this);

@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #ifdef __GLIBC__
@@ -82,6 +83,8 @@ LocalClient::~LocalClient() {
     // store's connection closes, so that the store's is the last one and takes its log along.
     takeVerdict(false);
     openCheck_.reset();
+    // Nothing is queued here: a queued coroutine keeps its store. Its end may still be posted.
+    verdictHome_.reset();
     // The marker goes only once the file is closed; a failed check keeps it for the next run.
     listeners_.reset();
     db_.reset();
@@ -113,7 +116,16 @@ std::shared_ptr<LocalClient> LocalClient::open(const QString& databaseFile, plat
         // For instance "file is not a database": the file cannot serve as one.
         throw Error(Code::Unavailable, QStringLiteral("Cannot open the local database %1: %2").arg(databaseFile, e.message()));
     }
-    client->openCheck_ = std::make_unique<IntegrityCheck>(databaseFile, uncleanStop, std::move(beforeCheck));
+    // The check's end reaches the queued writes through this thread's event loop. The check's
+    // thread is joined before verdictHome_ goes (the destructor, takeVerdict), so its post
+    // never finds the object gone.
+    client->verdictHome_ = std::make_unique<QObject>();
+    auto posted = [home = client->verdictHome_.get(), weak = std::weak_ptr<LocalClient>(client)] {
+        QMetaObject::invokeMethod(home, [weak] {
+            if (auto c = weak.lock()) c->verdictPosted();
+        }, Qt::QueuedConnection);
+    };
+    client->openCheck_ = std::make_unique<IntegrityCheck>(databaseFile, uncleanStop, std::move(beforeCheck), posted);
     // Another open of the same file may make it at the same time (one that exists will do), and
     // one closing may remove it between our attempt and our look: then it is made again.
     bool marked = false;
@@ -136,7 +148,35 @@ const upkeep::IntegrityReport& LocalClient::integrity() {
     return integrity_;
 }
 
-int LocalClient::waitingForIntegrity() const { return openCheck_ ? openCheck_->waiting() : 0; }
+int LocalClient::waitingForIntegrity() const {
+    return int(verdictQueue_.size()) + (openCheck_ ? openCheck_->waiting() : 0);
+}
+
+bool LocalClient::VerdictWait::await_ready() {
+    // Behind those queued already, even once the verdict is in: writes land in the order made.
+    if (!client->verdictQueue_.empty()) return false;
+    if (!client->openCheck_) return true;
+    const bool home = client->verdictHome_ && client->verdictHome_->thread() == QThread::currentThread();
+    client->takeVerdict(!home);
+    return !client->openCheck_;
+}
+
+void LocalClient::VerdictWait::await_suspend(std::coroutine_handle<> waiter) {
+    keep = client->shared_from_this();
+    client->verdictQueue_.push_back(waiter);
+}
+
+void LocalClient::verdictPosted() {
+    // A verdict already taken (a synchronous write waited for it) leaves only the queue.
+    takeVerdict(false);
+    // A resumed write may drop the last other owner; one it makes meanwhile queues behind.
+    std::shared_ptr<LocalClient> self = shared_from_this();
+    while (!verdictQueue_.empty()) {
+        const std::coroutine_handle<> waiter = verdictQueue_.front();
+        verdictQueue_.erase(verdictQueue_.begin());
+        waiter.resume();
+    }
+}
 
 upkeep::IntegrityReport LocalClient::checkIntegrity() {
     openCheck_.reset();
@@ -492,12 +532,13 @@ std::vector<LocalClient::Written> LocalClient::commitGuardedInOne(const std::vec
 }
 
 QCoro::Task<void> LocalClient::commit(std::vector<Write> writes, QString operationId) {
+    co_await verdictKnown();
     commitNow(writes, std::move(operationId), nullptr);
-    co_return;
 }
 
 QCoro::Task<void> LocalClient::commitGuarded(std::vector<Write> writes, QString operationId, WriteGuard guard,
                                              std::map<QString, qint64> expected, CommitNews* written, BatchGuard batchGuard) {
+    co_await verdictKnown();
     if (!commitNow(writes, std::move(operationId), expected.empty() ? nullptr : &expected, &guard, true, written,
                    batchGuard ? &batchGuard : nullptr))
         throw Error(Code::Aborted, QStringLiteral("A document read by the transaction changed since"));
@@ -545,6 +586,8 @@ QCoro::Task<void> LocalClient::runTransaction(std::function<QCoro::Task<void>(Tr
             return client->transactionRead(std::move(path), reads);
         });
         co_await body(txn);
+        // Its reads stand: a write queued meanwhile that changes them aborts this attempt.
+        co_await verdictKnown();
         if (commitNow(txn.writes(), newOperationId(), reads.get())) co_return;
     }
     throw Error(Code::Aborted,

@@ -5,6 +5,7 @@
 #include "docdb/composite_index.h"
 #include "docdb/store_upkeep.h"
 
+#include <coroutine>
 #include <map>
 #include <memory>
 #include <set>
@@ -50,7 +51,8 @@ class LocalClient : public Client, public std::enable_shared_from_this<LocalClie
 public:
     // Opens (or creates) the database file; throws Error("unavailable") when it cannot, a
     // file that is not a database included. Every open starts the file's quick integrity
-    // check on a thread of its own: reads go ahead meanwhile, a write waits for its verdict. A
+    // check on a thread of its own: reads go ahead meanwhile, a write waits for its verdict
+    // (queued, see verdictKnown(), or held on its thread for the synchronous ones). A
     // file that fails it is kept for reading only, its writes failing "data-loss", and
     // integrity() says why. beforeCheck, when set, runs on the check's thread before it reads
     // (tests hold the check there). clock (the writes' server time, the pruning's age) outlives
@@ -94,8 +96,21 @@ public:
     upkeep::IntegrityReport checkIntegrity();
     // The verdict of the open's check (waiting for it) or of the last checkIntegrity().
     const upkeep::IntegrityReport& integrity();
-    // Callers waiting for the open's check now, for tests.
+    // Callers waiting for the open's check now (held on their thread or queued), for tests.
     int waitingForIntegrity() const;
+    // co_await: until the open's check has given its verdict, so that a write that follows
+    // goes or fails at once. On the store's thread the coroutine is queued (the thread goes on
+    // with its event loop; queued ones resume in the order they came, ahead of any later);
+    // on another thread, which may have no event loop, it waits there. commit(),
+    // commitGuarded() and runTransaction() do this themselves; the synchronous writes wait.
+    struct VerdictWait {
+        LocalClient* client;
+        std::shared_ptr<LocalClient> keep;  // alive while queued
+        bool await_ready();
+        void await_suspend(std::coroutine_handle<> waiter);
+        void await_resume() const noexcept {}
+    };
+    VerdictWait verdictKnown() { return VerdictWait{this, nullptr}; }
 
     // What the change log and the replay guard keep; pruning runs on the first commit and
     // then every kPruneEvery commits, or when prune() is called.
@@ -251,11 +266,16 @@ private:
     std::unique_ptr<store::DocumentStore> db_;
     QString openMarker_;  // empty for a store with no file
     // The open's check, until its verdict is taken into integrity_ (by whoever first needs it,
-    // a write's check among them).
+    // a write's check among them). These, like the queue, are only touched on the store's
+    // thread; the check's own thread posts its end to verdictHome_ and touches nothing here.
     mutable upkeep::IntegrityReport integrity_;
     mutable std::unique_ptr<IntegrityCheck> openCheck_;
     // Takes the open's check's verdict once it has ended (wait: waits for it).
     void takeVerdict(bool wait) const;
+    // Coroutines queued for the verdict, resumed in order once the check's end is posted.
+    std::vector<std::coroutine_handle<>> verdictQueue_;
+    std::unique_ptr<QObject> verdictHome_;  // on the store's thread
+    void verdictPosted();
     upkeep::Retention retention_;
     platform::Clock* clock_;
     int commitsSincePrune_ = kPruneEvery;

@@ -90,6 +90,21 @@ void fillProducts(Database& d) {
     await(b.commit());
 }
 
+// Opens the file in a child process that is then killed before closing anything, as a till
+// whose power went: the open marker stays behind.
+void runKilledTill(const QString& file, platform::Clock& clock) {
+    const pid_t till = ::fork();
+    ASSERT_GE(till, 0);
+    if (till == 0) {
+        auto opened = LocalClient::open(file, clock);
+        ::_exit(opened ? 0 : 1);  // killed: nothing closed
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(till, &status, 0), till);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFile::exists(LocalClient::openMarkerPath(file))) << "the killed run left no marker";
+}
+
 }  // namespace
 
 TEST(LocalClientDamage, ADamagedDocumentFailsAloneAndCanBeReplacedOrDeleted) {
@@ -251,6 +266,77 @@ TEST(LocalClientIntegrity, AWriteIssuedDuringTheOpensCheckWaitsForItsVerdict) {
     }
 }
 
+// After a kill the store opens while the check still runs: reads go, and the cashier's writes
+// made meanwhile on the store's thread are queued without holding it (its event loop goes on),
+// then land in the order they were made once the file passes, or fail "data-loss" with nothing
+// written when it does not; a failed file stays refused at the next open.
+TEST(LocalClientIntegrity, WritesMadeDuringTheCheckAfterAKillAreQueuedThenLandOrAreRefused) {
+    platform::SystemClock clock;
+    struct Case {
+        const char* name;
+        bool damaged;
+        QString code;
+    };
+    const std::vector<Case> cases = {{"sound", false, QString()}, {"damaged", true, Code::DataLoss}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("dorvik.db");
+        {
+            Database d(LocalClient::open(file, clock));
+            fillProducts(d);
+        }
+        if (c.damaged) ASSERT_NO_FATAL_FAILURE(damageMiddlePage(file));
+        ASSERT_NO_FATAL_FAILURE(runKilledTill(file, clock));
+
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        auto client = LocalClient::open(file, clock, [released] { released.wait(); });
+        Database d(client);
+        EXPECT_TRUE(await(d.doc("produits/p000").get()).exists()) << "a read does not wait";
+
+        // A sale, then what follows it: the update fails unless the set went first.
+        QCoro::Task<void> sale = d.doc("autres/vente").set(Map{{"n", 1}});
+        QCoro::Task<void> next = d.doc("autres/vente").update(Map{{"n", 2}});
+        // A transaction that read before the verdict: the sale changed what it read, so its
+        // first attempt gives way and the second reads the sale.
+        std::optional<Value> seen;
+        QCoro::Task<void> txn = d.runTransaction([&](Transaction& t) -> QCoro::Task<void> {
+            const DocumentSnapshot vente = co_await t.get("autres/vente");
+            seen = vente.exists() ? vente.get("n") : Value();
+            t.set("autres/suite", Map{{"apres", seen ? *seen : Value()}});
+        });
+        EXPECT_FALSE(sale.isReady() || next.isReady() || txn.isReady()) << "a write went before the verdict";
+        EXPECT_EQ(client->waitingForIntegrity(), 3);
+        settleFor(50);  // the event loop runs meanwhile; nothing lands
+        EXPECT_FALSE(sale.isReady());
+        EXPECT_FALSE(await(d.doc("autres/vente").get()).exists());
+        EXPECT_FALSE(fileHolds(file, "vente")) << "written before the verdict";
+
+        release.set_value();
+        ASSERT_TRUE(waitUntil([&] { return sale.isReady() && next.isReady() && txn.isReady(); }, "the queued writes"));
+        EXPECT_EQ(codeOfTask(std::move(sale)), c.code);
+        EXPECT_EQ(codeOfTask(std::move(next)), c.code);
+        EXPECT_EQ(codeOfTask(std::move(txn)), c.code);
+        EXPECT_EQ(client->waitingForIntegrity(), 0);
+        EXPECT_EQ(client->integrity().ok, !c.damaged);
+        EXPECT_EQ(fileHolds(file, "vente"), !c.damaged);
+        EXPECT_EQ(fileHolds(file, "suite"), !c.damaged);
+        if (!c.damaged) {
+            EXPECT_EQ(await(d.doc("autres/vente").get()).get("n"), Value(2));
+            EXPECT_EQ(await(d.doc("autres/suite").get()).get("apres"), Value(2));
+        }
+        EXPECT_EQ(codeOfTask(d.doc("autres/apres").set(Map{{"a", 1}})), c.code) << "a write after the verdict";
+
+        d = Database(nullptr);
+        client.reset();
+        EXPECT_EQ(QFile::exists(LocalClient::openMarkerPath(file)), c.damaged) << "the marker keeps a failure only";
+        auto reopened = LocalClient::open(file, clock);
+        EXPECT_EQ(codeOfTask(Database(reopened).doc("autres/x").set(Map{{"a", 1}})), c.code) << "the next open";
+        EXPECT_EQ(reopened->integrity().ok, !c.damaged);
+    }
+}
+
 // A till killed before its log held anything leaves an empty log: the open marker still asks
 // for the check. A file that failed it stays read-only through later clean stops.
 TEST(LocalClientIntegrity, AKilledRunWithAnEmptyLogIsCheckedAndAFailedFileStaysReadOnly) {
@@ -263,15 +349,7 @@ TEST(LocalClientIntegrity, AKilledRunWithAnEmptyLogIsCheckedAndAFailedFileStaysR
     }
     EXPECT_FALSE(QFile::exists(LocalClient::openMarkerPath(file))) << "a clean close removes it";
     ASSERT_NO_FATAL_FAILURE(damageMiddlePage(file));
-    const pid_t till = ::fork();
-    ASSERT_GE(till, 0);
-    if (till == 0) {
-        auto opened = LocalClient::open(file, clock);
-        ::_exit(opened ? 0 : 1);  // killed: nothing closed
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(till, &status, 0), till);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_NO_FATAL_FAILURE(runKilledTill(file, clock));
     ASSERT_EQ(QFileInfo(file + "-wal").size(), 0) << "the killed run wrote nothing";
 
     for (int run = 0; run < 2; ++run) {
