@@ -100,6 +100,8 @@ QCoro::Task<Map> commitBatches(DeviceRequest r) {
                 order << w.path;
             }
     };
+    // The embedded store's open check first: the request waits here, not on the thread.
+    co_await r.db->verdictKnown();
     bool stopped = false;
     for (size_t at = 0; at < batches.size() && !stopped;) {
         // Together up to the first batch that may change the caller's rights, which the next

@@ -300,6 +300,9 @@ QCoro::Task<void> RemoteClient::commit(std::vector<Write> writes, QString operat
             cacheServer({ServerDocument{path, data, versionOf(*out.answer)}});
         }
     }
+    // The cache's open check first: a sale made meanwhile waits here, not on the thread.
+    co_await store_->verdictKnown();
+    if (!weak.lock()) throw Error(Code::Cancelled, QStringLiteral("The database was closed"));
     if (waiters_.contains(operationId))
         throw Error(Code::AlreadyExists, QStringLiteral("The operation %1 is already queued").arg(operationId));
     auto ack = std::make_shared<Ack>();
