@@ -67,7 +67,7 @@ QString ean13(qint64 n) {
 
 Produit product(int i, bool tracked) {
     const QString nom = QStringLiteral("Article %1 %2").arg(i % 2 ? QStringLiteral("coton") : QStringLiteral("savon")).arg(i);
-    const Map m{{"nom", nom},
+    Map m{{"nom", nom},
                 {"suivre_stock", tracked},
                 {"stock", 1000000},
                 {"prix_vente", 1000 + i % 500},
@@ -76,6 +76,11 @@ Produit product(int i, bool tracked) {
                 {"image", "dorvik-asset://images/produits/default.jpg"},
                 {"conditionnements", Array{}},
                 {"code_barres", Array{Value(ean13(i))}}};
+    // A third sold by the piece and by the carton, as in the busy shop.
+    if (i % 3 == 0)
+        m.insert("conditionnements",
+                 Array{Map{{"id", QStringLiteral("u%1").arg(i)}, {"nom", "Pièce"}, {"quantite", 1}, {"prix_vente", 1000 + i % 500}},
+                       Map{{"id", QStringLiteral("c%1").arg(i)}, {"nom", "Carton"}, {"quantite", 12}, {"prix_vente", 11 * (1000 + i % 500)}}});
     return Produit::fromJson(QStringLiteral("p%1").arg(i, 6, 10, QLatin1Char('0')), m);
 }
 

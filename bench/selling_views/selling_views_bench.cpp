@@ -40,24 +40,23 @@ using namespace docdb;
 
 namespace {
 
-const char* kWords[] = {"Coca", "Savon", "Riz", "Huile", "Sucre", "Lait", "Café", "Thé", "Jus", "Eau",
-                        "Farine", "Sel", "Tomate", "Oignon", "Piment", "Biscuit", "Yaourt", "Beurre", "Pâtes", "Sardine"};
-const char* kSizes[] = {"25 kg", "1 L", "500 g", "33 cl", "5 L", "250 g", "1 kg", "2 L"};
-
-QString nameOf(int i) {
-    return QStringLiteral("%1 %2 %3").arg(QLatin1String(kWords[i % 20]), QLatin1String(kWords[(i / 20) % 20]),
-                                          QLatin1String(kSizes[(i / 400) % 8]));
-}
-
+// Named and packed as the busy shop's products are: distinct names, a third sold by the piece
+// and by the carton.
 Map productMap(const QString& shop, const QString& category, int i) {
-    return Map{{"nom", nameOf(i)},
-               {"suivre_stock", true},
-               {"prix_vente", 1000 + (i % 50) * 250},
-               {"categorie", Map{{"id", category}, {"nom", QStringLiteral("Rayon %1").arg(category)}, {"boutique", Map{{"id", shop}}}}},
-               {"image", QStringLiteral("https://img.example/p%1.png").arg(i % 48)},
-               {"conditionnements", Array{}},
-               {"code_barres", Array{Value(QStringLiteral("611%1").arg(i, 9, 10, QLatin1Char('0')))}},
-               {"stock", 1 + i % 100}};
+    const qint64 prix = 1000 + (i % 50) * 250;
+    Map m{{"nom", BusyShop::productName(i)},
+          {"suivre_stock", true},
+          {"prix_vente", prix},
+          {"categorie", Map{{"id", category}, {"nom", QStringLiteral("Rayon %1").arg(category)}, {"boutique", Map{{"id", shop}}}}},
+          {"image", QStringLiteral("https://img.example/p%1.png").arg(i % 48)},
+          {"conditionnements", Array{}},
+          {"code_barres", Array{Value(QStringLiteral("611%1").arg(i, 9, 10, QLatin1Char('0')))}},
+          {"stock", 1 + i % 100}};
+    if (i % 3 == 0)
+        m.insert("conditionnements",
+                 Array{Map{{"id", QStringLiteral("u%1").arg(i)}, {"nom", "Pièce"}, {"quantite", 1}, {"prix_vente", prix}},
+                       Map{{"id", QStringLiteral("c%1").arg(i)}, {"nom", "Carton"}, {"quantite", 12}, {"prix_vente", prix * 11}}});
+    return m;
 }
 
 // ---- Suggestions

@@ -14,6 +14,7 @@
 #include "docdb/database.h"
 #include "foundation/write_guard_service.h"
 #include "orders/commande_keys.h"
+#include "orders/customer.h"
 #include "platform/key_value_store.h"
 #include "sale/payment_helpers.h"
 #include "sale/sale_write.h"
@@ -45,6 +46,15 @@ namespace {
 const char* kWords[] = {"Coca", "Savon", "Riz", "Huile", "Sucre", "Lait", "Café", "Thé", "Jus", "Eau",
                         "Farine", "Sel", "Tomate", "Oignon", "Piment", "Biscuit", "Yaourt", "Beurre", "Pâtes", "Sardine"};
 const char* kSizes[] = {"25 kg", "1 L", "500 g", "33 cl", "5 L", "250 g", "1 kg", "2 L"};
+// Makers, so that no two products of a real catalogue's size share a name.
+const char* kMakers[] = {"Kaloum", "Sabou", "Niger", "Fouta", "Boké", "Kindia", "Labé", "Mamou", "Faranah", "Siguiri", "Dabola",
+                         "Kissi", "Dixinn", "Matam", "Ratoma", "Coyah", "Dubréka", "Forécariah", "Télimélé", "Pita", "Dalaba",
+                         "Tougué", "Mali", "Koubia", "Lélouma", "Gaoual", "Koundara", "Boffa", "Fria", "Kouroussa", "Mandiana",
+                         "Kérouané"};
+const char* kGiven[] = {"Mamadou", "Fatoumata", "Ibrahima", "Mariama", "Alpha", "Aïssatou", "Ousmane", "Kadiatou", "Sekou", "Hawa",
+                        "Amadou", "Djenabou", "Thierno", "Oumou", "Lansana", "Nènè", "Moussa", "Binta", "Abdoulaye", "Saran"};
+const char* kFamily[] = {"Diallo", "Barry", "Bah", "Camara", "Condé", "Sylla", "Soumah", "Touré", "Keïta", "Kourouma",
+                         "Sow", "Baldé", "Cissé", "Traoré", "Konaté", "Doumbouya", "Fofana", "Bangoura", "Kaba", "Yansané"};
 
 QString folderOfTemplates() {
     const QString set = qEnvironmentVariable("DORVIK_BUSY_SHOP_DIR");
@@ -58,8 +68,7 @@ QString templateName(int version) { return QStringLiteral("busy_shop_v%1.sqlite"
 Map productInput(int i) {
     const qint64 prix = 500 + (i * 37) % 20000;
     const int c = i % BusyShop::kCategories;
-    Map m{{"nom", QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(kWords[i % 20]), QString::fromUtf8(kWords[(i / 20) % 20]),
-                                                 QString::fromUtf8(kSizes[(i / 400) % 8]))},
+    Map m{{"nom", BusyShop::productName(i)},
           {"prix_vente", prix},
           {"prix_achat", prix * 4 / 5},
           {"suivre_stock", true},
@@ -138,6 +147,15 @@ void build(const QString& file) {
         }
         QCoro::waitFor(batch.commit());
     }
+    // The customer directory, as the customer form leaves each one.
+    for (int start = 0; start < BusyShop::kCustomers; start += docdb::WriteBatch::kMaxWrites) {
+        docdb::WriteBatch batch = db.batch();
+        for (int i = start; i < std::min(BusyShop::kCustomers, start + docdb::WriteBatch::kMaxWrites); ++i)
+            batch.set(db.collection(Customer::collection).doc(QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0'))),
+                      Customer::newDocument(shop, Map{{"nom", BusyShop::customerName(i)},
+                                                      {"telephone", QStringLiteral("+224 62%1").arg(i, 7, 10, QLatin1Char('0'))}}));
+        QCoro::waitFor(batch.commit());
+    }
     const qint64 catalogueMs = whole.elapsed();
 
     // The year's sales through the sale core's writer, their batches kept and committed up to
@@ -210,6 +228,16 @@ void build(const QString& file) {
 
 QDate BusyShop::today() { return QDate(2026, 12, 15); }
 QString BusyShop::productId(int i) { return QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')); }
+QString BusyShop::productName(int i) {
+    return QStringLiteral("%1 %2 %3 %4").arg(QString::fromUtf8(kWords[i % 20]), QString::fromUtf8(kWords[(i / 20) % 20]),
+                                             QString::fromUtf8(kMakers[(i / 3200) % 32]), QString::fromUtf8(kSizes[(i / 400) % 8]));
+}
+
+QString BusyShop::customerName(int i) {
+    return QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(kGiven[i % 20]), QString::fromUtf8(kFamily[(i / 20) % 20]))
+        .arg(i / 400 + 1);
+}
+
 QString BusyShop::categoryId(int c) { return QStringLiteral("cat%1").arg(c, 3, 10, QLatin1Char('0')); }
 
 QString BusyShop::barcode(int i) {

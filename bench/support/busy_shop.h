@@ -18,7 +18,8 @@
 #include <memory>
 
 // A shop at closing time, as the benchmarks of a sale or a screen start from: 200 categories,
-// 50,000 products with barcodes, 100,000 orders over a year, each day's sales in that day's cash
+// 50,000 products with barcodes and distinct names (a third sold by the piece and by the
+// carton), 20,000 customers, 100,000 orders over a year, each day's sales in that day's cash
 // session and today's still open with 5,000 transactions. Everything is written by the
 // application's own writers (the catalogue's product and category data, the sale core's writer
 // for every sale) with the time of each sale on a clock of its own.
@@ -29,10 +30,11 @@
 class BusyShop {
 public:
     // Raise it whenever what the template holds changes, so that every bench makes it again.
-    static constexpr int kVersion = 4;
+    static constexpr int kVersion = 5;
 
     static constexpr int kCategories = 200;
     static constexpr int kProducts = 50000;
+    static constexpr int kCustomers = 20000;
     static constexpr int kOrders = 100000;
     static constexpr int kDays = 365;
     static constexpr int kTodaysTransactions = 5000;
@@ -43,6 +45,8 @@ public:
     static QString productId(int i);    // i in [0, kProducts)
     static QString categoryId(int c);   // c in [0, kCategories); product i is in category i % kCategories
     static QString barcode(int i);      // product i's EAN-13
+    static QString productName(int i);  // no two alike
+    static QString customerName(int i); // customer "C00000" + i, no two alike
     static Utilisateur cashier();
     static docdb::Map shopDocument();
 

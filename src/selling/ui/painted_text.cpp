@@ -3,24 +3,25 @@
 #include "ui/theme.h"
 
 #include <QCache>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
-#include <QStaticText>
 #include <QTextLayout>
 #include <QTextOption>
 
 #include <map>
 #include <tuple>
+#include <vector>
 
 namespace {
 
 // Entries kept per font: a few screens of names, prices and their wrapped forms.
 constexpr int kKept = 1024;
 
-// A line laid out once: its glyphs, and its natural size for the centring and the clip test
-// drawText makes.
+// A line laid out once: its glyphs, shaped by that layout alone, and its natural size for the
+// centring and the clip test drawText makes.
 struct Line {
-    QStaticText text;
+    QList<QGlyphRun> glyphs;
     double width = 0;
     double height = 0;
 };
@@ -51,9 +52,18 @@ bool oneLine(const QString& text) {
 
 }  // namespace
 
+// A wrapped text: its lines as texts to draw one by one, or, when it needs no ellipsis, the
+// glyphs of the layout that broke it, so that a name seen once is shaped once.
+struct Wrapped {
+    QStringList lines;
+    QList<QGlyphRun> glyphs;
+    bool laidOut = false;
+    bool clip = false;  // a line wider than the area, which drawText would clip
+};
+
 struct PaintedFont::Caches {
     QCache<QString, Line> lines{kKept};
-    QCache<Wrap, QStringList> wrapped{kKept};
+    QCache<Wrap, Wrapped> wrapped{kKept};
     QCache<Elide, QString> elided{kKept};
 };
 
@@ -93,50 +103,81 @@ void PaintedFont::drawLine(QPainter& p, const QRectF& rect, const QString& text)
         QTextLayout layout(text, font_);
         layout.setTextOption(option);
         layout.beginLayout();
-        const QTextLine l = layout.createLine();
+        QTextLine l = layout.createLine();
         layout.endLayout();
+        l.setPosition(QPointF(0, 0));
         line->width = l.naturalTextWidth();
         // drawText centres on the line's exact height; QTextLine::height() is rounded up.
         line->height = l.ascent() + l.descent();
-        line->text.setText(text);
-        line->text.setTextFormat(Qt::PlainText);
-        line->text.setTextOption(option);
+        line->glyphs = layout.glyphRuns();
         caches_->lines.insert(text, line);
     }
     const double yoff = (rect.height() - line->height) / 2;
-    p.setFont(font_);
+    const QPointF at(rect.x(), rect.y() + yoff);
+    p.setFont(font_);  // as drawText leaves the painter
     // A text that overflows its rectangle is clipped to it, as drawText clips it.
-    if (!rect.contains(QRectF(rect.x(), rect.y() + yoff, line->width, line->height))) {
+    const bool clip = !rect.contains(QRectF(at, QSizeF(line->width, line->height)));
+    if (clip) {
         p.save();
         p.setClipRect(rect, Qt::IntersectClip);
-        p.drawStaticText(QPointF(rect.x(), rect.y() + yoff), line->text);
-        p.restore();
-        return;
     }
-    p.drawStaticText(QPointF(rect.x(), rect.y() + yoff), line->text);
+    for (const QGlyphRun& run : line->glyphs) p.drawGlyphRun(at, run);
+    if (clip) p.restore();
 }
 
 double PaintedFont::drawWrapped(QPainter& p, const QRectF& area, const QString& text, int maxLines, double lineHeight) {
     const double step = metrics_.height() * lineHeight;
     const Wrap key{text, area.width(), maxLines};
-    QStringList* shown = caches_->wrapped.object(key);
+    Wrapped* shown = caches_->wrapped.object(key);
     if (!shown) {
-        shown = new QStringList;
-        QTextLayout layout(text, font_);
-        layout.beginLayout();
-        while (shown->size() < maxLines) {
-            QTextLine line = layout.createLine();
+        shown = new Wrapped;
+        auto layout = std::make_unique<QTextLayout>(text, font_);
+        layout->beginLayout();
+        std::vector<QTextLine> made;
+        bool more = false;
+        while (true) {
+            QTextLine line = layout->createLine();
             if (!line.isValid()) break;
             line.setLineWidth(area.width());
-            const bool last = shown->size() + 1 == maxLines;
-            const QString piece = text.mid(line.textStart(), last ? -1 : line.textLength());
-            shown->append(last ? metrics_.elidedText(piece.simplified(), Qt::ElideRight, area.width()) : piece.trimmed());
+            if (int(made.size()) == maxLines) {
+                more = true;
+                break;
+            }
+            made.push_back(line);
         }
-        layout.endLayout();
+        layout->endLayout();
+        const bool decorated = font_.strikeOut() || font_.underline() || font_.overline();
+        const bool plain = !decorated && oneLine(text) && !text.isRightToLeft() && text == text.trimmed();
+        if (plain && !more) {
+            // Each line centred in its step, as drawLine centres it.
+            for (size_t k = 0; k < made.size(); ++k) {
+                QTextLine& line = made[k];
+                line.setPosition(QPointF(0, double(k) * step + (step - (line.ascent() + line.descent())) / 2));
+                if (line.naturalTextWidth() > area.width()) shown->clip = true;
+                shown->lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+            }
+            shown->glyphs = layout->glyphRuns();
+            shown->laidOut = true;
+        } else {
+            for (size_t k = 0; k < made.size(); ++k) {
+                const bool last = int(k) + 1 == maxLines;
+                const QString piece = text.mid(made[k].textStart(), last ? -1 : made[k].textLength());
+                shown->lines.append(last ? metrics_.elidedText(piece.simplified(), Qt::ElideRight, area.width()) : piece.trimmed());
+            }
+        }
         caches_->wrapped.insert(key, shown);
     }
+    if (shown->laidOut && p.layoutDirection() != Qt::RightToLeft) {
+        if (shown->clip) {
+            p.save();
+            p.setClipRect(QRectF(area.left(), area.top(), area.width(), step * shown->lines.size()), Qt::IntersectClip);
+        }
+        for (const QGlyphRun& run : shown->glyphs) p.drawGlyphRun(area.topLeft(), run);
+        if (shown->clip) p.restore();
+        return step * shown->lines.size();
+    }
     double y = area.top();
-    for (const QString& line : *shown) {
+    for (const QString& line : shown->lines) {
         drawLine(p, QRectF(area.left(), y, area.width(), step), line);
         y += step;
     }

@@ -118,6 +118,36 @@ QPixmap badgeFor(const QString& text, const QSizeF& size, qreal dpr) {
     return pm;
 }
 
+// The count of sale units on a dark pill, painted once per count: a catalogue's cards show a
+// handful of counts, and the glyph and the text would otherwise be laid out on every card.
+QPixmap unitsBadgeFor(int units, qreal dpr) {
+    const QString count = QString::number(units);
+    const QString key = QStringLiteral("units:%1:%2").arg(count).arg(dpr);
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm)) return pm;
+    PaintedFont& countFont = PaintedFont::of(11, 600);
+    const double w = 8 + 12 + 4 + countFont.metrics().horizontalAdvance(count) + 8;
+    pm = QPixmap((QSizeF(w, 22) * dpr).toSize());
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF badge(0, 0, w, 22);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(0x9E000000));
+    p.drawRoundedRect(badge, 11, 11);
+    QFont icon(Theme::iconFamily());
+    icon.setPixelSize(12);
+    p.setFont(icon);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(badge.left() + 8, badge.top(), 12, badge.height()), Qt::AlignCenter, Icons::glyph(QStringLiteral("layers")));
+    countFont.drawLine(p, QRectF(badge.left() + 24, badge.top(), w - 24, badge.height()), count);
+    p.end();
+    QPixmapCache::insert(key, pm);
+    return pm;
+}
+
 // The product's picture from the look's loader; without one the box stays as painted.
 void productPicture(QPainter& p, const QRectF& box, const PosProduitImage::Spec& spec, const Look& look) {
     if (look.images) PosProduitImage::paint(p, box, spec, look.onPictureReady, *look.images);
@@ -175,20 +205,8 @@ void card(QPainter& p, const QRectF& outer, const Produit& produit, const Look& 
         p.drawPixmap((badge.topLeft() - QPointF(kBadgeMargin, kBadgeMargin)).toPoint(), badgeFor(text, s, dpr));
     }
     if (produit.conditionnements.size() > 1) {
-        const QString count = QString::number(produit.conditionnements.size());
-        PaintedFont& countFont = PaintedFont::of(11, 600);
-        const double w = 8 + 12 + 4 + countFont.metrics().horizontalAdvance(count) + 8;
-        const QRectF badge(rect.left() + 8, rect.top() + 8, w, 22);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(0x9E000000));
-        p.drawRoundedRect(badge, 11, 11);
-        QFont icon(Theme::iconFamily());
-        icon.setPixelSize(12);
-        p.setFont(icon);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(badge.left() + 8, badge.top(), 12, badge.height()), Qt::AlignCenter,
-                   Icons::glyph(QStringLiteral("layers")));
-        countFont.drawLine(p, QRectF(badge.left() + 24, badge.top(), w - 24, badge.height()), count);
+        const QPixmap units = unitsBadgeFor(int(produit.conditionnements.size()), dpr);
+        p.drawPixmap(QPointF(rect.left() + 8, rect.top() + 8).toPoint(), units);
     }
 
     double y = picture.bottom() + 6;

@@ -70,6 +70,19 @@ TEST(PaintedFont, AWrappedNameKeepsItsLinesAndEllipsis) {
                    font.metrics().elidedText(QStringLiteral("Coyah 1,5 L en bouteille consignée"), Qt::ElideRight, 120));
     });
     EXPECT_TRUE(wrapped == lines);
+    // Two lines without an ellipsis, drawn from the layout that broke them, twice (laid out,
+    // then kept), at a fractional position.
+    const QString twoLines = QStringLiteral("Eau minérale Coyah");
+    for (int round = 0; round < 2; ++round) {
+        const QImage kept = painted([&](QPainter& p) {
+            EXPECT_DOUBLE_EQ(font.drawWrapped(p, QRectF(4.5, 2.25, 120, 2 * step), twoLines, 2), 2 * step);
+        });
+        EXPECT_TRUE(kept == painted([&](QPainter& p) {
+            p.setFont(font.font());
+            p.drawText(QRectF(4.5, 2.25, 120, step), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Eau minérale"));
+            p.drawText(QRectF(4.5, 2.25 + step, 120, step), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Coyah"));
+        })) << "round " << round;
+    }
     // A short name takes one line.
     const QImage one = painted([&](QPainter& p) { EXPECT_DOUBLE_EQ(font.drawWrapped(p, QRectF(4, 2, 200, 2 * step), QStringLiteral("Sprite"), 2), step); });
     EXPECT_TRUE(one == painted([&](QPainter& p) {
