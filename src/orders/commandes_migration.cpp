@@ -13,6 +13,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <coroutine>
 #include <vector>
 
@@ -22,8 +23,6 @@ using docdb::Value;
 namespace K = CommandeKeys;
 
 namespace {
-const QString kNA = QStringLiteral("N/A");
-
 using Sources = CommandesMigration::Sources;
 
 QString textOf(const Value& v) { return records::textForm(v).value_or(QString()); }
@@ -91,73 +90,81 @@ Map result(bool success, const QString& message, qint64 total = 0, qint64 migree
                {QStringLiteral("details"), details}};
 }
 
-QString storedText(const Value& v) {
-    if (v.isNull()) return kNA;
-    if (v.isTimestamp()) return v.toDateTime().toString(Qt::ISODateWithMs);
-    return records::textForm(v).value_or(kNA);
-}
-
-struct Counts {
+// Where a shop's walk stopped and what it counted up to there, kept in the shop's mark and
+// written in the same commit as the orders of the slice it ends: a stop between slices neither
+// counts an order twice nor skips one. The orders go by id, so a page's end is a stable cursor.
+struct WalkProgress {
+    QString after;  // the id of the last order counted; empty: from the first
+    qint64 total = 0;
     qint64 migrees = 0;
     qint64 dejaAJour = 0;
     qint64 erreurs = 0;
-    Array details;
+    qint64 lots = 0;
+
+    static WalkProgress of(const Value& mark) {
+        WalkProgress p;
+        if (!mark.isMap()) return p;  // absent, false or true: no cursor
+        const Map& m = mark.toMap();
+        const auto count = [&m](const QString& key) { return m.value(key).isInt() ? m.value(key).toInt() : qint64(0); };
+        p.after = textOf(m.value(QStringLiteral("apres")));
+        if (p.after.isEmpty()) return WalkProgress();
+        p.total = count(QStringLiteral("total"));
+        p.migrees = count(QStringLiteral("migrees"));
+        p.dejaAJour = count(QStringLiteral("deja_a_jour"));
+        p.erreurs = count(QStringLiteral("erreurs"));
+        p.lots = count(QStringLiteral("lots"));
+        return p;
+    }
+    Value toMark() const {
+        return Map{{QStringLiteral("apres"), after},          {QStringLiteral("total"), total},
+                   {QStringLiteral("migrees"), migrees},      {QStringLiteral("deja_a_jour"), dejaAJour},
+                   {QStringLiteral("erreurs"), erreurs},      {QStringLiteral("lots"), lots}};
+    }
 };
 
-// Written one at a time and awaited, so a shop's walk never floods the write queue.
-QCoro::Task<void> processChunk(const Sources& s, std::vector<docdb::DocumentSnapshot> docs, Counts& counts) {
+// Counts one page into p and queues the orders whose figures are stale into batch. An order
+// that cannot be computed counts as an error and is logged (the first of the page, with the
+// page's count), since no per-order record is kept.
+void countPage(const Sources& s, const std::vector<docdb::DocumentSnapshot>& docs, WalkProgress& p, docdb::WriteBatch& batch) {
+    qint64 failed = 0;
+    QString firstFailure;
     for (const auto& doc : docs) {
         const Map& data = doc.data();
-        const Value shop = data.value(K::boutique);
-        const QString shopName = shop.isMap() ? records::textForm(shop.toMap().value(BoutiqueKeys::nom)).value_or(kNA) : kNA;
-        const QString numero = records::textForm(data.value(K::numeroCommande)).value_or(kNA);
-        const QString date = storedText(data.value(K::dateCommande));
-        std::optional<QString> error;
         try {
             const Map stats = Commande::computeDenormalizedStats(data, s.clock);
             const Value benefice = stats.value(K::benefice);
             const Value marge = stats.value(K::margeCaissier);
             const Value* storedBenefice = data.find(K::benefice);
             const Value* storedMarge = data.find(K::margeCaissier);
-            const bool needed = !storedBenefice || *storedBenefice != benefice || !storedMarge || *storedMarge != marge;
-            counts.details.push_back(Map{{QStringLiteral("docId"), doc.id()},
-                                         {QStringLiteral("numeroCommande"), numero},
-                                         {QStringLiteral("migrationNecessaire"), needed},
-                                         {QStringLiteral("valeurActuelle"), storedBenefice ? storedText(*storedBenefice) : kNA},
-                                         {QStringLiteral("valeurCalculee"), storedText(benefice)},
-                                         {QStringLiteral("margeActuelle"), storedMarge ? storedText(*storedMarge) : kNA},
-                                         {QStringLiteral("margeCalculee"), storedText(marge)},
-                                         {QStringLiteral("boutique"), shopName},
-                                         {QStringLiteral("dateCommande"), date}});
-            if (needed) {
-                const Map patch{{K::benefice, benefice}, {K::margeCaissier, marge}};
-                co_await s.db.collection(K::collection).doc(doc.id()).update(patch);
-                ++counts.migrees;
+            if (!storedBenefice || *storedBenefice != benefice || !storedMarge || *storedMarge != marge) {
+                batch.update(s.db.collection(K::collection).doc(doc.id()), Map{{K::benefice, benefice}, {K::margeCaissier, marge}});
+                ++p.migrees;
             } else {
-                ++counts.dejaAJour;
+                ++p.dejaAJour;
             }
         } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-        }
-        if (error) {
-            counts.details.push_back(Map{{QStringLiteral("docId"), doc.id()},
-                                         {QStringLiteral("numeroCommande"), numero},
-                                         {QStringLiteral("migrationNecessaire"), false},
-                                         {QStringLiteral("erreur"), *error},
-                                         {QStringLiteral("boutique"), shopName},
-                                         {QStringLiteral("dateCommande"), date}});
-            ++counts.erreurs;
+            if (failed++ == 0) firstFailure = doc.id() + QStringLiteral(": ") + QString::fromUtf8(e.what());
+            ++p.erreurs;
         }
     }
+    if (failed > 0) qWarning().noquote() << "order statistics back-fill:" << failed << "orders not computed, first" << firstFailure;
+    p.total += qint64(docs.size());
+    p.after = docs.back().id();
+    ++p.lots;
+}
+
+Map doneResult(const WalkProgress& p) {
+    Map done = result(true, QStringLiteral("Migration terminée avec succès"), p.total, p.migrees, p.dejaAJour, p.erreurs);
+    done.insert(QStringLiteral("lots"), p.lots);
+    return done;
 }
 
 }  // namespace
 
 QCoro::Task<bool> CommandesMigration::migrateBoutique(QString shopId) {
     const Sources& s = sources_;
-    const Map r = co_await migrerChampBenefice(shopId);
+    const Map r = co_await walkShop(shopId, true);
     if (r.value(QStringLiteral("success")) != Value(true)) co_return false;
-    co_await markShopDocument(s, shopId);
     const docdb::DocumentSnapshot again = co_await s.db.collection(BoutiqueKeys::collection).doc(shopId).get();
     markShopLocally(s, entrepriseIdOf(again.data()), shopId);
     co_return true;
@@ -234,9 +241,14 @@ QCoro::Task<void> CommandesMigration::runOnce() {
 }
 
 QCoro::Task<docdb::Map> CommandesMigration::migrerChampBenefice(QString boutiqueId) {
+    return walkShop(std::move(boutiqueId), false);
+}
+
+QCoro::Task<docdb::Map> CommandesMigration::walkShop(QString boutiqueId, bool finish) {
     const Sources& s = sources_;
     try {
-        const docdb::DocumentSnapshot shop = co_await s.db.collection(BoutiqueKeys::collection).doc(boutiqueId).get();
+        const docdb::DocumentReference shopRef = s.db.collection(BoutiqueKeys::collection).doc(boutiqueId);
+        const docdb::DocumentSnapshot shop = co_await shopRef.get();
         if (shop.exists()) {
             const QString entrepriseId = entrepriseIdOf(shop.data());
             const bool listed = !entrepriseId.isEmpty() && doneShops(localState(s, entrepriseId)).contains(boutiqueId);
@@ -249,36 +261,54 @@ QCoro::Task<docdb::Map> CommandesMigration::migrerChampBenefice(QString boutique
                 co_return skipped;
             }
         }
+        const Value mark = shop.exists() ? shop.data().value(BoutiqueKeys::commandeStatsDenormMigration) : Value();
+        WalkProgress progress = WalkProgress::of(mark);
+        // A cursor of this walk or an earlier one stands in the mark: the end puts it back.
+        bool cursorStands = mark.isMap();
 
-        // Pages by cursor in the order of the document ids: a shop's orders are never held
-        // whole in memory.
+        // One page at a time after the cursor: never more than a page of orders in memory.
         const docdb::Query orders = s.db.collection(K::collection)
                                         .whereEqualTo(K::boutiqueId, boutiqueId)
                                         .orderBy(docdb::FieldPath::documentId())
-                                        .limit(kChunkSize);
-        docdb::QuerySnapshot page = co_await orders.get();
-        if (page.empty()) {
+                                        .limit(kPageSize);
+        const auto pageAfter = [&orders](const QString& after) {
+            return after.isEmpty() ? orders.get()
+                                   : orders.startAfter(std::vector<Value>{Value(K::collection + QLatin1Char('/') + after)}).get();
+        };
+        docdb::QuerySnapshot page = co_await pageAfter(progress.after);
+        if (page.empty() && progress.after.isEmpty()) {
             co_await markShopDocument(s, boutiqueId);
             markShopLocally(s, signedInEntrepriseId(s), boutiqueId);
             co_return result(true, QStringLiteral("Aucune commande à migrer"));
         }
-        Counts counts;
-        qint64 total = 0;
-        qint64 lots = 0;
+        const Map endMark = finish ? Map{{BoutiqueKeys::commandeStatsDenormMigration, true},
+                                         {BoutiqueKeys::commandeStatsDenormMigrationAt, docdb::FieldValue::serverTimestamp()}}
+                                   : Map{{BoutiqueKeys::commandeStatsDenormMigration, false}};
+        int pagesSinceMark = 0;
         for (;;) {
-            total += page.size();
-            ++lots;
-            co_await processChunk(s, page.docs(), counts);
-            if (page.size() < kChunkSize) break;
-            docdb::QuerySnapshot next = co_await orders.startAfter(page.docs().back()).get();
-            if (next.empty()) break;
-            co_await platform::sleepFor(kPauseMs, s.clock);
-            page = std::move(next);
+            const qint64 started = s.clock.nowMs();
+            docdb::WriteBatch batch = s.db.batch();
+            const bool last = page.size() < kPageSize;
+            if (!page.empty()) {
+                countPage(s, page.docs(), progress, batch);
+                ++pagesSinceMark;
+            }
+            if (shop.exists()) {
+                if (last) {
+                    if (finish || cursorStands) batch.update(shopRef, endMark);
+                } else if (batch.size() > 0 || pagesSinceMark >= kMarkEveryPages) {
+                    batch.update(shopRef, Map{{BoutiqueKeys::commandeStatsDenormMigration, progress.toMark()}});
+                    cursorStands = true;
+                    pagesSinceMark = 0;
+                }
+            }
+            if (batch.size() > 0) co_await batch.commit();
+            if (last) break;
+            page = docdb::QuerySnapshot();  // the slice's documents go before the pause
+            co_await platform::sleepFor(int(std::max<qint64>(kPauseMs, s.clock.nowMs() - started)), s.clock);
+            page = co_await pageAfter(progress.after);
         }
-        Map done = result(true, QStringLiteral("Migration terminée avec succès"), total, counts.migrees, counts.dejaAJour,
-                          counts.erreurs, counts.details);
-        done.insert(QStringLiteral("lots"), lots);
-        co_return done;
+        co_return doneResult(progress);
     } catch (const std::exception& e) {
         co_return result(false, QStringLiteral("Erreur lors de la migration: ") + QString::fromUtf8(e.what()), 0, 0, 0, 1);
     }

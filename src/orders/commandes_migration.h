@@ -33,8 +33,14 @@ public:
 
     explicit CommandesMigration(Sources sources);
 
-    static constexpr int kChunkSize = 50;
-    static constexpr int kPauseMs = 500;
+    // A slice: one page of a shop's orders read, computed and written in one commit with the
+    // walk's mark (a batch holds 500 writes). Between slices the walk gives the event loop
+    // back for as long as the slice took, at least kPauseMs, so a sale waits for one slice
+    // at most and the walk takes half of an idle till at most.
+    static constexpr int kPageSize = 100;
+    static constexpr int kPauseMs = 10;
+    // Slices that write no order carry the mark only every so many pages.
+    static constexpr int kMarkEveryPages = 10;
     static constexpr qint64 kCompleteGapMs = 30LL * 60 * 1000;
 
     // Starts a run and returns at once.
@@ -42,7 +48,9 @@ public:
     // Joins the run in progress, else starts one; done when that run ends.
     QCoro::Task<void> runStartupStatsDenormalization();
 
-    // One shop's back-fill; its result map ("success", "message", counts, "details").
+    // One shop's back-fill, from where an earlier walk stopped; its result map ("success",
+    // "message", the counts of the whole walk, "lots"; "details" stays empty). A walk that
+    // reaches the end leaves the shop's mark false, to be walked again on the next call.
     QCoro::Task<docdb::Map> migrerChampBenefice(QString boutiqueId);
 
     struct Run;
@@ -50,6 +58,8 @@ public:
 private:
     QCoro::Task<void> runOnce();
     QCoro::Task<bool> migrateBoutique(QString shopId);
+    // finish: the last slice marks the shop done, else leaves its mark false.
+    QCoro::Task<docdb::Map> walkShop(QString shopId, bool finish);
 
     Sources sources_;
     std::shared_ptr<Run> running_;

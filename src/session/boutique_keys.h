@@ -72,7 +72,9 @@ inline const QString siteWeb = QStringLiteral("site_web");
 inline const QString type = QStringLiteral("type");
 inline const QString sectionBoutique = QStringLiteral("boutique");  // a section's shop copy
 inline const QString searchTerme = QStringLiteral("search_terme");
-// Set once the shop's orders carry their profit figures (see CommandesMigration).
+// Set once the shop's orders carry their profit figures (see CommandesMigration); while its
+// walk is under way, a map holding where it stopped and what it counted so far, which a till
+// that knows only true reads as "not done" and walks again from the first order.
 inline const QString commandeStatsDenormMigration = QStringLiteral("commande_stats_denorm_migration");
 inline const QString commandeStatsDenormMigrationAt = QStringLiteral("commande_stats_denorm_migration_at");
 
