@@ -31,8 +31,10 @@ const QString kInsertWithTotals[] = {
                    " ON CONFLICT(idx, coll, key, name) DO UPDATE SET totals=excluded.totals"),
     QStringLiteral("INSERT INTO composite_index(idx, coll, key, name, totals, doc) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"
                    " ON CONFLICT(idx, coll, key, name) DO UPDATE SET totals=excluded.totals, doc=excluded.doc")};
+// By the whole key: without it the row is searched among every row of the index, a scan of the
+// collection at each document whose totals change.
 const QString kUpdateTotals =
-    QStringLiteral("UPDATE composite_index SET totals=?1 WHERE idx=?2 AND coll=?3 AND name=?4");
+    QStringLiteral("UPDATE composite_index SET totals=?1 WHERE idx=?2 AND coll=?3 AND key=?4 AND name=?5");
 const QString kDeleteEntry =
     QStringLiteral("DELETE FROM composite_index WHERE idx=?1 AND coll=?2 AND key=?3 AND name=?4");
 
@@ -132,13 +134,18 @@ void DocumentStore::dropUndeclaredIndexes() {
 void DocumentStore::writeComposite(qint64 coll, const QString& id, const Map* oldData, const Map* newData,
                                    std::optional<qint64> doc) {
     std::vector<std::pair<qint64, QByteArray>> rows;  // (index, key) to add
+    const auto updateTotals = [&](qint64 idx, const std::vector<QByteArray>& keys, const QByteArray& totals) {
+        if (keys.empty()) return;
+        auto up = prepare(kUpdateTotals);
+        for (const auto& k : keys) up.bind(1, totals).bind(2, idx).bind(3, coll).bind(4, k).bind(5, id).run();
+    };
     for (const DeclaredIndex* d : compositeIndexesOf(coll)) {
         const bool withTotals = !d->index.totals.isEmpty();
         const QByteArray totals = withTotals && newData ? composite::totalsOf(d->index, *newData) : QByteArray();
         const bool totalsChanged = withTotals && oldData && newData && composite::totalsOf(d->index, *oldData) != totals;
         // Rows are only touched when a field of the index (or a total it carries) changed.
         if (oldData && newData && composite::sameFields(d->index, *oldData, *newData)) {
-            if (totalsChanged) prepare(kUpdateTotals).bind(1, totals).bind(2, d->id).bind(3, coll).bind(4, id).run();
+            if (totalsChanged) updateTotals(d->id, composite::keysOf(d->index, *newData), totals);
             continue;
         }
         const auto before = oldData ? composite::keysOf(d->index, *oldData) : std::vector<QByteArray>{};
@@ -154,8 +161,7 @@ void DocumentStore::writeComposite(qint64 coll, const QString& id, const Map* ol
             continue;
         }
         // A key kept (5 became 5.0) keeps its row: its totals may still have changed.
-        if (totalsChanged && added.size() < after.size())
-            prepare(kUpdateTotals).bind(1, totals).bind(2, d->id).bind(3, coll).bind(4, id).run();
+        if (totalsChanged && added.size() < after.size()) updateTotals(d->id, minus(after, added), totals);
         auto ins = prepare(kInsertWithTotals[doc ? 1 : 0]);
         for (const auto& k : added) {
             ins.bind(1, d->id).bind(2, coll).bind(3, k).bind(4, id).bind(5, totals);
