@@ -1,0 +1,163 @@
+// The order-statistics back-fill of a shop whose orders lack their profit figures: its whole walk
+// on the system clock (pauses included, as a till runs it) at 20,000 and 100,000 orders, with the
+// process's peak resident memory above where it stood before the walk; and a sale saved by the
+// sale core's writer while the walk runs, against the same save with no walk, in the same run.
+// A sale is asked for by a timer, as a cashier's click reaches the event loop: what it waits for
+// a slice to end counts in its time.
+#include "backfill_fixture.h"
+#include "bench_process.h"
+
+#include "docdb/forwarding_client.h"
+#include "foundation/write_guard_service.h"
+#include "orders/commandes_migration.h"
+#include "platform/key_value_store.h"
+#include "sale/sale_write.h"
+#include "session/session_user_source.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
+
+using namespace backfill_bench;
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+
+// kB of the process's status line ("VmRSS", "VmHWM").
+qint64 statusKb(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// Starts the peak over from the current resident set.
+void resetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Fails every call once stopped, so that a walk left running ends at its next slice; counts the
+// orders its queries hand out.
+class Stoppable : public docdb::ForwardingClient {
+public:
+    using ForwardingClient::ForwardingClient;
+    bool stopped = false;
+    qint64 ordersRead = 0;
+    QCoro::Task<docdb::QuerySnapshot> getQuery(docdb::QuerySpec query, docdb::Source source) override {
+        if (stopped) throw docdb::Error("cancelled", "bench over");
+        const bool orders = query.collectionPath == QStringLiteral("commandes");
+        docdb::QuerySnapshot page = co_await inner_->getQuery(std::move(query), source);
+        if (orders) ordersRead += page.size();
+        co_return page;
+    }
+    QCoro::Task<void> commit(std::vector<docdb::Write> writes, QString operationId) override {
+        if (stopped) throw docdb::Error("cancelled", "bench over");
+        return inner_->commit(std::move(writes), std::move(operationId));
+    }
+};
+
+struct Walker {
+    FixedSessionUserSource session{Utilisateur::fromJson("U001", Map{{"id", "U001"}, {"nom", "Mariama Diallo"}})};
+    CommandesMigration migration;
+    explicit Walker(docdb::Database db)
+        : migration({std::move(db), benchProcess().store(), session, benchProcess().clock(), benchProcess().guard()}) {}
+};
+
+// The whole walk of one shop, once per repetition on a fresh copy. BACKFILL_CAP_S, when set,
+// stops a walk after that many seconds (the code before took hours): "orders" then says how far
+// it went.
+void BM_Backfill_Walk(benchmark::State& state) {
+    const int orders = int(state.range(0));
+    const int capSeconds = qEnvironmentVariableIntValue("BACKFILL_CAP_S");
+    Map r;
+    qint64 peakKb = 0;
+    double cpu = 0;
+    qint64 walked = 0;
+    bool capped = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = std::make_unique<Copy>();
+        auto client = std::make_shared<Stoppable>(copy->open());
+        Walker w{docdb::Database(client)};
+        const qint64 before = statusKb("VmRSS:");
+        resetPeak();
+        const double cpuBefore = cpuSeconds();
+        QTimer cap;
+        cap.setSingleShot(true);
+        QObject::connect(&cap, &QTimer::timeout, [&] { client->stopped = capped = true; });
+        if (capSeconds > 0) cap.start(capSeconds * 1000);
+        state.ResumeTiming();
+        r = QCoro::waitFor(w.migration.migrerChampBenefice(shopId(orders)));
+        state.PauseTiming();
+        cpu = cpuSeconds() - cpuBefore;
+        peakKb = statusKb("VmHWM:") - before;
+        walked = client->ordersRead;
+        state.ResumeTiming();
+    }
+    if (!capped && r.value(QStringLiteral("success")) != Value(true))
+        state.SkipWithError(r.value(QStringLiteral("message")).toString().toStdString().c_str());
+    state.counters["orders"] = double(walked);
+    state.counters["complete"] = capped ? 0 : 1;
+    state.counters["peak_MB"] = double(peakKb) / 1024.0;
+    state.counters["cpu_s"] = cpu;
+}
+
+// A sale of the 100,000-order shop saved when a timer asks for it, from the timer's due time to
+// the writer's end; 0: no walk, 1: the walk of that shop running meanwhile.
+void BM_Backfill_SaleSave(benchmark::State& state) {
+    const bool walking = state.range(0) == 1;
+    Copy copy;
+    std::shared_ptr<docdb::LocalClient> db = copy.open();
+    const Utilisateur cashier = Utilisateur::fromJson("U002", Map{{"id", "U002"}, {"nom", "Awa Camara"}});
+    FixedSessionUserSource session(cashier);
+    SaleWrite writer(docdb::Database(db), benchProcess().store(), benchProcess().clock(), session, benchProcess().guard());
+    SaleWrite::Questions questions;
+    auto stoppable = std::make_shared<Stoppable>(db);
+    Walker w{docdb::Database(stoppable)};
+    std::optional<QCoro::Task<Map>> walk;
+    if (walking) walk.emplace(w.migration.migrerChampBenefice(shopId(kLargeOrders)));
+    int n = kLargeOrders;
+    int i = 0;
+    for (auto _ : state) {
+        // 3 to 19 ms after the last sale, so that the asks fall anywhere in the walk's slices and pauses.
+        const int delay = 3 + (i++ * 7) % 17;
+        QElapsedTimer since;
+        QEventLoop loop;
+        double seconds = 0;
+        since.start();
+        QTimer::singleShot(delay, Qt::PreciseTimer, [&] {
+            auto saved = QCoro::waitFor(writer.commit(checkoutSale(n++, kLargeOrders), questions));
+            if (!saved) state.SkipWithError("the writer saved no order");
+            seconds = double(since.nsecsElapsed()) / 1e9 - delay / 1000.0;
+            loop.quit();
+        });
+        loop.exec();
+        state.SetIterationTime(seconds);
+    }
+    if (walk) {
+        stoppable->stopped = true;
+        QCoro::waitFor(std::move(*walk));
+    }
+    state.SetLabel(walking ? "back-fill running" : "no back-fill");
+}
+
+}  // namespace
+
+BENCHMARK(BM_Backfill_SaleSave)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_Backfill_Walk)->Arg(kSmallOrders)->Arg(kLargeOrders)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
