@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -87,6 +88,7 @@ void BM_Backfill_Walk(benchmark::State& state) {
     const int capSeconds = qEnvironmentVariableIntValue("BACKFILL_CAP_S");
     Map r;
     qint64 peakKb = 0;
+    qint64 anonKb = 0;
     double cpu = 0;
     qint64 walked = 0;
     bool capped = false;
@@ -98,6 +100,13 @@ void BM_Backfill_Walk(benchmark::State& state) {
         const qint64 before = statusKb("VmRSS:");
         resetPeak();
         const double cpuBefore = cpuSeconds();
+        // Anonymous memory is what the walk holds; the file's pages mapped by SQLite count in
+        // the resident set too, up to the engine's 256 MB map, and are the kernel's to drop.
+        const qint64 anonBefore = statusKb("RssAnon:");
+        qint64 anonPeak = anonBefore;
+        QTimer sample;
+        QObject::connect(&sample, &QTimer::timeout, [&] { anonPeak = std::max(anonPeak, statusKb("RssAnon:")); });
+        sample.start(20);
         QTimer cap;
         cap.setSingleShot(true);
         QObject::connect(&cap, &QTimer::timeout, [&] { client->stopped = capped = true; });
@@ -107,6 +116,7 @@ void BM_Backfill_Walk(benchmark::State& state) {
         state.PauseTiming();
         cpu = cpuSeconds() - cpuBefore;
         peakKb = statusKb("VmHWM:") - before;
+        anonKb = std::max(anonPeak, statusKb("RssAnon:")) - anonBefore;
         walked = client->ordersRead;
         state.ResumeTiming();
     }
@@ -114,7 +124,8 @@ void BM_Backfill_Walk(benchmark::State& state) {
         state.SkipWithError(r.value(QStringLiteral("message")).toString().toStdString().c_str());
     state.counters["orders"] = double(walked);
     state.counters["complete"] = capped ? 0 : 1;
-    state.counters["peak_MB"] = double(peakKb) / 1024.0;
+    state.counters["rss_peak_MB"] = double(peakKb) / 1024.0;
+    state.counters["anon_peak_MB"] = double(anonKb) / 1024.0;
     state.counters["cpu_s"] = cpu;
 }
 
