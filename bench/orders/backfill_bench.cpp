@@ -145,6 +145,7 @@ void BM_Backfill_SaleSave(benchmark::State& state) {
     if (walking) walk.emplace(w.migration.migrerChampBenefice(shopId(kLargeOrders)));
     int n = kLargeOrders;
     int i = 0;
+    double waited = 0;  // before the save began: the slice under way
     for (auto _ : state) {
         // 3 to 19 ms after the last sale, so that the asks fall anywhere in the walk's slices and pauses.
         const int delay = 3 + (i++ * 7) % 17;
@@ -153,9 +154,11 @@ void BM_Backfill_SaleSave(benchmark::State& state) {
         double seconds = 0;
         since.start();
         QTimer::singleShot(delay, Qt::PreciseTimer, [&] {
+            const double asked = double(since.nsecsElapsed()) / 1e9;
             auto saved = QCoro::waitFor(writer.commit(checkoutSale(n++, kLargeOrders), questions));
             if (!saved) state.SkipWithError("the writer saved no order");
             seconds = double(since.nsecsElapsed()) / 1e9 - delay / 1000.0;
+            waited += asked - delay / 1000.0;
             loop.quit();
         });
         loop.exec();
@@ -165,6 +168,7 @@ void BM_Backfill_SaleSave(benchmark::State& state) {
         stoppable->stopped = true;
         QCoro::waitFor(std::move(*walk));
     }
+    state.counters["waited_ms"] = benchmark::Counter(waited * 1000, benchmark::Counter::kAvgIterations);
     state.SetLabel(walking ? "back-fill running" : "no back-fill");
 }
 

@@ -305,7 +305,8 @@ QCoro::Task<docdb::Map> CommandesMigration::walkShop(QString boutiqueId, bool fi
             if (batch.size() > 0) co_await batch.commit();
             if (last) break;
             page = docdb::QuerySnapshot();  // the slice's documents go before the pause
-            co_await platform::sleepFor(int(std::max<qint64>(kPauseMs, s.clock.nowMs() - started)), s.clock);
+            const qint64 took = s.clock.nowMs() - started;
+            co_await platform::sleepFor(int(std::max<qint64>(kPauseMs, kPausePerSliceMs * took)), s.clock);
             page = co_await pageAfter(progress.after);
         }
         co_return doneResult(progress);
