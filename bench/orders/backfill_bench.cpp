@@ -1,12 +1,13 @@
 // The order-statistics back-fill of a shop whose orders lack their profit figures: its whole walk
 // on the system clock (pauses included, as a till runs it) at 20,000 and 100,000 orders, with the
 // process's peak resident memory above where it stood before the walk; and a sale saved by the
-// sale core's writer while the walk runs, against the same save with no walk, in the same run.
+// sale core's writer while the walk runs, against the same save with the walk held, in turns.
 // A sale is asked for by a timer, as a cashier's click reaches the event loop: what it waits for
 // a slice to end counts in its time.
 #include "backfill_fixture.h"
 #include "bench_process.h"
 
+#include "clock/clock.h"
 #include "docdb/forwarding_client.h"
 #include "foundation/write_guard_service.h"
 #include "orders/commandes_migration.h"
@@ -59,17 +60,22 @@ class Stoppable : public docdb::ForwardingClient {
 public:
     using ForwardingClient::ForwardingClient;
     bool stopped = false;
+    bool held = false;  // the walk waits at its next read or commit
     qint64 ordersRead = 0;
-    QCoro::Task<docdb::QuerySnapshot> getQuery(docdb::QuerySpec query, docdb::Source source) override {
+    QCoro::Task<void> unlessHeld() {
+        while (held) co_await platform::sleepFor(1, benchProcess().clock());
         if (stopped) throw docdb::Error("cancelled", "bench over");
+    }
+    QCoro::Task<docdb::QuerySnapshot> getQuery(docdb::QuerySpec query, docdb::Source source) override {
+        co_await unlessHeld();
         const bool orders = query.collectionPath == QStringLiteral("commandes");
         docdb::QuerySnapshot page = co_await inner_->getQuery(std::move(query), source);
         if (orders) ordersRead += page.size();
         co_return page;
     }
     QCoro::Task<void> commit(std::vector<docdb::Write> writes, QString operationId) override {
-        if (stopped) throw docdb::Error("cancelled", "bench over");
-        return inner_->commit(std::move(writes), std::move(operationId));
+        co_await unlessHeld();
+        co_await inner_->commit(std::move(writes), std::move(operationId));
     }
 };
 
@@ -130,23 +136,28 @@ void BM_Backfill_Walk(benchmark::State& state) {
 }
 
 // A sale of the 100,000-order shop saved when a timer asks for it, from the timer's due time to
-// the writer's end; 0: no walk, 1: the walk of that shop running meanwhile.
+// the writer's end, while the walk of that shop runs, against the same save with the walk held
+// (waiting at its next read or commit), in blocks of 20 sales taking turns on the same file:
+// the disk's and the machine's load reach both sides alike.
 void BM_Backfill_SaleSave(benchmark::State& state) {
-    const bool walking = state.range(0) == 1;
     Copy copy;
     std::shared_ptr<docdb::LocalClient> db = copy.open();
     const Utilisateur cashier = Utilisateur::fromJson("U002", Map{{"id", "U002"}, {"nom", "Awa Camara"}});
     FixedSessionUserSource session(cashier);
     SaleWrite writer(docdb::Database(db), benchProcess().store(), benchProcess().clock(), session, benchProcess().guard());
     SaleWrite::Questions questions;
-    auto stoppable = std::make_shared<Stoppable>(db);
-    Walker w{docdb::Database(stoppable)};
-    std::optional<QCoro::Task<Map>> walk;
-    if (walking) walk.emplace(w.migration.migrerChampBenefice(shopId(kLargeOrders)));
+    auto walkDb = std::make_shared<Stoppable>(db);
+    Walker w{docdb::Database(walkDb)};
+    walkDb->held = true;
+    QCoro::Task<Map> walk = w.migration.migrerChampBenefice(shopId(kLargeOrders));
     int n = kLargeOrders;
     int i = 0;
-    double waited = 0;  // before the save began: the slice under way
+    double total[2] = {0, 0};
+    double waited[2] = {0, 0};  // before the save began: the slice under way
+    int count[2] = {0, 0};
     for (auto _ : state) {
+        const int side = (i / 20) % 2;  // 1: the walk runs
+        walkDb->held = side == 0;
         // 3 to 19 ms after the last sale, so that the asks fall anywhere in the walk's slices and pauses.
         const int delay = 3 + (i++ * 7) % 17;
         QElapsedTimer since;
@@ -158,21 +169,27 @@ void BM_Backfill_SaleSave(benchmark::State& state) {
             auto saved = QCoro::waitFor(writer.commit(checkoutSale(n++, kLargeOrders), questions));
             if (!saved) state.SkipWithError("the writer saved no order");
             seconds = double(since.nsecsElapsed()) / 1e9 - delay / 1000.0;
-            waited += asked - delay / 1000.0;
+            waited[side] += asked - delay / 1000.0;
             loop.quit();
         });
         loop.exec();
+        total[side] += seconds;
+        ++count[side];
         state.SetIterationTime(seconds);
     }
-    if (walk) {
-        stoppable->stopped = true;
-        QCoro::waitFor(std::move(*walk));
-    }
-    state.counters["waited_ms"] = benchmark::Counter(waited * 1000, benchmark::Counter::kAvgIterations);
-    state.SetLabel(walking ? "back-fill running" : "no back-fill");
+    walkDb->held = false;
+    walkDb->stopped = true;
+    QCoro::waitFor(std::move(walk));
+    const auto mean = [&](const double* v, int side) { return count[side] ? v[side] * 1000 / count[side] : 0.0; };
+    state.counters["alone_ms"] = mean(total, 0);
+    state.counters["walking_ms"] = mean(total, 1);
+    state.counters["ratio"] = mean(total, 0) > 0 ? mean(total, 1) / mean(total, 0) : 0.0;
+    state.counters["alone_wait_ms"] = mean(waited, 0);
+    state.counters["walking_wait_ms"] = mean(waited, 1);
+    state.counters["walked"] = double(walkDb->ordersRead);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Backfill_SaleSave)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_Backfill_SaleSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_Backfill_Walk)->Arg(kSmallOrders)->Arg(kLargeOrders)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
