@@ -306,7 +306,7 @@ QCoro::Task<docdb::Map> CommandesMigration::walkShop(QString boutiqueId, bool fi
             if (last) break;
             page = docdb::QuerySnapshot();  // the slice's documents go before the pause
             const qint64 took = s.clock.nowMs() - started;
-            co_await platform::sleepFor(int(std::max<qint64>(kPauseMs, kPausePerSliceMs * took)), s.clock);
+            co_await platform::sleepFor(int(std::max<qint64>(kPauseMs, kPauseTimesSlice * took)), s.clock);
             page = co_await pageAfter(progress.after);
         }
         co_return doneResult(progress);

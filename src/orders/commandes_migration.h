@@ -35,11 +35,11 @@ public:
 
     // A slice: one page of a shop's orders read, computed and written in one commit with the
     // walk's mark. Between slices the walk gives the event loop back for twice as long as the
-    // slice took, at least kPauseMs: a sale waits for the rest of one slice at most (about
-    // 20 ms here), and the walk takes a third of an idle till at most.
+    // slice took, at least kPauseMs: a sale waits for the rest of one slice at most (10 to
+    // 20 ms on the benchmarks' machine), and the walk takes a third of an idle core at most.
     static constexpr int kPageSize = 50;
     static constexpr int kPauseMs = 10;
-    static constexpr int kPausePerSliceMs = 2;
+    static constexpr int kPauseTimesSlice = 2;
     // Slices that write no order carry the mark only every so many pages.
     static constexpr int kMarkEveryPages = 10;
     static constexpr qint64 kCompleteGapMs = 30LL * 60 * 1000;
