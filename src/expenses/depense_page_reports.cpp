@@ -1,4 +1,5 @@
 #include "expenses/depense_page_state.h"
+#include "foundation/touch_input.h"
 
 #include "expenses/etat_caisse_report.h"
 #include "expenses/rentabilite_report.h"
@@ -41,6 +42,12 @@ QCoro::Task<bool> DepensePageState::printReport(QPointer<DepensePageState> self,
     if (!self) co_return false;
     // The archive has no live orders to set against its movements.
     if (report == Report::rentabilite && self->archiveMode()) co_return false;
+    if (report == Report::rentabilite) {
+        // The catalogue may still be on its way.
+        co_await loadProduits(self);
+        while (self && !self->produitsLoaded_ && self->produitsLoading_) co_await NextTurn{};
+        if (!self) co_return false;
+    }
     const DepenseReportContext context = self->reportContext();
     const docdb::Database db = self->device_.db;
     WriteGuardService& guard = self->device_.guard;

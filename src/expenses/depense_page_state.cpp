@@ -13,6 +13,7 @@
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
+#include "foundation/touch_input.h"
 #include "roles/user_action.h"
 #include "session/session_user.h"
 #include "session/utilisateur_keys.h"
@@ -112,14 +113,56 @@ QCoro::Task<void> DepensePageState::initializeData(QPointer<DepensePageState> se
     } catch (...) {
     }
     if (!self) co_return;
-    try {
-        auto produits = co_await readAll<Produit>(guard, Produit::getByBoutique(db, shopId));
-        if (self) self->produits_ = std::move(produits);
-    } catch (...) {
-    }
-    if (!self) co_return;
     self->loading_ = false;
     emit self->loadingChanged();
+    emit self->changed();
+    // The catalogue grows with the shop: the page paints without it, and only the product
+    // picker and the profitability report wait for it.
+    // After the list's first page, so that page comes first.
+    if (!self->live_ || self->live_->isLoaded()) {
+        runInBackground(loadProduits(self));
+    } else {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(self->live_, &QueryListModel::snapshotApplied, self.data(), [self, once] {
+            QObject::disconnect(*once);
+            runInBackground(loadProduits(self));
+        });
+    }
+}
+
+QCoro::Task<void> DepensePageState::loadProduits(QPointer<DepensePageState> self) {
+    if (!self || self->produitsLoaded_ || self->produitsLoading_) co_return;
+    self->produitsLoading_ = true;
+    const docdb::Query query = Produit::getByBoutique(self->device_.db, self->shop_.id);
+    std::vector<Produit> read;
+    std::optional<docdb::DocumentSnapshot> last;
+    try {
+        // A page at a time, a turn of the event loop before each: the embedded engine answers
+        // inside the call, and a shop's catalogue would hold the screen for a second or more.
+        while (true) {
+            co_await NextTurn{};
+            if (!self) co_return;
+            // Named first: g++ 12 destroys a conditional's temporary twice across a co_await.
+            docdb::Query page = last ? query.startAfter(*last) : query;
+            page = page.limit(kCataloguePage);
+            const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(self->device_.guard, std::move(page));
+            if (!self) co_return;
+            for (const docdb::DocumentSnapshot& doc : snap.docs()) {
+                try {
+                    read.push_back(Produit::fromJson(doc.id(), doc.data()));
+                } catch (const std::exception&) {
+                }
+            }
+            if (int(snap.size()) < kCataloguePage) break;
+            last = snap.docs().back();
+        }
+    } catch (...) {
+        if (self) self->produitsLoading_ = false;
+        co_return;
+    }
+    self->produits_ = std::move(read);
+    self->produitsLoaded_ = true;
+    self->produitsLoading_ = false;
     emit self->changed();
 }
 

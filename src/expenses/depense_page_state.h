@@ -57,6 +57,8 @@ class DepensePageState : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 10;
+    // Products read per turn of the event loop for the product picker.
+    static constexpr int kCataloguePage = 500;
     using Period = std::pair<QDateTime, QDateTime>;
 
     enum class Layout { phone, compact, wide };
@@ -214,6 +216,7 @@ private:
     QString& textOf(Picker picker);
     static QCoro::Task<void> initializeData(QPointer<DepensePageState> self);
     static QCoro::Task<void> readTypes(QPointer<DepensePageState> self);
+    static QCoro::Task<void> loadProduits(QPointer<DepensePageState> self);
     static QCoro::Task<void> reloadTypes(QPointer<DepensePageState> self);
     static QCoro::Task<void> initArchive(QPointer<DepensePageState> self);
 
@@ -233,6 +236,8 @@ private:
     std::vector<TypeMouvementCash> types_;
     std::vector<Categorie> categories_;
     std::vector<Produit> produits_;
+    bool produitsLoaded_ = false;
+    bool produitsLoading_ = false;
     std::unique_ptr<DepenseService> service_;
     std::unique_ptr<TypeMouvementCashService> typeService_;
     bool loading_ = true;

@@ -200,6 +200,18 @@ TEST_F(DepensePageStateTest, PickersSuggestByNameAndOnlyAChoiceSetsAFilter) {
     EXPECT_TRUE(s->pickerText(Picker::user).isEmpty());
 }
 
+// The catalogue grows with the shop: the page is ready before it is read, and the product
+// picker has it once read.
+TEST_F(DepensePageStateTest, ThePageIsReadyBeforeTheCatalogueIsRead) {
+    await(world.db().doc("produits/p1").set(Map{{"nom", "Savon"}, {"prix_vente", 2500}, {"categorie", Map{{"id", "c1"}, {"boutique", Map{{"id", "B1"}}}}}}));
+    auto s = std::make_unique<DepensePageState>(DepensePageSources{till(), archive}, DepensePageArgs{shop});
+    // What the first frame after the constructor finds.
+    EXPECT_FALSE(s->isLoading());
+    EXPECT_TRUE(s->suggestions(Picker::product, "sav").empty());
+    settle();
+    EXPECT_EQ(s->suggestions(Picker::product, "sav").size(), 1u);
+}
+
 TEST_F(DepensePageStateTest, HiddenMovementsNeverShowAndDoNotStopThePaging) {
     // More hidden movements than a page, newest first, before the ones to show.
     for (int i = 0; i < 12; ++i) putMovement(QStringLiteral("cancelled%1").arg(i), {{"annulee", true}});
