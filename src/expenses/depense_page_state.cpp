@@ -116,18 +116,13 @@ QCoro::Task<void> DepensePageState::initializeData(QPointer<DepensePageState> se
     self->loading_ = false;
     emit self->loadingChanged();
     emit self->changed();
-    // The catalogue grows with the shop: the page paints without it, and only the product
-    // picker and the profitability report wait for it.
-    // After the list's first page, so that page comes first.
-    if (!self->live_ || self->live_->isLoaded()) {
+    // The catalogue grows with the shop: it is read after the list's first page, and only the
+    // product picker and the profitability report wait for it.
+    if (!self->live_ || self->live_->isLoaded())
         runInBackground(loadProduits(self));
-    } else {
-        auto once = std::make_shared<QMetaObject::Connection>();
-        *once = QObject::connect(self->live_, &QueryListModel::snapshotApplied, self.data(), [self, once] {
-            QObject::disconnect(*once);
-            runInBackground(loadProduits(self));
-        });
-    }
+    else
+        QObject::connect(self->live_, &QueryListModel::snapshotApplied, self.data(),
+                         [self] { runInBackground(loadProduits(self)); }, Qt::SingleShotConnection);
 }
 
 QCoro::Task<void> DepensePageState::loadProduits(QPointer<DepensePageState> self) {
