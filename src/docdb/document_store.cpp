@@ -185,6 +185,13 @@ DocumentStore::ReadScope::~ReadScope() {
     if (began_) db_.engine_->endRead();
 }
 
+void DocumentStore::rest(std::function<void()> onWake) {
+    if (engine_->inTransaction()) return;
+    engine_->releaseMemory();
+    used_ = false;
+    onWake_ = std::move(onWake);
+}
+
 void DocumentStore::begin() {
     prefetched_.clear();
     engine_->begin();
@@ -207,6 +214,8 @@ void DocumentStore::rollback() {
 
 Stmt DocumentStore::prepare(const QString& sql) {
     if (preparing) preparing(sql);
+    used_ = true;
+    if (onWake_) std::exchange(onWake_, {})();
     auto it = cache_.find(sql);
     if (it != cache_.end()) {
         std::unique_ptr<EngineStmt> s = std::move(it->second);

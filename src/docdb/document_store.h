@@ -210,6 +210,12 @@ public:
     // Sees the text of every statement prepared, for tests of what a plan asks the engine.
     std::function<void(const QString& sql)> preparing;
 
+    // Whether a statement ran since the last call.
+    bool takeUsed() { return std::exchange(used_, false); }
+    // Gives the engine's memory held for speed back (outside a transaction); onWake runs at the
+    // next statement prepared, before it.
+    void rest(std::function<void()> onWake);
+
     // Declares the fields of a collection id that get single-field rows. A declaration that
     // differs from the file's back-fills or drops those rows once, in one transaction. Must not
     // run inside a write.
@@ -265,6 +271,8 @@ private:
     std::unique_ptr<SqlEngine> engine_;
     QString file_;
     std::unordered_map<QString, std::unique_ptr<EngineStmt>> cache_;
+    bool used_ = false;
+    std::function<void()> onWake_;
     QHash<QString, qint64> collections_;
     std::vector<std::unique_ptr<DeclaredIndex>> composites_;
     QHash<qint64, std::vector<const DeclaredIndex*>> compositesOf_;  // by collection key

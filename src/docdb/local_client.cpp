@@ -87,6 +87,7 @@ LocalClient::~LocalClient() {
     verdictHome_.reset();
     // The marker goes only once the file is closed; a failed check keeps it for the next run.
     listeners_.reset();
+    restTimer_.reset();
     db_.reset();
     if (!openMarker_.isEmpty() && integrity_.ok) QFile::remove(openMarker_);
 }
@@ -133,8 +134,22 @@ std::shared_ptr<LocalClient> LocalClient::open(const QString& databaseFile, plat
         marked = owner_only::createFile(marker, QByteArray()) || QFileInfo::exists(marker);
     if (!marked) throw Error(Code::Unavailable, QStringLiteral("Cannot create the file %1").arg(marker));
     client->openMarker_ = marker;
+    client->watchForRest();
     return client;
 }
+
+void LocalClient::watchForRest() {
+    restTimer_ = clock_->singleShot(kRestAfterMs, [this] {
+        if (db_->takeUsed()) {
+            watchForRest();
+            return;
+        }
+        restTimer_.reset();
+        db_->rest([this] { watchForRest(); });
+    });
+}
+
+qint64 LocalClient::engineCacheBytes() const { return db_->engine().cacheBytes(); }
 
 void LocalClient::takeVerdict(bool wait) const {
     if (!openCheck_ || (!wait && !openCheck_->done())) return;

@@ -123,6 +123,12 @@ public:
     upkeep::PruneResult prune();
     static constexpr int kPruneEvery = 1000;
 
+    // A file's store gives back the memory the engine holds for speed (its cache of pages, its
+    // mapping of the file) once no statement has run for kRestAfterMs to kRestAfterMs * 2: a
+    // quiet till holds little more than a fresh one. The next statement starts the watch again.
+    static constexpr int kRestAfterMs = 30000;
+    qint64 engineCacheBytes() const;
+
     // The file, or the shared database by name and host (never its connection string).
     QString storeName() const;
     // The change log's last sequence number: a change feed catches up from here.
@@ -279,6 +285,8 @@ private:
     upkeep::Retention retention_;
     platform::Clock* clock_;
     int commitsSincePrune_ = kPruneEvery;
+    std::unique_ptr<platform::Timer> restTimer_;
+    void watchForRest();
     std::unique_ptr<ListenerHub> listeners_;
     bool online_ = true;
 };

@@ -52,6 +52,10 @@ public:
     virtual bool beginRead() { return false; }
     virtual void endRead() {}
     virtual qint64 changedRows() const = 0;
+    // Gives back what the engine holds for speed only (its cache of pages, its mapping of the
+    // file); outside a transaction, else nothing. cacheBytes: what that cache holds now.
+    virtual void releaseMemory() {}
+    virtual qint64 cacheBytes() const { return 0; }
 
     // Creates the tables when missing, in a write transaction of its own.
     virtual void createSchema() = 0;

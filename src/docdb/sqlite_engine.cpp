@@ -75,6 +75,7 @@ private:
 
 class SqliteEngine final : public SqlEngine {
 public:
+    static constexpr qint64 kMapBytes = 268435456;
     explicit SqliteEngine(const QString& file) : file_(file) {
         const QByteArray name = file.isEmpty() ? QByteArray(":memory:") : file.toUtf8();
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -93,7 +94,7 @@ public:
             // The index tables hold a row per field of every document: keep their hot pages in memory.
             exec(QStringLiteral("PRAGMA cache_size=-65536"));
             exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
-            if (!file.isEmpty()) exec(QStringLiteral("PRAGMA mmap_size=268435456"));
+            if (!file.isEmpty()) exec(QStringLiteral("PRAGMA mmap_size=%1").arg(kMapBytes));
             exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
         } catch (...) {
             sqlite3_close(db_);
@@ -153,6 +154,21 @@ public:
         }
     }
     qint64 changedRows() const override { return sqlite3_changes64(db_); }
+    void releaseMemory() override {
+        if (!sqlite3_get_autocommit(db_)) return;
+        sqlite3_db_release_memory(db_);
+        // A new limit unmaps the file (no statement holds a page outside a transaction); the
+        // old one maps it again, no page of it resident until read.
+        if (!file_.isEmpty()) {
+            exec(QStringLiteral("PRAGMA mmap_size=0"));
+            exec(QStringLiteral("PRAGMA mmap_size=%1").arg(kMapBytes));
+        }
+    }
+    qint64 cacheBytes() const override {
+        int used = 0, highwater = 0;
+        sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_USED, &used, &highwater, 0);
+        return used;
+    }
 
     void createSchema() override {
         retryWhileBusy(db_, [this] {

@@ -221,6 +221,35 @@ TEST(LocalClientIntegrity, EveryOpenIsCheckedAndWritesStopWhenItFails) {
     EXPECT_EQ(codeOfTask(d.doc("autres/y").set(Map{{"a", 1}})), Code::DataLoss);
 }
 
+// A store no statement has touched for a while gives its cache back; a use in the while puts
+// it off, and the next read after a rest starts the watch again.
+TEST(LocalClientRest, AQuietStoreGivesItsCacheBackAndTheNextUseWatchesAgain) {
+    platform::FakeClock clock;
+    QTemporaryDir dir;
+    auto client = LocalClient::open(dir.filePath("dorvik.db"), clock);
+    Database d(client);
+    fillProducts(d);
+    const auto readAll = [&d] { EXPECT_EQ(await(d.collection("produits").get()).size(), 400u); };
+    readAll();
+    const qint64 warm = client->engineCacheBytes();
+    ASSERT_GT(warm, 100 * 1024);
+
+    clock.advance(LocalClient::kRestAfterMs - 1000);
+    readAll();  // used in the first while: the rest waits for a quiet one
+    clock.advance(2000);
+    EXPECT_GE(client->engineCacheBytes(), warm);
+    clock.advance(LocalClient::kRestAfterMs);
+    const qint64 rested = client->engineCacheBytes();
+    EXPECT_LT(rested, warm / 4);
+
+    readAll();  // served as before, and watched again
+    EXPECT_GT(client->engineCacheBytes(), 2 * rested + 32 * 1024);
+    clock.advance(2 * LocalClient::kRestAfterMs);
+    EXPECT_LE(client->engineCacheBytes(), rested);
+    await(d.doc("produits/p000").update(Map{{"n", -1}}));
+    EXPECT_EQ(await(d.doc("produits/p000").get()).data().value("n"), Value(-1));
+}
+
 // The open's check runs on a thread of its own: a read goes ahead of it, a write waits for its
 // verdict and then goes through or fails.
 TEST(LocalClientIntegrity, AWriteIssuedDuringTheOpensCheckWaitsForItsVerdict) {
