@@ -32,22 +32,8 @@ Boutique shopOf(int orders) {
 }
 
 SaleDraft checkoutSale(int n, int orders) {
-    bench::CheckoutLines lines = bench::checkoutLines(n, false);
-    bench::CheckoutOrder o;
-    o.number = n;
-    o.at = QDateTime(QDate(2025, 12, 15).addDays(qint64(n) * 365 / orders), QTime(8, 0).addSecs((n * 7919) % 43200));
-    o.lignes = std::move(lines.lignes);
-    o.produits = std::move(lines.produits);
-    o.total = lines.total;
-    o.paiement = Map{{"methode", bench::methodOf(n)}, {"montant", bench::paidOf(n, lines.total)}};
-    o.numero = QString::number(n + 1);
-    SaleDraft d;
-    d.shop = shopOf(orders);
-    d.lines = std::move(lines.cart);
-    bench::fillCheckoutDraft(o, d);
-    d.paid = bench::paidOf(n, o.total);
-    d.unmoved = SaleDraft::Unmoved::NotTracked;
-    return d;
+    const QDateTime at(QDate(2025, 12, 15).addDays(qint64(n) * 365 / orders), QTime(8, 0).addSecs((n * 7919) % 43200));
+    return bench::untrackedCheckoutSale(n, shopOf(orders), at);
 }
 
 namespace {

@@ -39,23 +39,7 @@ Boutique shopOf(int shop) {
 // The n-th sale of a shop that sells count orders over the days; the numbers count up from 1.
 SaleDraft checkoutSale(int n, int count, const Boutique& shop, int days = kDays) {
     const QDate day = lastDay().addDays(-qint64(count - 1 - n) * days / count);
-    bench::CheckoutLines lines = bench::checkoutLines(n, false);
-    bench::CheckoutOrder o;
-    o.number = n;
-    o.proFormat = n % 25 == 3;
-    o.at = QDateTime(day, QTime(8, 0).addSecs((n * 7919) % 43200));
-    o.lignes = std::move(lines.lignes);
-    o.produits = std::move(lines.produits);
-    o.total = lines.total;
-    o.paiement = Map{{"methode", bench::methodOf(n)}, {"montant", bench::paidOf(n, lines.total)}};
-    o.numero = QString::number(n + 1);
-    SaleDraft d;
-    d.shop = shop;
-    d.lines = std::move(lines.cart);
-    bench::fillCheckoutDraft(o, d);
-    d.paid = bench::paidOf(n, o.total);
-    d.unmoved = SaleDraft::Unmoved::NotTracked;
-    return d;
+    return bench::untrackedCheckoutSale(n, shop, QDateTime(day, QTime(8, 0).addSecs((n * 7919) % 43200)), n % 25 == 3);
 }
 
 

@@ -79,4 +79,24 @@ CheckoutLines checkoutLines(int i, bool trackedProducts) {
     return out;
 }
 
+SaleDraft untrackedCheckoutSale(int n, const Boutique& shop, const QDateTime& at, bool proFormat) {
+    CheckoutLines lines = checkoutLines(n, false);
+    CheckoutOrder o;
+    o.number = n;
+    o.proFormat = proFormat;
+    o.at = at;
+    o.lignes = std::move(lines.lignes);
+    o.produits = std::move(lines.produits);
+    o.total = lines.total;
+    o.paiement = docdb::Map{{"methode", methodOf(n)}, {"montant", paidOf(n, lines.total)}};
+    o.numero = QString::number(n + 1);
+    SaleDraft d;
+    d.shop = shop;
+    d.lines = std::move(lines.cart);
+    fillCheckoutDraft(o, d);
+    d.paid = paidOf(n, o.total);
+    d.unmoved = SaleDraft::Unmoved::NotTracked;
+    return d;
+}
+
 }  // namespace bench

@@ -3,6 +3,7 @@
 #include "docdb/value.h"
 #include "orders/panier.h"
 #include "sale/sale_draft.h"
+#include "session/boutique.h"
 
 #include <QDateTime>
 #include <QList>
@@ -45,5 +46,9 @@ struct CheckoutLines {
     QList<Panier> cart;
 };
 CheckoutLines checkoutLines(int i, bool trackedProducts);
+
+// Sale n of a shop whose products keep no stock (checkoutLines), made at the given time, as the
+// payment page hands it to the sale core's writer; its number is n + 1.
+SaleDraft untrackedCheckoutSale(int n, const Boutique& shop, const QDateTime& at, bool proFormat = false);
 
 }  // namespace bench
