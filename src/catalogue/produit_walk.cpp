@@ -1,8 +1,8 @@
-#include "product_list/produit_walk.h"
+#include "catalogue/produit_walk.h"
 
 #include "clock/clock.h"
 #include "foundation/offline_safe.h"
-#include "foundation/touch_input.h"
+#include "foundation/paged_walk.h"
 
 #include <QLoggingCategory>
 
@@ -19,16 +19,8 @@ QCoro::Task<void> giveWay(GiveWay way, std::function<bool()> stop) {
 
 QCoro::Task<bool> walk(WriteGuardService& guard, docdb::Query query, std::function<void(const std::vector<Produit>&)> onPage,
                        std::function<bool()> stop, int pageSize, GiveWay way) {
-    std::optional<docdb::DocumentSnapshot> last;
-    while (true) {
-        // The embedded engine answers a page at once: the window paints and takes input
-        // between two pages.
-        co_await NextTurn{};
-        co_await giveWay(way, stop);
-        if (stop && stop()) co_return false;
-        const docdb::Query page = last ? query.startAfter(*last).limit(pageSize) : query.limit(pageSize);
-        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(guard, page);
-        if (stop && stop()) co_return false;
+    const auto read = [&guard](docdb::Query page) { return getQueryOfflineSafe(guard, std::move(page)); };
+    const auto eachPage = [&onPage](const docdb::QuerySnapshot& snap) {
         std::vector<Produit> produits;
         produits.reserve(snap.docs().size());
         for (const docdb::DocumentSnapshot& doc : snap.docs()) {
@@ -39,9 +31,11 @@ QCoro::Task<bool> walk(WriteGuardService& guard, docdb::Query query, std::functi
             }
         }
         if (!produits.empty()) onPage(produits);
-        if (snap.size() < pageSize) co_return true;
-        last = snap.docs().back();
-    }
+    };
+    // The task named first: g++ 12 destroys the temporaries of a co_await's expression twice.
+    QCoro::Task<bool> walking =
+        PagedWalk::walk(std::move(query), pageSize, read, eachPage, stop, [way, stop] { return giveWay(way, stop); });
+    co_return co_await walking;
 }
 
 }  // namespace ProduitWalk

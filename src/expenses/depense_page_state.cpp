@@ -1,5 +1,7 @@
 #include "expenses/depense_page_state.h"
 
+#include "catalogue/produit_walk.h"
+
 #include "expenses/currency_archive_depenses.h"
 #include "cash/caisse.h"
 #include "expenses/depense_archive_model.h"
@@ -128,29 +130,13 @@ QCoro::Task<void> DepensePageState::initializeData(QPointer<DepensePageState> se
 QCoro::Task<void> DepensePageState::loadProduits(QPointer<DepensePageState> self) {
     if (!self || self->produitsLoaded_ || self->produitsLoading_) co_return;
     self->produitsLoading_ = true;
-    const docdb::Query query = Produit::getByBoutique(self->device_.db, self->shop_.id);
     std::vector<Produit> read;
-    std::optional<docdb::DocumentSnapshot> last;
     try {
-        // A page at a time, a turn of the event loop before each: the embedded engine answers
-        // inside the call, and a shop's catalogue would hold the screen for a second or more.
-        while (true) {
-            co_await NextTurn{};
-            if (!self) co_return;
-            // Named first: g++ 12 destroys a conditional's temporary twice across a co_await.
-            docdb::Query page = last ? query.startAfter(*last) : query;
-            page = page.limit(kCataloguePage);
-            const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(self->device_.guard, std::move(page));
-            if (!self) co_return;
-            for (const docdb::DocumentSnapshot& doc : snap.docs()) {
-                try {
-                    read.push_back(Produit::fromJson(doc.id(), doc.data()));
-                } catch (const std::exception&) {
-                }
-            }
-            if (int(snap.size()) < kCataloguePage) break;
-            last = snap.docs().back();
-        }
+        const auto keep = [&read](const std::vector<Produit>& page) { read.insert(read.end(), page.begin(), page.end()); };
+        // Named first: g++ 12 destroys the temporaries of a co_await's expression twice.
+        QCoro::Task<bool> walking = ProduitWalk::walk(self->device_.guard, Produit::getByBoutique(self->device_.db, self->shop_.id),
+                                                      keep, [self] { return !self; }, kCataloguePage);
+        if (!co_await walking) co_return;
     } catch (...) {
         if (self) self->produitsLoading_ = false;
         co_return;

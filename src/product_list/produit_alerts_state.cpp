@@ -5,7 +5,7 @@
 #include "clock/clock.h"
 #include "foundation/offline_safe.h"
 #include "product_list/produit_list_rules.h"
-#include "product_list/produit_walk.h"
+#include "catalogue/produit_walk.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

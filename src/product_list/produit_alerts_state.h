@@ -1,7 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
-#include "product_list/produit_walk.h"
+#include "catalogue/produit_walk.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>

@@ -7,7 +7,7 @@
 #include "printing/article_print_sheets_state.h"
 #include "product_list/produit_list_rules.h"
 #include "product_list/produit_stock_report.h"
-#include "product_list/produit_walk.h"
+#include "catalogue/produit_walk.h"
 #include "session/boutique.h"
 
 #include <QList>

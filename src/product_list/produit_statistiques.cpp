@@ -3,7 +3,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
-#include "product_list/produit_walk.h"
+#include "catalogue/produit_walk.h"
 
 namespace ProduitStatistiques {
 

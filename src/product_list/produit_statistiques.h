@@ -2,7 +2,7 @@
 
 #include "catalogue/produit.h"
 #include "docdb/database.h"
-#include "product_list/produit_walk.h"
+#include "catalogue/produit_walk.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>

@@ -6,7 +6,7 @@
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
-#include "product_list/produit_walk.h"
+#include "catalogue/produit_walk.h"
 #include "reports/table_report.h"
 
 #include <QHash>

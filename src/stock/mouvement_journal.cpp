@@ -2,7 +2,7 @@
 
 #include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
-#include "foundation/touch_input.h"
+#include "foundation/paged_walk.h"
 #include "platform/key_value_store.h"
 #include "session/boutique_keys.h"
 #include "stock/mouvement_keys.h"
@@ -114,14 +114,9 @@ Stats statistics(const std::vector<docdb::Map>& stored, const QString& search) {
 }
 
 QCoro::Task<Stats> loadStatistics(docdb::Database db, Utilisateur user, Filters filters, std::function<bool()> stop, int pageSize) {
-    const docdb::Query query = Mouvement::paginate(user, queryFilter(filters), db);
     Stats total;
-    std::optional<docdb::DocumentSnapshot> last;
-    while (true) {
-        co_await NextTurn{};
-        if (stop && stop()) co_return total;
-        QCoro::Task<docdb::QuerySnapshot> read = (last ? query.startAfter(*last) : query).limit(pageSize).get();
-        const docdb::QuerySnapshot snap = co_await read;
+    const auto read = [](docdb::Query page) { return page.get(); };
+    const auto eachPage = [&total, &filters](const docdb::QuerySnapshot& snap) {
         std::vector<docdb::Map> stored;
         for (const docdb::DocumentSnapshot& d : snap.docs()) stored.push_back(d.data());
         const Stats page = statistics(stored, filters.search);
@@ -130,9 +125,11 @@ QCoro::Task<Stats> loadStatistics(docdb::Database db, Utilisateur user, Filters 
         total.exits += page.exits;
         total.units += page.units;
         total.lines += page.lines;
-        if (int(snap.size()) < pageSize) co_return total;
-        last = snap.docs().back();
-    }
+    };
+    // Named first: g++ 12 destroys the temporaries of a co_await's expression twice.
+    QCoro::Task<bool> walking = PagedWalk::walk(Mouvement::paginate(user, queryFilter(filters), db), pageSize, read, eachPage, stop);
+    co_await walking;
+    co_return total;
 }
 
 ViewMode::ViewMode(platform::KeyValueStore& store) : store_(store) {

@@ -114,8 +114,9 @@ TEST_F(JournalStateTest, TheFiguresReadAPageAtATimeAreThoseOfTheWholeJournal) {
             EXPECT_EQ(figures(s), c.expected) << c.search.toStdString() << " pages of " << pageSize;
         }
     }
-    int pages = 0;
-    const Stats stopped = await(MouvementJournal::loadStatistics(world.db(), owner(), {}, [&] { return ++pages > 1; }, 1));
+    // Asked before each page and after it: true from the third ask, once the first page is in.
+    int asks = 0;
+    const Stats stopped = await(MouvementJournal::loadStatistics(world.db(), owner(), {}, [&] { return ++asks > 2; }, 1));
     EXPECT_EQ(stopped.movements, 1);
 }
 
