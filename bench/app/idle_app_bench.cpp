@@ -1,0 +1,193 @@
+// The application left alone once started, signed in: the real binary in a process of its own
+// on a data folder made for it (the busy shop's file, its order back-fill done as on a till that
+// has run before, or a fresh shop's with only the shop and its owner), the two started together
+// so that both see the same machine. After a warm-up (DORVIK_IDLE_WARMUP_S, 60 s by default)
+// each process's CPU is read over a window (DORVIK_IDLE_WINDOW_S, 60 s) and its resident
+// memory at the window's end.
+#include "bench_process.h"
+#include "busy_shop.h"
+
+#include "app_indexes/application_indexes.h"
+#include "docdb/local_client.h"
+#include "foundation/local_keys.h"
+#include "platform/key_value_store.h"
+#include "platform/local_auth_service.h"
+#include "session/boutique_keys.h"
+#include "session/session_user.h"
+#include "session/utilisateur.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+int secondsFromEnv(const char* name, int fallback) {
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+// A home of its own for one application process: its data folder and its documents folder
+// where the application looks for them under that home.
+class IdleHome {
+public:
+    explicit IdleHome(bool busy) {
+        if (!dir_.isValid()) throw std::runtime_error("no folder for the idle application");
+        QDir().mkpath(dataFolder());
+        QDir().mkpath(dir_.path() + QStringLiteral("/Documents/Dorvik"));
+        const QString file = dataFolder() + QStringLiteral("/") + kApplicationDatabaseFile;
+        if (busy) std::filesystem::copy_file(BusyShop::templateFile().toStdString(), file.toStdString());
+
+        platform::LocalAuthService::Options o;
+        o.folder = dataFolder();
+        platform::LocalAuthService auth(o, benchProcess().clock());
+        const platform::AuthUser account =
+            QCoro::waitFor(auth.createAccount(QStringLiteral("awa@kaloum.example"), QStringLiteral("kaloum-2026")));
+
+        docdb::Map owner = BusyShop::cashier().toJson();
+        owner.insert(QStringLiteral("id"), account.uid);
+        owner.insert(QStringLiteral("email"), account.email);
+        owner.insert(QStringLiteral("role"), QStringLiteral("Administrateur"));
+        owner.insert(QStringLiteral("boutique"), BusyShop::shopDocument());
+        owner.insert(QStringLiteral("entreprise"), docdb::Map{{"id", "E1"}, {"nom", "Kaloum SARL"}});
+        {
+            auto client = docdb::LocalClient::open(file, benchProcess().clock());
+            declareApplicationIndexes(*client);
+            docdb::Database db(client);
+            if (busy) {
+                // A till that has run before: the order back-fill is behind it (its own bench
+                // measures it).
+                QCoro::waitFor(db.collection(BoutiqueKeys::collection).doc(BusyShop::shopId)
+                                   .update(docdb::Map{{BoutiqueKeys::commandeStatsDenormMigration, true}}));
+            } else {
+                QCoro::waitFor(db.collection("entreprises").doc("E1").set(docdb::Map{{"nom", "Kaloum SARL"}}));
+                QCoro::waitFor(db.collection(BoutiqueKeys::collection).doc(BusyShop::shopId).set(BusyShop::shopDocument()));
+            }
+            QCoro::waitFor(db.collection("utilisateurs").doc(account.uid).set(owner));
+        }
+        platform::KeyValueStore store(benchProcess().clock());
+        store.open(dir_.path() + QStringLiteral("/Documents/Dorvik"));
+        LocalSession::setSessionUser(store, Utilisateur::fromJson(account.uid, owner));
+        store.write(LocalKeys::connected, true);
+        store.close();
+    }
+
+    QString dataFolder() const { return dir_.path() + QStringLiteral("/data/dorvik"); }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), dir_.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.path() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir_.path() + QStringLiteral("/cache"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return env;
+    }
+
+private:
+    QTemporaryDir dir_{BusyShop::templateFile().section(QLatin1Char('/'), 0, -2) + QStringLiteral("/idle-XXXXXX")};
+};
+
+// The CPU seconds a process has used, and what it holds resident (all, anonymous, file pages),
+// in KiB, from /proc.
+struct ProcessFigures {
+    double cpuSeconds = 0;
+    qint64 rssKiB = 0, anonKiB = 0, fileKiB = 0;
+};
+
+ProcessFigures figuresOf(qint64 pid) {
+    ProcessFigures f;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) throw std::runtime_error("the application process is gone");
+    // The command's name may hold spaces: the fields start after its closing parenthesis.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const double tick = double(::sysconf(_SC_CLK_TCK));
+    f.cpuSeconds = (fields.value(11).toDouble() + fields.value(12).toDouble()) / tick;  // utime, stime
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) throw std::runtime_error("the application process is gone");
+    for (const QByteArray& l : status.readAll().split('\n')) {
+        const auto kib = [&l] { return l.simplified().split(' ').value(1).toLongLong(); };
+        if (l.startsWith("VmRSS:")) f.rssKiB = kib();
+        else if (l.startsWith("RssAnon:")) f.anonKiB = kib();
+        else if (l.startsWith("RssFile:")) f.fileKiB = kib();
+    }
+    return f;
+}
+
+// The application of this build, or another build's (DORVIK_IDLE_APP), to compare two versions
+// on the same folders in one run.
+QString binary() {
+    const QString set = qEnvironmentVariable("DORVIK_IDLE_APP");
+    return set.isEmpty() ? QStringLiteral(DORVIK_APP_BINARY) : set;
+}
+
+class IdleApp {
+public:
+    explicit IdleApp(const IdleHome& home) {
+        process_.setProcessEnvironment(home.environment());
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.start(binary(), {});
+        if (!process_.waitForStarted(30000)) throw std::runtime_error("the application did not start");
+    }
+    ~IdleApp() {
+        process_.terminate();
+        if (!process_.waitForFinished(10000)) process_.kill();
+        process_.waitForFinished(10000);
+    }
+    ProcessFigures figures() const {
+        if (process_.state() != QProcess::Running) throw std::runtime_error("the application stopped while idle");
+        return figuresOf(process_.processId());
+    }
+
+private:
+    QProcess process_;
+};
+
+// Sleeps in the bench's own thread: the children run on their own.
+void waitSeconds(int s) { QThread::sleep(static_cast<unsigned long>(s)); }
+
+// Counters: per process, the CPU seconds a minute over the window, the resident memory at its
+// end and its anonymous and file-backed parts; the busy shop's memory over the fresh one's.
+void BM_IdleApp(benchmark::State& state) {
+    const int warmup = secondsFromEnv("DORVIK_IDLE_WARMUP_S", 60);
+    const int window = secondsFromEnv("DORVIK_IDLE_WINDOW_S", 60);
+    BusyShop::templateFile();  // made before the clock runs
+    for (auto _ : state) {
+        state.PauseTiming();
+        const IdleHome busyHome(true), freshHome(false);
+        state.ResumeTiming();
+        IdleApp busy(busyHome), fresh(freshHome);
+        waitSeconds(warmup);
+        const ProcessFigures busy0 = busy.figures(), fresh0 = fresh.figures();
+        waitSeconds(window);
+        const ProcessFigures busy1 = busy.figures(), fresh1 = fresh.figures();
+        const double perMinute = 60.0 / window;
+        state.counters["busy_cpu_s_min"] = (busy1.cpuSeconds - busy0.cpuSeconds) * perMinute;
+        state.counters["fresh_cpu_s_min"] = (fresh1.cpuSeconds - fresh0.cpuSeconds) * perMinute;
+        state.counters["busy_rss_MB"] = double(busy1.rssKiB) / 1024;
+        state.counters["busy_anon_MB"] = double(busy1.anonKiB) / 1024;
+        state.counters["busy_file_MB"] = double(busy1.fileKiB) / 1024;
+        state.counters["fresh_rss_MB"] = double(fresh1.rssKiB) / 1024;
+        state.counters["fresh_anon_MB"] = double(fresh1.anonKiB) / 1024;
+        state.counters["fresh_file_MB"] = double(fresh1.fileKiB) / 1024;
+        state.counters["rss_ratio"] = fresh1.rssKiB > 0 ? double(busy1.rssKiB) / double(fresh1.rssKiB) : 0;
+    }
+    state.SetLabel(QStringLiteral("%1 s warm-up, %2 s window").arg(warmup).arg(window).toStdString());
+}
+
+}  // namespace
+
+BENCHMARK(BM_IdleApp)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
