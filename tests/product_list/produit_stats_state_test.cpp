@@ -4,7 +4,7 @@
 #include "foundation/money.h"
 #include "product_list/produit_alerts_state.h"
 #include "product_list/produit_figures_fixture.h"
-#include "product_list/produit_walk.h"
+#include "catalogue/produit_walk.h"
 #include "spreadsheet/excel_service.h"
 #include "stock/mouvement.h"
 #include "stock/mouvement_write.h"
