@@ -222,6 +222,7 @@ void AppServices::useSharedServer(const QString& folder, const QString& apiBase)
     if (!files_) files_ = std::make_shared<platform::ServerFileStorage>(serverRootOf(apiBase), token, *http_);
     if (db_) return;
     auto cache = openApplicationDatabase(QDir(folder).filePath(kSharedCacheFile), clock_);
+    file_ = cache;
     auto transport = std::make_shared<docdb::remote::HttpTransport>(
         serverRootOf(apiBase), docdb::remote::HttpTransport::TokenSource(token), clock_);
     auto client = docdb::remote::RemoteClient::create(std::move(cache), std::move(transport));
@@ -247,6 +248,7 @@ QCoro::Task<void> AppServices::start() {
     }
     if (!db_) {
         auto local = openApplicationDatabase(QDir(folder).filePath(kApplicationDatabaseFile), clock_);
+        file_ = local;
         db_.emplace(std::move(local));
     }
     if (!files_)
@@ -287,6 +289,10 @@ void AppServices::syncRolePermissions() {
     if (sessionServices_) LocalSession::syncRolePermissions(*sessionServices_);
 }
 
+void AppServices::closeStoreForExit() {
+    if (file_) file_->closeForExit();
+}
+
 void AppServices::stopForTests() {
     wiring_.reset();
     platform::LocalAuthService::setEmbeddedIssuer(nullptr);
@@ -296,6 +302,7 @@ void AppServices::stopForTests() {
     notifications_.reset();
     unbindSession();
     db_.reset();
+    file_.reset();
     auth_.reset();
     files_.reset();
     started_ = false;

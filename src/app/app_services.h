@@ -27,6 +27,9 @@ class CountryDetector;
 class ProduitImageLoader;
 class RolePermissionService;
 class SessionListeners;
+namespace docdb {
+class LocalClient;
+}  // namespace docdb
 struct SessionServices;
 namespace platform {
 class AuthService;
@@ -105,6 +108,9 @@ public:
 
     // Stops what start() started; the next start makes the account service again, as a restart.
     void stopForTests();
+    // The process's services are never destroyed: at exit the database file is left as a clean
+    // stop leaves it (LocalClient::closeForExit).
+    void closeStoreForExit();
 
 private:
     void startEmbeddedBackend();
@@ -124,6 +130,7 @@ private:
     LocalSessionUserSource session_{store_};
     std::unique_ptr<CountryDetector> country_;
     std::optional<docdb::Database> db_;
+    std::shared_ptr<docdb::LocalClient> file_;  // under db_: the file itself, or the shared server's cache
     std::shared_ptr<platform::AuthService> auth_;
     std::shared_ptr<platform::FileStorage> files_;
     std::shared_ptr<platform::Reachability> reachability_;

@@ -14,5 +14,7 @@ int main(int argc, char** argv) {
     auto* services = new AppServices(embeddedProfile());
     services->windows().install(app);
     auto start = dorvikMain(*services, QApplication::arguments().mid(1));
-    return app.exec();
+    const int code = app.exec();
+    services->closeStoreForExit();
+    return code;
 }

@@ -149,6 +149,18 @@ void LocalClient::watchForRest() {
     });
 }
 
+void LocalClient::markOpenAgain() {
+    if (markerGone_) markerGone_ = !(owner_only::createFile(openMarker_, QByteArray()) || QFileInfo::exists(openMarker_));
+}
+
+void LocalClient::closeForExit() {
+    if (openMarker_.isEmpty() || markerGone_ || db_->inTransaction()) return;
+    takeVerdict(false);
+    if (openCheck_ || !integrity_.ok) return;
+    db_->engine().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    markerGone_ = QFile::remove(openMarker_);
+}
+
 qint64 LocalClient::engineCacheBytes() const { return db_->engine().cacheBytes(); }
 
 void LocalClient::takeVerdict(bool wait) const {
@@ -455,6 +467,7 @@ void LocalClient::checkWritable(const std::vector<Write>& writes, bool capped) c
 bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationId, const ReadVersions* expected,
                             const WriteGuard* guard, bool capped, CommitNews* written, const BatchGuard* batchGuard) {
     checkWritable(writes, capped);
+    markOpenAgain();
     if (operationId.isEmpty()) operationId = newOperationId();
 
     Applying a;
@@ -505,6 +518,7 @@ std::vector<LocalClient::Written> LocalClient::commitGuardedInOne(const std::vec
         if (b.operationId.isEmpty())
             throw Error(Code::InvalidArgument, QStringLiteral("Each batch sent together needs its operation id"));
     }
+    markOpenAgain();
     Applying a;
     a.now = Timestamp::fromDateTime(clock_->now());
     a.nowMicros = a.now.toMicros();

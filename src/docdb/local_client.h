@@ -62,6 +62,11 @@ public:
     // The file beside the database that says it is open: written at open, removed by a clean
     // close of a file that did not fail its check (one left behind tells of an unclean stop).
     static QString openMarkerPath(const QString& databaseFile);
+    // Ends a file's run as a clean stop would, for a process that exits without destroying its
+    // client: the log folded into the file and the marker removed, once the open's check has
+    // passed (a check still running or failed leaves both for the next run). A write after it
+    // marks the file open again.
+    void closeForExit();
     static std::shared_ptr<LocalClient> openInMemory(platform::Clock& clock);
     // Opens the store in a PostgreSQL database (creating its tables); throws "unavailable"
     // when the server cannot be reached, "invalid-argument" for a bad schema name. A store
@@ -286,6 +291,8 @@ private:
     platform::Clock* clock_;
     int commitsSincePrune_ = kPruneEvery;
     std::unique_ptr<platform::Timer> restTimer_;
+    bool markerGone_ = false;  // closeForExit() removed it
+    void markOpenAgain();
     void watchForRest();
     std::unique_ptr<ListenerHub> listeners_;
     bool online_ = true;

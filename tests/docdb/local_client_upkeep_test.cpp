@@ -221,6 +221,37 @@ TEST(LocalClientIntegrity, EveryOpenIsCheckedAndWritesStopWhenItFails) {
     EXPECT_EQ(codeOfTask(d.doc("autres/y").set(Map{{"a", 1}})), Code::DataLoss);
 }
 
+// A process that exits without destroying its store ends the file's run as a clean stop: no
+// marker, no log; a write after that marks the file open again, and a failed file keeps its mark.
+TEST(LocalClientIntegrity, AnExitWithoutClosingLeavesACleanFileUntilTheNextWrite) {
+    platform::SystemClock clock;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("dorvik.db");
+    const QString marker = LocalClient::openMarkerPath(file);
+    auto client = LocalClient::open(file, clock);
+    Database d(client);
+    fillProducts(d);
+    ASSERT_TRUE(client->integrity().ok);
+    ASSERT_TRUE(QFile::exists(marker));
+
+    client->closeForExit();
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_EQ(QFileInfo(file + "-wal").size(), 0);
+    await(d.doc("autres/x").set(Map{{"a", 1}}));
+    EXPECT_TRUE(QFile::exists(marker));
+    client->closeForExit();
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_EQ(await(d.doc("autres/x").get()).data().value("a"), Value(1));
+
+    client.reset();
+    d = Database(LocalClient::openInMemory(clock));
+    ASSERT_NO_FATAL_FAILURE(damageMiddlePage(file));
+    auto damaged = LocalClient::open(file, clock);
+    ASSERT_FALSE(damaged->integrity().ok);
+    damaged->closeForExit();
+    EXPECT_TRUE(QFile::exists(marker));
+}
+
 // A store no statement has touched for a while gives its cache back; a use in the while puts
 // it off, and the next read after a rest starts the watch again.
 TEST(LocalClientRest, AQuietStoreGivesItsCacheBackAndTheNextUseWatchesAgain) {
