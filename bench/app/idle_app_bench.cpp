@@ -1,7 +1,8 @@
 // The application left alone once started, signed in: the real binary in a process of its own
 // on a data folder made for it (the busy shop's file, its order back-fill done as on a till that
-// has run before, or a fresh shop's with only the shop and its owner), the two started together
-// so that both see the same machine. After a warm-up (DORVIK_IDLE_WARMUP_S, 60 s by default)
+// has run before or still to walk, or a fresh shop's with only the shop and its owner), the two
+// started together so that both see the same machine. After a warm-up (DORVIK_IDLE_WARMUP_S,
+// 60 s by default)
 // each process's CPU is read over a window (DORVIK_IDLE_WINDOW_S, 60 s) and its resident
 // memory at the window's end.
 #include "bench_process.h"
@@ -42,7 +43,8 @@ int secondsFromEnv(const char* name, int fallback) {
 // where the application looks for them under that home.
 class IdleHome {
 public:
-    explicit IdleHome(bool busy) {
+    // walk: the busy shop as on the first start after the order back-fill came, the walk ahead.
+    IdleHome(bool busy, bool walk) {
         if (!dir_.isValid()) throw std::runtime_error("no folder for the idle application");
         QDir().mkpath(dataFolder());
         QDir().mkpath(dir_.path() + QStringLiteral("/Documents/Dorvik"));
@@ -65,12 +67,11 @@ public:
             auto client = docdb::LocalClient::open(file, benchProcess().clock());
             declareApplicationIndexes(*client);
             docdb::Database db(client);
-            if (busy) {
-                // A till that has run before: the order back-fill is behind it (its own bench
-                // measures it).
+            if (busy && !walk) {
+                // A till that has run before: the order back-fill is behind it.
                 QCoro::waitFor(db.collection(BoutiqueKeys::collection).doc(BusyShop::shopId)
                                    .update(docdb::Map{{BoutiqueKeys::commandeStatsDenormMigration, true}}));
-            } else {
+            } else if (!busy) {
                 QCoro::waitFor(db.collection("entreprises").doc("E1").set(docdb::Map{{"nom", "Kaloum SARL"}}));
                 QCoro::waitFor(db.collection(BoutiqueKeys::collection).doc(BusyShop::shopId).set(BusyShop::shopDocument()));
             }
@@ -159,15 +160,18 @@ private:
 // Sleeps in the bench's own thread: the children run on their own.
 void waitSeconds(int s) { QThread::sleep(static_cast<unsigned long>(s)); }
 
-// Counters: per process, the CPU seconds a minute over the window, the resident memory at its
-// end and its anonymous and file-backed parts; the busy shop's memory over the fresh one's.
+// Argument 1: the busy shop's back-fill still to walk (about two minutes at 100,000 orders), the
+// warm-up then DORVIK_IDLE_WALK_WARMUP_S, 240 s by default. Counters: per process, the CPU
+// seconds a minute over the window, the resident memory at its end and its anonymous and
+// file-backed parts; the busy shop's memory over the fresh one's.
 void BM_IdleApp(benchmark::State& state) {
-    const int warmup = secondsFromEnv("DORVIK_IDLE_WARMUP_S", 60);
+    const bool walk = state.range(0) != 0;
+    const int warmup = walk ? secondsFromEnv("DORVIK_IDLE_WALK_WARMUP_S", 240) : secondsFromEnv("DORVIK_IDLE_WARMUP_S", 60);
     const int window = secondsFromEnv("DORVIK_IDLE_WINDOW_S", 60);
     BusyShop::templateFile();  // made before the clock runs
     for (auto _ : state) {
         state.PauseTiming();
-        const IdleHome busyHome(true), freshHome(false);
+        const IdleHome busyHome(true, walk), freshHome(false, false);
         state.ResumeTiming();
         IdleApp busy(busyHome), fresh(freshHome);
         waitSeconds(warmup);
@@ -185,9 +189,9 @@ void BM_IdleApp(benchmark::State& state) {
         state.counters["fresh_file_MB"] = double(fresh1.fileKiB) / 1024;
         state.counters["rss_ratio"] = fresh1.rssKiB > 0 ? double(busy1.rssKiB) / double(fresh1.rssKiB) : 0;
     }
-    state.SetLabel(QStringLiteral("%1 s warm-up, %2 s window").arg(warmup).arg(window).toStdString());
+    state.SetLabel(QStringLiteral("%1%2 s warm-up, %3 s window").arg(walk ? QStringLiteral("back-fill to walk, ") : QString()).arg(warmup).arg(window).toStdString());
 }
 
 }  // namespace
 
-BENCHMARK(BM_IdleApp)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleApp)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
