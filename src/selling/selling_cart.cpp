@@ -244,10 +244,12 @@ QCoro::Task<void> SellingCart::selectStockItem(Produit produit) {
         const docdb::Map c = v.toMap();
         QString label = c.value(ConditionnementKeys::nom).toString() + QLatin1Char(' ');
         if (c.contains(ConditionnementKeys::prixVente)) label += QStringLiteral(": ") + Money::moneyFormat(c.value(ConditionnementKeys::prixVente), devise);
-        if (c.contains(ConditionnementKeys::prixGros) && c.contains(ConditionnementKeys::seuilGros))
-            label += QStringLiteral(" (") + T(QStringLiteral("wholesale_label")) + QStringLiteral(": ") +
-                     Money::moneyFormat(c.value(ConditionnementKeys::prixGros), devise) + QLatin1Char(' ') + T(QStringLiteral("from_quantity")) +
-                     QLatin1Char(' ') + QString::number(c.value(ConditionnementKeys::seuilGros).toInt()) + QLatin1Char(')');
+        // A unit saved without a wholesale price keeps both keys, empty.
+        const auto gros = WholesalePrices::parseOptionalGrosField(c.value(ConditionnementKeys::prixGros));
+        const auto seuil = gros ? WholesalePrices::parseOptionalGrosField(c.value(ConditionnementKeys::seuilGros)) : std::nullopt;
+        if (gros && seuil)
+            label += QStringLiteral(" (") + T(QStringLiteral("wholesale_label")) + QStringLiteral(": ") + Money::moneyFormat(*gros, devise) +
+                     QLatin1Char(' ') + T(QStringLiteral("from_quantity")) + QLatin1Char(' ') + QString::number(*seuil) + QLatin1Char(')');
         labels << label;
         packs.push_back(c);
     }

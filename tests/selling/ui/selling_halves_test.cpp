@@ -27,9 +27,15 @@ protected:
         storeProduct(inCategory("coca", "Coca", "boissons", 1000, true, 20, Map{{"code_barres", Array{"6111"}}}));
         storeProduct(inCategory("jus", "Jus", "boissons", 1500, false, 0));
         storeProduct(inCategory("riz", "Riz gras", "plats", 25000, false, 0));
+        // Petit as the unit sheet stores a unit without a wholesale price; Moyen with one.
+        Map petit = pack("tiep_p", "Petit", 1, 20000);
+        petit.insert("prix_gros", Value());
+        petit.insert("seuil_gros", Value());
+        Map moyen = pack("tiep_m", "Moyen", 1, 30000);
+        moyen.insert("prix_gros", 25000);
+        moyen.insert("seuil_gros", 3);
         storeProduct(inCategory("tiep", "Tiep", "plats", 30000, false, 0,
-                                Map{{"conditionnements", Array{pack("tiep_p", "Petit", 1, 20000), pack("tiep_m", "Moyen", 1, 30000),
-                                                               pack("tiep_g", "Grand", 1, 40000)}}}));
+                                Map{{"conditionnements", Array{petit, moyen, pack("tiep_g", "Grand", 1, 40000)}}}));
     }
 };
 
@@ -174,12 +180,14 @@ TEST_F(SellingHalves, CourseCyclesAndSummaryRows) {
 
 TEST_F(SellingHalves, ThreePackagingsOpenTheSheetAndThePickEmptiesTheSearch) {
     std::vector<QString> sheetTitles;
+    QStringList labels;
     build();
     // The controller's packaging sheet: record it and choose nothing.
     c.reset();
     SellingScreenHooks h = hooks();
-    h.chooseAction = [&](QString title, QStringList) -> QCoro::Task<std::optional<int>> {
+    h.chooseAction = [&](QString title, QStringList offered) -> QCoro::Task<std::optional<int>> {
         sheetTitles.push_back(title);
+        labels = offered;
         co_return std::nullopt;
     };
     c = std::make_unique<SellingController>(SellingArgs{shop}, nav, context(), neighbours(), h);
@@ -191,6 +199,12 @@ TEST_F(SellingHalves, ThreePackagingsOpenTheSheetAndThePickEmptiesTheSearch) {
     area->pickSuggestion(0);
     ASSERT_TRUE(until([&] { return !sheetTitles.empty(); }));
     EXPECT_EQ(sheetTitles.front(), "Tiep");
+    // A wholesale price only where the unit has one.
+    ASSERT_EQ(labels.size(), 3);
+    EXPECT_FALSE(labels[0].contains("Gros")) << labels[0].toStdString();
+    EXPECT_TRUE(labels[1].contains("25") && labels[1].contains("3")) << labels[1].toStdString();
+    EXPECT_TRUE(labels[1].contains("Gros")) << labels[1].toStdString();
+    EXPECT_FALSE(labels[2].contains("Gros")) << labels[2].toStdString();
     EXPECT_TRUE(area->searchField()->text().isEmpty());
     EXPECT_TRUE(c->panier().isEmpty());
     // Blanks give no suggestions.
