@@ -291,9 +291,12 @@ TEST_F(DetailViews, TheSaleUnitSheetKeepsItsValuesWhenTheQuantityIsNoWholeNumber
     EXPECT_EQ(sheet->findChild<QLineEdit*>("nom")->text(), "Palette");
 
     type(sheet, "quantite", "40");
+    toasts.clear();
     button(sheet, ::tr("save"))->click();
     settle();
     EXPECT_FALSE(ModalOverlay::top(page.get()));
+    ASSERT_EQ(toasts.visible().size(), 1);  // one word of success
+    EXPECT_EQ(toasts.visible().front().message, ::tr("packaging_added_success"));
     w.spin();
     const Array stored = w.data("produits/p1").value("conditionnements").toArray();
     ASSERT_EQ(stored.size(), 3u);
