@@ -214,8 +214,10 @@ void DocumentStore::rollback() {
 
 Stmt DocumentStore::prepare(const QString& sql) {
     if (preparing) preparing(sql);
-    used_ = true;
-    if (onWake_) std::exchange(onWake_, {})();
+    if (!quiet_) {
+        used_ = true;
+        if (onWake_) std::exchange(onWake_, {})();
+    }
     auto it = cache_.find(sql);
     if (it != cache_.end()) {
         std::unique_ptr<EngineStmt> s = std::move(it->second);

@@ -210,8 +210,21 @@ public:
     // Sees the text of every statement prepared, for tests of what a plan asks the engine.
     std::function<void(const QString& sql)> preparing;
 
-    // Whether a statement ran since the last call.
+    // Whether a statement ran since the last call, one under a Quiet scope aside.
     bool takeUsed() { return std::exchange(used_, false); }
+    // The statements of a poll that finds nothing most of the time (the change log's tail):
+    // they neither count as a use nor wake a resting store.
+    class Quiet {
+    public:
+        explicit Quiet(DocumentStore& db) : db_(db), was_(std::exchange(db.quiet_, true)) {}
+        ~Quiet() { db_.quiet_ = was_; }
+        Quiet(const Quiet&) = delete;
+        Quiet& operator=(const Quiet&) = delete;
+
+    private:
+        DocumentStore& db_;
+        bool was_;
+    };
     // Gives the engine's memory held for speed back (outside a transaction); onWake runs at the
     // next statement prepared, before it.
     void rest(std::function<void()> onWake);
@@ -272,6 +285,7 @@ private:
     QString file_;
     std::unordered_map<QString, std::unique_ptr<EngineStmt>> cache_;
     bool used_ = false;
+    bool quiet_ = false;
     std::function<void()> onWake_;
     QHash<QString, qint64> collections_;
     std::vector<std::unique_ptr<DeclaredIndex>> composites_;

@@ -224,11 +224,13 @@ upkeep::PruneResult LocalClient::prune() {
     return out;
 }
 
-QCoro::Task<ChangeLogPage> LocalClient::readChanges(ChangeLogQuery query) {
-    co_return upkeep::readChanges(*db_, query);
-}
+QCoro::Task<ChangeLogPage> LocalClient::readChanges(ChangeLogQuery query) { co_return readChangesNow(query); }
 
-ChangeLogPage LocalClient::readChangesNow(const ChangeLogQuery& query) { return upkeep::readChanges(*db_, query); }
+ChangeLogPage LocalClient::readChangesNow(const ChangeLogQuery& query) {
+    // Polled every second by the back end's followers: a quiet store stays at rest.
+    store::DocumentStore::Quiet quiet(*db_);
+    return upkeep::readChanges(*db_, query);
+}
 
 std::shared_ptr<LocalClient> LocalClient::openInMemory(platform::Clock& clock) {
     return std::shared_ptr<LocalClient>(new LocalClient(std::make_unique<store::DocumentStore>(QString()), clock));

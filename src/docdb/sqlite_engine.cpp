@@ -4,6 +4,10 @@
 
 #include <sqlite3.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace docdb::store {
 
 namespace {
@@ -157,6 +161,11 @@ public:
     void releaseMemory() override {
         if (!sqlite3_get_autocommit(db_)) return;
         sqlite3_db_release_memory(db_);
+#ifdef __GLIBC__
+        // The cache's pages were small allocations: the allocator keeps them from the system
+        // until asked.
+        malloc_trim(0);
+#endif
         // A new limit unmaps the file (no statement holds a page outside a transaction); the
         // old one maps it again, no page of it resident until read.
         if (!file_.isEmpty()) {

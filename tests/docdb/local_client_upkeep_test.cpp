@@ -253,7 +253,8 @@ TEST(LocalClientIntegrity, AnExitWithoutClosingLeavesACleanFileUntilTheNextWrite
 }
 
 // A store no statement has touched for a while gives its cache back; a use in the while puts
-// it off, and the next read after a rest starts the watch again.
+// it off (a poll of the change log does not), and the next read after a rest starts the watch
+// again.
 TEST(LocalClientRest, AQuietStoreGivesItsCacheBackAndTheNextUseWatchesAgain) {
     platform::FakeClock clock;
     QTemporaryDir dir;
@@ -275,8 +276,12 @@ TEST(LocalClientRest, AQuietStoreGivesItsCacheBackAndTheNextUseWatchesAgain) {
 
     readAll();  // served as before, and watched again
     EXPECT_GT(client->engineCacheBytes(), 2 * rested + 32 * 1024);
-    clock.advance(2 * LocalClient::kRestAfterMs);
-    EXPECT_LE(client->engineCacheBytes(), rested);
+    // The back end's poll of the change log, every second, is no use of the store.
+    for (int s = 0; s < 2 * LocalClient::kRestAfterMs / 1000; ++s) {
+        clock.advance(1000);
+        client->readChangesNow(ChangeLogQuery{});
+    }
+    EXPECT_LT(client->engineCacheBytes(), warm / 4);  // the log's last pages at most
     await(d.doc("produits/p000").update(Map{{"n", -1}}));
     EXPECT_EQ(await(d.doc("produits/p000").get()).data().value("n"), Value(-1));
 }
