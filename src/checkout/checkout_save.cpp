@@ -1,5 +1,7 @@
 #include "checkout/checkout_save.h"
 
+#include "foundation/order_numbers.h"
+
 #include "catalogue/boutique_queries.h"
 #include "checkout/checkout_credit.h"
 #include "clock/clock.h"
@@ -234,13 +236,15 @@ QCoro::Task<std::optional<Outcome>> decideIdentity(PaiementPageState& page, Ques
     co_return std::nullopt;
 }
 
-// The order's rank: 0 for a pro-forma, an edit's own, else the shop's next.
+// The order's rank: 0 for a pro-forma, an edit's own, else drawn with its number (unique across
+// the shop's tills); the shop's last plus one for a number of another form.
 QCoro::Task<std::optional<Outcome>> decideRank(const PaiementPageState& page, const SaleWrite& writer,
                                                const QPointer<PaiementPageState>& shown, Decided& out) {
     const CheckoutArgs& a = page.args();
     try {
         if (a.proformat) out.ordre = 0;
         else if (out.edit) out.ordre = a.historique->ordre;
+        else if (const std::optional<qint64> drawn = OrderNumbers::rankOf(out.numero)) out.ordre = *drawn;
         else {
             QCoro::Task<qint64> rank = nextOrdre(writer.db(), writer.guard(), page.currentBoutique().id);
             out.ordre = co_await rank;

@@ -22,6 +22,13 @@ QString format(int slot, const Stand& stand, const QDateTime& now) {
            at.toString(QStringLiteral("yyMMddHHmmss"));
 }
 
+std::optional<qint64> rankOf(const QString& numero) {
+    if (numero.size() != 16) return std::nullopt;
+    for (const QChar c : numero)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    return numero.mid(4).toLongLong() * (kSlots * kPerSecond) + numero.left(4).toLongLong();
+}
+
 QString slotSeries(const QString& boutiqueId) { return QStringLiteral("postes_") + boutiqueId; }
 
 QCoro::Task<int> tillSlot(docdb::Database db, WriteGuardService& guard, platform::KeyValueStore& keys, QString entrepriseId, QString boutiqueId) {

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 class WriteGuardService;
 
 namespace platform {
@@ -35,6 +37,12 @@ struct Stand {
 Stand next(Stand last, const QDateTime& now);
 // "SSCC" then the stand's second as "yyMMddHHmmss" in now's time zone.
 QString format(int slot, const Stand& stand, const QDateTime& now);
+
+// An order's rank in its shop ("ordre") drawn from its number as the number is drawn: the
+// number's time, then its slot and count, as one integer. It grows with time like the running
+// rank it replaces (above every rank counted before), and no two tills give the same. nullopt
+// for a number not of that form.
+std::optional<qint64> rankOf(const QString& numero);
 
 // The counter series of a shop's till slots.
 QString slotSeries(const QString& boutiqueId);

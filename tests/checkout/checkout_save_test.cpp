@@ -9,6 +9,8 @@
 #include "support/stored_fields.h"
 #include "support/test_sale_write.h"
 
+#include "foundation/order_numbers.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -177,7 +179,7 @@ TEST_F(CheckoutSaveTest, SplitPaymentWithCreditIsOneBatchWithStockInBaseUnitsAnd
     EXPECT_EQ(result.value("number").toString(), doc.value("numero_commande").toString());
     EXPECT_TRUE(result.value("brouillon").isNull());
     EXPECT_TRUE(result.value("brouillon_id").isNull());
-    EXPECT_EQ(doc.value("ordre"), Value(qint64(1)));
+    EXPECT_EQ(doc.value("ordre"), Value(*OrderNumbers::rankOf(doc.value("numero_commande").toString())));
     EXPECT_EQ(doc.value("montant_ttc"), Value(qint64(13320)));
     EXPECT_EQ(doc.value("credit"), Value(qint64(5000)));
     EXPECT_EQ(doc.value("rappel"), Value(false));
@@ -199,7 +201,8 @@ TEST_F(CheckoutSaveTest, SplitPaymentWithCreditIsOneBatchWithStockInBaseUnitsAnd
     pay(*next, "Cash", 3000);
     const auto second = save(*next);
     ASSERT_TRUE(second.result);
-    EXPECT_EQ(second.result->value("commande").toMap().value("ordre"), Value(qint64(2)));
+    // Drawn with the number, as no other till of the shop can: above the first.
+    EXPECT_GT(second.result->value("commande").toMap().value("ordre").toInt(), doc.value("ordre").toInt());
     const Map paidUp = second.result->value("commande").toMap();
     EXPECT_EQ(paidUp.value("credit"), Value(qint64(0)));
     EXPECT_EQ(paidUp.value("rappel"), Value(true));
@@ -433,7 +436,7 @@ TEST_F(CheckoutSaveTest, EachKindOfCheckoutSaleStoresItsOrderFieldByField) {
              return p;
          },
          [&](const Saved& s) {
-             return join({{"ordre", qint64(1)},
+             return join({{"ordre", *OrderNumbers::rankOf(s.numero)},
                           {"pro_format", false},
                           {"montant_total", qint64(13000)},
                           {"montant_payer", qint64(8320)},
@@ -470,7 +473,7 @@ TEST_F(CheckoutSaveTest, EachKindOfCheckoutSaleStoresItsOrderFieldByField) {
              return p;
          },
          [&](const Saved& s) {
-             return join({{"ordre", qint64(2)},
+             return join({{"ordre", *OrderNumbers::rankOf(s.numero)},
                           {"pro_format", false},
                           {"montant_total", qint64(6000)},
                           {"montant_payer", qint64(5000)},

@@ -19,20 +19,33 @@ namespace {
 const QDateTime kAt(QDate(2026, 12, 13), QTime(21, 57, 3));
 
 // Several tills of one shop numbering in the same second, each past a hundred sales in it: no
-// number twice, every one in the 16-digit form.
+// number twice, every one in the 16-digit form, nor a rank drawn from them.
 TEST(OrderNumbers, TillsSellingInTheSameSecondNeverRepeatANumber) {
     static const QRegularExpression shape("^[0-9]{4}2612132157[0-9]{2}$");
     std::set<QString> seen;
+    std::set<qint64> ranks;
     for (int slot : {0, 1, 7, 99}) {
         OrderNumbers::Stand stand;
+        qint64 lastRank = 0;
         for (int i = 0; i < 250; ++i) {
             stand = OrderNumbers::next(stand, kAt);
             const QString n = OrderNumbers::format(slot, stand, kAt);
             EXPECT_TRUE(shape.match(n).hasMatch()) << n.toStdString();
             EXPECT_TRUE(seen.insert(n).second) << "repeated " << n.toStdString();
+            // The rank drawn with it: no two alike either, and growing on each till.
+            const std::optional<qint64> rank = OrderNumbers::rankOf(n);
+            ASSERT_TRUE(rank);
+            EXPECT_TRUE(ranks.insert(*rank).second) << "repeated rank of " << n.toStdString();
+            EXPECT_GT(*rank, lastRank);
+            lastRank = *rank;
         }
     }
     EXPECT_EQ(OrderNumbers::format(3, OrderNumbers::next({}, kAt), kAt), "0300261213215703");
+    EXPECT_EQ(OrderNumbers::rankOf("0300261213215703"), qint64(2612132157030300));
+    // A later second ranks above any count of an earlier one; other forms have no drawn rank.
+    EXPECT_LT(OrderNumbers::rankOf("9999261213215703"), OrderNumbers::rankOf("0000261213215704"));
+    for (const char* other : {"", "261213215703", "03002612132157O3", "03002612132157031"})
+        EXPECT_FALSE(OrderNumbers::rankOf(other)) << other;
 }
 
 TEST(OrderNumbers, AClockSetBackNumbersOnFromItsLastSecond) {
