@@ -231,6 +231,11 @@ void AppServices::useSharedServer(const QString& folder, const QString& apiBase)
     client->onReachability([guard](bool up) {
         if (up) guard->reportServerAnswered();
     });
+    // A server that stops answering: the sale after it is written as offline, never waited on.
+    client->onServerAway([guard](bool away) {
+        if (away) guard->reportServerAway();
+        else guard->reportServerAnswered();
+    });
     // The network may be up while the server is not: the indicator hears of waiting writes here.
     client->onWritesWaiting([guard](bool waiting) { guard->setWritesWaitingForServer(waiting); });
     guard_.setWritesWaitingForServer(client->writesWaiting());

@@ -133,7 +133,26 @@ QCoro::Task<RemoteClient::CallOutcome> RemoteClient::call(QString op, Map body, 
     auto wrapped = outcomeOf(std::move(request));
     CallOutcome out = co_await wrapped;
     --callsInFlight_;
+    // A refusal is an answer too; only silence (a time-out, a connection refused) opens the breaker.
+    const bool silent = out.error && (out.error->code() == QLatin1String(Code::Unavailable) ||
+                                      out.error->code() == QLatin1String(Code::DeadlineExceeded));
+    if (!silent) noteServerAnswered();
+    else if (networkEnabled_) noteServerAway();
     co_return out;
+}
+
+void RemoteClient::noteServerAnswered() {
+    if (!serverAway_) return;
+    serverAway_ = false;
+    const auto observers = awayObservers_;
+    for (const auto& o : observers) o(false);
+}
+
+void RemoteClient::noteServerAway() {
+    if (serverAway_) return;
+    serverAway_ = true;
+    const auto observers = awayObservers_;
+    for (const auto& o : observers) o(true);
 }
 
 std::vector<ServerDocument> RemoteClient::documentsOf(const Map& answer, const QString& key) const {
@@ -213,7 +232,7 @@ void RemoteClient::cacheQueryAnswer(const QuerySpec& query, const std::vector<Se
 QCoro::Task<DocumentSnapshot> RemoteClient::getDocument(QString path, Source source) {
     paths::parseDocument(path);
     if (source == Source::Cache) co_return cachedDocument(path, true);
-    if (!networkEnabled_ && source == Source::Default) co_return cachedDocument(path, true);
+    if ((!networkEnabled_ || serverAway_) && source == Source::Default) co_return cachedDocument(path, true);
     const int wait = source == Source::Server ? options_.requestTimeoutMs : options_.serverReadWaitMs;
     auto task = call(QStringLiteral("get"), bodyWith(QStringLiteral("path"), Value(path)), wait);
     const CallOutcome out = co_await task;
@@ -232,7 +251,7 @@ QCoro::Task<QuerySnapshot> RemoteClient::getQuery(QuerySpec query, Source source
     if (query.collectionGroup) paths::checkCollectionId(query.collectionPath);
     else paths::checkCollection(query.collectionPath);
     eval::validate(query);
-    if (source == Source::Cache || (!networkEnabled_ && source == Source::Default)) co_return cachedQuery(query, true);
+    if (source == Source::Cache || ((!networkEnabled_ || serverAway_) && source == Source::Default)) co_return cachedQuery(query, true);
     const int wait = source == Source::Server ? options_.requestTimeoutMs : options_.serverReadWaitMs;
     auto task = call(QStringLiteral("query"), bodyWith(QStringLiteral("query"), Value(wire::fromQuery(query))), wait);
     const CallOutcome out = co_await task;
@@ -284,7 +303,7 @@ QCoro::Task<void> RemoteClient::commit(std::vector<Write> writes, QString operat
     // An update of a document this device never saw: the server's copy first, so that the
     // cache can show the update. Without it (offline) the update is queued unseen, and the
     // server decides when it gets it.
-    if (networkEnabled_) {
+    if (networkEnabled_ && !serverAway_) {
         QStringList unknown;
         for (const auto& w : writes)
             if (w.kind == Write::Kind::Update && !cache_.hasPendingWrites(w.path) && !store_->readNow(w.path) && !unknown.contains(w.path))

@@ -33,7 +33,10 @@ namespace docdb::remote {
 class RemoteClient : public Client, public std::enable_shared_from_this<RemoteClient> {
 public:
     struct Options {
-        int serverReadWaitMs = 5'000;   // a default read waits this long for the server, then reads the cache
+        // A default read waits this long for the server, then reads the cache. Short, since a
+        // sale's reads wait on it: a frozen server costs the first of them this, and the
+        // breaker spares the rest (see serverAway()).
+        int serverReadWaitMs = 800;
         int requestTimeoutMs = 20'000;  // server reads, commits and transactions
         int heartbeatMs = 10'000;       // a ping on the live feed this often
         int heartbeatTimeoutMs = 5'000; // without an answer by then, the link is taken as lost
@@ -72,6 +75,13 @@ public:
     void onReachability(std::function<void(bool)> observer) { reachabilityObservers_.push_back(std::move(observer)); }
     // Told of the refusal of a batch nobody waits for any more (queued before a restart).
     void onWriteRefused(std::function<void(const Error&)> observer) { refusalObservers_.push_back(std::move(observer)); }
+    // The breaker: a request that went unanswered (no answer in its time, or no connection)
+    // marks the server away, and until its next answer (to any request, or on the live feed,
+    // whose reconnects with their growing pause are its probes) default reads answer from the
+    // cache at once and writes wait in the outbox as they do offline. Observers are told of
+    // each change.
+    bool serverAway() const { return serverAway_; }
+    void onServerAway(std::function<void(bool)> observer) { awayObservers_.push_back(std::move(observer)); }
     // Told true when writes wait in the outbox for a server that cannot be reached (the live
     // feed is down, or the last send failed on the network or timed out), false once they are
     // sent or the server answers again. A write the server takes at once is never told.
@@ -124,6 +134,8 @@ private:
     QCoro::Task<void> pump();
     void settleWaiter(const QString& operationId, std::optional<Error> error);
     void noteWaiting();
+    void noteServerAnswered();
+    void noteServerAway();
 
     QCoro::Task<DocumentSnapshot> transactionRead(QString path, std::shared_ptr<std::map<QString, qint64>> versions);
 
@@ -160,6 +172,7 @@ private:
     qint64 sent_ = 0;
     bool sendFailing_ = false;  // the last send got no answer (network, time-out, server away)
     bool toldWaiting_ = false;
+    bool serverAway_ = false;
 
     QWebSocket* feed_ = nullptr;
     bool feedOpening_ = false;
@@ -176,6 +189,7 @@ private:
     std::vector<std::function<void(bool)>> reachabilityObservers_;
     std::vector<std::function<void(const Error&)>> refusalObservers_;
     std::vector<std::function<void(bool)>> waitingObservers_;
+    std::vector<std::function<void(bool)>> awayObservers_;
 };
 
 // Opens the device's cache file and the client over HTTP to the server's root address.

@@ -282,7 +282,10 @@ QCoro::Task<void> RemoteClient::openFeed() {
     });
     QObject::connect(socket, &QWebSocket::pong, socket, [weak, socket] {
         auto c = weak.lock();
-        if (c && c->feed_ == socket) c->pongSeen_ = true;
+        if (c && c->feed_ == socket) {
+            c->pongSeen_ = true;
+            c->noteServerAnswered();
+        }
     });
     QObject::connect(socket, &QWebSocket::disconnected, socket, [weak, socket] {
         auto c = weak.lock();
@@ -294,6 +297,7 @@ QCoro::Task<void> RemoteClient::openFeed() {
 
 void RemoteClient::feedMessage(const QByteArray& bytes) {
     pongSeen_ = true;  // any message shows the link alive
+    noteServerAnswered();
     Map m;
     try {
         const Value v = codec::decodeWire(bytes);
