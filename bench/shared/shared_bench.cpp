@@ -4,6 +4,7 @@
 // network, no device cache), and beside it the same with no other till online.
 #include "docdb/database.h"
 #include "support/remote_server.h"
+#include "spin.h"
 #include "test_util.h"
 
 #include <QCoreApplication>
@@ -42,17 +43,6 @@ void seed(LocalClient& store, const QString& till) {
     await(store.commit(w, QString()));
 }
 
-// Runs the event loop until done() (bounded).
-template <typename F>
-bool spin(F done, int maxMs = 20'000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > maxMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
 
 QCoro::Task<void> markDone(QCoro::Task<void> task, bool* done) {
     co_await task;

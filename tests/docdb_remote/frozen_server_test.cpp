@@ -2,6 +2,7 @@
 // time and no more, the reads after it answer from the cache at once and the writes queue,
 // until the server answers again.
 #include "remote_fixture.h"
+#include "support/freezing_link.h"
 #include "support/wait_until.h"
 
 #include "clock/clock.h"
@@ -31,29 +32,6 @@ public:
 
 private:
     QTcpServer server_;
-};
-
-// Passes requests on; frozen, holds each until its time runs out on clock and then fails it as
-// the HTTP transport fails a request nobody answered.
-class FreezingLink : public remote::Transport {
-public:
-    FreezingLink(std::shared_ptr<remote::Transport> inner, platform::Clock& clock) : inner_(std::move(inner)), clock_(clock) {}
-    QCoro::Task<Map> call(QString op, Map body, int timeoutMs) override {
-        if (frozen) {
-            QCoro::Task<void> held = platform::sleepFor(timeoutMs, clock_);
-            co_await held;
-            throw Error(Code::Unavailable, QStringLiteral("The server did not answer within %1 ms").arg(timeoutMs));
-        }
-        auto task = inner_->call(std::move(op), std::move(body), timeoutMs);
-        co_return co_await task;
-    }
-    QUrl feedUrl(quint16 port) const override { return inner_->feedUrl(port); }
-    QCoro::Task<QString> idToken() override { return inner_->idToken(); }
-    bool frozen = false;
-
-private:
-    std::shared_ptr<remote::Transport> inner_;
-    platform::Clock& clock_;
 };
 
 template <typename T>
@@ -116,7 +94,7 @@ TEST(FrozenServer, TheServersNextAnswerClosesTheBreaker) {
     Database db(till);
     await(db.doc("produits/p1").set(Map{{"stock", 7}}));
 
-    link->frozen = true;
+    link->freeze();
     auto read = db.doc("produits/p1").get();
     linkClock.advance(options.serverReadWaitMs);
     ASSERT_TRUE(waitUntil([&] { return read.isReady(); }, "the read answered from the cache"));
@@ -124,7 +102,7 @@ TEST(FrozenServer, TheServersNextAnswerClosesTheBreaker) {
     ASSERT_TRUE(till->serverAway());
 
     // Back: the outbox's next send is answered, and reads ask the server again.
-    link->frozen = false;
+    link->thaw();
     auto write = db.doc("produits/p1").update(Map{{"stock", 6}});
     ASSERT_TRUE(waitUntil([&] { return write.isReady(); }, "the write acknowledged"));
     await(std::move(write));
