@@ -1,5 +1,6 @@
 #include "app/app_entry.h"
 #include "app/app_services.h"
+#include "platform/termination_signals.h"
 
 #include <QApplication>
 
@@ -9,6 +10,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     nameApplication();
     QApplication::setQuitOnLastWindowClosed(true);
+    // A system shutting down asks with SIGTERM: the till quits as from its window, its database
+    // left as a clean stop leaves it.
+    platform::TerminationSignals stop;
+    QObject::connect(&stop, &platform::TerminationSignals::requested, &app, [] { QCoreApplication::quit(); });
     // Lives as long as the process: the windows and the services it hands out may be torn down
     // after the event loop ends.
     auto* services = new AppServices(embeddedProfile());
