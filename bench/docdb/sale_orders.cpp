@@ -38,23 +38,8 @@ Boutique shopOf(int shop) {
 // A checkout's sale of one to three articles as the payment page leaves it.
 SaleDraft checkoutSale(int i, const Boutique& shop) {
     const QDate day = lastOrderDay().addDays(-((kYearOrders - 1 - i) / kOrderShops) * kYearDays / (kYearOrders / kOrderShops));
-    CheckoutLines lines = checkoutLines(i, true);
-    CheckoutOrder o;
-    o.number = i;
-    o.proFormat = i % 25 == 0;
-    o.at = QDateTime(day, QTime(8, 0).addSecs((i * 7919) % 43200));
-    o.lignes = std::move(lines.lignes);
-    o.produits = std::move(lines.produits);
-    o.total = lines.total;
-    o.paiement = Map{{"methode", methodOf(i)}, {"montant", paidOf(i, lines.total)}};
-    o.numero = QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0'));
-    SaleDraft d;
-    d.shop = shop;
-    d.lines = std::move(lines.cart);
-    fillCheckoutDraft(o, d);
-    d.paid = paidOf(i, o.total);
-    d.unmoved = SaleDraft::Unmoved::NotTracked;
-    return d;
+    return madeUpCheckoutSale(i, shop, QDateTime(day, QTime(8, 0).addSecs((i * 7919) % 43200)),
+                              {.proFormat = i % 25 == 0, .trackedProducts = true, .numero = QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0'))});
 }
 
 }  // namespace

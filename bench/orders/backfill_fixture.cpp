@@ -33,7 +33,7 @@ Boutique shopOf(int orders) {
 
 SaleDraft checkoutSale(int n, int orders) {
     const QDateTime at(QDate(2025, 12, 15).addDays(qint64(n) * 365 / orders), QTime(8, 0).addSecs((n * 7919) % 43200));
-    return bench::untrackedCheckoutSale(n, shopOf(orders), at);
+    return bench::madeUpCheckoutSale(n, shopOf(orders), at);
 }
 
 namespace {

@@ -39,7 +39,7 @@ Boutique shopOf(int shop) {
 // The n-th sale of a shop that sells count orders over the days; the numbers count up from 1.
 SaleDraft checkoutSale(int n, int count, const Boutique& shop, int days = kDays) {
     const QDate day = lastDay().addDays(-qint64(count - 1 - n) * days / count);
-    return bench::untrackedCheckoutSale(n, shop, QDateTime(day, QTime(8, 0).addSecs((n * 7919) % 43200)), n % 25 == 3);
+    return bench::madeUpCheckoutSale(n, shop, QDateTime(day, QTime(8, 0).addSecs((n * 7919) % 43200)), {.proFormat = n % 25 == 3});
 }
 
 

@@ -79,17 +79,17 @@ CheckoutLines checkoutLines(int i, bool trackedProducts) {
     return out;
 }
 
-SaleDraft untrackedCheckoutSale(int n, const Boutique& shop, const QDateTime& at, bool proFormat) {
-    CheckoutLines lines = checkoutLines(n, false);
+SaleDraft madeUpCheckoutSale(int n, const Boutique& shop, const QDateTime& at, const MadeUpSale& how) {
+    CheckoutLines lines = checkoutLines(n, how.trackedProducts);
     CheckoutOrder o;
     o.number = n;
-    o.proFormat = proFormat;
+    o.proFormat = how.proFormat;
     o.at = at;
     o.lignes = std::move(lines.lignes);
     o.produits = std::move(lines.produits);
     o.total = lines.total;
     o.paiement = docdb::Map{{"methode", methodOf(n)}, {"montant", paidOf(n, lines.total)}};
-    o.numero = QString::number(n + 1);
+    o.numero = how.numero.isEmpty() ? QString::number(n + 1) : how.numero;
     SaleDraft d;
     d.shop = shop;
     d.lines = std::move(lines.cart);

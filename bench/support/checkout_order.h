@@ -47,8 +47,13 @@ struct CheckoutLines {
 };
 CheckoutLines checkoutLines(int i, bool trackedProducts);
 
-// Sale n of a shop whose products keep no stock (checkoutLines), made at the given time, as the
-// payment page hands it to the sale core's writer; its number is n + 1.
-SaleDraft untrackedCheckoutSale(int n, const Boutique& shop, const QDateTime& at, bool proFormat = false);
+// Sale n of checkoutLines(n, trackedProducts), made at the given time, as the payment page hands
+// it to the sale core's writer, which moves no stock for it; numero: its number (empty: n + 1).
+struct MadeUpSale {
+    bool proFormat = false;
+    bool trackedProducts = false;
+    QString numero;
+};
+SaleDraft madeUpCheckoutSale(int n, const Boutique& shop, const QDateTime& at, const MadeUpSale& how = {});
 
 }  // namespace bench
