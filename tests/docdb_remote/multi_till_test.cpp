@@ -1,6 +1,7 @@
-// Two tills and the shared server as real processes on this machine: both sell while the
-// server is away, then it comes back; and a till killed between the server applying its batch
-// and hearing back replays it after a restart.
+// Tills and shared servers as real processes on this machine: two tills sell while the server
+// is away, then it comes back; a till killed between the server applying its batch and hearing
+// back replays it after a restart; and two servers on one database, a till on each, pass each
+// other's sales through a kill of one of them.
 #include "remote_fixture.h"
 
 #include "clock/clock.h"
@@ -64,7 +65,7 @@ protected:
         await(store->commit(seed, QString()));
     }
     void TearDown() override {
-        for (QProcess* p : {&server, &tillA, &tillB, &tillC}) {
+        for (QProcess* p : {&server, &server2, &tillA, &tillB, &tillC}) {
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
                 p->waitForFinished(5000);
@@ -72,33 +73,39 @@ protected:
         }
     }
 
-    void startServer() {
+    void startServer() { startServer(server, port, feedPort); }
+    // A server process on the test database: its own ports and workers; the data folder (its
+    // signing key) is the same for every one.
+    void startServer(QProcess& process, quint16 apiPort, quint16 livePort) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DORVIK_SERVER_DATABASE", pg.conninfo);
         env.insert("DORVIK_SERVER_SCHEMA", pg.schema);
         env.insert("DORVIK_SERVER_LISTEN", "127.0.0.1");
-        env.insert("DORVIK_SERVER_PORT", QString::number(port));
-        env.insert("DORVIK_SERVER_FEED_PORT", QString::number(feedPort));
+        env.insert("DORVIK_SERVER_PORT", QString::number(apiPort));
+        env.insert("DORVIK_SERVER_FEED_PORT", QString::number(livePort));
         env.insert("DORVIK_CONFIG", dir.filePath("none.ini"));
-        server.setProcessEnvironment(env);
-        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start(QStringLiteral(DORVIK_SERVER_EXE), {"--data", dir.path()});
-        ASSERT_TRUE(server.waitForStarted());
-        ASSERT_TRUE(server.waitForReadyRead(30'000)) << "the server did not start";
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(DORVIK_SERVER_EXE), {"--data", dir.path()});
+        ASSERT_TRUE(process.waitForStarted());
+        ASSERT_TRUE(process.waitForReadyRead(30'000)) << "the server did not start";
     }
     void stopServer() {
         server.terminate();
         if (!server.waitForFinished(10'000)) server.kill();
         server.waitForFinished();
     }
-    void startTill(QProcess& till, const QString& name, const QString& caisse, bool dieAfterApplied = false) {
+    // watch: the prefix of another till's orders this one says it has seen.
+    void startTill(QProcess& till, const QString& name, const QString& caisse, bool dieAfterApplied = false,
+                   quint16 serverPort = 0, const QString& watch = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DORVIK_TILL_TOKEN", token);
         if (dieAfterApplied) env.insert("DORVIK_TILL_DIE_AFTER_APPLIED", "1");
+        if (!watch.isEmpty()) env.insert("DORVIK_TILL_WATCH", watch);
         till.setProcessEnvironment(env);
         till.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        till.start(QStringLiteral(DORVIK_TILL_SIM_EXE), {QStringLiteral("http://127.0.0.1:%1/").arg(port), dir.filePath(name + ".sqlite"),
-                                                         name, "S1", caisse, "p1,p2,p3"});
+        till.start(QStringLiteral(DORVIK_TILL_SIM_EXE), {QStringLiteral("http://127.0.0.1:%1/").arg(serverPort ? serverPort : port),
+                                                         dir.filePath(name + ".sqlite"), name, "S1", caisse, "p1,p2,p3"});
         ASSERT_TRUE(till.waitForStarted());
     }
     qint64 stockOf(const QString& p) { return store->readNow("produits/" + p)->value("stock").toInt(); }
@@ -118,7 +125,7 @@ protected:
     std::shared_ptr<LocalClient> store;
     quint16 port = 0, feedPort = 0;
     QString token;
-    QProcess server, tillA, tillB, tillC;
+    QProcess server, server2, tillA, tillB, tillC;
 };
 
 }  // namespace
@@ -172,4 +179,42 @@ TEST_F(MultiTillTest, ATillKilledBeforeHearingBackReplaysItsBatchAndTheServerApp
     EXPECT_EQ(stockOf("p1"), kStart - 1) << "and not again";
     EXPECT_EQ(store->readNow("caisses/cA")->value("nombre_ventes").toInt(), 1);
     EXPECT_TRUE(store->readNow("commandes/C-0"));
+}
+
+// Two server processes on one database, a till on each: every sale made through one reaches
+// the other's till, and the database holds each once with stock and cash exact, though the
+// second server is killed while its till sells and started again.
+TEST_F(MultiTillTest, TwoServersOnOneDatabasePassEachOthersSalesThroughAKillOfOne) {
+    constexpr int kSalesA = 40, kSalesB = 25;
+    const quint16 port2 = freePort(), feedPort2 = freePort();
+    startServer();
+    startServer(server2, port2, feedPort2);
+    startTill(tillA, "A", "cA", false, port, "B-");
+    startTill(tillB, "B", "cB", false, port2, "A-");
+    ASSERT_TRUE(waitForLine(tillA, "ready"));
+    ASSERT_TRUE(waitForLine(tillB, "ready"));
+    tillB.write("sell 25\n");
+    server2.kill();
+    server2.waitForFinished();
+    tillA.write("sell 40\n");
+    ASSERT_TRUE(waitForLine(tillB, "queued"));
+    startServer(server2, port2, feedPort2);
+    ASSERT_TRUE(waitForLine(tillA, "seen 25")) << "a sale through the other server never reached till A";
+    ASSERT_TRUE(waitForLine(tillB, "seen 40")) << "a sale through the other server never reached till B";
+    tillA.closeWriteChannel();
+    tillB.closeWriteChannel();
+    ASSERT_TRUE(tillA.waitForFinished(30'000));
+    ASSERT_TRUE(tillB.waitForFinished(30'000));
+
+    QuerySpec orders;
+    orders.collectionPath = "commandes";
+    EXPECT_EQ(store->queryNow(orders).size(), size_t(kSalesA + kSalesB)) << "every order exists once";
+    std::map<QString, qint64> qty;
+    qint64 amountA = 0, amountB = 0;
+    sold(kSalesA, qty, amountA);
+    sold(kSalesB, qty, amountB);
+    for (const auto& [p, q] : qty) EXPECT_EQ(stockOf(p), kStart - q) << p.toStdString();
+    EXPECT_EQ(store->readNow("caisses/cA")->value("total_ventes").toInt(), amountA);
+    EXPECT_EQ(store->readNow("caisses/cB")->value("nombre_ventes").toInt(), kSalesB);
+    EXPECT_EQ(store->readNow("caisses/cB")->value("total_ventes").toInt(), amountB);
 }

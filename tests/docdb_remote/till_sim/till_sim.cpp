@@ -4,6 +4,8 @@
 // decrement and the cash line), says "queued" once the sales are in its outbox and "done" once
 // the server has taken them all, and ends. DORVIK_TILL_DIE_AFTER_APPLIED=1 makes it kill itself
 // with SIGKILL as soon as the server has applied its first batch, before the till hears back.
+// DORVIK_TILL_WATCH=<prefix> makes it follow the orders whose id starts so (another till's),
+// saying "seen <n>" at each new count, and stay after "done" until its input ends.
 #include "clock/clock.h"
 #include "docdb/database.h"
 #include "docdb/remote/remote_client.h"
@@ -77,17 +79,35 @@ int main(int argc, char** argv) {
     Database db(client);
 
     bool sold = false;
+    const QString watched = qEnvironmentVariable("DORVIK_TILL_WATCH");
     auto finishWhenSent = [&] {
         auto* poll = new QTimer(&app);
         QObject::connect(poll, &QTimer::timeout, &app, [&, poll] {
             if (client->pendingBatches() == 0) {
                 poll->stop();
                 say("done");
-                app.quit();
+                if (watched.isEmpty()) app.quit();
             }
         });
         poll->start(20);
     };
+    if (!watched.isEmpty()) {
+        QuerySpec orders;
+        orders.collectionPath = QStringLiteral("commandes");
+        auto seen = std::make_shared<qsizetype>(-1);
+        client->listenQuery(
+            orders, MetadataChanges::Exclude,
+            [watched, seen](const QuerySnapshot& snap) {
+                qsizetype n = 0;
+                for (const auto& d : snap.docs())
+                    if (d.id().startsWith(watched)) ++n;
+                if (n == *seen) return;
+                *seen = n;
+                std::printf("seen %lld\n", static_cast<long long>(n));
+                std::fflush(stdout);
+            },
+            [](const Error& e) { std::fprintf(stderr, "till_sim: the orders' listener failed: %s\n", qPrintable(e.message())); });
+    }
 
     // Reads what the sales update while the server is there; a restart finds them cached.
     auto prepare = [&]() -> QCoro::Task<void> {
@@ -113,6 +133,7 @@ int main(int argc, char** argv) {
         const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf - 1);
         if (n <= 0) {
             input.setEnabled(false);
+            if (!watched.isEmpty()) app.quit();
             return;
         }
         buf[n] = 0;
