@@ -1,7 +1,8 @@
 // Tills and shared servers as real processes on this machine: two tills sell while the server
 // is away, then it comes back; a till killed between the server applying its batch and hearing
-// back replays it after a restart; and two servers on one database, a till on each, pass each
-// other's sales through a kill of one of them.
+// back replays it after a restart; two servers on one database, a till on each, pass each
+// other's sales through a kill of one of them; and a server on a primary with a synchronous
+// standby carries three tills' sales through the primary's death and the standby's promotion.
 #include "remote_fixture.h"
 
 #include "clock/clock.h"
@@ -11,11 +12,15 @@
 #include "support/pg_test_cluster.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QTest>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <sodium.h>
+
+#include <csignal>
 
 using namespace docdb;
 
@@ -41,8 +46,10 @@ bool waitForLine(QProcess& p, const QByteArray& want, int ms = 60'000) {
 
 class MultiTillTest : public ::testing::Test {
 protected:
+    // The database the servers and the tills' store use.
+    virtual store::PgSettings database() { return testpg::freshSchema(); }
     void SetUp() override {
-        pg = testpg::freshSchema();
+        pg = database();
         store = LocalClient::openShared(pg, clock);
         port = freePort();
         feedPort = freePort();
@@ -216,5 +223,76 @@ TEST_F(MultiTillTest, TwoServersOnOneDatabasePassEachOthersSalesThroughAKillOfOn
     for (const auto& [p, q] : qty) EXPECT_EQ(stockOf(p), kStart - q) << p.toStdString();
     EXPECT_EQ(store->readNow("caisses/cA")->value("total_ventes").toInt(), amountA);
     EXPECT_EQ(store->readNow("caisses/cB")->value("nombre_ventes").toInt(), kSalesB);
+    EXPECT_EQ(store->readNow("caisses/cB")->value("total_ventes").toInt(), amountB);
+}
+
+// The pair of scripts/test_postgres: a primary (socket in p/) and its synchronous standby (s/),
+// reached by one connection string that takes whichever of them accepts writes.
+class FailoverTest : public MultiTillTest {
+protected:
+    store::PgSettings database() override {
+        store::PgSettings s;
+        s.conninfo = QStringLiteral("host=%1/p,%1/s port=5432,5432 dbname=postgres user=dorvik target_session_attrs=read-write "
+                                    "connect_timeout=2")
+                         .arg(pair);
+        s.schema = QStringLiteral("failover_%1").arg(QCoreApplication::applicationPid());
+        return s;
+    }
+    void SetUp() override {
+        if (pair.isEmpty()) GTEST_SKIP() << "no primary and standby (DORVIK_TEST_PG_PAIR): scripts/test_postgres starts them";
+        MultiTillTest::SetUp();
+    }
+    qsizetype ordersOnTheServer() {
+        QuerySpec orders;
+        orders.collectionPath = "commandes";
+        return qsizetype(store->queryNow(orders).size());
+    }
+    void killPrimary() {
+        QFile pid(pair + "/primary/postmaster.pid");
+        ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+        ASSERT_EQ(::kill(pid_t(pid.readLine().trimmed().toLongLong()), SIGKILL), 0);
+    }
+    void promoteStandby() {
+        QProcess psql;
+        psql.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        psql.start(qEnvironmentVariable("DORVIK_TEST_PG_BIN") + "/psql",
+                   {QStringLiteral("host=%1/s port=5432 dbname=postgres user=dorvik").arg(pair), "-Atc", "SELECT pg_promote(true, 60)"});
+        ASSERT_TRUE(psql.waitForFinished(90'000));
+        EXPECT_EQ(psql.readAllStandardOutput().trimmed(), "t");
+    }
+    const QString pair = qEnvironmentVariable("DORVIK_TEST_PG_PAIR");
+};
+
+// Three tills sell through one server; the primary is killed with SIGKILL in the middle of it
+// and the standby promoted. The server carries on without a restart, the tills' outboxes send
+// again what went unanswered, and the promoted database holds every sale once, with stock and
+// cash exact: nothing a till was told is saved was lost with the primary.
+TEST_F(FailoverTest, ThePrimarysDeathLosesNoSaleAndCountsNoneTwice) {
+    constexpr int kSales = 30;
+    startServer();
+    startTill(tillA, "A", "cA");
+    startTill(tillB, "B", "cB");
+    startTill(tillC, "C", "cA");
+    for (QProcess* t : {&tillA, &tillB, &tillC}) ASSERT_TRUE(waitForLine(*t, "ready"));
+    for (QProcess* t : {&tillA, &tillB, &tillC}) t->write("sell 30\n");
+    QDeadlineTimer some(30'000);
+    while (ordersOnTheServer() < 10 && !some.hasExpired()) QTest::qWait(5);
+    ASSERT_GE(ordersOnTheServer(), 10) << "the sales did not start";
+    store.reset();
+    killPrimary();
+    promoteStandby();
+    for (QProcess* t : {&tillA, &tillB, &tillC}) ASSERT_TRUE(waitForLine(*t, "done", 120'000)) << "a till's sales never all went";
+    EXPECT_EQ(server.state(), QProcess::Running) << "the server did not carry on";
+
+    store = LocalClient::openShared(pg, clock);
+    EXPECT_EQ(ordersOnTheServer(), 3 * kSales) << "every order exists once";
+    std::map<QString, qint64> qty;
+    qint64 amountA = 0, amountB = 0, amountC = 0;
+    sold(kSales, qty, amountA);
+    sold(kSales, qty, amountB);
+    sold(kSales, qty, amountC);
+    for (const auto& [p, q] : qty) EXPECT_EQ(stockOf(p), kStart - q) << p.toStdString();
+    EXPECT_EQ(store->readNow("caisses/cA")->value("total_ventes").toInt(), amountA + amountC);
+    EXPECT_EQ(store->readNow("caisses/cA")->value("nombre_ventes").toInt(), 2 * kSales);
     EXPECT_EQ(store->readNow("caisses/cB")->value("total_ventes").toInt(), amountB);
 }
