@@ -90,6 +90,14 @@ void fillProducts(Database& d) {
     await(b.commit());
 }
 
+// The two files an open's check meets, and what a write made before its verdict then ends with.
+struct CheckCase {
+    const char* name;
+    bool damaged;
+    QString code;
+};
+const std::vector<CheckCase> kSoundAndDamaged = {{"sound", false, QString()}, {"damaged", true, Code::DataLoss}};
+
 // Opens the file in a child process that is then killed before closing anything, as a till
 // whose power went: the open marker stays behind.
 void runKilledTill(const QString& file, platform::Clock& clock) {
@@ -106,6 +114,27 @@ void runKilledTill(const QString& file, platform::Clock& clock) {
 }
 
 }  // namespace
+
+// A file of products, damaged in its middle for c, left by a killed run when asked, then opened
+// with its check held on its thread until release().
+struct HeldCheck {
+    QTemporaryDir dir;
+    QString file = dir.filePath("dorvik.db");
+    std::shared_ptr<LocalClient> client;
+    // Goes first: a test that stops early lets the check's thread go before the client joins it.
+    std::promise<void> released;
+    void release() { released.set_value(); }
+};
+void openHeld(HeldCheck& h, platform::Clock& clock, const CheckCase& c, bool afterAKill) {
+    {
+        Database d(LocalClient::open(h.file, clock));
+        fillProducts(d);
+    }
+    if (c.damaged) ASSERT_NO_FATAL_FAILURE(damageMiddlePage(h.file));
+    if (afterAKill) ASSERT_NO_FATAL_FAILURE(runKilledTill(h.file, clock));
+    std::shared_future<void> held = h.released.get_future().share();
+    h.client = LocalClient::open(h.file, clock, [held] { held.wait(); });
+}
 
 TEST(LocalClientDamage, ADamagedDocumentFailsAloneAndCanBeReplacedOrDeleted) {
     platform::SystemClock clock;
@@ -290,25 +319,12 @@ TEST(LocalClientRest, AQuietStoreGivesItsCacheBackAndTheNextUseWatchesAgain) {
 // verdict and then goes through or fails.
 TEST(LocalClientIntegrity, AWriteIssuedDuringTheOpensCheckWaitsForItsVerdict) {
     platform::SystemClock clock;
-    struct Case {
-        const char* name;
-        bool damaged;
-        QString code;
-    };
-    const std::vector<Case> cases = {{"sound", false, QString()}, {"damaged", true, Code::DataLoss}};
-    for (const auto& c : cases) {
+    for (const CheckCase& c : kSoundAndDamaged) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        const QString file = dir.filePath("dorvik.db");
-        {
-            Database d(LocalClient::open(file, clock));
-            fillProducts(d);
-        }
-        if (c.damaged) ASSERT_NO_FATAL_FAILURE(damageMiddlePage(file));
-
-        std::promise<void> release;
-        std::shared_future<void> released = release.get_future().share();
-        auto client = LocalClient::open(file, clock, [released] { released.wait(); });
+        HeldCheck held;
+        ASSERT_NO_FATAL_FAILURE(openHeld(held, clock, c, false));
+        const QString& file = held.file;
+        auto& client = held.client;
         EXPECT_TRUE(await(Database(client).doc("produits/p000").get()).exists()) << "a read does not wait";
 
         std::atomic<bool> returned{false};
@@ -321,7 +337,7 @@ TEST(LocalClientIntegrity, AWriteIssuedDuringTheOpensCheckWaitsForItsVerdict) {
         EXPECT_TRUE(waits) << "the write never came to wait for the check";
         EXPECT_FALSE(returned);
         EXPECT_FALSE(fileHolds(file, "x")) << "written before the verdict";
-        release.set_value();
+        held.release();
         EXPECT_TRUE(waitUntil([&] { return returned.load(); })) << "the write did not end once the check had";
         writer.join();
         ASSERT_TRUE(write);
@@ -337,26 +353,12 @@ TEST(LocalClientIntegrity, AWriteIssuedDuringTheOpensCheckWaitsForItsVerdict) {
 // written when it does not; a failed file stays refused at the next open.
 TEST(LocalClientIntegrity, WritesMadeDuringTheCheckAfterAKillAreQueuedThenLandOrAreRefused) {
     platform::SystemClock clock;
-    struct Case {
-        const char* name;
-        bool damaged;
-        QString code;
-    };
-    const std::vector<Case> cases = {{"sound", false, QString()}, {"damaged", true, Code::DataLoss}};
-    for (const auto& c : cases) {
+    for (const CheckCase& c : kSoundAndDamaged) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        const QString file = dir.filePath("dorvik.db");
-        {
-            Database d(LocalClient::open(file, clock));
-            fillProducts(d);
-        }
-        if (c.damaged) ASSERT_NO_FATAL_FAILURE(damageMiddlePage(file));
-        ASSERT_NO_FATAL_FAILURE(runKilledTill(file, clock));
-
-        std::promise<void> release;
-        std::shared_future<void> released = release.get_future().share();
-        auto client = LocalClient::open(file, clock, [released] { released.wait(); });
+        HeldCheck held;
+        ASSERT_NO_FATAL_FAILURE(openHeld(held, clock, c, true));
+        const QString& file = held.file;
+        auto& client = held.client;
         Database d(client);
         EXPECT_TRUE(await(d.doc("produits/p000").get()).exists()) << "a read does not wait";
 
@@ -378,7 +380,7 @@ TEST(LocalClientIntegrity, WritesMadeDuringTheCheckAfterAKillAreQueuedThenLandOr
         EXPECT_FALSE(await(d.doc("autres/vente").get()).exists());
         EXPECT_FALSE(fileHolds(file, "vente")) << "written before the verdict";
 
-        release.set_value();
+        held.release();
         ASSERT_TRUE(waitUntil([&] { return sale.isReady() && next.isReady() && txn.isReady(); }, "the queued writes"));
         EXPECT_EQ(codeOfTask(std::move(sale)), c.code);
         EXPECT_EQ(codeOfTask(std::move(next)), c.code);
