@@ -7,7 +7,7 @@
 #include <QLoggingCategory>
 
 namespace {
-Q_LOGGING_CATEGORY(lcProduitWalk, "dorvik.product_list.walk")
+Q_LOGGING_CATEGORY(lcProduitWalk, "dorvik.catalogue.walk")
 }  // namespace
 
 namespace ProduitWalk {

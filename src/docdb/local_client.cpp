@@ -157,7 +157,7 @@ void LocalClient::closeForExit() {
     if (openMarker_.isEmpty() || markerGone_ || db_->inTransaction()) return;
     takeVerdict(false);
     if (openCheck_ || !integrity_.ok) return;
-    db_->engine().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    db_->engine().foldLog();
     markerGone_ = QFile::remove(openMarker_);
 }
 

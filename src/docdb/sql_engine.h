@@ -56,6 +56,8 @@ public:
     // file); outside a transaction, else nothing. cacheBytes: what that cache holds now.
     virtual void releaseMemory() {}
     virtual qint64 cacheBytes() const { return 0; }
+    // Folds a file's write-ahead log into the file and empties it, as its last close does.
+    virtual void foldLog() {}
 
     // Creates the tables when missing, in a write transaction of its own.
     virtual void createSchema() = 0;

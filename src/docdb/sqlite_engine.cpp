@@ -173,6 +173,9 @@ public:
             exec(QStringLiteral("PRAGMA mmap_size=%1").arg(kMapBytes));
         }
     }
+    void foldLog() override {
+        if (!file_.isEmpty()) exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
     qint64 cacheBytes() const override {
         int used = 0, highwater = 0;
         sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_USED, &used, &highwater, 0);

@@ -63,9 +63,9 @@ struct Stats {
 Stats statistics(const std::vector<docdb::Map>& stored, const QString& search);
 // Reads the whole journal for the filters, pageSize movements at a time after a cursor, a turn
 // of the event loop before each page: the embedded engine answers inside the call, and the
-// screen paints and takes input between two pages. stop(), asked before each page, ends the
-// read early (its figures are then partial, for a caller that no longer wants them). Throws
-// when the query fails.
+// screen paints and takes input between two pages. stop(), asked before each page and after
+// it, ends the read early (its figures are then partial, for a caller that no longer wants
+// them). Throws when the query fails.
 inline constexpr int kStatsPageSize = 500;
 QCoro::Task<Stats> loadStatistics(docdb::Database db, Utilisateur user, Filters filters, std::function<bool()> stop = {},
                                   int pageSize = kStatsPageSize);
