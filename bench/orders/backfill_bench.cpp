@@ -10,7 +10,7 @@
 #include "clock/clock.h"
 #include "docdb/forwarding_client.h"
 #include "foundation/write_guard_service.h"
-#include "orders/commandes_migration.h"
+#include "order_management/commandes_migration.h"
 #include "platform/key_value_store.h"
 #include "sale/sale_write.h"
 #include "session/session_user_source.h"

@@ -15,7 +15,7 @@
 #include "foundation/write_guard_service.h"
 #include "notifications/boutique_fcm_service.h"
 #include "notifications/boutique_notification_service.h"
-#include "orders/commandes_migration.h"
+#include "order_management/commandes_migration.h"
 #include "platform/deployment_settings.h"
 #include "platform/file_storage.h"
 #include "platform/http_client.h"

@@ -3,7 +3,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "foundation/offline_safe.h"
-#include "orders/commandes_migration.h"
+#include "order_management/commandes_migration.h"
 #include "platform/key_value_store.h"
 #include "platform/reachability.h"
 #include "session/auth_routes.h"

@@ -1,7 +1,7 @@
 // The order-statistics back-fill on a till of the shared server, on both engines: its slices (a
 // page of orders with the walk's cursor in the shop's mark, one batch) and its last mark pass
 // the server's rules, so the server ends with every order's figures and the shop done.
-#include "orders/commandes_migration.h"
+#include "order_management/commandes_migration.h"
 
 #include "foundation/local_keys.h"
 #include "orders/commande.h"

@@ -1,11 +1,11 @@
-#include "orders/commandes_migration.h"
+#include "order_management/commandes_migration.h"
 
 #include "app_indexes/application_indexes.h"
 #include "docdb/forwarding_client.h"
 #include "orders/commande.h"
 #include "docdb/local_client.h"
 #include "foundation/local_keys.h"
-#include "orders_fixture.h"
+#include "orders/orders_fixture.h"
 #include "session/session_user.h"
 #include "session/session_user_source.h"
 #include "support/faulty_client.h"

@@ -1,4 +1,4 @@
-#include "orders/commandes_migration.h"
+#include "order_management/commandes_migration.h"
 
 #include "clock/clock.h"
 #include "docdb/database.h"
@@ -6,6 +6,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/write_guard_service.h"
+#include "ledger/ledger_batch.h"
 #include "orders/commande.h"
 #include "platform/key_value_store.h"
 #include "session/boutique_keys.h"
@@ -25,11 +26,11 @@ namespace K = CommandeKeys;
 namespace {
 using Sources = CommandesMigration::Sources;
 
-QString textOf(const Value& v) { return records::textForm(v).value_or(QString()); }
+QString storedText(const Value& v) { return records::textForm(v).value_or(QString()); }
 
 QString entrepriseIdOf(const Map& holder) {
     const Value e = holder.value(QStringLiteral("entreprise"));
-    return e.isMap() ? textOf(e.toMap().value(QStringLiteral("id"))) : QString();
+    return e.isMap() ? storedText(e.toMap().value(QStringLiteral("id"))) : QString();
 }
 
 // The signed-in user's enterprise, else the one of the user's shop copy.
@@ -37,7 +38,7 @@ QString signedInEntrepriseId(const Sources& s) {
     const auto user = s.session.user();
     if (!user) return {};
     if (user->entreprise) {
-        const QString id = textOf(user->entreprise->value(QStringLiteral("id")));
+        const QString id = storedText(user->entreprise->value(QStringLiteral("id")));
         if (!id.isEmpty()) return id;
     }
     return entrepriseIdOf(user->boutique);
@@ -52,7 +53,7 @@ QStringList doneShops(const Map& state) {
     QStringList out;
     const Value list = state.value(LocalKeys::MigrationCmdStatsDenorm::boutiques);
     if (list.isArray())
-        for (const Value& e : list.toArray()) out << textOf(e);
+        for (const Value& e : list.toArray()) out << storedText(e);
     return out;
 }
 
@@ -77,9 +78,25 @@ void writeComplete(const Sources& s, const QString& entrepriseId, const QStringL
                   Map{{LocalKeys::MigrationCmdStatsDenorm::complete, true}, {LocalKeys::MigrationCmdStatsDenorm::boutiques, list}, {LocalKeys::MigrationCmdStatsDenorm::updatedAt, s.clock.nowMs()}});
 }
 
+const QString kTag = QStringLiteral("commandeStatsBackfill");
+
+// A slice's writes through the ledger, like every write of an order; a refusal within the
+// ledger's wait stops the shop's walk, which the next run takes up from its mark.
+// Tasks are named before their co_await: g++ 12 destroys a co_await expression's temporaries twice.
+QCoro::Task<void> commitSlice(const Sources& s, LedgerBatch ledger) {
+    const LedgerCommitter committer(s.guard);
+    QCoro::Task<BatchRefusal> committing = ledger.commitTellingWhy(committer);
+    const BatchRefusal refused = co_await committing;
+    if (refused) std::rethrow_exception(refused.error);
+}
+
 QCoro::Task<void> markShopDocument(const Sources& s, QString shopId) {
-    const Map patch{{BoutiqueKeys::commandeStatsDenormMigration, true}, {BoutiqueKeys::commandeStatsDenormMigrationAt, docdb::FieldValue::serverTimestamp()}};
-    co_await s.db.collection(BoutiqueKeys::collection).doc(shopId).update(patch);
+    LedgerBatch ledger(s.db, kTag);
+    ledger.update(s.db.collection(BoutiqueKeys::collection).doc(shopId),
+                  Map{{BoutiqueKeys::commandeStatsDenormMigration, true},
+                      {BoutiqueKeys::commandeStatsDenormMigrationAt, docdb::FieldValue::serverTimestamp()}});
+    QCoro::Task<void> committing = commitSlice(s, std::move(ledger));
+    co_await committing;
 }
 
 Map result(bool success, const QString& message, qint64 total = 0, qint64 migrees = 0, qint64 dejaAJour = 0,
@@ -106,7 +123,7 @@ struct WalkProgress {
         if (!mark.isMap()) return p;  // absent, false or true: no cursor
         const Map& m = mark.toMap();
         const auto count = [&m](const QString& key) { return m.value(key).isInt() ? m.value(key).toInt() : qint64(0); };
-        p.after = textOf(m.value(QStringLiteral("apres")));
+        p.after = storedText(m.value(QStringLiteral("apres")));
         if (p.after.isEmpty()) return WalkProgress();
         p.total = count(QStringLiteral("total"));
         p.migrees = count(QStringLiteral("migrees"));
@@ -122,10 +139,10 @@ struct WalkProgress {
     }
 };
 
-// Counts one page into p and queues the orders whose figures are stale into batch. An order
+// Counts one page into p and queues the orders whose figures are stale into ledger. An order
 // that cannot be computed counts as an error and is logged (the first of the page, with the
 // page's count), since no per-order record is kept.
-void countPage(const Sources& s, const std::vector<docdb::DocumentSnapshot>& docs, WalkProgress& p, docdb::WriteBatch& batch) {
+void countPage(const Sources& s, const std::vector<docdb::DocumentSnapshot>& docs, WalkProgress& p, LedgerBatch& ledger) {
     qint64 failed = 0;
     QString firstFailure;
     for (const auto& doc : docs) {
@@ -137,7 +154,7 @@ void countPage(const Sources& s, const std::vector<docdb::DocumentSnapshot>& doc
             const Value* storedBenefice = data.find(K::benefice);
             const Value* storedMarge = data.find(K::margeCaissier);
             if (!storedBenefice || *storedBenefice != benefice || !storedMarge || *storedMarge != marge) {
-                batch.update(s.db.collection(K::collection).doc(doc.id()), Map{{K::benefice, benefice}, {K::margeCaissier, marge}});
+                ledger.update(s.db.collection(K::collection).doc(doc.id()), Map{{K::benefice, benefice}, {K::margeCaissier, marge}});
                 ++p.migrees;
             } else {
                 ++p.dejaAJour;
@@ -287,22 +304,25 @@ QCoro::Task<docdb::Map> CommandesMigration::walkShop(QString boutiqueId, bool fi
         int pagesSinceMark = 0;
         for (;;) {
             const qint64 started = s.clock.nowMs();
-            docdb::WriteBatch batch = s.db.batch();
+            LedgerBatch ledger(s.db, kTag);
             const bool last = page.size() < kPageSize;
             if (!page.empty()) {
-                countPage(s, page.docs(), progress, batch);
+                countPage(s, page.docs(), progress, ledger);
                 ++pagesSinceMark;
             }
             if (shop.exists()) {
                 if (last) {
-                    if (finish || cursorStands) batch.update(shopRef, endMark);
-                } else if (batch.size() > 0 || pagesSinceMark >= kMarkEveryPages) {
-                    batch.update(shopRef, Map{{BoutiqueKeys::commandeStatsDenormMigration, progress.toMark()}});
+                    if (finish || cursorStands) ledger.update(shopRef, endMark);
+                } else if (ledger.size() > 0 || pagesSinceMark >= kMarkEveryPages) {
+                    ledger.update(shopRef, Map{{BoutiqueKeys::commandeStatsDenormMigration, progress.toMark()}});
                     cursorStands = true;
                     pagesSinceMark = 0;
                 }
             }
-            if (batch.size() > 0) co_await batch.commit();
+            if (ledger.size() > 0) {
+                QCoro::Task<void> committing = commitSlice(s, std::move(ledger));
+                co_await committing;
+            }
             if (last) break;
             page = docdb::QuerySnapshot();  // the slice's documents go before the pause
             const qint64 took = s.clock.nowMs() - started;
