@@ -6,6 +6,7 @@
 // Argument 0: the first sale after the server froze or the network went; 1: the sales after it.
 #include "docdb/database.h"
 #include "foundation/offline_safe.h"
+#include "foundation/server_guard.h"
 #include "foundation/write_guard_service.h"
 #include "platform/reachability.h"
 #include "support/freezing_link.h"
@@ -58,14 +59,7 @@ struct Till {
         remote::RemoteClient::Options options;
         options.heartbeatMs = 3'600'000;  // the server here still pongs: no ping may close the breaker
         client = remote::RemoteClient::create(LocalClient::openInMemory(clock()), link, options);
-        WriteGuardService* g = &guard;
-        client->onReachability([g](bool up) {
-            if (up) g->reportServerAnswered();
-        });
-        client->onServerAway([g](bool away) {
-            if (away) g->reportServerAway();
-            else g->reportServerAnswered();
-        });
+        followServer(*client, guard);
         await(guard.init(reachability));
         if (!spin([&] { return client->isReachable() && guard.isOnline(); })) throw std::runtime_error("the till did not come online");
         for (const char* p : {"produits/p0", "produits/p1", "produits/p2", "caisses/cA"}) await(client->getDocument(p, Source::Default));

@@ -11,6 +11,7 @@
 #include "docdb/owner_only_files.h"
 #include "docdb/remote/remote_client.h"
 #include "foundation/offline_safe.h"
+#include "foundation/server_guard.h"
 #include "foundation/country_detector.h"
 #include "foundation/write_guard_service.h"
 #include "notifications/boutique_fcm_service.h"
@@ -226,19 +227,7 @@ void AppServices::useSharedServer(const QString& folder, const QString& apiBase)
     auto transport = std::make_shared<docdb::remote::HttpTransport>(
         serverRootOf(apiBase), docdb::remote::HttpTransport::TokenSource(token), clock_);
     auto client = docdb::remote::RemoteClient::create(std::move(cache), std::move(transport));
-    // The live link back means the server answers again: writes wait for it once more.
-    WriteGuardService* guard = &guard_;
-    client->onReachability([guard](bool up) {
-        if (up) guard->reportServerAnswered();
-    });
-    // A server that stops answering: the sale after it is written as offline, never waited on.
-    client->onServerAway([guard](bool away) {
-        if (away) guard->reportServerAway();
-        else guard->reportServerAnswered();
-    });
-    // The network may be up while the server is not: the indicator hears of waiting writes here.
-    client->onWritesWaiting([guard](bool waiting) { guard->setWritesWaitingForServer(waiting); });
-    guard_.setWritesWaitingForServer(client->writesWaiting());
+    followServer(*client, guard_);
     db_.emplace(std::move(client));
 }
 

@@ -1,48 +1,29 @@
-// Tills and shared servers as real processes on this machine: two tills sell while the server
-// is away, then it comes back; a till killed between the server applying its batch and hearing
-// back replays it after a restart; two servers on one database, a till on each, pass each
+// Tills and shared servers as real processes on this machine, every order's number and rank
+// given once across them: two tills sell while the server is away, then it comes back; a till
+// killed between the server applying its batch and hearing back replays it after a restart; two servers on one database, a till on each, pass each
 // other's sales through a kill of one of them; and a server on a primary with a synchronous
 // standby carries three tills' sales through the primary's death and the standby's promotion.
 #include "remote_fixture.h"
 
 #include "clock/clock.h"
-#include "platform/deployment_settings.h"
-#include "platform/local_auth_admin.h"
-#include "platform/id_token.h"
 #include "support/pg_test_cluster.h"
+#include "support/till_processes.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTest>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
-#include <sodium.h>
-
 #include <csignal>
+#include <optional>
+#include <set>
 
 using namespace docdb;
 
 namespace {
 
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// Reads a process's output lines until one equals want (bounded).
-bool waitForLine(QProcess& p, const QByteArray& want, int ms = 60'000) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        while (p.canReadLine())
-            if (p.readLine().trimmed() == want) return true;
-        if (p.state() == QProcess::NotRunning) return false;
-        p.waitForReadyRead(100);
-    }
-    return false;
-}
+using namespace tillprocs;
 
 class MultiTillTest : public ::testing::Test {
 protected:
@@ -53,23 +34,7 @@ protected:
         store = LocalClient::openShared(pg, clock);
         port = freePort();
         feedPort = freePort();
-        platform::LocalAuthAdmin::Options o;
-        o.folder = dir.path();
-        o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
-        o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
-        const platform::AuthUser user = platform::LocalAuthAdmin(o, clock).createAccount("caisse@dorvik.test", "secret-1");
-        token = platform::IdTokenSigner::fromSettingsOrFolder(platform::DeploymentSettings(), dir.path(), clock).sign(user);
-        const Map e1{{"id", "E1"}};
-        std::vector<Write> seed{
-            Write{Write::Kind::Set, "utilisateurs/" + user.uid, Map{{"nom", "Caissier"}, {"entreprise", e1}}, {}},
-            Write{Write::Kind::Set, "boutiques/S1", Map{{"nom", "Boutique"}, {"entreprise", e1}}, {}},
-            Write{Write::Kind::Set, "caisses/cA", Map{{"boutique", Map{{"id", "S1"}}}, {"total_ventes", 0}, {"nombre_ventes", 0}}, {}},
-            Write{Write::Kind::Set, "caisses/cB", Map{{"boutique", Map{{"id", "S1"}}}, {"total_ventes", 0}, {"nombre_ventes", 0}}, {}},
-        };
-        for (const char* p : {"p1", "p2", "p3"})
-            seed.push_back(Write{Write::Kind::Set, QStringLiteral("produits/") + p,
-                                 Map{{"stock", kStart}, {"categorie", Map{{"boutique", Map{{"id", "S1"}}}}}}, {}});
-        await(store->commit(seed, QString()));
+        shop.emplace(*store, dir.path(), QStringList{"cA", "cB"}, kStart, clock);
     }
     void TearDown() override {
         for (QProcess* p : {&server, &server2, &tillA, &tillB, &tillC}) {
@@ -81,48 +46,35 @@ protected:
     }
 
     void startServer() { startServer(server, port, feedPort); }
-    // A server process on the test database: its own ports and workers; the data folder (its
-    // signing key) is the same for every one.
     void startServer(QProcess& process, quint16 apiPort, quint16 livePort) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DORVIK_SERVER_DATABASE", pg.conninfo);
-        env.insert("DORVIK_SERVER_SCHEMA", pg.schema);
-        env.insert("DORVIK_SERVER_LISTEN", "127.0.0.1");
-        env.insert("DORVIK_SERVER_PORT", QString::number(apiPort));
-        env.insert("DORVIK_SERVER_FEED_PORT", QString::number(livePort));
-        env.insert("DORVIK_CONFIG", dir.filePath("none.ini"));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(DORVIK_SERVER_EXE), {"--data", dir.path()});
-        ASSERT_TRUE(process.waitForStarted());
-        ASSERT_TRUE(process.waitForReadyRead(30'000)) << "the server did not start";
+        ASSERT_TRUE(tillprocs::startServer(process, pg, *shop, apiPort, livePort)) << "the server did not start";
     }
     void stopServer() {
         server.terminate();
         if (!server.waitForFinished(10'000)) server.kill();
         server.waitForFinished();
     }
-    // watch: the prefix of another till's orders this one says it has seen.
+    // watch: another till whose orders this one says it has seen.
     void startTill(QProcess& till, const QString& name, const QString& caisse, bool dieAfterApplied = false,
                    quint16 serverPort = 0, const QString& watch = QString()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DORVIK_TILL_TOKEN", token);
-        if (dieAfterApplied) env.insert("DORVIK_TILL_DIE_AFTER_APPLIED", "1");
-        if (!watch.isEmpty()) env.insert("DORVIK_TILL_WATCH", watch);
-        till.setProcessEnvironment(env);
-        till.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        till.start(QStringLiteral(DORVIK_TILL_SIM_EXE), {QStringLiteral("http://127.0.0.1:%1/").arg(serverPort ? serverPort : port),
-                                                         dir.filePath(name + ".sqlite"), name, "S1", caisse, "p1,p2,p3"});
-        ASSERT_TRUE(till.waitForStarted());
+        ASSERT_TRUE(tillprocs::startTill(till, *shop, {.name = name, .caisse = caisse, .serverPort = serverPort ? serverPort : port,
+                                                       .watch = watch, .dieAfterApplied = dieAfterApplied}));
     }
     qint64 stockOf(const QString& p) { return store->readNow("produits/" + p)->value("stock").toInt(); }
-    // What till sold of each product and in money, as it sells (see till_sim).
-    static void sold(int sales, std::map<QString, qint64>& qty, qint64& amount) {
-        const QStringList products{"p1", "p2", "p3"};
-        for (int i = 0; i < sales; ++i) {
-            qty[products[i % 3]] += 1 + i % 3;
-            amount += 1000 * (1 + i % 3);
+    // Every order's number and rank ("ordre") given once, whichever till drew them.
+    void expectNumbersAndRanksUnique() {
+        QuerySpec orders;
+        orders.collectionPath = "commandes";
+        std::set<QString> numbers;
+        std::set<qint64> ranks;
+        const auto all = store->queryNow(orders);
+        for (const auto& o : all) {
+            numbers.insert(o.get("numero_commande").toString());
+            EXPECT_GT(o.get("ordre").toInt(), 0) << o.get("numero_commande").toString().toStdString();
+            ranks.insert(o.get("ordre").toInt());
         }
+        EXPECT_EQ(numbers.size(), all.size()) << "an order number given twice";
+        EXPECT_EQ(ranks.size(), all.size()) << "a rank given twice";
     }
 
     static constexpr qint64 kStart = 1000;
@@ -131,7 +83,7 @@ protected:
     store::PgSettings pg;
     std::shared_ptr<LocalClient> store;
     quint16 port = 0, feedPort = 0;
-    QString token;
+    std::optional<SharedShop> shop;
     QProcess server, server2, tillA, tillB, tillC;
 };
 
@@ -159,6 +111,7 @@ TEST_F(MultiTillTest, BothTillsSellWhileTheServerIsAwayAndEverySaleCountsOnce) {
     orders.collectionPath = "commandes";
     const auto all = store->queryNow(orders);
     EXPECT_EQ(all.size(), size_t(kSalesA + kSalesB)) << "every order exists once";
+    expectNumbersAndRanksUnique();
     std::map<QString, qint64> qty;
     qint64 amountA = 0, amountB = 0;
     sold(kSalesA, qty, amountA);
@@ -196,8 +149,8 @@ TEST_F(MultiTillTest, TwoServersOnOneDatabasePassEachOthersSalesThroughAKillOfOn
     const quint16 port2 = freePort(), feedPort2 = freePort();
     startServer();
     startServer(server2, port2, feedPort2);
-    startTill(tillA, "A", "cA", false, port, "B-");
-    startTill(tillB, "B", "cB", false, port2, "A-");
+    startTill(tillA, "A", "cA", false, port, "B");
+    startTill(tillB, "B", "cB", false, port2, "A");
     ASSERT_TRUE(waitForLine(tillA, "ready"));
     ASSERT_TRUE(waitForLine(tillB, "ready"));
     tillB.write("sell 25\n");
@@ -216,6 +169,7 @@ TEST_F(MultiTillTest, TwoServersOnOneDatabasePassEachOthersSalesThroughAKillOfOn
     QuerySpec orders;
     orders.collectionPath = "commandes";
     EXPECT_EQ(store->queryNow(orders).size(), size_t(kSalesA + kSalesB)) << "every order exists once";
+    expectNumbersAndRanksUnique();
     std::map<QString, qint64> qty;
     qint64 amountA = 0, amountB = 0;
     sold(kSalesA, qty, amountA);
@@ -286,6 +240,7 @@ TEST_F(FailoverTest, ThePrimarysDeathLosesNoSaleAndCountsNoneTwice) {
 
     store = LocalClient::openShared(pg, clock);
     EXPECT_EQ(ordersOnTheServer(), 3 * kSales) << "every order exists once";
+    expectNumbersAndRanksUnique();
     std::map<QString, qint64> qty;
     qint64 amountA = 0, amountB = 0, amountC = 0;
     sold(kSales, qty, amountA);

@@ -1,0 +1,96 @@
+#include "support/till_processes.h"
+
+#include "platform/deployment_settings.h"
+#include "platform/id_token.h"
+#include "platform/local_auth_admin.h"
+#include "test_util.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTcpServer>
+
+#include <sodium.h>
+
+using namespace docdb;
+
+namespace tillprocs {
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool waitForLine(QProcess& p, const QByteArray& want, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        while (p.canReadLine())
+            if (p.readLine().trimmed() == want) return true;
+        if (p.state() == QProcess::NotRunning) return false;
+        p.waitForReadyRead(100);
+    }
+    return false;
+}
+
+SharedShop::SharedShop(LocalClient& store, const QString& dataFolder, const QStringList& caisses, qint64 stock,
+                       platform::Clock& clock)
+    : folder(dataFolder) {
+    platform::LocalAuthAdmin::Options o;
+    o.folder = folder;
+    o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
+    o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
+    const platform::AuthUser user = platform::LocalAuthAdmin(o, clock).createAccount("caisse@dorvik.test", "secret-1");
+    token = platform::IdTokenSigner::fromSettingsOrFolder(platform::DeploymentSettings(), folder, clock).sign(user);
+    const Map e1{{"id", "E1"}}, s1{{"id", "S1"}};
+    std::vector<Write> seed{
+        Write{Write::Kind::Set, "utilisateurs/" + user.uid, Map{{"nom", "Caissier"}, {"entreprise", e1}}, {}},
+        Write{Write::Kind::Set, "entreprises/E1", Map{{"nom", "Entreprise"}}, {}},
+        Write{Write::Kind::Set, "boutiques/S1", Map{{"nom", "Boutique"}, {"entreprise", e1}}, {}},
+    };
+    for (const QString& c : caisses)
+        seed.push_back(Write{Write::Kind::Set, "caisses/" + c, Map{{"boutique", s1}, {"total_ventes", 0}, {"nombre_ventes", 0}}, {}});
+    for (const char* p : {"p1", "p2", "p3"})
+        seed.push_back(Write{Write::Kind::Set, QStringLiteral("produits/") + p, Map{{"stock", stock}, {"categorie", Map{{"boutique", s1}}}}, {}});
+    await(store.commit(seed, QString()));
+}
+
+bool startServer(QProcess& process, const store::PgSettings& pg, const SharedShop& shop, quint16 apiPort, quint16 feedPort,
+                 const QProcessEnvironment& extra) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DORVIK_SERVER_DATABASE", pg.conninfo);
+    env.insert("DORVIK_SERVER_SCHEMA", pg.schema);
+    env.insert("DORVIK_SERVER_LISTEN", "127.0.0.1");
+    env.insert("DORVIK_SERVER_PORT", QString::number(apiPort));
+    env.insert("DORVIK_SERVER_FEED_PORT", QString::number(feedPort));
+    env.insert("DORVIK_CONFIG", QDir(shop.folder).filePath("none.ini"));
+    env.insert(extra);
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(DORVIK_SERVER_EXE), {"--data", shop.folder});
+    return process.waitForStarted() && process.waitForReadyRead(30'000);
+}
+
+bool startTill(QProcess& process, const SharedShop& shop, const Till& till) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DORVIK_TILL_TOKEN", shop.token);
+    if (till.dieAfterApplied) env.insert("DORVIK_TILL_DIE_AFTER_APPLIED", "1");
+    if (!till.watch.isEmpty()) env.insert("DORVIK_TILL_WATCH", till.watch);
+    if (till.timed) env.insert("DORVIK_TILL_TIMED", "1");
+    if (till.pauseMs > 0) env.insert("DORVIK_TILL_PAUSE_MS", QString::number(till.pauseMs));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(DORVIK_TILL_SIM_EXE),
+                  {QStringLiteral("http://127.0.0.1:%1/").arg(till.serverPort), QDir(shop.folder).filePath(till.name + ".sqlite"),
+                   till.name, "E1", "S1", till.caisse, "p1,p2,p3"});
+    return process.waitForStarted();
+}
+
+void sold(int sales, std::map<QString, qint64>& qty, qint64& amount) {
+    const QStringList products{"p1", "p2", "p3"};
+    for (int i = 0; i < sales; ++i) {
+        qty[products[i % 3]] += 1 + i % 3;
+        amount += 1000 * (1 + i % 3);
+    }
+}
+
+}  // namespace tillprocs
