@@ -100,12 +100,27 @@ TEST(FrozenServer, TheServersNextAnswerClosesTheBreaker) {
     ASSERT_TRUE(waitUntil([&] { return read.isReady(); }, "the read answered from the cache"));
     EXPECT_TRUE(await(std::move(read)).metadata().fromCache);
     ASSERT_TRUE(till->serverAway());
+    // Sales while it is away, each moving the stock of a product and the cash of a session the
+    // till never saw: every one queues, the later ones too, and counts once when it is back.
+    await(Database(server.store).doc("caisses/c9").set(Map{{"total", 0}}));
+    await(Database(server.store).doc("produits/p9").set(Map{{"stock", 10}}));
+    std::vector<QCoro::Task<void>> sales;
+    for (int qty : {1, 2, 3}) {
+        WriteBatch sale = db.batch();
+        sale.update(db.doc("produits/p9"), Map{{"stock", FieldValue::increment(-qty)}});
+        sale.update(db.doc("caisses/c9"), Map{{"total", FieldValue::increment(1000 * qty)}});
+        sales.push_back(sale.commit());
+    }
+    ASSERT_TRUE(waitUntil([&] { return till->pendingBatches() == 3; }, "the sales queued"));
 
     // Back: the outbox's next send is answered, and reads ask the server again.
     link->thaw();
     auto write = db.doc("produits/p1").update(Map{{"stock", 6}});
     ASSERT_TRUE(waitUntil([&] { return write.isReady(); }, "the write acknowledged"));
     await(std::move(write));
+    for (auto& sale : sales) EXPECT_NO_THROW(await(std::move(sale))) << "a sale made while away was refused";
+    EXPECT_EQ(server.store->readNow("produits/p9")->value("stock"), Value(4));
+    EXPECT_EQ(server.store->readNow("caisses/c9")->value("total"), Value(6000));
     EXPECT_FALSE(till->serverAway());
     EXPECT_EQ(told, (std::vector<bool>{true, false}));
     await(Database(server.store).doc("produits/p1").update(Map{{"stock", 4}}));

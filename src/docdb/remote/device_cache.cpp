@@ -195,13 +195,18 @@ const OutboxEntry& DeviceCache::enqueue(std::vector<Write> writes, QString opera
     e.operationId = std::move(operationId);
     std::vector<Write> all;
     // An update of a document the device holds no copy of is queued without showing: only the
-    // server knows whether the document exists, and its refusal rolls the batch back.
+    // server knows whether the document exists, and its refusal rolls the batch back. That
+    // holds while earlier batches' updates of it, queued so, still wait: the view has no copy
+    // yet. Only a document this device deleted or has yet to write here (a set earlier in the
+    // batch) is updated in view, and fails at once when it cannot be.
     QSet<QString> blind;
     for (const auto& w : writes) {
         if (w.kind == Write::Kind::Update && !blind.contains(w.path)) {
-            bool earlier = hasPendingWrites(w.path);
-            for (const auto& a : all) earlier = earlier || a.path == w.path;
-            if (!earlier && !viewOf(w.path)) blind.insert(w.path);
+            const Write* last = nullptr;
+            for (const Write* queued : writesOn_.value(w.path)) last = queued;
+            for (const auto& a : all)
+                if (a.path == w.path) last = &a;
+            if ((!last || last->kind == Write::Kind::Update) && !viewOf(w.path)) blind.insert(w.path);
         }
         if (!blind.contains(w.path)) all.push_back(w);
     }
