@@ -398,17 +398,42 @@ Map pageOf(docdb::Array entries, qint64 next, qint64 last) {
 
 }  // namespace
 
-Map changesPage(docdb::LocalClient& db, const access::Policy& policy, const access::Caller& caller, qint64 afterSequence,
-                int limit, bool withDeletions, const access::Reader& reader) {
+const docdb::ChangeLogPage& ChangeReads::page(qint64 afterSequence, int limit) {
+    const auto key = std::make_pair(afterSequence, limit);
+    auto it = pages_.find(key);
+    if (it != pages_.end()) return it->second;
     docdb::ChangeLogQuery q;
     q.afterSequence = afterSequence;
     q.limit = limit;
-    const docdb::ChangeLogPage page = db.readChangesNow(q);
+    return pages_.emplace(key, db_.readChangesNow(q)).first->second;
+}
+
+std::optional<Map> ChangeReads::document(const QString& path, qint64* version) {
+    auto it = documents_.constFind(path);
+    if (it == documents_.constEnd()) {
+        qint64 v = 0;
+        std::optional<Map> data = db_.readNow(path, &v);
+        it = documents_.insert(path, {std::move(data), v});
+    }
+    if (version) *version = it->second;
+    return it->first;
+}
+
+Map changesPage(docdb::LocalClient& db, const access::Policy& policy, const access::Caller& caller, qint64 afterSequence,
+                int limit, bool withDeletions, const access::Reader& reader) {
+    ChangeReads reads(db);
+    return changesPage(reads, policy, caller, afterSequence, limit, withDeletions, reader);
+}
+
+Map changesPage(ChangeReads& reads, const access::Policy& policy, const access::Caller& caller, qint64 afterSequence,
+                int limit, bool withDeletions, const access::Reader& reader) {
+    docdb::LocalClient& db = reads.db();
+    const docdb::ChangeLogPage& page = reads.page(afterSequence, limit);
     const access::Reader read = reader ? reader : access::Reader([&db](const QString& path) { return db.readNow(path); });
     PageCaller asked(db, caller, read);
     docdb::Array entries;
     QSet<QString> seen;  // the live feed tells a document changed twice in a page once
-    qint64 next = q.afterSequence;
+    qint64 next = afterSequence;
     for (auto it = page.entries.rbegin(); it != page.entries.rend(); ++it) {
         const auto& e = *it;
         next = std::max(next, e.sequence);
@@ -418,7 +443,7 @@ Map changesPage(docdb::LocalClient& db, const access::Policy& policy, const acce
         std::optional<Map> data;
         qint64 version = 0;
         try {
-            data = db.readNow(e.path, &version);
+            data = reads.document(e.path, &version);
         } catch (const docdb::Error&) {
             continue;
         }

@@ -7,8 +7,10 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QHash>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -67,6 +69,25 @@ access::Reader readerOf(const std::shared_ptr<docdb::LocalClient>& db);
 // in the page once. read (when given) serves the checks' reads of other documents.
 docdb::Map changesPage(docdb::LocalClient& db, const access::Policy& policy, const access::Caller& caller,
                        qint64 afterSequence, int limit, bool withDeletions, const access::Reader& read = {});
+
+// The change log's pages and the documents they name, read once however many callers ask for
+// them at one moment (the live feed's devices at one wake); what each caller may see is still
+// decided for him. Failures are not kept: the next ask reads again.
+class ChangeReads {
+public:
+    explicit ChangeReads(docdb::LocalClient& db) : db_(db) {}
+    docdb::LocalClient& db() const { return db_; }
+    const docdb::ChangeLogPage& page(qint64 afterSequence, int limit);
+    // The document as it stands (nullopt: absent) and its version; throws as the store's read.
+    std::optional<docdb::Map> document(const QString& path, qint64* version);
+
+private:
+    docdb::LocalClient& db_;
+    std::map<std::pair<qint64, int>, docdb::ChangeLogPage> pages_;
+    QHash<QString, std::pair<std::optional<docdb::Map>, qint64>> documents_;
+};
+docdb::Map changesPage(ChangeReads& reads, const access::Policy& policy, const access::Caller& caller, qint64 afterSequence,
+                       int limit, bool withDeletions, const access::Reader& read = {});
 // The same page, with deletions, of one commit's entries as the commit wrote them.
 docdb::Map committedPage(docdb::LocalClient& db, const std::vector<docdb::CommittedChange>& changes,
                          const access::Policy& policy, const access::Caller& caller, const access::Reader& read);

@@ -198,12 +198,14 @@ void DocumentFeed::hello(const std::shared_ptr<Device>& d, const QByteArray& mes
 void DocumentFeed::heard(const docdb::CommitNews& news) {
     // Every device's checks read the same documents at the same moment: once each.
     const access::Reader read = access::readingOnce(readerOf(db_));
+    // Devices standing at one sequence (most, once caught up) read the log's page once.
+    ChangeReads reads(*db_);
     const bool told = news.changes && !news.changes->empty();
     const auto devices = devices_;
     for (const auto& d : devices) {
         if (!d->caller || !d->socket || d->after >= news.through) continue;
         if (!told || news.changes->front().entry.sequence != d->after + 1) {
-            pump(d, read);
+            pump(d, read, reads);
             continue;
         }
         Map answer;
@@ -211,7 +213,7 @@ void DocumentFeed::heard(const docdb::CommitNews& news) {
             answer = committedPage(*db_, *news.changes, *policy_, *d->caller, read);
         } catch (const docdb::Error& e) {
             qWarning("backend: the device feed could not check a commit: %s", qPrintable(e.message()));
-            pump(d, read);
+            pump(d, read, reads);
             continue;
         }
         d->after = news.through;
@@ -220,10 +222,15 @@ void DocumentFeed::heard(const docdb::CommitNews& news) {
 }
 
 void DocumentFeed::pump(const std::shared_ptr<Device>& d, const access::Reader& read) {
+    ChangeReads reads(*db_);
+    pump(d, read, reads);
+}
+
+void DocumentFeed::pump(const std::shared_ptr<Device>& d, const access::Reader& read, ChangeReads& reads) {
     for (int page = 0; page < kMaxPagesPerWake && d->socket; ++page) {
         Map answer;
         try {
-            answer = changesPage(*db_, *policy_, *d->caller, d->after, kPageLimit, true, read);
+            answer = changesPage(reads, *policy_, *d->caller, d->after, kPageLimit, true, read);
         } catch (const docdb::Error& e) {
             if (e.code() == QLatin1String(docdb::Code::OutOfRange)) {
                 Map gone;

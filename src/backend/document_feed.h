@@ -31,6 +31,8 @@ struct CommitNews;
 // address holding the most, a silent one first (FeedLimits in the deployment's BackendDeps).
 namespace backend {
 
+class ChangeReads;
+
 class DocumentFeed : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +56,7 @@ private:
     void hello(const std::shared_ptr<Device>& d, const QByteArray& message);
     void heard(const docdb::CommitNews& news);
     void pump(const std::shared_ptr<Device>& d, const access::Reader& read);
+    void pump(const std::shared_ptr<Device>& d, const access::Reader& read, ChangeReads& reads);
     void drop(Device* d);
 
     std::shared_ptr<BackendContext> ctx_;
