@@ -114,7 +114,8 @@ QCoro::Task<Map> HttpTransport::call(QString op, Map body, int timeoutMs) {
     co_await finished;
     deadline.reset();
     const bool timedOut = state->timedOut;
-    const QByteArray bytes = reply->readAll();
+    // An aborted reply is closed: reading it only warns.
+    const QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString networkError = reply->errorString();
     reply->deleteLater();

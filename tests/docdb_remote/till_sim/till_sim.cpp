@@ -10,8 +10,10 @@
 // DORVIK_TILL_WATCH=<till> makes it follow that till's orders, saying "seen <n>" at each new count,
 // and stay after "done" until its input ends.
 // DORVIK_TILL_TIMED=1 sells as a cashier does, one sale after the other through the checkout's
-// offline-safe reads and commit, saying "sale <order id> <start µs> <length µs>" for each (µs of
-// the system clock); a followed till's new orders are said as "saw <order id> <µs>".
+// offline-safe reads and commit with the application's time-outs, saying "sale <order id> <start µs> <length µs> <commit µs> ok|refused"
+// for each (the sale's start, how long it took, when its batch went to the commit, µs of the
+// system clock; and whether it was refused, the reason on standard error); a followed till's new orders are said as "saw <order id> <µs>", and each opening and
+// closing of the breaker as "away <1|0> <µs>".
 // DORVIK_TILL_PAUSE_MS=<ms> waits that long between timed sales.
 #include "clock/clock.h"
 #include "docdb/database.h"
@@ -132,9 +134,16 @@ struct Till {
             co_await session;
             auto making = sale(i);
             auto [path, batch] = co_await making;
-            auto committing = commitBatchOfflineSafe(guard, std::move(batch), QStringLiteral("tillSim.sale"));
-            co_await committing;
-            say(QStringLiteral("sale %1 %2 %3").arg(path.section(QLatin1Char('/'), 1)).arg(start).arg(wallUs() - start));
+            const qint64 committed = wallUs();
+            auto committing = commitBatchOfflineSafeRefusal(guard, std::move(batch), QStringLiteral("tillSim.sale"));
+            const BatchRefusal refusal = co_await committing;
+            if (refusal) std::fprintf(stderr, "till_sim: the sale %s was refused: %s\n", qPrintable(path), qPrintable(WriteGuardService::errorText(refusal.error)));
+            say(QStringLiteral("sale %1 %2 %3 %4 %5")
+                    .arg(path.section(QLatin1Char('/'), 1))
+                    .arg(start)
+                    .arg(wallUs() - start)
+                    .arg(committed)
+                    .arg(refusal ? QStringLiteral("refused") : QStringLiteral("ok")));
             if (pauseMs > 0) {
                 QTimer pause;
                 pause.setSingleShot(true);
@@ -164,16 +173,20 @@ int main(int argc, char** argv) {
     setNetworkInterfaceSource([] { return std::optional<QList<NetworkInterfaceInfo>>(); });
 
     platform::SystemClock clock;
+    // Quick retries and heartbeats for the tests; a timed till keeps the application's own.
     remote::RemoteClient::Options o;
-    o.retryFirstMs = 50;
-    o.retryMaxMs = 500;
-    o.heartbeatMs = 1000;
-    o.heartbeatTimeoutMs = 1000;
+    if (!timed) {
+        o.retryFirstMs = 50;
+        o.retryMaxMs = 500;
+        o.heartbeatMs = 1000;
+        o.heartbeatTimeoutMs = 1000;
+    }
     std::shared_ptr<remote::Transport> transport = std::make_shared<remote::HttpTransport>(server, [token] { return token; }, clock);
     if (qEnvironmentVariableIntValue("DORVIK_TILL_DIE_AFTER_APPLIED")) transport = std::make_shared<DyingTransport>(transport);
     auto client = remote::RemoteClient::create(LocalClient::open(cacheFile, clock), transport, o);
     WriteGuardService guard(clock);
     followServer(*client, guard);
+    if (timed) client->onServerAway([](bool away) { say(QStringLiteral("away %1 %2").arg(away ? 1 : 0).arg(wallUs())); });
     platform::KeyValueStore keys(clock);
     keys.open(cacheFile + QStringLiteral(".keys"));
     Till till{args[3], args[4], args[5], args[6], args[7].split(QLatin1Char(',')), Database(client), guard, keys, clock};
