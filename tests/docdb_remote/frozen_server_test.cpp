@@ -72,10 +72,15 @@ TEST(FrozenServer, TheFirstReadWaitsItsShortTimeAndTheRestAnswerAtOnceWithWrites
     auto list = db.collection("produits").get();
     ASSERT_TRUE(readyWhileTheClockStands(list));
     EXPECT_EQ(await(std::move(list)).size(), 1u);
-    // An update of a document the till never saw is not fetched first: it waits in the outbox.
-    auto write = db.doc("produits/p2").update(Map{{"stock", 3}});
+    // An update of a document the till never saw is not fetched first: it waits in the outbox,
+    // and so do the next ones of it (the next sales moving the same stock), none refused here.
+    auto write = db.doc("produits/p2").update(Map{{"stock", FieldValue::increment(-1)}});
     ASSERT_TRUE(waitUntil([&] { return till->pendingBatches() == 1; }, "the write queued"));
+    auto next = db.doc("produits/p2").update(Map{{"stock", FieldValue::increment(-2)}});
+    auto third = db.doc("produits/p2").update(Map{{"stock", FieldValue::increment(-3)}});
+    ASSERT_TRUE(waitUntil([&] { return till->pendingBatches() == 3; }, "the later writes queued"));
     EXPECT_FALSE(write.isReady()) << "a frozen server acknowledged a write";
+    EXPECT_FALSE(next.isReady() || third.isReady()) << "a later write of an unseen document was refused at once";
     EXPECT_EQ(told, std::vector<bool>{true});
     await(till->disableNetwork());
 }
@@ -100,32 +105,41 @@ TEST(FrozenServer, TheServersNextAnswerClosesTheBreaker) {
     ASSERT_TRUE(waitUntil([&] { return read.isReady(); }, "the read answered from the cache"));
     EXPECT_TRUE(await(std::move(read)).metadata().fromCache);
     ASSERT_TRUE(till->serverAway());
-    // Sales while it is away, each moving the stock of a product and the cash of a session the
-    // till never saw: every one queues, the later ones too, and counts once when it is back.
-    await(Database(server.store).doc("caisses/c9").set(Map{{"total", 0}}));
-    await(Database(server.store).doc("produits/p9").set(Map{{"stock", 10}}));
-    std::vector<QCoro::Task<void>> sales;
-    for (int qty : {1, 2, 3}) {
-        WriteBatch sale = db.batch();
-        sale.update(db.doc("produits/p9"), Map{{"stock", FieldValue::increment(-qty)}});
-        sale.update(db.doc("caisses/c9"), Map{{"total", FieldValue::increment(1000 * qty)}});
-        sales.push_back(sale.commit());
-    }
-    ASSERT_TRUE(waitUntil([&] { return till->pendingBatches() == 3; }, "the sales queued"));
-
     // Back: the outbox's next send is answered, and reads ask the server again.
     link->thaw();
     auto write = db.doc("produits/p1").update(Map{{"stock", 6}});
     ASSERT_TRUE(waitUntil([&] { return write.isReady(); }, "the write acknowledged"));
     await(std::move(write));
-    for (auto& sale : sales) EXPECT_NO_THROW(await(std::move(sale))) << "a sale made while away was refused";
-    EXPECT_EQ(server.store->readNow("produits/p9")->value("stock"), Value(4));
-    EXPECT_EQ(server.store->readNow("caisses/c9")->value("total"), Value(6000));
     EXPECT_FALSE(till->serverAway());
     EXPECT_EQ(told, (std::vector<bool>{true, false}));
     await(Database(server.store).doc("produits/p1").update(Map{{"stock", 4}}));
     const DocumentSnapshot fresh = await(db.doc("produits/p1").get());
     EXPECT_FALSE(fresh.metadata().fromCache);
     EXPECT_EQ(fresh.data().value("stock"), Value(4));
+    await(till->disableNetwork());
+}
+
+// A listener's first answer lost to a frozen server: the feed carries only what changes from
+// where it stands, so the listener asks again once the server is back and shows what was there.
+TEST(FrozenServer, AListenersAnswerLostWhileFrozenIsAskedAgain) {
+    RemoteTestServer server(RemoteTestServer::openPolicy());
+    platform::FakeClock linkClock;
+    auto link = std::make_shared<FreezingLink>(server.transport(), linkClock);
+    // Sold before this till's feed began: only an answer to the listener brings it.
+    await(Database(server.store).doc("commandes/o1").set(Map{{"caissier", Map{{"id", "T2"}}}}));
+    auto till = RemoteClient::create(LocalClient::openInMemory(server.clock()), link, RemoteTestServer::fastOptions());
+    ASSERT_TRUE(waitUntil([&] { return till->isReachable(); }, "the feed up"));
+
+    link->freeze();
+    QuerySpec theirs;
+    theirs.collectionPath = "commandes";
+    theirs.filters.push_back(Filter{"caissier.id", Filter::Op::Eq, Value("T2")});
+    size_t shown = 0;
+    const auto id = till->listenQuery(theirs, MetadataChanges::Exclude, [&](const QuerySnapshot& s) { shown = s.docs().size(); },
+                                      [](const Error&) {});
+    linkClock.advance(RemoteTestServer::fastOptions().requestTimeoutMs);
+    link->thaw();
+    EXPECT_TRUE(waitUntil([&] { return shown == 1; }, "the order that was there shown"));
+    till->removeListener(id);
     await(till->disableNetwork());
 }

@@ -149,6 +149,7 @@ private:
 
     void fetchFor(ListenerId id);
     QCoro::Task<void> fetchTask(ListenerId id);
+    void refetchLater(ListenerId id);
     void viewDocument(ListenerId id, const DocumentSnapshot& s);
     void viewQuery(ListenerId id, const QuerySnapshot& s);
     void redeliver(const QStringList& paths);

@@ -25,6 +25,10 @@ struct RemoteClient::Listen {
     std::optional<QuerySnapshot> lastQuery;
     SnapshotMetadata lastMeta;
     std::map<QString, bool> lastPending;  // per document of the last query snapshot
+    // A fetch that got no answer is asked again after a pause: the feed brings only what changes
+    // from where it stands, so a listener's first answer, lost, would never come otherwise.
+    std::unique_ptr<platform::Timer> refetch;
+    int refetchMs = 0;
 };
 
 namespace {
@@ -195,12 +199,15 @@ QCoro::Task<void> RemoteClient::fetchTask(ListenerId id) {
         const CallOutcome out = co_await task;
         if (!listens_.count(id)) co_return;
         if (out.answer) {
+            l->refetchMs = 0;
             std::optional<Map> data;
             if (const Value* v = out.answer->find(QStringLiteral("data")); v && v->isMap()) data = v->toMap();
             const qint64 v = out.answer->value(QStringLiteral("version")).toInt();
             cacheServer({ServerDocument{l->path, data, v > 0 ? v : out.answer->value(QStringLiteral("as_of")).toInt()}});
         } else if (!isTransient(out.error->code())) {
             failListener(id, *out.error);
+        } else {
+            refetchLater(id);
         }
         co_return;
     }
@@ -210,6 +217,7 @@ QCoro::Task<void> RemoteClient::fetchTask(ListenerId id) {
     const CallOutcome out = co_await task;
     if (!listens_.count(id)) co_return;
     if (out.answer) {
+        l->refetchMs = 0;
         try {
             cacheQueryAnswer(l->query, documentsOf(*out.answer, QStringLiteral("docs")),
                              out.answer->value(QStringLiteral("as_of")).toInt());
@@ -218,7 +226,23 @@ QCoro::Task<void> RemoteClient::fetchTask(ListenerId id) {
         }
     } else if (!isTransient(out.error->code())) {
         failListener(id, *out.error);
+    } else {
+        refetchLater(id);
     }
+}
+
+void RemoteClient::refetchLater(ListenerId id) {
+    auto it = listens_.find(id);
+    if (it == listens_.end() || it->second->refetch) return;
+    std::weak_ptr<RemoteClient> weak = weak_from_this();
+    it->second->refetch = clock().singleShot(nextPause(it->second->refetchMs), [weak, id] {
+        auto self = weak.lock();
+        if (!self) return;
+        auto l = self->listens_.find(id);
+        if (l == self->listens_.end()) return;
+        l->second->refetch.reset();
+        self->fetchFor(id);
+    });
 }
 
 // --- the live feed -------------------------------------------------------------------------
