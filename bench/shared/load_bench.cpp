@@ -1,4 +1,5 @@
-// Simulated tills as processes on loopback, selling as fast as a cashier's path allows (each
+// Simulated tills as processes on loopback (BM_SalesThroughAServerFreeze: their server frozen
+// and thawed, below), selling as fast as a cashier's path allows (each
 // sale the checkout's offline-safe reads and commit, the next once it returns) through one or
 // two dorvik-server processes on one PostgreSQL database. Each till follows the next one's
 // orders, which with two servers sells through the other server. Args: tills, servers, sales
@@ -16,6 +17,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
@@ -25,6 +27,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <optional>
 #include <memory>
 #include <stdexcept>
 
@@ -76,10 +80,105 @@ private:
 struct TillRun {
     QProcess process;
     QByteArray out;
-    bool done = false;
-    // Reads what the till said so far; true when it said line.
+    // Reads what the till said so far.
     void read() { out += process.readAllStandardOutput(); }
     bool said(const QByteArray& line) const { return out.startsWith(line + '\n') || out.contains('\n' + line + '\n'); }
+};
+
+// "sale <id> <start µs> <length µs> <commit µs> ok|refused", as a till says it.
+struct SaleLine {
+    QByteArray id;
+    qint64 start = 0, lengthUs = 0, committed = 0;
+    bool ok = false;
+    static std::optional<SaleLine> of(const QByteArray& line) {
+        if (!line.startsWith("sale ")) return std::nullopt;
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() < 6) return std::nullopt;
+        return SaleLine{f[1], f[2].toLongLong(), f[3].toLongLong(), f[4].toLongLong(), f[5] == "ok"};
+    }
+};
+
+// Servers and tills as processes on a fresh schema, the tills ready to sell, each following the
+// next one's orders (till i on server i mod servers). Ends them all when it goes.
+struct Deployment {
+    Deployment(int tills, int servers, int pauseMs) {
+        pg = testpg::freshSchema();
+        store = LocalClient::openShared(pg, clock);
+        QStringList caisses;
+        for (int i = 0; i < tills; ++i) caisses << QStringLiteral("c%1").arg(i);
+        shop.emplace(*store, dir.path(), caisses, 1'000'000'000, clock);
+        application = QStringLiteral("dorvik-load-%1").arg(QCoreApplication::applicationPid());
+        store::PgSettings named = pg;
+        named.conninfo += QStringLiteral(" application_name=") + application;
+        for (int s = 0; s < servers; ++s) {
+            serverProcs.push_back(std::make_unique<QProcess>());
+            ports.push_back(tillprocs::freePort());
+            if (!tillprocs::startServer(*serverProcs.back(), named, *shop, ports.back(), tillprocs::freePort()))
+                throw std::runtime_error("a server did not start");
+        }
+        for (int i = 0; i < tills; ++i) {
+            runs.push_back(std::make_unique<TillRun>());
+            tillprocs::Till t{.name = QStringLiteral("T%1").arg(i), .caisse = caisses[i], .serverPort = ports[size_t(i % servers)],
+                              .watch = QStringLiteral("T%1").arg((i + 1) % tills), .timed = true, .pauseMs = pauseMs};
+            if (!tillprocs::startTill(runs.back()->process, *shop, t)) throw std::runtime_error("a till did not start");
+        }
+        pumpUntil([&] { return allSaid("ready"); }, 120'000, "the tills did not get ready");
+    }
+    ~Deployment() {
+        for (auto& r : runs) r->process.closeWriteChannel();
+        for (auto& r : runs)
+            if (!r->process.waitForFinished(30'000)) r->process.kill();
+        for (auto& p : serverProcs) {
+            ::kill(pid_t(p->processId()), SIGCONT);
+            p->terminate();
+            if (!p->waitForFinished(10'000)) p->kill();
+        }
+    }
+    // Reads the tills' lines until cond holds; throws what past ms.
+    template <typename Cond>
+    void pumpUntil(Cond&& cond, int ms, const char* what) {
+        QDeadlineTimer deadline(ms);
+        while (!cond()) {
+            if (deadline.hasExpired()) throw std::runtime_error(what);
+            for (auto& r : runs) {
+                r->process.waitForReadyRead(1);
+                r->read();
+            }
+        }
+    }
+    void pumpFor(int ms) {
+        try {
+            pumpUntil([] { return false; }, ms, "");
+        } catch (const std::runtime_error&) {
+        }
+    }
+    bool allSaid(const QByteArray& line) const {
+        return std::all_of(runs.begin(), runs.end(), [&](const auto& r) { return r->said(line); });
+    }
+    void sell(int sales) {
+        const QByteArray line = "sell " + QByteArray::number(sales) + "\n";
+        for (auto& r : runs) r->process.write(line);
+    }
+    double tillsCpu() const {
+        double sum = 0;
+        for (const auto& r : runs) sum += cpuSeconds(r->process.processId());
+        return sum;
+    }
+    double serversCpu() const {
+        double sum = 0;
+        for (const auto& p : serverProcs) sum += cpuSeconds(p->processId());
+        return sum;
+    }
+
+    QTemporaryDir dir;
+    platform::SystemClock clock;
+    store::PgSettings pg;
+    std::shared_ptr<LocalClient> store;
+    std::optional<tillprocs::SharedShop> shop;
+    QString application;
+    std::vector<std::unique_ptr<QProcess>> serverProcs;
+    std::vector<quint16> ports;
+    std::vector<std::unique_ptr<TillRun>> runs;
 };
 
 void BM_TillsThroughServers(benchmark::State& state) {
@@ -89,127 +188,72 @@ void BM_TillsThroughServers(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        QTemporaryDir dir;
-        platform::SystemClock clock;
-        const store::PgSettings pg = testpg::freshSchema();
-        auto store = LocalClient::openShared(pg, clock);
-        QStringList caisses;
-        for (int i = 0; i < tills; ++i) caisses << QStringLiteral("c%1").arg(i);
-        const tillprocs::SharedShop shop(*store, dir.path(), caisses, 1'000'000'000, clock);
-        const QString application = QStringLiteral("dorvik-load-%1").arg(QCoreApplication::applicationPid());
-        store::PgSettings named = pg;
-        named.conninfo += QStringLiteral(" application_name=") + application;
-
-        std::vector<std::unique_ptr<QProcess>> serverProcs;
-        std::vector<quint16> ports;
-        for (int s = 0; s < servers; ++s) {
-            serverProcs.push_back(std::make_unique<QProcess>());
-            ports.push_back(tillprocs::freePort());
-            if (!tillprocs::startServer(*serverProcs.back(), named, shop, ports.back(), tillprocs::freePort()))
-                throw std::runtime_error("a server did not start");
-        }
-        std::vector<std::unique_ptr<TillRun>> runs;
-        for (int i = 0; i < tills; ++i) {
-            runs.push_back(std::make_unique<TillRun>());
-            tillprocs::Till t{.name = QStringLiteral("T%1").arg(i), .caisse = caisses[i], .serverPort = ports[size_t(i % servers)],
-                              .watch = QStringLiteral("T%1").arg((i + 1) % tills), .timed = true, .pauseMs = pauseMs};
-            if (!tillprocs::startTill(runs.back()->process, shop, t)) throw std::runtime_error("a till did not start");
-        }
-        auto pumpUntil = [&](auto&& cond, int ms, const char* what) {
-            QDeadlineTimer deadline(ms);
-            while (!cond()) {
-                if (deadline.hasExpired()) throw std::runtime_error(what);
-                for (auto& r : runs) {
-                    r->process.waitForReadyRead(1);
-                    r->read();
-                }
-            }
-        };
-        pumpUntil([&] { return std::all_of(runs.begin(), runs.end(), [](const auto& r) { return r->said("ready"); }); }, 120'000,
-                  "the tills did not get ready");
-
-        Watcher watcher(pg.conninfo);
-        const std::vector<qint64> backendsBefore = watcher.backends(application);
-        double serverCpu0 = 0, dbCpu0 = 0;
-        for (const auto& p : serverProcs) serverCpu0 += cpuSeconds(p->processId());
+        Deployment d(tills, servers, pauseMs);
+        Watcher watcher(d.pg.conninfo);
+        const std::vector<qint64> backendsBefore = watcher.backends(d.application);
+        double dbCpu0 = 0;
         for (qint64 b : backendsBefore) dbCpu0 += cpuSeconds(b);
+        const double serverCpu0 = d.serversCpu(), tillCpu0 = d.tillsCpu();
         size_t connections = backendsBefore.size();
-        double tillCpu = 0;
-        for (const auto& r : runs) tillCpu -= cpuSeconds(r->process.processId());
 
         QElapsedTimer window;
         window.start();
-        const QByteArray sell = "sell " + QByteArray::number(sales) + "\n";
-        for (auto& r : runs) r->process.write(sell);
+        d.sell(sales);
         QElapsedTimer sample;
         sample.start();
         std::vector<qint64> backends = backendsBefore;
-        pumpUntil(
+        d.pumpUntil(
             [&] {
                 if (sample.elapsed() > 250) {
                     sample.restart();
-                    const auto now = watcher.backends(application);
+                    const auto now = watcher.backends(d.application);
                     connections = std::max(connections, now.size());
                     for (qint64 b : now)
                         if (std::find(backends.begin(), backends.end(), b) == backends.end()) backends.push_back(b);
                 }
-                return std::all_of(runs.begin(), runs.end(), [](const auto& r) { return r->said("done"); });
+                return d.allSaid("done");
             },
             600'000, "the tills' sales did not all go");
         const double seconds = double(window.nsecsElapsed()) / 1e9;
-        double serverCpu = -serverCpu0, dbCpu = 0;
-        for (const auto& p : serverProcs) serverCpu += cpuSeconds(p->processId());
+        const double serverCpu = d.serversCpu() - serverCpu0;
         // A backend that ended during the run takes its time with it: the figure is a floor then.
+        double dbCpu = -dbCpu0;
         for (qint64 b : backends) dbCpu += cpuSeconds(b);
-        dbCpu -= dbCpu0;
-        const QByteArray seenAll = "seen " + QByteArray::number(sales);
-        const auto tillsCpuNow = [&] {
-            double sum = 0;
-            for (const auto& r : runs) sum += cpuSeconds(r->process.processId());
-            return sum;
-        };
         // A sale the next till never sees is counted, not waited for past the deadline.
+        const QByteArray seenAll = "seen " + QByteArray::number(sales);
         try {
-            pumpUntil([&] { return std::all_of(runs.begin(), runs.end(), [&](const auto& r) { return r->said(seenAll); }); }, 120'000,
-                      "unseen");
+            d.pumpUntil([&] { return d.allSaid(seenAll); }, 120'000, "unseen");
         } catch (const std::runtime_error&) {
         }
-        tillCpu += tillsCpuNow();
-        if (qEnvironmentVariableIsSet("LOADDUMP")) {
-            dir.setAutoRemove(false);
+        const double tillCpu = d.tillsCpu() - tillCpu0;
+        if (qEnvironmentVariableIsSet("DORVIK_LOAD_KEEP")) {  // the tills' caches and lines, to look into
+            d.dir.setAutoRemove(false);
             for (int i = 0; i < tills; ++i) {
-                QFile f(qEnvironmentVariable("LOADDUMP") + QStringLiteral("/T%1.txt").arg(i));
-                f.open(QIODevice::WriteOnly);
-                f.write(runs[size_t(i)]->out);
+                QFile f(d.dir.filePath(QStringLiteral("T%1.txt").arg(i)));
+                if (f.open(QIODevice::WriteOnly)) f.write(d.runs[size_t(i)]->out);
             }
+            std::fprintf(stderr, "load_bench: kept %s\n", qPrintable(d.dir.path()));
         }
+
         std::vector<double> saleMs, delayMs;
         QSet<QByteArray> sawIds;
         int awayTimes = 0, refused = 0;
         QHash<QByteArray, qint64> committedAt;
-        for (auto& r : runs)
+        for (const auto& r : d.runs)
             for (const QByteArray& line : r->out.split('\n'))
                 if (line.startsWith("away 1 ")) ++awayTimes;
-                else if (line.startsWith("sale ")) {
-                    const QList<QByteArray> f = line.split(' ');
-                    saleMs.push_back(double(f[3].toLongLong()) / 1000.0);
-                    committedAt.insert(f[1], f[4].toLongLong());
-                    if (f.value(5) != "ok") ++refused;
+                else if (const auto sale = SaleLine::of(line)) {
+                    saleMs.push_back(double(sale->lengthUs) / 1000.0);
+                    committedAt.insert(sale->id, sale->committed);
+                    if (!sale->ok) ++refused;
                 }
-        for (auto& r : runs)
+        for (const auto& r : d.runs)
             for (const QByteArray& line : r->out.split('\n'))
                 if (line.startsWith("saw ")) {
                     const QList<QByteArray> f = line.split(' ');
                     sawIds.insert(f[1]);
                     if (committedAt.contains(f[1])) delayMs.push_back(double(f[2].toLongLong() - committedAt.value(f[1])) / 1000.0);
                 }
-        for (auto& r : runs) r->process.closeWriteChannel();
-        for (auto& r : runs)
-            if (!r->process.waitForFinished(30'000)) r->process.kill();
-        for (auto& p : serverProcs) {
-            p->terminate();
-            if (!p->waitForFinished(10'000)) p->kill();
-        }
 
         const double total = double(tills) * sales;
         state.SetIterationTime(seconds);
@@ -230,6 +274,65 @@ void BM_TillsThroughServers(benchmark::State& state) {
     }
 }
 
+// Tills selling at a steady pace while their server is frozen (SIGSTOP) for 20 s and then
+// thawed: the longest sale during the freeze and after the return, how many took over the 1.2 s
+// of an offline sale, and the last of those after the return. Args: tills, ms between sales.
+void BM_SalesThroughAServerFreeze(benchmark::State& state) {
+    const int tills = int(state.range(0)), pauseMs = int(state.range(1));
+    if (!testpg::available()) {
+        state.SkipWithError(qPrintable(testpg::unavailableReason()));
+        return;
+    }
+    constexpr int kBeforeMs = 5'000, kFrozenMs = 20'000, kAfterMs = 30'000;
+    const int sales = (kBeforeMs + kFrozenMs + kAfterMs) / (pauseMs + 5);
+    const auto wallUs = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
+    for (auto _ : state) {
+        Deployment d(tills, 1, pauseMs);
+        const pid_t server = pid_t(d.serverProcs.front()->processId());
+        QElapsedTimer t;
+        t.start();
+        d.sell(sales);
+        d.pumpFor(kBeforeMs);
+        const qint64 frozeAt = wallUs();
+        ::kill(server, SIGSTOP);
+        d.pumpFor(kFrozenMs);
+        ::kill(server, SIGCONT);
+        const qint64 thawedAt = wallUs();
+        d.pumpUntil([&] { return d.allSaid("done"); }, 300'000, "the tills' sales did not all go");
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+
+        double longestFrozen = 0, longestAfter = 0;
+        int slowFrozen = 0, slowAfter = 0, after = 0, refused = 0;
+        qint64 lastSlowAfterMs = 0;
+        for (const auto& r : d.runs)
+            for (const QByteArray& line : r->out.split('\n'))
+                if (const auto sale = SaleLine::of(line)) {
+                    const double ms = double(sale->lengthUs) / 1000.0;
+                    if (!sale->ok) ++refused;
+                    if (sale->start + sale->lengthUs < frozeAt) continue;
+                    if (sale->start < thawedAt) {
+                        longestFrozen = std::max(longestFrozen, ms);
+                        slowFrozen += ms > 1200;
+                        continue;
+                    }
+                    ++after;
+                    longestAfter = std::max(longestAfter, ms);
+                    if (ms > 1200) {
+                        ++slowAfter;
+                        lastSlowAfterMs = std::max(lastSlowAfterMs, (sale->start - thawedAt) / 1000);
+                    }
+                }
+        state.SetIterationTime(seconds);
+        state.counters["longest_frozen_ms"] = longestFrozen;
+        state.counters["over_1200ms_frozen"] = slowFrozen;
+        state.counters["longest_after_ms"] = longestAfter;
+        state.counters["over_1200ms_after"] = slowAfter;
+        state.counters["last_slow_after_return_ms"] = double(lastSlowAfterMs);
+        state.counters["sales_after"] = after;
+        state.counters["refused"] = refused;
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_TillsThroughServers)
@@ -241,3 +344,4 @@ BENCHMARK(BM_TillsThroughServers)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+BENCHMARK(BM_SalesThroughAServerFreeze)->Args({3, 200})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
