@@ -1,4 +1,5 @@
 #include "remote_fixture.h"
+#include "support/wait_until.h"
 
 #include "docdb/types.h"
 #include "support/pg_test_cluster.h"
@@ -284,6 +285,8 @@ TEST(RemoteClientRules, RefusalsRollTheCacheBackAndReachTheWriterOrTheObserver) 
         auto before = server.device(LocalClient::open(file, server.clock()));
         await(before->disableNetwork());
         commitLater(before, {remoteSetOf("app_config/k", Map{{"v", 1}})});
+        // In the outbox before the till stops: a commit waits first for the cache's open check.
+        ASSERT_TRUE(waitUntil([&] { return before->pendingBatches() == 1; }, "the write queued"));
     }
     QCoreApplication::processEvents();
     std::vector<QString> refused;
