@@ -1,8 +1,10 @@
 #include "foundation/sequence_counter.h"
 
+#include "foundation/bounded_wait.h"
 #include "foundation/device_helpers.h"
 #include "foundation/integer_form.h"
 #include "foundation/offline_safe.h"
+#include "foundation/write_guard_service.h"
 
 #include <functional>
 #include <memory>
@@ -61,12 +63,23 @@ QCoro::Task<qint64> nextInTransaction(docdb::Database db, QString path, QString 
 QCoro::Task<qint64> getNextSequenceNumber(docdb::Database db, WriteGuardService& guard, QString entrepriseId, QString name) {
     const docdb::DocumentReference ref = db.doc(counterPath(entrepriseId, name));
     const docdb::DocumentReference shared = db.collection(sharedCollection).doc(name);
-    if (hasNetworkConnectivity()) {
-        try {
-            co_return co_await nextInTransaction(db, ref.path(), shared.path());
-        } catch (...) {
-            // Contention, an unreachable server or an unreadable counter: number from the cache.
-        }
+    // A server that stopped answering holds a transaction for its whole request time: one that
+    // is away, or does not finish within a sale's wait, numbers from the cache instead (a late
+    // success only leaves a gap, the server's counter having moved on for this device).
+    if (hasNetworkConnectivity() && !guard.isServerAway()) {
+        auto drawn = std::make_shared<std::optional<qint64>>();
+        auto outcome = BoundedOutcome::create();
+        outcome->onLateOutcome = [](std::exception_ptr) {};
+        auto drawing = [](docdb::Database db, QString path, QString sharedPath,
+                          std::shared_ptr<std::optional<qint64>> out) -> QCoro::Task<void> {
+            auto next = nextInTransaction(std::move(db), std::move(path), std::move(sharedPath));
+            *out = co_await next;
+        };
+        BoundedOutcome::watch(outcome, drawing(db, ref.path(), shared.path(), drawn));
+        auto waiting = BoundedOutcome::waitFor(outcome, offline_safe::kBatchWaitMs, guard.clock());
+        const bool inTime = co_await waiting;
+        if (inTime && !outcome->error() && drawn->has_value()) co_return **drawn;
+        // Contention, an unreachable server or an unreadable counter: number from the cache.
     }
     std::optional<qint64> next;
     try {

@@ -7,6 +7,10 @@
 
 #include "clock/clock.h"
 #include "docdb/local_client.h"
+#include "foundation/device_helpers.h"
+#include "foundation/offline_safe.h"
+#include "foundation/sequence_counter.h"
+#include "foundation/write_guard_service.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -141,5 +145,27 @@ TEST(FrozenServer, AListenersAnswerLostWhileFrozenIsAskedAgain) {
     link->thaw();
     EXPECT_TRUE(waitUntil([&] { return shown == 1; }, "the order that was there shown"));
     till->removeListener(id);
+    await(till->disableNetwork());
+}
+
+// A till's first number of a series (its till slot, say) drawn while its server is frozen: the
+// server's transaction is waited for a sale's time, not its whole request time, and the number
+// comes from the cache.
+TEST(FrozenServer, ANumberDrawnWhileFrozenWaitsASalesTimeAndComesFromTheCache) {
+    static platform::FakeClock clock;  // outlives the requests left on the silent server
+    SilentServer silent;
+    setNetworkInterfaceSource([] { return std::optional<QList<NetworkInterfaceInfo>>(); });
+    auto cache = LocalClient::openInMemory(clock);
+    await(Database(cache).doc(SequenceCounter::counterPath("E1", "postes_S1")).set(Map{{SequenceCounter::valueKey, 4}}));
+    auto till = RemoteClient::create(cache, std::make_shared<remote::HttpTransport>(silent.url(), [] { return QStringLiteral("t"); }, clock),
+                                     RemoteClient::Options());
+    WriteGuardService guard(clock);
+    auto drawing = getNextSequenceNumber(Database(till), guard, "E1", "postes_S1");
+    QTest::qWait(100);
+    EXPECT_FALSE(drawing.isReady()) << "the server was not asked";
+    clock.advance(offline_safe::kBatchWaitMs);
+    ASSERT_TRUE(waitUntil([&] { return drawing.isReady(); }, "the number drawn within a sale's wait"));
+    EXPECT_EQ(await(std::move(drawing)), 5);
+    setNetworkInterfaceSource(nullptr);
     await(till->disableNetwork());
 }

@@ -509,6 +509,8 @@ QCoro::Task<DocumentSnapshot> RemoteClient::transactionRead(QString path, std::s
 QCoro::Task<void> RemoteClient::runTransaction(std::function<QCoro::Task<void>(Transaction&)> body, int maxAttempts) {
     std::shared_ptr<RemoteClient> self = shared_from_this();
     if (!networkEnabled_) throw Error(Code::Unavailable, QStringLiteral("The network is disabled; a transaction needs the server"));
+    // The breaker open: the server's next answer to another request closes it.
+    if (serverAway_) throw Error(Code::Unavailable, QStringLiteral("The server does not answer; a transaction needs it"));
     const int attempts = std::max(1, maxAttempts);
     for (int attempt = 0; attempt < attempts; ++attempt) {
         auto versions = std::make_shared<std::map<QString, qint64>>();
