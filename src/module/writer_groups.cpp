@@ -15,7 +15,7 @@ const Actions& movesStock() {
     static const Actions a = {A::vendreDesProduits,    A::modifierCommande,    A::annulerCommande,  A::creerRetourDefectueux,
                               A::ajouterModifierMouvements, A::gererLInventaire, A::modifierInventaire, A::creerInventaire,
                               A::creerBonCommande,     A::modifierBonCommande, A::gererEntrepot,    A::transfererEntrepot,
-                              A::ajouterModifierDesProduits};
+                              A::ajouterModifierDesProduits, A::modifierFournisseur};
     return a;
 }
 

@@ -10,7 +10,8 @@ namespace WriterGroups {
 using Actions = std::vector<UserAction>;
 
 // Every screen that moves stock: a sale, an order edit or its cancel, a return, a movement,
-// an inventory, a purchase order, a warehouse transfer, a product edit.
+// an inventory, a purchase order, a supplier's delivery or its deletion, a warehouse transfer, a
+// product edit.
 const Actions& movesStock();
 // Every screen that writes an order: the sale, its edit, payments, cancel, the kitchen's
 // ticket states, a credit paid from the users page.

@@ -447,6 +447,20 @@ TEST_P(AccessRightsTest, TheCustomersKeeperRecordsADebtAndMovesItsReminderOnly) 
     EXPECT_EQ(stored("commandes/debt").value("credit"), Value(25000));
 }
 
+// A buyer who keeps the suppliers records a supplier's delivery, which raises the stock: the
+// product's stock and a warehouse's rows, not its price.
+TEST_P(AccessRightsTest, TheSuppliersKeeperMovesStockByADeliveryOnly) {
+    seed("roles/acheteur", Map{{"nom", "Acheteur"}, {"permissions", names({"modifierFournisseur"})}, {"entreprise", entrepriseOf("A")}});
+    const platform::AuthUser buyer =
+        makeUser("buyer@dorvik.test", "secret-b", "A", Map{{"code", "5555"}, {"role", "Acheteur"}, {"status", true}});
+    const QString token = tokenFor(buyer);
+    const Answer delivered = commit({update("produits/p1", Map{{"stock", FieldValue::increment(qint64(5))}})}, token);
+    EXPECT_EQ(delivered.status, 200) << delivered.body.value("message").toString().toStdString();
+    EXPECT_EQ(stored("produits/p1").value("stock"), Value(15));
+    EXPECT_EQ(commit({update("produits/p1", Map{{"prix", 900}})}, token).status, 403);
+    EXPECT_EQ(stored("produits/p1").value("prix"), Value(500));
+}
+
 // A session's transaction documents are its shop's: a till of another enterprise writes none.
 TEST_P(AccessRightsTest, AnOutsiderWritesNoTransactionIntoASession) {
     const std::vector<Write> sale{
