@@ -23,6 +23,7 @@ protected:
         docdb::Map m{{docText("numero"), docText("BC-0007")},
                      {docText("date"), QDateTime(QDate(2026, 1, 12), QTime(9, 0))},
                      {docText("date_reception"), QDateTime(QDate(2026, 1, 14), QTime(16, 0))},
+                     {docText("date_only"), 20260112},
                      {docText("statut"), statut},
                      {docText("fournisseur"), docdb::Map{{docText("nom"), docText("Société Bah & Fils")}, {docText("telephone"), docText("+224 621 11 22 33")}}},
                      {docText("boutique"), shopMap(shopType)},

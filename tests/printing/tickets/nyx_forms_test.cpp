@@ -143,8 +143,10 @@ TEST_F(NyxFormsTest, AFailingCallStopsTheDocument) {
     };
     const MouvementCompteClient m = MouvementCompteClient::fromJson(nyxText("ab12"), docdb::Map{{nyxText("type"), nyxText("retrait")}}, world.clock);
     const BonCommande bc = BonCommande::fromJson(
-        nyxText("bc"), docdb::Map{{nyxText("numero"), nyxText("BC-1")}, {nyxText("boutique"), shopMap(shopType)},
-                            {nyxText("fournisseur"), docdb::Map{{nyxText("nom"), nyxText("Bah")}}}});
+        nyxText("bc"), docdb::Map{{nyxText("numero"), nyxText("BC-1")}, {nyxText("date"), QDateTime(QDate(2026, 1, 12), QTime(9, 0))},
+                            {nyxText("date_only"), 20260112}, {nyxText("statut"), nyxText("enAttente")}, {nyxText("lignes"), docdb::Array{}},
+                            {nyxText("boutique"), shopMap(shopType)}, {nyxText("utilisateur"), docdb::Map{{nyxText("nom"), nyxText("Awa")}}},
+                            {nyxText("total"), 0}, {nyxText("fournisseur"), docdb::Map{{nyxText("nom"), nyxText("Bah")}}}});
     const std::vector<Case> cases{
         {"sale receipt", [&] { return NyxForms::printWithNyx(sources(), c.boutique, c, false); }, false},
         {"kitchen", [&] { return NyxForms::printWithNyx(sources(), c.boutique, c, true); }, false},
@@ -182,6 +184,8 @@ TEST_F(NyxFormsTest, DocumentFormsKeepTheirOwnTexts) {
     channel->calls.clear();
     const BonCommande bc = BonCommande::fromJson(
         nyxText("bc"), docdb::Map{{nyxText("numero"), nyxText("BC-9")}, {nyxText("statut"), nyxText("recu")}, {nyxText("boutique"), shopMap(shopType)},
+                            {nyxText("date"), QDateTime(QDate(2026, 1, 12), QTime(9, 0))}, {nyxText("date_only"), 20260112},
+                            {nyxText("utilisateur"), docdb::Map{{nyxText("nom"), nyxText("Awa")}}},
                             {nyxText("fournisseur"), docdb::Map{{nyxText("nom"), nyxText("Société Bah")}, {nyxText("telephone"), nyxText("+224 1")}}},
                             {nyxText("total"), 5000},
                             {nyxText("lignes"), docdb::Array{docdb::Map{{nyxText("produit"), docdb::Map{{nyxText("nom"), nyxText("Farine")}}},
