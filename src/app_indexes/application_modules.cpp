@@ -14,12 +14,13 @@
 #include "selling/selling_module.h"
 #include "session/session_module.h"
 #include "stock/stock_module.h"
+#include "suppliers/suppliers_module.h"
 
 const std::vector<Module>& applicationModules() {
     static const std::vector<Module> modules = {
         sessionModule(),   mobileMoneyModule(), catalogueModule(),       ordersModule(),  stockModule(),
         cashModule(),      expensesModule(),    saleModule(),            customersModule(), notificationsModule(),
-        ticketsModule(),   restaurantModule(),  customerDisplayModule(), sellingModule(),
+        ticketsModule(),   restaurantModule(),  customerDisplayModule(), sellingModule(),   suppliersModule(),
     };
     return modules;
 }

@@ -67,4 +67,10 @@ inline const QString paiementsDjomy = QStringLiteral("paiements_djomy");
 inline const QString customerDisplaySessions = QStringLiteral("customer_display_sessions");
 inline const QString customerDisplayCodes = QStringLiteral("customer_display_codes");
 inline const QString customerDisplayTokens = QStringLiteral("customer_display_tokens");
+// A shop's suppliers, its purchase orders, its direct supplier deliveries and the trail of
+// what was deleted from them.
+inline const QString fournisseurs = QStringLiteral("fournisseurs");
+inline const QString bonsCommande = QStringLiteral("bons_commande");
+inline const QString livraisonsFournisseur = QStringLiteral("livraisons_fournisseur");
+inline const QString tracesFournisseur = QStringLiteral("traces_fournisseur");
 }  // namespace Collections

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "foundation/collections.h"
+
 #include <QString>
 
 // The stored names of a supplier purchase order in "bons_commande", of its lines, in one place.
 namespace BonCommandeKeys {
-inline const QString collection = QStringLiteral("bons_commande");
+inline const QString& collection = Collections::bonsCommande;
 
 inline const QString numero = QStringLiteral("numero");
 inline const QString date = QStringLiteral("date");

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "foundation/collections.h"
+
 #include <QString>
 
 // The stored names of a supplier in "fournisseurs", which purchasing documents embed under
 // "fournisseur" (with its "id"), in one place.
 namespace FournisseurKeys {
-inline const QString collection = QStringLiteral("fournisseurs");
+inline const QString& collection = Collections::fournisseurs;
 
 inline const QString id = QStringLiteral("id");
 inline const QString nom = QStringLiteral("nom");

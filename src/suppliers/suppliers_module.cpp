@@ -1,0 +1,39 @@
+#include "suppliers/suppliers_module.h"
+
+#include "foundation/collections.h"
+#include "foundation/record_fields.h"
+#include "suppliers/bon_commande_keys.h"
+#include "suppliers/suppliers_indexes.h"
+
+Module suppliersModule() {
+    using A = UserAction;
+    using S = CollectionAccess::Scope;
+    const Writers none = Writers::noDevice();
+    const auto ofShop = [](const QString& path) {
+        return CollectionAccess{.path = path, .scope = S::Boutique, .field = records::boutiqueIdPath};
+    };
+    return Module{
+        .name = QStringLiteral("suppliers"),
+        .indexes = suppliersIndexes(),
+        .collections =
+            {
+                {.access = ofShop(Collections::fournisseurs),
+                 .rights = WriteRights{{A::creerFournisseur}, {A::modifierFournisseur}, {A::supprimerFournisseur}, {}}},
+                // A cancellation is an update by whoever may remove the order; the supplier's
+                // payments spread over its received orders by whoever keeps the suppliers.
+                {.access = ofShop(Collections::bonsCommande),
+                 .rights = WriteRights{{A::creerBonCommande},
+                                       {A::modifierBonCommande, A::supprimerBonCommande},
+                                       {A::supprimerBonCommande},
+                                       {{{BonCommandeKeys::paiements, BonCommandeKeys::montantPaye, BonCommandeKeys::montantRestant},
+                                         {A::modifierBonCommande, A::modifierFournisseur}}}}},
+                // Deliveries are soft-deleted, never removed.
+                {.access = ofShop(Collections::livraisonsFournisseur),
+                 .rights = WriteRights{{A::modifierFournisseur}, {A::modifierFournisseur}, none, {}}},
+                // The trail is written by whoever deletes, and never changed by a device.
+                {.access = ofShop(Collections::tracesFournisseur),
+                 .rights = WriteRights{{A::modifierFournisseur, A::modifierBonCommande, A::supprimerBonCommande}, none, none, {}}},
+            },
+        .storage = {},
+    };
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "module/module.h"
+
+// A shop's suppliers, purchase orders, direct supplier deliveries and their trail.
+Module suppliersModule();
