@@ -159,8 +159,10 @@ TEST(FrozenServer, ANumberDrawnWhileFrozenWaitsASalesTimeAndComesFromTheCache) {
     await(Database(cache).doc(SequenceCounter::counterPath("E1", "postes_S1")).set(Map{{SequenceCounter::valueKey, 4}}));
     auto till = RemoteClient::create(cache, std::make_shared<remote::HttpTransport>(silent.url(), [] { return QStringLiteral("t"); }, clock),
                                      RemoteClient::Options());
-    WriteGuardService guard(clock);
-    auto drawing = getNextSequenceNumber(Database(till), guard, "E1", "postes_S1");
+    // Outlives the test too: the counter's queued increment and the transaction left on the
+    // silent server report to it when they end, after the test.
+    static WriteGuardService* guard = new WriteGuardService(clock);
+    auto drawing = getNextSequenceNumber(Database(till), *guard, "E1", "postes_S1");
     QTest::qWait(100);
     EXPECT_FALSE(drawing.isReady()) << "the server was not asked";
     clock.advance(offline_safe::kBatchWaitMs);
