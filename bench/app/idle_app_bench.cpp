@@ -5,6 +5,7 @@
 // 60 s by default)
 // each process's CPU is read over a window (DORVIK_IDLE_WINDOW_S, 60 s) and its resident
 // memory at the window's end.
+#include "bench_figures.h"
 #include "bench_process.h"
 #include "busy_shop.h"
 
@@ -109,13 +110,7 @@ struct ProcessFigures {
 
 ProcessFigures figuresOf(qint64 pid) {
     ProcessFigures f;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) throw std::runtime_error("the application process is gone");
-    // The command's name may hold spaces: the fields start after its closing parenthesis.
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    const double tick = double(::sysconf(_SC_CLK_TCK));
-    f.cpuSeconds = (fields.value(11).toDouble() + fields.value(12).toDouble()) / tick;  // utime, stime
+    f.cpuSeconds = processCpuSeconds(pid);
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly)) throw std::runtime_error("the application process is gone");
     for (const QByteArray& l : status.readAll().split('\n')) {

@@ -1,6 +1,7 @@
 // A till's read from the shared server while an account of another enterprise keeps twelve
 // heavy queries going at once, as twelve connections of one cashier would; against the same
 // reads on the quiet server.
+#include "bench_figures.h"
 #include "docdb/database.h"
 #include "docdb/value_codec.h"
 #include "docdb/wire.h"
@@ -78,11 +79,6 @@ struct HeavyLoad {
     }
 };
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Reads of one document by a till of E1 from the server (no cache), each timed; the median is
 // the figure. heavy: the connections of an account of E2 sending the heavy query meanwhile.

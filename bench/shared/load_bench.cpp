@@ -9,6 +9,7 @@
 // servers', the database's and the tills' CPU per sale, the most connections the servers held,
 // the breaker's openings, and the sales refused and those the next till never saw (none may
 // be of either).
+#include "bench_figures.h"
 #include "docdb/local_client.h"
 #include "support/pg_test_cluster.h"
 #include "support/till_processes.h"
@@ -35,23 +36,6 @@
 using namespace docdb;
 
 namespace {
-
-// User and system CPU of a process so far, in seconds; 0 for one that is gone.
-double cpuSeconds(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray stat = f.readAll();
-    // Past the name in parentheses, which may hold spaces: state is field 3, utime 14, stime 15.
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13) return 0;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
-}
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
 
 // A connection of our own to the database, asking about the servers' connections.
 class Watcher {
@@ -122,7 +106,7 @@ struct Deployment {
                               .watch = QStringLiteral("T%1").arg((i + 1) % tills), .timed = true, .pauseMs = pauseMs};
             if (!tillprocs::startTill(runs.back()->process, *shop, t)) throw std::runtime_error("a till did not start");
         }
-        pumpUntil([&] { return allSaid("ready"); }, 120'000, "the tills did not get ready");
+        require([&] { return allSaid("ready"); }, 120'000, "the tills did not get ready");
     }
     ~Deployment() {
         for (auto& r : runs) r->process.closeWriteChannel();
@@ -134,24 +118,24 @@ struct Deployment {
             if (!p->waitForFinished(10'000)) p->kill();
         }
     }
-    // Reads the tills' lines until cond holds; throws what past ms.
+    // Reads the tills' lines until cond holds, within ms; false when it did not.
     template <typename Cond>
-    void pumpUntil(Cond&& cond, int ms, const char* what) {
+    bool pumpUntil(Cond&& cond, int ms) {
         QDeadlineTimer deadline(ms);
         while (!cond()) {
-            if (deadline.hasExpired()) throw std::runtime_error(what);
+            if (deadline.hasExpired()) return false;
             for (auto& r : runs) {
                 r->process.waitForReadyRead(1);
                 r->read();
             }
         }
+        return true;
     }
-    void pumpFor(int ms) {
-        try {
-            pumpUntil([] { return false; }, ms, "");
-        } catch (const std::runtime_error&) {
-        }
+    template <typename Cond>
+    void require(Cond&& cond, int ms, const char* what) {
+        if (!pumpUntil(cond, ms)) throw std::runtime_error(what);
     }
+    void pumpFor(int ms) { pumpUntil([] { return false; }, ms); }
     bool allSaid(const QByteArray& line) const {
         return std::all_of(runs.begin(), runs.end(), [&](const auto& r) { return r->said(line); });
     }
@@ -161,12 +145,12 @@ struct Deployment {
     }
     double tillsCpu() const {
         double sum = 0;
-        for (const auto& r : runs) sum += cpuSeconds(r->process.processId());
+        for (const auto& r : runs) sum += processCpuSeconds(r->process.processId());
         return sum;
     }
     double serversCpu() const {
         double sum = 0;
-        for (const auto& p : serverProcs) sum += cpuSeconds(p->processId());
+        for (const auto& p : serverProcs) sum += processCpuSeconds(p->processId());
         return sum;
     }
 
@@ -192,7 +176,7 @@ void BM_TillsThroughServers(benchmark::State& state) {
         Watcher watcher(d.pg.conninfo);
         const std::vector<qint64> backendsBefore = watcher.backends(d.application);
         double dbCpu0 = 0;
-        for (qint64 b : backendsBefore) dbCpu0 += cpuSeconds(b);
+        for (qint64 b : backendsBefore) dbCpu0 += processCpuSeconds(b);
         const double serverCpu0 = d.serversCpu(), tillCpu0 = d.tillsCpu();
         size_t connections = backendsBefore.size();
 
@@ -202,7 +186,7 @@ void BM_TillsThroughServers(benchmark::State& state) {
         QElapsedTimer sample;
         sample.start();
         std::vector<qint64> backends = backendsBefore;
-        d.pumpUntil(
+        d.require(
             [&] {
                 if (sample.elapsed() > 250) {
                     sample.restart();
@@ -218,13 +202,10 @@ void BM_TillsThroughServers(benchmark::State& state) {
         const double serverCpu = d.serversCpu() - serverCpu0;
         // A backend that ended during the run takes its time with it: the figure is a floor then.
         double dbCpu = -dbCpu0;
-        for (qint64 b : backends) dbCpu += cpuSeconds(b);
+        for (qint64 b : backends) dbCpu += processCpuSeconds(b);
         // A sale the next till never sees is counted, not waited for past the deadline.
         const QByteArray seenAll = "seen " + QByteArray::number(sales);
-        try {
-            d.pumpUntil([&] { return d.allSaid(seenAll); }, 120'000, "unseen");
-        } catch (const std::runtime_error&) {
-        }
+        d.pumpUntil([&] { return d.allSaid(seenAll); }, 120'000);
         const double tillCpu = d.tillsCpu() - tillCpu0;
         if (qEnvironmentVariableIsSet("DORVIK_LOAD_KEEP")) {  // the tills' caches and lines, to look into
             d.dir.setAutoRemove(false);
@@ -298,7 +279,7 @@ void BM_SalesThroughAServerFreeze(benchmark::State& state) {
         d.pumpFor(kFrozenMs);
         ::kill(server, SIGCONT);
         const qint64 thawedAt = wallUs();
-        d.pumpUntil([&] { return d.allSaid("done"); }, 300'000, "the tills' sales did not all go");
+        d.require([&] { return d.allSaid("done"); }, 300'000, "the tills' sales did not all go");
         const double seconds = double(t.nsecsElapsed()) / 1e9;
 
         double longestFrozen = 0, longestAfter = 0;

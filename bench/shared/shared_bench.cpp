@@ -2,6 +2,7 @@
 // that sold offline empties its outbox, with ten other tills of the shop online and listening,
 // as at a busy shop's closing time; each against the same work on the server's store alone (no
 // network, no device cache), and beside it the same with no other till online.
+#include "bench_figures.h"
 #include "docdb/database.h"
 #include "support/remote_server.h"
 #include "spin.h"
@@ -76,12 +77,6 @@ struct ListeningTills {
     }
 };
 
-double sharedMedian(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // A change of the stock committed on till A, until till B's listener shows it; B is the first
 // of the other tills online. Counters (ms, medians): "median_ms" the figure itself, "server_ms"
 // until the server's own store told its listener (the commit, through the server),
@@ -124,10 +119,10 @@ void commitOnOneTillToSnapshotOnAnother(benchmark::State& state, int otherTills)
         if (!spin([&] { return serverStock == stock; })) state.SkipWithError("the server's store never told its listener");
         throughServer.push_back(serverAt);
     }
-    state.counters["median_ms"] = sharedMedian(total);
-    state.counters["server_ms"] = sharedMedian(throughServer);
-    state.counters["acknowledged_ms"] = sharedMedian(acknowledged);
-    state.counters["all_tills_ms"] = sharedMedian(everyTill);
+    state.counters["median_ms"] = median(total);
+    state.counters["server_ms"] = median(throughServer);
+    state.counters["acknowledged_ms"] = median(acknowledged);
+    state.counters["all_tills_ms"] = median(everyTill);
     server.store->removeListener(onServer);
 }
 
@@ -159,7 +154,7 @@ void BM_CommitToSnapshotOnTheServerStore(benchmark::State& state) {
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         total.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    state.counters["median_ms"] = sharedMedian(total);
+    state.counters["median_ms"] = median(total);
     server.store->removeListener(id);
 }
 BENCHMARK(BM_CommitToSnapshotOnTheServerStore)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
