@@ -77,6 +77,28 @@ protected:
         EXPECT_EQ(ranks.size(), all.size()) << "a rank given twice";
     }
 
+    // Every order once, numbered and ranked once, and the stock and each cash session exact,
+    // for tills that made so many sales each into their session.
+    void expectEverySaleOnce(const std::vector<std::pair<QString, int>>& tills) {
+        QuerySpec orders;
+        orders.collectionPath = "commandes";
+        int total = 0;
+        std::map<QString, qint64> qty, amounts, counts;
+        for (const auto& [caisse, sales] : tills) {
+            total += sales;
+            sold(sales, qty, amounts[caisse]);
+            counts[caisse] += sales;
+        }
+        EXPECT_EQ(store->queryNow(orders).size(), size_t(total)) << "every order exists once";
+        expectNumbersAndRanksUnique();
+        for (const auto& [p, q] : qty) EXPECT_EQ(stockOf(p), kStart - q) << p.toStdString();
+        for (const auto& [caisse, amount] : amounts) {
+            const auto session = store->readNow("caisses/" + caisse);
+            EXPECT_EQ(session->value("total_ventes").toInt(), amount) << caisse.toStdString();
+            EXPECT_EQ(session->value("nombre_ventes").toInt(), counts[caisse]) << caisse.toStdString();
+        }
+    }
+
     static constexpr qint64 kStart = 1000;
     QTemporaryDir dir;
     platform::SystemClock clock;
@@ -107,21 +129,7 @@ TEST_F(MultiTillTest, BothTillsSellWhileTheServerIsAwayAndEverySaleCountsOnce) {
     ASSERT_TRUE(tillA.waitForFinished(10'000));
     ASSERT_TRUE(tillB.waitForFinished(10'000));
 
-    QuerySpec orders;
-    orders.collectionPath = "commandes";
-    const auto all = store->queryNow(orders);
-    EXPECT_EQ(all.size(), size_t(kSalesA + kSalesB)) << "every order exists once";
-    expectNumbersAndRanksUnique();
-    std::map<QString, qint64> qty;
-    qint64 amountA = 0, amountB = 0;
-    sold(kSalesA, qty, amountA);
-    sold(kSalesB, qty, amountB);
-    for (const auto& [p, q] : qty) EXPECT_EQ(stockOf(p), kStart - q) << p.toStdString();
-    const auto cA = store->readNow("caisses/cA"), cB = store->readNow("caisses/cB");
-    EXPECT_EQ(cA->value("total_ventes").toInt(), amountA);
-    EXPECT_EQ(cA->value("nombre_ventes").toInt(), kSalesA);
-    EXPECT_EQ(cB->value("total_ventes").toInt(), amountB);
-    EXPECT_EQ(cB->value("nombre_ventes").toInt(), kSalesB);
+    expectEverySaleOnce({{"cA", kSalesA}, {"cB", kSalesB}});
 }
 
 TEST_F(MultiTillTest, ATillKilledBeforeHearingBackReplaysItsBatchAndTheServerAppliesItOnce) {
@@ -166,18 +174,7 @@ TEST_F(MultiTillTest, TwoServersOnOneDatabasePassEachOthersSalesThroughAKillOfOn
     ASSERT_TRUE(tillA.waitForFinished(30'000));
     ASSERT_TRUE(tillB.waitForFinished(30'000));
 
-    QuerySpec orders;
-    orders.collectionPath = "commandes";
-    EXPECT_EQ(store->queryNow(orders).size(), size_t(kSalesA + kSalesB)) << "every order exists once";
-    expectNumbersAndRanksUnique();
-    std::map<QString, qint64> qty;
-    qint64 amountA = 0, amountB = 0;
-    sold(kSalesA, qty, amountA);
-    sold(kSalesB, qty, amountB);
-    for (const auto& [p, q] : qty) EXPECT_EQ(stockOf(p), kStart - q) << p.toStdString();
-    EXPECT_EQ(store->readNow("caisses/cA")->value("total_ventes").toInt(), amountA);
-    EXPECT_EQ(store->readNow("caisses/cB")->value("nombre_ventes").toInt(), kSalesB);
-    EXPECT_EQ(store->readNow("caisses/cB")->value("total_ventes").toInt(), amountB);
+    expectEverySaleOnce({{"cA", kSalesA}, {"cB", kSalesB}});
 }
 
 // The pair of scripts/test_postgres: a primary (socket in p/) and its synchronous standby (s/),
@@ -239,15 +236,5 @@ TEST_F(FailoverTest, ThePrimarysDeathLosesNoSaleAndCountsNoneTwice) {
     EXPECT_EQ(server.state(), QProcess::Running) << "the server did not carry on";
 
     store = LocalClient::openShared(pg, clock);
-    EXPECT_EQ(ordersOnTheServer(), 3 * kSales) << "every order exists once";
-    expectNumbersAndRanksUnique();
-    std::map<QString, qint64> qty;
-    qint64 amountA = 0, amountB = 0, amountC = 0;
-    sold(kSales, qty, amountA);
-    sold(kSales, qty, amountB);
-    sold(kSales, qty, amountC);
-    for (const auto& [p, q] : qty) EXPECT_EQ(stockOf(p), kStart - q) << p.toStdString();
-    EXPECT_EQ(store->readNow("caisses/cA")->value("total_ventes").toInt(), amountA + amountC);
-    EXPECT_EQ(store->readNow("caisses/cA")->value("nombre_ventes").toInt(), 2 * kSales);
-    EXPECT_EQ(store->readNow("caisses/cB")->value("total_ventes").toInt(), amountB);
+    expectEverySaleOnce({{"cA", kSales}, {"cB", kSales}, {"cA", kSales}});
 }
