@@ -105,8 +105,7 @@ struct Till {
         for (int i = 0; i < count; ++i) {
             auto making = sale(i);
             auto [path, batch] = co_await making;
-            auto task = client.commit(batch.writes(), newOperationId());
-            (void)task;
+            runInBackground(client.commit(batch.writes(), newOperationId()));
         }
     }
 
