@@ -2,50 +2,12 @@
 
 #include "foundation/record_fields.h"
 #include "suppliers/bon_commande_keys.h"
+#include "suppliers/strict_fields.h"
 
 namespace BCK = BonCommandeKeys;
 
 namespace {
-
 [[noreturn]] void fail(const QString& errorKey, const QString& field) { throw records::RecordError(errorKey, field); }
-
-const docdb::Value& present(const docdb::Map& map, const QString& key) {
-    const docdb::Value* v = map.find(key);
-    if (!v || v->isNull()) fail(records::ErrorKeys::missingField, key);
-    return *v;
-}
-
-QDateTime requiredDate(const docdb::Map& map, const QString& key) {
-    const docdb::Value& v = present(map, key);
-    if (!v.isTimestamp()) fail(records::ErrorKeys::invalidField, key);
-    return v.toDateTime();
-}
-
-std::optional<QDateTime> optionalDate(const docdb::Map& map, const QString& key) {
-    const docdb::Value v = map.value(key);
-    if (v.isNull()) return std::nullopt;
-    if (!v.isTimestamp()) fail(records::ErrorKeys::invalidField, key);
-    return v.toDateTime();
-}
-
-qint64 requiredInt(const docdb::Map& map, const QString& key) {
-    const docdb::Value& v = present(map, key);
-    if (!v.isInt()) fail(records::ErrorKeys::invalidField, key);
-    return v.toInt();
-}
-
-docdb::Map requiredMap(const docdb::Map& map, const QString& key) {
-    const docdb::Value& v = present(map, key);
-    if (!v.isMap()) fail(records::ErrorKeys::invalidField, key);
-    return v.toMap();
-}
-
-docdb::Array requiredArray(const docdb::Map& map, const QString& key) {
-    const docdb::Value& v = present(map, key);
-    if (!v.isArray()) fail(records::ErrorKeys::invalidField, key);
-    return v.toArray();
-}
-
 }  // namespace
 
 QString BonCommande::statutCode(StatutBonCommande statut) {
@@ -78,21 +40,19 @@ BonCommande BonCommande::fromJson(const QString& id, const docdb::Map& map) {
     BonCommande b;
     b.id = id;
     b.numero = records::requiredText(map, BCK::numero);
-    b.date = requiredDate(map, BCK::date);
-    b.dateReception = optionalDate(map, BCK::dateReception);
-    b.dateOnly = requiredInt(map, BCK::dateOnly);
+    b.date = StrictFields::requiredDate(map, BCK::date);
+    b.dateReception = StrictFields::optionalDate(map, BCK::dateReception);
+    b.dateOnly = StrictFields::requiredInt(map, BCK::dateOnly);
     const std::optional<StatutBonCommande> statut = statutFromCode(records::requiredText(map, BCK::statut));
     if (!statut) fail(records::ErrorKeys::invalidField, BCK::statut);
     b.statut = *statut;
-    b.lignes = requiredArray(map, BCK::lignes);
-    b.fournisseur = requiredMap(map, BCK::fournisseur);
-    b.boutique = requiredMap(map, BCK::boutique);
-    b.utilisateur = requiredMap(map, BCK::utilisateur);
+    b.lignes = StrictFields::requiredArray(map, BCK::lignes);
+    b.fournisseur = StrictFields::requiredMap(map, BCK::fournisseur);
+    b.boutique = StrictFields::requiredMap(map, BCK::boutique);
+    b.utilisateur = StrictFields::requiredMap(map, BCK::utilisateur);
     b.note = records::optionalText(map, BCK::note);
-    b.total = requiredInt(map, BCK::total);
-    const docdb::Value paiements = map.value(BCK::paiements);
-    if (paiements.isArray()) b.paiements = paiements.toArray();
-    else if (!paiements.isNull()) fail(records::ErrorKeys::invalidField, BCK::paiements);
+    b.total = StrictFields::requiredInt(map, BCK::total);
+    b.paiements = StrictFields::arrayOrEmpty(map, BCK::paiements);
     b.montantPaye = records::intOr(map, BCK::montantPaye, 0);
     b.montantRestant = records::intOr(map, BCK::montantRestant, b.total);
     b.stockApplied = records::isExactlyTrue(map, BCK::stockApplied);

@@ -1,0 +1,154 @@
+#include "suppliers/fournisseur_compte_service.h"
+
+#include "foundation/money.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "suppliers/bon_commande_keys.h"
+#include "suppliers/fournisseur_document.h"
+#include "suppliers/fournisseur_paiement_utils.h"
+#include "suppliers/livraison_fournisseur_keys.h"
+#include "suppliers/trace_fournisseur_keys.h"
+
+#include <algorithm>
+
+namespace CLFK = LivraisonFournisseurKeys;
+namespace CBCK = BonCommandeKeys;
+
+namespace {
+
+void addDocument(FournisseurSolde& solde, const docdb::Map& d, int FournisseurSolde::*unpaid) {
+    const docdb::Value paiements = d.value(CLFK::paiements);
+    const qint64 restant = records::wholeNumber(d.value(CLFK::montantRestant));
+    solde.totalAchats += records::wholeNumber(d.value(CLFK::total));
+    solde.totalPaye += FournisseurPaiementUtils::calculerMontantPaye(paiements.isArray() ? paiements.toArray() : docdb::Array());
+    if (restant >= 1) {
+        solde.montantDu += restant;
+        ++(solde.*unpaid);
+    }
+}
+
+bool countedOrder(const docdb::Map& d) {
+    const docdb::Value statut = d.value(CBCK::statut);
+    return statut.isNull() || statut == docdb::Value(BonCommande::statutCode(StatutBonCommande::recu));
+}
+
+QCoro::Task<std::vector<docdb::DocumentSnapshot>> read(WriteGuardService& guard, docdb::Query query) {
+    auto reading = getQueryOfflineSafe(guard, std::move(query));
+    const docdb::QuerySnapshot snap = co_await reading;
+    co_return snap.docs();
+}
+
+}  // namespace
+
+FournisseurSolde FournisseurCompteService::soldeFromDocuments(const std::vector<docdb::DocumentSnapshot>& livraisons,
+                                                              const std::vector<docdb::DocumentSnapshot>& bons) {
+    FournisseurSolde solde;
+    for (const docdb::DocumentSnapshot& doc : livraisons) {
+        const docdb::Map& d = doc.data();
+        if (records::isExactlyTrue(d, CLFK::supprime)) continue;
+        addDocument(solde, d, &FournisseurSolde::nbLivraisonsImpayees);
+    }
+    for (const docdb::DocumentSnapshot& doc : bons) {
+        const docdb::Map& d = doc.data();
+        if (!countedOrder(d)) continue;
+        addDocument(solde, d, &FournisseurSolde::nbBonsImpayes);
+    }
+    return solde;
+}
+
+QCoro::Task<FournisseurSolde> FournisseurCompteService::calculerSolde(QString boutiqueId, QString fournisseurId) const {
+    auto deliveries = read(s_.guard, livraisons_.paginate(boutiqueId, fournisseurId));
+    const std::vector<docdb::DocumentSnapshot> l = co_await deliveries;
+    auto orders = read(s_.guard, bons_.paginate(boutiqueId, fournisseurId, StatutBonCommande::recu));
+    const std::vector<docdb::DocumentSnapshot> b = co_await orders;
+    co_return soldeFromDocuments(l, b);
+}
+
+QCoro::Task<FournisseurSolde> FournisseurCompteService::calculerSoldeBoutique(QString boutiqueId) const {
+    auto deliveries = read(s_.guard, s_.db.collection(CLFK::collection).whereEqualTo(CLFK::boutiqueId, boutiqueId));
+    const std::vector<docdb::DocumentSnapshot> l = co_await deliveries;
+    auto orders = read(s_.guard, s_.db.collection(CBCK::collection).whereEqualTo(CBCK::boutiqueId, boutiqueId));
+    const std::vector<docdb::DocumentSnapshot> b = co_await orders;
+    co_return soldeFromDocuments(l, b);
+}
+
+QCoro::Task<std::vector<DocumentImpaye>> FournisseurCompteService::getDocumentsImpayes(QString boutiqueId, QString fournisseurId) const {
+    std::vector<DocumentImpaye> impayes;
+    auto deliveries = read(s_.guard, s_.db.collection(CLFK::collection)
+                                         .whereEqualTo(CLFK::boutiqueId, boutiqueId)
+                                         .whereEqualTo(CLFK::fournisseurId, fournisseurId)
+                                         .orderBy(CLFK::date));
+    const std::vector<docdb::DocumentSnapshot> livrees = co_await deliveries;
+    for (const docdb::DocumentSnapshot& doc : livrees) {
+        if (records::isExactlyTrue(doc.data(), CLFK::supprime)) continue;
+        const LivraisonFournisseur l = LivraisonFournisseur::fromJson(doc.id(), doc.data());
+        if (l.montantRestant > 0) impayes.push_back({l.id, TraceFournisseurKeys::typeLivraison, l.date, l.montantRestant});
+    }
+    auto orders = read(s_.guard, s_.db.collection(CBCK::collection)
+                                     .whereEqualTo(CBCK::boutiqueId, boutiqueId)
+                                     .whereEqualTo(CBCK::fournisseurId, fournisseurId)
+                                     .whereEqualTo(CBCK::statut, BonCommande::statutCode(StatutBonCommande::recu))
+                                     .orderBy(CBCK::date));
+    const std::vector<docdb::DocumentSnapshot> recus = co_await orders;
+    for (const docdb::DocumentSnapshot& doc : recus) {
+        const BonCommande b = BonCommande::fromJson(doc.id(), doc.data());
+        if (b.montantRestant > 0) impayes.push_back({b.id, TraceFournisseurKeys::typeBonCommande, b.date, b.montantRestant});
+    }
+    std::stable_sort(impayes.begin(), impayes.end(),
+                     [](const DocumentImpaye& a, const DocumentImpaye& b) { return a.dateDocument < b.dateDocument; });
+    co_return impayes;
+}
+
+QCoro::Task<void> FournisseurCompteService::payerDocument(QString documentId, QString documentType, NouveauPaiement paiement,
+                                                          Utilisateur user) const {
+    const bool livraison = documentType == TraceFournisseurKeys::typeLivraison;
+    const docdb::DocumentReference ref = s_.db.collection(livraison ? CLFK::collection : CBCK::collection).doc(documentId);
+    auto reading = getDocOfflineSafe(s_.guard, ref);
+    const docdb::DocumentSnapshot snap = co_await reading;
+    if (!snap.exists()) co_return;
+    if (livraison) livraisons_.ajouterPaiementPar(LivraisonFournisseur::fromJson(documentId, snap.data()), paiement, user);
+    else bons_.ajouterPaiementPar(BonCommande::fromJson(documentId, snap.data()), paiement, user);
+}
+
+QCoro::Task<void> FournisseurCompteService::enregistrerPaiement(Boutique boutique, PaiementFournisseur demande) const {
+    const Utilisateur user = FournisseurDocument::allowed(s_.session, UserAction::modifierFournisseur);
+    NouveauPaiement p = demande.paiement;
+    const bool etranger = p.devise && !p.devise->isEmpty() && *p.devise != boutique.devise && p.taux && *p.taux > 0;
+    if (!etranger) {
+        p.devise.reset();
+        p.montantDevise.reset();
+        p.taux.reset();
+    }
+    if (demande.documentId && demande.documentType) {
+        auto paying = payerDocument(*demande.documentId, *demande.documentType, p, user);
+        co_await paying;
+        co_return;
+    }
+    auto listing = getDocumentsImpayes(boutique.id, demande.fournisseurId);
+    const std::vector<DocumentImpaye> impayes = co_await listing;
+    qint64 reste = p.montant;
+    for (const DocumentImpaye& doc : impayes) {
+        if (reste < 1) break;
+        NouveauPaiement part = p;
+        part.montant = std::min(doc.montantRestant, reste);
+        if (etranger) {
+            const double inverse = 1.0 / *p.taux;
+            part.montantDevise = Money::montantMajeurToStored(Money::montantStoredToMajeur(double(part.montant), boutique.devise) * inverse, *p.devise);
+        }
+        auto paying = payerDocument(doc.documentId, doc.documentType, part, user);
+        co_await paying;
+        reste -= part.montant;
+    }
+}
+
+QCoro::Task<FournisseurDonneesLiees> FournisseurCompteService::compterDonneesLiees(QString boutiqueId, QString fournisseurId) const {
+    auto deliveries = read(s_.guard, livraisons_.paginate(boutiqueId, fournisseurId));
+    const std::vector<docdb::DocumentSnapshot> l = co_await deliveries;
+    auto orders = read(s_.guard, bons_.paginate(boutiqueId, fournisseurId, std::nullopt));
+    const std::vector<docdb::DocumentSnapshot> b = co_await orders;
+    FournisseurDonneesLiees liees;
+    for (const docdb::DocumentSnapshot& doc : l)
+        if (!records::isExactlyTrue(doc.data(), CLFK::supprime)) ++liees.nbLivraisons;
+    liees.nbBonsCommande = int(b.size());
+    co_return liees;
+}

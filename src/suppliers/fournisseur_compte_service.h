@@ -1,0 +1,82 @@
+#pragma once
+
+#include "docdb/database.h"
+#include "session/boutique.h"
+#include "suppliers/bon_commande_data.h"
+#include "suppliers/fournisseur_paiement_entries.h"
+#include "suppliers/livraison_fournisseur_data.h"
+#include "suppliers/supplier_sources.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// What a shop owes, in its currency's stored units. Counted: deliveries not deleted and
+// purchase orders received ("recu").
+struct FournisseurSolde {
+    qint64 totalAchats = 0;
+    qint64 totalPaye = 0;
+    qint64 montantDu = 0;  // the stored "montant_restant" of 1 or more, summed
+    int nbLivraisonsImpayees = 0;
+    int nbBonsImpayes = 0;
+    friend bool operator==(const FournisseurSolde&, const FournisseurSolde&) = default;
+};
+
+// One document still owed something: "livraison" or "bon_commande".
+struct DocumentImpaye {
+    QString documentId;
+    QString documentType;
+    QDateTime dateDocument;
+    qint64 montantRestant = 0;
+};
+
+// What ties a supplier to the shop: its deliveries not deleted and all its purchase orders.
+struct FournisseurDonneesLiees {
+    int nbLivraisons = 0;
+    int nbBonsCommande = 0;
+    bool any() const { return nbLivraisons > 0 || nbBonsCommande > 0; }
+};
+
+// A payment to record: on one document when both its id and type are given, else spread over
+// the supplier's unpaid documents from the oldest. The currency fields stay only for another
+// currency than the shop's at a rate above 0.
+struct PaiementFournisseur {
+    QString fournisseurId;
+    std::optional<QString> documentId;
+    std::optional<QString> documentType;
+    NouveauPaiement paiement;
+};
+
+// The supplier account: balances, unpaid documents, payments and the delete guard, over the
+// deliveries and purchase orders it reads. It owns no collection: payments are appended through
+// the documents' own operations, each document read just before, so an entry written meanwhile
+// by another device is kept. A supplier payment moves no cash session.
+class FournisseurCompteService {
+public:
+    explicit FournisseurCompteService(SupplierSources sources) : s_(sources), bons_(sources), livraisons_(sources) {}
+
+    QCoro::Task<FournisseurSolde> calculerSolde(QString boutiqueId, QString fournisseurId) const;
+    QCoro::Task<FournisseurSolde> calculerSoldeBoutique(QString boutiqueId) const;
+    // Oldest first; documents of one instant keep deliveries before orders, each in query order.
+    QCoro::Task<std::vector<DocumentImpaye>> getDocumentsImpayes(QString boutiqueId, QString fournisseurId) const;
+    // Needs modifierFournisseur ("access_denied" before any write). Returns once every entry is
+    // written; a failure part-way keeps the entries already appended. What is left after the
+    // last unpaid document is not recorded.
+    QCoro::Task<void> enregistrerPaiement(Boutique boutique, PaiementFournisseur demande) const;
+    QCoro::Task<FournisseurDonneesLiees> compterDonneesLiees(QString boutiqueId, QString fournisseurId) const;
+
+    // The sums over stored documents: deliveries marked deleted are skipped, orders whose
+    // "statut" is present and not "recu" too.
+    static FournisseurSolde soldeFromDocuments(const std::vector<docdb::DocumentSnapshot>& livraisons,
+                                               const std::vector<docdb::DocumentSnapshot>& bons);
+
+private:
+    QCoro::Task<void> payerDocument(QString documentId, QString documentType, NouveauPaiement paiement, Utilisateur user) const;
+
+    SupplierSources s_;
+    BonCommandeData bons_;
+    LivraisonFournisseurData livraisons_;
+};
