@@ -2,6 +2,7 @@
 
 #include "roles/role_permission_service.h"
 #include "session/session_user.h"
+#include "stock/emplacement_stock.h"
 #include "stock_fixture.h"
 #include "support/session_world.h"
 #include "support/wait_until.h"
@@ -15,12 +16,14 @@ protected:
         LocalSession::setSessionUser(world.kv(), owner());
     }
 
-    // A shop-bound user of a role of the enterprise holding only these rights.
+    // A shop-bound user of a role of the enterprise holding only these rights; each call a
+    // role of its own, so a test can sign in again with other rights.
     void signInWith(const QStringList& permissions) {
         docdb::Array perms;
         for (const QString& p : permissions) perms.emplace_back(p);
-        set(QStringLiteral("roles/r-limited"),
-            docdb::Map{{"nom", "Limited"}, {"permissions", perms}, {"entreprise", docdb::Map{{"id", "E1"}}}, {"is_system", false}});
+        const QString role = QStringLiteral("Limited%1").arg(++roles_);
+        set(QStringLiteral("roles/r-") + role,
+            docdb::Map{{"nom", role}, {"permissions", perms}, {"entreprise", docdb::Map{{"id", "E1"}}}, {"is_system", false}});
         if (!signedUp_) world.signUp();
         signedUp_ = true;
         auto task = world.roles().initialize(docdb::Map{{"id", "E1"}});
@@ -28,11 +31,16 @@ protected:
         await(std::move(task));
         Utilisateur u = owner();
         u.code = QStringLiteral("4821");
-        u.role = QStringLiteral("Limited");
+        u.role = role;
         LocalSession::setSessionUser(world.kv(), u);
+        // The roles already live hear of a new one through their listener.
+        for (const QString& p : permissions)
+            if (const std::optional<UserAction> a = UserActions::fromName(p))
+                waitOrFail([&] { return session.can(*a); }, "the role's rights");
     }
 
     bool signedUp_ = false;
+    int roles_ = 0;
     static docdb::Map shopRef(const QString& id, const QString& nom) { return docdb::Map{{"id", id}, {"nom", nom}}; }
     void warehouse(const QString& id, const QString& nom, const docdb::Array& boutiques, bool actif = true) {
         docdb::Array ids;
