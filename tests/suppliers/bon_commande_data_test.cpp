@@ -19,7 +19,8 @@ protected:
     void waitForPaid(const BonCommande& b, qint64 paye) { waitForField("bons_commande/" + b.id, "montant_paye", Value(paye)); }
     QStringList numeros(const Query& q) {
         QStringList out;
-        for (const DocumentSnapshot& d : await(q.get()).docs()) out << d.data().value("numero").toString();
+        const QuerySnapshot snap = await(q.get());
+        for (const DocumentSnapshot& d : snap.docs()) out << d.data().value("numero").toString();
         return out;
     }
 };

@@ -23,7 +23,8 @@ protected:
     }
     QStringList found(const QString& terme) {
         QStringList noms;
-        for (const DocumentSnapshot& d : await(data.paginate("B1", terme).get()).docs()) noms << d.data().value("nom").toString();
+        const QuerySnapshot snap = await(data.paginate("B1", terme).get());
+        for (const DocumentSnapshot& d : snap.docs()) noms << d.data().value("nom").toString();
         return noms;
     }
     Array terms(const Fournisseur& f) { return field("fournisseurs/" + f.id, "search_terme").toArray(); }
