@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "foundation/app_translations.h"
 #include "session/boutique.h"
 #include "suppliers/bon_commande_data.h"
 #include "suppliers/fournisseur_paiement_entries.h"
@@ -24,6 +25,14 @@ struct FournisseurSolde {
     int nbBonsImpayes = 0;
     friend bool operator==(const FournisseurSolde&, const FournisseurSolde&) = default;
 };
+
+// The labels the balance displays show its figures with; the unpaid count is both kinds'.
+namespace FournisseurSoldeLabels {
+inline const QString totalAchats = trKey("total_purchases");
+inline const QString totalPaye = trKey("total_paid_supplier");
+inline const QString montantDu = trKey("supplier_amount_owed");
+inline const QString documentsImpayes = trKey("unpaid_documents");
+}  // namespace FournisseurSoldeLabels
 
 // One document still owed something: "livraison" or "bon_commande".
 struct DocumentImpaye {

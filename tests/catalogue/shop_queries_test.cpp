@@ -61,6 +61,11 @@ TEST(FournisseurTauxStore, RemembersRateAndCurrency) {
     FournisseurTauxStore::rememberTaux(TestWorld::kv(), "b1", "USD", 8600.5);
     EXPECT_EQ(FournisseurTauxStore::lastTaux(TestWorld::kv(), "b1", "USD"), 8600.5);
     EXPECT_EQ(FournisseurTauxStore::lastDevise(TestWorld::kv(), "b1"), QStringLiteral("USD"));
+    FournisseurTauxStore::rememberTaux(TestWorld::kv(), "b1", "EUR", 0);  // changes neither key
+    EXPECT_EQ(FournisseurTauxStore::lastDevise(TestWorld::kv(), "b1"), QStringLiteral("USD"));
+    EXPECT_FALSE(FournisseurTauxStore::lastTaux(TestWorld::kv(), "b1", "EUR"));
+    TestWorld::kv().write(LocalKeys::fournisseurTaux("b1", "XOF"), Value(0));
+    EXPECT_FALSE(FournisseurTauxStore::lastTaux(TestWorld::kv(), "b1", "XOF"));
     TestWorld::kv().write(LocalKeys::fournisseurTaux("b1", "EUR"), Value("9 400,5"));
     EXPECT_EQ(FournisseurTauxStore::lastTaux(TestWorld::kv(), "b1", "EUR"), 9400.5);
     TestWorld::kv().write(LocalKeys::fournisseurTaux("b1", "EUR"), Value("-3"));
