@@ -1,0 +1,10 @@
+#pragma once
+
+#include "printing/tickets/print_sources.h"
+#include "purchase_orders/purchase_order_sources.h"
+#include "shell/screens_face.h"
+
+class ToastCenter;
+
+// The purchase-order screens: the drawer's "Bons de commande" and the sheets it opens.
+ScreensFace purchaseOrdersScreens(PurchaseOrderSources sources, PrintSources print, ToastCenter& toasts);
