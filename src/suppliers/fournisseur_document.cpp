@@ -1,5 +1,6 @@
 #include "suppliers/fournisseur_document.h"
 
+#include "foundation/dates.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 #include "session/boutique_keys.h"
@@ -15,10 +16,7 @@ Utilisateur allowed(const SessionUserSource& session, UserAction action) {
     return *user;
 }
 
-qint64 dateOnly(const QDateTime& at) {
-    const QDate d = at.toLocalTime().date();
-    return qint64(d.year()) * 10000 + d.month() * 100 + d.day();
-}
+qint64 dateOnly(const QDateTime& at) { return Dates::dayKey(at.toLocalTime().date()); }
 
 docdb::Array searchTerms(const QString& numero, const docdb::Map& fournisseur) {
     const QString nom = records::textForm(fournisseur.value(FournisseurKeys::nom)).value_or(QString());
