@@ -57,6 +57,7 @@
 #include "shell/screens_face.h"
 #include "shell/ui/shell_screens.h"
 #include "stock/ui/stock_screens.h"
+#include "purchase_orders/ui/purchase_orders_screens.h"
 #include "ui/route_table.h"
 #include "ui/toast_layer.h"
 #include "users/ui/users_routes.h"
@@ -249,6 +250,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
         orderManagementScreens(orderScreenSources(ctx, till, cash, d.window), ctx.toasts, scanner),
         {QStringLiteral("free_invoice"), [&] { registerFreeInvoiceRoutes(saleWriteOf(ctx), cash, ctx.images, ctx.toasts, ctx.country); }},  // a cargo shop sells through it
         stockScreens(stock, ctx.toasts, scanner),
+        purchaseOrdersScreens(PurchaseOrderSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.files}, appPrintSources(ctx), ctx.toasts),
         dashboardScreens(dashboardSources(ctx, d.window), ctx.toasts),
         shellScreens(),  // last: its placeholders take only the drawer routes no area opens
     };

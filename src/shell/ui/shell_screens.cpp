@@ -23,7 +23,6 @@ ScreensFace shellScreens() {
              entry(10, F::coupons, "coupons", I::coupons, A::consulterLesVentes, R::coupons),
              entry(13, F::inventory, "inventory", I::inventory, A::voirInventaire, R::inventaires),
              entry(15, F::suppliers, "suppliers", I::suppliers, A::voirFournisseur, R::fournisseurs),
-             entry(16, F::purchaseOrders, "purchase_orders", I::purchaseOrders, A::voirBonCommande, R::bonsCommande),
              {18, F::vitrineModule, {QStringLiteral("ma_vitrine_hub_title")}, I::vitrine, std::nullopt, DrawerOpen::pushForShop, R::maVitrine, false},
              {24, F::logout, {QStringLiteral("logout")}, I::logout, std::nullopt, DrawerOpen::logout, QString(), false}},
             {}};

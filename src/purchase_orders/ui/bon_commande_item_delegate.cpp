@@ -1,0 +1,238 @@
+#include "purchase_orders/ui/bon_commande_item_delegate.h"
+
+#include "foundation/app_translations.h"
+#include "foundation/dates.h"
+#include "foundation/money.h"
+#include "suppliers/fournisseur_keys.h"
+#include "ui/pos_table_ui.h"
+#include "ui/theme.h"
+
+#include <QCursor>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+namespace {
+namespace BCP = BonCommandePresentation;
+constexpr int kCardHeight = 236;
+constexpr int kCardExtraLine = 22;
+constexpr int kRowHeight = 72;
+constexpr int kSide = 16;
+const QList<int> kColumns = {2, 2, 2, 2, 3, 2, 4};
+
+QString nomOf(const docdb::Map& m) { return m.value(FournisseurKeys::nom).toString(); }
+QString dateText(const QDateTime& at) { return Dates::dateFormat(at.toString(Qt::ISODate)); }
+bool showsReception(const BonCommande& b) { return b.statut == StatutBonCommande::recu && b.dateReception.has_value(); }
+
+void text(QPainter& p, const QRect& r, const QString& s, const QColor& c, int size, int weight, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter,
+          bool italic = false) {
+    QFont f = Theme::font(size, weight);
+    f.setItalic(italic);
+    p.setFont(f);
+    p.setPen(c);
+    p.drawText(r, a, QFontMetrics(f).elidedText(s, Qt::ElideRight, r.width()));
+}
+// The text on two lines at most, broken at a word, the second elided.
+QStringList twoLines(const QFontMetrics& fm, const QString& s, int width) {
+    if (fm.horizontalAdvance(s) <= width) return {s};
+    int cut = 0;
+    for (int i = 1; i <= s.size(); ++i) {
+        if (fm.horizontalAdvance(s.left(i)) > width) break;
+        if (i == s.size() || s.at(i) == QLatin1Char(' ')) cut = i;
+    }
+    if (cut == 0) cut = std::max<int>(1, int(s.size()) / 2);
+    return {s.left(cut), fm.elidedText(s.mid(cut).trimmed(), Qt::ElideRight, width)};
+}
+}  // namespace
+
+BonCommandeItemDelegate::BonCommandeItemDelegate(OrderAt orderAt, const SessionUserSource& session, QString devise, QObject* parent)
+    : QStyledItemDelegate(parent), orderAt_(std::move(orderAt)), session_(session), devise_(std::move(devise)) {}
+
+QColor BonCommandeItemDelegate::colorOf(BCP::Famille famille) {
+    switch (famille) {
+    case BCP::Famille::orange: return Theme::orange;
+    case BCP::Famille::vert: return Theme::successGreen;
+    case BCP::Famille::bleu: return Theme::info;
+    case BCP::Famille::rouge: return Theme::errorRed;
+    }
+    return Theme::slate;
+}
+
+QString BonCommandeItemDelegate::iconOf(Action a) {
+    switch (a) {
+    case Action::imprimer: return QStringLiteral("print");
+    case Action::paiements: return QStringLiteral("payments");
+    case Action::partager: return QStringLiteral("share");
+    case Action::valider: return QStringLiteral("check_circle");
+    case Action::recevoir: return QStringLiteral("inventory");
+    case Action::annuler: return QStringLiteral("close");
+    }
+    return {};
+}
+
+QColor BonCommandeItemDelegate::actionColor(Action a, const BonCommande& b) {
+    switch (a) {
+    case Action::imprimer: return Theme::info;
+    case Action::paiements: return BCP::estSolde(b) ? Theme::successGreen : Theme::orange;
+    case Action::partager: return Theme::slate;
+    case Action::valider: return Theme::successGreen;
+    case Action::recevoir: return Theme::info;
+    case Action::annuler: return Theme::errorRed;
+    }
+    return Theme::slate;
+}
+
+QString BonCommandeItemDelegate::tooltipOf(Action a, const BonCommande& b) {
+    const auto t = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
+    switch (a) {
+    case Action::imprimer: return t("print");
+    case Action::paiements: return BCP::paiementsLibelle(b);
+    case Action::partager: return t("share");
+    case Action::valider: return t("validate_purchase_order");
+    case Action::recevoir: return t("receive_purchase_order");
+    case Action::annuler: return t("cancel_purchase_order");
+    }
+    return {};
+}
+
+QString BonCommandeItemDelegate::money(qint64 amount) const { return Money::moneyFormat(docdb::Value(amount), devise_); }
+
+QWidget* BonCommandeItemDelegate::header() {
+    const auto t = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
+    QList<QWidget*> cells{PosTableUi::headerCell(QStringLiteral("Numéro"), kColumns[0])};
+    int i = 1;
+    for (const char* key : {"date", "user", "suppliers", "total", "status"}) cells << PosTableUi::headerCell(t(key), kColumns[i++]);
+    cells << PosTableUi::headerCell(t("actions"), kColumns[6], Qt::AlignHCenter);
+    QWidget* bar = PosTableUi::headerBar(cells);
+    bar->setObjectName(QStringLiteral("bonCommandeTableHeader"));
+    return bar;
+}
+
+QStringList BonCommandeItemDelegate::texts(const BonCommande& b) const {
+    const auto t = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
+    QStringList out{b.numero, BCP::statut(b.statut).texte, t("date") + QStringLiteral(": ") + dateText(b.date),
+                    t("suppliers") + QStringLiteral(": ") + nomOf(b.fournisseur), t("user") + QStringLiteral(": ") + nomOf(b.utilisateur)};
+    if (b.note && !b.note->isEmpty()) out << QStringLiteral("Note: ") + *b.note;
+    out << BCP::articles(int(b.lignes.size())) << money(b.total) << BCP::paiement(b.montantPaye, b.montantRestant).texte;
+    if (showsReception(b)) out << QStringLiteral("Reçu le ") + dateText(*b.dateReception);
+    return out;
+}
+
+QSize BonCommandeItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (table_) return QSize(option.rect.width(), kRowHeight);
+    int h = kCardHeight;
+    if (const std::optional<BonCommande> b = orderAt_(index.row())) {
+        if (b->note && !b->note->isEmpty()) h += kCardExtraLine * 2;
+        if (showsReception(*b)) h += kCardExtraLine;
+    }
+    return QSize(option.rect.width(), h);
+}
+
+std::vector<std::pair<BonCommandeItemDelegate::Action, QRect>> BonCommandeItemDelegate::actionRects(const QRect& row, const BonCommande& b) const {
+    const std::vector<Action> actions = BCP::actions(b, session_);
+    std::vector<std::pair<Action, QRect>> out;
+    const int side = PosTableUi::kButtonSide, gap = PosTableUi::kButtonGap;
+    const int width = int(actions.size()) * side + std::max(0, int(actions.size()) - 1) * gap;
+    QRect area;
+    if (table_) {
+        const QRect cell = PosTableUi::weightedCells(row, kColumns, kSide).last();
+        area = QRect(cell.right() - width + 1, cell.center().y() - side / 2, width, side);
+    } else {
+        const QRect card = row.adjusted(12, 6, -12, -6);
+        area = QRect(card.right() - 14 - width + 1, card.bottom() - 12 - side + 1, width, side);
+    }
+    int x = area.left();
+    for (Action a : actions) {
+        out.push_back({a, QRect(x, area.top(), side, side)});
+        x += side + gap;
+    }
+    return out;
+}
+
+void BonCommandeItemDelegate::paintActions(QPainter& p, const QRect& r, const BonCommande& b, bool hovered, const QPoint& mouse) const {
+    for (const auto& [action, square] : actionRects(r, b))
+        PosTableUi::paintActionIconButton(p, square, actionColor(action, b), iconOf(action), hovered && square.contains(mouse));
+}
+
+void BonCommandeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const std::optional<BonCommande> b = orderAt_(index.row());
+    if (!b) return;
+    QPainter& p = *painter;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    const QPoint mouse = option.widget ? option.widget->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1);
+    if (table_) paintRow(p, option.rect, *b, hovered, index.row());
+    else paintCard(p, option.rect, *b, hovered);
+    paintActions(p, option.rect, *b, hovered, mouse);
+    p.restore();
+}
+
+void BonCommandeItemDelegate::paintCard(QPainter& p, const QRect& rect, const BonCommande& b, bool hovered) const {
+    const auto t = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
+    const QRect card = rect.adjusted(12, 6, -12, -6);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(card), 12, 12);
+    p.fillPath(path, hovered ? Theme::surfaceHover : Theme::surface);
+    p.setPen(QPen(Theme::border, 1));
+    p.drawPath(path);
+    const QRect in = card.adjusted(14, 10, -14, -10);
+    int y = in.top();
+    const int line = 22;
+
+    const BCP::Etiquette statut = BCP::statut(b.statut);
+    const QColor sc = colorOf(statut.famille);
+    const QRect badgeArea(in.right() - 120, y, 120, 26);
+    PosTableUi::paintStatusBadge(p, badgeArea, statut.texte, sc, Qt::AlignRight | Qt::AlignVCenter);
+    text(p, QRect(in.left(), y, in.width() - 128, 26), b.numero, Theme::darkText, 16, 700);
+    y += 30;
+    for (const QString& s : {t("date") + QStringLiteral(": ") + dateText(b.date), t("suppliers") + QStringLiteral(": ") + nomOf(b.fournisseur),
+                             t("user") + QStringLiteral(": ") + nomOf(b.utilisateur)}) {
+        text(p, QRect(in.left(), y, in.width(), line), s, Theme::slate, 13, 500);
+        y += line;
+    }
+    if (b.note && !b.note->isEmpty()) {
+        const QFont f = Theme::font(13, 400);
+        const QStringList lines = twoLines(QFontMetrics(f), QStringLiteral("Note: ") + b.note->simplified(), in.width());
+        for (const QString& l : lines) {
+            text(p, QRect(in.left(), y, in.width(), line), l, Theme::slate, 13, 400);
+            y += line;
+        }
+        y += line * (2 - int(lines.size()));
+    }
+    p.setPen(QPen(Theme::divider, 1));
+    p.drawLine(in.left(), y + 4, in.right(), y + 4);
+    y += 10;
+    text(p, QRect(in.left(), y, in.width() / 2, 24), BCP::articles(int(b.lignes.size())), Theme::slate, 13, 600);
+    text(p, QRect(in.left() + in.width() / 2, y, in.width() / 2, 24), money(b.total), Theme::darkText, 15, 700, Qt::AlignRight | Qt::AlignVCenter);
+    y += 24;
+    const BCP::Etiquette pay = BCP::paiement(b.montantPaye, b.montantRestant);
+    PosTableUi::paintStatusBadge(p, QRect(in.left() + in.width() / 2, y, in.width() / 2, 22), pay.texte, colorOf(pay.famille),
+                                 Qt::AlignRight | Qt::AlignVCenter);
+    y += 24;
+    if (showsReception(b)) text(p, QRect(in.left(), y, in.width(), line), QStringLiteral("Reçu le ") + dateText(*b.dateReception), Theme::info, 13, 500,
+                                Qt::AlignLeft | Qt::AlignVCenter, true);
+}
+
+void BonCommandeItemDelegate::paintRow(QPainter& p, const QRect& r, const BonCommande& b, bool hovered, int row) const {
+    p.fillRect(r, PosTableUi::rowShade(QString::number(row)));
+    if (hovered) p.fillRect(r, PosTableUi::hoverTint);
+    p.setPen(QPen(PosTableUi::rule, 1));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    const QList<QRect> c = PosTableUi::weightedCells(r, kColumns, kSide);
+    text(p, c[0], b.numero, Theme::darkText, 13, 700);
+    text(p, c[1], dateText(b.date), PosTableUi::cellText, 13, 500);
+    text(p, c[2], nomOf(b.utilisateur), PosTableUi::cellText, 13, 500);
+    text(p, c[3], nomOf(b.fournisseur), PosTableUi::cellText, 13, 600);
+    const QRect amount = c[4];
+    const bool reception = showsReception(b);
+    const int top = amount.center().y() - (reception ? 30 : 20);
+    text(p, QRect(amount.left(), top, amount.width(), 20), money(b.total), PosTableUi::moneyText, 13, 700);
+    const BCP::Etiquette pay = BCP::paiement(b.montantPaye, b.montantRestant);
+    PosTableUi::paintStatusBadge(p, QRect(amount.left(), top + 20, amount.width(), 20), pay.texte, colorOf(pay.famille));
+    if (reception)
+        text(p, QRect(amount.left(), top + 40, amount.width(), 18), QStringLiteral("Reçu le ") + dateText(*b.dateReception), Theme::info, 12, 500,
+             Qt::AlignLeft | Qt::AlignVCenter, true);
+    const BCP::Etiquette statut = BCP::statut(b.statut);
+    text(p, c[5], statut.texte, colorOf(statut.famille), 13, 700);
+}

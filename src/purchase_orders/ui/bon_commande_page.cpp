@@ -1,0 +1,496 @@
+#include "purchase_orders/ui/bon_commande_page.h"
+
+#include "foundation/app_translations.h"
+#include "foundation/device_helpers.h"
+#include "foundation/offline_safe.h"
+#include "foundation/query_list_model.h"
+#include "purchase_orders/bon_commande_presentation.h"
+#include "purchase_orders/ui/bon_commande_detail_sheet.h"
+#include "purchase_orders/ui/bon_commande_item_delegate.h"
+#include "shell/ui/module_page_frame.h"
+#include "ui/bottom_sheet.h"
+#include "ui/date_fields.h"
+#include "ui/icons.h"
+#include "ui/make_form.h"
+#include "ui/message_box_dialog.h"
+#include "ui/model_status_view.h"
+#include "ui/module_page_ui.h"
+#include "ui/surfaces.h"
+#include "ui/theme.h"
+#include "ui/toast_layer.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+namespace BCPP = BonCommandePresentation;
+using BcAction = BonCommandePresentation::Action;
+
+// The list keeps room under its last order for the floating button.
+class OrderListView : public QListView {
+public:
+    OrderListView() { setViewportMargins(0, 4, 0, 80); }
+};
+
+QString bcPageText(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+
+void dropWidget(QWidget*& w) {
+    if (!w) return;
+    w->hide();
+    w->setParent(nullptr);
+    w->deleteLater();
+    w = nullptr;
+}
+
+// One of the four counts: its icon, its title and its number in the status colour.
+QWidget* countCard(const QString& icon, const QString& title, const BonCommandePageState::Count& c, const QColor& color, const char* name) {
+    auto* card = new Card;
+    card->setObjectName(QString::fromLatin1(name));
+    card->setBorderColor(Theme::alpha(color, 0.35));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(Card::shadowMargins() + QMargins(10, 8, 10, 8));
+    auto* glyph = new QLabel(card);
+    glyph->setPixmap(Icons::icon(icon, color, 24).pixmap(24, 24));
+    row->addWidget(glyph);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* t = new QLabel(title, card);
+    t->setFont(Theme::font(12, 600));
+    Theme::setTone(t, Theme::toneOf(color));
+    texts->addWidget(t);
+    QWidget* value;
+    if (c.loading) {
+        value = new Spinner(16, 2, color);
+    } else {
+        auto* l = new QLabel(c.failed ? bcPageText("error") : QString::number(c.value), card);
+        l->setObjectName(QStringLiteral("countValue"));
+        l->setFont(Theme::font(20, 800));
+        Theme::setTone(l, c.failed ? Theme::Tone::error : Theme::toneOf(color));
+        value = l;
+    }
+    texts->addWidget(value);
+    row->addLayout(texts, 1);
+    return card;
+}
+
+const char* countName(StatutBonCommande s) {
+    switch (s) {
+    case StatutBonCommande::enAttente: return "countPending";
+    case StatutBonCommande::valide: return "countValidated";
+    case StatutBonCommande::recu: return "countReceived";
+    case StatutBonCommande::annule: return "countCanceled";
+    }
+    return "";
+}
+
+const char* countKey(StatutBonCommande s) {
+    switch (s) {
+    case StatutBonCommande::enAttente: return "pending";
+    case StatutBonCommande::valide: return "validated";
+    case StatutBonCommande::recu: return "received";
+    case StatutBonCommande::annule: return "canceled";
+    }
+    return "";
+}
+
+QString countIcon(StatutBonCommande s) {
+    switch (s) {
+    case StatutBonCommande::enAttente: return QStringLiteral("schedule");
+    case StatutBonCommande::valide: return BonCommandeItemDelegate::iconOf(BcAction::valider);
+    case StatutBonCommande::recu: return BonCommandeItemDelegate::iconOf(BcAction::recevoir);
+    case StatutBonCommande::annule: return BonCommandeItemDelegate::iconOf(BcAction::annuler);
+    }
+    return {};
+}
+}  // namespace
+
+BonCommandePage::BonCommandePage(PurchaseOrderSources sources, PrintSources print, Boutique shop, bool withDrawer, Navigator& nav,
+                                 ToastCenter& toasts, QWidget* parent)
+    : QWidget(parent), state_(new BonCommandePageState(sources, std::move(shop), this)), print_(print), nav_(nav), toasts_(toasts) {
+    setObjectName(QStringLiteral("BonCommandePage"));
+    content_ = new QWidget;
+    auto* body = new QVBoxLayout(content_);
+    body->setContentsMargins(12, 8, 12, 0);
+    body->setSpacing(8);
+
+    auto* titleCard = new Card(content_);
+    auto* tl = new QHBoxLayout(titleCard);
+    tl->setContentsMargins(Card::shadowMargins() + QMargins(12, 10, 12, 10));
+    title_ = new QLabel(titleCard);
+    title_->setObjectName(QStringLiteral("bonCommandeTitle"));
+    title_->setWordWrap(true);
+    title_->setFont(Theme::font(16, 800));
+    Theme::setTone(title_, Theme::Tone::ink);
+    tl->addWidget(title_);
+    body->addWidget(titleCard);
+    for (QVBoxLayout** host : {&filtersHost_, &countsHost_, &headerHost_}) {
+        *host = new QVBoxLayout;
+        (*host)->setContentsMargins(0, 0, 0, 0);
+        body->addLayout(*host);
+    }
+
+    list_ = new OrderListView;
+    list_->setObjectName(QStringLiteral("bonCommandeList"));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->viewport()->setAutoFillBackground(false);
+    Theme::setLook(list_, "clear");
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setMouseTracking(true);
+    delegate_ = new BonCommandeItemDelegate([s = state_](int row) { return s->orderAt(row); }, sources.session, state_->shop().devise, list_);
+    list_->setItemDelegate(delegate_);
+    list_->setModel(state_->list());
+    list_->viewport()->installEventFilter(this);
+    QWidget* createButton = nullptr;
+    if (state_->canCreate()) {
+        auto* b = new QPushButton(Icons::icon(QStringLiteral("add"), Theme::onBrand, 20), bcPageText("create_purchase_order"));
+        b->setObjectName(QStringLiteral("emptyCreate"));
+        Theme::setLook(b, "primary");
+        createButton = b;
+    }
+    ListStateTexts texts;
+    texts.emptyIcon = QStringLiteral("description");
+    texts.emptyTitle = bcPageText("no_results_found");
+    texts.emptySubtitle = bcPageText("create_purchase_order_guide_content");
+    auto* listCard = new Card(content_);
+    auto* lv = new QVBoxLayout(listCard);
+    lv->setContentsMargins(Card::shadowMargins());
+    lv->addWidget(new ModelStatusView(state_->list(), list_, texts,
+                                      ModulePageUi::emptyState(texts.emptyIcon, texts.emptyTitle, createButton, texts.emptySubtitle)));
+    body->addWidget(listCard, 1);
+
+    ModulePageSetup setup;
+    setup.title = bcPageText("purchase_orders");
+    setup.shop = state_->shop();
+    setup.withDrawer = withDrawer;
+    frame_ = new ModulePageFrame(nav, setup, content_, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame_);
+    frame_->addBarAction(QStringLiteral("help_outline"), QStringLiteral("bonCommandeGuide"), bcPageText("usage_guide"), [] {});
+    layoutToggle_ = frame_->addBarAction(QStringLiteral("view_list"), QStringLiteral("bonCommandeLayout"), QString(), [this] {
+        state_->toggleLayout();
+        relayout(true);
+    });
+    frame_->addBarAction(QStringLiteral("refresh"), QStringLiteral("bonCommandeReset"), QString(), [this] { state_->reset(); });
+    frame_->addBarAction(QStringLiteral("chevron_left"), QStringLiteral("previousDay"), QString(), [this] { state_->updateDateRange(-1); });
+    frame_->addBarAction(QStringLiteral("chevron_right"), QStringLiteral("nextDay"), QString(), [this] { state_->updateDateRange(1); });
+
+    if (state_->canCreate()) {
+        QPushButton* fab = ModulePageUi::fab(bcPageText("create_purchase_order"), [] {});
+        fab->setObjectName(QStringLiteral("bonCommandeAdd"));
+        fab->setParent(content_);
+        fab_ = fab;
+        content_->installEventFilter(this);
+    }
+
+    connect(state_, &BonCommandePageState::changed, this, [this] {
+        syncTexts();
+        relayout(false);
+    });
+    connect(state_, &BonCommandePageState::countsChanged, this, [this] { rebuildCounts(); });
+    connect(state_, &BonCommandePageState::toast, this, [this](bool ok, const QString& message) {
+        if (ok) MakeForm::successMessage(toasts_, message, QString());
+        else MakeForm::errorMessage(toasts_, message, bcPageText("error"));
+    });
+    QCoro::Task<void> loading = state_->loadChoices();
+    runInBackground(std::move(loading));
+    relayout(true);
+}
+
+BonCommandePage::~BonCommandePage() = default;
+
+bool BonCommandePage::phone() const {
+    const QWidget* w = window();
+    const QSize size = w && w->isVisible() ? w->size() : this->size();
+    return isMobile(ScreenMetrics{QSizeF(size), 1.0});
+}
+
+void BonCommandePage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout(false);
+}
+
+bool BonCommandePage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::Resize && fab_) ModulePageUi::placeFab(fab_);
+    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = list_->indexAt(me->position().toPoint());
+        if (me->button() == Qt::LeftButton && index.isValid()) {
+            tapRow(index.row(), me->position().toPoint());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BonCommandePage::relayout(bool force) {
+    const bool nowPhone = phone();
+    const bool table = state_->showTable(nowPhone);
+    if (!force && laidOut_ && nowPhone == phone_ && table == table_) return;
+    const bool filtersChanged = !laidOut_ || nowPhone != phone_;
+    laidOut_ = true;
+    phone_ = nowPhone;
+    table_ = table;
+    frame_->setTitleLook(phone_ ? "appBarTitleSmall" : "appBarTitleMedium");
+    layoutToggle_->setVisible(!phone_);
+    layoutToggle_->setIcon(Icons::icon(state_->tableView() ? QStringLiteral("view_module") : QStringLiteral("view_list"), Theme::onBrand, 22));
+    if (filtersChanged) {
+        dropWidget(filters_);
+        filters_ = buildFilters(phone_);
+        filtersHost_->addWidget(filters_);
+    }
+    dropWidget(header_);
+    if (table_) {
+        header_ = BonCommandeItemDelegate::header();
+        headerHost_->addWidget(header_);
+    }
+    delegate_->setTable(table_);
+    list_->doItemsLayout();
+    list_->viewport()->update();
+    rebuildCounts();
+    syncTexts();
+    if (fab_) ModulePageUi::placeFab(fab_);
+}
+
+QWidget* BonCommandePage::buildFilters(bool phone) {
+    auto* card = new Card;
+    card->setObjectName(QStringLiteral("bonCommandeFilters"));
+    auto* grid = new QGridLayout(card);
+    grid->setContentsMargins(Card::shadowMargins() + QMargins(6, 6, 6, 6));
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+
+    numero_ = new QLineEdit;
+    numero_->setObjectName(QStringLiteral("filterNumero"));
+    numero_->setClearButtonEnabled(true);
+    numero_->setText(state_->numeroText());
+    connect(numero_, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t != state_->numeroText()) state_->setNumeroText(t);
+    });
+    QWidget* numero = ModulePageUi::fieldDecoration(numero_, QStringLiteral("Filtrer par numéro"), QStringLiteral("search"));
+
+    dates_ = new TapField(QStringLiteral("date_range"), true);
+    dates_->setObjectName(QStringLiteral("filterDates"));
+    dates_->setClearable(true);
+    connect(dates_, &TapField::tapped, this, [this] { pickDates(); });
+    connect(dates_, &TapField::cleared, this, [this] { state_->setDateRange(std::nullopt); });
+    auto* datesBox = new QWidget;
+    auto* dv = new QVBoxLayout(datesBox);
+    dv->setContentsMargins(0, 0, 0, 0);
+    dv->setSpacing(2);
+    auto* datesLabel = new QLabel(QStringLiteral("Filtrer par date"), datesBox);
+    Theme::setLook(datesLabel, "fieldLabel");
+    dv->addWidget(datesLabel);
+    dv->addWidget(dates_);
+
+    MakeForm::AutocompleteSpec users;
+    users.label = bcPageText("filter_by_user");
+    users.source = [this](const QString& text) {
+        QList<QVariant> out;
+        for (const Utilisateur& u : state_->userSuggestions(text)) out << QVariant(u.id);
+        return out;
+    };
+    users.rowText = [this](const QVariant& v) {
+        for (const Utilisateur& u : state_->users())
+            if (u.id == v.toString()) return u.nom;
+        return QString();
+    };
+    users.onSelected = [this](const QVariant& v) {
+        for (const Utilisateur& u : state_->users())
+            if (u.id == v.toString()) state_->chooseUser(u);
+    };
+    QWidget* userField = MakeForm::autocomplete(users, &user_);
+    user_->setObjectName(QStringLiteral("filterUser"));
+    user_->setClearButtonEnabled(true);
+    connect(user_, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t.isEmpty() && state_->userId()) state_->clearUser();
+    });
+
+    MakeForm::AutocompleteSpec suppliers;
+    suppliers.label = bcPageText("filter_by_supplier");
+    suppliers.source = [this](const QString& text) {
+        QList<QVariant> out;
+        for (const Fournisseur& f : state_->fournisseurSuggestions(text)) out << QVariant(f.id);
+        return out;
+    };
+    suppliers.rowText = [this](const QVariant& v) {
+        for (const Fournisseur& f : state_->fournisseurs())
+            if (f.id == v.toString()) return f.nom;
+        return QString();
+    };
+    suppliers.onSelected = [this](const QVariant& v) {
+        for (const Fournisseur& f : state_->fournisseurs())
+            if (f.id == v.toString()) state_->chooseFournisseur(f);
+    };
+    QWidget* supplierField = MakeForm::autocomplete(suppliers, &fournisseur_);
+    fournisseur_->setObjectName(QStringLiteral("filterFournisseur"));
+    fournisseur_->setClearButtonEnabled(true);
+    connect(fournisseur_, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t.isEmpty() && state_->fournisseurId()) state_->clearFournisseur();
+    });
+
+    statut_ = new QComboBox;
+    statut_->setObjectName(QStringLiteral("filterStatut"));
+    statut_->setPlaceholderText(bcPageText("filter_by_status"));
+    for (StatutBonCommande s : BCPP::statuts()) statut_->addItem(BCPP::statut(s).texte, int(s));
+    statut_->setCurrentIndex(-1);
+    connect(statut_, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
+        if (i >= 0) state_->chooseStatut(StatutBonCommande(statut_->itemData(i).toInt()));
+    });
+    auto* statutBox = new QWidget;
+    auto* sv = new QVBoxLayout(statutBox);
+    sv->setContentsMargins(0, 0, 0, 0);
+    sv->setSpacing(2);
+    auto* statutLabel = new QLabel(bcPageText("filter_by_status"), statutBox);
+    Theme::setLook(statutLabel, "fieldLabel");
+    sv->addWidget(statutLabel);
+    sv->addWidget(statut_);
+
+    const QList<QWidget*> fields{numero, datesBox, userField, supplierField, statutBox};
+    if (phone) {
+        grid->addWidget(numero, 0, 0);
+        grid->addWidget(datesBox, 0, 1);
+        grid->addWidget(userField, 1, 0);
+        grid->addWidget(supplierField, 1, 1);
+        grid->addWidget(statutBox, 2, 0, 1, 2);
+    } else {
+        for (int i = 0; i < fields.size(); ++i) {
+            grid->addWidget(fields[i], 0, i);
+            grid->setColumnStretch(i, 1);
+        }
+    }
+    return card;
+}
+
+void BonCommandePage::syncTexts() {
+    title_->setText(state_->title());
+    if (dates_) {
+        if (const auto& r = state_->dateRange())
+            dates_->setText(DateBounds::dayMonthYear(r->first.date()) + QStringLiteral(" - ") + DateBounds::dayMonthYear(r->second.date()));
+        else dates_->setText(QStringLiteral("Filtrer par date"), true);
+    }
+    if (numero_ && numero_->text() != state_->numeroText()) numero_->setText(state_->numeroText());
+    if (user_ && !state_->userId() && !user_->text().isEmpty() && state_->userText().isEmpty()) user_->clear();
+    if (fournisseur_ && !state_->fournisseurId() && !fournisseur_->text().isEmpty() && state_->fournisseurText().isEmpty()) fournisseur_->clear();
+    if (user_ && state_->userId() && user_->text() != state_->userText()) user_->setText(state_->userText());
+    if (fournisseur_ && state_->fournisseurId() && fournisseur_->text() != state_->fournisseurText()) fournisseur_->setText(state_->fournisseurText());
+    if (statut_ && !state_->statut()) statut_->setCurrentIndex(-1);
+}
+
+void BonCommandePage::rebuildCounts() {
+    dropWidget(counts_);
+    auto* strip = new QWidget;
+    strip->setObjectName(QStringLiteral("bonCommandeCounts"));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    const std::vector<BCPP::Famille> families{BCPP::Famille::orange, BCPP::Famille::vert, BCPP::Famille::bleu, BCPP::Famille::rouge};
+    int i = 0;
+    for (StatutBonCommande s : BCPP::statuts()) {
+        QWidget* card = countCard(countIcon(s), bcPageText(countKey(s)), state_->count(s), BonCommandeItemDelegate::colorOf(families[size_t(i++)]), countName(s));
+        if (phone_) card->setMinimumWidth(150);
+        row->addWidget(card, phone_ ? 0 : 1);
+    }
+    if (phone_) {
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("bonCommandeCountsStrip"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setFixedHeight(strip->sizeHint().height() + 12);
+        scroll->setWidget(strip);
+        counts_ = scroll;
+    } else {
+        counts_ = strip;
+    }
+    countsHost_->addWidget(counts_);
+}
+
+void BonCommandePage::pickDates() {
+    const QDate today = QDate::currentDate();
+    auto* dialog = new CalendarDialog(state_->dateRange() ? state_->dateRange()->first.date() : today, true, QDate(2023, 1, 1), QDate(2100, 1, 1),
+                                      window());
+    if (const auto& r = state_->dateRange()) dialog->setRange(r->first.date(), r->second.date());
+    dialog->onPicked([this](const QVariant& v) {
+        const QVariantList pair = v.toList();
+        if (pair.size() == 2)
+            state_->setDateRange(BonCommandePageState::DateRange{QDateTime(pair[0].toDate(), QTime(0, 0)), QDateTime(pair[1].toDate(), QTime(23, 59, 59))});
+    });
+    dialog->open();
+}
+
+void BonCommandePage::tapRow(int row, const QPoint& inRow) {
+    const std::optional<BonCommande> order = state_->orderAt(row);
+    if (!order) return;
+    const QRect rect = list_->visualRect(state_->list()->index(row));
+    for (const auto& [action, square] : delegate_->actionRects(rect, *order))
+        if (square.contains(inRow)) {
+            runAction(action, *order, list_->viewport()->mapToGlobal(square.bottomLeft()));
+            return;
+        }
+    openDetail(*order);
+}
+
+void BonCommandePage::runAction(BcAction action, const BonCommande& order, const QPoint& at) {
+    switch (action) {
+    case BcAction::imprimer: {
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(Icons::icon(QStringLiteral("picture_as_pdf"), Theme::info, 18), table_ ? bcPageText("print_pdf") : QStringLiteral("Imprimer PDF"));
+        menu->addAction(Icons::icon(QStringLiteral("receipt"), Theme::successGreen, 18),
+                        table_ ? bcPageText("thermal_receipt") : QStringLiteral("Reçu thermique"));
+        menu->popup(at);
+        return;
+    }
+    case BcAction::valider: confirmValider(order); return;
+    case BcAction::annuler: confirmAnnuler(order); return;
+    case BcAction::paiements:
+    case BcAction::partager:
+    case BcAction::recevoir: return;
+    }
+}
+
+void BonCommandePage::openDetail(const BonCommande& order) {
+    BonCommandeDetailView::Actions actions;
+    auto* view = new BonCommandeDetailView(order, state_->shop().devise, actions);
+    ModulePageUi::showSheet(view, window(), QStringLiteral("description"), QString(), order.numero, 0.8);
+}
+
+void BonCommandePage::confirmValider(const BonCommande& order) {
+    MessageBox::ConfirmOptions o;
+    o.onConfirmText = QStringLiteral("Valider");
+    o.onConfirmColor = Theme::successGreen;
+    MessageBox::confirm(
+        bcPageText("validate_confirm").replace(QStringLiteral("{numero}"), order.numero),
+        [this, order] {
+            QCoro::Task<bool> changing = state_->valider(order);
+            runInBackground([](QCoro::Task<bool> t) -> QCoro::Task<void> { co_await t; }(std::move(changing)));
+        },
+        bcPageText("validate_purchase_order"), o, window());
+}
+
+void BonCommandePage::confirmAnnuler(const BonCommande& order) {
+    MessageBox::ConfirmOptions o;
+    o.onConfirmText = QStringLiteral("Oui");
+    o.onCancelText = QStringLiteral("Non");
+    MessageBox::confirm(
+        bcPageText("cancel_confirm").replace(QStringLiteral("{numero}"), order.numero),
+        [this, order] {
+            QCoro::Task<bool> changing = state_->annuler(order);
+            runInBackground([](QCoro::Task<bool> t) -> QCoro::Task<void> { co_await t; }(std::move(changing)));
+        },
+        bcPageText("cancel_purchase_order"), o, window());
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "printing/tickets/print_sources.h"
+#include "purchase_orders/bon_commande_page_state.h"
+#include "purchase_orders/bon_commande_presentation.h"
+
+#include <QWidget>
+
+class BonCommandeItemDelegate;
+class CalendarDialog;
+class ModulePageFrame;
+class Navigator;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QToolButton;
+class QVBoxLayout;
+class TapField;
+class ToastCenter;
+
+// The drawer's "Bons de commande": the title card, the filters, the four counts and the live
+// list of the shop's orders as cards or table rows, each with the actions the user may take.
+class BonCommandePage : public QWidget {
+    Q_OBJECT
+public:
+    BonCommandePage(PurchaseOrderSources sources, PrintSources print, Boutique shop, bool withDrawer, Navigator& nav,
+                    ToastCenter& toasts, QWidget* parent = nullptr);
+    ~BonCommandePage() override;
+
+    BonCommandePageState& state() { return *state_; }
+    QListView* listView() const { return list_; }
+    // What a tap on a row's point does: an action's button, else the detail sheet.
+    void tapRow(int row, const QPoint& inRow);
+    void openDetail(const BonCommande& order);
+    void confirmValider(const BonCommande& order);
+    void confirmAnnuler(const BonCommande& order);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void relayout(bool force = false);
+    void rebuildCounts();
+    void syncTexts();
+    void runAction(BonCommandePresentation::Action action, const BonCommande& order, const QPoint& at);
+    void pickDates();
+    QWidget* buildFilters(bool phone);
+    bool phone() const;
+
+    BonCommandePageState* state_;
+    PrintSources print_;
+    Navigator& nav_;
+    ToastCenter& toasts_;
+    ModulePageFrame* frame_ = nullptr;
+    QWidget* content_ = nullptr;
+    QLabel* title_ = nullptr;
+    QVBoxLayout* filtersHost_ = nullptr;
+    QWidget* filters_ = nullptr;
+    QVBoxLayout* countsHost_ = nullptr;
+    QWidget* counts_ = nullptr;
+    QVBoxLayout* headerHost_ = nullptr;
+    QWidget* header_ = nullptr;
+    QListView* list_ = nullptr;
+    BonCommandeItemDelegate* delegate_ = nullptr;
+    QToolButton* layoutToggle_ = nullptr;
+    QWidget* fab_ = nullptr;
+    QLineEdit* numero_ = nullptr;
+    TapField* dates_ = nullptr;
+    QLineEdit* user_ = nullptr;
+    QLineEdit* fournisseur_ = nullptr;
+    QComboBox* statut_ = nullptr;
+    bool laidOut_ = false;
+    bool phone_ = false;
+    bool table_ = false;
+};
