@@ -5,7 +5,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
 #include "purchase_orders/bon_commande_presentation.h"
-#include "purchase_orders/ui/bon_commande_detail_sheet.h"
+#include "purchase_orders/ui/bon_commande_detail_view.h"
 #include "purchase_orders/ui/bon_commande_item_delegate.h"
 #include "shell/ui/module_page_frame.h"
 #include "ui/bottom_sheet.h"

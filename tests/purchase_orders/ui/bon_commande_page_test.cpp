@@ -9,7 +9,7 @@
 #include "foundation/navigator.h"
 #include "foundation/query_list_model.h"
 #include "printing/printer_devices.h"
-#include "purchase_orders/ui/bon_commande_detail_sheet.h"
+#include "purchase_orders/ui/bon_commande_detail_view.h"
 #include "purchase_orders/ui/bon_commande_item_delegate.h"
 #include "support/render_check.h"
 #include "ui/message_box_dialog.h"

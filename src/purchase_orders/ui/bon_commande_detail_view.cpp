@@ -1,4 +1,4 @@
-#include "purchase_orders/ui/bon_commande_detail_sheet.h"
+#include "purchase_orders/ui/bon_commande_detail_view.h"
 
 #include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
