@@ -3,6 +3,7 @@
 #include "pdf/pdf_image_bytes.h"
 #include "purchase_orders/bon_commande_documents.h"
 #include "purchase_orders/bon_commande_pdf.h"
+#include "support/faulty_client.h"
 #include "support/pdf_page_check.h"
 #include "support/poppler.h"
 #include "support/recording_print_service.h"
@@ -303,4 +304,22 @@ TEST_F(BonCommandePdfTest, SharingTwiceOverwritesOneTemporaryFile) {
 TEST_F(BonCommandePdfTest, TheTicketWithoutAPrinterSaysSo) {
     await(documents().printThermal(order(StatutBonCommande::valide, Array{ligne("Riz", 2, 1500)})));
     EXPECT_EQ(feedback->errors, QStringList({"Erreur: Aucune imprimante configuree"}));
+}
+
+// The shop's read refused: nothing reaches the printer, and the user is told.
+TEST(BonCommandePdfShopRead, AFailedShopReadShowsPrintError) {
+    TestWorld::Options options;
+    options.faulty = true;
+    TestWorld world(options);
+    auto printer = std::make_shared<RecordingPrintService>();
+    pdf::setPrintService(printer);
+    world.faulty->failWith(docdb::FaultyClient::Kind::DocumentRead, docdb::Error("permission-denied", "refused"));
+    auto feedback = std::make_shared<RecordedFeedback>();
+    const BonCommandeDocuments documents(
+        PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers(), world.http()},
+        QStringLiteral("GNF"), feedback);
+    await(documents.printPdf(order(StatutBonCommande::valide, Array{ligne("Riz", 2, 1500)})));
+    pdf::setPrintService(nullptr);
+    EXPECT_TRUE(printer->printed.empty());
+    EXPECT_EQ(feedback->errors, QStringList({"Erreur: " + tr("print_error")}));
 }
