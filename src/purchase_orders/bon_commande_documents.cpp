@@ -1,0 +1,90 @@
+#include "purchase_orders/bon_commande_documents.h"
+
+#include "errors/error.h"
+#include "foundation/app_translations.h"
+#include "pdf/pdf_printing.h"
+#include "printing/tickets/document_print_entry_points.h"
+#include "purchase_orders/bon_commande_pdf.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QSaveFile>
+
+#include <exception>
+
+namespace {
+QString bcDocsFailure(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return QString::fromUtf8(x.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+QCoro::Task<QByteArray> bcDocsRender(pdf::Document doc) { co_return doc.render(); }
+
+void bcDocsWrite(const QString& path, const QByteArray& bytes) {
+    // Written whole and put in place, so a second share replaces the first file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw dorvik::Error(dorvik::Code::Internal, QStringLiteral("share_error"),
+                            QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+}
+
+// The jobs hold copies of what they use, so they run on after the documents object is gone.
+QCoro::Task<void> bcDocsPrint(PrintSources sources, QString devise, std::shared_ptr<PrintFeedback> feedback, BonCommande order) {
+    std::exception_ptr failure;
+    try {
+        auto building = BonCommandePdf::generateDocument(sources, order, devise);
+        const pdf::Document doc = co_await building;
+        // The document is A4 whatever format the print path proposes.
+        pdf::LayoutCallback onLayout = [doc](pdf::PageFormat) { return bcDocsRender(doc); };
+        auto printing = DorvikPrinting::layoutPdf(std::move(onLayout));
+        co_await printing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    qWarning() << "purchase order" << order.numero << "not printed:" << bcDocsFailure(failure);
+    feedback->error(tr(QStringLiteral("print_error")), BonCommandeDocuments::errorTitle);
+}
+
+QCoro::Task<void> bcDocsThermal(PrintSources sources, std::shared_ptr<PrintFeedback> feedback, BonCommande order) {
+    auto printing = DocumentPrintEntryPoints::printBonCommandeThermal(sources, *feedback, std::move(order));
+    co_await printing;
+}
+
+QCoro::Task<void> bcDocsShare(PrintSources sources, QString devise, std::shared_ptr<PrintFeedback> feedback, BonCommande order) {
+    std::exception_ptr failure;
+    try {
+        auto building = BonCommandePdf::generateDocument(sources, order, devise);
+        const pdf::Document doc = co_await building;
+        const QByteArray bytes = doc.render();
+        bcDocsWrite(BonCommandeDocuments::sharedFilePath(order.numero), bytes);
+        auto sharing = DorvikPrinting::sharePdf(bytes, BonCommandePdf::fileName(order.numero));
+        co_await sharing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    qWarning() << "purchase order" << order.numero << "not shared:" << bcDocsFailure(failure);
+    feedback->error(tr(QStringLiteral("share_error")), BonCommandeDocuments::errorTitle);
+}
+}  // namespace
+
+BonCommandeDocuments::BonCommandeDocuments(PrintSources sources, QString devise, std::shared_ptr<PrintFeedback> feedback)
+    : sources_(std::move(sources)), devise_(std::move(devise)), feedback_(std::move(feedback)) {}
+
+QCoro::Task<void> BonCommandeDocuments::printPdf(BonCommande order) const { return bcDocsPrint(sources_, devise_, feedback_, std::move(order)); }
+QCoro::Task<void> BonCommandeDocuments::printThermal(BonCommande order) const { return bcDocsThermal(sources_, feedback_, std::move(order)); }
+QCoro::Task<void> BonCommandeDocuments::share(BonCommande order, ShareType type) const {
+    (void)type;
+    return bcDocsShare(sources_, devise_, feedback_, std::move(order));
+}
+
+QString BonCommandeDocuments::sharedFilePath(const QString& numero) {
+    return QDir(DorvikPrinting::temporaryFolder()).filePath(BonCommandePdf::fileName(numero));
+}
+
