@@ -4,7 +4,11 @@
 #include "foundation/device_helpers.h"
 #include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
+#include "purchase_orders/bon_commande_documents.h"
 #include "purchase_orders/bon_commande_presentation.h"
+#include "purchase_orders/ui/bon_commande_guide.h"
+#include "purchase_orders/ui/bon_commande_share_sheet.h"
+#include "purchase_orders/ui/screen_print_feedback.h"
 #include "purchase_orders/ui/bon_commande_detail_view.h"
 #include "purchase_orders/ui/bon_commande_item_delegate.h"
 #include "shell/ui/module_page_frame.h"
@@ -13,6 +17,7 @@
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/message_box_dialog.h"
+#include "ui/modal_overlay.h"
 #include "ui/model_status_view.h"
 #include "ui/module_page_ui.h"
 #include "ui/surfaces.h"
@@ -117,7 +122,9 @@ QString countIcon(StatutBonCommande s) {
 
 BonCommandePage::BonCommandePage(PurchaseOrderSources sources, PrintSources print, Boutique shop, bool withDrawer, Navigator& nav,
                                  ToastCenter& toasts, QWidget* parent)
-    : QWidget(parent), state_(new BonCommandePageState(sources, std::move(shop), this)), print_(print), nav_(nav), toasts_(toasts) {
+    : QWidget(parent), state_(new BonCommandePageState(sources, std::move(shop), this)), print_(print),
+      documents_(std::make_shared<BonCommandeDocuments>(print, state_->shop().devise, std::make_shared<ScreenPrintFeedback>(toasts))),
+      nav_(nav), toasts_(toasts) {
     setObjectName(QStringLiteral("BonCommandePage"));
     content_ = new QWidget;
     auto* body = new QVBoxLayout(content_);
@@ -179,7 +186,8 @@ BonCommandePage::BonCommandePage(PurchaseOrderSources sources, PrintSources prin
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame_);
-    frame_->addBarAction(QStringLiteral("help_outline"), QStringLiteral("bonCommandeGuide"), bcPageText("usage_guide"), [] {});
+    frame_->addBarAction(QStringLiteral("help_outline"), QStringLiteral("bonCommandeGuide"), bcPageText("usage_guide"),
+                         [this] { BonCommandeGuide::show(window()); });
     layoutToggle_ = frame_->addBarAction(QStringLiteral("view_list"), QStringLiteral("bonCommandeLayout"), QString(), [this] {
         state_->toggleLayout();
         relayout(true);
@@ -449,22 +457,32 @@ void BonCommandePage::runAction(BcAction action, const BonCommande& order, const
     case BcAction::imprimer: {
         auto* menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->addAction(Icons::icon(QStringLiteral("picture_as_pdf"), Theme::info, 18), table_ ? bcPageText("print_pdf") : QStringLiteral("Imprimer PDF"));
+        menu->addAction(Icons::icon(QStringLiteral("picture_as_pdf"), Theme::info, 18), table_ ? bcPageText("print_pdf") : QStringLiteral("Imprimer PDF"),
+                        this, [this, order] { printPdf(order); });
         menu->addAction(Icons::icon(QStringLiteral("receipt"), Theme::successGreen, 18),
-                        table_ ? bcPageText("thermal_receipt") : QStringLiteral("Reçu thermique"));
+                        table_ ? bcPageText("thermal_receipt") : QStringLiteral("Reçu thermique"), this, [this, order] { printThermal(order); });
         menu->popup(at);
         return;
     }
     case BcAction::valider: confirmValider(order); return;
     case BcAction::annuler: confirmAnnuler(order); return;
+    case BcAction::partager: BonCommandeShareSheet::show(window(), documents_, order); return;
     case BcAction::paiements:
-    case BcAction::partager:
     case BcAction::recevoir: return;
     }
 }
 
 void BonCommandePage::openDetail(const BonCommande& order) {
     BonCommandeDetailView::Actions actions;
+    // Each closes the sheet first, then starts its work.
+    const auto closing = [this](std::function<void()> then) {
+        return [this, then = std::move(then)] {
+            ModalOverlay::closeTop(QVariant(), this);
+            then();
+        };
+    };
+    actions.printPdf = closing([this, order] { printPdf(order); });
+    actions.printThermal = closing([this, order] { printThermal(order); });
     auto* view = new BonCommandeDetailView(order, state_->shop().devise, actions);
     ModulePageUi::showSheet(view, window(), QStringLiteral("description"), QString(), order.numero, 0.8);
 }
@@ -493,4 +511,12 @@ void BonCommandePage::confirmAnnuler(const BonCommande& order) {
             runInBackground([](QCoro::Task<bool> t) -> QCoro::Task<void> { co_await t; }(std::move(changing)));
         },
         bcPageText("cancel_purchase_order"), o, window());
+}
+
+void BonCommandePage::printPdf(const BonCommande& order) {
+    runInBackground(documents_->printPdf(order), logBackgroundFailure(QStringLiteral("purchase order PDF")));
+}
+
+void BonCommandePage::printThermal(const BonCommande& order) {
+    runInBackground(documents_->printThermal(order), logBackgroundFailure(QStringLiteral("purchase order ticket")));
 }

@@ -6,6 +6,9 @@
 
 #include <QWidget>
 
+#include <memory>
+
+class BonCommandeDocuments;
 class BonCommandeItemDelegate;
 class CalendarDialog;
 class ModulePageFrame;
@@ -46,11 +49,14 @@ private:
     void syncTexts();
     void runAction(BonCommandePresentation::Action action, const BonCommande& order, const QPoint& at);
     void pickDates();
+    void printPdf(const BonCommande& order);
+    void printThermal(const BonCommande& order);
     QWidget* buildFilters(bool phone);
     bool phone() const;
 
     BonCommandePageState* state_;
     PrintSources print_;
+    std::shared_ptr<BonCommandeDocuments> documents_;
     Navigator& nav_;
     ToastCenter& toasts_;
     ModulePageFrame* frame_ = nullptr;
