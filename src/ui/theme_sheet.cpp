@@ -227,6 +227,7 @@ QPushButton[look~="primary"] { background: @brand; color: @onBrand; border: none
 QPushButton[look~="primary"]:hover { background: @brandHover; }
 QPushButton[look~="primary"]:pressed { background: @brandPressed; }
 QPushButton[look~="primary"]:disabled { background: @brandDisabled; color: @onBrand; }
+QPushButton[look~="primary"][look~="plainGreen"] { background: @successGreen; }
 QPushButton[look~="danger"] { background: @errorRed; color: @onBrand; border: none; }
 QPushButton[look~="danger"]:pressed { background: @errorPressed; }
 QPushButton[look~="dark"] { background: @nearBlack; color: @onBrand; border: none; }
