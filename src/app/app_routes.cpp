@@ -57,6 +57,7 @@
 #include "shell/screens_face.h"
 #include "shell/ui/shell_screens.h"
 #include "stock/ui/stock_screens.h"
+#include "purchase_orders/internet_check.h"
 #include "purchase_orders/ui/purchase_orders_screens.h"
 #include "ui/route_table.h"
 #include "ui/toast_layer.h"
@@ -196,6 +197,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
     const std::shared_ptr<CashRegisterFlow> cash = windowCashRegisterFlow(till, ctx.toasts);
     wiring->browser_ = std::make_unique<DesktopBrowserLauncher>();  // the articles and categories pages
     DesktopBrowserLauncher& browser = *wiring->browser_;
+    wiring->internet_ = std::make_unique<DeviceInternetCheck>(ctx.http, ctx.settings);
     wiring->shopSettings_ = std::make_unique<ShopSettingsWiring>();
     // The customer and product imports read workbooks and write their templates into the
     // user's documents folder.
@@ -250,7 +252,8 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
         orderManagementScreens(orderScreenSources(ctx, till, cash, d.window), ctx.toasts, scanner),
         {QStringLiteral("free_invoice"), [&] { registerFreeInvoiceRoutes(saleWriteOf(ctx), cash, ctx.images, ctx.toasts, ctx.country); }},  // a cargo shop sells through it
         stockScreens(stock, ctx.toasts, scanner),
-        purchaseOrdersScreens(PurchaseOrderSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.files}, appPrintSources(ctx), ctx.toasts),
+        purchaseOrdersScreens(PurchaseOrderSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.files}, appPrintSources(ctx),
+                              *wiring->internet_, ctx.toasts),
         dashboardScreens(dashboardSources(ctx, d.window), ctx.toasts),
         shellScreens(),  // last: its placeholders take only the drawer routes no area opens
     };

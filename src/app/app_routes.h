@@ -10,10 +10,11 @@ struct AppContext;
 class AppNotificationUi;
 class BarcodeWedgeFilter;
 class DesktopBrowserLauncher;
+class InternetCheck;
 struct ShopSettingsWiring;
 
 // What one wiring made for the routes it registered: the keyboard-wedge reader, the browser the
-// catalogue pages open, the notifications' side of the window and the shop settings' services.
+// catalogue pages open, the purchasing forms' connection probe, the notifications' side of the window and the shop settings' services.
 // The routes hold references to them: whoever wired keeps this as long as those routes may
 // open (a later wiring replaces the routes, then this may go).
 class AppWiring {
@@ -32,6 +33,7 @@ private:
     std::unique_ptr<DesktopBrowserLauncher> browser_;
     std::unique_ptr<AppNotificationUi> notifications_;
     std::unique_ptr<ShopSettingsWiring> shopSettings_;
+    std::unique_ptr<InternetCheck> internet_;
 };
 
 // The context is copied into the route factories: its pieces outlive every page.

@@ -5,6 +5,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
 #include "purchase_orders/bon_commande_documents.h"
+#include "purchase_orders/bon_commande_form_screen.h"
 #include "purchase_orders/bon_commande_presentation.h"
 #include "purchase_orders/ui/bon_commande_guide.h"
 #include "purchase_orders/ui/bon_commande_share_sheet.h"
@@ -32,6 +33,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -164,6 +166,7 @@ BonCommandePage::BonCommandePage(PurchaseOrderSources sources, PrintSources prin
     if (state_->canCreate()) {
         auto* b = new QPushButton(Icons::icon(QStringLiteral("add"), Theme::onBrand, 20), bcPageText("create_purchase_order"));
         b->setObjectName(QStringLiteral("emptyCreate"));
+        connect(b, &QPushButton::clicked, this, [this] { openForm(); });
         Theme::setLook(b, "primary");
         createButton = b;
     }
@@ -197,7 +200,7 @@ BonCommandePage::BonCommandePage(PurchaseOrderSources sources, PrintSources prin
     frame_->addBarAction(QStringLiteral("chevron_right"), QStringLiteral("nextDay"), QString(), [this] { state_->updateDateRange(1); });
 
     if (state_->canCreate()) {
-        QPushButton* fab = ModulePageUi::fab(bcPageText("create_purchase_order"), [] {});
+        QPushButton* fab = ModulePageUi::fab(bcPageText("create_purchase_order"), [this] { openForm(); });
         fab->setObjectName(QStringLiteral("bonCommandeAdd"));
         fab->setParent(content_);
         fab_ = fab;
@@ -519,4 +522,12 @@ void BonCommandePage::printPdf(const BonCommande& order) {
 
 void BonCommandePage::printThermal(const BonCommande& order) {
     runInBackground(documents_->printThermal(order), logBackgroundFailure(QStringLiteral("purchase order ticket")));
+}
+
+void BonCommandePage::openForm() {
+    // A created order restarts the list; a closed form changes nothing.
+    runInBackground([](QPointer<BonCommandePage> self, QCoro::Task<std::optional<QString>> asking) -> QCoro::Task<void> {
+        const std::optional<QString> created = co_await asking;
+        if (self && created) self->state_->renewListKey();
+    }(QPointer<BonCommandePage>(this), nav_.open<BonCommandeFormScreen>(BonCommandeFormScreen::Args{state_->shop()})));
 }

@@ -38,6 +38,8 @@ public:
     void openDetail(const BonCommande& order);
     void confirmValider(const BonCommande& order);
     void confirmAnnuler(const BonCommande& order);
+    // The creation form, through the navigator.
+    void openForm();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
