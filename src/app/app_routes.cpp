@@ -57,7 +57,7 @@
 #include "shell/screens_face.h"
 #include "shell/ui/shell_screens.h"
 #include "stock/ui/stock_screens.h"
-#include "purchase_orders/internet_check.h"
+#include "suppliers/internet_probe.h"
 #include "purchase_orders/ui/purchase_orders_screens.h"
 #include "ui/route_table.h"
 #include "ui/toast_layer.h"
@@ -197,7 +197,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
     const std::shared_ptr<CashRegisterFlow> cash = windowCashRegisterFlow(till, ctx.toasts);
     wiring->browser_ = std::make_unique<DesktopBrowserLauncher>();  // the articles and categories pages
     DesktopBrowserLauncher& browser = *wiring->browser_;
-    wiring->internet_ = std::make_unique<DeviceInternetCheck>(ctx.http, ctx.settings);
+    wiring->internet_ = std::make_unique<HttpInternetProbe>(ctx.http, ctx.settings);
     wiring->shopSettings_ = std::make_unique<ShopSettingsWiring>();
     // The customer and product imports read workbooks and write their templates into the
     // user's documents folder.

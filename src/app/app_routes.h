@@ -10,7 +10,7 @@ struct AppContext;
 class AppNotificationUi;
 class BarcodeWedgeFilter;
 class DesktopBrowserLauncher;
-class InternetCheck;
+class InternetProbe;
 struct ShopSettingsWiring;
 
 // What one wiring made for the routes it registered: the keyboard-wedge reader, the browser the
@@ -33,7 +33,7 @@ private:
     std::unique_ptr<DesktopBrowserLauncher> browser_;
     std::unique_ptr<AppNotificationUi> notifications_;
     std::unique_ptr<ShopSettingsWiring> shopSettings_;
-    std::unique_ptr<InternetCheck> internet_;
+    std::unique_ptr<InternetProbe> internet_;
 };
 
 // The context is copied into the route factories: its pieces outlive every page.

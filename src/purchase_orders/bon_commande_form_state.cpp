@@ -6,7 +6,7 @@
 #include "foundation/scoped_flag.h"
 #include "foundation/write_guard_service.h"
 #include "purchase_orders/bon_commande_form_lines.h"
-#include "purchase_orders/internet_check.h"
+#include "suppliers/internet_probe.h"
 #include "suppliers/bon_commande_data.h"
 #include "suppliers/bon_commande_keys.h"
 #include "suppliers/fournisseur_data.h"
@@ -22,7 +22,7 @@ namespace {
 QString bcfTr(const QString& key) { return AppTranslations::tr(key); }
 }  // namespace
 
-BonCommandeFormState::BonCommandeFormState(PurchaseOrderSources sources, Boutique shop, InternetCheck& internet, QObject* parent)
+BonCommandeFormState::BonCommandeFormState(PurchaseOrderSources sources, Boutique shop, InternetProbe& internet, QObject* parent)
     : QObject(parent), sources_(sources), shop_(std::move(shop)), internet_(internet) {
     QPointer<BonCommandeFormState> self(this);
     // Suppliers first, as the form asks for them first; each read once for the opening.

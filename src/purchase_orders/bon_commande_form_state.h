@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-class InternetCheck;
+class InternetProbe;
 
 // The four-step purchase-order form without its widgets: the supplier and a note, the articles,
 // their quantities (by the unit or per packaging) and prices, the summary, and the save that
@@ -36,7 +36,7 @@ public:
     static constexpr int summaryArticles = 3;
 
     // The shop's suppliers and products are read once, at once. internet outlives the state.
-    BonCommandeFormState(PurchaseOrderSources sources, Boutique shop, InternetCheck& internet, QObject* parent = nullptr);
+    BonCommandeFormState(PurchaseOrderSources sources, Boutique shop, InternetProbe& internet, QObject* parent = nullptr);
     ~BonCommandeFormState() override;
 
     const Boutique& shop() const { return shop_; }
@@ -143,7 +143,7 @@ private:
 
     PurchaseOrderSources sources_;
     Boutique shop_;
-    InternetCheck& internet_;
+    InternetProbe& internet_;
     int step_ = Supplier;
     std::vector<Fournisseur> fournisseurs_;
     std::vector<Produit> produits_;

@@ -2,14 +2,14 @@
 
 #include "../suppliers/suppliers_fixture.h"
 #include "platform/reachability.h"
-#include "purchase_orders/internet_check.h"
+#include "suppliers/internet_probe.h"
 #include "purchase_orders/purchase_order_sources.h"
 
 // The purchasing world as the purchase-order screens get it, with products of shop B1 and an
 // internet check that answers what it is told (and can hold its answer back).
 class PurchaseOrdersFixture : public SuppliersFixture {
 protected:
-    class FakeInternet : public InternetCheck {
+    class FakeInternet : public InternetProbe {
     public:
         platform::FakeReachability answers;
         QCoro::Task<bool> isInternet() override {

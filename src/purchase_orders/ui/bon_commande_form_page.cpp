@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-BonCommandeFormPage::BonCommandeFormPage(PurchaseOrderSources sources, InternetCheck& internet, ToastCenter& toasts,
+BonCommandeFormPage::BonCommandeFormPage(PurchaseOrderSources sources, InternetProbe& internet, ToastCenter& toasts,
                                          const BonCommandeFormScreen::Args& args, Navigator& nav, Answer answer, QWidget* parent)
     : QWidget(parent), state_(std::make_unique<BonCommandeFormState>(sources, args.shop, internet)) {
     setObjectName(QStringLiteral("bonCommandeFormPage"));
@@ -46,7 +46,7 @@ void BonCommandeFormPage::place() {
     panel_->setGeometry((width() - w) / 2, height() - h, w, h);
 }
 
-void registerBonCommandeFormScreen(PurchaseOrderSources sources, InternetCheck& internet, ToastCenter& toasts) {
+void registerBonCommandeFormScreen(PurchaseOrderSources sources, InternetProbe& internet, ToastCenter& toasts) {
     ScreenPages<BonCommandeFormScreen>::add([sources, &internet, &toasts](const BonCommandeFormScreen::Args& args, Navigator& nav,
                                                                            ScreenPages<BonCommandeFormScreen>::Answer answer) -> QWidget* {
         return new BonCommandeFormPage(sources, internet, toasts, args, nav, [answer](QString id) { answer(std::move(id)); });

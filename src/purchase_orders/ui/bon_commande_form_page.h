@@ -10,7 +10,7 @@
 
 class BonCommandeForm;
 class BonCommandeFormState;
-class InternetCheck;
+class InternetProbe;
 class Navigator;
 class ToastCenter;
 
@@ -21,7 +21,7 @@ class BonCommandeFormPage : public QWidget {
     Q_OBJECT
 public:
     using Answer = std::function<void(QString orderId)>;
-    BonCommandeFormPage(PurchaseOrderSources sources, InternetCheck& internet, ToastCenter& toasts, const BonCommandeFormScreen::Args& args,
+    BonCommandeFormPage(PurchaseOrderSources sources, InternetProbe& internet, ToastCenter& toasts, const BonCommandeFormScreen::Args& args,
                         Navigator& nav, Answer answer, QWidget* parent = nullptr);
     ~BonCommandeFormPage() override;
 
@@ -40,4 +40,4 @@ private:
 };
 
 // Registers the form's page for nav.open<BonCommandeFormScreen>; internet and toasts outlive it.
-void registerBonCommandeFormScreen(PurchaseOrderSources sources, InternetCheck& internet, ToastCenter& toasts);
+void registerBonCommandeFormScreen(PurchaseOrderSources sources, InternetProbe& internet, ToastCenter& toasts);

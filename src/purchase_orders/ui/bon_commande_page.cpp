@@ -6,6 +6,7 @@
 #include "foundation/query_list_model.h"
 #include "purchase_orders/bon_commande_documents.h"
 #include "purchase_orders/bon_commande_form_screen.h"
+#include "purchase_orders/bon_commande_paiement_screen.h"
 #include "purchase_orders/bon_commande_presentation.h"
 #include "purchase_orders/ui/bon_commande_guide.h"
 #include "purchase_orders/ui/bon_commande_share_sheet.h"
@@ -470,7 +471,7 @@ void BonCommandePage::runAction(BcAction action, const BonCommande& order, const
     case BcAction::valider: confirmValider(order); return;
     case BcAction::annuler: confirmAnnuler(order); return;
     case BcAction::partager: BonCommandeShareSheet::show(window(), documents_, order); return;
-    case BcAction::paiements:
+    case BcAction::paiements: openPayments(order); return;
     case BcAction::recevoir: return;
     }
 }
@@ -486,6 +487,7 @@ void BonCommandePage::openDetail(const BonCommande& order) {
     };
     actions.printPdf = closing([this, order] { printPdf(order); });
     actions.printThermal = closing([this, order] { printThermal(order); });
+    actions.payments = closing([this, order] { openPayments(order); });
     auto* view = new BonCommandeDetailView(order, state_->shop().devise, actions);
     ModulePageUi::showSheet(view, window(), QStringLiteral("description"), QString(), order.numero, 0.8);
 }
@@ -530,4 +532,12 @@ void BonCommandePage::openForm() {
         const std::optional<QString> created = co_await asking;
         if (self && created) self->state_->renewListKey();
     }(QPointer<BonCommandePage>(this), nav_.open<BonCommandeFormScreen>(BonCommandeFormScreen::Args{state_->shop()})));
+}
+
+void BonCommandePage::openPayments(const BonCommande& order) {
+    // Each recorded payment restarts the list, which reads the order again.
+    runInBackground([](QPointer<BonCommandePage> self, QCoro::Task<std::optional<bool>> asking) -> QCoro::Task<void> {
+        const std::optional<bool> saved = co_await asking;
+        if (self && saved && *saved) self->state_->renewListKey();
+    }(QPointer<BonCommandePage>(this), nav_.open<BonCommandePaiementScreen>(BonCommandePaiementScreen::Args{order, state_->shop()})));
 }

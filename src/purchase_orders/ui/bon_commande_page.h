@@ -40,6 +40,8 @@ public:
     void confirmAnnuler(const BonCommande& order);
     // The creation form, through the navigator.
     void openForm();
+    // The order's payment form, through the navigator.
+    void openPayments(const BonCommande& order);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

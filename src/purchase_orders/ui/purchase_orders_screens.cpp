@@ -2,6 +2,7 @@
 
 #include "purchase_orders/ui/bon_commande_form_page.h"
 #include "purchase_orders/ui/bon_commande_page.h"
+#include "purchase_orders/ui/bon_commande_paiement_form.h"
 #include "session/session_user_source.h"
 #include "shell/shell_icons.h"
 #include "shell/shell_routes.h"
@@ -12,10 +13,11 @@ using POF = DrawerMenuFeature;
 namespace POR = ModuleRoutes;
 }  // namespace
 
-ScreensFace purchaseOrdersScreens(PurchaseOrderSources sources, PrintSources print, InternetCheck& internet, ToastCenter& toasts) {
+ScreensFace purchaseOrdersScreens(PurchaseOrderSources sources, PrintSources print, InternetProbe& internet, ToastCenter& toasts) {
     return {QStringLiteral("purchase_orders"),
             [sources, print, &internet, &toasts] {
                 registerBonCommandeFormScreen(sources, internet, toasts);
+                registerBonCommandePaiementScreen(sources.suppliers(), internet, toasts);
                 RouteTable::add(POR::bonsCommande, [sources, print, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
                     const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
                     // The drawer shows the entry only with the right; any other way in is refused too.

@@ -4,9 +4,9 @@
 #include "purchase_orders/purchase_order_sources.h"
 #include "shell/screens_face.h"
 
-class InternetCheck;
+class InternetProbe;
 class ToastCenter;
 
 // The purchase-order screens: the drawer's "Bons de commande" and the sheets it opens; the
 // forms ask internet before they save.
-ScreensFace purchaseOrdersScreens(PurchaseOrderSources sources, PrintSources print, InternetCheck& internet, ToastCenter& toasts);
+ScreensFace purchaseOrdersScreens(PurchaseOrderSources sources, PrintSources print, InternetProbe& internet, ToastCenter& toasts);
