@@ -162,6 +162,7 @@ void BM_SoldeBoutique_Service(benchmark::State& state) {
         state, [] { return Account::get().service.calculerSoldeBoutique(kShop); }, [] { return rawSolde(kShopUtf8); });
 }
 void BM_SoldeBoutique_RawSqlite(benchmark::State& state) {
+    Fixture::get();  // made or opened outside the time
     for (auto _ : state) benchmark::DoNotOptimize(rawSolde(kShopUtf8));
 }
 
@@ -171,6 +172,7 @@ void BM_SoldeFournisseur_Service(benchmark::State& state) {
         [] { return rawSolde(kShopUtf8, kBigSupplierUtf8); });
 }
 void BM_SoldeFournisseur_RawSqlite(benchmark::State& state) {
+    Fixture::get();  // made or opened outside the time
     for (auto _ : state) benchmark::DoNotOptimize(rawSolde(kShopUtf8, kBigSupplierUtf8));
 }
 
@@ -180,6 +182,7 @@ void BM_DocumentsImpayes_Service(benchmark::State& state) {
         [] { return rawImpayes(kShopUtf8, kBigSupplierUtf8); });
 }
 void BM_DocumentsImpayes_RawSqlite(benchmark::State& state) {
+    Fixture::get();  // made or opened outside the time
     for (auto _ : state) benchmark::DoNotOptimize(rawImpayes(kShopUtf8, kBigSupplierUtf8));
 }
 

@@ -68,20 +68,30 @@ Array linesOf(int n, qint64& total) {
     return lignes;
 }
 
-// One document in two paid by one to three entries, one in ten of those settled; of the
+// A number's bits well mixed, so that each supplier's share of the numbers gets the same mix of
+// payments and statuses as the whole.
+quint32 mixed(int n, quint32 salt) {
+    quint32 h = (quint32(n) ^ salt) * 2654435761u;
+    h ^= h >> 15;
+    h *= 2246822519u;
+    return h ^ (h >> 13);
+}
+
+// One document in two paid by one to three entries, one in five of those settled; of the
 // lists of two or more, one in five with its second entry deleted.
 Array paymentsOf(int n, qint64 total, const QDateTime& at) {
     Array list;
-    if (n % 2) return list;
-    const int k = 1 + (n / 2) % 3;
-    const bool settled = n % 10 == 0;
+    const quint32 h = mixed(n, 1);
+    if (h % 2) return list;
+    const int k = 1 + int(h / 2 % 3);
+    const bool settled = h / 6 % 5 == 0;
     for (int i = 0; i < k; ++i) {
         NouveauPaiement p;
         p.montant = settled ? total / k + (i == k - 1 ? total % k : 0) : total / (k + 2);
         p.methode = i % 2 ? QStringLiteral("Mobile Money") : QStringLiteral("Espèces");
         list.push_back(Value(Entries::paiement(p, at.addDays(i + 1), user())));
     }
-    if (k >= 2 && (n / 2) % 5 == 1)
+    if (k >= 2 && h / 30 % 5 == 1)
         list = Entries::marquer(list, Entries::Sorte::paiement, list[1].toMap().value(FournisseurPaiementEntryKeys::id).toString(),
                                 at.addDays(k + 1), user())
                    .list;
@@ -123,12 +133,11 @@ Map deliveryOf(int n, int count, const QString& shop, const QString& supplier) {
     return m;
 }
 
-// Half the orders received (three in a row, then three not), the others waiting, validated or
-// cancelled in turn.
+// Half the orders received, the others waiting, validated or cancelled.
 StatutBonCommande statusOf(int n) {
-    if ((n / 3) % 2 == 0) return StatutBonCommande::recu;
-    static const StatutBonCommande others[] = {StatutBonCommande::enAttente, StatutBonCommande::valide, StatutBonCommande::annule};
-    return others[(n / 6) % 3];
+    static const StatutBonCommande statuses[] = {StatutBonCommande::recu,      StatutBonCommande::recu,   StatutBonCommande::recu,
+                                                 StatutBonCommande::enAttente, StatutBonCommande::valide, StatutBonCommande::annule};
+    return statuses[mixed(n, 2) % 6];
 }
 
 Map orderOf(int n, int count, const QString& shop, const QString& supplier) {

@@ -22,7 +22,7 @@ constexpr int kSuppliers = 400;
 constexpr int kDeliveries = 30000;
 constexpr int kOrders = 8000;
 constexpr int kOtherShopDocuments = 20000;
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
 
 inline const QString kShop = QStringLiteral("B1");
 inline const QString kBigSupplier = QStringLiteral("f-big");
