@@ -16,10 +16,12 @@ namespace CBCK = BonCommandeKeys;
 
 namespace {
 
-void addDocument(FournisseurSolde& solde, const docdb::Map& d, int FournisseurSolde::*unpaid) {
-    const docdb::Value paiements = d.value(CLFK::paiements);
-    const qint64 restant = records::wholeNumber(d.value(CLFK::montantRestant));
-    solde.totalAchats += records::wholeNumber(d.value(CLFK::total));
+// Only the fields the sums need are read from a stored document: building its whole map (lines,
+// shop, supplier and user copies) would cost far more than the sums.
+void addDocument(FournisseurSolde& solde, const docdb::DocumentSnapshot& d, int FournisseurSolde::*unpaid) {
+    const docdb::Value paiements = d.get(CLFK::paiements);
+    const qint64 restant = records::wholeNumber(d.get(CLFK::montantRestant));
+    solde.totalAchats += records::wholeNumber(d.get(CLFK::total));
     solde.totalPaye += FournisseurPaiementUtils::calculerMontantPaye(paiements.isArray() ? paiements.toArray() : docdb::Array());
     if (restant >= 1) {
         solde.montantDu += restant;
@@ -27,10 +29,12 @@ void addDocument(FournisseurSolde& solde, const docdb::Map& d, int FournisseurSo
     }
 }
 
-bool countedOrder(const docdb::Map& d) {
-    const docdb::Value statut = d.value(CBCK::statut);
+bool countedOrder(const docdb::DocumentSnapshot& d) {
+    const docdb::Value statut = d.get(CBCK::statut);
     return statut.isNull() || statut == docdb::Value(BonCommande::statutCode(StatutBonCommande::recu));
 }
+
+bool deleted(const docdb::DocumentSnapshot& d) { return d.get(CLFK::supprime) == docdb::Value(true); }
 
 QCoro::Task<std::vector<docdb::DocumentSnapshot>> read(WriteGuardService& guard, docdb::Query query) {
     auto reading = getQueryOfflineSafe(guard, std::move(query));
@@ -43,16 +47,10 @@ QCoro::Task<std::vector<docdb::DocumentSnapshot>> read(WriteGuardService& guard,
 FournisseurSolde FournisseurCompteService::soldeFromDocuments(const std::vector<docdb::DocumentSnapshot>& livraisons,
                                                               const std::vector<docdb::DocumentSnapshot>& bons) {
     FournisseurSolde solde;
-    for (const docdb::DocumentSnapshot& doc : livraisons) {
-        const docdb::Map& d = doc.data();
-        if (records::isExactlyTrue(d, CLFK::supprime)) continue;
-        addDocument(solde, d, &FournisseurSolde::nbLivraisonsImpayees);
-    }
-    for (const docdb::DocumentSnapshot& doc : bons) {
-        const docdb::Map& d = doc.data();
-        if (!countedOrder(d)) continue;
-        addDocument(solde, d, &FournisseurSolde::nbBonsImpayes);
-    }
+    for (const docdb::DocumentSnapshot& doc : livraisons)
+        if (!deleted(doc)) addDocument(solde, doc, &FournisseurSolde::nbLivraisonsImpayees);
+    for (const docdb::DocumentSnapshot& doc : bons)
+        if (countedOrder(doc)) addDocument(solde, doc, &FournisseurSolde::nbBonsImpayes);
     return solde;
 }
 
@@ -80,7 +78,7 @@ QCoro::Task<std::vector<DocumentImpaye>> FournisseurCompteService::getDocumentsI
                                          .orderBy(CLFK::date));
     const std::vector<docdb::DocumentSnapshot> livrees = co_await deliveries;
     for (const docdb::DocumentSnapshot& doc : livrees) {
-        if (records::isExactlyTrue(doc.data(), CLFK::supprime)) continue;
+        if (deleted(doc)) continue;
         const LivraisonFournisseur l = LivraisonFournisseur::fromJson(doc.id(), doc.data());
         if (l.montantRestant > 0) impayes.push_back({l.id, TraceFournisseurKeys::typeLivraison, l.date, l.montantRestant});
     }
@@ -148,7 +146,7 @@ QCoro::Task<FournisseurDonneesLiees> FournisseurCompteService::compterDonneesLie
     const std::vector<docdb::DocumentSnapshot> b = co_await orders;
     FournisseurDonneesLiees liees;
     for (const docdb::DocumentSnapshot& doc : l)
-        if (!records::isExactlyTrue(doc.data(), CLFK::supprime)) ++liees.nbLivraisons;
+        if (!deleted(doc)) ++liees.nbLivraisons;
     liees.nbBonsCommande = int(b.size());
     co_return liees;
 }
