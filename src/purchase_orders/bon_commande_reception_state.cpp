@@ -8,6 +8,7 @@
 #include "suppliers/supplier_error.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -105,10 +106,13 @@ void BonCommandeReceptionState::applyTypes(std::vector<TypeMouvementCash> types)
 }
 
 QCoro::Task<void> BonCommandeReceptionState::loadTypes() {
+    // The sheet may close while the read runs.
+    QPointer<BonCommandeReceptionState> self(this);
     std::vector<TypeMouvementCash> loaded;
     try {
         auto reading = getQueryOfflineSafe(s_.guard, TypeMouvementCash::get(s_.db, shop_.id));
         const docdb::QuerySnapshot snap = co_await reading;
+        if (!self) co_return;
         for (const docdb::DocumentSnapshot& d : snap.docs()) {
             try {
                 loaded.push_back(TypeMouvementCash::fromJson(d.id(), d.data()));
@@ -120,6 +124,7 @@ QCoro::Task<void> BonCommandeReceptionState::loadTypes() {
         qCWarning(lcReceptionSheet) << "the expense types could not be read:" << e.what();
         co_return;
     }
+    if (!self) co_return;
     applyTypes(std::move(loaded));
 }
 
@@ -154,9 +159,12 @@ QCoro::Task<BonCommandeReceptionState::Outcome> BonCommandeReceptionState::recei
     }
     busy_ = true;
     emit changed();
+    QPointer<BonCommandeReceptionState> self(this);
     Outcome out;
     try {
-        auto receiving = reception_.receive(std::move(r));
+        // A copy in this frame: the sheet may close before the batch is settled.
+        const BonCommandeReception reception = reception_;
+        auto receiving = reception.receive(std::move(r));
         co_await receiving;
         out.received = true;
     } catch (const dorvik::Error& e) {
@@ -168,6 +176,7 @@ QCoro::Task<BonCommandeReceptionState::Outcome> BonCommandeReceptionState::recei
         qCWarning(lcReceptionSheet) << "the reception failed:" << e.what();
         out.errorKey = ReceptionErrors::failed;
     }
+    if (!self) co_return out;
     busy_ = false;
     emit changed();
     co_return out;
