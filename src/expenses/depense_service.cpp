@@ -220,6 +220,17 @@ QCoro::Task<DepenseOutcome> DepenseService::createAtomic(Map map, std::optional<
     co_return outcome;
 }
 
+void DepenseService::queueEntry(LedgerBatch& ledger, const QString& id, Map map) {
+    if (const Value shop = map.value(DK::boutique); shop.isMap()) map.insert(DK::boutique, Boutique::embeddedCopy(shop.toMap()));
+    const Written written = checkWritten(id, map, std::nullopt);
+    if (written.refusal) std::rethrow_exception(written.refusal->error);
+    // Its cash transaction would need this device's session, which the caller's batch does not resolve.
+    if (written.entry->cashEffect() != 0)
+        throw dorvik::Error(QString::fromLatin1(dorvik::Code::InvalidArgument), dorvik::kUnknownErrorKey,
+                            QStringLiteral("a queued expense moves no till: ") + written.entry->source);
+    ledger.set(ledger.db().collection(DK::collection).doc(id), map);
+}
+
 QCoro::Task<DepenseOutcome> DepenseService::updateAtomic(Depense entry, Map patch, std::optional<QByteArray> receipt) {
     const Changeable found = co_await changeable(entry.id, UserAction::modifierDepense);
     if (found.refusal) co_return *found.refusal;

@@ -75,6 +75,11 @@ public:
     // and "created_at" (the server's time) are set here. Refused before anything is written when the map would not read
     // back as an entry, or its receipt's path would not be plain segments.
     QCoro::Task<DepenseOutcome> createAtomic(docdb::Map map, std::optional<QByteArray> receipt = std::nullopt);
+    // One entry queued into the caller's batch under id, with the document it goes with (a
+    // purchase order's reception): its fields as given, the shop copy without its secrets. It
+    // moves no till, so its source is not "Caisse". Throws before queueing when it would not
+    // read back as an entry of a positive amount (records::RecordError, dorvik::Error).
+    static void queueEntry(LedgerBatch& ledger, const QString& id, docdb::Map map);
     // The editable keys of the stored entry (see DepenseKeys::editable); a changed effect on the
     // till goes in with its difference. A new receipt replaces the address after the commit.
     QCoro::Task<DepenseOutcome> updateAtomic(Depense entry, docdb::Map patch,

@@ -25,6 +25,9 @@ Module stockModule() {
                  .rights = WriteRights{{A::gererEntrepot}, {A::gererEntrepot, A::transfererEntrepot}, {A::gererEntrepot}, {}}},
                 {.access = {.path = Collections::stockEmplacements, .scope = S::Boutique, .field = QStringLiteral("boutique_id")},
                  .rights = WriteRights{W::movesStock(), W::movesStock(), {A::gererEntrepot}, {}}},
+                // A document's once-only stock mark: created with its stock, never changed after.
+                {.access = {.path = Collections::stockApplications, .scope = S::Boutique, .field = QStringLiteral("boutique_id")},
+                 .rights = WriteRights{W::movesStock(), Writers::noDevice(), Writers::noDevice(), {}}},
                 {.access = {.path = Collections::lotsProduits, .scope = S::Boutique, .field = QStringLiteral("boutique_id")},
                  .rights = WriteRights{W::movesStock(), W::movesStock(), W::movesStock(), {}}},
                 {.access = {.path = Collections::transfertsEmplacements, .scope = S::Entreprise,
