@@ -7,6 +7,7 @@
 #include "purchase_orders/bon_commande_documents.h"
 #include "purchase_orders/bon_commande_form_screen.h"
 #include "purchase_orders/bon_commande_paiement_screen.h"
+#include "purchase_orders/bon_commande_reception_screen.h"
 #include "purchase_orders/bon_commande_presentation.h"
 #include "purchase_orders/ui/bon_commande_guide.h"
 #include "purchase_orders/ui/bon_commande_share_sheet.h"
@@ -127,7 +128,7 @@ BonCommandePage::BonCommandePage(PurchaseOrderSources sources, PrintSources prin
                                  ToastCenter& toasts, QWidget* parent)
     : QWidget(parent), state_(new BonCommandePageState(sources, std::move(shop), this)), print_(print),
       documents_(std::make_shared<BonCommandeDocuments>(print, state_->shop().devise, std::make_shared<ScreenPrintFeedback>(toasts))),
-      nav_(nav), toasts_(toasts) {
+      receptionChoices_(std::make_shared<ReceptionExpenseChoices>()), nav_(nav), toasts_(toasts) {
     setObjectName(QStringLiteral("BonCommandePage"));
     content_ = new QWidget;
     auto* body = new QVBoxLayout(content_);
@@ -472,7 +473,7 @@ void BonCommandePage::runAction(BcAction action, const BonCommande& order, const
     case BcAction::annuler: confirmAnnuler(order); return;
     case BcAction::partager: BonCommandeShareSheet::show(window(), documents_, order); return;
     case BcAction::paiements: openPayments(order); return;
-    case BcAction::recevoir: return;
+    case BcAction::recevoir: openReception(order); return;
     }
 }
 
@@ -540,4 +541,13 @@ void BonCommandePage::openPayments(const BonCommande& order) {
         const std::optional<bool> saved = co_await asking;
         if (self && saved && *saved) self->state_->renewListKey();
     }(QPointer<BonCommandePage>(this), nav_.open<BonCommandePaiementScreen>(BonCommandePaiementScreen::Args{order, state_->shop()})));
+}
+
+void BonCommandePage::openReception(const BonCommande& order) {
+    // The expense choices stay from one reception to the next while the screen lives.
+    runInBackground([](QPointer<BonCommandePage> self, QCoro::Task<std::optional<bool>> asking) -> QCoro::Task<void> {
+        const std::optional<bool> received = co_await asking;
+        if (self && received && *received) self->state_->renewListKey();
+    }(QPointer<BonCommandePage>(this),
+      nav_.open<BonCommandeReceptionScreen>(BonCommandeReceptionScreen::Args{order, state_->shop(), receptionChoices_})));
 }

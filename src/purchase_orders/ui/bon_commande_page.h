@@ -10,6 +10,7 @@
 
 class BonCommandeDocuments;
 class BonCommandeItemDelegate;
+struct ReceptionExpenseChoices;
 class CalendarDialog;
 class ModulePageFrame;
 class Navigator;
@@ -42,6 +43,8 @@ public:
     void openForm();
     // The order's payment form, through the navigator.
     void openPayments(const BonCommande& order);
+    // The reception sheet, through the navigator.
+    void openReception(const BonCommande& order);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -61,6 +64,7 @@ private:
     BonCommandePageState* state_;
     PrintSources print_;
     std::shared_ptr<BonCommandeDocuments> documents_;
+    std::shared_ptr<ReceptionExpenseChoices> receptionChoices_;
     Navigator& nav_;
     ToastCenter& toasts_;
     ModulePageFrame* frame_ = nullptr;

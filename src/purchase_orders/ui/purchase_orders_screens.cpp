@@ -3,6 +3,7 @@
 #include "purchase_orders/ui/bon_commande_form_page.h"
 #include "purchase_orders/ui/bon_commande_page.h"
 #include "purchase_orders/ui/bon_commande_paiement_form.h"
+#include "purchase_orders/ui/bon_commande_reception_page.h"
 #include "session/session_user_source.h"
 #include "shell/shell_icons.h"
 #include "shell/shell_routes.h"
@@ -18,6 +19,7 @@ ScreensFace purchaseOrdersScreens(PurchaseOrderSources sources, PrintSources pri
             [sources, print, &internet, &toasts] {
                 registerBonCommandeFormScreen(sources, internet, toasts);
                 registerBonCommandePaiementScreen(sources.suppliers(), internet, toasts);
+                registerBonCommandeReceptionScreen(sources, toasts);
                 RouteTable::add(POR::bonsCommande, [sources, print, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
                     const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
                     // The drawer shows the entry only with the right; any other way in is refused too.
