@@ -500,6 +500,7 @@ void BonCommandePage::confirmValider(const BonCommande& order) {
     MessageBox::confirm(
         bcPageText("validate_confirm").replace(QStringLiteral("{numero}"), order.numero),
         [this, order] {
+            ModalOverlay::closeTop(QVariant(), window());
             QCoro::Task<bool> changing = state_->valider(order);
             runInBackground([](QCoro::Task<bool> t) -> QCoro::Task<void> { co_await t; }(std::move(changing)));
         },
@@ -513,6 +514,7 @@ void BonCommandePage::confirmAnnuler(const BonCommande& order) {
     MessageBox::confirm(
         bcPageText("cancel_confirm").replace(QStringLiteral("{numero}"), order.numero),
         [this, order] {
+            ModalOverlay::closeTop(QVariant(), window());
             QCoro::Task<bool> changing = state_->annuler(order);
             runInBackground([](QCoro::Task<bool> t) -> QCoro::Task<void> { co_await t; }(std::move(changing)));
         },

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -144,7 +145,10 @@ TEST_F(BonCommandePageTest, ValidatingFromACardAsksThenTheListShowsItValidated) 
     for (QPushButton* b : dialog->findChildren<QPushButton*>())
         if (b->text() == "Valider") confirm = b;
     ASSERT_TRUE(confirm);
+    QPointer<MessageBoxDialog> asked(dialog);
     confirm->click();
+    settle();
+    EXPECT_TRUE(!asked || !asked->isVisible()) << "the confirmation closes";
     waitForField("bons_commande/1", "statut", Value("valide"));
     pumpUntil([&] { return p->state().orderAt(0) && p->state().orderAt(0)->statut == StatutBonCommande::valide; });
 }
