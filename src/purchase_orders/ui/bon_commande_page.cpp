@@ -376,9 +376,10 @@ QWidget* BonCommandePage::buildFilters(bool phone) {
     if (phone) {
         grid->addWidget(numero, 0, 0);
         grid->addWidget(datesBox, 0, 1);
-        grid->addWidget(userField, 1, 0);
-        grid->addWidget(supplierField, 1, 1);
-        grid->addWidget(statutBox, 2, 0, 1, 2);
+        // The user and supplier fields each take the width: their labels do not fit half a phone.
+        grid->addWidget(userField, 1, 0, 1, 2);
+        grid->addWidget(supplierField, 2, 0, 1, 2);
+        grid->addWidget(statutBox, 3, 0, 1, 2);
     } else {
         for (int i = 0; i < fields.size(); ++i) {
             grid->addWidget(fields[i], 0, i);
@@ -392,7 +393,9 @@ void BonCommandePage::syncTexts() {
     title_->setText(state_->title());
     if (dates_) {
         if (const auto& r = state_->dateRange())
-            dates_->setText(DateBounds::dayMonthYear(r->first.date()) + QStringLiteral(" - ") + DateBounds::dayMonthYear(r->second.date()));
+            dates_->setText(r->first.date() == r->second.date()
+                                ? DateBounds::dayMonthYear(r->first.date())
+                                : DateBounds::dayMonthYear(r->first.date()) + QStringLiteral(" - ") + DateBounds::dayMonthYear(r->second.date()));
         else dates_->setText(QStringLiteral("Filtrer par date"), true);
     }
     if (numero_ && numero_->text() != state_->numeroText()) numero_->setText(state_->numeroText());
