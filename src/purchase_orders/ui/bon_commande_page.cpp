@@ -237,7 +237,7 @@ void BonCommandePage::resizeEvent(QResizeEvent* event) {
 }
 
 bool BonCommandePage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == content_ && event->type() == QEvent::Resize && fab_) ModulePageUi::placeFab(fab_);
+    if (watched == content_ && event->type() == QEvent::Resize && fab_) ModulePageUi::placeFabAboveBar(fab_, nullptr, false);  // the bottom start corner
     if (watched == list_->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
         const QModelIndex index = list_->indexAt(me->position().toPoint());
@@ -275,7 +275,7 @@ void BonCommandePage::relayout(bool force) {
     list_->viewport()->update();
     rebuildCounts();
     syncTexts();
-    if (fab_) ModulePageUi::placeFab(fab_);
+    if (fab_) ModulePageUi::placeFabAboveBar(fab_, nullptr, false);  // the bottom start corner
 }
 
 QWidget* BonCommandePage::buildFilters(bool phone) {
