@@ -79,6 +79,9 @@ TEST_F(PurchasingSharedTest, TheOwnersPurchasingReachesTheServerAndABuyerRaisesS
     const docdb::DocumentReference lf = await(livraisons.create(Map{{"fournisseur", sow}, {"boutique", shop}, {"total", 0}, {"lignes", Array()}}));
     ASSERT_TRUE(server->settle());
     EXPECT_EQ(onServer(f.path()).value("nom"), Value("Sow Import"));
+    // The lists the screens open read back through the server.
+    EXPECT_EQ(await(getQueryOfflineSafe(world.guard(), fournisseurs.paginate("B1"))).size(), 1u);
+    EXPECT_EQ(await(getQueryOfflineSafe(world.guard(), bons.paginate("B1", std::nullopt, std::nullopt))).size(), 1u);
     EXPECT_EQ(onServer(bc.path()).value("numero"), Value("BC000001"));
     EXPECT_EQ(onServer(lf.path()).value("numero"), Value("LF000001"));
     await(livraisons.supprimer(LivraisonFournisseur::fromJson(lf.id(), onServer(lf.path()))));
