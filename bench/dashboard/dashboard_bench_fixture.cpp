@@ -1,4 +1,6 @@
 #include "dashboard_bench_fixture.h"
+
+#include "kept_stores.h"
 #include "bench_process.h"
 
 #include "bench_sync.h"
@@ -7,10 +9,7 @@
 #include "app_indexes/application_indexes.h"
 #include "orders/commande_keys.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -115,23 +114,13 @@ Boutique restaurant() { return shopOf(QStringLiteral("R0"), QStringLiteral("Rest
 Fixture& Fixture::get() {
     static Fixture o = [] {
         Fixture o;
-        const QString folder = QStringLiteral(DORVIK_DASHBOARD_BENCH_DIR);
-        QDir().mkpath(folder);
-        const QString base = folder + QStringLiteral("/dashboard_v%1").arg(kVersion);
-        const QString done = base + QStringLiteral(".done");
-        const bool cached = QFileInfo::exists(done);
-        if (!cached)
-            for (const QString& f : {base + "_docdb.sqlite", base + "_raw.sqlite"})
-                for (const QString& s : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(f + s);
-        o.docdb = docdb::LocalClient::open(base + "_docdb.sqlite", benchProcess().clock());
-        declareApplicationIndexes(*o.docdb);
-        if (sqlite3_open((base + "_raw.sqlite").toUtf8().constData(), &o.raw) != SQLITE_OK)
-            throw std::runtime_error("cannot open the raw orders database");
-        if (!cached) {
+        const bench::KeptStores kept = bench::openKeptStores(QStringLiteral(DORVIK_DASHBOARD_BENCH_DIR), QStringLiteral("dashboard"), kVersion, [&o](const bench::KeptStores& made) {
+            o.docdb = made.docdb;
+            o.raw = made.raw;
             build(o);
-            QFile marker(done);
-            if (!marker.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot mark the fixture made");
-        }
+        });
+        o.docdb = kept.docdb;
+        o.raw = kept.raw;
         return o;
     }();
     return o;

@@ -1,5 +1,6 @@
 #include "suppliers_bench_fixture.h"
 
+#include "kept_stores.h"
 #include "bench_process.h"
 #include "bench_sync.h"
 
@@ -16,10 +17,7 @@
 #include "suppliers/fournisseur_paiement_utils.h"
 #include "suppliers/livraison_fournisseur_keys.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -265,23 +263,13 @@ void build(Fixture& o) {
 Fixture& Fixture::get() {
     static Fixture o = [] {
         Fixture o;
-        const QString folder = QStringLiteral(DORVIK_SUPPLIERS_BENCH_DIR);
-        QDir().mkpath(folder);
-        const QString base = folder + QStringLiteral("/suppliers_v%1").arg(kVersion);
-        const QString done = base + QStringLiteral(".done");
-        const bool cached = QFileInfo::exists(done);
-        if (!cached)
-            for (const QString& f : {base + "_docdb.sqlite", base + "_raw.sqlite"})
-                for (const QString& s : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(f + s);
-        o.docdb = docdb::LocalClient::open(base + "_docdb.sqlite", benchProcess().clock());
-        declareApplicationIndexes(*o.docdb);
-        if (sqlite3_open((base + "_raw.sqlite").toUtf8().constData(), &o.raw) != SQLITE_OK)
-            throw std::runtime_error("cannot open the raw suppliers database");
-        if (!cached) {
+        const bench::KeptStores kept = bench::openKeptStores(QStringLiteral(DORVIK_SUPPLIERS_BENCH_DIR), QStringLiteral("suppliers"), kVersion, [&o](const bench::KeptStores& made) {
+            o.docdb = made.docdb;
+            o.raw = made.raw;
             build(o);
-            QFile marker(done);
-            if (!marker.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot mark the fixture made");
-        }
+        });
+        o.docdb = kept.docdb;
+        o.raw = kept.raw;
         return o;
     }();
     return o;
