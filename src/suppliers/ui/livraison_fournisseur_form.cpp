@@ -116,7 +116,7 @@ LivraisonFournisseurForm::LivraisonFournisseurForm(SupplierSources sources, Inte
         montantBox_ = new QPushButton;
         montantBox_->setObjectName(QStringLiteral("amountBox"));
         Theme::setLook(montantBox_, "outline");
-        Icons::setTrailingIcon(montantBox_, QStringLiteral("dialpad"), Theme::slate, 20);
+        Icons::setTrailingIcon(montantBox_, QStringLiteral("calculate"), Theme::slate, 20);
         connect(montantBox_, &QPushButton::clicked, this,
                 [this] { askKeypad(lfwTr(trKey("global_amount")), [this](const QString& t) { state_->setMontantText(t); }); });
         body->addWidget(new FieldBox(lfwTr(trKey("global_amount")), montantBox_, FieldBox::Look::Module));
@@ -167,7 +167,7 @@ LivraisonFournisseurForm::LivraisonFournisseurForm(SupplierSources sources, Inte
     dv->setSpacing(sp.s);
     auto* dh = new QHBoxLayout;
     dh->setSpacing(sp.m);
-    dh->addWidget(Icons::label(QStringLiteral("attach_file"), Theme::brand, 20));
+    dh->addWidget(Icons::label(QStringLiteral("receipt_long"), Theme::brand, 20));
     QLabel* docsTitle = lfwText(lfwTr(trKey("supplier_documents")), type.body, 700, Theme::Tone::ink);
     dh->addWidget(docsTitle, 1);
     auto* add = new QPushButton(lfwTr(trKey("add")));
