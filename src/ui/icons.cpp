@@ -64,6 +64,7 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("qr_code"), 0xef6b},      {QStringLiteral("layers"), 0xe53b},
         // the checkout's keypad, cash register and payment methods
         {QStringLiteral("backspace"), 0xe14a},    {QStringLiteral("calculate"), 0xea5f},
+        {QStringLiteral("dialpad"), 0xe0bc},      {QStringLiteral("attach_file"), 0xe226},
         {QStringLiteral("trending_down"), 0xe8e3}, {QStringLiteral("lock_open"), 0xe898},
         {QStringLiteral("credit_card"), 0xe870},  {QStringLiteral("account_balance"), 0xe84f},
         {QStringLiteral("money"), 0xe57d},        {QStringLiteral("smartphone"), 0xe32c},
