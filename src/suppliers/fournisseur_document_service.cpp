@@ -90,13 +90,18 @@ QCoro::Task<std::optional<QList<PickedFile>>> FournisseurDocumentService::pickDo
     }
 }
 
+qint64 FournisseurDocumentService::nextStamp() const {
+    lastStamp_ = qMax(clock_.nowMs(), lastStamp_ + 1);
+    return lastStamp_;
+}
+
 QCoro::Task<std::optional<QString>> FournisseurDocumentService::uploadRecu(QString shopId, PickedFile file,
                                                                             QString livraisonId) const {
     if (shopId.isEmpty() || livraisonId.isEmpty()) co_return std::nullopt;
     const std::optional<PreparedUpload> prepared = prepareFileForUpload(file);
     if (!prepared) co_return std::nullopt;
     const QString path = kFolder + shopId + QLatin1Char('/') + livraisonId + QLatin1Char('/') +
-                         QString::number(clock_.nowMs()) + QLatin1Char('_') + storageName(prepared->fileName);
+                         QString::number(nextStamp()) + QLatin1Char('_') + storageName(prepared->fileName);
     if (!platform::isValidStoragePath(path)) co_return std::nullopt;
     try {
         auto putting = files_.putBytes(path, prepared->bytes, prepared->contentType);

@@ -39,7 +39,8 @@ public:
     static constexpr int kMaxSide = 2048;
     static constexpr int kJpegQuality = 88;
 
-    // clock dates the stored objects' names; both outlive the service.
+    // clock dates the stored objects' names; both outlive the service. Made once by the wiring
+    // and shared, so that its names never repeat.
     FournisseurDocumentService(platform::FileStorage& files, const platform::Clock& clock);
 
     // After the last "." lower-cased; the whole name lower-cased when it has none.
@@ -71,6 +72,12 @@ public:
     QCoro::Task<QList<RecuUpload>> uploadRecus(const LivraisonFournisseur& livraison, QList<PickedFile> files) const;
 
 private:
+    // Now in milliseconds, past the last one this service named a file by: two files of one
+    // name stored within a millisecond would otherwise share a path, the second replacing the
+    // first under both entries.
+    qint64 nextStamp() const;
+
     platform::FileStorage& files_;
     const platform::Clock& clock_;
+    mutable qint64 lastStamp_ = 0;
 };
