@@ -5,14 +5,25 @@
 
 namespace PicturePreparation {
 
-std::optional<QByteArray> narrowedJpeg(const QByteArray& bytes, int maxWidth, int quality) {
+std::optional<QByteArray> narrowedJpeg(const QByteArray& bytes, int max, int quality, JpegBound bound) {
     QImage image;
     if (bytes.isEmpty() || !image.loadFromData(bytes)) return std::nullopt;
-    if (image.width() > maxWidth) image = image.scaledToWidth(maxWidth, Qt::SmoothTransformation);
+    bool resized = false;
+    if (bound.side == JpegBound::Side::width) {
+        if (image.width() > max) {
+            image = image.scaledToWidth(max, Qt::SmoothTransformation);
+            resized = true;
+        }
+    } else if (qMax(image.width(), image.height()) > max) {
+        image = image.width() < image.height() ? image.scaledToHeight(max, Qt::SmoothTransformation)
+                                               : image.scaledToWidth(max, Qt::SmoothTransformation);
+        resized = true;
+    }
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "JPEG", quality) || out.isEmpty()) return std::nullopt;
+    if (bound.onlyWhenSmaller && !resized && out.size() >= bytes.size()) return std::nullopt;
     return out;
 }
 

@@ -34,6 +34,7 @@ Module suppliersModule() {
                 {.access = ofShop(Collections::tracesFournisseur),
                  .rights = WriteRights{{A::modifierFournisseur, A::modifierBonCommande, A::supprimerBonCommande}, none, none, {}}},
             },
-        .storage = {},
+        // Delivery receipts, "fournisseurs/livraisons/<shop id>/<delivery id>/<ms>_<name>".
+        .storage = {{QStringLiteral("fournisseurs/livraisons/"), StorageFolder::Scope::Boutique, Collections::boutiques}},
     };
 }

@@ -115,8 +115,9 @@ TEST_F(FileApiTest, EachFoldersRuleKeepsEnterprisesApart) {
     const std::vector<Case> cases = {{"images/produits/pa.jpg"}, {"images/produits/pa/vitrine_0.jpg"},
                                      {"images/categories/ca.jpg"}, {"digital/A/pa/x.zip"},
                                      // Its product has not reached the server yet: the first to put it keeps it.
-                                     {"images/produits/nouveau.jpg"}, {"depenses/sa/d1.jpg"}};
-    ASSERT_EQ(backend::access::storageRules().size(), 4u);
+                                     {"images/produits/nouveau.jpg"}, {"depenses/sa/d1.jpg"},
+                                     {"fournisseurs/livraisons/sa/lf1/1_bon.pdf"}};
+    ASSERT_EQ(backend::access::storageRules().size(), 5u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         await(deviceA->putBytes(c.path, "A's", "image/jpeg"));
