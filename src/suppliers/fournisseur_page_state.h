@@ -77,6 +77,8 @@ public:
     // None while it loads, and for one whose computation failed (shown as nothing owed).
     std::optional<FournisseurSolde> solde(const QString& fournisseurId) const;
     bool soldePending(const QString& fournisseurId) const;
+    // Asked already: pending, finished or failed.
+    bool soldeRequested(const QString& fournisseurId) const { return soldes_.contains(fournisseurId); }
     void requestSolde(const QString& fournisseurId);
     void invalidateSolde(const QString& fournisseurId);
     // The computations started so far, each supplier once per screen life until dropped.
