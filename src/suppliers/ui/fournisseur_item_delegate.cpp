@@ -93,17 +93,24 @@ QWidget* FournisseurItemDelegate::header() {
     return bar;
 }
 
+int FournisseurItemDelegate::nameWidth(int rowWidth) const {
+    const int buttons = (state_.canEdit() ? 1 : 0) + (state_.canDelete() ? 1 : 0);
+    const int buttonsWidth = buttons * PosTableUi::kButtonSide + std::max(0, buttons - 1) * PosTableUi::kButtonGap;
+    // The card's margins (12 + 14 each side), the glyph and its gap (40), the gap to the buttons.
+    return qMax(60, rowWidth - 52 - 40 - buttonsWidth - 10);
+}
+
 QSize FournisseurItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (table_) return QSize(option.rect.width(), kFidRowHeight);
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
+    if (table_) return QSize(width, kFidRowHeight);
     int h = 12 + 20 + kFidCardHeading + 8 + FournisseurSoldePaint::kBannerHeight;
     if (const std::optional<Fournisseur> f = state_.fournisseurAt(index.row())) {
-        const QFontMetrics fm(Theme::font(16, 700));
-        const int width = option.rect.width() - 24 - 28 - 34 - 2 * PosTableUi::kButtonSide - 20;
-        if (fidTwoLines(fm, f->nom, qMax(60, width)).size() > 1) h += 20;
+        if (fidTwoLines(QFontMetrics(Theme::font(16, 700)), f->nom, nameWidth(width)).size() > 1) h += 20;
         const size_t contacts = fidContacts(*f).size();
         if (contacts > 0) h += 8 + int(contacts) * kFidContactLine;
     }
-    return QSize(option.rect.width(), h);
+    return QSize(width, h);
 }
 
 std::vector<std::pair<FournisseurItemDelegate::Action, QRect>> FournisseurItemDelegate::actionRects(const QRect& row) const {
@@ -179,8 +186,6 @@ QStringList FournisseurItemDelegate::paintCard(QPainter& p, const QRect& rect, c
     p.setPen(QPen(Theme::border, 1));
     p.drawPath(path);
     const QRect in = card.adjusted(14, 10, -14, -10);
-    const int buttons = int(actionRects(rect).size());
-    const int buttonsWidth = buttons * PosTableUi::kButtonSide + std::max(0, buttons - 1) * PosTableUi::kButtonGap;
     // Heading: the supplier glyph, the name on up to two lines, the buttons.
     const QRect glyph(in.left(), in.top() + 2, 30, 30);
     QPainterPath g;
@@ -188,12 +193,12 @@ QStringList FournisseurItemDelegate::paintCard(QPainter& p, const QRect& rect, c
     p.fillPath(g, Theme::alpha(Theme::brand, 0.12));
     p.drawPixmap(glyph.left() + 5, glyph.top() + 5, Icons::icon(QStringLiteral("local_shipping"), Theme::brand, 20).pixmap(20, 20));
     const int nameLeft = glyph.right() + 10;
-    const int nameWidth = qMax(60, in.right() - nameLeft - buttonsWidth - 10);
+    const int width = nameWidth(rect.width());
     const QFont nameFont = Theme::font(16, 700);
-    const QStringList lines = fidTwoLines(QFontMetrics(nameFont), f.nom, nameWidth);
+    const QStringList lines = fidTwoLines(QFontMetrics(nameFont), f.nom, width);
     int y = in.top();
     for (const QString& l : lines) {
-        drawn << fidDraw(p, QRect(nameLeft, y, nameWidth, kFidCardHeading + 4 - (lines.size() > 1 ? 10 : 0)), l, Theme::darkText, 16, 700);
+        drawn << fidDraw(p, QRect(nameLeft, y, width, kFidCardHeading + 4 - (lines.size() > 1 ? 10 : 0)), l, Theme::darkText, 16, 700);
         y += lines.size() > 1 ? 22 : kFidCardHeading + 4;
     }
     if (lines.size() > 1) y += 4;

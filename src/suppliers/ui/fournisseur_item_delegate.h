@@ -44,6 +44,8 @@ private:
     QStringList paintRow(QPainter& p, const QRect& r, const Fournisseur& f, bool hovered) const;
     QStringList paintActions(QPainter& p, const QRect& r, bool hovered, const QPoint& mouse) const;
     void ensureSolde(const QString& id) const;
+    // The room a card's name has in a row of that width.
+    int nameWidth(int rowWidth) const;
 
     FournisseurPageState& state_;
     bool table_ = false;

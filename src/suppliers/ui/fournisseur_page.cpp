@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -107,6 +108,8 @@ FournisseurPage::FournisseurPage(SupplierSources sources, Boutique shop, bool wi
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setMouseTracking(true);
+    // A card's height follows its width (a name on two lines): laid out again as the width changes.
+    list_->setResizeMode(QListView::Adjust);
     delegate_ = new FournisseurItemDelegate(*state_, list_);
     list_->setItemDelegate(delegate_);
     list_->setModel(state_->list());
@@ -151,7 +154,11 @@ FournisseurPage::FournisseurPage(SupplierSources sources, Boutique shop, bool wi
     outer->addWidget(frame_);
     deviseButton_ = frame_->addBarAction(QStringLiteral("currency_exchange"), QStringLiteral("fournisseurDevise"), fpText("display_currency"),
                                          [this] { chooseCurrency(); });
+    // The chosen code beside its icon: the bar's square buttons hold an icon only.
     deviseButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    deviseButton_->setIconSize(QSize(20, 20));
+    deviseButton_->setFont(Theme::font(14, 700));
+    Theme::setTone(deviseButton_, Theme::Tone::onBrand);
     layoutToggle_ = frame_->addBarAction(QStringLiteral("view_list"), QStringLiteral("fournisseurLayout"), QString(), [this] {
         state_->toggleLayout();
         relayout(true);
@@ -170,7 +177,9 @@ FournisseurPage::FournisseurPage(SupplierSources sources, Boutique shop, bool wi
         relayout(false);
         list_->viewport()->update();
     });
-    connect(state_, &FournisseurPageState::statistiquesChanged, this, [this] { rebuildStats(); });
+    connect(state_, &FournisseurPageState::statistiquesChanged, this, [this] {
+        if (laidOut_) rebuildStats();
+    });
     connect(state_, &FournisseurPageState::soldeChanged, this, [this] { list_->viewport()->update(); });
     connect(state_, &FournisseurPageState::busyChanged, this, [this](bool busy) {
         waiting_ = busy;
@@ -200,8 +209,17 @@ void FournisseurPage::resizeEvent(QResizeEvent* event) {
     relayout(false);
 }
 
+void FournisseurPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    relayout(false);
+}
+
 bool FournisseurPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == content_ && event->type() == QEvent::Resize && fab_) ModulePageUi::placeFabAboveBar(fab_, nullptr, false);
+    if (watched == list_->viewport() && event->type() == QEvent::Resize && !table_) {
+        // The rows' heights were measured at the former width: placed again once it settles.
+        QTimer::singleShot(0, list_, [list = list_] { list->doItemsLayout(); });
+    }
     if (watched == list_->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
         const QModelIndex index = list_->indexAt(me->position().toPoint());
@@ -215,10 +233,14 @@ bool FournisseurPage::eventFilter(QObject* watched, QEvent* event) {
 
 void FournisseurPage::syncBar() {
     deviseButton_->setText(state_->devise().devise());
+    const int width = 20 + 6 + QFontMetrics(deviseButton_->font()).horizontalAdvance(deviseButton_->text()) + 20;
+    deviseButton_->setFixedSize(qMax(44, width), 44);
     layoutToggle_->setIcon(Icons::icon(state_->tableView() ? QStringLiteral("view_module") : QStringLiteral("view_list"), Theme::onBrand, 22));
 }
 
 void FournisseurPage::relayout(bool force) {
+    // Not yet given a size: the default one would read as a phone and drop the table choice.
+    if (!isVisible() && !testAttribute(Qt::WA_Resized)) return;
     const bool nowPhone = phone();
     const bool table = state_->showTable(nowPhone);
     if (!force && laidOut_ && nowPhone == phone_ && table == table_) return;
