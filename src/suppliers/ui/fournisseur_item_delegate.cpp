@@ -2,7 +2,7 @@
 
 #include "foundation/app_translations.h"
 #include "suppliers/fournisseur_page_state.h"
-#include "suppliers/ui/fournisseur_solde_views.h"
+#include "suppliers/ui/fournisseur_solde_indicator.h"
 #include "ui/icons.h"
 #include "ui/pos_table_ui.h"
 #include "ui/theme.h"
