@@ -59,6 +59,7 @@
 #include "stock/ui/stock_screens.h"
 #include "suppliers/internet_probe.h"
 #include "purchase_orders/ui/purchase_orders_screens.h"
+#include "suppliers/ui/suppliers_screens.h"
 #include "ui/route_table.h"
 #include "ui/toast_layer.h"
 #include "users/ui/users_routes.h"
@@ -254,6 +255,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
         stockScreens(stock, ctx.toasts, scanner),
         purchaseOrdersScreens(PurchaseOrderSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.files}, appPrintSources(ctx),
                               *wiring->internet_, ctx.toasts),
+        suppliersScreens(SupplierSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard}, ctx.toasts),
         dashboardScreens(dashboardSources(ctx, d.window), ctx.toasts),
         shellScreens(),  // last: its placeholders take only the drawer routes no area opens
     };

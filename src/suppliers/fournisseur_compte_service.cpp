@@ -139,6 +139,21 @@ QCoro::Task<void> FournisseurCompteService::enregistrerPaiement(Boutique boutiqu
     }
 }
 
+QString FournisseurDonneesLiees::details() const {
+    QStringList parts;
+    if (nbLivraisons > 0)
+        parts << AppTranslations::tr(trKey("supplier_data_deliveries")).replace(QStringLiteral("{count}"), QString::number(nbLivraisons));
+    if (nbBonsCommande > 0)
+        parts << AppTranslations::tr(trKey("supplier_data_orders")).replace(QStringLiteral("{count}"), QString::number(nbBonsCommande));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString FournisseurDonneesLiees::refusMessage(const QString& nom) const {
+    return AppTranslations::tr(trKey("supplier_cannot_delete_has_data"))
+        .replace(QStringLiteral("{name}"), nom)
+        .replace(QStringLiteral("{details}"), details());
+}
+
 QCoro::Task<FournisseurDonneesLiees> FournisseurCompteService::compterDonneesLiees(QString boutiqueId, QString fournisseurId) const {
     auto deliveries = read(s_.guard, livraisons_.paginate(boutiqueId, fournisseurId));
     const std::vector<docdb::DocumentSnapshot> l = co_await deliveries;

@@ -47,6 +47,11 @@ struct FournisseurDonneesLiees {
     int nbLivraisons = 0;
     int nbBonsCommande = 0;
     bool any() const { return nbLivraisons > 0 || nbBonsCommande > 0; }
+    // What ties it, deliveries first: "supplier_data_deliveries", "supplier_data_orders" (those
+    // above 0) joined with ", ".
+    QString details() const;
+    // "supplier_cannot_delete_has_data" naming the supplier and the details.
+    QString refusMessage(const QString& nom) const;
 };
 
 // A payment to record: on one document when both its id and type are given, else spread over

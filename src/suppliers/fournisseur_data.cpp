@@ -31,7 +31,9 @@ QCoro::Task<void> FournisseurData::remove(const Fournisseur& fournisseur) const 
     const FournisseurCompteService compte(s_);
     auto counting = compte.compterDonneesLiees(FournisseurDocument::idOf(fournisseur.boutique), fournisseur.id);
     const FournisseurDonneesLiees liees = co_await counting;
-    if (liees.any()) throw SupplierError(SupplierErrors::cannotDeleteHasData);
+    if (liees.any())
+        throw SupplierError(SupplierErrors::cannotDeleteHasData,
+                            {{QStringLiteral("name"), fournisseur.nom}, {QStringLiteral("details"), liees.details()}});
     guardedDelete(s_.guard, s_.db.collection(DFK::collection).doc(fournisseur.id));
 }
 

@@ -2,6 +2,7 @@
 // rename that leaves the documents' copies, the deletion guarded by right and by linked
 // documents, and the supplier's newest traces.
 #include "suppliers/bon_commande_data.h"
+#include "suppliers/fournisseur_compte_service.h"
 #include "suppliers/fournisseur_data.h"
 #include "suppliers/fournisseur_trace_service.h"
 #include "suppliers_fixture.h"
@@ -67,7 +68,7 @@ TEST_F(FournisseurDataTest, ADeletionNeedsItsRightAndASupplierWithoutDocuments) 
     form.insert("fournisseur", f.toJson());
     const QString bc = await(bons.create(form)).id();
     await(world.db().doc("bons_commande/" + bc).update(Map{{"statut", "annule"}}));
-    EXPECT_EQ(refusal(data.remove(f)), AppTranslations::tr("supplier_cannot_delete_has_data"));
+    EXPECT_EQ(refusal(data.remove(f)), (FournisseurDonneesLiees{0, 1}.refusMessage("Sow Import")));
 
     const Fournisseur free = create(Map{{"nom", "Diallo"}, {"boutique", shopCopy()}});
     signInWith({"voirFournisseur", "modifierFournisseur"});

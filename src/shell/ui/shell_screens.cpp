@@ -22,7 +22,6 @@ ScreensFace shellScreens() {
              entry(7, F::camionsModule, "camions_module", I::camions, A::consulterCamions, R::camionsDashboard),
              entry(10, F::coupons, "coupons", I::coupons, A::consulterLesVentes, R::coupons),
              entry(13, F::inventory, "inventory", I::inventory, A::voirInventaire, R::inventaires),
-             entry(15, F::suppliers, "suppliers", I::suppliers, A::voirFournisseur, R::fournisseurs),
              {18, F::vitrineModule, {QStringLiteral("ma_vitrine_hub_title")}, I::vitrine, std::nullopt, DrawerOpen::pushForShop, R::maVitrine, false},
              {24, F::logout, {QStringLiteral("logout")}, I::logout, std::nullopt, DrawerOpen::logout, QString(), false}},
             {}};
