@@ -255,7 +255,8 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
         stockScreens(stock, ctx.toasts, scanner),
         purchaseOrdersScreens(PurchaseOrderSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.files}, appPrintSources(ctx),
                               *wiring->internet_, ctx.toasts),
-        suppliersScreens(SupplierSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard}, ctx.toasts),
+        suppliersScreens(SupplierScreenSources{SupplierSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard}, ctx.files, ctx.http,
+                                               &browser, *wiring->internet_, ctx.toasts, ctx.navigator}),
         dashboardScreens(dashboardSources(ctx, d.window), ctx.toasts),
         shellScreens(),  // last: its placeholders take only the drawer routes no area opens
     };

@@ -44,7 +44,6 @@ inline const QString profil = QStringLiteral("profil");                         
 inline const QString retourDefectueux = QStringLiteral("retour_defectueux");         // shop, date_debut, date_fin
 inline const QString smsCampaign = QStringLiteral("sms_campaign");                   // shop, with_drawer
 // One supplier's page, opened from the directory, not from the drawer: not in all().
-inline const QString fournisseurDetail = QStringLiteral("fournisseur_detail");  // shop, fournisseur
 // A sheet over the order screen, not a module of the drawer: not in all().
 inline const QString retourDefectueuxSheet = QStringLiteral("retour_defectueux_sheet");  // an order and its shop
 
@@ -68,7 +67,6 @@ inline const QString archiveId = QStringLiteral("archive_id");          // text:
 inline const QString archiveDevise = QStringLiteral("archive_devise");  // text: that archive's old currency
 inline const QString dateDebut = QStringLiteral("date_debut");          // date: a period's first day
 inline const QString dateFin = QStringLiteral("date_fin");              // date: a period's last day
-inline const QString fournisseur = QStringLiteral("fournisseur");        // map: a supplier (Fournisseur::toJson)
 
 inline const QString printersTab = QStringLiteral("printers");
 

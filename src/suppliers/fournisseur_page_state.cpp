@@ -7,7 +7,7 @@
 #include "session/session_user.h"
 #include "session/session_user_source.h"
 #include "session/utilisateur_keys.h"
-#include "shell/shell_routes.h"
+#include "suppliers/fournisseur_detail_args.h"
 #include "suppliers/fournisseur_form_state.h"
 #include "suppliers/fournisseur_keys.h"
 
@@ -255,9 +255,7 @@ QCoro::Task<bool> FournisseurPageState::supprimer(Fournisseur fournisseur) {
 
 QCoro::Task<void> FournisseurPageState::ouvrirDetail(Navigator& nav, Fournisseur fournisseur) {
     const QPointer<FournisseurPageState> self(this);
-    docdb::Map args = ModuleArgs::forShop(shop_, false);
-    args.insert(ModuleArgs::fournisseur, fournisseur.toJson());
-    nav.push(ModuleRoutes::fournisseurDetail, args);
+    nav.pushPage(FournisseurDetailArgs{shop_, fournisseur});
     if (QPointer<QObject> top = nav.topPage()) {
         // Awaited through an object of our own: the page's own signals die with it.
         QObject relay;

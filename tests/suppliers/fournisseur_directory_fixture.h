@@ -1,5 +1,7 @@
 #pragma once
 
+#include "suppliers/fournisseur_detail_args.h"
+
 #include "suppliers_fixture.h"
 
 #include "foundation/navigator.h"
@@ -16,11 +18,17 @@ protected:
     struct PageNavigator : Navigator {
         QStringList pushed;
         docdb::Map lastArgs;
+        std::optional<FournisseurDetailArgs> lastPage;
         QPointer<QObject> top;
         bool keepPages = false;
         void push(const QString& route, const docdb::Map& args) override {
             pushed << route;
             lastArgs = args;
+            if (keepPages) top = new QObject;
+        }
+        void pushOpening(ScreenOpening opening) override {
+            pushed << opening.name;
+            if (auto* a = std::any_cast<FournisseurDetailArgs>(&opening.args)) lastPage = *a;
             if (keepPages) top = new QObject;
         }
         void replaceAll(const QString&, const docdb::Map&) override {}

@@ -221,9 +221,10 @@ TEST_F(FournisseurPageStateTest, BalancesAreComputedOnceAndAfterTheDetailOnlyTha
     PageNavigator nav;
     nav.keepPages = true;
     auto opening = s->ouvrirDetail(nav, Fournisseur::fromJson("f1", get("fournisseurs/f1").data()));
-    EXPECT_EQ(nav.pushed, QStringList{ModuleRoutes::fournisseurDetail});
-    EXPECT_EQ(nav.lastArgs.value(ModuleArgs::fournisseur).toMap().value("id"), Value("f1"));
-    EXPECT_EQ(nav.lastArgs.value(ModuleArgs::boutique).toMap().value("id"), Value("B1"));
+    EXPECT_EQ(nav.pushed, QStringList{FournisseurDetailArgs::route});
+    ASSERT_TRUE(nav.lastPage);
+    EXPECT_EQ(nav.lastPage->fournisseur.id, "f1");
+    EXPECT_EQ(nav.lastPage->boutique.id, "B1");
     // A payment on the supplier's page meanwhile.
     await(world.db().doc("livraisons_fournisseur/l1").update(Map{{"montant_restant", 0}}));
     settleFor(50);

@@ -3,7 +3,29 @@
 #include "shell/screens_face.h"
 #include "suppliers/supplier_sources.h"
 
+class InternetProbe;
+class Navigator;
 class ToastCenter;
+namespace platform {
+class BrowserLauncher;
+class FileStorage;
+class HttpClient;
+}  // namespace platform
 
-// The supplier screens: the drawer's "Fournisseurs" and what it opens.
-ScreensFace suppliersScreens(SupplierSources sources, ToastCenter& toasts);
+// What the supplier screens are handed beyond the purchasing services' sources, each outliving
+// them: the file storage of the receipts (none: receipts are not kept), the network and the
+// browser their viewer reads and opens through, the forms' connection probe, the toasts and the
+// navigator the delivery form opens on.
+struct SupplierScreenSources {
+    SupplierSources sources;
+    platform::FileStorage* files = nullptr;
+    platform::HttpClient& http;
+    platform::BrowserLauncher* browser = nullptr;
+    InternetProbe& internet;
+    ToastCenter& toasts;
+    Navigator& nav;
+};
+
+// The supplier screens: the drawer's "Fournisseurs", a supplier's page, the delivery and payment
+// forms.
+ScreensFace suppliersScreens(SupplierScreenSources s);
