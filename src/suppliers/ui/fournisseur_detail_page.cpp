@@ -1,5 +1,7 @@
 #include "suppliers/ui/fournisseur_detail_page.h"
 
+#include "suppliers/ui/fournisseur_solde_card.h"
+
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
 #include "foundation/navigator.h"
@@ -349,8 +351,6 @@ void FournisseurDetailPage::update() {
     const std::optional<FournisseurSolde>& solde = state_->solde();
     const qint64 du = solde ? solde->montantDu : 0;
     const bool paid = du < 1;
-    const QColor tint = paid ? Theme::successGreen : Theme::orange;
-    const int unpaid = solde ? solde->nbLivraisonsImpayees + solde->nbBonsImpayes : 0;
     const bool mayPay = !paid && state_->peutModifier();
     for (const QPointer<QWidget>& holder : refills_) {
         if (!holder) continue;
@@ -358,40 +358,11 @@ void FournisseurDetailPage::update() {
         auto* l = static_cast<QVBoxLayout*>(holder->layout());
         const QString name = holder->objectName();
         if (name == QLatin1String("soldeCompact") || name == QLatin1String("soldeDesktop")) {
-            const bool desktop = name == QLatin1String("soldeDesktop");
-            QVBoxLayout* cl = nullptr;
-            Card* card = fdpCard(&cl, QStringLiteral("soldeCard"));
-            card->setBorderColor(Theme::alpha(tint, 0.5));
-            auto* row = new QHBoxLayout;
-            row->addWidget(Icons::label(paid ? QStringLiteral("check_circle") : QStringLiteral("warning"), tint, desktop ? 32 : 26, card));
-            auto* texts = new QVBoxLayout;
-            texts->setSpacing(0);
-            auto* status = HeadingKit::label(fdpText(desktop && paid ? "supplier_fully_paid" : "supplier_amount_owed"),
-                                             CheckoutUiTheme::subtitle(13, desktop ? tint : Theme::slate), card);
-            status->setWordWrap(true);
-            texts->addWidget(status);
-            auto* amount = HeadingKit::label(state_->money(du), CheckoutUiTheme::title(desktop ? 24 : 18, Theme::darkText), card);
-            amount->setObjectName(QStringLiteral("soldeAmount"));
-            texts->addWidget(amount);
-            if (solde && (!desktop || !paid)) {
-                auto* count = HeadingKit::label(QString::number(unpaid) + QLatin1Char(' ') + fdpText("unpaid_documents"), CheckoutUiTheme::subtitle(12), card);
-                count->setObjectName(QStringLiteral("unpaidCount"));
-                texts->addWidget(count);
-            }
-            row->addLayout(texts, 1);
-            if (mayPay && !desktop) {
-                auto* pay = new QPushButton(fdpText("pay"));
-                pay->setObjectName(QStringLiteral("soldePay"));
-                Theme::setLook(pay, "primary");
-                connect(pay, &QPushButton::clicked, this, [this] { showPaiementForm(); });
-                row->addWidget(pay);
-            }
-            cl->addLayout(row);
-            if (mayPay && desktop) {
-                auto* pay = PrimaryButton::make(fdpText("pay"), [this] { showPaiementForm(); });
-                pay->setObjectName(QStringLiteral("soldePay"));
-                cl->addWidget(pay);
-            }
+            // The directory's balance card, with the pay button for those who may pay.
+            auto* card = new FournisseurSoldeCard(name == QLatin1String("soldeDesktop"), [this] { showPaiementForm(); });
+            card->setObjectName(QStringLiteral("soldeCard"));
+            card->setSolde(solde, state_->money(du));
+            card->payButton()->setVisible(mayPay);
             l->addWidget(card);
         } else if (name == QLatin1String("statsGrid") || name == QLatin1String("summaryFigures")) {
             if (!solde) continue;
