@@ -6,7 +6,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
 #include "platform/key_value_store.h"
-#include "session/session_user.h"
+#include "session/view_type_choice.h"
 #include "session/session_user_source.h"
 #include "session/utilisateur_keys.h"
 #include "suppliers/fournisseur_data.h"
@@ -76,20 +76,8 @@ bool BonCommandePageState::showTable(bool mobile) {
 void BonCommandePageState::toggleLayout() {
     tableView_ = !tableView_;
     emit changed();
-    std::optional<Utilisateur> user = sources_.session.user();
-    if (!user || user->id.isEmpty()) return;
-    const QString value = tableView_ ? UtilisateurDefaults::viewTable : UtilisateurDefaults::viewGrid;
-    // The layout is on screen already; the record follows offline-safe, the held session too.
-    try {
-        guardedUpdate(sources_.guard, sources_.db.collection(UtilisateurKeys::collection).doc(user->id),
-                      docdb::Map{{UtilisateurKeys::viewTypeBonCommande, value}});
-        if (auto held = LocalSession::sessionUser(sources_.store); held && held->id == user->id) {
-            held->viewTypeBonCommande = value;
-            LocalSession::setSessionUser(sources_.store, *held);
-        }
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "purchase orders' layout not stored:" << e.what();
-    }
+    ViewTypeChoice::store(sources_.session, sources_.store, sources_.db, sources_.guard, UtilisateurKeys::viewTypeBonCommande,
+                          &Utilisateur::viewTypeBonCommande, tableView_ ? UtilisateurDefaults::viewTable : UtilisateurDefaults::viewGrid);
 }
 
 void BonCommandePageState::setDateRange(std::optional<DateRange> range) {

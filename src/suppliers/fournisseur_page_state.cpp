@@ -1,5 +1,7 @@
 #include "suppliers/fournisseur_page_state.h"
 
+#include "session/view_type_choice.h"
+
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
@@ -69,20 +71,8 @@ void FournisseurPageState::toggleLayout() {
     tableView_ = !tableView_;
     reloadStatistiques();
     emit changed();
-    std::optional<Utilisateur> user = sources_.session.user();
-    if (!user || user->id.isEmpty()) return;
-    const QString value = tableView_ ? UtilisateurDefaults::viewTable : UtilisateurDefaults::viewGrid;
-    // The layout is on screen already; the record follows offline-safe, the held session too.
-    try {
-        guardedUpdate(sources_.guard, sources_.db.collection(UtilisateurKeys::collection).doc(user->id),
-                      docdb::Map{{UtilisateurKeys::viewType, value}});
-        if (auto held = LocalSession::sessionUser(sources_.store); held && held->id == user->id) {
-            held->viewType = value;
-            LocalSession::setSessionUser(sources_.store, *held);
-        }
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "suppliers' layout not stored:" << e.what();
-    }
+    ViewTypeChoice::store(sources_.session, sources_.store, sources_.db, sources_.guard, UtilisateurKeys::viewType, &Utilisateur::viewType,
+                          tableView_ ? UtilisateurDefaults::viewTable : UtilisateurDefaults::viewGrid);
 }
 
 docdb::Query FournisseurPageState::query() const { return data_.paginate(shop_.id, terme_); }

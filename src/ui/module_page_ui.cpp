@@ -227,6 +227,18 @@ Chip* filterChip(const QString& label, std::function<void()> onSelected, bool se
     return c;
 }
 
+QWidget* figureStrip(QWidget* row, bool phone, const QString& objectName) {
+    if (!phone) return row;
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(row->sizeHint().height() + 14);  // room for the bar under the cards
+    scroll->setWidget(row);
+    return scroll;
+}
+
 BottomSheet* showSheet(QWidget* child, QWidget* context, const QString& icon, const QString& subtitle, const QString& title,
                        double heightFactor) {
     auto* sheet = new BottomSheet(context, heightFactor, BottomSheet::Height::Exact);

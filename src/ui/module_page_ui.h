@@ -69,6 +69,9 @@ Chip* filterChip(const QString& label, std::function<void()> onSelected, bool se
 BottomSheet* showSheet(QWidget* child, QWidget* context, const QString& icon, const QString& subtitle, const QString& title,
                        double heightFactor = 0.88);
 QWidget* statusChip(const QColor& color, const QString& text);
+// A row of figure cards as it stands: on a phone it scrolls sideways in a strip of its own
+// height, named objectName.
+QWidget* figureStrip(QWidget* row, bool phone, const QString& objectName);
 QWidget* fieldDecoration(QLineEdit* edit, const QString& label, const QString& icon = QString());
 // A long list drawn as cards (CardDelegate): only the rows on screen are painted, and the next
 // page is asked for as the view nears the end. It stands in a ModelStatusView: the loading,

@@ -420,18 +420,7 @@ void BonCommandePage::rebuildCounts() {
         if (phone_) card->setMinimumWidth(150);
         row->addWidget(card, phone_ ? 0 : 1);
     }
-    if (phone_) {
-        auto* scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("bonCommandeCountsStrip"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setFixedHeight(strip->sizeHint().height() + 12);
-        scroll->setWidget(strip);
-        counts_ = scroll;
-    } else {
-        counts_ = strip;
-    }
+    counts_ = ModulePageUi::figureStrip(strip, phone_, QStringLiteral("bonCommandeCountsStrip"));
     countsHost_->addWidget(counts_);
 }
 

@@ -296,18 +296,7 @@ void FournisseurPage::rebuildStats() {
         if (phone_) card->setFixedWidth(180);
         row->addWidget(card, phone_ ? 0 : 1);
     }
-    if (phone_) {
-        auto* scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("fournisseurStatsStrip"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setFixedHeight(strip->sizeHint().height() + 14);
-        scroll->setWidget(strip);
-        stats_ = scroll;
-    } else {
-        stats_ = strip;
-    }
+    stats_ = ModulePageUi::figureStrip(strip, phone_, QStringLiteral("fournisseurStatsStrip"));
     statsHost_->addWidget(stats_);
 }
 
