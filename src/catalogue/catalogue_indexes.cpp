@@ -37,6 +37,8 @@ const docdb::IndexTable& catalogueIndexes() {
             {CatK::collection, {CatK::boutiqueId}},
         },
         {
+            // A shop's category by its exact name (a transfer's destination looks it up).
+            {CatK::collection, {{CatK::boutiqueId, Mode::Ascending}, {CatK::nom, Mode::Ascending}}},
             // A shop's products, lowest stock first (with the term: the low-stock search).
             {P::collection,
              {{P::categorieBoutiqueId, Mode::Ascending}, {P::stock, Mode::Ascending}}},

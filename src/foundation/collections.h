@@ -43,6 +43,8 @@ inline const QString entrepots = QStringLiteral("entrepots");
 inline const QString stockEmplacements = QStringLiteral("stock_emplacements");
 inline const QString transfertsEmplacements = QStringLiteral("transferts_emplacements");
 inline const QString inventaires = QStringLiteral("inventaires");
+// Stock sent by one shop of an enterprise to another, applied when the receiving shop confirms.
+inline const QString transfertsBoutiques = QStringLiteral("transferts_boutiques");
 // One mark per document whose stock went in, created once: a second device's batch is refused.
 inline const QString stockApplications = QStringLiteral("stock_applications");
 

@@ -15,4 +15,5 @@ inline const QString appliedAt = QStringLiteral("applied_at");    // server time
 
 // The kinds of documents marked.
 inline const QString bonCommande = QStringLiteral("bon_commande");
+inline const QString transfert = QStringLiteral("transfert");
 }  // namespace StockApplicationKeys

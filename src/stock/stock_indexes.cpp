@@ -42,6 +42,9 @@ const docdb::IndexTable& stockIndexes() {
             {TBK::collection,
              {{TBK::srcEntrepriseId, Mode::Ascending}, {TBK::srcId, Mode::Ascending}, {TBK::status, Mode::Ascending},
               {TBK::date, Mode::Descending}}},
+            // All of a shop's transfers, newest first: received, then sent.
+            {TBK::collection, {{TBK::srcEntrepriseId, Mode::Ascending}, {TBK::destId, Mode::Ascending}, {TBK::date, Mode::Descending}}},
+            {TBK::collection, {{TBK::srcEntrepriseId, Mode::Ascending}, {TBK::srcId, Mode::Ascending}, {TBK::date, Mode::Descending}}},
         },
     };
     return table;
