@@ -222,6 +222,10 @@ void checkWrite(const Caller& caller, const docdb::Write& write, const std::opti
         denied(QStringLiteral("Not a document of yours: %1").arg(write.path));
     if (after && !owns(caller, write.path, *after, read))
         denied(QStringLiteral("A document must stay yours: %1").arg(write.path));
+    if (after)
+        for (const QString& field : rule.shopFields)
+            if (!shopBelongs(caller, idAt(*after, field), read))
+                denied(QStringLiteral("The field %1 of %2 must name a shop of yours").arg(field, write.path));
     if (!before && !after && rule.scope == Scope::Parent) {
         const QString parent = parentOf(p.collection);
         const auto parentData = read(parent);

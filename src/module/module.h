@@ -69,6 +69,9 @@ struct CollectionAccess {
     bool readOnly = false;        // devices read, the back end alone writes (payment ledgers)
     bool createdByServer = false; // devices change and delete, the back end alone creates
     QString counterField;         // a number devices only count up by one (numbering series)
+    // Dotted paths that a written document must fill with the id of a shop of the caller's
+    // enterprise (a transfer's receiving shop, beside the scope's field).
+    QStringList shopFields;
 };
 
 // One collection of an area: its access on the shared server and who writes it. A collection

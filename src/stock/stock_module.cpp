@@ -9,11 +9,11 @@ Module stockModule() {
     using A = UserAction;
     using S = CollectionAccess::Scope;
     namespace W = WriterGroups;
-    // Shop-to-shop transfers: both shops are of the sending shop's enterprise. Only read by
-    // devices until the transfers screen brings its writes with their rights.
-    CollectionAccess transfers{.path = QStringLiteral("transferts_boutiques"), .scope = S::Entreprise,
+    // Shop-to-shop transfers: both shops are of the sending shop's enterprise. Created, confirmed,
+    // rejected and cancelled by who may move stock between places; never deleted.
+    CollectionAccess transfers{.path = Collections::transfertsBoutiques, .scope = S::Entreprise,
                                .field = QStringLiteral("boutiqueSrc.entreprise.id")};
-    transfers.readOnly = true;
+    transfers.shopFields = {QStringLiteral("boutiqueSrc.id"), QStringLiteral("boutiqueDest.id")};
     return Module{
         .name = QStringLiteral("stock"),
         .indexes = stockIndexes(),
@@ -37,7 +37,8 @@ Module stockModule() {
                 {.access = {.path = Collections::inventaires, .scope = S::Boutique, .field = records::boutiqueIdPath},
                  .rights = WriteRights{{A::creerInventaire, A::gererLInventaire}, {A::modifierInventaire, A::gererLInventaire},
                                        {A::supprimerInventaire, A::gererLInventaire}, {}}},
-                {.access = transfers},
+                {.access = transfers,
+                 .rights = WriteRights{{A::transfererEntrepot}, {A::transfererEntrepot}, Writers::noDevice(), {}}},
             },
         .storage = {},
     };

@@ -1,5 +1,6 @@
-// Shop-to-shop transfers on the shared server: read by the devices of the sending shop's
-// enterprise only, written by none yet, on both engines.
+// Shop-to-shop transfers on the shared server: read and written by the devices of the sending
+// shop's enterprise only, between two of its shops, with the right to move stock, on both
+// engines.
 #include "app_indexes/application_indexes.h"
 #include "document_api_fixture.h"
 
@@ -45,11 +46,34 @@ TEST_P(TransfertBoutiqueSharedTest, AnEnterpriseReadsItsOwnPendingTransfersOnly)
     EXPECT_EQ(paths(query(pending("B", "sb2"), tokenB)), QStringList{"transferts_boutiques/tb"});
 }
 
-TEST_P(TransfertBoutiqueSharedTest, NoDeviceWritesTransfersYet) {
-    EXPECT_EQ(merge("transferts_boutiques/ta", Map{{"status", "accepte"}}, tokenA).status, 403);
-    EXPECT_EQ(commit({Write{Write::Kind::Set, "transferts_boutiques/tn", transfer("A", "sa", "sa2", "en_attente"), {}}}, tokenA).status,
+TEST_P(TransfertBoutiqueSharedTest, ItsEnterpriseWritesTransfersBetweenItsOwnShopsWithTheRight) {
+    seed("boutiques/sa2", Map{{"nom", "Boutique A2"}, {"entreprise", entrepriseOf("A")}});
+    const Answer created =
+        commit({Write{Write::Kind::Set, "transferts_boutiques/tn", transfer("A", "sa", "sa2", "en_attente"), {}}}, tokenA);
+    ASSERT_EQ(created.status, 200) << created.body.value("message").toString().toStdString();
+    const Answer confirmed = merge("transferts_boutiques/tn", Map{{"status", "confirme"}, {"stock_applied", true}}, tokenA);
+    EXPECT_EQ(confirmed.status, 200) << confirmed.body.value("message").toString().toStdString();
+    EXPECT_EQ(stored("transferts_boutiques/tn").value("status"), Value("confirme"));
+
+    // To a shop of another enterprise, or to none, refused.
+    for (const QString& dest : {QStringLiteral("sb"), QStringLiteral("nowhere")})
+        EXPECT_EQ(commit({Write{Write::Kind::Set, "transferts_boutiques/tx", transfer("A", "sa", dest, "en_attente"), {}}}, tokenA).status,
+                  403)
+            << dest.toStdString();
+    EXPECT_EQ(merge("transferts_boutiques/ta", Map{{"boutiqueDest", Map{{"id", "sb"}}}}, tokenA).status, 403);
+    // Another enterprise's device writes none of A's; and no transfer is ever deleted.
+    EXPECT_EQ(merge("transferts_boutiques/ta", Map{{"status", "annule"}}, tokenB).status, 403);
+    EXPECT_EQ(commit({Write{Write::Kind::Delete, "transferts_boutiques/ta", {}, {}}}, tokenA).status, 403);
+    EXPECT_EQ(stored("transferts_boutiques/ta").value("status"), Value("en_attente"));
+
+    // A user of A without the right to move stock between places.
+    seed("roles/vendeur", Map{{"nom", "Vendeur"}, {"permissions", names({"voirInventaire"})}, {"entreprise", entrepriseOf("A")}});
+    const platform::AuthUser seller = makeUser("seller@dorvik.test", "secret-s", "A", Map{{"code", "5555"}, {"role", "Vendeur"}, {"status", true}});
+    const QString token = tokenFor(seller);
+    EXPECT_EQ(merge("transferts_boutiques/ta", Map{{"status", "rejete"}}, token).status, 403);
+    EXPECT_EQ(commit({Write{Write::Kind::Set, "transferts_boutiques/ty", transfer("A", "sa", "sa2", "en_attente"), {}}}, token).status,
               403);
-    EXPECT_EQ(stored("transferts_boutiques/ta").value("status").toString(), "en_attente");
+    EXPECT_EQ(stored("transferts_boutiques/ta").value("status"), Value("en_attente"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TransfertBoutiqueSharedTest, ::testing::ValuesIn(testEngines()), engineName);
