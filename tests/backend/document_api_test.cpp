@@ -64,6 +64,11 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
         case CollectionRule::Scope::SignedIn:
         case CollectionRule::Scope::ServerOnly: break;
         }
+        // The shops a document must name besides its scope's field (a transfer's two shops).
+        for (const QString& field : rule.shopFields) {
+            a = withPath(a, field, Value("sa"));
+            b = withPath(b, field, Value("sb"));
+        }
         if (c == "utilisateurs" || c == "boutiques" || c == "entreprises") {
             // Their documents exist already.
             idA = c == "utilisateurs" ? ua.uid : c == "boutiques" ? "sa" : "A";
