@@ -12,19 +12,32 @@ QWidget* modelList(QueryListModel* model, QWidget* emptyState, std::function<voi
     return modelList(model, ListStateTexts{}, std::move(onTap), emptyState);
 }
 
-QWidget* modelList(QueryListModel* model, const ListStateTexts& texts, std::function<void(int row)> onTap, QWidget* emptyState) {
-    auto* view = new QListView;
-    view->setObjectName(QStringLiteral("moduleList"));
+namespace {
+// Only a subclass reaches the viewport's margins.
+class RoomyListView : public QListView {
+public:
+    explicit RoomyListView(int bottomRoom) { setViewportMargins(0, bottomRoom ? 4 : 0, 0, bottomRoom); }
+};
+}  // namespace
+
+QListView* paintedList(const QString& objectName, int bottomRoom) {
+    auto* view = new RoomyListView(bottomRoom);
+    view->setObjectName(objectName);
     view->setFrameShape(QFrame::NoFrame);
     view->setAttribute(Qt::WA_MacShowFocusRect, false);
     view->viewport()->setAutoFillBackground(false);
     Theme::setLook(view, "clear");
-    // One height for every row: the view lays out a 100,000-row list without asking each one.
-    view->setUniformItemSizes(true);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setMouseTracking(true);
+    return view;
+}
+
+QWidget* modelList(QueryListModel* model, const ListStateTexts& texts, std::function<void(int row)> onTap, QWidget* emptyState) {
+    QListView* view = paintedList(QStringLiteral("moduleList"));
+    // One height for every row: the view lays out a 100,000-row list without asking each one.
+    view->setUniformItemSizes(true);
     view->setItemDelegate(new CardDelegate(view));
     view->setModel(model);
     if (onTap)

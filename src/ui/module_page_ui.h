@@ -13,6 +13,7 @@
 class BottomSheet;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QPushButton;
 class Chip;
 class QueryListModel;
@@ -73,6 +74,9 @@ QWidget* statusChip(const QColor& color, const QString& text);
 // height, named objectName.
 QWidget* figureStrip(QWidget* row, bool phone, const QString& objectName);
 QWidget* fieldDecoration(QLineEdit* edit, const QString& label, const QString& icon = QString());
+// The bare view of a list whose delegate paints its rows: no frame, selection or horizontal bar,
+// scrolled by pixels, hover followed; bottomRoom keeps space under the last row (a floating button).
+QListView* paintedList(const QString& objectName, int bottomRoom = 0);
 // A long list drawn as cards (CardDelegate): only the rows on screen are painted, and the next
 // page is asked for as the view nears the end. It stands in a ModelStatusView: the loading,
 // the empty state (emptyState, else one from the texts) and the error with its retry follow

@@ -8,6 +8,8 @@
 #include "purchase_orders/bon_commande_presentation.h"
 #include "purchase_orders/ui/bon_commande_item_delegate.h"
 #include "suppliers/bon_commande_keys.h"
+#include "ui/make_form.h"
+#include "ui/pos_table_ui.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 
@@ -34,18 +36,15 @@ QLabel* detailLabel(const QString& text, int size, int weight, const QColor& col
 
 QString dateOf(const QDateTime& at) { return Dates::dateFormat(at.toString(Qt::ISODate)); }
 
-QPushButton* sheetButton(const QString& text, const QColor& color, const char* name, std::function<void()> action, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(44);
-    b->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton { background: %1; color: @onBrand; border: none; border-radius: @r.control;"
-                                                 " font-weight: 700; padding: 0 14px; }")
-                                      .arg(Theme::css(color))));
-    QObject::connect(b, &QPushButton::clicked, b, [action = std::move(action)] {
-        if (action) action();
-    });
-    return b;
+// The kit's coloured button, named for the tests and the screen checks.
+QWidget* sheetButton(const QString& text, const QColor& color, const char* name, std::function<void()> action) {
+    MakeForm::ButtonOptions o;
+    o.color = color;
+    o.size = 44;
+    QPushButton* button = nullptr;
+    QWidget* w = MakeForm::successBtn([action = std::move(action)] { if (action) action(); }, text, o, &button);
+    if (button) button->setObjectName(QString::fromLatin1(name));
+    return w;
 }
 }  // namespace
 
@@ -69,18 +68,14 @@ BonCommandeDetailView::BonCommandeDetailView(const BonCommande& b, const QString
     if (b.note) left->addWidget(detailLabel(QStringLiteral("Note: ") + *b.note, 13, 500, Theme::slate, this));
     header->addLayout(left, 1);
     const BonCommandePresentation::Etiquette statut = BonCommandePresentation::statut(b.statut);
-    auto* badge = detailLabel(statut.texte, 13, 700, Theme::onBrand, this);
+    QWidget* badge = PosTableUi::statusBadge(statut.texte, BonCommandeItemDelegate::colorOf(statut.famille));
     badge->setObjectName(QStringLiteral("bonCommandeStatut"));
-    badge->setWordWrap(false);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(Theme::sheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; padding: 4px 12px; }")
-                                          .arg(Theme::css(BonCommandeItemDelegate::colorOf(statut.famille)))));
     header->addWidget(badge, 0, Qt::AlignTop);
     root->addLayout(header);
 
     auto* dots = new QFrame(this);
     dots->setFixedHeight(1);
-    dots->setStyleSheet(Theme::sheet(QStringLiteral("QFrame { border-top: 1px dashed @border; }")));
+    Theme::setLook(dots, "dashedRule");
     root->addWidget(dots);
 
     auto* lines = new QWidget;
@@ -120,13 +115,12 @@ BonCommandeDetailView::BonCommandeDetailView(const BonCommande& b, const QString
     root->addWidget(scroll, 1);
 
     const bool owed = b.montantRestant > 0;
-    auto* box = new QFrame(this);
+    auto* box = new Card(this);
     box->setObjectName(QStringLiteral("bonCommandeMontants"));
     box->setProperty("owed", owed);
-    box->setStyleSheet(Theme::sheet(QStringLiteral("QFrame#bonCommandeMontants { background: %1; border-radius: @r.large; }")
-                                        .arg(Theme::css(Theme::alpha(owed ? Theme::orange : Theme::successGreen, 0.12)))));
+    box->setFill(Theme::alpha(owed ? Theme::orange : Theme::successGreen, 0.12));
     auto* bv = new QVBoxLayout(box);
-    bv->setContentsMargins(14, 10, 14, 10);
+    bv->setContentsMargins(Card::shadowMargins() + QMargins(14, 10, 14, 10));
     const auto amountRow = [&](const QString& label, const QString& value, int size, const QColor& color) {
         auto* row = new QHBoxLayout;
         row->addWidget(detailLabel(label, size, 600, Theme::slateDark, box), 1);
@@ -140,7 +134,7 @@ BonCommandeDetailView::BonCommandeDetailView(const BonCommande& b, const QString
     amountRow(QStringLiteral("Montant payé"), money(b.montantPaye), 14, Theme::successGreen);
     auto* rule = new QFrame(box);
     rule->setFixedHeight(1);
-    rule->setStyleSheet(Theme::sheet(QStringLiteral("QFrame { background: @divider; }")));
+    Theme::setLook(rule, "divider");
     bv->addWidget(rule);
     amountRow(QStringLiteral("Reste à payer"), money(b.montantRestant), 17, b.montantRestant < 1 ? Theme::successGreen : Theme::orange)
         ->setObjectName(QStringLiteral("resteAPayer"));
@@ -148,9 +142,9 @@ BonCommandeDetailView::BonCommandeDetailView(const BonCommande& b, const QString
 
     const auto t = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
     auto* prints = new QHBoxLayout;
-    prints->addWidget(sheetButton(t("print_pdf"), Theme::info, "detailPrintPdf", actions.printPdf, this), 1);
-    prints->addWidget(sheetButton(t("thermal_receipt"), Theme::successGreen, "detailThermal", actions.printThermal, this), 1);
+    prints->addWidget(sheetButton(t("print_pdf"), Theme::info, "detailPrintPdf", actions.printPdf), 1);
+    prints->addWidget(sheetButton(t("thermal_receipt"), Theme::successGreen, "detailThermal", actions.printThermal), 1);
     root->addLayout(prints);
     root->addWidget(sheetButton(BonCommandePresentation::paiementsLibelle(b), BonCommandePresentation::estSolde(b) ? Theme::grey : Theme::orange,
-                                "detailPayments", actions.payments, this));
+                                "detailPayments", actions.payments));
 }

@@ -46,12 +46,6 @@ namespace {
 namespace BCPP = BonCommandePresentation;
 using BcAction = BonCommandePresentation::Action;
 
-// The list keeps room under its last order for the floating button.
-class OrderListView : public QListView {
-public:
-    OrderListView() { setViewportMargins(0, 4, 0, 80); }
-};
-
 QString bcPageText(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 void dropWidget(QWidget*& w) {
@@ -151,15 +145,7 @@ BonCommandePage::BonCommandePage(PurchaseOrderSources sources, PrintSources prin
         body->addLayout(*host);
     }
 
-    list_ = new OrderListView;
-    list_->setObjectName(QStringLiteral("bonCommandeList"));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->viewport()->setAutoFillBackground(false);
-    Theme::setLook(list_, "clear");
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setMouseTracking(true);
+    list_ = ModulePageUi::paintedList(QStringLiteral("bonCommandeList"), 80);  // room for the floating button
     delegate_ = new BonCommandeItemDelegate([s = state_](int row) { return s->orderAt(row); }, sources.session, state_->shop().devise, list_);
     list_->setItemDelegate(delegate_);
     list_->setModel(state_->list());

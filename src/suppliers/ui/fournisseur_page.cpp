@@ -44,12 +44,6 @@ void fpDrop(QWidget*& w) {
     w = nullptr;
 }
 
-// The list keeps room under its last supplier for the floating button.
-class FournisseurListView : public QListView {
-public:
-    FournisseurListView() { setViewportMargins(0, 4, 0, 80); }
-};
-
 // One figure of the header: its icon and title, the value below in its colour.
 QWidget* fpStatCard(const QString& icon, const QString& title, const QString& value, const QColor& color, const char* name) {
     auto* card = new Card;
@@ -99,15 +93,7 @@ FournisseurPage::FournisseurPage(SupplierSources sources, Boutique shop, bool wi
         body->addLayout(*host);
     }
 
-    list_ = new FournisseurListView;
-    list_->setObjectName(QStringLiteral("fournisseurList"));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->viewport()->setAutoFillBackground(false);
-    Theme::setLook(list_, "clear");
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setMouseTracking(true);
+    list_ = ModulePageUi::paintedList(QStringLiteral("fournisseurList"), 80);  // room for the floating button
     // A card's height follows its width (a name on two lines): laid out again as the width changes.
     list_->setResizeMode(QListView::Adjust);
     delegate_ = new FournisseurItemDelegate(*state_, list_);
