@@ -199,29 +199,33 @@ QCoro::Task<void> FournisseurDetailState::reloadTraces() {
 
 QCoro::Task<bool> FournisseurDetailState::refreshAfterDataChange(bool paiements, bool recus) {
     QPointer<FournisseurDetailState> self(this);
+    std::vector<DocumentLivraison> docs;
     try {
         auto solde = refreshSolde();
         co_await solde;
         if (!self) co_return false;
-        auto livraisons = loadLivraisons();
-        co_await livraisons;
-        if (!self) co_return false;
-        if (recus) {
-            auto reading = loadRecus();
-            co_await reading;
-            if (!self) co_return false;
-        }
+        // One read of the supplier's documents feeds every list drawn from them.
+        auto reading = readDocuments();
+        docs = co_await reading;
     } catch (const std::exception& e) {
         if (self) fail(e);
         co_return false;
     }
-    if (paiements) {
-        auto reading = reloadPaiements();
-        co_await reading;
-        if (!self) co_return false;
+    if (!self) co_return false;
+    if (recus) {
+        recus_->setRecords(FDD::recus(docs));
+        recusStatus_ = ListStatus{false, true, std::nullopt};
     }
-    auto reading = reloadTraces();
-    co_await reading;
+    if (paiements) {
+        ++paiementsVersion_;  // a reload still running for the tab is outdated now
+        paiements_->setRecords(FDD::paiements(docs, s_.clock.now()));
+        paiementsStatus_ = ListStatus{false, true, std::nullopt};
+    }
+    livraisons_->setRecords(std::move(docs));
+    livraisonsStatus_ = ListStatus{false, true, std::nullopt};
+    emit changed();
+    auto traces = reloadTraces();
+    co_await traces;
     co_return true;
 }
 
