@@ -59,6 +59,7 @@
 #include "stock/ui/stock_screens.h"
 #include "suppliers/internet_probe.h"
 #include "purchase_orders/ui/purchase_orders_screens.h"
+#include "stock_control/ui/stock_control_screens.h"
 #include "suppliers/ui/suppliers_screens.h"
 #include "ui/route_table.h"
 #include "ui/toast_layer.h"
@@ -257,6 +258,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
                               *wiring->internet_, ctx.toasts),
         suppliersScreens(SupplierScreenSources{SupplierSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard}, ctx.files, ctx.http,
                                                &browser, *wiring->internet_, ctx.toasts, ctx.navigator}),
+        stockControlScreens(StockControlSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard}, ctx.toasts),
         dashboardScreens(dashboardSources(ctx, d.window), ctx.toasts),
         shellScreens(),  // last: its placeholders take only the drawer routes no area opens
     };

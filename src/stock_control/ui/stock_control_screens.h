@@ -1,0 +1,10 @@
+#pragma once
+
+#include "shell/screens_face.h"
+#include "stock_control/stock_control_sources.h"
+
+class ToastCenter;
+
+// The stock-control screens: the shop transfers' page, which the product list's transfer icon
+// opens for its shop, with its detail sheet and creation wizard.
+ScreensFace stockControlScreens(StockControlSources sources, ToastCenter& toasts);
