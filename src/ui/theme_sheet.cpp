@@ -430,6 +430,9 @@ QListView[look="popup"] { background: @surface; border: @sp.hair solid @border; 
 QTabBar[look="underline"]::tab { background: transparent; color: @slate; padding: @sp.base @sp.xl; font-weight: @w.semibold; border: none;
   border-bottom: @sp.xxs solid transparent; }
 QTabBar[look="underline"]::tab:selected { color: @brand; border-bottom: @sp.xxs solid @brand; }
+QTabBar[look="segmented"]::tab { background: @surface; color: @slate; padding: @sp.base @sp.l; font-weight: @w.semibold; border: none;
+  border-radius: @r.control; margin: @sp.xxs; }
+QTabBar[look="segmented"]::tab:selected { background: @brand; color: @onBrand; }
 QScrollArea[look="strip"] { background: transparent; }
 QScrollArea[look="strip"] QScrollBar:horizontal { height: @sp.s; }
 QFrame[look="rule"] { color: @border; }

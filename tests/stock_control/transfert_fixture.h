@@ -52,6 +52,14 @@ protected:
                                                      {"note", docdb::Value()}});
         return TransfertBoutique::fromJson(id, get("transferts_boutiques/" + id).data());
     }
+    // A shop of E1 as the pages are opened for it.
+    static Boutique shopOf(const QString& id) {
+        Boutique b = shop();
+        b.id = id;
+        b.nom = "Boutique " + id;
+        return b;
+    }
+    void update(const QString& path, const docdb::Map& patch) { await(world.db().doc(path).update(patch)); }
     qint64 stockOf(const QString& id) { return field("produits/" + id, "stock").toInt(); }
     QString statusOf(const QString& id) { return field("transferts_boutiques/" + id, "status").toString(); }
     // The products (or categories) of a shop by name.

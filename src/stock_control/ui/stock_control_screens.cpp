@@ -1,7 +1,20 @@
 #include "stock_control/ui/stock_control_screens.h"
 
+#include "shell/shell_routes.h"
+#include "stock_control/ui/transfert_modern_page.h"
+#include "ui/route_table.h"
+
 ScreensFace stockControlScreens(StockControlSources sources, ToastCenter& toasts) {
-    (void)sources;
-    (void)toasts;
-    return {QStringLiteral("stock_control"), [] {}, {}, {}};
+    return {QStringLiteral("stock_control"),
+            [sources, &toasts] {
+                // The product list's transfer icon opens it for its shop; the page checks no right,
+                // its actions ask theirs.
+                RouteTable::add(ModuleRoutes::transferts, [sources, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
+                    const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
+                    if (!shop) return nullptr;
+                    return new TransfertModernPage(sources, toasts, *shop, nav, {});
+                });
+            },
+            {},
+            {}};
 }

@@ -1,0 +1,56 @@
+#include "stock_control/transfert_detail_state.h"
+
+#include "roles/user_action.h"
+#include "session/session_user_source.h"
+
+TransfertDetailState::TransfertDetailState(StockControlSources sources, TransfertBoutique transfert, Boutique shop,
+                                           std::optional<LedgerCommitter> committer, QObject* parent)
+    : QObject(parent),
+      sources_(sources),
+      transfert_(std::move(transfert)),
+      shop_(std::move(shop)),
+      service_(std::move(sources), std::move(committer)) {}
+
+bool TransfertDetailState::estSource() const { return TransfertPresentation::estSource(transfert_, shop_.id); }
+
+TransfertPresentation::Actions TransfertDetailState::actions() const {
+    // Moving stock between shops is a stock right, whatever the side.
+    if (!sources_.session.can(UserAction::transfererEntrepot)) return TransfertPresentation::Actions::aucune;
+    return TransfertPresentation::actions(transfert_, shop_.id);
+}
+
+QCoro::Task<bool> TransfertDetailState::run(Action action) {
+    if (busy_) co_return false;
+    busy_ = true;
+    emit busyChanged(true);
+    QString ok, prefix;
+    switch (action) {
+    case Action::confirmer:
+        ok = QStringLiteral("Transfert confirmé avec succès");
+        prefix = QStringLiteral("Erreur lors de la confirmation du transfert: ");
+        break;
+    case Action::rejeter:
+        ok = QStringLiteral("Transfert rejeté avec succès");
+        prefix = QStringLiteral("Erreur lors du rejet du transfert: ");
+        break;
+    case Action::annuler:
+        ok = QStringLiteral("Transfert annulé avec succès");
+        prefix = QStringLiteral("Erreur lors de l'annulation du transfert: ");
+        break;
+    }
+    bool written = true;
+    QString failure;
+    try {
+        auto task = action == Action::confirmer ? service_.confirmer(transfert_)
+                    : action == Action::rejeter ? service_.rejeter(transfert_)
+                                                : service_.annuler(transfert_);
+        co_await task;
+    } catch (const std::exception& e) {
+        written = false;
+        failure = QString::fromUtf8(e.what());
+    }
+    busy_ = false;
+    emit busyChanged(false);
+    emit done(written, written ? ok : prefix + failure);
+    co_return written;
+}

@@ -1,0 +1,92 @@
+#include "stock_control/transfert_presentation.h"
+
+#include "catalogue/produit.h"
+#include "catalogue/produit_keys.h"
+#include "foundation/app_translations.h"
+#include "foundation/dates.h"
+#include "ledger/stock_write.h"
+#include "session/boutique_keys.h"
+#include "stock/transfert_boutique_keys.h"
+
+namespace {
+namespace TPK = TransfertBoutiqueKeys;
+
+QString shopName(const docdb::Map& shop) { return shop.value(BoutiqueKeys::nom).toString(); }
+}  // namespace
+
+namespace TransfertPresentation {
+
+Statut statut(const QString& status) {
+    if (status == TPK::enAttente) return {QStringLiteral("En attente"), Famille::orange, QStringLiteral("schedule")};
+    if (status == TPK::confirme) return {QStringLiteral("Confirmé"), Famille::vert, QStringLiteral("check_circle")};
+    if (status == TPK::rejete) return {QStringLiteral("Rejeté"), Famille::rouge, QStringLiteral("cancel")};
+    if (status == TPK::annule) return {QStringLiteral("Annulé"), Famille::gris, QStringLiteral("block")};
+    return {status, Famille::bleu, QStringLiteral("help_outline")};
+}
+
+bool estSource(const TransfertBoutique& t, const QString& boutiqueId) { return t.srcId() == boutiqueId; }
+
+Actions actions(const TransfertBoutique& t, const QString& boutiqueId) {
+    if (t.status != TPK::enAttente) return Actions::aucune;
+    return estSource(t, boutiqueId) ? Actions::annuler : Actions::rejeterOuConfirmer;
+}
+
+QString date(const TransfertBoutique& t) {
+    // The stored form has a blank between day and time; the reader wants ISO.
+    QString iso = t.date;
+    if (iso.size() > 10 && iso[10] == QLatin1Char(' ')) iso[10] = QLatin1Char('T');
+    try {
+        return Dates::formatDateTime(iso);
+    } catch (const std::exception&) {
+        return t.date;
+    }
+}
+
+QString produits(const TransfertBoutique& t) {
+    const qsizetype n = t.lignes.size();
+    return QString::number(n) + QStringLiteral(" produit") + (n >= 2 ? QStringLiteral("s") : QString());
+}
+
+QString nombreProduits(const TransfertBoutique& t) {
+    const qsizetype n = t.lignes.size();
+    return QString::number(n) + QLatin1Char(' ') + AppTranslations::tr(n <= 1 ? trKey("product") : trKey("products"));
+}
+
+QString nomSource(const TransfertBoutique& t) { return shopName(t.boutiqueSrc); }
+QString nomDestination(const TransfertBoutique& t) { return shopName(t.boutiqueDest); }
+
+QString titre(const TransfertBoutique& t, const QString& boutiqueId) {
+    return estSource(t, boutiqueId) ? QStringLiteral("Vers: ") + nomDestination(t) : QStringLiteral("De: ") + nomSource(t);
+}
+
+QString sens(const TransfertBoutique& t, const QString& boutiqueId) {
+    return estSource(t, boutiqueId) ? QStringLiteral("Transfert sortant") : QStringLiteral("Transfert entrant");
+}
+
+bool aNote(const TransfertBoutique& t) { return t.note && !t.note->isEmpty(); }
+
+std::vector<Ligne> lignes(const TransfertBoutique& t) {
+    std::vector<Ligne> out;
+    for (const docdb::Value& v : t.lignes) {
+        const docdb::Map l = v.isMap() ? v.toMap() : docdb::Map();
+        const docdb::Map copie = l.value(TPK::ligneProduit).isMap() ? l.value(TPK::ligneProduit).toMap() : docdb::Map();
+        Ligne ligne;
+        ligne.quantite = StockWrite::parseQty(l.value(TPK::ligneQuantite));
+        try {
+            const Produit p = Produit::fromJson(l.value(TPK::ligneId).toString(), copie);
+            ligne.nom = p.nom;
+            ligne.stock = p.stock;
+        } catch (const std::exception&) {
+            // A copy the catalogue cannot read still shows what it holds.
+            ligne.nom = copie.value(ProduitKeys::nom).toString();
+            ligne.stock = StockWrite::parseQty(copie.value(ProduitKeys::stock));
+        }
+        const docdb::Map cat = copie.value(ProduitKeys::categorie).isMap() ? copie.value(ProduitKeys::categorie).toMap() : docdb::Map();
+        ligne.categorie = cat.value(ProduitKeys::nom).toString();
+        if (ligne.categorie.isEmpty()) ligne.categorie = QStringLiteral("Sans catégorie");
+        out.push_back(ligne);
+    }
+    return out;
+}
+
+}  // namespace TransfertPresentation
