@@ -21,6 +21,11 @@ TransfertPresentation::Actions TransfertDetailState::actions() const {
 
 QCoro::Task<bool> TransfertDetailState::run(Action action) {
     if (busy_) co_return false;
+    // Only what this side is offered: the source never confirms its own transfer.
+    const TransfertPresentation::Actions offered = actions();
+    const bool allowed = action == Action::annuler ? offered == TransfertPresentation::Actions::annuler
+                                                   : offered == TransfertPresentation::Actions::rejeterOuConfirmer;
+    if (!allowed) co_return false;
     busy_ = true;
     emit busyChanged(true);
     QString ok, prefix;

@@ -216,3 +216,40 @@ TEST_F(TransfertServiceTest, CreationStoresAPendingTransferWithoutTheShopsCreden
         EXPECT_EQ(e.translationKey(), "transfer_too_many_products");
     }
 }
+
+TEST_F(TransfertServiceTest, AConfirmationPastOneBatchIsRefusedBeforeAnythingIsWritten) {
+    // 170 products: their 340 stock writes with the storefront mirrors and 170 creations pass 500.
+    Array lignes;
+    QMap<QString, qint64> stocks;
+    for (int i = 0; i < 170; ++i) {
+        const QString id = QStringLiteral("p%1").arg(i);
+        lignes.push_back(ligne(sourceProduct(id, "Article " + id, 5, "Divers"), 1));
+        stocks.insert(id, 5);
+    }
+    const TransfertBoutique t = storeTransfer("t1", lignes);
+    EXPECT_EQ(refusalOf(service().confirmer(t)), "transfer_batch_too_large");
+    expectNothingWritten("t1", stocks);
+}
+
+TEST_F(TransfertServiceTest, OfflineTheDestinationsUnknownCatalogueIsCreatedAnewAndSuccessFollowsTheWait) {
+    const Map p1 = sourceProduct("p1", "Fanta", 10, "Boissons");
+    const TransfertBoutique t = storeTransfer("t1", Array{ligne(p1, 4)});
+    // The destination already holds the category, but this device never read it.
+    set("categories/cat-dest", categorieOf("Boissons", "B2"));
+    world.faulty->setCacheRule(docdb::FaultyClient::CacheRule::ReadWhileReachable);
+    world.faulty->setCached("categories/cat-dest", false);
+    world.faulty->setCached("categories", false);
+    world.faulty->setCached("produits", false);
+    world.faulty->setCached("produits/p1", true);
+    world.faulty->setCached("transferts_boutiques/t1", true);
+    world.faulty->setReachable(false);
+    auto confirming = service().confirmer(t);
+    waitOrFail(world.clock, 500, [&] { return confirming.isReady(); }, "the bounded wait");
+    EXPECT_EQ(refusalOf(std::move(confirming)), "") << "a commit still waiting for the network counts as done";
+    world.faulty->setReachable(true);
+    waitOrFail([&] { return world.faulty->pendingCommits() == 0; }, "the commit to reach the server");
+    EXPECT_EQ(stockOf("p1"), 6);
+    EXPECT_EQ(statusOf("t1"), "confirme");
+    EXPECT_EQ(inShop("categories", "B2").size(), 2u) << "the unread category is created again";
+    ASSERT_EQ(inShop("produits", "B2").size(), 1u);
+}

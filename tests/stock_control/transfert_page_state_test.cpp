@@ -166,6 +166,9 @@ TEST_F(TransfertPageStateTest, TheDetailOffersItsSidesActionsOnlyWithTheRightAnd
     EXPECT_EQ(TransfertDetailState(controlSources(), t, shopOf("B1")).actions(), TP::Actions::annuler);
     EXPECT_EQ(TransfertDetailState(controlSources(), t, shopOf("B2")).actions(), TP::Actions::rejeterOuConfirmer);
 
+    TransfertDetailState src(controlSources(), t, shopOf("B1"));
+    EXPECT_FALSE(await(src.run(TransfertDetailState::Action::confirmer))) << "the source never confirms its own transfer";
+    EXPECT_EQ(statusOf("t1"), "en_attente");
     TransfertDetailState dest(controlSources(), t, shopOf("B2"));
     QStringList toasts;
     QObject::connect(&dest, &TransfertDetailState::done, [&](bool ok, const QString& m) { toasts << (ok ? "ok: " : "ko: ") + m; });
