@@ -35,6 +35,8 @@ void tmpDrop(QWidget*& w) {
 }
 
 enum TmpStack { kLoading = 0, kList = 1, kEmpty = 2, kError = 3 };
+// Opened from the product list: the bar keeps its products tab.
+constexpr int kTmpProductsTab = 5;
 }  // namespace
 
 TransfertModernPage::TransfertModernPage(StockControlSources sources, ToastCenter& toasts, Boutique shop, Navigator& nav, OpenWizard openWizard,
@@ -76,6 +78,7 @@ TransfertModernPage::TransfertModernPage(StockControlSources sources, ToastCente
     ModulePageSetup setup;
     setup.title = QStringLiteral("Transferts Inter-Boutiques");
     setup.shop = state_->shop();
+    setup.tabIndex = kTmpProductsTab;
     frame_ = new ModulePageFrame(nav, setup, content_, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
