@@ -1,11 +1,15 @@
 #include "stock_control/transfert_create_wizard_state.h"
 
 #include "catalogue/produit_keys.h"
+#include "errors/error.h"
+#include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
 #include "session/session_user_source.h"
+#include "stock/stock_error.h"
 #include "stock/transfert_boutique_keys.h"
 #include "stock_control/transfert_boutique_service.h"
+#include "stock_control/transfert_errors.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -14,6 +18,14 @@ namespace {
 Q_LOGGING_CATEGORY(lcTransfertWizard, "dorvik.stock_control.wizard")
 
 namespace TWK = TransfertBoutiqueKeys;
+
+// What a person reads of a failure: a stock refusal's text as it stands, another error's
+// translated key, never the technical detail.
+QString transfertWizardFailureText(const std::exception& e) {
+    if (dynamic_cast<const StockError*>(&e)) return QString::fromUtf8(e.what());
+    if (const auto* d = dynamic_cast<const dorvik::Error*>(&e)) return AppTranslations::tr(d->translationKey());
+    return AppTranslations::tr(dorvik::kUnknownErrorKey);
+}
 
 QVariant transfertWizardRow(const docdb::DocumentSnapshot& doc, int role) {
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return doc.data().value(ProduitKeys::nom).toString();
@@ -36,7 +48,7 @@ QCoro::Task<void> transfertWizardLoad(QPointer<TransfertCreateWizardState> self,
     QString failure;
     try {
         const std::optional<Utilisateur> user = s.session.user();
-        if (!user) throw std::runtime_error("no session user");
+        if (!user) throw dorvik::Error(QStringLiteral("permission-denied"), TransfertErrors::accessDenied);
         auto reading = getQueryOfflineSafe(s.guard, Boutique::get(s.db, *user));
         const docdb::QuerySnapshot snap = co_await reading;
         for (const docdb::DocumentSnapshot& doc : snap.docs()) {
@@ -48,8 +60,9 @@ QCoro::Task<void> transfertWizardLoad(QPointer<TransfertCreateWizardState> self,
             }
         }
     } catch (const std::exception& e) {
+        // Told, not left spinning.
         qCWarning(lcTransfertWizard) << "the enterprise's shops could not be read:" << e.what();
-        failure = QString::fromUtf8(e.what());
+        failure = transfertWizardFailureText(e);
     }
     if (!self) co_return;
     shopsIn(std::move(shops), failure);
@@ -265,7 +278,7 @@ TransfertCreateWizardState::Outcome TransfertCreateWizardState::create() {
         id = TransfertBoutiqueService(s_).create(data).id();
     } catch (const std::exception& e) {
         qCWarning(lcTransfertWizard) << "transfer not created:" << e.what();
-        out.error = creationFailed + QString::fromUtf8(e.what());
+        out.error = creationFailed + transfertWizardFailureText(e);
     }
     busy_ = false;
     emit changed();

@@ -110,6 +110,14 @@ TEST_F(TransfertWizardStateTest, AnEnterpriseWithoutAnotherShopSaysSoInsteadOfSp
     EXPECT_EQ(w->step(), 0) << "Suivant stays disabled";
 }
 
+TEST_F(TransfertWizardStateTest, ShopsThatCannotBeReadAreToldInsteadOfSpinning) {
+    world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::PermissionDenied, QStringLiteral("denied")), false, 1);
+    auto w = wizard();
+    EXPECT_TRUE(w->shops().empty());
+    EXPECT_EQ(w->shopsMessage(), AppTranslations::tr("error_unknown"));
+    EXPECT_FALSE(w->canProceed());
+}
+
 TEST_F(TransfertWizardStateTest, ListsOnlyTheProductsWhoseStockReadsAboveZero) {
     stocked("p1", "Fanta", 5);
     stocked("p2", "Coca", Value("4"));
