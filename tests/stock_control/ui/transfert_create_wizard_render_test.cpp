@@ -21,6 +21,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using docdb::Array;
 using docdb::Map;
@@ -166,9 +167,12 @@ TEST_F(TransfertWizardRenderTest, RendersItsThreeStepsAtDesktopAndPhoneWidthsInB
 
 TEST_F(TransfertWizardRenderTest, RowsPillAndDialogReachTheLinesAndARefusalKeepsTheDialogOpen) {
     TransfertCreateWizard* w = open(kDesktop);
+    EXPECT_FALSE(w->frame()->backButton()->isVisible()) << "no Précédent on the first step";
+    EXPECT_FALSE(w->frame()->primaryButton()->isEnabled());
     tap(w->findChild<QWidget*>("transfertShop_B2"));
     EXPECT_TRUE(w->frame()->primaryButton()->isEnabled());
     w->primary();
+    EXPECT_TRUE(w->frame()->backButton()->isVisible());
     waitForProducts(w);
     ASSERT_EQ(w->productList()->model()->rowCount(), 2) << "the product out of stock is not listed";
     EXPECT_FALSE(w->frame()->primaryButton()->isEnabled());
@@ -240,4 +244,20 @@ TEST_F(TransfertWizardRenderTest, ARefusedCreationShowsTheErrorAndKeepsTheWizard
     EXPECT_EQ(w->state().step(), 2);
     EXPECT_EQ(lastToast(), "Erreur lors de la création du transfert: " + AppTranslations::tr("access_denied"));
     EXPECT_TRUE(w->frame()->primaryButton()->isEnabled()) << "busy is cleared";
+
+    // The header's close leaves at any time, saving nothing.
+    auto* close = w->findChild<QWidget*>("transfertHeader")->findChild<QToolButton*>();
+    ASSERT_TRUE(close);
+    tap(close);
+    EXPECT_FALSE(sheet && sheet->isOpen());
+    EXPECT_EQ(count("transferts_boutiques"), 0);
+}
+
+TEST_F(TransfertWizardRenderTest, AnEnterpriseOfOneShopShowsWhyInPlaceOfTheSpinner) {
+    for (const char* id : {"B2", "B3"}) await(world.db().doc(QStringLiteral("boutiques/") + id).remove());
+    TransfertCreateWizard* w = open(renders::phone);
+    EXPECT_EQ(renders::findingsIn(sheet, {.texts = {"Aucune autre boutique dans cette entreprise."}, .objectNames = {"transfertNoShop"}}), "");
+    EXPECT_FALSE(w->findChild<QWidget*>("transfertShopsLoading") && w->findChild<QWidget*>("transfertShopsLoading")->isVisible());
+    EXPECT_FALSE(w->frame()->primaryButton()->isEnabled());
+    EXPECT_TRUE(sheet->grab().save(renders::renderDir("stock_control") + "/transfert_wizard_no_shop_phone.png"));
 }
