@@ -74,12 +74,13 @@ TransfertCreateWizard::TransfertCreateWizard(StockControlSources sources, ToastC
     // Step 1
     QVBoxLayout* p1 = frame_->page(TransfertWizardStep::boutiqueStep);
     transfertWizardHeading(p1, QStringLiteral("Sélectionnez la boutique de destination"), nullptr,
-                         QStringLiteral("Choisissez vers quelle boutique vous souhaitez transférer les produits"));
+                           QStringLiteral("Choisissez vers quelle boutique vous souhaitez transférer les produits"));
     shopsBox_ = new QWidget;
     shopsBox_->setObjectName(QStringLiteral("transfertShops"));
     auto* sl = new QVBoxLayout(shopsBox_);
     sl->setContentsMargins(0, 0, 0, 0);
-    sl->setSpacing(Theme::tokens().spacing.base);
+    // The cards' shadow margins already part them.
+    sl->setSpacing(0);
     p1->addWidget(shopsBox_);
     p1->addStretch(1);
 
@@ -94,7 +95,7 @@ TransfertCreateWizard::TransfertCreateWizard(StockControlSources sources, ToastC
     });
     refresh();
     // The panel fades in as it opens.
-    EntranceAnimation::play(sources.clock, frame_, outer_, {300, 300, 0.0});
+    EntranceAnimation::play(sources.clock, this, outer_, {300, 300, 0.0});
 }
 
 BottomSheet* TransfertCreateWizard::open(StockControlSources sources, ToastCenter& toasts, Boutique source, QWidget* context) {
