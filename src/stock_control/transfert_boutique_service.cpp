@@ -100,7 +100,7 @@ docdb::DocumentReference TransfertBoutiqueService::create(docdb::Map data) const
                       {TBK::boutiqueDest, docdb::Value(embeddedShop(*dest))},
                       {TBK::lignes, lignes},
                       {TBK::status, TBK::enAttente},
-                      {TBK::note, note && !note->trimmed().isEmpty() ? docdb::Value(*note) : docdb::Value()}};
+                      {TBK::note, note && !note->isEmpty() ? docdb::Value(*note) : docdb::Value()}};
     return guardedAdd(s_.guard, s_.db.collection(TBK::collection), stored);
 }
 

@@ -1,5 +1,6 @@
 #include "stock_control/transfert_page_state.h"
 
+#include "roles/user_action.h"
 #include "session/session_user_source.h"
 #include "stock/transfert_boutique_keys.h"
 
@@ -60,6 +61,8 @@ TransfertPageState::~TransfertPageState() {
         m = nullptr;
     }
 }
+
+bool TransfertPageState::canCreate() const { return hasEnterprise() && sources_.session.can(UserAction::transfererEntrepot); }
 
 TransfertListModel* TransfertPageState::list(int tab) const { return models_[size_t(tab)]; }
 const TransfertLiveList* TransfertPageState::liveList(int tab) const { return live_[size_t(tab)].get(); }

@@ -32,6 +32,8 @@ public:
     const Boutique& shop() const { return shop_; }
     const StockControlSources& sources() const { return sources_; }
     bool hasEnterprise() const { return !entrepriseId_.isEmpty(); }
+    // Requesting a transfer moves stock later: a stock right.
+    bool canCreate() const;
 
     TransfertListModel* list(int tab) const;
     const TransfertLiveList* liveList(int tab) const;

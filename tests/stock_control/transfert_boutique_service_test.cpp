@@ -206,6 +206,10 @@ TEST_F(TransfertServiceTest, CreationStoresAPendingTransferWithoutTheShopsCreden
     const Map shop = stored.value("boutiqueSrc").toMap();
     for (const char* secret : {"sid", "djomy_client_id", "token"}) EXPECT_FALSE(shop.contains(secret)) << secret;
     EXPECT_FALSE(stored.contains("stock_applied"));
+    const docdb::DocumentReference blanks =
+        service().create(Map{{"boutiqueSrc", src}, {"boutiqueDest", shopMap("B2")}, {"lignes", Array{ligne(p1, 1)}}, {"note", "   "}});
+    pumpUntil([&] { return get(blanks.path()).exists(); });
+    EXPECT_EQ(field(blanks.path(), "note"), Value("   ")) << "a note of blanks is kept as typed";
 
     Array many;
     for (int i = 0; i < 81; ++i) many.push_back(ligne(p1, 1));

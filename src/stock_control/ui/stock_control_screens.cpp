@@ -1,6 +1,7 @@
 #include "stock_control/ui/stock_control_screens.h"
 
 #include "shell/shell_routes.h"
+#include "stock_control/ui/transfert_create_wizard.h"
 #include "stock_control/ui/transfert_modern_page.h"
 #include "ui/route_table.h"
 
@@ -12,7 +13,9 @@ ScreensFace stockControlScreens(StockControlSources sources, ToastCenter& toasts
                 RouteTable::add(ModuleRoutes::transferts, [sources, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
                     const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
                     if (!shop) return nullptr;
-                    return new TransfertModernPage(sources, toasts, *shop, nav, {});
+                    return new TransfertModernPage(sources, toasts, *shop, nav, [sources, &toasts](const Boutique& source, QWidget* context) {
+                        TransfertCreateWizard::open(sources, toasts, source, context);
+                    });
                 });
             },
             {},

@@ -144,7 +144,7 @@ QWidget* TransfertModernPage::tabPage(int tab) {
 
     const TransfertPageState::Tab& t = TransfertPageState::tabs()[size_t(tab)];
     QPushButton* action = nullptr;
-    if (t.offersNew) {
+    if (t.offersNew && state_->canCreate()) {
         action = new QPushButton(Icons::icon(QStringLiteral("add"), Theme::onBrand, 20), tmpText("new_transfer"));
         action->setObjectName(QStringLiteral("transfertEmptyNew"));
         Theme::setLook(action, "primary");
@@ -217,8 +217,8 @@ void TransfertModernPage::relayout(bool force) {
     wide_ = nowWide;
     frame_->setTitle(wide_ ? QStringLiteral("Transferts Inter-Boutiques") : QStringLiteral("Transferts"));
     frame_->setTitleLook(wide_ ? "appBarTitleMedium" : "appBarTitleSmall");
-    barNew_->setVisible(!wide_);
-    fab_->setVisible(wide_);
+    barNew_->setVisible(!wide_ && state_->canCreate());
+    fab_->setVisible(wide_ && state_->canCreate());
     if (wide_) ModulePageUi::raiseFloating(fab_);
     for (int i = 0; i < TransfertPageState::kTabs; ++i) {
         const auto& t = TransfertPageState::tabs()[size_t(i)];
@@ -253,7 +253,7 @@ bool TransfertModernPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TransfertModernPage::openCreate() {
-    if (openWizard_) openWizard_(state_->shop(), window());
+    if (openWizard_ && state_->canCreate()) openWizard_(state_->shop(), window());
 }
 
 void TransfertModernPage::openDetail(int tab, int row) {

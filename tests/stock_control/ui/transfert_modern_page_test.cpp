@@ -167,3 +167,15 @@ TEST_F(TransfertModernPageTest, ConfirmingFromTheDestinationMovesTheStockAndClos
     EXPECT_FALSE(qobject_cast<BottomSheet*>(ModalOverlay::top())) << "a success closes the sheet";
     waitOrFail([&] { return p->state().list(1)->rowCount() == 0; }, "the pending tab to follow");
 }
+
+TEST_F(TransfertModernPageTest, WithoutTheStockRightNothingOffersANewTransfer) {
+    signInWith({"voirProduit"});
+    for (const QSize size : {renders::desktop, renders::phone}) {
+        auto p = page(size);
+        EXPECT_FALSE(p->fab()->isVisible());
+        EXPECT_FALSE(p->newButton()->isVisible());
+        EXPECT_FALSE(p->findChild<QPushButton*>("transfertEmptyNew"));
+        p->openCreate();
+        EXPECT_TRUE(wizardFor.isEmpty());
+    }
+}
