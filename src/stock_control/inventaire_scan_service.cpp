@@ -144,10 +144,25 @@ QCoro::Task<void> InventaireScanService::commit(Boutique shop, EmplacementStock 
     }
 
     QHash<QString, qint64> previous;
-    for (const InventaireScanLine& l : lines) {
-        if (l.isNew || previous.contains(l.produit.id)) continue;
-        auto reading = EntrepotStockService::qtyAtEmplacement(shop.id, emplacement, l.produit.id, s_.db, s_.guard);
-        previous.insert(l.produit.id, co_await reading);
+    if (rayon) {
+        // The floor's products read together: one read of the embedded engine for the whole count.
+        QStringList ids;
+        std::vector<docdb::DocumentReference> refs;
+        for (const InventaireScanLine& l : lines) {
+            if (l.isNew || ids.contains(l.produit.id)) continue;
+            ids << l.produit.id;
+            refs.push_back(s_.db.collection(ProduitKeys::collection).doc(l.produit.id));
+        }
+        auto reading = getDocsOfflineSafe(s_.guard, refs);
+        const std::vector<docdb::DocumentSnapshot> snaps = co_await reading;
+        for (qsizetype i = 0; i < ids.size() && size_t(i) < snaps.size(); ++i)
+            previous.insert(ids[i], snaps[size_t(i)].exists() ? StockWrite::parseQty(snaps[size_t(i)].data().value(ProduitKeys::stock)) : 0);
+    } else {
+        for (const InventaireScanLine& l : lines) {
+            if (l.isNew || previous.contains(l.produit.id)) continue;
+            auto reading = EntrepotStockService::qtyAtEmplacement(shop.id, emplacement, l.produit.id, s_.db, s_.guard);
+            previous.insert(l.produit.id, co_await reading);
+        }
     }
 
     LedgerBatch ledger(s_.db, tag);
