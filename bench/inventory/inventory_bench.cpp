@@ -34,7 +34,7 @@ constexpr int kRows = 300;
 constexpr int kTyped = 450;
 constexpr int kScanned = 240;
 constexpr int kScanNew = 60;
-constexpr int kVersion = 2;
+constexpr int kVersion = 3;
 const QString kShop = QStringLiteral("b1");
 const QString kWarehouse = QStringLiteral("w1");
 
@@ -255,6 +255,39 @@ void rawCommit(const RawCount& count) {
     exec(raw, "COMMIT");
 }
 
+// What a count made, taken away again outside the time so that every run counts the same shop:
+// the new products with their codes and terms, the codes attached to known ones.
+void undo(const RawCount& count) {
+    docdb::Database db(Fixture::get().kept.docdb);
+    sqlite3* raw = Fixture::get().kept.raw;
+    docdb::WriteBatch batch = db.batch();
+    exec(raw, "BEGIN");
+    const auto run = [raw](const char* sql, std::initializer_list<QByteArray> params) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(raw, sql, -1, &s, nullptr);
+        int i = 0;
+        for (const QByteArray& p : params) sqlite3_bind_text(s, ++i, p.constData(), int(p.size()), SQLITE_TRANSIENT);
+        sqlite3_step(s);
+        sqlite3_finalize(s);
+    };
+    const QByteArray shop = kShop.toUtf8();
+    for (const auto& [id, doc] : count.created) {
+        batch.remove(db.collection("produits").doc(QString::fromUtf8(id)));
+        run("DELETE FROM products WHERE id = ?1", {id});
+        for (const Value& code : doc.value("code_barres").toArray())
+            run("DELETE FROM barcodes WHERE code = ?1 AND boutique_id = ?2 AND product_id = ?3", {code.toString().toUtf8(), shop, id});
+        for (const Value& term : doc.value("search_terme").toArray())
+            run("DELETE FROM terms WHERE term = ?1 AND boutique_id = ?2 AND product_id = ?3", {term.toString().toUtf8(), shop, id});
+    }
+    for (const auto& [id, code] : count.attached) {
+        batch.update(db.collection("produits").doc(QString::fromUtf8(id)),
+                     Map{{"code_barres", docdb::FieldValue::arrayRemove(Array{Value(QString::fromUtf8(code))})}});
+        run("DELETE FROM barcodes WHERE code = ?1 AND boutique_id = ?2 AND product_id = ?3", {code, shop, id});
+    }
+    exec(raw, "COMMIT");
+    if (batch.size() > 0) bench::sync(batch.commit());
+}
+
 // The service timed at each iteration, raw's transaction of the same count beside it outside the
 // time; ratio is the service's median over raw's.
 void serviceAgainstRaw(benchmark::State& state, const std::function<QCoro::Task<void>(int)>& service,
@@ -273,6 +306,7 @@ void serviceAgainstRaw(benchmark::State& state, const std::function<QCoro::Task<
         t.start();
         rawCommit(count);
         rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        undo(count);
         state.ResumeTiming();
     }
     state.counters["raw_ms"] = median(rawMs);
