@@ -13,6 +13,7 @@ inline const QString noScanLines = trKey("inventory_scan_no_lines");
 inline const QString scanTooLarge = trKey("inventory_scan_batch_too_large");
 inline const QString selectWarehouse = trKey("select_warehouse");
 inline const QString batchFailed = trKey("stock_batch_failed");
-// A typed count without a single line: the form's own fixed text.
+// A typed count without a single line: the form's own fixed text, in no table (StockError shows
+// it as it stands).
 inline const QString noLines = QStringLiteral("Aucune ligne d'inventaire");
 }  // namespace InventaireErrors

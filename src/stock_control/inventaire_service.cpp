@@ -74,7 +74,7 @@ QCoro::Task<void> InventaireService::save(Boutique shop, EmplacementStock emplac
     if (!user || !s_.session.can(UserAction::creerInventaire)) throw StockError(InventaireErrors::accessDenied);
     if (!emplacement.isRayon() && emplacement.entrepotId.value_or(QString()).isEmpty())
         throw StockError(InventaireErrors::selectWarehouse);
-    if (produits.empty()) throw dorvik::Error(dorvik::Code::InvalidArgument, InventaireErrors::noLines, InventaireErrors::noLines);
+    if (produits.empty()) throw StockError(InventaireErrors::noLines);
 
     auto reading = EntrepotStockService::qtysForProduits(shop.id, emplacement, produits, s_.db, s_.guard);
     const QuantiteMap previous = co_await reading;

@@ -112,7 +112,7 @@ TEST_F(InventaireServiceTest, RefusalsComeBeforeAnyWrite) {
         signInWith(c.rights);
         world.faulty->resetCalls();
         const QString outcome = refusal(typed().save(shop(), c.where, std::nullopt, c.produits, {{"p1", "9"}}));
-        EXPECT_TRUE(outcome.contains(c.message)) << c.name << ": " << outcome.toStdString();
+        EXPECT_EQ(outcome, c.message) << c.name;
         EXPECT_EQ(reads() > 0, c.reads) << c.name;
         EXPECT_EQ(commits(), 0) << c.name;
     }
