@@ -93,6 +93,10 @@ inline const QString productAiPendingJobs = QStringLiteral("product_ai_pending_j
 // product not yet made) to the form as it was left (texts, switches, type, category, barcodes).
 inline const QString productEditorDrafts = QStringLiteral("product_editor_drafts");
 
+// Counts left waiting on the device: a list of JSON texts, one inventory map each with its own
+// "offline_timestamp"; only read, replayed and emptied.
+inline const QString pendingInventaires = QStringLiteral("pending_inventaires");
+
 // Suppliers' currencies: the last rate per shop and currency (a real), the last foreign currency
 inline QString fournisseurTaux(const QString& boutiqueId, const QString& devise) {
     return QStringLiteral("fournisseur_taux_") + boutiqueId + QLatin1Char('_') + devise;

@@ -14,6 +14,7 @@ Actions with(Actions a, std::initializer_list<UserAction> more) {
 const Actions& movesStock() {
     static const Actions a = {A::vendreDesProduits,    A::modifierCommande,    A::annulerCommande,  A::creerRetourDefectueux,
                               A::ajouterModifierMouvements, A::gererLInventaire, A::modifierInventaire, A::creerInventaire,
+                              A::supprimerInventaire,
                               A::creerBonCommande,     A::modifierBonCommande, A::gererEntrepot,    A::transfererEntrepot,
                               A::ajouterModifierDesProduits, A::modifierFournisseur};
     return a;

@@ -231,13 +231,9 @@ QCoro::Task<void> queueReceptionDeltas(docdb::WriteBatch& batch, QString boutiqu
     co_await flush(batch, rows, db, guard);
 }
 
-QCoro::Task<void> applyInventaireDeltas(StockSources sources, Boutique shop, EmplacementStock emplacement,
-                                        docdb::Map inventaire, docdb::Array lignes) {
-    const docdb::Database& db = sources.db;
-    LedgerBatch ledger(db, QStringLiteral("entrepotStock.inventaire"));
-    docdb::WriteBatch& batch = ledger.writes();
-    ledger.set(db.collection(InventaireKeys::collection).doc(), inventaire);
-
+QCoro::Task<void> queueInventaireDeltas(LedgerBatch& ledger, QString boutiqueId, EmplacementStock emplacement,
+                                        docdb::Array lignes, qint64 factor, WriteGuardService& guard) {
+    const docdb::Database& db = ledger.db();
     struct Compte {
         QString produitId;
         std::optional<QString> nom;
@@ -254,27 +250,56 @@ QCoro::Task<void> applyInventaireDeltas(StockSources sources, Boutique shop, Emp
         const qint64 before = StockWrite::parseQty(l.value(InventaireKeys::ancienStock));
         const qint64 counted = std::max<qint64>(0, StockWrite::parseQty(l.value(InventaireKeys::nouveauStock)));
         if (before == counted) continue;
-        comptes.push_back({id, records::textForm(p.value(ProduitKeys::nom)), counted - before});
+        comptes.push_back({id, records::textForm(p.value(ProduitKeys::nom)), factor * (counted - before)});
     }
 
     if (emplacement.isRayon()) {
         QuantiteMap floor;
         for (const Compte& c : comptes) StockWrite::addQuantite(floor, c.produitId, c.change);
         if (floor.size() > size_t(kMaxInventoryFloorProducts)) throw StockError(StockErrors::inventoryTooLarge);
-        if (!floor.empty()) co_await ledger.addStock(floor, sources.guard);
-    } else {
-        const QString entrepotId = entrepotIdOf(emplacement);
-        for (const Compte& c : comptes) {
-            const auto ref = StockEmplacement::ref(shop.id, entrepotId, c.produitId, db);
-            const docdb::DocumentSnapshot row = co_await getDocOfflineSafe(sources.guard, ref);
-            const qint64 held = row.exists() ? StockWrite::parseQty(row.data().value(EmplacementStockKeys::quantite)) : 0;
-            // Sold since the count began: the row falls to 0 at most.
-            const qint64 change = held + c.change < 0 ? -held : c.change;
-            queueRowChange(batch, ref, row.exists(), change,
-                           EntrepotDelta{shop.id, c.produitId, entrepotId, change, c.nom, emplacement.entrepotNom});
-        }
+        if (!floor.empty()) co_await ledger.addStock(floor, guard);
+        co_return;
     }
-    co_await commitOrFail(ledger, LedgerCommitter(sources.guard));
+    if (!emplacement.entrepotId || emplacement.entrepotId->isEmpty()) throw StockError(StockErrors::selectWarehouse);
+    const QString entrepotId = *emplacement.entrepotId;
+    docdb::WriteBatch& batch = ledger.writes();
+    for (const Compte& c : comptes) {
+        // Past the limit already: no more rows are read for a batch that will be refused.
+        if (batch.size() > docdb::WriteBatch::kMaxWrites) throw StockError(StockErrors::inventoryTooLarge);
+        const auto ref = StockEmplacement::ref(boutiqueId, entrepotId, c.produitId, db);
+        const docdb::DocumentSnapshot row = co_await getDocOfflineSafe(guard, ref);
+        const qint64 held = row.exists() ? StockWrite::parseQty(row.data().value(EmplacementStockKeys::quantite)) : 0;
+        // Sold since the count began: the row falls to 0 at most.
+        const qint64 change = held + c.change < 0 ? -held : c.change;
+        queueRowChange(batch, ref, row.exists(), change,
+                       EntrepotDelta{boutiqueId, c.produitId, entrepotId, change, c.nom, emplacement.entrepotNom});
+    }
+}
+
+QCoro::Task<bool> applyInventaireDeltas(docdb::Database db, WriteGuardService& guard, LedgerCommitter committer,
+                                        QString boutiqueId, EmplacementStock emplacement, docdb::Map inventaire,
+                                        docdb::Array lignes, InventaireSave save) {
+    if (!emplacement.isRayon() && (!emplacement.entrepotId || emplacement.entrepotId->isEmpty()))
+        throw StockError(StockErrors::selectWarehouse);
+    LedgerBatch ledger(db, save.tag);
+    const docdb::CollectionReference inventaires = db.collection(InventaireKeys::collection);
+    if (save.documentId) ledger.writes().create(inventaires.doc(*save.documentId), inventaire);
+    else ledger.set(inventaires.doc(), inventaire);
+    auto queueing = queueInventaireDeltas(ledger, boutiqueId, emplacement, lignes, 1, guard);
+    co_await queueing;
+    if (ledger.size() > docdb::WriteBatch::kMaxWrites) throw StockError(StockErrors::inventoryTooLarge);
+    auto committing = ledger.commitTellingWhy(committer);
+    const BatchRefusal refusal = co_await committing;
+    if (!refusal) co_return true;
+    if (save.documentId && dorvik::hasCode(refusal.error, dorvik::Code::AlreadyExists)) co_return false;
+    throw StockError(StockErrors::batchFailed);
+}
+
+QCoro::Task<void> applyInventaireDeltas(StockSources sources, Boutique shop, EmplacementStock emplacement,
+                                        docdb::Map inventaire, docdb::Array lignes) {
+    auto applying = applyInventaireDeltas(sources.db, sources.guard, LedgerCommitter(sources.guard), shop.id, emplacement,
+                                          std::move(inventaire), std::move(lignes));
+    co_await applying;
 }
 
 }  // namespace EntrepotStockService

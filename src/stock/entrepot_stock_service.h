@@ -2,6 +2,7 @@
 
 #include "catalogue/produit.h"
 #include "docdb/database.h"
+#include "ledger/ledger_batch.h"
 #include "ledger/stock_write.h"
 #include "session/boutique.h"
 #include "session/utilisateur.h"
@@ -46,9 +47,27 @@ QCoro::Task<void> commitAjoutManuel(StockSources sources, Utilisateur user, Bout
 QCoro::Task<void> queueReceptionDeltas(docdb::WriteBatch& batch, QString boutiqueId, docdb::Map quantites,
                                        QString entrepotId, QString entrepotNom, QHash<QString, QString> noms,
                                        qint64 factor, docdb::Database db, WriteGuardService& guard);
+// How a count's batch is made: a new document under a generated id, or (the offline replay)
+// created under the id given, so that a second replay is refused "already-exists".
+struct InventaireSave {
+    std::optional<QString> documentId;
+    QString tag = QStringLiteral("entrepotStock.inventaire");
+};
+
 // Writes the inventory document and moves each place by counted minus recorded, applied to
-// what the place holds at commit time, so sales made during the count are kept.
+// what the place holds at commit time, so sales made during the count are kept. Refuses
+// "inventory_batch_too_large" before committing past 450 floor products or past the batch's
+// write limit (a published product's storefront copy takes a write too), and "select_warehouse"
+// for a warehouse without an id. False when the document given was already there: nothing is
+// written then.
+QCoro::Task<bool> applyInventaireDeltas(docdb::Database db, WriteGuardService& guard, LedgerCommitter committer,
+                                        QString boutiqueId, EmplacementStock emplacement, docdb::Map inventaire,
+                                        docdb::Array lignes, InventaireSave save = {});
 QCoro::Task<void> applyInventaireDeltas(StockSources sources, Boutique shop, EmplacementStock emplacement,
                                         docdb::Map inventaire, docdb::Array lignes);
+// The corrections of inventory lines at the location queued into the caller's batch (factor -1:
+// their reversal), by the same rules and the same 450-product limit; never commits.
+QCoro::Task<void> queueInventaireDeltas(LedgerBatch& ledger, QString boutiqueId, EmplacementStock emplacement,
+                                        docdb::Array lignes, qint64 factor, WriteGuardService& guard);
 
 }  // namespace EntrepotStockService

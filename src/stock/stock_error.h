@@ -17,6 +17,7 @@ inline const QString insufficientSource = trKey("transfer_insufficient_source_st
 inline const QString inventoryTooLarge = trKey("inventory_batch_too_large");
 inline const QString batchFailed = trKey("stock_batch_failed");
 inline const QString warehouseNotEmpty = trKey("warehouse_not_empty");
+inline const QString selectWarehouse = trKey("select_warehouse");
 }  // namespace StockErrors
 
 // A refusal carrying its message already translated; what() is that message alone, so a

@@ -3,6 +3,7 @@
 #include "foundation/record_fields.h"
 #include "stock/emplacement_stock_keys.h"
 #include "stock/entrepot_keys.h"
+#include "stock/inventaire_keys.h"
 #include "ledger/lot_keys.h"
 #include "stock/mouvement_keys.h"
 #include "stock/transfert_boutique_keys.h"
@@ -13,6 +14,7 @@ const docdb::IndexTable& stockIndexes() {
     namespace E = EntrepotKeys;
     namespace M = MouvementKeys;
     namespace TBK = TransfertBoutiqueKeys;
+    namespace IK = InventaireKeys;
     using Mode = docdb::CompositeIndex::Mode;
     static const docdb::IndexTable table{
         {
@@ -45,6 +47,10 @@ const docdb::IndexTable& stockIndexes() {
             // All of a shop's transfers, newest first: received, then sent.
             {TBK::collection, {{TBK::srcEntrepriseId, Mode::Ascending}, {TBK::destId, Mode::Ascending}, {TBK::date, Mode::Descending}}},
             {TBK::collection, {{TBK::srcEntrepriseId, Mode::Ascending}, {TBK::srcId, Mode::Ascending}, {TBK::date, Mode::Descending}}},
+            // A shop's counts newest first, one user's newest first, and a range of days.
+            {IK::collection, {{IK::boutiqueId, Mode::Ascending}, {IK::date, Mode::Descending}}},
+            {IK::collection, {{IK::boutiqueId, Mode::Ascending}, {IK::utilisateurId, Mode::Ascending}, {IK::date, Mode::Descending}}},
+            {IK::collection, {{IK::boutiqueId, Mode::Ascending}, {IK::dateOnly, Mode::Ascending}}},
         },
     };
     return table;

@@ -3,6 +3,7 @@
 #include "foundation/collections.h"
 #include "foundation/record_fields.h"
 #include "module/writer_groups.h"
+#include "stock/inventaire_keys.h"
 #include "stock/stock_indexes.h"
 
 Module stockModule() {
@@ -34,9 +35,12 @@ Module stockModule() {
                             .field = QStringLiteral("entreprise_id")},
                  .rights = WriteRights{{A::gererEntrepot, A::transfererEntrepot}, {A::gererEntrepot, A::transfererEntrepot},
                                        {A::gererEntrepot}, {}}},
+                // A count is created with its corrections and never edited; its deletion first marks
+                // it (refused once it is gone, so its corrections are reversed once), then removes it.
                 {.access = {.path = Collections::inventaires, .scope = S::Boutique, .field = records::boutiqueIdPath},
                  .rights = WriteRights{{A::creerInventaire, A::gererLInventaire}, {A::modifierInventaire, A::gererLInventaire},
-                                       {A::supprimerInventaire, A::gererLInventaire}, {}}},
+                                       {A::supprimerInventaire, A::gererLInventaire},
+                                       {{{InventaireKeys::suppressionAt}, {A::supprimerInventaire, A::gererLInventaire}}}}},
                 {.access = transfers,
                  .rights = WriteRights{{A::transfererEntrepot}, {A::transfererEntrepot}, Writers::noDevice(), {}}},
             },
