@@ -16,6 +16,7 @@
 #include "stock/stock_error.h"
 #include "stock_control/inventaire.h"
 #include "stock_control/inventaire_errors.h"
+#include "stock_control/inventaire_rights.h"
 #include "stock_control/inventaire_service.h"
 
 #include <QLoggingCategory>
@@ -108,7 +109,7 @@ QCoro::Task<InventaireScanService::ResolvedCategorie> InventaireScanService::res
 QCoro::Task<void> InventaireScanService::commit(Boutique shop, EmplacementStock emplacement, std::vector<InventaireScanLine> lines,
                                                 std::optional<QString> note) const {
     const std::optional<Utilisateur> user = s_.session.user();
-    if (!user || !s_.session.can(UserAction::creerInventaire)) scanRefuse(InventaireErrors::accessDenied);
+    if (!user || !InventaireRights::peutCompter(s_.session)) scanRefuse(InventaireErrors::accessDenied);
     if (shop.id.isEmpty()) scanRefuse(InventaireErrors::error);
     if (lines.empty()) scanRefuse(InventaireErrors::noScanLines);
     if (lines.size() > size_t(kMaxLines)) scanRefuse(InventaireErrors::scanTooLarge);

@@ -13,6 +13,7 @@
 #include "stock/inventaire_keys.h"
 #include "stock/stock_error.h"
 #include "stock_control/inventaire_errors.h"
+#include "stock_control/inventaire_rights.h"
 #include "stock_control/transfert_boutique_service.h"
 
 #include <QLoggingCategory>
@@ -71,7 +72,7 @@ docdb::Array InventaireService::lignesFromChamps(const std::vector<Produit>& pro
 QCoro::Task<void> InventaireService::save(Boutique shop, EmplacementStock emplacement, std::optional<QString> note,
                                           std::vector<Produit> produits, QHash<QString, QString> champs) const {
     const std::optional<Utilisateur> user = s_.session.user();
-    if (!user || !s_.session.can(UserAction::creerInventaire)) throw StockError(InventaireErrors::accessDenied);
+    if (!user || !InventaireRights::peutCompter(s_.session)) throw StockError(InventaireErrors::accessDenied);
     if (!emplacement.isRayon() && emplacement.entrepotId.value_or(QString()).isEmpty())
         throw StockError(InventaireErrors::selectWarehouse);
     if (produits.empty()) throw StockError(InventaireErrors::noLines);
@@ -102,7 +103,7 @@ QCoro::Task<void> InventaireService::save(Boutique shop, EmplacementStock emplac
 }
 
 QCoro::Task<void> InventaireService::remove(Inventaire inventaire) const {
-    if (!s_.session.user() || !s_.session.can(UserAction::supprimerInventaire)) throw StockError(InventaireErrors::accessDenied);
+    if (!InventaireRights::peutSupprimer(s_.session)) throw StockError(InventaireErrors::accessDenied);
     const docdb::DocumentReference ref = s_.db.collection(InventaireKeys::collection).doc(inventaire.id);
     auto reading = getDocOfflineSafe(s_.guard, ref);
     const docdb::DocumentSnapshot stored = co_await reading;

@@ -16,6 +16,7 @@
 #include "stock/transfert_boutique.h"
 #include "stock_control/inventaire.h"
 #include "stock_control/inventaire_errors.h"
+#include "stock_control/inventaire_rights.h"
 
 #include <QCryptographicHash>
 #include <QLoggingCategory>
@@ -103,7 +104,7 @@ QString InventaireSyncService::documentIdFor(const docdb::Map& entry) {
 }
 
 QCoro::Task<bool> InventaireSyncService::replay(docdb::Map entry) const {
-    if (!s_.session.user() || !s_.session.can(UserAction::creerInventaire)) throw StockError(InventaireErrors::accessDenied);
+    if (!InventaireRights::peutCompter(s_.session)) throw StockError(InventaireErrors::accessDenied);
     const QString boutiqueId = records::textForm(records::optionalMap(entry, InventaireKeys::boutique)
                                                      .value_or(docdb::Map())
                                                      .value(InventaireKeys::id))
@@ -135,7 +136,7 @@ QCoro::Task<bool> InventaireSyncService::replay(docdb::Map entry) const {
 }
 
 QCoro::Task<void> InventaireSyncService::syncPendingInventaires() const {
-    if (!s_.session.user() || !s_.session.can(UserAction::creerInventaire)) throw StockError(InventaireErrors::accessDenied);
+    if (!InventaireRights::peutCompter(s_.session)) throw StockError(InventaireErrors::accessDenied);
     const std::vector<docdb::Map> entries = pendingInventaires();
     for (const docdb::Map& entry : entries) {
         try {

@@ -120,6 +120,10 @@ TEST_F(InventaireServiceTest, RefusalsComeBeforeAnyWrite) {
     signInWith({"creerInventaire"});
     EXPECT_EQ(refusal(typed().save(shop(), floor, std::nullopt, {p}, {{"p1", "9"}})), "") << "the right alone is enough";
     EXPECT_EQ(stockOf("p1"), 9);
+    const Produit p2 = stocked("p2", 3);
+    signInWith({"gererLInventaire"});
+    EXPECT_EQ(refusal(typed().save(shop(), floor, std::nullopt, {p2}, {{"p2", "5"}})), "") << "managing the inventory counts too";
+    EXPECT_EQ(stockOf("p2"), 5);
 }
 
 TEST_F(InventaireServiceTest, PublishedProductsCountTwiceTowardsTheBatchLimit) {
@@ -210,4 +214,9 @@ TEST_F(InventaireServiceTest, ARefusedDeletionLeavesTheCountAndTheStock) {
     EXPECT_TRUE(get("inventaires/i1").exists());
     EXPECT_EQ(refusal(typed().remove(count)), "") << "the right alone deletes";
     EXPECT_EQ(stockOf("p1"), 10);
+    stocked("p2", 4);
+    const Inventaire other = storedInventaire(storeCount("i2", Array{countLine("p2", 10, 4)}));
+    signInWith({"gererLInventaire"});
+    EXPECT_EQ(refusal(typed().remove(other)), "") << "managing the inventory deletes too";
+    EXPECT_EQ(stockOf("p2"), 10);
 }
