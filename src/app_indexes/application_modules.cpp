@@ -14,6 +14,7 @@
 #include "selling/selling_module.h"
 #include "session/session_module.h"
 #include "stock/stock_module.h"
+#include "stock_control/stock_control_module.h"
 #include "suppliers/suppliers_module.h"
 
 const std::vector<Module>& applicationModules() {
@@ -21,6 +22,7 @@ const std::vector<Module>& applicationModules() {
         sessionModule(),   mobileMoneyModule(), catalogueModule(),       ordersModule(),  stockModule(),
         cashModule(),      expensesModule(),    saleModule(),            customersModule(), notificationsModule(),
         ticketsModule(),   restaurantModule(),  customerDisplayModule(), sellingModule(),   suppliersModule(),
+        stockControlModule(),
     };
     return modules;
 }

@@ -3,6 +3,8 @@
 #include "docdb/listeners.h"
 #include "foundation/record_fields.h"
 #include "orders/commande_keys.h"
+#include "orders/paiement_entry.h"
+#include "orders/paiement_keys.h"
 
 #include <algorithm>
 
@@ -17,6 +19,26 @@ const QStringList kPaymentFields = {K::montantPayer, K::paiements, K::methodes};
 
 bool paysOrders(const Rights& rights) { return rights.hasEveryRight() || rights.may(UserAction::effectuerDesPaiements); }
 
+// A defective return's refund: the list kept as it was with refund lines of returns appended,
+// each paying money out, and nothing else of the payments changed.
+bool onlyAddsReturnRefunds(const docdb::Map& before, const docdb::Map& after) {
+    const docdb::Value was = before.value(K::paiements);
+    const docdb::Value now = after.value(K::paiements);
+    const docdb::Array old = was.isArray() ? was.toArray() : docdb::Array();
+    if (!now.isArray() || now.toArray().size() <= old.size()) return false;
+    const docdb::Array list = now.toArray();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i < old.size()) {
+            if (!(list[i] == old[i])) return false;
+            continue;
+        }
+        if (!list[i].isMap()) return false;
+        const docdb::Map entry = list[i].toMap();
+        if (!PaiementEntry::refundsDefectiveReturn(entry) || moneyAt(entry, PaiementKeys::montant) >= 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // A sale records what it was paid as it creates the order; afterwards only the payment right
@@ -25,8 +47,10 @@ bool paysOrders(const Rights& rights) { return rights.hasEveryRight() || rights.
 void checkOrderPayment(const Rights& rights, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after) {
     if (!before || !after || paysOrders(rights)) return;
     const QStringList changed = changedFields(&*before, &*after);
+    // Who records defective returns pays their refunds out, and records no other payment.
+    const bool refundsReturns = rights.may(UserAction::creerRetourDefectueux) && onlyAddsReturnRefunds(*before, *after);
     for (const QString& field : kPaymentFields)
-        if (changed.contains(field)) denied(QStringLiteral("Your role does not allow recording payments (%1)").arg(field));
+        if (changed.contains(field) && !(field == K::paiements && refundsReturns)) denied(QStringLiteral("Your role does not allow recording payments (%1)").arg(field));
     if (!changed.contains(K::credit)) return;
     const qint64 owedLess = moneyAt(before, K::credit) - moneyAt(after, K::credit);
     const qint64 costsLess = std::max(moneyAt(before, K::montantTotal) - moneyAt(after, K::montantTotal),

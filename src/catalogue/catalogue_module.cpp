@@ -11,8 +11,9 @@ Module catalogueModule() {
     using S = CollectionAccess::Scope;
     namespace W = WriterGroups;
     const Writers none = Writers::noDevice();
-    // A product's stock as sales and movements write it.
-    const QStringList stockFields = {QStringLiteral("stock"), QStringLiteral("prochaine_peremption"), QStringLiteral("updated_at")};
+    // A product's stock as sales, movements and defective returns (its after-sales stock) write it.
+    const QStringList stockFields = {QStringLiteral("stock"), QStringLiteral("stock_defaut"), QStringLiteral("prochaine_peremption"),
+                                     QStringLiteral("updated_at")};
     // The product assistant's jobs: each user's own; the back end creates and works them, the
     // device marks one applied and deletes it.
     CollectionAccess jobs{.path = Collections::productAiJobs, .scope = S::Owner, .field = QStringLiteral("uid")};

@@ -18,10 +18,6 @@ namespace E = CompteClientErrors;
 using docdb::Map;
 using docdb::Value;
 
-struct CompteClientService::Draft {
-    MouvementCompteClient mouvement;
-    LedgerBatch ledger;
-};
 
 namespace {
 
@@ -65,19 +61,18 @@ qint64 CompteClientService::currentBalance(const Map& stored, const Customer& cu
     return ok ? whole : customer.soldeCompte;
 }
 
-CompteClientService::Draft CompteClientService::draft(const Boutique& shop, const Customer& customer, qint64 amount,
-                                                      const std::optional<QString>& note,
-                                                      TypeMouvementCompteClient kind, qint64 balance,
-                                                      const QString& id) const {
+MouvementCompteClient CompteClientService::draft(const Boutique& shop, const Customer& customer, qint64 amount,
+                                                const std::optional<QString>& note, TypeMouvementCompteClient kind,
+                                                qint64 balance, const QString& id, docdb::WriteBatch& batch,
+                                                bool throughCash) const {
     const qint64 change = kind == TypeMouvementCompteClient::depot ? amount : -amount;
     // A withdrawal may bring the balance to exactly 0.
     if (kind == TypeMouvementCompteClient::retrait && balance + change < 0)
         refuse(dorvik::Code::FailedPrecondition, E::insufficientBalance, QString::number(balance));
-    if (!Caisse::haveOpenCashRegister(shop.id, device_))
+    if (throughCash && !Caisse::haveOpenCashRegister(shop.id, device_))
         refuse(dorvik::Code::FailedPrecondition, E::mustOpenCashRegister, shop.id);
 
-    Draft d{MouvementCompteClient(), LedgerBatch(device_.db, CompteClientTags::mouvement)};
-    MouvementCompteClient& m = d.mouvement;
+    MouvementCompteClient m;
     m.id = id;
     m.type = kind;
     m.montant = amount;
@@ -91,12 +86,12 @@ CompteClientService::Draft CompteClientService::draft(const Boutique& shop, cons
         m.utilisateur = Map{{MCK::id, user->id}, {MCK::nom, user->nom}};
 
     // The balance moves by an increment, so movements of two tills both count.
-    d.ledger.update(customerDoc(customer.id), Map{{ClientKeys::soldeCompte, docdb::FieldValue::increment(change)}});
-    d.ledger.set(device_.db.collection(MCK::collection).doc(m.id), m.toJson());
-    if (!Caisse::queueTransactionInBatch(change, d.ledger.writes(), CashTransactionIds::accountMovement(m.id), cashLabel(m),
-                                         std::nullopt, m.date, device_))
+    batch.update(customerDoc(customer.id), Map{{ClientKeys::soldeCompte, docdb::FieldValue::increment(change)}});
+    batch.set(device_.db.collection(MCK::collection).doc(m.id), m.toJson());
+    if (throughCash && !Caisse::queueTransactionInBatch(change, batch, CashTransactionIds::accountMovement(m.id), cashLabel(m),
+                                                        std::nullopt, m.date, device_))
         refuse(dorvik::Code::FailedPrecondition, E::mustOpenCashRegister, shop.id);
-    return d;
+    return m;
 }
 
 QCoro::Task<MouvementCompteClient> CompteClientService::enregistrerMouvement(Boutique shop, Customer customer,
@@ -119,10 +114,23 @@ QCoro::Task<MouvementCompteClient> CompteClientService::throughBatch(Boutique sh
     // The server says it is gone: the update of the balance would fail the whole write after
     // the movement was shown as saved. A cache that never held it says nothing.
     if (!snap.exists() && !snap.metadata().fromCache) refuse(dorvik::Code::NotFound, E::clientNotFound, customer.id);
-    Draft d = draft(shop, customer, amount, note, kind, currentBalance(snap.data(), customer), id);
-    const BatchRefusal refused = co_await d.ledger.commitTellingWhy(LedgerCommitter(device_.guard));
+    LedgerBatch ledger(device_.db, CompteClientTags::mouvement);
+    const MouvementCompteClient m =
+        draft(shop, customer, amount, note, kind, currentBalance(snap.data(), customer), id, ledger.writes(), true);
+    const BatchRefusal refused = co_await ledger.commitTellingWhy(LedgerCommitter(device_.guard));
     if (refused) std::rethrow_exception(refused.error);
-    co_return d.mouvement;
+    co_return m;
+}
+
+QCoro::Task<MouvementCompteClient> CompteClientService::queueDepotSansCaisse(docdb::WriteBatch& batch, Boutique shop,
+                                                                             Customer customer, qint64 amount,
+                                                                             std::optional<QString> note, QString id) const {
+    if (amount < 1) refuse(dorvik::Code::InvalidArgument, E::invalidAmount, QString::number(amount));
+    QCoro::Task<docdb::DocumentSnapshot> reading = getDocOfflineSafe(device_.guard, customerDoc(customer.id));
+    const docdb::DocumentSnapshot snap = co_await reading;
+    if (!snap.exists() && !snap.metadata().fromCache) refuse(dorvik::Code::NotFound, E::clientNotFound, customer.id);
+    co_return draft(shop, customer, amount, note, TypeMouvementCompteClient::depot, currentBalance(snap.data(), customer), id,
+                    batch, false);
 }
 
 QCoro::Task<MouvementCompteClient> CompteClientService::throughTransaction(Boutique shop, Customer customer,
@@ -136,10 +144,10 @@ QCoro::Task<MouvementCompteClient> CompteClientService::throughTransaction(Bouti
     auto body = [this, shop, customer, amount, note, id, path, recorded, wrote](docdb::Transaction& tx) -> QCoro::Task<void> {
         const docdb::DocumentSnapshot snap = co_await tx.get(path);
         if (!snap.exists()) refuse(dorvik::Code::NotFound, E::clientNotFound, customer.id);
-        Draft d = draft(shop, customer, amount, note, TypeMouvementCompteClient::retrait,
-                        currentBalance(snap.data(), customer), id);
-        d.ledger.queueInto(tx);
-        *recorded = d.mouvement;
+        LedgerBatch ledger(device_.db, CompteClientTags::mouvement);
+        *recorded = draft(shop, customer, amount, note, TypeMouvementCompteClient::retrait,
+                          currentBalance(snap.data(), customer), id, ledger.writes(), true);
+        ledger.queueInto(tx);
         *wrote = true;
     };
     std::function<QCoro::Task<void>(docdb::Transaction&)> run = std::move(body);

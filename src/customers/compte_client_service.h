@@ -40,6 +40,13 @@ public:
     QCoro::Task<MouvementCompteClient> enregistrerMouvement(Boutique shop, Customer customer, qint64 amount,
                                                             std::optional<QString> note,
                                                             TypeMouvementCompteClient kind) const;
+    // A deposit paid otherwise than in cash (a defective return's credit note), queued into the
+    // caller's batch under id: the balance by an increment and the movement, whose "solde_apres"
+    // is the balance read now plus the amount. No cash session is needed; the caller's operation
+    // carries the rights. Fails like enregistrerMouvement on an amount below 1 or a customer the
+    // server says is gone, with nothing queued.
+    QCoro::Task<MouvementCompteClient> queueDepotSansCaisse(docdb::WriteBatch& batch, Boutique shop, Customer customer,
+                                                            qint64 amount, std::optional<QString> note, QString id) const;
     // The customer's movements in the shop, newest first; no limit.
     docdb::Query queryMouvements(const Boutique& shop, const QString& customerId) const;
     // The stored balance; 0 for a customer without a document.
@@ -50,10 +57,11 @@ public:
     static qint64 currentBalance(const docdb::Map& stored, const Customer& customer);
 
 private:
-    struct Draft;
-    // The movement and its three writes on the balance read, or the refusal it meets.
-    Draft draft(const Boutique& shop, const Customer& customer, qint64 amount, const std::optional<QString>& note,
-                TypeMouvementCompteClient kind, qint64 balance, const QString& id) const;
+    // The movement on the balance read, its writes queued into batch (the cash transaction's
+    // too when throughCash), or the refusal it meets.
+    MouvementCompteClient draft(const Boutique& shop, const Customer& customer, qint64 amount,
+                                const std::optional<QString>& note, TypeMouvementCompteClient kind, qint64 balance,
+                                const QString& id, docdb::WriteBatch& batch, bool throughCash) const;
     QCoro::Task<MouvementCompteClient> throughBatch(Boutique shop, Customer customer, qint64 amount,
                                                     std::optional<QString> note, TypeMouvementCompteClient kind,
                                                     QString id) const;

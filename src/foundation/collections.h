@@ -47,6 +47,8 @@ inline const QString inventaires = QStringLiteral("inventaires");
 inline const QString transfertsBoutiques = QStringLiteral("transferts_boutiques");
 // One mark per document whose stock went in, created once: a second device's batch is refused.
 inline const QString stockApplications = QStringLiteral("stock_applications");
+// Defective goods brought back on a sales order and how each was made good; never changed after.
+inline const QString retoursDefectueux = QStringLiteral("retours_defectueux");
 
 // Cash: a session's transactions are its subcollection.
 inline const QString caisses = QStringLiteral("caisses");

@@ -5,7 +5,8 @@
 #include "foundation/record_fields.h"
 #include "orders/commande_keys.h"
 #include "orders/paiement_keys.h"
-#include "suppliers/retour_defectueux_keys.h"
+#include "orders/retour_lignes.h"
+#include "orders/retour_defectueux_keys.h"
 
 namespace K = CommandeKeys;
 namespace R = RetourDefectueuxKeys;
@@ -30,8 +31,6 @@ Array withRefund(const Array& paiements, const RetourDefectueux& retour) {
                       {R::quantite, retour.quantite}});
     return out;
 }
-
-qint64 wholeOr0(const Value& v) { return v.isInt() ? v.toInt() : 0; }
 }  // namespace
 
 Commande apply(const Commande& order, const RetourDefectueux& retour, const platform::Clock& clock) {
@@ -41,20 +40,8 @@ Commande apply(const Commande& order, const RetourDefectueux& retour, const plat
         Map map = order.toJson();
         // The stored form leaves it out, and an absent one reads as true.
         map.insert(K::affecterStock, order.affecterStock);
-        Array lignes;
-        for (const Value& l : order.lignes) {
-            if (!l.isMap()) {
-                lignes.push_back(l);
-                continue;
-            }
-            Map line = l.toMap();
-            const Value produit = line.value(K::produit);
-            const QString id = produit.isMap() ? records::textForm(produit.toMap().value(K::id)).value_or(QString()) : QString();
-            if (!id.isEmpty() && id == retour.produitId)
-                line.insert(K::quantiteRetournee, wholeOr0(line.value(K::quantiteRetournee)) + retour.quantite);
-            lignes.push_back(line);
-        }
-        map.insert(K::lignes, lignes);
+        // Counted as the writer stores it, so the copy and the stored order agree.
+        map.insert(K::lignes, RetourLignes::apresRetour(order.lignes, retour.produitId, retour.quantite));
         if (refund) {
             map.insert(K::montantRembourseSav, order.montantRembourseSav() + retour.montant);
             map.insert(K::paiements, refunds);

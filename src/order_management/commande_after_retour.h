@@ -2,7 +2,7 @@
 
 #include "docdb/database.h"
 #include "orders/commande.h"
-#include "suppliers/retour_defectueux.h"
+#include "orders/retour_defectueux.h"
 
 #include <QCoro/QCoroTask>
 
@@ -14,7 +14,7 @@ class WriteGuardService;
 // the database has it, and the order read afresh.
 namespace CommandeAfterRetour {
 
-// Every line of the returned product gets "quantite_retournee" raised by the quantity; a refund
+// The returned product's lines take the quantity in order (RetourLignes); a refund
 // also raises "montant_rembourse_sav" and appends its refund line, unless the list already holds
 // one of that return. Reads nothing.
 Commande apply(const Commande& order, const RetourDefectueux& retour, const platform::Clock& clock);

@@ -5,6 +5,7 @@
 #include "foundation/offline_safe.h"
 #include "ledger/ledger_batch.h"
 #include "sale/order_payment_draft.h"
+#include "sale/order_return_draft.h"
 #include "sale/sale_draft.h"
 
 #include <QCoro/QCoroTask>
@@ -94,6 +95,19 @@ public:
     // gone or changed, "amount_cannot_exceed_total", "must_open_cash_register"), or the
     // database's error (a shared deployment offline: "unavailable"), with nothing written.
     QCoro::Task<docdb::Map> correctPayment(PaymentCorrection correction) const;
+
+    // ---- Defective returns on stored orders (sale_write_returns.cpp) ----
+    // The order read afresh must still leave the quantity to return (else
+    // "retour_def_invalid_qty"); its lines take it in order, a refund adds its entry, its
+    // "montant_rembourse_sav" and its profit taken back and pays out of this till's open session
+    // of the order's shop today (else "retour_def_caisse_closed"). A once-only mark of the
+    // product's next returned unit makes a second till's return of the same unit refused whole
+    // ("retour_def_invalid_qty"); another refusal within the wait is "stock_batch_failed".
+    // Returns the order as written, with its "id".
+    QCoro::Task<docdb::Map> recordReturn(OrderReturnDraft draft) const;
+    static QString returnTransactionId(const QString& returnId);
+    // The mark's document id part: "<order>_<product>_<unit>".
+    static QString returnUnitMark(const QString& orderId, const QString& produitId, qint64 unit);
 
     // An entry without "id" is named by its index; each adjustment's id is its own.
     static QString creditTransactionId(const QString& orderId, const QString& entryId);

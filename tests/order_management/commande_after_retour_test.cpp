@@ -48,11 +48,13 @@ protected:
 
 }  // namespace
 
-TEST_F(CommandeAfterRetourTest, ARefundRaisesEveryLineOfTheProductTheRefundsAndAddsOneLine) {
+TEST_F(CommandeAfterRetourTest, ARefundFillsTheProductsLinesInOrderTheRefundsAndAddsOneLine) {
     const Commande o = order();
     const Commande after = CommandeAfterRetour::apply(o, retour(CompensationRetourDefectueux::remboursement), world.clock);
-    EXPECT_EQ(returned(after), (std::vector<Value>{Value(3), Value(1), Value(5), Value(3)}))
-        << "a line that is no whole number counts 0 returned before";
+    EXPECT_EQ(returned(after), (std::vector<Value>{Value(3), Value(1), Value(2), Value(1.5)}))
+        << "the first line of P takes the 3 it has room for; the others keep theirs";
+    const Commande more = CommandeAfterRetour::apply(after, retour(CompensationRetourDefectueux::echange, "rd2"), world.clock);
+    EXPECT_EQ(returned(more), (std::vector<Value>{Value(5), Value(1), Value(3), Value(1.5)})) << "full, the first passes to the next";
     EXPECT_EQ(after.montantRembourseSavStored, 1000 + 4500);
     ASSERT_EQ(after.paiements.size(), 2u);
     const Map refund = after.paiements[1].toMap();

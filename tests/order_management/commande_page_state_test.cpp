@@ -223,7 +223,8 @@ TEST_F(CommandePageStateTest, AReturnRecordedShowsTheOrderAsItLeftItAndAClosedSh
 
     // Recorded while the write is still queued: the stored order shows no return, the local one does.
     returns.answer = RetourDefectueux::fromJson(
-        "R1", Map{{"produit_id", "P"}, {"produit_nom", "Riz"}, {"quantite", 1}, {"montant", 1500}, {"compensation", "remboursement"}});
+        "R1", Map{{"produit_id", "P"}, {"produit_nom", "Riz"}, {"quantite", 1}, {"montant", 1500}, {"compensation", "remboursement"}},
+        world.clock);
     const std::optional<Commande> shown = await(state.recordRetourDefectueux(order));
     ASSERT_TRUE(shown.has_value());
     EXPECT_TRUE(shown->hasRetourDefectueux());
@@ -234,7 +235,8 @@ TEST_F(CommandePageStateTest, AReturnRecordedShowsTheOrderAsItLeftItAndAClosedSh
     // Deleted meanwhile: the reload gives none and the order as the return left it is shown.
     await(world.db().collection("commandes").doc("c1").remove());
     returns.answer = RetourDefectueux::fromJson(
-        "R2", Map{{"produit_id", "P"}, {"produit_nom", "Riz"}, {"quantite", 2}, {"montant", 700}, {"compensation", "remboursement"}});
+        "R2", Map{{"produit_id", "P"}, {"produit_nom", "Riz"}, {"quantite", 2}, {"montant", 700}, {"compensation", "remboursement"}},
+        world.clock);
     const std::optional<Commande> gone = await(state.recordRetourDefectueux(order));
     ASSERT_TRUE(gone.has_value());
     EXPECT_EQ(gone->id, "c1");
