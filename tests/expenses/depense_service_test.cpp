@@ -3,6 +3,7 @@
 #include "expenses/depense_service.h"
 #include "foundation/write_guard_service.h"
 #include "platform/file_storage.h"
+#include "support/png_bytes.h"
 #include "support/wait_until.h"
 
 #include <QBuffer>
@@ -18,15 +19,7 @@ using docdb::Value;
 
 namespace {
 
-QByteArray png(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkYellow);
-    QByteArray out;
-    QBuffer b(&out);
-    b.open(QIODevice::WriteOnly);
-    image.save(&b, "PNG");
-    return out;
-}
+QByteArray png(int width, int height) { return pngBytes(Qt::darkYellow, QSize(width, height)); }
 
 struct FilePicker : JustificatifPicker {
     std::optional<QString> file;

@@ -5,6 +5,7 @@
 #include "purchase_orders/bon_commande_pdf.h"
 #include "support/faulty_client.h"
 #include "support/pdf_page_check.h"
+#include "support/png_bytes.h"
 #include "support/poppler.h"
 #include "support/recording_print_service.h"
 #include "support/render_dir.h"
@@ -67,15 +68,7 @@ BonCommande order(StatutBonCommande statut, Array lignes) {
 
 QByteArray render(const BonCommande& o) { return BonCommandePdf::generateDocument(o, QStringLiteral("GNF"), PdfImageBytes::fallbackLogo()).render(); }
 QString plain(const QByteArray& pdf) { return poppler::squeeze(poppler::text(pdf)); }
-QByteArray pngOf(Qt::GlobalColor c) {
-    QImage img(8, 8, QImage::Format_RGB32);
-    img.fill(c);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
-}
+QByteArray pngOf(Qt::GlobalColor c) { return pngBytes(c); }
 
 // How many of the box's pixels are orange and how many dark, on a page rendered at 144 dpi.
 struct Ink {

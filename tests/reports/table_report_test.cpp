@@ -2,6 +2,7 @@
 
 #include "pdf/pdf_image_bytes.h"
 #include "platform/deployment_settings.h"
+#include "support/png_bytes.h"
 #include "support/poppler.h"
 #include "support/render_dir.h"
 #include "support/test_util.h"
@@ -29,15 +30,7 @@ TableReport::Rows stockRows(int n) {
     return rows;
 }
 
-QByteArray png(const QColor& colour) {
-    QImage img(8, 8, QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray png(const QColor& colour) { return pngBytes(colour); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "session/session_user_source.h"
 #include "shop_admin/currency_change_archive.h"
 #include "shop_admin/shop_settings_service.h"
+#include "support/png_bytes.h"
 #include "support/session_world.h"
 
 #include <QBuffer>
@@ -65,15 +66,7 @@ protected:
     ShopSettingsService service{world.sessionServices(), session, callable, archive};
 };
 
-QByteArray png(int w, int h) {
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(Qt::darkBlue);
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return out;
-}
+QByteArray png(int w, int h) { return pngBytes(Qt::darkBlue, QSize(w, h), QImage::Format_ARGB32); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "foundation/local_keys.h"
 #include "foundation/picture_preparation.h"
 #include "platform/key_value_store.h"
+#include "support/png_bytes.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -81,15 +82,7 @@ struct AiEditor {
     std::unique_ptr<ProduitAiAssistState> assist;
 };
 
-QByteArray png(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray out;
-    QBuffer b(&out);
-    b.open(QIODevice::WriteOnly);
-    image.save(&b, "PNG");
-    return out;
-}
+QByteArray png(int width, int height) { return pngBytes(Qt::darkGreen, QSize(width, height)); }
 }  // namespace
 
 TEST(AiAssist, PicturesAreNarrowedAndReencoded) {

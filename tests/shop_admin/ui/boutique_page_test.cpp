@@ -35,12 +35,13 @@
 #include "ui/toast_layer.h"
 
 #include "support/fake_http_client.h"
+#include "support/png_bytes.h"
 #include "support/render_check.h"
-#include "support/render_picture.h"
 #include "support/render_dir.h"
+#include "support/render_picture.h"
 #include "support/session_world.h"
-#include "ui_theme_once.h"
 #include "support/wait_until.h"
+#include "ui_theme_once.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -81,15 +82,7 @@ Utilisateur owner(const QString& code = QString()) {
     return Utilisateur::fromJson("u1", m);
 }
 
-QByteArray png(const QColor& color) {
-    QImage image(64, 64, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray png(const QColor& color) { return pngBytes(color, QSize(64, 64), QImage::Format_ARGB32); }
 
 QString pngBase64() { return QString::fromLatin1(png(QColor(0x0B, 0x8E, 0x36)).toBase64()); }
 

@@ -5,6 +5,7 @@
 
 #include "pdf/pdf_image_bytes.h"
 #include "support/pdf_page_check.h"
+#include "support/png_bytes.h"
 #include "support/poppler.h"
 #include "support/recording_print_service.h"
 #include "support/render_dir.h"
@@ -39,15 +40,7 @@ Inventaire count(const QDateTime& at, int lignes, std::optional<QString> note = 
 QString plain(const QByteArray& pdf) { return poppler::squeeze(poppler::text(pdf)); }
 QByteArray render(const Inventaire& inv) { return InventairePdf::generateDocument(inv, PdfImageBytes::fallbackLogo()).render(); }
 
-QByteArray pngOf(Qt::GlobalColor c) {
-    QImage img(8, 8, QImage::Format_RGB32);
-    img.fill(c);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
-}
+QByteArray pngOf(Qt::GlobalColor c) { return pngBytes(c); }
 
 }  // namespace
 
