@@ -22,16 +22,16 @@ constexpr int kIvSide = 16;
 
 void ivText(QPainter& p, const QRect& r, const QString& s, const QColor& c, int size, int weight,
             Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
-    const QFont f = Theme::font(size, weight);
-    p.setFont(f);
+    p.setFont(Theme::font(size, weight));
     p.setPen(c);
-    p.drawText(r, a, QFontMetrics(f).elidedText(s, Qt::ElideRight, r.width()));
+    p.drawText(r, a, p.fontMetrics().elidedText(s, Qt::ElideRight, r.width()));
 }
 
 // A bold label and its value on one line, the value elided.
 void ivLabelled(QPainter& p, const QRect& r, const QString& label, const QString& value) {
-    const QFont bold = Theme::font(13, 700);
-    const int w = std::min(r.width(), QFontMetrics(bold).horizontalAdvance(label));
+    p.setFont(Theme::font(13, 700));
+    // Measured as the painter draws it, with room for rounding: a label is never cut.
+    const int w = std::min(r.width(), p.fontMetrics().horizontalAdvance(label) + 2);
     ivText(p, QRect(r.left(), r.top(), w, r.height()), label, Theme::darkText, 13, 700);
     ivText(p, QRect(r.left() + w, r.top(), r.width() - w, r.height()), value, Theme::slate, 13, 500);
 }

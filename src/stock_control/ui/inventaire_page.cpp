@@ -91,8 +91,6 @@ InventairePage::InventairePage(StockControlSources sources, StockSources stock, 
     filtersHost_ = new QVBoxLayout;
     filtersHost_->setContentsMargins(0, 0, 0, 0);
     body->addLayout(filtersHost_);
-    filters_ = buildFilters();
-    filtersHost_->addWidget(filters_);
 
     list_ = ModulePageUi::paintedList(QStringLiteral("inventaireList"), 96);  // room for the floating buttons
     delegate_ = new InventaireItemDelegate([s = state_](int row) { return s->inventaireAt(row); },
@@ -105,6 +103,8 @@ InventairePage::InventairePage(StockControlSources sources, StockSources stock, 
     texts.emptyIcon = QStringLiteral("inventory");
     texts.emptyTitle = QStringLiteral("Aucun inventaire trouvé");
     texts.emptySubtitle = QStringLiteral("Commencez par faire votre premier inventaire");
+    // The table keeps its width and scrolls sideways on a narrower window; the empty and error
+    // panels stand outside it, at the panel's own width.
     listInner_ = new QWidget;
     listInner_->setObjectName(QStringLiteral("inventaireListInner"));
     auto* inner = new QVBoxLayout(listInner_);
@@ -112,20 +112,19 @@ InventairePage::InventairePage(StockControlSources sources, StockSources stock, 
     inner->setSpacing(0);
     header_ = InventaireItemDelegate::header();
     inner->addWidget(header_);
-    status_ = new ModelStatusView(state_->list(), list_, [this] { return emptyState(); }, texts);
-    inner->addWidget(status_, 1);
-    // The table keeps its width and scrolls sideways on a narrower window.
+    inner->addWidget(list_, 1);
     tableScroll_ = new QScrollArea;
     tableScroll_->setObjectName(QStringLiteral("inventaireTableScroll"));
     tableScroll_->setWidgetResizable(true);
     tableScroll_->setFrameShape(QFrame::NoFrame);
     tableScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tableScroll_->setWidget(listInner_);
+    status_ = new ModelStatusView(state_->list(), tableScroll_, [this] { return emptyState(); }, texts);
     auto* listCard = new Card(content_);
     listCard->setObjectName(QStringLiteral("inventaireListPanel"));
     auto* lv = new QVBoxLayout(listCard);
     lv->setContentsMargins(Card::shadowMargins());
-    lv->addWidget(tableScroll_);
+    lv->addWidget(status_);
 
     detailPanel_ = new Card(content_);
     detailPanel_->setObjectName(QStringLiteral("inventaireDetailPanel"));
@@ -191,6 +190,7 @@ InventairePage::InventairePage(StockControlSources sources, StockSources stock, 
     }
 
     connect(state_, &InventairePageState::changed, this, [this] {
+        relayout(false);
         syncTexts();
         refreshDetailPanel();
     });
@@ -220,10 +220,11 @@ bool InventairePage::phone() const {
     return isMobile(ScreenMetrics{QSizeF(size), 1.0});
 }
 
-QWidget* InventairePage::buildFilters() {
+QWidget* InventairePage::buildFilters(bool phone) {
     auto* card = new Card;
     card->setObjectName(QStringLiteral("inventaireFilters"));
-    auto* grid = new QHBoxLayout(card);
+    // A phone stacks them: half its width cuts the user field's label.
+    QBoxLayout* grid = phone ? static_cast<QBoxLayout*>(new QVBoxLayout(card)) : new QHBoxLayout(card);
     grid->setContentsMargins(Card::shadowMargins() + QMargins(6, 6, 6, 6));
     grid->setSpacing(8);
 
@@ -272,11 +273,19 @@ QWidget* InventairePage::buildFilters() {
 }
 
 QWidget* InventairePage::emptyState() {
-    QWidget* actions = nullptr;
+    // The line under the title is ours, above the buttons: the kit's own wraps it into fewer
+    // lines' height than it takes.
+    auto* below = new QWidget;
+    auto* v = new QVBoxLayout(below);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(16);
+    QLabel* hint = ipLabel(QStringLiteral("Commencez par faire votre premier inventaire"), 14, 500, Theme::Tone::slate, below);
+    hint->setObjectName(QStringLiteral("inventaireEmptyHint"));
+    hint->setWordWrap(false);
+    hint->setAlignment(Qt::AlignCenter);
+    v->addWidget(hint, 0, Qt::AlignHCenter);
     if (state_->canCount()) {
-        actions = new QWidget;
-        auto* row = new QHBoxLayout(actions);
-        row->setContentsMargins(0, 0, 0, 0);
+        auto* row = new QHBoxLayout;
         row->setSpacing(10);
         row->addStretch(1);
         if (hooks_.openScan) {
@@ -292,9 +301,9 @@ QWidget* InventairePage::emptyState() {
         connect(form, &QPushButton::clicked, this, [this] { openForm(); });
         row->addWidget(form);
         row->addStretch(1);
+        v->addLayout(row);
     }
-    QWidget* empty = ModulePageUi::emptyState(QStringLiteral("inventory"), QStringLiteral("Aucun inventaire trouvé"), actions,
-                                              QStringLiteral("Commencez par faire votre premier inventaire"));
+    QWidget* empty = ModulePageUi::emptyState(QStringLiteral("inventory"), QStringLiteral("Aucun inventaire trouvé"), below);
     empty->setObjectName(QStringLiteral("inventaireEmpty"));
     return empty;
 }
@@ -321,9 +330,18 @@ void InventairePage::relayout(bool force) {
     const bool nowPhone = phone();
     const bool table = state_->showTable(nowPhone);
     if (!force && laidOut_ && nowPhone == phone_ && table == table_) return;
+    const bool filtersChanged = !laidOut_ || nowPhone != phone_;
     laidOut_ = true;
     phone_ = nowPhone;
     table_ = table;
+    if (filtersChanged) {
+        if (filters_) {
+            filters_->hide();
+            filters_->deleteLater();
+        }
+        filters_ = buildFilters(phone_);
+        filtersHost_->addWidget(filters_);
+    }
     frame_->setTitleLook(phone_ ? "appBarTitleSmall" : "appBarTitleMedium");
     if (scanAction_) scanAction_->setVisible(!phone_);
     for (QToolButton* b : wideActions_) b->setVisible(!phone_);

@@ -69,7 +69,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* buildFilters();
+    QWidget* buildFilters(bool phone);
     QWidget* emptyState();
     void relayout(bool force);
     void syncTexts();
