@@ -19,6 +19,7 @@
 #include "stock_control/ui/pending_inventaires_widget.h"
 #include "support/render_check.h"
 #include "ui/bottom_sheet.h"
+#include "ui/key_pad_sheet.h"
 #include "ui/modal_overlay.h"
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
@@ -277,4 +278,57 @@ TEST_F(InventairePageTest, TheBannerSynchronisesAndGoes) {
     settle();
     EXPECT_FALSE(shown(p.get(), "pendingInventaires")) << "no space taken once none waits";
     EXPECT_EQ(stockOf("p1"), 5);
+}
+
+TEST_F(InventairePageTest, TheTypedFormRefusesAnEmptyCountAndAPhoneCountsWithTheKeypad) {
+    const Produit p1 = stocked("p1", 3);
+    const Produit p2 = stocked("p2", 9);
+    auto p = page(renders::phone);
+    p->openForm();
+    settle();
+    BottomSheet* choice = openedSheet();
+    ASSERT_TRUE(choice);
+    choice->findChild<QPushButton*>("sheetActionsConfirm")->click();
+    settle();
+    ASSERT_EQ(toasts.visible().size(), 1);
+    EXPECT_EQ(toasts.visible().front().message, AppTranslations::tr("must_choose_at_least_one_article"));
+    EXPECT_EQ(toasts.visible().front().title, AppTranslations::tr("empty_product_list"));
+    EXPECT_EQ(openedSheet(), choice) << "the sheet stays open";
+
+    choice->findChild<InventaireFormState*>()->setProduits({p1, p2});
+    choice->findChild<QPushButton*>("sheetActionsConfirm")->click();
+    settle();
+    BottomSheet* quantities = openedSheet();
+    ASSERT_TRUE(quantities);
+    ASSERT_NE(quantities, choice);
+    auto* form = quantities->findChild<InventaireFormState*>();
+    ASSERT_TRUE(form) << "the second sheet took the choices";
+    struct Case {
+        const char* produit;
+        bool confirm;
+        QString shown;
+    };
+    for (const Case& c : {Case{"p1", true, "7"}, Case{"p2", false, "0"}}) {
+        const QString key = InventaireService::champ(c.produit);
+        auto* box = quantities->findChild<QPushButton*>("inventaireChamp_" + key);
+        ASSERT_TRUE(box) << "a phone's count is a box that opens the keypad";
+        box->click();
+        settle();
+        auto* keypad = qobject_cast<KeyPadSheet*>(ModalOverlay::top());
+        ASSERT_TRUE(keypad);
+        if (c.confirm) {
+            keypad->state().pressKey("7");
+            keypad->validate();
+        } else {
+            keypad->cancel();
+        }
+        settle();
+        EXPECT_EQ(box->text(), c.shown) << c.produit;
+        EXPECT_EQ(form->champ(key), c.shown) << c.produit;
+    }
+    quantities->findChild<QPushButton*>("sheetActionsConfirm")->click();
+    waitOrFail([&] { return !p->state().saving() && inventaires().size() == 1; }, "the saved count");
+    EXPECT_EQ(stockOf("p1"), 7);
+    EXPECT_EQ(stockOf("p2"), 0) << "a keypad closed without a number counts 0";
+    EXPECT_FALSE(openedSheet()) << "the sheet closed before the save";
 }
