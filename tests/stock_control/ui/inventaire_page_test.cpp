@@ -21,6 +21,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/key_pad_sheet.h"
 #include "ui/modal_overlay.h"
+#include "ui/model_status_view.h"
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
@@ -94,7 +95,9 @@ protected:
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
-        waitOrFail([&] { return p->state().list()->isLoaded() && !p->state().list()->answering(); }, "the page's first answer");
+        QueryListModel* list = p->state().list();
+        waitOrFail([&] { return (list->isLoaded() && !list->answering()) || list->status() == QueryListModel::Status::failed; },
+                   "the page's first answer");
         settle();
         return p;
     }
@@ -331,4 +334,17 @@ TEST_F(InventairePageTest, TheTypedFormRefusesAnEmptyCountAndAPhoneCountsWithThe
     EXPECT_EQ(stockOf("p1"), 7);
     EXPECT_EQ(stockOf("p2"), 0) << "a keypad closed without a number counts 0";
     EXPECT_FALSE(openedSheet()) << "the sheet closed before the save";
+}
+
+TEST_F(InventairePageTest, AFailedQueryShowsItsErrorWithARetry) {
+    seed();
+    world.faulty->failWith(docdb::FaultyClient::Kind::Listen, docdb::Error(docdb::Code::Unavailable, "down"), false, 1);
+    auto p = page(renders::desktop);
+    auto* status = p->findChild<ModelStatusView*>();
+    ASSERT_TRUE(status);
+    waitOrFail([&] { return status->shown() == ModelStatusView::Shown::error; }, "the list's error state");
+    ASSERT_TRUE(status->retryButton());
+    EXPECT_FALSE(shown(p.get(), "inventaireEmpty")) << "a failure is not an empty day";
+    status->retryButton()->click();
+    waitOrFail([&] { return p->state().list()->rowCount() == 2; }, "the counts after the retry");
 }
