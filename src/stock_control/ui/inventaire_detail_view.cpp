@@ -1,6 +1,7 @@
 #include "stock_control/ui/inventaire_detail_view.h"
 
 #include "catalogue/produit_keys.h"
+#include "catalogue/ui/produit_image_box.h"
 #include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
 #include "ledger/stock_write.h"
@@ -42,8 +43,9 @@ QToolButton* idvIcon(const QString& icon, const QColor& color, const QString& to
 }
 }  // namespace
 
-InventaireDetailView::InventaireDetailView(const Inventaire& inventaire, Actions actions, platform::Clock& clock, QWidget* parent)
-    : QWidget(parent) {
+InventaireDetailView::InventaireDetailView(const Inventaire& inventaire, Actions actions, platform::Clock& clock, ProduitImageLoader* images,
+                                           QWidget* parent)
+    : QWidget(parent), images_(images) {
     setObjectName(QStringLiteral("inventaireDetail"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -89,7 +91,12 @@ QWidget* InventaireDetailView::entry(const docdb::Map& ligne) {
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(Card::shadowMargins() + QMargins(12, 8, 12, 8));
     row->setSpacing(12);
-    row->addWidget(Icons::label(QStringLiteral("inventory_2"), Theme::brand, 32, card), 0, Qt::AlignTop);
+    const QString image = records::textForm(produit.value(ProduitKeys::image)).value_or(QString()).trimmed();
+    if (images_)
+        row->addWidget(new ProduitImageBox(*images_, Qt::KeepAspectRatioByExpanding, image.isEmpty() ? std::nullopt : std::optional(image), 48, 48, card),
+                       0, Qt::AlignTop);
+    else
+        row->addWidget(Icons::label(QStringLiteral("inventory_2"), Theme::brand, 32, card), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     const QString nom = records::textForm(produit.value(ProduitKeys::nom)).value_or(QString());

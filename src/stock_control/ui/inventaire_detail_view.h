@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class ProduitImageLoader;
 namespace platform {
 class Clock;
 }
@@ -20,8 +21,12 @@ public:
         std::function<void()> remove;  // none: no delete icon
     };
 
-    InventaireDetailView(const Inventaire& inventaire, Actions actions, platform::Clock& clock, QWidget* parent = nullptr);
+    // images: where the products' pictures come from; none shows a glyph in their place.
+    InventaireDetailView(const Inventaire& inventaire, Actions actions, platform::Clock& clock, ProduitImageLoader* images = nullptr,
+                         QWidget* parent = nullptr);
 
 private:
     QWidget* entry(const docdb::Map& ligne);
+
+    ProduitImageLoader* images_;
 };

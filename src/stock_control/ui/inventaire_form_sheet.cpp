@@ -1,5 +1,6 @@
 #include "stock_control/ui/inventaire_form_sheet.h"
 
+#include "catalogue/ui/produit_image_box.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
 #include "foundation/offline_safe.h"
@@ -203,7 +204,7 @@ QWidget* ifsCountField(InventaireFormState* state, const InventaireFormState::Ch
     return edit;
 }
 
-QWidget* ifsProductCard(InventaireFormState* state, const Produit& p, bool phone, QWidget* host) {
+QWidget* ifsProductCard(InventaireFormState* state, const Produit& p, bool phone, ProduitImageLoader& images, QWidget* host) {
     auto* card = new Card;
     card->setObjectName(QStringLiteral("inventaireProduit"));
     auto* v = new QVBoxLayout(card);
@@ -211,7 +212,9 @@ QWidget* ifsProductCard(InventaireFormState* state, const Produit& p, bool phone
     v->setSpacing(6);
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
-    top->addWidget(Icons::label(QStringLiteral("inventory_2"), Theme::brand, 36, card), 0, Qt::AlignTop);
+    const QString image = p.image.trimmed();
+    top->addWidget(new ProduitImageBox(images, Qt::KeepAspectRatioByExpanding, image.isEmpty() ? std::nullopt : std::optional(image), 48, 48, card),
+                   0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(ifsLabel(p.nom, 15, 700, Theme::Tone::ink, card));
@@ -295,7 +298,7 @@ BottomSheet* openQuantities(const Context& context, InventaireFormState* state, 
     auto* bl = new QVBoxLayout(body);
     bl->setContentsMargins(12, 4, 12, 12);
     bl->setSpacing(8);
-    for (const Produit& p : state->produits()) bl->addWidget(ifsProductCard(state, p, phone, host));
+    for (const Produit& p : state->produits()) bl->addWidget(ifsProductCard(state, p, phone, context.stock.images, host));
     bl->addStretch(1);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("inventaireQuantitesScroll"));

@@ -391,7 +391,7 @@ void InventairePage::refreshDetailPanel() {
         const Inventaire inv = *selected;
         actions.print = [this, inv] { printInventaire(inv); };
         if (state_->canDelete()) actions.remove = [this, inv] { confirmDeleteInventaire(inv); };
-        detail_ = new InventaireDetailView(inv, actions, sources_.clock, detailPanel_);
+        detail_ = new InventaireDetailView(inv, actions, sources_.clock, &stock_.images, detailPanel_);
     } else if (state_->list()->rowCount() > 0) {
         detail_ = ipInvitation(QStringLiteral("Sélectionnez un inventaire"), QStringLiteral("Cliquez sur un inventaire pour voir ses détails"));
     } else {
@@ -436,7 +436,7 @@ void InventairePage::openInventaireModal() {
     InventaireDetailView::Actions actions;
     actions.print = [this, inv] { printInventaire(inv); };
     if (state_->canDelete()) actions.remove = [this, inv] { confirmDeleteInventaire(inv); };
-    auto* view = new InventaireDetailView(inv, actions, sources_.clock);
+    auto* view = new InventaireDetailView(inv, actions, sources_.clock, &stock_.images);
     auto* wrap = new QWidget;
     auto* wl = new QVBoxLayout(wrap);
     wl->setContentsMargins(12, 0, 12, 12);
