@@ -258,7 +258,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
                               *wiring->internet_, ctx.toasts),
         suppliersScreens(SupplierScreenSources{SupplierSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard}, ctx.files, ctx.http,
                                                &browser, *wiring->internet_, ctx.toasts, ctx.navigator}),
-        stockControlScreens(StockControlSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard}, ctx.toasts),
+        stockControlScreens(StockControlSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard}, stock, ctx.toasts, scanner),
         dashboardScreens(dashboardSources(ctx, d.window), ctx.toasts),
         shellScreens(),  // last: its placeholders take only the drawer routes no area opens
     };

@@ -59,6 +59,7 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("vpn_key"), 0xe0da},
         {QStringLiteral("group"), 0xe7ef},        {QStringLiteral("admin_panel_settings"), 0xef3d},
         {QStringLiteral("refresh"), 0xe5d5},      {QStringLiteral("lock_reset"), 0xeade},
+        {QStringLiteral("sync"), 0xe627},
         {QStringLiteral("view_list"), 0xe8ef},    {QStringLiteral("view_module"), 0xe8f0},
         {QStringLiteral("edit_note"), 0xe745},    {QStringLiteral("share"), 0xe80d},     {QStringLiteral("play_arrow"), 0xe037},
         {QStringLiteral("picture_as_pdf"), 0xe415}, {QStringLiteral("file_download"), 0xe2c4}, {QStringLiteral("expand_less"), 0xe5ce},

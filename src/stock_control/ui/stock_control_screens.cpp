@@ -1,13 +1,17 @@
 #include "stock_control/ui/stock_control_screens.h"
 
+#include "foundation/offline_safe.h"
+#include "session/session_user_source.h"
 #include "shell/shell_routes.h"
+#include "stock_control/inventaire_pdf.h"
 #include "stock_control/ui/transfert_create_wizard.h"
 #include "stock_control/ui/transfert_modern_page.h"
 #include "ui/route_table.h"
 
-ScreensFace stockControlScreens(StockControlSources sources, ToastCenter& toasts) {
+ScreensFace stockControlScreens(StockControlSources sources, StockSources stock, ToastCenter& toasts, BarcodeWedgeFilter* scanner,
+                                InventairePage::OpenScan openScan) {
     return {QStringLiteral("stock_control"),
-            [sources, &toasts] {
+            [sources, stock, &toasts, scanner, openScan] {
                 // The product list's transfer icon opens it for its shop; the page checks no right,
                 // its actions ask theirs.
                 RouteTable::add(ModuleRoutes::transferts, [sources, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
@@ -16,6 +20,18 @@ ScreensFace stockControlScreens(StockControlSources sources, ToastCenter& toasts
                     return new TransfertModernPage(sources, toasts, *shop, nav, [sources, &toasts](const Boutique& source, QWidget* context) {
                         TransfertCreateWizard::open(sources, toasts, source, context);
                     });
+                });
+                RouteTable::add(ModuleRoutes::inventaires, [sources, stock, &toasts, scanner, openScan](const docdb::Map& args, Navigator& nav) -> QWidget* {
+                    const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
+                    // The drawer shows the entry only with the right; any other way in is refused too.
+                    if (!shop || !sources.session.can(UserAction::voirInventaire)) return nullptr;
+                    InventairePage::Hooks hooks;
+                    hooks.openScan = openScan;
+                    hooks.print = [stock](const Inventaire& inventaire) {
+                        runInBackground(InventairePdf::print(stock.db, stock.guard, stock.http, inventaire),
+                                        logBackgroundFailure(QStringLiteral("inventory sheet")));
+                    };
+                    return new InventairePage(sources, stock, toasts, *shop, args.value(ModuleArgs::withDrawer).toBool(), nav, hooks, scanner);
                 });
             },
             {},

@@ -1,0 +1,110 @@
+#include "stock_control/inventaire_form_state.h"
+
+#include "catalogue/conditionnement_keys.h"
+#include "foundation/app_translations.h"
+#include "foundation/record_fields.h"
+#include "session/session_user_source.h"
+#include "stock_control/inventaire_service.h"
+
+#include <QPointer>
+
+namespace {
+QString inventaireFormText(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+
+QString inventaireFormNumber(const docdb::Value& v) {
+    if (v.isNumber()) return QString::number(v.toInt());
+    return records::textForm(v).value_or(QStringLiteral("1"));
+}
+}  // namespace
+
+InventaireFormState::InventaireFormState(StockControlSources sources, Boutique shop, QObject* parent)
+    : QObject(parent), sources_(sources), shop_(std::move(shop)) {}
+
+InventaireFormState::~InventaireFormState() = default;
+
+QCoro::Task<void> InventaireFormState::loadEntrepots() {
+    QPointer<InventaireFormState> self(this);
+    const std::optional<Utilisateur> user = sources_.session.user();
+    if (!user) co_return;
+    auto reading = Entrepot::fetchForBoutique(*user, shop_.id, sources_.db);
+    std::vector<Entrepot> found = co_await reading;
+    if (!self) co_return;
+    entrepots_ = std::move(found);
+    emit entrepotsLoaded();
+    emit changed();
+}
+
+void InventaireFormState::chooseRayon() {
+    mode_ = Mode::rayon;
+    entrepotId_.reset();
+    emit changed();
+}
+
+void InventaireFormState::chooseEntrepotMode() {
+    if (!offersEntrepot()) return;
+    mode_ = Mode::entrepot;
+    emit changed();
+}
+
+void InventaireFormState::chooseEntrepot(const QString& id) {
+    for (const Entrepot& e : entrepots_)
+        if (e.id == id) {
+            mode_ = Mode::entrepot;
+            entrepotId_ = id;
+            emit changed();
+            return;
+        }
+}
+
+EmplacementStock InventaireFormState::pickerLocation() const {
+    if (mode_ == Mode::entrepot && entrepotId_)
+        for (const Entrepot& e : entrepots_)
+            if (e.id == *entrepotId_) return EmplacementStock::entrepot(e.id, e.nom);
+    return EmplacementStock::rayon();
+}
+
+void InventaireFormState::setProduits(std::vector<Produit> produits) {
+    produits_ = std::move(produits);
+    emit changed();
+}
+
+void InventaireFormState::setNote(const QString& text) { note_ = text; }
+
+std::optional<InventaireFormState::Refusal> InventaireFormState::next() {
+    if (produits_.empty()) return Refusal{inventaireFormText("empty_product_list"), inventaireFormText("must_choose_at_least_one_article")};
+    if (mode_ == Mode::entrepot && !entrepotId_) return Refusal{inventaireFormText("error"), inventaireFormText("select_warehouse")};
+    emplacement_ = pickerLocation();
+    champs_.clear();
+    // Every field holds "0" from the start: a product left untouched is counted 0.
+    for (const Produit& p : produits_)
+        for (const Champ& c : champsOf(p)) champs_.insert(c.key, QStringLiteral("0"));
+    emit changed();
+    return std::nullopt;
+}
+
+std::vector<InventaireFormState::Champ> InventaireFormState::champsOf(const Produit& produit) {
+    std::vector<Champ> out;
+    for (const docdb::Value& v : produit.conditionnements) {
+        if (!v.isMap()) continue;
+        const docdb::Map c = v.toMap();
+        const QString nom = records::textForm(c.value(ConditionnementKeys::nom)).value_or(QString());
+        const docdb::Value base = c.value(ConditionnementKeys::uniteBase);
+        const QString baseNom = base.isMap() ? base.toMap().value(ConditionnementKeys::nom).toString() : QString();
+        const QString detail = base.isMap() ? inventaireFormNumber(c.value(ConditionnementKeys::quantite)) + QStringLiteral(" × ") + baseNom
+                                            : QStringLiteral("unité");
+        out.push_back({InventaireService::champ(produit.id, nom), nom + QStringLiteral(" (") + detail + QLatin1Char(')'),
+                       QStringLiteral("Quantité en ") + nom});
+    }
+    if (produit.conditionnements.empty()) out.push_back({InventaireService::champ(produit.id), QString(), QStringLiteral("Quantité pour ") + produit.nom});
+    return out;
+}
+
+void InventaireFormState::setChamp(const QString& key, const QString& text) {
+    if (champs_.value(key) == text && champs_.contains(key)) return;
+    champs_.insert(key, text);
+    emit changed();
+}
+
+InventaireFormSubmission InventaireFormState::submission() const {
+    return InventaireFormSubmission{shop_, emplacement_.value_or(EmplacementStock::rayon()), note_, produits_, champs_};
+}
