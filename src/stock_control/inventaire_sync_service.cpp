@@ -148,3 +148,5 @@ QCoro::Task<void> InventaireSyncService::syncPendingInventaires() const {
         }
     }
 }
+
+bool InventaireSyncService::mayReplay() const { return InventaireRights::peutCompter(s_.session); }

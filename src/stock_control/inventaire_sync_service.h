@@ -35,6 +35,9 @@ public:
     // replayed before (nothing written). Throws when the entry cannot be replayed.
     QCoro::Task<bool> replay(docdb::Map entry) const;
 
+    // Replaying counts is counting: who may not count sees the waiting ones without replaying.
+    bool mayReplay() const;
+
 private:
     StockControlSources s_;
     LedgerCommitter committer_;

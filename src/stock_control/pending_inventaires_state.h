@@ -16,6 +16,7 @@ public:
     int count() const { return count_; }
     bool shown() const { return count_ > 0; }
     bool syncing() const { return syncing_; }
+    bool canSync() const { return service_.mayReplay(); }
     // "3 inventaire(s) en attente de synchronisation".
     QString text() const;
 

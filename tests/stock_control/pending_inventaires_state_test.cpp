@@ -77,3 +77,12 @@ TEST_F(PendingInventairesStateTest, EachOutcomeHasItsToast) {
     EXPECT_FALSE(toasts.front().contains("Exception"));
     EXPECT_FALSE(b->syncing());
 }
+
+TEST_F(PendingInventairesStateTest, WhoMayNotCountSeesTheWaitingCountsWithoutReplayingThem) {
+    queue({text(entry(1, Array{countLine("p1", 10, 7)}))});
+    EXPECT_TRUE(banner()->canSync());
+    signInWith({"voirInventaire"});
+    auto b = banner();
+    EXPECT_TRUE(b->shown());
+    EXPECT_FALSE(b->canSync());
+}

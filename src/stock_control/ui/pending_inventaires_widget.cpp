@@ -67,6 +67,7 @@ void PendingInventairesWidget::refresh() {
     text_->setText(state_.text());
     const bool syncing = state_.syncing();
     button_->setEnabled(!syncing);
+    button_->setVisible(state_.canSync());
     // While it runs the icon's place stays, blank, under the turning indicator.
     QPixmap blank(18, 18);
     blank.fill(Qt::transparent);
