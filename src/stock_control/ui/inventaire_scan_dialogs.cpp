@@ -223,6 +223,7 @@ FormDialog* newProduct(QWidget* host, InventaireNewProductState& state) {
         o.currencyCode = state.currency();
         o.keyboardType = Qt::ImhDigitsOnly;
         o.look = FieldBox::Look::Module;
+        o.padding = QMargins();
         o.onChanged = [fields, member](const QString& t) { (*fields).*member = t; };
         QWidget* w = MakeForm::textField(*form, T(label), name, o);
         w->setObjectName(name);

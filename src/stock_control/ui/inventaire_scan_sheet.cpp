@@ -90,6 +90,7 @@ InventaireScanSheet::InventaireScanSheet(StockControlSources sources, ToastCente
     attachText_ = scanSheetLabel(QString(), HeadingKit::body(Theme::orange, Theme::tokens().type.body, 600), attachBanner_,
                                  QStringLiteral("attachText"));
     Theme::setLook(attachText_, "notice");
+    attachText_->setMargin(sp.m);
     Theme::setTone(attachText_, Theme::Tone::orange);
     ab->addWidget(attachText_, 1);
     QPushButton* cancelAttach = scanSheetButton(T("inventory_cancel_attach"), QStringLiteral("cancelAttach"), "sheetCancel", attachBanner_);
@@ -99,6 +100,7 @@ InventaireScanSheet::InventaireScanSheet(StockControlSources sources, ToastCente
 
     feedback_ = scanSheetLabel(QString(), HeadingKit::body(Theme::darkText, Theme::tokens().type.body, 600), this, QStringLiteral("scanFeedback"));
     Theme::setLook(feedback_, "notice");
+    feedback_->setMargin(sp.m);
     outer->addWidget(feedback_);
 
     auto* scroll = new QScrollArea(this);
