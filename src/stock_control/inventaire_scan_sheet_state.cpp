@@ -236,14 +236,19 @@ QCoro::Task<void> InventaireScanSheetState::upsertWithQuantity(Produit produit, 
         co_await editing;
         co_return;
     }
+    // On the shop floor the product was just read with its stock: reading it again would only
+    // repeat that read. A warehouse keeps its quantity in a row of its own.
     qint64 stock = produit.stock;
-    try {
-        auto reading = EntrepotStockService::qtyAtEmplacement(shop_.id, emplacement(), produit.id, s_.db, s_.guard);
-        stock = co_await reading;
-    } catch (const std::exception& e) {
-        qCWarning(lcInventaireScanSheet) << "stock of" << produit.id << "not read, its own shown:" << e.what();
+    const EmplacementStock where = emplacement();
+    if (!where.isRayon()) {
+        try {
+            auto reading = EntrepotStockService::qtyAtEmplacement(shop_.id, where, produit.id, s_.db, s_.guard);
+            stock = co_await reading;
+        } catch (const std::exception& e) {
+            qCWarning(lcInventaireScanSheet) << "stock of" << produit.id << "not read, its own shown:" << e.what();
+        }
+        if (!*alive) co_return;
     }
-    if (!*alive) co_return;
     auto asking = askQuantity(stock, produit.nom, std::nullopt);
     const std::optional<qint64> counted = co_await asking;
     if (!*alive || !counted) co_return;
@@ -397,6 +402,8 @@ QCoro::Task<void> InventaireScanSheetState::askUnknown(QString code) {
         setFeedback(AppTranslations::trParams(kScanSheetWaitingAttach, {{QStringLiteral("code"), code}}));
     }
 }
+
+InventaireNewProductState* InventaireScanSheetState::newProduct() const { return newProduct_.data(); }
 
 void InventaireScanSheetState::answerUnknown(UnknownAnswer a) {
     if (dialog_ != Dialog::unknown) return;
@@ -560,8 +567,9 @@ QCoro::Task<void> InventaireScanSheetState::saveTask() {
     emit changed();
     const QString note = note_.trimmed();
     try {
-        InventaireScanService service(s_, committer_);
-        auto committing = service.commit(shop_, emplacement(), lines_, note.isEmpty() ? std::nullopt : std::optional<QString>(note));
+        // The scanned count's writer fills and commits its one ledger batch.
+        InventaireScanService writer(s_, committer_);
+        auto committing = writer.commit(shop_, emplacement(), lines_, note.isEmpty() ? std::nullopt : std::optional<QString>(note));
         co_await committing;
     } catch (const std::exception& e) {
         if (!*alive) co_return;

@@ -85,7 +85,7 @@ public:
     bool canAttach() const;
     bool canCreate() const;
     void answerUnknown(UnknownAnswer answer);
-    InventaireNewProductState* newProduct() const { return newProduct_; }
+    InventaireNewProductState* newProduct() const;
 
     // ---- Attaching an unknown code to the next product scanned
     const std::optional<QString>& pendingAttachCode() const { return pendingAttach_; }
@@ -128,6 +128,7 @@ private:
     int findLocal(const QString& code) const;
     int rowOf(const QString& produitId) const;
     QCoro::Task<std::optional<Produit>> lookup(QString code);
+    // produit: as just read, or as a line holds it.
     QCoro::Task<void> upsertWithQuantity(Produit produit, QStringList attach);
     QCoro::Task<void> editLineQuantity(QString produitId);
     QCoro::Task<std::optional<qint64>> askQuantity(qint64 stock, QString nom, std::optional<qint64> initial);
