@@ -3,27 +3,28 @@
 #include "catalogue/ui/barcode_wedge_filter.h"
 #include "foundation/app_translations.h"
 #include "stock_control/inventaire_new_product_state.h"
+#include "stock_control/inventaire_scan_line_model.h"
 #include "stock_control/inventaire_scan_sheet_state.h"
 #include "stock_control/ui/inventaire_scan_dialogs.h"
 #include "ui/bottom_sheet.h"
 #include "ui/chip.h"
-#include "ui/clear_layout.h"
 #include "ui/field_box.h"
 #include "ui/form_dialog.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
+#include "ui/painted_list.h"
 #include "ui/primary_button.h"
-#include "ui/surfaces.h"
 #include "ui/theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,13 +59,6 @@ QPushButton* scanSheetButton(const QString& text, const QString& name, const cha
     return b;
 }
 
-QLabel* scanSheetPill(const QString& text, Theme::Tone tone, const QString& name) {
-    auto* l = new QLabel(text);
-    l->setObjectName(name);
-    Theme::setLook(l, "pill");
-    Theme::setTone(l, tone);
-    return l;
-}
 }  // namespace
 
 InventaireScanSheet::InventaireScanSheet(StockControlSources sources, ToastCenter& toasts, BarcodeWedgeFilter* scanner, Boutique shop,
@@ -103,17 +97,16 @@ InventaireScanSheet::InventaireScanSheet(StockControlSources sources, ToastCente
     feedback_->setMargin(sp.m);
     outer->addWidget(feedback_);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("scanLines"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    Theme::setLook(scroll, "clear");
-    auto* body = new QWidget;
-    linesLayout_ = new QVBoxLayout(body);
-    linesLayout_->setContentsMargins(0, 0, 0, 0);
-    linesLayout_->setSpacing(0);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    empty_ = scanSheetLabel(T("inventory_scan_empty"), HeadingKit::body(Theme::slate, Theme::tokens().type.body), this,
+                            QStringLiteral("scanEmpty"));
+    empty_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    outer->addWidget(empty_, 1);
+    list_ = PaintedList::rows(QStringLiteral("scanLines"));
+    list_->setModel(new InventaireScanLineModel(*state_, list_));
+    delegate_ = new InventaireScanLineDelegate(*state_, list_);
+    list_->setItemDelegate(delegate_);
+    list_->viewport()->installEventFilter(this);
+    outer->addWidget(list_, 1);
 
     note_ = new QLineEdit(this);
     note_->setObjectName(QStringLiteral("scanNote"));
@@ -262,6 +255,7 @@ void InventaireScanSheet::refresh() {
     attachBanner_->setVisible(bool(s.pendingAttachCode()));
     if (s.pendingAttachCode())
         attachText_->setText(AppTranslations::trParams(QStringLiteral("inventory_waiting_attach"), {{QStringLiteral("code"), *s.pendingAttachCode()}}));
+    list_->viewport()->update();
     // The attach banner says it already.
     const bool repeatsAttach = s.pendingAttachCode() && !s.feedbackIsError();
     feedback_->setVisible(!s.feedback().isEmpty() && !repeatsAttach);
@@ -278,75 +272,41 @@ void InventaireScanSheet::refresh() {
 }
 
 void InventaireScanSheet::rebuildLines() {
-    clearLayout(linesLayout_);
-    const auto& lines = state_->lines();
-    if (lines.empty()) {
-        QLabel* empty = scanSheetLabel(T("inventory_scan_empty"), HeadingKit::body(Theme::slate, Theme::tokens().type.body), nullptr,
-                                       QStringLiteral("scanEmpty"));
-        empty->setAlignment(Qt::AlignCenter);
-        linesLayout_->addWidget(empty);
-    }
-    for (int row = 0; row < int(lines.size()); ++row) linesLayout_->addWidget(lineCard(row));
-    linesLayout_->addStretch(1);
+    const bool none = state_->lines().empty();
+    empty_->setVisible(none);
+    list_->setVisible(!none);
+    list_->viewport()->update();
     refresh();
 }
 
-QWidget* InventaireScanSheet::lineCard(int row) {
-    const InventaireScanLine& line = state_->lines()[size_t(row)];
-    const Theme::Spacing& sp = Theme::tokens().spacing;
-    const bool saving = state_->saving();
-    auto* card = new Card;
-    card->setObjectName(QStringLiteral("scanLine"));
-    auto* l = new QHBoxLayout(card);
-    const QMargins shadow = Card::shadowMargins();
-    l->setContentsMargins(shadow.left() + sp.l, shadow.top() + sp.m, shadow.right() + sp.l, shadow.bottom() + sp.m);
-    l->setSpacing(sp.m);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(sp.xxs);
-    texts->addWidget(scanSheetLabel(line.produit.nom, {Theme::font(Theme::tokens().type.control, 700), Theme::darkText, 0}, card,
-                                    QStringLiteral("lineName")));
-    auto* info = new QHBoxLayout;
-    info->setSpacing(sp.m);
-    QLabel* stock = scanSheetLabel(T("inventory_scan_current_stock") + QStringLiteral(": ") + QString::number(line.stockActuel),
-                                   HeadingKit::body(Theme::slate, Theme::tokens().type.small), card, QStringLiteral("lineStock"));
-    info->addWidget(stock);
-    const qint64 delta = line.quantite - line.stockActuel;
-    const QColor deltaColour = delta == 0 ? Theme::grey : delta < 0 ? Theme::errorRed : Theme::successGreen;
-    QLabel* d = scanSheetLabel(QStringLiteral("Δ ") + QString::number(delta), HeadingKit::body(deltaColour, Theme::tokens().type.small, 700), card,
-                               QStringLiteral("lineDelta"));
-    d->setWordWrap(false);
-    info->addWidget(d);
-    info->addStretch(1);
-    texts->addLayout(info);
-    auto* badges = new QHBoxLayout;
-    badges->setSpacing(sp.s);
-    if (line.isNew) badges->addWidget(scanSheetPill(T("inventory_new_product_badge"), Theme::Tone::success, QStringLiteral("lineNewBadge")));
-    if (!line.barcodesToAttach.isEmpty())
-        badges->addWidget(scanSheetPill(T("inventory_linked_badge"), Theme::Tone::orange, QStringLiteral("lineLinkedBadge")));
-    badges->addStretch(1);
-    if (line.isNew || !line.barcodesToAttach.isEmpty()) texts->addLayout(badges);
-    else delete badges;
-    l->addLayout(texts, 1);
+bool InventaireScanSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport() && event->type() == QEvent::Resize) {
+        const bool compact = list_->viewport()->width() < InventaireScanLineDelegate::compactWidth;
+        if (compact != delegate_->compact()) {
+            delegate_->setCompact(compact);
+            list_->doItemsLayout();
+        }
+    }
+    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QModelIndex index = list_->indexAt(at);
+        if (index.isValid()) {
+            tapLine(index.row(), InventaireScanLineDelegate::partAt(list_->visualRect(index), at, delegate_->compact()));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
-    auto* minus = scanSheetIcon(QStringLiteral("remove"), QString(), QStringLiteral("lineMinus"), card);
-    minus->setEnabled(!saving && line.quantite > 0);
-    connect(minus, &QToolButton::clicked, this, [this, row] { state_->decrement(row); });
-    l->addWidget(minus);
-    QPushButton* qty = scanSheetButton(QString::number(line.quantite), QStringLiteral("lineQuantity"), "quantity", card);
-    qty->setMinimumWidth(Theme::tokens().controls.compactButton);
-    qty->setEnabled(!saving);
-    connect(qty, &QPushButton::clicked, this, [this, row] { state_->editLine(row); });
-    l->addWidget(qty);
-    auto* plus = scanSheetIcon(QStringLiteral("add"), QString(), QStringLiteral("linePlus"), card);
-    plus->setEnabled(!saving);
-    connect(plus, &QToolButton::clicked, this, [this, row] { state_->increment(row); });
-    l->addWidget(plus);
-    auto* remove = scanSheetIcon(QStringLiteral("delete"), T("delete"), QStringLiteral("lineDelete"), card);
-    remove->setIcon(Icons::icon(QStringLiteral("delete"), Theme::errorRed, 22));
-    remove->setEnabled(!saving);
-    connect(remove, &QToolButton::clicked, this, [this, row] { state_->removeLine(row); });
-    l->addWidget(remove);
-    return card;
+void InventaireScanSheet::tapLine(int row, InventaireScanLineDelegate::Part part) {
+    using Part = InventaireScanLineDelegate::Part;
+    switch (part) {
+    case Part::minus: state_->decrement(row); break;
+    case Part::quantity: state_->editLine(row); break;
+    case Part::plus: state_->increment(row); break;
+    case Part::remove: state_->removeLine(row); break;
+    case Part::none: break;
+    }
 }
 
 void InventaireScanSheet::syncDialog() {

@@ -3,6 +3,7 @@
 #include "ledger/ledger_batch.h"
 #include "session/boutique.h"
 #include "stock_control/stock_control_sources.h"
+#include "stock_control/ui/inventaire_scan_line_delegate.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,6 +19,7 @@ class InventaireScanSheetState;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
@@ -44,10 +46,17 @@ public:
     InventaireScanSheetState& state() { return *state_; }
     // The dialog the state's question is shown in, if any.
     FormDialog* dialog() const;
+    QListView* lineList() const { return list_; }
+    bool compactLines() const { return delegate_->compact(); }
+    // A tap on a line's part, as the list's taps land.
+    void tapLine(int row, InventaireScanLineDelegate::Part part);
 
 signals:
     void closeRequested();
     void savedAndDone();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildHeader(QVBoxLayout* outer);
@@ -56,7 +65,6 @@ private:
     void refresh();
     void rebuildLines();
     void syncDialog();
-    QWidget* lineCard(int row);
 
     InventaireScanSheetState* state_;
     ToastCenter& toasts_;
@@ -70,7 +78,9 @@ private:
     QWidget* attachBanner_ = nullptr;
     QLabel* attachText_ = nullptr;
     QLabel* feedback_ = nullptr;
-    QVBoxLayout* linesLayout_ = nullptr;
+    QListView* list_ = nullptr;
+    InventaireScanLineDelegate* delegate_ = nullptr;
+    QLabel* empty_ = nullptr;
     QLineEdit* note_ = nullptr;
     QLabel* total_ = nullptr;
     QPushButton* cancel_ = nullptr;

@@ -9,6 +9,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/form_dialog.h"
 #include "ui/modal_overlay.h"
+#include "ui/theme.h"
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -150,11 +152,26 @@ TEST_F(InventaireScanSheetRenderTest, TheSheetItsDialogsAndTheNewProductFormRend
             ASSERT_TRUE(waitUntil([&] { return w->state().lines().size() == 3 && !w->dialog(); }, "the new line")) << at;
             pump();
 
-            EXPECT_EQ(renders::findingsIn(bottom, {.texts = {"Savon de Marseille", "Produit p2", "Produit p1", tr("inventory_new_product_badge"),
-                                                             tr("inventory_linked_badge"), tr("inventory_scan_current_stock") + ": 10",
-                                                             QStringLiteral("Δ -3"), "13 " + tr("articles").toLower()},
-                                                   .objectNames = {"scanFeedback", "lineMinus", "linePlus", "lineDelete", "lineQuantity"}}),
+            EXPECT_EQ(renders::findingsIn(bottom, {.texts = {"Savon de Marseille", "Produit p2", "Produit p1", "13 " + tr("articles").toLower()},
+                                                   .objectNames = {"scanFeedback", "scanLines"}}),
                       "")
+                << at;
+            const auto& lines = w->state().lines();
+            EXPECT_EQ(InventaireScanLineDelegate::stockText(lines[2]), tr("inventory_scan_current_stock") + ": 10") << at;
+            EXPECT_EQ(InventaireScanLineDelegate::deltaText(lines[2]), QStringLiteral("Δ -3")) << at;
+            // The card's name keeps its room beside the four buttons, even on a phone.
+            QListView* list = w->lineList();
+            const QRect row = list->visualRect(list->model()->index(0, 0));
+            EXPECT_EQ(w->compactLines(), size.width() < 700) << at;
+            const QRect name = InventaireScanLineDelegate::partRect(row, InventaireScanLineDelegate::Part::none, w->compactLines());
+            for (const InventaireScanLine& l : lines) {
+                EXPECT_GE(name.width(), QFontMetrics(Theme::font(Theme::tokens().type.control, 700)).horizontalAdvance(l.produit.nom)) << at;
+                EXPECT_GE(name.width(), QFontMetrics(Theme::font(Theme::tokens().type.small, 500)).horizontalAdvance(
+                                            InventaireScanLineDelegate::stockText(l) + "  " + InventaireScanLineDelegate::deltaText(l)))
+                    << at;
+            }
+            EXPECT_TRUE(list->viewport()->rect().contains(
+                InventaireScanLineDelegate::partRect(row, InventaireScanLineDelegate::Part::remove, w->compactLines())))
                 << at;
             EXPECT_TRUE(bottom->grab().save(dir + "/inventaire_scan_lines" + png));
 
@@ -193,14 +210,26 @@ TEST_F(InventaireScanSheetRenderTest, WedgeKeysButtonsAndTheSaveReachTheState) {
     ASSERT_TRUE(waitUntil([&] { return !w->dialog(); }, "the dialog closed"));
     ASSERT_EQ(w->state().lines().size(), 1u);
 
-    auto* minus = w->findChild<QToolButton*>("lineMinus");
-    ASSERT_TRUE(minus->isEnabled());
-    minus->click();
-    pump();
+    // The list's taps land on the card's parts; minus stops at 0.
+    const auto tapPart = [&](InventaireScanLineDelegate::Part part) {
+        QListView* list = w->lineList();
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, InventaireScanLineDelegate::partRect(row, part, w->compactLines()).center());
+        pump();
+    };
+    tapPart(InventaireScanLineDelegate::Part::minus);
     EXPECT_EQ(w->state().lines()[0].quantite, 0);
-    EXPECT_FALSE(w->findChild<QToolButton*>("lineMinus")->isEnabled());
-    w->findChild<QToolButton*>("linePlus")->click();
-    pump();
+    tapPart(InventaireScanLineDelegate::Part::minus);
+    EXPECT_EQ(w->state().lines()[0].quantite, 0);
+    tapPart(InventaireScanLineDelegate::Part::plus);
+    tapPart(InventaireScanLineDelegate::Part::plus);
+    EXPECT_EQ(w->state().lines()[0].quantite, 2);
+    tapPart(InventaireScanLineDelegate::Part::quantity);
+    ASSERT_TRUE(shows(w, "inventaireQuantityDialog"));
+    EXPECT_EQ(w->dialog()->findChild<QLineEdit*>("quantityField")->text(), "2");
+    type(w->dialog(), "quantityField", "1");
+    click(w->dialog(), "quantitySave");
+    ASSERT_TRUE(waitUntil([&] { return !w->dialog(); }, "the dialog closed"));
     w->findChild<QLineEdit*>("scanNote")->setText("Rayon 2");
     click(w, "scanSave");
     ASSERT_TRUE(waitUntil([&] { return closedWith.has_value(); }, "the sheet closed"));
