@@ -247,7 +247,8 @@ QCoro::Task<void> InventaireScanSheetState::upsertWithQuantity(Produit produit, 
         } catch (const std::exception& e) {
             qCWarning(lcInventaireScanSheet) << "stock of" << produit.id << "not read, its own shown:" << e.what();
         }
-        if (!*alive) co_return;
+        // A dialog or the save began meanwhile: this code goes, as one read then would.
+        if (!*alive || paused_) co_return;
     }
     auto asking = askQuantity(stock, produit.nom, std::nullopt);
     const std::optional<qint64> counted = co_await asking;
@@ -284,6 +285,7 @@ QCoro::Task<void> InventaireScanSheetState::editLineQuantity(QString produitId) 
 }
 
 QCoro::Task<std::optional<qint64>> InventaireScanSheetState::askQuantity(qint64 stock, QString nom, std::optional<qint64> initial) {
+    if (latch_) co_return std::nullopt;  // one question at a time
     quantity_ = QuantityQuestion{nom, stock, initial, QString()};
     quantityAnswer_.reset();
     auto waiting = waitForAnswer(Dialog::quantity);
@@ -384,6 +386,7 @@ bool InventaireScanSheetState::canCreate() const { return s_.session.can(UserAct
 
 QCoro::Task<void> InventaireScanSheetState::askUnknown(QString code) {
     auto alive = alive_;
+    if (latch_) co_return;
     unknownCode_ = code;
     unknownAnswer_ = UnknownAnswer::ignore;
     auto waiting = waitForAnswer(Dialog::unknown);
@@ -443,6 +446,7 @@ QCoro::Task<void> InventaireScanSheetState::completeAttach(QString code) {
 
 QCoro::Task<void> InventaireScanSheetState::createFromBarcode(QString code) {
     auto alive = alive_;
+    if (latch_) co_return;
     auto* dialog = new InventaireNewProductState(s_, shop_, code, sessionCategories(), s_.session.can(UserAction::ajouterModifierCategorie), this);
     newProduct_ = dialog;
     connect(dialog, &InventaireNewProductState::finished, this, &InventaireScanSheetState::answer);

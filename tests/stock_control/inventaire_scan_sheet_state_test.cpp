@@ -278,3 +278,23 @@ TEST_F(InventaireScanSheetStateTest, ASheetClosedWithAQuestionOpenLeavesItsWorkQ
     test_wait::turn();
     EXPECT_TRUE(inventaires().empty());
 }
+
+TEST_F(InventaireScanSheetStateTest, ACodeWhoseReadEndsAfterManualEntryOpenedGoesAndTheEntryStillAnswers) {
+    coded("p1", 10, ean(1));
+    namedRow("p1", "W1", 4, "Produit p1");
+    auto& s = open();
+    s.chooseEntrepot("W1");
+    settle();
+    world.faulty->setLatency(docdb::FaultyClient::Kind::DocumentRead, 300);
+    s.enqueue(ean(1));  // found, its row being read
+    s.enterManually();
+    ASSERT_TRUE(asked(Dialog::manual));
+    world.faulty->setLatency(docdb::FaultyClient::Kind::DocumentRead, 0);
+    for (int i = 0; i < 5; ++i) world.clock.advance(100);
+    settle();
+    EXPECT_EQ(s.dialog(), Dialog::manual);
+    s.answerManual(std::nullopt);
+    ASSERT_TRUE(asked(Dialog::none));
+    EXPECT_FALSE(s.paused());
+    EXPECT_TRUE(s.lines().empty());
+}
