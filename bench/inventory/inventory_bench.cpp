@@ -11,7 +11,10 @@
 #include "session/session_user_source.h"
 #include "stock/inventaire_keys.h"
 #include "stock_control/inventaire_scan_service.h"
+#include "stock_control/inventaire_scan_sheet_state.h"
 #include "stock_control/inventaire_service.h"
+
+#include <QCoro/QCoroSignal>
 
 #include <QElapsedTimer>
 #include <QUuid>
@@ -393,7 +396,74 @@ void BM_ScanCommit240_Service(benchmark::State& state) {
         });
 }
 
+// The scan sheet's handling of one code that is on none of its lines, from the reader's code to
+// the question it asks (the quantity for a known code, after reading its stock; what to do for an
+// unknown one), against raw SQLite looking the same code up through its index of codes. The
+// question is answered outside the time, so every code meets an empty sheet.
+QCoro::Task<void> scanSheetAsked(InventaireScanSheetState& sheet) {
+    if (sheet.dialog() != InventaireScanSheetState::Dialog::none) co_return;
+    co_await qCoro(&sheet, &InventaireScanSheetState::dialogChanged);
+}
+
+QByteArray rawLookup(const QString& code) {
+    sqlite3* raw = Fixture::get().kept.raw;
+    static sqlite3_stmt* find = nullptr;
+    if (!find)
+        sqlite3_prepare_v2(raw,
+                           "SELECT p.id, p.stock, p.data FROM barcodes b JOIN products p ON p.id = b.product_id"
+                           " WHERE b.code = ?1 AND b.boutique_id = ?2 LIMIT 1",
+                           -1, &find, nullptr);
+    const QByteArray c = code.toUtf8(), shop = kShop.toUtf8();
+    sqlite3_bind_text(find, 1, c.constData(), int(c.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(find, 2, shop.constData(), int(shop.size()), SQLITE_TRANSIENT);
+    QByteArray data;
+    if (sqlite3_step(find) == SQLITE_ROW) data = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(find, 2)), sqlite3_column_bytes(find, 2));
+    sqlite3_reset(find);
+    return data;
+}
+
+void scanSheetAgainstRaw(benchmark::State& state, bool known) {
+    Fixture& f = Fixture::get();
+    InventaireScanSheetState sheet(f.sources(), f.shop);
+    // The warehouses are read before any code, as when the sheet opens.
+    while (!sheet.entrepotsLoaded()) QCoreApplication::processEvents();
+    const auto codeOf = [known](int n) {
+        // A code of a product spread over the shop, or one no product carries.
+        return known ? ean13(qint64((n * 7919) % kProducts) * 3) : ean13(8000000 + n);
+    };
+    std::vector<double> sheetMs, rawMs;
+    QElapsedTimer t;
+    int n = 0;
+    for (auto _ : state) {
+        const QString code = codeOf(++n);
+        t.start();
+        auto asked = scanSheetAsked(sheet);
+        sheet.enqueue(code);
+        // The engine answers at once: the question is usually up before enqueue returns.
+        if (sheet.dialog() == InventaireScanSheetState::Dialog::none) QCoro::waitFor(std::move(asked));
+        sheetMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        state.PauseTiming();
+        const auto expected = known ? InventaireScanSheetState::Dialog::quantity : InventaireScanSheetState::Dialog::unknown;
+        if (sheet.dialog() != expected) throw std::runtime_error("the sheet asked another question");
+        t.start();
+        const QByteArray found = rawLookup(code);
+        rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (found.isEmpty() == known) throw std::runtime_error("raw SQLite found another answer");
+        if (known) sheet.cancelQuantity();
+        else sheet.answerUnknown(InventaireScanSheetState::UnknownAnswer::ignore);
+        while (sheet.paused() || sheet.draining()) QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["raw_ms"] = median(rawMs);
+    state.counters["ratio"] = median(sheetMs) / median(rawMs);
+}
+
+void BM_ScanSheetKnownCode(benchmark::State& state) { scanSheetAgainstRaw(state, true); }
+void BM_ScanSheetUnknownCode(benchmark::State& state) { scanSheetAgainstRaw(state, false); }
+
 }  // namespace
 
+BENCHMARK(BM_ScanSheetKnownCode)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(3);
+BENCHMARK(BM_ScanSheetUnknownCode)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(3);
 BENCHMARK(BM_TypedSave450_Service)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
 BENCHMARK(BM_ScanCommit240_Service)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
