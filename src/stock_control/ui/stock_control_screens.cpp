@@ -4,14 +4,15 @@
 #include "session/session_user_source.h"
 #include "shell/shell_routes.h"
 #include "stock_control/inventaire_pdf.h"
+#include "stock_control/ui/inventaire_page.h"
+#include "stock_control/ui/inventaire_scan_sheet.h"
 #include "stock_control/ui/transfert_create_wizard.h"
 #include "stock_control/ui/transfert_modern_page.h"
 #include "ui/route_table.h"
 
-ScreensFace stockControlScreens(StockControlSources sources, StockSources stock, ToastCenter& toasts, BarcodeWedgeFilter* scanner,
-                                InventairePage::OpenScan openScan) {
+ScreensFace stockControlScreens(StockControlSources sources, StockSources stock, ToastCenter& toasts, BarcodeWedgeFilter* scanner) {
     return {QStringLiteral("stock_control"),
-            [sources, stock, &toasts, scanner, openScan] {
+            [sources, stock, &toasts, scanner] {
                 // The product list's transfer icon opens it for its shop; the page checks no right,
                 // its actions ask theirs.
                 RouteTable::add(ModuleRoutes::transferts, [sources, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
@@ -21,12 +22,14 @@ ScreensFace stockControlScreens(StockControlSources sources, StockSources stock,
                         TransfertCreateWizard::open(sources, toasts, source, context);
                     });
                 });
-                RouteTable::add(ModuleRoutes::inventaires, [sources, stock, &toasts, scanner, openScan](const docdb::Map& args, Navigator& nav) -> QWidget* {
+                RouteTable::add(ModuleRoutes::inventaires, [sources, stock, &toasts, scanner](const docdb::Map& args, Navigator& nav) -> QWidget* {
                     const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
                     // The drawer shows the entry only with the right; any other way in is refused too.
                     if (!shop || !sources.session.can(UserAction::voirInventaire)) return nullptr;
                     InventairePage::Hooks hooks;
-                    hooks.openScan = openScan;
+                    hooks.openScan = [sources, &toasts, scanner](const Boutique& shop, QWidget* context, std::function<void(bool)> done) {
+                        InventaireScanSheet::open(sources, toasts, scanner, shop, context, std::move(done));
+                    };
                     hooks.print = [stock](const Inventaire& inventaire) {
                         runInBackground(InventairePdf::print(stock.db, stock.guard, stock.http, inventaire),
                                         logBackgroundFailure(QStringLiteral("inventory sheet")));

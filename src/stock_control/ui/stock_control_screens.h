@@ -3,13 +3,12 @@
 #include "shell/screens_face.h"
 #include "stock/stock_sources.h"
 #include "stock_control/stock_control_sources.h"
-#include "stock_control/ui/inventaire_page.h"
 
 class BarcodeWedgeFilter;
 class ToastCenter;
 
 // The stock-control screens: the shop transfers' page, which the product list's transfer icon
 // opens for its shop, with its detail sheet and creation wizard; and the drawer's inventories
-// page with its typed form, its scan sheet (openScan, none: not offered) and the count's sheet.
-ScreensFace stockControlScreens(StockControlSources sources, StockSources stock, ToastCenter& toasts, BarcodeWedgeFilter* scanner = nullptr,
-                                InventairePage::OpenScan openScan = {});
+// page with its typed form, its scan sheet (the wedge reader's codes through scanner) and the
+// count's sheet.
+ScreensFace stockControlScreens(StockControlSources sources, StockSources stock, ToastCenter& toasts, BarcodeWedgeFilter* scanner = nullptr);
