@@ -118,13 +118,13 @@ bool has(const QString& name) { return table().contains(name); }
 namespace {
 // The glyph in a square of size, after an empty band of lead pixels. Drawn once per look: every
 // page asks the same few again each time it opens.
-QIcon drawn(const QString& name, const QColor& color, int size, int lead) {
+QIcon drawn(const QString& name, const QColor& color, int size, int lead, int trail = 0) {
     static QHash<QString, QIcon> made;
     const QString key = name + QLatin1Char('/') + QString::number(color.rgba(), 16) + QLatin1Char('/') + QString::number(size) +
-                        QLatin1Char('/') + QString::number(lead);
+                        QLatin1Char('/') + QString::number(lead) + QLatin1Char('/') + QString::number(trail);
     if (const auto it = made.constFind(key); it != made.constEnd()) return *it;
     const qreal dpr = 2.0;  // sharp on high-density touch screens
-    QPixmap pm(int((size + lead) * dpr), int(size * dpr));
+    QPixmap pm(int((size + lead + trail) * dpr), int(size * dpr));
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -150,6 +150,13 @@ void setTrailingIcon(QPushButton* button, const QString& name, const QColor& col
     const int gap = Theme::tokens().spacing.xs;
     button->setLayoutDirection(Qt::RightToLeft);
     button->setIcon(drawn(name, color, size, gap));
+    button->setIconSize(QSize(size + gap, size));
+}
+
+void setLeadingIcon(QPushButton* button, const QString& name, const QColor& color, int size) {
+    // The band after the glyph keeps the theme's spacing from a text that starts with ink.
+    const int gap = Theme::tokens().spacing.xs;
+    button->setIcon(drawn(name, color, size, 0, gap));
     button->setIconSize(QSize(size + gap, size));
 }
 

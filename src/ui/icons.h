@@ -18,6 +18,8 @@ QIcon icon(const QString& name, const QColor& color, int size = 24);
 // Puts the glyph after the button's text instead of its icon, kept apart from the text by the
 // theme's small spacing (a button's own gap lets the two touch).
 void setTrailingIcon(QPushButton* button, const QString& name, const QColor& color, int size);
+// The glyph before the text, kept apart from it by the theme's small spacing.
+void setLeadingIcon(QPushButton* button, const QString& name, const QColor& color, int size);
 // A label showing the glyph.
 QLabel* label(const QString& name, const QColor& color, int size, QWidget* parent = nullptr);
 

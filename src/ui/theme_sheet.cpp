@@ -366,6 +366,8 @@ QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QCalendarWidget QWidget#qt_calendar_navigationbar { background: @brand; min-height: @c.navBar; }
 QCalendarWidget QToolButton { color: @onBrand; font-weight: @w.bold; font-size: @t.control; background: transparent; border: none; padding: @sp.s @sp.base; }
 QCalendarWidget QToolButton::menu-indicator { image: none; }
+/* The app bar's overflow button is its three dots alone. */
+QToolButton#overflowMenu::menu-indicator { image: none; width: 0; }
 QCalendarWidget QAbstractItemView { selection-background-color: @brand; selection-color: @onBrand; font-size: @t.body; outline: none; }
 QCalendarWidget QSpinBox { background: @surface; color: @darkText; min-height: @c.spin; padding: @sp.xxs @sp.s; }
 

@@ -289,7 +289,8 @@ QWidget* InventairePage::emptyState() {
         row->setSpacing(10);
         row->addStretch(1);
         if (hooks_.openScan) {
-            auto* scan = new QPushButton(Icons::icon(QStringLiteral("qr_code_scanner"), Theme::brand, 20), ipText("inventory_scan"));
+            auto* scan = new QPushButton(ipText("inventory_scan"));
+            Icons::setLeadingIcon(scan, QStringLiteral("qr_code_scanner"), Theme::brand, 20);
             scan->setObjectName(QStringLiteral("inventaireEmptyScan"));
             Theme::setLook(scan, "outlined");
             connect(scan, &QPushButton::clicked, this, [this] { openScan(); });

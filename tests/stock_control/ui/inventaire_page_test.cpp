@@ -199,7 +199,8 @@ TEST_F(InventairePageTest, AnEmptyDayOffersBothWaysToCountToThoseAllowed) {
     EXPECT_TRUE(p->grab().save(renders::renderDir("stock_control") + "/inventaires_empty.png"));
     EXPECT_EQ(renders::findingsIn(p.get(), {{"Aucun inventaire trouvé", "Commencez par faire votre premier inventaire"},
                                             {"inventaireEmpty", "inventaireEmptyScan", "inventaireEmptyForm", "inventaireScanAction", "inventaireFab"},
-                                            {}}),
+                                            {},
+                                            true}),
               "");
     EXPECT_FALSE(shown(p.get(), "inventaireDetailInvite")) << "no invitation while the query holds nothing";
     p->findChild<QPushButton*>("inventaireEmptyScan")->click();
