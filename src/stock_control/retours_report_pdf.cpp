@@ -1,5 +1,6 @@
 #include "stock_control/retours_report_pdf.h"
 
+#include "stock_control/retour_defectueux_labels.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
@@ -16,13 +17,12 @@ namespace {
 const QColor kRetoursPdfHeadingFill(0xE0, 0xE0, 0xE0);
 const QString kRetoursPdfAbsent = QStringLiteral("—");
 
-QString retoursPdfTr(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 QString retoursPdfMoney(qint64 amount, const QString& devise) { return Money::moneyFormat(docdb::Value(amount), devise); }
 QString retoursPdfMotif(const RetourDefectueux& r) {
-    return AppTranslations::tr(QStringLiteral("retour_def_motif_") + RetourDefectueux::motifName(r.motif));
+    return RetourDefectueuxLabels::motif(r.motif);
 }
 QString retoursPdfCompensation(const RetourDefectueux& r) {
-    return AppTranslations::tr(QStringLiteral("retour_def_comp_") + RetourDefectueux::compensationName(r.compensation));
+    return RetourDefectueuxLabels::compensation(r.compensation);
 }
 
 pdf::TableStyle retoursPdfTableStyle(double size) {
@@ -40,8 +40,8 @@ pdf::BlockPtr retoursPdfSection(const QString& devise, const std::vector<GroupRo
     std::vector<QStringList> cells;
     for (const GroupRow& g : rows)
         cells.push_back({g.label, QString::number(g.count), QString::number(g.quantite), retoursPdfMoney(g.montant, devise)});
-    const QStringList head{title, retoursPdfTr("retour_def_report_count"), retoursPdfTr("retour_def_report_qty"),
-                           retoursPdfTr("retour_def_report_amount")};
+    const QStringList head{title, ::tr("retour_def_report_count"), ::tr("retour_def_report_qty"),
+                           ::tr("retour_def_report_amount")};
     return column({text(title, TextStyle{}.withSize(16).withBold()), space(6),
                    table({{3}, {1}, {1}, {2}}, head, std::move(cells), retoursPdfTableStyle(9)), space(14)});
 }
@@ -68,7 +68,7 @@ std::vector<GroupRow> groupBy(const std::vector<RetourDefectueux>& retours, cons
 
 pdf::Document document(const Boutique& shop, const QByteArray& logo, const QString& periode, const std::vector<RetourDefectueux>& retours) {
     using namespace pdf;
-    const QString title = retoursPdfTr("retour_def_report");
+    const QString title = ::tr("retour_def_report");
     Document doc = TableReport::letterheadDocument(shop, logo, title, 20 * kMm);
     qint64 quantite = 0, montant = 0;
     for (const RetourDefectueux& r : retours) {
@@ -79,18 +79,18 @@ pdf::Document document(const Boutique& shop, const QByteArray& logo, const QStri
     doc.add(text(title, TextStyle{}.withSize(22).withBold()));
     doc.add(space(4));
     doc.add(text(periode.toUpper(), TextStyle{}.withSize(11)));
-    doc.add(text(retoursPdfTr("store") + sep + shop.nom, TextStyle{}.withSize(11)));
+    doc.add(text(::tr("store") + sep + shop.nom, TextStyle{}.withSize(11)));
     doc.add(space(8));
     const TextStyle figure = TextStyle{}.withSize(11).withBold();
-    doc.add(text(retoursPdfTr("retour_def_report_count") + sep + QString::number(retours.size()), figure));
-    doc.add(text(retoursPdfTr("retour_def_report_qty") + sep + QString::number(quantite), figure));
-    doc.add(text(retoursPdfTr("retour_def_report_amount") + sep + retoursPdfMoney(montant, shop.devise), figure));
+    doc.add(text(::tr("retour_def_report_count") + sep + QString::number(retours.size()), figure));
+    doc.add(text(::tr("retour_def_report_qty") + sep + QString::number(quantite), figure));
+    doc.add(text(::tr("retour_def_report_amount") + sep + retoursPdfMoney(montant, shop.devise), figure));
     doc.add(space(14));
-    doc.add(retoursPdfSection(shop.devise, groupBy(retours, retoursPdfCompensation), retoursPdfTr("retour_def_report_by_compensation")));
-    doc.add(retoursPdfSection(shop.devise, groupBy(retours, retoursPdfMotif), retoursPdfTr("retour_def_report_by_motif")));
+    doc.add(retoursPdfSection(shop.devise, groupBy(retours, retoursPdfCompensation), ::tr("retour_def_report_by_compensation")));
+    doc.add(retoursPdfSection(shop.devise, groupBy(retours, retoursPdfMotif), ::tr("retour_def_report_by_motif")));
     doc.add(retoursPdfSection(shop.devise, groupBy(retours, [](const RetourDefectueux& r) { return r.produitNom; }),
-                              retoursPdfTr("retour_def_report_by_product")));
-    doc.add(text(retoursPdfTr("retour_def_report_details"), TextStyle{}.withSize(16).withBold()));
+                              ::tr("retour_def_report_by_product")));
+    doc.add(text(::tr("retour_def_report_details"), TextStyle{}.withSize(16).withBold()));
     doc.add(space(6));
     std::vector<QStringList> rows;
     rows.reserve(retours.size());
@@ -98,16 +98,16 @@ pdf::Document document(const Boutique& shop, const QByteArray& logo, const QStri
         rows.push_back({Dates::formatDateFr(r.date.toString(Qt::ISODateWithMs)), r.numero, r.commandeNumero, r.produitNom,
                         QString::number(r.quantite), retoursPdfMoney(r.montant, shop.devise), retoursPdfMotif(r),
                         retoursPdfCompensation(r), r.clientNom.value_or(kRetoursPdfAbsent), r.operateurNom.value_or(kRetoursPdfAbsent)});
-    const QStringList head{retoursPdfTr("date"),
-                           retoursPdfTr("number"),
-                           retoursPdfTr("retour_def_report_invoice"),
-                           retoursPdfTr("articles"),
-                           retoursPdfTr("quantity"),
-                           retoursPdfTr("retour_def_report_amount"),
-                           retoursPdfTr("retour_def_motif"),
-                           retoursPdfTr("retour_def_compensation"),
-                           retoursPdfTr("client"),
-                           retoursPdfTr("retour_def_report_operator")};
+    const QStringList head{::tr("date"),
+                           ::tr("number"),
+                           ::tr("retour_def_report_invoice"),
+                           ::tr("articles"),
+                           ::tr("quantity"),
+                           ::tr("retour_def_report_amount"),
+                           ::tr("retour_def_motif"),
+                           ::tr("retour_def_compensation"),
+                           ::tr("client"),
+                           ::tr("retour_def_report_operator")};
     doc.add(table({{1.6}, {1.6}, {0.8}, {1.8}, {0.7}, {1.2}, {1.1}, {1.5}, {1.3}, {1.3}}, head, std::move(rows), retoursPdfTableStyle(8)));
     return doc;
 }

@@ -1,5 +1,6 @@
 #include "stock_control/ui/retour_defectueux_page.h"
 
+#include "stock_control/retour_defectueux_labels.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
 #include "foundation/offline_safe.h"
@@ -30,7 +31,6 @@ using RdpComp = CompensationRetourDefectueux;
 constexpr std::array<RdpComp, 3> kRdpCompensations{RdpComp::echange, RdpComp::avoir, RdpComp::remboursement};
 enum RdpBody { kRdpLoading = 0, kRdpError = 1, kRdpEmpty = 2, kRdpList = 3 };
 
-QString rdpText(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 QLabel* rdpCentred(const QString& name) {
     auto* l = new QLabel;
@@ -100,14 +100,14 @@ RetourDefectueuxPage::RetourDefectueuxPage(RetourDefectueuxSources sources, Toas
     l->addLayout(inner, 1);
 
     ModulePageSetup setup;
-    setup.title = rdpText("retour_def_report");
+    setup.title = ::tr("retour_def_report");
     setup.shop = state_->shop();
     setup.bottomBar = false;
     frame_ = new ModulePageFrame(nav, setup, content, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame_);
-    print_ = frame_->addBarAction(QStringLiteral("print"), QStringLiteral("retourPagePrint"), rdpText("retour_def_report_print"),
+    print_ = frame_->addBarAction(QStringLiteral("print"), QStringLiteral("retourPagePrint"), ::tr("retour_def_report_print"),
                                   [this] { print(); });
 
     connect(state_, &RetourDefectueuxPageState::changed, this, [this] { sync(); });
@@ -135,12 +135,12 @@ QWidget* RetourDefectueuxPage::filters() {
     connect(period_, &QToolButton::clicked, this, [this] { pickPeriod(); });
     l->addWidget(period_, 0, Qt::AlignLeft);
     QList<QWidget*> chips;
-    auto* all = ModulePageUi::filterChip(rdpText("retour_def_report_all"), [this] { state_->setFilter(std::nullopt); }, true);
+    auto* all = ModulePageUi::filterChip(::tr("retour_def_report_all"), [this] { state_->setFilter(std::nullopt); }, true);
     all->setObjectName(QStringLiteral("retourFilterAll"));
     chips_.push_back(all);
     chips << all;
     for (const RdpComp c : kRdpCompensations) {
-        Chip* chip = ModulePageUi::filterChip(AppTranslations::tr(QStringLiteral("retour_def_comp_") + RetourDefectueux::compensationName(c)),
+        Chip* chip = ModulePageUi::filterChip(RetourDefectueuxLabels::compensation(c),
                                               [this, c] { state_->setFilter(c); }, false);
         chip->setObjectName(QStringLiteral("retourFilter_") + RetourDefectueux::compensationName(c));
         chips_.push_back(chip);
@@ -156,9 +156,9 @@ QWidget* RetourDefectueuxPage::figures() {
     figureRow_ = new QBoxLayout(QBoxLayout::LeftToRight, row);
     figureRow_->setContentsMargins(0, 0, 0, 0);
     figureRow_->setSpacing(Theme::tokens().spacing.m);
-    figureRow_->addWidget(rdpFigure(rdpText("retour_def_report_count"), count_, QStringLiteral("retourFigureCount")), 1);
-    figureRow_->addWidget(rdpFigure(rdpText("retour_def_report_qty"), qty_, QStringLiteral("retourFigureQty")), 1);
-    figureRow_->addWidget(rdpFigure(rdpText("retour_def_report_amount"), amount_, QStringLiteral("retourFigureAmount")), 1);
+    figureRow_->addWidget(rdpFigure(::tr("retour_def_report_count"), count_, QStringLiteral("retourFigureCount")), 1);
+    figureRow_->addWidget(rdpFigure(::tr("retour_def_report_qty"), qty_, QStringLiteral("retourFigureQty")), 1);
+    figureRow_->addWidget(rdpFigure(::tr("retour_def_report_amount"), amount_, QStringLiteral("retourFigureAmount")), 1);
     return row;
 }
 
@@ -173,7 +173,7 @@ void RetourDefectueuxPage::sync() {
     qty_->setText(QString::number(s.quantite()));
     amount_->setText(s.montantText());
     print_->setEnabled(!s.loading());
-    empty_->setText(rdpText("retour_def_report_empty"));
+    empty_->setText(::tr("retour_def_report_empty"));
     if (s.loading()) {
         body_->setCurrentIndex(kRdpLoading);
     } else if (s.error()) {
@@ -187,7 +187,7 @@ void RetourDefectueuxPage::sync() {
 void RetourDefectueuxPage::print() {
     if (state_->loading()) return;
     if (state_->filtered().empty()) {
-        MakeForm::errorMessage(toasts_, rdpText("retour_def_report_empty"), rdpText("retour_def_report"));
+        MakeForm::errorMessage(toasts_, ::tr("retour_def_report_empty"), ::tr("retour_def_report"));
         return;
     }
     auto run = [](QPointer<RetourDefectueuxPage> self) -> QCoro::Task<void> {

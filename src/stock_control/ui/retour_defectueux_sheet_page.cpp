@@ -1,5 +1,6 @@
 #include "stock_control/ui/retour_defectueux_sheet_page.h"
 
+#include "stock_control/retour_defectueux_labels.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
 #include "foundation/navigator.h"
@@ -34,7 +35,6 @@ constexpr std::array<RdsMotif, 5> kRdsMotifs{RdsMotif::defautUsine, RdsMotif::ne
                                              RdsMotif::autre};
 constexpr std::array<RdsComp, 3> kRdsCompensations{RdsComp::echange, RdsComp::avoir, RdsComp::remboursement};
 
-QString rdsText(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 QLabel* rdsHeading(const QString& text) {
     auto* l = new QLabel(text);
@@ -158,7 +158,7 @@ QWidget* RetourDefectueuxSheetPage::header() {
     row->addWidget(Icons::label(QStringLiteral("replay"), Theme::brand, 28, bar));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(sp.xxs);
-    auto* title = rdsWrapped(rdsText("retour_def_title"), Theme::tokens().type.title, 800, Theme::Tone::ink);
+    auto* title = rdsWrapped(::tr("retour_def_title"), Theme::tokens().type.title, 800, Theme::Tone::ink);
     title->setObjectName(QStringLiteral("retourSheetTitle"));
     texts->addWidget(title);
     auto* number = rdsWrapped(state_->commande().numeroCommande, Theme::tokens().type.small, 500, Theme::Tone::slate);
@@ -169,7 +169,7 @@ QWidget* RetourDefectueuxSheetPage::header() {
     close->setObjectName(QStringLiteral("retourSheetClose"));
     close->setIcon(Icons::icon(QStringLiteral("close"), Theme::slate, 24));
     close->setAutoRaise(true);
-    close->setToolTip(rdsText("close"));
+    close->setToolTip(::tr("close"));
     connect(close, &QToolButton::clicked, this, [this] { this->close(); });
     row->addWidget(close, 0, Qt::AlignTop);
     return bar;
@@ -181,14 +181,14 @@ void RetourDefectueuxSheetPage::buildForm() {
     auto* l = new QVBoxLayout(form_);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(Theme::tokens().spacing.l);
-    l->addWidget(rdsHeading(rdsText("retour_def_pick_product")));
+    l->addWidget(rdsHeading(::tr("retour_def_pick_product")));
     for (size_t i = 0; i < state_->lignes().size(); ++i) l->addWidget(lineTile(i));
     l->addWidget(quantityBlock());
     l->addWidget(motifBlock());
     l->addWidget(compensationBlock());
     comment_ = new QPlainTextEdit;
     comment_->setObjectName(QStringLiteral("retourSheetComment"));
-    comment_->setPlaceholderText(rdsText("retour_def_comment_hint"));
+    comment_->setPlaceholderText(::tr("retour_def_comment_hint"));
     comment_->setTabChangesFocus(true);
     const QFontMetrics fm(comment_->font());
     comment_->setFixedHeight(fm.lineSpacing() * 2 + 2 * Theme::tokens().spacing.l);
@@ -223,7 +223,7 @@ QWidget* RetourDefectueuxSheetPage::quantityBlock() {
     auto* l = new QVBoxLayout(block);
     l->setContentsMargins(0, Theme::tokens().spacing.m, 0, 0);
     l->setSpacing(Theme::tokens().spacing.m);
-    l->addWidget(rdsHeading(rdsText("retour_def_qty")));
+    l->addWidget(rdsHeading(::tr("retour_def_qty")));
     auto* row = new QHBoxLayout;
     row->setSpacing(Theme::tokens().spacing.l);
     const auto button = [block](const QString& icon, const QString& name) {
@@ -256,12 +256,12 @@ QWidget* RetourDefectueuxSheetPage::motifBlock() {
     auto* l = new QVBoxLayout(block);
     l->setContentsMargins(0, Theme::tokens().spacing.m, 0, 0);
     l->setSpacing(Theme::tokens().spacing.m);
-    l->addWidget(rdsHeading(rdsText("retour_def_motif")));
+    l->addWidget(rdsHeading(::tr("retour_def_motif")));
     auto* chips = new QWidget(block);
     auto* flow = new FlowLayout(chips, Theme::tokens().spacing.m, Theme::tokens().spacing.m);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const RdsMotif m : kRdsMotifs) {
-        auto* chip = new Chip(AppTranslations::tr(QStringLiteral("retour_def_motif_") + RetourDefectueux::motifName(m)), false, chips);
+        auto* chip = new Chip(RetourDefectueuxLabels::motif(m), false, chips);
         chip->setObjectName(QStringLiteral("retourMotif_") + RetourDefectueux::motifName(m));
         connect(chip, &Chip::clicked, this, [this, m] { state_->setMotif(m); });
         flow->addWidget(chip);
@@ -276,13 +276,12 @@ QWidget* RetourDefectueuxSheetPage::compensationBlock() {
     auto* l = new QVBoxLayout(block);
     l->setContentsMargins(0, Theme::tokens().spacing.m, 0, 0);
     l->setSpacing(Theme::tokens().spacing.m);
-    l->addWidget(rdsHeading(rdsText("retour_def_compensation")));
+    l->addWidget(rdsHeading(::tr("retour_def_compensation")));
     for (const RdsComp c : kRdsCompensations) {
-        const QString key = QStringLiteral("retour_def_comp_") + RetourDefectueux::compensationName(c);
         QLabel* mark = nullptr;
         RetourChoiceTile* tile = rdsTile(QStringLiteral("retourComp_") + RetourDefectueux::compensationName(c), mark,
-                                         {rdsWrapped(AppTranslations::tr(key), Theme::tokens().type.control, 700, Theme::Tone::ink),
-                                          rdsWrapped(AppTranslations::tr(key + QStringLiteral("_hint")), Theme::tokens().type.small, 500,
+                                         {rdsWrapped(RetourDefectueuxLabels::compensation(c), Theme::tokens().type.control, 700, Theme::Tone::ink),
+                                          rdsWrapped(RetourDefectueuxLabels::compensationHint(c), Theme::tokens().type.small, 500,
                                                      Theme::Tone::slate)},
                                          [this, c] { state_->setCompensation(c); });
         rdsTileLook(tile, false, true);
@@ -303,14 +302,14 @@ QWidget* RetourDefectueuxSheetPage::footer() {
     l->setContentsMargins(sp.xxl, sp.l, sp.xxl, sp.xxl);
     l->setSpacing(sp.m);
     auto* row = new QHBoxLayout;
-    auto* label = rdsWrapped(rdsText("retour_def_amount"), Theme::tokens().type.body, 600, Theme::Tone::slate);
+    auto* label = rdsWrapped(::tr("retour_def_amount"), Theme::tokens().type.body, 600, Theme::Tone::slate);
     row->addWidget(label, 1);
     amount_ = new QLabel;
     amount_->setObjectName(QStringLiteral("retourSheetAmount"));
     Theme::setText(amount_, Theme::tokens().type.title, 800, Theme::Tone::brand);
     row->addWidget(amount_);
     l->addLayout(row);
-    confirm_ = PrimaryButton::make(rdsText("retour_def_confirm"), [this] { confirm(); });
+    confirm_ = PrimaryButton::make(::tr("retour_def_confirm"), [this] { confirm(); });
     confirm_->setObjectName(QStringLiteral("retourSheetConfirm"));
     confirm_->setIcon(Icons::icon(QStringLiteral("check"), Theme::onBrand, 20));
     l->addWidget(confirm_);
@@ -357,14 +356,14 @@ void RetourDefectueuxSheetPage::confirm() {
         if (!self || self->closing_) co_return;
         using K = RetourDefectueuxSheetState::Outcome::Kind;
         if (out.kind == K::refused) {
-            MakeForm::errorMessage(self->toasts_, out.error, rdsText("error"));
+            MakeForm::errorMessage(self->toasts_, out.error, ::tr("error"));
         } else if (out.kind == K::recorded && out.retour) {
             ToastCenter& toasts = self->toasts_;
             const QString text = RetourDefectueuxSheetState::successText(*out.retour, self->state_->shop());
             if (self->answer_) self->answer_(*out.retour);
             self->closing_ = true;
             self->nav_.back();
-            MakeForm::successMessage(toasts, text, rdsText("success"));
+            MakeForm::successMessage(toasts, text, ::tr("success"));
         }
     };
     runInBackground(run(QPointer<RetourDefectueuxSheetPage>(this)), logBackgroundFailure(QStringLiteral("retour_defectueux.submit")));

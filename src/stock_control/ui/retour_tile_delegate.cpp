@@ -1,5 +1,6 @@
 #include "stock_control/ui/retour_tile_delegate.h"
 
+#include "stock_control/retour_defectueux_labels.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "stock_control/retour_defectueux_page_state.h"
@@ -42,8 +43,8 @@ QStringList RetourTileDelegate::texts(const RetourDefectueux& r) const {
             Money::moneyFormat(docdb::Value(r.montant), devise_),
             r.numero + QStringLiteral(" · ") + r.commandeNumero,
             QString::number(r.quantite),
-            AppTranslations::tr(QStringLiteral("retour_def_motif_") + RetourDefectueux::motifName(r.motif)),
-            AppTranslations::tr(QStringLiteral("retour_def_comp_") + RetourDefectueux::compensationName(r.compensation)),
+            RetourDefectueuxLabels::motif(r.motif),
+            RetourDefectueuxLabels::compensation(r.compensation),
             RetourDefectueuxPageState::tileFooter(r)};
 }
 

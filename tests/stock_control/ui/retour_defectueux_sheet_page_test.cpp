@@ -6,6 +6,7 @@
 #include "../retour_screens_fixture.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
+#include "stock_control/retour_defectueux_labels.h"
 #include "stock_control/retour_defectueux_sheet_state.h"
 #include "support/render_check.h"
 #include "support/render_dir.h"
@@ -88,7 +89,7 @@ TEST_F(RetourSheetPageTest, EachCompensationRendersAtDesktopAndPhoneWidthsInBoth
                                                                      AppTranslations::tr("retour_def_pick_product"), "Produit Q",
                                                                      AppTranslations::tr("retour_def_qty"), "1 / 4",
                                                                      AppTranslations::tr("retour_def_motif_defautUsine"),
-                                                                     AppTranslations::tr("retour_def_comp_" + name + "_hint"),
+                                                                     RetourDefectueuxLabels::compensationHint(c),
                                                                      AppTranslations::tr("retour_def_amount"),
                                                                      Money::moneyFormat(docdb::Value(45000), "GNF"),
                                                                      AppTranslations::tr("retour_def_confirm")},
