@@ -118,3 +118,17 @@ TEST_F(RetourPageStateTest, PrintingNothingPrintsNothing) {
     s->setFilter(C::remboursement);
     EXPECT_EQ(await(s->print()), RetourDefectueuxPageState::PrintOutcome::empty);
 }
+
+TEST_F(RetourPageStateTest, AnEarlierPeriodsLateAnswerNeverReplacesTheLaterOne) {
+    storeThree();
+    const auto s = opened(Period{at(1), at(17)});
+    world.faulty->setLatency(docdb::FaultyClient::Kind::QueryRead, 2000);
+    QCoro::Task<void> slow = s->setPeriod(QDate(2026, 3, 1), QDate(2026, 3, 17));
+    world.faulty->setLatency(docdb::FaultyClient::Kind::QueryRead, 0);
+    await(s->setPeriod(QDate(2026, 3, 8), QDate(2026, 3, 10)));
+    ASSERT_TRUE(waitUntil(world.clock, 500, [&] { return slow.isReady(); }, "the earlier period's answer"));
+    EXPECT_FALSE(s->loading());
+    EXPECT_EQ(s->period().first.date(), QDate(2026, 3, 8));
+    ASSERT_EQ(s->count(), 1) << "the list is the later period's";
+    EXPECT_EQ(s->filtered().front().id, "r3");
+}
