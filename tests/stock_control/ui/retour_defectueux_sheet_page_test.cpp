@@ -108,6 +108,7 @@ TEST_F(RetourSheetPageTest, NothingLeftShowsOnlyTheBanner) {
     EXPECT_EQ(renders::findingsIn(page.get(), {.texts = {AppTranslations::tr("retour_def_none_left")}, .objectNames = {"retourSheetBanner"}}), "");
     EXPECT_FALSE(page->findChild<QWidget*>("retourSheetConfirm")) << "no confirm button";
     EXPECT_FALSE(page->findChild<QWidget*>("retourLigne0"));
+    EXPECT_TRUE(page->grab().save(renders::renderDir("stock_control") + "/retour_sheet_none_left_phone_fr.png"));
 }
 
 TEST_F(RetourSheetPageTest, TapsReachTheStateAndTheButtonsFollowWhatIsLeft) {
