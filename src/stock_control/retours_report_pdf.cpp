@@ -1,11 +1,11 @@
 #include "stock_control/retours_report_pdf.h"
 
-#include "stock_control/retour_defectueux_labels.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "pdf/pdf_printing.h"
 #include "reports/table_report.h"
+#include "stock_control/retour_defectueux_labels.h"
 
 #include <QHash>
 

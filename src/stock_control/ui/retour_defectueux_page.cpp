@@ -1,11 +1,11 @@
 #include "stock_control/ui/retour_defectueux_page.h"
 
-#include "stock_control/retour_defectueux_labels.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
 #include "foundation/offline_safe.h"
 #include "shell/shell_routes.h"
 #include "shell/ui/module_page_frame.h"
+#include "stock_control/retour_defectueux_labels.h"
 #include "stock_control/retour_rapport_model.h"
 #include "stock_control/ui/retour_tile_delegate.h"
 #include "ui/chip.h"

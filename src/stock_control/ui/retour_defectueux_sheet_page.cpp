@@ -1,10 +1,10 @@
 #include "stock_control/ui/retour_defectueux_sheet_page.h"
 
-#include "stock_control/retour_defectueux_labels.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
+#include "stock_control/retour_defectueux_labels.h"
 #include "stock_control/retour_defectueux_sheet_state.h"
 #include "ui/chip.h"
 #include "ui/flow_layout.h"

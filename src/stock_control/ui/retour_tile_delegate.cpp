@@ -1,8 +1,8 @@
 #include "stock_control/ui/retour_tile_delegate.h"
 
-#include "stock_control/retour_defectueux_labels.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
+#include "stock_control/retour_defectueux_labels.h"
 #include "stock_control/retour_defectueux_page_state.h"
 #include "ui/theme.h"
 
