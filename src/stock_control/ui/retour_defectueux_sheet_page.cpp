@@ -170,7 +170,7 @@ QWidget* RetourDefectueuxSheetPage::header() {
     close->setIcon(Icons::icon(QStringLiteral("close"), Theme::slate, 24));
     close->setAutoRaise(true);
     close->setToolTip(::tr("close"));
-    connect(close, &QToolButton::clicked, this, [this] { this->close(); });
+    connect(close, &QToolButton::clicked, this, [this] { dismiss(); });
     row->addWidget(close, 0, Qt::AlignTop);
     return bar;
 }
@@ -369,7 +369,7 @@ void RetourDefectueuxSheetPage::confirm() {
     runInBackground(run(QPointer<RetourDefectueuxSheetPage>(this)), logBackgroundFailure(QStringLiteral("retour_defectueux.submit")));
 }
 
-void RetourDefectueuxSheetPage::close() {
+void RetourDefectueuxSheetPage::dismiss() {
     if (closing_) return;
     closing_ = true;
     nav_.back();

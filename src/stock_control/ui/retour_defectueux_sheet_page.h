@@ -38,7 +38,8 @@ public:
     bool phone() const { return phone_; }
 
     void confirm();
-    void close();
+    // Leaves the stack without an answer.
+    void dismiss();
 
     static constexpr int dialogMaxWidth = 720;
     static constexpr int dialogMargin = 40;

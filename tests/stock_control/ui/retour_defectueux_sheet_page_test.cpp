@@ -8,6 +8,7 @@
 #include "foundation/money.h"
 #include "stock_control/retour_defectueux_labels.h"
 #include "stock_control/retour_defectueux_sheet_state.h"
+#include "support/faulty_client.h"
 #include "support/render_check.h"
 #include "support/render_dir.h"
 #include "ui/chip.h"
@@ -149,4 +150,19 @@ TEST_F(RetourSheetPageTest, ARefusalToastsAndKeepsTheSheetARecordingAnswersAndLe
     EXPECT_EQ(nav.backs, 1);
     EXPECT_EQ(answers[0].compensation, C::echange);
     EXPECT_EQ(toasts.visible().back().message, RetourDefectueuxSheetState::successText(answers[0], shopOf("B1")));
+}
+
+TEST_F(RetourSheetPageTest, ClosedWhileRecordingTheReturnIsRecordedWithoutToastOrAnswer) {
+    const auto page = open(storeOrder({ligne(copie("P", 5000), 3)}), renders::desktop);
+    world.faulty->setLatency(docdb::FaultyClient::Kind::Commit, 1000);
+    page->confirm();
+    EXPECT_TRUE(page->state().submitting());
+    tap(page->findChild<QWidget*>("retourSheetClose"));
+    EXPECT_EQ(nav.backs, 1);
+    ASSERT_TRUE(waitUntil(world.clock, 200, [&] { return !await(world.db().collection("retours_defectueux").get()).docs().empty(); },
+                          "the return recorded all the same"));
+    settlePosted();  // the recording's end, which follows its commit
+    EXPECT_TRUE(answers.empty()) << "the caller gets no result";
+    EXPECT_TRUE(toasts.visible().isEmpty()) << "no toast";
+    EXPECT_EQ(nav.backs, 1);
 }
