@@ -258,7 +258,11 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
                               *wiring->internet_, ctx.toasts),
         suppliersScreens(SupplierScreenSources{SupplierSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard}, ctx.files, ctx.http,
                                                &browser, *wiring->internet_, ctx.toasts, ctx.navigator}),
-        stockControlScreens(StockControlSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard}, stock, ctx.toasts, scanner),
+        // Defective returns go through the sale writer; refunds come out of this till's session.
+        stockControlScreens(StockControlSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard}, stock, ctx.toasts,
+                            RetourDefectueuxSources{StockControlSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard},
+                                                    std::make_shared<const SaleWrite>(saleWriteOf(ctx)), till, ctx.http},
+                            scanner),
         dashboardScreens(dashboardSources(ctx, d.window), ctx.toasts),
         shellScreens(),  // last: its placeholders take only the drawer routes no area opens
     };

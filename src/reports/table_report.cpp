@@ -117,6 +117,15 @@ Document document(const Boutique& shop, const QByteArray& logo, const Rows& rows
     return doc;
 }
 
+Document letterheadDocument(const Boutique& shop, const QByteArray& logo, const QString& title, double margin) {
+    Document doc(PageFormat::a4Landscape(margin), kMaxPages);
+    doc.setPageNumbers(kPageNumbers);
+    doc.setTitle(title);
+    doc.add(letterhead(shop, logo));
+    doc.add(space(10));
+    return doc;
+}
+
 qsizetype maxRows(const Boutique& shop, const QByteArray& logo, int columns, const QString& title) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

@@ -41,6 +41,9 @@ pdf::BlockPtr buildStockReportSummaryFooter(const std::array<std::pair<QString, 
 // The first row holds the headings, the others the data. Without any row: header and title only.
 pdf::Document document(const Boutique& shop, const QByteArray& logo, const Rows& rows, pdf::BlockPtr summary,
                        const QString& title);
+// Landscape A4 pages with these margins, the letterhead and the page numbers, at most
+// kMaxPages, for a report that lays out its own blocks under the letterhead.
+pdf::Document letterheadDocument(const Boutique& shop, const QByteArray& logo, const QString& title, double margin);
 // The data rows of single-line cells that kMaxPages pages of this report hold: what a report may
 // list before it is refused rather than cut.
 qsizetype maxRows(const Boutique& shop, const QByteArray& logo, int columns, const QString& title);

@@ -5,7 +5,11 @@
 #include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "docdb/types.h"
+#include "order_management/retour_defectueux_sheet.h"
 #include "shell/shell_routes.h"
+#include "stock_control/ui/retour_defectueux_page.h"
+#include "stock_control/ui/retour_defectueux_sheet_page.h"
+#include "support/wait_until.h"
 #include "support/session_world.h"
 #include "support/todays_menus.h"
 #include "ui/route_table.h"
@@ -50,4 +54,34 @@ TEST(AppRoutes, TheListedFacesGiveTodaysDrawerAndTabs) {
     // Every entry's route opens a page once the faces' routes are in.
     for (const DrawerItem& row : drawer)
         if (!row.route.isEmpty()) EXPECT_TRUE(RouteTable::has(row.route)) << row.route.toStdString();
+}
+
+// The order screen's "retour_def_button" opens the returns' own sheet, no longer a placeholder,
+// and its report action the returns page.
+TEST(AppRoutes, TheOrderScreensReturnsOpenTheRealSheetAndPage) {
+    TestWorld world;
+    useSession(world);
+    declareApplicationIndexes(*world.local);
+    AppTestParts parts{deviceOf(world)};
+    const auto wiring = registerAppRoutes(appContextForTests(parts, *world.reach));
+    struct Building : Navigator {
+        std::unique_ptr<QWidget> page;
+        void push(const QString&, const docdb::Map&) override {}
+        void replaceAll(const QString&, const docdb::Map&) override {}
+        void back() override {}
+        QCoro::Task<void> present(ScreenOpening opening) override {
+            if (opening.build) page.reset(opening.build(*this));
+            co_return;
+        }
+    } nav;
+    Boutique shop;
+    shop.id = "B1";
+    shop.nom = "Boutique Kaloum";
+    const Commande order = Commande::fromJson("c1", docdb::Map{{"numero_commande", "1234"}, {"boutique", shop.toJson()}}, world.clock);
+    // What CommandePageState::recordRetourDefectueux asks of its navigator.
+    QCoro::Task<std::optional<RetourDefectueux>> asking = nav.open<RetourDefectueuxSheet>(RetourDefectueuxSheet::Args{order, shop});
+    ASSERT_TRUE(waitUntil([&] { return asking.isReady(); }, "the sheet's opening"));
+    EXPECT_TRUE(qobject_cast<RetourDefectueuxSheetPage*>(nav.page.get())) << "the returns' sheet, not the placeholder";
+    std::unique_ptr<QWidget> page(RouteTable::build(ModuleRoutes::retourDefectueux, ModuleArgs::forShop(shop), nav));
+    EXPECT_TRUE(qobject_cast<RetourDefectueuxPage*>(page.get()));
 }

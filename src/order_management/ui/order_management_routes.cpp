@@ -1,6 +1,5 @@
 #include "order_management/ui/order_management_routes.h"
 
-#include "order_management/retour_defectueux_sheet.h"
 #include "order_management/ui/commande_page.h"
 #include "shell/shell_routes.h"
 #include "shell/ui/module_placeholder_page.h"
@@ -13,10 +12,4 @@ void registerOrderManagementRoutes(CommandePageSources sources, ToastCenter& toa
         if (!args) return ModulePlaceholder::create(ModuleRoutes::commandes, map, nav);
         return new CommandePage(sources, toasts, *args, nav, scanner);
     });
-    // Until the returns are built, the sheet's route names itself and records nothing: closed,
-    // it answers no return. The returns' own registration replaces it.
-    if (!ScreenPages<RetourDefectueuxSheet>::factory())
-        ScreenPages<RetourDefectueuxSheet>::add([](const RetourDefectueuxSheet::Args& args, Navigator& nav, auto) -> QWidget* {
-            return ModulePlaceholder::create(ModuleRoutes::retourDefectueuxSheet, ModuleArgs::forShop(args.shop), nav);
-        });
 }

@@ -6,13 +6,16 @@
 #include "stock_control/inventaire_pdf.h"
 #include "stock_control/ui/inventaire_page.h"
 #include "stock_control/ui/inventaire_scan_sheet.h"
+#include "stock_control/ui/retour_defectueux_page.h"
+#include "stock_control/ui/retour_defectueux_sheet_page.h"
 #include "stock_control/ui/transfert_create_wizard.h"
 #include "stock_control/ui/transfert_modern_page.h"
 #include "ui/route_table.h"
 
-ScreensFace stockControlScreens(StockControlSources sources, StockSources stock, ToastCenter& toasts, BarcodeWedgeFilter* scanner) {
+ScreensFace stockControlScreens(StockControlSources sources, StockSources stock, ToastCenter& toasts, RetourDefectueuxSources returns,
+                                BarcodeWedgeFilter* scanner) {
     return {QStringLiteral("stock_control"),
-            [sources, stock, &toasts, scanner] {
+            [sources, stock, &toasts, returns, scanner] {
                 // The product list's transfer icon opens it for its shop; the page checks no right,
                 // its actions ask theirs.
                 RouteTable::add(ModuleRoutes::transferts, [sources, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
@@ -36,6 +39,9 @@ ScreensFace stockControlScreens(StockControlSources sources, StockSources stock,
                     };
                     return new InventairePage(sources, stock, toasts, *shop, args.value(ModuleArgs::withDrawer).toBool(), nav, hooks, scanner);
                 });
+                // The order screen's returns: the sheet on an order, the page of its report actions.
+                registerRetourDefectueuxSheet(returns, toasts);
+                registerRetourDefectueuxPage(returns, toasts);
             },
             {},
             {}};

@@ -8,7 +8,6 @@
 #include "notifications/ui/notifications_routes.h"
 #include "order_management/order_stats_cache.h"
 #include "order_management/ui/order_management_routes.h"
-#include "order_management/retour_defectueux_sheet.h"
 #include "order_management/order_filter_pickers.h"
 #include "order_management/ui/commande_filter_toolbar.h"
 #include "orders/order_list_filter_state.h"
@@ -127,23 +126,6 @@ TEST_F(CommandePageTest, TheNotificationsTapAndTheOrdersInProgressOpenTheRealScr
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->state().args().enCours, args.value(ModuleArgs::openRestaurantOrders).toBool());
     }
-}
-
-TEST_F(CommandePageTest, TheReturnSheetsRouteNamesItselfAndAnswersNoReturn) {
-    registerOrderManagementRoutes(sources(), toasts);
-    registerPlaceholderRoutes();
-    const Boutique b = shop("B1");
-    const auto& factory = ScreenPages<RetourDefectueuxSheet>::factory();
-    ASSERT_TRUE(factory);
-    bool answered = false;
-    std::unique_ptr<QWidget> page(factory(RetourDefectueuxSheet::Args{Commande::fromJson("c1", orderMap(b, "N1", world.clock.now()), world.clock), b}, nav,
-                                          [&](RetourDefectueux) { answered = true; }));
-    ASSERT_NE(page, nullptr);
-    QLabel* title = page->findChild<QLabel*>("placeholderTitle");
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), AppTranslations::tr("retour_def_button"));
-    page.reset();
-    EXPECT_FALSE(answered) << "nothing is recorded until the returns are built";
 }
 
 TEST_F(CommandePageTest, ARestaurantsOrdersInProgressOpenOnTheGridAndANarrowWindowKeepsTheCards) {
