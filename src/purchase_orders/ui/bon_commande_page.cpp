@@ -14,6 +14,7 @@
 #include "purchase_orders/ui/screen_print_feedback.h"
 #include "purchase_orders/ui/bon_commande_detail_view.h"
 #include "purchase_orders/ui/bon_commande_item_delegate.h"
+#include "shell/ui/filter_fields.h"
 #include "shell/ui/module_page_frame.h"
 #include "ui/bottom_sheet.h"
 #include "ui/date_fields.h"
@@ -281,42 +282,13 @@ QWidget* BonCommandePage::buildFilters(bool phone) {
     });
     QWidget* numero = ModulePageUi::fieldDecoration(numero_, QStringLiteral("Filtrer par numéro"), QStringLiteral("search"));
 
-    dates_ = new TapField(QStringLiteral("date_range"), true);
-    dates_->setObjectName(QStringLiteral("filterDates"));
-    dates_->setClearable(true);
-    connect(dates_, &TapField::tapped, this, [this] { pickDates(); });
-    connect(dates_, &TapField::cleared, this, [this] { state_->setDateRange(std::nullopt); });
-    auto* datesBox = new QWidget;
-    auto* dv = new QVBoxLayout(datesBox);
-    dv->setContentsMargins(0, 0, 0, 0);
-    dv->setSpacing(2);
-    auto* datesLabel = new QLabel(QStringLiteral("Filtrer par date"), datesBox);
-    Theme::setLook(datesLabel, "fieldLabel");
-    dv->addWidget(datesLabel);
-    dv->addWidget(dates_);
-
-    MakeForm::AutocompleteSpec users;
-    users.label = bcPageText("filter_by_user");
-    users.source = [this](const QString& text) {
-        QList<QVariant> out;
-        for (const Utilisateur& u : state_->userSuggestions(text)) out << QVariant(u.id);
-        return out;
-    };
-    users.rowText = [this](const QVariant& v) {
-        for (const Utilisateur& u : state_->users())
-            if (u.id == v.toString()) return u.nom;
-        return QString();
-    };
-    users.onSelected = [this](const QVariant& v) {
-        for (const Utilisateur& u : state_->users())
-            if (u.id == v.toString()) state_->chooseUser(u);
-    };
-    QWidget* userField = MakeForm::autocomplete(users, &user_);
-    user_->setObjectName(QStringLiteral("filterUser"));
-    user_->setClearButtonEnabled(true);
-    connect(user_, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (t.isEmpty() && state_->userId()) state_->clearUser();
-    });
+    QWidget* datesBox = FilterFields::dateRange(QStringLiteral("Filtrer par date"), QStringLiteral("filterDates"), [this] { pickDates(); },
+                                                [this] { state_->setDateRange(std::nullopt); }, &dates_);
+    QWidget* userField = FilterFields::users(
+        bcPageText("filter_by_user"), QStringLiteral("filterUser"),
+        {[this](const QString& text) { return state_->userSuggestions(text); }, [this]() -> const std::vector<Utilisateur>& { return state_->users(); },
+         [this](const Utilisateur& u) { state_->chooseUser(u); }, [this] { return state_->userId().has_value(); }, [this] { state_->clearUser(); }},
+        &user_);
 
     MakeForm::AutocompleteSpec suppliers;
     suppliers.label = bcPageText("filter_by_supplier");

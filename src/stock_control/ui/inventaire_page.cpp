@@ -4,6 +4,7 @@
 #include "foundation/device_helpers.h"
 #include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
+#include "shell/ui/filter_fields.h"
 #include "shell/ui/module_page_frame.h"
 #include "stock_control/inventaire_page_state.h"
 #include "stock_control/inventaire_sync_service.h"
@@ -228,45 +229,18 @@ QWidget* InventairePage::buildFilters(bool phone) {
     grid->setContentsMargins(Card::shadowMargins() + QMargins(6, 6, 6, 6));
     grid->setSpacing(8);
 
-    dates_ = new TapField(QStringLiteral("date_range"), true);
-    dates_->setObjectName(QStringLiteral("inventaireFilterDates"));
-    dates_->setClearable(true);
-    connect(dates_, &TapField::tapped, this, [this] { pickDates(); });
-    connect(dates_, &TapField::cleared, this, [this] {
-        dateText_.clear();
-        state_->setDateRange(std::nullopt);
-    });
-    auto* datesBox = new QWidget;
-    auto* dv = new QVBoxLayout(datesBox);
-    dv->setContentsMargins(0, 0, 0, 0);
-    dv->setSpacing(2);
-    auto* datesLabel = new QLabel(QStringLiteral("Filtrer par date"), datesBox);
-    Theme::setLook(datesLabel, "fieldLabel");
-    dv->addWidget(datesLabel);
-    dv->addWidget(dates_);
-
-    MakeForm::AutocompleteSpec users;
-    users.label = QStringLiteral("Filtrer par utilisateur");
-    users.source = [this](const QString& text) {
-        QList<QVariant> out;
-        for (const Utilisateur& u : state_->userSuggestions(text)) out << QVariant(u.id);
-        return out;
-    };
-    users.rowText = [this](const QVariant& v) {
-        for (const Utilisateur& u : state_->users())
-            if (u.id == v.toString()) return u.nom;
-        return QString();
-    };
-    users.onSelected = [this](const QVariant& v) {
-        for (const Utilisateur& u : state_->users())
-            if (u.id == v.toString()) state_->chooseUser(u);
-    };
-    QWidget* userField = MakeForm::autocomplete(users, &user_);
-    user_->setObjectName(QStringLiteral("inventaireFilterUser"));
-    user_->setClearButtonEnabled(true);
-    connect(user_, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (t.isEmpty() && state_->userId()) state_->clearUser();
-    });
+    QWidget* datesBox = FilterFields::dateRange(QStringLiteral("Filtrer par date"), QStringLiteral("inventaireFilterDates"),
+                                                [this] { pickDates(); },
+                                                [this] {
+                                                    dateText_.clear();
+                                                    state_->setDateRange(std::nullopt);
+                                                },
+                                                &dates_);
+    QWidget* userField = FilterFields::users(
+        QStringLiteral("Filtrer par utilisateur"), QStringLiteral("inventaireFilterUser"),
+        {[this](const QString& text) { return state_->userSuggestions(text); }, [this]() -> const std::vector<Utilisateur>& { return state_->users(); },
+         [this](const Utilisateur& u) { state_->chooseUser(u); }, [this] { return state_->userId().has_value(); }, [this] { state_->clearUser(); }},
+        &user_);
     grid->addWidget(datesBox, 1);
     grid->addWidget(userField, 1);
     return card;
