@@ -15,3 +15,11 @@ void clearLayout(QLayout* layout) {
         delete item;
     }
 }
+
+void dropWidget(QWidget*& w) {
+    if (!w) return;
+    w->hide();
+    w->setParent(nullptr);
+    w->deleteLater();
+    w = nullptr;
+}

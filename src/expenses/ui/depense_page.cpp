@@ -1,9 +1,9 @@
 #include "expenses/ui/depense_page.h"
 
-#include "expenses/depense_keys.h"
-#include "expenses/depense_rows.h"
 #include "catalogue/produit_image_loader.h"
 #include "expenses/depense_entry_state.h"
+#include "expenses/depense_keys.h"
+#include "expenses/depense_rows.h"
 #include "expenses/ui/depense_detail_sheet.h"
 #include "expenses/ui/depense_entry_sheet.h"
 #include "expenses/ui/depense_filters_view.h"
@@ -21,6 +21,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/card_delegate.h"
 #include "ui/chip.h"
+#include "ui/clear_layout.h"
 #include "ui/date_fields.h"
 #include "ui/entrance_animation.h"
 #include "ui/heading_kit.h"
@@ -57,14 +58,6 @@ public:
     MovementList() { setViewportMargins(0, 4, 0, 96); }
 };
 
-// Out of the page at once (a later look-up finds only the new one), deleted once its events are over.
-void dropChild(QWidget*& w) {
-    if (!w) return;
-    w->hide();
-    w->setParent(nullptr);
-    w->deleteLater();
-    w = nullptr;
-}
 }  // namespace
 
 DepensePage::DepensePage(DepensePageSources sources, DepensePageArgs args, Navigator& nav, ProduitImageLoader& images,
@@ -212,7 +205,7 @@ void DepensePage::relayout(bool force) {
     main_->setVisible(!state_->isLoading());
     if (chromeChanged) {
         filterCount_ = -1;
-        dropChild(filterCard_);
+        dropWidget(filterCard_);
         filters_ = nullptr;
     }
     rebuildChrome();
@@ -228,7 +221,7 @@ void DepensePage::placeFab() {
 }
 
 void DepensePage::rebuildChrome() {
-    dropChild(dateStrip_);
+    dropWidget(dateStrip_);
     if (layout_ != Layout::wide) {
         auto* strip = new Card;
         strip->setObjectName(QStringLiteral("depenseDateStrip"));
@@ -285,7 +278,7 @@ void DepensePage::updatePeriodTexts() {
 }
 
 void DepensePage::rebuildStats() {
-    dropChild(stats_);
+    dropWidget(stats_);
     const QWidget* w = window();
     const int width = w && w->isVisible() ? w->width() : this->width();
     stats_ = DepenseStatsView::strip(*state_, width, layout_ == Layout::phone, [this] { openBreakdown(); });
@@ -293,7 +286,7 @@ void DepensePage::rebuildStats() {
 }
 
 void DepensePage::rebuildChips() {
-    dropChild(chips_);
+    dropWidget(chips_);
     namespace TT = DepenseKeys::TransactionTypes;
     const QString current = state_->filters().transactionType;
     QList<QWidget*> chips;
@@ -324,7 +317,7 @@ void DepensePage::rebuildFilterCard() {
     QWidget* focused = focusWidget();
     const bool typing = focused && filters_->isAncestorOf(focused);
     filters_->setParent(nullptr);
-    dropChild(filterCard_);
+    dropWidget(filterCard_);
     filterCard_ = PosMobileListUi::collapsibleFilters(
         count, filters_, layout_ == Layout::phone, expanded,
         state_->hasActiveFilters() ? std::function<void()>([this] { state_->clearAll(); }) : std::function<void()>(),
@@ -335,7 +328,7 @@ void DepensePage::rebuildFilterCard() {
 }
 
 void DepensePage::rebuildList() {
-    dropChild(listArea_);
+    dropWidget(listArea_);
     list_ = nullptr;
     auto* area = new QWidget;
     area->setObjectName(QStringLiteral("depenseListArea"));

@@ -10,6 +10,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/chip.h"
+#include "ui/clear_layout.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/key_pad_sheet.h"
@@ -120,10 +121,7 @@ public:
 private:
     void refresh() {
         // The chips follow the mode; the shop without a warehouse shows only the shop floor.
-        while (QLayoutItem* item = chips_->takeAt(0)) {
-            if (QWidget* w = item->widget()) w->deleteLater();
-            delete item;
-        }
+        clearLayout(chips_);
         const bool rayon = state_->mode() == InventaireFormState::Mode::rayon;
         auto* floor = new Chip(ifsText("location_rayon"), rayon);
         floor->setObjectName(QStringLiteral("inventaireChipRayon"));

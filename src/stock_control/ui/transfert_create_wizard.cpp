@@ -120,11 +120,7 @@ BottomSheet* TransfertCreateWizard::open(StockControlSources sources, ToastCente
 bool TransfertCreateWizard::rebuildHeader() {
     if (headerStep_ == state_->step() && header_) return false;
     headerStep_ = state_->step();
-    if (header_) {
-        outer_->removeWidget(header_);
-        header_->hide();
-        header_->deleteLater();
-    }
+    dropWidget(header_);
     QPointer<TransfertCreateWizard> self(this);
     header_ = HeadingKit::sheetHeader(QStringLiteral("swap_horiz"), TransfertCreateWizardState::stepName(headerStep_),
                                       QStringLiteral("Nouveau Transfert"), [self] {
