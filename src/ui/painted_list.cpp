@@ -5,10 +5,38 @@
 #include "ui/theme.h"
 
 #include <QListView>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace {
+class PaintedRowTap : public QObject {
+public:
+    PaintedRowTap(QListView* list, std::function<void(int, const QPoint&)> onTap)
+        : QObject(list->viewport()), list_(list), onTap_(std::move(onTap)) {
+        list->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonRelease) return QObject::eventFilter(watched, event);
+        const auto* me = static_cast<QMouseEvent*>(event);
+        const QPoint at = me->position().toPoint();
+        const QModelIndex index = list_->indexAt(at);
+        if (me->button() != Qt::LeftButton || !index.isValid()) return false;
+        onTap_(index.row(), at);
+        return true;
+    }
+
+private:
+    QListView* list_;
+    std::function<void(int, const QPoint&)> onTap_;
+};
+}  // namespace
+
 namespace PaintedList {
+
+void onRowTap(QListView* list, std::function<void(int row, const QPoint& inViewport)> onTap) { new PaintedRowTap(list, std::move(onTap)); }
 
 QListView* rows(const QString& objectName) {
     auto* list = new QListView;

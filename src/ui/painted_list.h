@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
+
+#include <functional>
 
 class QListView;
 class QScrollArea;
@@ -17,5 +20,9 @@ QListView* rows(const QString& objectName);
 // sideways when the page is narrower.
 QScrollArea* sidewaysTable(QWidget* header, QListView* list, int minWidth, const QString& cardName,
                            const QString& scrollName);
+
+// Runs onTap with the row and the point (in the list's viewport) a left tap released on; a tap
+// beside the rows does nothing. The watcher lives with the viewport.
+void onRowTap(QListView* list, std::function<void(int row, const QPoint& inViewport)> onTap);
 
 }  // namespace PaintedList

@@ -7,16 +7,17 @@
 #include "purchase_orders/bon_commande_documents.h"
 #include "purchase_orders/bon_commande_form_screen.h"
 #include "purchase_orders/bon_commande_paiement_screen.h"
-#include "purchase_orders/bon_commande_reception_screen.h"
 #include "purchase_orders/bon_commande_presentation.h"
+#include "purchase_orders/bon_commande_reception_screen.h"
+#include "purchase_orders/ui/bon_commande_detail_view.h"
 #include "purchase_orders/ui/bon_commande_guide.h"
+#include "purchase_orders/ui/bon_commande_item_delegate.h"
 #include "purchase_orders/ui/bon_commande_share_sheet.h"
 #include "purchase_orders/ui/screen_print_feedback.h"
-#include "purchase_orders/ui/bon_commande_detail_view.h"
-#include "purchase_orders/ui/bon_commande_item_delegate.h"
 #include "shell/ui/filter_fields.h"
 #include "shell/ui/module_page_frame.h"
 #include "ui/bottom_sheet.h"
+#include "ui/clear_layout.h"
 #include "ui/date_fields.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
@@ -24,6 +25,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/model_status_view.h"
 #include "ui/module_page_ui.h"
+#include "ui/painted_list.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 #include "ui/toast_layer.h"
@@ -48,14 +50,6 @@ namespace BCPP = BonCommandePresentation;
 using BcAction = BonCommandePresentation::Action;
 
 QString bcPageText(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
-void dropWidget(QWidget*& w) {
-    if (!w) return;
-    w->hide();
-    w->setParent(nullptr);
-    w->deleteLater();
-    w = nullptr;
-}
 
 // One of the four counts: its icon, its title and its number in the status colour.
 QWidget* countCard(const QString& icon, const QString& title, const BonCommandePageState::Count& c, const QColor& color, const char* name) {
@@ -150,7 +144,7 @@ BonCommandePage::BonCommandePage(PurchaseOrderSources sources, PrintSources prin
     delegate_ = new BonCommandeItemDelegate([s = state_](int row) { return s->orderAt(row); }, sources.session, state_->shop().devise, list_);
     list_->setItemDelegate(delegate_);
     list_->setModel(state_->list());
-    list_->viewport()->installEventFilter(this);
+    PaintedList::onRowTap(list_, [this](int row, const QPoint& at) { tapRow(row, at); });
     QWidget* createButton = nullptr;
     if (state_->canCreate()) {
         auto* b = new QPushButton(Icons::icon(QStringLiteral("add"), Theme::onBrand, 20), bcPageText("create_purchase_order"));
@@ -225,14 +219,6 @@ void BonCommandePage::resizeEvent(QResizeEvent* event) {
 
 bool BonCommandePage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == content_ && event->type() == QEvent::Resize && fab_) ModulePageUi::placeFabAboveBar(fab_, nullptr, false);  // the bottom start corner
-    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        const QModelIndex index = list_->indexAt(me->position().toPoint());
-        if (me->button() == Qt::LeftButton && index.isValid()) {
-            tapRow(index.row(), me->position().toPoint());
-            return true;
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -12,6 +12,7 @@
 #include "ui/message_box_dialog.h"
 #include "ui/model_status_view.h"
 #include "ui/module_page_ui.h"
+#include "ui/painted_list.h"
 #include "ui/theme.h"
 
 #include <QEvent>
@@ -43,7 +44,7 @@ ReservationPage::ReservationPage(Navigator& nav, FloorScreenSources sources, Toa
     delegate_ = new ReservationCardDelegate(state_->canChange(), list_);
     list_->setItemDelegate(delegate_);
     list_->setModel(state_->model());
-    list_->viewport()->installEventFilter(this);
+    PaintedList::onRowTap(list_, [this](int row, const QPoint& at) { tapped(row, at); });
     ListStateTexts texts;
     texts.emptyIcon = QStringLiteral("event_seat");
     texts.emptyTitle = T("no_reservations");
@@ -68,11 +69,6 @@ ReservationPage::ReservationPage(Navigator& nav, FloorScreenSources sources, Toa
 
 bool ReservationPage::eventFilter(QObject* watched, QEvent* e) {
     if (watched == content_ && e->type() == QEvent::Resize) ModulePageUi::placeFab(fab_);
-    if (watched == list_->viewport() && e->type() == QEvent::MouseButtonRelease) {
-        const auto* me = static_cast<QMouseEvent*>(e);
-        const QModelIndex index = list_->indexAt(me->position().toPoint());
-        if (index.isValid() && me->button() == Qt::LeftButton) tapped(index.row(), me->position().toPoint());
-    }
     return QWidget::eventFilter(watched, e);
 }
 

@@ -15,6 +15,7 @@
 #include "stock_control/ui/inventaire_item_delegate.h"
 #include "stock_control/ui/pending_inventaires_widget.h"
 #include "ui/bottom_sheet.h"
+#include "ui/clear_layout.h"
 #include "ui/date_fields.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
@@ -23,6 +24,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/model_status_view.h"
 #include "ui/module_page_ui.h"
+#include "ui/painted_list.h"
 #include "ui/pos_mobile_list_ui.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
@@ -98,7 +100,7 @@ InventairePage::InventairePage(StockControlSources sources, StockSources stock, 
                                            [s = state_] { return s->selected() ? s->selected()->id : QString(); }, state_->canDelete(), list_);
     list_->setItemDelegate(delegate_);
     list_->setModel(state_->list());
-    list_->viewport()->installEventFilter(this);
+    PaintedList::onRowTap(list_, [this](int row, const QPoint& at) { tapRow(row, at); });
     list_->setMouseTracking(true);
     ListStateTexts texts;
     texts.emptyIcon = QStringLiteral("inventory");
@@ -290,14 +292,6 @@ void InventairePage::resizeEvent(QResizeEvent* event) {
 
 bool InventairePage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == content_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) placeFabs();
-    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        const QModelIndex index = list_->indexAt(me->position().toPoint());
-        if (me->button() == Qt::LeftButton && index.isValid()) {
-            tapRow(index.row(), me->position().toPoint());
-            return true;
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -310,10 +304,7 @@ void InventairePage::relayout(bool force) {
     phone_ = nowPhone;
     table_ = table;
     if (filtersChanged) {
-        if (filters_) {
-            filters_->hide();
-            filters_->deleteLater();
-        }
+        dropWidget(filters_);
         filters_ = buildFilters(phone_);
         filtersHost_->addWidget(filters_);
     }
@@ -355,11 +346,7 @@ void InventairePage::syncTexts() {
 }
 
 void InventairePage::refreshDetailPanel() {
-    if (detail_) {
-        detail_->hide();
-        detail_->deleteLater();
-        detail_ = nullptr;
-    }
+    dropWidget(detail_);
     if (laidOut_ && (phone_ || table_)) return;  // the detail opens in its sheet
     if (const std::optional<Inventaire>& selected = state_->selected()) {
         InventaireDetailView::Actions actions;

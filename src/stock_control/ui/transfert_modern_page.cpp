@@ -6,9 +6,11 @@
 #include "stock_control/ui/transfert_card_delegate.h"
 #include "stock_control/ui/transfert_detail_view.h"
 #include "stock_control/ui/transfert_status_card.h"
+#include "ui/clear_layout.h"
 #include "ui/form_dialog.h"
 #include "ui/icons.h"
 #include "ui/module_page_ui.h"
+#include "ui/painted_list.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 
@@ -26,13 +28,6 @@
 
 namespace {
 QString tmpText(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
-void tmpDrop(QWidget*& w) {
-    if (!w) return;
-    w->hide();
-    w->deleteLater();
-    w = nullptr;
-}
 
 enum TmpStack { kLoading = 0, kList = 1, kEmpty = 2, kError = 3 };
 // Opened from the product list: the bar keeps its products tab.
@@ -139,7 +134,7 @@ QWidget* TransfertModernPage::tabPage(int tab) {
         state_->shop().id, v.list);
     v.list->setItemDelegate(v.delegate);
     v.list->setModel(state_->list(tab));
-    v.list->viewport()->installEventFilter(this);
+    PaintedList::onRowTap(v.list, [this, tab](int row, const QPoint&) { openDetail(tab, row); });
     v.stack->addWidget(v.list);
 
     const TransfertPageState::Tab& t = TransfertPageState::tabs()[size_t(tab)];
@@ -179,7 +174,7 @@ void TransfertModernPage::refreshTab(int tab) {
 }
 
 void TransfertModernPage::rebuildCounts() {
-    tmpDrop(counts_);
+    dropWidget(counts_);
     const TransfertPageState::Counts c = state_->counts();
     const int cardHeight = (wide_ ? 120 : 100) + Card::shadowMargins().top() + Card::shadowMargins().bottom();
     if (!c.loaded) {
@@ -236,18 +231,6 @@ bool TransfertModernPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == content_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         relayout(false);
         if (fab_->isVisible()) ModulePageUi::placeFab(fab_);
-    }
-    if (event->type() == QEvent::MouseButtonRelease) {
-        for (int i = 0; i < TransfertPageState::kTabs; ++i) {
-            QListView* list = views_[size_t(i)].list;
-            if (watched != list->viewport()) continue;
-            auto* me = static_cast<QMouseEvent*>(event);
-            const QModelIndex index = list->indexAt(me->position().toPoint());
-            if (me->button() == Qt::LeftButton && index.isValid()) {
-                openDetail(i, index.row());
-                return true;
-            }
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

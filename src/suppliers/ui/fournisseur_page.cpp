@@ -9,12 +9,14 @@
 #include "suppliers/ui/fournisseur_devise_sheet.h"
 #include "suppliers/ui/fournisseur_form_sheet.h"
 #include "suppliers/ui/fournisseur_item_delegate.h"
+#include "ui/clear_layout.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/message_box_dialog.h"
 #include "ui/modal_overlay.h"
 #include "ui/model_status_view.h"
 #include "ui/module_page_ui.h"
+#include "ui/painted_list.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 
@@ -35,14 +37,6 @@ namespace {
 using FpAction = FournisseurItemDelegate::Action;
 
 QString fpText(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
-void fpDrop(QWidget*& w) {
-    if (!w) return;
-    w->hide();
-    w->setParent(nullptr);
-    w->deleteLater();
-    w = nullptr;
-}
 
 // One figure of the header: its icon and title, the value below in its colour.
 QWidget* fpStatCard(const QString& icon, const QString& title, const QString& value, const QColor& color, const char* name) {
@@ -99,7 +93,7 @@ FournisseurPage::FournisseurPage(SupplierSources sources, Boutique shop, bool wi
     delegate_ = new FournisseurItemDelegate(*state_, list_);
     list_->setItemDelegate(delegate_);
     list_->setModel(state_->list());
-    list_->viewport()->installEventFilter(this);
+    PaintedList::onRowTap(list_, [this](int row, const QPoint& at) { tapRow(row, at); });
     QueryListModel* model = state_->list();
     connect(model, &QAbstractItemModel::modelReset, this, [this] { delegate_->forgetDrawn(); });
     connect(model, &QAbstractItemModel::layoutChanged, this, [this] { delegate_->forgetDrawn(); });
@@ -206,14 +200,6 @@ bool FournisseurPage::eventFilter(QObject* watched, QEvent* event) {
         // The rows' heights were measured at the former width: placed again once it settles.
         QTimer::singleShot(0, list_, [list = list_] { list->doItemsLayout(); });
     }
-    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        const QModelIndex index = list_->indexAt(me->position().toPoint());
-        if (me->button() == Qt::LeftButton && index.isValid()) {
-            tapRow(index.row(), me->position().toPoint());
-            return true;
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -237,7 +223,7 @@ void FournisseurPage::relayout(bool force) {
     frame_->setTitleLook(phone_ ? "appBarTitleSmall" : "appBarTitleMedium");
     layoutToggle_->setVisible(!phone_);
     syncBar();
-    fpDrop(header_);
+    dropWidget(header_);
     if (table_) {
         header_ = FournisseurItemDelegate::header();
         headerHost_->addWidget(header_);
@@ -250,7 +236,7 @@ void FournisseurPage::relayout(bool force) {
 }
 
 void FournisseurPage::rebuildStats() {
-    fpDrop(stats_);
+    dropWidget(stats_);
     const FournisseurPageState::Statistiques& s = state_->statistiques();
     if (s.failed) return;  // no header: the list stands alone
     if (s.loading) {
