@@ -151,6 +151,16 @@ QStringList fitLines(const QFontMetrics& fm, const QString& text, int room, bool
 }
 }  // namespace
 
+QString paintElided(QPainter& p, const QRect& r, const QString& text, const QColor& color, const QFont& font, Qt::Alignment align) {
+    p.setFont(font);
+    p.setPen(color);
+    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, r.width());
+    p.drawText(r, int(align), shown);
+    return shown;
+}
+
+QStringList twoLines(const QFontMetrics& fm, const QString& text, int width) { return fitLines(fm, text, width, true); }
+
 QStringList statusBadgeLines(const QFontMetrics& fm, const QString& text, const QSize& cell) {
     // Two pixels of slack: the elision measures a little wider than the advance.
     return fitLines(fm, text, cell.width() - 2 * kBadgePad - 2, cell.height() >= 2 * fm.height() + 4);

@@ -72,6 +72,12 @@ QRect paintStatusBadge(QPainter& p, const QRect& cell, const QString& text, cons
                        Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
 // The lines such a pill shows for the text in a cell of that size, in the pill's font metrics.
 QStringList statusBadgeLines(const QFontMetrics& fm, const QString& text, const QSize& cell);
+// A painted list's text in one line of the rectangle, in the font and colour, elided when it
+// does not fit; returns the text as drawn.
+QString paintElided(QPainter& p, const QRect& r, const QString& text, const QColor& color, const QFont& font,
+                    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+// The text in one line of that width, else in two broken at words, elided past that.
+QStringList twoLines(const QFontMetrics& fm, const QString& text, int width);
 // A painted table's column title: one line when it fits the cell, else broken at words onto
 // two lines when the cell is tall enough, elided only past that. Returns the text as drawn.
 QString paintHeaderTitle(QPainter& p, const QRect& cell, const QString& title, Qt::Alignment align);

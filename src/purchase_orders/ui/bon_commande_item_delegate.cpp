@@ -28,20 +28,11 @@ void text(QPainter& p, const QRect& r, const QString& s, const QColor& c, int si
           bool italic = false) {
     QFont f = Theme::font(size, weight);
     f.setItalic(italic);
-    p.setFont(f);
-    p.setPen(c);
-    p.drawText(r, a, QFontMetrics(f).elidedText(s, Qt::ElideRight, r.width()));
+    PosTableUi::paintElided(p, r, s, c, f, a);
 }
 // The text on two lines at most, broken at a word, the second elided.
 QStringList twoLines(const QFontMetrics& fm, const QString& s, int width) {
-    if (fm.horizontalAdvance(s) <= width) return {s};
-    int cut = 0;
-    for (int i = 1; i <= s.size(); ++i) {
-        if (fm.horizontalAdvance(s.left(i)) > width) break;
-        if (i == s.size() || s.at(i) == QLatin1Char(' ')) cut = i;
-    }
-    if (cut == 0) cut = std::max<int>(1, int(s.size()) / 2);
-    return {s.left(cut), fm.elidedText(s.mid(cut).trimmed(), Qt::ElideRight, width)};
+    return PosTableUi::twoLines(fm, s, width);
 }
 }  // namespace
 

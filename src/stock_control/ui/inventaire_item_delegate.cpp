@@ -22,9 +22,7 @@ constexpr int kIvSide = 16;
 
 void ivText(QPainter& p, const QRect& r, const QString& s, const QColor& c, int size, int weight,
             Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
-    p.setFont(Theme::font(size, weight));
-    p.setPen(c);
-    p.drawText(r, a, p.fontMetrics().elidedText(s, Qt::ElideRight, r.width()));
+    PosTableUi::paintElided(p, r, s, c, Theme::font(size, weight), a);
 }
 
 // A bold label and its value on one line, the value elided.

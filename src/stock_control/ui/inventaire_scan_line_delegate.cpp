@@ -3,6 +3,7 @@
 #include "foundation/app_translations.h"
 #include "stock_control/inventaire_scan_sheet_state.h"
 #include "ui/icons.h"
+#include "ui/pos_table_ui.h"
 #include "ui/theme.h"
 
 #include <QPainter>
@@ -20,10 +21,7 @@ constexpr int kScanLineText = 22;
 QRect scanLineCard(const QRect& row) { return row.adjusted(2, kScanLineGap, -2, -kScanLineGap); }
 
 void scanLineText(QPainter& p, const QRect& r, const QString& s, const QColor& c, int size, int weight, Qt::Alignment a = Qt::AlignLeft) {
-    const QFont f = Theme::font(size, weight);
-    p.setFont(f);
-    p.setPen(c);
-    p.drawText(r, a | Qt::AlignVCenter, QFontMetrics(f).elidedText(s, Qt::ElideRight, r.width()));
+    PosTableUi::paintElided(p, r, s, c, Theme::font(size, weight), a | Qt::AlignVCenter);
 }
 
 // A pale pill with its text in the tone's colour; returns its width.

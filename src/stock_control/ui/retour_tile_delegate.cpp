@@ -4,6 +4,7 @@
 #include "foundation/money.h"
 #include "stock_control/retour_defectueux_labels.h"
 #include "stock_control/retour_defectueux_page_state.h"
+#include "ui/pos_table_ui.h"
 #include "ui/theme.h"
 
 #include <QPainter>
@@ -15,9 +16,7 @@ constexpr int kRetourTileHeight = 128;
 
 void retourTileText(QPainter& p, const QRect& r, const QString& s, const QColor& c, int size, int weight,
                     Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
-    p.setFont(Theme::font(size, weight));
-    p.setPen(c);
-    p.drawText(r, a, p.fontMetrics().elidedText(s, Qt::ElideRight, r.width()));
+    PosTableUi::paintElided(p, r, s, c, Theme::font(size, weight), a);
 }
 
 // A small pale chip at x; returns where the next one starts.

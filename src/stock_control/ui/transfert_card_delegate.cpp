@@ -14,10 +14,7 @@ constexpr int kNoteBox = 44;
 
 void cardText(QPainter& p, const QRect& r, const QString& s, const QColor& c, int size, int weight,
               Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
-    const QFont f = Theme::font(size, weight);
-    p.setFont(f);
-    p.setPen(c);
-    p.drawText(r, a, QFontMetrics(f).elidedText(s, Qt::ElideRight, r.width()));
+    PosTableUi::paintElided(p, r, s, c, Theme::font(size, weight), a);
 }
 }  // namespace
 

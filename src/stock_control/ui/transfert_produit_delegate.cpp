@@ -2,6 +2,7 @@
 
 #include "catalogue/categorie_keys.h"
 #include "ui/icons.h"
+#include "ui/pos_table_ui.h"
 #include "ui/theme.h"
 
 #include <QPainter>
@@ -16,10 +17,7 @@ constexpr int kTransfertProduitMark = 24;
 QRect transfertProduitCard(const QRect& row) { return row.adjusted(2, kTransfertProduitGap, -2, -kTransfertProduitGap); }
 
 void transfertProduitText(QPainter& p, const QRect& r, const QString& s, const QColor& c, int size, int weight) {
-    const QFont f = Theme::font(size, weight);
-    p.setFont(f);
-    p.setPen(c);
-    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(s, Qt::ElideRight, r.width()));
+    PosTableUi::paintElided(p, r, s, c, Theme::font(size, weight));
 }
 }  // namespace
 

@@ -25,24 +25,12 @@ QString fidText(const char* key) { return AppTranslations::tr(QString::fromLatin
 
 QString fidDraw(QPainter& p, const QRect& r, const QString& s, const QColor& c, int size, int weight,
                 Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
-    const QFont f = Theme::font(size, weight);
-    p.setFont(f);
-    p.setPen(c);
-    const QString shown = QFontMetrics(f).elidedText(s, Qt::ElideRight, r.width());
-    p.drawText(r, int(a), shown);
-    return shown;
+    return PosTableUi::paintElided(p, r, s, c, Theme::font(size, weight), a);
 }
 
 // The name on two lines at most, broken at a word, the second cut.
 QStringList fidTwoLines(const QFontMetrics& fm, const QString& s, int width) {
-    if (fm.horizontalAdvance(s) <= width) return {s};
-    int cut = 0;
-    for (int i = 1; i <= s.size(); ++i) {
-        if (fm.horizontalAdvance(s.left(i)) > width) break;
-        if (i == s.size() || s.at(i) == QLatin1Char(' ')) cut = i;
-    }
-    if (cut == 0) return {fm.elidedText(s, Qt::ElideRight, width)};
-    return {s.left(cut), fm.elidedText(s.mid(cut).trimmed(), Qt::ElideRight, width)};
+    return PosTableUi::twoLines(fm, s, width);
 }
 
 // The contact lines a card shows: each of phone, e-mail, address that is present, an empty

@@ -2,6 +2,7 @@
 
 #include "foundation/app_translations.h"
 #include "ui/icons.h"
+#include "ui/pos_table_ui.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 
@@ -27,24 +28,13 @@ void fsvSpinner(QPainter& p, const QPoint& centre, int side, const QColor& color
 }
 
 QString fsvDraw(QPainter& p, const QRect& r, const QString& s, const QColor& c, const QFont& f, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
-    p.setFont(f);
-    p.setPen(c);
-    const QString shown = QFontMetrics(f).elidedText(s, Qt::ElideRight, r.width());
-    p.drawText(r, int(a), shown);
-    return shown;
+    return PosTableUi::paintElided(p, r, s, c, f, a);
 }
 
 // The text in at most two lines of that width, broken at a word; only a second line still too
 // long is cut.
 QStringList fsvLines(const QFontMetrics& fm, const QString& s, int width) {
-    if (fm.horizontalAdvance(s) <= width) return {s};
-    int cut = 0;
-    for (int i = 1; i <= s.size(); ++i) {
-        if (fm.horizontalAdvance(s.left(i)) > width) break;
-        if (i == s.size() || s.at(i) == QLatin1Char(' ')) cut = i;
-    }
-    if (cut == 0) return {fm.elidedText(s, Qt::ElideRight, width)};
-    return {s.left(cut), fm.elidedText(s.mid(cut).trimmed(), Qt::ElideRight, width)};
+    return PosTableUi::twoLines(fm, s, width);
 }
 
 void fsvIcon(QPainter& p, const QRect& square, const QString& name, const QColor& color) {
