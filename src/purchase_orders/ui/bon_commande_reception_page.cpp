@@ -8,6 +8,7 @@
 #include "suppliers/reception_destination_picker_state.h"
 #include "suppliers/ui/reception_destination_picker.h"
 #include "ui/checkout_ui_theme.h"
+#include "ui/clear_layout.h"
 #include "ui/field_box.h"
 #include "ui/form_state.h"
 #include "ui/heading_kit.h"
@@ -172,13 +173,7 @@ void BonCommandeReceptionPage::resizeEvent(QResizeEvent* event) {
 
 void BonCommandeReceptionPage::rebuildLines() {
     linesMobile_ = mobile();
-    while (QLayoutItem* item = linesLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(linesLayout_);
     for (const BonCommandeReceptionState::Ligne& ligne : state_->lignes()) {
         Card* card = CheckoutUiTheme::card();
         card->setObjectName(QStringLiteral("receptionLine"));
@@ -231,13 +226,7 @@ void BonCommandeReceptionPage::askQuantite(const QString& produitId, const QStri
 }
 
 void BonCommandeReceptionPage::rebuildExpense() {
-    while (QLayoutItem* item = expenseLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(expenseLayout_);
     expense_->setProperty("types", int(state_->types().size()));
     expense_->setProperty("shown", state_->depenseOn());
     expense_->setVisible(state_->depenseOn());

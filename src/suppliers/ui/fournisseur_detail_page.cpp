@@ -14,6 +14,7 @@
 #include "suppliers/ui/fournisseur_detail_tabs.h"
 #include "ui/bottom_sheet.h"
 #include "ui/checkout_ui_theme.h"
+#include "ui/clear_layout.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
@@ -58,17 +59,6 @@ QWidget* fdpHolder(const QString& name) {
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(Theme::tokens().spacing.s);
     return w;
-}
-
-void fdpClear(QWidget* holder) {
-    QLayout* l = holder->layout();
-    while (QLayoutItem* item = l->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 // A label and its amount on one line; the amount in dark orange when highlighted.
@@ -354,7 +344,7 @@ void FournisseurDetailPage::update() {
     const bool mayPay = !paid && state_->peutModifier();
     for (const QPointer<QWidget>& holder : refills_) {
         if (!holder) continue;
-        fdpClear(holder);
+        clearLayout(holder->layout());
         auto* l = static_cast<QVBoxLayout*>(holder->layout());
         const QString name = holder->objectName();
         if (name == QLatin1String("soldeCompact") || name == QLatin1String("soldeDesktop")) {
