@@ -3,8 +3,10 @@
 #include "cash/cash_module.h"
 #include "catalogue/catalogue_module.h"
 #include "customer_display/customer_display_module.h"
+#include "currency_archive/currency_archive_module.h"
 #include "customers/customers_module.h"
 #include "expenses/expenses_module.h"
+#include "hr/hr_module.h"
 #include "mobile_money/mobile_money_module.h"
 #include "notifications/notifications_module.h"
 #include "orders/orders_module.h"
@@ -16,13 +18,14 @@
 #include "stock/stock_module.h"
 #include "stock_control/stock_control_module.h"
 #include "suppliers/suppliers_module.h"
+#include "trucks/trucks_module.h"
 
 const std::vector<Module>& applicationModules() {
     static const std::vector<Module> modules = {
         sessionModule(),   mobileMoneyModule(), catalogueModule(),       ordersModule(),  stockModule(),
         cashModule(),      expensesModule(),    saleModule(),            customersModule(), notificationsModule(),
         ticketsModule(),   restaurantModule(),  customerDisplayModule(), sellingModule(),   suppliersModule(),
-        stockControlModule(),
+        stockControlModule(), currencyArchiveModule(), trucksModule(), hrModule(),
     };
     return modules;
 }

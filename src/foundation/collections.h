@@ -79,4 +79,20 @@ inline const QString fournisseurs = QStringLiteral("fournisseurs");
 inline const QString bonsCommande = QStringLiteral("bons_commande");
 inline const QString livraisonsFournisseur = QStringLiteral("livraisons_fournisseur");
 inline const QString tracesFournisseur = QStringLiteral("traces_fournisseur");
+// A shop's currency changes: each archive holds the old currency's orders, customers,
+// expenses and cash sessions as rows of its four subcollections.
+inline const QString currencyChangeArchives = QStringLiteral("currency_change_archives");
+// A shop's trucks, their income and expense operations, and the shop's own categories.
+inline const QString camions = QStringLiteral("camions");
+inline const QString camionOperations = QStringLiteral("camion_operations");
+inline const QString camionSettings = QStringLiteral("camion_settings");
+// Human resources of an enterprise: employees, their contracts, time entries, absences, leave,
+// bonuses and the trail of HR changes.
+inline const QString employes = QStringLiteral("employes");
+inline const QString contratsEmployes = QStringLiteral("contrats_employes");
+inline const QString pointages = QStringLiteral("pointages");
+inline const QString absences = QStringLiteral("absences");
+inline const QString conges = QStringLiteral("conges");
+inline const QString primes = QStringLiteral("primes");
+inline const QString rhAuditEvents = QStringLiteral("rh_audit_events");
 }  // namespace Collections
