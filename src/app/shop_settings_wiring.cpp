@@ -12,7 +12,7 @@
 #include "session/session_user_source.h"
 #include "platform/auth_service.h"
 #include "shop_admin/boutique_admin_service.h"
-#include "shop_admin/currency_change_archive.h"
+#include "currency_archive/currency_change_archive_service.h"
 #include "shop_admin/shop_settings_service.h"
 #include "shop_admin/ui/currency_archive_dialogs.h"
 #include "shop_admin/produit_copy_service.h"
@@ -45,13 +45,8 @@ ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& t
         }
         Caisse::clearLocalSession(till);
     };
-    wiring.archive = std::make_unique<CurrencyArchiveStandIn>(
-        ctx.db,
-        [&local = ctx.sessionServices](Boutique shop, docdb::Map map) -> QCoro::Task<void> {
-            QCoro::Task<void> update = shop.update(local, std::move(map));
-            co_await update;
-        },
-        clearLocalWork);
+    wiring.archive = std::make_unique<CurrencyChangeArchiveService>(
+        CurrencyArchiveSources{ctx.db, ctx.guard, ctx.store, ctx.clock, ctx.session, clearLocalWork});
     wiring.dialogs = std::make_unique<CurrencyArchiveDialogsStandIn>();
     wiring.service = std::make_unique<ShopSettingsService>(ctx.sessionServices, ctx.session, ctx.callable, *wiring.archive);
     ShopSettingsService* service = wiring.service.get();

@@ -8,17 +8,17 @@ struct AppContext;
 struct CashDevice;
 class BoutiqueAdminService;
 class CurrencyArchiveDialogsStandIn;
-class CurrencyArchiveStandIn;
+class CurrencyChangeArchiveService;
 class ProduitCopyService;
 class ShopSettingsService;
 
 // The shop settings' services one wiring made, which its routes use: the currency change's
-// archive (its stand-in until the archive area is built) and dialogs, the settings service
+// archive and dialogs, the settings service
 // over them, the product copy of the configuration hub and the shops page's service.
 struct ShopSettingsWiring {
     ShopSettingsWiring();
     ~ShopSettingsWiring();
-    std::unique_ptr<CurrencyArchiveStandIn> archive;
+    std::unique_ptr<CurrencyChangeArchiveService> archive;
     std::unique_ptr<CurrencyArchiveDialogsStandIn> dialogs;
     std::unique_ptr<ShopSettingsService> service;
     std::unique_ptr<ProduitCopyService> copy;

@@ -37,6 +37,8 @@ inline const QString caisseOpenedAt = QStringLiteral("caisse_opened_at");
 inline const QString lastCaisse = QStringLiteral("last_caisse");
 // The till's slot in a shop's order numbers (int) and where its numbering stands (map of
 // "second" and "count"; see OrderNumbers).
+// The currency-change archive of a shop that is running or failed on this device, to resume.
+inline QString currencyArchivePending(const QString& boutiqueId) { return QStringLiteral("currency_archive_pending_") + boutiqueId; }
 inline QString tillSlot(const QString& boutiqueId) { return QStringLiteral("till_slot_") + boutiqueId; }
 inline const QString orderNumberStand = QStringLiteral("order_number_stand");
 inline QString offlineProducts(const QString& boutiqueId) { return QStringLiteral("offline_products_") + boutiqueId; }

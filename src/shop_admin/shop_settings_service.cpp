@@ -26,7 +26,7 @@ QString reasonOf(const std::exception& e) {
 }  // namespace
 
 ShopSettingsService::ShopSettingsService(const SessionServices& sessionServices, const SessionUserSource& session,
-                                         CallableFunctions& callable, CurrencyChangeArchive& archive, Writer writer,
+                                         CallableFunctions& callable, CurrencyChangeArchiver& archive, Writer writer,
                                          LocalApply local, QObject* parent)
     : QObject(parent), sessionServices_(sessionServices), session_(session), callable_(callable), archive_(archive), writer_(std::move(writer)),
       local_(std::move(local)) {
@@ -116,7 +116,7 @@ QCoro::Task<CurrencyArchiveSummary> ShopSettingsService::previewCurrencyChange(B
 }
 
 QCoro::Task<ShopSettingsService::Outcome> ShopSettingsService::applyCurrencyChange(Boutique shop, docdb::Map map, QString newDevise,
-                                                                                   CurrencyChangeArchive::Progress progress) {
+                                                                                   CurrencyChangeArchiver::Progress progress) {
     Outcome out;
     if (const auto why = refusal()) {
         out.errorKey = *why;

@@ -2,7 +2,7 @@
 
 #include "docdb/value.h"
 #include "session/boutique.h"
-#include "shop_admin/currency_change_archive.h"
+#include "shop_admin/currency_change_archiver.h"
 #include "shop_admin/shop_settings_forms.h"
 
 #include <QCoro/QCoroTask>
@@ -29,7 +29,7 @@ public:
 
     // sessionServices: what the shop's writes and the session's local shop copies go through.
     ShopSettingsService(const SessionServices& sessionServices, const SessionUserSource& session, CallableFunctions& callable,
-                        CurrencyChangeArchive& archive, Writer writer = {}, LocalApply local = {}, QObject* parent = nullptr);
+                        CurrencyChangeArchiver& archive, Writer writer = {}, LocalApply local = {}, QObject* parent = nullptr);
 
     const SessionServices& sessionServices() const { return sessionServices_; }
 
@@ -55,9 +55,9 @@ public:
     // A change of the shop's currency, past the warning: the archive writes the shop itself.
     QCoro::Task<CurrencyArchiveSummary> previewCurrencyChange(Boutique shop);
     QCoro::Task<Outcome> applyCurrencyChange(Boutique shop, docdb::Map map, QString newDevise,
-                                             CurrencyChangeArchive::Progress progress = {});
+                                             CurrencyChangeArchiver::Progress progress = {});
 
-    CurrencyChangeArchive& archive() const { return archive_; }
+    CurrencyChangeArchiver& archive() const { return archive_; }
 
 signals:
     void shopChanged(const Boutique& shop);
@@ -67,7 +67,7 @@ private:
     const SessionServices& sessionServices_;
     const SessionUserSource& session_;
     CallableFunctions& callable_;
-    CurrencyChangeArchive& archive_;
+    CurrencyChangeArchiver& archive_;
     Writer writer_;
     LocalApply local_;
 };

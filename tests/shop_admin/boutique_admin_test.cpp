@@ -7,7 +7,7 @@
 #include "shop_admin/boutique_admin_service.h"
 #include "shop_admin/boutique_list_rules.h"
 #include "shop_admin/boutique_wizard_values.h"
-#include "shop_admin/currency_change_archive.h"
+#include "shop_admin/fake_currency_archiver.h"
 #include "shop_admin/shop_settings_service.h"
 #include "support/session_world.h"
 
@@ -45,7 +45,7 @@ protected:
     TestWorld world;
     FixedSessionUserSource session{user(QString(), "Gerant")};
     NoCallable callable;
-    CurrencyArchiveStandIn archive{world.db(), {}, [] {}};
+    FakeCurrencyArchiver archive;
     ShopSettingsService settings{world.sessionServices(), session, callable, archive};
     QStringList passwords;
     bool passwordFails = false;

@@ -9,7 +9,7 @@
 #include "shop_admin/boutique_delete_state.h"
 #include "shop_admin/boutique_page_state.h"
 #include "shop_admin/boutique_wizard_state.h"
-#include "shop_admin/currency_change_archive.h"
+#include "shop_admin/fake_currency_archiver.h"
 #include "shop_admin/shop_settings_service.h"
 #include "support/session_world.h"
 #include "support/wait_until.h"
@@ -67,7 +67,7 @@ protected:
     TestWorld world;
     FixedSessionUserSource session{pageUser(QString())};
     PageNoCallable callable;
-    CurrencyArchiveStandIn archive{world.db(), {}, [] {}};
+    FakeCurrencyArchiver archive;
     ShopSettingsService settings{world.sessionServices(), session, callable, archive};
     QStringList passwords;
     bool passwordFails = false;

@@ -6,7 +6,7 @@
 #include "session/callable_functions.h"
 #include "session/local_session.h"
 #include "session/session_user_source.h"
-#include "shop_admin/currency_change_archive.h"
+#include "shop_admin/fake_currency_archiver.h"
 #include "shop_admin/shop_settings_service.h"
 #include "support/png_bytes.h"
 #include "support/session_world.h"
@@ -56,13 +56,12 @@ protected:
     RecordingCallable callable;
     std::vector<Map> archiveWrites;
     int cleared = 0;
-    CurrencyArchiveStandIn archive{world.db(),
-                                   [this](Boutique shop, Map map) -> QCoro::Task<void> {
-                                       archiveWrites.push_back(map);
-                                       QCoro::Task<void> update = shop.update(world.sessionServices(), map);
-                                       co_await update;
-                                   },
-                                   [this] { ++cleared; }};
+    FakeCurrencyArchiver archive{[this](Boutique shop, Map map) -> QCoro::Task<void> {
+                                     archiveWrites.push_back(map);
+                                     QCoro::Task<void> update = shop.update(world.sessionServices(), map);
+                                     co_await update;
+                                 },
+                                 [this] { ++cleared; }};
     ShopSettingsService service{world.sessionServices(), session, callable, archive};
 };
 
@@ -182,27 +181,25 @@ TEST_F(ShopSettingsTest, RatesAndVatAreReadLenientlyAndARateOfNoneKeepsItsDispla
     EXPECT_TRUE(archiveWrites.empty()) << "no archive for the same currency";
 }
 
-TEST_F(ShopSettingsTest, ACurrencyChangeGoesThroughOnlyForAShopWithoutData) {
-    const Boutique empty = put("b1");
-    const Forms::CurrencyPlan plan = Forms::currencyPlan(empty, {"", "", "18", "EUR", ""});
+TEST_F(ShopSettingsTest, ACurrencyChangeGoesThroughTheArchiveAndARefusalKeepsTheShopAsItWas) {
+    const Boutique shop = put("b1");
+    const Forms::CurrencyPlan plan = Forms::currencyPlan(shop, {"", "", "18", "EUR", ""});
     ASSERT_TRUE(plan.currencyChanges);
-    EXPECT_FALSE(await(service.previewCurrencyChange(empty)).hasData());
-    TestWorld::kv().write(LocalKeys::panier("u1"), Value(docdb::Array{Value("line")}));
-    const auto out = await(service.applyCurrencyChange(empty, plan.map, plan.newDevise));
+    archive.summary.commandesTotalCount = 4;
+    EXPECT_TRUE(await(service.previewCurrencyChange(shop)).hasData());
+    const auto out = await(service.applyCurrencyChange(shop, plan.map, plan.newDevise));
     ASSERT_TRUE(out.ok) << out.errorKey.toStdString();
     EXPECT_EQ(doc("b1").value("devise"), Value("EUR"));
     EXPECT_EQ(out.shop->devise, "EUR");
     EXPECT_EQ(cleared, 1) << "the cart, edited order and cash session go";
 
-    const Boutique sold = put("b2");
-    await(world.db().collection("commandes").doc("c1").set(Map{{"boutique", Map{{"id", "b2"}}}, {"montant_total", 100}}));
-    EXPECT_TRUE(await(service.previewCurrencyChange(sold)).hasData());
-    const auto refused = await(service.applyCurrencyChange(sold, plan.map, plan.newDevise));
+    const Boutique other = put("b2");
+    archive.refusalKey = QStringLiteral("currency_change_error");
+    const auto refused = await(service.applyCurrencyChange(other, plan.map, plan.newDevise));
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.errorKey, "currency_change_needs_archive");
+    EXPECT_EQ(refused.errorKey, "currency_change_error");
     EXPECT_EQ(doc("b2").value("devise"), Value("GNF"));
     EXPECT_EQ(archiveWrites.size(), 1u);
-    EXPECT_EQ(cleared, 1);
 }
 
 TEST_F(ShopSettingsTest, TheMobileMoneyPairGoesToTheBackEndAndTheTillWritesOnlyTheId) {

@@ -71,7 +71,7 @@ QCoro::Task<void> changeCurrency(QPointer<ShopSettingsService> svc, CurrencyArch
     const bool confirmed = co_await asking;
     if (!confirmed || !svc || !sheet) co_return;
     QCoro::Task<std::optional<ShopSettingsService::Outcome>> running = dialogs->run(
-        host, shop.id, [svc, shop, plan](CurrencyChangeArchive::Progress progress) -> QCoro::Task<ShopSettingsService::Outcome> {
+        host, shop.id, [svc, shop, plan](CurrencyChangeArchiver::Progress progress) -> QCoro::Task<ShopSettingsService::Outcome> {
             if (!svc) co_return ShopSettingsService::Outcome{false, std::nullopt, QStringLiteral("currency_change_error")};
             QCoro::Task<ShopSettingsService::Outcome> applying =
                 svc->applyCurrencyChange(shop, plan.map, plan.newDevise, std::move(progress));

@@ -15,7 +15,7 @@
 #include "shop_admin/boutique_delete_state.h"
 #include "shop_admin/boutique_page_state.h"
 #include "shop_admin/boutique_wizard_state.h"
-#include "shop_admin/currency_change_archive.h"
+#include "shop_admin/fake_currency_archiver.h"
 #include "shop_admin/produit_copy_service.h"
 #include "shop_admin/shop_settings_service.h"
 #include "shop_admin/ui/boutique_delete_view.h"
@@ -156,7 +156,7 @@ protected:
     ToastCenter toasts{world.clock};
     FixedSessionUserSource session{owner()};
     NoCallable callable;
-    CurrencyArchiveStandIn archive{world.db(), {}, [] {}};
+    FakeCurrencyArchiver archive;
     CurrencyArchiveDialogsStandIn dialogs;
     ShopSettingsService settings{world.sessionServices(), session, callable, archive};
     ProduitCopyService copy{world.session(), world.db(), world.guard()};

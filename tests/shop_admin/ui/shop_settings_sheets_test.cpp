@@ -5,7 +5,7 @@
 #include "foundation/app_translations.h"
 #include "session/callable_functions.h"
 #include "session/session_user_source.h"
-#include "shop_admin/currency_change_archive.h"
+#include "shop_admin/fake_currency_archiver.h"
 #include "shop_admin/shop_settings_service.h"
 #include "shop_admin/ui/currency_archive_dialogs.h"
 #include "shop_admin/ui/shop_settings_sheets.h"
@@ -57,7 +57,7 @@ protected:
     Utilisateur owner = rootOwner();
     FixedSessionUserSource session{owner};
     SheetsNoCallable callable;
-    CurrencyArchiveStandIn archive{world.db(), {}, {}};
+    FakeCurrencyArchiver archive;
     CurrencyArchiveDialogsStandIn dialogs;
     ShopSettingsService service{world.sessionServices(), session, callable, archive};
 };
