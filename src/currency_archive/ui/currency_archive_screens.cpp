@@ -1,0 +1,3 @@
+#include "currency_archive/ui/currency_archive_screens.h"
+
+void registerCurrencyArchiveRoutes(CurrencyChangeArchiveService&) {}
