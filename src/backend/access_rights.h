@@ -98,8 +98,10 @@ void checkOrderPayment(const Rights& rights, const std::optional<docdb::Map>& be
 // totals and its transactions, a customer's balances and what explains them, an order's
 // payment and its cash. read gives a document as the batch leaves it.
 void checkCashBatch(const Rights& rights, const std::vector<docdb::ChangedDocument>& changes, const Reader& read);
+// A currency change's neutralisation is the exception: a shop's editor zeroes the balance and
+// the voucher of a customer whose row the archive named by the new mark already holds.
 void checkCustomerBalances(const Rights& rights, const std::vector<docdb::ChangedDocument>& changes,
-                           const platform::Clock& clock);
+                           const platform::Clock& clock, const Reader& read = {});
 void checkOrderPaymentBatch(const std::vector<docdb::ChangedDocument>& changes);
 // What the money checks read: a whole amount at a dotted field (absent: 0), and the session
 // ("caisses/<id>") a transaction document's path is under (else empty).

@@ -249,7 +249,7 @@ void checkBatch(const Caller& caller, const std::vector<docdb::ChangedDocument>&
                 const platform::Clock& clock) {
     if (!caller.rights) return;  // each write was refused already
     checkCashBatch(*caller.rights, changes, read);
-    checkCustomerBalances(*caller.rights, changes, clock);
+    checkCustomerBalances(*caller.rights, changes, clock, read);
     checkOrderPaymentBatch(changes);
 }
 

@@ -42,6 +42,18 @@ qint64 voucherRoom(const docdb::ChangedDocument& order) {
     return room;
 }
 
+// Zeroed under a new currency-archive mark by a shop's editor, the archive holding the
+// customer's row: the amounts live on there, in the old currency.
+bool neutralisedByArchive(const Rights& rights, const docdb::ChangedDocument& c, const QString& id, const Reader& read) {
+    static const QString mark = QStringLiteral("currency_archive_id");
+    const QString archive = compteTextAt(c.after, mark);
+    if (archive.isEmpty() || archive == compteTextAt(c.before, mark) || !read) return false;
+    if (!rights.may(UserAction::ajouterModifierPointDeVente)) return false;
+    if (moneyAt(c.after, ClientKeys::soldeCompte) != 0 || moneyAt(c.after, ClientKeys::carteReduction) != 0) return false;
+    if (archive.contains(QLatin1Char('/'))) return false;
+    return read(QStringLiteral("currency_change_archives/%1/clients_credit/%2").arg(archive, id)).has_value();
+}
+
 }  // namespace
 
 // A movement of a customer's account is money that went through a till: it is recorded by
@@ -59,7 +71,8 @@ void checkMouvementCompteClient(const Rights& rights, const std::optional<docdb:
 
 // A customer's account balance moves by exactly the movements the batch records for him; his
 // voucher only beside an order of his that uses or earns it, and by no more than that order holds.
-void checkCustomerBalances(const Rights&, const std::vector<docdb::ChangedDocument>& changes, const platform::Clock& clock) {
+void checkCustomerBalances(const Rights& rights, const std::vector<docdb::ChangedDocument>& changes, const platform::Clock& clock,
+                           const Reader& read) {
     QHash<QString, qint64> moved;  // customer id -> the movements' signed sum
     for (const auto& c : changes) {
         if (c.collection != MouvementCompteClientKeys::collection || c.before || !c.after) continue;
@@ -69,6 +82,7 @@ void checkCustomerBalances(const Rights&, const std::vector<docdb::ChangedDocume
     for (const auto& c : changes) {
         const QString id = customerIdOf(c);
         if (id.isEmpty() || !c.after) continue;
+        if (neutralisedByArchive(rights, c, id, read)) continue;
         const qint64 balance = moneyAt(c.after, ClientKeys::soldeCompte) - moneyAt(c.before, ClientKeys::soldeCompte);
         if (balance != moved.value(id))
             denied(QStringLiteral("The account balance of %1 moves only with its account movements").arg(c.path));

@@ -288,7 +288,8 @@ QCoro::Task<void> CurrencyChangeArchiveService::executeJob(const ArchiveJob& job
     };
 
     if (job.writeHeader) {
-        persist(CurrencyArchivePhase::loading, completed);
+        // The first write names the shop: a document of no shop is nobody's on the shared server.
+        if (progress) progress(CurrencyArchiveProgress(CurrencyArchivePhase::loading, completed, total));
         docdb::Map header = job.record.toJson(src_.clock, CurrencyArchiveStatus::archiving);
         header.insert(SK::boutiqueUpdates, job.boutiqueUpdates);
         header.insert(SK::workUnitsTotal, total);
