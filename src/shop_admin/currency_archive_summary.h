@@ -2,7 +2,6 @@
 
 #include "docdb/value.h"
 
-#include <QtGlobal>
 
 // What a change of a shop's currency archives, in twelve whole totals: the amounts are in the
 // old currency (inherited parts in the currency of the archive they came from). The warning
