@@ -48,8 +48,10 @@ const QStringList& camionOptionalTextKeys() {
     return keys;
 }
 
-// The form's texts as they are stored: trimmed, the plate in capitals.
+// The form's texts as they are stored: trimmed, the plate in capitals, a status one of the five.
 void camionNormalise(docdb::Map& fields) {
+    if (docdb::Value* statut = fields.find(CK::statut))
+        *statut = docdb::Value(CamionStatuts::storedText(CamionStatuts::fromFirestore(*statut)));
     for (const QString& key : camionTrimmedKeys()) {
         docdb::Value* v = fields.find(key);
         if (!v || !v->isString()) continue;
@@ -173,6 +175,7 @@ QString Camion::create(docdb::Database db, WriteGuardService& guard, const Bouti
         if (camionOptionalTextKeys().contains(key) && value.isString() && value.toString().isEmpty()) continue;
         data.insert(key, value);
     }
+    if (!data.has(CK::statut)) data.insert(CK::statut, CamionStatuts::storedText(CamionStatut::actif));
     data.insert(CK::boutique, docdb::Map{{CK::id, shop.id}, {CK::nom, shop.nom}});
     data.insert(CK::entreprise, docdb::Map{{CK::id, records::textForm(shop.entreprise.value(CK::id)).value_or(QString())}});
     data.insert(CK::createdAt, docdb::FieldValue::serverTimestamp());

@@ -57,7 +57,8 @@ public:
     // The one truck, or none when it does not exist; a failed read goes to the caller.
     static QCoro::Task<std::optional<Camion>> getById(docdb::Database db, WriteGuardService& guard, QString id);
     // A new truck of the shop from the form's fields; returns its id at once. Texts are trimmed
-    // and the plate upper-cased here too; fields without a value are not stored. Throws
+    // and the plate upper-cased here too, a status read as stored (actif when none is given);
+    // fields without a value are not stored. Throws
     // dorvik::Error "required" (invalid-argument) for a blank plate or make, writing nothing.
     static QString create(docdb::Database db, WriteGuardService& guard, const Boutique& shop, docdb::Map fields);
     // The given fields changed, the others kept; a field given as null is cleared, so is an

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QtCore/qglobal.h>
 
 // The totals of a set of a shop's truck operations, summed on the device and never stored.
 struct CamionSolde {

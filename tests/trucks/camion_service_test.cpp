@@ -200,7 +200,7 @@ TEST_F(CamionServiceTest, ATrucksOperationsAreFollowedNewestFirst) {
 TEST_F(CamionServiceTest, TrucksAreStoredAsTheFormMeantAndEditsKeepWhatTheyDoNotName) {
     const QString id = service().createCamion(
         shop(), Map{{"immatriculation", " ab-123 "}, {"marque", " Renault "}, {"modele", ""}, {"annee", Value()},
-                    {"chauffeur_nom", "Sékou"}, {"statut", "actif"}});
+                    {"chauffeur_nom", "Sékou"}});
     pumpUntil([&] { return get("camions/" + id).exists(); });
     EXPECT_FALSE(QUuid::fromString(id).isNull());
     Map stored = get("camions/" + id).data();
@@ -208,6 +208,7 @@ TEST_F(CamionServiceTest, TrucksAreStoredAsTheFormMeantAndEditsKeepWhatTheyDoNot
     EXPECT_EQ(stored.value("marque"), Value("Renault"));
     EXPECT_FALSE(stored.contains("modele"));
     EXPECT_FALSE(stored.contains("annee")) << "an empty year stores no year";
+    EXPECT_EQ(stored.value("statut"), Value("actif")) << "no status chosen";
     EXPECT_EQ(stored.value("boutique"), Value(Map{{"id", "B1"}, {"nom", "Boutique Kaloum"}}));
     EXPECT_EQ(stored.value("entreprise"), Value(Map{{"id", "E1"}}));
     EXPECT_TRUE(stored.value("created_at").isTimestamp());
