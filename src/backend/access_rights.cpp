@@ -44,6 +44,8 @@ const QHash<QString, OwnRule>& ownRules() {
          }},
         {Collections::mouvementsCompteClient, [](const Rights& r, const auto&, const auto&, const auto& b, const auto& a,
                                                  const Reader&) { checkMouvementCompteClient(r, b, a); }},
+        {Collections::camionOperations, [](const Rights& r, const auto&, const auto&, const auto& b, const auto& a,
+                                           const Reader&) { checkCamionOperation(r, b, a); }},
     };
     return rules;
 }

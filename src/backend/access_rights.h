@@ -73,8 +73,8 @@ void checkRights(const Rights& rights, const docdb::Write& write, const std::opt
 // The top-level fields whose value differs (present on one side only included).
 QStringList changedFields(const docdb::Map* before, const docdb::Map* after);
 
-// Rules of their own, beside the table: user records, roles, cash sessions, expenses and
-// account movements.
+// Rules of their own, beside the table: user records, roles, cash sessions, expenses, account
+// movements and truck operations.
 void checkUserRecord(const Rights& rights, const QString& uid, const std::optional<docdb::Map>& before,
                      const std::optional<docdb::Map>& after);
 void checkRole(const Rights& rights, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after);
@@ -85,6 +85,8 @@ void checkDepense(const Rights& rights, const docdb::Write& write, const std::op
 // A customer-account movement: recorded with the right to edit customers, never changed.
 void checkMouvementCompteClient(const Rights& rights, const std::optional<docdb::Map>& before,
                                 const std::optional<docdb::Map>& after);
+// A truck's income or expense: recorded with the right its "type" asks, never changed or removed.
+void checkCamionOperation(const Rights& rights, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after);
 // A transaction of a cash session (caisses/{id}/transactions), with its session as stored.
 void checkCashTransaction(const Rights& rights, const std::optional<docdb::Map>& session,
                           const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after);
