@@ -8,7 +8,6 @@
 
 using docdb::Map;
 using docdb::Value;
-using Kind = docdb::FaultyClient::Kind;
 
 TEST(ContratEmployerRecord, TheEndDateRule) {
     const auto at = [](int y, int m, int d, int h = 0, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min)); };
@@ -110,9 +109,9 @@ TEST_F(ContratEmployerServiceTest, AnAmendmentIsStoredPendingAndCdiHasNoEnd) {
 TEST_F(ContratEmployerServiceTest, TheApplyFlagWritesExactlyTheNamedTermsInTheAmendmentsBatch) {
     const Employer ali = hire(Map{{"nom", "Ali Camara"}, {"poste", "Vendeur"}, {"salaire_base", 800000}});
     const Map before = get("employes/" + ali.id).data();
-    const int commits = calls(Kind::Commit);
+    const int commits = calls(HrCall::Commit);
     await(contrats.createAvenant(Map{{"type_contrat", "CDI"}, {"salaire_base", 950000}, {"poste", Value()}}, ali, true));
-    EXPECT_EQ(calls(Kind::Commit) - commits, 1);
+    EXPECT_EQ(calls(HrCall::Commit) - commits, 1);
     const Map after = get("employes/" + ali.id).data();
     QStringList changed;
     for (const QString& key : after.keys())
@@ -129,7 +128,7 @@ TEST_F(ContratEmployerServiceTest, TheApplyFlagWritesExactlyTheNamedTermsInTheAm
     EXPECT_EQ(get("employes/" + ali.id).data().value("duree_contrat"), Value(6));
 
     // A refused batch writes neither.
-    world.faulty->failWith(Kind::Commit, docdb::Error(docdb::Code::PermissionDenied, "refused"));
+    world.faulty->failWith(HrCall::Commit, docdb::Error(docdb::Code::PermissionDenied, "refused"));
     EXPECT_THROW(await(contrats.createAvenant(Map{{"salaire_base", 1}}, ali, true)), std::exception);
     EXPECT_EQ(get("employes/" + ali.id).data().value("salaire_base"), Value(950000));
     EXPECT_EQ(count("contrats_employes"), 3);

@@ -20,6 +20,9 @@
 #include <algorithm>
 #include <set>
 
+// The kinds of database calls the tests count.
+using HrCall = docdb::FaultyClient::Kind;
+
 // Every right, or only those granted: the role of the signed-in user of the HR tests.
 class HrGrantedRights final : public RolePermissions {
 public:
@@ -66,7 +69,7 @@ protected:
     docdb::DocumentSnapshot get(const QString& path) { return await(world.db().doc(path).get()); }
     bool exists(const QString& path) { return get(path).exists(); }
     qint64 count(const QString& collection) { return qint64(await(world.db().collection(collection).get()).size()); }
-    int calls(docdb::FaultyClient::Kind kind) const { return world.faulty->calls(kind); }
+    int calls(HrCall kind) const { return world.faulty->calls(kind); }
     // Offline-safe writes are started on the event loop: wait until the store shows them.
     template <typename F>
     static void waitFor(F done, const char* what, std::source_location at = std::source_location::current()) {

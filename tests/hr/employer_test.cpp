@@ -12,11 +12,10 @@
 
 using docdb::Map;
 using docdb::Value;
-using Kind = docdb::FaultyClient::Kind;
 
 namespace {
 
-Map employee(const QString& nom, Map more = {}) {
+Map employerDoc(const QString& nom, Map more = {}) {
     Map m{{"nom", nom}};
     for (const auto& [k, v] : more) m.insert(k, v);
     return m;
@@ -129,9 +128,9 @@ protected:
 };
 
 TEST_F(EmployerServiceTest, CreatingAnEmployeeCommitsItWithItsFirstUnsignedContract) {
-    const int commits = calls(Kind::Commit);
+    const int commits = calls(HrCall::Commit);
     const docdb::DocumentReference ref = await(employers.create(shop(), Map{{"nom", "Ali Camara"}, {"salaire_base", 800000}}));
-    EXPECT_EQ(calls(Kind::Commit) - commits, 1) << "one batch";
+    EXPECT_EQ(calls(HrCall::Commit) - commits, 1) << "one batch";
     const Map stored = get(ref.path()).data();
     EXPECT_EQ(stored.value("entreprise"), Value(shop().entreprise));
     EXPECT_EQ(stored.findPath("boutique.id")->toString(), "B1");
@@ -156,12 +155,12 @@ TEST_F(EmployerServiceTest, CreatingAnEmployeeCommitsItWithItsFirstUnsignedContr
 }
 
 TEST_F(EmployerServiceTest, ARefusedBatchLeavesNeitherTheEmployeeNorItsContract) {
-    world.faulty->failWith(Kind::Commit, docdb::Error(docdb::Code::PermissionDenied, "refused"));
+    world.faulty->failWith(HrCall::Commit, docdb::Error(docdb::Code::PermissionDenied, "refused"));
     EXPECT_THROW(await(employers.create(shop(), Map{{"nom", "Ali Camara"}})), std::exception);
     EXPECT_EQ(count("employes"), 0);
     EXPECT_EQ(count("contrats_employes"), 0);
     // A form the record cannot read writes nothing either.
-    world.faulty->clearFailure(Kind::Commit);
+    world.faulty->clearFailure(HrCall::Commit);
     EXPECT_THROW(await(employers.create(shop(), Map{{"nom", "Ali"}, {"salaire_base", 1.5}})), records::RecordError);
     EXPECT_THROW(await(employers.create(shop(), Map{{"salaire_base", 10}})), records::RecordError);
     EXPECT_EQ(count("employes"), 0);
@@ -188,11 +187,11 @@ TEST_F(EmployerServiceTest, TheCompanyFetchListsEachEmployeeOnceInTheOrderFirstF
     seedShops();
     // e1 is found by its own company and again by its shop; e2 by its shop's company; e3 and
     // e4 only through their shop's id.
-    set("employes/e1", employee("Ali", {{"entreprise", Map{{"id", "E1"}}}, {"boutique", Map{{"id", "B2"}}}}));
-    set("employes/e2", employee("Binta", {{"status", "conge"}, {"boutique", Map{{"id", "B1"}, {"entreprise", Map{{"id", "E1"}}}}}}));
-    set("employes/e3", employee("Cheick", {{"status", ""}, {"boutique", Map{{"id", "B2"}}}}));
-    set("employes/e4", employee("Djene", {{"status", "inactif"}, {"boutique", Map{{"id", "B1"}}}}));
-    set("employes/x1", employee("Autre", {{"boutique", Map{{"id", "B9"}, {"entreprise", Map{{"id", "E9"}}}}}}));
+    set("employes/e1", employerDoc("Ali", {{"entreprise", Map{{"id", "E1"}}}, {"boutique", Map{{"id", "B2"}}}}));
+    set("employes/e2", employerDoc("Binta", {{"status", "conge"}, {"boutique", Map{{"id", "B1"}, {"entreprise", Map{{"id", "E1"}}}}}}));
+    set("employes/e3", employerDoc("Cheick", {{"status", ""}, {"boutique", Map{{"id", "B2"}}}}));
+    set("employes/e4", employerDoc("Djene", {{"status", "inactif"}, {"boutique", Map{{"id", "B1"}}}}));
+    set("employes/x1", employerDoc("Autre", {{"boutique", Map{{"id", "B9"}, {"entreprise", Map{{"id", "E9"}}}}}}));
 
     EXPECT_EQ(ids(await(employers.fetchByEntrepriseScope("E1"))), (QStringList{"e1", "e2", "e3", "e4"}));
     EXPECT_EQ(ids(await(employers.fetchByEntrepriseScope("E1", EmployerStatus::conge))), QStringList{"e2"});
@@ -205,19 +204,19 @@ TEST_F(EmployerServiceTest, ShopIdsAreQueriedThirtyAtATime) {
     for (int i = 0; i < 65; ++i)
         set(QStringLiteral("boutiques/S%1").arg(i, 2, 10, QLatin1Char('0')), Map{{"nom", "S"}, {"entreprise", Map{{"id", "E5"}}}});
     for (int i : {0, 29, 30, 64})
-        set(QStringLiteral("employes/s%1").arg(i), employee("Emp", {{"boutique", Map{{"id", QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'))}}}}));
-    int before = calls(Kind::QueryRead);
+        set(QStringLiteral("employes/s%1").arg(i), employerDoc("Emp", {{"boutique", Map{{"id", QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'))}}}}));
+    int before = calls(HrCall::QueryRead);
     EXPECT_EQ(ids(await(employers.fetchByEntrepriseScope("E5"))), (QStringList{"s0", "s29", "s30", "s64"}));
-    EXPECT_EQ(calls(Kind::QueryRead) - before, 3 + 3) << "two company queries, the shops, then chunks of 30, 30 and 5";
+    EXPECT_EQ(calls(HrCall::QueryRead) - before, 3 + 3) << "two company queries, the shops, then chunks of 30, 30 and 5";
 
-    before = calls(Kind::QueryRead);
+    before = calls(HrCall::QueryRead);
     EXPECT_TRUE(await(employers.fetchByEntrepriseScope("E0")).empty());
-    EXPECT_EQ(calls(Kind::QueryRead) - before, 3) << "no shop, no chunk";
+    EXPECT_EQ(calls(HrCall::QueryRead) - before, 3) << "no shop, no chunk";
 }
 
 TEST_F(EmployerServiceTest, TheShopQueryComparesTheStoredStatusAndSearchesInLowerCase) {
-    set("employes/e1", employee("Ali Camara", {{"status", ""}, {"boutique", Map{{"id", "B1"}}}, {"search_terme", docdb::Array{"ali"}}}));
-    set("employes/e2", employee("Binta", {{"status", "actif"}, {"boutique", Map{{"id", "B1"}}}, {"search_terme", docdb::Array{"bin"}}}));
+    set("employes/e1", employerDoc("Ali Camara", {{"status", ""}, {"boutique", Map{{"id", "B1"}}}, {"search_terme", docdb::Array{"ali"}}}));
+    set("employes/e2", employerDoc("Binta", {{"status", "actif"}, {"boutique", Map{{"id", "B1"}}}, {"search_terme", docdb::Array{"bin"}}}));
     const auto run = [&](docdb::Query q) { return ids(await(q.get()).docs()); };
     EXPECT_EQ(run(employers.paginate(shop(), EmployerStatus::actif)), QStringList{"e2"});
     EXPECT_EQ(run(employers.paginate(shop())), (QStringList{"e1", "e2"}));
@@ -227,15 +226,15 @@ TEST_F(EmployerServiceTest, TheShopQueryComparesTheStoredStatusAndSearchesInLowe
 }
 
 TEST_F(EmployerServiceTest, TheCompanyQueryFindsEmployeesByTheirShopsCompany) {
-    set("employes/e1", employee("Ali", {{"boutique", Map{{"id", "B1"}, {"entreprise", Map{{"id", "E1"}}}}}, {"search_terme", docdb::Array{"ali"}}}));
-    set("employes/e2", employee("Binta", {{"entreprise", Map{{"id", "E1"}}}, {"search_terme", docdb::Array{"bin"}}}));
+    set("employes/e1", employerDoc("Ali", {{"boutique", Map{{"id", "B1"}, {"entreprise", Map{{"id", "E1"}}}}}, {"search_terme", docdb::Array{"ali"}}}));
+    set("employes/e2", employerDoc("Binta", {{"entreprise", Map{{"id", "E1"}}}, {"search_terme", docdb::Array{"bin"}}}));
     EXPECT_EQ(ids(await(employers.paginateByEntreprise("E1").get()).docs()), QStringList{"e1"});
     EXPECT_EQ(ids(await(employers.paginateByEntreprise("E1", QString("ALI")).get()).docs()), QStringList{"e1"});
 }
 
 TEST_F(EmployerServiceTest, TheOwnFileFallsBackToTheAccountLinkWhenTheLinkedFileIsGone) {
-    set("employes/mine", employee("Awa", {{"compte_utilisateur_id", "u1"}}));
-    set("employes/linked", employee("Awa Linked"));
+    set("employes/mine", employerDoc("Awa", {{"compte_utilisateur_id", "u1"}}));
+    set("employes/linked", employerDoc("Awa Linked"));
     Utilisateur u = manager();
     u.employerId = QStringLiteral("gone");
     session.setUser(u);
@@ -299,9 +298,9 @@ TEST_F(EmployerServiceTest, EachWriteWithoutItsRightIsRefusedBeforeAnythingIsWri
     for (const Case& c : cases) {
         SCOPED_TRACE(c.write);
         grantOnly(c.held);
-        const int reads = calls(Kind::QueryRead) + calls(Kind::DocumentRead);
+        const int reads = calls(HrCall::QueryRead) + calls(HrCall::DocumentRead);
         EXPECT_EQ(c.attempt(), "permission_denied");
-        EXPECT_EQ(calls(Kind::QueryRead) + calls(Kind::DocumentRead), reads) << "refused before any read";
+        EXPECT_EQ(calls(HrCall::QueryRead) + calls(HrCall::DocumentRead), reads) << "refused before any read";
     }
     grantOnly({});
     EXPECT_EQ(hrRefusal(employers.create(shop(), Map{{"nom", "Binta"}})), "permission_denied");

@@ -6,7 +6,6 @@
 
 using docdb::Map;
 using docdb::Value;
-using Kind = docdb::FaultyClient::Kind;
 
 TEST(RhAuditEventRecord, ItsKeysInOrder) {
     const Map m = RhAuditEvent{"E1", "u1", "bulletin.validated", "bulletin", "b1"}.toJson();
@@ -48,9 +47,9 @@ TEST_F(RhAuditServiceTest, NothingIsLoggedWithoutACompanyOrAUserAndAFailureIsSwa
     EXPECT_TRUE(entries().empty());
 
     session.setUser(manager());
-    world.faulty->failWith(Kind::Commit, docdb::Error(docdb::Code::PermissionDenied, "refused"));
+    world.faulty->failWith(HrCall::Commit, docdb::Error(docdb::Code::PermissionDenied, "refused"));
     EXPECT_NO_THROW(audit.log("E1", "b2"));
     settleFor(50);
-    world.faulty->clearFailure(Kind::Commit);
+    world.faulty->clearFailure(HrCall::Commit);
     EXPECT_TRUE(entries().empty());
 }
