@@ -179,7 +179,8 @@ TEST_F(ContratEmployerServiceTest, TheContractsOfAnEnterpriseNewestFirst) {
     const Employer binta = hire(Map{{"nom", "Binta"}, {"date_engagement", Value(QDateTime(QDate(2025, 1, 1), QTime(0, 0)))}});
     const QString avenant = await(contrats.createAvenant(Map{}, ali, false)).id();
     QStringList employees;
-    for (const auto& d : await(contrats.paginate("E1").get()).docs()) employees << d.data().value("employer_id").toString();
+    const docdb::QuerySnapshot all = await(contrats.paginate("E1").get());
+    for (const auto& d : all.docs()) employees << d.data().value("employer_id").toString();
     EXPECT_EQ(employees, (QStringList{ali.id, binta.id, ali.id}));
     const auto alis = await(contrats.paginate("E1", ali.id).get()).docs();
     ASSERT_EQ(alis.size(), 2u);
