@@ -78,6 +78,14 @@ void EmployerService::update(const Employer& employer, docdb::Map patch) const {
         if (!nom->isString()) throw records::RecordError(records::ErrorKeys::invalidField, EmployerK::nom);
         patch.insert(EmployerK::searchTerme, employerSearchTerms(nom->toString()));
     }
+    // The file as the patch leaves it must still read: a wrong kind is refused, not stored.
+    docdb::Map after = employer.toJson();
+    for (const auto& [key, value] : patch) {
+        if (key.contains(QLatin1Char('.'))) continue;
+        if (!value.isTransform()) after.insert(key, value);
+        else if (value.toTransform().kind == docdb::Transform::Kind::Delete) after.remove(key);
+    }
+    (void)Employer::fromJson(employer.id, after);
     patch.insert(EmployerK::updatedAt, docdb::FieldValue::serverTimestamp());
     guardedUpdate(s_.guard, ref, patch);
 }
@@ -158,7 +166,7 @@ QCoro::Task<QStringList> EmployerService::boutiqueIdsForEntreprise(QString entre
 QCoro::Task<std::optional<Employer>> EmployerService::currentForAuth() const {
     const std::optional<Utilisateur> user = s_.session.user();
     if (!user) co_return std::nullopt;
-    if (user->employerId && !user->employerId->isEmpty()) {
+    if (user->employerId && !user->employerId->isEmpty() && !user->employerId->contains(QLatin1Char('/'))) {
         auto own = find(*user->employerId);
         std::optional<Employer> linked = co_await own;
         if (linked) co_return linked;

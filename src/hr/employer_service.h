@@ -25,7 +25,8 @@ public:
     // both land or neither. data: the form's stored keys, "nom" a text. Raises the batch's
     // refusal when it came within the bounded wait.
     QCoro::Task<docdb::DocumentReference> create(Boutique boutique, docdb::Map data) const;
-    // The patch's keys replace the stored ones; a new name rebuilds the search terms.
+    // The patch's keys replace the stored ones; a new name rebuilds the search terms. Throws
+    // records::RecordError, writing nothing, for a value the file could not read back.
     void update(const Employer& employer, docdb::Map patch) const;
     // The employee's document only: its contracts, time entries, absences, leave, bonuses and
     // payslips stay with their copies.

@@ -178,6 +178,14 @@ TEST_F(EmployerServiceTest, AnUpdateKeepsWhatItDoesNotNameAndARenameItsTerms) {
     EXPECT_EQ(stored.value("search_terme"), terms);
     EXPECT_TRUE(stored.value("updated_at").isTimestamp());
 
+    // A value the file could not read back is refused, the file left as it is.
+    for (const Map& bad : {Map{{"salaire_base", 1.5}}, Map{{"nom", 3}}, Map{{"nom", docdb::FieldValue::deleteField()}},
+                           Map{{"date_engagement", "2025-01-01"}}}) {
+        EXPECT_THROW(employers.update(ali, bad), records::RecordError);
+    }
+    settleFor(50);
+    EXPECT_EQ(get(ref.path()).data().value("salaire_base"), Value(900000));
+
     employers.update(ali, Map{{"nom", "Binta Sow"}});
     waitFor([&] { return get(ref.path()).data().value("nom") == Value("Binta Sow"); }, "the new name");
     EXPECT_TRUE(hrHolds(get(ref.path()).data().value("search_terme"), Value("sow")));
