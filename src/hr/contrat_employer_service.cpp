@@ -100,7 +100,7 @@ QCoro::Task<docdb::DocumentReference> ContratEmployerService::createAvenant(docd
             batch.update(employeeRef, changes);
         }
     }
-    auto commit = commitBatchOfflineSafeRefusal(s_.guard, std::move(batch), QStringLiteral("contrat_avenant"));
+    auto commit = commitBatchOfflineSafeRefusal(s_.guard, std::move(batch), QStringLiteral("hr: contract amendment"));
     const BatchRefusal refused = co_await commit;
     contratRaise(refused);
     co_return ref;
@@ -120,7 +120,7 @@ QCoro::Task<void> ContratEmployerService::activateWithSignedDocument(QString con
     batch.update(ref, docdb::Map{{ContratK::documentUrl, documentUrl},
                                  {ContratK::actif, true},
                                  {ContratK::signedAt, docdb::FieldValue::serverTimestamp()}});
-    auto commit = commitBatchOfflineSafeRefusal(s_.guard, std::move(batch), QStringLiteral("contrat_activation"));
+    auto commit = commitBatchOfflineSafeRefusal(s_.guard, std::move(batch), QStringLiteral("hr: contract activation"));
     const BatchRefusal refused = co_await commit;
     contratRaise(refused);
 }

@@ -65,7 +65,7 @@ QCoro::Task<docdb::DocumentReference> EmployerService::create(Boutique boutique,
     docdb::WriteBatch batch = s_.db.batch();
     batch.set(ref, data);
     ContratEmployerService(s_).createInitial(batch, employee);
-    auto commit = commitBatchOfflineSafeRefusal(s_.guard, std::move(batch), QStringLiteral("employer_create"));
+    auto commit = commitBatchOfflineSafeRefusal(s_.guard, std::move(batch), QStringLiteral("hr: new employee and first contract"));
     const BatchRefusal refused = co_await commit;
     if (refused) std::rethrow_exception(refused.error);
     co_return ref;
