@@ -218,6 +218,8 @@ void checkWrite(const Caller& caller, const docdb::Write& write, const std::opti
         denied(QStringLiteral("Not a document of yours: %1").arg(write.path));
     if (rule.createdByServer && !before && after)
         denied(QStringLiteral("The documents of %1 are created by the server").arg(p.collection));
+    if (rule.appendOnly && before)
+        denied(QStringLiteral("The documents of %1 are never changed or deleted").arg(p.collection));
     if (before && !owns(caller, write.path, *before, read))
         denied(QStringLiteral("Not a document of yours: %1").arg(write.path));
     if (after && !owns(caller, write.path, *after, read))

@@ -68,6 +68,7 @@ struct CollectionAccess {
     std::vector<UserAction> readRights;
     bool readOnly = false;        // devices read, the back end alone writes (payment ledgers)
     bool createdByServer = false; // devices change and delete, the back end alone creates
+    bool appendOnly = false;      // devices create, never change or delete (audit trails)
     QString counterField;         // a number devices only count up by one (numbering series)
     // Dotted paths that a written document must fill with the id of a shop of the caller's
     // enterprise (a transfer's receiving shop, beside the scope's field).

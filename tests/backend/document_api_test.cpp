@@ -119,13 +119,14 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
         // An account movement or a cash transaction is never changed once written, even by its
         // own enterprise; nor is a kitchen print's record, a notification but for its readers, or
         // a cart line, which no screen writes, a supplier's trail entry, or the mark of a stock
-        // applied once, a defective return, or a truck's operation.
+        // applied once, a defective return, a truck's operation, or what its rule keeps
+        // append-only (the HR audit trail).
         const bool appendOnly = c.collection == "mouvements_compte_client" || c.collection == "caisses/*/transactions" ||
                                 c.collection == "lignes_cuisine_imprimees" || c.collection == "boutique_notifications" ||
                                 c.collection == "paniers" ||
                                 c.collection == "traces_fournisseur" || c.collection == "stock_applications" ||
                                 c.collection == "retours_defectueux" || c.collection == "camion_operations";
-        EXPECT_EQ(merge(c.mine, mark, tokenA).status, serverOnly || rule->readOnly || appendOnly ? 403 : 200);
+        EXPECT_EQ(merge(c.mine, mark, tokenA).status, serverOnly || rule->readOnly || rule->appendOnly || appendOnly ? 403 : 200);
     }
     // The restaurant floor, the kitchen ledger and the storefront copy that tills read and write.
     for (const char* path : {"sections", "tables", "reservations", "lignes_cuisine_imprimees", "boutiques_public"})

@@ -1,0 +1,175 @@
+// Employees, their contracts and the HR audit trail on the shared server: each write with and
+// without its right, enterprises kept apart, the trail never changed, on both engines.
+#include "app_indexes/application_indexes.h"
+#include "document_api_fixture.h"
+
+using namespace docdb;
+using namespace docapi;
+
+namespace {
+
+// People of enterprise A, each with one HR right (or none), and the stored employee, contract
+// and audit entry of A.
+class HrSharedTest : public DocumentApiTest {
+protected:
+    void SetUp() override {
+        DocumentApiTest::SetUp();
+        declareApplicationIndexes(*db);
+        const auto role = [&](const char* id, Array permissions) {
+            seed(QStringLiteral("roles/") + id,
+                 Map{{"nom", id}, {"permissions", permissions}, {"entreprise", entrepriseOf("A")}, {"is_system", false}});
+        };
+        role("RhEditeur", names({"ajouterModifierEmployes"}));
+        role("RhSuppression", names({"supprimerEmployes"}));
+        role("RhContrats", names({"gererContratsEmployes"}));
+        role("RhLecture", names({"consulterLesEmployes", "consulterContratsEmployes"}));
+        const auto user = [&](const char* email, const char* code, const char* r) {
+            return makeUser(email, "secret", "A", Map{{"code", code}, {"role", r}, {"status", true}, {"boutique", shopOf("sa")}});
+        };
+        people = {{"editor", user("editor@dorvik.test", "2001", "RhEditeur")},
+                  {"deleter", user("deleter@dorvik.test", "2002", "RhSuppression")},
+                  {"contracts", user("contracts@dorvik.test", "2003", "RhContrats")},
+                  {"reader", user("reader@dorvik.test", "2004", "RhLecture")}};
+        seed("employes/ea", employee("Ali Camara", "A", "sa"));
+        seed("employes/eb", employee("Binta Sow", "B", "sb"));
+        seed("contrats_employes/ca", contract("ea", "A"));
+        seed("contrats_employes/cb", contract("eb", "B"));
+        seed("rh_audit_events/ra", audit("A"));
+        seed("rh_audit_events/rb", audit("B"));
+    }
+    QString token(const QString& who) { return who == "owner" ? tokenA : who == "other" ? tokenB : tokenFor(people.at(who)); }
+
+    static Map employee(const QString& nom, const QString& entreprise, const QString& shop) {
+        return Map{{"nom", nom},
+                   {"salaire_base", 800000},
+                   {"status", "actif"},
+                   {"boutique", Map{{"id", shop}, {"entreprise", entrepriseOf(entreprise)}}},
+                   {"entreprise", entrepriseOf(entreprise)},
+                   {"search_terme", Array{"ali"}}};
+    }
+    static Map contract(const QString& employer, const QString& entreprise) {
+        return Map{{"employer_id", employer}, {"entreprise_id", entreprise}, {"actif", false},
+                   {"date_effet", Value(QDateTime(QDate(2026, 1, 1), QTime(0, 0)))}, {"type_contrat", "CDD"}};
+    }
+    static Map audit(const QString& entreprise) {
+        return Map{{"entreprise_id", entreprise}, {"actor_id", "u"}, {"action", "bulletin.validated"},
+                   {"target_type", "bulletin"}, {"target_id", "b1"}, {"created_at", FieldValue::serverTimestamp()}};
+    }
+    static Write set(const QString& path, const Map& data) { return Write{Write::Kind::Set, path, data, {}}; }
+    static Write update(const QString& path, const Map& data) { return Write{Write::Kind::Update, path, data, {}}; }
+    static Write remove(const QString& path) { return Write{Write::Kind::Delete, path, {}, {}}; }
+    static QuerySpec where(const QString& collection, const QString& field, const Value& value) {
+        QuerySpec q;
+        q.collectionPath = collection;
+        q.filters.push_back(Filter{field, Filter::Op::Eq, value});
+        return q;
+    }
+
+    std::map<QString, platform::AuthUser> people;
+};
+
+}  // namespace
+
+TEST_P(HrSharedTest, EachWriteNeedsItsRight) {
+    struct Case {
+        const char* name;
+        std::function<std::vector<Write>()> writes;
+        std::vector<const char*> allowed, refused;
+    };
+    // Each case on documents of its own, seeded afresh, so that one case's write leaves the next alone.
+    const std::vector<Case> cases{
+        {"a new employee with its first contract, in one batch",
+         [&] { return std::vector<Write>{set("employes/new", employee("Cheick", "A", "sa")), set("contrats_employes/new", contract("new", "A"))}; },
+         {"editor"}, {"contracts", "deleter", "reader"}},
+        {"an employee's name", [&] { return std::vector<Write>{update("employes/ea", Map{{"nom", "Ali C."}})}; },
+         {"editor"}, {"contracts", "deleter", "reader"}},
+        {"an amendment's terms in the file",
+         [&] {
+             return std::vector<Write>{set("contrats_employes/new", contract("ea", "A")),
+                                       update("employes/ea", Map{{"salaire_base", 900000}, {"type_contrat", "CDI"},
+                                                                 {"updated_at", FieldValue::serverTimestamp()}})};
+         },
+         {"contracts", "editor"}, {"deleter", "reader"}},
+        {"an employee deleted", [&] { return std::vector<Write>{remove("employes/ea")}; }, {"deleter"}, {"editor", "contracts", "reader"}},
+        {"an amendment", [&] { return std::vector<Write>{set("contrats_employes/new", contract("ea", "A"))}; },
+         {"contracts", "editor"}, {"deleter", "reader"}},
+        {"an activation",
+         [&] {
+             return std::vector<Write>{update("contrats_employes/ca", Map{{"actif", true}, {"document_url", "https://f/1.pdf"},
+                                                                          {"signed_at", FieldValue::serverTimestamp()}})};
+         },
+         {"contracts"}, {"editor", "deleter", "reader"}},
+        {"a contract deleted", [&] { return std::vector<Write>{remove("contrats_employes/ca")}; }, {"contracts"}, {"editor", "deleter", "reader"}},
+        {"an audit entry", [&] { return std::vector<Write>{set("rh_audit_events/new", audit("A"))}; },
+         {"reader", "editor", "contracts", "deleter"}, {}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [list, status] : {std::pair{&c.allowed, 200}, std::pair{&c.refused, 403}}) {
+            for (const char* who : *list) {
+                SCOPED_TRACE(std::string(c.name) + " by " + who);
+                seed("employes/ea", employee("Ali Camara", "A", "sa"));
+                seed("contrats_employes/ca", contract("ea", "A"));
+                for (const char* fresh : {"employes/new", "contrats_employes/new", "rh_audit_events/new"})
+                    await(Database(db).doc(fresh).remove());
+                const Map employeeBefore = stored("employes/ea");
+                const Answer a = commit(c.writes(), token(who));
+                EXPECT_EQ(a.status, status) << a.body.value("message").toString().toStdString();
+                if (status == 403) {
+                    EXPECT_EQ(a.error(), "permission-denied");
+                    EXPECT_EQ(stored("employes/ea"), employeeBefore);
+                    EXPECT_FALSE(await(Database(db).doc("employes/new").get()).exists());
+                    EXPECT_FALSE(await(Database(db).doc("contrats_employes/new").get()).exists());
+                }
+            }
+        }
+    }
+}
+
+TEST_P(HrSharedTest, AnotherEnterprisesUserReadsAndWritesNoneOfIt) {
+    for (const char* path : {"employes/ea", "contrats_employes/ca", "rh_audit_events/ra"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(get(path, tokenA).status, 200);
+        EXPECT_EQ(get(path, tokenB).status, 403);
+        const Map before = stored(path);
+        EXPECT_EQ(merge(path, Map{{"vu", true}}, tokenB).status, 403);
+        EXPECT_EQ(commit({remove(path)}, tokenB).status, 403);
+        EXPECT_EQ(stored(path), before);
+    }
+    // The queries of the HR screens, held to the caller's enterprise.
+    QuerySpec byShops;
+    byShops.collectionPath = "employes";
+    byShops.filters.push_back(Filter{"boutique.id", Filter::Op::In, Value(Array{"sa", "sb"})});
+    EXPECT_EQ(paths(query(byShops, tokenA)), QStringList{"employes/ea"});
+    EXPECT_EQ(paths(query(byShops, tokenB)), QStringList{"employes/eb"});
+    EXPECT_EQ(paths(query(where("employes", "boutique.entreprise.id", "A"), tokenA)), QStringList{"employes/ea"});
+    EXPECT_TRUE(paths(query(where("employes", "boutique.entreprise.id", "A"), tokenB)).isEmpty());
+    EXPECT_EQ(query(where("employes", "entreprise.id", "A"), tokenB).status, 403);
+    QuerySpec active = where("contrats_employes", "employer_id", "ea");
+    active.filters.push_back(Filter{"actif", Filter::Op::Eq, Value(false)});
+    EXPECT_EQ(paths(query(active, tokenA)), QStringList{"contrats_employes/ca"});
+    EXPECT_TRUE(paths(query(active, tokenB)).isEmpty());
+    QuerySpec newest = where("contrats_employes", "entreprise_id", "A");
+    newest.orderBy.push_back(OrderBy{"date_effet", true});
+    EXPECT_EQ(paths(query(newest, tokenA)), QStringList{"contrats_employes/ca"});
+    EXPECT_EQ(query(newest, tokenB).status, 403);
+    // Nor does he write into A's enterprise.
+    EXPECT_EQ(commit({set("employes/intrus", employee("Intrus", "A", "sa"))}, tokenB).status, 403);
+    EXPECT_EQ(commit({set("rh_audit_events/intrus", audit("A"))}, tokenB).status, 403);
+}
+
+TEST_P(HrSharedTest, ADeviceNeverChangesOrDeletesAnAuditEntry) {
+    // Not even the enterprise's owner, who holds every right.
+    EXPECT_EQ(commit({set("rh_audit_events/r2", audit("A"))}, tokenA).status, 200);
+    const Map before = stored("rh_audit_events/ra");
+    for (const Write& w : {update("rh_audit_events/ra", Map{{"actor_id", "someone"}}), set("rh_audit_events/ra", audit("A")),
+                           remove("rh_audit_events/ra")}) {
+        const Answer a = commit({w}, tokenA);
+        EXPECT_EQ(a.status, 403);
+        // Refused by the collection's rule itself, before any right is asked.
+        EXPECT_TRUE(a.body.value("message").toString().contains("never changed or deleted"))
+            << a.body.value("message").toString().toStdString();
+    }
+    EXPECT_EQ(stored("rh_audit_events/ra"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HrSharedTest, ::testing::ValuesIn(testEngines()), engineName);
