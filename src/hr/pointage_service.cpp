@@ -1,0 +1,175 @@
+#include "hr/pointage_service.h"
+
+#include "errors/error.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "hr/hr_days.h"
+#include "hr/hr_rights.h"
+#include "hr/pointage_keys.h"
+#include "session/session_user_source.h"
+
+namespace PK = PointageKeys;
+
+namespace {
+
+QString pointageUserId(const SessionUserSource& session) {
+    const auto user = session.user();
+    return user ? user->id : QString();
+}
+
+}  // namespace
+
+PointageService::PointageService(HrSources sources) : sources_(std::move(sources)) {}
+
+bool PointageService::canManage() const { return HrRights::may(sources_.session, UserAction::gererPointages); }
+
+bool PointageService::canClock() const { return HrRights::may(sources_.session, UserAction::pointerSelf); }
+
+docdb::CollectionReference PointageService::pointages() const { return sources_.db.collection(PK::collection); }
+
+docdb::Query PointageService::dayQuery(const QString& employerId, const QDateTime& day) const {
+    return pointages().whereEqualTo(PK::employerId, employerId).whereEqualTo(PK::dateOnly, day);
+}
+
+// The shared server holds a self clock-in to the user's own file; refused here first, before
+// the write goes out to be refused there.
+void PointageService::requireOwn(const EmployerCopy& employee) const {
+    if (canManage()) return;
+    const auto user = sources_.session.user();
+    if (user && user->employerId && !user->employerId->isEmpty() && *user->employerId == employee.id) return;
+    throw dorvik::Error(QString::fromLatin1(dorvik::Code::PermissionDenied), QString::fromLatin1(HrRights::refusedKey),
+                        QStringLiteral("a self clock-in is for one's own employee file"));
+}
+
+QCoro::Task<Pointage> PointageService::readBack(docdb::DocumentReference ref) const {
+    auto reading = getDocOfflineSafe(sources_.guard, ref);
+    const docdb::DocumentSnapshot snap = co_await reading;
+    if (!snap.exists())
+        throw dorvik::Error(QString::fromLatin1(dorvik::Code::NotFound), dorvik::kUnknownErrorKey,
+                            QStringLiteral("the time entry %1 cannot be read back").arg(ref.path()));
+    co_return Pointage::fromJson(snap.id(), snap.data());
+}
+
+QCoro::Task<std::optional<Pointage>> PointageService::today(EmployerCopy employee) const {
+    auto reading = getQueryOfflineSafe(sources_.guard, dayQuery(employee.id, HrDays::today(sources_.clock)).limit(1));
+    const docdb::QuerySnapshot found = co_await reading;
+    if (found.docs().empty()) co_return std::nullopt;
+    const docdb::DocumentSnapshot& d = found.docs().front();
+    co_return Pointage::fromJson(d.id(), d.data());
+}
+
+QCoro::Task<std::optional<Pointage>> PointageService::entryToClose(EmployerCopy employee) const {
+    auto todays = today(employee);
+    std::optional<Pointage> entry = co_await todays;
+    if (entry) co_return entry;
+    const QDateTime yesterday = HrDays::daysFrom(HrDays::today(sources_.clock), -1);
+    auto reading = getQueryOfflineSafe(sources_.guard, dayQuery(employee.id, yesterday));
+    const docdb::QuerySnapshot found = co_await reading;
+    for (const docdb::DocumentSnapshot& d : found.docs()) {
+        Pointage p = Pointage::fromJson(d.id(), d.data());
+        if (p.isOpen()) co_return p;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<Pointage> PointageService::clockIn(EmployerCopy employee) const {
+    HrRights::require(sources_.session, UserAction::pointerSelf);
+    requireOwn(employee);
+    const QDateTime day = HrDays::today(sources_.clock);
+    auto reading = getQueryOfflineSafe(sources_.guard, dayQuery(employee.id, day).limit(1));
+    const docdb::QuerySnapshot found = co_await reading;
+    const QString uid = pointageUserId(sources_.session);
+    docdb::DocumentReference ref = pointages().doc();
+    if (!found.docs().empty()) {
+        const docdb::DocumentSnapshot& d = found.docs().front();
+        ref = pointages().doc(d.id());
+        // An entry time already there stands, and its exit is not cleared.
+        if (d.data().value(PK::entree).isNull())
+            guardedUpdate(sources_.guard, ref,
+                          docdb::Map{{PK::entree, docdb::FieldValue::serverTimestamp()},
+                                     {PK::source, SourcePointages::key(SourcePointage::self)},
+                                     {PK::compteUtilisateurId, uid}});
+    } else {
+        ref = guardedAdd(sources_.guard, pointages(),
+                         docdb::Map{{PK::employerId, employee.id},
+                                    {PK::entrepriseId, records::nullable(employee.entrepriseId())},
+                                    {PK::dateOnly, docdb::Value(day)},
+                                    {PK::source, SourcePointages::key(SourcePointage::self)},
+                                    {PK::employer, employee.shortCopy()},
+                                    {PK::entree, docdb::FieldValue::serverTimestamp()},
+                                    {PK::sortie, docdb::Value()},
+                                    {PK::pauseMinutes, 0},
+                                    {PK::boutiqueId, records::nullable(employee.boutiqueId())},
+                                    {PK::valide, false},
+                                    {PK::compteUtilisateurId, uid},
+                                    {PK::createdAt, docdb::FieldValue::serverTimestamp()}});
+    }
+    auto back = readBack(ref);
+    co_return co_await back;
+}
+
+QCoro::Task<std::optional<Pointage>> PointageService::clockOut(EmployerCopy employee) const {
+    HrRights::require(sources_.session, UserAction::pointerSelf);
+    requireOwn(employee);
+    auto finding = entryToClose(employee);
+    const std::optional<Pointage> entry = co_await finding;
+    if (!entry) co_return std::nullopt;
+    const docdb::DocumentReference ref = pointages().doc(entry->id);
+    guardedUpdate(sources_.guard, ref, docdb::Map{{PK::sortie, docdb::FieldValue::serverTimestamp()}});
+    auto back = readBack(ref);
+    const Pointage closed = co_await back;
+    co_return closed;
+}
+
+docdb::DocumentReference PointageService::addManual(const EmployerCopy& employee, const PointageManuel& entry) const {
+    HrRights::require(sources_.session, UserAction::gererPointages);
+    if (entry.pauseMinutes < 0) throw records::RecordError(records::ErrorKeys::invalidField, PK::pauseMinutes);
+    if (!entry.entree.isValid()) throw records::RecordError(records::ErrorKeys::missingField, PK::entree);
+    return guardedAdd(sources_.guard, pointages(),
+                      docdb::Map{{PK::employerId, employee.id},
+                                 {PK::entrepriseId, records::nullable(employee.entrepriseId())},
+                                 {PK::dateOnly, docdb::Value(HrDays::dayStart(QDateTime(entry.jour, QTime(12, 0))))},
+                                 {PK::source, SourcePointages::key(SourcePointage::manuel)},
+                                 {PK::employer, employee.shortCopy()},
+                                 {PK::entree, docdb::Value(entry.entree)},
+                                 {PK::sortie, entry.sortie ? docdb::Value(*entry.sortie) : docdb::Value()},
+                                 {PK::pauseMinutes, entry.pauseMinutes},
+                                 {PK::commentaire, entry.commentaire.trimmed()},
+                                 {PK::valide, true},
+                                 {PK::createdAt, docdb::FieldValue::serverTimestamp()}});
+}
+
+void PointageService::valider(const Pointage& pointage) const {
+    HrRights::require(sources_.session, UserAction::gererPointages);
+    guardedUpdate(sources_.guard, pointages().doc(pointage.id), docdb::Map{{PK::valide, true}});
+}
+
+void PointageService::update(const Pointage& pointage, const docdb::Map& data) const {
+    HrRights::require(sources_.session, UserAction::gererPointages);
+    guardedUpdate(sources_.guard, pointages().doc(pointage.id), data);
+}
+
+docdb::Query PointageService::paginate(const QString& employerId, const QString& entrepriseId, const QDateTime& from,
+                                       const QDateTime& to) const {
+    docdb::Query q = pointages().whereEqualTo(PK::entrepriseId, entrepriseId);
+    if (!employerId.isEmpty()) q = q.whereEqualTo(PK::employerId, employerId);
+    return q.whereGreaterThanOrEqualTo(PK::dateOnly, HrDays::dayStart(from))
+        .whereLessThanOrEqualTo(PK::dateOnly, HrDays::dayStart(to))
+        .orderBy(PK::dateOnly, true);
+}
+
+QCoro::Task<HeuresPointees> PointageService::totalHeures(QString employerId, QDateTime from, QDateTime to, double seuil) const {
+    HeuresPointees total;
+    const QDateTime first = HrDays::dayStart(from);
+    const QDateTime last = HrDays::dayStart(to);
+    if (last < first) co_return total;
+    const docdb::Query q = pointages()
+                               .whereEqualTo(PK::employerId, employerId)
+                               .whereGreaterThanOrEqualTo(PK::dateOnly, first)
+                               .whereLessThanOrEqualTo(PK::dateOnly, last)
+                               .whereEqualTo(PK::valide, true);
+    auto reading = getQueryOfflineSafe(sources_.guard, q);
+    const docdb::QuerySnapshot found = co_await reading;
+    for (const docdb::DocumentSnapshot& d : found.docs()) Pointage::addTo(total, Pointage::fromJson(d.id(), d.data()).dureeMinutes(), seuil);
+    co_return total;
+}
