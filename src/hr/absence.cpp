@@ -5,7 +5,7 @@
 #include "hr/employer_copy.h"
 #include "hr/hr_fields.h"
 
-namespace AK = AbsenceKeys;
+namespace AbsenceFields = AbsenceKeys;
 
 namespace TypeAbsences {
 
@@ -40,36 +40,36 @@ std::optional<TypeAbsence> fromKey(const QString& text) {
 }  // namespace TypeAbsences
 
 Absence Absence::fromJson(const QString& id, const docdb::Map& map) {
-    const std::optional<docdb::Map> employer = records::optionalMap(map, AK::employer);
-    if (!employer) throw records::RecordError(records::ErrorKeys::missingField, AK::employer);
+    const std::optional<docdb::Map> employer = records::optionalMap(map, AbsenceFields::employer);
+    if (!employer) throw records::RecordError(records::ErrorKeys::missingField, AbsenceFields::employer);
     Absence a;
     a.id = id;
     a.employer = *employer;
-    a.employerId = records::requiredText(*employer, AK::employerCopyId);
-    a.dateDebut = HrFields::requiredTimestamp(map, AK::dateDebut);
-    a.dateFin = HrFields::requiredTimestamp(map, AK::dateFin);
-    const std::optional<TypeAbsence> type = TypeAbsences::fromKey(records::requiredText(map, AK::type));
-    if (!type) throw records::RecordError(records::ErrorKeys::invalidField, AK::type);
+    a.employerId = records::requiredText(*employer, AbsenceFields::employerCopyId);
+    a.dateDebut = HrFields::requiredTimestamp(map, AbsenceFields::dateDebut);
+    a.dateFin = HrFields::requiredTimestamp(map, AbsenceFields::dateFin);
+    const std::optional<TypeAbsence> type = TypeAbsences::fromKey(records::requiredText(map, AbsenceFields::type));
+    if (!type) throw records::RecordError(records::ErrorKeys::invalidField, AbsenceFields::type);
     a.type = *type;
-    a.justification = records::optionalText(map, AK::justification);
-    a.fichierJustificatif = records::optionalText(map, AK::fichierJustificatif);
-    a.status = records::textOr(map, AK::status, AbsenceStatus::enAttente);
-    a.commentaire = records::optionalText(map, AK::commentaire);
+    a.justification = records::optionalText(map, AbsenceFields::justification);
+    a.fichierJustificatif = records::optionalText(map, AbsenceFields::fichierJustificatif);
+    a.status = records::textOr(map, AbsenceFields::status, AbsenceStatus::enAttente);
+    a.commentaire = records::optionalText(map, AbsenceFields::commentaire);
     return a;
 }
 
 docdb::Map Absence::toJson() const {
     return docdb::Map{
-        {AK::employer, employer},
-        {AK::employerId, employerId},
-        {AK::entrepriseId, records::nullable(EmployerCopy::entrepriseIdOf(employer))},
-        {AK::dateDebut, docdb::Value(dateDebut)},
-        {AK::dateFin, docdb::Value(dateFin)},
-        {AK::type, TypeAbsences::key(type)},
-        {AK::justification, records::nullable(justification)},
-        {AK::fichierJustificatif, records::nullable(fichierJustificatif)},
-        {AK::status, status},
-        {AK::commentaire, records::nullable(commentaire)},
+        {AbsenceFields::employer, employer},
+        {AbsenceFields::employerId, employerId},
+        {AbsenceFields::entrepriseId, records::nullable(EmployerCopy::entrepriseIdOf(employer))},
+        {AbsenceFields::dateDebut, docdb::Value(dateDebut)},
+        {AbsenceFields::dateFin, docdb::Value(dateFin)},
+        {AbsenceFields::type, TypeAbsences::key(type)},
+        {AbsenceFields::justification, records::nullable(justification)},
+        {AbsenceFields::fichierJustificatif, records::nullable(fichierJustificatif)},
+        {AbsenceFields::status, status},
+        {AbsenceFields::commentaire, records::nullable(commentaire)},
     };
 }
 

@@ -7,7 +7,7 @@
 #include "hr/hr_rights.h"
 #include "session/session_user_source.h"
 
-namespace AK = AbsenceKeys;
+namespace AbsenceFields = AbsenceKeys;
 
 namespace {
 
@@ -26,17 +26,17 @@ bool AbsenceService::canManage() const { return HrRights::may(sources_.session, 
 
 bool AbsenceService::canDecide() const { return HrRights::may(sources_.session, UserAction::validerAbsences); }
 
-docdb::CollectionReference AbsenceService::absences() const { return sources_.db.collection(AK::collection); }
+docdb::CollectionReference AbsenceService::absences() const { return sources_.db.collection(AbsenceFields::collection); }
 
 docdb::DocumentReference AbsenceService::create(docdb::Map data) const {
     HrRights::require(sources_.session, UserAction::gererAbsences);
-    const docdb::Value employer = data.value(AK::employer);
+    const docdb::Value employer = data.value(AbsenceFields::employer);
     if (employer.isMap()) {
-        data.insert(AK::employerId, employer.toMap().value(AK::employerCopyId));
-        data.insert(AK::entrepriseId, absenceEntrepriseOf(employer.toMap()));
+        data.insert(AbsenceFields::employerId, employer.toMap().value(AbsenceFields::employerCopyId));
+        data.insert(AbsenceFields::entrepriseId, absenceEntrepriseOf(employer.toMap()));
     }
-    data.insert(AK::createdAt, docdb::FieldValue::serverTimestamp());
-    data.insert(AK::status, records::textOr(data, AK::status, AbsenceStatus::enAttente));
+    data.insert(AbsenceFields::createdAt, docdb::FieldValue::serverTimestamp());
+    data.insert(AbsenceFields::status, records::textOr(data, AbsenceFields::status, AbsenceStatus::enAttente));
     // Refused here rather than stored as a document no list can read.
     const Absence checked = Absence::fromJson(QString(), data);
     HrFields::requireEndNotBeforeStart(checked.dateDebut, checked.dateFin);
@@ -45,9 +45,9 @@ docdb::DocumentReference AbsenceService::create(docdb::Map data) const {
 
 QCoro::Task<void> AbsenceService::update(Absence absence, docdb::Map data) const {
     HrRights::require(sources_.session, UserAction::gererAbsences);
-    if (data.contains(AK::dateDebut) || data.contains(AK::dateFin)) {
-        const QDateTime debut = data.contains(AK::dateDebut) ? HrFields::requiredTimestamp(data, AK::dateDebut) : absence.dateDebut;
-        const QDateTime fin = data.contains(AK::dateFin) ? HrFields::requiredTimestamp(data, AK::dateFin) : absence.dateFin;
+    if (data.contains(AbsenceFields::dateDebut) || data.contains(AbsenceFields::dateFin)) {
+        const QDateTime debut = data.contains(AbsenceFields::dateDebut) ? HrFields::requiredTimestamp(data, AbsenceFields::dateDebut) : absence.dateDebut;
+        const QDateTime fin = data.contains(AbsenceFields::dateFin) ? HrFields::requiredTimestamp(data, AbsenceFields::dateFin) : absence.dateFin;
         HrFields::requireEndNotBeforeStart(debut, fin);
     }
     auto writing = absences().doc(absence.id).update(data);
@@ -57,9 +57,9 @@ QCoro::Task<void> AbsenceService::update(Absence absence, docdb::Map data) const
 QCoro::Task<void> AbsenceService::decide(Absence absence, QString status) const {
     HrRights::require(sources_.session, UserAction::validerAbsences);
     const auto user = sources_.session.user();
-    auto writing = absences().doc(absence.id).update(docdb::Map{{AK::status, status},
-                                                                {AK::validePar, user ? user->id : QString()},
-                                                                {AK::dateDecision, docdb::FieldValue::serverTimestamp()}});
+    auto writing = absences().doc(absence.id).update(docdb::Map{{AbsenceFields::status, status},
+                                                                {AbsenceFields::validePar, user ? user->id : QString()},
+                                                                {AbsenceFields::dateDecision, docdb::FieldValue::serverTimestamp()}});
     co_await writing;
 }
 
@@ -74,19 +74,19 @@ QCoro::Task<void> AbsenceService::refuser(Absence absence) const {
 }
 
 docdb::Query AbsenceService::paginate(const QString& employerId) const {
-    return absences().whereEqualTo(AK::employerId, employerId).orderBy(AK::dateDebut, true);
+    return absences().whereEqualTo(AbsenceFields::employerId, employerId).orderBy(AbsenceFields::dateDebut, true);
 }
 
 docdb::Query AbsenceService::paginateByEntreprise(const QString& entrepriseId, const std::optional<QString>& status,
                                                   std::optional<TypeAbsence> type) const {
-    docdb::Query q = absences().whereEqualTo(AK::entrepriseId, entrepriseId);
-    if (status) q = q.whereEqualTo(AK::status, *status);
-    if (type) q = q.whereEqualTo(AK::type, TypeAbsences::key(*type));
-    return q.orderBy(AK::dateDebut, true);
+    docdb::Query q = absences().whereEqualTo(AbsenceFields::entrepriseId, entrepriseId);
+    if (status) q = q.whereEqualTo(AbsenceFields::status, *status);
+    if (type) q = q.whereEqualTo(AbsenceFields::type, TypeAbsences::key(*type));
+    return q.orderBy(AbsenceFields::dateDebut, true);
 }
 
 QCoro::Task<qint64> AbsenceService::countEnAttente(QString entrepriseId) const {
-    auto counting = absences().whereEqualTo(AK::entrepriseId, entrepriseId).whereEqualTo(AK::status, AbsenceStatus::enAttente).count();
+    auto counting = absences().whereEqualTo(AbsenceFields::entrepriseId, entrepriseId).whereEqualTo(AbsenceFields::status, AbsenceStatus::enAttente).count();
     const docdb::AggregateSnapshot counted = co_await counting;
     co_return counted.count();
 }

@@ -5,7 +5,7 @@
 #include "hr/employer_copy.h"
 #include "hr/hr_fields.h"
 
-namespace CK = CongeKeys;
+namespace CongeFields = CongeKeys;
 
 namespace {
 
@@ -74,47 +74,47 @@ StatutConge fromKey(const std::optional<QString>& text) {
 }  // namespace StatutConges
 
 Conge Conge::fromJson(const QString& id, const docdb::Map& map) {
-    const std::optional<docdb::Map> employer = records::optionalMap(map, CK::employer);
-    if (!employer) throw records::RecordError(records::ErrorKeys::missingField, CK::employer);
+    const std::optional<docdb::Map> employer = records::optionalMap(map, CongeFields::employer);
+    if (!employer) throw records::RecordError(records::ErrorKeys::missingField, CongeFields::employer);
     Conge c;
     c.id = id;
     c.employer = *employer;
-    c.employerId = records::textForm(employer->value(CK::employerCopyId)).value_or(QString());
-    c.entrepriseId = records::optionalText(map, CK::entrepriseId)
+    c.employerId = records::textForm(employer->value(CongeFields::employerCopyId)).value_or(QString());
+    c.entrepriseId = records::optionalText(map, CongeFields::entrepriseId)
                          .value_or(EmployerCopy::entrepriseIdOf(*employer).value_or(QString()));
-    c.dateDebut = HrFields::requiredTimestamp(map, CK::dateDebut);
-    c.dateFin = HrFields::requiredTimestamp(map, CK::dateFin);
-    c.type = TypeConges::fromKey(records::optionalText(map, CK::type));
-    c.statut = StatutConges::fromKey(records::optionalText(map, CK::statut));
-    c.dateDemande = HrFields::optionalTimestamp(map, CK::dateDemande);
-    c.motif = records::optionalText(map, CK::motif);
-    c.commentaire = records::optionalText(map, CK::commentaire);
-    c.justificatifUrl = records::optionalText(map, CK::justificatifUrl);
-    c.validePar = records::optionalText(map, CK::validePar);
-    c.dateDecision = HrFields::optionalTimestamp(map, CK::dateDecision);
-    if (map.contains(CK::nbJoursOuvres) && !map.value(CK::nbJoursOuvres).isNull())
-        c.nbJoursOuvres = records::intOr(map, CK::nbJoursOuvres, 0);
+    c.dateDebut = HrFields::requiredTimestamp(map, CongeFields::dateDebut);
+    c.dateFin = HrFields::requiredTimestamp(map, CongeFields::dateFin);
+    c.type = TypeConges::fromKey(records::optionalText(map, CongeFields::type));
+    c.statut = StatutConges::fromKey(records::optionalText(map, CongeFields::statut));
+    c.dateDemande = HrFields::optionalTimestamp(map, CongeFields::dateDemande);
+    c.motif = records::optionalText(map, CongeFields::motif);
+    c.commentaire = records::optionalText(map, CongeFields::commentaire);
+    c.justificatifUrl = records::optionalText(map, CongeFields::justificatifUrl);
+    c.validePar = records::optionalText(map, CongeFields::validePar);
+    c.dateDecision = HrFields::optionalTimestamp(map, CongeFields::dateDecision);
+    if (map.contains(CongeFields::nbJoursOuvres) && !map.value(CongeFields::nbJoursOuvres).isNull())
+        c.nbJoursOuvres = records::intOr(map, CongeFields::nbJoursOuvres, 0);
     return c;
 }
 
 docdb::Map Conge::toJson() const {
     docdb::Map copy = employer;
-    copy.insert(CK::employerCopyId, employerId);
+    copy.insert(CongeFields::employerCopyId, employerId);
     return docdb::Map{
-        {CK::employer, copy},
-        {CK::employerId, employerId},
-        {CK::entrepriseId, entrepriseId},
-        {CK::dateDebut, docdb::Value(dateDebut)},
-        {CK::dateFin, docdb::Value(dateFin)},
-        {CK::type, TypeConges::key(type)},
-        {CK::statut, StatutConges::key(statut)},
-        {CK::dateDemande, congeTime(dateDemande)},
-        {CK::motif, records::nullable(motif)},
-        {CK::commentaire, records::nullable(commentaire)},
-        {CK::justificatifUrl, records::nullable(justificatifUrl)},
-        {CK::validePar, records::nullable(validePar)},
-        {CK::dateDecision, congeTime(dateDecision)},
-        {CK::nbJoursOuvres, nbJoursOuvres ? docdb::Value(*nbJoursOuvres) : docdb::Value()},
+        {CongeFields::employer, copy},
+        {CongeFields::employerId, employerId},
+        {CongeFields::entrepriseId, entrepriseId},
+        {CongeFields::dateDebut, docdb::Value(dateDebut)},
+        {CongeFields::dateFin, docdb::Value(dateFin)},
+        {CongeFields::type, TypeConges::key(type)},
+        {CongeFields::statut, StatutConges::key(statut)},
+        {CongeFields::dateDemande, congeTime(dateDemande)},
+        {CongeFields::motif, records::nullable(motif)},
+        {CongeFields::commentaire, records::nullable(commentaire)},
+        {CongeFields::justificatifUrl, records::nullable(justificatifUrl)},
+        {CongeFields::validePar, records::nullable(validePar)},
+        {CongeFields::dateDecision, congeTime(dateDecision)},
+        {CongeFields::nbJoursOuvres, nbJoursOuvres ? docdb::Value(*nbJoursOuvres) : docdb::Value()},
     };
 }
 

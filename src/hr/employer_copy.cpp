@@ -3,7 +3,7 @@
 #include "foundation/record_fields.h"
 #include "hr/employer_copy_keys.h"
 
-namespace ECK = EmployerCopyKeys;
+namespace EmployerCopyFields = EmployerCopyKeys;
 
 namespace {
 
@@ -15,30 +15,30 @@ std::optional<docdb::Map> employerCopyMapAt(const docdb::Map& map, const QString
 
 std::optional<QString> employerCopyIdOf(const std::optional<docdb::Map>& map) {
     if (!map) return std::nullopt;
-    return records::textForm(map->value(ECK::id));
+    return records::textForm(map->value(EmployerCopyFields::id));
 }
 
 }  // namespace
 
 std::optional<QString> EmployerCopy::entrepriseIdOf(const docdb::Map& employer) {
-    if (const auto own = employerCopyMapAt(employer, ECK::entreprise)) return employerCopyIdOf(own);
-    if (const auto shop = employerCopyMapAt(employer, ECK::boutique)) return employerCopyIdOf(employerCopyMapAt(*shop, ECK::entreprise));
+    if (const auto own = employerCopyMapAt(employer, EmployerCopyFields::entreprise)) return employerCopyIdOf(own);
+    if (const auto shop = employerCopyMapAt(employer, EmployerCopyFields::boutique)) return employerCopyIdOf(employerCopyMapAt(*shop, EmployerCopyFields::entreprise));
     return std::nullopt;
 }
 
 std::optional<QString> EmployerCopy::entrepriseId() const { return entrepriseIdOf(data); }
 
-std::optional<QString> EmployerCopy::boutiqueId() const { return employerCopyIdOf(employerCopyMapAt(data, ECK::boutique)); }
+std::optional<QString> EmployerCopy::boutiqueId() const { return employerCopyIdOf(employerCopyMapAt(data, EmployerCopyFields::boutique)); }
 
 docdb::Map EmployerCopy::embedded() const {
     docdb::Map m = data;
-    m.insert(ECK::id, id);
+    m.insert(EmployerCopyFields::id, id);
     return m;
 }
 
 docdb::Map EmployerCopy::shortCopy() const {
-    return docdb::Map{{ECK::id, id},
-                      {ECK::nom, data.value(ECK::nom)},
-                      {ECK::photo, data.value(ECK::photo)},
-                      {ECK::poste, data.value(ECK::poste)}};
+    return docdb::Map{{EmployerCopyFields::id, id},
+                      {EmployerCopyFields::nom, data.value(EmployerCopyFields::nom)},
+                      {EmployerCopyFields::photo, data.value(EmployerCopyFields::photo)},
+                      {EmployerCopyFields::poste, data.value(EmployerCopyFields::poste)}};
 }

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 
-namespace PK = PointageKeys;
+namespace PointageFields = PointageKeys;
 
 namespace {
 
@@ -54,40 +54,40 @@ QString label(SourcePointage source) { return QString::fromUtf8(pointageSourceNa
 Pointage Pointage::fromJson(const QString& id, const docdb::Map& map) {
     Pointage p;
     p.id = id;
-    p.employerId = records::textOr(map, PK::employerId, QString());
-    p.entrepriseId = records::textOr(map, PK::entrepriseId, QString());
-    p.dateOnly = HrFields::requiredTimestamp(map, PK::dateOnly);
-    p.source = SourcePointages::fromKey(records::optionalText(map, PK::source));
-    const docdb::Value employer = map.value(PK::employer);
+    p.employerId = records::textOr(map, PointageFields::employerId, QString());
+    p.entrepriseId = records::textOr(map, PointageFields::entrepriseId, QString());
+    p.dateOnly = HrFields::requiredTimestamp(map, PointageFields::dateOnly);
+    p.source = SourcePointages::fromKey(records::optionalText(map, PointageFields::source));
+    const docdb::Value employer = map.value(PointageFields::employer);
     if (employer.isMap()) p.employer = employer.toMap();
-    p.entree = HrFields::optionalTimestamp(map, PK::entree);
-    p.sortie = HrFields::optionalTimestamp(map, PK::sortie);
-    p.pauseMinutes = pointagePauseOf(map.value(PK::pauseMinutes));
-    p.boutiqueId = records::optionalText(map, PK::boutiqueId);
-    p.commentaire = records::optionalText(map, PK::commentaire);
-    p.valide = records::boolOr(map, PK::valide, false);
-    p.compteUtilisateurId = records::optionalText(map, PK::compteUtilisateurId);
-    p.deviceId = records::optionalText(map, PK::deviceId);
-    p.deviceNom = records::optionalText(map, PK::deviceNom);
+    p.entree = HrFields::optionalTimestamp(map, PointageFields::entree);
+    p.sortie = HrFields::optionalTimestamp(map, PointageFields::sortie);
+    p.pauseMinutes = pointagePauseOf(map.value(PointageFields::pauseMinutes));
+    p.boutiqueId = records::optionalText(map, PointageFields::boutiqueId);
+    p.commentaire = records::optionalText(map, PointageFields::commentaire);
+    p.valide = records::boolOr(map, PointageFields::valide, false);
+    p.compteUtilisateurId = records::optionalText(map, PointageFields::compteUtilisateurId);
+    p.deviceId = records::optionalText(map, PointageFields::deviceId);
+    p.deviceNom = records::optionalText(map, PointageFields::deviceNom);
     return p;
 }
 
 docdb::Map Pointage::toJson() const {
     return docdb::Map{
-        {PK::employerId, employerId},
-        {PK::entrepriseId, entrepriseId},
-        {PK::dateOnly, docdb::Value(dateOnly)},
-        {PK::source, SourcePointages::key(source)},
-        {PK::employer, employer ? docdb::Value(*employer) : docdb::Value()},
-        {PK::entree, pointageTime(entree)},
-        {PK::sortie, pointageTime(sortie)},
-        {PK::pauseMinutes, pauseMinutes},
-        {PK::boutiqueId, records::nullable(boutiqueId)},
-        {PK::commentaire, records::nullable(commentaire)},
-        {PK::valide, valide},
-        {PK::compteUtilisateurId, records::nullable(compteUtilisateurId)},
-        {PK::deviceId, records::nullable(deviceId)},
-        {PK::deviceNom, records::nullable(deviceNom)},
+        {PointageFields::employerId, employerId},
+        {PointageFields::entrepriseId, entrepriseId},
+        {PointageFields::dateOnly, docdb::Value(dateOnly)},
+        {PointageFields::source, SourcePointages::key(source)},
+        {PointageFields::employer, employer ? docdb::Value(*employer) : docdb::Value()},
+        {PointageFields::entree, pointageTime(entree)},
+        {PointageFields::sortie, pointageTime(sortie)},
+        {PointageFields::pauseMinutes, pauseMinutes},
+        {PointageFields::boutiqueId, records::nullable(boutiqueId)},
+        {PointageFields::commentaire, records::nullable(commentaire)},
+        {PointageFields::valide, valide},
+        {PointageFields::compteUtilisateurId, records::nullable(compteUtilisateurId)},
+        {PointageFields::deviceId, records::nullable(deviceId)},
+        {PointageFields::deviceNom, records::nullable(deviceNom)},
     };
 }
 

@@ -8,7 +8,7 @@
 #include "hr/pointage_keys.h"
 #include "session/session_user_source.h"
 
-namespace PK = PointageKeys;
+namespace PointageFields = PointageKeys;
 
 namespace {
 
@@ -25,10 +25,10 @@ bool PointageService::canManage() const { return HrRights::may(sources_.session,
 
 bool PointageService::canClock() const { return HrRights::may(sources_.session, UserAction::pointerSelf); }
 
-docdb::CollectionReference PointageService::pointages() const { return sources_.db.collection(PK::collection); }
+docdb::CollectionReference PointageService::pointages() const { return sources_.db.collection(PointageFields::collection); }
 
 docdb::Query PointageService::dayQuery(const QString& employerId, const QDateTime& day) const {
-    return pointages().whereEqualTo(PK::employerId, employerId).whereEqualTo(PK::dateOnly, day);
+    return pointages().whereEqualTo(PointageFields::employerId, employerId).whereEqualTo(PointageFields::dateOnly, day);
 }
 
 // The shared server holds a self clock-in to the user's own file; refused here first, before
@@ -84,25 +84,25 @@ QCoro::Task<Pointage> PointageService::clockIn(EmployerCopy employee) const {
         const docdb::DocumentSnapshot& d = found.docs().front();
         ref = pointages().doc(d.id());
         // An entry time already there stands, and its exit is not cleared.
-        if (d.data().value(PK::entree).isNull())
+        if (d.data().value(PointageFields::entree).isNull())
             guardedUpdate(sources_.guard, ref,
-                          docdb::Map{{PK::entree, docdb::FieldValue::serverTimestamp()},
-                                     {PK::source, SourcePointages::key(SourcePointage::self)},
-                                     {PK::compteUtilisateurId, uid}});
+                          docdb::Map{{PointageFields::entree, docdb::FieldValue::serverTimestamp()},
+                                     {PointageFields::source, SourcePointages::key(SourcePointage::self)},
+                                     {PointageFields::compteUtilisateurId, uid}});
     } else {
         ref = guardedAdd(sources_.guard, pointages(),
-                         docdb::Map{{PK::employerId, employee.id},
-                                    {PK::entrepriseId, records::nullable(employee.entrepriseId())},
-                                    {PK::dateOnly, docdb::Value(day)},
-                                    {PK::source, SourcePointages::key(SourcePointage::self)},
-                                    {PK::employer, employee.shortCopy()},
-                                    {PK::entree, docdb::FieldValue::serverTimestamp()},
-                                    {PK::sortie, docdb::Value()},
-                                    {PK::pauseMinutes, 0},
-                                    {PK::boutiqueId, records::nullable(employee.boutiqueId())},
-                                    {PK::valide, false},
-                                    {PK::compteUtilisateurId, uid},
-                                    {PK::createdAt, docdb::FieldValue::serverTimestamp()}});
+                         docdb::Map{{PointageFields::employerId, employee.id},
+                                    {PointageFields::entrepriseId, records::nullable(employee.entrepriseId())},
+                                    {PointageFields::dateOnly, docdb::Value(day)},
+                                    {PointageFields::source, SourcePointages::key(SourcePointage::self)},
+                                    {PointageFields::employer, employee.shortCopy()},
+                                    {PointageFields::entree, docdb::FieldValue::serverTimestamp()},
+                                    {PointageFields::sortie, docdb::Value()},
+                                    {PointageFields::pauseMinutes, 0},
+                                    {PointageFields::boutiqueId, records::nullable(employee.boutiqueId())},
+                                    {PointageFields::valide, false},
+                                    {PointageFields::compteUtilisateurId, uid},
+                                    {PointageFields::createdAt, docdb::FieldValue::serverTimestamp()}});
     }
     auto back = readBack(ref);
     co_return co_await back;
@@ -115,7 +115,7 @@ QCoro::Task<std::optional<Pointage>> PointageService::clockOut(EmployerCopy empl
     const std::optional<Pointage> entry = co_await finding;
     if (!entry) co_return std::nullopt;
     const docdb::DocumentReference ref = pointages().doc(entry->id);
-    guardedUpdate(sources_.guard, ref, docdb::Map{{PK::sortie, docdb::FieldValue::serverTimestamp()}});
+    guardedUpdate(sources_.guard, ref, docdb::Map{{PointageFields::sortie, docdb::FieldValue::serverTimestamp()}});
     auto back = readBack(ref);
     const Pointage closed = co_await back;
     co_return closed;
@@ -123,25 +123,25 @@ QCoro::Task<std::optional<Pointage>> PointageService::clockOut(EmployerCopy empl
 
 docdb::DocumentReference PointageService::addManual(const EmployerCopy& employee, const PointageManuel& entry) const {
     HrRights::require(sources_.session, UserAction::gererPointages);
-    if (entry.pauseMinutes < 0) throw records::RecordError(records::ErrorKeys::invalidField, PK::pauseMinutes);
-    if (!entry.entree.isValid()) throw records::RecordError(records::ErrorKeys::missingField, PK::entree);
+    if (entry.pauseMinutes < 0) throw records::RecordError(records::ErrorKeys::invalidField, PointageFields::pauseMinutes);
+    if (!entry.entree.isValid()) throw records::RecordError(records::ErrorKeys::missingField, PointageFields::entree);
     return guardedAdd(sources_.guard, pointages(),
-                      docdb::Map{{PK::employerId, employee.id},
-                                 {PK::entrepriseId, records::nullable(employee.entrepriseId())},
-                                 {PK::dateOnly, docdb::Value(HrDays::dayStart(QDateTime(entry.jour, QTime(12, 0))))},
-                                 {PK::source, SourcePointages::key(SourcePointage::manuel)},
-                                 {PK::employer, employee.shortCopy()},
-                                 {PK::entree, docdb::Value(entry.entree)},
-                                 {PK::sortie, entry.sortie ? docdb::Value(*entry.sortie) : docdb::Value()},
-                                 {PK::pauseMinutes, entry.pauseMinutes},
-                                 {PK::commentaire, entry.commentaire.trimmed()},
-                                 {PK::valide, true},
-                                 {PK::createdAt, docdb::FieldValue::serverTimestamp()}});
+                      docdb::Map{{PointageFields::employerId, employee.id},
+                                 {PointageFields::entrepriseId, records::nullable(employee.entrepriseId())},
+                                 {PointageFields::dateOnly, docdb::Value(HrDays::dayStart(QDateTime(entry.jour, QTime(12, 0))))},
+                                 {PointageFields::source, SourcePointages::key(SourcePointage::manuel)},
+                                 {PointageFields::employer, employee.shortCopy()},
+                                 {PointageFields::entree, docdb::Value(entry.entree)},
+                                 {PointageFields::sortie, entry.sortie ? docdb::Value(*entry.sortie) : docdb::Value()},
+                                 {PointageFields::pauseMinutes, entry.pauseMinutes},
+                                 {PointageFields::commentaire, entry.commentaire.trimmed()},
+                                 {PointageFields::valide, true},
+                                 {PointageFields::createdAt, docdb::FieldValue::serverTimestamp()}});
 }
 
 void PointageService::valider(const Pointage& pointage) const {
     HrRights::require(sources_.session, UserAction::gererPointages);
-    guardedUpdate(sources_.guard, pointages().doc(pointage.id), docdb::Map{{PK::valide, true}});
+    guardedUpdate(sources_.guard, pointages().doc(pointage.id), docdb::Map{{PointageFields::valide, true}});
 }
 
 void PointageService::update(const Pointage& pointage, const docdb::Map& data) const {
@@ -151,11 +151,11 @@ void PointageService::update(const Pointage& pointage, const docdb::Map& data) c
 
 docdb::Query PointageService::paginate(const QString& employerId, const QString& entrepriseId, const QDateTime& from,
                                        const QDateTime& to) const {
-    docdb::Query q = pointages().whereEqualTo(PK::entrepriseId, entrepriseId);
-    if (!employerId.isEmpty()) q = q.whereEqualTo(PK::employerId, employerId);
-    return q.whereGreaterThanOrEqualTo(PK::dateOnly, HrDays::dayStart(from))
-        .whereLessThanOrEqualTo(PK::dateOnly, HrDays::dayStart(to))
-        .orderBy(PK::dateOnly, true);
+    docdb::Query q = pointages().whereEqualTo(PointageFields::entrepriseId, entrepriseId);
+    if (!employerId.isEmpty()) q = q.whereEqualTo(PointageFields::employerId, employerId);
+    return q.whereGreaterThanOrEqualTo(PointageFields::dateOnly, HrDays::dayStart(from))
+        .whereLessThanOrEqualTo(PointageFields::dateOnly, HrDays::dayStart(to))
+        .orderBy(PointageFields::dateOnly, true);
 }
 
 QCoro::Task<HeuresPointees> PointageService::totalHeures(QString employerId, QDateTime from, QDateTime to, double seuil) const {
@@ -164,10 +164,10 @@ QCoro::Task<HeuresPointees> PointageService::totalHeures(QString employerId, QDa
     const QDateTime last = HrDays::dayStart(to);
     if (last < first) co_return total;
     const docdb::Query q = pointages()
-                               .whereEqualTo(PK::employerId, employerId)
-                               .whereGreaterThanOrEqualTo(PK::dateOnly, first)
-                               .whereLessThanOrEqualTo(PK::dateOnly, last)
-                               .whereEqualTo(PK::valide, true);
+                               .whereEqualTo(PointageFields::employerId, employerId)
+                               .whereGreaterThanOrEqualTo(PointageFields::dateOnly, first)
+                               .whereLessThanOrEqualTo(PointageFields::dateOnly, last)
+                               .whereEqualTo(PointageFields::valide, true);
     auto reading = getQueryOfflineSafe(sources_.guard, q);
     const docdb::QuerySnapshot found = co_await reading;
     for (const docdb::DocumentSnapshot& d : found.docs()) Pointage::addTo(total, Pointage::fromJson(d.id(), d.data()).dureeMinutes(), seuil);

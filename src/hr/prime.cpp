@@ -5,7 +5,7 @@
 #include "hr/hr_fields.h"
 #include "hr/prime_keys.h"
 
-namespace PRK = PrimeKeys;
+namespace PrimeFields = PrimeKeys;
 
 namespace TypePrimes {
 
@@ -78,48 +78,48 @@ bool counts(StatutPrime statut) {
 qint64 Prime::montantOf(const docdb::Value& v) { return records::wholeNumber(v); }
 
 Prime Prime::fromJson(const QString& id, const docdb::Map& map, int currentYear) {
-    const std::optional<docdb::Map> employer = records::optionalMap(map, PRK::employer);
-    if (!employer) throw records::RecordError(records::ErrorKeys::missingField, PRK::employer);
+    const std::optional<docdb::Map> employer = records::optionalMap(map, PrimeFields::employer);
+    if (!employer) throw records::RecordError(records::ErrorKeys::missingField, PrimeFields::employer);
     Prime p;
     p.id = id;
     p.employer = *employer;
-    p.employerId = records::textForm(employer->value(PRK::employerCopyId)).value_or(QString());
-    p.type = TypePrimes::fromKey(records::optionalText(map, PRK::type));
-    p.montant = montantOf(map.value(PRK::montant));
-    p.statut = StatutPrimes::fromKey(records::optionalText(map, PRK::statut));
-    p.entrepriseId = records::optionalText(map, PRK::entrepriseId)
+    p.employerId = records::textForm(employer->value(PrimeFields::employerCopyId)).value_or(QString());
+    p.type = TypePrimes::fromKey(records::optionalText(map, PrimeFields::type));
+    p.montant = montantOf(map.value(PrimeFields::montant));
+    p.statut = StatutPrimes::fromKey(records::optionalText(map, PrimeFields::statut));
+    p.entrepriseId = records::optionalText(map, PrimeFields::entrepriseId)
                          .value_or(EmployerCopy::entrepriseIdOf(*employer).value_or(QString()));
-    p.periode = records::textOr(map, PRK::periode, QStringLiteral("01"));
-    const docdb::Value annee = map.value(PRK::annee);
+    p.periode = records::textOr(map, PrimeFields::periode, QStringLiteral("01"));
+    const docdb::Value annee = map.value(PrimeFields::annee);
     bool ok = annee.isInt();
     p.annee = ok ? int(annee.toInt()) : records::textForm(annee).value_or(QString()).toInt(&ok);
     if (!ok) p.annee = currentYear;
-    p.libelle = records::optionalText(map, PRK::libelle);
-    p.motif = records::optionalText(map, PRK::motif);
-    p.recurrente = records::boolOr(map, PRK::recurrente, false);
-    p.dateAttribution = HrFields::optionalTimestamp(map, PRK::dateAttribution);
-    p.bulletinId = records::optionalText(map, PRK::bulletinId);
-    p.creePar = records::optionalText(map, PRK::creePar);
+    p.libelle = records::optionalText(map, PrimeFields::libelle);
+    p.motif = records::optionalText(map, PrimeFields::motif);
+    p.recurrente = records::boolOr(map, PrimeFields::recurrente, false);
+    p.dateAttribution = HrFields::optionalTimestamp(map, PrimeFields::dateAttribution);
+    p.bulletinId = records::optionalText(map, PrimeFields::bulletinId);
+    p.creePar = records::optionalText(map, PrimeFields::creePar);
     return p;
 }
 
 docdb::Map Prime::toJson() const {
     docdb::Map copy = employer;
-    copy.insert(PRK::employerCopyId, employerId);
+    copy.insert(PrimeFields::employerCopyId, employerId);
     return docdb::Map{
-        {PRK::employer, copy},
-        {PRK::employerId, employerId},
-        {PRK::entrepriseId, entrepriseId},
-        {PRK::type, TypePrimes::key(type)},
-        {PRK::montant, montant},
-        {PRK::statut, StatutPrimes::key(statut)},
-        {PRK::periode, periode},
-        {PRK::annee, annee},
-        {PRK::libelle, records::nullable(libelle)},
-        {PRK::motif, records::nullable(motif)},
-        {PRK::recurrente, recurrente},
-        {PRK::dateAttribution, dateAttribution ? docdb::Value(*dateAttribution) : docdb::Value()},
-        {PRK::bulletinId, records::nullable(bulletinId)},
-        {PRK::creePar, records::nullable(creePar)},
+        {PrimeFields::employer, copy},
+        {PrimeFields::employerId, employerId},
+        {PrimeFields::entrepriseId, entrepriseId},
+        {PrimeFields::type, TypePrimes::key(type)},
+        {PrimeFields::montant, montant},
+        {PrimeFields::statut, StatutPrimes::key(statut)},
+        {PrimeFields::periode, periode},
+        {PrimeFields::annee, annee},
+        {PrimeFields::libelle, records::nullable(libelle)},
+        {PrimeFields::motif, records::nullable(motif)},
+        {PrimeFields::recurrente, recurrente},
+        {PrimeFields::dateAttribution, dateAttribution ? docdb::Value(*dateAttribution) : docdb::Value()},
+        {PrimeFields::bulletinId, records::nullable(bulletinId)},
+        {PrimeFields::creePar, records::nullable(creePar)},
     };
 }
