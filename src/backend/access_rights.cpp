@@ -1,6 +1,7 @@
 #include "backend/access_rights.h"
 
 #include "app_indexes/application_modules.h"
+#include "backend/pointage_rights.h"
 #include "docdb/doc_path.h"
 #include "docdb/local_client.h"
 #include "foundation/collections.h"
@@ -42,6 +43,8 @@ const QHash<QString, OwnRule>& ownRules() {
          [](const Rights& r, const docdb::Write& w, const auto&, const auto& b, const auto& a, const Reader&) {
              checkDepense(r, w, b, a, r.at);
          }},
+        {Collections::pointages, [](const Rights& r, const docdb::Write& w, const auto&, const auto& b, const auto& a,
+                                    const Reader&) { checkPointage(r, w, b, a); }},
         {Collections::mouvementsCompteClient, [](const Rights& r, const auto&, const auto&, const auto& b, const auto& a,
                                                  const Reader&) { checkMouvementCompteClient(r, b, a); }},
         {Collections::camionOperations, [](const Rights& r, const auto&, const auto&, const auto& b, const auto& a,
