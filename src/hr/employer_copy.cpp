@@ -1,9 +1,10 @@
 #include "hr/employer_copy.h"
 
 #include "foundation/record_fields.h"
-#include "hr/employer_copy_keys.h"
+#include "hr/employer.h"
+#include "hr/employer_keys.h"
 
-namespace EmployerCopyFields = EmployerCopyKeys;
+namespace EmployerCopyFields = EmployerKeys;
 
 namespace {
 
@@ -25,6 +26,8 @@ std::optional<QString> EmployerCopy::entrepriseIdOf(const docdb::Map& employer) 
     if (const auto shop = employerCopyMapAt(employer, EmployerCopyFields::boutique)) return employerCopyIdOf(employerCopyMapAt(*shop, EmployerCopyFields::entreprise));
     return std::nullopt;
 }
+
+EmployerCopy EmployerCopy::of(const Employer& employer) { return EmployerCopy{employer.id, employer.toJson()}; }
 
 std::optional<QString> EmployerCopy::entrepriseId() const { return entrepriseIdOf(data); }
 

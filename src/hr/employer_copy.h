@@ -6,11 +6,16 @@
 
 #include <optional>
 
+class Employer;
+
 // An employee as the records that hang on it take it: its document id and its stored map as
 // the employee file writes it, from which they copy what they keep.
 struct EmployerCopy {
     QString id;
     docdb::Map data;
+
+    // The employee file as its records copy it.
+    static EmployerCopy of(const Employer& employer);
 
     // The employee's company: its own "entreprise" map when not empty, else its shop's, then
     // that map's "id" in text form; none without either.

@@ -1,18 +1,11 @@
 #pragma once
 
-#include "app_indexes/application_indexes.h"
-#include "docdb/local_client.h"
+#include "hr_fixture.h"
 #include "errors/error.h"
 #include "foundation/record_fields.h"
 #include "foundation/write_guard_service.h"
-#include "hr/hr_sources.h"
-#include "roles/role_permissions.h"
 #include "session/boutique.h"
-#include "session/session_user_source.h"
 #include "session/utilisateur.h"
-#include "support/faulty_client.h"
-#include "support/test_util.h"
-#include "support/test_world.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -23,27 +16,11 @@
 // The kinds of database calls the tests count.
 using HrCall = docdb::FaultyClient::Kind;
 
-// Every right, or only those granted: the role of the signed-in user of the HR tests.
-class HrGrantedRights final : public RolePermissions {
-public:
-    bool can(UserAction action, const QString&, bool, const std::optional<QString>&) const override {
-        return !only || only->count(action) > 0;
-    }
-    std::optional<std::set<UserAction>> only;
-};
-
-// A device whose store keeps only the application's declared indexes (an HR query no index
-// serves fails here as in the application), the manager u1 of shop B1 of enterprise E1 signed in.
-class EmployerFixture : public ::testing::Test {
+// The HR fixture as the employee file's tests use it: the manager u1 of shop B1, without an
+// employee file of his own.
+class EmployerFixture : public HrFixture {
 protected:
-    TestWorld world{{.faulty = true}};
-    HrGrantedRights rights;
-    FixedSessionUserSource session{manager(), &rights};
-
-    EmployerFixture() { declareApplicationIndexes(*world.local); }
-
-    HrSources sources() { return HrSources{world.db(), world.clock, session, world.guard()}; }
-    void grantOnly(std::set<UserAction> actions) { rights.only = std::move(actions); }
+    EmployerFixture() { session.setUser(manager()); }
 
     static Utilisateur manager() {
         Utilisateur u;
@@ -65,11 +42,7 @@ protected:
         return b;
     }
 
-    void set(const QString& path, const docdb::Map& data) { await(world.db().doc(path).set(data)); }
-    docdb::DocumentSnapshot get(const QString& path) { return await(world.db().doc(path).get()); }
     bool exists(const QString& path) { return get(path).exists(); }
-    qint64 count(const QString& collection) { return qint64(await(world.db().collection(collection).get()).size()); }
-    int calls(HrCall kind) const { return world.faulty->calls(kind); }
     // Offline-safe writes are started on the event loop: wait until the store shows them.
     template <typename F>
     static void waitFor(F done, const char* what, std::source_location at = std::source_location::current()) {

@@ -8,6 +8,7 @@
 #include "hr/hr_sources.h"
 #include "roles/role_permissions.h"
 #include "session/session_user_source.h"
+#include "support/faulty_client.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
 #include "support/wait_until.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 // The rights a test grants: every action, or only those listed.
 class HrTestRights : public RolePermissions {
@@ -47,7 +49,8 @@ protected:
         return u;
     }
     // Only these rights from now on.
-    void grantOnly(std::initializer_list<UserAction> actions) {
+    void grantOnly(std::initializer_list<UserAction> actions) { grantOnly(std::set<UserAction>(actions)); }
+    void grantOnly(const std::set<UserAction>& actions) {
         rights.all = false;
         rights.granted = QSet<UserAction>(actions.begin(), actions.end());
     }
@@ -81,7 +84,9 @@ protected:
         return {};
     }
 
-    TestWorld world;
+    int calls(docdb::FaultyClient::Kind kind) const { return world.faulty->calls(kind); }
+
+    TestWorld world{{.faulty = true}};
     HrTestRights rights;
     FixedSessionUserSource session{manager(), &rights};
 };
