@@ -63,13 +63,12 @@ TEST(CurrencyArchiveOrders, ADamagedRowFailsEveryLoad) {
     struct Damage {
         const char* what;
         Value row;
-        QString field;  // RecordError's field
     };
     const std::vector<Damage> damages = {
-        {"no snapshot", Map{{"commande_id", "x"}, {"client_id", "x"}, {"caisse_id", "x"}}, "snapshot"},
-        {"a text snapshot", Map{{"commande_id", "x"}, {"snapshot", "oops"}}, "snapshot"},
-        {"a list snapshot", Map{{"commande_id", "x"}, {"snapshot", Array{1, 2}}}, "snapshot"},
-        {"not a row", Value("not a row"), "snapshot"},
+        {"no snapshot", Map{{"commande_id", "x"}, {"client_id", "x"}, {"caisse_id", "x"}}},
+        {"a text snapshot", Map{{"commande_id", "x"}, {"snapshot", "oops"}}},
+        {"a list snapshot", Map{{"commande_id", "x"}, {"snapshot", Array{1, 2}}}},
+        {"not a row", Value("not a row")},
     };
     using Load = std::function<void(const Array&)>;
     struct Reader {
@@ -90,7 +89,7 @@ TEST(CurrencyArchiveOrders, ADamagedRowFailsEveryLoad) {
                 r.load(Array{r.good, d.row});
                 ADD_FAILURE() << "the load succeeded";
             } catch (const records::RecordError& e) {
-                EXPECT_EQ(e.field(), d.field);
+                EXPECT_EQ(e.field(), "snapshot");
                 EXPECT_EQ(e.messageKey(), records::ErrorKeys::invalidField);
             }
         }
