@@ -4,12 +4,14 @@
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
+#include "foundation/write_guard_service.h"
 #include "ledger/ledger_batch.h"
 #include "orders/commande_keys.h"
 #include "orders/paiement_keys.h"
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace CurrencyArchiveSupport {
 
@@ -38,22 +40,17 @@ RowsLoader rowsOf(docdb::Database db, WriteGuardService& guard, QString subcolle
 void forEachSnapshot(const docdb::Array& rows, const QString& idKey,
                      const std::function<void(const docdb::Map& row, const QString& id, const docdb::Map& snapshot)>& each) {
     for (const docdb::Value& row : rows) {
-        if (!row.isMap()) continue;
+        const docdb::Value snapshot = row.isMap() ? row.toMap().value(CurrencyArchiveKeys::snapshot) : docdb::Value();
+        if (!snapshot.isMap()) throw records::RecordError(records::ErrorKeys::invalidField, CurrencyArchiveKeys::snapshot);
         const docdb::Map r = row.toMap();
-        const docdb::Value snapshot = r.value(QStringLiteral("snapshot"));
-        if (!snapshot.isMap()) continue;
         each(r, records::textForm(r.value(idKey)).value_or(QString()), snapshot.toMap());
     }
 }
 
 std::vector<Caisse> caissesFromRows(const docdb::Array& rows, const platform::Clock& clock) {
     std::vector<Caisse> out;
-    forEachSnapshot(rows, QStringLiteral("caisse_id"), [&out, &clock](const docdb::Map&, const QString& id, const docdb::Map& snapshot) {
-        try {
-            out.push_back(Caisse::fromJson(id, snapshot, clock));
-        } catch (const std::exception&) {
-            // a damaged row is left out rather than hiding the whole archive
-        }
+    forEachSnapshot(rows, CurrencyArchiveKeys::caisseId, [&out, &clock](const docdb::Map&, const QString& id, const docdb::Map& snapshot) {
+        out.push_back(Caisse::fromJson(id, snapshot, clock));
     });
     return out;
 }
@@ -63,18 +60,22 @@ QCoro::Task<std::vector<Caisse>> loadCaisses(RowsLoader loader, QString archiveI
                     [&clock](const docdb::Array& rows) { return caissesFromRows(rows, clock); });
 }
 
+Commande commandeFromArchiveRow(const docdb::Map& row, const platform::Clock& clock) {
+    Commande out;
+    forEachSnapshot(docdb::Array{row}, CurrencyArchiveKeys::commandeId,
+                    [&out, &clock](const docdb::Map& r, const QString& id, const docdb::Map& snapshot) {
+                        docdb::Map order = snapshot;
+                        const docdb::Value credit = r.value(CurrencyArchiveKeys::credit);
+                        if (!credit.isNull()) order.insert(CommandeKeys::credit, credit);
+                        out = Commande::fromJson(id, order, clock);
+                    });
+    return out;
+}
+
 std::vector<Commande> commandesFromRows(const docdb::Array& rows, const platform::Clock& clock) {
     std::vector<Commande> out;
-    forEachSnapshot(rows, QStringLiteral("commande_id"), [&out, &clock](const docdb::Map& row, const QString& id,
-                                                                       const docdb::Map& snapshot) {
-        docdb::Map order = snapshot;
-        if (row.contains(QStringLiteral("credit"))) order.insert(QStringLiteral("credit"), row.value(QStringLiteral("credit")));
-        try {
-            out.push_back(Commande::fromJson(id, order, clock));
-        } catch (const std::exception&) {
-            // as for the sessions: one damaged row does not hide the archive
-        }
-    });
+    out.reserve(rows.size());
+    for (const docdb::Value& row : rows) out.push_back(commandeFromArchiveRow(row.isMap() ? row.toMap() : docdb::Map(), clock));
     return out;
 }
 
@@ -83,18 +84,32 @@ QCoro::Task<std::vector<Commande>> loadCommandes(RowsLoader loader, QString arch
                     [&clock](const docdb::Array& rows) { return commandesFromRows(rows, clock); });
 }
 
+CommandeArchiveSummary summarizeCommandes(const std::vector<Commande>& orders) {
+    CommandeArchiveSummary s;
+    for (const Commande& c : orders) {
+        ++s.count;
+        if (c.reductionSource == CommandeKeys::sourceBonAchat) ++s.bonAchatCount;
+        try {
+            s.totalBenefice += c.getBenefice(&c.boutique);
+        } catch (const std::exception&) {
+            // only the profit of that order is unknown; its other figures still count
+        }
+        s.totalCredit += c.credit;
+        s.totalEncaisse += c.montantPayeNet();
+        s.totalFacture += c.montantTtcNet();
+        s.totalReduction += c.reduction;
+    }
+    return s;
+}
+
 std::vector<Customer> customersFromRows(const docdb::Array& rows) {
     namespace A = CurrencyArchiveKeys;
     std::vector<Customer> out;
     forEachSnapshot(rows, A::clientId, [&out](const docdb::Map& row, const QString& id, const docdb::Map& snapshot) {
         docdb::Map customer = snapshot;
-        if (row.contains(A::bonAchat)) customer.insert(ClientKeys::carteReduction, row.value(A::bonAchat));
-        if (row.contains(A::soldeCompte)) customer.insert(ClientKeys::soldeCompte, row.value(A::soldeCompte));
-        try {
-            out.push_back(Customer::fromJson(id, customer));
-        } catch (const std::exception&) {
-            // as for the orders: one damaged row does not hide the archive
-        }
+        if (!row.value(A::bonAchat).isNull()) customer.insert(ClientKeys::carteReduction, row.value(A::bonAchat));
+        if (!row.value(A::soldeCompte).isNull()) customer.insert(ClientKeys::soldeCompte, row.value(A::soldeCompte));
+        out.push_back(Customer::fromJson(id, customer));
     });
     return out;
 }
@@ -138,44 +153,75 @@ CustomerCreditInfo creditInfoForClient(const QString& clientId, const std::vecto
     return info;
 }
 
-CreditPaymentOutcome processArchiveCreditPayment(const CashDevice& device, const QString& archiveId, Commande& order,
-                                                 const docdb::Map& entry, qint64 amount, qint64 tip) {
-    const docdb::Database& db = device.db;
+namespace {
+CreditPaymentOutcome archivePaymentRefused(const char* key) { return {false, AppTranslations::tr(QString::fromLatin1(key))}; }
+
+CreditPaymentOutcome archivePaymentFailed(const std::exception& e) {
+    return {false, trParams(QStringLiteral("payment_processing_error"), {{QStringLiteral("error"), WriteGuardService::errorText(e)}})};
+}
+}  // namespace
+
+QCoro::Task<CreditPaymentOutcome> processArchiveCreditPayment(CashDevice device, QString archiveId, QString orderId,
+                                                              docdb::Map entry, qint64 amount, qint64 tip) {
     namespace K = CommandeKeys;
-    if (amount > order.credit) return {false, AppTranslations::tr(QStringLiteral("amount_exceeds_remaining"))};
-    if (order.id.isEmpty() || archiveId.isEmpty()) return {false, AppTranslations::tr(QStringLiteral("error"))};
-    docdb::Map map = order.toJson();
-    const qint64 paid = order.montantPayer + amount;
-    const qint64 credit = order.credit - amount;
-    docdb::Array paiements = order.paiements;
+    namespace A = CurrencyArchiveKeys;
+    const std::optional<Utilisateur> user = device.user ? device.user() : std::nullopt;
+    if (!user || !user->can(UserAction::effectuerDesPaiements, device.permissions())) co_return archivePaymentRefused("access_denied");
+    if (amount < 1) co_return archivePaymentRefused("invalid_amount");
+    if (orderId.isEmpty() || archiveId.isEmpty()) co_return archivePaymentRefused("error");
+
+    const docdb::DocumentReference ref =
+        device.db.collection(A::collection).doc(archiveId).collection(A::ventesCredit).doc(orderId);
+    docdb::Map row;
+    try {
+        QCoro::Task<docdb::DocumentSnapshot> reading = getDocOfflineSafe(device.guard, ref);
+        const docdb::DocumentSnapshot snap = co_await reading;
+        if (!snap.exists()) co_return archivePaymentRefused("error");
+        row = snap.data();
+    } catch (const std::exception& e) {
+        co_return archivePaymentFailed(e);
+    }
+    // The stored row, not the screen's copy: another till may have paid since it was read.
+    Commande stored;
+    try {
+        stored = commandeFromArchiveRow(row, device.clock);
+    } catch (const std::exception&) {
+        co_return archivePaymentRefused("error");
+    }
+    if (amount > stored.credit) co_return archivePaymentRefused("amount_exceeds_remaining");
+
+    const qint64 paid = stored.montantPayer + amount;
+    const qint64 credit = stored.credit - amount;
+    docdb::Array paiements = stored.paiements;
     paiements.push_back(entry);
-    QStringList methodes = order.methodes;
-    methodes << records::textForm(entry.value(PaiementKeys::methode)).value_or(QString());
-    docdb::Array methodList;
-    for (const QString& m : methodes) methodList.push_back(m);
+    docdb::Array methodes;
+    for (const QString& m : stored.methodes) methodes.push_back(m);
+    methodes.push_back(records::textForm(entry.value(PaiementKeys::methode)).value_or(QString()));
+    docdb::Map map = row.value(A::snapshot).toMap();
     map.insert(K::montantPayer, paid);
     map.insert(K::paiements, paiements);
-    map.insert(K::methodes, methodList);
+    map.insert(K::methodes, methodes);
     map.insert(K::credit, credit);
     if (tip > 0) {
         qint64 tips = 0;
         for (const docdb::Value& p : paiements)
-            if (p.isMap()) tips += records::wholeNumber(p.toMap().value(PaiementKeys::pourboire));
+            if (p.isMap()) tips += Commande::parseMoneyField(p.toMap().value(PaiementKeys::pourboire));
         map.insert(K::pourboire, tips);
     }
     const docdb::Value total = map.value(K::montantTotal).isNull() ? map.value(K::montantTtc) : map.value(K::montantTotal);
-    namespace A = CurrencyArchiveKeys;
-    const docdb::Map row{{A::commandeId, order.id}, {K::credit, credit}, {K::montantPayer, paid}, {K::montantTotal, total}, {A::snapshot, map}};
-    LedgerBatch batch(db, QStringLiteral("currencyArchive.creditPayment"));
-    batch.set(db.collection(A::collection).doc(archiveId).collection(A::ventesCredit).doc(order.id), row,
-              docdb::SetOptions{true, std::nullopt});
-    batch.commitInBackground(LedgerCommitter(device.guard));
-    order.montantPayer = paid;
-    order.credit = credit;
-    order.paiements = paiements;
-    order.methodes = methodes;
-    if (tip > 0) order.pourboire = map.value(K::pourboire).toInt();
-    return {true, {}, credit, paid};
+    const docdb::Map written{{A::commandeId, orderId}, {A::credit, credit}, {A::montantPayer, paid}, {A::montantTotal, total}, {A::snapshot, map}};
+
+    CreditPaymentOutcome out{true, {}, credit, paid};
+    try {
+        out.order = Commande::fromJson(orderId, std::as_const(map), device.clock);  // never dates the map written
+        LedgerBatch batch(device.db, QStringLiteral("currencyArchive.creditPayment"));
+        batch.set(ref, written, docdb::SetOptions{true, std::nullopt});
+        QCoro::Task<bool> committing = batch.commit(LedgerCommitter(device.guard));
+        if (!co_await committing) co_return archivePaymentRefused("payment_error");
+    } catch (const std::exception& e) {
+        co_return archivePaymentFailed(e);
+    }
+    co_return out;
 }
 
 }  // namespace CurrencyArchiveSupport

@@ -10,12 +10,14 @@
 #include "session/utilisateur_keys.h"
 
 #include <QColor>
+#include <QLoggingCategory>
 
 #include <exception>
 
 namespace K = CaisseKeys;
 
 namespace {
+Q_LOGGING_CATEGORY(lcHistoriqueCaisse, "dorvik.cash.historique")
 bool archived(const docdb::Map& data) {
     const docdb::Value v = data.value(K::currencyArchiveId);
     return v.isString() && !v.toString().isEmpty();
@@ -142,17 +144,30 @@ void HistoriqueCaisseState::startLive() {
 QCoro::Task<void> HistoriqueCaisseState::loadArchive() {
     const std::shared_ptr<bool> alive = alive_;
     std::vector<Caisse> loaded;
+    QString error;
     try {
         auto load = CurrencyArchiveSupport::loadCaisses(archiveRows_, *archiveId_, device_.clock);
         loaded = co_await load;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // Said, with a retry: an unread archive must not pass for one without sessions.
+        qCWarning(lcHistoriqueCaisse) << "archive unread:" << e.what();
         loaded.clear();
+        error = AppTranslations::tr(QStringLiteral("currency_archive_load_error"));
     }
     if (!*alive) co_return;
     archived_ = std::move(loaded);
+    archiveError_ = error;
     list_->setSessions(archived_, range_);
     loading_ = false;
     emit loadingChanged();
+}
+
+void HistoriqueCaisseState::retryArchive() {
+    if (!archiveMode() || loading_) return;
+    loading_ = true;
+    archiveError_.clear();
+    emit loadingChanged();
+    runInBackground(loadArchive(), logBackgroundFailure(QStringLiteral("cash history archive")));
 }
 
 void HistoriqueCaisseState::setRange(std::optional<std::pair<QDate, QDate>> range) {

@@ -70,6 +70,10 @@ public:
     const CashDevice& device() const { return device_; }
     bool archiveMode() const { return archiveId_.has_value(); }
     bool loading() const { return loading_; }
+    // Why the archive could not be read (translated); empty once read. The list is empty then.
+    const QString& archiveError() const { return archiveError_; }
+    // Reads the archive again after a failure.
+    void retryArchive();
     CaisseListModel* sessions() const { return list_; }
 
     const std::optional<std::pair<QDate, QDate>>& range() const { return range_; }
@@ -126,6 +130,7 @@ private:
     CaisseListModel* list_;
     QueryListModel* query_ = nullptr;
     std::vector<Caisse> archived_;
+    QString archiveError_;
     std::optional<std::pair<QDate, QDate>> range_;
     std::optional<Caisse> selected_;
     bool expanded_ = false;

@@ -121,24 +121,28 @@ std::vector<CreditRepayment::Part> CreditRepayment::parts(const std::vector<Cred
     return out;
 }
 
-CreditRepayment::Outcome CreditRepayment::payArchive(std::vector<Part> parts) const {
+QCoro::Task<CreditRepayment::Outcome> CreditRepayment::payArchive(std::vector<Part> parts) const {
     int count = 0;
+    std::optional<Commande> last;
     for (Part& p : parts) {
-        const CurrencyArchiveSupport::CreditPaymentOutcome r =
-            CurrencyArchiveSupport::processArchiveCreditPayment(device_, archive_->id, p.order.commande, p.entry, p.amount, 0);
+        // Each part is checked against the archive's stored credit, read just before its write.
+        QCoro::Task<CurrencyArchiveSupport::CreditPaymentOutcome> paying = CurrencyArchiveSupport::processArchiveCreditPayment(
+            device_, archive_->id, p.order.commande.id, p.entry, p.amount, 0);
+        const CurrencyArchiveSupport::CreditPaymentOutcome r = co_await paying;
         if (!r.success) {
             const QString why = r.error.isEmpty() ? T("payment_error") : r.error;
             Outcome o = refusal(count == 0 ? why : QStringLiteral("%1 (%2 %3)").arg(why).arg(count).arg(T("orders_paid")));
             o.count = count;
             if (parts.size() == 1) o.order = p.order.commande;
-            return o;
+            co_return o;
         }
-        if (archive_->paid) archive_->paid(p.order.commande);
+        if (archive_->paid) archive_->paid(*r.order);
+        last = r.order;
         ++count;
     }
     Outcome o = done({}, T("payment_success_title"), count);
-    if (parts.size() == 1) o.order = parts.front().order.commande;
-    return o;
+    if (parts.size() == 1) o.order = last;
+    co_return o;
 }
 
 QCoro::Task<CreditRepayment::Outcome> CreditRepayment::payLive(std::vector<Part> parts, qint64 amount, QString transactionId,
@@ -177,7 +181,8 @@ QCoro::Task<CreditRepayment::Outcome> CreditRepayment::confirmOne(Commande order
     const Map entry = PaymentHelpers::buildPaiementEntry(method, amount, device_.now(), noCheque);
     std::vector<Part> one{Part{CreditOrder{storedOf(order), order.credit, order}, amount, entry}};
     if (archive_) {
-        Outcome o = payArchive(std::move(one));
+        QCoro::Task<Outcome> paying = payArchive(std::move(one));
+        Outcome o = co_await paying;
         if (o.success) o.text = T("payment_successful");
         co_return o;
     }
@@ -198,7 +203,8 @@ QCoro::Task<CreditRepayment::Outcome> CreditRepayment::confirmSpread(Customer cl
     if (amount < 1) co_return refusal(T("amount_must_be_greater_than_zero"), T("invalid_amount"));
     std::vector<Part> spread = parts(orders, amount, method, noCheque, device_.now());
     if (archive_) {
-        Outcome o = payArchive(std::move(spread));
+        QCoro::Task<Outcome> paying = payArchive(std::move(spread));
+        Outcome o = co_await paying;
         if (o.success) o.text = T("payment_successful");
         co_return o;
     }
@@ -222,7 +228,8 @@ QCoro::Task<CreditRepayment::Outcome> CreditRepayment::confirmAll(Customer clien
     if (all.empty()) co_return refusal(T("no_credit_to_pay_for_client"), T("no_credit"));
     Outcome o;
     if (archive_) {
-        o = payArchive(std::move(all));
+        QCoro::Task<Outcome> paying = payArchive(std::move(all));
+        o = co_await paying;
         if (o.success) o.title = T("payment_success_title");
     } else {
         const QString transactionId = QStringLiteral("credit_full_%1_%2").arg(client.id, newUuid());

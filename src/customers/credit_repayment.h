@@ -111,7 +111,7 @@ private:
     std::vector<Part> parts(const std::vector<CreditOrder>& orders, qint64 amount, const QString& method,
                             const std::optional<QString>& noCheque, const QDateTime& at) const;
     // Each order paid its part into the archive in turn, stopping at the first refusal.
-    Outcome payArchive(std::vector<Part> parts) const;
+    QCoro::Task<Outcome> payArchive(std::vector<Part> parts) const;
     QCoro::Task<Outcome> payLive(std::vector<Part> parts, qint64 amount, QString transactionId, QString label,
                                  QString tag) const;
     static QCoro::Task<void> report(QCoro::Task<Outcome> confirming, Presenter* presenter, bool renew,

@@ -1,5 +1,6 @@
 #include "expenses/currency_archive_depenses.h"
 
+#include "cash/currency_archive_keys.h"
 #include "expenses/depense_keys.h"
 
 #include <QSet>
@@ -8,9 +9,8 @@ namespace CurrencyArchiveSupport {
 
 std::vector<Depense> depensesFromRows(const docdb::Array& rows) {
     std::vector<Depense> out;
-    forEachSnapshot(rows, QStringLiteral("depense_id"), [&out](const docdb::Map&, const QString& id, const docdb::Map& snapshot) {
-        // as for the sessions and orders: one damaged row does not hide the archive
-        if (std::optional<Depense> d = Depense::tryFromJson(id, snapshot)) out.push_back(std::move(*d));
+    forEachSnapshot(rows, CurrencyArchiveKeys::depenseId, [&out](const docdb::Map&, const QString& id, const docdb::Map& snapshot) {
+        out.push_back(Depense::fromJson(id, snapshot));
     });
     return out;
 }
@@ -29,8 +29,9 @@ DepenseArchiveSummary summarizeDepenses(const std::vector<Depense>& depenses, co
         if (day < period.first || day > period.second) continue;
         s.total += d.montant;
         if (d.source != DepenseKeys::Sources::caisse) s.horsCaisse += d.montant;
-        if (d.typeMouvementCash)
-            types.insert(d.typeMouvementCash->nom.isEmpty() ? d.typeMouvementCash->id : d.typeMouvementCash->nom);
+        if (!d.typeMouvementCash) continue;
+        const QString type = d.typeMouvementCash->nom.isEmpty() ? d.typeMouvementCash->id : d.typeMouvementCash->nom;
+        if (!type.isEmpty()) types.insert(type);
     }
     s.typesCount = int(types.size());
     return s;

@@ -15,7 +15,8 @@
 namespace CurrencyArchiveSupport {
 
 // One movement per archived row, in the rows' order: the row's "snapshot" read as a movement
-// whose id is the row's "depense_id" ("" when missing). A row that cannot be read is left out.
+// whose id is the row's "depense_id" ("" when missing). A row without a "snapshot" map, or whose
+// movement cannot be read, throws its records::RecordError, as the sessions' and orders' do.
 std::vector<Depense> depensesFromRows(const docdb::Array& rows);
 // A failed read fails the call.
 QCoro::Task<std::vector<Depense>> loadDepenses(RowsLoader loader, QString archiveId);
@@ -24,7 +25,7 @@ struct DepenseArchiveSummary {
     qint64 total = 0;       // the period's movements, cash entries included
     qint64 horsCaisse = 0;  // the part of total whose source is not the till
     int count = 0;          // every movement not cancelled, whatever its day
-    int typesCount = 0;     // distinct type names (the id when the name is empty) among those of total
+    int typesCount = 0;     // distinct type names (the id when the name is empty; neither: none) among those of total
 };
 // Over the movements not cancelled; a movement counts in total when its day lies in the period
 // (both days included).

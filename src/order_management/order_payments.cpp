@@ -115,12 +115,10 @@ QCoro::Task<OrderPayments::Outcome> OrderPayments::processPayment(Commande order
         const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
         if (!user || !user->can(UserAction::effectuerDesPaiements, device_.permissions())) co_return failure(T("action_not_permitted"));
         if (!archiveId_.isEmpty()) {
-            const Map entry = PaymentHelpers::buildPaiementEntry(method, amount, now, noCheque, tipped);
-            Outcome o;
-            static_cast<CurrencyArchiveSupport::CreditPaymentOutcome&>(o) =
-                CurrencyArchiveSupport::processArchiveCreditPayment(device_, archiveId_, order, entry, amount, tip);
-            if (o.success) o.order = order;
-            co_return o;
+            Map entry = PaymentHelpers::buildPaiementEntry(method, amount, now, noCheque, tipped);
+            QCoro::Task<Outcome> paying =
+                CurrencyArchiveSupport::processArchiveCreditPayment(device_, archiveId_, order.id, std::move(entry), amount, tip);
+            co_return co_await paying;
         }
         if (!orderDay && !Caisse::haveOpenCashRegister(shop_.id, device_)) co_return failure(T("must_open_cash_register"));
         if (amount > order.credit) co_return failure(T("amount_exceeds_remaining"));

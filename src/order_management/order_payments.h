@@ -45,9 +45,8 @@ public:
         virtual bool shown() const { return true; }
     };
 
-    struct Outcome : CurrencyArchiveSupport::CreditPaymentOutcome {
-        std::optional<Commande> order;  // as the sheet now shows it
-    };
+    // Its order is the one the sheet now shows.
+    using Outcome = CurrencyArchiveSupport::CreditPaymentOutcome;
 
     // shop: the screen's (the archive's currency in archive mode); archiveId: archive mode.
     OrderPayments(CashDevice device, std::shared_ptr<const SaleWrite> writer, Boutique shop, QString archiveId = {});

@@ -3,6 +3,7 @@
 #include "cash/close_caisse_modal_state.h"
 #include "cash/currency_archive_support.h"
 #include "cash/historique_caisse_state.h"
+#include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/query_list_model.h"
 #include "roles/default_role_permissions.h"
@@ -196,8 +197,7 @@ TEST_F(CashScreensTest, AnArchiveListsItsSessionsOfTheRangeInItsCurrency) {
                          {"snapshot", Map{{"date_only", day}, {"openedAt", "2026-01-10T08:00:00.000"}, {"closedAt", "2026-01-10T18:00:00.000"},
                                           {"initialAmount", 0}, {"utilisateur", userMap("U2", "Binta")}, {"transactions", transactions}}}});
     };
-    const Array rows{row("a", 20260110, {tx("t", 100)}), row("b", 20260112, {tx("t", 100)}), row("c", 20260110, {}),
-                     Value(Map{{"snapshot", "broken"}})};
+    const Array rows{row("a", 20260110, {tx("t", 100)}), row("b", 20260112, {tx("t", 100)}), row("c", 20260110, {})};
     const auto archiveRows = [rows](QString id) -> QCoro::Task<Array> { co_return id == "ar1" ? rows : Array{}; };
     shop.devise = "GNF";
     HistoriqueCaisseState s(shop, till(), QString("ar1"), QString("USD"), archiveRows);
@@ -209,6 +209,27 @@ TEST_F(CashScreensTest, AnArchiveListsItsSessionsOfTheRangeInItsCurrency) {
     s.setRange(std::make_pair(d, d));
     EXPECT_EQ(ids(s), (QStringList{"a"}));
     EXPECT_FALSE(s.canClose(s.sessions()->session(0)));
+    EXPECT_TRUE(s.archiveError().isEmpty());
+}
+
+// A damaged row makes the archive unread, said with its retry, rather than a shorter list.
+TEST_F(CashScreensTest, ADamagedArchiveSaysSoAndIsReadAgain) {
+    const Value good = Map{{"caisse_id", "a"},
+                           {"snapshot", Map{{"date_only", 20260110}, {"openedAt", "2026-01-10T08:00:00.000"}, {"initialAmount", 0},
+                                            {"utilisateur", userMap("U2", "Binta")}, {"transactions", Array{tx("t", 100)}}}}};
+    Array rows{good, Value(Map{{"caisse_id", "b"}, {"snapshot", "broken"}})};
+    const auto archiveRows = [&rows](QString) -> QCoro::Task<Array> { co_return Array(rows); };  // a copy: never moved from
+    HistoriqueCaisseState s(shop, till(), QString("ar1"), QString("USD"), archiveRows);
+    settle();
+    EXPECT_FALSE(s.loading());
+    EXPECT_EQ(s.archiveError(), T("currency_archive_load_error"));
+    EXPECT_EQ(s.sessions()->rowCount(), 0);
+
+    rows.pop_back();
+    s.retryArchive();
+    settle();
+    EXPECT_TRUE(s.archiveError().isEmpty());
+    EXPECT_EQ(ids(s), QStringList{"a"});
 }
 
 }  // namespace

@@ -410,8 +410,13 @@ TEST_F(CreditRepaymentTest, OfflineAPaymentCountsAsDoneAndIsSentLater) {
 TEST_F(CreditRepaymentTest, AnArchiveIsPaidWithoutCashAndStopsAtTheFirstRefusal) {
     // No session: an archive's payments move no cash.
     std::vector<Commande> archived;
-    for (const auto& [id, days, credit] : std::vector<std::tuple<QString, int, qint64>>{{"o1", 3, 3000}, {"", 2, 2000}, {"o3", 1, 5000}})
-        archived.push_back(Commande::fromJson(id, orderMap("A" + id, days, credit), world.clock));
+    for (const auto& [id, days, credit] : std::vector<std::tuple<QString, int, qint64>>{{"o1", 3, 3000}, {"", 2, 2000}, {"o3", 1, 5000}}) {
+        const Map snapshot = orderMap("A" + id, days, credit);
+        archived.push_back(Commande::fromJson(id, snapshot, world.clock));
+        // The payment goes by the archive's stored row.
+        if (!id.isEmpty())
+            await(world.db().doc("currency_change_archives/X1/ventes_credit/" + id).set(Map{{"commande_id", id}, {"credit", credit}, {"snapshot", snapshot}}));
+    }
     const CreditRepayment s = service(CreditRepayment::Archive{"X1", archived});
 
     FakePresenter p;
@@ -427,7 +432,7 @@ TEST_F(CreditRepaymentTest, AnArchiveIsPaidWithoutCashAndStopsAtTheFirstRefusal)
         return await(world.db().doc("currency_change_archives/X1/ventes_credit/" + id).get());
     };
     EXPECT_EQ(row("o1").data().value("credit"), Value(0));
-    EXPECT_FALSE(row("o3").exists()) << "the loop stopped";
+    EXPECT_EQ(row("o3").data().value("credit"), Value(5000)) << "the loop stopped";
     EXPECT_TRUE(tags.empty());
 
     FakePresenter one;

@@ -330,11 +330,13 @@ TEST_F(DepensePageStateTest, ArchiveModeShowsTheArchivedMovementsInTheOldCurrenc
         return Value(Map{{"depense_id", id}, {"snapshot", snapshot}});
     };
     bool fail = true;
+    bool damaged = true;
     archive = [&](QString id) -> QCoro::Task<Array> {
         EXPECT_EQ(id, "arch1");
         if (fail) throw docdb::Error(docdb::Code::Unavailable, "offline");
-        co_return Array{row("d1", 1000, 0, true), row("d2", 250, 0, false), row("d3", 4000, 5, true), row("d4", 77, 0, true, true),
-                        Value(Map{{"depense_id", "bad"}, {"snapshot", Map{{"montant", "x"}}}})};
+        Array rows{row("d1", 1000, 0, true), row("d2", 250, 0, false), row("d3", 4000, 5, true), row("d4", 77, 0, true, true)};
+        if (damaged) rows.push_back(Value(Map{{"depense_id", "bad"}, {"snapshot", Map{{"montant", "x"}}}}));
+        co_return rows;
     };
     DepensePageArgs args;
     args.archiveId = "arch1";
@@ -344,6 +346,12 @@ TEST_F(DepensePageStateTest, ArchiveModeShowsTheArchivedMovementsInTheOldCurrenc
     EXPECT_FALSE(s->isLoading());
     ASSERT_TRUE(s->archiveError());
     fail = false;
+    // A damaged row is an error too, not a shorter list.
+    s->retryArchive();
+    settle();
+    ASSERT_TRUE(s->archiveError());
+    EXPECT_TRUE(shown(*s).isEmpty());
+    damaged = false;
     s->retryArchive();
     settle();
     EXPECT_FALSE(s->archiveError());

@@ -517,13 +517,15 @@ TEST_F(OrderPaymentsTest, AnArchivedOrderIsPaidIntoItsArchiveWithoutCash) {
     const Boutique b = shop("S");
     putShop(b);
     Map snapshot = orderMap(b, "A1", world.clock.now(), {{"montant_total", 5000}, {"montant_payer", 0}, {"credit", 5000}});
+    const QString path = "currency_change_archives/X1/ventes_credit/o9";
+    await(world.db().doc(path).set(Map{{"commande_id", "o9"}, {"credit", 5000}, {"snapshot", snapshot}}));
     Commande archived = Commande::fromJson("o9", snapshot, world.clock);
     FakePresenter p;
     p.pays = FakePresenter::Pay{2000, "Cash", {}};
     const auto paid = pay(payments(b, "X1"), archived, p);
     ASSERT_TRUE(paid) << p.errors.join(", ").toStdString();
     EXPECT_EQ(paid->credit, 3000);
-    const Map row = await(world.db().doc("currency_change_archives/X1/ventes_credit/o9").get()).data();
+    const Map row = await(world.db().doc(path).get()).data();
     EXPECT_EQ(row.value("credit"), Value(3000));
     EXPECT_EQ(row.value("montant_payer"), Value(2000));
     EXPECT_EQ(row.value("snapshot").toMap().value("paiements").toArray().size(), 1u);
@@ -534,6 +536,17 @@ TEST_F(OrderPaymentsTest, AnArchivedOrderIsPaidIntoItsArchiveWithoutCash) {
     more.pays = FakePresenter::Pay{4000, "Cash", {}};
     EXPECT_FALSE(pay(payments(b, "X1"), *paid, more));
     EXPECT_EQ(more.errors, QStringList{T("amount_exceeds_remaining")});
+
+    // A cheque with a blank number keeps none; a tip joins the order's.
+    const auto cheque = await(payments(b, "X1").processPayment(*paid, "Chèque", 1000, false, QString("  "), false, 300));
+    ASSERT_TRUE(cheque.success) << cheque.error.toStdString();
+    const Map after = await(world.db().doc(path).get()).data().value("snapshot").toMap();
+    const Map entry = after.value("paiements").toArray().back().toMap();
+    EXPECT_FALSE(entry.contains("no_cheque"));
+    EXPECT_EQ(entry.value("pourboire"), Value(300));
+    EXPECT_EQ(after.value("pourboire"), Value(300));
+    ASSERT_TRUE(cheque.order);
+    EXPECT_EQ(cheque.order->credit, 2000);
 }
 
 namespace {

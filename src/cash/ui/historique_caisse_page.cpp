@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -122,8 +123,15 @@ HistoriqueCaissePage::HistoriqueCaissePage(Boutique shop, std::optional<QString>
     auto* lb = new QVBoxLayout(loadingBox);
     lb->addWidget(loading, 0, Qt::AlignCenter);
     listStack_->addWidget(loadingBox);
-    const auto showList = [this, empty, loadingBox] {
+    auto* retry = new QPushButton(T("retry"));
+    retry->setObjectName(QStringLiteral("caisseArchiveRetry"));
+    connect(retry, &QPushButton::clicked, this, [this] { state_->retryArchive(); });
+    auto* failed = ModulePageUi::emptyState(QStringLiteral("error_outline"), T("currency_archive_load_error"), retry);
+    failed->setObjectName(QStringLiteral("caisseArchiveError"));
+    listStack_->addWidget(failed);
+    const auto showList = [this, empty, loadingBox, failed] {
         if (state_->archiveMode() && state_->loading()) listStack_->setCurrentWidget(loadingBox);
+        else if (state_->archiveMode() && !state_->archiveError().isEmpty()) listStack_->setCurrentWidget(failed);
         else if (state_->archiveMode() && state_->sessions()->rowCount() == 0) listStack_->setCurrentWidget(empty);
         else listStack_->setCurrentWidget(list_);
     };

@@ -163,6 +163,37 @@ TEST_F(HistoriqueCaissePageTest, ClosingFromTheHistoryUpdatesTheSessionAndTheDet
     EXPECT_TRUE(p->state().selected()->closedAt.has_value());
 }
 
+// An archive that cannot be read says so with its retry, never as an archive without sessions.
+TEST_F(HistoriqueCaissePageTest, AnUnreadArchiveShowsItsErrorAndItsRetryReadsItAgain) {
+    const Map snapshot{{"date_only", today}, {"openedAt", "2026-01-15T08:00:00.000"}, {"initialAmount", 0},
+                       {"utilisateur", userMap("U1", "Awa Camara")}, {"transactions", Array{tx("a", 500)}}};
+    bool damaged = true;
+    const CurrencyArchiveSupport::RowsLoader rows = [&damaged, snapshot](QString) -> QCoro::Task<Array> {
+        Array out{Map{{"caisse_id", "s1"}, {"snapshot", snapshot}}};
+        if (damaged) out.push_back(Map{{"caisse_id", "s2"}});
+        co_return out;
+    };
+    HistoriqueCaissePage p(shop, QString("X1"), QString("USD"), till(), rows, toasts, nav);
+    p.resize(1000, 700);
+    p.show();
+    settle();
+    auto* error = p.findChild<QWidget*>("caisseArchiveError");
+    auto* retry = p.findChild<QPushButton*>("caisseArchiveRetry");
+    ASSERT_TRUE(error && retry);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_FALSE(p.list()->isVisible());
+    bool said = false;
+    for (const QLabel* l : error->findChildren<QLabel*>()) said = said || l->text() == T("currency_archive_load_error");
+    EXPECT_TRUE(said);
+
+    damaged = false;
+    retry->click();
+    settle();
+    EXPECT_FALSE(error->isVisible());
+    EXPECT_TRUE(p.list()->isVisible());
+    EXPECT_EQ(p.state().sessions()->rowCount(), 1);
+}
+
 TEST_F(HistoriqueCaissePageTest, Renders) {
     put("a", "U1", 50000, {tx("v1", 125000), tx("v2", 36000, "Vente à emporter"), tx("r1", -15000, "Annulation commande 0042")});
     put("b", "U2", 20000, {tx("v1", 8000)}, Map{{"closedAt", "2026-01-15T19:10:00.000"}, {"closingAmount", 28000},
