@@ -9,6 +9,8 @@
 #include "platform/deployment_settings.h"
 #include "ui/desktop_browser_launcher.h"
 #include "app/dorvik_pos.h"
+#include "cash/currency_archive_keys.h"
+#include "cash/currency_archive_support.h"
 #include "cash/ui/historique_caisse_page.h"
 #include "catalogue/editor/ui/produit_editor_page.h"
 #include "catalogue/ui/barcode_wedge_filter.h"
@@ -85,11 +87,19 @@ SellingNeighbours sellingNeighbours(const AppContext& ctx, const std::shared_ptr
     return n;
 }
 
+// A currency archive's rows of one subcollection, which the screens' archive modes read.
+CurrencyArchiveSupport::RowsLoader archiveRowsOf(const AppContext& ctx, const QString& subcollection) {
+    return CurrencyArchiveSupport::rowsOf(ctx.db, ctx.guard, subcollection);
+}
+
 // The order screens share the window's cached figures; a currency archive's orders come with
 // the archive area.
 CommandePageSources orderScreenSources(const AppContext& ctx, const CashDevice& till, const std::shared_ptr<CashRegisterFlow>& cash,
                                        std::shared_ptr<DisplayServices> displays) {
     CommandePageSources s{till, std::move(displays), std::make_shared<OrderStatsCache>(till.clock.get()), cash, {}, {}, {}};
+    s.archive = [rows = archiveRowsOf(ctx, CurrencyArchiveKeys::ventesCredit), &clock = ctx.clock](QString archiveId) {
+        return CurrencyArchiveSupport::loadCommandes(rows, std::move(archiveId), clock);
+    };
     s.notifications = &ctx.notifications;
     s.images = &ctx.images;
     s.documents = CommandeDocumentPorts::defaults(appPrintSources(ctx), std::make_shared<UiApiFeedback>(ctx.toasts));
@@ -232,10 +242,10 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
                           FloorScreenSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.toasts),
         // The shop's mobile money: the back end's callables as the signed-in user.
         mobileMoneyScreens(ctx.db, std::make_shared<ApiCallableFunctions>(ctx.http, ctx.idToken), ctx.toasts),
-        {QStringLiteral("cash"), [&] { registerCashRoutes(till, ctx.toasts); }},
+        {QStringLiteral("cash"), [&] { registerCashRoutes(till, ctx.toasts, archiveRowsOf(ctx, CurrencyArchiveKeys::caisses)); }},
         shopSettingsScreens(ctx, till, *wiring->shopSettings_),
         {QStringLiteral("order_trash"), [&] { registerOrderTrashRoutes(till, ctx.images, ctx.toasts); }},
-        expensesScreens(till, ctx.images, ctx.toasts, {}, ctx.files),
+        expensesScreens(till, ctx.images, ctx.toasts, archiveRowsOf(ctx, CurrencyArchiveKeys::depenses), ctx.files),
         // A customer's detail settles credit through the sale writer into this till's session.
         customersScreens(till, appPrintSources(ctx),
                          ClientPageSources{ctx.db, ctx.store, ctx.session, ctx.clock, ctx.guard,

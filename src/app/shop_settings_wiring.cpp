@@ -13,8 +13,9 @@
 #include "platform/auth_service.h"
 #include "shop_admin/boutique_admin_service.h"
 #include "currency_archive/currency_change_archive_service.h"
+#include "currency_archive/ui/currency_archive_screens.h"
+#include "currency_archive/ui/currency_change_dialogs.h"
 #include "shop_admin/shop_settings_service.h"
-#include "shop_admin/ui/currency_archive_dialogs.h"
 #include "shop_admin/produit_copy_service.h"
 #include "shop_admin/ui/boutique_routes.h"
 #include "shop_admin/ui/config_boutique_routes.h"
@@ -47,12 +48,14 @@ ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& t
     };
     wiring.archive = std::make_unique<CurrencyChangeArchiveService>(
         CurrencyArchiveSources{ctx.db, ctx.guard, ctx.store, ctx.clock, ctx.session, clearLocalWork});
-    wiring.dialogs = std::make_unique<CurrencyArchiveDialogsStandIn>();
+    wiring.dialogs = std::make_unique<CurrencyChangeDialogs>();
     wiring.service = std::make_unique<ShopSettingsService>(ctx.sessionServices, ctx.session, ctx.callable, *wiring.archive);
     ShopSettingsService* service = wiring.service.get();
-    CurrencyArchiveDialogsStandIn* dialogs = wiring.dialogs.get();
+    CurrencyArchiveDialogs* dialogs = wiring.dialogs.get();
     const QString metaGraphHost = ctx.settings.value(platform::Setting::metaGraphApiHost);
     registerShopSettingsRoutes({*service, *dialogs, ctx.guard, metaGraphHost, ctx.toasts});
+    // The archive hub, which the configuration hub's finance tile opens for its shop.
+    registerCurrencyArchiveRoutes(*wiring.archive);
     // The configuration hub of a shop, a page of its own and the pane of the shops page.
     wiring.copy = std::make_unique<ProduitCopyService>(ctx.session, ctx.db, ctx.guard);
     const ConfigBoutiqueActions hub{{*service, *dialogs, ctx.guard, metaGraphHost, ctx.toasts}, *wiring.copy};

@@ -7,7 +7,7 @@
 struct AppContext;
 struct CashDevice;
 class BoutiqueAdminService;
-class CurrencyArchiveDialogsStandIn;
+class CurrencyArchiveDialogs;
 class CurrencyChangeArchiveService;
 class ProduitCopyService;
 class ShopSettingsService;
@@ -19,7 +19,7 @@ struct ShopSettingsWiring {
     ShopSettingsWiring();
     ~ShopSettingsWiring();
     std::unique_ptr<CurrencyChangeArchiveService> archive;
-    std::unique_ptr<CurrencyArchiveDialogsStandIn> dialogs;
+    std::unique_ptr<CurrencyArchiveDialogs> dialogs;
     std::unique_ptr<ShopSettingsService> service;
     std::unique_ptr<ProduitCopyService> copy;
     std::unique_ptr<BoutiqueAdminService> admin;

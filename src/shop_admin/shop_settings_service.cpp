@@ -16,6 +16,7 @@ namespace K = BoutiqueKeys;
 namespace {
 const QString kSettingsRefused = QStringLiteral("action_not_permitted");
 const QString kFailed = QStringLiteral("shop_update_failed");
+const QString kCurrencyFailed = QStringLiteral("currency_change_error");
 
 QString reasonOf(const std::exception& e) {
     if (const auto* c = dynamic_cast<const CallableError*>(&e)) return c->message().isEmpty() ? kFailed : c->message();
@@ -131,7 +132,10 @@ QCoro::Task<ShopSettingsService::Outcome> ShopSettingsService::applyCurrencyChan
     } catch (const std::exception& e) {
         qCWarning(lcShopSettings) << "currency of shop" << shop.id << "not changed:" << e.what();
         out.errorKey = reasonOf(e);
-        if (out.errorKey == kFailed) out.errorKey = QStringLiteral("currency_change_error");
+        if (out.errorKey == kFailed) out.errorKey = kCurrencyFailed;
+        // The job's own text (French, as "last_error" keeps it) for the progress dialog.
+        const auto* d = dynamic_cast<const dorvik::Error*>(&e);
+        out.errorText = d && d->translationKey() == kCurrencyFailed && !d->detail().isEmpty() ? d->detail() : QString::fromUtf8(e.what());
     }
     co_return out;
 }

@@ -37,6 +37,7 @@ public:
         bool ok = false;
         std::optional<Boutique> shop;  // the merged shop, when saved
         QString errorKey;              // a translation key, or a message as the back end gave it
+        QString errorText;             // a currency change's failure as its archive keeps it
     };
 
     bool mayEdit() const;

@@ -7,6 +7,7 @@
 #include "foundation/device_helpers.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
+#include "shell/shell_routes.h"
 #include "shell/ui/module_page_frame.h"
 #include "ui/bottom_sheet.h"
 #include "ui/card_delegate.h"
@@ -116,7 +117,7 @@ HistoriqueCaissePage::HistoriqueCaissePage(Boutique shop, std::optional<QString>
     list_->setModel(state_->sessions());
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) { tapRow(i.row()); });
     listStack_->addWidget(list_);
-    auto* empty = ModulePageUi::emptyState(QStringLiteral("inventory_2"), T("currency_archives_empty"));
+    auto* empty = ModulePageUi::emptyState(QStringLiteral("inventory_2"), T("currency_archive_caisses_empty"));
     listStack_->addWidget(empty);
     auto* loading = new Spinner(32, 3, Theme::brand);
     auto* loadingBox = new QWidget;
@@ -378,8 +379,8 @@ void registerCashRoutes(const CashDevice& device, ToastCenter& toasts, CurrencyA
         if (!v.isMap()) return nullptr;
         const docdb::Map m = v.toMap();
         Boutique shop = Boutique::fromJson(m.value(QStringLiteral("id")).toString(), m);
-        const docdb::Value id = args.value(CashRoutes::archiveId);
-        const docdb::Value currency = args.value(CashRoutes::archiveCurrency);
+        const docdb::Value id = args.value(ModuleArgs::archiveId);
+        const docdb::Value currency = args.value(ModuleArgs::archiveDevise);
         return new HistoriqueCaissePage(shop, id.isString() ? std::optional<QString>(id.toString()) : std::nullopt,
                                         currency.isString() ? std::optional<QString>(currency.toString()) : std::nullopt, device,
                                         archiveRows, toasts, nav);

@@ -2,5 +2,5 @@
 
 class CurrencyChangeArchiveService;
 
-// The archive's screens: the hub under its module route.
-void registerCurrencyArchiveRoutes(CurrencyChangeArchiveService& archives);
+// The archive's screens: the hub under its module route, over the shop's archives.
+void registerCurrencyArchiveRoutes(const CurrencyChangeArchiveService& archives);

@@ -21,10 +21,3 @@ public:
     using Job = std::function<QCoro::Task<ShopSettingsService::Outcome>(CurrencyChangeArchiver::Progress)>;
     virtual QCoro::Task<std::optional<ShopSettingsService::Outcome>> run(QWidget* host, QString boutiqueId, Job job) = 0;
 };
-
-// Until the archive's screens exist: a plain confirmation, and the wait dialog while the job runs.
-class CurrencyArchiveDialogsStandIn : public CurrencyArchiveDialogs {
-public:
-    QCoro::Task<bool> confirm(QWidget* host, QString oldDevise, QString newDevise, CurrencyArchiveSummary summary) override;
-    QCoro::Task<std::optional<ShopSettingsService::Outcome>> run(QWidget* host, QString boutiqueId, Job job) override;
-};

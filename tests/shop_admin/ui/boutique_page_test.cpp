@@ -23,7 +23,7 @@
 #include "shop_admin/ui/boutique_routes.h"
 #include "shop_admin/ui/boutique_rows_delegate.h"
 #include "shop_admin/ui/boutique_wizard_view.h"
-#include "shop_admin/ui/currency_archive_dialogs.h"
+#include "shop_admin/fake_currency_archive_dialogs.h"
 #include "shop_admin/ui/site_web_offre_produits_picker.h"
 #include "shell/ui/module_page_frame.h"
 #include "ui/bottom_sheet.h"
@@ -157,7 +157,7 @@ protected:
     FixedSessionUserSource session{owner()};
     NoCallable callable;
     FakeCurrencyArchiver archive;
-    CurrencyArchiveDialogsStandIn dialogs;
+    FakeCurrencyArchiveDialogs dialogs;
     ShopSettingsService settings{world.sessionServices(), session, callable, archive};
     ProduitCopyService copy{world.session(), world.db(), world.guard()};
     QStringList passwords;

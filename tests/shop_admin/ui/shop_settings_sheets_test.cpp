@@ -7,7 +7,7 @@
 #include "session/session_user_source.h"
 #include "shop_admin/fake_currency_archiver.h"
 #include "shop_admin/shop_settings_service.h"
-#include "shop_admin/ui/currency_archive_dialogs.h"
+#include "shop_admin/fake_currency_archive_dialogs.h"
 #include "shop_admin/ui/shop_settings_sheets.h"
 #include "support/render_check.h"
 #include "support/render_picture.h"
@@ -58,7 +58,7 @@ protected:
     FixedSessionUserSource session{owner};
     SheetsNoCallable callable;
     FakeCurrencyArchiver archive;
-    CurrencyArchiveDialogsStandIn dialogs;
+    FakeCurrencyArchiveDialogs dialogs;
     ShopSettingsService service{world.sessionServices(), session, callable, archive};
 };
 
