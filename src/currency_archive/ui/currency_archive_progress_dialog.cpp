@@ -140,8 +140,11 @@ QCoro::Task<std::optional<ShopSettingsService::Outcome>> CurrencyArchiveProgress
         dialog->close(QVariant(true));
     });
     d->open();
+    // Listening before the job starts: a change with little to archive is over before it
+    // would first wait, and its close must not pass unheard.
+    QCoro::Task<QVariant> closing = d->result();
     runInBackground(d->state_->run());
-    const QVariant closedWith = co_await d->result();
+    const QVariant closedWith = co_await closing;
     if (!closedWith.toBool()) co_return std::nullopt;
     co_return *outcome;
 }

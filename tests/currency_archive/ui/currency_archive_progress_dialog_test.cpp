@@ -180,3 +180,20 @@ TEST_F(ProgressDialogTest, RetryAfterARefusedSliceResumesThePendingArchive) {
     EXPECT_EQ(count("currency_change_archives"), 1) << "the same archive, resumed";
     EXPECT_EQ(field("currency_change_archives/" + *pending, "status"), docdb::Value("completed"));
 }
+
+// A shop with little to archive: the job is over before the dialog would first wait for it.
+TEST_F(ProgressDialogTest, AJobOverAtOnceStillHandsItsOutcomeBack) {
+    auto w = window(renders::desktop);
+    auto out = std::make_shared<Result>();
+    runInBackground([](QWidget* host, std::shared_ptr<Result> into) -> QCoro::Task<void> {
+        CurrencyArchiveProgressDialog::Job job = [](CurrencyChangeArchiver::Progress) -> QCoro::Task<ShopSettingsService::Outcome> {
+            co_return ShopSettingsService::Outcome{true, std::nullopt, QString()};
+        };
+        QCoro::Task<std::optional<ShopSettingsService::Outcome>> showing = CurrencyArchiveProgressDialog::show(host, std::move(job));
+        into->value = co_await showing;
+        into->closed = true;
+    }(w.get(), out));
+    ASSERT_TRUE(waitUntil([&] { return out->closed; }, "the dialog's outcome"));
+    ASSERT_TRUE(out->value);
+    EXPECT_TRUE(out->value->ok);
+}
