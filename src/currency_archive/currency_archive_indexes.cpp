@@ -6,7 +6,13 @@ const docdb::IndexTable& currencyArchiveIndexes() {
     namespace K = CurrencyArchiveKeys;
     using Mode = docdb::CompositeIndex::Mode;
     static const docdb::IndexTable table{
-        {},
+        {
+            // The rows are read whole under their archive: undeclared, each row's snapshot of
+            // its live document would index every one of its fields, three quarters of the
+            // change's writes. Their ids are kept for a lookup of one customer's rows.
+            {K::ventesCredit, {K::commandeId, K::client + QStringLiteral(".id")}},
+            {K::clientsCredit, {K::clientId}},
+        },
         {
             // A shop's archives, newest first: the hub and the inherited rows.
             {K::collection, {{K::boutiqueId, Mode::Ascending}, {K::createdAt, Mode::Descending}}},
