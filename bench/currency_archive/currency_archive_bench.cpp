@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <ctime>
 #include <functional>
 #include <stdexcept>
 
@@ -401,6 +402,14 @@ CurrencyArchiveSources sources() {
 }
 
 Boutique shop() { return Boutique::fromJson(kShop, shopDoc()); }
+
+// The process's CPU time so far, in ms: the wall time of a job of 5,000 commits is mostly the
+// disk's, which other work on the machine slows unevenly.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 // ---- Raw SQLite: the same selection, totals, rows and marks.
 
@@ -789,7 +798,7 @@ void BM_Preview(benchmark::State& state) {
 // The whole change to EUR on the engine, then raw SQLite's on its own copy outside the time; both
 // must write the same number of rows.
 void BM_WholeJob(benchmark::State& state) {
-    std::vector<double> engineMs, rawMs;
+    std::vector<double> engineMs, rawMs, engineCpu, rawCpu;
     QElapsedTimer t;
     int n = 0;
     for (auto _ : state) {
@@ -798,14 +807,18 @@ void BM_WholeJob(benchmark::State& state) {
         copy.emplace();
         CurrencyChangeArchiveService service(sources());
         state.ResumeTiming();
+        double cpu = cpuMs();
         t.start();
         const QString archiveId = bench::sync(service.archiveAndApplyBoutiqueUpdate(
             "GNF", shop(), Map{{"devise", "EUR"}, {"taux_euro", 1}}, "EUR", {}, std::nullopt));
         engineMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        engineCpu.push_back(cpuMs() - cpu);
         state.PauseTiming();
+        cpu = cpuMs();
         t.start();
         const qint64 rawRows = rawJob(copy->raw, utf8(QStringLiteral("raw_archive_%1").arg(++n)));
         rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        rawCpu.push_back(cpuMs() - cpu);
         const qint64 rows = engineRows(archiveId);
         if (rows != rawRows) throw std::runtime_error("raw SQLite wrote another number of rows");
         state.counters["rows"] = double(rows);
@@ -814,6 +827,9 @@ void BM_WholeJob(benchmark::State& state) {
     }
     state.counters["raw_ms"] = median(rawMs);
     state.counters["ratio"] = median(engineMs) / median(rawMs);
+    state.counters["cpu_ms"] = median(engineCpu);
+    state.counters["raw_cpu_ms"] = median(rawCpu);
+    state.counters["cpu_ratio"] = median(engineCpu) / median(rawCpu);
 }
 
 }  // namespace
