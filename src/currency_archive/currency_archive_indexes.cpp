@@ -7,9 +7,9 @@ const docdb::IndexTable& currencyArchiveIndexes() {
     using Mode = docdb::CompositeIndex::Mode;
     static const docdb::IndexTable table{
         {
-            // The rows are read whole under their archive: undeclared, each row's snapshot of
-            // its live document would index every one of its fields, three quarters of the
-            // change's writes. Their ids are kept for a lookup of one customer's rows.
+            // The rows are read whole under their archive: undeclared, every field of the
+            // snapshot each row carries gets index rows (31 for an order's row). Their ids are
+            // kept for a lookup of one customer's rows.
             {K::ventesCredit, {K::commandeId, K::client + QStringLiteral(".id")}},
             {K::clientsCredit, {K::clientId}},
         },
