@@ -14,14 +14,11 @@ namespace {
 
 namespace AK = CurrencyArchiveKeys;
 
-QString markOf(const docdb::Map& data) {
-    const docdb::Value* v = data.find(AK::currencyArchiveId);
-    return v ? records::textForm(*v).value_or(QString()) : QString();
-}
+QString markOf(const docdb::DocumentSnapshot& doc) { return records::textForm(doc.get(AK::currencyArchiveId)).value_or(QString()); }
 
 // Not yet archived, or archived by the archive being resumed.
-bool selectableMark(const docdb::Map& data, const std::optional<QString>& forArchiveId) {
-    const QString mark = markOf(data);
+bool selectableMark(const docdb::DocumentSnapshot& doc, const std::optional<QString>& forArchiveId) {
+    const QString mark = markOf(doc);
     return mark.isEmpty() || (forArchiveId && mark == *forArchiveId);
 }
 
@@ -58,6 +55,13 @@ qint64 archivedAmount(const docdb::Map& map, const QString& field, const QString
     if (!v || v->isNull()) return 0;
     if (!v->isNumber()) throw CurrencyArchiveError::typeError(path, field);
     return v->toInt();
+}
+
+qint64 archivedAmount(const docdb::DocumentSnapshot& doc, const QString& field) {
+    const docdb::Value v = doc.get(field);
+    if (v.isNull()) return 0;
+    if (!v.isNumber()) throw CurrencyArchiveError::typeError(doc.path(), field);
+    return v.toInt();
 }
 
 CurrencyArchiveSelection::CurrencyArchiveSelection(docdb::Database db, WriteGuardService& guard)
@@ -102,7 +106,7 @@ QCoro::Task<std::vector<docdb::DocumentSnapshot>> CurrencyArchiveSelection::fetc
         for (const docdb::DocumentSnapshot& d : docs) {
             if (seen.contains(d.id())) continue;
             seen.insert(d.id());
-            if (selectableMark(d.data(), forArchiveId)) out.push_back(d);
+            if (selectableMark(d, forArchiveId)) out.push_back(d);
         }
     }
     co_return out;
@@ -112,13 +116,10 @@ OrderCreditByClient CurrencyArchiveSelection::orderCreditByClientId(const std::v
     namespace K = CommandeKeys;
     OrderCreditByClient out;
     for (const docdb::DocumentSnapshot& d : orders) {
-        const docdb::Map& data = d.data();
-        const qint64 credit = archivedAmount(data, K::credit, d.path());
+        const qint64 credit = archivedAmount(d, K::credit);
         if (credit < 1) continue;
-        const docdb::Value* client = data.find(K::client);
-        if (!client || !client->isMap()) continue;
-        const docdb::Value* id = client->toMap().find(K::id);
-        const QString clientId = id ? records::textForm(*id).value_or(QString()) : QString();
+        // A customer that is not a map has no id: the dotted read gives none.
+        const QString clientId = records::textForm(d.get(K::client + QLatin1Char('.') + K::id)).value_or(QString());
         if (clientId.isEmpty()) continue;
         out.add(clientId, credit);
     }
@@ -128,10 +129,9 @@ OrderCreditByClient CurrencyArchiveSelection::orderCreditByClientId(const std::v
 QCoro::Task<std::vector<docdb::DocumentSnapshot>> CurrencyArchiveSelection::fetchClientsForArchive(
     QString boutiqueId, OrderCreditByClient credit, std::optional<QString> forArchiveId) {
     const auto include = [&](const docdb::DocumentSnapshot& d) {
-        const docdb::Map& data = d.data();
-        if (forArchiveId && markOf(data) == *forArchiveId) return true;
-        const qint64 voucher = archivedAmount(data, AK::carteReduction, d.path());
-        const qint64 balance = archivedAmount(data, AK::soldeCompte, d.path());
+        if (forArchiveId && markOf(d) == *forArchiveId) return true;
+        const qint64 voucher = archivedAmount(d, AK::carteReduction);
+        const qint64 balance = archivedAmount(d, AK::soldeCompte);
         return voucher > 0 || balance != 0 || credit.contains(d.id());
     };
     std::vector<docdb::DocumentSnapshot> out;
@@ -163,10 +163,10 @@ QCoro::Task<std::vector<docdb::DocumentSnapshot>> CurrencyArchiveSelection::fetc
     const docdb::QuerySnapshot snap = co_await reading;
     std::vector<docdb::DocumentSnapshot> out;
     for (const docdb::DocumentSnapshot& d : snap.docs()) {
-        const docdb::Map& data = d.data();
-        const QString mark = markOf(data);
+        const QString mark = markOf(d);
+        const docdb::Value annulee = d.get(AK::annulee);
         // A cancelled expense holds nothing, unless the archive being resumed cancelled it.
-        const bool keep = mark.isEmpty() ? !records::isExactlyTrue(data, AK::annulee) : (forArchiveId && mark == *forArchiveId);
+        const bool keep = mark.isEmpty() ? !(annulee.isBool() && annulee.toBool()) : (forArchiveId && mark == *forArchiveId);
         if (keep) out.push_back(d);
     }
     co_return out;
@@ -182,7 +182,7 @@ QCoro::Task<std::vector<docdb::DocumentSnapshot>> CurrencyArchiveSelection::fetc
     QCoro::Task<std::vector<docdb::DocumentSnapshot>> reading = readPages(query, QStringLiteral("CurrencyArchive.fetchCaisses"));
     const std::vector<docdb::DocumentSnapshot> docs = co_await reading;
     for (const docdb::DocumentSnapshot& d : docs)
-        if (selectableMark(d.data(), forArchiveId)) out.push_back(d);
+        if (selectableMark(d, forArchiveId)) out.push_back(d);
     co_return out;
 }
 

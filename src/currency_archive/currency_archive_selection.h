@@ -29,6 +29,9 @@ private:
 // A stored amount as the archive reads it: a number truncated, 0 when absent or null; any other
 // kind fails with a type error naming the document and the field.
 qint64 archivedAmount(const docdb::Map& map, const QString& field, const QString& path);
+// The same read from a stored document's bytes, its map not built: what the selections and the
+// totals read of 100,000 orders is a few fields of each.
+qint64 archivedAmount(const docdb::DocumentSnapshot& doc, const QString& field);
 
 // What a currency change of a shop takes from its live documents.
 struct ArchiveSelection {

@@ -57,7 +57,7 @@ CurrencyArchiveSummary summaryFromDocs(const ArchiveSelection& s) {
     CurrencyArchiveSummary out;
     out.commandesTotalCount = qint64(s.commandes.size());
     for (const docdb::DocumentSnapshot& d : s.commandes) {
-        const qint64 credit = archivedAmount(d.data(), K::credit, d.path());
+        const qint64 credit = archivedAmount(d, K::credit);
         if (credit <= 0) continue;
         ++out.ventesCreditCount;
         out.totalCreditVentes += credit;
@@ -65,18 +65,18 @@ CurrencyArchiveSummary summaryFromDocs(const ArchiveSelection& s) {
     QSet<QString> clientIds;
     for (const docdb::DocumentSnapshot& d : s.clients) {
         clientIds.insert(d.id());
-        out.totalBonAchat += archivedAmount(d.data(), TK::carteReduction, d.path());
-        out.totalSoldeCompte += archivedAmount(d.data(), TK::soldeCompte, d.path());
+        out.totalBonAchat += archivedAmount(d, TK::carteReduction);
+        out.totalSoldeCompte += archivedAmount(d, TK::soldeCompte);
     }
     for (const auto& [id, credit] : s.orderCredit.entries()) clientIds.insert(id);
     out.clientsCreditCount = clientIds.size();
     out.clientsWithOrderCreditCount = qint64(s.orderCredit.entries().size());
     out.totalClientOrderCredit = s.orderCredit.total();
     out.depensesCount = qint64(s.depenses.size());
-    for (const docdb::DocumentSnapshot& d : s.depenses) out.totalDepenses += archivedAmount(d.data(), TK::montant, d.path());
+    for (const docdb::DocumentSnapshot& d : s.depenses) out.totalDepenses += archivedAmount(d, TK::montant);
     out.caissesCount = qint64(s.caisses.size());
     for (const docdb::DocumentSnapshot& d : s.caisses)
-        out.totalCaissesInitial += archivedAmount(d.data(), TK::initialAmount, d.path());
+        out.totalCaissesInitial += archivedAmount(d, TK::initialAmount);
     return out;
 }
 
