@@ -22,10 +22,13 @@ CamionsListState::CamionsListState(TruckSources sources, Boutique shop, StatusCo
             const Camion c = service.readCamion(doc);
             switch (role) {
             case Qt::DisplayRole: return c.displayName();
-            case QueryListModel::SubtitleRole: return AppTranslations::tr(CamionStatuts::labelKey(c.statut));
-            case QueryListModel::DetailRole:
+            // One line under the title, so that every card has one height: the driver; the
+            // status as a pill in its colour.
+            case QueryListModel::SubtitleRole:
                 if (!c.chauffeurNom || c.chauffeurNom->trimmed().isEmpty()) return {};
                 return AppTranslations::tr(driverKey) + QStringLiteral(": ") + *c.chauffeurNom;
+            case QueryListModel::BadgeRole: return AppTranslations::tr(CamionStatuts::labelKey(c.statut));
+            case QueryListModel::BadgeColorRole: return tint ? QVariant(tint(c.statut)) : QVariant();
             case QueryListModel::LeadingIconRole: return QStringLiteral("local_shipping");
             case QueryListModel::AccentColorRole: return tint ? QVariant(tint(c.statut)) : QVariant();
             case QueryListModel::TrailingIconRole: return QStringLiteral("chevron_right");
