@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QScrollArea;
 class QVBoxLayout;
 
 // The page of a truck form over the screen it was opened from: a dialog of at most maxWidth,
@@ -15,10 +16,13 @@ public:
     QWidget* panel() const { return panel_; }
     QVBoxLayout* panelLayout() const { return layout_; }
     bool phone() const { return phone_; }
+    // The scrolling body: the panel grows with what it holds, up to its limit.
+    void setBody(QScrollArea* body);
     static constexpr int dialogMargin = 32;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The content changes between the layouts (a drag handle, smaller type).
     virtual void layoutChanged() {}
 
@@ -28,6 +32,8 @@ private:
     int maxWidth_;
     QWidget* panel_;
     QVBoxLayout* layout_;
+    QWidget* handle_;
+    QScrollArea* body_ = nullptr;
     bool phone_ = false;
     bool placed_ = false;
 };

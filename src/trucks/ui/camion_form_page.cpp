@@ -124,6 +124,7 @@ CamionFormPage::CamionFormPage(TruckSources sources, ToastCenter& toasts, Camion
     bv->addStretch(1);
     scroll->setWidget(body);
     panelLayout()->addWidget(scroll, 1);
+    setBody(scroll);
 
     QWidget* actions = CheckoutUiTheme::sheetActions(
         cfpTr(state_->backKey()),

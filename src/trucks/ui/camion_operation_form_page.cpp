@@ -115,6 +115,7 @@ CamionOperationFormPage::CamionOperationFormPage(TruckSources sources, ToastCent
     bv->addStretch(1);
     scroll->setWidget(body);
     panelLayout()->addWidget(scroll, 1);
+    setBody(scroll);
     Q_UNUSED(accent);
 
     panelLayout()->addWidget(CheckoutUiTheme::sheetActions(

@@ -139,6 +139,7 @@ CamionsDashboardPage::CamionsDashboardPage(TruckSources sources, Boutique shop, 
     auto* modules = new QLabel(cdpTr(QStringLiteral("camions_modules")));
     modules->setWordWrap(true);
     Theme::setText(modules, type.large, 700, Theme::Tone::ink);
+    modules->setContentsMargins(Card::shadowMargins().left(), 0, 0, 0);
     bv->addWidget(modules);
     bv->addWidget(cdpModuleTile(QStringLiteral("local_shipping"), cdpTr(QStringLiteral("camions_list")),
                                 cdpTr(QStringLiteral("camions_list_hint")), "camionsListTile", [this] { openList(); }));
