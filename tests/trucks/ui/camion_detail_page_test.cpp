@@ -94,11 +94,19 @@ TEST_F(CamionDetailPageTest, RendersItsThreeTabsAtDesktopAndPhoneWidthsInBothLan
 TEST_F(CamionDetailPageTest, ATruckWithoutOperationsShowsTheEmptyTextsAndAGreenZero) {
     auto p = page(addTruck("AB-123"), renders::desktop);
     EXPECT_EQ(p->findChild<QLabel*>("camionBalanceResult")->text(), p->state().money(0));
+    EXPECT_EQ(p->findChild<QLabel*>("camionBalanceResult")->property("tone"), toneOf(Theme::tokens().colors.brand));
     EXPECT_FALSE(p->findChild<QWidget*>("camionBreakdown")) << "no breakdown, not even its heading";
     tab(*p, CamionDetailState::recettesTab);
     EXPECT_EQ(renders::findingsIn(p.get(), {.texts = {"Aucune recette enregistrée"}}), "");
     tab(*p, CamionDetailState::depensesTab);
     EXPECT_EQ(renders::findingsIn(p.get(), {.texts = {"Aucune dépense enregistrée"}}), "");
+}
+
+TEST_F(CamionDetailPageTest, ANegativeResultIsRed) {
+    const Camion truck = addTruck("AB-123");
+    operation("o1", truck, "depense", "carburant", 120000, 4);
+    auto p = page(truck, renders::phone);
+    EXPECT_EQ(p->findChild<QLabel*>("camionBalanceResult")->property("tone"), toneOf(Theme::tokens().colors.errorRed));
 }
 
 TEST_F(CamionDetailPageTest, AFailingQueryShowsItsTextWithARetry) {

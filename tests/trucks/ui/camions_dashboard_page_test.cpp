@@ -54,3 +54,31 @@ TEST_F(CamionsDashboardPageTest, RendersTheFiguresAtDesktopAndPhoneWidthsInBothL
         }
     }
 }
+
+TEST_F(CamionsDashboardPageTest, AnEmptyShopShowsZerosInGreenAndANegativeResultInRed) {
+    auto empty = page(renders::desktop);
+    EXPECT_EQ(value(empty.get(), "statCamions"), "0");
+    EXPECT_EQ(value(empty.get(), "statActifs"), "0");
+    for (const char* card : {"statRecettes", "statDepenses", "statResultat"}) EXPECT_EQ(value(empty.get(), card), "0 FG") << card;
+    const auto tone = [](QWidget* p) { return p->findChild<QWidget*>("statResultat")->findChild<QLabel*>("statValue")->property("tone"); };
+    EXPECT_EQ(tone(empty.get()), toneOf(Theme::tokens().colors.brand));
+    const Camion truck = addTruck("AB-123");
+    service().enregistrerOperation(shop(), truck, "carburant", world.clock.now(), 5000, std::nullopt, CamionOperationType::depense);
+    settleWrites();
+    auto negative = page(renders::desktop);
+    EXPECT_EQ(tone(negative.get()), toneOf(Theme::tokens().colors.errorRed));
+}
+
+TEST_F(CamionsDashboardPageTest, WithoutTheEditRightNeitherTheFloatingButtonNorTheAddTile) {
+    signInWith({"consulterCamions"});
+    auto p = page(renders::phone);
+    EXPECT_FALSE(p->findChild<QWidget*>("camionsDashboardFab")->isVisible());
+    EXPECT_FALSE(p->findChild<QWidget*>("camionAddTile")->isVisible());
+    EXPECT_TRUE(p->findChild<QWidget*>("camionsListTile")->isVisible());
+    p->addCamion();
+    settlePosted();
+    EXPECT_TRUE(nav.opened.isEmpty()) << "nothing opens without the right";
+    p->openList();
+    settlePosted();
+    EXPECT_EQ(nav.opened, QStringList{"camions_list"});
+}

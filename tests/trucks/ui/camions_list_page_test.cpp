@@ -103,3 +103,8 @@ TEST_F(CamionsListPageTest, WithoutTheEditRightThereIsNoFloatingButtonAndRowsSti
     settlePosted();
     EXPECT_EQ(nav.opened, QStringList{"camion_detail"});
 }
+
+TEST_F(CamionsListPageTest, AShopWithoutTrucksSaysSo) {
+    auto p = page(renders::phone);
+    EXPECT_EQ(renders::findingsIn(p.get(), {.texts = {"Aucun camion"}}), "");
+}

@@ -4,11 +4,13 @@
 #include "../trucks_fixture.h"
 #include "foundation/app_translations.h"
 #include "ui/modal_overlay.h"
+#include "ui/theme.h"
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 
 // The truck fixture with the theme, the toasts and a recording navigator, for the screens.
 class TrucksUiFixture : public TrucksFixture {
@@ -28,6 +30,12 @@ protected:
         QApplication::setActiveWindow(page);
         settlePosted();
         return page;
+    }
+    // The tone a text drawn in this colour takes, to compare a label's with.
+    static QVariant toneOf(const QColor& colour) {
+        QLabel reference;
+        Theme::setTextColor(&reference, colour);
+        return reference.property("tone");
     }
     QString lastToast() const { return toasts.visible().isEmpty() ? QString() : toasts.visible().back().message; }
 
