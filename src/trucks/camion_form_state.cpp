@@ -53,26 +53,26 @@ void CamionFormState::setStatut(CamionStatut statut) {
     emit changed();
 }
 
-QString CamionFormState::headerKey() const { return isEdit() ? QStringLiteral("camion_edit") : QStringLiteral("camion_add"); }
+QString CamionFormState::headerKey() const { return isEdit() ? trKey("camion_edit") : trKey("camion_add"); }
 QString CamionFormState::stepTitleKey() const {
-    return step_ == identityStep ? QStringLiteral("camion_step_identity") : QStringLiteral("camion_step_driver");
+    return step_ == identityStep ? trKey("camion_step_identity") : trKey("camion_step_driver");
 }
 QString CamionFormState::stepCounter() const {
-    return cfsTr(QStringLiteral("storefront_checkout_step_counter"))
+    return cfsTr(trKey("storefront_checkout_step_counter"))
         .replace(QStringLiteral("@current"), QString::number(step_ + 1))
         .replace(QStringLiteral("@total"), QStringLiteral("2"));
 }
-QString CamionFormState::backKey() const { return step_ == identityStep ? QStringLiteral("cancel") : QStringLiteral("previous"); }
+QString CamionFormState::backKey() const { return step_ == identityStep ? trKey("cancel") : trKey("previous"); }
 QString CamionFormState::nextKey() const {
-    if (step_ == identityStep) return QStringLiteral("next");
-    return isEdit() ? QStringLiteral("save") : QStringLiteral("camion_add");
+    if (step_ == identityStep) return trKey("next");
+    return isEdit() ? trKey("save") : trKey("camion_add");
 }
 
 bool CamionFormState::validateStep(int step) {
     bool ok = true;
     for (const QString& key : cfsRequired(step)) {
         if (texts_.value(key).trimmed().isEmpty()) {
-            errors_.insert(key, cfsTr(QStringLiteral("required")));
+            errors_.insert(key, cfsTr(trKey("required")));
             ok = false;
         } else {
             errors_.remove(key);
@@ -150,11 +150,11 @@ void CamionFormState::save() {
         saving_ = false;
         emit busyChanged(false);
         emit savedCamion(id);
-        emit toast(true, cfsTr(isEdit() ? QStringLiteral("camion_updated_success") : QStringLiteral("camion_created_success")),
-                   cfsTr(QStringLiteral("operation_successful")));
+        emit toast(true, cfsTr(isEdit() ? trKey("camion_updated_success") : trKey("camion_created_success")),
+                   cfsTr(trKey("operation_successful")));
     } catch (const std::exception& e) {
         saving_ = false;
         emit busyChanged(false);
-        emit toast(false, camionFailureText(e), cfsTr(QStringLiteral("error")));
+        emit toast(false, camionFailureText(e), cfsTr(trKey("error")));
     }
 }

@@ -48,7 +48,7 @@ QCoro::Task<void> CamionOperationFormState::loadCustomCategories() {
 }
 
 QString CamionOperationFormState::headerKey() const {
-    return isDepense() ? QStringLiteral("camion_add_depense") : QStringLiteral("camion_add_recette");
+    return isDepense() ? trKey("camion_add_depense") : trKey("camion_add_recette");
 }
 
 QStringList CamionOperationFormState::categories() const { return CamionOperation::categoriesWithCustom(custom_, type_); }
@@ -96,18 +96,18 @@ QString CamionOperationFormState::error(const QString& field) const {
 void CamionOperationFormState::save() {
     if (saving_ || saved_) return;
     // The fields first, their errors under them.
-    autreError_ = isAutre() && autre_.trimmed().isEmpty() ? cofTr(QStringLiteral("camion_category_other_required")) : QString();
-    montantError_ = montant_.trimmed().isEmpty() ? cofTr(QStringLiteral("compte_client_amount_required")) : QString();
+    autreError_ = isAutre() && autre_.trimmed().isEmpty() ? cofTr(trKey("camion_category_other_required")) : QString();
+    montantError_ = montant_.trimmed().isEmpty() ? cofTr(trKey("compte_client_amount_required")) : QString();
     emit changed();
     if (!autreError_.isEmpty() || !montantError_.isEmpty()) return;
     const QString categorie = isAutre() ? autre_.trimmed() : categorie_;
     if (categorie.isEmpty()) {
-        emit toast(false, cofTr(QStringLiteral("camion_category_other_required")), cofTr(QStringLiteral("error")));
+        emit toast(false, cofTr(trKey("camion_category_other_required")), cofTr(trKey("error")));
         return;
     }
     const qint64 amount = montant().value_or(0);
     if (amount < 1) {
-        emit toast(false, cofTr(QStringLiteral("compte_client_invalid_amount")), cofTr(QStringLiteral("error")));
+        emit toast(false, cofTr(trKey("compte_client_invalid_amount")), cofTr(trKey("error")));
         return;
     }
     saving_ = true;
@@ -120,11 +120,11 @@ void CamionOperationFormState::save() {
         saving_ = false;
         emit busyChanged(false);
         emit recorded(op);
-        emit toast(true, cofTr(isDepense() ? QStringLiteral("camion_depense_success") : QStringLiteral("camion_recette_success")),
-                   cofTr(QStringLiteral("operation_successful")));
+        emit toast(true, cofTr(isDepense() ? trKey("camion_depense_success") : trKey("camion_recette_success")),
+                   cofTr(trKey("operation_successful")));
     } catch (const std::exception& e) {
         saving_ = false;
         emit busyChanged(false);
-        emit toast(false, camionFailureText(e), cofTr(QStringLiteral("error")));
+        emit toast(false, camionFailureText(e), cofTr(trKey("error")));
     }
 }

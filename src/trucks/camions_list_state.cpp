@@ -15,7 +15,7 @@ CamionsListState::CamionsListState(TruckSources sources, Boutique shop, StatusCo
     token_ = QString::number(sources_.clock.nowMs());
     const CamionService service = service_;
     const StatusColour tint = colour_;
-    const QString driverKey = QStringLiteral("camion_driver_name");
+    const QString driverKey = trKey("camion_driver_name");
     list_ = new QueryListModel(
         query(),
         [service, tint, driverKey](const docdb::DocumentSnapshot& doc, int role) -> QVariant {

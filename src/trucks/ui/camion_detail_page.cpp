@@ -76,9 +76,9 @@ QWidget* cdpRow(const QString& label, const QString& value, std::optional<QColor
 
 QString cdpActionKey(CdpAction a) {
     switch (a) {
-    case CdpAction::addRecette: return QStringLiteral("camion_add_recette");
-    case CdpAction::addDepense: return QStringLiteral("camion_add_depense");
-    case CdpAction::edit: return QStringLiteral("camion_edit");
+    case CdpAction::addRecette: return trKey("camion_add_recette");
+    case CdpAction::addDepense: return trKey("camion_add_depense");
+    case CdpAction::edit: return trKey("camion_edit");
     }
     return {};
 }
@@ -115,9 +115,9 @@ CamionDetailPage::CamionDetailPage(TruckSources sources, ToastCenter& toasts, Bo
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame_);
-    addRecette_ = frame_->addBarAction(QStringLiteral("trending_up"), QStringLiteral("camionBarRecette"), cdpText(QStringLiteral("camion_add_recette")),
+    addRecette_ = frame_->addBarAction(QStringLiteral("trending_up"), QStringLiteral("camionBarRecette"), cdpText(trKey("camion_add_recette")),
                                        [this] { record(CamionOperationType::recette); });
-    addDepense_ = frame_->addBarAction(QStringLiteral("trending_down"), QStringLiteral("camionBarDepense"), cdpText(QStringLiteral("camion_add_depense")),
+    addDepense_ = frame_->addBarAction(QStringLiteral("trending_down"), QStringLiteral("camionBarDepense"), cdpText(trKey("camion_add_depense")),
                                        [this] { record(CamionOperationType::depense); });
     for (QToolButton* b : {addRecette_, addDepense_}) {
         // Shown once the layout is known: a phone's bar has no room for them.
@@ -129,9 +129,9 @@ CamionDetailPage::CamionDetailPage(TruckSources sources, ToastCenter& toasts, Bo
         const int width = 20 + 6 + QFontMetrics(b->font()).horizontalAdvance(b->text()) + 24;
         b->setFixedSize(width, 44);
     }
-    delete_ = frame_->addBarAction(QStringLiteral("delete"), QStringLiteral("camionDetailDelete"), cdpText(QStringLiteral("delete")),
+    delete_ = frame_->addBarAction(trKey("delete"), QStringLiteral("camionDetailDelete"), cdpText(trKey("delete")),
                                    [this] { askDelete(); });
-    auto* fab = ModulePageUi::fab(cdpText(QStringLiteral("action")), [this] { openActionSheet(); }, QStringLiteral("more_vert"));
+    auto* fab = ModulePageUi::fab(cdpText(trKey("action")), [this] { openActionSheet(); }, QStringLiteral("more_vert"));
     fab->setObjectName(QStringLiteral("camionDetailActionFab"));
     fab->setParent(content_);
     fab_ = fab;
@@ -226,15 +226,15 @@ QWidget* CamionDetailPage::balanceCard() {
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(Card::shadowMargins() + QMargins(sp.xxl, sp.l, sp.xxl, sp.l));
     v->setSpacing(sp.xs);
-    v->addWidget(cdpLabel(cdpText(QStringLiteral("camion_resultat")), type.small, 600, Theme::Tone::slate));
+    v->addWidget(cdpLabel(cdpText(trKey("camion_resultat")), type.small, 600, Theme::Tone::slate));
     QLabel* result = cdpLabel(state_->money(state_->resultat()), type.headline, 800, Theme::Tone::ink, "camionBalanceResult");
     Theme::setTextColor(result, cdpResultColour(state_->resultat()));
     v->addWidget(result);
     auto* totals = new QHBoxLayout;
     totals->setSpacing(sp.m);
-    QLabel* in = cdpLabel(cdpText(QStringLiteral("camion_recettes")) + QStringLiteral(": ") + state_->money(state_->totalRecettes()), type.small, 600,
+    QLabel* in = cdpLabel(cdpText(trKey("camion_recettes")) + QStringLiteral(": ") + state_->money(state_->totalRecettes()), type.small, 600,
                           Theme::Tone::success, "camionBalanceRecettes");
-    QLabel* out = cdpLabel(cdpText(QStringLiteral("camion_depenses")) + QStringLiteral(": ") + state_->money(state_->totalDepenses()), type.small,
+    QLabel* out = cdpLabel(cdpText(trKey("camion_depenses")) + QStringLiteral(": ") + state_->money(state_->totalDepenses()), type.small,
                            600, Theme::Tone::error, "camionBalanceDepenses");
     out->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     totals->addWidget(in, 1);
@@ -316,7 +316,7 @@ QWidget* CamionDetailPage::actionsCard() {
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(Card::shadowMargins() + QMargins(sp.xxl, sp.l, sp.xxl, sp.l));
     v->setSpacing(sp.m);
-    v->addWidget(cdpLabel(cdpText(QStringLiteral("action")), Theme::tokens().type.control, 700, Theme::Tone::ink));
+    v->addWidget(cdpLabel(cdpText(trKey("action")), Theme::tokens().type.control, 700, Theme::Tone::ink));
     for (QWidget* b : actionButtons(false)) v->addWidget(b);
     return card;
 }
@@ -334,7 +334,7 @@ QWidget* CamionDetailPage::tabs() {
     bar->setUsesScrollButtons(true);
     bar->setElideMode(Qt::ElideNone);
     Theme::setLook(bar, "underline");
-    for (const char* key : {"summary", "camion_recettes", "camion_depenses"}) bar->addTab(cdpText(QString::fromLatin1(key)));
+    for (const QString& key : {trKey("summary"), trKey("camion_recettes"), trKey("camion_depenses")}) bar->addTab(cdpText(key));
     l->addWidget(bar);
     auto* pages = new QStackedWidget;
     pages->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
@@ -365,22 +365,22 @@ QWidget* CamionDetailPage::summaryTab() {
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(sp.l, sp.l, sp.l, compact_ ? 96 : sp.l);
     v->setSpacing(0);
-    const auto info = [&](const char* key, const std::optional<QString>& value) {
+    const auto info = [&](const QString& key, const std::optional<QString>& value) {
         if (!value || value->trimmed().isEmpty()) return;
-        v->addWidget(cdpRow(cdpText(QString::fromLatin1(key)), *value));
+        v->addWidget(cdpRow(cdpText(key), *value));
     };
-    info("camion_brand", c.marque);
-    info("camion_model", c.modele);
-    info("camion_plate", c.immatriculation);
-    info("camion_year", c.annee ? std::optional<QString>(QString::number(*c.annee)) : std::nullopt);
-    info("camion_driver_name", c.chauffeurNom);
-    info("note", c.notes);
+    info(trKey("camion_brand"), c.marque);
+    info(trKey("camion_model"), c.modele);
+    info(trKey("camion_plate"), c.immatriculation);
+    info(trKey("camion_year"), c.annee ? std::optional<QString>(QString::number(*c.annee)) : std::nullopt);
+    info(trKey("camion_driver_name"), c.chauffeurNom);
+    info(trKey("note"), c.notes);
     v->addSpacing(sp.l);
-    v->addWidget(cdpRow(cdpText(QStringLiteral("camion_recettes")), state_->money(state_->totalRecettes()), cdpColours().brand,
+    v->addWidget(cdpRow(cdpText(trKey("camion_recettes")), state_->money(state_->totalRecettes()), cdpColours().brand,
                         QStringLiteral("camionSummaryRecettes")));
-    v->addWidget(cdpRow(cdpText(QStringLiteral("camion_depenses")), state_->money(state_->totalDepenses()), cdpColours().errorRed,
+    v->addWidget(cdpRow(cdpText(trKey("camion_depenses")), state_->money(state_->totalDepenses()), cdpColours().errorRed,
                         QStringLiteral("camionSummaryDepenses")));
-    v->addWidget(cdpRow(cdpText(QStringLiteral("camion_resultat")), state_->money(state_->resultat()), cdpResultColour(state_->resultat()),
+    v->addWidget(cdpRow(cdpText(trKey("camion_resultat")), state_->money(state_->resultat()), cdpResultColour(state_->resultat()),
                         QStringLiteral("camionSummaryResultat")));
     const std::vector<CamionDetailState::BreakdownRow> rows = state_->breakdown();
     if (!rows.empty()) {
@@ -389,7 +389,7 @@ QWidget* CamionDetailPage::summaryTab() {
         auto* bv = new QVBoxLayout(breakdown);
         bv->setContentsMargins(0, sp.l, 0, 0);
         bv->setSpacing(0);
-        bv->addWidget(cdpLabel(cdpText(QStringLiteral("camion_depenses_by_category")), type.control, 700, Theme::Tone::ink));
+        bv->addWidget(cdpLabel(cdpText(trKey("camion_depenses_by_category")), type.control, 700, Theme::Tone::ink));
         for (const CamionDetailState::BreakdownRow& r : rows) bv->addWidget(cdpRow(r.label, state_->money(r.total), cdpColours().errorRed));
         v->addWidget(breakdown);
     }
@@ -401,7 +401,7 @@ QWidget* CamionDetailPage::summaryTab() {
 QWidget* CamionDetailPage::operationsTab(CamionOperationType type) {
     const auto& sp = Theme::tokens().spacing;
     const bool income = type == CamionOperationType::recette;
-    const QString emptyKey = income ? QStringLiteral("camion_no_recettes") : QStringLiteral("camion_no_depenses");
+    const QString emptyKey = income ? trKey("camion_no_recettes") : trKey("camion_no_depenses");
     auto* w = new QWidget;
     w->setObjectName(income ? QStringLiteral("camionRecettesTab") : QStringLiteral("camionDepensesTab"));
     auto* v = new QVBoxLayout(w);
@@ -422,7 +422,7 @@ QWidget* CamionDetailPage::operationsTab(CamionOperationType type) {
         QLabel* text = cdpLabel(*failure, Theme::tokens().type.body, 500, Theme::Tone::error, "camionOperationsError");
         text->setAlignment(Qt::AlignCenter);
         bv->addWidget(text);
-        auto* retry = new QPushButton(cdpText(QStringLiteral("retry")));
+        auto* retry = new QPushButton(cdpText(trKey("retry")));
         retry->setObjectName(QStringLiteral("camionOperationsRetry"));
         Theme::setLook(retry, "primary");
         connect(retry, &QPushButton::clicked, this, [this] { QMetaObject::invokeMethod(this, [this] { state_->retry(); }, Qt::QueuedConnection); });
@@ -447,7 +447,7 @@ QWidget* CamionDetailPage::operationsTab(CamionOperationType type) {
     }
     QList<QWidget*> chips;
     const std::optional<QString>& filter = state_->categoryFilter();
-    Chip* allChip = ModulePageUi::filterChip(cdpText(QStringLiteral("compte_client_filter_all")),
+    Chip* allChip = ModulePageUi::filterChip(cdpText(trKey("compte_client_filter_all")),
                                              [this] { QMetaObject::invokeMethod(this, [this] { state_->setCategoryFilter(std::nullopt); }, Qt::QueuedConnection); },
                                              !filter);
     allChip->setObjectName(QStringLiteral("camionFilter_all"));
@@ -518,7 +518,7 @@ void CamionDetailPage::askDelete() {
     if (!state_->canDelete()) return;
     const QPointer<CamionDetailPage> self(this);
     MessageBox::confirm(
-        cdpText(QStringLiteral("camion_delete_confirm")),
+        cdpText(trKey("camion_delete_confirm")),
         [self] {
             if (!self) return;
             ModalOverlay::closeTop(QVariant(), self->window());
@@ -526,14 +526,14 @@ void CamionDetailPage::askDelete() {
             const std::optional<QString> failure = self->state_->supprimer();
             MakeForm::waitWidget(false);
             if (failure) {
-                MakeForm::errorMessage(self->toasts_, *failure, cdpText(QStringLiteral("error")));
+                MakeForm::errorMessage(self->toasts_, *failure, cdpText(trKey("error")));
                 return;
             }
             ToastCenter& toasts = self->toasts_;
             self->nav_.back();
-            MakeForm::successMessage(toasts, cdpText(QStringLiteral("camion_deleted_success")), cdpText(QStringLiteral("success")));
+            MakeForm::successMessage(toasts, cdpText(trKey("camion_deleted_success")), cdpText(trKey("success")));
         },
-        cdpText(QStringLiteral("camion_delete")), {}, window());
+        cdpText(trKey("camion_delete")), {}, window());
 }
 
 void registerCamionDetailPage(TruckSources sources, ToastCenter& toasts) {

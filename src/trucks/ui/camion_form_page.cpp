@@ -79,7 +79,7 @@ CamionFormPage::CamionFormPage(TruckSources sources, ToastCenter& toasts, Camion
     auto* bv = new QVBoxLayout(body);
     bv->setContentsMargins(sp.x4, sp.s, sp.x4, sp.l);
     bv->setSpacing(sp.s);
-    const auto field = [this](QVBoxLayout* into, const QString& key, const char* label, int lines, Qt::InputMethodHints hints) {
+    const auto field = [this](QVBoxLayout* into, const QString& key, const QString& label, int lines, Qt::InputMethodHints hints) {
         MakeForm::TextFieldOptions o;
         o.initialValue = state_->text(key).value_or(QString());
         o.maxLine = lines;
@@ -87,7 +87,7 @@ CamionFormPage::CamionFormPage(TruckSources sources, ToastCenter& toasts, Camion
         o.look = FieldBox::Look::Module;
         o.padding = QMargins(0, 4, 0, 4);
         o.onChanged = [this, key](const QString& t) { state_->setText(key, t); };
-        QWidget* w = MakeForm::textField(*form_, cfpTr(QString::fromLatin1(label)), key, o);
+        QWidget* w = MakeForm::textField(*form_, cfpTr(label), key, o);
         boxes_.insert(key, w->findChild<FieldBox*>());
         into->addWidget(w);
     };
@@ -96,10 +96,10 @@ CamionFormPage::CamionFormPage(TruckSources sources, ToastCenter& toasts, Camion
     auto* iv = new QVBoxLayout(identity_);
     iv->setContentsMargins(0, 0, 0, 0);
     iv->setSpacing(sp.s);
-    field(iv, CfpKeys::immatriculation, "camion_plate", 1, Qt::ImhPreferUppercase);
-    field(iv, CfpKeys::marque, "camion_brand", 1, Qt::ImhNone);
-    field(iv, CfpKeys::modele, "camion_model", 1, Qt::ImhNone);
-    field(iv, CfpKeys::annee, "camion_year", 1, Qt::ImhDigitsOnly);
+    field(iv, CfpKeys::immatriculation, trKey("camion_plate"), 1, Qt::ImhPreferUppercase);
+    field(iv, CfpKeys::marque, trKey("camion_brand"), 1, Qt::ImhNone);
+    field(iv, CfpKeys::modele, trKey("camion_model"), 1, Qt::ImhNone);
+    field(iv, CfpKeys::annee, trKey("camion_year"), 1, Qt::ImhDigitsOnly);
     bv->addWidget(identity_);
 
     driver_ = new QWidget;
@@ -116,10 +116,10 @@ CamionFormPage::CamionFormPage(TruckSources sources, ToastCenter& toasts, Camion
     co.onChanged = [this](const QVariant& v) {
         if (v.isValid()) state_->setStatut(CamionStatut(v.toInt()));
     };
-    dv->addWidget(MakeForm::comboBox(*form_, cfpTr(QStringLiteral("camion_status")), statuts, CfpKeys::statut, co));
-    field(dv, CfpKeys::chauffeurNom, "camion_driver_name", 1, Qt::ImhNone);
-    field(dv, CfpKeys::chauffeurTelephone, "camion_driver_phone", 1, Qt::ImhDialableCharactersOnly);
-    field(dv, CfpKeys::notes, "note", 3, Qt::ImhNone);
+    dv->addWidget(MakeForm::comboBox(*form_, cfpTr(trKey("camion_status")), statuts, CfpKeys::statut, co));
+    field(dv, CfpKeys::chauffeurNom, trKey("camion_driver_name"), 1, Qt::ImhNone);
+    field(dv, CfpKeys::chauffeurTelephone, trKey("camion_driver_phone"), 1, Qt::ImhDialableCharactersOnly);
+    field(dv, CfpKeys::notes, trKey("note"), 3, Qt::ImhNone);
     bv->addWidget(driver_);
     bv->addStretch(1);
     scroll->setWidget(body);

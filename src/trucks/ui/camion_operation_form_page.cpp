@@ -68,7 +68,7 @@ CamionOperationFormPage::CamionOperationFormPage(TruckSources sources, ToastCent
     bv->setContentsMargins(sp.x4, sp.s, sp.x4, sp.l);
     bv->setSpacing(sp.m);
 
-    auto* categoryLabel = new QLabel(cofpTr(QStringLiteral("category")));
+    auto* categoryLabel = new QLabel(cofpTr(trKey("category")));
     Theme::setText(categoryLabel, type.caption, 600, Theme::Tone::slate);
     bv->addWidget(categoryLabel);
     loadingBar_ = new QProgressBar;
@@ -86,7 +86,7 @@ CamionOperationFormPage::CamionOperationFormPage(TruckSources sources, ToastCent
     autre.look = FieldBox::Look::Module;
     autre.padding = QMargins(0, 4, 0, 4);
     autre.onChanged = [this](const QString& t) { state_->setAutreText(t); };
-    autre_ = MakeForm::textField(*form_, cofpTr(QStringLiteral("camion_category_other_hint")), kCofpAutreField, autre);
+    autre_ = MakeForm::textField(*form_, cofpTr(trKey("camion_category_other_hint")), kCofpAutreField, autre);
     autreBox_ = autre_->findChild<FieldBox*>();
     bv->addWidget(autre_);
 
@@ -96,14 +96,14 @@ CamionOperationFormPage::CamionOperationFormPage(TruckSources sources, ToastCent
     montant.look = FieldBox::Look::Module;
     montant.padding = QMargins(0, 4, 0, 4);
     montant.onChanged = [this](const QString& t) { state_->setMontantText(t); };
-    QWidget* amount = MakeForm::textField(*form_, cofpTr(QStringLiteral("amount")), kCofpMontantField, montant);
+    QWidget* amount = MakeForm::textField(*form_, cofpTr(trKey("amount")), kCofpMontantField, montant);
     montantBox_ = amount->findChild<FieldBox*>();
     bv->addWidget(amount);
 
     date_ = new TapField(QStringLiteral("calendar"), true);
     date_->setObjectName(QStringLiteral("camionOperationDate"));
     connect(date_, &TapField::tapped, this, &CamionOperationFormPage::pickDate);
-    auto* dateBox = new FieldBox(cofpTr(QStringLiteral("date")), date_, FieldBox::Look::Module);
+    auto* dateBox = new FieldBox(cofpTr(trKey("date")), date_, FieldBox::Look::Module);
     bv->addWidget(dateBox);
 
     MakeForm::TextFieldOptions note;
@@ -111,7 +111,7 @@ CamionOperationFormPage::CamionOperationFormPage(TruckSources sources, ToastCent
     note.look = FieldBox::Look::Module;
     note.padding = QMargins(0, 4, 0, 4);
     note.onChanged = [this](const QString& t) { state_->setNote(t); };
-    bv->addWidget(MakeForm::textField(*form_, cofpTr(QStringLiteral("note")), QStringLiteral("note"), note));
+    bv->addWidget(MakeForm::textField(*form_, cofpTr(trKey("note")), QStringLiteral("note"), note));
     bv->addStretch(1);
     scroll->setWidget(body);
     panelLayout()->addWidget(scroll, 1);
@@ -119,7 +119,7 @@ CamionOperationFormPage::CamionOperationFormPage(TruckSources sources, ToastCent
     Q_UNUSED(accent);
 
     panelLayout()->addWidget(CheckoutUiTheme::sheetActions(
-        cofpTr(QStringLiteral("cancel")), [this] { close_(); }, [this] { state_->save(); }, cofpTr(QStringLiteral("save"))));
+        cofpTr(trKey("cancel")), [this] { close_(); }, [this] { state_->save(); }, cofpTr(trKey("save"))));
 
     connect(state_, &CamionOperationFormState::changed, this, &CamionOperationFormPage::refresh);
     connect(state_, &CamionOperationFormState::busyChanged, this, [this](bool busy) {

@@ -115,7 +115,7 @@ CamionsDashboardPage::CamionsDashboardPage(TruckSources sources, Boutique shop, 
     hh->addWidget(tile, 0, Qt::AlignTop);
     auto* hv = new QVBoxLayout;
     hv->setSpacing(2);
-    auto* title = new QLabel(cdpTr(QStringLiteral("camions_module")), header);
+    auto* title = new QLabel(cdpTr(trKey("camions_module")), header);
     title->setWordWrap(true);
     Theme::setText(title, type.title, 800, Theme::Tone::ink);
     auto* shopName = new QLabel(state_->shop().nom, header);
@@ -123,7 +123,7 @@ CamionsDashboardPage::CamionsDashboardPage(TruckSources sources, Boutique shop, 
     shopName->setTextFormat(Qt::PlainText);
     shopName->setWordWrap(true);
     Theme::setText(shopName, type.control, 600, Theme::Tone::brand);
-    auto* subtitle = new QLabel(cdpTr(QStringLiteral("camions_dashboard_subtitle")), header);
+    auto* subtitle = new QLabel(cdpTr(trKey("camions_dashboard_subtitle")), header);
     subtitle->setWordWrap(true);
     Theme::setText(subtitle, type.small, 500, Theme::Tone::slate);
     hv->addWidget(title);
@@ -136,14 +136,14 @@ CamionsDashboardPage::CamionsDashboardPage(TruckSources sources, Boutique shop, 
     figuresHost_->setContentsMargins(0, 0, 0, 0);
     bv->addLayout(figuresHost_);
 
-    auto* modules = new QLabel(cdpTr(QStringLiteral("camions_modules")));
+    auto* modules = new QLabel(cdpTr(trKey("camions_modules")));
     modules->setWordWrap(true);
     Theme::setText(modules, type.large, 700, Theme::Tone::ink);
     modules->setContentsMargins(Card::shadowMargins().left(), 0, 0, 0);
     bv->addWidget(modules);
-    bv->addWidget(cdpModuleTile(QStringLiteral("local_shipping"), cdpTr(QStringLiteral("camions_list")),
-                                cdpTr(QStringLiteral("camions_list_hint")), "camionsListTile", [this] { openList(); }));
-    addTile_ = cdpModuleTile(QStringLiteral("add"), cdpTr(QStringLiteral("camion_add")), cdpTr(QStringLiteral("camion_add_hint")),
+    bv->addWidget(cdpModuleTile(QStringLiteral("local_shipping"), cdpTr(trKey("camions_list")),
+                                cdpTr(trKey("camions_list_hint")), "camionsListTile", [this] { openList(); }));
+    addTile_ = cdpModuleTile(QStringLiteral("add"), cdpTr(trKey("camion_add")), cdpTr(trKey("camion_add_hint")),
                              "camionAddTile", [this] { addCamion(); });
     bv->addWidget(addTile_);
     bv->addStretch(1);
@@ -159,7 +159,7 @@ CamionsDashboardPage::CamionsDashboardPage(TruckSources sources, Boutique shop, 
             [this] { runInBackground(state_->load(), logBackgroundFailure(QStringLiteral("truck fleet figures"))); });
 
     ModulePageSetup setup;
-    setup.title = cdpTr(QStringLiteral("camions_dashboard_title"));
+    setup.title = cdpTr(trKey("camions_dashboard_title"));
     setup.shop = state_->shop();
     setup.withDrawer = withDrawer;
     setup.bottomBar = false;
@@ -167,10 +167,10 @@ CamionsDashboardPage::CamionsDashboardPage(TruckSources sources, Boutique shop, 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame_);
-    frame_->addBarAction(QStringLiteral("refresh"), QStringLiteral("camionsDashboardRefresh"), cdpTr(QStringLiteral("refresh")),
+    frame_->addBarAction(trKey("refresh"), QStringLiteral("camionsDashboardRefresh"), cdpTr(trKey("refresh")),
                          [this] { runInBackground(state_->load(), logBackgroundFailure(QStringLiteral("truck fleet figures"))); });
 
-    fab_ = ModulePageUi::fab(cdpTr(QStringLiteral("camion_add")), [this] { addCamion(); });
+    fab_ = ModulePageUi::fab(cdpTr(trKey("camion_add")), [this] { addCamion(); });
     fab_->setObjectName(QStringLiteral("camionsDashboardFab"));
     fab_->setParent(content_);
     content_->installEventFilter(this);
@@ -220,19 +220,19 @@ void CamionsDashboardPage::rebuild() {
     auto* g = new QGridLayout(grid);
     g->setContentsMargins(0, 0, 0, 0);
     g->setSpacing(Theme::tokens().spacing.l);
-    g->addWidget(cdpStatCard(QStringLiteral("local_shipping"), cdpTr(QStringLiteral("camions_count")), QString::number(f.camionsCount),
+    g->addWidget(cdpStatCard(QStringLiteral("local_shipping"), cdpTr(trKey("camions_count")), QString::number(f.camionsCount),
                              c.brand, "statCamions"),
                  0, 0);
-    g->addWidget(cdpStatCard(QStringLiteral("check_circle"), cdpTr(QStringLiteral("camions_actifs")), QString::number(f.camionsActifs),
+    g->addWidget(cdpStatCard(QStringLiteral("check_circle"), cdpTr(trKey("camions_actifs")), QString::number(f.camionsActifs),
                              c.successGreen, "statActifs"),
                  0, 1);
-    g->addWidget(cdpStatCard(QStringLiteral("trending_up"), cdpTr(QStringLiteral("camion_recettes")), state_->money(f.totalRecettes),
+    g->addWidget(cdpStatCard(QStringLiteral("trending_up"), cdpTr(trKey("camion_recettes")), state_->money(f.totalRecettes),
                              c.brand, "statRecettes"),
                  1, 0);
-    g->addWidget(cdpStatCard(QStringLiteral("trending_down"), cdpTr(QStringLiteral("camion_depenses")), state_->money(f.totalDepenses),
+    g->addWidget(cdpStatCard(QStringLiteral("trending_down"), cdpTr(trKey("camion_depenses")), state_->money(f.totalDepenses),
                              c.errorRed, "statDepenses"),
                  1, 1);
-    g->addWidget(cdpStatCard(QStringLiteral("account_balance_wallet"), cdpTr(QStringLiteral("camion_resultat")), state_->money(f.resultat()),
+    g->addWidget(cdpStatCard(QStringLiteral("account_balance_wallet"), cdpTr(trKey("camion_resultat")), state_->money(f.resultat()),
                              state_->resultatNegatif() ? c.errorRed : c.brand, "statResultat"),
                  2, 0, 1, 2);
     g->setColumnStretch(0, 1);

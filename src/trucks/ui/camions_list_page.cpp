@@ -36,25 +36,25 @@ CamionsListPage::CamionsListPage(TruckSources sources, Boutique shop, Navigator&
         chips_ << chip;
         chipWidgets << chip;
     };
-    addChip(clpTr(QStringLiteral("compte_client_filter_all")), Theme::brand, std::nullopt, QStringLiteral("camionStatut_all"));
+    addChip(clpTr(trKey("compte_client_filter_all")), Theme::brand, std::nullopt, QStringLiteral("camionStatut_all"));
     for (CamionStatut s : CamionStatuts::all)
         addChip(clpTr(CamionStatuts::labelKey(s)), camionStatutColour(s), s, QStringLiteral("camionStatut_") + CamionStatuts::storedText(s));
     QWidget* panel = ModulePageUi::filterPanel(
         ModulePageUi::filterChipsRow(chipWidgets), [this](const QString& t) { state_->setSearchText(t); },
-        clpTr(QStringLiteral("camion_search_hint")), &search_);
+        clpTr(trKey("camion_search_hint")), &search_);
     panel->setObjectName(QStringLiteral("camionsFilterPanel"));
     if (search_) search_->setObjectName(QStringLiteral("camionsSearch"));
     body->addWidget(panel);
 
     ListStateTexts texts;
     texts.emptyIcon = QStringLiteral("local_shipping");
-    texts.emptyTitle = clpTr(QStringLiteral("camion_empty_list"));
+    texts.emptyTitle = clpTr(trKey("camion_empty_list"));
     QWidget* list = ModulePageUi::modelList(state_->list(), texts, [this](int row) { openRow(row); });
     list->setObjectName(QStringLiteral("camionsList"));
     body->addWidget(list, 1);
 
     ModulePageSetup setup;
-    setup.title = clpTr(QStringLiteral("camions_list"));
+    setup.title = clpTr(trKey("camions_list"));
     setup.shop = state_->shop();
     setup.bottomBar = false;
     frame_ = new ModulePageFrame(nav, setup, content_, this);
@@ -62,7 +62,7 @@ CamionsListPage::CamionsListPage(TruckSources sources, Boutique shop, Navigator&
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame_);
 
-    fab_ = ModulePageUi::fab(clpTr(QStringLiteral("camion_add")), [this] { addCamion(); });
+    fab_ = ModulePageUi::fab(clpTr(trKey("camion_add")), [this] { addCamion(); });
     fab_->setObjectName(QStringLiteral("camionsListFab"));
     fab_->setParent(content_);
     content_->installEventFilter(this);
