@@ -9,11 +9,14 @@
 #include "ui/date_fields.h"
 #include "ui/field_box.h"
 #include "ui/flow_layout.h"
+#include "ui/icons.h"
 #include "ui/form_state.h"
 #include "ui/make_form.h"
 #include "ui/theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -28,6 +31,29 @@ const QString kCofpAutreField = QStringLiteral("categorie_autre");
 const QString kCofpMontantField = QStringLiteral("montant");
 
 QString cofpTr(const QString& key) { return AppTranslations::tr(key); }
+
+// The header's icon on a square tinted with the form's colour.
+class CofpTintedIcon : public QWidget {
+public:
+    CofpTintedIcon(const QString& icon, const QColor& accent) : accent_(accent) {
+        auto* l = new QHBoxLayout(this);
+        l->setContentsMargins(8, 8, 8, 8);
+        l->addWidget(Icons::label(icon, accent, 20, this));
+        setFixedSize(36, 36);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::alpha(accent_, 0.12));
+        p.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+
+private:
+    QColor accent_;
+};
 
 }  // namespace
 
@@ -48,8 +74,18 @@ CamionOperationFormPage::CamionOperationFormPage(TruckSources sources, ToastCent
     auto* hv = new QVBoxLayout(head);
     hv->setContentsMargins(sp.x4, sp.xxl, sp.x4, sp.m);
     hv->setSpacing(sp.xs);
-    hv->addWidget(CheckoutUiTheme::sheetHeader(state_->isDepense() ? QStringLiteral("trending_down") : QStringLiteral("trending_up"),
-                                               cofpTr(state_->headerKey())));
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("sheetHeader"));
+    auto* hh = new QHBoxLayout(header);
+    hh->setContentsMargins(sp.xs, sp.xs, 0, sp.xs);
+    hh->setSpacing(sp.l);
+    hh->addWidget(new CofpTintedIcon(state_->isDepense() ? QStringLiteral("trending_down") : QStringLiteral("trending_up"), accent));
+    auto* title = new QLabel(cofpTr(state_->headerKey()));
+    title->setObjectName(QStringLiteral("sheetHeaderTitle"));
+    title->setWordWrap(true);
+    Theme::setText(title, type.title, 700, Theme::Tone::ink);
+    hh->addWidget(title, 1);
+    hv->addWidget(header);
     auto* truck = new QLabel(state_->camion().displayName());
     truck->setObjectName(QStringLiteral("camionOperationTruck"));
     truck->setTextFormat(Qt::PlainText);
@@ -116,7 +152,6 @@ CamionOperationFormPage::CamionOperationFormPage(TruckSources sources, ToastCent
     scroll->setWidget(body);
     panelLayout()->addWidget(scroll, 1);
     setBody(scroll);
-    Q_UNUSED(accent);
 
     panelLayout()->addWidget(CheckoutUiTheme::sheetActions(
         cofpTr(trKey("cancel")), [this] { close_(); }, [this] { state_->save(); }, cofpTr(trKey("save"))));
