@@ -98,6 +98,16 @@ TEST_F(CamionDetailStateTest, AFailingLiveQueryGivesItsTextAndARetryThatListensA
     waitOrFail([&] { return !s->loading() && !s->failure() && s->operations().size() == 1; }, "the operations after the retry");
 }
 
+TEST_F(CamionDetailStateTest, AFailedBalanceReadKeepsTheLastOne) {
+    const Camion truck = addTruck("AB-123");
+    stored("o1", truck, "recette", "transport", 100000, 3);
+    auto s = opened(truck);
+    world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::Unavailable, "down"));
+    auto refreshing = s->refreshSolde();
+    waitOrFail([&] { return refreshing.isReady(); }, "the failed read");
+    EXPECT_EQ(s->totalRecettes(), 100000);
+}
+
 TEST_F(CamionDetailStateTest, TheActionsFollowTheRights) {
     const Camion truck = addTruck("AB-123");
     auto s = opened(truck);
