@@ -22,10 +22,12 @@ struct TruckNavigator : Navigator {
     std::optional<std::any> answer;
     QPointer<QObject> top;
     int backs = 0;
+    ~TruckNavigator() override { delete top.data(); }
     void push(const QString& route, const docdb::Map&) override { opened << route; }
     void pushOpening(ScreenOpening opening) override {
         opened << opening.name;
         if (auto* a = opening.routeArgs<CamionDetailArgs>()) lastDetail = *a;
+        delete top.data();
         top = new QObject;
     }
     QCoro::Task<void> present(ScreenOpening opening) override {

@@ -60,7 +60,6 @@ struct StackNavigator : Navigator {
     }
 };
 
-namespace R = renders;
 
 class TrucksMilestoneTest : public TrucksUiFixture {
 protected:
