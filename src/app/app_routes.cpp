@@ -59,6 +59,7 @@
 #include "shell/screens_face.h"
 #include "shell/ui/shell_screens.h"
 #include "stock/ui/stock_screens.h"
+#include "trucks/ui/trucks_routes.h"
 #include "suppliers/internet_probe.h"
 #include "purchase_orders/ui/purchase_orders_screens.h"
 #include "stock_control/ui/stock_control_screens.h"
@@ -274,6 +275,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
                                                     std::make_shared<const SaleWrite>(saleWriteOf(ctx)), till, ctx.http},
                             scanner),
         dashboardScreens(dashboardSources(ctx, d.window), ctx.toasts),
+        {QStringLiteral("trucks"), [&] { registerTrucksRoutes(TruckSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.toasts); }},
         shellScreens(),  // last: its placeholders take only the drawer routes no area opens
     };
     // A new wiring (each test's) opens every route afresh; a route two areas open is refused.

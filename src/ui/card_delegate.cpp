@@ -112,7 +112,9 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const QFontMetrics sfm(subtitleFont());
     int right = content.right();
     if (!trailing.isEmpty() || !badge.isEmpty()) {
-        const int trailingWidth = trailing.isEmpty() ? 0 : tfm.horizontalAdvance(trailing);
+        // A pixel of slack: a glyph from a fallback font (the minus sign U+2212) measures a
+        // fraction wider in eliding than in advancing, which cut the amount short.
+        const int trailingWidth = trailing.isEmpty() ? 0 : tfm.horizontalAdvance(trailing) + 2;
         const int badgeWidth = badge.isEmpty() ? 0 : QFontMetrics(pillFont()).horizontalAdvance(badge) + 20;
         const int column = qMin(qMax(trailingWidth, badgeWidth), content.width() / 2);
         const QRect col(content.right() - column + 1, content.top(), column, content.height());

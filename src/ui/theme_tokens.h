@@ -53,6 +53,12 @@ struct Colors {
     QColor charcoal;        // the customer display's welcome
     QColor mist;            // the customer display's background
     QColor amber;           // a reserved table's tag
+    // A truck's status: its list icon, label and filter chip.
+    QColor truckActif;
+    QColor truckEnPanne;
+    QColor truckMaintenance;
+    QColor truckHorsService;
+    QColor truckVendu;
 };
 
 // Corner radii in pixels.

@@ -6,12 +6,17 @@
 #include "docdb/local_client.h"
 #include "docdb/types.h"
 #include "order_management/retour_defectueux_sheet.h"
+#include "session/entreprise_keys.h"
+#include "session/session_user.h"
+#include "session/utilisateur.h"
 #include "shell/shell_routes.h"
 #include "stock_control/ui/retour_defectueux_page.h"
 #include "stock_control/ui/retour_defectueux_sheet_page.h"
+#include "support/nowhere_nav.h"
 #include "support/wait_until.h"
 #include "support/session_world.h"
 #include "support/todays_menus.h"
+#include "trucks/ui/camions_dashboard_page.h"
 #include "ui/route_table.h"
 
 #include <gtest/gtest.h>
@@ -84,4 +89,28 @@ TEST(AppRoutes, TheOrderScreensReturnsOpenTheRealSheetAndPage) {
     EXPECT_TRUE(qobject_cast<RetourDefectueuxSheetPage*>(nav.page.get())) << "the returns' sheet, not the placeholder";
     std::unique_ptr<QWidget> page(RouteTable::build(ModuleRoutes::retourDefectueux, ModuleArgs::forShop(shop), nav));
     EXPECT_TRUE(qobject_cast<RetourDefectueuxPage*>(page.get()));
+}
+
+// The drawer's truck entry opens the fleet's dashboard, no longer a placeholder, for a shop whose
+// enterprise has the module on.
+TEST(AppRoutes, TheTruckEntryOpensTheFleetDashboard) {
+    TestWorld world;
+    useSession(world);
+    declareApplicationIndexes(*world.local);
+    Utilisateur owner;
+    owner.id = "u1";
+    owner.nom = "Awa";
+    owner.role = "Administrateur";
+    owner.entreprise = docdb::Map{{"id", "E1"}};
+    owner.boutique = docdb::Map{{"id", "B1"}};
+    LocalSession::setSessionUser(world.kv(), owner);
+    AppTestParts parts{deviceOf(world)};
+    const auto wiring = registerAppRoutes(appContextForTests(parts, *world.reach));
+    Boutique shop;
+    shop.id = "B1";
+    shop.nom = "Boutique Kaloum";
+    shop.entreprise = docdb::Map{{"id", "E1"}, {EntrepriseKeys::moduleCamions, true}};
+    NowhereNav nav;
+    std::unique_ptr<QWidget> page(RouteTable::build(ModuleRoutes::camionsDashboard, ModuleArgs::forShop(shop), nav));
+    EXPECT_TRUE(qobject_cast<CamionsDashboardPage*>(page.get())) << "the fleet's dashboard, not the placeholder";
 }
