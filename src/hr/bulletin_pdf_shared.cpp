@@ -174,31 +174,31 @@ pdf::BlockPtr field(const BulletinPdfContext& ctx, const QString& labelKey, cons
 
 pdf::BlockPtr employeeBlock(const BulletinPdfContext& ctx) {
     const Employer& e = ctx.bulletin.employe;
-    const BlockPtr left = pdf::column({field(ctx, QStringLiteral("name"), e.nom, true),
-                                       field(ctx, QStringLiteral("position"), e.poste.value_or(QString())),
-                                       field(ctx, QStringLiteral("department"), e.departement.value_or(QString())),
-                                       field(ctx, QStringLiteral("matricule"), e.matricule.value_or(QString()))});
-    std::vector<BlockPtr> right{field(ctx, QStringLiteral("contract_type"), e.typeContrat.value_or(QString()))};
-    if (e.dateEngagement) right.push_back(field(ctx, QStringLiteral("engagement_date"), fmtDate(*e.dateEngagement)));
-    right.push_back(field(ctx, QStringLiteral("work_time"), e.tempsTravail.value_or(QString())));
-    if (e.nomBanque && !e.nomBanque->isEmpty()) right.push_back(field(ctx, QStringLiteral("bank"), *e.nomBanque));
+    const BlockPtr left = pdf::column({field(ctx, trKey("name"), e.nom, true),
+                                       field(ctx, trKey("position"), e.poste.value_or(QString())),
+                                       field(ctx, trKey("department"), e.departement.value_or(QString())),
+                                       field(ctx, trKey("matricule"), e.matricule.value_or(QString()))});
+    std::vector<BlockPtr> right{field(ctx, trKey("contract_type"), e.typeContrat.value_or(QString()))};
+    if (e.dateEngagement) right.push_back(field(ctx, trKey("engagement_date"), fmtDate(*e.dateEngagement)));
+    right.push_back(field(ctx, trKey("work_time"), e.tempsTravail.value_or(QString())));
+    if (e.nomBanque && !e.nomBanque->isEmpty()) right.push_back(field(ctx, trKey("bank"), *e.nomBanque));
     const BlockPtr columns = pdf::row({{left, 1}, {pdf::column(std::move(right)), 1}}, pdf::VAlign::Top, 24);
-    if (ctx.layout.framedEmployee()) return sectionBox(ctx, QStringLiteral("employee_info"), columns);
-    return pdf::column({sectionLabel(ctx, QStringLiteral("employee_info")), pdf::space(8), columns});
+    if (ctx.layout.framedEmployee()) return sectionBox(ctx, trKey("employee_info"), columns);
+    return pdf::column({sectionLabel(ctx, trKey("employee_info")), pdf::space(8), columns});
 }
 
 std::vector<std::pair<QString, QString>> metricItems(const BulletinPdfContext& ctx) {
     const Bulletin& b = ctx.bulletin;
-    return {{bpsT(QStringLiteral("hours_worked_short")), hoursLabel(b.heuresTravaillees)},
-            {bpsT(QStringLiteral("hours_sup_short")), hoursLabel(b.heuresSupplementaires)},
-            {bpsT(QStringLiteral("paid_leave")), QString::number(b.congesPayes) + QLatin1Char(' ') + bpsT(QStringLiteral("days_short"))},
-            {bpsT(QStringLiteral("status")), bpsT(b.isValide() ? QStringLiteral("validated") : QStringLiteral("draft"))}};
+    return {{bpsT(trKey("hours_worked_short")), hoursLabel(b.heuresTravaillees)},
+            {bpsT(trKey("hours_sup_short")), hoursLabel(b.heuresSupplementaires)},
+            {bpsT(trKey("paid_leave")), QString::number(b.congesPayes) + QLatin1Char(' ') + bpsT(trKey("days_short"))},
+            {bpsT(trKey("status")), bpsT(b.isValide() ? trKey("validated") : trKey("draft"))}};
 }
 
 pdf::BlockPtr linesTable(const BulletinPdfContext& ctx) {
-    const QStringList header{bpsT(QStringLiteral("label")).toUpper(), bpsT(QStringLiteral("base")).toUpper(),
-                             bpsT(QStringLiteral("rate")).toUpper(), bpsT(QStringLiteral("gain")).toUpper(),
-                             bpsT(QStringLiteral("deduction")).toUpper()};
+    const QStringList header{bpsT(trKey("label")).toUpper(), bpsT(trKey("base")).toUpper(),
+                             bpsT(trKey("rate")).toUpper(), bpsT(trKey("gain")).toUpper(),
+                             bpsT(trKey("deduction")).toUpper()};
     std::vector<QStringList> rows;
     for (const LigneBulletin& l : ctx.bulletin.lignes)
         rows.push_back({txt(l.libelle), baseLabel(ctx, l), rateLabel(ctx, l), l.gain > 0 ? ctx.fmt(l.gain) : QStringLiteral("-"),
@@ -224,27 +224,27 @@ pdf::BlockPtr linesTable(const BulletinPdfContext& ctx) {
     rate.fitContent = std::any_of(ctx.bulletin.lignes.begin(), ctx.bulletin.lignes.end(), bpsOvertime);
     const BlockPtr table = pdf::table({{3.4, Align::Left}, {1.2, Align::Right}, rate, {1.2, Align::Right}, {1.2, Align::Right}},
                                       header, std::move(rows), st);
-    return pdf::column({pdf::together(pdf::column({sectionLabel(ctx, QStringLiteral("payroll_details")), pdf::space(10)})), table});
+    return pdf::column({pdf::together(pdf::column({sectionLabel(ctx, trKey("payroll_details")), pdf::space(10)})), table});
 }
 
 pdf::BlockPtr ytdBlock(const BulletinPdfContext& ctx) {
-    return pdf::text(bpsT(QStringLiteral("payslip_ytd")) + QStringLiteral(": ") + ctx.fmt(ctx.bulletin.ytdNet.value_or(0)),
+    return pdf::text(bpsT(trKey("payslip_ytd")) + QStringLiteral(": ") + ctx.fmt(ctx.bulletin.ytdNet.value_or(0)),
                      ctx.style(9, std::nullopt, true), Align::Right);
 }
 
 pdf::BlockPtr absencesBlock(const BulletinPdfContext& ctx) {
-    std::vector<BlockPtr> lines{sectionLabel(ctx, QStringLiteral("absences_and_leave")), pdf::space(8)};
+    std::vector<BlockPtr> lines{sectionLabel(ctx, trKey("absences_and_leave")), pdf::space(8)};
     for (const Absence& a : ctx.bulletin.absences) {
         const QString text = txt(tr(TypeAbsences::labelKey(a.type))) + QStringLiteral("  |  ") + fmtDate(a.dateDebut) +
                              QStringLiteral(" - ") + fmtDate(a.dateFin) + QStringLiteral("  |  ") +
-                             QString::number(a.nombreJours()) + QLatin1Char(' ') + bpsT(QStringLiteral("days_short"));
+                             QString::number(a.nombreJours()) + QLatin1Char(' ') + bpsT(trKey("days_short"));
         lines.push_back(pdf::padded(pdf::text(text, ctx.style(9, ctx.muted())), QMarginsF(0, 0, 0, 4)));
     }
     return pdf::column(std::move(lines));
 }
 
 pdf::BlockPtr noteBlock(const BulletinPdfContext& ctx) {
-    return pdf::column({sectionLabel(ctx, QStringLiteral("comment")), pdf::space(6),
+    return pdf::column({sectionLabel(ctx, trKey("comment")), pdf::space(6),
                         pdf::text(txt(ctx.bulletin.commentaire.value_or(QString())), ctx.style(9, ctx.muted()))});
 }
 

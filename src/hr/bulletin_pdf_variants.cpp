@@ -9,11 +9,11 @@ namespace {
 QString bpvT(const QString& key) { return txt(tr(key)); }
 
 QString bpvPeriodLine(const BulletinPdfContext& ctx, const QString& joint) {
-    return bpvT(QStringLiteral("period")) + QStringLiteral("  ") + ctx.bulletin.periode + joint +
+    return bpvT(trKey("period")) + QStringLiteral("  ") + ctx.bulletin.periode + joint +
            QString::number(ctx.bulletin.annee);
 }
 QString bpvEditionLine(const BulletinPdfContext& ctx) {
-    return bpvT(QStringLiteral("edition_date")) + QStringLiteral("  ") + fmtDate(ctx.bulletin.dateBulletin);
+    return bpvT(trKey("edition_date")) + QStringLiteral("  ") + fmtDate(ctx.bulletin.dateBulletin);
 }
 
 // The logo and the gap after it, only when there is a logo.
@@ -51,7 +51,7 @@ pdf::BlockPtr bpvHeaderTopBand(const BulletinPdfContext& ctx) {
     std::vector<pdf::RowItem> band;
     bpvAddLogo(ctx, band, 44, 12);
     band.push_back({pdf::text(txt(ctx.nom), ctx.style(12, Qt::white, true)), 1});
-    band.push_back({pdf::text(bpvT(QStringLiteral("payslip")), ctx.style(11, Qt::white, true))});
+    band.push_back({pdf::text(bpvT(trKey("payslip")), ctx.style(11, Qt::white, true))});
     const pdf::BlockPtr bandBox = pdf::box(pdf::padded(pdf::row(std::move(band), pdf::VAlign::Center), QMarginsF(16, 10, 16, 10)),
                                            pdf::BoxStyle{Qt::transparent, 0, ctx.accent(), 0, 0});
     const pdf::BlockPtr meta = pdf::row({{pdf::text(bpvPeriodLine(ctx, QStringLiteral("/")), ctx.style(9, ctx.muted())), 1},
@@ -62,7 +62,7 @@ pdf::BlockPtr bpvHeaderTopBand(const BulletinPdfContext& ctx) {
 
 pdf::BlockPtr bpvHeaderSplit(const BulletinPdfContext& ctx) {
     const pdf::BlockPtr left =
-        pdf::column({pdf::text(bpvT(QStringLiteral("payslip")), ctx.style(24, std::nullopt, true)), pdf::space(8), companyInfo(ctx)});
+        pdf::column({pdf::text(bpvT(trKey("payslip")), ctx.style(24, std::nullopt, true)), pdf::space(8), companyInfo(ctx)});
     const pdf::BlockPtr right = pdf::box(payslipMeta(ctx, pdf::Align::Left), pdf::BoxStyle{ctx.line(), 1, Qt::transparent, 0, 12});
     return pdf::row({{left, 3}, {pdf::space(0), 0, 20}, {right, 2}});
 }
@@ -110,12 +110,12 @@ pdf::BlockPtr bpvMetricsPills(const BulletinPdfContext& ctx) {
 
 pdf::BlockPtr bpvTotalsRight(const BulletinPdfContext& ctx) {
     const pdf::BlockPtr net =
-        pdf::padded(pdf::row({{pdf::text(bpvT(QStringLiteral("net_payable")), ctx.style(12, std::nullopt, true)), 1},
+        pdf::padded(pdf::row({{pdf::text(bpvT(trKey("net_payable")), ctx.style(12, std::nullopt, true)), 1},
                               {pdf::text(ctx.fmt(ctx.net), ctx.style(14, std::nullopt, true), pdf::Align::Right)}},
                              pdf::VAlign::Center, 8),
                     QMarginsF(0, 10, 0, 4));
-    const pdf::BlockPtr column = pdf::column({totalLine(ctx, bpvT(QStringLiteral("total_gains")), ctx.fmt(ctx.totalGains)),
-                                              totalLine(ctx, bpvT(QStringLiteral("total_deductions")), ctx.fmt(ctx.totalDeductions)),
+    const pdf::BlockPtr column = pdf::column({totalLine(ctx, bpvT(trKey("total_gains")), ctx.fmt(ctx.totalGains)),
+                                              totalLine(ctx, bpvT(trKey("total_deductions")), ctx.fmt(ctx.totalDeductions)),
                                               pdf::rule(0.5, ctx.ink()), net});
     return pdf::row({{pdf::flexSpace()}, {column, 0, 260}});
 }
@@ -123,9 +123,9 @@ pdf::BlockPtr bpvTotalsRight(const BulletinPdfContext& ctx) {
 pdf::BlockPtr bpvTotalsFullBar(const BulletinPdfContext& ctx) {
     const pdf::TextStyle white = ctx.style(9, Qt::white);
     const pdf::BlockPtr left =
-        pdf::column({pdf::text(bpvT(QStringLiteral("total_gains")) + QStringLiteral(": ") + ctx.fmt(ctx.totalGains), white),
-                     pdf::text(bpvT(QStringLiteral("total_deductions")) + QStringLiteral(": ") + ctx.fmt(ctx.totalDeductions), white)});
-    const pdf::BlockPtr net = pdf::text(bpvT(QStringLiteral("net_payable")) + QStringLiteral(": ") + ctx.fmt(ctx.net),
+        pdf::column({pdf::text(bpvT(trKey("total_gains")) + QStringLiteral(": ") + ctx.fmt(ctx.totalGains), white),
+                     pdf::text(bpvT(trKey("total_deductions")) + QStringLiteral(": ") + ctx.fmt(ctx.totalDeductions), white)});
+    const pdf::BlockPtr net = pdf::text(bpvT(trKey("net_payable")) + QStringLiteral(": ") + ctx.fmt(ctx.net),
                                         ctx.style(14, Qt::white, true), pdf::Align::Right);
     return pdf::box(pdf::padded(pdf::row({{left, 1}, {net}}, pdf::VAlign::Center, 12), QMarginsF(16, 12, 16, 12)),
                     pdf::BoxStyle{Qt::transparent, 0, ctx.accent(), 0, 0});
@@ -133,13 +133,13 @@ pdf::BlockPtr bpvTotalsFullBar(const BulletinPdfContext& ctx) {
 
 pdf::BlockPtr bpvTotalsBoxed(const BulletinPdfContext& ctx) {
     const pdf::BlockPtr netBand = pdf::box(
-        pdf::padded(pdf::row({{pdf::text(bpvT(QStringLiteral("net_payable")), ctx.style(12, std::nullopt, true)), 1},
+        pdf::padded(pdf::row({{pdf::text(bpvT(trKey("net_payable")), ctx.style(12, std::nullopt, true)), 1},
                               {pdf::text(ctx.fmt(ctx.net), ctx.style(14, std::nullopt, true), pdf::Align::Right)}},
                              pdf::VAlign::Center, 8),
                     QMarginsF(4, 8, 4, 8)),
         pdf::BoxStyle{Qt::transparent, 0, ctx.surface(), 0, 0});
-    const pdf::BlockPtr inner = pdf::column({totalLine(ctx, bpvT(QStringLiteral("total_gains")), ctx.fmt(ctx.totalGains)),
-                                             totalLine(ctx, bpvT(QStringLiteral("total_deductions")), ctx.fmt(ctx.totalDeductions)),
+    const pdf::BlockPtr inner = pdf::column({totalLine(ctx, bpvT(trKey("total_gains")), ctx.fmt(ctx.totalGains)),
+                                             totalLine(ctx, bpvT(trKey("total_deductions")), ctx.fmt(ctx.totalDeductions)),
                                              pdf::space(8), netBand});
     return pdf::row({{pdf::flexSpace()}, {pdf::box(inner, pdf::BoxStyle{ctx.accent(), 1, Qt::transparent, 0, 14}), 0, 280}});
 }
@@ -153,9 +153,9 @@ pdf::BlockPtr bpvTotalsTable(const BulletinPdfContext& ctx) {
     st.rowFill = [fill = ctx.surface()](int row) { return row == 2 ? fill : QColor(); };
     st.cellBold = [](int row, int) { return row == 2; };
     return pdf::table({{2, pdf::Align::Left}, {1, pdf::Align::Right}}, {},
-                      {{bpvT(QStringLiteral("total_gains")), ctx.fmt(ctx.totalGains)},
-                       {bpvT(QStringLiteral("total_deductions")), ctx.fmt(ctx.totalDeductions)},
-                       {bpvT(QStringLiteral("net_payable")), ctx.fmt(ctx.net)}},
+                      {{bpvT(trKey("total_gains")), ctx.fmt(ctx.totalGains)},
+                       {bpvT(trKey("total_deductions")), ctx.fmt(ctx.totalDeductions)},
+                       {bpvT(trKey("net_payable")), ctx.fmt(ctx.net)}},
                       st);
 }
 }  // namespace
@@ -173,12 +173,12 @@ pdf::BlockPtr companyInfo(const BulletinPdfContext& ctx, pdf::Align align) {
         lines.push_back(pdf::text(txt(ctx.adresse), ctx.style(9, ctx.muted()), align));
     }
     if (!ctx.telephone.isEmpty())
-        lines.push_back(pdf::text(bpvT(QStringLiteral("phone")) + QStringLiteral("  ") + ctx.telephone, ctx.style(9, ctx.muted()), align));
+        lines.push_back(pdf::text(bpvT(trKey("phone")) + QStringLiteral("  ") + ctx.telephone, ctx.style(9, ctx.muted()), align));
     return pdf::column(std::move(lines), align);
 }
 
 pdf::BlockPtr payslipMeta(const BulletinPdfContext& ctx, pdf::Align align) {
-    return pdf::column({pdf::text(bpvT(QStringLiteral("payslip")), ctx.style(20, std::nullopt, true, 0.5), align), pdf::space(6),
+    return pdf::column({pdf::text(bpvT(trKey("payslip")), ctx.style(20, std::nullopt, true, 0.5), align), pdf::space(6),
                         pdf::text(bpvPeriodLine(ctx, QStringLiteral(" / ")), ctx.style(10, ctx.muted()), align),
                         pdf::text(bpvEditionLine(ctx), ctx.style(9, ctx.muted()), align)},
                        align);

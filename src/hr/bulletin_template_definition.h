@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QtGlobal>
 
 // How the payslip's page head, lines table, totals and key figures are drawn; values in the
 // order the picker lists them (nothing stores them).
