@@ -33,7 +33,7 @@ constexpr int kEmployees = 500;
 constexpr int kShops = 5;
 constexpr int kEntries = 22;
 constexpr int kYear = 2026;
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
 const QString kEntreprise = QStringLiteral("E1");
 const QString kMarch = QStringLiteral("03");
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/app_translations.h"
 #include "hr/bulletin.h"
 #include "hr/employer.h"
 #include "hr/hr_sources.h"
@@ -33,8 +34,8 @@ class BulletinGeneratorService {
 public:
     explicit BulletinGeneratorService(HrSources sources);
 
-    static inline const QString settingsInvalidKey = QStringLiteral("payroll_settings_invalid");
-    static inline const QString periodInvalidKey = QStringLiteral("payslip_period_invalid");
+    static inline const QString settingsInvalidKey = trKey("payroll_settings_invalid");
+    static inline const QString periodInvalidKey = trKey("payslip_period_invalid");
 
     // The employee's payslip of the month ("01" to "12", stored as given). Before anything is
     // written it throws dorvik::Error invalid-argument "payslip_period_invalid" for a month that

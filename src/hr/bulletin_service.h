@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "foundation/app_translations.h"
 #include "hr/bulletin.h"
 #include "hr/hr_sources.h"
 
@@ -22,7 +23,7 @@ public:
     bool canValidate() const;
 
     // The refusal of a second payslip for the same employee and month.
-    static inline const QString alreadyExistsKey = QStringLiteral("payslip_already_exists");
+    static inline const QString alreadyExistsKey = trKey("payslip_already_exists");
 
     // "<employer_id>_<annee>_<MM>", the month on two digits whatever the text's padding.
     static QString idFor(const QString& employerId, int annee, int mois);

@@ -33,6 +33,8 @@ const docdb::IndexTable& hrIndexes() {
               EmpK::compteUtilisateurId}},
             {CtrK::collection, {CtrK::entrepriseId, CtrK::employerId, CtrK::actif, CtrK::dateEffet}},
             {AudK::collection, {AudK::entrepriseId}},
+            // Payslips carry the employee's whole copy and their lines: only what is queried.
+            {HrBK::collection, {HrBK::entrepriseId, HrBK::employerId, HrBK::annee, HrBK::periode, HrBK::statut, HrBK::dateBulletin}},
         },
         {
             // Employees and contracts.
