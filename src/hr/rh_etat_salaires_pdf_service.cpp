@@ -7,7 +7,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "hr/bulletin.h"
-#include "hr/bulletin_keys.h"
+#include "hr/bulletin_service.h"
 #include "hr/employer_keys.h"
 #include "hr/employer_service.h"
 #include "pdf/file_handle_api.h"
@@ -59,11 +59,8 @@ QCoro::Task<void> RhEtatSalairesPdfService::printOrShare(int annee, Boutique bou
 
 QCoro::Task<std::vector<EtatSalaireLigne>> RhEtatSalairesPdfService::buildLignes(int annee, QString boutiqueId,
                                                                                  QString entrepriseId, QString periode) const {
-    namespace BK = BulletinKeys;
-    auto payslipsRead = getQueryOfflineSafe(s_.guard, s_.db.collection(BK::collection)
-                                                          .where(BK::entrepriseId, docdb::Filter::Op::Eq, entrepriseId)
-                                                          .where(BK::annee, docdb::Filter::Op::Eq, annee)
-                                                          .where(BK::periode, docdb::Filter::Op::Eq, periode));
+    auto payslipsRead =
+        getQueryOfflineSafe(s_.guard, BulletinService(s_).paginateByEntreprise(entrepriseId, annee, std::nullopt, periode));
     const docdb::QuerySnapshot payslips = co_await payslipsRead;
     const int year = s_.clock.now().date().year();
     std::vector<EtatSalaireLigne> out;
