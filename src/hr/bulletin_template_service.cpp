@@ -9,9 +9,9 @@
 #include "hr/bulletin_templates.h"
 #include "hr/hr_rights.h"
 #include "session/boutique.h"
+#include "session/entreprise.h"
 #include "session/entreprise_keys.h"
 
-#include <QTimeZone>
 
 namespace {
 const QString kTplEntrepriseKey = QStringLiteral("entreprise");
@@ -60,19 +60,32 @@ QCoro::Task<void> BulletinTemplateService::saveForEntreprise(QString entrepriseI
         throw dorvik::Error(dorvik::Code::InvalidArgument, QStringLiteral("rh_no_entreprise_warning"),
                             tr(QStringLiteral("rh_no_entreprise_warning")));
     const int id = BulletinTemplates::byId(layoutId).id;
+    const docdb::DocumentReference company = s_.db.collection(Collections::entreprises).doc(entrepriseId);
+    auto companyRead = getDocOfflineSafe(s_.guard, company);
+    const docdb::DocumentSnapshot stored = co_await companyRead;
     auto shopsRead = getQueryOfflineSafe(
         s_.guard, s_.db.collection(Collections::boutiques).where(records::entrepriseIdPath, docdb::Filter::Op::Eq, entrepriseId));
     const docdb::QuerySnapshot shops = co_await shopsRead;
 
+    // The shops' copy is the company's record with the new choice: a copy that follows its
+    // company is what the shared server lets a payroll manager write into a shop.
+    std::optional<docdb::Map> copy;
+    if (stored.exists()) {
+        try {
+            Entreprise record = Entreprise::fromJson(entrepriseId, stored.data());
+            record.modeleBulletin = id;
+            copy = record.toJson();
+        } catch (const records::RecordError&) {
+            copy.reset();  // a company without its name: only the choice is set in each copy
+        }
+    }
     std::vector<docdb::WriteBatch> batches(1, s_.db.batch());
-    batches.back().update(s_.db.collection(Collections::entreprises).doc(entrepriseId),
-                          docdb::Map{{EntrepriseKeys::modeleBulletin, id}});
+    batches.back().update(company, docdb::Map{{EntrepriseKeys::modeleBulletin, id}});
     for (const docdb::DocumentSnapshot& shop : shops.docs()) {
         if (batches.back().size() >= kWritesPerBatch) batches.push_back(s_.db.batch());
-        // The copy's other entries stay; a shop without a company map gets one.
-        const docdb::Map patch = shop.data().value(kTplEntrepriseKey).isMap()
-                                     ? docdb::Map{{kTplEntrepriseKey + QLatin1Char('.') + EntrepriseKeys::modeleBulletin, id}}
-                                     : docdb::Map{{kTplEntrepriseKey, docdb::Map{{EntrepriseKeys::modeleBulletin, id}}}};
+        const docdb::Map patch =
+            copy ? docdb::Map{{kTplEntrepriseKey, *copy}}
+                 : docdb::Map{{kTplEntrepriseKey + QLatin1Char('.') + EntrepriseKeys::modeleBulletin, id}};
         batches.back().update(s_.db.collection(Collections::boutiques).doc(shop.id()), patch);
     }
     for (docdb::WriteBatch& batch : batches) {

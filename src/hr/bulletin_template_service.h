@@ -26,7 +26,8 @@ public:
     // The company document's choice; 1 when it is missing or cannot be read.
     QCoro::Task<BulletinTemplateDefinition> resolveForEntreprise(QString entrepriseId) const;
     // Needs gererBulletins. The company document and every shop's copy in one batch (batches of
-    // 450 writes when the company has more shops); an id outside 1 to 10 stores 1. Fails with
+    // 450 writes when the company has more shops), each copy rewritten from the company's record
+    // with the choice; an id outside 1 to 10 stores 1. Fails with
     // "rh_no_entreprise_warning" without a company id, with the shops' read error, or with the
     // batch's refusal when it came within the bounded wait.
     QCoro::Task<void> saveForEntreprise(QString entrepriseId, int layoutId) const;

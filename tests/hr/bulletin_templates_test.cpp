@@ -105,6 +105,8 @@ TEST_F(BulletinTemplatesTest, SavingALayoutWritesTheCompanyAndEveryShopCopyNorma
     }
     EXPECT_EQ(shopModele(stored(QStringLiteral("boutiques/B3"))), Value(4)) << "another company's shop";
 
+    // A company the shops cannot copy (no name) gets only its choice set in each copy.
+    set(QStringLiteral("entreprises/E1"), Map{{"modele_bulletin", 4}});
     await(service().saveForEntreprise(QStringLiteral("E1"), 7));
     EXPECT_EQ(modeleIn(QStringLiteral("entreprises/E1")), Value(7));
     EXPECT_EQ(shopModele(stored(QStringLiteral("boutiques/B2"))), Value(7));
