@@ -55,7 +55,8 @@ bool owns(const Caller& caller, const QString& path, const docdb::Map& data, con
     switch (rule.scope) {
     case Scope::Entreprise: return idAt(data, rule.field) == caller.entrepriseId;
     case Scope::Boutique: return shopBelongs(caller, idAt(data, rule.field), read);
-    case Scope::EntrepriseDocument: return p.collection == QLatin1String("entreprises") && p.id == caller.entrepriseId;
+    // Any top-level collection whose documents are named after their enterprise, not only "entreprises".
+    case Scope::EntrepriseDocument: return !p.collection.contains(QLatin1Char('/')) && p.id == caller.entrepriseId;
     case Scope::BoutiqueDocument: return shopBelongs(caller, p.id, read);
     case Scope::Owner: return !caller.uid.isEmpty() && idAt(data, rule.field) == caller.uid;
     case Scope::SignedIn: return true;

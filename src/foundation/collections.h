@@ -87,7 +87,7 @@ inline const QString camions = QStringLiteral("camions");
 inline const QString camionOperations = QStringLiteral("camion_operations");
 inline const QString camionSettings = QStringLiteral("camion_settings");
 // Human resources of an enterprise: employees, their contracts, time entries, absences, leave,
-// bonuses and the trail of HR changes.
+// bonuses, payslips, the payroll settings and the trail of HR changes.
 inline const QString employes = QStringLiteral("employes");
 inline const QString contratsEmployes = QStringLiteral("contrats_employes");
 inline const QString pointages = QStringLiteral("pointages");
@@ -95,4 +95,6 @@ inline const QString absences = QStringLiteral("absences");
 inline const QString conges = QStringLiteral("conges");
 inline const QString primes = QStringLiteral("primes");
 inline const QString rhAuditEvents = QStringLiteral("rh_audit_events");
+inline const QString bulletins = QStringLiteral("bulletins");
+inline const QString rhComplianceConfig = QStringLiteral("rh_compliance_config");
 }  // namespace Collections

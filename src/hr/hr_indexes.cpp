@@ -1,6 +1,7 @@
 #include "hr/hr_indexes.h"
 
 #include "hr/absence_keys.h"
+#include "hr/bulletin_keys.h"
 #include "hr/conge_keys.h"
 #include "hr/contrat_employer_keys.h"
 #include "hr/employer_keys.h"
@@ -14,6 +15,7 @@ namespace HrPK = PointageKeys;
 namespace HrAK = AbsenceKeys;
 namespace HrCK = CongeKeys;
 namespace HrPRK = PrimeKeys;
+namespace HrBK = BulletinKeys;
 }  // namespace
 
 const docdb::IndexTable& hrIndexes() {
@@ -31,6 +33,8 @@ const docdb::IndexTable& hrIndexes() {
               EmpK::compteUtilisateurId}},
             {CtrK::collection, {CtrK::entrepriseId, CtrK::employerId, CtrK::actif, CtrK::dateEffet}},
             {AudK::collection, {AudK::entrepriseId}},
+            // Payslips carry the employee's whole copy and their lines: only what is queried.
+            {HrBK::collection, {HrBK::entrepriseId, HrBK::employerId, HrBK::annee, HrBK::periode, HrBK::statut, HrBK::dateBulletin}},
         },
         {
             // Employees and contracts.
@@ -84,6 +88,23 @@ const docdb::IndexTable& hrIndexes() {
             {HrPRK::collection, {{HrPRK::entrepriseId}, {HrPRK::employerId}, {HrPRK::annee}, {HrPRK::periode}, {HrPRK::statut}}},
             {HrPRK::collection, {{HrPRK::bulletinId}, {HrPRK::statut}}},
             {HrPRK::collection, {{HrPRK::entrepriseId}, {HrPRK::bulletinId}, {HrPRK::statut}}},
+            // The payroll's reads: an employee's approved absences and leave of a month.
+            {HrAK::collection, {{HrAK::employerId}, {HrAK::status}, {HrAK::dateDebut}}},
+            {HrAK::collection, {{HrAK::entrepriseId}, {HrAK::employerId}, {HrAK::status}, {HrAK::dateDebut}}},
+            {HrCK::collection, {{HrCK::employerId}, {HrCK::statut}, {HrCK::dateDebut}}},
+            {HrCK::collection, {{HrCK::entrepriseId}, {HrCK::employerId}, {HrCK::statut}, {HrCK::dateDebut}}},
+            // Payslips of a company's month, of a company's employee latest first, of an
+            // employee latest first, validated of a year, and of one month.
+            {HrBK::collection, {{HrBK::entrepriseId}, {HrBK::annee}, {HrBK::periode}}},
+            {HrBK::collection,
+             {{HrBK::entrepriseId}, {HrBK::employerId}, {HrBK::annee, HrIndexMode::Descending}, {HrBK::periode, HrIndexMode::Descending}}},
+            {HrBK::collection, {{HrBK::entrepriseId}, {HrBK::annee, HrIndexMode::Descending}, {HrBK::periode, HrIndexMode::Descending}}},
+            {HrBK::collection, {{HrBK::employerId}, {HrBK::dateBulletin, HrIndexMode::Descending}}},
+            {HrBK::collection, {{HrBK::entrepriseId}, {HrBK::employerId}, {HrBK::dateBulletin, HrIndexMode::Descending}}},
+            {HrBK::collection, {{HrBK::employerId}, {HrBK::annee}, {HrBK::statut}}},
+            {HrBK::collection, {{HrBK::entrepriseId}, {HrBK::employerId}, {HrBK::annee}, {HrBK::statut}}},
+            {HrBK::collection, {{HrBK::employerId}, {HrBK::annee}, {HrBK::periode}}},
+            {HrBK::collection, {{HrBK::entrepriseId}, {HrBK::employerId}, {HrBK::annee}, {HrBK::periode}}},
         },
     };
     return table;

@@ -1,6 +1,7 @@
 #include "hr/hr_module.h"
 
 #include "hr/absence_keys.h"
+#include "hr/bulletin_keys.h"
 #include "hr/conge_keys.h"
 #include "hr/contrat_employer_keys.h"
 #include "hr/employer_keys.h"
@@ -8,6 +9,7 @@
 #include "hr/pointage_keys.h"
 #include "hr/prime_keys.h"
 #include "hr/rh_audit_event_keys.h"
+#include "hr/rh_compliance_config_keys.h"
 
 Module hrModule() {
     using A = UserAction;
@@ -66,6 +68,15 @@ Module hrModule() {
                                        hrNever,
                                        {FieldWriters{{PrimeKeys::statut, PrimeKeys::bulletinId},
                                                      {A::gererPrimes, A::gererBulletins, A::validerBulletins}}}}},
+                // Payslips: only a validator validates them.
+                {.access = {.path = BulletinKeys::collection, .scope = S::Entreprise, .field = BulletinKeys::entrepriseId},
+                 .rights = WriteRights{{A::gererBulletins},
+                                       {A::gererBulletins},
+                                       {A::gererBulletins},
+                                       {FieldWriters{{BulletinKeys::statut, BulletinKeys::validePar, BulletinKeys::dateValidation},
+                                                     {A::validerBulletins}}}}},
+                // Read by the payroll; no screen writes the settings.
+                {.access = {.path = RhComplianceConfigKeys::collection, .scope = S::EntrepriseDocument, .readOnly = true}},
             },
         .storage = {},
     };

@@ -85,3 +85,15 @@ QCoro::Task<int> PrimeService::markPayeeForBulletin(docdb::WriteBatch& batch, QS
         batch.update(primes().doc(d.id()), docdb::Map{{PrimeFields::statut, StatutPrimes::key(StatutPrime::payee)}});
     co_return int(found.docs().size());
 }
+
+QCoro::Task<int> PrimeService::releaseFromBulletin(docdb::WriteBatch& batch, QString bulletinId) const {
+    HrRights::require(sources_.session, UserAction::gererBulletins);
+    auto reading = getQueryOfflineSafe(sources_.guard, primes()
+                                                           .whereEqualTo(PrimeFields::bulletinId, bulletinId)
+                                                           .whereEqualTo(PrimeFields::statut, StatutPrimes::key(StatutPrime::integree)));
+    const docdb::QuerySnapshot found = co_await reading;
+    for (const docdb::DocumentSnapshot& d : found.docs())
+        batch.update(primes().doc(d.id()), docdb::Map{{PrimeFields::statut, StatutPrimes::key(StatutPrime::validee)},
+                                                      {PrimeFields::bulletinId, docdb::FieldValue::deleteField()}});
+    co_return int(found.docs().size());
+}

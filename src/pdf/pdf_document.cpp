@@ -47,7 +47,25 @@ struct Flow {
     std::vector<std::vector<Item>> pages;
     double usedHeight = 0;  // of the last page
 
+    // A piece kept whole that no page can hold is broken into its parts after all.
+    void breakOversized(double contentHeight) {
+        Slices out;
+        out.reserve(slices.size());
+        bool broke = false;
+        for (Slice& s : slices) {
+            if (s.parts && s.height > contentHeight + 1e-6) {
+                broke = true;
+                for (const Slice& part : *s.parts) out.push_back(part);
+            } else {
+                out.push_back(std::move(s));
+            }
+        }
+        slices = std::move(out);
+        if (broke) breakOversized(contentHeight);
+    }
+
     void place(double top, double contentHeight, int maxPages) {
+        breakOversized(contentHeight);
         pages.assign(1, {});
         double y = top;
         const double bottom = top + contentHeight;
@@ -102,12 +120,27 @@ QByteArray withExactMediaBox(QByteArray pdf, const QSizeF& written, const QSizeF
 }  // namespace
 
 namespace {
-QString pageNumberText(int page, int total) { return QStringLiteral("Page %1 / %2").arg(page).arg(total); }
+QString pageNumberText(const PageNumbers& numbers, int page, int total) { return numbers.format.arg(page).arg(total); }
+
+// The foot of one page: the numbers alone, or on one line with the companion text at the other
+// end, the companion wrapping in what the numbers leave.
+Slice footerSlice(const PageNumbers& numbers, LayoutContext& ctx, double width, int page, int total) {
+    const BlockPtr count = text(pageNumberText(numbers, page, total), numbers.style, numbers.align);
+    if (numbers.companion.isEmpty()) return joinSlices(count->layout(ctx, width));
+    const bool numbersLeft = numbers.align == Align::Left;
+    const BlockPtr companion = text(numbers.companion, numbers.style, numbersLeft ? Align::Right : Align::Left);
+    std::vector<RowItem> items;
+    if (numbersLeft) items = {{count}, {companion, 1}};
+    else items = {{companion, 1}, {count}};
+    return joinSlices(row(std::move(items), VAlign::Bottom, 12)->layout(ctx, width));
+}
 
 // The room the page numbers take at the foot of a page, the space above them included.
 double footerHeight(const std::optional<PageNumbers>& numbers, LayoutContext& ctx, double width) {
     if (!numbers) return 0;
-    return numbers->spaceAbove + joinSlices(text(pageNumberText(1, 1), numbers->style)->layout(ctx, width)).height;
+    // Measured with wide numbers, so a companion that wraps beside them is never taller later.
+    const int wide = numbers->companion.isEmpty() ? 1 : 9999;
+    return numbers->spaceAbove + footerSlice(*numbers, ctx, width, wide, wide).height;
 }
 }  // namespace
 
@@ -158,9 +191,7 @@ QByteArray Document::render() const {
                 if (s.paint) s.paint(canvas, x, item.y);
             }
             if (pageNumbers_ && !format_.roll) {
-                const Slice n = joinSlices(text(pageNumberText(int(p) + 1, int(flow.pages.size())), pageNumbers_->style,
-                                                pageNumbers_->align)
-                                               ->layout(ctx, format_.contentWidth()));
+                const Slice n = footerSlice(*pageNumbers_, ctx, format_.contentWidth(), int(p) + 1, int(flow.pages.size()));
                 if (n.paint) n.paint(canvas, x, size.height() - format_.margins.bottom() - n.height);
             }
         }

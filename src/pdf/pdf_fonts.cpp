@@ -38,7 +38,7 @@ QString once(QString& slot, const QString& resource) {
 }
 
 struct Slots {
-    QString sans, sansBold, sansItalic, serif, noto, notoBold, mono, monoBold;
+    QString sans, sansBold, sansItalic, serif, noto, notoBold, notoItalic, mono, monoBold;
 };
 Slots& fontSlots() {
     static Slots s;
@@ -81,9 +81,10 @@ QString familyOf(Face face, bool bold) {
 namespace PdfFontTheme {
 FontTheme load() {
     Slots& s = fontSlots();
-    const std::array<std::pair<QString*, QString>, 2> faces{{
+    const std::array<std::pair<QString*, QString>, 3> faces{{
         {&s.noto, QStringLiteral(":/pdf/fonts/NotoSans-Regular.ttf")},
         {&s.notoBold, QStringLiteral(":/pdf/fonts/NotoSans-Bold.ttf")},
+        {&s.notoItalic, QStringLiteral(":/pdf/fonts/NotoSans-Italic.ttf")},
     }};
     for (const auto& [slot, resource] : faces)
         if (once(*slot, resource).isEmpty())

@@ -18,7 +18,7 @@ struct FontFamilies {
 const FontFamilies& fontFamilies();
 QString familyOf(Face face, bool bold);
 
-// The theme of documents that need a full Unicode font: Noto Sans Regular and Bold at 12 pt,
+// The theme of documents that need a full Unicode font: Noto Sans Regular, Bold and Italic at 12 pt,
 // black. Each font slot is filled once, at the first successful load; a font missing from the
 // resources throws dorvik::Error "internal" and the next call tries again.
 struct FontTheme {

@@ -103,6 +103,7 @@ double slicesHeight(const Slices& slices) {
 Slices shiftSlices(Slices slices, double dx) {
     if (dx == 0) return slices;
     for (Slice& s : slices) {
+        if (s.parts) s.parts = std::make_shared<const Slices>(shiftSlices(*s.parts, dx));
         if (s.paint) s.paint = [inner = std::move(s.paint), dx](Canvas& c, double x, double y) { inner(c, x + dx, y); };
         if (s.repeatHeader) {
             auto header = std::make_shared<Slice>(*s.repeatHeader);
@@ -432,6 +433,81 @@ private:
     QMarginsF m_;
 };
 
+class WrapBlock : public Block {
+public:
+    WrapBlock(std::vector<BlockPtr> items, double spacing, double lineSpacing)
+        : items_(std::move(items)), spacing_(spacing), lineSpacing_(lineSpacing) {}
+    double naturalWidth(LayoutContext& ctx, double maxWidth) const override {
+        double w = 0;
+        bool first = true;
+        for (const BlockPtr& b : items_) {
+            if (!b) continue;
+            w += (first ? 0 : spacing_) + b->naturalWidth(ctx, maxWidth);
+            first = false;
+        }
+        return std::min(w, maxWidth);
+    }
+    Slices layout(LayoutContext& ctx, double width) const override {
+        struct Placed {
+            Slice slice;
+            double x;
+        };
+        Slices out;
+        std::vector<Placed> line;
+        double x = 0, height = 0;
+        const auto close = [&] {
+            if (line.empty()) return;
+            if (!out.empty() && lineSpacing_ > 0) out.push_back(spaceSlice(lineSpacing_));
+            Slice s;
+            s.height = height;
+            s.paint = [placed = std::move(line)](Canvas& c, double x0, double y) {
+                for (const Placed& p : placed)
+                    if (p.slice.paint) p.slice.paint(c, x0 + p.x, y);
+            };
+            out.push_back(std::move(s));
+            line.clear();
+            x = 0;
+            height = 0;
+        };
+        for (const BlockPtr& b : items_) {
+            if (!b) continue;
+            const double w = std::min(width, b->naturalWidth(ctx, width));
+            if (!line.empty() && x + spacing_ + w > width + 1e-6) close();
+            const double at = line.empty() ? 0 : x + spacing_;
+            Slice s = joinSlices(b->layout(ctx, w));
+            height = std::max(height, s.height);
+            line.push_back({std::move(s), at});
+            x = at + w;
+        }
+        close();
+        return out;
+    }
+
+private:
+    std::vector<BlockPtr> items_;
+    double spacing_, lineSpacing_;
+};
+
+class TogetherBlock : public Block {
+public:
+    explicit TogetherBlock(BlockPtr child) : child_(std::move(child)) {}
+    double naturalWidth(LayoutContext& ctx, double maxWidth) const override {
+        return child_ ? child_->naturalWidth(ctx, maxWidth) : 0;
+    }
+    Slices layout(LayoutContext& ctx, double width) const override {
+        if (!child_) return {};
+        Slices inner = child_->layout(ctx, width);
+        if (inner.size() <= 1) return inner;
+        auto parts = std::make_shared<const Slices>(inner);
+        Slice whole = joinSlices(std::move(inner));
+        whole.parts = std::move(parts);
+        return {std::move(whole)};
+    }
+
+private:
+    BlockPtr child_;
+};
+
 class FixedHeightBlock : public Block {
 public:
     FixedHeightBlock(BlockPtr child, double height, VAlign valign) : child_(std::move(child)), h_(height), valign_(valign) {}
@@ -484,6 +560,10 @@ BlockPtr aligned(BlockPtr child, Align align, double fraction) {
     return std::make_shared<AlignedBlock>(std::move(child), align, fraction);
 }
 BlockPtr padded(BlockPtr child, QMarginsF padding) { return std::make_shared<PaddedBlock>(std::move(child), padding); }
+BlockPtr wrap(std::vector<BlockPtr> items, double spacing, double lineSpacing) {
+    return std::make_shared<WrapBlock>(std::move(items), spacing, lineSpacing);
+}
+BlockPtr together(BlockPtr child) { return std::make_shared<TogetherBlock>(std::move(child)); }
 BlockPtr fixedHeight(BlockPtr child, double height, VAlign valign) {
     return std::make_shared<FixedHeightBlock>(std::move(child), std::max(0.0, height), valign);
 }

@@ -47,7 +47,7 @@ struct TextStyle {
     bool bold = false;
     QColor color = Qt::black;
     double letterSpacing = 0;  // extra points between letters
-    bool italic = false;       // the Sans face only ships an italic
+    bool italic = false;       // the Sans and Noto faces ship an italic
 
     TextStyle withSpacing(double s) const { auto t = *this; t.letterSpacing = s; return t; }
     TextStyle withSize(double s) const { auto t = *this; t.size = s; return t; }
@@ -70,6 +70,8 @@ struct Slice {
     std::shared_ptr<Slice> repeatHeader;
     // A flexible space in the flow: takes what is left of the page.
     bool fillsPage = false;
+    // A piece kept whole that the flow may still break into these when it is taller than a page.
+    std::shared_ptr<const std::vector<Slice>> parts;
 };
 using Slices = std::vector<Slice>;
 
@@ -100,6 +102,10 @@ struct RowItem {
 enum class VAlign { Top, Center, Bottom };
 BlockPtr row(std::vector<RowItem> items, VAlign valign = VAlign::Top, double spacing = 0);
 
+// Items at their natural widths side by side, going on to a further line when the width runs
+// out; each line as tall as its tallest item.
+BlockPtr wrap(std::vector<BlockPtr> items, double spacing = 0, double lineSpacing = 0);
+
 struct TableColumn {
     double share = 1;
     Align align = Align::Left;
@@ -110,17 +116,38 @@ struct TableColumn {
     // As wide as its widest cell, padding included; its share is then not used.
     bool fitContent = false;
 };
+// One kind of line of a table's rules; none drawn when its width is 0.
+struct RuleLine {
+    double width = 0;
+    QColor color = Qt::black;
+};
+// Rules drawn edge by edge, in place of the full grid: the table's top and bottom edges, the
+// lines between rows (the heading's included) and the left, right and inner column lines.
+struct TableRules {
+    RuleLine outer;
+    RuleLine rows;
+    RuleLine columns;
+};
 struct TableStyle {
     TextStyle header = TextStyle{}.withBold();
     TextStyle cell;
     QColor headerFill = Qt::transparent;
     double padding = 4;
+    // Each side's own padding in place of padding, for the data cells and the heading's.
+    std::optional<QMarginsF> cellPadding;
+    std::optional<QMarginsF> headerPadding;
     // A full grid of lines in this colour and width (no grid when width is 0).
     QColor gridColor = Qt::black;
     double gridWidth = 0;
+    // Edge by edge instead of the grid.
+    std::optional<TableRules> rules;
     bool repeatHeader = true;
     // Every second data row (the second, the fourth...) on this fill.
     QColor stripeFill = Qt::transparent;
+    // A data row's own fill (rows from 0), over the stripes; an invalid colour keeps theirs.
+    std::function<QColor(int row)> rowFill;
+    // A data cell in bold (a total row: every cell of the row).
+    std::function<bool(int row, int column)> cellBold;
     // A data cell's own text colour (row and column from 0); an invalid colour keeps the cell style's.
     std::function<QColor(int row, int column)> cellColor;
 };
@@ -158,6 +185,9 @@ BlockPtr flexSpace(double flex = 1);
 BlockPtr aligned(BlockPtr child, Align align, double widthFraction = -1);
 // The child with extra room around it.
 BlockPtr padded(BlockPtr child, QMarginsF padding);
+// The child kept on one page: when it does not fit in what is left of a page it starts the next
+// one. A child taller than a whole page still breaks where it can.
+BlockPtr together(BlockPtr child);
 // The child in a slice exactly height tall, placed by valign: a page's content height gives
 // one child per page.
 BlockPtr fixedHeight(BlockPtr child, double height, VAlign valign = VAlign::Center);
@@ -169,6 +199,11 @@ struct PageNumbers {
     TextStyle style;
     Align align = Align::Right;
     double spaceAbove = 0;
+    // The document's own words: %1 the page, %2 the count.
+    QString format = QStringLiteral("Page %1 / %2");
+    // A text at the foot's other end (the left one unless the numbers are on the left), on the
+    // same line.
+    QString companion;
 };
 
 class Document {

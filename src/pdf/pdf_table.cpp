@@ -20,12 +20,19 @@ public:
         const std::vector<double> widths = columnWidths(ctx, width);
         Slices out;
         std::shared_ptr<Slice> header;
+        const int count = int(rows_.size()) + (header_.isEmpty() ? 0 : 1);
+        int at = 0;
         if (!header_.isEmpty()) {
-            header = std::make_shared<Slice>(rowSlice(ctx, widths, header_, -1, style_.headerFill));
+            header = std::make_shared<Slice>(rowSlice(ctx, widths, header_, -1, style_.headerFill, edgesOf(at++, count)));
             out.push_back(*header);
         }
         for (size_t r = 0; r < rows_.size(); ++r) {
-            Slice s = rowSlice(ctx, widths, rows_[r], int(r), r % 2 == 1 ? style_.stripeFill : QColor(Qt::transparent));
+            QColor fill = r % 2 == 1 ? style_.stripeFill : QColor(Qt::transparent);
+            if (style_.rowFill) {
+                const QColor own = style_.rowFill(int(r));
+                if (own.isValid()) fill = own;
+            }
+            Slice s = rowSlice(ctx, widths, rows_[r], int(r), fill, edgesOf(at++, count));
             if (style_.repeatHeader) s.repeatHeader = header;
             out.push_back(std::move(s));
         }
@@ -33,6 +40,22 @@ public:
     }
 
 private:
+    // Which of the table's own edges a row carries: the first row the top, the last the bottom.
+    struct Edges {
+        bool top = false, bottom = false;
+    };
+    static Edges edgesOf(int at, int count) { return {at == 0, at == count - 1}; }
+
+    QMarginsF paddingOf(bool heading) const {
+        const std::optional<QMarginsF>& own = heading ? style_.headerPadding : style_.cellPadding;
+        const double p = style_.padding;
+        return own.value_or(QMarginsF(p, p, p, p));
+    }
+    double horizontalPadding() const {
+        const QMarginsF h = paddingOf(true), c = paddingOf(false);
+        return std::max(h.left() + h.right(), c.left() + c.right());
+    }
+
     // Columns that fit their content take their widest cell; the others share what is left.
     std::vector<double> columnWidths(LayoutContext& ctx, double width) const {
         std::vector<double> widths(columns_.size(), 0);
@@ -54,7 +77,7 @@ private:
             };
             double w = header_.isEmpty() ? 0 : widest(header_, style_.header);
             for (const QStringList& cells : rows_) w = std::max(w, widest(cells, style_.cell));
-            widths[i] = std::min(w + 2 * style_.padding, std::max(0.0, width - fixed));
+            widths[i] = std::min(w + horizontalPadding(), std::max(0.0, width - fixed));
             fixed += widths[i];
         }
         shareOut(ctx, widths, std::max(0.0, width - fixed), shares);
@@ -73,7 +96,7 @@ private:
             shared[i] = true;
             const QString heading = qsizetype(i) < header_.size() ? header_[qsizetype(i)] : QString();
             for (const QString& word : heading.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                floor[i] = std::max(floor[i], text(word, style_.header)->naturalWidth(ctx, free) + 2 * style_.padding + 0.5);
+                floor[i] = std::max(floor[i], text(word, style_.header)->naturalWidth(ctx, free) + horizontalPadding() + 0.5);
             floors += floor[i];
         }
         const auto share = [&](size_t i) { return std::max(columns_[i].share, 0.0); };
@@ -107,13 +130,13 @@ private:
 
     // dataRow: the data row's index, -1 for the heading.
     Slice rowSlice(LayoutContext& ctx, const std::vector<double>& widths, const QStringList& cells, int dataRow,
-                   const QColor& fill) const {
+                   const QColor& fill, Edges edges) const {
         struct Cell {
             Slice content;
             double width;
         };
-        const double pad = style_.padding;
         const bool heading = dataRow < 0;
+        const QMarginsF pad = paddingOf(heading);
         std::vector<Cell> laid;
         double height = 0;
         for (size_t i = 0; i < columns_.size(); ++i) {
@@ -123,22 +146,41 @@ private:
                 const QColor own = style_.cellColor(dataRow, int(i));
                 if (own.isValid()) textStyle.color = own;
             }
+            if (!heading && style_.cellBold && style_.cellBold(dataRow, int(i))) textStyle.bold = true;
             const Align align = heading ? columns_[i].headerAlign.value_or(columns_[i].align) : columns_[i].align;
-            Slice content = joinSlices(text(value, textStyle, align)->layout(ctx, std::max(1.0, widths[i] - 2 * pad)));
-            height = std::max(height, content.height + 2 * pad);
+            Slice content = joinSlices(
+                text(value, textStyle, align)->layout(ctx, std::max(1.0, widths[i] - pad.left() - pad.right())));
+            height = std::max(height, content.height + pad.top() + pad.bottom());
             laid.push_back({std::move(content), widths[i]});
         }
         Slice s;
         s.height = height;
-        s.paint = [laid = std::move(laid), height, pad, fill, grid = style_.gridColor, gridWidth = style_.gridWidth](
-                      Canvas& c, double x, double y) {
+        s.paint = [laid = std::move(laid), height, pad, fill, grid = style_.gridColor, gridWidth = style_.gridWidth,
+                   rules = style_.rules, edges](Canvas& c, double x, double y) {
             double total = 0;
             for (const Cell& cell : laid) total += cell.width;
             c.fillRect(QRectF(x, y, total, height), fill);
+            const double left = x;
             for (const Cell& cell : laid) {
-                if (cell.content.paint) cell.content.paint(c, x + pad, y + pad);
-                if (gridWidth > 0) c.strokeRect(QRectF(x, y, cell.width, height), grid, gridWidth);
+                if (cell.content.paint) cell.content.paint(c, x + pad.left(), y + pad.top());
+                if (gridWidth > 0 && !rules) c.strokeRect(QRectF(x, y, cell.width, height), grid, gridWidth);
                 x += cell.width;
+            }
+            if (!rules) return;
+            // Each row draws the line above it (the table's top on the first) and the table's
+            // bottom on the last, so a page break between rows leaves both pieces ruled.
+            const auto across = [&](double at, const RuleLine& r) {
+                if (r.width > 0) c.line(QPointF(left, at), QPointF(left + total, at), r.color, r.width);
+            };
+            across(y + (edges.top ? rules->outer.width / 2 : 0), edges.top ? rules->outer : rules->rows);
+            if (edges.bottom) across(y + height - rules->outer.width / 2, rules->outer);
+            if (rules->columns.width > 0) {
+                double at = left;
+                for (size_t i = 0; i <= laid.size(); ++i) {
+                    const double half = i == 0 ? rules->columns.width / 2 : i == laid.size() ? -rules->columns.width / 2 : 0;
+                    c.line(QPointF(at + half, y), QPointF(at + half, y + height), rules->columns.color, rules->columns.width);
+                    if (i < laid.size()) at += laid[i].width;
+                }
             }
         };
         return s;

@@ -4,9 +4,7 @@
 
 namespace EK = EntrepriseKeys;
 
-namespace {
-// An integer is kept; anything else is read through its text form as a whole number.
-std::optional<qint64> readModeleBulletin(const docdb::Value& v) {
+std::optional<qint64> Entreprise::readModeleBulletin(const docdb::Value& v) {
     if (v.isNull()) return std::nullopt;
     if (v.isInt()) return v.toInt();
     const std::optional<QString> text = records::textForm(v);
@@ -15,7 +13,6 @@ std::optional<qint64> readModeleBulletin(const docdb::Value& v) {
     const qint64 n = text->trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
-}  // namespace
 
 Entreprise Entreprise::fromJson(const QString& id, const docdb::Map& map) {
     Entreprise e;

@@ -38,6 +38,10 @@ public:
     static Entreprise fromJson(const QString& id, const docdb::Map& map);
     docdb::Map toJson() const;
 
+    // A stored "modele_bulletin": an integer kept, anything else read through its text form as a
+    // whole number, none otherwise (the shops' embedded copies are read the same way).
+    static std::optional<qint64> readModeleBulletin(const docdb::Value& v);
+
     static docdb::DocumentReference find(const docdb::Database& db, const QString& id);
     // "showDeliveryStatusOnDocuments" of the enterprise's document: off when absent or when the
     // document cannot be read, since a missing status line must never stop a document.

@@ -4,6 +4,7 @@
 #include "foundation/record_fields.h"
 #include "module/writer_groups.h"
 #include "session/boutique_keys.h"
+#include "session/entreprise_keys.h"
 #include "session/session_indexes.h"
 
 Module sessionModule() {
@@ -27,8 +28,12 @@ Module sessionModule() {
                 // Who may change which field of a user record: a rule of its own.
                 {.access = {.path = Collections::utilisateurs, .scope = S::Entreprise, .field = records::entrepriseIdPath},
                  .ownRule = true},
+                // The payslip layout is the payroll managers' choice.
                 {.access = {.path = Collections::entreprises, .scope = S::EntrepriseDocument},
-                 .rights = WriteRights{{A::ajouterModifierEntreprises}, W::editsEntreprise(), {A::supprimerEntreprises}, {}}},
+                 .rights = WriteRights{{A::ajouterModifierEntreprises},
+                                       W::editsEntreprise(),
+                                       {A::supprimerEntreprises},
+                                       {FieldWriters{{EntrepriseKeys::modeleBulletin}, {A::gererBulletins}}}}},
                 // A shop's own copies that any till keeps current: exchange rates met while
                 // entering prices, the orders migration's mark; the enterprise's copy only as the
                 // enterprise document holds it, save for those who edit the enterprise.

@@ -2,6 +2,7 @@
 // without its right, enterprises kept apart, the trail never changed, on both engines.
 #include "app_indexes/application_indexes.h"
 #include "document_api_fixture.h"
+#include "session/entreprise.h"
 
 using namespace docdb;
 using namespace docapi;
@@ -23,13 +24,17 @@ protected:
         role("RhSuppression", names({"supprimerEmployes"}));
         role("RhContrats", names({"gererContratsEmployes"}));
         role("RhLecture", names({"consulterLesEmployes", "consulterContratsEmployes"}));
+        role("PaieGestion", names({"consulterBulletins", "gererBulletins"}));
+        role("PaieValidation", names({"consulterBulletins", "validerBulletins"}));
         const auto user = [&](const char* email, const char* code, const char* r) {
             return makeUser(email, "secret", "A", Map{{"code", code}, {"role", r}, {"status", true}, {"boutique", shopOf("sa")}});
         };
         people = {{"editor", user("editor@dorvik.test", "2001", "RhEditeur")},
                   {"deleter", user("deleter@dorvik.test", "2002", "RhSuppression")},
                   {"contracts", user("contracts@dorvik.test", "2003", "RhContrats")},
-                  {"reader", user("reader@dorvik.test", "2004", "RhLecture")}};
+                  {"reader", user("reader@dorvik.test", "2004", "RhLecture")},
+                  {"payroll", user("payroll@dorvik.test", "2005", "PaieGestion")},
+                  {"validator", user("validator@dorvik.test", "2006", "PaieValidation")}};
         seed("employes/ea", employee("Ali Camara", "A", "sa"));
         seed("employes/eb", employee("Binta Sow", "B", "sb"));
         seed("contrats_employes/ca", contract("ea", "A"));
@@ -54,6 +59,15 @@ protected:
     static Map audit(const QString& entreprise) {
         return Map{{"entreprise_id", entreprise}, {"actor_id", "u"}, {"action", "bulletin.validated"},
                    {"target_type", "bulletin"}, {"target_id", "b1"}, {"created_at", FieldValue::serverTimestamp()}};
+    }
+    static Map payslip(const QString& entreprise) {
+        return Map{{"employe", employee("Ali Camara", entreprise, "sa")}, {"employer_id", "ea"}, {"entreprise_id", entreprise},
+                   {"periode", "03"}, {"annee", 2026}, {"date_bulletin", Value(QDateTime(QDate(2026, 3, 31), QTime(12, 0)))},
+                   {"lignes", Array{}}, {"total_net", 800000}, {"statut", "brouillon"}};
+    }
+    static Map bonus(const QString& statut, const QString& bulletin) {
+        return Map{{"employer", employee("Ali Camara", "A", "sa")}, {"employer_id", "ea"}, {"entreprise_id", "A"}, {"montant", 10000},
+                   {"statut", statut}, {"bulletin_id", bulletin}, {"periode", "03"}, {"annee", 2026}};
     }
     static Write set(const QString& path, const Map& data) { return Write{Write::Kind::Set, path, data, {}}; }
     static Write update(const QString& path, const Map& data) { return Write{Write::Kind::Update, path, data, {}}; }
@@ -170,6 +184,63 @@ TEST_P(HrSharedTest, ADeviceNeverChangesOrDeletesAnAuditEntry) {
             << a.body.value("message").toString().toStdString();
     }
     EXPECT_EQ(stored("rh_audit_events/ra"), before);
+}
+
+TEST_P(HrSharedTest, PayslipsAreMadeByPayrollManagersAndValidatedOnlyByValidators) {
+    seed("bulletins/ba", payslip("A"));
+    seed("primes/pa", bonus("integree", "ba"));
+    // The validation's one batch: the payslip's status and its bonus paid.
+    const std::vector<Write> validation{
+        update("bulletins/ba", Map{{"statut", "valide"}, {"valide_par", "u"}, {"date_validation", FieldValue::serverTimestamp()}}),
+        update("primes/pa", Map{{"statut", "payee"}})};
+    for (const char* who : {"payroll", "reader", "editor"}) {
+        SCOPED_TRACE(who);
+        EXPECT_EQ(commit(validation, token(who)).status, 403);
+        EXPECT_EQ(stored("bulletins/ba").value("statut"), Value("brouillon"));
+        EXPECT_EQ(stored("primes/pa").value("statut"), Value("integree"));
+    }
+    EXPECT_EQ(commit(validation, token("validator")).status, 200);
+    EXPECT_EQ(stored("bulletins/ba").value("statut"), Value("valide"));
+    EXPECT_EQ(stored("primes/pa").value("statut"), Value("payee"));
+
+    // Made, changed and deleted by a payroll manager alone.
+    struct Case {
+        const char* name;
+        std::vector<Write> writes;
+    };
+    for (const Case& c : std::vector<Case>{{"a payslip made", {set("bulletins/new", payslip("A"))}},
+                                           {"a comment", {update("bulletins/new", Map{{"commentaire", "Avance déduite"}})}},
+                                           {"a payslip deleted", {remove("bulletins/new")}}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(commit(c.writes, token("validator")).status, 403);
+        EXPECT_EQ(commit(c.writes, token("payroll")).status, 200);
+    }
+    // Nor by a payroll manager of another enterprise.
+    EXPECT_EQ(commit({set("bulletins/intrus", payslip("A"))}, tokenB).status, 403);
+    EXPECT_EQ(get("bulletins/ba", tokenB).status, 403);
+}
+
+TEST_P(HrSharedTest, APayrollManagerSavesTheLayoutAndNoDeviceWritesTheSettings) {
+    // The company's document and its shop's copy of it, in one batch.
+    const Map copy = Entreprise::fromJson("A", Map{{"nom", "A"}, {"modele_bulletin", 4}}).toJson();
+    const std::vector<Write> layout{update("entreprises/A", Map{{"modele_bulletin", 4}}), update("boutiques/sa", Map{{"entreprise", copy}})};
+    EXPECT_EQ(commit(layout, token("reader")).status, 403);
+    const Answer saved = commit(layout, token("payroll"));
+    EXPECT_EQ(saved.status, 200) << saved.body.value("message").toString().toStdString();
+    EXPECT_EQ(stored("entreprises/A").value("modele_bulletin"), Value(4));
+    EXPECT_EQ(commit({update("entreprises/A", Map{{"nom", "Autre"}})}, token("payroll")).status, 403) << "only the layout";
+
+    seed("rh_compliance_config/A", Map{{"entreprise_id", "A"}, {"jours_ouvres_mois", 22}});
+    EXPECT_EQ(get("rh_compliance_config/A", tokenA).status, 200);
+    EXPECT_EQ(get("rh_compliance_config/A", tokenB).status, 403);
+    for (const QString& who : {QStringLiteral("owner"), QStringLiteral("payroll")})
+        for (const Write& w : {update("rh_compliance_config/A", Map{{"jours_ouvres_mois", 0}}),
+                               set("rh_compliance_config/A", Map{{"entreprise_id", "A"}}), remove("rh_compliance_config/A"),
+                               set("rh_compliance_config/B", Map{{"entreprise_id", "B"}})}) {
+            SCOPED_TRACE(who.toStdString() + " " + w.path.toStdString());
+            EXPECT_EQ(commit({w}, token(who)).status, 403);
+        }
+    EXPECT_EQ(stored("rh_compliance_config/A").value("jours_ouvres_mois"), Value(22));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HrSharedTest, ::testing::ValuesIn(testEngines()), engineName);

@@ -225,3 +225,126 @@ TEST(PdfFontTheme, LoadsNotoOnceAndDrawsFullUnicode) {
     EXPECT_TRUE(poppler::text(doc.render()).contains(QStringLiteral("Ünïcødé")));
     EXPECT_EQ(PdfFontTheme::pageTheme(30, PageFormat::a4()).margins, QMarginsF(30, 30, 30, 30));
 }
+
+namespace {
+// The darkest grey of a horizontal run of pixels at y, between x0 and x1.
+int darkestIn(const QImage& page, int y, int x0, int x1, int y1 = -1) {
+    int dark = 255;
+    for (int yy = y; yy <= std::max(y, y1); ++yy)
+        for (int x = x0; x <= x1; ++x) dark = std::min(dark, qGray(page.pixel(x, yy)));
+    return dark;
+}
+QImage pageImage(const QByteArray& bytes, QTemporaryDir& dir, int page = 1) {
+    return QImage(poppler::toPng(bytes, dir.filePath(QStringLiteral("p")), 72).value(page - 1)).convertToFormat(QImage::Format_RGB32);
+}
+}  // namespace
+
+// Edge-by-edge rules: the table's top and bottom edges in their own kind, lines between rows,
+// columns only when asked; a row's own fill and bold cells.
+TEST(PdfLayout, TableRulesGoEdgeByEdgeAndRowsTakeTheirOwnFillAndWeight) {
+    const auto render = [](std::optional<RuleLine> columns) {
+        TableStyle style;
+        style.padding = 8;
+        style.rules = TableRules{{2, Qt::black}, {1, QColor(0x99, 0x99, 0x99)}, columns.value_or(RuleLine{})};
+        style.rowFill = [](int row) { return row == 1 ? QColor(0x20, 0x60, 0xC0) : QColor(); };
+        style.cellBold = [](int row, int column) { return row == 1 && column == 1; };
+        Document doc;
+        doc.add(table({{1, Align::Left}, {1, Align::Right}}, {QStringLiteral("Nom"), QStringLiteral("Prix")},
+                      {{QStringLiteral("Riz"), QStringLiteral("10")}, {QStringLiteral("Total"), QStringLiteral("99")}}, style));
+        return doc.render();
+    };
+    const QByteArray light = render(std::nullopt);
+    const auto words = poppler::words(light);
+    QTemporaryDir dir;
+    const QImage page = pageImage(light, dir);
+    const double left = 56.69, right = 595.28 - 56.69;
+    const poppler::Word nom = poppler::word(words, QStringLiteral("Nom"));
+    const poppler::Word riz = poppler::word(words, QStringLiteral("Riz"));
+    const int mid = int((left + right) / 2);
+    // The top edge is dark, the line above the first row grey, no line down the middle.
+    EXPECT_LT(darkestIn(page, int(nom.box.top() - 14), int(left) + 2, int(right) - 2, int(nom.box.top() - 4)), 40);
+    const int between = int((nom.box.bottom() + riz.box.top()) / 2);
+    EXPECT_GT(darkestIn(page, between, int(left) + 2, int(right) - 2), 100);
+    EXPECT_LT(darkestIn(page, between, int(left) + 2, int(right) - 2), 200);
+    EXPECT_EQ(qGray(page.pixel(mid, int(riz.box.center().y()))), 255);
+    // The total row on its own fill.
+    const poppler::Word total = poppler::word(words, QStringLiteral("Total"));
+    EXPECT_EQ(page.pixelColor(int(total.box.right() + 12), int(total.box.center().y())), QColor(0x20, 0x60, 0xC0));
+
+    const QByteArray bordered = render(RuleLine{1, Qt::black});
+    const QImage framed = pageImage(bordered, dir);
+    EXPECT_LT(qGray(framed.pixel(mid, int(riz.box.center().y()))), 100) << "the inner column line";
+    EXPECT_LT(darkestIn(framed, int(riz.box.center().y()), int(left) - 1, int(left) + 2), 100) << "the left edge";
+
+    QFile file(dir.filePath(QStringLiteral("bold.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(light);
+    file.close();
+    EXPECT_TRUE(QString::fromUtf8(poppler::run(QStringLiteral("pdffonts"), {file.fileName()})).contains(QStringLiteral("Bold")));
+}
+
+// A document's own page-number words, with a companion text at the foot's other end.
+TEST(PdfLayout, PageNumbersTakeTheDocumentsWordsAndACompanion) {
+    Document doc(PageFormat::a4Landscape(20));
+    PageNumbers numbers{TextStyle{}.withSize(8), Align::Right, 10};
+    numbers.format = QStringLiteral("page %1/%2");
+    numbers.companion = QStringLiteral("Confidentiel");
+    doc.setPageNumbers(numbers);
+    doc.add(table({{1, Align::Left}, {1, Align::Right}}, {QStringLiteral("Nom"), QStringLiteral("Qté")}, tableRows(60)));
+    const QByteArray bytes = doc.render();
+    const int pages = poppler::info(bytes).pages;
+    ASSERT_GE(pages, 2);
+    const auto words = poppler::words(bytes);
+    for (int p = 1; p <= pages; ++p) {
+        EXPECT_TRUE(poppler::squeeze(poppler::pageText(bytes, p)).contains(QStringLiteral("page %1/%2").arg(p).arg(pages))) << p;
+        double companionLeft = -1, companionTop = 0, lowestRow = 0;
+        for (const poppler::Word& w : words) {
+            if (w.page != p) continue;
+            if (w.text == QStringLiteral("Confidentiel")) companionLeft = w.box.left(), companionTop = w.box.top();
+            if (w.text.startsWith(QStringLiteral("Article"))) lowestRow = std::max(lowestRow, w.box.bottom());
+        }
+        EXPECT_NEAR(companionLeft, 20, 0.5) << p;
+        EXPECT_LT(lowestRow, companionTop - 10) << p;
+    }
+}
+
+// A block kept together starts the next page when the rest of a page cannot hold it; one
+// taller than a page still breaks. Wrapped items go on to a second line.
+TEST(PdfLayout, TogetherKeepsABlockOnOnePageAndWrapFlowsItsItems) {
+    Document doc;
+    doc.add(space(680));
+    doc.add(together(column({text(QStringLiteral("Titre")), space(80), text(QStringLiteral("Fin"))})));
+    const QByteArray bytes = doc.render();
+    const auto words = poppler::words(bytes);
+    EXPECT_EQ(poppler::word(words, QStringLiteral("Titre")).page, 2);
+    EXPECT_EQ(poppler::word(words, QStringLiteral("Fin")).page, 2);
+
+    Document tall;
+    std::vector<BlockPtr> lines;
+    for (int i = 1; i <= 80; ++i) lines.push_back(text(QStringLiteral("Ligne%1").arg(i)));
+    tall.add(together(column(lines)));
+    const QByteArray tallBytes = tall.render();
+    EXPECT_GE(poppler::info(tallBytes).pages, 2);
+    EXPECT_EQ(poppler::word(poppler::words(tallBytes), QStringLiteral("Ligne1")).page, 1);
+
+    Document pills(PageFormat::a4(200));
+    pills.add(wrap({text(QStringLiteral("Premier")), text(QStringLiteral("Deuxième")), text(QStringLiteral("Troisième")),
+                    text(QStringLiteral("Quatrième"))},
+                   10));
+    const auto pillWords = poppler::words(pills.render());
+    EXPECT_NEAR(poppler::word(pillWords, QStringLiteral("Premier")).box.top(), poppler::word(pillWords, QStringLiteral("Deuxième")).box.top(), 0.5);
+    EXPECT_GT(poppler::word(pillWords, QStringLiteral("Quatrième")).box.top(), poppler::word(pillWords, QStringLiteral("Premier")).box.bottom());
+}
+
+TEST(PdfFontTheme, TheNotoFaceHasItsItalic) {
+    const FontTheme theme = PdfFontTheme::load();
+    Document doc;
+    doc.add(text(QStringLiteral("Les salariés sans bulletin"), theme.base.withSize(10).withItalic()));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("noto.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(doc.render());
+    file.close();
+    const QString fonts = QString::fromUtf8(poppler::run(QStringLiteral("pdffonts"), {file.fileName()}));
+    EXPECT_TRUE(fonts.contains(QStringLiteral("NotoSans-Italic"))) << fonts.toStdString();
+}
