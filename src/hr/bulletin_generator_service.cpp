@@ -95,14 +95,14 @@ QCoro::Task<BulletinGenerationResult> BulletinGeneratorService::generer(int anne
     namespace LT = LigneBulletinType;
     HrRights::require(sources_.session, UserAction::gererBulletins);
 
-    // 1. Settings: without a company, the defaults and no read.
+    // Without a company there is no settings document to read: the defaults.
     const QString entrepriseId = employe.entrepriseId().value_or(QString());
     RhComplianceConfig settings = RhComplianceConfig::defaults(entrepriseId);
     if (!entrepriseId.isEmpty()) {
         auto loading = RhComplianceConfig::load(sources_.db, entrepriseId);
         settings = co_await loading;
     }
-    // 2. The month, then settings that give finite rates, before any other read.
+    // Refused before any other read or write: divisors of 0 would store infinite amounts.
     bool monthRead = false;
     const int m = mois.toInt(&monthRead);
     if (!monthRead || m < 1 || m > 12)
@@ -116,7 +116,6 @@ QCoro::Task<BulletinGenerationResult> BulletinGeneratorService::generer(int anne
     const QDateTime debut(first, QTime(0, 0));
     const QDateTime fin(first.addDays(first.daysInMonth() - 1), QTime(23, 59, 59));
 
-    // 3-7. The month's pay data.
     const double S = double(employe.salaireBase);
     const double A = double(employe.avantageNature);
     const PrimeService primes(sources_);
@@ -148,7 +147,6 @@ QCoro::Task<BulletinGenerationResult> BulletinGeneratorService::generer(int anne
         absences.push_back(std::move(kept));
     }
 
-    // 8-9. Rates and overtime pay.
     const qint64 W = settings.joursOuvresMois;
     const qint64 P = settings.heuresParJour;
     const double R = S / double(W * P);
@@ -160,7 +158,7 @@ QCoro::Task<BulletinGenerationResult> BulletinGeneratorService::generer(int anne
         O = H1 * R * (1 + settings.tauxHsTier1) + H2 * R * (1 + settings.tauxHsTier2);
     }
 
-    // 10. The lines, labelled in the language of the moment.
+    // Labels are stored translated, in the language of the moment.
     std::vector<LigneBulletin> lines;
     lines.push_back(bulletinLine(trKey("bulletin_line_base_salary"), LT::normal, S, 1, S, 0));
     if (A > 0) lines.push_back(bulletinLine(trKey("bulletin_line_benefits_in_kind"), LT::avantage, A, 1, A, 0));
@@ -176,7 +174,6 @@ QCoro::Task<BulletinGenerationResult> BulletinGeneratorService::generer(int anne
     if (employe.assuranceVie > 0)
         lines.push_back(bulletinLine(trKey("bulletin_line_life_insurance"), LT::deduction, S, 1, 0, double(employe.assuranceVie)));
 
-    // 11-12. Totals and year-to-date.
     BulletinCumuls totals;
     for (const LigneBulletin& l : lines) {
         totals.brut += l.gain;
@@ -186,7 +183,8 @@ QCoro::Task<BulletinGenerationResult> BulletinGeneratorService::generer(int anne
     auto cumulating = computeYtd(annee, employe.id, mois, totals);
     const BulletinCumuls ytd = co_await cumulating;
 
-    // 13-14. The payslip, and its month's granted bonuses moved to it in the same batch.
+    // The granted bonuses move to the payslip in its own batch: a payslip that counts them
+    // while they stay granted would never pay them.
     const QString numero = QStringLiteral("%1%2-%3").arg(annee).arg(m, 2, 10, QLatin1Char('0')).arg(employe.id.left(8));
     docdb::Array lignes;
     for (const LigneBulletin& l : lines) lignes.push_back(l.toJson());

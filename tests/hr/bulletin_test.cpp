@@ -227,7 +227,7 @@ TEST_F(BulletinTest, ValidationPaysItsBonusesInOneBatchOnceAndIsLogged) {
     for (const char* c : {"caisses", "depenses", "commandes"}) EXPECT_EQ(count(c), 0) << c;
 }
 
-TEST_F(BulletinTest, DeletingADraftReturnsItsBonusesAndAValidatedOneKeepsThemPaid) {
+TEST_F(BulletinTest, ChangesAndDeletionNeedTheirRightsAndADeletedDraftReturnsItsBonuses) {
     payslip("draft", "e1", "03", 1000, "brouillon");
     payslip("paid", "e2", "03", 1000, "valide");
     const auto linked = [&](const QString& id, const QString& statut, const QString& bulletin, const QString& employer) {
@@ -236,6 +236,13 @@ TEST_F(BulletinTest, DeletingADraftReturnsItsBonusesAndAValidatedOneKeepsThemPai
     };
     linked("p1", "integree", "draft", "e1");
     linked("p2", "payee", "paid", "e2");
+
+    // Other changes are a payroll manager's, the validation's keys a validator's as well.
+    grantOnly({UserAction::gererBulletins});
+    await(bulletins.update(payslipAt("draft"), Map{{"commentaire", "Avance déduite"}}));
+    EXPECT_EQ(payslipAt("draft").commentaire, QString("Avance déduite"));
+    EXPECT_EQ(hrRefusal(bulletins.update(payslipAt("draft"), Map{{"statut", "valide"}})), "permission_denied");
+    EXPECT_EQ(payslipAt("draft").statut, "brouillon");
 
     grantOnly({UserAction::validerBulletins});
     EXPECT_EQ(hrRefusal(bulletins.remove(payslipAt("draft"))), "permission_denied");
