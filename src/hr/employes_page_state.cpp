@@ -70,7 +70,7 @@ EmployesPageState::EmployesPageState(EmployesPageSources sources, Boutique shop,
             const QString first = poste.isEmpty() ? QStringLiteral("—") : poste;
             return dep.isEmpty() ? first : first + QStringLiteral(" · ") + dep;
         }
-        case QueryListModel::TrailingRole:
+        case QueryListModel::DetailRole:
             return Money::moneyFormat(docdb::Value(Employer::amountOf(d, EPK::salaireBase)), devise);
         case QueryListModel::BadgeRole:
             return AppTranslations::tr(EmployerStatuses::labelKey(status));
@@ -236,6 +236,8 @@ QColor EmployesPageState::toneColor(StatutColor tone) const {
         return QColor(0x64, 0x74, 0x8B);
     }
 }
+
+QColor EmployesPageState::statusColor(EmployerStatus status) const { return toneColor(epsToneOf(status)); }
 
 QString EmployesPageState::statusLabel(EmployerStatus status) const {
     return AppTranslations::tr(EmployerStatuses::labelKey(status));

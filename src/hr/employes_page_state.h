@@ -95,6 +95,8 @@ public:
     QCoro::Task<std::vector<Employer>> allEmployes();
 
     QColor toneColor(StatutColor tone) const;
+    // An employee status's colour: active green, inactive red, on leave orange, suspended blue-grey.
+    QColor statusColor(EmployerStatus status) const;
     QString statusLabel(EmployerStatus status) const;
 
 signals:
