@@ -8,7 +8,7 @@
 #include "hr/employes_page_state.h"
 #include "hr/ui/employer_detail_view.h"
 #include "hr/ui/employes_table_delegate.h"
-#include "hr/ui/rh_filter_fields.h"
+#include "hr/ui/rh_missing_entreprise_banner.h"
 #include "hr/ui/statut_tone.h"
 #include "shell/ui/desktop_bottom_bar.h"
 #include "shell/ui/module_page_frame.h"

@@ -3,7 +3,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "hr/ui/hr_routes.h"
-#include "hr/ui/rh_filter_fields.h"
+#include "hr/ui/rh_missing_entreprise_banner.h"
 #include "session/session_user_source.h"
 #include "shell/ui/module_page_frame.h"
 #include "ui/icons.h"

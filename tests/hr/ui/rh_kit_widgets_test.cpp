@@ -4,7 +4,7 @@
 #include "hr/employer_picker_state.h"
 #include "hr/ui/employer_avatar.h"
 #include "hr/ui/employer_picker_page.h"
-#include "hr/ui/rh_filter_fields.h"
+#include "hr/ui/rh_filter_field.h"
 #include "foundation/query_list_model.h"
 #include "ui/list_page_views.h"
 

@@ -49,10 +49,3 @@ public:
     RhDateRangeFilterField(const QString& label, const docdb::Value& start, const docdb::Value& end, std::function<void()> onTap,
                            QWidget* parent = nullptr);
 };
-
-// The full-width warning an HR page puts first when its shop has no company.
-class RhMissingEntrepriseBanner : public QWidget {
-    Q_OBJECT
-public:
-    explicit RhMissingEntrepriseBanner(QWidget* parent = nullptr);
-};
