@@ -78,6 +78,9 @@ EmployesPageState::EmployesPageState(EmployesPageSources sources, Boutique shop,
             return self ? self->toneColor(epsToneOf(status)) : QColor();
         case QueryListModel::LeadingIconRole:
             return QStringLiteral("person");
+        case QueryListModel::AccentColorRole:
+            if (self && self->selected_ && self->selected_->id == doc.id()) return self->sources_.selection;
+            return {};
         case StatusRole:
             return EmployerStatuses::name(status);
         default:
@@ -171,6 +174,8 @@ void EmployesPageState::toggleLayout() {
 
 void EmployesPageState::select(const Employer& employer) {
     selected_ = employer;
+    if (const int rows = list_->rowCount(); rows > 0)
+        emit list_->dataChanged(list_->index(0), list_->index(rows - 1), {QueryListModel::AccentColorRole});
     emit selectionChanged();
 }
 

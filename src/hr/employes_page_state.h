@@ -32,6 +32,8 @@ struct EmployesPageSources {
     std::function<void(const Boutique&)> listen = {};
     // The colour a status tone is drawn in; none gives the fixed colours.
     std::function<QColor(StatutColor)> tones = {};
+    // The selected employee's card border.
+    QColor selection = QColor(0x0B, 0x8E, 0x36);
 };
 
 // The employees page without its widgets: a shop's employees as a live paged list under the

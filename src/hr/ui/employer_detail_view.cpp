@@ -51,11 +51,13 @@ EmployerDetailView::EmployerDetailView(const Employer& e, const QString& devise,
         if (actions.edit) {
             QPushButton* b = PosTableUi::editAction(actions.edit, AppTranslations::tr(QStringLiteral("edit")));
             b->setObjectName(QStringLiteral("employerEdit"));
+            b->setFixedSize(PosTableUi::kButtonSide, PosTableUi::kButtonSide);
             row->addWidget(b);
         }
         if (actions.remove) {
             QPushButton* b = PosTableUi::deleteAction(actions.remove, AppTranslations::tr(QStringLiteral("delete")));
             b->setObjectName(QStringLiteral("employerDelete"));
+            b->setFixedSize(PosTableUi::kButtonSide, PosTableUi::kButtonSide);
             row->addWidget(b);
         }
         v->addLayout(row);

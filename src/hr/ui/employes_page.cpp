@@ -69,7 +69,7 @@ QWidget* epCountCard(const QString& icon, const QString& title, std::optional<qi
 EmployesPage::EmployesPage(HrUiSources sources, Boutique shop, Navigator& nav, QWidget* parent)
     : QWidget(parent), sources_(sources), nav_(nav) {
     setObjectName(QStringLiteral("EmployesPage"));
-    state_ = new EmployesPageState(EmployesPageSources{sources.hr, sources.store, sources.listen, statutTone}, std::move(shop), this);
+    state_ = new EmployesPageState(EmployesPageSources{sources.hr, sources.store, sources.listen, statutTone, Theme::brand}, std::move(shop), this);
     content_ = new QWidget;
     auto* body = new QVBoxLayout(content_);
     body->setContentsMargins(12, 8, 12, 0);
@@ -109,9 +109,8 @@ EmployesPage::EmployesPage(HrUiSources sources, Boutique shop, Navigator& nav, Q
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame_);
     if (state_->canEdit()) {
-        QToolButton* exportButton = frame_->addBarAction(QStringLiteral("picture_as_pdf"), QStringLiteral("employesExport"),
-                                                         epTr(QStringLiteral("export_list")), [this] { exportList(); });
-        (void)exportButton;
+        frame_->addBarAction(QStringLiteral("picture_as_pdf"), QStringLiteral("employesExport"), epTr(QStringLiteral("export_list")),
+                             [this] { exportList(); });
         fab_ = ModulePageUi::fab(epTr(QStringLiteral("add_employee_btn")), [this] { openForm(); }, QStringLiteral("person_add"));
         fab_->setParent(this);
         fab_->setObjectName(QStringLiteral("employesAdd"));
