@@ -2,6 +2,7 @@
 
 #include "catalogue/produit_image_loader.h"
 #include "foundation/offline_safe.h"
+#include "ui/icons.h"
 #include "ui/theme.h"
 
 #include <QPainter>
@@ -23,6 +24,11 @@ QString EmployerAvatar::initialOf(const QString& name) {
 
 void EmployerAvatar::setPicture(const QImage& picture) {
     photo_ = picture;
+    update();
+}
+
+void EmployerAvatar::setPlaceholderIcon(const QString& glyph) {
+    placeholder_ = glyph;
     update();
 }
 
@@ -50,6 +56,13 @@ void EmployerAvatar::paintEvent(QPaintEvent*) {
         return;
     }
     p.setPen(Qt::NoPen);
+    if (!placeholder_.isEmpty()) {
+        p.setBrush(Theme::paleField);
+        p.drawEllipse(circle);
+        const int side = int(size_ * 0.55);
+        p.drawPixmap((size_ - side) / 2, (size_ - side) / 2, Icons::icon(placeholder_, Theme::grey, side).pixmap(side, side));
+        return;
+    }
     p.setBrush(Theme::alpha(Theme::brand, 0.12));
     p.drawEllipse(circle);
     p.setPen(Theme::brand);

@@ -23,6 +23,8 @@ public:
     bool showsPhoto() const { return !photo_.isNull(); }
     // A picture held in memory (one just picked) in place of the address's.
     void setPicture(const QImage& picture);
+    // Without photo, this glyph in grey instead of the initial (a sheet for a new employee).
+    void setPlaceholderIcon(const QString& glyph);
     QSize sizeHint() const override { return QSize(size_, size_); }
 
 protected:
@@ -35,4 +37,5 @@ private:
     int size_;
     ProduitImageLoader* images_;
     QImage photo_;
+    QString placeholder_;
 };

@@ -100,6 +100,7 @@ EmployerFormPage::EmployerFormPage(HrUiSources sources, const EmployerFormScreen
 
     const std::optional<Employer>& existing = state_->existing();
     photo_ = new EmployerAvatar(existing ? existing->nom : QString(), state_->photoUrl(), 88, &sources_.images);
+    photo_->setPlaceholderIcon(QStringLiteral("person"));
     QPointer<EmployerFormPage> self(this);
     auto* photoButton = new EfpPhotoButton(photo_, [self] {
         if (!self || self->state_->saving()) return;
@@ -218,10 +219,11 @@ QWidget* EmployerFormPage::fieldWidget(const QString& name) {
 QWidget* EmployerFormPage::row(const QStringList& names) {
     if (names.size() == 1) return fieldWidget(names.front());
     auto* w = new QWidget;
-    QBoxLayout* l = mobile_ ? static_cast<QBoxLayout*>(new QVBoxLayout(w)) : new QHBoxLayout(w);
+    auto* l = new QBoxLayout(mobile_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, w);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(8);
-    for (const QString& n : names) l->addWidget(fieldWidget(n), 1, mobile_ ? Qt::Alignment() : Qt::AlignTop);
+    for (const QString& n : names) l->addWidget(fieldWidget(n), 1, Qt::AlignTop);
+    rows_ << l;
     return w;
 }
 
@@ -297,6 +299,11 @@ void EmployerFormPage::resizeEvent(QResizeEvent* event) {
 }
 
 void EmployerFormPage::place() {
+    const bool phone = ListPageViews::windowIsMobile(this);
+    if (phone != mobile_) {
+        mobile_ = phone;
+        for (QBoxLayout* r : rows_) r->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    }
     const int w = std::min(width(), BottomSheet::maxPanelWidth);
     const int h = std::max(0, height() - topGap);
     panel_->setGeometry((width() - w) / 2, height() - h, w, h);

@@ -13,6 +13,7 @@ class EmployerAvatar;
 class EmployerFormState;
 class FieldBox;
 class Navigator;
+class QBoxLayout;
 class QCheckBox;
 class QVBoxLayout;
 
@@ -50,6 +51,8 @@ private:
     EmployerAvatar* photo_ = nullptr;
     QCheckBox* consent_ = nullptr;
     QHash<QString, FieldBox*> boxes_;
+    // The rows of two fields: side by side, stacked on a phone.
+    QList<QBoxLayout*> rows_;
     bool mobile_ = false;
 };
 
