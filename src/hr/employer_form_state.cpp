@@ -53,38 +53,38 @@ const std::vector<EFS::Field>& EmployerFormState::fields() {
     using K = Kind;
     using S = Section;
     static const std::vector<Field> all{
-        {EFK::nom, QStringLiteral("first_last_name_required"), K::text, S::personal, true},
-        {EFK::matricule, QStringLiteral("employee_id_optional"), K::text, S::personal},
-        {EFK::biometricUserId, QStringLiteral("biometric_user_id_optional"), K::text, S::personal},
-        {EFK::telephone, QStringLiteral("phone_number_required"), K::text, S::personal, true},
-        {EFK::email, QStringLiteral("email_optional"), K::text, S::personal},
-        {EFK::adresse, QStringLiteral("full_address_optional"), K::multiline, S::personal},
-        {EFK::dateNaissance, QStringLiteral("birth_date_optional"), K::date, S::personal},
-        {EFK::lieuNaissance, QStringLiteral("birth_place_optional"), K::text, S::personal},
-        {EFK::nationalite, QStringLiteral("nationality_optional"), K::text, S::personal},
-        {EFK::numeroPieceIdentite, QStringLiteral("id_card_number_optional"), K::text, S::personal},
-        {EFK::poste, QStringLiteral("position_required"), K::text, S::professional, true},
-        {EFK::departement, QStringLiteral("department_optional"), K::text, S::professional},
-        {EFK::dateEngagement, QStringLiteral("hire_date_optional"), K::date, S::professional},
-        {EFK::status, QStringLiteral("status"), K::choice, S::professional},
-        {EFK::typeContrat, QStringLiteral("contract_type"), K::choice, S::professional},
-        {EFK::dureeContrat, QStringLiteral("contract_duration"), K::number, S::professional},
-        {EFK::tempsTravail, QStringLiteral("work_time"), K::choice, S::professional},
-        {EFK::salaireBase, QStringLiteral("base_salary_required"), K::money, S::remuneration, true},
-        {EFK::avantageNature, QStringLiteral("benefits_in_kind_optional"), K::money, S::extras},
-        {EFK::impotRevenu, QStringLiteral("income_tax_optional"), K::money, S::extras},
-        {EFK::primesEventuelles, QStringLiteral("occasional_bonuses_optional"), K::money, S::extras},
-        {EFK::fraisProfessionnels, QStringLiteral("professional_expenses_optional"), K::money, S::extras},
-        {EFK::mutuelleSante, QStringLiteral("health_insurance_optional"), K::money, S::extras},
-        {EFK::assuranceVie, QStringLiteral("life_insurance_optional"), K::money, S::extras},
-        {EFK::primeTransport, QStringLiteral("transport_allowance_optional"), K::money, S::extras},
-        {EFK::primeChertevie, QStringLiteral("cost_of_living_allowance_optional"), K::money, S::extras},
-        {EFK::primeLogement, QStringLiteral("housing_allowance_optional"), K::money, S::extras},
-        {EFK::numeroFiscal, QStringLiteral("tax_number_optional"), K::text, S::tax},
-        {EFK::numeroSecuriteSociale, QStringLiteral("social_security_number_optional"), K::text, S::tax},
-        {EFK::nomBanque, QStringLiteral("bank_name_optional"), K::text, S::bank},
-        {EFK::iban, QStringLiteral("iban_optional"), K::text, S::bank},
-        {EFK::bic, QStringLiteral("bic_optional"), K::text, S::bank},
+        {EFK::nom, trKey("first_last_name_required"), K::text, S::personal, true},
+        {EFK::matricule, trKey("employee_id_optional"), K::text, S::personal},
+        {EFK::biometricUserId, trKey("biometric_user_id_optional"), K::text, S::personal},
+        {EFK::telephone, trKey("phone_number_required"), K::text, S::personal, true},
+        {EFK::email, trKey("email_optional"), K::text, S::personal},
+        {EFK::adresse, trKey("full_address_optional"), K::multiline, S::personal},
+        {EFK::dateNaissance, trKey("birth_date_optional"), K::date, S::personal},
+        {EFK::lieuNaissance, trKey("birth_place_optional"), K::text, S::personal},
+        {EFK::nationalite, trKey("nationality_optional"), K::text, S::personal},
+        {EFK::numeroPieceIdentite, trKey("id_card_number_optional"), K::text, S::personal},
+        {EFK::poste, trKey("position_required"), K::text, S::professional, true},
+        {EFK::departement, trKey("department_optional"), K::text, S::professional},
+        {EFK::dateEngagement, trKey("hire_date_optional"), K::date, S::professional},
+        {EFK::status, trKey("status"), K::choice, S::professional},
+        {EFK::typeContrat, trKey("contract_type"), K::choice, S::professional},
+        {EFK::dureeContrat, trKey("contract_duration"), K::number, S::professional},
+        {EFK::tempsTravail, trKey("work_time"), K::choice, S::professional},
+        {EFK::salaireBase, trKey("base_salary_required"), K::money, S::remuneration, true},
+        {EFK::avantageNature, trKey("benefits_in_kind_optional"), K::money, S::extras},
+        {EFK::impotRevenu, trKey("income_tax_optional"), K::money, S::extras},
+        {EFK::primesEventuelles, trKey("occasional_bonuses_optional"), K::money, S::extras},
+        {EFK::fraisProfessionnels, trKey("professional_expenses_optional"), K::money, S::extras},
+        {EFK::mutuelleSante, trKey("health_insurance_optional"), K::money, S::extras},
+        {EFK::assuranceVie, trKey("life_insurance_optional"), K::money, S::extras},
+        {EFK::primeTransport, trKey("transport_allowance_optional"), K::money, S::extras},
+        {EFK::primeChertevie, trKey("cost_of_living_allowance_optional"), K::money, S::extras},
+        {EFK::primeLogement, trKey("housing_allowance_optional"), K::money, S::extras},
+        {EFK::numeroFiscal, trKey("tax_number_optional"), K::text, S::tax},
+        {EFK::numeroSecuriteSociale, trKey("social_security_number_optional"), K::text, S::tax},
+        {EFK::nomBanque, trKey("bank_name_optional"), K::text, S::bank},
+        {EFK::iban, trKey("iban_optional"), K::text, S::bank},
+        {EFK::bic, trKey("bic_optional"), K::text, S::bank},
     };
     return all;
 }
@@ -154,7 +154,7 @@ QString EmployerFormState::initialText(const Field& f) const {
 }
 
 QString EmployerFormState::titleKey() const {
-    return isEdit() ? QStringLiteral("edit_employee_title") : QStringLiteral("add_employee_title");
+    return isEdit() ? trKey("edit_employee_title") : trKey("add_employee_title");
 }
 
 QString EmployerFormState::labelOf(const Field& f) const {

@@ -50,10 +50,10 @@ EmployesPageState::EmployesPageState(EmployesPageSources sources, Boutique shop,
       service_(sources_.hr),
       listKey_(epsNewKey()),
       tableView_(ViewModeStore::isTable(sources_.store, LocalKeys::viewTypeRhEmployes)),
-      counts_{Count{QStringLiteral("total"), std::nullopt, std::nullopt},
-              Count{QStringLiteral("active"), EmployerStatus::actif, std::nullopt},
-              Count{QStringLiteral("inactive"), EmployerStatus::inactif, std::nullopt},
-              Count{QStringLiteral("on_leave"), EmployerStatus::conge, std::nullopt}} {
+      counts_{Count{trKey("total"), std::nullopt, std::nullopt},
+              Count{trKey("active"), EmployerStatus::actif, std::nullopt},
+              Count{trKey("inactive"), EmployerStatus::inactif, std::nullopt},
+              Count{trKey("on_leave"), EmployerStatus::conge, std::nullopt}} {
     if (sources_.listen) sources_.listen(shop_);
     const QString devise = shop_.devise;
     QPointer<EmployesPageState> self(this);

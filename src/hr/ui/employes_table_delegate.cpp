@@ -22,9 +22,8 @@ QString etdPosteText(const QModelIndex& index) {
 EmployesTableDelegate::EmployesTableDelegate(EmployesPageState& state, QObject* parent) : QStyledItemDelegate(parent), state_(state) {}
 
 QStringList EmployesTableDelegate::headerKeys(bool actions) {
-    QStringList keys{QStringLiteral("name"), QStringLiteral("position"), QStringLiteral("department"), QStringLiteral("base_salary"),
-                     QStringLiteral("status")};
-    if (actions) keys << QStringLiteral("actions");
+    QStringList keys{trKey("name"), trKey("position"), trKey("department"), trKey("base_salary"), trKey("status")};
+    if (actions) keys << trKey("actions");
     return keys;
 }
 
