@@ -221,7 +221,9 @@ QCoro::Task<QString> EmployesPageState::exportList() {
         co_return QString();
     } catch (const dorvik::Error& e) {
         qCWarning(lcEmployesPage) << "employee list not exported:" << e.what();
-        co_return AppTranslations::tr(e.translationKey());
+        // A refusal of our own says it in the user's language; a database's says what it met.
+        if (e.translationKey() != dorvik::kUnknownErrorKey || e.detail().isEmpty()) co_return AppTranslations::tr(e.translationKey());
+        co_return e.detail();
     } catch (const std::exception& e) {
         qCWarning(lcEmployesPage) << "employee list not exported:" << e.what();
         co_return QString::fromUtf8(e.what());

@@ -171,7 +171,7 @@ TEST_F(EmployesPageStateTest, AFailedExportSaysWhy) {
     world.faulty->setReachable(true);
     const QString why = await(s->exportList());
     world.faulty->clearFailure(HrCall::QueryRead);
-    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(why, "refused");
 }
 
 TEST_F(EmployesPageStateTest, TheListsPdfIsNamedAfterItsShopAsAPlainFileName) {
