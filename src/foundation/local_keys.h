@@ -55,6 +55,8 @@ inline const QString viewTypeArticle = QStringLiteral("viewTypeArticle");       
 inline const QString viewTypeClient = QStringLiteral("viewTypeClient");                // "grid" or "table"
 inline const QString viewTypeCategorie = QStringLiteral("viewTypeCategorie");          // "grid" or "table"
 inline const QString viewTypeEntrepotStock = QStringLiteral("viewTypeEntrepotStock");  // "grid" or "table"
+// The HR employees page's.
+inline const QString viewTypeRhEmployes = QStringLiteral("viewTypeRhEmployes");      // "grid" or "table"
 inline const QString printer = QStringLiteral("printer");
 inline const QString printerStations = QStringLiteral("printer_stations");
 inline const QString printerAutoPrintSettings = QStringLiteral("printer_auto_print_settings");

@@ -48,7 +48,7 @@ docdb::Map EmployerService::boutiqueCopy(const Boutique& boutique) {
     return copy;
 }
 
-QCoro::Task<docdb::DocumentReference> EmployerService::create(Boutique boutique, docdb::Map data) const {
+QCoro::Task<docdb::DocumentReference> EmployerService::create(Boutique boutique, docdb::Map data, QString id) const {
     HrRights::require(s_.session, UserAction::ajouterModifierEmployes);
     const docdb::Value* nom = data.find(EmployerK::nom);
     if (!nom || !nom->isString() || nom->toString().trimmed().isEmpty())
@@ -58,7 +58,7 @@ QCoro::Task<docdb::DocumentReference> EmployerService::create(Boutique boutique,
     if (!boutique.entreprise.isEmpty()) data.insert(EmployerK::entreprise, boutique.entreprise);
     data.insert(EmployerK::searchTerme, employerSearchTerms(name));
     data.insert(EmployerK::createdAt, docdb::FieldValue::serverTimestamp());
-    const docdb::DocumentReference ref = s_.db.collection(EmployerK::collection).doc();
+    const docdb::DocumentReference ref = id.isEmpty() ? s_.db.collection(EmployerK::collection).doc() : employerRef(s_.db, id);
     // Read before anything is written: a form the record cannot read writes nothing, and the
     // first contract is drawn from exactly what is stored.
     const Employer employee = Employer::fromJson(ref.id(), data);

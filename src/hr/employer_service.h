@@ -23,8 +23,9 @@ public:
 
     // The employee (its id made on this device) and its first, unsigned contract in one batch:
     // both land or neither. data: the form's stored keys, "nom" a text. Raises the batch's
-    // refusal when it came within the bounded wait.
-    QCoro::Task<docdb::DocumentReference> create(Boutique boutique, docdb::Map data) const;
+    // refusal when it came within the bounded wait. id: the one made beforehand (a photo stored
+    // under it first), else a new one.
+    QCoro::Task<docdb::DocumentReference> create(Boutique boutique, docdb::Map data, QString id = {}) const;
     // The patch's keys replace the stored ones; a new name rebuilds the search terms. Throws
     // records::RecordError, writing nothing, for a value the file could not read back.
     void update(const Employer& employer, docdb::Map patch) const;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "hr/hr_sources.h"
+
+#include <functional>
+
+class Boutique;
+class FilePicker;
+class ProduitImageLoader;
+class ToastCenter;
+namespace platform {
+class FileStorage;
+class KeyValueStore;
+}  // namespace platform
+
+// What the HR screens are given by the wiring.
+struct HrUiSources {
+    HrSources hr;
+    platform::KeyValueStore& store;
+    platform::FileStorage* files;  // none: a photo cannot be sent
+    ProduitImageLoader& images;
+    FilePicker& picker;
+    ToastCenter& toasts;
+    // The session's listeners on the user's and the shop's documents; none in a test.
+    std::function<void(const Boutique&)> listen = {};
+};

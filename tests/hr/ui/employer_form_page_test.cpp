@@ -1,0 +1,52 @@
+// The employee sheet on screen: its sections in both languages at desktop and phone widths,
+// the folded panels, and a save that leaves the sheet with the toast.
+#include "hr_ui_fixture.h"
+#include "hr/employer_form_state.h"
+#include "hr/ui/employer_form_page.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+class EmployerFormPageTest : public HrUiFixture {};
+}  // namespace
+
+TEST_F(EmployerFormPageTest, Renders) {
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
+        AppTranslations::setLocale(locale);
+        for (const QSize size : {renders::desktop, renders::phone}) {
+            const QString tag = locale + "_" + QString::number(size.width());
+            EmployerFormPage page(uiSources(), {shop(), std::nullopt}, nav, {});
+            showAt(page, size);
+            const QStringList sections{tr("add_employee_title"), tr("personal_info"), tr("professional_info"), tr("remuneration"),
+                                       tr("tax_info"), tr("bank_information"), tr("change_photo")};
+            shoot(page, "form_new_" + tag, {sections, {"employerPhoto", "footerSave", "footerCancel"}, {}});
+            page.state().setUnfolded(EmployerFormState::Section::extras, true);
+            page.state().setUnfolded(EmployerFormState::Section::bank, true);
+            shoot(page, "form_unfolded_" + tag, {{tr("remuneration_extras")}, {"iban", "bic", "prime_logement"}, {}});
+        }
+    }
+}
+
+TEST_F(EmployerFormPageTest, ASaveShowsTheToastAndLeavesTheSheetAMissingFieldSaysWhy) {
+    std::optional<QString> answered;
+    EmployerFormPage page(uiSources(), {shop(), std::nullopt}, nav, [&](QString id) { answered = id; });
+    showAt(page, renders::desktop);
+    page.save();
+    waitOrFail([&] { return !page.state().errorOf("nom").isEmpty(); }, "the refusal");
+    settlePosted();
+    EXPECT_EQ(renders::findingsIn(&page, {{tr("field_required")}, {}, {}}), "");
+    for (const char* name : {"nom", "telephone", "poste", "salaire_base"}) {
+        auto* edit = page.findChild<QLineEdit*>(name);
+        ASSERT_TRUE(edit) << name;
+        edit->setText(QString::fromLatin1(name) == "telephone" ? "620000000" : QString::fromLatin1(name) == "salaire_base" ? "250000" : "Ali");
+        emit edit->textEdited(edit->text());
+    }
+    page.save();
+    waitOrFail([&] { return answered.has_value(); }, "the saved employee");
+    EXPECT_EQ(nav.backs, 1);
+    ASSERT_FALSE(toasts.visible().isEmpty());
+    EXPECT_EQ(toasts.visible().back().message, tr("employee_added_success_with_contract"));
+    EXPECT_TRUE(exists("employes/" + *answered));
+}
