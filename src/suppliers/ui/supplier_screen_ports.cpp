@@ -5,8 +5,8 @@
 #include "suppliers/livraison_fournisseur_data.h"
 #include "suppliers/livraison_fournisseur_form_screen.h"
 #include "suppliers/livraison_fournisseur_keys.h"
+#include "ui/file_dialog_file_picker.h"
 #include "suppliers/ui/fournisseur_document_viewer.h"
-#include "suppliers/ui/recu_file_dialog_picker.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -15,8 +15,9 @@ LivraisonFournisseurFormState::Recus livraisonFormRecus(const SupplierScreenPart
     LivraisonFournisseurFormState::Recus r;
     if (!parts.documents) return r;  // receipts are not kept in a world without file storage
     r.pick = []() -> QCoro::Task<std::vector<PickedFile>> {
-        RecuFileDialogPicker picker(QApplication::activeWindow());
-        const std::optional<QList<PickedFile>> chosen = co_await FournisseurDocumentService::pickDocuments(picker);
+        FileDialogFilePicker picker(QApplication::activeWindow());
+        auto picking = FournisseurDocumentService::pickDocuments(picker);
+        const std::optional<QList<PickedFile>> chosen = co_await picking;
         std::vector<PickedFile> out;
         if (chosen) out.assign(chosen->begin(), chosen->end());
         co_return out;
@@ -54,8 +55,9 @@ FournisseurDetailPorts fournisseurDetailPorts(const SupplierScreenParts& parts, 
                                                        std::function<void()> picked) -> QCoro::Task<std::vector<RecuFichier>> {
             return [](QWidget* h, std::shared_ptr<FournisseurDocumentService> docs, QString shopId, QString id,
                       std::function<void()> told) -> QCoro::Task<std::vector<RecuFichier>> {
-                RecuFileDialogPicker picker(h);
-                const std::optional<QList<PickedFile>> chosen = co_await FournisseurDocumentService::pickDocuments(picker);
+                FileDialogFilePicker picker(h);
+                auto picking = FournisseurDocumentService::pickDocuments(picker);
+                const std::optional<QList<PickedFile>> chosen = co_await picking;
                 std::vector<RecuFichier> out;
                 if (!chosen || chosen->isEmpty()) co_return out;
                 if (told) told();
