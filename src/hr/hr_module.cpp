@@ -67,6 +67,11 @@ Module hrModule() {
                                        {FieldWriters{{PrimeKeys::statut, PrimeKeys::bulletinId},
                                                      {A::gererPrimes, A::gererBulletins, A::validerBulletins}}}}},
             },
-        .storage = {},
+        // An employee's photos lie under its id ("employes/<id>/..."), held to its enterprise
+        // through the employee; changed only by who may edit the file.
+        .storage = {{.prefix = QStringLiteral("employes/"),
+                     .scope = StorageFolder::Scope::Document,
+                     .collection = EmployerKeys::collection,
+                     .writers = {A::ajouterModifierEmployes}}},
     };
 }
