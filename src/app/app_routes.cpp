@@ -267,7 +267,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
         purchaseOrdersScreens(PurchaseOrderSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.files}, appPrintSources(ctx),
                               *wiring->internet_, ctx.toasts),
         suppliersScreens(SupplierScreenSources{SupplierSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard}, ctx.files, ctx.http,
-                                               &browser, *wiring->internet_, ctx.toasts, ctx.navigator}),
+                                               &browser, *wiring->internet_, ctx.toasts, ctx.navigator, ctx.picker}),
         // Defective returns go through the sale writer; refunds come out of this till's session.
         stockControlScreens(StockControlSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard}, stock, ctx.toasts,
                             RetourDefectueuxSources{StockControlSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard},
