@@ -1,6 +1,9 @@
 // The list pages' shared views: the adaptive list and its desktop table shell, the table's rows
 // and data cells, and the cards-or-table switch, drawn offscreen.
+#include "clock/clock.h"
 #include "foundation/app_translations.h"
+#include "foundation/view_mode_store.h"
+#include "platform/key_value_store.h"
 #include "support/render_check.h"
 #include "ui/list_page_views.h"
 #include "ui/pos_table_ui.h"
@@ -15,6 +18,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringListModel>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -133,6 +138,11 @@ TEST_F(ListPageViewsTest, TheToggleShowsWhatATapGivesAndIsAbsentOnAPhone) {
 }
 
 TEST_F(ListPageViewsTest, TheTablePageAndItsCardsRender) {
+    QTemporaryDir dir;
+    platform::SystemClock clock;
+    platform::KeyValueStore store{clock};
+    store.open(dir.path());
+    ViewModeStore::write(store, QStringLiteral("viewTypeKit"), true);
     for (const QString& locale : {QStringLiteral("fr_FR"), QStringLiteral("en_US")}) {
         AppTranslations::setLocale(locale);
         for (const QSize size : {renders::desktop, renders::phone}) {
@@ -156,16 +166,21 @@ TEST_F(ListPageViewsTest, TheTablePageAndItsCardsRender) {
             bl->addWidget(toggle);
             toggle->followLayout(phone);
             v->addWidget(bar);
-            // A phone always shows the cards, whatever is stored.
-            QWidget* body = phone ? static_cast<QWidget*>(new QLabel(AppTranslations::tr("name")))
-                                  : ListPageViews::adaptiveList(QStringLiteral("kitTable"), sampleColumns(), true, sampleRows(), 1000);
+            // The table is stored; a phone shows the cards all the same.
+            const bool table = ViewModeStore::isTable(store, QStringLiteral("viewTypeKit"));
+            QListView* cards = ListPageViews::plainList(QStringLiteral("kitCards"), true);
+            cards->setModel(new QStringListModel({"Ali Camara", "Binta Sow", "Mamadou Diallo"}, cards));
+            QWidget* body = ListPageViews::adaptiveList(QStringLiteral("kitTable"), sampleColumns(), table && !phone,
+                                                        table && !phone ? sampleRows() : cards, 1000);
+            if (body != cards) delete cards;
             v->addWidget(body, 1);
             page.show();
             settleViews();
             EXPECT_TRUE(page.grab().save(renders::renderDir("ui") + "/list_page_views_" + tag + ".png"));
             renders::Expect expect;
             if (phone) {
-                expect.texts = {AppTranslations::tr("name")};
+                expect.texts = {"Ali Camara", "Mamadou Diallo"};
+                expect.objectNames = {"kitCards"};
                 EXPECT_FALSE(toggle->isVisible());
             } else {
                 expect.texts = {AppTranslations::tr("name").toUpper(), AppTranslations::tr("amount").toUpper(), "Ali Camara", "—",
