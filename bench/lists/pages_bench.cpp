@@ -7,6 +7,7 @@
 #include "catalogue/produit_image_loader.h"
 #include "categories/categorie_page_state.h"
 #include "clock/clock.h"
+#include "foundation/file_picker.h"
 #include "platform/browser_launcher.h"
 #include "platform/deployment_settings.h"
 #include "restaurant/reservation_page_state.h"
@@ -27,12 +28,16 @@ struct NoBrowser : platform::BrowserLauncher {
 struct NoCallables : CallableFunctions {
     QCoro::Task<docdb::Map> call(QString, docdb::Map) override { co_return docdb::Map{}; }
 };
+struct NoFilePicker : FilePicker {
+    QCoro::Task<std::vector<PickedFile>> pick(FilePick) override { co_return std::vector<PickedFile>{}; }
+};
 
 struct Services {
     NoBrowser browser;
     NoCallables callables;
     platform::DeploymentSettings settings;
     ProduitImageLoader images{benchProcess().http(), QString()};
+    NoFilePicker picker;
 };
 Services& services() {
     static Services* s = new Services;
@@ -69,7 +74,7 @@ void BM_CategoryList_FirstPage(benchmark::State& state) {
     const Boutique shop = lists_bench::shop(state.range(0) == 1);
     const CategoriePageSources sources{f.db(),      p.store(),  p.clock(), session(),   p.http(),      s.browser,
                                        QString(),   QString(),  p.guard(), nullptr,     s.callables,   s.settings,
-                                       s.images};
+                                       s.images,    s.picker};
     openEach<CategoriePageState>(
         state, [&] { return std::make_unique<CategoriePageState>(shop, sources); },
         [](CategoriePageState& page) { untilListReady(*page.list()); }, [](CategoriePageState& page) { return page.list()->rowCount(); });

@@ -28,5 +28,6 @@ AppContext makeAppContext(AppServices& services, Navigator& root) {
                       services.printers(),
                       services.images(),
                       services.countryDetector(),
+                      services.picker(),
                       &services.orderStats()};
 }

@@ -13,6 +13,7 @@ class BoutiqueNotificationService;
 class CallableFunctions;
 class CommandesMigration;
 class CountryDetector;
+class FilePicker;
 class Navigator;
 class PrinterDevices;
 class ProduitImageLoader;
@@ -70,6 +71,8 @@ struct AppContext {
     ProduitImageLoader& images;
     // The country the phone fields default to.
     CountryDetector& country;
+    // Where files, pictures and folders are chosen: the desktop's file dialog, a test's fake.
+    FilePicker& picker;
     // The order-statistics back-fill of the signed-in enterprise; none in a test's context.
     CommandesMigration* orderStats = nullptr;
 };

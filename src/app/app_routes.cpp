@@ -226,13 +226,13 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
         {QStringLiteral("digital_products"), [&] { registerDigitalProductRoutes(ctx.session, ctx.db, ctx.guard, ctx.toasts); }},
         {QStringLiteral("product_editor"),
          [&] {
-             registerProductEditorRoutes(catalogueSources(ctx), ctx.images, ctx.toasts,
+             registerProductEditorRoutes(catalogueSources(ctx), ctx.images, ctx.toasts, ctx.picker,
                                          [session = &ctx.sessionServices](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(session, shop); }, scanner);
          }},
         catalogueEntryScreens(ProduitPageSources{ctx.store, ctx.clock, ctx.session, ctx.db, ctx.images, ctx.guard, ctx.http}, excel,
                               CategoriePageSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.http, browser,
                                                    ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath(), ctx.guard,
-                                                   ctx.files, ctx.callable, ctx.settings, ctx.images},
+                                                   ctx.files, ctx.callable, ctx.settings, ctx.images, ctx.picker},
                               ctx.toasts, scanner),
         {QStringLiteral("users"), [&] { registerUsersRoutes(ctx.session, UsersSources{ctx.db, ctx.roles, ctx.idToken, ctx.clock, ctx.http, ctx.guard}, ctx.guard, ctx.toasts, ctx.country); }},
         // Mobile money through the back end, as the signed-in user.
@@ -249,7 +249,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
         {QStringLiteral("cash"), [&] { registerCashRoutes(till, ctx.toasts, archiveRowsOf(ctx, CurrencyArchiveKeys::caisses)); }},
         shopSettingsScreens(ctx, till, *wiring->shopSettings_),
         {QStringLiteral("order_trash"), [&] { registerOrderTrashRoutes(till, ctx.images, ctx.toasts); }},
-        expensesScreens(till, ctx.images, ctx.toasts, archiveRowsOf(ctx, CurrencyArchiveKeys::depenses), ctx.files),
+        expensesScreens(till, ctx.images, ctx.toasts, ctx.picker, archiveRowsOf(ctx, CurrencyArchiveKeys::depenses), ctx.files),
         // A customer's detail settles credit through the sale writer into this till's session.
         customersScreens(till, appPrintSources(ctx),
                          ClientPageSources{ctx.db, ctx.store, ctx.session, ctx.clock, ctx.guard,
@@ -271,7 +271,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
         purchaseOrdersScreens(PurchaseOrderSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.files}, appPrintSources(ctx),
                               *wiring->internet_, ctx.toasts),
         suppliersScreens(SupplierScreenSources{SupplierSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard}, ctx.files, ctx.http,
-                                               &browser, *wiring->internet_, ctx.toasts, ctx.navigator}),
+                                               &browser, *wiring->internet_, ctx.toasts, ctx.navigator, ctx.picker}),
         // Defective returns go through the sale writer; refunds come out of this till's session.
         stockControlScreens(StockControlSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard}, stock, ctx.toasts,
                             RetourDefectueuxSources{StockControlSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard},

@@ -8,6 +8,7 @@
 #include "printing/printer_devices.h"
 #include "session/session_user_source.h"
 #include "app/window_host.h"
+#include "ui/file_dialog_file_picker.h"
 #include "ui/toast_layer.h"
 
 #include <QCoro/QCoroTask>
@@ -72,6 +73,8 @@ public:
     platform::HttpClient& http() { return *http_; }
     WriteGuardService& guard() { return guard_; }
     ToastCenter& toasts() { return toasts_; }
+    // Files, pictures and folders the person chooses, in the desktop's file dialog.
+    FilePicker& picker() { return picker_; }
     // What gives the process's windows the theme and the toasts.
     WindowHost& windows() { return windows_; }
     const PrinterDevices& printers() const { return printers_; }
@@ -126,6 +129,7 @@ private:
     WriteGuardService guard_{clock_};
     ToastCenter toasts_{clock_};
     WindowHost windows_{toasts_};
+    FileDialogFilePicker picker_;
     PrinterDevices printers_;
     LocalSessionUserSource session_{store_};
     std::unique_ptr<CountryDetector> country_;

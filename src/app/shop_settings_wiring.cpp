@@ -53,12 +53,12 @@ ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& t
     ShopSettingsService* service = wiring.service.get();
     CurrencyArchiveDialogs* dialogs = wiring.dialogs.get();
     const QString metaGraphHost = ctx.settings.value(platform::Setting::metaGraphApiHost);
-    registerShopSettingsRoutes({*service, *dialogs, ctx.guard, metaGraphHost, ctx.toasts});
+    registerShopSettingsRoutes({*service, *dialogs, ctx.guard, metaGraphHost, ctx.toasts, ctx.picker});
     // The archive hub, which the configuration hub's finance tile opens for its shop.
     registerCurrencyArchiveRoutes(*wiring.archive);
     // The configuration hub of a shop, a page of its own and the pane of the shops page.
     wiring.copy = std::make_unique<ProduitCopyService>(ctx.session, ctx.db, ctx.guard);
-    const ConfigBoutiqueActions hub{{*service, *dialogs, ctx.guard, metaGraphHost, ctx.toasts}, *wiring.copy};
+    const ConfigBoutiqueActions hub{{*service, *dialogs, ctx.guard, metaGraphHost, ctx.toasts, ctx.picker}, *wiring.copy};
     registerConfigBoutiqueRoutes(hub, *session);
     // The shops page writes through the shop service: the rights there, and the account's own
     // password checked again before a deletion.
@@ -69,8 +69,9 @@ ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& t
     });
     ProduitImageLoader* images = &ctx.images;
     BoutiqueAdminService* admin = wiring.admin.get();
-    registerBoutiqueRoutes([session, store, service, admin, hub, images] {
-        return BoutiquePageSources{*session, *store, *service, *admin, hub, {}, images};
+    FilePicker* picker = &ctx.picker;
+    registerBoutiqueRoutes([session, store, service, admin, hub, picker, images] {
+        return BoutiquePageSources{*session, *store, *service, *admin, hub, *picker, images};
     });
     return *service;
 }

@@ -1,5 +1,6 @@
 #include "backend/file_api.h"
 
+#include "backend/access_rights.h"
 #include "backend/document_api.h"
 #include "backend/storage_rules.h"
 #include "docdb/wire.h"
@@ -76,7 +77,15 @@ QCoro::Task<Map> runFileOp(FileOp op, FileApiDeps deps, DeviceRequest r) {
     const QString path = docdb::wire::text(r.body, QStringLiteral("path"));
     auto ownerTask = ownerOf(deps.files, path);
     const std::optional<QString> owner = co_await ownerTask;
-    access::checkStorage(r.caller, path, owner, r.read, *r.policy, op == FileOp::Put || op == FileOp::Remove);
+    const bool changing = op == FileOp::Put || op == FileOp::Remove;
+    access::Caller caller = r.caller;
+    // Only a folder that names writers needs the caller's rights, read as the change begins.
+    if (const access::StorageRule* rule = access::storageRuleOf(path);
+        changing && rule && !rule->writers.actions.empty() && !caller.rights) {
+        auto rightsTask = access::rightsOf(r.db, caller.uid, caller.entrepriseId, r.at, recordOf(r));
+        caller.rights = co_await rightsTask;
+    }
+    access::checkStorage(caller, path, owner, r.read, *r.policy, changing);
     Map out;
     switch (op) {
     case FileOp::Put: {

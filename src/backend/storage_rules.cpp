@@ -1,6 +1,7 @@
 #include "backend/storage_rules.h"
 
 #include "app_indexes/application_modules.h"
+#include "backend/access_rights.h"
 #include "platform/file_storage.h"
 
 namespace backend::access {
@@ -23,14 +24,24 @@ const std::vector<StorageRule>& storageRules() {
     return rules;
 }
 
+const StorageRule* storageRuleOf(const QString& path) {
+    const StorageRule* rule = nullptr;
+    for (const auto& r : storageRules())
+        if (path.startsWith(r.prefix) && (!rule || r.prefix.size() > rule->prefix.size())) rule = &r;
+    return rule;
+}
+
 void checkStorage(const Caller& caller, const QString& path, const std::optional<QString>& owner, const Reader& read,
                   const Policy& policy, bool replacing) {
     if (!platform::isValidStoragePath(path))
         throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Refused file path: %1").arg(path));
-    const StorageRule* rule = nullptr;
-    for (const auto& r : storageRules())
-        if (path.startsWith(r.prefix)) rule = &r;
+    const StorageRule* rule = storageRuleOf(path);
     if (!rule) throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("No storage folder for %1").arg(path));
+    if (replacing) {
+        const Writers& w = rule->writers;
+        if (!w.device || (!w.actions.empty() && !(caller.rights && caller.rights->mayAny(w.actions))))
+            denied(QStringLiteral("No right to change the files of %1").arg(rule->prefix));
+    }
     const QString rest = path.mid(rule->prefix.size());
     const qsizetype slash = rest.indexOf(QLatin1Char('/'));
     QString segment = slash < 0 ? rest : rest.left(slash);

@@ -17,12 +17,16 @@ using StorageRule = StorageFolder;
 
 // Every module's storage folders, in their order.
 const std::vector<StorageRule>& storageRules();
+// The folder the path lies in (the longest prefix); none outside every folder.
+const StorageRule* storageRuleOf(const QString& path);
 
 // Throws Error("invalid-argument") for a path the storage refuses or of no known folder, and
 // Error("permission-denied") when the object is not the caller's: its document (when stored)
 // must be readable by the caller, and the enterprise recorded with the object when it was put
 // (owner, when there is one) must be the caller's. The owner of the stored document may still
-// replace or remove (replacing) an object another enterprise put under its name.
+// replace or remove (replacing) an object another enterprise put under its name. A put or a
+// remove (replacing) in a folder that names writers needs one of their rights too, read in
+// caller.rights (none: refused).
 void checkStorage(const Caller& caller, const QString& path, const std::optional<QString>& owner, const Reader& read,
                   const Policy& policy, bool replacing = false);
 

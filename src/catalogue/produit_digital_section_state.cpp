@@ -48,7 +48,7 @@ void toastText(ProduitDigitalSectionState* s, bool ok, const char* key, const ch
 
 ProduitDigitalSectionState::ProduitDigitalSectionState(CatalogueSources sources, Boutique shop, std::optional<Produit> produit,
                                                        std::optional<QString> entrepriseId, TypeCallback onType,
-                                                       DigitalFilePicker& picker, Navigator& nav, QObject* parent)
+                                                       FilePicker& picker, Navigator& nav, QObject* parent)
     : QObject(parent), sources_(std::move(sources)), shop_(std::move(shop)), produit_(std::move(produit)), entrepriseId_(std::move(entrepriseId)),
       onType_(std::move(onType)), picker_(picker), nav_(nav),
       allowed_(SiteWebOffreProduits::allowedLivraisonTypes(shop_.siteWeb.typesOffre())) {
@@ -154,8 +154,10 @@ QCoro::Task<void> ProduitDigitalSectionState::pickAsset() {
         co_return;
     }
     QPointer<ProduitDigitalSectionState> self(this);
-    const std::optional<PickedFile> picked = co_await picker_.pickOne();
-    if (!self || !picked || picked->path.isEmpty()) co_return;
+    auto asked = picker_.pick(FilePick{FilePick::Kind::files, {}, trKey("digital_upload_file"), false});
+    const std::vector<PickedFile> files = co_await asked;
+    if (!self || files.empty() || files.front().path.isEmpty()) co_return;
+    const PickedFile* picked = &files.front();
     if (!hasProductId()) {
         pending_.push_back(pendingOf(*picked));
         emit changed();

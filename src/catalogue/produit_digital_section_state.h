@@ -1,10 +1,10 @@
 #pragma once
 
-#include "catalogue/digital_file_picker.h"
 #include "catalogue/catalogue_sources.h"
 #include "catalogue/digital_produit_service.h"
 #include "catalogue/produit.h"
 #include "docdb/value.h"
+#include "foundation/file_picker.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -34,7 +34,7 @@ public:
     using TypeCallback = std::function<void(const QString& type)>;
 
     ProduitDigitalSectionState(CatalogueSources sources, Boutique shop, std::optional<Produit> produit, std::optional<QString> entrepriseId,
-                               TypeCallback onType, DigitalFilePicker& picker, Navigator& nav,
+                               TypeCallback onType, FilePicker& picker, Navigator& nav,
                                QObject* parent = nullptr);
 
     // The view calls it after its first frame, so that the editor starts with the same type.
@@ -112,7 +112,7 @@ private:
     std::optional<Produit> produit_;
     std::optional<QString> entrepriseId_;
     TypeCallback onType_;
-    DigitalFilePicker& picker_;
+    FilePicker& picker_;
     Navigator& nav_;
     QStringList allowed_;
 

@@ -6,6 +6,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "foundation/offline_safe.h"
+#include "foundation/view_mode_store.h"
 #include "platform/key_value_store.h"
 #include "session/session_user_source.h"
 
@@ -16,9 +17,6 @@ namespace CatK = CategorieKeys;
 
 namespace {
 Q_LOGGING_CATEGORY(lcCategoriePage, "dorvik.categories")
-
-const QString kGrid = QStringLiteral("grid");
-const QString kTable = QStringLiteral("table");
 
 QVariant formatRow(const docdb::DocumentSnapshot& doc, int role) {
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return doc.data().value(CatK::nom).toString();
@@ -40,8 +38,7 @@ QCoro::Task<QString> produitName(WriteGuardService& guard, docdb::Database db, Q
 
 CategoriePageState::CategoriePageState(Boutique shop, CategoriePageSources sources, QObject* parent)
     : QObject(parent), shop_(std::move(shop)), sources_(std::move(sources)) {
-    const docdb::Value stored = sources_.store.read(LocalKeys::viewTypeCategorie);
-    table_ = !(stored.isString() && stored.toString() == kGrid);
+    table_ = ViewModeStore::isTable(sources_.store, LocalKeys::viewTypeCategorie, true);
     list_ = std::make_unique<QueryListModel>(query(), formatRow, kPageSize);
     // Rows that came without a count (the first page, a further page) are counted as they come.
     connect(list_.get(), &QueryListModel::snapshotApplied, this, [this] {
@@ -85,7 +82,7 @@ void CategoriePageState::toggleView() {
     if (compact_) return;
     table_ = !table_;
     emit viewChanged();
-    sources_.store.write(LocalKeys::viewTypeCategorie, table_ ? kTable : kGrid);
+    ViewModeStore::write(sources_.store, LocalKeys::viewTypeCategorie, table_);
 }
 
 void CategoriePageState::setSearch(const QString& text) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class FilePicker;
 class ProduitImageLoader;
 class SessionUserSource;
 class WriteGuardService;
@@ -40,6 +41,7 @@ struct CategoriePageSources {
     CallableFunctions& callable;
     const platform::DeploymentSettings& settings;  // the background-removal service's address and key
     ProduitImageLoader& images;  // the categories' and products' pictures
+    FilePicker& picker;          // where a category's picture is chosen
 
     CatalogueSources catalogue() const { return CatalogueSources{db, store, clock, session, files, callable, guard, http}; }
 };

@@ -20,8 +20,6 @@ QString filterLabelKey(const QString& filter) {
     return QStringLiteral("client_filter_all");
 }
 
-bool tableViewFrom(const docdb::Value& stored) { return !(stored.isString() && stored.toString() == QLatin1String("grid")); }
-
 bool matches(const QString& filter, const Customer& customer, qint64 totalCredit, bool comptesOn) {
     if (filter == Filter::solde) return comptesOn && customer.soldeCompte > 0;
     if (filter == Filter::credit) return totalCredit > 0;

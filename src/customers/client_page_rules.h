@@ -27,8 +27,6 @@ QString filterLabelKey(const QString& filter);
 
 inline constexpr int kPageSize = 10;
 
-// The stored view type: the cards only for exactly "grid"; absent or anything else, the table.
-bool tableViewFrom(const docdb::Value& stored);
 // Whether the customer passes the filter, given its credit total.
 bool matches(const QString& filter, const Customer& customer, qint64 totalCredit, bool comptesOn);
 // A customer whose summary is not in yet: tested with no credit, except under "credit", where a

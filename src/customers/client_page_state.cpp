@@ -1,8 +1,8 @@
 #include "customers/client_page_state.h"
 
 #include "cash/currency_archive_keys.h"
-#include "customers/client_compte_args.h"
 #include "clock/clock.h"
+#include "customers/client_compte_args.h"
 #include "customers/client_page_rules.h"
 #include "customers/credit_reminders.h"
 #include "customers/credit_reminders_state.h"
@@ -10,6 +10,7 @@
 #include "foundation/local_keys.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
+#include "foundation/view_mode_store.h"
 #include "orders/client_keys.h"
 #include "platform/key_value_store.h"
 #include "session/session_user_source.h"
@@ -53,7 +54,7 @@ ClientPageState::ClientPageState(ClientPageArgs args, Navigator& nav, ClientPage
       directory_(sources.session, sources.db, sources.guard),
       refreshKey_(newKey()),
       clientFilter_(Rules::Filter::all),
-      tableView_(Rules::tableViewFrom(store_.read(LocalKeys::viewTypeClient))),
+      tableView_(ViewModeStore::isTable(store_, LocalKeys::viewTypeClient, true)),
       clock_(sources.clock),
       saleWrite_(sources.saleWrite) {
     if (!args.archiveMode()) {
@@ -128,7 +129,7 @@ void ClientPageState::layoutFor(bool mobile) {
 
 void ClientPageState::toggleView() {
     tableView_ = !tableView_;
-    store_.write(LocalKeys::viewTypeClient, tableView_ ? QStringLiteral("table") : QStringLiteral("grid"));
+    ViewModeStore::write(store_, LocalKeys::viewTypeClient, tableView_);
     renewRefreshKey();
     emit viewChanged();
 }

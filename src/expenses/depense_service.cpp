@@ -2,6 +2,8 @@
 
 #include "cash/caisse.h"
 #include "expenses/depense_keys.h"
+#include "foundation/app_translations.h"
+#include "foundation/file_picker.h"
 #include "foundation/offline_safe.h"
 #include "foundation/picture_preparation.h"
 #include "foundation/record_fields.h"
@@ -140,10 +142,11 @@ std::optional<QString> DepenseService::justificatifPath(const QString& shopId, c
     return path;
 }
 
-QCoro::Task<std::optional<JustificatifPhoto>> DepenseService::pickJustificatif(JustificatifPicker& picker) {
-    auto pick = picker.pickPhoto();
-    const std::optional<QString> file = co_await pick;
-    if (!file) co_return std::nullopt;
+QCoro::Task<std::optional<JustificatifPhoto>> DepenseService::pickJustificatif(FilePicker& picker) {
+    auto pick = picker.pick(FilePick{FilePick::Kind::picture, {}, trKey("expense_receipt_add"), false});
+    const std::vector<PickedFile> files = co_await pick;
+    if (files.empty()) co_return std::nullopt;
+    const QString* file = &files.front().path;
     QFile f(*file);
     if (!f.open(QIODevice::ReadOnly)) co_return std::nullopt;
     std::optional<QByteArray> jpeg = PicturePreparation::narrowedJpeg(f.readAll(), kReceiptMaxWidth, kReceiptJpegQuality);

@@ -11,18 +11,11 @@
 #include <exception>
 #include <optional>
 
+class FilePicker;
 class LedgerBatch;
 namespace platform {
 class FileStorage;
 }
-
-// Where a receipt photo comes from: the screens answer with the gallery, tests with a file.
-class JustificatifPicker {
-public:
-    virtual ~JustificatifPicker() = default;
-    // A local picture file; none when the person cancelled or the pick failed.
-    virtual QCoro::Task<std::optional<QString>> pickPhoto() = 0;
-};
 
 // A photo ready for upload, and the name of the file it came from (what the form shows).
 struct JustificatifPhoto {
@@ -90,7 +83,7 @@ public:
 
     // One photo narrowed to 1600 pixels and re-encoded at quality 70; none when cancelled or
     // when the file is no picture.
-    static QCoro::Task<std::optional<JustificatifPhoto>> pickJustificatif(JustificatifPicker& picker);
+    static QCoro::Task<std::optional<JustificatifPhoto>> pickJustificatif(FilePicker& picker);
 
     // "depenses/<shop id, else misc>/<expense id>.jpg"; none unless both are plain segments.
     static std::optional<QString> justificatifPath(const QString& shopId, const QString& expenseId);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // One picked file, described without reading it: an upload streams it from its path.
@@ -31,3 +33,8 @@ public:
     // The chosen files (a folder: its path alone); empty when the person cancelled.
     virtual QCoro::Task<std::vector<PickedFile>> pick(FilePick request) = 0;
 };
+
+namespace FilePicks {
+// One picture's bytes, read from the file chosen; none when cancelled or unreadable.
+QCoro::Task<std::optional<QByteArray>> pictureBytes(FilePicker& picker, QString titleKey);
+}  // namespace FilePicks

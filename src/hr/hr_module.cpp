@@ -78,6 +78,11 @@ Module hrModule() {
                 // Read by the payroll; no screen writes the settings.
                 {.access = {.path = RhComplianceConfigKeys::collection, .scope = S::EntrepriseDocument, .readOnly = true}},
             },
-        .storage = {},
+        // An employee's photos lie under its id ("employes/<id>/..."), held to its enterprise
+        // through the employee; changed only by who may edit the file.
+        .storage = {{.prefix = QStringLiteral("employes/"),
+                     .scope = StorageFolder::Scope::Document,
+                     .collection = EmployerKeys::collection,
+                     .writers = {A::ajouterModifierEmployes}}},
     };
 }

@@ -95,6 +95,9 @@ struct StorageFolder {
     QString prefix;  // "images/produits/"
     Scope scope = Scope::Document;
     QString collection;  // Document: where the named document is; Boutique: the shops
+    // Who may put and remove its objects, besides the scope's rule (any user the scope lets
+    // read, when nothing is listed); describing and downloading follow the scope alone.
+    Writers writers = {};
 };
 
 // What one area declares of its stored data, in one place: the application declares its

@@ -6,6 +6,7 @@
 #include "foundation/local_keys.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
+#include "foundation/view_mode_store.h"
 #include "platform/key_value_store.h"
 #include "product_list/produit_alerts_state.h"
 #include "product_list/produit_labels.h"
@@ -24,9 +25,6 @@
 
 namespace {
 Q_LOGGING_CATEGORY(lcProduitPage, "dorvik.product_list")
-
-const QString kGrid = QStringLiteral("grid");
-const QString kTable = QStringLiteral("table");
 
 QVariant formatRow(const docdb::DocumentSnapshot& doc, int role) {
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return doc.data().value(ProduitKeys::nom).toString();
@@ -60,8 +58,7 @@ ProduitPageState::ProduitPageState(Boutique shop, Navigator& nav, ProduitPageSou
       db_(sources.db),
       guard_(sources.guard),
       http_(sources.http) {
-    const docdb::Value stored = store_.read(LocalKeys::viewTypeArticle);
-    table_ = !(stored.isString() && stored.toString() == kGrid);
+    table_ = ViewModeStore::isTable(store_, LocalKeys::viewTypeArticle, true);
     rebuildList();
     stats_ = new ProduitStatsState(
         clock_, guard_,
@@ -286,7 +283,7 @@ void ProduitPageState::toggleView() {
     table_ = !table_;
     rebuildList();
     emit viewChanged();
-    store_.write(LocalKeys::viewTypeArticle, table_ ? kTable : kGrid);
+    ViewModeStore::write(store_, LocalKeys::viewTypeArticle, table_);
 }
 
 std::optional<Produit> ProduitPageState::produitAt(int row) const {

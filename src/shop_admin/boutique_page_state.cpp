@@ -3,6 +3,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "foundation/money.h"
+#include "foundation/view_mode_store.h"
 #include "platform/key_value_store.h"
 #include "session/local_session.h"
 #include "session/session_services.h"
@@ -16,8 +17,6 @@
 #include <QVariantMap>
 
 namespace {
-const QString kGrid = QStringLiteral("grid");
-const QString kTable = QStringLiteral("table");
 
 std::optional<Boutique> shopOf(const docdb::DocumentSnapshot& doc) {
     try {
@@ -37,8 +36,7 @@ double rateOf(const docdb::Value& v) {
 BoutiquePageState::BoutiquePageState(const SessionUserSource& session, platform::KeyValueStore& store,
                                      ShopSettingsService& settings, BoutiqueAdminService& admin, QObject* parent)
     : QObject(parent), session_(session), store_(store), admin_(admin), settings_(settings) {
-    const docdb::Value stored = store_.read(LocalKeys::viewTypeBoutique);
-    table_ = !(stored.isString() && stored.toString() == kGrid);
+    table_ = ViewModeStore::isTable(store_, LocalKeys::viewTypeBoutique, true);
     const std::optional<Utilisateur> user = session_.user();
     std::optional<docdb::Query> query;
     try {
@@ -82,7 +80,7 @@ bool BoutiquePageState::showsEmptyState() const {
 
 void BoutiquePageState::toggleView() {
     table_ = !table_;
-    store_.write(LocalKeys::viewTypeBoutique, table_ ? kTable : kGrid);
+    ViewModeStore::write(store_, LocalKeys::viewTypeBoutique, table_);
     emit changed();
 }
 

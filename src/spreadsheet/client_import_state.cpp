@@ -1,7 +1,7 @@
 #include "spreadsheet/client_import_state.h"
 
-#include "catalogue/digital_file_picker.h"
 #include "foundation/app_translations.h"
+#include "foundation/file_picker.h"
 #include "orders/client_keys.h"
 #include "platform/browser_launcher.h"
 
@@ -30,7 +30,7 @@ bool ClientImportState::isRequired(const QString& field) {
     return field == ClientKeys::nom || field == ClientKeys::telephone;
 }
 
-ClientImportState::ClientImportState(ExcelService service, Boutique shop, DigitalFilePicker& picker,
+ClientImportState::ClientImportState(ExcelService service, Boutique shop, FilePicker& picker,
                                      platform::BrowserLauncher& launcher, QObject* parent)
     : QObject(parent), service_(std::move(service)), shop_(std::move(shop)), picker_(picker), launcher_(launcher) {}
 
@@ -52,8 +52,10 @@ void ClientImportState::setMapping(const QString& field, const QString& column) 
 
 QCoro::Task<void> ClientImportState::browse() {
     QPointer<ClientImportState> self(this);
-    const std::optional<PickedFile> picked = co_await picker_.pickOne();
-    if (!self || !picked) co_return;
+    auto asked = picker_.pick(FilePick{FilePick::Kind::files, {QStringLiteral("Excel (*.xlsx)")}, trKey("select_excel_file"), false});
+    const std::vector<PickedFile> files = co_await asked;
+    if (!self || files.empty()) co_return;
+    const PickedFile* picked = &files.front();
     filePath_ = picked->path;
     rows_.reset();
     headers_.reset();

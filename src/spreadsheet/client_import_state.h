@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-class DigitalFilePicker;
+class FilePicker;
 
 namespace platform {
 class BrowserLauncher;
@@ -32,7 +32,7 @@ public:
     static bool isRequired(const QString& field);
     static constexpr int previewRows = 5;
 
-    ClientImportState(ExcelService service, Boutique shop, DigitalFilePicker& picker,
+    ClientImportState(ExcelService service, Boutique shop, FilePicker& picker,
                       platform::BrowserLauncher& launcher, QObject* parent = nullptr);
 
     const std::optional<QString>& filePath() const { return filePath_; }
@@ -76,7 +76,7 @@ signals:
 private:
     ExcelService service_;
     Boutique shop_;
-    DigitalFilePicker& picker_;
+    FilePicker& picker_;
     platform::BrowserLauncher& launcher_;
     std::optional<QString> filePath_;
     std::optional<std::vector<ExcelRow>> rows_;

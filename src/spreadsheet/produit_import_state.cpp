@@ -1,8 +1,8 @@
 #include "spreadsheet/produit_import_state.h"
 
-#include "catalogue/digital_file_picker.h"
 #include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
+#include "foundation/file_picker.h"
 #include "orders/boutique_pressing.h"
 #include "spreadsheet/import_columns.h"
 #include "spreadsheet/xlsx_reader.h"
@@ -64,7 +64,7 @@ QString ProduitImportState::displayName(const QString& field) {
     return i < 0 ? field : ::tr(displayKeys()[i]);
 }
 
-ProduitImportState::ProduitImportState(ExcelService service, Boutique shop, DigitalFilePicker& picker, QObject* parent)
+ProduitImportState::ProduitImportState(ExcelService service, Boutique shop, FilePicker& picker, QObject* parent)
     : QObject(parent), service_(std::move(service)), shop_(std::move(shop)), picker_(picker) {}
 
 bool ProduitImportState::isRequired(const QString& field) const {
@@ -90,8 +90,10 @@ void ProduitImportState::setMapping(const QString& field, const QString& column)
 
 QCoro::Task<void> ProduitImportState::pickFile() {
     QPointer<ProduitImportState> self(this);
-    const std::optional<PickedFile> picked = co_await picker_.pickOne();
-    if (!self || !picked) co_return;
+    auto asked = picker_.pick(FilePick{FilePick::Kind::files, {QStringLiteral("Excel (*.xlsx)")}, trKey("select_excel_file"), false});
+    const std::vector<PickedFile> files = co_await asked;
+    if (!self || files.empty()) co_return;
+    const PickedFile* picked = &files.front();
     // The path shown and the rows must agree: the earlier file's rows go while this one is read,
     // so no next leads to them.
     filePath_ = picked->path;

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-class DigitalFilePicker;
+class FilePicker;
 
 // One opening of the product import sheet without its widgets: three steps (the file, the
 // column of each product field, the preview and import), moved only by next and back. The
@@ -28,7 +28,7 @@ public:
     static constexpr int previewRows = 5;
     static constexpr int stepCount = 3;
 
-    ProduitImportState(ExcelService service, Boutique shop, DigitalFilePicker& picker, QObject* parent = nullptr);
+    ProduitImportState(ExcelService service, Boutique shop, FilePicker& picker, QObject* parent = nullptr);
 
     // "stock" is not asked of a laundry shop, whose products are mostly services.
     bool isRequired(const QString& field) const;
@@ -101,7 +101,7 @@ private:
 
     ExcelService service_;
     Boutique shop_;
-    DigitalFilePicker& picker_;
+    FilePicker& picker_;
     int step_ = 0;
     std::optional<QString> filePath_;
     ExcelSheet sheet_;

@@ -1,13 +1,12 @@
 #include "stock/entrepot_view_mode.h"
 
-#include "platform/key_value_store.h"
+#include "foundation/view_mode_store.h"
 
 EntrepotViewMode::EntrepotViewMode(platform::KeyValueStore& store, QString storeKey) : store_(store), key_(std::move(storeKey)) {
-    const docdb::Value stored = store_.read(key_);
-    table_ = !(stored.isString() && stored.toString() == QStringLiteral("grid"));
+    table_ = ViewModeStore::isTable(store_, key_, true);
 }
 
 void EntrepotViewMode::toggle() {
     table_ = !table_;
-    store_.write(key_, table_ ? QStringLiteral("table") : QStringLiteral("grid"));
+    ViewModeStore::write(store_, key_, table_);
 }

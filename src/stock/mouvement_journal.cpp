@@ -3,6 +3,7 @@
 #include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
 #include "foundation/paged_walk.h"
+#include "foundation/view_mode_store.h"
 #include "platform/key_value_store.h"
 #include "session/boutique_keys.h"
 #include "stock/mouvement_keys.h"
@@ -133,8 +134,7 @@ QCoro::Task<Stats> loadStatistics(docdb::Database db, Utilisateur user, Filters 
 }
 
 ViewMode::ViewMode(platform::KeyValueStore& store) : store_(store) {
-    const docdb::Value stored = store_.read(storeKey);
-    table_ = !(stored.isString() && stored.toString() == QStringLiteral("grid"));
+    table_ = ViewModeStore::isTable(store_, storeKey, true);
 }
 
 bool ViewMode::showTable(bool compact) {
@@ -144,7 +144,7 @@ bool ViewMode::showTable(bool compact) {
 
 void ViewMode::toggle() {
     table_ = !table_;
-    store_.write(storeKey, table_ ? QStringLiteral("table") : QStringLiteral("grid"));
+    ViewModeStore::write(store_, storeKey, table_);
 }
 
 }  // namespace MouvementJournal

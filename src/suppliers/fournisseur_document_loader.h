@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/digital_file_picker.h"
+#include "foundation/file_picker.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -1,11 +1,11 @@
 #include "suppliers/fournisseur_document_service.h"
 
 #include "clock/clock.h"
+#include "foundation/app_translations.h"
 #include "foundation/picture_preparation.h"
 #include "platform/file_storage.h"
 #include "suppliers/fournisseur_document.h"
 #include "suppliers/livraison_fournisseur.h"
-#include "suppliers/recu_file_picker.h"
 
 #include <QDebug>
 #include <QFile>
@@ -79,10 +79,25 @@ std::optional<PreparedUpload> FournisseurDocumentService::prepareFileForUpload(c
     return PreparedUpload{std::move(bytes), contentTypeForFile(file.name), file.name};
 }
 
-QCoro::Task<std::optional<QList<PickedFile>>> FournisseurDocumentService::pickDocuments(RecuFilePicker& picker) {
+QStringList FournisseurDocumentService::receiptExtensions() {
+    return {QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"),
+            QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png")};
+}
+
+FilePick FournisseurDocumentService::receiptPick() {
+    QStringList patterns;
+    for (const QString& ext : receiptExtensions()) patterns << QStringLiteral("*.") + ext << QStringLiteral("*.") + ext.toUpper();
+    const QString filter = AppTranslations::tr(QStringLiteral("supplier_receipt_files")) + QStringLiteral(" (") +
+                           patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    return FilePick{FilePick::Kind::files, {filter}, trKey("supplier_receipt_pick"), true};
+}
+
+QCoro::Task<std::optional<QList<PickedFile>>> FournisseurDocumentService::pickDocuments(FilePicker& picker) {
     try {
-        auto picking = picker.pickMany();
-        co_return co_await picking;
+        auto picking = picker.pick(receiptPick());
+        const std::vector<PickedFile> files = co_await picking;
+        if (files.empty()) co_return std::nullopt;
+        co_return QList<PickedFile>(files.begin(), files.end());
     } catch (const std::exception& e) {
         // A picker that fails is a cancelled one to the person.
         qWarning().noquote() << "receipt picker failed:" << e.what();

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "catalogue/digital_file_picker.h"
+#include "foundation/file_picker.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 class LivraisonFournisseur;
-class RecuFilePicker;
 namespace platform {
 class Clock;
 class FileStorage;
@@ -60,8 +60,13 @@ public:
     // The file read whole from its path; none when it has no path or cannot be read.
     static std::optional<PreparedUpload> prepareFileForUpload(const PickedFile& file);
 
+    // The receipts' types, lower-case, in the dialog's order.
+    static QStringList receiptExtensions();
+    // Several files of those types, in either case ("Scan.PNG"): the file systems match names as
+    // they are written.
+    static FilePick receiptPick();
     // The picker's files in its order; none when cancelled or when the picker failed.
-    static QCoro::Task<std::optional<QList<PickedFile>>> pickDocuments(RecuFilePicker& picker);
+    static QCoro::Task<std::optional<QList<PickedFile>>> pickDocuments(FilePicker& picker);
 
     // The stored object's address; none when nothing was stored (an empty id, an unreadable
     // file, a refused or failed upload). Never throws.

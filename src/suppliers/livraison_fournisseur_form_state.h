@@ -1,8 +1,8 @@
 #pragma once
 
-#include "catalogue/digital_file_picker.h"
 #include "catalogue/produit.h"
 #include "docdb/value.h"
+#include "foundation/file_picker.h"
 #include "session/boutique.h"
 #include "stock/emplacement_stock.h"
 #include "suppliers/fournisseur.h"

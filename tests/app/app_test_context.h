@@ -17,6 +17,7 @@
 #include "session/callable_functions.h"
 #include "session/session_services.h"
 #include "session/session_user_source.h"
+#include "support/fake_file_picker.h"
 #include "support/test_world.h"
 #include "ui/toast_layer.h"
 
@@ -55,6 +56,7 @@ struct AppTestParts {
     PrinterDevices printers;
     ApiCallableFunctions callable{device.http, [auth = &device.auth] { return auth->idToken(); }};
     ToastCenter toasts{device.clock};
+    FakeFilePicker picker;
 };
 
 // The application context over the parts' device, the reachability given and a navigator that
@@ -87,5 +89,6 @@ inline AppContext appContextForTests(AppTestParts& parts, platform::Reachability
                       parts.callable,
                       parts.printers,
                       parts.images,
-                      d.country};
+                      d.country,
+                      parts.picker};
 }

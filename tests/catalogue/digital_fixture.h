@@ -75,7 +75,7 @@ inline void putProduit(TestWorld& world, const QString& id, docdb::Map extra = {
     await(world.db().collection(ProduitKeys::collection).doc(id).set(m));
 }
 
-#include "catalogue/digital_file_picker.h"
+#include "foundation/file_picker.h"
 #include "foundation/navigator.h"
 #include "session/boutique.h"
 
@@ -91,15 +91,18 @@ struct DigitalNavigator : Navigator {
 };
 
 // Hands out the queued answers one by one; none once they are used up.
-struct FakePicker : DigitalFilePicker {
+struct FakePicker : FilePicker {
     std::deque<std::optional<PickedFile>> answers;
     int asked = 0;
-    QCoro::Task<std::optional<PickedFile>> pickOne() override {
+    std::vector<FilePick> requests;
+    QCoro::Task<std::vector<PickedFile>> pick(FilePick request) override {
         ++asked;
-        if (answers.empty()) co_return std::nullopt;
-        auto a = answers.front();
+        requests.push_back(request);
+        std::vector<PickedFile> out;
+        if (answers.empty()) co_return out;
+        if (answers.front()) out.push_back(*answers.front());
         answers.pop_front();
-        co_return a;
+        co_return out;
     }
 };
 

@@ -152,6 +152,11 @@ TEST_F(DigitalSection, StagedFilesAreUploadedInOrderAfterCreation) {
     await(s->pickAsset());
     await(s->pickAsset());  // cancelled: nothing
     ASSERT_EQ(s->pending().size(), 2u);
+    // One file of any type at a time.
+    ASSERT_EQ(picker.requests.size(), 3u);
+    EXPECT_EQ(picker.requests[0].kind, FilePick::Kind::files);
+    EXPECT_TRUE(picker.requests[0].nameFilters.isEmpty());
+    EXPECT_FALSE(picker.requests[0].several);
     EXPECT_EQ(s->pending()[0].extension, "pdf");
     EXPECT_TRUE(storage->puts.empty());
     ASSERT_EQ(toasts.size(), 2u);

@@ -9,6 +9,7 @@
 #include "platform/deployment_settings.h"
 #include "platform/key_value_store.h"
 #include "session/session_user_source.h"
+#include "support/fake_file_picker.h"
 #include "support/fake_http_client.h"
 
 #include <QBuffer>
@@ -47,12 +48,13 @@ struct CategoriesWorld {
     FakeHttpClient http;
     // What the page sends on: the scripted client unless a test names the network itself.
     platform::HttpClient* network = nullptr;
+    FakeFilePicker picker;
 
     CategoriePageSources sources() {
         return CategoriePageSources{cw.world.db(), TestWorld::kv(), cw.world.clock, session, network ? *network : http, browser,
                                     QStringLiteral("https://images.example.com/search"),
                                     cw.world.folder() + QStringLiteral("/downloads"), cw.world.guard(),
-                                    cw.storage.get(), cw.noCallables, cw.world.settings(), cw.images};
+                                    cw.storage.get(), cw.noCallables, cw.world.settings(), cw.images, picker};
     }
     static Boutique shop() {
         return Boutique::fromJson("b1", docdb::Map{{"nom", "Kaloum"}, {"entreprise", docdb::Map{{"id", "e1"}}}});

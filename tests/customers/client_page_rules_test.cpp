@@ -6,14 +6,6 @@
 
 namespace R = ClientPageRules;
 
-TEST(ClientPageRules, TheStoredViewTypeOpensTheCardsOnlyForGrid) {
-    struct Case {
-        docdb::Value stored;
-        bool table;
-    } cases[] = {{docdb::Value(), true}, {docdb::Value("grid"), false}, {docdb::Value("table"), true}, {docdb::Value("x"), true}};
-    for (const Case& c : cases) EXPECT_EQ(R::tableViewFrom(c.stored), c.table) << c.stored.toString().toStdString();
-}
-
 TEST(ClientPageRules, EachFilterPassesItsCustomers) {
     Customer none, bon, solde;
     bon.carteReduction = 500;

@@ -1,6 +1,7 @@
 #include "expenses_fixture.h"
 
 #include "expenses/depense_service.h"
+#include "foundation/file_picker.h"
 #include "foundation/write_guard_service.h"
 #include "platform/file_storage.h"
 #include "support/png_bytes.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -21,9 +23,16 @@ namespace {
 
 QByteArray png(int width, int height) { return pngBytes(Qt::darkYellow, QSize(width, height)); }
 
-struct FilePicker : JustificatifPicker {
+// The gallery's answer: the file, or a cancel; the kind of each request.
+struct OnePicturePicker : FilePicker {
     std::optional<QString> file;
-    QCoro::Task<std::optional<QString>> pickPhoto() override { co_return file; }
+    std::vector<FilePick::Kind> asked;
+    QCoro::Task<std::vector<PickedFile>> pick(FilePick request) override {
+        asked.push_back(request.kind);
+        std::vector<PickedFile> out;
+        if (file) out.push_back(PickedFile{*file, QFileInfo(*file).fileName(), 0});
+        co_return out;
+    }
 };
 
 class DepenseServiceTest : public ExpensesTest {
@@ -276,7 +285,7 @@ TEST_F(DepenseServiceTest, AReceiptIsOnePhotoNarrowedAndReencoded) {
         f.write(bytes);
         return f.fileName();
     };
-    FilePicker picker;
+    OnePicturePicker picker;
     picker.file = file("wide.png", png(3200, 1600));
     const auto wide = await(DepenseService::pickJustificatif(picker));
     ASSERT_TRUE(wide);
@@ -289,4 +298,5 @@ TEST_F(DepenseServiceTest, AReceiptIsOnePhotoNarrowedAndReencoded) {
     EXPECT_FALSE(await(DepenseService::pickJustificatif(picker)));
     picker.file.reset();
     EXPECT_FALSE(await(DepenseService::pickJustificatif(picker)));
+    EXPECT_EQ(picker.asked, std::vector<FilePick::Kind>(4, FilePick::Kind::picture));
 }

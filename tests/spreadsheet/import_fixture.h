@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/digital_file_picker.h"
+#include "foundation/file_picker.h"
 #include "platform/browser_launcher.h"
 
 #include <QFileInfo>
@@ -11,18 +11,22 @@
 #include <vector>
 
 // A file picker answering the paths it was given, one a pick; none (a cancel) when empty.
-class FakePicker : public DigitalFilePicker {
+class FakePicker : public FilePicker {
 public:
     std::deque<std::optional<QString>> answers;
     int picks = 0;
-    QCoro::Task<std::optional<PickedFile>> pickOne() override {
+    std::vector<FilePick> requests;
+    QCoro::Task<std::vector<PickedFile>> pick(FilePick request) override {
         ++picks;
-        if (answers.empty()) co_return std::nullopt;
+        requests.push_back(request);
+        std::vector<PickedFile> out;
+        if (answers.empty()) co_return out;
         const std::optional<QString> path = answers.front();
         answers.pop_front();
-        if (!path) co_return std::nullopt;
+        if (!path) co_return out;
         const QFileInfo info(*path);
-        co_return PickedFile{*path, info.fileName(), info.size()};
+        out.push_back(PickedFile{*path, info.fileName(), info.size()});
+        co_return out;
     }
 };
 

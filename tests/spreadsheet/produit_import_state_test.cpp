@@ -73,6 +73,10 @@ TEST(ProduitImportState, AHeaderOnlyFileOffersNoNextSaysWhyAndAnotherFileCanBeCh
     w.choose(w.workbook(withProducts(2), "ancien.xlsx"));
     ASSERT_TRUE(w.state.offersNext());
     EXPECT_FALSE(w.state.fileHasNoRows());
+    // One workbook, asked for by its type.
+    ASSERT_EQ(w.picker.requests.size(), 1u);
+    EXPECT_EQ(w.picker.requests[0].nameFilters, QStringList{"Excel (*.xlsx)"});
+    EXPECT_FALSE(w.picker.requests[0].several);
 
     w.choose(w.workbook(kHeader));
     EXPECT_EQ(w.state.fileName(), "produits.xlsx");

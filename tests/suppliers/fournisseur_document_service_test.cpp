@@ -2,7 +2,6 @@
 // stored objects' names and addresses, and reading them back for the viewer.
 #include "clock/clock.h"
 #include "errors/error.h"
-#include "fake_recu_file_picker.h"
 #include "foundation/app_translations.h"
 #include "pdf/pdf_printing.h"
 #include "platform/browser_launcher.h"
@@ -23,6 +22,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -191,6 +192,26 @@ TEST_F(FournisseurDocumentServiceTest, ADeliverysFilesAreStoredInTurnAndTwoOfOne
     EXPECT_EQ(stored().size(), 2);
 }
 
+namespace {
+// Answers the next pick with the files given, nothing (a cancelled dialog) or a failure, and
+// keeps the request.
+class FakeRecuFilePicker : public FilePicker {
+public:
+    enum class Answer { files, cancel, fail };
+    Answer answer = Answer::files;
+    QList<PickedFile> files;
+    std::vector<FilePick> requests;
+
+    QCoro::Task<std::vector<PickedFile>> pick(FilePick request) override {
+        requests.push_back(request);
+        if (answer == Answer::fail) throw std::runtime_error("picker failed");
+        std::vector<PickedFile> out;
+        if (answer == Answer::files) out.assign(files.begin(), files.end());
+        co_return out;
+    }
+};
+}  // namespace
+
 TEST_F(FournisseurDocumentServiceTest, APickerThatFailsIsACancellation) {
     FakeRecuFilePicker picker;
     picker.files = {PickedFile{"/tmp/a.pdf", "a.pdf", 1}, PickedFile{"/tmp/b.png", "b.png", 1}};
@@ -202,7 +223,11 @@ TEST_F(FournisseurDocumentServiceTest, APickerThatFailsIsACancellation) {
     EXPECT_EQ(await(Service::pickDocuments(picker)), std::nullopt);
     picker.answer = FakeRecuFilePicker::Answer::fail;
     EXPECT_EQ(await(Service::pickDocuments(picker)), std::nullopt);
-    EXPECT_EQ(RecuFilePicker::extensions(), (QStringList{"pdf", "doc", "docx", "jpg", "jpeg", "png"}));
+    EXPECT_EQ(Service::receiptExtensions(), (QStringList{"pdf", "doc", "docx", "jpg", "jpeg", "png"}));
+    ASSERT_EQ(picker.requests.size(), 3u);
+    EXPECT_TRUE(picker.requests[0].several);
+    EXPECT_EQ(picker.requests[0].kind, FilePick::Kind::files);
+    EXPECT_TRUE(picker.requests[0].nameFilters.value(0).contains("*.PNG")) << picker.requests[0].nameFilters.join(";").toStdString();
 }
 
 namespace {

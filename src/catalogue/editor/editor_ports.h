@@ -23,7 +23,7 @@ public:
     virtual QCoro::Task<std::optional<ProduitDuplicateAction>> askDuplicate(Produit existing, docdb::Map incoming) = 0;
     // The quick category sheet; the category it created or found, none when closed.
     virtual QCoro::Task<std::optional<Categorie>> createCategory() = 0;
-    // A local picture file from the source; none when cancelled.
-    virtual QCoro::Task<std::optional<QString>> pickPicture(PictureSource source) = 0;
+    // A picture taken with the camera, as a local file; none when cancelled.
+    virtual QCoro::Task<std::optional<QString>> takePhoto() = 0;
     virtual bool hasCamera() const = 0;
 };

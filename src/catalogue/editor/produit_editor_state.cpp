@@ -7,6 +7,7 @@
 #include "catalogue/failure_text.h"
 #include "catalogue/wholesale_prices.h"
 #include "clock/clock.h"
+#include "foundation/file_picker.h"
 #include "foundation/money_field.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
@@ -46,9 +47,9 @@ bool isMoney(const QString& field) {
 }
 }  // namespace
 
-ProduitEditorState::ProduitEditorState(ProduitEditorArgs args, ProduitEditorPorts& ports, DigitalFilePicker& picker,
+ProduitEditorState::ProduitEditorState(ProduitEditorArgs args, ProduitEditorPorts& ports, FilePicker& picker,
                                        Navigator& nav, CatalogueSources sources, QObject* parent)
-    : QObject(parent), args_(std::move(args)), ports_(ports), sources_(std::move(sources)), store_(sources_.store), traits_(EditorRules::ShopTraits::of(args_.boutique)) {
+    : QObject(parent), args_(std::move(args)), ports_(ports), picker_(picker), sources_(std::move(sources)), store_(sources_.store), traits_(EditorRules::ShopTraits::of(args_.boutique)) {
     const EditorRules::StartState start =
         EditorRules::startState(traits_, args_.produit, args_.fromCategorie ? args_.categorieId : std::nullopt);
     suivreStock_ = start.suivreStock;
@@ -357,7 +358,15 @@ QString ProduitEditorState::shownImage() const {
 QCoro::Task<void> ProduitEditorState::selectImage(PictureSource source) {
     if (source == PictureSource::camera && !ports_.hasCamera()) co_return;
     QPointer<ProduitEditorState> alive(this);
-    const std::optional<QString> file = co_await ports_.pickPicture(source);
+    std::optional<QString> file;
+    if (source == PictureSource::camera) {
+        auto taken = ports_.takePhoto();
+        file = co_await taken;
+    } else {
+        auto picked = picker_.pick(FilePick{FilePick::Kind::picture, {}, trKey("from_gallery"), false});
+        const std::vector<PickedFile> files = co_await picked;
+        if (!files.empty()) file = files.front().path;
+    }
     if (alive && file && !file->isEmpty()) co_await handlePickedImage(*file);
 }
 

@@ -50,7 +50,7 @@ public:
 
     // The device's store (in sources) keeps the drafts of forms left unsaved; opening and merged
     // stock are written through the ledger on the sources' database and guard.
-    ProduitEditorState(ProduitEditorArgs args, ProduitEditorPorts& ports, DigitalFilePicker& picker, Navigator& nav,
+    ProduitEditorState(ProduitEditorArgs args, ProduitEditorPorts& ports, FilePicker& picker, Navigator& nav,
                        CatalogueSources sources, QObject* parent = nullptr);
     ~ProduitEditorState() override;
 
@@ -188,6 +188,7 @@ private:
 
     ProduitEditorArgs args_;
     ProduitEditorPorts& ports_;
+    FilePicker& picker_;
     CatalogueSources sources_;
     platform::KeyValueStore& store_;
     EditorRules::ShopTraits traits_;

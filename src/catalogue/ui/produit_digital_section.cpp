@@ -14,8 +14,6 @@
 #include "ui/theme.h"
 
 #include <QComboBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,20 +94,13 @@ QWidget* busyButton(const QString& icon, const QString& text, bool busy, bool pr
 }
 }  // namespace
 
-QCoro::Task<std::optional<PickedFile>> FileDialogPicker::pickOne() {
-    const QString path = QFileDialog::getOpenFileName(parent_, AppTranslations::tr(titleKey_), QString(), filter_);
-    if (path.isEmpty()) co_return std::nullopt;
-    const QFileInfo info(path);
-    co_return PickedFile{info.absoluteFilePath(), info.fileName(), info.size()};
-}
-
 ProduitDigitalSection::ProduitDigitalSection(CatalogueSources sources, Boutique shop, std::optional<Produit> produit,
                                              std::optional<QString> entrepriseId,
                                              ProduitDigitalSectionState::TypeCallback onType, Navigator& nav, ToastCenter& toasts,
-                                             std::shared_ptr<DigitalFilePicker> picker, QWidget* parent)
-    : QWidget(parent), picker_(picker ? std::move(picker) : std::make_shared<FileDialogPicker>(this)), toasts_(toasts) {
+                                             FilePicker& picker, QWidget* parent)
+    : QWidget(parent), toasts_(toasts) {
     state_ = new ProduitDigitalSectionState(std::move(sources), std::move(shop), std::move(produit), std::move(entrepriseId),
-                                            std::move(onType), *picker_, nav, this);
+                                            std::move(onType), picker, nav, this);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     connect(state_, &ProduitDigitalSectionState::changed, this, &ProduitDigitalSection::scheduleRebuild);

@@ -4,13 +4,13 @@
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
-#include "ui/card_frame.h"
 #include "ui/bottom_sheet.h"
+#include "ui/card_frame.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
+#include "ui/list_page_views.h"
 #include "ui/make_form.h"
 #include "ui/message_box_ask.h"
-#include "ui/painted_list.h"
 #include "ui/theme.h"
 
 #include <QListView>
@@ -183,7 +183,7 @@ BarcodeManagementSheet::BarcodeManagementSheet(const SessionUserSource& session,
     l->addWidget(HeadingKit::sheetHandle());
     l->addWidget(HeadingKit::sheetHeader(QStringLiteral("qr_code"), QString::number(state_->count()) + QLatin1Char(' ') + T("articles"),
                                          T("barcode_management"), [this] { sheet_->close(); }));
-    list_ = PaintedList::rows(QStringLiteral("barcodeProducts"));
+    list_ = ListPageViews::plainList(QStringLiteral("barcodeProducts"), true);
     list_->setUniformItemSizes(false);
     list_->setResizeMode(QListView::Adjust);
     list_->setItemDelegate(new BarcodeRowDelegate(*model_, images, list_));

@@ -5,6 +5,7 @@
 #include "categories/web_image.h"
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
+#include "foundation/file_picker.h"
 #include "foundation/offline_safe.h"
 #include "shell/shell_icons.h"
 #include "ui/bottom_sheet.h"
@@ -17,7 +18,6 @@
 #include "ui/theme.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -215,13 +215,15 @@ QCoro::Task<bool> CategorieEditSheet::confirmDuplicate(QString existingName) {
 
 void CategorieEditSheet::pickCategoryImage() {
     if (state_->isUploading()) return;
-    const QString path = QFileDialog::getOpenFileName(sheet_ ? sheet_->window() : nullptr, T("category_image_choose"), QString(),
-                                                      QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
-    if (path.isEmpty()) return;
-    QFile f(path);
-    std::optional<QString> stored;
-    if (f.open(QIODevice::ReadOnly))
-        stored = WebImage::storeNarrowed(f.readAll(), sources_.downloadFolder, sources_.clock.nowMs());
-    if (!stored) return MakeForm::errorMessage(toasts_, T("image_download_error"), T("image_download_error_title"));
-    state_->choosePicture(*stored);
+    runInBackground([](QPointer<CategorieEditSheet> self, FilePicker* picker) -> QCoro::Task<void> {
+        auto asked = picker->pick(FilePick{FilePick::Kind::picture, {}, trKey("category_image_choose"), false});
+        const std::vector<PickedFile> files = co_await asked;
+        if (!self || files.empty() || self->state_->isUploading()) co_return;
+        QFile f(files.front().path);
+        std::optional<QString> stored;
+        if (f.open(QIODevice::ReadOnly))
+            stored = WebImage::storeNarrowed(f.readAll(), self->sources_.downloadFolder, self->sources_.clock.nowMs());
+        if (stored) self->state_->choosePicture(*stored);
+        else MakeForm::errorMessage(self->toasts_, T("image_download_error"), T("image_download_error_title"));
+    }(QPointer<CategorieEditSheet>(this), &sources_.picker), logBackgroundFailure(QStringLiteral("category picture pick")));
 }

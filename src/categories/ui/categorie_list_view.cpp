@@ -1,7 +1,7 @@
 #include "categories/ui/categorie_list_view.h"
 
 #include "foundation/app_translations.h"
-#include "ui/painted_list.h"
+#include "ui/list_page_views.h"
 #include "ui/theme.h"
 
 #include <QCursor>
@@ -112,7 +112,7 @@ bool CategorieListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view
 CategorieListView::CategorieListView(CategoriePageState& state, QWidget* parent)
     : QWidget(parent), state_(state), table_(state.showTable()) {
     setObjectName(QStringLiteral("categorieListView"));
-    list_ = PaintedList::rows(table_ ? QStringLiteral("categoriesTable") : QStringLiteral("categoriesCards"));
+    list_ = ListPageViews::plainList(table_ ? QStringLiteral("categoriesTable") : QStringLiteral("categoriesCards"), true);
     delegate_ = new CategorieListDelegate(state_, table_, list_);
     list_->setItemDelegate(delegate_);
     list_->setModel(state_.list());
@@ -127,8 +127,8 @@ CategorieListView::CategorieListView(CategoriePageState& state, QWidget* parent)
         outer->addWidget(list_);
         return;
     }
-    sideways_ = PaintedList::sidewaysTable(new TableHeader, list_, P::kTableMinWidth, QStringLiteral("categoriesTableCard"),
-                                           QStringLiteral("categoriesTableScroll"));
+    sideways_ = ListPageViews::tableCard(QStringLiteral("categoriesTableScroll"), P::kTableMinWidth, new TableHeader, list_,
+                                         QStringLiteral("categoriesTableCard"));
     outer->addWidget(sideways_);
 }
 

@@ -6,8 +6,8 @@
 #include "ui/bottom_sheet.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
+#include "ui/list_page_views.h"
 #include "ui/make_form.h"
-#include "ui/painted_list.h"
 #include "ui/theme.h"
 
 #include <QCheckBox>
@@ -176,7 +176,7 @@ ProduitSelectionDialog::ProduitSelectionDialog(CategorieSwitch which, std::vecto
     l->addWidget(allRow);
     connect(all_, &QCheckBox::clicked, state_, [this](bool on) { state_->setSelectAll(on); });
 
-    list_ = PaintedList::rows(QStringLiteral("selectionProducts"));
+    list_ = ListPageViews::plainList(QStringLiteral("selectionProducts"), true);
     list_->setItemDelegate(new SelectionRowDelegate(*model_, images, list_));
     list_->setModel(model_);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {

@@ -6,7 +6,6 @@
 #include "ui/heading_kit.h"
 #include "ui/list_page_views.h"
 #include "ui/module_page_ui.h"
-#include "ui/painted_list.h"
 #include "ui/pos_mobile_list_ui.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
@@ -49,13 +48,13 @@ CurrencyArchivePage::CurrencyArchivePage(const CurrencyChangeArchiveService& arc
     el->setContentsMargins(0, 0, 0, 0);
     stack_->addWidget(emptyHolder_);
 
-    list_ = PaintedList::rows(QStringLiteral("archiveHubList"));
+    list_ = ListPageViews::plainList(QStringLiteral("archiveHubList"), true);
     list_->setUniformItemSizes(false);
     list_->setResizeMode(QListView::Adjust);
     delegate_ = new CurrencyArchiveCardDelegate(*state_, list_);
     list_->setItemDelegate(delegate_);
     list_->setModel(state_->archives());
-    PaintedList::onRowTap(list_, [this](int row, const QPoint& at) {
+    ListPageViews::onRowTap(list_, [this](int row, const QPoint& at) {
         if (const auto area = delegate_->buttonAt(row, list_->visualRect(state_->archives()->index(row)), at)) state_->open(row, *area);
     });
     stack_->addWidget(list_);

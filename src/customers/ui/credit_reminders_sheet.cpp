@@ -7,9 +7,9 @@
 #include "foundation/offline_safe.h"
 #include "ui/date_fields.h"
 #include "ui/heading_kit.h"
+#include "ui/list_page_views.h"
 #include "ui/make_form.h"
 #include "ui/module_page_ui.h"
-#include "ui/painted_list.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 
@@ -59,7 +59,7 @@ CreditRemindersSheet::CreditRemindersSheet(ClientPageState& page, ToastCenter& t
     empty_->setObjectName(QStringLiteral("creditRemindersEmpty"));
     stack_->addWidget(empty_);
 
-    list_ = PaintedList::rows(QStringLiteral("creditRemindersList"));
+    list_ = ListPageViews::plainList(QStringLiteral("creditRemindersList"), true);
     // A card without a phone is a line shorter.
     list_->setUniformItemSizes(false);
     list_->setModel(state_->model());

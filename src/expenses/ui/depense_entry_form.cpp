@@ -83,7 +83,7 @@ QList<MakeForm::ComboItem> items(const QStringList& values, QString (*label)(con
 
 }  // namespace
 
-DepenseEntryForm::DepenseEntryForm(std::shared_ptr<DepenseEntryState> state, JustificatifPicker& picker,
+DepenseEntryForm::DepenseEntryForm(std::shared_ptr<DepenseEntryState> state, FilePicker& picker,
                                    ProduitImageLoader& images, ToastCenter& toasts, Done onDone, bool narrow, QWidget* parent)
     : QWidget(parent), state_(std::move(state)), picker_(picker), images_(images), toasts_(toasts), onDone_(std::move(onDone)),
       form_(new FormState(this)), narrow_(narrow) {
@@ -344,8 +344,9 @@ void DepenseEntryForm::pressPrimary() {
 }
 
 void DepenseEntryForm::pick() {
-    runInBackground([](QPointer<DepenseEntryForm> self, JustificatifPicker* picker) -> QCoro::Task<void> {
-        std::optional<JustificatifPhoto> photo = co_await DepenseService::pickJustificatif(*picker);
+    runInBackground([](QPointer<DepenseEntryForm> self, FilePicker* picker) -> QCoro::Task<void> {
+        auto picked = DepenseService::pickJustificatif(*picker);
+        std::optional<JustificatifPhoto> photo = co_await picked;
         if (self && photo) {
             self->state_->setReceipt(std::move(*photo));
             self->rebuild();

@@ -9,7 +9,7 @@
 #include <memory>
 
 class FormState;
-class JustificatifPicker;
+class FilePicker;
 class ProduitImageLoader;
 class QPushButton;
 class QVBoxLayout;
@@ -22,7 +22,7 @@ class DepenseEntryForm : public QWidget {
     Q_OBJECT
 public:
     using Done = std::function<void(const DepenseEntryState::Outcome&)>;
-    DepenseEntryForm(std::shared_ptr<DepenseEntryState> state, JustificatifPicker& picker, ProduitImageLoader& images,
+    DepenseEntryForm(std::shared_ptr<DepenseEntryState> state, FilePicker& picker, ProduitImageLoader& images,
                      ToastCenter& toasts, Done onDone, bool narrow = false, QWidget* parent = nullptr);
 
     DepenseEntryState& state() const { return *state_; }
@@ -51,7 +51,7 @@ private:
     static QCoro::Task<void> run(QPointer<DepenseEntryForm> self, std::shared_ptr<DepenseEntryState> state);
 
     std::shared_ptr<DepenseEntryState> state_;
-    JustificatifPicker& picker_;
+    FilePicker& picker_;
     ProduitImageLoader& images_;
     ToastCenter& toasts_;
     Done onDone_;

@@ -101,7 +101,7 @@ BottomSheet* showActionSheet(QWidget* host, std::function<void()> onExpense, std
     return sheet;
 }
 
-BottomSheet* show(QWidget* host, std::shared_ptr<DepenseEntryState> state, JustificatifPicker& picker, ToastCenter& toasts,
+BottomSheet* show(QWidget* host, std::shared_ptr<DepenseEntryState> state, FilePicker& picker, ToastCenter& toasts,
                   ProduitImageLoader& images, DepenseEntryForm::Done onDone) {
     auto sheetHolder = std::make_shared<QPointer<BottomSheet>>();
     auto* form = new DepenseEntryForm(

@@ -8,7 +8,7 @@
 class BottomSheet;
 class QColor;
 class QString;
-class JustificatifPicker;
+class FilePicker;
 class ProduitImageLoader;
 class QWidget;
 class ToastCenter;
@@ -26,7 +26,7 @@ QWidget* actionChoice(const QColor& color, const QString& icon, std::function<vo
 // The choice of the floating button: an expense or a cash entry.
 BottomSheet* showActionSheet(QWidget* host, std::function<void()> onExpense, std::function<void()> onCashEntry);
 // The form of one opening in its sheet; onDone hears the outcome once the sheet is handled.
-BottomSheet* show(QWidget* host, std::shared_ptr<DepenseEntryState> state, JustificatifPicker& picker, ToastCenter& toasts,
+BottomSheet* show(QWidget* host, std::shared_ptr<DepenseEntryState> state, FilePicker& picker, ToastCenter& toasts,
                   ProduitImageLoader& images, DepenseEntryForm::Done onDone);
 
 }  // namespace DepenseEntrySheet

@@ -38,7 +38,6 @@
 #include "ui/theme.h"
 #include "ui/wait_overlay.h"
 
-#include <QFileDialog>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -61,9 +60,9 @@ public:
 }  // namespace
 
 DepensePage::DepensePage(DepensePageSources sources, DepensePageArgs args, Navigator& nav, ProduitImageLoader& images,
-                         ToastCenter& toasts, QWidget* parent)
-    : QWidget(parent), state_(new DepensePageState(std::move(sources), std::move(args), this)), nav_(nav), images_(images),
-      toasts_(toasts) {
+                         ToastCenter& toasts, FilePicker& picker, QWidget* parent)
+    : QWidget(parent), state_(new DepensePageState(std::move(sources), std::move(args), this)), nav_(nav), picker_(picker),
+      images_(images), toasts_(toasts) {
     setObjectName(QStringLiteral("DepensePage"));
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("depenseContent"));
@@ -452,20 +451,6 @@ void DepensePage::ask(const QString& action, const Depense& d) {
 }
 
 namespace {
-// The desktop's gallery: a picture file chosen in the file dialog.
-class GalleryPicker : public JustificatifPicker {
-public:
-    explicit GalleryPicker(QWidget* parent) : parent_(parent) {}
-    QCoro::Task<std::optional<QString>> pickPhoto() override {
-        const QString path = QFileDialog::getOpenFileName(parent_, AppTranslations::tr(QStringLiteral("expense_receipt_add")), QString(),
-                                                          QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.bmp)"));
-        co_return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
-    }
-
-private:
-    QPointer<QWidget> parent_;
-};
-
 bool refusedWithoutSession(const DepensePageState& state, QWidget* host) {
     if (state.mayRecord()) return false;
     MessageBox::info(T("expense_cash_closed_message"), T("expense_cash_closed_title"), {}, host);
@@ -491,12 +476,8 @@ BottomSheet* DepensePage::openEdit(const Depense& d) {
 }
 
 BottomSheet* DepensePage::showEntry(std::shared_ptr<DepenseEntryState> entry) {
-    if (!picker_) {
-        gallery_ = std::make_unique<GalleryPicker>(this);
-        picker_ = gallery_.get();
-    }
     QPointer<DepensePage> self(this);
-    return DepenseEntrySheet::show(this, std::move(entry), *picker_, toasts_, images_, [self](const DepenseEntryState::Outcome& o) {
+    return DepenseEntrySheet::show(this, std::move(entry), picker_, toasts_, images_, [self](const DepenseEntryState::Outcome& o) {
         if (!self) return;
         using S = DepenseEntryState::Outcome::Status;
         switch (o.status) {
@@ -593,8 +574,8 @@ QWidget* refusedPage(const docdb::Map& args, Navigator& nav) {
 }
 }  // namespace
 
-void registerDepensePageRoute(const DepensePageSources& sources, ProduitImageLoader& images, ToastCenter& toasts) {
-    RouteTable::add(ModuleRoutes::depenses, [sources, &images, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerDepensePageRoute(const DepensePageSources& sources, ProduitImageLoader& images, ToastCenter& toasts, FilePicker& picker) {
+    RouteTable::add(ModuleRoutes::depenses, [sources, &images, &toasts, &picker](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
         if (!shop) return nullptr;
         // The drawer and the bar show the entry only with the right; any other way in is refused too.
@@ -606,6 +587,6 @@ void registerDepensePageRoute(const DepensePageSources& sources, ProduitImageLoa
         a.archiveId = args.value(ModuleArgs::archiveId).toString();
         const docdb::Value devise = args.value(ModuleArgs::archiveDevise);
         if (devise.isString() && !devise.toString().isEmpty()) a.archiveDevise = devise.toString();
-        return new DepensePage(sources, a, nav, images, toasts);
+        return new DepensePage(sources, a, nav, images, toasts, picker);
     });
 }

@@ -10,7 +10,7 @@
 class BottomSheet;
 class DepenseEntryState;
 class DepenseFiltersView;
-class JustificatifPicker;
+class FilePicker;
 class MessageBoxDialog;
 class ProduitImageLoader;
 class ModalOverlay;
@@ -29,8 +29,9 @@ class DepensePage : public QWidget {
     Q_OBJECT
 public:
     // Receipts show through images, which outlives the page.
+    // picker: where receipts are picked from.
     DepensePage(DepensePageSources sources, DepensePageArgs args, Navigator& nav, ProduitImageLoader& images, ToastCenter& toasts,
-                QWidget* parent = nullptr);
+                FilePicker& picker, QWidget* parent = nullptr);
     ~DepensePage() override;
 
     DepensePageState& state() const { return *state_; }
@@ -62,8 +63,6 @@ public:
     BottomSheet* openEdit(const Depense& d);
     BottomSheet* openDetail(const Depense& d);
     MessageBoxDialog* confirmCancel(const Depense& d);
-    // Where receipts are picked from (tests give their own).
-    void setJustificatifPicker(JustificatifPicker* picker) { picker_ = picker; }
 
 signals:
     // A movement's action was asked: "detail", "edit" or "cancel".
@@ -116,12 +115,11 @@ private:
     int filterCount_ = -1;
     bool filterExpanded_ = false;
     bool entered_ = false;
-    std::unique_ptr<JustificatifPicker> gallery_;
-    JustificatifPicker* picker_ = nullptr;
+    FilePicker& picker_;
     ProduitImageLoader& images_;
     ToastCenter& toasts_;
 };
 
 // The expenses screen under the route "depenses" (shop, with_drawer; an archive's id and old
 // currency), only for users allowed to see expenses; the expense types page under its own.
-void registerDepensePageRoute(const DepensePageSources& sources, ProduitImageLoader& images, ToastCenter& toasts);
+void registerDepensePageRoute(const DepensePageSources& sources, ProduitImageLoader& images, ToastCenter& toasts, FilePicker& picker);

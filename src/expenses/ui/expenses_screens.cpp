@@ -12,10 +12,10 @@ namespace R = ModuleRoutes;
 namespace I = ShellIcons;
 }  // namespace
 
-ScreensFace expensesScreens(const CashDevice& till, ProduitImageLoader& images, ToastCenter& toasts,
+ScreensFace expensesScreens(const CashDevice& till, ProduitImageLoader& images, ToastCenter& toasts, FilePicker& picker,
                             CurrencyArchiveSupport::RowsLoader archiveRows, platform::FileStorage* files) {
     return {QStringLiteral("expenses"),
-            [till, &images, &toasts, archiveRows, files] { registerExpensesRoutes(till, images, toasts, archiveRows, files); },
+            [till, &images, &toasts, &picker, archiveRows, files] { registerExpensesRoutes(till, images, toasts, picker, archiveRows, files); },
             {{8, F::cashMovement, {QStringLiteral("cash_movement")}, I::expenses, A::voirDepenses, DrawerOpen::pushForShop, R::depenses, true}},
             {{4, {QStringLiteral("cash_movement")}, I::expenses, A::voirDepenses}}};
 }

@@ -8,8 +8,9 @@ struct CashDevice;
 namespace platform {
 class FileStorage;
 }
+class FilePicker;
 class ToastCenter;
 
 // The expenses screens: the drawer's cash movements and their tab.
-ScreensFace expensesScreens(const CashDevice& till, ProduitImageLoader& images, ToastCenter& toasts,
+ScreensFace expensesScreens(const CashDevice& till, ProduitImageLoader& images, ToastCenter& toasts, FilePicker& picker,
                             CurrencyArchiveSupport::RowsLoader archiveRows, platform::FileStorage* files);

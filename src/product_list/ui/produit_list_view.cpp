@@ -1,7 +1,7 @@
 #include "product_list/ui/produit_list_view.h"
 
 #include "foundation/app_translations.h"
-#include "ui/painted_list.h"
+#include "ui/list_page_views.h"
 #include "ui/pos_table_ui.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
@@ -142,9 +142,10 @@ bool ProduitListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, 
 ProduitListView::ProduitListView(ProduitPageState& state, QWidget* parent)
     : QWidget(parent), state_(state), view_(state.view()) {
     setObjectName(QStringLiteral("produitListView"));
-    list_ = PaintedList::rows(view_ == View::grid    ? QStringLiteral("produitsGrid")
-                              : view_ == View::table ? QStringLiteral("produitsTable")
-                                                     : QStringLiteral("produitsList"));
+    list_ = ListPageViews::plainList(view_ == View::grid    ? QStringLiteral("produitsGrid")
+                                     : view_ == View::table ? QStringLiteral("produitsTable")
+                                                            : QStringLiteral("produitsList"),
+                                     true);
     if (view_ == View::grid) {
         list_->setViewMode(QListView::IconMode);
         list_->setFlow(QListView::LeftToRight);
@@ -165,8 +166,8 @@ ProduitListView::ProduitListView(ProduitPageState& state, QWidget* parent)
     if (view_ != View::table) {
         outer->addWidget(list_);
     } else {
-        sideways_ = PaintedList::sidewaysTable(new TableHeader(state_.viewer()), list_, ProduitListRules::kTableMinWidth,
-                                               QStringLiteral("produitsTableCard"), QStringLiteral("produitsTableScroll"));
+        sideways_ = ListPageViews::tableCard(QStringLiteral("produitsTableScroll"), ProduitListRules::kTableMinWidth,
+                                             new TableHeader(state_.viewer()), list_, QStringLiteral("produitsTableCard"));
         outer->addWidget(sideways_);
     }
 }

@@ -20,12 +20,12 @@
 #include "ui/clear_layout.h"
 #include "ui/date_fields.h"
 #include "ui/icons.h"
+#include "ui/list_page_views.h"
 #include "ui/make_form.h"
 #include "ui/message_box_dialog.h"
 #include "ui/modal_overlay.h"
 #include "ui/model_status_view.h"
 #include "ui/module_page_ui.h"
-#include "ui/painted_list.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 #include "ui/toast_layer.h"
@@ -144,7 +144,7 @@ BonCommandePage::BonCommandePage(PurchaseOrderSources sources, PrintSources prin
     delegate_ = new BonCommandeItemDelegate([s = state_](int row) { return s->orderAt(row); }, sources.session, state_->shop().devise, list_);
     list_->setItemDelegate(delegate_);
     list_->setModel(state_->list());
-    PaintedList::onRowTap(list_, [this](int row, const QPoint& at) { tapRow(row, at); });
+    ListPageViews::onRowTap(list_, [this](int row, const QPoint& at) { tapRow(row, at); });
     QWidget* createButton = nullptr;
     if (state_->canCreate()) {
         auto* b = new QPushButton(Icons::icon(QStringLiteral("add"), Theme::onBrand, 20), bcPageText("create_purchase_order"));

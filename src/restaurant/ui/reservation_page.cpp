@@ -8,11 +8,11 @@
 #include "restaurant/ui/reservation_form_sheet.h"
 #include "session/session_user_source.h"
 #include "shell/ui/module_page_frame.h"
+#include "ui/list_page_views.h"
 #include "ui/make_form.h"
 #include "ui/message_box_dialog.h"
 #include "ui/model_status_view.h"
 #include "ui/module_page_ui.h"
-#include "ui/painted_list.h"
 #include "ui/theme.h"
 
 #include <QEvent>
@@ -44,7 +44,7 @@ ReservationPage::ReservationPage(Navigator& nav, FloorScreenSources sources, Toa
     delegate_ = new ReservationCardDelegate(state_->canChange(), list_);
     list_->setItemDelegate(delegate_);
     list_->setModel(state_->model());
-    PaintedList::onRowTap(list_, [this](int row, const QPoint& at) { tapped(row, at); });
+    ListPageViews::onRowTap(list_, [this](int row, const QPoint& at) { tapped(row, at); });
     ListStateTexts texts;
     texts.emptyIcon = QStringLiteral("event_seat");
     texts.emptyTitle = T("no_reservations");

@@ -295,7 +295,7 @@ void BoutiquePage::onHit(int row, int hit) {
 
 void BoutiquePage::openWizard(std::optional<Boutique> edited) {
     if (!state_->canAdd()) return;
-    BoutiqueWizardSheet::Inputs in{state_->admin(), toasts(), std::move(edited), sources_.pickLogo, sources_.pictures};
+    BoutiqueWizardSheet::Inputs in{state_->admin(), toasts(), std::move(edited), sources_.picker, sources_.pictures};
     overlay_ = BoutiqueWizardSheet::open(std::move(in), this);
 }
 

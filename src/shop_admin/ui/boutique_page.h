@@ -22,6 +22,7 @@ class QListView;
 class QPushButton;
 class QToolButton;
 class SessionUserSource;
+class FilePicker;
 class ShopSettingsService;
 namespace platform {
 class KeyValueStore;
@@ -34,8 +35,8 @@ struct BoutiquePageSources {
     ShopSettingsService& settings;
     BoutiqueAdminService& admin;
     ConfigBoutiqueActions hub;
-    // The picked logo's bytes, none when cancelled; a file dialog unless a test gives its own.
-    std::function<std::optional<QByteArray>(QWidget* host)> pickLogo;
+    // Where the wizard's logo is chosen.
+    FilePicker& picker;
     // Fetches the logos stored as addresses; none shows the shop icon for them.
     ProduitImageLoader* pictures = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "catalogue/produit_image_loader.h"
 #include "foundation/app_translations.h"
+#include "foundation/file_picker.h"
 #include "foundation/offline_safe.h"
 #include "shop_admin/boutique_wizard_state.h"
 #include "shop_admin/storefront_logo_service.h"
@@ -16,8 +17,6 @@
 #include "ui/theme.h"
 
 #include <QComboBox>
-#include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,14 +41,6 @@ FormState::Validator checkOf(const QString& name) {
     };
 }
 
-std::optional<QByteArray> pickFromFiles(QWidget* host) {
-    const QString path = QFileDialog::getOpenFileName(host, QString(), QString(), QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
-    if (path.isEmpty()) return std::nullopt;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return f.readAll();
-}
-
 QPixmap rounded(const QPixmap& source, int side) {
     QPixmap out(side * 2, side * 2);
     out.setDevicePixelRatio(2);
@@ -68,7 +59,6 @@ BoutiqueWizardView::BoutiqueWizardView(BoutiqueWizardSheet::Inputs inputs, QWidg
     : QWidget(parent), in_(std::move(inputs)), state_(new BoutiqueWizardState(in_.admin, in_.edited, this)),
       form_(new FormState(this)) {
     setObjectName(QStringLiteral("boutiqueWizard"));
-    if (!in_.pickLogo) in_.pickLogo = pickFromFiles;
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(16, 8, 16, 12);
     l->setSpacing(10);
@@ -151,7 +141,13 @@ QWidget* BoutiqueWizardView::stepGeneral() {
     logo_->setIconSize(QSize(kLogoTile, kLogoTile));
     logo_->setCursor(Qt::PointingHandCursor);
     Theme::setLook(logo_, "outlinedTile");
-    connect(logo_, &QToolButton::clicked, this, [this] { state_->pickLogo(in_.pickLogo(this)); });
+    connect(logo_, &QToolButton::clicked, this, [this] {
+        runInBackground([](QPointer<BoutiqueWizardState> state, FilePicker* picker) -> QCoro::Task<void> {
+            auto picked = FilePicks::pictureBytes(*picker, trKey("choose_image"));
+            const std::optional<QByteArray> bytes = co_await picked;
+            if (state) state->pickLogo(bytes);
+        }(QPointer<BoutiqueWizardState>(state_), &in_.picker), logBackgroundFailure(QStringLiteral("shop logo pick")));
+    });
     l->addWidget(logo_, 0, Qt::AlignHCenter);
     l->addSpacing(6);
 

@@ -17,6 +17,7 @@ class ProduitImageLoader;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class FilePicker;
 class ToastCenter;
 
 // The shop wizard's sheet: step 1 the logo, the general fields and the kinds of offer, step 2
@@ -27,7 +28,7 @@ struct Inputs {
     BoutiqueAdminService& admin;
     ToastCenter& toasts;
     std::optional<Boutique> edited;
-    std::function<std::optional<QByteArray>(QWidget* host)> pickLogo;
+    FilePicker& picker;  // where the logo is chosen
     // Fetches an edited shop's logo stored as an address; none shows the placeholder for it.
     ProduitImageLoader* pictures = nullptr;
 };

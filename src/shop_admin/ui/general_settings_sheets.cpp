@@ -1,6 +1,8 @@
 #include "shop_admin/ui/shop_settings_sheets.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/file_picker.h"
+#include "foundation/offline_safe.h"
 #include "shop_admin/shop_settings_forms.h"
 #include "shop_admin/shop_settings_service.h"
 #include "shop_admin/ui/settings_sheet_frame.h"
@@ -10,8 +12,6 @@
 #include "ui/tap_widgets.h"
 #include "ui/theme.h"
 
-#include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
@@ -45,8 +45,8 @@ QVBoxLayout* settingsColumn(QWidget* body) {
 // The signature box: the picture picked in this sheet, else the stored one, else the placeholder.
 class SignatureBox : public QWidget {
 public:
-    SignatureBox(const Boutique& shop, ImagePick pick, QWidget* parent = nullptr)
-        : QWidget(parent), stored_(Forms::signatureBytes(shop)), pick_(std::move(pick)) {
+    SignatureBox(const Boutique& shop, FilePicker& picker, QWidget* parent = nullptr)
+        : QWidget(parent), stored_(Forms::signatureBytes(shop)), picker_(picker) {
         setObjectName(QStringLiteral("signatureBox"));
         auto* l = new QVBoxLayout(this);
         l->setContentsMargins(0, 4, 0, 8);
@@ -60,9 +60,14 @@ public:
         picture_->setAlignment(Qt::AlignCenter);
         il->addWidget(picture_);
         auto* well = new DebouncedInkWell(frame, [this] {
-            // A cancelled pick clears the earlier one: the stored signature shows again.
-            picked_ = pick_ ? pick_(window()) : std::nullopt;
-            refresh();
+            runInBackground([](QPointer<SignatureBox> self, FilePicker* picker) -> QCoro::Task<void> {
+                auto picked = FilePicks::pictureBytes(*picker, trKey("choose_image"));
+                std::optional<QByteArray> bytes = co_await picked;
+                if (!self) co_return;
+                // A cancelled pick clears the earlier one: the stored signature shows again.
+                self->picked_ = std::move(bytes);
+                self->refresh();
+            }(QPointer<SignatureBox>(this), &picker_), logBackgroundFailure(QStringLiteral("signature pick")));
         }, 12, this);
         well->setFixedSize(200, 200);
         well->setCursor(Qt::PointingHandCursor);
@@ -89,20 +94,11 @@ private:
     }
     std::optional<QByteArray> stored_;
     std::optional<QByteArray> picked_;
-    ImagePick pick_;
+    FilePicker& picker_;
     QLabel* picture_;
     bool placeholder_ = true;
 };
 }  // namespace
-
-std::optional<QByteArray> pickImageFile(QWidget* host) {
-    const QString path = QFileDialog::getOpenFileName(host, T("choose_image"), QString(),
-                                                      QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
-    if (path.isEmpty()) return std::nullopt;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return f.readAll();
-}
 
 BottomSheet* showOtherSettings(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop) {
     auto* body = new QWidget;
@@ -131,11 +127,11 @@ BottomSheet* showOtherSettings(ShopSettingsService& service, ToastCenter& toasts
     return *sheet;
 }
 
-BottomSheet* showInvoiceFooter(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop, ImagePick pick) {
+BottomSheet* showInvoiceFooter(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop, FilePicker& picker) {
     auto* body = new QWidget;
     auto* form = new FormState(body);
     auto* l = settingsColumn(body);
-    auto* signature = new SignatureBox(shop, std::move(pick), body);
+    auto* signature = new SignatureBox(shop, picker, body);
     l->addWidget(signature);
     l->addWidget(textField(*form, "signatory_title", K::titreGerant, shop.titreGerant, true));
     l->addWidget(textField(*form, "signatory_name", K::nomGerant, shop.nomGerant.value_or(QString()), false));

@@ -17,7 +17,7 @@ void open(const ShopSettingsUi& ui, QWidget* host, const Boutique& shop, ShopSet
     const Boutique fresh = LocalSession::getLocalBoutiqueById(ui.service.sessionServices().store, shop.id).value_or(shop);
     switch (sheet) {
     case ShopSettingsSheet::otherSettings: showOtherSettings(ui.service, ui.toasts, host, fresh); break;
-    case ShopSettingsSheet::invoiceFooter: showInvoiceFooter(ui.service, ui.toasts, host, fresh); break;
+    case ShopSettingsSheet::invoiceFooter: showInvoiceFooter(ui.service, ui.toasts, host, fresh, ui.picker); break;
     case ShopSettingsSheet::bank: showBank(ui.service, ui.toasts, host, fresh); break;
     case ShopSettingsSheet::currency: showCurrency(ui.service, ui.dialogs, ui.toasts, host, fresh); break;
     case ShopSettingsSheet::djomy: openCredentialSheet(ui.service, ui.guard, ui.toasts, host, fresh, CredentialSheet::djomy, ui.metaGraphHost, nav); break;

@@ -5,6 +5,7 @@
 #include <QString>
 
 class CurrencyArchiveDialogs;
+class FilePicker;
 class Navigator;
 class QWidget;
 class ShopSettingsService;
@@ -22,6 +23,7 @@ struct ShopSettingsUi {
     // The deployment's Graph API host, which the WhatsApp settings' API address is built on.
     QString metaGraphHost;
     ToastCenter& toasts;
+    FilePicker& picker;  // the invoice footer's signature picture
 };
 
 namespace ShopSettingsSheets {

@@ -12,6 +12,7 @@ class BottomSheet;
 class CurrencyArchiveDialogs;
 class Navigator;
 class QWidget;
+class FilePicker;
 class ShopSettingsService;
 class ToastCenter;
 class WriteGuardService;
@@ -19,14 +20,11 @@ class WriteGuardService;
 // The seven settings sheets of a shop, each saved through the settings service.
 namespace ShopSettingsSheets {
 
-// The picture a user picks from his files; none when he cancels.
-using ImagePick = std::function<std::optional<QByteArray>(QWidget* host)>;
-std::optional<QByteArray> pickImageFile(QWidget* host);
-
 // Give each the freshest copy of the shop the device holds.
 BottomSheet* showOtherSettings(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop);
+// picker: where the signature picture is chosen.
 BottomSheet* showInvoiceFooter(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop,
-                               ImagePick pick = &pickImageFile);
+                               FilePicker& picker);
 BottomSheet* showBank(ShopSettingsService& service, ToastCenter& toasts, QWidget* host, const Boutique& shop);
 BottomSheet* showCurrency(ShopSettingsService& service, CurrencyArchiveDialogs& dialogs, ToastCenter& toasts, QWidget* host, const Boutique& shop);
 

@@ -1,6 +1,5 @@
 #include "spreadsheet/ui/client_import_sheet.h"
 
-#include "catalogue/ui/produit_digital_section.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "spreadsheet/ui/import_runner.h"
@@ -9,6 +8,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/clear_layout.h"
 #include "ui/desktop_browser_launcher.h"
+#include "ui/file_dialog_file_picker.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/module_page_ui.h"
@@ -28,11 +28,11 @@ using ImportSheetParts::text;
 using ImportSheetParts::textButton;
 
 ClientImportSheet::ClientImportSheet(ExcelService service, Boutique shop, ToastCenter& toasts, std::function<void()> onImported,
-                                     std::shared_ptr<DigitalFilePicker> picker,
+                                     std::shared_ptr<FilePicker> picker,
                                      std::shared_ptr<platform::BrowserLauncher> launcher, QWidget* parent)
     : QWidget(parent),
       picker_(picker ? std::move(picker)
-                     : std::make_shared<FileDialogPicker>(this, QStringLiteral("Excel (*.xlsx)"), trKey("select_excel_file"))),
+                     : std::make_shared<FileDialogFilePicker>(this)),
       launcher_(launcher ? std::move(launcher) : std::make_shared<DesktopBrowserLauncher>()),
       state_(new ClientImportState(std::move(service), std::move(shop), *picker_, *launcher_, this)),
       toasts_(toasts),
@@ -56,7 +56,7 @@ ClientImportSheet::ClientImportSheet(ExcelService service, Boutique shop, ToastC
 ClientImportSheet::~ClientImportSheet() = default;
 
 BottomSheet* ClientImportSheet::open(QWidget* host, ExcelService service, Boutique shop, ToastCenter& toasts, std::function<void()> onImported,
-                                     std::shared_ptr<DigitalFilePicker> picker,
+                                     std::shared_ptr<FilePicker> picker,
                                      std::shared_ptr<platform::BrowserLauncher> launcher) {
     auto* content = new ClientImportSheet(std::move(service), std::move(shop), toasts, std::move(onImported), std::move(picker),
                                           std::move(launcher));

@@ -10,7 +10,7 @@
 #include <memory>
 
 class BottomSheet;
-class DigitalFilePicker;
+class FilePicker;
 class QVBoxLayout;
 
 namespace platform {
@@ -26,13 +26,13 @@ public:
     // picker and launcher: null for the desktop's file dialog and default application.
     // onImported runs after an import that was done, so the list starts again.
     ClientImportSheet(ExcelService service, Boutique shop, ToastCenter& toasts, std::function<void()> onImported,
-                      std::shared_ptr<DigitalFilePicker> picker = {},
+                      std::shared_ptr<FilePicker> picker = {},
                       std::shared_ptr<platform::BrowserLauncher> launcher = {}, QWidget* parent = nullptr);
     ~ClientImportSheet() override;
 
     // Opens the sheet, 90 % of the window tall.
     static BottomSheet* open(QWidget* host, ExcelService service, Boutique shop, ToastCenter& toasts, std::function<void()> onImported,
-                             std::shared_ptr<DigitalFilePicker> picker = {},
+                             std::shared_ptr<FilePicker> picker = {},
                              std::shared_ptr<platform::BrowserLauncher> launcher = {});
 
     ClientImportState& state() { return *state_; }
@@ -49,7 +49,7 @@ private:
     QWidget* fileStep();
     QWidget* mappingStep();
 
-    std::shared_ptr<DigitalFilePicker> picker_;
+    std::shared_ptr<FilePicker> picker_;
     std::shared_ptr<platform::BrowserLauncher> launcher_;
     ClientImportState* state_;
     ToastCenter& toasts_;

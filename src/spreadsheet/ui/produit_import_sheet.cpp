@@ -1,12 +1,12 @@
 #include "spreadsheet/ui/produit_import_sheet.h"
 
-#include "catalogue/ui/produit_digital_section.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "spreadsheet/ui/import_runner.h"
 #include "spreadsheet/ui/import_sheet_parts.h"
 #include "ui/bottom_sheet.h"
 #include "ui/clear_layout.h"
+#include "ui/file_dialog_file_picker.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/module_page_ui.h"
@@ -32,11 +32,11 @@ void addHeading(QVBoxLayout* l, const QString& title, const QString& description
 }
 }  // namespace
 
-ProduitImportSheet::ProduitImportSheet(ExcelService service, Boutique shop, ToastCenter& toasts, std::shared_ptr<DigitalFilePicker> picker,
+ProduitImportSheet::ProduitImportSheet(ExcelService service, Boutique shop, ToastCenter& toasts, std::shared_ptr<FilePicker> picker,
                                        QWidget* parent)
     : QWidget(parent),
       picker_(picker ? std::move(picker)
-                     : std::make_shared<FileDialogPicker>(this, QStringLiteral("Excel (*.xlsx)"), trKey("select_excel_file"))),
+                     : std::make_shared<FileDialogFilePicker>(this)),
       state_(new ProduitImportState(std::move(service), std::move(shop), *picker_, this)),
       toasts_(toasts) {
     setObjectName(QStringLiteral("produitImportSheet"));
@@ -65,7 +65,7 @@ ProduitImportSheet::ProduitImportSheet(ExcelService service, Boutique shop, Toas
 ProduitImportSheet::~ProduitImportSheet() = default;
 
 BottomSheet* ProduitImportSheet::open(QWidget* host, ExcelService service, Boutique shop, ToastCenter& toasts,
-                                      std::shared_ptr<DigitalFilePicker> picker) {
+                                      std::shared_ptr<FilePicker> picker) {
     auto* content = new ProduitImportSheet(std::move(service), std::move(shop), toasts, std::move(picker));
     BottomSheet* sheet = ModulePageUi::showSheet(content, host, QStringLiteral("table_chart"), QString(),
                                                  ::tr("import_products"), 0.9);

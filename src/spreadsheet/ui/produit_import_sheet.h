@@ -8,7 +8,7 @@
 #include <memory>
 
 class BottomSheet;
-class DigitalFilePicker;
+class FilePicker;
 class QProgressBar;
 class QVBoxLayout;
 class ToastCenter;
@@ -19,13 +19,13 @@ class ProduitImportSheet : public QWidget {
     Q_OBJECT
 public:
     // picker: null for the desktop's file dialog.
-    ProduitImportSheet(ExcelService service, Boutique shop, ToastCenter& toasts, std::shared_ptr<DigitalFilePicker> picker = {},
+    ProduitImportSheet(ExcelService service, Boutique shop, ToastCenter& toasts, std::shared_ptr<FilePicker> picker = {},
                        QWidget* parent = nullptr);
     ~ProduitImportSheet() override;
 
     // Opens the sheet, 90 % of the window tall, at step 0 with no file.
     static BottomSheet* open(QWidget* host, ExcelService service, Boutique shop, ToastCenter& toasts,
-                             std::shared_ptr<DigitalFilePicker> picker = {});
+                             std::shared_ptr<FilePicker> picker = {});
 
     ProduitImportState& state() { return *state_; }
     QProgressBar* stepBar() const { return stepBar_; }
@@ -38,7 +38,7 @@ private:
     QWidget* mappingStep();
     QWidget* previewStep();
 
-    std::shared_ptr<DigitalFilePicker> picker_;
+    std::shared_ptr<FilePicker> picker_;
     ProduitImportState* state_;
     ToastCenter& toasts_;
     QProgressBar* stepBar_;

@@ -19,12 +19,12 @@
 #include "ui/date_fields.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
+#include "ui/list_page_views.h"
 #include "ui/make_form.h"
 #include "ui/message_box_dialog.h"
 #include "ui/modal_overlay.h"
 #include "ui/model_status_view.h"
 #include "ui/module_page_ui.h"
-#include "ui/painted_list.h"
 #include "ui/pos_mobile_list_ui.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
@@ -100,7 +100,7 @@ InventairePage::InventairePage(StockControlSources sources, StockSources stock, 
                                            [s = state_] { return s->selected() ? s->selected()->id : QString(); }, state_->canDelete(), list_);
     list_->setItemDelegate(delegate_);
     list_->setModel(state_->list());
-    PaintedList::onRowTap(list_, [this](int row, const QPoint& at) { tapRow(row, at); });
+    ListPageViews::onRowTap(list_, [this](int row, const QPoint& at) { tapRow(row, at); });
     list_->setMouseTracking(true);
     ListStateTexts texts;
     texts.emptyIcon = QStringLiteral("inventory");

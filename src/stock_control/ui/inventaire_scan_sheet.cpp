@@ -12,8 +12,8 @@
 #include "ui/form_dialog.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
+#include "ui/list_page_views.h"
 #include "ui/make_form.h"
-#include "ui/painted_list.h"
 #include "ui/primary_button.h"
 #include "ui/theme.h"
 
@@ -101,7 +101,7 @@ InventaireScanSheet::InventaireScanSheet(StockControlSources sources, ToastCente
                             QStringLiteral("scanEmpty"));
     empty_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     outer->addWidget(empty_, 1);
-    list_ = PaintedList::rows(QStringLiteral("scanLines"));
+    list_ = ListPageViews::plainList(QStringLiteral("scanLines"), true);
     list_->setModel(new InventaireScanLineModel(*state_, list_));
     delegate_ = new InventaireScanLineDelegate(*state_, list_);
     list_->setItemDelegate(delegate_);

@@ -9,8 +9,8 @@
 #include "ui/clear_layout.h"
 #include "ui/form_dialog.h"
 #include "ui/icons.h"
+#include "ui/list_page_views.h"
 #include "ui/module_page_ui.h"
-#include "ui/painted_list.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 
@@ -134,7 +134,7 @@ QWidget* TransfertModernPage::tabPage(int tab) {
         state_->shop().id, v.list);
     v.list->setItemDelegate(v.delegate);
     v.list->setModel(state_->list(tab));
-    PaintedList::onRowTap(v.list, [this, tab](int row, const QPoint&) { openDetail(tab, row); });
+    ListPageViews::onRowTap(v.list, [this, tab](int row, const QPoint&) { openDetail(tab, row); });
     v.stack->addWidget(v.list);
 
     const TransfertPageState::Tab& t = TransfertPageState::tabs()[size_t(tab)];

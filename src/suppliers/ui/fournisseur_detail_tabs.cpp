@@ -6,7 +6,7 @@
 #include "suppliers/trace_fournisseur_keys.h"
 #include "suppliers/ui/fournisseur_detail_delegate.h"
 #include "suppliers/ui/fournisseur_detail_rows.h"
-#include "ui/painted_list.h"
+#include "ui/list_page_views.h"
 #include "ui/pos_table_ui.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
@@ -130,7 +130,7 @@ QWidget* FournisseurDetailTabs::listTab(int tab, const QString& name, QAbstractI
     auto* ll = new QVBoxLayout(loading);
     ll->addWidget(new Spinner(28, 3, Theme::brand), 0, Qt::AlignCenter);
     t.stack->addWidget(loading);
-    t.view = PaintedList::rows(name);
+    t.view = ListPageViews::plainList(name, true);
     t.view->setUniformItemSizes(false);
     t.view->setItemDelegate(delegate);
     t.view->setModel(model);

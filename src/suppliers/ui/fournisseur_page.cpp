@@ -11,12 +11,12 @@
 #include "suppliers/ui/fournisseur_item_delegate.h"
 #include "ui/clear_layout.h"
 #include "ui/icons.h"
+#include "ui/list_page_views.h"
 #include "ui/make_form.h"
 #include "ui/message_box_dialog.h"
 #include "ui/modal_overlay.h"
 #include "ui/model_status_view.h"
 #include "ui/module_page_ui.h"
-#include "ui/painted_list.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 
@@ -93,7 +93,7 @@ FournisseurPage::FournisseurPage(SupplierSources sources, Boutique shop, bool wi
     delegate_ = new FournisseurItemDelegate(*state_, list_);
     list_->setItemDelegate(delegate_);
     list_->setModel(state_->list());
-    PaintedList::onRowTap(list_, [this](int row, const QPoint& at) { tapRow(row, at); });
+    ListPageViews::onRowTap(list_, [this](int row, const QPoint& at) { tapRow(row, at); });
     QueryListModel* model = state_->list();
     connect(model, &QAbstractItemModel::modelReset, this, [this] { delegate_->forgetDrawn(); });
     connect(model, &QAbstractItemModel::layoutChanged, this, [this] { delegate_->forgetDrawn(); });

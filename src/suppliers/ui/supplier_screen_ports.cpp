@@ -1,12 +1,12 @@
 #include "suppliers/ui/supplier_screen_ports.h"
 
+#include "foundation/file_picker.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "suppliers/livraison_fournisseur_data.h"
 #include "suppliers/livraison_fournisseur_form_screen.h"
 #include "suppliers/livraison_fournisseur_keys.h"
 #include "suppliers/ui/fournisseur_document_viewer.h"
-#include "suppliers/ui/recu_file_dialog_picker.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -14,12 +14,14 @@
 LivraisonFournisseurFormState::Recus livraisonFormRecus(const SupplierScreenParts& parts) {
     LivraisonFournisseurFormState::Recus r;
     if (!parts.documents) return r;  // receipts are not kept in a world without file storage
-    r.pick = []() -> QCoro::Task<std::vector<PickedFile>> {
-        RecuFileDialogPicker picker(QApplication::activeWindow());
-        const std::optional<QList<PickedFile>> chosen = co_await FournisseurDocumentService::pickDocuments(picker);
-        std::vector<PickedFile> out;
-        if (chosen) out.assign(chosen->begin(), chosen->end());
-        co_return out;
+    r.pick = [picker = &parts.picker]() -> QCoro::Task<std::vector<PickedFile>> {
+        return [](FilePicker* chooser) -> QCoro::Task<std::vector<PickedFile>> {
+            auto picking = FournisseurDocumentService::pickDocuments(*chooser);
+            const std::optional<QList<PickedFile>> chosen = co_await picking;
+            std::vector<PickedFile> out;
+            if (chosen) out.assign(chosen->begin(), chosen->end());
+            co_return out;
+        }(picker);
     };
     r.view = [loader = parts.loader, &toasts = parts.toasts](const PickedFile& file) {
         runInBackground(FournisseurDocumentViewer::show(QApplication::activeWindow(), loader, toasts, file.name, file),
@@ -50,19 +52,19 @@ FournisseurDetailPorts fournisseurDetailPorts(const SupplierScreenParts& parts, 
         return nav->open<LivraisonFournisseurFormScreen>(LivraisonFournisseurFormScreen::Args{boutique, fournisseur});
     };
     if (parts.documents) {
-        p.envoyerRecus = [documents = parts.documents](QWidget* host, QString boutiqueId, QString livraisonId,
-                                                       std::function<void()> picked) -> QCoro::Task<std::vector<RecuFichier>> {
-            return [](QWidget* h, std::shared_ptr<FournisseurDocumentService> docs, QString shopId, QString id,
+        p.envoyerRecus = [documents = parts.documents, picker = &parts.picker](QWidget*, QString boutiqueId, QString livraisonId,
+                                                                               std::function<void()> picked) -> QCoro::Task<std::vector<RecuFichier>> {
+            return [](FilePicker* chooser, std::shared_ptr<FournisseurDocumentService> docs, QString shopId, QString id,
                       std::function<void()> told) -> QCoro::Task<std::vector<RecuFichier>> {
-                RecuFileDialogPicker picker(h);
-                const std::optional<QList<PickedFile>> chosen = co_await FournisseurDocumentService::pickDocuments(picker);
+                auto picking = FournisseurDocumentService::pickDocuments(*chooser);
+                const std::optional<QList<PickedFile>> chosen = co_await picking;
                 std::vector<RecuFichier> out;
                 if (!chosen || chosen->isEmpty()) co_return out;
                 if (told) told();
                 const QList<RecuUpload> stored = co_await docs->uploadRecus(shopId, id, *chosen);
                 for (const RecuUpload& u : stored) out.push_back(RecuFichier{u.nom, u.url});
                 co_return out;
-            }(host, documents, boutiqueId, livraisonId, std::move(picked));
+            }(picker, documents, boutiqueId, livraisonId, std::move(picked));
         };
         p.voirRecu = [loader = parts.loader, &toasts = parts.toasts](QWidget* host, QString nom, QString url) -> QCoro::Task<void> {
             return FournisseurDocumentViewer::show(host, loader, toasts, nom, std::nullopt, url);

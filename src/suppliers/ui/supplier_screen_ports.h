@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class FilePicker;
 class Navigator;
 class ToastCenter;
 
@@ -19,9 +20,10 @@ struct SupplierScreenParts {
     FournisseurDocumentLoader loader;
     ToastCenter& toasts;
     Navigator& nav;
+    FilePicker& picker;  // where the receipts are chosen
 };
 
-// The receipt files of the delivery form: picked on the desktop's dialog, shown by the viewer,
+// The receipt files of the delivery form: picked through the parts' picker, shown by the viewer,
 // stored once the delivery is recorded and listed on it, one entry per stored file.
 LivraisonFournisseurFormState::Recus livraisonFormRecus(const SupplierScreenParts& parts);
 // The detail screen's hooks over the same pieces, the delivery form through the navigator and the

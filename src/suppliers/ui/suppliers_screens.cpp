@@ -30,7 +30,7 @@ ScreensFace suppliersScreens(SupplierScreenSources s) {
     return {QStringLiteral("suppliers"),
             [s] {
                 auto documents = s.files ? std::make_shared<FournisseurDocumentService>(*s.files, s.sources.clock) : nullptr;
-                const SupplierScreenParts parts{s.sources, documents, FournisseurDocumentLoader(s.files, s.http, s.browser), s.toasts, s.nav};
+                const SupplierScreenParts parts{s.sources, documents, FournisseurDocumentLoader(s.files, s.http, s.browser), s.toasts, s.nav, s.picker};
                 platform::KeyValueStore* store = &s.sources.store;
                 registerFournisseurPageRoute(s.sources, s.toasts);
                 registerFournisseurPaiementScreen(s.sources, s.internet, s.toasts);

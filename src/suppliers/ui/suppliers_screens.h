@@ -4,6 +4,7 @@
 #include "suppliers/supplier_sources.h"
 
 class InternetProbe;
+class FilePicker;
 class Navigator;
 class ToastCenter;
 namespace platform {
@@ -14,8 +15,8 @@ class HttpClient;
 
 // What the supplier screens are handed beyond the purchasing services' sources, each outliving
 // them: the file storage of the receipts (none: receipts are not kept), the network and the
-// browser their viewer reads and opens through, the forms' connection probe, the toasts and the
-// navigator the delivery form opens on.
+// browser their viewer reads and opens through, the forms' connection probe, the toasts, the
+// navigator the delivery form opens on and the picker the receipts are chosen in.
 struct SupplierScreenSources {
     SupplierSources sources;
     platform::FileStorage* files = nullptr;
@@ -24,6 +25,7 @@ struct SupplierScreenSources {
     InternetProbe& internet;
     ToastCenter& toasts;
     Navigator& nav;
+    FilePicker& picker;
 };
 
 // The supplier screens: the drawer's "Fournisseurs", a supplier's page, the delivery and payment

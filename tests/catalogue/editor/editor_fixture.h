@@ -12,7 +12,7 @@ struct FakeEditorPorts : ProduitEditorPorts {
     std::deque<bool> confirms;  // none left: no
     std::optional<ProduitDuplicateAction> duplicateAnswer;
     std::optional<Categorie> categoryAnswer;
-    std::optional<QString> pictureAnswer;
+    std::optional<QString> photoAnswer;  // the camera's
     bool camera = false;
     QStringList confirmed;  // messages shown
     int duplicateAsked = 0, categoryAsked = 0;
@@ -36,11 +36,23 @@ struct FakeEditorPorts : ProduitEditorPorts {
         auto answer = categoryAnswer;
         co_return answer;
     }
-    QCoro::Task<std::optional<QString>> pickPicture(PictureSource) override {
-        auto answer = pictureAnswer;
+    QCoro::Task<std::optional<QString>> takePhoto() override {
+        auto answer = photoAnswer;
         co_return answer;
     }
     bool hasCamera() const override { return camera; }
+};
+
+// The gallery: the same picture at every pick until it is changed; none, a cancel.
+struct GalleryPicker : FilePicker {
+    std::optional<QString> answer;
+    std::vector<FilePick> requests;
+    QCoro::Task<std::vector<PickedFile>> pick(FilePick request) override {
+        requests.push_back(request);
+        std::vector<PickedFile> out;
+        if (answer) out.push_back(PickedFile{*answer, QFileInfo(*answer).fileName(), QFileInfo(*answer).size()});
+        co_return out;
+    }
 };
 
 // A signed-in device with one shop, its categories and an editor opened on it.
@@ -88,7 +100,7 @@ struct EditorWorld {
     CatalogueWorld cw;
     CallableFunctions* callable = nullptr;  // the back end's callables an editor is opened with; none: no answer
     FakeEditorPorts ports;
-    FakePicker picker;
+    GalleryPicker picker;
     DigitalNavigator nav;
     std::unique_ptr<ProduitEditorState> state;
     std::vector<Toast> toasts;

@@ -236,7 +236,7 @@ TEST(EditorPage, PictureOfAnEditedProduct) {
     f.close();
     w.putCategory("c1", "SAVONS");
     S& s = w.open({w.shop(), Produit::fromJson("p1", own), false, std::nullopt});
-    w.ports.pictureAnswer = file;
+    w.picker.answer = file;
     // "No" keeps the old picture and uploads nothing.
     w.run(s.selectImage(PictureSource::gallery));
     EXPECT_EQ(s.shownImage(), "https://cdn/old.jpg");

@@ -314,7 +314,7 @@ TEST(EditorEndToEnd, OfflineCreateAndEditThenReconnect) {
     w.run(s.chooseCategory("c1"));
     fill(s, "Savon noir", "2 500", "20");
     w.run(s.tryAddBarcode("4006381333931"));
-    w.ports.pictureAnswer = pictureFile(w.cw.world.folder());
+    w.picker.answer = pictureFile(w.cw.world.folder());
     w.run(s.selectImage(PictureSource::gallery));
     w.run(s.save());
     ASSERT_EQ(w.lastToast(), tr("product_added_success"));
@@ -344,7 +344,7 @@ TEST(EditorSave, NewProductWhosePictureFailsStaysWithThePlaceholder) {
     S& s = w.open({w.shop(), std::nullopt, false, std::nullopt});
     w.run(s.chooseCategory("c1"));
     fill(s, "Savon noir", "2 500");
-    w.ports.pictureAnswer = w.cw.world.folder() + "/gone.jpg";  // no such file: the upload fails
+    w.picker.answer = w.cw.world.folder() + "/gone.jpg";  // no such file: the upload fails
     w.run(s.selectImage(PictureSource::gallery));
     w.run(s.save());
     ASSERT_EQ(w.products().size(), 1u);

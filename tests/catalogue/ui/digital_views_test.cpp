@@ -98,7 +98,7 @@ protected:
     }
     ProduitDigitalSection* section(const Boutique& shop, std::optional<Produit> p = std::nullopt) {
         return new ProduitDigitalSection(sources.of(world, storage.get()), shop, std::move(p), std::nullopt,
-                                         [this](const QString& t) { reported.push_back(t); }, nav, toasts, picker);
+                                         [this](const QString& t) { reported.push_back(t); }, nav, toasts, *picker);
     }
 };
 }  // namespace

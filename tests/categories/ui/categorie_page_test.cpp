@@ -19,6 +19,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -169,6 +171,42 @@ TEST_F(CategoriePageTest, TheSheetSavesThroughThePageAndTheAddressDialogAnswersI
         if (qstrcmp(button, "cancel") == 0) EXPECT_EQ(answer, QString());
         else if (qstrcmp(button, "ok") == 0) EXPECT_EQ(answer, QStringLiteral("https://pictures.example.com/jus.png"));
         else EXPECT_FALSE(answer);
+    }
+}
+
+TEST_F(CategoriePageTest, TheSheetsPictureComesFromThePickerAndAFileThatIsNoPictureIsRefused) {
+    putCategories();
+    auto p = page(renders::desktop);
+    const CategoriePageSources sources = p->state().sources();
+    CategorieEditSheet* sheet = CategorieEditSheet::open(sources, p->state().shop(), p->state().categorieAt(0), toasts, p.get());
+    settle();
+    QImage pic(1600, 800, QImage::Format_RGB32);
+    pic.fill(Qt::darkCyan);
+    const QString picture = w.cw.world.folder() + "/wide.png";
+    ASSERT_TRUE(pic.save(picture));
+    QFile text(w.cw.world.folder() + "/notes.txt");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("no picture");
+    text.close();
+
+    w.picker.answerCancel();
+    sheet->pickCategoryImage();
+    settle();
+    EXPECT_FALSE(sheet->state().hasPicture()) << "a cancel chooses nothing";
+    w.picker.answerPath(text.fileName());
+    sheet->pickCategoryImage();
+    settle();
+    EXPECT_FALSE(sheet->state().hasPicture());
+    ASSERT_FALSE(toasts.visible().isEmpty());
+    EXPECT_EQ(toasts.visible().back().kind, ToastCenter::Kind::Error);
+    w.picker.answerPath(picture);
+    sheet->pickCategoryImage();
+    settle();
+    EXPECT_TRUE(sheet->state().hasPicture());
+    ASSERT_EQ(w.picker.requests.size(), 3u);
+    for (const FilePick& r : w.picker.requests) {
+        EXPECT_EQ(r.kind, FilePick::Kind::picture);
+        EXPECT_FALSE(r.several);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "foundation/offline_safe.h"
 #include "order_management/commande_page_args.h"
 #include "shell/shell_routes.h"
+#include "support/fake_file_picker.h"
 #include "ui/route_table.h"
 #include "ui/toast_layer.h"
 
@@ -168,9 +169,10 @@ TEST_F(HubTest, EachOfTheFourScreensOpensInTheArchivesCurrency) {
     // The expenses and the cash history through their own routes, as the window builds them.
     ToastCenter toasts{world.clock};
     ProduitImageLoader images{world.http(), QString()};
+    FakeFilePicker picker;
     const CashDevice till = CashDevice::of(world.db(), TestWorld::kv(), world.clock, session, world.guard());
     RouteTable::clear();
-    registerDepensePageRoute({till, [this](QString id) { return archives.fetchArchiveDepenses(std::move(id)); }}, images, toasts);
+    registerDepensePageRoute({till, [this](QString id) { return archives.fetchArchiveDepenses(std::move(id)); }}, images, toasts, picker);
     registerCashRoutes(till, toasts, [this](QString id) { return archives.fetchArchiveCaisses(std::move(id)); });
     EXPECT_EQ(nav.pushed[2].first, ModuleRoutes::depenses);
     std::unique_ptr<QWidget> expenses(RouteTable::build(nav.pushed[2].first, nav.pushed[2].second, nav));

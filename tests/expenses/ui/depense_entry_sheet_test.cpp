@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -36,12 +37,12 @@ namespace {
 
 const QString kReceiptUrl = QStringLiteral("https://files.test/depenses/B1/r1.jpg");
 
-struct FixedPicker : JustificatifPicker {
+struct FixedPicker : FilePicker {
     std::optional<QString> file;
-    // A copy each time: the member itself would be moved out by the first co_return.
-    QCoro::Task<std::optional<QString>> pickPhoto() override {
-        std::optional<QString> copy = file;
-        co_return copy;
+    QCoro::Task<std::vector<PickedFile>> pick(FilePick) override {
+        std::vector<PickedFile> out;
+        if (file) out.push_back(PickedFile{*file, QFileInfo(*file).fileName(), 0});
+        co_return out;
     }
 };
 
@@ -75,8 +76,7 @@ protected:
     std::unique_ptr<DepensePage> page(QSize size) {
         DepensePageArgs args;
         args.boutique = shop;
-        auto p = std::make_unique<DepensePage>(DepensePageSources{till(), {}}, args, nav, *images, toasts);
-        p->setJustificatifPicker(&picker);
+        auto p = std::make_unique<DepensePage>(DepensePageSources{till(), {}}, args, nav, *images, toasts, picker);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());

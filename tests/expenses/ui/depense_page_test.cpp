@@ -119,7 +119,7 @@ TEST_F(DepensePageTest, FromTheBarWithTheDrawerElsewhereWithTheWayBack) {
 }
 
 TEST_F(DepensePageTest, TheRouteRefusesWithoutTheRightHoweverItIsReached) {
-    registerExpensesRoutes(till(), receiptImages, toasts);
+    registerExpensesRoutes(till(), receiptImages, toasts, filePicker);
     std::unique_ptr<QWidget> allowed(RouteTable::build(ModuleRoutes::depenses, ModuleArgs::forShop(shop, true), nav));
     EXPECT_TRUE(qobject_cast<DepensePage*>(allowed.get()));
     grant({"voirSolde"}, "U2", "Kadi");

@@ -4,6 +4,7 @@
 #include "catalogue/produit_image_loader.h"
 #include "expenses/ui/depense_page.h"
 #include "foundation/navigator.h"
+#include "support/fake_file_picker.h"
 #include "ui/modal_overlay.h"
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
@@ -40,7 +41,7 @@ protected:
     // The expenses screen at a size, shown and active, its first loads in.
     std::unique_ptr<DepensePage> page(QSize size, DepensePageArgs args = {}) {
         if (args.boutique.id.isEmpty()) args.boutique = shop;
-        auto p = std::make_unique<DepensePage>(DepensePageSources{till(), archive}, args, nav, receiptImages, toasts);
+        auto p = std::make_unique<DepensePage>(DepensePageSources{till(), archive}, args, nav, receiptImages, toasts, filePicker);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -51,6 +52,7 @@ protected:
     RecordingNavigator nav;
     // Receipts fetched for the screen are kept in memory only.
     ProduitImageLoader receiptImages{world.http(), QString()};
+    FakeFilePicker filePicker;
     ToastCenter toasts{world.clock};
     CurrencyArchiveSupport::RowsLoader archive;
 };

@@ -20,6 +20,7 @@
 #include "shop_admin/shop_settings_service.h"
 #include "shop_admin/ui/boutique_delete_view.h"
 #include "shop_admin/ui/boutique_page.h"
+#include "support/fake_file_picker.h"
 #include "shop_admin/ui/boutique_routes.h"
 #include "shop_admin/ui/boutique_rows_delegate.h"
 #include "shop_admin/ui/boutique_wizard_view.h"
@@ -46,6 +47,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
@@ -119,7 +121,7 @@ protected:
         put("b3", Map{{"nom", "Ratoma"}, {"logo", "pas du base64 !"}});
     }
     BoutiquePageSources sources() {
-        return BoutiquePageSources{session, world.kv(), settings, admin, ConfigBoutiqueActions{{settings, dialogs, world.guard(), {}, toasts}, copy}, {}, &pictures};
+        return BoutiquePageSources{session, world.kv(), settings, admin, ConfigBoutiqueActions{{settings, dialogs, world.guard(), {}, toasts, picker}, copy}, picker, &pictures};
     }
     std::unique_ptr<BoutiquePage> page(QSize size) {
         auto p = std::make_unique<BoutiquePage>(sources(), nav);
@@ -169,6 +171,7 @@ protected:
     StackNavigator nav;
     FakeHttpClient http;
     ProduitImageLoader pictures{http, QString()};
+    FakeFilePicker picker;
 };
 
 }  // namespace
@@ -285,6 +288,33 @@ TEST_F(BoutiquePageTest, TheWizardStaysOnAStepWithAnEmptyName) {
     view->next();
     EXPECT_EQ(view->state().step(), 1);
     EXPECT_EQ(primary->text(), AppTranslations::tr("create_shop"));
+}
+
+TEST_F(BoutiquePageTest, TheWizardsLogoIsAPictureFromThePickerAndACancelKeepsIt) {
+    const QString file = world.folder() + "/logo.png";
+    QImage logo(64, 64, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    ASSERT_TRUE(logo.save(file));
+    auto p = page(renders::desktop);
+    p->openWizard();
+    settle();
+    auto* view = p->openOverlay()->findChild<BoutiqueWizardView*>();
+    ASSERT_TRUE(view);
+    auto* tile = view->findChild<QToolButton*>("logoTile");
+    ASSERT_TRUE(tile);
+    picker.answerPath(file);
+    tile->click();
+    settle();
+    ASSERT_TRUE(view->state().pickedLogo());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(*view->state().pickedLogo(), f.readAll());
+    picker.answerCancel();
+    tile->click();
+    settle();
+    EXPECT_TRUE(view->state().pickedLogo()) << "a cancel keeps the logo picked";
+    ASSERT_EQ(picker.requests.size(), 2u);
+    EXPECT_EQ(picker.requests[0].kind, FilePick::Kind::picture);
 }
 
 TEST_F(BoutiquePageTest, AnEditOpensOnAnOldTypeFirstAndSelected) {

@@ -2,6 +2,7 @@
 
 #include "foundation/app_translations.h"
 #include "session/utilisateur.h"
+#include "support/fake_file_picker.h"
 #include "support/session_world.h"
 #include "support/test_world.h"
 #include "ui/modal_overlay.h"
@@ -40,4 +41,5 @@ protected:
 
     TestWorld world;
     ToastCenter toasts{world.clock};
+    FakeFilePicker picker;
 };

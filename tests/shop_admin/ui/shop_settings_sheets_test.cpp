@@ -15,12 +15,15 @@
 #include "ui/bottom_sheet.h"
 #include "ui/field_box.h"
 #include "ui/modal_overlay.h"
+#include "ui/tap_widgets.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +108,34 @@ TEST_F(ShopSettingsSheetsTest, TheVatFieldShowsThePercentAndRefusesWhatIsNone) {
     EXPECT_EQ(await(world.db().collection("boutiques").doc("b1").get()).data().value("tva"), Value(0.18));
 }
 
+TEST_F(ShopSettingsSheetsTest, TheSignatureIsAPictureFromThePickerAndACancelShowsTheStoredOne) {
+    const QString file = world.folder() + "/signature.png";
+    QImage ink(120, 60, QImage::Format_RGB32);
+    ink.fill(Qt::darkBlue);
+    ASSERT_TRUE(ink.save(file));
+    auto h = host(renders::desktop);
+    BottomSheet* sheet = showInvoiceFooter(service, toasts, h.get(), shop(), picker);
+    settle();
+    ASSERT_TRUE(sheet);
+    auto* box = sheet->findChild<QWidget*>("signatureBox");
+    ASSERT_TRUE(box);
+    auto* well = box->findChild<DebouncedInkWell*>();
+    auto* picture = box->findChild<QWidget*>("signaturePicture")->findChild<QLabel*>();
+    ASSERT_TRUE(well && picture);
+    EXPECT_EQ(picture->text(), AppTranslations::tr("signature_tap_to_choose"));
+    picker.answerPath(file);
+    QTest::mouseClick(well, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(picture->pixmap().isNull());
+    EXPECT_TRUE(picture->text().isEmpty());
+    picker.answerCancel();
+    QTest::mouseClick(well, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(picture->text(), AppTranslations::tr("signature_tap_to_choose")) << "no signature stored for the shop";
+    ASSERT_EQ(picker.requests.size(), 2u);
+    EXPECT_EQ(picker.requests[0].kind, FilePick::Kind::picture);
+}
+
 TEST_F(ShopSettingsSheetsTest, Renders) {
     struct Shot {
         const char* name;
@@ -119,7 +150,7 @@ TEST_F(ShopSettingsSheetsTest, Renders) {
     const std::vector<Shot> shots = {
         {"other_settings", [&](QWidget* h) { return showOtherSettings(service, toasts, h, shop()); },
          {"other_settings"}},  // the switches paint their own labels
-        {"invoice_footer", [&](QWidget* h) { return showInvoiceFooter(service, toasts, h, shop(), {}); },
+        {"invoice_footer", [&](QWidget* h) { return showInvoiceFooter(service, toasts, h, shop(), picker); },
          {"invoice_footer_signature_update", "signature_tap_to_choose"}},
         {"bank", [&](QWidget* h) { return showBank(service, toasts, h, shop()); }, {"bank_info_update"}},
         {"currency", [&](QWidget* h) { return showCurrency(service, dialogs, toasts, h, shop()); },

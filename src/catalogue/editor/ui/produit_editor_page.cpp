@@ -24,7 +24,6 @@
 #include "ui/theme.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,18 +69,18 @@ QToolButton* addButton(QWidget* parent, const QString& objectName, const QString
 }  // namespace
 
 ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, CatalogueSources sources, ProduitImageLoader& images,
-                                     ToastCenter& toasts, BarcodeWedgeFilter* scanner, QWidget* parent)
-    : QWidget(parent), images_(images), toasts_(toasts), picker_(std::make_unique<FileDialogPicker>(this)) {
+                                     ToastCenter& toasts, FilePicker& picker, BarcodeWedgeFilter* scanner, QWidget* parent)
+    : QWidget(parent), images_(images), toasts_(toasts) {
     setObjectName(QStringLiteral("produitEditorPage"));
     setAutoFillBackground(true);
     Theme::setLook(this, "page");
     const bool productAi = args.productAi;
-    state_ = std::make_unique<ProduitEditorState>(std::move(args), *this, *picker_, nav, std::move(sources));
+    state_ = std::make_unique<ProduitEditorState>(std::move(args), *this, picker, nav, std::move(sources));
     S* st = state_.get();
     assistant_ = std::make_unique<ProduitAiAssistState>(*st, *this, images, productAi);
     digital_ = new ProduitDigitalSection(st->sources(), st->boutique(), st->produit(), st->currentEntrepriseId(),
                                          [st](const QString& type) { st->onProductTypeChanged(type); }, nav, toasts_,
-                                         std::shared_ptr<DigitalFilePicker>(), this);
+                                         picker, this);
     st->attachDigitalSection(digital_->state());
 
     auto* root = new QVBoxLayout(this);
@@ -671,15 +670,9 @@ QCoro::Task<std::optional<Categorie>> ProduitEditorPage::createCategory() {
     co_return co_await sheet;
 }
 
-QCoro::Task<std::optional<QString>> ProduitEditorPage::pickPicture(PictureSource source) {
-    if (source == PictureSource::camera) {
-        auto still = CameraStill::take(this);
-        co_return co_await still;
-    }
-    const QString path = QFileDialog::getOpenFileName(this, T("from_gallery"), QString(),
-                                                      QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
-    if (path.isEmpty()) co_return std::nullopt;
-    co_return path;
+QCoro::Task<std::optional<QString>> ProduitEditorPage::takePhoto() {
+    auto still = CameraStill::take(this);
+    co_return co_await still;
 }
 
 bool ProduitEditorPage::hasCamera() const { return CameraStill::available(); }
@@ -690,11 +683,11 @@ QCoro::Task<std::optional<AiAssistOptions>> ProduitEditorPage::askAiOptions(bool
     co_return co_await sheet;
 }
 
-void registerProductEditorRoutes(CatalogueSources sources, ProduitImageLoader& images, ToastCenter& toasts,
+void registerProductEditorRoutes(CatalogueSources sources, ProduitImageLoader& images, ToastCenter& toasts, FilePicker& picker,
                                  std::function<bool(const Boutique&)> productAiOn, BarcodeWedgeFilter* scanner) {
-    const auto open = [sources, &images, &toasts, productAiOn, scanner](ProduitEditorArgs args, Navigator& nav) -> QWidget* {
+    const auto open = [sources, &images, &toasts, &picker, productAiOn, scanner](ProduitEditorArgs args, Navigator& nav) -> QWidget* {
         args.productAi = productAiOn && productAiOn(args.boutique);
-        return new ProduitEditorPage(std::move(args), nav, sources, images, toasts, scanner);
+        return new ProduitEditorPage(std::move(args), nav, sources, images, toasts, picker, scanner);
     };
     RoutePages<ProduitEditorArgs>::add(open);
     RouteTable::add(ProduitEditorArgs::route, [open](const docdb::Map& args, Navigator& nav) -> QWidget* {

@@ -12,7 +12,7 @@
 
 class BarcodeWedgeFilter;
 class FieldBox;
-class FileDialogPicker;
+class FilePicker;
 class ProduitDigitalSection;
 class QBoxLayout;
 class QComboBox;
@@ -30,8 +30,9 @@ class ProduitEditorPage : public QWidget, public ProduitEditorPorts, public AiAs
     Q_OBJECT
 public:
     // scanner: the application's wedge filter; none takes no reader scans.
+    // picker: the gallery and the digital files are chosen through it.
     ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, CatalogueSources sources, ProduitImageLoader& images, ToastCenter& toasts,
-                      BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
+                      FilePicker& picker, BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
     ~ProduitEditorPage() override;
 
     ProduitEditorState& state() { return *state_; }
@@ -45,7 +46,7 @@ public:
     QCoro::Task<bool> confirm(QString title, QString message) override;
     QCoro::Task<std::optional<ProduitDuplicateAction>> askDuplicate(Produit existing, docdb::Map incoming) override;
     QCoro::Task<std::optional<Categorie>> createCategory() override;
-    QCoro::Task<std::optional<QString>> pickPicture(PictureSource source) override;
+    QCoro::Task<std::optional<QString>> takePhoto() override;
     bool hasCamera() const override;
     // ---- AiAssistPorts
     QCoro::Task<std::optional<AiAssistOptions>> askAiOptions(bool hasPicture) override;
@@ -76,7 +77,6 @@ private:
 
     ProduitImageLoader& images_;
     ToastCenter& toasts_;
-    std::unique_ptr<FileDialogPicker> picker_;
     std::unique_ptr<ProduitEditorState> state_;
     std::unique_ptr<ProduitAiAssistState> assistant_;  // after the state: it goes first
     ProduitDigitalSection* digital_ = nullptr;
@@ -111,5 +111,5 @@ private:
 
 // Registers the editor's route; productAiOn tells whether a shop's enterprise has the assistant,
 // scanner gives the pages their reader scans.
-void registerProductEditorRoutes(CatalogueSources sources, ProduitImageLoader& images, ToastCenter& toasts,
+void registerProductEditorRoutes(CatalogueSources sources, ProduitImageLoader& images, ToastCenter& toasts, FilePicker& picker,
                                  std::function<bool(const Boutique&)> productAiOn = {}, BarcodeWedgeFilter* scanner = nullptr);

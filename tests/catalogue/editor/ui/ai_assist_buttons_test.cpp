@@ -23,6 +23,7 @@
 
 #include "editor_ui_support.h"
 #include "ui_theme_once.h"
+#include "support/fake_file_picker.h"
 
 using docdb::Map;
 using docdb::Value;
@@ -36,6 +37,7 @@ protected:
     ProduitImageLoader images{w.world.http(), QString()};
     ToastCenter toasts{w.world.clock};
     NullNavigator nav;
+    FakeFilePicker picker;
 
     void SetUp() override {
         testui::installTheme();
@@ -77,7 +79,7 @@ protected:
 TEST_F(AiAssistViewTest, ButtonsOnlyWithTheModule) {
     for (const bool on : {false, true}) {
         RouteTable::clear();  // each turn wired afresh, with the module on or off
-        registerProductEditorRoutes(w.sources(), images, toasts, [on](const Boutique&) { return on; });
+        registerProductEditorRoutes(w.sources(), images, toasts, picker, [on](const Boutique&) { return on; });
         std::unique_ptr<QWidget> page(RouteTable::build(ProduitEditorArgs::route, ProduitEditorArgs{shop()}.toMap(), nav));
         auto* editor = dynamic_cast<ProduitEditorPage*>(page.get());
         ASSERT_TRUE(editor);

@@ -33,6 +33,7 @@
 
 #include "editor_ui_support.h"
 #include "ui_theme_once.h"
+#include "support/fake_file_picker.h"
 
 namespace K = ProduitKeys;
 using S = ProduitEditorState;
@@ -51,13 +52,14 @@ protected:
     ProduitImageLoader images{w.world.http(), QString()};
     ToastCenter toasts{w.world.clock};
     NullNavigator nav;
+    FakeFilePicker picker;
     std::unique_ptr<BarcodeWedgeFilter> wedge;
 
     void SetUp() override {
         testui::installTheme();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         wedge = std::make_unique<BarcodeWedgeFilter>(w.world.clock);
-        registerProductEditorRoutes(w.sources(), images, toasts, {}, wedge.get());
+        registerProductEditorRoutes(w.sources(), images, toasts, picker, {}, wedge.get());
         putCategory("c1", "BOISSONS");
         putCategory("c2", "ALIMENTATION");
     }
