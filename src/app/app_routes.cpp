@@ -28,7 +28,6 @@
 #include "dashboard/ui/dashboard_screens.h"
 #include "documents/ui/free_invoice_routes.h"
 #include "expenses/ui/expenses_screens.h"
-#include "hr/ui/hr_file_dialog_picker.h"
 #include "hr/ui/hr_routes.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
@@ -214,7 +213,6 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
     DesktopBrowserLauncher& browser = *wiring->browser_;
     wiring->internet_ = std::make_unique<HttpInternetProbe>(ctx.http, ctx.settings);
     wiring->shopSettings_ = std::make_unique<ShopSettingsWiring>();
-    wiring->hrPicker_ = hrFileDialogPicker();
     // The customer and product imports read workbooks and write their templates into the
     // user's documents folder.
     const ExcelService excel(ctx.session, ctx.db, ctx.guard, ExcelService::defaultDocumentsFolder());
@@ -279,11 +277,11 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
                             scanner),
         dashboardScreens(dashboardSources(ctx, d.window), ctx.toasts),
         {QStringLiteral("trucks"), [&] { registerTrucksRoutes(TruckSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.toasts); }},
-        // The HR entry of the drawer: until the view kit's file dialog is wired, the HR screens' own.
+        // The HR entry of the drawer.
         {QStringLiteral("hr"),
          [&] {
              registerHrRoutes(HrUiSources{HrSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.store, ctx.files, ctx.images,
-                                          *wiring->hrPicker_, ctx.toasts, [&session = ctx.sessionServices](const Boutique& shop) {
+                                          ctx.picker, ctx.toasts, [&session = ctx.sessionServices](const Boutique& shop) {
                                               LocalSession::listenUserUpdate(session);
                                               LocalSession::listenStoreUpdate(session, shop);
                                           }});

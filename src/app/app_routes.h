@@ -11,7 +11,6 @@ class AppNotificationUi;
 class BarcodeWedgeFilter;
 class DesktopBrowserLauncher;
 class InternetProbe;
-class FilePicker;
 struct ShopSettingsWiring;
 
 // What one wiring made for the routes it registered: the keyboard-wedge reader, the browser the
@@ -35,8 +34,6 @@ private:
     std::unique_ptr<AppNotificationUi> notifications_;
     std::unique_ptr<ShopSettingsWiring> shopSettings_;
     std::unique_ptr<InternetProbe> internet_;
-    // The HR screens' file picker.
-    std::shared_ptr<FilePicker> hrPicker_;
 };
 
 // The context is copied into the route factories: its pieces outlive every page.

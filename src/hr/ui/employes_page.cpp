@@ -19,7 +19,6 @@
 #include "ui/message_box_ask.h"
 #include "ui/model_status_view.h"
 #include "ui/module_page_ui.h"
-#include "ui/painted_list.h"
 #include "ui/pos_table_ui.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"

@@ -21,7 +21,6 @@
 #include "ui/message_box_dialog.h"
 #include "ui/modal_overlay.h"
 #include "ui/module_page_ui.h"
-#include "ui/painted_list.h"
 #include "ui/route_table.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
