@@ -278,8 +278,8 @@ QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QDateEdit:focus { border
 QLineEdit:disabled, QComboBox:disabled { color: @mutedText; background: @disabledField; }
 ModalOverlay QLineEdit, ModalOverlay QPlainTextEdit, ModalOverlay QComboBox, ModalOverlay QDateEdit, ModalOverlay QSpinBox {
   border-color: @border; }
-QLineEdit[look="module"], QComboBox[look="module"] { background: @paleField; border: @sp.hair solid @border; padding: @c.moduleFieldPadY @c.moduleFieldPadX; }
-QLineEdit[look="module"]:focus, QComboBox[look="module"]:focus { border: @sp.xxs solid @brand; padding: @c.moduleFieldFocusPadY @c.moduleFieldFocusPadX; }
+QLineEdit[look="module"], QComboBox[look="module"], QPlainTextEdit[look="module"] { background: @paleField; border: @sp.hair solid @border; padding: @c.moduleFieldPadY @c.moduleFieldPadX; }
+QLineEdit[look="module"]:focus, QComboBox[look="module"]:focus, QPlainTextEdit[look="module"]:focus { border: @sp.xxs solid @brand; padding: @c.moduleFieldFocusPadY @c.moduleFieldFocusPadX; }
 QLineEdit[look="boxed"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.large; padding: @sp.base @sp.l; color: @darkText; }
 QLineEdit[look="boxed"]:read-only { background: @paleField; color: @slate; }
 QLineEdit[invalid="true"], QComboBox[invalid="true"], QPlainTextEdit[invalid="true"], QLineEdit[invalid="true"]:focus,

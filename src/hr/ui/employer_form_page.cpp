@@ -187,6 +187,7 @@ QWidget* EmployerFormPage::fieldWidget(const QString& name) {
     }
     case EFPKind::multiline: {
         auto* edit = new QPlainTextEdit;
+        Theme::setLook(edit, "module");
         edit->setPlainText(state_->text(name).value_or(QString()));
         edit->setTabChangesFocus(true);
         edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 2 + 20);
