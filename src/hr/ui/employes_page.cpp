@@ -121,9 +121,9 @@ EmployesPage::EmployesPage(HrUiSources sources, Boutique shop, Navigator& nav, Q
     connect(state_, &EmployesPageState::selectionChanged, this, &EmployesPage::showDetail);
     connect(state_, &EmployesPageState::filtersChanged, this, [this] {
         if (!state_->filtersSet()) {
-            search_->blockSignals(true);
+            // Not blocked: the field's own clear icon follows its text signal (the state
+            // ignores an unchanged search).
             search_->clear();
-            search_->blockSignals(false);
             statusBox_->setCurrentIndex(0);
         }
         if (state_->filtersSet() != builtFiltered_) buildContent();
