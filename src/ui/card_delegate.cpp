@@ -71,6 +71,20 @@ QRect CardDelegate::menuRect(const QRect& row) {
     return QRect(content.right() - kMenuSide + 1, content.center().y() - kMenuSide / 2, kMenuSide, kMenuSide);
 }
 
+QRect CardDelegate::leadingRect(const QRect& row) {
+    const QRect content = contentRect(row);
+    return QRect(content.left(), content.center().y() - kLeadingSide / 2, kLeadingSide, kLeadingSide);
+}
+
+void CardDelegate::paintLeading(QPainter& p, const QRect& tile, const QStyleOptionViewItem&, const QModelIndex& index) const {
+    const QColor accent = index.data(QueryListModel::AccentColorRole).value<QColor>();
+    const QColor tint = accent.isValid() ? accent : Theme::brand;
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::alpha(tint, 0.12));
+    p.drawRoundedRect(tile, 10, 10);
+    drawGlyph(p, tile, index.data(QueryListModel::LeadingIconRole).toString(), tint, 22);
+}
+
 void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QPainter& p = *painter;
     p.save();
@@ -87,12 +101,10 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     QRect content = contentRect(option.rect);
     const QString leading = index.data(QueryListModel::LeadingIconRole).toString();
     if (!leading.isEmpty()) {
-        const QColor tint = accent.isValid() ? accent : Theme::brand;
-        const QRect tile(content.left(), content.center().y() - kLeadingSide / 2, kLeadingSide, kLeadingSide);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::alpha(tint, 0.12));
-        p.drawRoundedRect(tile, 10, 10);
-        drawGlyph(p, tile, leading, tint, 22);
+        const QRect tile = leadingRect(option.rect);
+        p.save();
+        paintLeading(p, tile, option, index);
+        p.restore();
         content.setLeft(tile.right() + 12);
     }
     if (index.data(QueryListModel::MenuRole).toBool()) {

@@ -20,4 +20,11 @@ public:
     static int rowHeight();
     // The menu button's square in a row's cell; the list's owner handles a tap on it.
     static QRect menuRect(const QRect& row);
+    // The leading square's place in a row's cell.
+    static QRect leadingRect(const QRect& row);
+
+protected:
+    // The leading square before the texts (rows with a LeadingIconRole): the tinted glyph; a
+    // screen's cards may draw their own picture there.
+    virtual void paintLeading(QPainter& p, const QRect& tile, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 };

@@ -34,11 +34,14 @@ QListView* paintedList(const QString& objectName, int bottomRoom) {
     return view;
 }
 
-QWidget* modelList(QueryListModel* model, const ListStateTexts& texts, std::function<void(int row)> onTap, QWidget* emptyState) {
+QWidget* modelList(QueryListModel* model, const ListStateTexts& texts, std::function<void(int row)> onTap, QWidget* emptyState,
+                   CardDelegate* cards) {
     QListView* view = paintedList(QStringLiteral("moduleList"));
     // One height for every row: the view lays out a 100,000-row list without asking each one.
     view->setUniformItemSizes(true);
-    view->setItemDelegate(new CardDelegate(view));
+    if (cards) cards->setParent(view);
+    else cards = new CardDelegate(view);
+    view->setItemDelegate(cards);
     view->setModel(model);
     if (onTap)
         QObject::connect(view, &QListView::clicked, view, [cb = std::move(onTap)](const QModelIndex& i) { cb(i.row()); });

@@ -11,6 +11,7 @@
 #include <optional>
 
 class BottomSheet;
+class CardDelegate;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -80,10 +81,11 @@ QListView* paintedList(const QString& objectName, int bottomRoom = 0);
 // A long list drawn as cards (CardDelegate): only the rows on screen are painted, and the next
 // page is asked for as the view nears the end. It stands in a ModelStatusView: the loading,
 // the empty state (emptyState, else one from the texts) and the error with its retry follow
-// the model's status. The model must outlive the list.
+// the model's status. The model must outlive the list. cards: a screen's own card painter
+// (the list takes it), none the plain CardDelegate.
 QWidget* modelList(QueryListModel* model, QWidget* emptyState = nullptr, std::function<void(int row)> onTap = {});
 QWidget* modelList(QueryListModel* model, const ListStateTexts& texts, std::function<void(int row)> onTap = {},
-                   QWidget* emptyState = nullptr);
+                   QWidget* emptyState = nullptr, CardDelegate* cards = nullptr);
 
 }  // namespace ModulePageUi
 

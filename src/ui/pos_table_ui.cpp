@@ -46,7 +46,24 @@ QColor rowBackground(int rowIndex) { return rowIndex % 2 == 0 ? tintedRow : Them
 
 QColor rowShade(const QString& documentId) { return fnv1a(documentId.toUtf8()) % 2 ? Theme::surface : tintedRow; }
 
+void paintInitialsAvatar(QPainter& p, const QRect& circle, const QString& name) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QColor color = avatarColorFor(name);
+    p.setBrush(Theme::alpha(color, 0.15));
+    p.drawEllipse(circle);
+    p.setFont(Theme::font(11, 700));
+    p.setPen(color);
+    p.drawText(circle, Qt::AlignCenter, initialsFor(name));
+    p.restore();
+}
+
 void paintNameWithAvatar(QPainter& p, const QRect& cell, const QString& name) {
+    paintNameWithAvatar(p, cell, name, AvatarPainter{});
+}
+
+void paintNameWithAvatar(QPainter& p, const QRect& cell, const QString& name, const AvatarPainter& avatar) {
     p.save();
     const QString shown = name.trimmed();
     if (shown.isEmpty()) {
@@ -56,15 +73,9 @@ void paintNameWithAvatar(QPainter& p, const QRect& cell, const QString& name) {
         p.restore();
         return;
     }
-    const QRect avatar(cell.left(), cell.center().y() - kAvatar / 2, kAvatar, kAvatar);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const QColor color = avatarColorFor(name);
-    p.setBrush(Theme::alpha(color, 0.15));
-    p.drawEllipse(avatar);
-    p.setFont(Theme::font(11, 700));
-    p.setPen(color);
-    p.drawText(avatar, Qt::AlignCenter, initialsFor(name));
+    const QRect circle(cell.left(), cell.center().y() - kAvatar / 2, kAvatar, kAvatar);
+    if (avatar) avatar(p, circle);
+    else paintInitialsAvatar(p, circle, name);
     const QRect text = cell.adjusted(kAvatar + 10, 0, 0, 0);
     p.setFont(Theme::font(14, 700));
     p.setPen(moneyText);

@@ -57,6 +57,12 @@ QColor rowShade(const QString& documentId);
 // The name's initials in a round avatar and the name in bold on one line; an empty name
 // shows "—" in grey and no avatar.
 void paintNameWithAvatar(QPainter& p, const QRect& cell, const QString& name);
+// The same with the avatar's circle (kAvatar square) drawn by the caller, a person's photo;
+// none draws the initials.
+using AvatarPainter = std::function<void(QPainter& p, const QRect& circle)>;
+void paintNameWithAvatar(QPainter& p, const QRect& cell, const QString& name, const AvatarPainter& avatar);
+// The initials' avatar alone, in its square.
+void paintInitialsAvatar(QPainter& p, const QRect& circle, const QString& name);
 // A row's cells by their weights, inside the side padding, each with a gap at its right.
 QList<QRect> weightedCells(const QRect& row, const QList<int>& weights, int sidePadding, int gap = 8);
 // The squares of a centred row of count buttons, kButtonGap apart.

@@ -63,12 +63,20 @@ void EmployerAvatar::paintEvent(QPaintEvent*) {
         p.drawPixmap((size_ - side) / 2, (size_ - side) / 2, Icons::icon(placeholder_, Theme::grey, side).pixmap(side, side));
         return;
     }
+    paintInitial(p, circle, name_, font());
+}
+
+void EmployerAvatar::paintInitial(QPainter& p, const QRectF& circle, const QString& name, const QFont& base) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
     p.setBrush(Theme::alpha(Theme::brand, 0.12));
     p.drawEllipse(circle);
     p.setPen(Theme::brand);
-    QFont f = font();
-    f.setPixelSize(qMax(8, int(size_ * 0.42)));
+    QFont f = base;
+    f.setPixelSize(qMax(8, int(circle.height() * 0.42)));
     f.setWeight(QFont::Bold);
     p.setFont(f);
-    p.drawText(circle, Qt::AlignCenter, initial());
+    p.drawText(circle, Qt::AlignCenter, initialOf(name));
+    p.restore();
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 class ProduitImageLoader;
+class QPainter;
 
 // An employee's round picture: the photo through the picture loader, cropped to the circle;
 // without one, while it loads and when it fails, the name's initial on the brand green.
@@ -26,6 +27,8 @@ public:
     // Without photo, this glyph in grey instead of the initial (a sheet for a new employee).
     void setPlaceholderIcon(const QString& glyph);
     QSize sizeHint() const override { return QSize(size_, size_); }
+    // The look without photo: the initial on the brand green, in the circle of that square.
+    static void paintInitial(QPainter& p, const QRectF& circle, const QString& name, const QFont& base);
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -7,6 +7,7 @@
 #include "hr/employer_form_screen.h"
 #include "hr/employes_page_state.h"
 #include "hr/ui/employer_detail_view.h"
+#include "hr/ui/employes_card_delegate.h"
 #include "hr/ui/employes_table_delegate.h"
 #include "hr/ui/rh_missing_entreprise_banner.h"
 #include "hr/ui/statut_tone.h"
@@ -194,7 +195,7 @@ void EmployesPage::buildContent() {
         const QList<Qt::Alignment> aligns{Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter, Qt::AlignHCenter};
         for (int i = 0; i < keys.size(); ++i) header << PosTableUi::headerCell(epTr(keys[i]), flexes[i], aligns[i]);
         QListView* rows = ListPageViews::plainList(QStringLiteral("employesTable"));
-        auto* delegate = new EmployesTableDelegate(*state_, rows);
+        auto* delegate = new EmployesTableDelegate(*state_, &sources_.images, rows);
         rows->setItemDelegate(delegate);
         rows->setModel(state_->list());
         rows->setMouseTracking(true);
@@ -213,7 +214,8 @@ void EmployesPage::buildContent() {
         listHost_->addWidget(status, 1);
         return;
     }
-    QWidget* cards = ModulePageUi::modelList(state_->list(), texts, [this](int row) { tapRow(row); }, emptyState());
+    QWidget* cards = ModulePageUi::modelList(state_->list(), texts, [this](int row) { tapRow(row); }, emptyState(),
+                                             new EmployesCardDelegate(&sources_.images));
     cards->setObjectName(QStringLiteral("employesCards"));
     listArea_ = cards;
     if (phone) {

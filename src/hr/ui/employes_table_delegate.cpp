@@ -4,6 +4,7 @@
 #include "foundation/query_list_model.h"
 #include "hr/employes_page_state.h"
 #include "hr/statut_color.h"
+#include "hr/ui/employer_row_avatar.h"
 #include "ui/pos_table_ui.h"
 #include "ui/theme.h"
 
@@ -19,7 +20,8 @@ QString etdPosteText(const QModelIndex& index) {
 }
 }  // namespace
 
-EmployesTableDelegate::EmployesTableDelegate(EmployesPageState& state, QObject* parent) : QStyledItemDelegate(parent), state_(state) {}
+EmployesTableDelegate::EmployesTableDelegate(EmployesPageState& state, ProduitImageLoader* images, QObject* parent)
+    : QStyledItemDelegate(parent), state_(state), images_(images) {}
 
 QStringList EmployesTableDelegate::headerKeys(bool actions) {
     QStringList keys{trKey("name"), trKey("position"), trKey("department"), trKey("base_salary"), trKey("status")};
@@ -56,7 +58,12 @@ void EmployesTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     p->drawLine(r.bottomLeft(), r.bottomRight());
     const bool actions = state_.canEdit();
     const QList<QRect> cells = PosTableUi::tableColumns(r, flexes(actions));
-    PosTableUi::paintNameWithAvatar(*p, cells[etdName], index.data(Qt::DisplayRole).toString());
+    const QString name = index.data(Qt::DisplayRole).toString();
+    PosTableUi::paintNameWithAvatar(*p, cells[etdName], name, [&](QPainter& painter, const QRect& circle) {
+        EmployerRowAvatar::paint(painter, circle, index, option, images_, [&name](QPainter& q, const QRect& c) {
+            PosTableUi::paintInitialsAvatar(q, c, name);
+        });
+    });
     const QFont cellFont = Theme::font(13, 500);
     const QString poste = etdPosteText(index);
     PosTableUi::paintElided(*p, cells[etdPoste], poste == QStringLiteral("—") ? QString() : poste, PosTableUi::cellText, cellFont);

@@ -3,9 +3,10 @@
 #include <QStyledItemDelegate>
 
 class EmployesPageState;
+class ProduitImageLoader;
 
 // The employees table's rows, painted from the page's list model (no widget per row): the name
-// with its avatar, the position, the department, the base salary, the status badge and, for a
+// with its avatar (the photo through the loader, the initials while it loads and without one), the position, the department, the base salary, the status badge and, for a
 // user who may change employees, the edit and delete buttons he holds the rights for.
 class EmployesTableDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -14,7 +15,8 @@ public:
     static constexpr int minimumWidth = 1000;
     enum class Button { edit, remove };
 
-    explicit EmployesTableDelegate(EmployesPageState& state, QObject* parent = nullptr);
+    // images: where the photos are fetched; none shows the initials only.
+    EmployesTableDelegate(EmployesPageState& state, ProduitImageLoader* images, QObject* parent = nullptr);
 
     // The columns' header keys and flexes; "actions" only with the right to change employees.
     static QStringList headerKeys(bool actions);
@@ -31,4 +33,5 @@ signals:
 
 private:
     EmployesPageState& state_;
+    ProduitImageLoader* images_;
 };

@@ -3,12 +3,17 @@
 // languages.
 #include "hr_ui_fixture.h"
 #include "foundation/local_keys.h"
+#include "hr/ui/employes_table_delegate.h"
+#include "support/fake_http_client.h"
+#include "ui/card_delegate.h"
+#include "ui/pos_table_ui.h"
 #include "foundation/query_list_model.h"
 #include "hr/employes_page_state.h"
 #include "hr/ui/employes_page.h"
 #include "platform/key_value_store.h"
 #include "ui/model_status_view.h"
 
+#include <QBuffer>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -17,8 +22,9 @@
 namespace {
 class EmployesPageTest : public HrUiFixture {
 protected:
-    std::unique_ptr<EmployesPage> page(QSize size) {
-        auto p = std::make_unique<EmployesPage>(uiSources(), shop(), nav);
+    std::unique_ptr<EmployesPage> page(QSize size) { return page(size, uiSources()); }
+    std::unique_ptr<EmployesPage> page(QSize size, HrUiSources sources) {
+        auto p = std::make_unique<EmployesPage>(sources, shop(), nav);
         showAt(*p, size);
         EmployesPageState& s = p->state();
         waitOrFail(
@@ -115,4 +121,70 @@ TEST_F(EmployesPageTest, ASearchWithoutMatchOffersToClearTheFilters) {
     clear->click();
     waitOrFail([&] { return p->state().list()->rowCount() == 3; }, "the whole list again");
     EXPECT_FALSE(p->state().filtersSet());
+}
+
+namespace {
+const QColor kEpPhoto(0xC6, 0x28, 0x28);
+
+QByteArray epPhotoPng() {
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(kEpPhoto);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The colour well inside a row's avatar, clear of the initials' glyphs.
+QColor epAvatarColor(QListView* view, int row, bool table) {
+    const QRect r = view->visualRect(view->model()->index(row, 0));
+    QPoint inside;
+    if (table) {
+        const QRect name = PosTableUi::tableColumns(r, EmployesTableDelegate::flexes(true)).at(0);
+        inside = QPoint(name.left() + 6, name.center().y() + 9);
+    } else {
+        const QRect tile = CardDelegate::leadingRect(r);
+        inside = tile.center() + QPoint(-11, 12);
+    }
+    return view->viewport()->grab().toImage().pixelColor(inside);
+}
+}  // namespace
+
+TEST_F(EmployesPageTest, AnEmployeesPhotoIsDrawnOnItsCardAndItsTableRowOnceItArrives) {
+    // This test's own network: the photo comes when it says.
+    FakeHttpClient http;
+    ProduitImageLoader photos{http, QString()};
+    HrUiSources withPhotos{sources(), TestWorld::kv(), nullptr, photos, picker, toasts};
+    add("Ali Camara", "actif", {{"photo", "https://photos.test/ali.png"}});
+    add("Binta Diallo", "actif");
+    TestWorld::kv().write(LocalKeys::viewTypeRhEmployes, "grid");
+    auto phone = page(renders::phone, withPhotos);
+    auto* cards = phone->findChild<QListView*>("moduleList");
+    ASSERT_TRUE(cards);
+    ASSERT_EQ(cards->model()->rowCount(), 2);
+    const int ali = cards->model()->index(0, 0).data().toString() == "Ali Camara" ? 0 : 1;
+    EXPECT_NE(epAvatarColor(cards, ali, false), kEpPhoto) << "the initial while the photo is on its way";
+    ASSERT_EQ(http.waiting(), 1) << "only the employee with a photo asks for one";
+    platform::HttpResponse reply;
+    reply.status = 200;
+    reply.body = epPhotoPng();
+    http.answer(reply);
+    waitOrFail([&] { return epAvatarColor(cards, ali, false) == kEpPhoto; }, "the photo on the card");
+    EXPECT_NE(epAvatarColor(cards, 1 - ali, false), kEpPhoto);
+    shoot(*phone, "employes_photo_cards_390", {{"Ali Camara", "Binta Diallo"}, {"employesCards"}, {}});
+    phone.reset();
+
+    for (const QString& mode : {QStringLiteral("grid"), QStringLiteral("table")}) {
+        const bool table = mode == "table";
+        TestWorld::kv().write(LocalKeys::viewTypeRhEmployes, mode);
+        auto desk = page(renders::desktop, withPhotos);
+        auto* view = desk->findChild<QListView*>(table ? "employesTable" : "moduleList");
+        ASSERT_TRUE(view) << mode.toStdString();
+        const int row = view->model()->index(0, 0).data().toString() == "Ali Camara" ? 0 : 1;
+        waitOrFail([&] { return epAvatarColor(view, row, table) == kEpPhoto; }, "the kept photo in the row");
+        EXPECT_NE(epAvatarColor(view, 1 - row, table), kEpPhoto) << mode.toStdString();
+        shoot(*desk, "employes_photo_" + mode + "_1280", {{"Ali Camara", "Binta Diallo"}, {}, {}});
+    }
+    EXPECT_EQ(http.requests.size(), 1u) << "the photo is fetched once for every list";
 }
