@@ -27,10 +27,37 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <algorithm>
 
 namespace {
+// Keeps a multi-line field as tall as its lines in the look it ends up with (font, border and
+// padding come with the style sheet, after the field is made): sized from the bare font it was
+// shorter than its lines and showed a scroll bar while empty.
+class EfpLinesHeight : public QObject {
+public:
+    EfpLinesHeight(QPlainTextEdit* edit, int lines) : QObject(edit), edit_(edit), lines_(lines) {
+        edit->installEventFilter(this);
+        fit();
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::Polish || t == QEvent::StyleChange || t == QEvent::FontChange) fit();
+        return false;
+    }
+
+private:
+    void fit() {
+        const QMargins chrome = edit_->contentsMargins();
+        // The text's own margin above and below, and the pixel the view keeps under its last line.
+        const int margin = 2 * qCeil(edit_->document()->documentMargin()) + 1;
+        edit_->setFixedHeight(edit_->fontMetrics().lineSpacing() * lines_ + margin + chrome.top() + chrome.bottom());
+    }
+    QPlainTextEdit* edit_;
+    int lines_;
+};
+
 namespace EFPK = EmployerKeys;
 using EFPSection = EmployerFormState::Section;
 using EFPKind = EmployerFormState::Kind;
@@ -190,7 +217,7 @@ QWidget* EmployerFormPage::fieldWidget(const QString& name) {
         Theme::setLook(edit, "module");
         edit->setPlainText(state_->text(name).value_or(QString()));
         edit->setTabChangesFocus(true);
-        edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 2 + 20);
+        new EfpLinesHeight(edit, 2);
         connect(edit, &QPlainTextEdit::textChanged, st, [st, name, edit] { st->setText(name, edit->toPlainText()); });
         input = edit;
         break;

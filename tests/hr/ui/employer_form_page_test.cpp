@@ -6,7 +6,10 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 class EmployerFormPageTest : public HrUiFixture {};
@@ -49,4 +52,26 @@ TEST_F(EmployerFormPageTest, ASaveShowsTheToastAndLeavesTheSheetAMissingFieldSay
     ASSERT_FALSE(toasts.visible().isEmpty());
     EXPECT_EQ(toasts.visible().back().message, tr("employee_added_success_with_contract"));
     EXPECT_TRUE(exists("employes/" + *answered));
+}
+
+TEST_F(EmployerFormPageTest, TheAddressShowsAScrollBarOnlyWhenItsTextNeedsOne) {
+    for (const QSize size : {renders::desktop, renders::phone}) {
+        EmployerFormPage page(uiSources(), {shop(), std::nullopt}, nav, {});
+        showAt(page, size);
+        auto* adresse = page.findChild<QPlainTextEdit*>("adresse");
+        ASSERT_TRUE(adresse);
+        for (QScrollArea* area : page.findChildren<QScrollArea*>())
+            if (area->isAncestorOf(adresse)) area->ensureWidgetVisible(adresse);
+        settlePosted();
+        const QString tag = QString::number(size.width());
+        EXPECT_FALSE(adresse->verticalScrollBar()->isVisible()) << "empty at " << tag.toStdString();
+        EXPECT_TRUE(adresse->parentWidget()->grab().save(renders::renderDir("hr") + "/form_adresse_empty_" + tag + ".png"));
+        adresse->setPlainText("Quartier Kaloum");
+        settlePosted();
+        EXPECT_FALSE(adresse->verticalScrollBar()->isVisible()) << "one line at " << tag.toStdString();
+        adresse->setPlainText("Quartier Kaloum\nAvenue de la République\nImmeuble Sow, 3e étage\nConakry");
+        settlePosted();
+        EXPECT_TRUE(adresse->verticalScrollBar()->isVisible()) << "four lines at " << tag.toStdString();
+        EXPECT_TRUE(adresse->parentWidget()->grab().save(renders::renderDir("hr") + "/form_adresse_long_" + tag + ".png"));
+    }
 }
