@@ -1,5 +1,6 @@
 #include "hr/bulletin_service.h"
 
+#include "hr/hr_commit.h"
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/offline_safe.h"
@@ -25,11 +26,6 @@ double bulletinNumberOr0(const docdb::Value& v) {
     return std::isfinite(d) ? d : 0;
 }
 
-QCoro::Task<void> bulletinCommit(WriteGuardService& guard, docdb::WriteBatch batch, QString label) {
-    auto commit = commitBatchOfflineSafeRefusal(guard, std::move(batch), std::move(label));
-    const BatchRefusal refused = co_await commit;
-    if (refused) std::rethrow_exception(refused.error);
-}
 
 }  // namespace
 
@@ -99,7 +95,7 @@ QCoro::Task<Bulletin> BulletinService::create(docdb::Map map, docdb::WriteBatch 
     if (before.exists()) throw alreadyMade();
     batch.create(ref, data);
     try {
-        auto committing = bulletinCommit(sources_.guard, std::move(batch), QStringLiteral("hr: payslip"));
+        auto committing = hrCommit(sources_.guard, std::move(batch), QStringLiteral("hr: payslip"));
         co_await committing;
     } catch (const std::exception& e) {
         if (!dorvik::hasCode(e, dorvik::Code::AlreadyExists)) throw;
@@ -165,7 +161,7 @@ QCoro::Task<void> BulletinService::update(Bulletin bulletin, docdb::Map data) co
         if (data.contains(key)) HrRights::require(sources_.session, UserAction::validerBulletins);
     docdb::WriteBatch batch = sources_.db.batch();
     batch.update(bulletins().doc(bulletin.id), data);
-    auto committing = bulletinCommit(sources_.guard, std::move(batch), QStringLiteral("hr: payslip update"));
+    auto committing = hrCommit(sources_.guard, std::move(batch), QStringLiteral("hr: payslip update"));
     co_await committing;
 }
 
@@ -188,7 +184,7 @@ QCoro::Task<bool> BulletinService::changerStatut(Bulletin bulletin) const {
     const PrimeService primes(sources_);
     auto paying = primes.markPayeeForBulletin(batch, bulletin.id);
     co_await paying;
-    auto committing = bulletinCommit(sources_.guard, std::move(batch), QStringLiteral("hr: payslip validation"));
+    auto committing = hrCommit(sources_.guard, std::move(batch), QStringLiteral("hr: payslip validation"));
     co_await committing;
     RhAuditService(sources_).log(stored->entrepriseId().value_or(QString()), bulletin.id);
     co_return true;
@@ -206,6 +202,6 @@ QCoro::Task<void> BulletinService::remove(Bulletin bulletin) const {
         auto releasing = primes.releaseFromBulletin(batch, bulletin.id);
         co_await releasing;
     }
-    auto committing = bulletinCommit(sources_.guard, std::move(batch), QStringLiteral("hr: payslip deletion"));
+    auto committing = hrCommit(sources_.guard, std::move(batch), QStringLiteral("hr: payslip deletion"));
     co_await committing;
 }

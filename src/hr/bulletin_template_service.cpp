@@ -1,5 +1,6 @@
 #include "hr/bulletin_template_service.h"
 
+#include "hr/hr_commit.h"
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
@@ -89,9 +90,8 @@ QCoro::Task<void> BulletinTemplateService::saveForEntreprise(QString entrepriseI
         batches.back().update(s_.db.collection(Collections::boutiques).doc(shop.id()), patch);
     }
     for (docdb::WriteBatch& batch : batches) {
-        auto commit = commitBatchOfflineSafeRefusal(s_.guard, std::move(batch), QStringLiteral("hr: payslip layout"));
-        const BatchRefusal refused = co_await commit;
-        if (refused) std::rethrow_exception(refused.error);
+        auto commit = hrCommit(s_.guard, std::move(batch), QStringLiteral("hr: payslip layout"));
+        co_await commit;
     }
 }
 

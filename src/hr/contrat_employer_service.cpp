@@ -1,5 +1,6 @@
 #include "hr/contrat_employer_service.h"
 
+#include "hr/hr_commit.h"
 #include "clock/clock.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
@@ -20,9 +21,6 @@ docdb::DocumentReference contratRef(const docdb::Database& db, const QString& co
     return db.collection(collection).doc(id);
 }
 
-void contratRaise(const BatchRefusal& refused) {
-    if (refused) std::rethrow_exception(refused.error);
-}
 
 }  // namespace
 
@@ -100,9 +98,8 @@ QCoro::Task<docdb::DocumentReference> ContratEmployerService::createAvenant(docd
             batch.update(employeeRef, changes);
         }
     }
-    auto commit = commitBatchOfflineSafeRefusal(s_.guard, std::move(batch), QStringLiteral("hr: contract amendment"));
-    const BatchRefusal refused = co_await commit;
-    contratRaise(refused);
+    auto commit = hrCommit(s_.guard, std::move(batch), QStringLiteral("hr: contract amendment"));
+    co_await commit;
     co_return ref;
 }
 
@@ -120,9 +117,8 @@ QCoro::Task<void> ContratEmployerService::activateWithSignedDocument(QString con
     batch.update(ref, docdb::Map{{ContratK::documentUrl, documentUrl},
                                  {ContratK::actif, true},
                                  {ContratK::signedAt, docdb::FieldValue::serverTimestamp()}});
-    auto commit = commitBatchOfflineSafeRefusal(s_.guard, std::move(batch), QStringLiteral("hr: contract activation"));
-    const BatchRefusal refused = co_await commit;
-    contratRaise(refused);
+    auto commit = hrCommit(s_.guard, std::move(batch), QStringLiteral("hr: contract activation"));
+    co_await commit;
 }
 
 void ContratEmployerService::deactivateSignedDocument(const QString& contratId) const {

@@ -1,5 +1,6 @@
 #include "hr/employer_service.h"
 
+#include "hr/hr_commit.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
@@ -65,9 +66,8 @@ QCoro::Task<docdb::DocumentReference> EmployerService::create(Boutique boutique,
     docdb::WriteBatch batch = s_.db.batch();
     batch.set(ref, data);
     ContratEmployerService(s_).createInitial(batch, employee);
-    auto commit = commitBatchOfflineSafeRefusal(s_.guard, std::move(batch), QStringLiteral("hr: new employee and first contract"));
-    const BatchRefusal refused = co_await commit;
-    if (refused) std::rethrow_exception(refused.error);
+    auto commit = hrCommit(s_.guard, std::move(batch), QStringLiteral("hr: new employee and first contract"));
+    co_await commit;
     co_return ref;
 }
 

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "docdb/database.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+class WriteGuardService;
+
+// An HR batch through the bounded offline-safe commit: a refusal within its wait is raised, so a
+// failed save is never shown as done.
+QCoro::Task<void> hrCommit(WriteGuardService& guard, docdb::WriteBatch batch, QString label);
