@@ -27,6 +27,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QTextDocument>
+#include <QTextBlock>
+#include <QAbstractTextDocumentLayout>
 #include <QtMath>
 
 #include <algorithm>
@@ -43,16 +46,26 @@ public:
     }
     bool eventFilter(QObject*, QEvent* event) override {
         const QEvent::Type t = event->type();
-        if (t == QEvent::Polish || t == QEvent::StyleChange || t == QEvent::FontChange) fit();
+        // The field takes its new margins after its filters have seen the event: measure then.
+        if (t == QEvent::Polish || t == QEvent::StyleChange || t == QEvent::FontChange)
+            QMetaObject::invokeMethod(this, [this] { fit(); }, Qt::QueuedConnection);
         return false;
     }
 
 private:
     void fit() {
         const QMargins chrome = edit_->contentsMargins();
+        // A line is laid out taller than the font's spacing once its fractions are rounded up:
+        // measure one as the field lays it out.
+        QTextDocument probe;
+        probe.setDocumentLayout(new QPlainTextDocumentLayout(&probe));
+        probe.setDefaultFont(edit_->font());
+        probe.setPlainText(QStringLiteral("Ag"));
+        const int line = std::max(edit_->fontMetrics().lineSpacing(),
+                                  qCeil(probe.documentLayout()->blockBoundingRect(probe.firstBlock()).height()));
         // The text's own margin above and below, and the pixel the view keeps under its last line.
         const int margin = 2 * qCeil(edit_->document()->documentMargin()) + 1;
-        edit_->setFixedHeight(edit_->fontMetrics().lineSpacing() * lines_ + margin + chrome.top() + chrome.bottom());
+        edit_->setFixedHeight(line * lines_ + margin + chrome.top() + chrome.bottom());
     }
     QPlainTextEdit* edit_;
     int lines_;

@@ -69,6 +69,9 @@ TEST_F(EmployerFormPageTest, TheAddressShowsAScrollBarOnlyWhenItsTextNeedsOne) {
         adresse->setPlainText("Quartier Kaloum");
         settlePosted();
         EXPECT_FALSE(adresse->verticalScrollBar()->isVisible()) << "one line at " << tag.toStdString();
+        adresse->setPlainText("Rue KA-020, Kaloum\nConakry");
+        settlePosted();
+        EXPECT_FALSE(adresse->verticalScrollBar()->isVisible()) << "two lines at " << tag.toStdString();
         adresse->setPlainText("Quartier Kaloum\nAvenue de la République\nImmeuble Sow, 3e étage\nConakry");
         settlePosted();
         EXPECT_TRUE(adresse->verticalScrollBar()->isVisible()) << "four lines at " << tag.toStdString();
