@@ -264,3 +264,36 @@ TEST_F(PayslipScreensUiTest, TheHubOpensThePayslipsPageForAHolderOfAPayslipRight
     EXPECT_FALSE(hub.findChild<QWidget*>("rhHubPayslips"));
     EXPECT_EQ(RoutePages<BulletinsPageArgs>::factory()(BulletinsPageArgs{shop()}, nav), nullptr);
 }
+
+TEST_F(PayslipScreensUiTest, ThePickersSaveStoresTheChoiceAnswersItAndLeaves) {
+    set("entreprises/E1", Map{{"nom", "Kaloum SA"}});
+    QString answered;
+    BulletinTemplatePickerPage p(withHttp(), BulletinTemplatePickerScreen::Args{shop()}, nav, [&](QString id) { answered = id; });
+    showAt(p, renders::desktop);
+    waitOrFail([&] { return !p.state().loading(); }, "the company's layout");
+    p.state().select(7);
+    p.save();
+    waitOrFail([&] { return !answered.isEmpty(); }, "the picker's answer");
+    EXPECT_EQ(answered, QStringLiteral("7"));
+    EXPECT_EQ(nav.backs, 1);
+    waitOrFail([&] { return stored("entreprises/E1").value("modele_bulletin") == Value(7); }, "the stored layout");
+    ASSERT_FALSE(toasts.visible().isEmpty());
+    EXPECT_EQ(toasts.visible().back().message, tr("bulletin_template_saved"));
+}
+
+TEST_F(PayslipScreensUiTest, ARefusedValidationShowsItsErrorToastAndTheDraftStays) {
+    seed();
+    auto p = page(renders::desktop);
+    std::optional<Bulletin> draft;
+    for (int r = 0; r < p->state().list()->rowCount(); ++r)
+        if (auto b = p->state().bulletinAt(r); b && !b->isValide()) draft = b;
+    ASSERT_TRUE(draft);
+    world.faulty->failWith(HrCall::Commit, docdb::Error(docdb::Code::PermissionDenied, "refused"));
+    p->validate(*draft);
+    waitOrFail([&] { return !toasts.visible().isEmpty(); }, "the error toast");
+    EXPECT_EQ(toasts.visible().back().kind, ToastCenter::Kind::Error);
+    EXPECT_EQ(toasts.visible().back().title, tr("error"));
+    EXPECT_FALSE(toasts.visible().back().message.isEmpty());
+    world.faulty->clearFailure(HrCall::Commit);
+    EXPECT_EQ(stored("bulletins/" + draft->id).value("statut"), Value("brouillon"));
+}
