@@ -62,12 +62,20 @@ BulletinsPageState::BulletinsPageState(BulletinsPageSources sources, Boutique sh
         case QueryListModel::BadgeColorRole:
             return statusColor(b.statut);
         case QueryListModel::DetailRole: {
-            QStringList figures{T("hours_worked_short") + QLatin1Char(' ') + bpsHours(b.heuresTravaillees)};
+            const bool compact = self && self->compact_;
+            QString worked = T("hours_worked_short") + QLatin1Char(' ') + bpsHours(b.heuresTravaillees);
+            if (compact && b.heuresSupplementaires > 0) worked += QStringLiteral(" (+") + bpsHours(b.heuresSupplementaires) + QLatin1Char(')');
+            QStringList figures{worked};
+            if (compact) {
+                if (!b.absences.empty()) figures << T("absences") + QLatin1Char(' ') + QString::number(b.absences.size());
+                return figures.join(QStringLiteral(" · "));
+            }
             if (b.heuresSupplementaires > 0) figures << T("hours_sup_short") + QLatin1Char(' ') + bpsHours(b.heuresSupplementaires);
             if (!b.absences.empty()) figures << T("absences") + QLatin1Char(' ') + QString::number(b.absences.size());
             return figures.join(QStringLiteral(" · "));
         }
         case QueryListModel::LeadingIconRole:
+            if (self && self->compact_) return {};
             return QStringLiteral("receipt_long");
         case QueryListModel::MenuRole:
         case ActionsRole:
@@ -119,6 +127,12 @@ std::optional<Bulletin> BulletinsPageState::bulletinAt(int row) const {
         qCWarning(lcBulletinsPage) << "unreadable payslip" << doc.id() << e.what();
         return std::nullopt;
     }
+}
+
+void BulletinsPageState::setCompactCards(bool compact) {
+    if (compact_ == compact) return;
+    compact_ = compact;
+    if (const int rows = list_->rowCount(); rows > 0) emit list_->dataChanged(list_->index(0), list_->index(rows - 1));
 }
 
 void BulletinsPageState::toggleLayout() {

@@ -79,6 +79,11 @@ public:
     bool mayValidate(const Bulletin& b) const { return canValidate() && !b.isValide(); }
     bool mayDelete() const { return canManage(); }
 
+    // A phone's cards: no leading glyph, and the overtime beside the hours, so that the figures
+    // stay whole in the narrow card.
+    void setCompactCards(bool compact);
+    bool compactCards() const { return compact_; }
+
     static QColor statusColor(const QString& statut);
     static QString statusLabel(const QString& statut);
 
@@ -121,4 +126,5 @@ private:
     QString listKey_;
     bool tableView_ = false;
     bool busy_ = false;
+    bool compact_ = false;
 };

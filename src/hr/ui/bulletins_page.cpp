@@ -148,6 +148,7 @@ void BulletinsPage::buildList() {
     const bool table = state_->showTable(phone);
     builtMobile_ = phone;
     builtTable_ = table;
+    state_->setCompactCards(phone);
     clearLayout(listHost_);
     toggle_->setVisible(!phone);
     toggle_->setIcon(Icons::icon(table ? QStringLiteral("view_module") : QStringLiteral("view_list"), Theme::onBrand, 22));
