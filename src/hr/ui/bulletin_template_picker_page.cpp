@@ -128,11 +128,11 @@ void BulletinTemplatePickerPage::build() {
     columns_ = 0;
     builtLoading_ = state_->loading();
     if (builtLoading_) {
-        auto* wait = new QLabel(QStringLiteral("…"), content_);
+        auto* wait = new Spinner(32, 3, Theme::brand, content_);
         wait->setObjectName(QStringLiteral("bulletinTemplateLoading"));
-        wait->setAlignment(Qt::AlignCenter);
-        Theme::setText(wait, 22, 700, Theme::Tone::slate);
-        v->addWidget(wait, 1);
+        v->addStretch(1);
+        v->addWidget(wait, 0, Qt::AlignCenter);
+        v->addStretch(1);
         scroll_->setWidget(content_);
         return;
     }
