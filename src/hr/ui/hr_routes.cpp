@@ -1,6 +1,9 @@
 #include "hr/ui/hr_routes.h"
 
 #include "foundation/navigator.h"
+#include "hr/ui/bulletin_generate_page.h"
+#include "hr/ui/bulletin_template_picker_page.h"
+#include "hr/ui/bulletins_page.h"
 #include "hr/ui/employer_form_page.h"
 #include "hr/ui/employer_picker_page.h"
 #include "hr/ui/employes_page.h"
@@ -12,6 +15,8 @@
 void registerHrRoutes(HrUiSources sources) {
     registerEmployerFormScreen(sources);
     registerEmployerPickerScreen(sources.hr);
+    registerBulletinTemplatePickerScreen(sources);
+    registerBulletinGenerateScreen(sources);
     // The drawer shows the entry only with the right; any other way in is refused too.
     RouteTable::add(ModuleRoutes::rhDashboard, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
@@ -21,5 +26,10 @@ void registerHrRoutes(HrUiSources sources) {
     RoutePages<EmployesPageArgs>::add([sources](const EmployesPageArgs& args, Navigator& nav) -> QWidget* {
         if (!sources.hr.session.can(UserAction::consulterLesEmployes)) return nullptr;
         return new EmployesPage(sources, args.shop, nav);
+    });
+    RoutePages<BulletinsPageArgs>::add([sources](const BulletinsPageArgs& args, Navigator& nav) -> QWidget* {
+        const SessionUserSource& session = sources.hr.session;
+        if (!sources.http || !(session.can(UserAction::consulterBulletins) || session.can(UserAction::gererBulletins))) return nullptr;
+        return new BulletinsPage(sources, args.shop, nav);
     });
 }

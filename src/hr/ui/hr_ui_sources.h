@@ -10,6 +10,7 @@ class ProduitImageLoader;
 class ToastCenter;
 namespace platform {
 class FileStorage;
+class HttpClient;
 class KeyValueStore;
 }  // namespace platform
 
@@ -23,4 +24,6 @@ struct HrUiSources {
     ToastCenter& toasts;
     // The session's listeners on the user's and the shop's documents; none in a test.
     std::function<void(const Boutique&)> listen = {};
+    // Where the payslips' logos are fetched; the payroll screens need it.
+    platform::HttpClient* http = nullptr;
 };

@@ -53,6 +53,14 @@ RhHubPage::RhHubPage(const SessionUserSource& session, Boutique shop, bool withD
         employes->setObjectName(QStringLiteral("rhHubEmployes"));
         v->addWidget(employes);
     }
+    if (session.can(UserAction::consulterBulletins) || session.can(UserAction::gererBulletins)) {
+        Navigator* n = &nav;
+        QWidget* payslips = rhHubEntry(QStringLiteral("receipt_long"), AppTranslations::tr(QStringLiteral("payslips")),
+                                       AppTranslations::tr(QStringLiteral("hr_hub_payslips_sub")),
+                                       [n, shop] { n->pushPage(BulletinsPageArgs{shop}); });
+        payslips->setObjectName(QStringLiteral("rhHubPayslips"));
+        v->addWidget(payslips);
+    }
     v->addStretch(1);
     ModulePageSetup setup;
     setup.title = AppTranslations::tr(QStringLiteral("hr_module"));
