@@ -4,7 +4,10 @@
 #include "hr/ui/employer_form_page.h"
 #include "hr/ui/employer_picker_page.h"
 #include "hr/ui/employes_page.h"
+#include "hr/ui/manual_pointage_form_page.h"
+#include "hr/ui/pointages_page.h"
 #include "hr/ui/rh_hub_page.h"
+#include "hr/ui/self_clock_sheet_page.h"
 #include "session/session_user_source.h"
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
@@ -21,5 +24,11 @@ void registerHrRoutes(HrUiSources sources) {
     RoutePages<EmployesPageArgs>::add([sources](const EmployesPageArgs& args, Navigator& nav) -> QWidget* {
         if (!sources.hr.session.can(UserAction::consulterLesEmployes)) return nullptr;
         return new EmployesPage(sources, args.shop, nav);
+    });
+    registerManualPointageScreen(sources);
+    registerSelfClockScreen(sources);
+    RoutePages<PointagesPageArgs>::add([sources](const PointagesPageArgs& args, Navigator& nav) -> QWidget* {
+        if (!sources.hr.session.can(UserAction::consulterPointages)) return nullptr;
+        return new PointagesPage(sources, args.shop, nav);
     });
 }
