@@ -7,7 +7,6 @@
 
 using docdb::Map;
 using docdb::Value;
-using Mode = SelfClockState::Mode;
 
 namespace {
 
@@ -37,27 +36,27 @@ protected:
 TEST_F(SelfClockStateTest, ADayGoesFromClockInToClockOutToItsTotal) {
     world.clock.setNow(scsAt(10, 8));
     auto s = sheet();
-    EXPECT_EQ(s->mode(), Mode::clockIn);
+    EXPECT_EQ(s->mode(), SelfClockState::Mode::clockIn);
     EXPECT_FALSE(s->entry());
     EXPECT_EQ(await(s->clockIn()), "");
-    EXPECT_EQ(s->mode(), Mode::clockOut);
+    EXPECT_EQ(s->mode(), SelfClockState::Mode::clockOut);
     EXPECT_EQ(s->entry()->entree, scsAt(10, 8));
     EXPECT_FALSE(s->entry()->sortie);
     EXPECT_FALSE(s->busy());
 
     world.clock.setNow(scsAt(10, 16, 30));
     EXPECT_EQ(await(s->clockOut()), "");
-    EXPECT_EQ(s->mode(), Mode::done);
+    EXPECT_EQ(s->mode(), SelfClockState::Mode::done);
     EXPECT_EQ(SelfClockState::totalText(s->entry()->dureeMinutes()), "8.50h");
     EXPECT_TRUE(s->clocked());
-    EXPECT_EQ(sheet()->mode(), Mode::done) << "opened again the same day";
+    EXPECT_EQ(sheet()->mode(), SelfClockState::Mode::done) << "opened again the same day";
 }
 
 TEST_F(SelfClockStateTest, AClosedManualEntryOfTodayShowsItsTotal) {
     world.clock.setNow(scsAt(10, 18));
     manual("m", scsAt(10, 8), Value(scsAt(10, 12)));
     auto s = sheet();
-    EXPECT_EQ(s->mode(), Mode::done);
+    EXPECT_EQ(s->mode(), SelfClockState::Mode::done);
     EXPECT_EQ(SelfClockState::totalText(s->entry()->dureeMinutes()), "4.00h");
     EXPECT_FALSE(s->entryOfAnotherDay());
 }
@@ -67,24 +66,24 @@ TEST_F(SelfClockStateTest, YesterdaysOpenEntryIsOfferedForClockOut) {
     manual("night", scsAt(9, 22), Value());
     world.clock.setNow(scsAt(10, 6));
     auto s = sheet();
-    EXPECT_EQ(s->mode(), Mode::clockOut);
+    EXPECT_EQ(s->mode(), SelfClockState::Mode::clockOut);
     EXPECT_TRUE(s->entryOfAnotherDay());
     EXPECT_EQ(s->entry()->entree, scsAt(9, 22));
     EXPECT_EQ(await(s->clockOut()), "");
     EXPECT_EQ(stored("pointages/night").value("sortie"), Value(scsAt(10, 6)));
-    EXPECT_EQ(s->mode(), Mode::done) << "the closed shift stays in view with its total";
+    EXPECT_EQ(s->mode(), SelfClockState::Mode::done) << "the closed shift stays in view with its total";
     EXPECT_EQ(SelfClockState::totalText(s->entry()->dureeMinutes()), "8.00h");
-    EXPECT_EQ(sheet()->mode(), Mode::clockIn) << "opened again: a new day";
+    EXPECT_EQ(sheet()->mode(), SelfClockState::Mode::clockIn) << "opened again: a new day";
 }
 
 TEST_F(SelfClockStateTest, AFailingLoadSaysWhyAndARetryLoads) {
     world.clock.setNow(scsAt(10, 8));
     world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::PermissionDenied, "refused by the server"), false, 1);
     auto s = sheet();
-    EXPECT_EQ(s->mode(), Mode::failed);
+    EXPECT_EQ(s->mode(), SelfClockState::Mode::failed);
     EXPECT_FALSE(s->loadError().isEmpty());
     await(s->load());
-    EXPECT_EQ(s->mode(), Mode::clockIn);
+    EXPECT_EQ(s->mode(), SelfClockState::Mode::clockIn);
     EXPECT_TRUE(s->loadError().isEmpty());
 }
 
@@ -93,7 +92,7 @@ TEST_F(SelfClockStateTest, AFailedClockInSaysWhyAndKeepsTheState) {
     auto s = sheet();
     grantOnly({UserAction::consulterPointages});
     EXPECT_NE(await(s->clockIn()), "");
-    EXPECT_EQ(s->mode(), Mode::clockIn);
+    EXPECT_EQ(s->mode(), SelfClockState::Mode::clockIn);
     EXPECT_FALSE(s->busy());
     EXPECT_FALSE(s->clocked());
 }

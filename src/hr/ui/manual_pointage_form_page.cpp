@@ -1,5 +1,6 @@
 #include "hr/ui/manual_pointage_form_page.h"
 
+#include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
@@ -150,7 +151,7 @@ void ManualPointageFormPage::pickEmployee() {
 }
 
 void ManualPointageFormPage::pickDate() {
-    auto* dlg = new CalendarDialog(DateBounds::openingDate(state_->date(), QDate::currentDate()), false, DateBounds::first,
+    auto* dlg = new CalendarDialog(DateBounds::openingDate(state_->date(), sources_.hr.clock.now().toLocalTime().date()), false, DateBounds::first,
                                    DateBounds::last, this);
     ManualPointageFormState* st = state_.get();
     connect(dlg, &ModalOverlay::closed, st, [st](const QVariant& v) {
@@ -161,7 +162,7 @@ void ManualPointageFormPage::pickDate() {
 
 void ManualPointageFormPage::pickTime(bool entree) {
     const std::optional<QTime>& current = entree ? state_->entree() : state_->sortie();
-    auto* dlg = new TimeDialog(current ? *current : QTime::currentTime(), QString(), this);
+    auto* dlg = new TimeDialog(current ? *current : sources_.hr.clock.now().toLocalTime().time(), QString(), this);
     ManualPointageFormState* st = state_.get();
     connect(dlg, &ModalOverlay::closed, st, [st, entree](const QVariant& v) {
         if (!v.isValid() || !v.canConvert<QTime>() || !v.toTime().isValid()) return;

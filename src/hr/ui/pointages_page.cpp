@@ -87,7 +87,9 @@ bool PointagesPage::mobile() const { return ListPageViews::windowIsMobile(this);
 void PointagesPage::buildFilters() {
     clearLayout(filtersHost_);
     auto* row = new QWidget;
-    auto* h = new QHBoxLayout(row);
+    // Side by side the period did not fit a phone's half width: stacked there.
+    filtersMobile_ = mobile();
+    auto* h = new QBoxLayout(filtersMobile_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
     auto* period = new RhDateRangeFilterField(ppTr(QStringLiteral("period")), docdb::Value(state_->periodStart()),
@@ -164,7 +166,7 @@ void PointagesPage::pickEmployee() {
         auto opening = nav.open<EmployerPickerScreen>(std::move(args));
         const std::optional<Employer> chosen = co_await opening;
         if (page && chosen) page->state_->setEmployeeFilter(*chosen);
-    }(self, nav_, EmployerPickerScreen::Args{state_->entrepriseId(), UserAction::consulterLesEmployes}));
+    }(self, nav_, EmployerPickerScreen::Args{state_->entrepriseId(), UserAction::consulterPointages}));
 }
 
 void PointagesPage::openManualForm() {
@@ -207,6 +209,7 @@ void PointagesPage::placeFab() {
 void PointagesPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeFab();
+    if (mobile() != filtersMobile_) buildFilters();
     if (mobile() != builtMobile_ || state_->showTable(mobile()) != builtTable_) buildContent();
 }
 

@@ -50,4 +50,5 @@ private:
     QPushButton* fab_ = nullptr;
     bool builtMobile_ = false;
     bool builtTable_ = false;
+    bool filtersMobile_ = false;
 };
