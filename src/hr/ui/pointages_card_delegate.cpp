@@ -127,8 +127,10 @@ void PointagesCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     int y = content.top();
     PosTableUi::paintElided(p, QRect(left, y, width, tfm.height()), name, Theme::darkText, pcdTitleFont());
     y += tfm.height() + 3;
-    PosTableUi::paintElided(p, QRect(left, y, width, lfm.height()), index.data(QueryListModel::SubtitleRole).toString(), Theme::slate,
-                            pcdLineFont());
+    const QString day = index.data(QueryListModel::SubtitleRole).toString();
+    PosTableUi::paintElided(p, QRect(left, y, width, lfm.height()), day, Theme::slate, pcdLineFont());
+    const int dayEnd = left + std::min(width, lfm.horizontalAdvance(day) + 2);
+    const int dayTop = y;
     y += lfm.height() + 6;
     const int lineHeight = pcdPillHeight();
     int x = left;
@@ -144,12 +146,23 @@ void PointagesCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     time(QStringLiteral("arrow_forward"), kPcdIn, index.data(PointagesPageState::EntreeRole).toString());
     time(QStringLiteral("logout"), kPcdOut, index.data(PointagesPageState::SortieRole).toString());
     const QString terminal = index.data(PointagesPageState::SourceBadgeRole).toString();
-    if (!terminal.isEmpty() && x < end) {
+    if (!terminal.isEmpty()) {
+        // After the times when it fits there, else after the day (a phone's narrow card), and
+        // only then cut short.
         const QFontMetrics pfm(pcdPillFont());
-        const int room = end - x;
-        const QString shown = pfm.elidedText(terminal, Qt::ElideRight, std::max(0, room - 16));
-        const int w = std::min(room, pfm.horizontalAdvance(shown) + 16);
-        pcdPill(p, QRect(x, y, w, lineHeight), shown, kPcdTerminal);
+        const int wanted = pfm.horizontalAdvance(terminal) + 16;
+        int bx = x;
+        int by = y;
+        int room = end - x;
+        if (wanted > room && end - (dayEnd + 10) > room) {
+            bx = dayEnd + 10;
+            by = dayTop + (lfm.height() - lineHeight) / 2;
+            room = end - bx;
+        }
+        if (room > 16) {
+            const QString shown = wanted <= room ? terminal : pfm.elidedText(terminal, Qt::ElideRight, room - 16);
+            pcdPill(p, QRect(bx, by, std::min(room, pfm.horizontalAdvance(shown) + 16), lineHeight), shown, kPcdTerminal);
+        }
     }
     p.restore();
 }

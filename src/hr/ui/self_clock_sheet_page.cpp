@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -95,10 +96,17 @@ SelfClockSheetPage::SelfClockSheetPage(HrUiSources sources, const SelfClockScree
     subtitle->setContentsMargins(20, 0, 20, 0);
     Theme::setText(subtitle, 13, 500, Theme::Tone::slate);
     l->addWidget(subtitle);
-    auto* host = new QWidget(panel_);
+    auto* host = new QWidget;
+    host->setObjectName(QStringLiteral("selfClockBody"));
     body_ = new QVBoxLayout(host);
     body_->setContentsMargins(16, 8, 16, 0);
-    l->addWidget(host, 1);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("selfClockScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(host);
+    l->addWidget(scroll, 1);
 
     connect(state_.get(), &SelfClockState::changed, this, &SelfClockSheetPage::rebuild);
     // The times shown follow the clock while the sheet stays open.
@@ -132,6 +140,7 @@ void SelfClockSheetPage::rebuild() {
         body_->addStretch(1);
         body_->addWidget(spinner, 0, Qt::AlignCenter);
         body_->addStretch(1);
+        place();
         return;
     }
     if (st.mode() == SelfClockState::Mode::failed) {
@@ -157,6 +166,7 @@ void SelfClockSheetPage::rebuild() {
         body_->addWidget(why);
         body_->addWidget(retry, 0, Qt::AlignHCenter);
         body_->addStretch(1);
+        place();
         return;
     }
     const Employer& e = st.employee();
@@ -235,6 +245,7 @@ void SelfClockSheetPage::rebuild() {
     }
     body_->addWidget(moduleFormSection(e.nom, QStringLiteral("person"), children));
     body_->addStretch(1);
+    place();
 }
 
 void SelfClockSheetPage::clockIn() { act(true); }
@@ -259,8 +270,14 @@ void SelfClockSheetPage::resizeEvent(QResizeEvent* event) {
 }
 
 void SelfClockSheetPage::place() {
+    // At least 62 % of the window, and as high as the day's state needs up to 92 %: held to 62 %
+    // on a laptop's short window the times were squeezed out of their cards.
     const int w = std::min(width(), BottomSheet::maxPanelWidth);
-    const int h = int(height() * 0.62);
+    auto* body = panel_->findChild<QWidget*>(QStringLiteral("selfClockBody"));
+    auto* scroll = panel_->findChild<QWidget*>(QStringLiteral("selfClockScroll"));
+    const int chrome = panel_->sizeHint().height() - (scroll ? scroll->sizeHint().height() : 0);
+    const int needed = chrome + (body ? body->sizeHint().height() : 0) + 8;
+    const int h = std::clamp(needed, int(height() * 0.62), int(height() * 0.92));
     panel_->setGeometry((width() - w) / 2, height() - h, w, h);
 }
 
