@@ -88,6 +88,12 @@ ManualPointageFormPage::ManualPointageFormPage(HrUiSources sources, const Manual
     th->setSpacing(8);
     th->addWidget(mpfBox(QStringLiteral("clock_in_short"), entree_, QStringLiteral("manualPointageEntree")), 1);
     th->addWidget(mpfBox(QStringLiteral("clock_out_short"), sortie_, QStringLiteral("manualPointageSortie")), 1);
+    // An exit before the entry is the next morning's: said, so that a typing slip is seen.
+    nextDay_ = new QLabel(mpfTr(QStringLiteral("exit_next_day")));
+    nextDay_->setObjectName(QStringLiteral("manualPointageNextDay"));
+    nextDay_->setWordWrap(true);
+    Theme::setText(nextDay_, 12, 600, Theme::Tone::warning);
+    nextDay_->hide();
 
     break_ = new QLineEdit(state_->breakText());
     Theme::setLook(break_, "module");
@@ -108,7 +114,7 @@ ManualPointageFormPage::ManualPointageFormPage(HrUiSources sources, const Manual
     v->setSpacing(12);
     v->addWidget(moduleFormSection(mpfTr(QStringLiteral("timesheet_details")), QStringLiteral("schedule"),
                                    {mpfBox(QStringLiteral("employee"), employee_, QStringLiteral("manualPointageEmployee")),
-                                    mpfBox(QStringLiteral("date"), date_, QStringLiteral("manualPointageDate")), times,
+                                    mpfBox(QStringLiteral("date"), date_, QStringLiteral("manualPointageDate")), times, nextDay_,
                                     mpfBox(QStringLiteral("break_minutes"), break_, QStringLiteral("manualPointageBreak")),
                                     mpfBox(QStringLiteral("comment_optional"), comment_, QStringLiteral("manualPointageComment"))}));
     v->addStretch(1);
@@ -137,6 +143,8 @@ void ManualPointageFormPage::refresh() {
     date_->setText(DateBounds::dayMonthYear(state_->date()));
     entree_->setText(mpfTimeText(state_->entree()), !state_->entree());
     sortie_->setText(mpfTimeText(state_->sortie()), !state_->sortie());
+    nextDay_->setVisible(state_->entree() && state_->sortie() && *state_->sortie() < *state_->entree());
+    place();
 }
 
 void ManualPointageFormPage::pickEmployee() {

@@ -10,6 +10,7 @@
 
 class ManualPointageFormState;
 class Navigator;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class TapField;
@@ -52,6 +53,7 @@ private:
     TapField* sortie_ = nullptr;
     QLineEdit* break_ = nullptr;
     QPlainTextEdit* comment_ = nullptr;
+    QLabel* nextDay_ = nullptr;
 };
 
 // Registers the form for nav.open<ManualPointageScreen>; a user without gererPointages gets no page.

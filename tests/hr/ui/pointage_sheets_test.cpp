@@ -56,7 +56,10 @@ TEST_F(PointageSheetsTest, TheManualFormRenders) {
             page.state().setEntree(QTime(22, 0));
             page.state().setSortie(QTime(6, 0));
             settlePosted();
-            shoot(page, "manual_pointage_filled_" + tag, {{"Awa Camara", "22:00", "06:00"}, {}, {}});
+            shoot(page, "manual_pointage_filled_" + tag, {{"Awa Camara", "22:00", "06:00", tr("exit_next_day")}, {}, {}});
+            page.state().setSortie(QTime(23, 0));
+            settlePosted();
+            EXPECT_FALSE(page.findChild<QLabel*>("manualPointageNextDay")->isVisible());
         }
     }
 }

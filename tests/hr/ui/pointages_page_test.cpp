@@ -11,6 +11,10 @@
 #include "hr/ui/pointages_page.h"
 #include "platform/key_value_store.h"
 
+#include "hr/ui/rh_filter_field.h"
+#include "ui/modal_overlay.h"
+
+#include <QCalendarWidget>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -177,4 +181,31 @@ TEST_F(PointagesPageTest, WithoutACompanyTheBannerShowsAndTheListIsEmpty) {
     showAt(p, renders::phone);
     waitOrFail([&] { return p.state().list()->status() == QueryListModel::Status::empty; }, "the empty list");
     shoot(p, "pointages_no_company_fr_FR_390", {{tr("rh_no_entreprise_warning"), tr("no_timesheet_yet")}, {"rhMissingEntrepriseBanner"}, {}});
+}
+
+TEST_F(PointagesPageTest, ThePeriodFieldOpensTheRangePickerUpToTodayAndAOneDayRangeShowsThatDay) {
+    seed();
+    TestWorld::kv().write(LocalKeys::viewTypeRhPointages, "grid");
+    auto p = page(renders::desktop);
+    p->pickPeriod();
+    settlePosted();
+    ModalOverlay* dialog = ModalOverlay::top(p.get());
+    ASSERT_TRUE(dialog);
+    auto* calendar = dialog->findChild<QCalendarWidget*>();
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->maximumDate(), QDate(2026, 1, 15));
+    EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
+    emit calendar->clicked(QDate(2026, 1, 13));
+    emit calendar->clicked(QDate(2026, 1, 13));
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == "OK") b->click();
+    settlePosted();
+    EXPECT_EQ(p->state().periodStart().date(), QDate(2026, 1, 13));
+    EXPECT_EQ(p->state().periodEnd().date(), QDate(2026, 1, 13));
+    waitOrFail([&] { return p->state().list()->isLoaded() && p->state().list()->rowCount() == 1; }, "that day's entry");
+    EXPECT_EQ(p->state().list()->document(0).id(), "p2");
+    QString shown;
+    for (RhFilterField* f : p->findChildren<RhFilterField*>("pointagesPeriod"))
+        if (f->isVisible()) shown = f->text();
+    EXPECT_EQ(shown, QString("13/01/2026 → 13/01/2026"));
 }
