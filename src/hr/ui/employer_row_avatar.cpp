@@ -14,7 +14,11 @@ namespace EmployerRowAvatar {
 QString photoOf(const QModelIndex& index) {
     const auto* model = qobject_cast<const QueryListModel*>(index.model());
     if (!model || index.row() < 0 || index.row() >= model->rowCount()) return {};
-    const docdb::Value photo = model->document(index.row()).data().value(EmployerKeys::photo);
+    const docdb::Map& data = model->document(index.row()).data();
+    docdb::Value photo = data.value(EmployerKeys::photo);
+    // A record that hangs on an employee (a time entry) carries the photo in its copy of him.
+    if (!photo.isString() && data.value(QStringLiteral("employer")).isMap())
+        photo = data.value(QStringLiteral("employer")).toMap().value(EmployerKeys::photo);
     return photo.isString() ? photo.toString().trimmed() : QString();
 }
 

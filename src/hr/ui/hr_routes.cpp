@@ -7,7 +7,10 @@
 #include "hr/ui/employer_form_page.h"
 #include "hr/ui/employer_picker_page.h"
 #include "hr/ui/employes_page.h"
+#include "hr/ui/manual_pointage_form_page.h"
+#include "hr/ui/pointages_page.h"
 #include "hr/ui/rh_hub_page.h"
+#include "hr/ui/self_clock_sheet_page.h"
 #include "session/session_user_source.h"
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
@@ -31,5 +34,11 @@ void registerHrRoutes(HrUiSources sources) {
         const SessionUserSource& session = sources.hr.session;
         if (!sources.http || !(session.can(UserAction::consulterBulletins) || session.can(UserAction::gererBulletins))) return nullptr;
         return new BulletinsPage(sources, args.shop, nav);
+    });
+    registerManualPointageScreen(sources);
+    registerSelfClockScreen(sources);
+    RoutePages<PointagesPageArgs>::add([sources](const PointagesPageArgs& args, Navigator& nav) -> QWidget* {
+        if (!sources.hr.session.can(UserAction::consulterPointages)) return nullptr;
+        return new PointagesPage(sources, args.shop, nav);
     });
 }

@@ -38,6 +38,11 @@ RhFilterField::RhFilterField(const QString& label, const QString& icon, QWidget*
     trailingButton_->setObjectName(QStringLiteral("rhFilterTrailing"));
     trailingButton_->setAutoRaise(true);
     trailingButton_->setIconSize(QSize(18, 18));
+    // Kept in the row while hidden: the date range's field is then as tall as the employee's
+    // beside it.
+    QSizePolicy keep = trailingButton_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    trailingButton_->setSizePolicy(keep);
     trailingButton_->hide();
     h->addWidget(trailingButton_);
     v->addWidget(box);

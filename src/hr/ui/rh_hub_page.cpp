@@ -61,6 +61,14 @@ RhHubPage::RhHubPage(const SessionUserSource& session, Boutique shop, bool withD
         payslips->setObjectName(QStringLiteral("rhHubPayslips"));
         v->addWidget(payslips);
     }
+    if (session.can(UserAction::consulterPointages)) {
+        Navigator* n = &nav;
+        QWidget* pointages = rhHubEntry(QStringLiteral("schedule"), AppTranslations::tr(QStringLiteral("timesheets")),
+                                        AppTranslations::tr(QStringLiteral("rh_mod_timesheets_sub")),
+                                        [n, shop] { n->pushPage(PointagesPageArgs{shop}); });
+        pointages->setObjectName(QStringLiteral("rhHubPointages"));
+        v->addWidget(pointages);
+    }
     v->addStretch(1);
     ModulePageSetup setup;
     setup.title = AppTranslations::tr(QStringLiteral("hr_module"));
