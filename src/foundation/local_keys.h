@@ -57,6 +57,8 @@ inline const QString viewTypeCategorie = QStringLiteral("viewTypeCategorie");   
 inline const QString viewTypeEntrepotStock = QStringLiteral("viewTypeEntrepotStock");  // "grid" or "table"
 // The HR employees page's.
 inline const QString viewTypeRhEmployes = QStringLiteral("viewTypeRhEmployes");      // "grid" or "table"
+// The HR employment contracts page's.
+inline const QString viewTypeRhContrats = QStringLiteral("viewTypeRhContrats");      // "grid" or "table"
 inline const QString printer = QStringLiteral("printer");
 inline const QString printerStations = QStringLiteral("printer_stations");
 inline const QString printerAutoPrintSettings = QStringLiteral("printer_auto_print_settings");

@@ -1,10 +1,13 @@
 #include "hr/ui/hr_routes.h"
 
 #include "foundation/navigator.h"
+#include "hr/ui/avenant_form_page.h"
+#include "hr/ui/contrats_employes_page.h"
 #include "hr/ui/employer_form_page.h"
 #include "hr/ui/employer_picker_page.h"
 #include "hr/ui/employes_page.h"
 #include "hr/ui/rh_hub_page.h"
+#include "hr/ui/statut_tone.h"
 #include "session/session_user_source.h"
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
@@ -12,6 +15,7 @@
 void registerHrRoutes(HrUiSources sources) {
     registerEmployerFormScreen(sources);
     registerEmployerPickerScreen(sources.hr);
+    registerAvenantFormScreen(sources);
     // The drawer shows the entry only with the right; any other way in is refused too.
     RouteTable::add(ModuleRoutes::rhDashboard, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
@@ -21,5 +25,11 @@ void registerHrRoutes(HrUiSources sources) {
     RoutePages<EmployesPageArgs>::add([sources](const EmployesPageArgs& args, Navigator& nav) -> QWidget* {
         if (!sources.hr.session.can(UserAction::consulterLesEmployes)) return nullptr;
         return new EmployesPage(sources, args.shop, nav);
+    });
+    RoutePages<ContratsEmployesPageArgs>::add([sources](const ContratsEmployesPageArgs& args, Navigator& nav) -> QWidget* {
+        if (!sources.hr.session.can(UserAction::consulterContratsEmployes)) return nullptr;
+        // The signed copies' store and the outside fetch come with their own services.
+        ContratsEmployesPageSources page{sources.hr, sources.store, sources.files, nullptr, {}, statutTone};
+        return new ContratsEmployesPage(sources, std::move(page), args.shop, nav);
     });
 }
