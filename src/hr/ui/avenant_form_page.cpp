@@ -137,10 +137,9 @@ AvenantFormPage::AvenantFormPage(HrUiSources sources, const AvenantFormScreen::A
     connect(duration_, &QLineEdit::textEdited, st, &AvenantFormState::setDureeText);
     durationBox_ = new FieldBox(afpTr(QStringLiteral("duration_months")), duration_, FieldBox::Look::Module);
     v->addWidget(durationBox_);
-    end_ = new QLabel;
-    end_->setObjectName(QStringLiteral("avenantEnd"));
-    Theme::setText(end_, 14, 600, Theme::Tone::ink);
-    end_->setContentsMargins(10, 8, 10, 8);
+    end_ = afpLine(QStringLiteral("avenantEnd"), afpTr(QStringLiteral("end_date")));
+    end_->setReadOnly(true);
+    end_->setFocusPolicy(Qt::NoFocus);
     endBox_ = new FieldBox(afpTr(QStringLiteral("end_date")), end_, FieldBox::Look::Module);
     v->addWidget(endBox_);
 

@@ -52,7 +52,7 @@ private:
     QWidget* durationBox_;
     QLineEdit* duration_;
     QWidget* endBox_;
-    QLabel* end_;
+    QLineEdit* end_;
     QLineEdit* poste_;
     QLineEdit* salary_;
     QPushButton* save_;
