@@ -70,6 +70,8 @@ ContratsEmployesPageState::ContratsEmployesPageState(ContratsEmployesPageSources
         }
         case PeriodRole:
             return periodLabel(c);
+        case MotifRole:
+            return c.motif.value_or(QString()).trimmed();
         case QueryListModel::LeadingIconRole:
             return QStringLiteral("person");
         case QueryListModel::TrailingIconRole:

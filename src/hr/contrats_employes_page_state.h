@@ -51,10 +51,11 @@ class ContratsEmployesPageState : public QObject {
 public:
     static constexpr int kPageSize = 25;
     // The model's roles beyond the card's: the contract type and job title ("CDD • Vendeur"), the
-    // period, whether a signed copy is filed.
+    // period, whether a signed copy is filed, the reason.
     static constexpr int TypePosteRole = Qt::UserRole + 64;
     static constexpr int PeriodRole = Qt::UserRole + 65;
     static constexpr int SignedRole = Qt::UserRole + 66;
+    static constexpr int MotifRole = Qt::UserRole + 67;
     // The employee copy's photo, where the employees' row avatar reads it.
     static constexpr int PhotoRole = Qt::UserRole + 90;
 

@@ -13,6 +13,7 @@
 #include "hr/employer_service.h"
 #include "hr/ui/avenant_form_page.h"
 #include "hr/ui/contrat_detail_sheet.h"
+#include "hr/ui/contrats_card_delegate.h"
 #include "hr/ui/contrats_employes_page.h"
 #include "hr/ui/hr_routes.h"
 #include "shell/shell_routes.h"
@@ -21,6 +22,7 @@
 #include "ui/field_box.h"
 #include "ui/message_box_dialog.h"
 #include "ui/modal_overlay.h"
+#include "ui/theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -159,7 +161,11 @@ TEST_F(ContratsEmployesPageTest, APhoneShowsCardsWithoutToggleWhateverIsStored) 
     EXPECT_FALSE(p->tableShown());
     EXPECT_FALSE(visible(p.get(), "contratsLayout"));
     EXPECT_TRUE(visible(p.get(), "contratsCards"));
-    EXPECT_TRUE(visible(p.get(), "contratsListStatus") || p->findChild<QWidget*>("contratsCards"));
+    // The period has the card's width under the name, not the room left beside the pill.
+    const QRect row(0, 0, renders::phone.width() - 32, 120);
+    const QFontMetrics fm(Theme::font(13, 500));
+    EXPECT_GE(ContratsCardDelegate::textWidth(row), fm.horizontalAdvance("15/03/2025 → " + tr("indefinite_duration")));
+    EXPECT_GE(ContratsCardDelegate::textWidth(row), fm.horizontalAdvance("15/03/2025 → 15/09/2025"));
 }
 
 TEST_F(ContratsEmployesPageTest, RemovingTheSignedCopyAsksThenShowsThePendingContract) {
