@@ -219,3 +219,29 @@ TEST_F(ContratsEmployesPageTest, TheHubOpensThePageForItsRightOnly) {
     EXPECT_EQ(RoutePages<ContratsEmployesPageArgs>::factory()(ContratsEmployesPageArgs{shop()}, nav), nullptr);
     RouteTable::clear();
 }
+
+TEST_F(ContratsEmployesPageTest, UploadingFromTheSheetMakesTheContractActiveAndOffersTheReplacement) {
+    seed();
+    auto p = page(renders::desktop);
+    const docdb::QuerySnapshot all = await(world.db().collection("contrats_employes").where("employer_id", docdb::Filter::Op::Eq, ali).get());
+    QString amendment;
+    for (const docdb::DocumentSnapshot& d : all.docs())
+        if (d.id() != aliFirst) amendment = d.id();
+    ASSERT_FALSE(amendment.isEmpty());
+    ContratDetailSheet* sheet = p->openSheet(contract(amendment));
+    settlePosted();
+    EXPECT_TRUE(visible(sheet, "contratPendingHint"));
+    auto* upload = sheet->findChild<QPushButton*>("contratUploadSigned");
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(upload->text(), tr("upload_signed_contract"));
+    upload->click();
+    waitOrFail([&] { return sheet->state().hasSignedCopy() && !sheet->state().uploading(); }, "the copy filed");
+    settlePosted();
+    ASSERT_FALSE(toasts.visible().isEmpty());
+    EXPECT_EQ(toasts.visible().back().message, tr("signed_contract_uploaded_active"));
+    EXPECT_EQ(sheet->findChild<QPushButton*>("contratUploadSigned")->text(), tr("replace_signed_contract"));
+    EXPECT_TRUE(visible(sheet, "contratOpenSigned"));
+    EXPECT_TRUE(visible(sheet, "contratPendingHint")) << "the sheet keeps the contract as it opened";
+    EXPECT_TRUE(contract(amendment).actif);
+    EXPECT_FALSE(contract(aliFirst).actif) << "the earlier one is superseded";
+}
