@@ -154,7 +154,7 @@ void ContratDetailSheet::buildBox() {
         bl->addWidget(spin, 0, Qt::AlignLeft | Qt::AlignVCenter);
         bl->addStretch(1);
     } else {
-        upload->setIcon(Icons::icon(QStringLiteral("upload_file"), Theme::onBrand, 20));
+        upload->setIcon(Icons::icon(QStringLiteral("file_upload"), Theme::onBrand, 20));
     }
     connect(upload, &QPushButton::clicked, this, &ContratDetailSheet::upload);
     box_->addWidget(upload);
