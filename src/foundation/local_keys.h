@@ -59,6 +59,8 @@ inline const QString viewTypeEntrepotStock = QStringLiteral("viewTypeEntrepotSto
 inline const QString viewTypeRhEmployes = QStringLiteral("viewTypeRhEmployes");      // "grid" or "table"
 // The HR time entries page's.
 inline const QString viewTypeRhPointages = QStringLiteral("viewTypeRhPointages");    // "grid" or "table"
+// The HR employment contracts page's.
+inline const QString viewTypeRhContrats = QStringLiteral("viewTypeRhContrats");      // "grid" or "table"
 inline const QString printer = QStringLiteral("printer");
 inline const QString printerStations = QStringLiteral("printer_stations");
 inline const QString printerAutoPrintSettings = QStringLiteral("printer_auto_print_settings");

@@ -12,6 +12,7 @@
 namespace EmployerRowAvatar {
 
 QString photoOf(const QModelIndex& index) {
+    if (const QVariant own = index.data(photoRole); own.isValid()) return own.toString().trimmed();
     const auto* model = qobject_cast<const QueryListModel*>(index.model());
     if (!model || index.row() < 0 || index.row() >= model->rowCount()) return {};
     const docdb::Map& data = model->document(index.row()).data();

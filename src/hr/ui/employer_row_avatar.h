@@ -17,7 +17,12 @@ namespace EmployerRowAvatar {
 
 using Fallback = std::function<void(QPainter& p, const QRect& circle)>;
 
-// The row's stored photo address (its own, else its embedded employee copy's), empty without one.
+// A model's own role for the photo's address, for rows whose record keeps it elsewhere than
+// "photo" (a contract's employee copy); a row without it is read from "photo".
+inline constexpr int photoRole = Qt::UserRole + 90;
+
+// The row's photo address (its photoRole, else its stored "photo", else its embedded employee
+// copy's), empty without one.
 QString photoOf(const QModelIndex& index);
 // True when the photo was drawn.
 bool paint(QPainter& p, const QRect& circle, const QModelIndex& index, const QStyleOptionViewItem& option, ProduitImageLoader* images,

@@ -4,6 +4,8 @@
 #include "hr/ui/bulletin_generate_page.h"
 #include "hr/ui/bulletin_template_picker_page.h"
 #include "hr/ui/bulletins_page.h"
+#include "hr/ui/avenant_form_page.h"
+#include "hr/ui/contrats_employes_page.h"
 #include "hr/ui/employer_form_page.h"
 #include "hr/ui/employer_picker_page.h"
 #include "hr/ui/employes_page.h"
@@ -11,6 +13,7 @@
 #include "hr/ui/pointages_page.h"
 #include "hr/ui/rh_hub_page.h"
 #include "hr/ui/self_clock_sheet_page.h"
+#include "hr/ui/statut_tone.h"
 #include "session/session_user_source.h"
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
@@ -20,6 +23,7 @@ void registerHrRoutes(HrUiSources sources) {
     registerEmployerPickerScreen(sources.hr);
     registerBulletinTemplatePickerScreen(sources);
     registerBulletinGenerateScreen(sources);
+    registerAvenantFormScreen(sources);
     // The drawer shows the entry only with the right; any other way in is refused too.
     RouteTable::add(ModuleRoutes::rhDashboard, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
@@ -40,5 +44,11 @@ void registerHrRoutes(HrUiSources sources) {
     RoutePages<PointagesPageArgs>::add([sources](const PointagesPageArgs& args, Navigator& nav) -> QWidget* {
         if (!sources.hr.session.can(UserAction::consulterPointages)) return nullptr;
         return new PointagesPage(sources, args.shop, nav);
+    });
+    RoutePages<ContratsEmployesPageArgs>::add([sources](const ContratsEmployesPageArgs& args, Navigator& nav) -> QWidget* {
+        if (!sources.hr.session.can(UserAction::consulterContratsEmployes)) return nullptr;
+        // The signed copies' store and the outside fetch come with their own services.
+        ContratsEmployesPageSources page{sources.hr, sources.store, sources.files, nullptr, {}, statutTone};
+        return new ContratsEmployesPage(sources, std::move(page), args.shop, nav);
     });
 }

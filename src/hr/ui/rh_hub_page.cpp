@@ -69,6 +69,14 @@ RhHubPage::RhHubPage(const SessionUserSource& session, Boutique shop, bool withD
         pointages->setObjectName(QStringLiteral("rhHubPointages"));
         v->addWidget(pointages);
     }
+    if (session.can(UserAction::consulterContratsEmployes)) {
+        Navigator* n = &nav;
+        QWidget* contrats = rhHubEntry(QStringLiteral("description"), AppTranslations::tr(QStringLiteral("employment_contracts")),
+                                       AppTranslations::tr(QStringLiteral("hr_hub_contracts_sub")),
+                                       [n, shop] { n->pushPage(ContratsEmployesPageArgs{shop}); });
+        contrats->setObjectName(QStringLiteral("rhHubContrats"));
+        v->addWidget(contrats);
+    }
     v->addStretch(1);
     ModulePageSetup setup;
     setup.title = AppTranslations::tr(QStringLiteral("hr_module"));
