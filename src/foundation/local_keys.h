@@ -57,6 +57,10 @@ inline const QString viewTypeCategorie = QStringLiteral("viewTypeCategorie");   
 inline const QString viewTypeEntrepotStock = QStringLiteral("viewTypeEntrepotStock");  // "grid" or "table"
 // The HR employees page's.
 inline const QString viewTypeRhEmployes = QStringLiteral("viewTypeRhEmployes");      // "grid" or "table"
+// The HR absences, leave and bonuses pages'.
+inline const QString viewTypeRhAbsences = QStringLiteral("viewTypeRhAbsences");      // "grid" or "table"
+inline const QString viewTypeRhConges = QStringLiteral("viewTypeRhConges");          // "grid" or "table"
+inline const QString viewTypeRhPrimes = QStringLiteral("viewTypeRhPrimes");          // "grid" or "table"
 inline const QString printer = QStringLiteral("printer");
 inline const QString printerStations = QStringLiteral("printer_stations");
 inline const QString printerAutoPrintSettings = QStringLiteral("printer_auto_print_settings");
