@@ -145,8 +145,10 @@ void HrRequestCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         hrcText(p, QRect(right - amountW + 1, y, amountW, tfm.height()), amount, amountFont, Theme::successGreen, Qt::AlignRight);
         const int pill = hrcPill(p, QRect(left, y + tfm.height() + kHrcGap, right - left + 1, hrcPillHeight()), badge,
                                  badgeColor.isValid() ? badgeColor : Theme::slate);
-        const int textRight = right - qMax(amountW, pill) - 12;
-        hrcText(p, QRect(left, y, qMax(0, textRight - left), tfm.height()), name, hrcTitleFont(), Theme::darkText);
+        // Each line gives way only to what stands beside it: the amount, then the chip.
+        const int nameRight = right - amountW - 12;
+        const int textRight = right - pill - 8;
+        hrcText(p, QRect(left, y, qMax(0, nameRight - left), tfm.height()), name, hrcTitleFont(), Theme::darkText);
         y += tfm.height() + kHrcGap;
         hrcText(p, QRect(left, y, qMax(0, textRight - left), sfm.height()), index.data(QueryListModel::SubtitleRole).toString(),
                 hrcTextFont(), Theme::slate);

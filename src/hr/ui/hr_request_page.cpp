@@ -122,6 +122,10 @@ QWidget* HrRequestPage::filterCombo(const QString& labelKey, const QList<QPair<Q
     auto* combo = new QComboBox;
     combo->setObjectName(name);
     Theme::setLook(combo, "module");
+    // The row gives both filters the same width whatever their entries' lengths.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(4);
+    combo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     combo->addItem(AppTranslations::tr(QStringLiteral("all")));
     for (const auto& [value, key] : entries) combo->addItem(AppTranslations::tr(key), value);
     QObject::connect(combo, &QComboBox::activated, combo, [combo, chosen](int i) { chosen(i <= 0 ? QVariant() : combo->itemData(i)); });

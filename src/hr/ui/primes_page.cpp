@@ -17,6 +17,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -24,6 +25,29 @@
 
 namespace {
 QString ppTr(const QString& key) { return AppTranslations::tr(key); }
+
+// One line of a choice sheet: its text from the left, the whole line answering a tap.
+class PpChoiceLine : public QWidget {
+public:
+    PpChoiceLine(const QString& text, std::function<void()> onTap) : onTap_(std::move(onTap)) {
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(44);
+        auto* h = new QHBoxLayout(this);
+        h->setContentsMargins(20, 0, 20, 0);
+        auto* label = new QLabel(text, this);
+        label->setWordWrap(true);
+        Theme::setText(label, 15, 600, Theme::Tone::ink);
+        h->addWidget(label, 1);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && onTap_) onTap_();
+    }
+
+private:
+    std::function<void()> onTap_;
+};
 
 HrRequestPage::Look primesLook() {
     using Column = HrRequestTableDelegate::Column;
@@ -84,21 +108,12 @@ BottomSheet* PrimesPage::choiceSheet(const QString& titleKey, const QList<QPair<
     l->addWidget(title);
     QPointer<BottomSheet> self(sheet);
     for (const auto& [value, key] : entries) {
-        auto* line = new QPushButton(ppTr(key));
-        line->setObjectName(QStringLiteral("choice_") + QString::number(value));
-        line->setFlat(true);
-        line->setCursor(Qt::PointingHandCursor);
-        line->setMinimumHeight(44);
-        Theme::setLook(line, "bare");
-        line->setFont(Theme::font(15, 600));
         const int v = value;
-        connect(line, &QPushButton::clicked, sheet, [self, v] {
+        auto* line = new PpChoiceLine(ppTr(key), [self, v] {
             if (self) self->close(v);
         });
-        auto* pad = new QHBoxLayout;
-        pad->setContentsMargins(12, 0, 12, 0);
-        pad->addWidget(line);
-        l->addLayout(pad);
+        line->setObjectName(QStringLiteral("choice_") + QString::number(value));
+        l->addWidget(line);
     }
     sheet->onClosed([chosen](const QVariant& v) {
         if (v.isValid()) chosen(v.toInt());
@@ -130,7 +145,7 @@ BottomSheet* PrimesPage::tapStatusChip() {
 }
 
 BottomSheet* PrimesPage::openPeriodSheet() {
-    auto* sheet = new BottomSheet(window(), 0.8, BottomSheet::Height::FitContent);
+    auto* sheet = new BottomSheet(window(), 0.5, BottomSheet::Height::FitContent);
     sheet->setObjectName(QStringLiteral("primesPeriodSheet"));
     QVBoxLayout* l = sheet->panelLayout();
     l->setContentsMargins(20, 0, 20, 16);
@@ -142,6 +157,7 @@ BottomSheet* PrimesPage::openPeriodSheet() {
     prev->setObjectName(QStringLiteral("primesPreviousYear"));
     prev->setIcon(Icons::icon(QStringLiteral("chevron_left"), Theme::darkText, 26));
     prev->setAutoRaise(true);
+    prev->setIconSize(QSize(26, 26));
     auto* year = new QLabel(QString::number(st->year()));
     year->setObjectName(QStringLiteral("primesYear"));
     year->setAlignment(Qt::AlignCenter);
@@ -150,6 +166,7 @@ BottomSheet* PrimesPage::openPeriodSheet() {
     next->setObjectName(QStringLiteral("primesNextYear"));
     next->setIcon(Icons::icon(QStringLiteral("chevron_right"), Theme::darkText, 26));
     next->setAutoRaise(true);
+    next->setIconSize(QSize(26, 26));
     years->addWidget(prev);
     years->addWidget(year, 1);
     years->addWidget(next);

@@ -70,6 +70,8 @@ protected:
     std::unique_ptr<P> page(QSize size) {
         auto p = std::make_unique<P>(uiSources(), shop(), nav);
         showAt(*p, size);
+        // Nothing inside may force the page wider than the window (long filter entries did).
+        EXPECT_EQ(p->width(), size.width());
         waitOrFail([&] { return p->requestState().list()->status() != QueryListModel::Status::loading; }, "the list");
         settlePosted();
         return p;
@@ -274,7 +276,9 @@ TEST_F(HrRequestsPagesTest, TheBonusChipsAndPeriodSheetDriveTheListAndATapEditsF
     settlePosted();
     auto* choices = p->window()->findChild<BottomSheet*>("primesChoiceSheet");
     ASSERT_TRUE(choices);
-    choices->findChild<QPushButton*>("choice_" + QString::number(int(TypePrime::treizemeMois)))->click();
+    QWidget* line = choices->findChild<QWidget*>("choice_" + QString::number(int(TypePrime::treizemeMois)));
+    ASSERT_TRUE(line);
+    QTest::mouseClick(line, Qt::LeftButton);
     waitOrFail([&] { return p->state().list()->rowCount() == 1; }, "the thirteenth month");
     EXPECT_TRUE(p->findChild<Chip*>("primesTypeChip")->isSelected());
     p->tapTypeChip();
