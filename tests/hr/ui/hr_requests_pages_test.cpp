@@ -16,13 +16,18 @@
 #include "hr/ui/absences_page.h"
 #include "hr/ui/conge_form_page.h"
 #include "hr/ui/conges_page.h"
+#include "hr/employer_picker_screen.h"
 #include "hr/ui/hr_request_card_delegate.h"
+#include "hr/ui/hr_routes.h"
+#include "hr/ui/rh_hub_page.h"
+#include "hr/ui/rh_missing_entreprise_banner.h"
 #include "hr/ui/statut_tone.h"
 #include "hr/ui/prime_form_page.h"
 #include "hr/ui/primes_page.h"
 #include "platform/key_value_store.h"
 #include "ui/bottom_sheet.h"
 #include "ui/chip.h"
+#include "ui/surfaces.h"
 #include "ui/form_dialog.h"
 
 #include <QComboBox>
@@ -322,4 +327,37 @@ TEST_F(HrRequestsPagesTest, TheBonusAmountIsTypedAsMoneyWithoutSignAndAnEditShow
     EXPECT_EQ(edit.findChild<QComboBox*>("primeMonth")->currentText(), "3");
     EXPECT_FALSE(edit.findChild<QWidget*>("primeEmployee")->findChild<QWidget*>()->isEnabled());
     EXPECT_EQ(renders::findingsIn(&edit, {{tr("edit_bonus"), "Awa Camara"}, {}, {}}), "");
+}
+
+TEST_F(HrRequestsPagesTest, TheHubOffersEachRequestPageToTheHoldersOfItsRightAndPushesItForTheShop) {
+    grantOnly({UserAction::consulterLesEmployes, UserAction::consulterConges, UserAction::consulterPrimes});
+    RhHubPage hub(session, shop(), false, nav);
+    showAt(hub, renders::desktop);
+    EXPECT_FALSE(visible(&hub, "rhHubAbsences"));
+    ASSERT_TRUE(visible(&hub, "rhHubConges"));
+    ASSERT_TRUE(visible(&hub, "rhHubPrimes"));
+    EXPECT_EQ(renders::findingsIn(&hub, {{tr("leaves"), tr("bonuses"), tr("rh_mod_bonuses_sub")}, {}, {}}), "");
+    auto* primes = hub.findChild<QWidget*>("rhHubPrimes")->findChild<Card*>();
+    ASSERT_TRUE(primes);
+    QTest::mouseClick(primes, Qt::LeftButton, {}, primes->rect().center());
+    settlePosted();
+    EXPECT_TRUE(nav.opened.contains(PrimesPageArgs::route));
+}
+
+TEST_F(HrRequestsPagesTest, AShopWithoutCompanyShowsTheBannerAndAnEmptyListAndThePickerStaysShut) {
+    seedAbsences();
+    Boutique lone = shop();
+    lone.entreprise = Map{};
+    AbsencesPage p(uiSources(), lone, nav);
+    showAt(p, renders::phone);
+    waitOrFail([&] { return p.state().list()->status() == QueryListModel::Status::empty; }, "the empty list");
+    settlePosted();
+    EXPECT_TRUE(p.findChild<RhMissingEntrepriseBanner*>());
+    EXPECT_EQ(renders::findingsIn(&p, {{tr("no_absences_yet")}, {}, {}}), "");
+    AbsenceFormPage f(uiSources(), {lone}, nav, {});
+    showAt(f, renders::phone);
+    f.pickEmployee();
+    settlePosted();
+    EXPECT_FALSE(nav.opened.contains(EmployerPickerScreen::name));
+    EXPECT_FALSE(f.findChild<QWidget*>("absenceEmployee")->findChild<QWidget*>()->isEnabled());
 }
