@@ -14,8 +14,11 @@ namespace EmployerRowAvatar {
 QString photoOf(const QModelIndex& index) {
     const auto* model = qobject_cast<const QueryListModel*>(index.model());
     if (!model || index.row() < 0 || index.row() >= model->rowCount()) return {};
-    const docdb::Value photo = model->document(index.row()).data().value(EmployerKeys::photo);
-    return photo.isString() ? photo.toString().trimmed() : QString();
+    const docdb::Map& data = model->document(index.row()).data();
+    // An employee's own document, else a record's embedded copy of it (absences, leave, bonuses).
+    const docdb::Value* photo = data.findPath(EmployerKeys::photo);
+    if (!photo) photo = data.findPath(QStringLiteral("employer.photo"));
+    return photo && photo->isString() ? photo->toString().trimmed() : QString();
 }
 
 bool paint(QPainter& p, const QRect& circle, const QModelIndex& index, const QStyleOptionViewItem& option, ProduitImageLoader* images,

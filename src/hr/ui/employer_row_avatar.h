@@ -17,7 +17,7 @@ namespace EmployerRowAvatar {
 
 using Fallback = std::function<void(QPainter& p, const QRect& circle)>;
 
-// The row's stored photo address, empty without one.
+// The row's stored photo address (its own "photo", else its embedded employee's), empty without one.
 QString photoOf(const QModelIndex& index);
 // True when the photo was drawn.
 bool paint(QPainter& p, const QRect& circle, const QModelIndex& index, const QStyleOptionViewItem& option, ProduitImageLoader* images,

@@ -3,6 +3,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/query_list_model.h"
 #include "hr/hr_request_page_state.h"
+#include "hr/ui/employer_row_avatar.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/pos_table_ui.h"
@@ -83,7 +84,8 @@ int hrcBodyHeight(HrRequestCardDelegate::Look look, const QModelIndex& index) {
 }
 }  // namespace
 
-HrRequestCardDelegate::HrRequestCardDelegate(Look look, QObject* parent) : QStyledItemDelegate(parent), look_(look) {}
+HrRequestCardDelegate::HrRequestCardDelegate(Look look, ProduitImageLoader* images, QObject* parent)
+    : QStyledItemDelegate(parent), look_(look), images_(images) {}
 
 QSize HrRequestCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QMargins sm = Card::shadowMargins();
@@ -117,7 +119,8 @@ void HrRequestCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 
     const QRect content = hrcContent(option.rect);
     const QString name = index.data(Qt::DisplayRole).toString();
-    PosTableUi::paintInitialsAvatar(p, QRect(content.left(), content.top(), kHrcAvatar, kHrcAvatar), name);
+    EmployerRowAvatar::paint(p, QRect(content.left(), content.top(), kHrcAvatar, kHrcAvatar), index, option, images_,
+                             [&name](QPainter& q, const QRect& c) { PosTableUi::paintInitialsAvatar(q, c, name); });
     const int left = content.left() + kHrcAvatar + 12;
     const int right = content.right();
     const QFontMetrics tfm(hrcTitleFont());

@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+class ProduitImageLoader;
+
 // The HR request lists' cards, painted from the page's list model (no widget per row): the
 // employee's initials, the name with the status chip, the kind, the period with the day count
 // at its right, and for a pending request the user may decide the approve and refuse buttons.
@@ -11,7 +13,8 @@ class HrRequestCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     enum class Look { request, bonus };
-    explicit HrRequestCardDelegate(Look look, QObject* parent = nullptr);
+    // images: where the employees' photos are fetched; none shows the initials only.
+    HrRequestCardDelegate(Look look, ProduitImageLoader* images, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -27,4 +30,5 @@ signals:
 
 private:
     Look look_;
+    ProduitImageLoader* images_;
 };

@@ -91,7 +91,7 @@ void HrRequestPage::buildList() {
         for (const HrRequestTableDelegate::Column& c : look_.columns)
             header << PosTableUi::headerCell(AppTranslations::tr(c.headerKey), c.flex, c.align);
         QListView* rows = ListPageViews::plainList(look_.name + QStringLiteral("Table"), true);
-        auto* delegate = new HrRequestTableDelegate(look_.columns, rows);
+        auto* delegate = new HrRequestTableDelegate(look_.columns, &sources_.images, rows);
         rows->setItemDelegate(delegate);
         rows->setModel(state_->list());
         connect(delegate, &HrRequestTableDelegate::tapped, this, [this](int row) { tapRow(row); });
@@ -103,7 +103,8 @@ void HrRequestPage::buildList() {
         return;
     }
     QListView* view = ModulePageUi::paintedList(look_.name + QStringLiteral("Cards"), fab_ ? 72 : 0);
-    auto* delegate = new HrRequestCardDelegate(look_.bonusCards ? HrRequestCardDelegate::Look::bonus : HrRequestCardDelegate::Look::request, view);
+    auto* delegate = new HrRequestCardDelegate(look_.bonusCards ? HrRequestCardDelegate::Look::bonus : HrRequestCardDelegate::Look::request,
+                                              &sources_.images, view);
     view->setItemDelegate(delegate);
     view->setModel(state_->list());
     connect(delegate, &HrRequestCardDelegate::tapped, this, [this](int row) { tapRow(row); });

@@ -1,14 +1,15 @@
 #include "hr/ui/hr_request_table_delegate.h"
 
 #include "foundation/query_list_model.h"
+#include "hr/ui/employer_row_avatar.h"
 #include "ui/pos_table_ui.h"
 #include "ui/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-HrRequestTableDelegate::HrRequestTableDelegate(QList<Column> columns, QObject* parent)
-    : QStyledItemDelegate(parent), columns_(std::move(columns)) {}
+HrRequestTableDelegate::HrRequestTableDelegate(QList<Column> columns, ProduitImageLoader* images, QObject* parent)
+    : QStyledItemDelegate(parent), columns_(std::move(columns)), images_(images) {}
 
 QList<int> HrRequestTableDelegate::flexes() const {
     QList<int> out;
@@ -33,7 +34,10 @@ void HrRequestTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
         const QString text = index.data(c.role).toString();
         switch (c.kind) {
         case Column::Kind::name:
-            PosTableUi::paintNameWithAvatar(*p, cells[i], text);
+            PosTableUi::paintNameWithAvatar(*p, cells[i], text, [&](QPainter& painter, const QRect& circle) {
+                EmployerRowAvatar::paint(painter, circle, index, option, images_,
+                                         [&text](QPainter& q, const QRect& c) { PosTableUi::paintInitialsAvatar(q, c, text); });
+            });
             break;
         case Column::Kind::badge:
             PosTableUi::paintStatusBadge(*p, cells[i], text, index.data(QueryListModel::BadgeColorRole).value<QColor>(),

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+class ProduitImageLoader;
+
 // The HR request tables' rows, painted from the page's list model: the employee's initials and
 // name, the page's text columns, an amount in semi-bold and the status badge. A tap reports
 // its row.
@@ -19,7 +21,8 @@ public:
         int role = Qt::DisplayRole;
     };
 
-    explicit HrRequestTableDelegate(QList<Column> columns, QObject* parent = nullptr);
+    // images: where the employees' photos are fetched; none shows the initials only.
+    HrRequestTableDelegate(QList<Column> columns, ProduitImageLoader* images, QObject* parent = nullptr);
     const QList<Column>& columns() const { return columns_; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -33,4 +36,5 @@ private:
     QList<int> flexes() const;
 
     QList<Column> columns_;
+    ProduitImageLoader* images_;
 };

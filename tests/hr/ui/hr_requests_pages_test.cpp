@@ -25,6 +25,7 @@
 #include "hr/ui/prime_form_page.h"
 #include "hr/ui/primes_page.h"
 #include "platform/key_value_store.h"
+#include "support/fake_http_client.h"
 #include "ui/bottom_sheet.h"
 #include "ui/chip.h"
 #include "ui/surfaces.h"
@@ -360,4 +361,23 @@ TEST_F(HrRequestsPagesTest, AShopWithoutCompanyShowsTheBannerAndAnEmptyListAndTh
     settlePosted();
     EXPECT_FALSE(nav.opened.contains(EmployerPickerScreen::name));
     EXPECT_FALSE(f.findChild<QWidget*>("absenceEmployee")->findChild<QWidget*>()->isEnabled());
+}
+
+TEST_F(HrRequestsPagesTest, TheEmbeddedEmployeesPhotoIsAskedForOnceForTheCardsAndTheTable) {
+    FakeHttpClient http;
+    ProduitImageLoader photos{http, QString()};
+    HrUiSources withPhotos{sources(), TestWorld::kv(), nullptr, photos, picker, toasts};
+    EmployerCopy withPhoto = awa();
+    withPhoto.data.insert("photo", "https://photos.test/awa.png");
+    AbsenceService(sources()).create(Map{{"employer", withPhoto.embedded()}, {"date_debut", day(3, 2)}, {"date_fin", day(3, 3)}, {"type", "maladie"}});
+    AbsenceService(sources()).create(Map{{"employer", awa("e2").embedded()}, {"date_debut", day(3, 1)}, {"date_fin", day(3, 1)}, {"type", "retard"}});
+    waitFor([&] { return count("absences") == 2; }, "the absences");
+    AbsencesPage p(withPhotos, shop(), nav);
+    showAt(p, renders::desktop);
+    waitOrFail([&] { return p.state().list()->rowCount() == 2; }, "both absences");
+    settlePosted();
+    EXPECT_EQ(http.waiting(), 1) << "only the employee with a photo asks for one";
+    p.state().toggleLayout();
+    settlePosted();
+    EXPECT_EQ(http.requests.size(), 1u);
 }
