@@ -61,6 +61,10 @@ inline const QString viewTypeRhEmployes = QStringLiteral("viewTypeRhEmployes"); 
 inline const QString viewTypeRhPointages = QStringLiteral("viewTypeRhPointages");    // "grid" or "table"
 // The HR employment contracts page's.
 inline const QString viewTypeRhContrats = QStringLiteral("viewTypeRhContrats");      // "grid" or "table"
+// The HR absences, leave and bonuses pages'.
+inline const QString viewTypeRhAbsences = QStringLiteral("viewTypeRhAbsences");      // "grid" or "table"
+inline const QString viewTypeRhConges = QStringLiteral("viewTypeRhConges");          // "grid" or "table"
+inline const QString viewTypeRhPrimes = QStringLiteral("viewTypeRhPrimes");          // "grid" or "table"
 inline const QString printer = QStringLiteral("printer");
 inline const QString printerStations = QStringLiteral("printer_stations");
 inline const QString printerAutoPrintSettings = QStringLiteral("printer_auto_print_settings");

@@ -16,11 +16,10 @@ QString photoOf(const QModelIndex& index) {
     const auto* model = qobject_cast<const QueryListModel*>(index.model());
     if (!model || index.row() < 0 || index.row() >= model->rowCount()) return {};
     const docdb::Map& data = model->document(index.row()).data();
-    docdb::Value photo = data.value(EmployerKeys::photo);
-    // A record that hangs on an employee (a time entry) carries the photo in its copy of him.
-    if (!photo.isString() && data.value(QStringLiteral("employer")).isMap())
-        photo = data.value(QStringLiteral("employer")).toMap().value(EmployerKeys::photo);
-    return photo.isString() ? photo.toString().trimmed() : QString();
+    // An employee's own document, else a record's embedded copy of it (absences, leave, bonuses).
+    const docdb::Value* photo = data.findPath(EmployerKeys::photo);
+    if (!photo) photo = data.findPath(QStringLiteral("employer.photo"));
+    return photo && photo->isString() ? photo->toString().trimmed() : QString();
 }
 
 bool paint(QPainter& p, const QRect& circle, const QModelIndex& index, const QStyleOptionViewItem& option, ProduitImageLoader* images,

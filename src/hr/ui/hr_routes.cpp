@@ -1,16 +1,22 @@
 #include "hr/ui/hr_routes.h"
 
 #include "foundation/navigator.h"
+#include "hr/ui/absence_form_page.h"
+#include "hr/ui/absences_page.h"
+#include "hr/ui/avenant_form_page.h"
 #include "hr/ui/bulletin_generate_page.h"
 #include "hr/ui/bulletin_template_picker_page.h"
 #include "hr/ui/bulletins_page.h"
-#include "hr/ui/avenant_form_page.h"
+#include "hr/ui/conge_form_page.h"
+#include "hr/ui/conges_page.h"
 #include "hr/ui/contrats_employes_page.h"
 #include "hr/ui/employer_form_page.h"
 #include "hr/ui/employer_picker_page.h"
 #include "hr/ui/employes_page.h"
 #include "hr/ui/manual_pointage_form_page.h"
 #include "hr/ui/pointages_page.h"
+#include "hr/ui/prime_form_page.h"
+#include "hr/ui/primes_page.h"
 #include "hr/ui/rh_hub_page.h"
 #include "hr/ui/self_clock_sheet_page.h"
 #include "hr/ui/statut_tone.h"
@@ -50,5 +56,20 @@ void registerHrRoutes(HrUiSources sources) {
         // The signed copies' store and the outside fetch come with their own services.
         ContratsEmployesPageSources page{sources.hr, sources.store, sources.files, nullptr, {}, statutTone};
         return new ContratsEmployesPage(sources, std::move(page), args.shop, nav);
+    });
+    registerAbsenceFormScreen(sources);
+    registerCongeFormScreen(sources);
+    registerPrimeFormScreen(sources);
+    RoutePages<AbsencesPageArgs>::add([sources](const AbsencesPageArgs& args, Navigator& nav) -> QWidget* {
+        if (!sources.hr.session.can(UserAction::consulterAbsences)) return nullptr;
+        return new AbsencesPage(sources, args.shop, nav);
+    });
+    RoutePages<CongesPageArgs>::add([sources](const CongesPageArgs& args, Navigator& nav) -> QWidget* {
+        if (!sources.hr.session.can(UserAction::consulterConges)) return nullptr;
+        return new CongesPage(sources, args.shop, nav);
+    });
+    RoutePages<PrimesPageArgs>::add([sources](const PrimesPageArgs& args, Navigator& nav) -> QWidget* {
+        if (!sources.hr.session.can(UserAction::consulterPrimes)) return nullptr;
+        return new PrimesPage(sources, args.shop, nav);
     });
 }

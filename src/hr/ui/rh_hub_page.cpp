@@ -77,6 +77,31 @@ RhHubPage::RhHubPage(const SessionUserSource& session, Boutique shop, bool withD
         contrats->setObjectName(QStringLiteral("rhHubContrats"));
         v->addWidget(contrats);
     }
+    struct RhRequestEntry {
+        UserAction right;
+        const char* icon;
+        const char* title;
+        const char* subtitle;
+        const char* name;
+        std::function<void(Navigator&, const Boutique&)> push;
+    };
+    const RhRequestEntry requests[] = {
+        {UserAction::consulterAbsences, "event", "absences", "rh_mod_absences_sub", "rhHubAbsences",
+         [](Navigator& n, const Boutique& b) { n.pushPage(AbsencesPageArgs{b}); }},
+        {UserAction::consulterConges, "calendar", "leaves", "rh_mod_leaves_sub", "rhHubConges",
+         [](Navigator& n, const Boutique& b) { n.pushPage(CongesPageArgs{b}); }},
+        {UserAction::consulterPrimes, "payments", "bonuses", "rh_mod_bonuses_sub", "rhHubPrimes",
+         [](Navigator& n, const Boutique& b) { n.pushPage(PrimesPageArgs{b}); }},
+    };
+    for (const RhRequestEntry& e : requests) {
+        if (!session.can(e.right)) continue;
+        Navigator* n = &nav;
+        auto push = e.push;
+        QWidget* entry = rhHubEntry(QString::fromLatin1(e.icon), AppTranslations::tr(QString::fromLatin1(e.title)),
+                                    AppTranslations::tr(QString::fromLatin1(e.subtitle)), [n, shop, push] { push(*n, shop); });
+        entry->setObjectName(QString::fromLatin1(e.name));
+        v->addWidget(entry);
+    }
     v->addStretch(1);
     ModulePageSetup setup;
     setup.title = AppTranslations::tr(QStringLiteral("hr_module"));
