@@ -7,6 +7,7 @@
 #include "foundation/collections.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
+#include "hr/bulletin_keys.h"
 #include "hr/bulletin_templates.h"
 #include "hr/hr_rights.h"
 #include "session/boutique.h"
