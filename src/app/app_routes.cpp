@@ -281,7 +281,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
         {QStringLiteral("hr"),
          [&] {
              registerHrRoutes(HrUiSources{HrSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.store, ctx.files, ctx.images,
-                                          ctx.picker, ctx.toasts, [&session = ctx.sessionServices](const Boutique& shop) {
+                                          ctx.picker, ctx.toasts, ctx.http, [&session = ctx.sessionServices](const Boutique& shop) {
                                               LocalSession::listenUserUpdate(session);
                                               LocalSession::listenStoreUpdate(session, shop);
                                           }});

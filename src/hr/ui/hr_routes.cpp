@@ -1,6 +1,7 @@
 #include "hr/ui/hr_routes.h"
 
 #include "foundation/navigator.h"
+#include "hr/ui/absence_dialog_page.h"
 #include "hr/ui/employer_form_page.h"
 #include "hr/ui/employer_picker_page.h"
 #include "hr/ui/employes_page.h"
@@ -12,6 +13,7 @@
 void registerHrRoutes(HrUiSources sources) {
     registerEmployerFormScreen(sources);
     registerEmployerPickerScreen(sources.hr);
+    registerAbsenceDialogScreen(sources);
     // The drawer shows the entry only with the right; any other way in is refused too.
     RouteTable::add(ModuleRoutes::rhDashboard, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
