@@ -227,7 +227,7 @@ QString EmployerSheetState::openAbsenceHistory() {
                    QLatin1Char(' ') + essTr(QStringLiteral("days_short"));
         case QueryListModel::DetailRole:
             return a->justification && !a->justification->trimmed().isEmpty() ? QVariant(*a->justification) : QVariant();
-        case QueryListModel::LeadingIconRole: return QStringLiteral("event");
+        case QueryListModel::LeadingIconRole: return QStringLiteral("calendar");
         case StatusRole: return a->status;
         case DecideRole: return decide && a->status == AbsenceStatus::enAttente;
         case DaysRole: return a->nombreJours();

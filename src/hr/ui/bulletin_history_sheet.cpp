@@ -14,6 +14,7 @@
 #include "ui/module_page_ui.h"
 #include "ui/theme.h"
 
+#include <QLabel>
 #include <QListView>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -105,6 +106,14 @@ BulletinHistorySheet::BulletinHistorySheet(std::shared_ptr<EmployerSheetState> s
         },
         texts);
     status->setObjectName(QStringLiteral("bulletinHistoryStatus"));
+    // A failed query says its own text under the title.
+    connect(status, &ModelStatusView::shownChanged, this, [this, status](ModelStatusView::Shown shown) {
+        if (shown != ModelStatusView::Shown::error || state_->bulletins()->errorMessage().isEmpty()) return;
+        QWidget* panel = status->findChild<QWidget*>(QStringLiteral("listError"));
+        if (!panel) return;
+        for (QLabel* l : panel->findChildren<QLabel*>())
+            if (l->text() == bhsTr("error_unknown")) l->setText(state_->bulletins()->errorMessage());
+    });
     v->addWidget(status, 1);
 }
 

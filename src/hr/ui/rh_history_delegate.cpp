@@ -114,12 +114,23 @@ void RhHistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     int y = c.top() + headHeight;
     p.setFont(rhhLineFont());
     p.setPen(Theme::slate);
+    const QString glyph = index.data(QueryListModel::LeadingIconRole).toString();
     for (const int role : {int(QueryListModel::SubtitleRole), int(QueryListModel::DetailRole)}) {
         const QString text = index.data(role).toString();
         if (text.isEmpty()) continue;
         y += kRhhGap;
-        p.drawText(QRect(c.left(), y, c.width(), lfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   lfm.elidedText(text, Qt::ElideRight, c.width()));
+        int left = c.left();
+        // The subtitle's own glyph before it (the calendar of a span of days).
+        if (role == QueryListModel::SubtitleRole && !glyph.isEmpty()) {
+            QFont icon(Theme::iconFamily());
+            icon.setPixelSize(15);
+            p.setFont(icon);
+            p.drawText(QRect(left, y, 18, lfm.height()), Qt::AlignLeft | Qt::AlignVCenter, Icons::glyph(glyph));
+            p.setFont(rhhLineFont());
+            left += 22;
+        }
+        const int w = qMax(0, c.right() - left + 1);
+        p.drawText(QRect(left, y, w, lfm.height()), Qt::AlignLeft | Qt::AlignVCenter, lfm.elidedText(text, Qt::ElideRight, w));
         y += lfm.height();
     }
     if (offers(index)) {

@@ -6,9 +6,9 @@
 #include <QStyledItemDelegate>
 
 // The rows of an employee's histories, painted from the list model (no widget per row): the
-// title with its status pill, the subtitle and detail lines, then either a column of icon
-// buttons at the right (every row) or a row of labelled buttons under the texts (only the rows
-// whose offerRole is true). A tap on a button names it; a tap elsewhere is the row's.
+// title with its status pill, the subtitle (after its glyph) and detail lines, then either a
+// column of icon buttons at the right (every row) or a row of labelled buttons under the texts
+// (only the rows whose offerRole is true). A tap on a button names it; elsewhere, the row's.
 class RhHistoryDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
