@@ -228,3 +228,42 @@ TEST_F(EmployerSheetTest, AnEndBeforeTheStartIsToldAndTheFormStays) {
     EXPECT_EQ(nav.backs, 0);
     EXPECT_EQ(form.state().dateDebut(), QDate(2026, 3, 5)) << "what was typed stays";
 }
+
+TEST_F(EmployerSheetTest, InTableModeTheTapOpensTheSheetAndARowOpensTheFormOnlyForAManager) {
+    const QString ali = seedAli();
+    absence(ali, "a1", "approuve");
+    auto p = page(renders::desktop);
+    p->state().toggleLayout();
+    settlePosted();
+    p->tapRow(0);
+    settlePosted();
+    EmployerDetailView* d = detail(p.get());
+    ASSERT_TRUE(d) << "the sheet, as on a phone";
+    EXPECT_FALSE(d->findChild<QWidget*>("employerDetailName")) << "the sheet's header names the employee";
+    EXPECT_TRUE(qobject_cast<BottomSheet*>(d->window()->findChild<BottomSheet*>()));
+
+    grantOnly({UserAction::consulterAbsences});
+    d->openAbsences();
+    rowsShown(p.get(), "absenceHistoryList", 1);
+    auto* sheet = p->findChild<AbsenceHistorySheet*>("absenceHistory");
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(p->findChild<QPushButton*>("absenceHistoryNew")) << "no new absence without gererAbsences";
+    sheet->tapRow(0);
+    settlePosted();
+    EXPECT_TRUE(nav.opened.isEmpty()) << "the tap does nothing";
+    while (ModalOverlay::closeTop()) {}
+    settlePosted();
+
+    grantOnly({UserAction::consulterAbsences, UserAction::gererAbsences});
+    p->tapRow(0);
+    settlePosted();
+    detail(p.get())->openAbsences();
+    rowsShown(p.get(), "absenceHistoryList", 1);
+    p->findChild<AbsenceHistorySheet*>("absenceHistory")->tapRow(0);
+    waitOrFail([&] { return !nav.opened.isEmpty(); }, "the form");
+    EXPECT_EQ(nav.opened, QStringList{"absence_dialog"});
+    click(p.get(), "absenceHistoryNew");
+    waitOrFail([&] { return nav.opened.size() == 2; }, "the new form");
+    EXPECT_FALSE(p->findChild<AbsenceHistorySheet*>("absenceHistory") && p->findChild<AbsenceHistorySheet*>("absenceHistory")->isVisible())
+        << "the history closed first";
+}
