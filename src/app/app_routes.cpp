@@ -281,11 +281,10 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
         {QStringLiteral("hr"),
          [&] {
              registerHrRoutes(HrUiSources{HrSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.store, ctx.files, ctx.images,
-                                          ctx.picker, ctx.toasts, [&session = ctx.sessionServices](const Boutique& shop) {
+                                          ctx.picker, ctx.toasts, ctx.http, [&session = ctx.sessionServices](const Boutique& shop) {
                                               LocalSession::listenUserUpdate(session);
                                               LocalSession::listenStoreUpdate(session, shop);
-                                          },
-                                          &ctx.http});
+                                          }});
          }},
         shellScreens(),  // last: its placeholders take only the drawer routes no area opens
     };

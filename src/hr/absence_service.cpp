@@ -28,7 +28,11 @@ bool AbsenceService::canDecide() const { return HrRights::may(sources_.session, 
 
 docdb::CollectionReference AbsenceService::absences() const { return sources_.db.collection(AbsenceFields::collection); }
 
-docdb::DocumentReference AbsenceService::create(docdb::Map data) const {
+docdb::DocumentReference AbsenceService::create(docdb::Map data) const { return create(std::move(data), QString()); }
+
+QString AbsenceService::newId() const { return absences().doc().id(); }
+
+docdb::DocumentReference AbsenceService::create(docdb::Map data, const QString& id) const {
     HrRights::require(sources_.session, UserAction::gererAbsences);
     const docdb::Value employer = data.value(AbsenceFields::employer);
     if (employer.isMap()) {
@@ -40,7 +44,10 @@ docdb::DocumentReference AbsenceService::create(docdb::Map data) const {
     // Refused here rather than stored as a document no list can read.
     const Absence checked = Absence::fromJson(QString(), data);
     HrFields::requireEndNotBeforeStart(checked.dateDebut, checked.dateFin);
-    return guardedAdd(sources_.guard, absences(), data);
+    if (id.isEmpty()) return guardedAdd(sources_.guard, absences(), data);
+    const docdb::DocumentReference ref = absences().doc(id);
+    guardedSet(sources_.guard, ref, data);
+    return ref;
 }
 
 QCoro::Task<void> AbsenceService::update(Absence absence, docdb::Map data) const {

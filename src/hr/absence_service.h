@@ -24,6 +24,11 @@ public:
     // "en_attente" unless given. Throws records::RecordError for fields an absence cannot be
     // read back from, "end_before_start" for an end before the start; nothing is written then.
     docdb::DocumentReference create(docdb::Map data) const;
+    // The same under an id made beforehand (newId), so that files sent before the first write
+    // already lie under it.
+    docdb::DocumentReference create(docdb::Map data, const QString& id) const;
+    // An id for an absence not yet written, made on the device.
+    QString newId() const;
     // The given fields written as they are; dates given are checked against the kept ones.
     QCoro::Task<void> update(Absence absence, docdb::Map data) const;
     // A decision from any status replaces the earlier one: its status, author and server time.

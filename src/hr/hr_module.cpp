@@ -83,6 +83,12 @@ Module hrModule() {
         .storage = {{.prefix = QStringLiteral("employes/"),
                      .scope = StorageFolder::Scope::Document,
                      .collection = EmployerKeys::collection,
-                     .writers = {A::ajouterModifierEmployes}}},
+                     .writers = {A::ajouterModifierEmployes}},
+                    // An absence's justifying documents lie under its id ("absences/<id>/..."),
+                    // sent before the absence is first written.
+                    {.prefix = QStringLiteral("absences/"),
+                     .scope = StorageFolder::Scope::Document,
+                     .collection = AbsenceKeys::collection,
+                     .writers = {A::gererAbsences}}},
     };
 }

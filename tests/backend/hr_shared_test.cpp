@@ -1,7 +1,11 @@
 // Employees, their contracts and the HR audit trail on the shared server: each write with and
 // without its right, enterprises kept apart, the trail never changed, on both engines.
 #include "app_indexes/application_indexes.h"
+#include "backend/file_api.h"
+#include "clock/clock.h"
 #include "document_api_fixture.h"
+#include "platform/http_client.h"
+#include "platform/server_file_storage.h"
 #include "session/entreprise.h"
 
 using namespace docdb;
@@ -244,3 +248,75 @@ TEST_P(HrSharedTest, APayrollManagerSavesTheLayoutAndNoDeviceWritesTheSettings) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HrSharedTest, ::testing::ValuesIn(testEngines()), engineName);
+
+namespace {
+
+// An absence's justifying document on the shared server: sent under the absence's id before the
+// absence is written, then held to it; a manager of absences of A, a reader of them, B's owner.
+class HrAbsenceFilesSharedTest : public DocumentApiTest {
+protected:
+    void SetUp() override {
+        files = std::make_shared<platform::EmbeddedFileStorage>(storageDir.path(), backend::kServerFilesBase);
+        DocumentApiTest::SetUp();
+        declareApplicationIndexes(*db);
+        const auto role = [&](const char* id, Array permissions) {
+            seed(QStringLiteral("roles/") + id,
+                 Map{{"nom", id}, {"permissions", permissions}, {"entreprise", entrepriseOf("A")}, {"is_system", false}});
+        };
+        role("AbsGestion", names({"consulterAbsences", "gererAbsences"}));
+        role("AbsLecture", names({"consulterAbsences"}));
+        const auto user = [&](const char* email, const char* code, const char* r) {
+            return makeUser(email, "secret", "A", Map{{"code", code}, {"role", r}, {"status", true}, {"boutique", shopOf("sa")}});
+        };
+        manager = user("absences@dorvik.test", "2101", "AbsGestion");
+        reader = user("lecture@dorvik.test", "2102", "AbsLecture");
+    }
+    std::unique_ptr<platform::ServerFileStorage> device(const QString& token) {
+        auto idToken = [token]() -> QCoro::Task<QString> { co_return token; };
+        return std::make_unique<platform::ServerFileStorage>(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(serverPort())), idToken,
+                                                             http);
+    }
+    static Map absence() {
+        return Map{{"employer", Map{{"id", "ea"}, {"nom", "Ali Camara"}, {"entreprise", entrepriseOf("A")}}},
+                   {"employer_id", "ea"},
+                   {"entreprise_id", "A"},
+                   {"type", "maladie"},
+                   {"status", "en_attente"},
+                   {"date_debut", Value(QDateTime(QDate(2026, 3, 3), QTime(0, 0)))},
+                   {"date_fin", Value(QDateTime(QDate(2026, 3, 5), QTime(0, 0)))}};
+    }
+
+    platform::AuthUser manager, reader;
+    QTemporaryDir storageDir;
+    platform::SystemClock httpClock;
+    platform::NetworkHttpClient http{httpClock};
+};
+
+}  // namespace
+
+TEST_P(HrAbsenceFilesSharedTest, AJustifyingDocumentIsSentBeforeItsAbsenceAndThenHeldToIt) {
+    const QString path = QStringLiteral("absences/ab1/1772496000000_certificat.pdf");
+    const QByteArray pdf("%PDF-1.4 certificat");
+    const auto manages = device(tokenFor(manager));
+    const auto reads = device(tokenFor(reader));
+    const auto other = device(tokenB);
+
+    // Neither a reader of absences nor another enterprise sends one.
+    EXPECT_EQ(storageCodeOf(reads->putBytes(path, pdf, "application/pdf")), "permission-denied");
+    await(manages->putBytes(path, pdf, "application/pdf"));
+    ASSERT_EQ(commit({Write{Write::Kind::Set, QStringLiteral("absences/ab1"), absence(), {}}}, tokenFor(manager)).status, 200);
+    EXPECT_EQ(await(reads->metadata(path)).size, pdf.size()) << "a reader of the enterprise describes it";
+    platform::HttpRequest download;
+    download.url = QUrl(await(manages->downloadUrl(path)));
+    EXPECT_EQ(await(http.send(download)).body, pdf);
+    for (platform::ServerFileStorage* refused : {other.get(), reads.get()}) {
+        EXPECT_EQ(storageCodeOf(refused->putBytes(path, "theirs", "application/pdf")), "permission-denied");
+        EXPECT_EQ(storageCodeOf(refused->putBytes("absences/ab1/2_autre.pdf", "theirs", "application/pdf")), "permission-denied");
+        EXPECT_EQ(storageCodeOf(refused->remove(path)), "permission-denied");
+    }
+    EXPECT_EQ(storageCodeOf(other->metadata(path)), "permission-denied");
+    await(manages->remove(path));
+    EXPECT_EQ(storageCodeOf(manages->metadata(path)), "not-found");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HrAbsenceFilesSharedTest, ::testing::ValuesIn(testEngines()), engineName);

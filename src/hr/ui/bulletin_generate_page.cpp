@@ -28,7 +28,7 @@ BulletinGeneratePage::BulletinGeneratePage(HrUiSources sources, const BulletinGe
     : RhSheetPage(nav, QStringLiteral("bulletinGenerateForm"), QStringLiteral("receipt_long"), bgpTr(QStringLiteral("generate_payslip")),
                   args.employee.nom, parent),
       sources_(sources),
-      state_(std::make_unique<BulletinGenerateState>(sources.hr, *sources.http, args.shop, args.employee)),
+      state_(std::make_unique<BulletinGenerateState>(sources.hr, sources.http, args.shop, args.employee)),
       answer_(std::move(answer)) {
     auto* form = new QWidget;
     form->setObjectName(QStringLiteral("bulletinGenerateBody"));
@@ -110,7 +110,7 @@ void BulletinGeneratePage::generate() {
 void registerBulletinGenerateScreen(HrUiSources sources) {
     ScreenPages<BulletinGenerateScreen>::add(
         [sources](const BulletinGenerateScreen::Args& args, Navigator& nav, ScreenPages<BulletinGenerateScreen>::Answer answer) -> QWidget* {
-            if (!sources.http || !sources.hr.session.can(UserAction::gererBulletins)) return nullptr;
+            if (!sources.hr.session.can(UserAction::gererBulletins)) return nullptr;
             return new BulletinGeneratePage(sources, args, nav, [answer](QString id) { answer(std::move(id)); });
         });
 }

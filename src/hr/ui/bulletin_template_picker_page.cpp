@@ -92,7 +92,7 @@ BulletinTemplatePickerPage::BulletinTemplatePickerPage(HrUiSources sources, cons
     : RhSheetPage(nav, QStringLiteral("bulletinTemplatePicker"), QStringLiteral("layers"),
                   btppTr(QStringLiteral("bulletin_templates")), btppTr(QStringLiteral("bulletin_templates_subtitle")), parent),
       sources_(sources),
-      state_(std::make_unique<BulletinTemplatePickerState>(sources.hr, *sources.http, args.shop)),
+      state_(std::make_unique<BulletinTemplatePickerState>(sources.hr, sources.http, args.shop)),
       answer_(std::move(answer)) {
     scroll_ = new QScrollArea;
     scroll_->setObjectName(QStringLiteral("bulletinTemplateScroll"));
@@ -322,7 +322,6 @@ void BulletinTemplatePickerPage::resizeEvent(QResizeEvent* event) {
 void registerBulletinTemplatePickerScreen(HrUiSources sources) {
     ScreenPages<BulletinTemplatePickerScreen>::add([sources](const BulletinTemplatePickerScreen::Args& args, Navigator& nav,
                                                              ScreenPages<BulletinTemplatePickerScreen>::Answer answer) -> QWidget* {
-        if (!sources.http) return nullptr;
         return new BulletinTemplatePickerPage(sources, args, nav, [answer](QString id) { answer(std::move(id)); });
     });
 }

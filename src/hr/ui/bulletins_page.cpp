@@ -49,7 +49,7 @@ QToolButton* bpRoundButton(const QString& name, const QString& icon, const QStri
 BulletinsPage::BulletinsPage(HrUiSources sources, Boutique shop, Navigator& nav, QWidget* parent)
     : QWidget(parent), sources_(sources), nav_(nav) {
     setObjectName(QStringLiteral("BulletinsPage"));
-    state_ = new BulletinsPageState(BulletinsPageSources{sources.hr, sources.store, *sources.http}, std::move(shop), this);
+    state_ = new BulletinsPageState(BulletinsPageSources{sources.hr, sources.store, sources.http}, std::move(shop), this);
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(12, 8, 12, 0);

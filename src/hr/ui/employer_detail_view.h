@@ -2,14 +2,19 @@
 
 #include "hr/employer.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+class EmployerSheetState;
 class ProduitImageLoader;
+class ToastCenter;
 
-// What the page shows of one employee until the detail of the payroll screens: the avatar, the
-// name, the status, the position and the pay, and the edit and delete buttons the user may press.
+// What the employees page shows of one employee, in its pane or in the sheet: the profile header
+// (the pane's only), the contact and job sections, and the buttons to the absences, the
+// payslips, the payslip generation and, for who may, the employee form and the deletion.
 class EmployerDetailView : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +22,16 @@ public:
         std::function<void()> edit;    // none: not shown
         std::function<void()> remove;  // none: not shown
     };
-    EmployerDetailView(const Employer& employee, const QString& devise, QColor statusColor, ProduitImageLoader* images, Actions actions,
-                       QWidget* parent = nullptr);
+    EmployerDetailView(std::shared_ptr<EmployerSheetState> state, QColor statusColor, ProduitImageLoader* images, ToastCenter& toasts,
+                       Actions actions, bool showProfileHeader = true, QWidget* parent = nullptr);
+
+    EmployerSheetState& state() const { return *state_; }
+    void openAbsences();
+    void openBulletins();
+    // The payslip form, or the refusal's toast.
+    void generate();
+
+private:
+    std::shared_ptr<EmployerSheetState> state_;
+    ToastCenter& toasts_;
 };

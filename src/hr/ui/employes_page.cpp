@@ -5,6 +5,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
 #include "hr/employer_form_screen.h"
+#include "hr/employer_sheet_state.h"
 #include "hr/employes_page_state.h"
 #include "hr/ui/employer_detail_view.h"
 #include "hr/ui/employes_card_delegate.h"
@@ -246,12 +247,17 @@ void EmployesPage::showDetail() {
         pane_->layout()->addWidget(empty);
         return;
     }
+    pane_->layout()->addWidget(detailView(*e, true));
+}
+
+EmployerDetailView* EmployesPage::detailView(const Employer& employee, bool profileHeader) {
     EmployerDetailView::Actions actions;
-    const Employer employee = *e;
     if (state_->canEdit()) actions.edit = [this, employee] { openForm(employee); };
     if (state_->canDelete()) actions.remove = [this, employee] { confirmDelete(employee); };
-    pane_->layout()->addWidget(
-        new EmployerDetailView(employee, state_->shop().devise, state_->statusColor(employee.status), &sources_.images, actions));
+    auto sheet = std::make_shared<EmployerSheetState>(EmployerSheetSources{sources_.hr, sources_.http, statutTone}, nav_,
+                                                      state_->shop(), employee);
+    return new EmployerDetailView(std::move(sheet), state_->statusColor(employee.status), &sources_.images, sources_.toasts,
+                                  actions, profileHeader);
 }
 
 void EmployesPage::tapRow(int row) {
@@ -259,14 +265,9 @@ void EmployesPage::tapRow(int row) {
     if (!e) return;
     state_->select(*e);
     if (pane_) return;
-    // The detail sheet: the employee's header until the payroll screens give it their content.
-    EmployerDetailView::Actions actions;
-    const Employer employee = *e;
-    if (state_->canEdit()) actions.edit = [this, employee] { openForm(employee); };
-    if (state_->canDelete()) actions.remove = [this, employee] { confirmDelete(employee); };
-    auto* detail = new EmployerDetailView(employee, state_->shop().devise, state_->statusColor(employee.status),
-                                          &sources_.images, actions);
-    ModulePageUi::showSheet(detail, this, QStringLiteral("person"), employee.poste.value_or(QString()), employee.nom, 0.6);
+    // The sheet's header names the employee: the content goes without its own.
+    EmployerDetailView* detail = detailView(*e, false);
+    ModulePageUi::showSheet(detail, this, QStringLiteral("person"), detail->state().posteOrDash(), e->nom);
 }
 
 void EmployesPage::openForm(std::optional<Employer> employee) {

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class EmployerDetailView;
 class EmployesPageState;
 class ModulePageFrame;
 class Navigator;
@@ -46,6 +47,8 @@ private:
     void buildContent();
     void buildStats();
     void showDetail();
+    // The employee's detail content over a sheet state of its own.
+    EmployerDetailView* detailView(const Employer& employee, bool profileHeader);
     QWidget* emptyState();
     bool mobile() const;
 

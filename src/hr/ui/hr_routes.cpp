@@ -1,6 +1,7 @@
 #include "hr/ui/hr_routes.h"
 
 #include "foundation/navigator.h"
+#include "hr/ui/absence_dialog_page.h"
 #include "hr/ui/absence_form_page.h"
 #include "hr/ui/absences_page.h"
 #include "hr/ui/avenant_form_page.h"
@@ -30,6 +31,7 @@ void registerHrRoutes(HrUiSources sources) {
     registerBulletinTemplatePickerScreen(sources);
     registerBulletinGenerateScreen(sources);
     registerAvenantFormScreen(sources);
+    registerAbsenceDialogScreen(sources);
     // The drawer shows the entry only with the right; any other way in is refused too.
     RouteTable::add(ModuleRoutes::rhDashboard, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
@@ -42,7 +44,7 @@ void registerHrRoutes(HrUiSources sources) {
     });
     RoutePages<BulletinsPageArgs>::add([sources](const BulletinsPageArgs& args, Navigator& nav) -> QWidget* {
         const SessionUserSource& session = sources.hr.session;
-        if (!sources.http || !(session.can(UserAction::consulterBulletins) || session.can(UserAction::gererBulletins))) return nullptr;
+        if (!(session.can(UserAction::consulterBulletins) || session.can(UserAction::gererBulletins))) return nullptr;
         return new BulletinsPage(sources, args.shop, nav);
     });
     registerManualPointageScreen(sources);

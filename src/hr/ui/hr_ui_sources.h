@@ -22,8 +22,8 @@ struct HrUiSources {
     ProduitImageLoader& images;
     FilePicker& picker;
     ToastCenter& toasts;
+    // The outside addresses: logos of the printed payslips, documents stored elsewhere.
+    platform::HttpClient& http;
     // The session's listeners on the user's and the shop's documents; none in a test.
     std::function<void(const Boutique&)> listen = {};
-    // Where the payslips' logos are fetched; the payroll screens need it.
-    platform::HttpClient* http = nullptr;
 };

@@ -155,7 +155,7 @@ TEST_F(EmployesPageTest, AnEmployeesPhotoIsDrawnOnItsCardAndItsTableRowOnceItArr
     // This test's own network: the photo comes when it says.
     FakeHttpClient http;
     ProduitImageLoader photos{http, QString()};
-    HrUiSources withPhotos{sources(), TestWorld::kv(), nullptr, photos, picker, toasts};
+    HrUiSources withPhotos{sources(), TestWorld::kv(), nullptr, photos, picker, toasts, http};
     add("Ali Camara", "actif", {{"photo", "https://photos.test/ali.png"}});
     add("Binta Diallo", "actif");
     TestWorld::kv().write(LocalKeys::viewTypeRhEmployes, "grid");

@@ -45,7 +45,7 @@ protected:
         QCoreApplication::processEvents();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
     }
-    HrUiSources uiSources() { return HrUiSources{sources(), TestWorld::kv(), nullptr, images, picker, toasts}; }
+    HrUiSources uiSources() { return HrUiSources{sources(), TestWorld::kv(), nullptr, images, picker, toasts, world.http()}; }
     QString add(const QString& nom, const QString& status, docdb::Map extra = {}) {
         docdb::Map data{{"nom", nom}, {"status", status}, {"telephone", "62000000"}, {"poste", "Vendeur"}, {"salaire_base", 1500000}};
         for (const auto& [k, v] : extra) data.insert(k, v);

@@ -43,11 +43,7 @@ protected:
         pdf::setPrintService(nullptr);
         HrUiFixture::TearDown();
     }
-    HrUiSources withHttp() {
-        HrUiSources s = uiSources();
-        s.http = &world.http();
-        return s;
-    }
+    HrUiSources withHttp() { return uiSources(); }
     static Boutique noCompany() {
         Boutique b = shop();
         b.entreprise = Map{};
