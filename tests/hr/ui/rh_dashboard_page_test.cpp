@@ -8,6 +8,7 @@
 #include "ui/rh_dashboard_end_drawer.h"
 #include "ui/snack_bar_area.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -100,7 +101,9 @@ TEST_F(RhDashboardPageTest, TheMenuCountsEveryAlertByKindAndATapClosesItThenOpen
     click(visible(*page, "rhQuickGenerate"));
     click(visible(*page, "rhQuickEmployees"));
     click(visible(*page, "rhQuickAdd"));
-    EXPECT_EQ(nav.opened, (QStringList{"rh_pointages", "rh_conges", "rh_bulletins", "rh_employes", "employer_form"}));
+    qobject_cast<QAbstractButton*>(visible(*page, "rhDashboardLayouts"))->click();
+    settlePosted();
+    EXPECT_EQ(nav.opened, (QStringList{"rh_pointages", "rh_conges", "rh_bulletins", "rh_employes", "employer_form", "bulletin_template_picker"}));
 }
 
 TEST_F(RhDashboardPageTest, RightsDecideTheButtonsChipsAndEntries) {
