@@ -330,6 +330,8 @@ QWidget* RhDashboardPage::buildQuickActions() {
     line->setWordWrap(true);
     Theme::setText(line, 13, 500, Theme::Tone::slate);
     v->addWidget(line);
+    printYear_ = state_->currentYear();
+    printPeriode_ = state_->currentPeriode();
     auto* chips = new QWidget(box);
     auto* flow = new FlowLayout(chips, 8, 8);
     flow->setContentsMargins(0, 6, 0, 0);
@@ -452,8 +454,8 @@ void RhDashboardPage::exportIso() {
 void RhDashboardPage::printEtatSalaires() {
     QPointer<RhDashboardPage> self(this);
     // The month of the moment the actions were built.
-    const int annee = state_->currentYear();
-    const QString periode = state_->currentPeriode();
+    const int annee = printYear_;
+    const QString periode = printPeriode_;
     runInBackground([](QPointer<RhDashboardPage> page, int year, QString month) -> QCoro::Task<void> {
         auto printing = page->state_->printEtatSalaires(year, month);
         const QString why = co_await printing;

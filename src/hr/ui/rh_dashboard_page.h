@@ -69,4 +69,7 @@ private:
     QVBoxLayout* column_ = nullptr;
     QPushButton* fab_ = nullptr;
     bool oneRow_ = true;
+    // The month the print action prints: the one of the last build.
+    int printYear_ = 0;
+    QString printPeriode_;
 };

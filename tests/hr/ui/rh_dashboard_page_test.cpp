@@ -5,8 +5,10 @@
 #include "../rh_dashboard_fixture.h"
 
 #include "hr/ui/rh_dashboard_page.h"
+#include "support/recording_print_service.h"
 #include "ui/rh_dashboard_end_drawer.h"
 #include "ui/snack_bar_area.h"
+#include "hr/rh_stats_service.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -185,4 +187,25 @@ TEST_F(RhDashboardPageTest, AFailedExportSaysWhyInASnackBar) {
     page->exportIso();
     ASSERT_TRUE(waitUntil([&] { return page->snackBars()->isShowing(); }, "the export's error"));
     EXPECT_FALSE(page->snackBars()->currentText().isEmpty());
+}
+
+TEST_F(RhDashboardPageTest, TheQuickActionPrintsTheMonthsPayrollStateAndTheExportHandsOverTheCsvFile) {
+    auto printer = std::make_shared<RecordingPrintService>();
+    pdf::setPrintService(printer);
+    employee("a1", "actif");
+    auto page = open();
+    showAt(*page, renders::desktop);
+    click(visible(*page, "rhQuickPrint"));
+    ASSERT_TRUE(waitUntil([&] { return !printer->printed.empty(); }, "the payroll state printed"));
+    EXPECT_TRUE(printer->printed[0].bytes.startsWith("%PDF"));
+
+    qobject_cast<QAbstractButton*>(visible(*page, "rhDashboardExport"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !printer->shared.empty(); }, "the indicators handed over"));
+    EXPECT_EQ(printer->shared[0].first, "indicateurs_rh_20260318.csv");
+    const QStringList lines = QString::fromUtf8(printer->shared[0].second).split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], RhStatsService::csvHeader);
+    EXPECT_TRUE(lines[1].contains(",E1,B1,1,1,0,")) << lines[1].toStdString();
+    EXPECT_FALSE(page->snackBars()->isShowing());
+    pdf::setPrintService(nullptr);
 }
