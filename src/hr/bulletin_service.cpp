@@ -150,7 +150,7 @@ QCoro::Task<double> BulletinService::masseSalarialeAnnee(int annee, QString entr
     auto reading = getQueryOfflineSafe(sources_.guard, bulletins().whereEqualTo(K::entrepriseId, entrepriseId).whereEqualTo(K::annee, annee));
     const docdb::QuerySnapshot found = co_await reading;
     double total = 0;
-    for (const docdb::DocumentSnapshot& d : found.docs()) total += bulletinNumberOr0(d.data().value(K::totalNet));
+    for (const docdb::DocumentSnapshot& d : found.docs()) total += bulletinNumberOr0(d.get(K::totalNet));
     co_return total;
 }
 

@@ -22,6 +22,8 @@ inline const QString motif = QStringLiteral("motif");
 inline const QString documentUrl = QStringLiteral("document_url");
 inline const QString creePar = QStringLiteral("cree_par");
 inline const QString employer = QStringLiteral("employer");
+// The employee's name beside the copy, where older contracts keep it.
+inline const QString employerNom = QStringLiteral("employer_nom");
 
 // Written, never read back: the alerts read "date_fin".
 inline const QString dateFin = QStringLiteral("date_fin");

@@ -21,6 +21,8 @@ inline const QString poste = QStringLiteral("poste");
 inline const QString dateEngagement = QStringLiteral("date_engagement");
 inline const QString dateFin = QStringLiteral("date_fin");
 inline const QString salaireBase = QStringLiteral("salaire_base");
+// Older files keep the base salary here; read where "salaire_base" is missing.
+inline const QString salaire = QStringLiteral("salaire");
 inline const QString matricule = QStringLiteral("matricule");
 inline const QString departement = QStringLiteral("departement");
 inline const QString typeContrat = QStringLiteral("type_contrat");

@@ -31,12 +31,17 @@ docdb::DocumentReference employerRef(const docdb::Database& db, const QString& i
 }
 
 // Adds the query's documents not seen yet, each tested for the status once.
+// The status alone, read without building the whole file.
+bool employerStatusMatches(const docdb::DocumentSnapshot& d, std::optional<EmployerStatus> status) {
+    return !status || Employer::matchesStatus(docdb::Map{{EmployerK::status, d.get(EmployerK::status)}}, status);
+}
+
 void employerCollect(const docdb::QuerySnapshot& snap, std::optional<EmployerStatus> status, QSet<QString>& seen,
                      std::vector<docdb::DocumentSnapshot>& out) {
     for (const docdb::DocumentSnapshot& d : snap.docs()) {
         if (seen.contains(d.id())) continue;
         seen.insert(d.id());
-        if (Employer::matchesStatus(d.data(), status)) out.push_back(d);
+        if (employerStatusMatches(d, status)) out.push_back(d);
     }
 }
 
@@ -126,7 +131,7 @@ QCoro::Task<std::vector<docdb::DocumentSnapshot>> EmployerService::fetchByBoutiq
     const docdb::QuerySnapshot snap = co_await read;
     std::vector<docdb::DocumentSnapshot> out;
     for (const docdb::DocumentSnapshot& d : snap.docs())
-        if (Employer::matchesStatus(d.data(), status)) out.push_back(d);
+        if (employerStatusMatches(d, status)) out.push_back(d);
     co_return out;
 }
 

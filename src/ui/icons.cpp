@@ -103,6 +103,11 @@ const QHash<QString, char16_t>& table() {
         // the shops page's favourite star, the password's eye and a dialog's error line
         {QStringLiteral("star"), 0xe838}, {QStringLiteral("star_border"), 0xe83a},
         {QStringLiteral("visibility_off"), 0xe8f5}, {QStringLiteral("error_outline"), 0xe001},
+        // the HR dashboard and its module menu
+        {QStringLiteral("beach_access"), 0xeb3e}, {QStringLiteral("event_busy"), 0xe615},
+        {QStringLiteral("card_giftcard"), 0xe8f6}, {QStringLiteral("apps"), 0xe5c3},
+        {QStringLiteral("menu_open"), 0xe9bd},    {QStringLiteral("how_to_reg"), 0xe174},
+        {QStringLiteral("person_off"), 0xe510},
     };
     return t;
 }

@@ -11,7 +11,7 @@
 #include "hr/employes_page_state.h"
 #include "hr/ui/employer_form_page.h"
 #include "hr/ui/employes_page.h"
-#include "hr/ui/rh_hub_page.h"
+#include "hr/ui/rh_dashboard_page.h"
 #include "session/session_user.h"
 #include "shell/shell_routes.h"
 #include "support/session_world.h"
@@ -81,16 +81,15 @@ protected:
 TEST_F(HrFlow, AManagerAddsFindsAndDeletesAnEmployeeFromTheDrawersEntry) {
     pos->push(ModuleRoutes::rhDashboard, ModuleArgs::forShop(shop, true));
     settlePosted();
-    auto* hub = top<RhHubPage>();
-    ASSERT_TRUE(hub) << "the drawer's HR entry opens the hub, no longer the placeholder";
-    QWidget* holder = hub->findChild<QWidget*>("rhHubEmployes");
-    ASSERT_TRUE(holder);
-    auto* entry = holder->findChild<Card*>();
+    auto* dashboard = top<RhDashboardPage>();
+    ASSERT_TRUE(dashboard) << "the drawer's HR entry opens the HR dashboard";
+    waitOrFail([&] { return !dashboard->state().loading(); }, "the dashboard's figures");
+    auto* entry = dashboard->findChild<QWidget*>("rhQuickEmployees");
     ASSERT_TRUE(entry);
     QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
     settlePosted();
     auto* page = top<EmployesPage>();
-    ASSERT_TRUE(page) << "the hub opens the employees page";
+    ASSERT_TRUE(page) << "the dashboard's quick action opens the employees page";
 
     auto* add = page->findChild<QPushButton*>("employesAdd");
     ASSERT_TRUE(add);

@@ -18,7 +18,7 @@
 #include "hr/ui/pointages_page.h"
 #include "hr/ui/prime_form_page.h"
 #include "hr/ui/primes_page.h"
-#include "hr/ui/rh_hub_page.h"
+#include "hr/ui/rh_dashboard_page.h"
 #include "hr/ui/self_clock_sheet_page.h"
 #include "hr/ui/statut_tone.h"
 #include "session/session_user_source.h"
@@ -36,7 +36,7 @@ void registerHrRoutes(HrUiSources sources) {
     RouteTable::add(ModuleRoutes::rhDashboard, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
         if (!shop || !sources.hr.session.can(UserAction::consulterLesEmployes)) return nullptr;
-        return new RhHubPage(sources.hr.session, *shop, args.value(ModuleArgs::withDrawer).toBool(), nav);
+        return new RhDashboardPage(sources, *shop, args.value(ModuleArgs::withDrawer).toBool(), nav);
     });
     RoutePages<EmployesPageArgs>::add([sources](const EmployesPageArgs& args, Navigator& nav) -> QWidget* {
         if (!sources.hr.session.can(UserAction::consulterLesEmployes)) return nullptr;

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-// The employees page of a shop, reached from the HR hub.
+// The employees page of a shop, reached from the HR dashboard.
 struct EmployesPageArgs {
     Boutique shop;
     static inline const QString route = QStringLiteral("rh_employes");
@@ -42,7 +42,7 @@ struct ContratsEmployesPageArgs {
     static inline const QString route = QStringLiteral("rh_contrats");
 };
 
-// The HR screens: the drawer's HR entry (a hub of the module's pages built so far, for the
-// chosen shop), the employees page, the employee sheet and the employee picker. What the
+// The HR screens: the drawer's HR entry (the HR dashboard of the chosen shop), the employees
+// page, the employee sheet and the employee picker. What the
 // sources name outlives the routes.
 void registerHrRoutes(HrUiSources sources);

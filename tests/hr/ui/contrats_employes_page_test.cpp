@@ -201,21 +201,15 @@ TEST_F(ContratsEmployesPageTest, RemovingTheSignedCopyAsksThenShowsThePendingCon
         "the list's pending contract");
 }
 
-TEST_F(ContratsEmployesPageTest, TheHubOpensThePageForItsRightOnly) {
+TEST_F(ContratsEmployesPageTest, ThePageIsBuiltForItsRightOnly) {
     RouteTable::clear();
     registerHrRoutes(uiSources());
-    std::unique_ptr<QWidget> hub(RouteTable::build(ModuleRoutes::rhDashboard, ModuleArgs::forShop(shop()), nav));
-    ASSERT_TRUE(hub);
-    EXPECT_TRUE(hub->findChild<QWidget*>("rhHubContrats"));
     ASSERT_TRUE(RoutePages<ContratsEmployesPageArgs>::factory());
     std::unique_ptr<QWidget> opened(RoutePages<ContratsEmployesPageArgs>::factory()(ContratsEmployesPageArgs{shop()}, nav));
     EXPECT_TRUE(qobject_cast<ContratsEmployesPage*>(opened.get()));
     EXPECT_TRUE(ScreenPages<AvenantFormScreen>::factory());
 
     grantOnly({UserAction::consulterLesEmployes});
-    std::unique_ptr<QWidget> bare(RouteTable::build(ModuleRoutes::rhDashboard, ModuleArgs::forShop(shop()), nav));
-    ASSERT_TRUE(bare);
-    EXPECT_FALSE(bare->findChild<QWidget*>("rhHubContrats"));
     EXPECT_EQ(RoutePages<ContratsEmployesPageArgs>::factory()(ContratsEmployesPageArgs{shop()}, nav), nullptr);
     RouteTable::clear();
 }

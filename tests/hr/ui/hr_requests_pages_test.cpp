@@ -19,7 +19,7 @@
 #include "hr/employer_picker_screen.h"
 #include "hr/ui/hr_request_card_delegate.h"
 #include "hr/ui/hr_routes.h"
-#include "hr/ui/rh_hub_page.h"
+#include "ui/route_table.h"
 #include "hr/ui/rh_missing_entreprise_banner.h"
 #include "hr/ui/statut_tone.h"
 #include "hr/ui/prime_form_page.h"
@@ -330,19 +330,16 @@ TEST_F(HrRequestsPagesTest, TheBonusAmountIsTypedAsMoneyWithoutSignAndAnEditShow
     EXPECT_EQ(renders::findingsIn(&edit, {{tr("edit_bonus"), "Awa Camara"}, {}, {}}), "");
 }
 
-TEST_F(HrRequestsPagesTest, TheHubOffersEachRequestPageToTheHoldersOfItsRightAndPushesItForTheShop) {
+TEST_F(HrRequestsPagesTest, EachRequestPageIsBuiltForTheHoldersOfItsRightOnly) {
+    RouteTable::clear();
+    registerHrRoutes(uiSources());
     grantOnly({UserAction::consulterLesEmployes, UserAction::consulterConges, UserAction::consulterPrimes});
-    RhHubPage hub(session, shop(), false, nav);
-    showAt(hub, renders::desktop);
-    EXPECT_FALSE(visible(&hub, "rhHubAbsences"));
-    ASSERT_TRUE(visible(&hub, "rhHubConges"));
-    ASSERT_TRUE(visible(&hub, "rhHubPrimes"));
-    EXPECT_EQ(renders::findingsIn(&hub, {{tr("leaves"), tr("bonuses"), tr("rh_mod_bonuses_sub")}, {}, {}}), "");
-    auto* primes = hub.findChild<QWidget*>("rhHubPrimes")->findChild<Card*>();
-    ASSERT_TRUE(primes);
-    QTest::mouseClick(primes, Qt::LeftButton, {}, primes->rect().center());
-    settlePosted();
-    EXPECT_TRUE(nav.opened.contains(PrimesPageArgs::route));
+    EXPECT_EQ(RoutePages<AbsencesPageArgs>::factory()(AbsencesPageArgs{shop()}, nav), nullptr);
+    std::unique_ptr<QWidget> conges(RoutePages<CongesPageArgs>::factory()(CongesPageArgs{shop()}, nav));
+    std::unique_ptr<QWidget> primes(RoutePages<PrimesPageArgs>::factory()(PrimesPageArgs{shop()}, nav));
+    EXPECT_TRUE(conges);
+    EXPECT_TRUE(primes);
+    RouteTable::clear();
 }
 
 TEST_F(HrRequestsPagesTest, AShopWithoutCompanyShowsTheBannerAndAnEmptyListAndThePickerStaysShut) {

@@ -12,7 +12,6 @@
 #include "hr/ui/bulletin_template_preview.h"
 #include "hr/ui/bulletins_page.h"
 #include "hr/ui/hr_routes.h"
-#include "hr/ui/rh_hub_page.h"
 #include "pdf/pdf_fonts.h"
 #include "pdf/ui/pdf_preview_view.h"
 #include "platform/key_value_store.h"
@@ -246,18 +245,14 @@ TEST_F(PayslipScreensUiTest, AnEmptyMonthOffersItsGeneration) {
     shoot(*p, "payslips_empty_fr_FR_1280", {{tr("no_payslip_period"), tr("generate_for_period")}, {"bulletinsEmptyGenerate"}, {}});
 }
 
-TEST_F(PayslipScreensUiTest, TheHubOpensThePayslipsPageForAHolderOfAPayslipRight) {
+TEST_F(PayslipScreensUiTest, ThePayslipsPageIsBuiltForAHolderOfAPayslipRightOnly) {
     registerHrRoutes(withHttp());
+    ASSERT_TRUE(RoutePages<BulletinsPageArgs>::factory());
     {
-        RhHubPage hub(session, shop(), false, nav);
-        EXPECT_TRUE(hub.findChild<QWidget*>("rhHubPayslips"));
-        ASSERT_TRUE(RoutePages<BulletinsPageArgs>::factory());
         std::unique_ptr<QWidget> built(RoutePages<BulletinsPageArgs>::factory()(BulletinsPageArgs{shop()}, nav));
         EXPECT_TRUE(qobject_cast<BulletinsPage*>(built.get()));
     }
     grantOnly({UserAction::consulterLesEmployes});
-    RhHubPage hub(session, shop(), false, nav);
-    EXPECT_FALSE(hub.findChild<QWidget*>("rhHubPayslips"));
     EXPECT_EQ(RoutePages<BulletinsPageArgs>::factory()(BulletinsPageArgs{shop()}, nav), nullptr);
 }
 

@@ -1,11 +1,10 @@
-// How the time entries screens are reached: the hub's entry, the page's route and the two typed
+// How the time entries screens are reached: the page's route and the two typed
 // sheets, each refused without its right.
 #include "hr_ui_fixture.h"
 #include "hr/manual_pointage_screen.h"
 #include "hr/self_clock_screen.h"
 #include "hr/ui/hr_routes.h"
 #include "hr/ui/pointages_page.h"
-#include "hr/ui/rh_hub_page.h"
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
 
@@ -32,20 +31,13 @@ protected:
 };
 }  // namespace
 
-TEST_F(PointagesRoutesTest, TheHubOpensThePageAndEachScreenNeedsItsRight) {
-    std::unique_ptr<QWidget> hub(RouteTable::build(ModuleRoutes::rhDashboard, ModuleArgs::forShop(shop()), nav));
-    ASSERT_TRUE(hub);
-    showAt(*hub, renders::desktop);
-    shoot(*hub, "hub_pointages_fr_FR_1280", {{tr("timesheets"), tr("rh_mod_timesheets_sub")}, {"rhHubPointages"}, {}});
+TEST_F(PointagesRoutesTest, ThePageAndEachScreenNeedTheirRight) {
     ASSERT_TRUE(RoutePages<PointagesPageArgs>::factory());
     EXPECT_TRUE(qobject_cast<PointagesPage*>(pointagesPage().get()));
     EXPECT_TRUE(manualForm());
     EXPECT_TRUE(selfClock());
 
     grantOnly({UserAction::consulterLesEmployes});
-    std::unique_ptr<QWidget> bare(RouteTable::build(ModuleRoutes::rhDashboard, ModuleArgs::forShop(shop()), nav));
-    ASSERT_TRUE(bare);
-    EXPECT_FALSE(bare->findChild<QWidget*>("rhHubPointages"));
     EXPECT_FALSE(pointagesPage());
     EXPECT_FALSE(manualForm());
     EXPECT_FALSE(selfClock());

@@ -1,0 +1,224 @@
+#include "hr/rh_stats_service.h"
+
+#include "clock/clock.h"
+#include "foundation/offline_safe.h"
+#include "hr/absence_keys.h"
+#include "hr/bulletin_keys.h"
+#include "hr/bulletin_service.h"
+#include "hr/conge_keys.h"
+#include "hr/employer.h"
+#include "hr/employer_keys.h"
+#include "hr/employer_service.h"
+#include "hr/hr_days.h"
+#include "hr/hr_fields.h"
+#include "hr/pointage_keys.h"
+#include "hr/prime_keys.h"
+#include "hr/rh_stats_keys.h"
+
+#include <QSet>
+
+#include <charconv>
+
+namespace {
+namespace RhsK = RhStatsKeys;
+
+double rhsAmount(const docdb::Value& v) { return v.isNumber() ? v.toDouble() : 0.0; }
+
+// "employer_id" as text; absent, null or empty: the entry names no employee. Fields are read
+// from the stored bytes, the documents never built whole.
+QString rhsEmployerId(const docdb::DocumentSnapshot& d, const QString& key) {
+    const docdb::Value v = d.get(key);
+    return v.isString() ? v.toString() : QString();
+}
+
+bool rhsHasStatus(const docdb::DocumentSnapshot& d, EmployerStatus status) {
+    return Employer::matchesStatus(docdb::Map{{EmployerKeys::status, d.get(EmployerKeys::status)}}, status);
+}
+}  // namespace
+
+QCoro::Task<qint64> RhStatsService::countOf(docdb::Query query) const {
+    auto counting = getFirestoreAggregateOnline(s_.guard, query, {docdb::AggregateField{}});
+    const std::optional<docdb::AggregateSnapshot> counted = co_await counting;
+    if (counted) co_return counted->count();
+    // Offline on the cloud client, or the count failed: the documents themselves, whose read
+    // raises its error.
+    auto reading = getQueryOfflineSafe(s_.guard, query);
+    const docdb::QuerySnapshot snap = co_await reading;
+    co_return snap.size();
+}
+
+QCoro::Task<QVariantMap> RhStatsService::snapshot(QString boutiqueId, QString entrepriseId) const {
+    const QDateTime now = s_.clock.now();
+    const QDateTime dayStart = HrDays::dayStart(now);
+    const QDateTime dayEnd(dayStart.date(), QTime(23, 59, 59));
+    const QDate today = now.date();
+    const QDateTime monthStart(QDate(today.year(), today.month(), 1), QTime(0, 0));
+    const QDateTime monthEnd(QDate(today.year(), today.month(), today.daysInMonth()), QTime(23, 59, 59));
+    const int Y = today.year();
+    const int M = today.month();
+    const QString P = QStringLiteral("%1").arg(M, 2, 10, QLatin1Char('0'));
+
+    // One read of the scope's employees, counted by status.
+    EmployerService employers(s_);
+    auto listing = boutiqueId.isEmpty() ? employers.fetchByEntrepriseScope(entrepriseId)
+                                        : employers.fetchByBoutique(boutiqueId);
+    const std::vector<docdb::DocumentSnapshot> all = co_await listing;
+    qint64 enConge = 0;
+    QSet<QString> activeIds;
+    double masseMensuelle = 0.0;
+    for (const docdb::DocumentSnapshot& d : all) {
+        if (rhsHasStatus(d, EmployerStatus::conge)) ++enConge;
+        if (!rhsHasStatus(d, EmployerStatus::actif)) continue;
+        activeIds.insert(d.id());
+        docdb::Value salary = d.get(EmployerKeys::salaireBase);
+        if (salary.isNull()) salary = d.get(EmployerKeys::salaire);
+        masseMensuelle += rhsAmount(salary);
+    }
+    const qint64 actifs = activeIds.size();
+
+    auto pendingLeave = countOf(s_.db.collection(CongeKeys::collection)
+                                    .whereEqualTo(CongeKeys::entrepriseId, entrepriseId)
+                                    .whereEqualTo(CongeKeys::statut, QStringLiteral("enAttente")));
+    const qint64 congesEnAttente = co_await pendingLeave;
+    auto pendingAbsence = countOf(s_.db.collection(AbsenceKeys::collection)
+                                      .whereEqualTo(AbsenceKeys::entrepriseId, entrepriseId)
+                                      .whereEqualTo(AbsenceKeys::status, AbsenceStatus::enAttente));
+    const qint64 absencesEnAttente = co_await pendingAbsence;
+    // The services must outlive their tasks: kept in this frame.
+    const BulletinService bulletins(s_);
+    auto yearMass = bulletins.masseSalarialeAnnee(Y, entrepriseId);
+    const double masseAnnee = co_await yearMass;
+    auto monthSlips = countOf(s_.db.collection(BulletinKeys::collection)
+                                  .whereEqualTo(BulletinKeys::entrepriseId, entrepriseId)
+                                  .whereEqualTo(BulletinKeys::annee, Y)
+                                  .whereEqualTo(BulletinKeys::periode, P));
+    const qint64 bulletinsMois = co_await monthSlips;
+
+    auto bonusRead = getQueryOfflineSafe(s_.guard, s_.db.collection(PrimeKeys::collection)
+                                                       .whereEqualTo(PrimeKeys::entrepriseId, entrepriseId)
+                                                       .whereEqualTo(PrimeKeys::annee, Y)
+                                                       .whereEqualTo(PrimeKeys::periode, P));
+    const docdb::QuerySnapshot bonuses = co_await bonusRead;
+    double primes = 0.0;
+    for (const docdb::DocumentSnapshot& d : bonuses.docs()) primes += rhsAmount(d.get(PrimeKeys::montant));
+
+    docdb::Query entriesQuery = s_.db.collection(PointageKeys::collection)
+                                    .whereEqualTo(PointageKeys::entrepriseId, entrepriseId)
+                                    .whereEqualTo(PointageKeys::dateOnly, HrDays::today(s_.clock));
+    if (!boutiqueId.isEmpty()) entriesQuery = entriesQuery.whereEqualTo(PointageKeys::boutiqueId, boutiqueId);
+    auto entriesRead = getQueryOfflineSafe(s_.guard, entriesQuery);
+    const docdb::QuerySnapshot entries = co_await entriesRead;
+    qint64 pointagesJour = 0;
+    qint64 sansEmploye = 0;
+    QSet<QString> presents;
+    for (const docdb::DocumentSnapshot& d : entries.docs()) {
+        if (d.get(PointageKeys::entree).isNull()) continue;
+        const QString employerId = rhsEmployerId(d, PointageKeys::employerId);
+        if (employerId.isEmpty()) {
+            ++pointagesJour;
+            ++sansEmploye;
+        } else if (activeIds.contains(employerId)) {
+            ++pointagesJour;
+            presents.insert(employerId);
+        }
+    }
+    // Two entries of one employee (a manual one and a self clock-in) are one person present.
+    const qint64 presentsJour = presents.size() + sansEmploye;
+
+    auto absentRead = getQueryOfflineSafe(s_.guard, s_.db.collection(AbsenceKeys::collection)
+                                                        .whereEqualTo(AbsenceKeys::entrepriseId, entrepriseId)
+                                                        .whereEqualTo(AbsenceKeys::status, AbsenceStatus::approuve)
+                                                        .whereLessThanOrEqualTo(AbsenceKeys::dateDebut, dayEnd));
+    const docdb::QuerySnapshot absentToday = co_await absentRead;
+    QSet<QString> absents;
+    for (const docdb::DocumentSnapshot& d : absentToday.docs()) {
+        const QString employerId = rhsEmployerId(d, AbsenceKeys::employerId);
+        const docdb::Value debut = d.get(AbsenceKeys::dateDebut);
+        const docdb::Value fin = d.get(AbsenceKeys::dateFin);
+        // Both ends are always written; a document without one cannot say it covers today.
+        if (!activeIds.contains(employerId) || !debut.isTimestamp() || !fin.isTimestamp()) continue;
+        if (fin.toTimestamp() < docdb::Timestamp::fromDateTime(dayStart)) continue;
+        if (docdb::Timestamp::fromDateTime(dayEnd) < debut.toTimestamp()) continue;
+        absents.insert(employerId);
+    }
+
+    auto monthRead = getQueryOfflineSafe(s_.guard, s_.db.collection(AbsenceKeys::collection)
+                                                       .whereEqualTo(AbsenceKeys::entrepriseId, entrepriseId)
+                                                       .whereEqualTo(AbsenceKeys::status, AbsenceStatus::approuve)
+                                                       .whereGreaterThanOrEqualTo(AbsenceKeys::dateDebut, monthStart)
+                                                       .whereLessThanOrEqualTo(AbsenceKeys::dateDebut, monthEnd));
+    const docdb::QuerySnapshot monthAbsences = co_await monthRead;
+    qint64 joursAbsence = 0;
+    for (const docdb::DocumentSnapshot& d : monthAbsences.docs()) {
+        const docdb::Value debut = d.get(AbsenceKeys::dateDebut);
+        const docdb::Value fin = d.get(AbsenceKeys::dateFin);
+        if (!debut.isTimestamp() || !fin.isTimestamp()) continue;
+        joursAbsence += HrFields::daysIncluded(debut.toTimestamp().toDateTime(), fin.toTimestamp().toDateTime());
+    }
+    const int W = joursOuvresEntre(monthStart, monthEnd);
+
+    QVariantMap out;
+    out.insert(RhsK::effectifTotal, qint64(all.size()));
+    out.insert(RhsK::effectifActif, actifs);
+    out.insert(RhsK::effectifEnConge, enConge);
+    out.insert(RhsK::congesEnAttente, congesEnAttente);
+    out.insert(RhsK::absencesEnAttente, absencesEnAttente);
+    out.insert(RhsK::masseSalarialeAnnee, masseAnnee);
+    out.insert(RhsK::bulletinsMois, bulletinsMois);
+    out.insert(RhsK::primesMoisTotal, primes);
+    out.insert(RhsK::pointagesJour, pointagesJour);
+    out.insert(RhsK::presentsJour, presentsJour);
+    out.insert(RhsK::absentsJour, qint64(absents.size()));
+    out.insert(RhsK::masseSalarialeMensuelle, masseMensuelle);
+    out.insert(RhsK::tauxAbsenteismeMois, tauxAbsenteisme(joursAbsence, W, actifs));
+    out.insert(RhsK::joursAbsenceMois, joursAbsence);
+    out.insert(RhsK::anneeCourante, qint64(Y));
+    out.insert(RhsK::moisCourant, qint64(M));
+    co_return out;
+}
+
+QCoro::Task<QString> RhStatsService::exportIso30414Csv(QString boutiqueId, QString entrepriseId) const {
+    auto taking = snapshot(boutiqueId, entrepriseId);
+    const QVariantMap stats = co_await taking;
+    co_return csvHeader + QLatin1Char('\n') + csvLine(stats, s_.clock.now(), boutiqueId, entrepriseId) + QLatin1Char('\n');
+}
+
+QString RhStatsService::csvLine(const QVariantMap& stats, const QDateTime& at, const QString& boutiqueId,
+                                const QString& entrepriseId) {
+    const auto integer = [&stats](const QString& key) { return QString::number(stats.value(key).toLongLong()); };
+    const auto decimal = [&stats](const QString& key) { return decimalText(stats.value(key).toDouble()); };
+    // The clock keeps milliseconds only: the microsecond digits, always zero, are left out.
+    const QStringList fields{at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")),
+                             entrepriseId,
+                             boutiqueId,
+                             integer(RhsK::effectifActif),
+                             integer(RhsK::effectifTotal),
+                             integer(RhsK::effectifEnConge),
+                             decimal(RhsK::masseSalarialeAnnee),
+                             decimal(RhsK::masseSalarialeMensuelle),
+                             decimal(RhsK::tauxAbsenteismeMois),
+                             integer(RhsK::congesEnAttente),
+                             integer(RhsK::absencesEnAttente)};
+    return fields.join(QLatin1Char(','));
+}
+
+int RhStatsService::joursOuvresEntre(const QDateTime& debut, const QDateTime& fin) {
+    int n = 0;
+    for (QDate d = debut.date(); d <= fin.date(); d = d.addDays(1))
+        if (d.dayOfWeek() <= 5) ++n;
+    return n;
+}
+
+QString RhStatsService::decimalText(double value) {
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    QString text = ec == std::errc() ? QString::fromLatin1(buf, int(end - buf)) : QString::number(value, 'f', 1);
+    if (!text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
+    return text;
+}
+
+double RhStatsService::tauxAbsenteisme(qint64 joursAbsence, int joursOuvres, qint64 effectifActif) {
+    const qint64 denominator = qint64(joursOuvres) * effectifActif;
+    if (denominator == 0) return 0.0;
+    return double(joursAbsence) / double(denominator) * 100.0;
+}
