@@ -69,7 +69,10 @@ EmptyState::EmptyState(const QString& icon, const QString& title, const QString&
     t->setAlignment(Qt::AlignCenter);
     t->setWordWrap(true);
     t->setObjectName(QStringLiteral("emptyTitle"));
-    l->addWidget(t);
+    // A sentence for a title wraps as the subtitle does (below): at its own width, capped.
+    t->setMaximumWidth(480);
+    t->setMinimumWidth(qMin(240, t->fontMetrics().horizontalAdvance(title) + 2));
+    l->addWidget(t, 0, Qt::AlignHCenter);
     if (!subtitle.isEmpty()) {
         l->addSpacing(6);
         auto* s = HeadingKit::label(subtitle, HeadingKit::body(Theme::slate, 14), inner_);

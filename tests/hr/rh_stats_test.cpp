@@ -159,7 +159,7 @@ TEST_F(RhStatsTest, WorkingDaysAndDecimalForms) {
 
 TEST_F(RhStatsTest, AFailingReadFailsTheSnapshotAndTheExport) {
     employee("a1", "actif");
-    world.faulty->failWith(HrCall::QueryRead, docdb::Error(docdb::Code::PermissionDenied, "denied"));
+    world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::PermissionDenied, "denied"));
     EXPECT_ANY_THROW(snap());
     EXPECT_ANY_THROW(csv());
 }

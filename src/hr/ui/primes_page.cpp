@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString ppTr(const QString& key) { return AppTranslations::tr(key); }
+QString primesPageTr(const QString& key) { return AppTranslations::tr(key); }
 
 // One line of a choice sheet: its text from the left, the whole line answering a tap.
 class PpChoiceLine : public QWidget {
@@ -102,14 +102,14 @@ BottomSheet* PrimesPage::choiceSheet(const QString& titleKey, const QList<QPair<
     QVBoxLayout* l = sheet->panelLayout();
     l->setContentsMargins(0, 0, 0, 12);
     l->addWidget(HeadingKit::sheetHandle());
-    auto* title = new QLabel(ppTr(titleKey));
+    auto* title = new QLabel(primesPageTr(titleKey));
     title->setContentsMargins(20, 4, 20, 8);
     Theme::setText(title, 17, 800, Theme::Tone::ink);
     l->addWidget(title);
     QPointer<BottomSheet> self(sheet);
     for (const auto& [value, key] : entries) {
         const int v = value;
-        auto* line = new PpChoiceLine(ppTr(key), [self, v] {
+        auto* line = new PpChoiceLine(primesPageTr(key), [self, v] {
             if (self) self->close(v);
         });
         line->setObjectName(QStringLiteral("choice_") + QString::number(value));
@@ -182,7 +182,7 @@ BottomSheet* PrimesPage::openPeriodSheet() {
     auto* monthsHost = new QWidget;
     auto* flow = new FlowLayout(monthsHost, 8, 8);
     QPointer<BottomSheet> self(sheet);
-    auto* all = ModulePageUi::filterChip(ppTr(QStringLiteral("all")), [st, self] {
+    auto* all = ModulePageUi::filterChip(primesPageTr(QStringLiteral("all")), [st, self] {
         st->setMonth(std::nullopt);
         if (self) self->close();
     }, !st->month().has_value());

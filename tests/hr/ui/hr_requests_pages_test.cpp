@@ -363,7 +363,7 @@ TEST_F(HrRequestsPagesTest, AShopWithoutCompanyShowsTheBannerAndAnEmptyListAndTh
 TEST_F(HrRequestsPagesTest, TheEmbeddedEmployeesPhotoIsAskedForOnceForTheCardsAndTheTable) {
     FakeHttpClient http;
     ProduitImageLoader photos{http, QString()};
-    HrUiSources withPhotos{sources(), TestWorld::kv(), nullptr, photos, picker, toasts};
+    HrUiSources withPhotos{sources(), TestWorld::kv(), nullptr, photos, picker, toasts, http};
     EmployerCopy withPhoto = awa();
     withPhoto.data.insert("photo", "https://photos.test/awa.png");
     AbsenceService(sources()).create(Map{{"employer", withPhoto.embedded()}, {"date_debut", day(3, 2)}, {"date_fin", day(3, 3)}, {"type", "maladie"}});
