@@ -53,6 +53,14 @@ RhHubPage::RhHubPage(const SessionUserSource& session, Boutique shop, bool withD
         employes->setObjectName(QStringLiteral("rhHubEmployes"));
         v->addWidget(employes);
     }
+    if (session.can(UserAction::gererPointages)) {
+        Navigator* n = &nav;
+        QWidget* devices = rhHubEntry(QStringLiteral("fingerprint"), AppTranslations::tr(QStringLiteral("biometric_devices")),
+                                      AppTranslations::tr(QStringLiteral("hr_hub_biometric_devices_sub")),
+                                      [n, shop] { n->pushPage(PointageDevicesPageArgs{shop}); });
+        devices->setObjectName(QStringLiteral("rhHubPointageDevices"));
+        v->addWidget(devices);
+    }
     v->addStretch(1);
     ModulePageSetup setup;
     setup.title = AppTranslations::tr(QStringLiteral("hr_module"));
