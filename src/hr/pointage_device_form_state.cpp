@@ -7,10 +7,10 @@
 
 #include <QPointer>
 
-namespace PDFK = PointageDeviceKeys;
+namespace PDevFK = PointageDeviceKeys;
 
 namespace {
-QString pdfTr(const QString& key) { return AppTranslations::tr(key); }
+QString pdevFormTr(const QString& key) { return AppTranslations::tr(key); }
 }  // namespace
 
 PointageDeviceFormState::PointageDeviceFormState(HrSources sources, Boutique shop, std::optional<PointageDevice> existing,
@@ -18,11 +18,11 @@ PointageDeviceFormState::PointageDeviceFormState(HrSources sources, Boutique sho
     : QObject(parent), service_(sources), shop_(std::move(shop)), existing_(std::move(existing)), callables_(callables) {
     entrepriseId_ = records::textForm(shop_.entreprise.value(QStringLiteral("id"))).value_or(QString());
     const PointageDevice d = existing_.value_or(PointageDevice());
-    texts_.insert(PDFK::nom, d.nom);
-    texts_.insert(PDFK::serialNumber, d.serialNumber);
-    texts_.insert(PDFK::marque, PointageDeviceBrands::key(d.marque));
-    texts_.insert(PDFK::ipAddress, d.ipAddress.value_or(QString()));
-    texts_.insert(PDFK::port, d.port ? QString::number(*d.port) : QString());
+    texts_.insert(PDevFK::nom, d.nom);
+    texts_.insert(PDevFK::serialNumber, d.serialNumber);
+    texts_.insert(PDevFK::marque, PointageDeviceBrands::key(d.marque));
+    texts_.insert(PDevFK::ipAddress, d.ipAddress.value_or(QString()));
+    texts_.insert(PDevFK::port, d.port ? QString::number(*d.port) : QString());
     actif_ = d.actif;
 }
 
@@ -37,29 +37,29 @@ void PointageDeviceFormState::setText(const QString& name, const QString& value)
 
 bool PointageDeviceFormState::validate() {
     errors_.clear();
-    for (const QString& k : {PDFK::nom, PDFK::serialNumber})
-        if (texts_.value(k).trimmed().isEmpty()) errors_.insert(k, pdfTr(QStringLiteral("field_required")));
+    for (const QString& k : {PDevFK::nom, PDevFK::serialNumber})
+        if (texts_.value(k).trimmed().isEmpty()) errors_.insert(k, pdevFormTr(QStringLiteral("field_required")));
     emit errorsChanged();
     return errors_.isEmpty();
 }
 
 docdb::Map PointageDeviceFormState::formMap() const {
     docdb::Map m;
-    m.insert(PDFK::nom, texts_.value(PDFK::nom));
-    m.insert(PDFK::serialNumber, texts_.value(PDFK::serialNumber));
-    m.insert(PDFK::marque, texts_.value(PDFK::marque));
-    const QString ip = texts_.value(PDFK::ipAddress);
-    m.insert(PDFK::ipAddress, ip.isEmpty() ? docdb::Value() : docdb::Value(ip));
+    m.insert(PDevFK::nom, texts_.value(PDevFK::nom));
+    m.insert(PDevFK::serialNumber, texts_.value(PDevFK::serialNumber));
+    m.insert(PDevFK::marque, texts_.value(PDevFK::marque));
+    const QString ip = texts_.value(PDevFK::ipAddress);
+    m.insert(PDevFK::ipAddress, ip.isEmpty() ? docdb::Value() : docdb::Value(ip));
     // A blank port is not written: clearing it keeps the stored one.
-    const QString port = texts_.value(PDFK::port);
+    const QString port = texts_.value(PDevFK::port);
     if (!port.isEmpty()) {
         bool ok = false;
         const qint64 n = port.toLongLong(&ok);
-        m.insert(PDFK::port, ok ? docdb::Value(n) : docdb::Value());
+        m.insert(PDevFK::port, ok ? docdb::Value(n) : docdb::Value());
     }
-    m.insert(PDFK::entrepriseId, entrepriseId_);
-    m.insert(PDFK::boutiqueId, shop_.id);
-    m.insert(PDFK::actif, existing_ ? actif_ : true);
+    m.insert(PDevFK::entrepriseId, entrepriseId_);
+    m.insert(PDevFK::boutiqueId, shop_.id);
+    m.insert(PDevFK::actif, existing_ ? actif_ : true);
     return m;
 }
 
@@ -78,12 +78,12 @@ PointageDeviceFormState::Outcome PointageDeviceFormState::save() {
             out.deviceId = service_.create(data).id();
         }
         out.kind = Outcome::Kind::saved;
-        out.message = pdfTr(existing_ ? QStringLiteral("biometric_device_updated") : QStringLiteral("biometric_device_added"));
-        out.title = pdfTr(QStringLiteral("operation_success"));
+        out.message = pdevFormTr(existing_ ? QStringLiteral("biometric_device_updated") : QStringLiteral("biometric_device_added"));
+        out.title = pdevFormTr(QStringLiteral("operation_success"));
     } catch (const std::exception&) {
         out.kind = Outcome::Kind::failed;
-        out.message = pdfTr(QStringLiteral("unknown_error_occurred"));
-        out.title = pdfTr(QStringLiteral("error"));
+        out.message = pdevFormTr(QStringLiteral("unknown_error_occurred"));
+        out.title = pdevFormTr(QStringLiteral("error"));
     }
     saving_ = false;
     emit savingChanged(false);
@@ -107,9 +107,9 @@ QCoro::Task<void> PointageDeviceFormState::loadAddress() {
         auto asking = PointageDeviceService::serverAddress(*callables_, existing_->id);
         url = co_await asking;
     } catch (const CallableError& e) {
-        error = e.message().isEmpty() ? pdfTr(QStringLiteral("unknown_error_occurred")) : e.message();
+        error = e.message().isEmpty() ? pdevFormTr(QStringLiteral("unknown_error_occurred")) : e.message();
     } catch (const std::exception&) {
-        error = pdfTr(QStringLiteral("unknown_error_occurred"));
+        error = pdevFormTr(QStringLiteral("unknown_error_occurred"));
     }
     if (!self) co_return;
     serverAddress_ = url;

@@ -31,8 +31,8 @@
 #include <algorithm>
 
 namespace {
-namespace PDFPK = PointageDeviceKeys;
-QString pdfpTr(const QString& key) { return AppTranslations::tr(key); }
+namespace PDevPK = PointageDeviceKeys;
+QString pdevPageTr(const QString& key) { return AppTranslations::tr(key); }
 }  // namespace
 
 PointageDeviceFormPage::PointageDeviceFormPage(HrUiSources sources, const PointageDeviceFormScreen::Args& args, Navigator& nav,
@@ -56,10 +56,10 @@ PointageDeviceFormPage::PointageDeviceFormPage(HrUiSources sources, const Pointa
     l->addWidget(HeadingKit::sheetHandle());
     CheckoutUiTheme::SheetOptions look;
     look.compact = phone;
-    QWidget* header = CheckoutUiTheme::sheetHeader(QStringLiteral("fingerprint"), pdfpTr(state_->titleKey()), look);
+    QWidget* header = CheckoutUiTheme::sheetHeader(QStringLiteral("fingerprint"), pdevPageTr(state_->titleKey()), look);
     header->setObjectName(QStringLiteral("pointageDeviceFormTitle"));
     l->addWidget(header);
-    auto* subtitle = new QLabel(pdfpTr(QStringLiteral("biometric_device_form_sub")), panel_);
+    auto* subtitle = new QLabel(pdevPageTr(QStringLiteral("biometric_device_form_sub")), panel_);
     subtitle->setObjectName(QStringLiteral("pointageDeviceFormSubtitle"));
     subtitle->setWordWrap(true);
     subtitle->setContentsMargins(20, 0, 20, 0);
@@ -73,25 +73,25 @@ PointageDeviceFormPage::PointageDeviceFormPage(HrUiSources sources, const Pointa
     v->setSpacing(12);
 
     auto* brand = new QComboBox;
-    brand->setObjectName(PDFPK::marque);
+    brand->setObjectName(PDevPK::marque);
     Theme::setLook(brand, "module");
     for (PointageDeviceBrand b : PointageDeviceBrands::all()) brand->addItem(PointageDeviceBrands::label(b), PointageDeviceBrands::key(b));
-    brand->setCurrentIndex(std::max(0, brand->findData(state_->text(PDFPK::marque))));
+    brand->setCurrentIndex(std::max(0, brand->findData(state_->text(PDevPK::marque))));
     PointageDeviceFormState* st = state_.get();
-    connect(brand, &QComboBox::activated, st, [st, brand](int i) { st->setText(PDFPK::marque, brand->itemData(i).toString()); });
-    auto* brandBox = new FieldBox(pdfpTr(QStringLiteral("device_brand")), brand, FieldBox::Look::Module);
-    v->addWidget(moduleFormSection(pdfpTr(QStringLiteral("device_info")), QStringLiteral("fingerprint"),
-                                   {textField(PDFPK::nom, QStringLiteral("device_name_required"), false),
-                                    textField(PDFPK::serialNumber, QStringLiteral("device_serial_required"), false), brandBox}));
-    v->addWidget(moduleFormSection(pdfpTr(QStringLiteral("network_optional")), QStringLiteral("lan"),
-                                   {textField(PDFPK::ipAddress, QStringLiteral("ip_address_optional"), true),
-                                    textField(PDFPK::port, QStringLiteral("port_optional"), true)}));
+    connect(brand, &QComboBox::activated, st, [st, brand](int i) { st->setText(PDevPK::marque, brand->itemData(i).toString()); });
+    auto* brandBox = new FieldBox(pdevPageTr(QStringLiteral("device_brand")), brand, FieldBox::Look::Module);
+    v->addWidget(moduleFormSection(pdevPageTr(QStringLiteral("device_info")), QStringLiteral("fingerprint"),
+                                   {textField(PDevPK::nom, QStringLiteral("device_name_required"), false),
+                                    textField(PDevPK::serialNumber, QStringLiteral("device_serial_required"), false), brandBox}));
+    v->addWidget(moduleFormSection(pdevPageTr(QStringLiteral("network_optional")), QStringLiteral("lan"),
+                                   {textField(PDevPK::ipAddress, QStringLiteral("ip_address_optional"), true),
+                                    textField(PDevPK::port, QStringLiteral("port_optional"), true)}));
     if (state_->existing()) {
-        auto* active = new SwitchButton(pdfpTr(QStringLiteral("device_active")));
-        active->setObjectName(PDFPK::actif);
+        auto* active = new SwitchButton(pdevPageTr(QStringLiteral("device_active")));
+        active->setObjectName(PDevPK::actif);
         active->setChecked(state_->actif());
         connect(active, &SwitchButton::toggled, st, [st](bool on) { st->setActif(on); });
-        v->addWidget(moduleFormSection(pdfpTr(QStringLiteral("device_status")), QStringLiteral("check_circle"), {active}));
+        v->addWidget(moduleFormSection(pdevPageTr(QStringLiteral("device_status")), QStringLiteral("check_circle"), {active}));
         v->addWidget(addressCard());
     }
     v->addStretch(1);
@@ -126,7 +126,7 @@ QWidget* PointageDeviceFormPage::textField(const QString& name, const QString& l
     if (numeric) edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     PointageDeviceFormState* st = state_.get();
     connect(edit, &QLineEdit::textEdited, st, [st, name](const QString& t) { st->setText(name, t); });
-    auto* box = new FieldBox(pdfpTr(labelKey), edit, FieldBox::Look::Module);
+    auto* box = new FieldBox(pdevPageTr(labelKey), edit, FieldBox::Look::Module);
     box->setObjectName(name + QStringLiteral("Box"));
     boxes_.insert(name, box);
     return box;
@@ -142,12 +142,12 @@ QWidget* PointageDeviceFormPage::addressCard() {
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(Icons::label(QStringLiteral("lan"), Theme::brand, 20, card));
-    auto* title = new QLabel(pdfpTr(QStringLiteral("biometric_webhook_url")), card);
+    auto* title = new QLabel(pdevPageTr(QStringLiteral("biometric_webhook_url")), card);
     title->setWordWrap(true);
     Theme::setText(title, 14, 700, Theme::Tone::ink);
     head->addWidget(title, 1);
     v->addLayout(head);
-    auto* hint = new QLabel(pdfpTr(QStringLiteral("biometric_webhook_hint")), card);
+    auto* hint = new QLabel(pdevPageTr(QStringLiteral("biometric_webhook_hint")), card);
     hint->setObjectName(QStringLiteral("biometricWebhookHint"));
     hint->setWordWrap(true);
     Theme::setText(hint, 13, 500, Theme::Tone::slate);
@@ -165,12 +165,12 @@ QWidget* PointageDeviceFormPage::addressCard() {
     v->addWidget(notice_);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    retry_ = new QPushButton(Icons::icon(QStringLiteral("refresh"), Theme::brand, 18), pdfpTr(QStringLiteral("retry")), card);
+    retry_ = new QPushButton(Icons::icon(QStringLiteral("refresh"), Theme::brand, 18), pdevPageTr(QStringLiteral("retry")), card);
     retry_->setObjectName(QStringLiteral("biometricWebhookRetry"));
     retry_->setFlat(true);
     connect(retry_, &QPushButton::clicked, this, [this] { runInBackground(state_->loadAddress()); });
     actions->addWidget(retry_);
-    copy_ = new QPushButton(Icons::icon(QStringLiteral("content_copy"), Theme::brand, 18), pdfpTr(QStringLiteral("copy_server_url")), card);
+    copy_ = new QPushButton(Icons::icon(QStringLiteral("content_copy"), Theme::brand, 18), pdevPageTr(QStringLiteral("copy_server_url")), card);
     copy_->setObjectName(QStringLiteral("biometricWebhookCopy"));
     copy_->setFlat(true);
     copy_->setCursor(Qt::PointingHandCursor);
@@ -192,7 +192,7 @@ void PointageDeviceFormPage::showAddress() {
     case S::none:
     case S::loading: notice_->setText(QStringLiteral("…")); break;
     case S::ready: notice_->clear(); break;
-    case S::notConfigured: notice_->setText(pdfpTr(QStringLiteral("biometric_server_not_configured"))); break;
+    case S::notConfigured: notice_->setText(pdevPageTr(QStringLiteral("biometric_server_not_configured"))); break;
     case S::failed: notice_->setText(state_->addressError()); break;
     }
     notice_->setVisible(s != S::ready);
@@ -203,7 +203,7 @@ void PointageDeviceFormPage::showAddress() {
 void PointageDeviceFormPage::copyServerAddress() {
     if (state_->serverAddress().isEmpty()) return;
     if (QClipboard* c = QGuiApplication::clipboard()) c->setText(state_->serverAddress());
-    MakeForm::successMessage(sources_.toasts, pdfpTr(QStringLiteral("biometric_server_url_copied")), pdfpTr(QStringLiteral("copied")));
+    MakeForm::successMessage(sources_.toasts, pdevPageTr(QStringLiteral("biometric_server_url_copied")), pdevPageTr(QStringLiteral("copied")));
 }
 
 void PointageDeviceFormPage::save() {
