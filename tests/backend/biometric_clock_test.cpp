@@ -46,6 +46,12 @@ protected:
     BiometricTerminalStandIn terminal(const QString& url, const QString& serial = "ZK 001") {
         return BiometricTerminalStandIn{serverPort(), QUrl(url).path(), serial};
     }
+    static QuerySpec where(const QString& collection, const QString& field, const Value& value) {
+        QuerySpec q;
+        q.collectionPath = collection;
+        q.filters.push_back(Filter{field, Filter::Op::Eq, value});
+        return q;
+    }
     std::vector<DocumentSnapshot> entries() { return await(Database(db).collection("pointages").get()).docs(); }
     QString cashier;
 };
@@ -167,6 +173,19 @@ TEST_P(BiometricClockTest, AnUnknownUserNumberIsNamedAndAGoodPushClearsIt) {
     EXPECT_TRUE(stored("pointage_devices/d1").value("derniere_erreur").isNull());
     ASSERT_EQ(entries().size(), 1u);
     EXPECT_TRUE(entries().front().data().value("sortie").isNull()) << "one punch is an entry without exit";
+}
+
+TEST_P(BiometricClockTest, TheSharedServerTakesThePushesOnItsOwnListener) {
+    server.reset();
+    startServer(nullptr, true);
+    const BiometricTerminalStandIn zk = terminal(address(tokenA));
+    EXPECT_EQ(zk.handshake().status, 200);
+    EXPECT_EQ(zk.pushLog(bioDay({"08:01:00", "17:32:00"})).body, "OK");
+    EXPECT_EQ(stored("pointage_devices/d1").value("punches_recus"), Value(2));
+    ASSERT_EQ(entries().size(), 1u);
+    // What every user of the company reads of it, the secret never among it.
+    EXPECT_EQ(paths(query(where("pointages", "entreprise_id", "A"), cashier)).size(), 1);
+    EXPECT_EQ(get("pointage_devices/d1", cashier).body.value("data").toMap().value("punches_recus"), Value(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BiometricClockTest, ::testing::ValuesIn(testEngines()), engineName);
