@@ -24,6 +24,9 @@ QVariant pdpFormat(const docdb::DocumentSnapshot& doc, int role) {
         if (parts.isEmpty()) return {};
         return parts.join(QStringLiteral(" · "));
     }
+    case QueryListModel::DetailColorRole:
+        if (!d.derniereErreur || d.derniereErreur->isEmpty()) return {};
+        return QColor(0xEF, 0x44, 0x44);
     case PointageDevicesPageState::ErrorRole:
         if (!d.derniereErreur || d.derniereErreur->isEmpty()) return {};
         return *d.derniereErreur;

@@ -137,6 +137,7 @@ TEST_F(PointageDeviceTest, ThePageListsTheCompanysTerminalsAndOnlyAManagerOpensT
     EXPECT_EQ(row.data(QueryListModel::SubtitleRole).toString(), "Hikvision · SN ZK 001");
     EXPECT_TRUE(row.data(QueryListModel::DetailRole).toString().contains("05/03 07:04"));
     EXPECT_TRUE(row.data(QueryListModel::DetailRole).toString().contains("Utilisateur terminal inconnu : 99"));
+    EXPECT_EQ(row.data(QueryListModel::DetailColorRole).value<QColor>(), QColor(0xEF, 0x44, 0x44)) << "an error reads red";
     EXPECT_TRUE(row.data(QueryListModel::TrailingRole).toString().startsWith("12"));
     EXPECT_EQ(row.data(QueryListModel::BadgeColorRole).value<QColor>(), QColor(0x64, 0x74, 0x8B));
     EXPECT_TRUE(page.canManage());

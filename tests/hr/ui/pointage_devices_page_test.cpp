@@ -42,7 +42,8 @@ protected:
                                               {"entreprise_id", "E1"}, {"actif", true}, {"punches_recus", 148},
                                               {"derniere_sync", docdb::Value(QDateTime(QDate(2026, 3, 5), QTime(7, 4)))}});
         set("pointage_devices/d2", docdb::Map{{"nom", "Dépôt"}, {"serial_number", "HK-77"}, {"marque", "hikvision"},
-                                              {"entreprise_id", "E1"}, {"actif", false}, {"punches_recus", 0}});
+                                              {"entreprise_id", "E1"}, {"actif", false}, {"punches_recus", 0},
+                                              {"derniere_erreur", "Utilisateur terminal inconnu : 99"}});
     }
     std::unique_ptr<PointageDevicesPage> page(QSize size) {
         auto p = std::make_unique<PointageDevicesPage>(withCallables(), shop(), nav);
