@@ -284,7 +284,8 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
                                           ctx.picker, ctx.toasts, ctx.http, [&session = ctx.sessionServices](const Boutique& shop) {
                                               LocalSession::listenUserUpdate(session);
                                               LocalSession::listenStoreUpdate(session, shop);
-                                          }});
+                                          },
+                                          &ctx.callable});
          }},
         shellScreens(),  // last: its placeholders take only the drawer routes no area opens
     };

@@ -235,9 +235,14 @@ void checkWrite(const Caller& caller, const docdb::Write& write, const std::opti
         if (!parentData || !owns(caller, parent, *parentData, read))
             denied(QStringLiteral("Not a document of yours: %1").arg(write.path));
     }
-    for (const auto& field : rule.protectedFields)
+    for (const auto& field : rule.protectedFields) {
+        if (!before && after && rule.protectedCountsFromZero.contains(field)) {
+            const docdb::Value* start = after->findPath(field);
+            if (!start || (start->isInt() && start->toInt() == 0)) continue;
+        }
         if (!sameValue(before ? &*before : nullptr, after ? &*after : nullptr, field) && !(before && !after))
             denied(QStringLiteral("The field %1 of %2 is changed by the back end only").arg(field, write.path));
+    }
     checkCounter(rule, write.path, before ? &*before : nullptr, after ? &*after : nullptr);
     if (rule.path == Collections::customerDisplayCodes) {
         checkPairingCode(write.path, before, after);

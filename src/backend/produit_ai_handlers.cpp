@@ -1,9 +1,11 @@
 #include "backend/backend_handlers.h"
+#include "backend/biometric_clock.h"
 
 #include "backend/djomy_payment_service.h"
 #include "backend/storefront_payment_secrets_handlers.h"
 #include "backend/produit_ai_creation.h"
 #include "catalogue/produit_ai_job_keys.h"
+#include "hr/pointage_device_keys.h"
 #include "docdb/json.h"
 #include "foundation/offline_safe.h"
 #include "mobile_money/boutique_djomy_keys.h"
@@ -186,6 +188,10 @@ QCoro::Task<ApiAnswer> handleCallable(std::shared_ptr<BackendContext> ctx, ApiRe
     if (name == StorefrontPaymentSecretsKeys::callable) {
         QCoro::Task<ApiAnswer> save = saveStorefrontPaymentSecrets(ctx, *check.caller, request);
         co_return co_await save;
+    }
+    if (name == PointageDeviceKeys::addressCallable) {
+        QCoro::Task<ApiAnswer> address = biometricDeviceAddress(ctx, *check.caller, request);
+        co_return co_await address;
     }
     if (name == BoutiqueDjomyKeys::payoutCallable) {
         QCoro::Task<ApiAnswer> payout = requestBoutiqueDjomyPayout(ctx, *check.caller, request);

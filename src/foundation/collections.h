@@ -97,4 +97,9 @@ inline const QString primes = QStringLiteral("primes");
 inline const QString rhAuditEvents = QStringLiteral("rh_audit_events");
 inline const QString bulletins = QStringLiteral("bulletins");
 inline const QString rhComplianceConfig = QStringLiteral("rh_compliance_config");
+// The company's biometric time clocks, and their push secrets, which only the back end reads.
+inline const QString pointageDevices = QStringLiteral("pointage_devices");
+inline const QString pointageDeviceSecrets = QStringLiteral("pointage_device_secrets");
+// Each punch a terminal pushed and the back end filed, so that a batch sent again counts once.
+inline const QString pointageDevicePunches = QStringLiteral("pointage_device_punches");
 }  // namespace Collections

@@ -31,6 +31,7 @@ public:
         DetailRole,                 // a third line, under the subtitle
         TrailingIconRole,           // a small grey glyph at the right
         MenuRole,                   // bool: a three-dot button at the right
+        DetailColorRole,            // QColor of the third line (an error's red); none: slate
         FirstAreaRole = Qt::UserRole + 64,  // an area's own roles start here
     };
 

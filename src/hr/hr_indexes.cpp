@@ -5,6 +5,7 @@
 #include "hr/conge_keys.h"
 #include "hr/contrat_employer_keys.h"
 #include "hr/employer_keys.h"
+#include "hr/pointage_device_keys.h"
 #include "hr/pointage_keys.h"
 #include "hr/prime_keys.h"
 #include "hr/rh_audit_event_keys.h"
@@ -30,7 +31,7 @@ const docdb::IndexTable& hrIndexes() {
             // Employees, their contracts and the HR audit trail.
             {EmpK::collection,
              {EmpK::boutiqueId, EmpK::boutiqueEntrepriseId, EmpK::entrepriseId, EmpK::status, EmpK::searchTerme,
-              EmpK::compteUtilisateurId}},
+              EmpK::compteUtilisateurId, EmpK::biometricUserId}},
             {CtrK::collection, {CtrK::entrepriseId, CtrK::employerId, CtrK::actif, CtrK::dateEffet}},
             {AudK::collection, {AudK::entrepriseId}},
             // Payslips carry the employee's whole copy and their lines: only what is queried.
@@ -65,6 +66,8 @@ const docdb::IndexTable& hrIndexes() {
             {CtrK::collection, {{CtrK::employerId, Mode::Ascending}, {CtrK::actif, Mode::Ascending}}},
             {CtrK::collection, {{CtrK::entrepriseId, Mode::Ascending}, {CtrK::employerId, Mode::Ascending}, {CtrK::actif, Mode::Ascending}}},
             {CtrK::collection, {{CtrK::entrepriseId, Mode::Ascending}, {CtrK::actif, Mode::Ascending}}},
+            // The company's biometric terminals by name.
+            {PointageDeviceKeys::collection, {{PointageDeviceKeys::entrepriseId}, {PointageDeviceKeys::nom}}},
             // Time entries, absences, leave and bonuses.
             // An employee's validated entries of a period (the payslip's hours).
             {HrPK::collection, {{HrPK::employerId}, {HrPK::valide}, {HrPK::dateOnly}}},

@@ -6,6 +6,7 @@
 #include "hr/contrat_employer_keys.h"
 #include "hr/employer_keys.h"
 #include "hr/hr_indexes.h"
+#include "hr/pointage_device_keys.h"
 #include "hr/pointage_keys.h"
 #include "hr/prime_keys.h"
 #include "hr/rh_audit_event_keys.h"
@@ -45,6 +46,15 @@ Module hrModule() {
                 // rule of its own (backend/pointage_rights.h).
                 {.access = {.path = PointageKeys::collection, .scope = S::Entreprise, .field = PointageKeys::entrepriseId},
                  .ownRule = true},
+                // The company's terminals: the sync status is the back end's, which also keeps
+                // their push secrets where no device reads them.
+                {.access = {.path = PointageDeviceKeys::collection, .scope = S::Entreprise, .field = PointageDeviceKeys::entrepriseId,
+                            .protectedFields = {PointageDeviceKeys::derniereSync, PointageDeviceKeys::punchesRecus,
+                                                PointageDeviceKeys::derniereErreur},
+                            .protectedCountsFromZero = {PointageDeviceKeys::punchesRecus}},
+                 .rights = WriteRights{{A::gererPointages}, {A::gererPointages}, {A::gererPointages}, {}}},
+                {.access = {.path = PointageDeviceKeys::secretsCollection, .scope = S::ServerOnly}},
+                {.access = {.path = PointageDeviceKeys::punchesCollection, .scope = S::ServerOnly}},
                 // Decided by who may approve them; never deleted.
                 {.access = {.path = AbsenceKeys::collection, .scope = S::Entreprise, .field = AbsenceKeys::entrepriseId},
                  .rights = WriteRights{{A::gererAbsences},

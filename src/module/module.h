@@ -60,6 +60,8 @@ struct CollectionAccess {
     Scope scope = Scope::Entreprise;
     QString field;                // Entreprise, Boutique, Owner: the dotted path of the id
     QStringList protectedFields;  // fields devices may not change (user roles)
+    // Protected counts a device's creation may start at 0 (a terminal's punches received).
+    QStringList protectedCountsFromZero;
     QStringList hiddenFields;     // fields devices never read (shop secrets)
     // Hidden fields whose presence devices are told by "<field>_set", the secret staying on the server.
     QStringList markedFields;

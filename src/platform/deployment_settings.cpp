@@ -73,6 +73,7 @@ const QList<Row>& table() {
         {Setting::serverSignUpsPerAddress, "DORVIK_SERVER_SIGN_UPS_PER_ADDRESS", QStringLiteral("10")},
         {Setting::serverSignInFailuresPerAccount, "DORVIK_SERVER_SIGN_IN_FAILURES_PER_ACCOUNT", QStringLiteral("300")},
         {Setting::serverDevelopmentConsoleCodes, "DORVIK_SERVER_DEVELOPMENT_CONSOLE_CODES", QStringLiteral("false")},
+        {Setting::biometricPublicBase, "DORVIK_BIOMETRIC_PUBLIC_BASE", QString()},
     };
     return rows;
 }

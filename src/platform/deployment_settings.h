@@ -103,6 +103,10 @@ inline const QString embeddedBackendPort = QStringLiteral("backend/embedded_port
 // The kitchen companion program's absolute path (Linux); empty: "dorvik-cuisine" in /usr/local/bin
 // or /usr/bin. It is started only when it and its folder are writable by nobody but its owner.
 inline const QString kitchenCompanionProgram = QStringLiteral("kitchen/companion_program");
+// The address biometric terminals push to, the back end's as they reach it (the terminals'
+// server address is it + "/biometricClock/" + the terminal's secret); empty: the shared
+// server's public address; neither: no terminal address is given.
+inline const QString biometricPublicBase = QStringLiteral("backend/biometric_public_base");
 inline const QStringList ipCountryServices = {ipCountryService1, ipCountryService2, ipCountryService3,
                                               ipCountryService4, ipCountryService5, ipCountryService6};
 }  // namespace Setting

@@ -163,7 +163,8 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     if (!detail.isEmpty()) {
         const int y = top + tfm.height() + (subtitle.isEmpty() ? 0 : kLineGap + sfm.height()) + kLineGap;
         p.setFont(subtitleFont());
-        p.setPen(Theme::slate);
+        const QColor detailColor = index.data(QueryListModel::DetailColorRole).value<QColor>();
+        p.setPen(detailColor.isValid() ? detailColor : Theme::slate);
         p.drawText(QRect(content.left(), y, width, sfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    sfm.elidedText(detail, Qt::ElideRight, width));
     }

@@ -53,7 +53,7 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("account_circle"), 0xe853}, {QStringLiteral("logout"), 0xe9ba},
         {QStringLiteral("menu"), 0xe5d2},         {QStringLiteral("arrow_back"), 0xe5c4},
         {QStringLiteral("assignment_turned_in"), 0xe862},
-        {QStringLiteral("file_upload"), 0xe2c6},  {QStringLiteral("schedule"), 0xe8b5},
+        {QStringLiteral("file_upload"), 0xe2c6},  {QStringLiteral("schedule"), 0xe8b5},  {QStringLiteral("fingerprint"), 0xe90d},
         {QStringLiteral("table_chart"), 0xe265},  {QStringLiteral("cloud_upload"), 0xe2c3},
         {QStringLiteral("language"), 0xe894},     {QStringLiteral("sms"), 0xe625},
         {QStringLiteral("vpn_key"), 0xe0da},

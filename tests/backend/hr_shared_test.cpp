@@ -247,6 +247,44 @@ TEST_P(HrSharedTest, APayrollManagerSavesTheLayoutAndNoDeviceWritesTheSettings) 
     EXPECT_EQ(stored("rh_compliance_config/A").value("jours_ouvres_mois"), Value(22));
 }
 
+TEST_P(HrSharedTest, TerminalsAreKeptByWhoManagesTimeEntriesAndTheirSyncByTheBackEnd) {
+    seed("roles/Pointages", Map{{"nom", "Pointages"}, {"permissions", names({"gererPointages"})}, {"entreprise", entrepriseOf("A")},
+                                {"is_system", false}});
+    const QString clocks = tokenFor(makeUser("clocks@dorvik.test", "secret", "A",
+                                             Map{{"code", "2010"}, {"role", "Pointages"}, {"status", true}, {"boutique", shopOf("sa")}}));
+    const auto terminal = [](const Value& punches) {
+        Map m{{"nom", "Entrée"}, {"serial_number", "ZK 001"}, {"entreprise_id", "A"}, {"boutique_id", "sa"}, {"actif", true},
+              {"created_at", FieldValue::serverTimestamp()}};
+        if (!punches.isNull()) m.insert("punches_recus", punches);
+        return m;
+    };
+    EXPECT_EQ(commit({set("pointage_devices/d1", terminal(Value(0)))}, token("reader")).status, 403) << "no right, no terminal";
+    EXPECT_EQ(commit({set("pointage_devices/d1", terminal(Value(3)))}, clocks).status, 403) << "a count that does not start at 0";
+    const Answer made = commit({set("pointage_devices/d1", terminal(Value(0)))}, clocks);
+    EXPECT_EQ(made.status, 200) << made.body.value("message").toString().toStdString();
+    EXPECT_EQ(commit({set("pointage_devices/d2", terminal(Value()))}, clocks).status, 200);
+    for (const Map& sync : {Map{{"punches_recus", 5}}, Map{{"derniere_sync", FieldValue::serverTimestamp()}},
+                            Map{{"derniere_erreur", "rien"}}}) {
+        SCOPED_TRACE(sync.keys().front().toStdString());
+        EXPECT_EQ(commit({update("pointage_devices/d1", sync)}, clocks).status, 403);
+        EXPECT_EQ(commit({update("pointage_devices/d1", sync)}, tokenA).status, 403) << "not even the owner";
+    }
+    EXPECT_EQ(commit({update("pointage_devices/d1", Map{{"nom", "Sortie"}, {"updated_at", FieldValue::serverTimestamp()}})}, clocks).status, 200);
+    EXPECT_EQ(commit({update("pointage_devices/d1", Map{{"nom", "Intrus"}})}, token("reader")).status, 403);
+    EXPECT_EQ(get("pointage_devices/d1", token("reader")).status, 200) << "every user of the company reads the terminals";
+    EXPECT_EQ(get("pointage_devices/d1", tokenB).status, 403);
+    EXPECT_EQ(stored("pointage_devices/d1").value("nom"), Value("Sortie"));
+
+    // The secrets are the back end's alone.
+    seed("pointage_device_secrets/d1", Map{{"secret", QString(64, 'a')}, {"entreprise_id", "A"}});
+    EXPECT_EQ(get("pointage_device_secrets/d1", tokenA).status, 403);
+    EXPECT_EQ(get("pointage_device_secrets/d1", clocks).status, 403);
+    EXPECT_EQ(commit({set("pointage_device_secrets/d1", Map{{"secret", QString(64, 'b')}, {"entreprise_id", "A"}})}, tokenA).status, 403);
+    EXPECT_EQ(stored("pointage_device_secrets/d1").value("secret"), Value(QString(64, 'a')));
+    EXPECT_EQ(commit({remove("pointage_devices/d2")}, token("reader")).status, 403);
+    EXPECT_EQ(commit({remove("pointage_devices/d2")}, clocks).status, 200);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, HrSharedTest, ::testing::ValuesIn(testEngines()), engineName);
 
 namespace {

@@ -15,6 +15,8 @@
 #include "hr/ui/employer_picker_page.h"
 #include "hr/ui/employes_page.h"
 #include "hr/ui/manual_pointage_form_page.h"
+#include "hr/ui/pointage_device_form_page.h"
+#include "hr/ui/pointage_devices_page.h"
 #include "hr/ui/pointages_page.h"
 #include "hr/ui/prime_form_page.h"
 #include "hr/ui/primes_page.h"
@@ -32,6 +34,7 @@ void registerHrRoutes(HrUiSources sources) {
     registerBulletinGenerateScreen(sources);
     registerAvenantFormScreen(sources);
     registerAbsenceDialogScreen(sources);
+    registerPointageDeviceFormScreen(sources);
     // The drawer shows the entry only with the right; any other way in is refused too.
     RouteTable::add(ModuleRoutes::rhDashboard, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
@@ -73,5 +76,12 @@ void registerHrRoutes(HrUiSources sources) {
     RoutePages<PrimesPageArgs>::add([sources](const PrimesPageArgs& args, Navigator& nav) -> QWidget* {
         if (!sources.hr.session.can(UserAction::consulterPrimes)) return nullptr;
         return new PrimesPage(sources, args.shop, nav);
+    });
+    // Every user of the company sees the terminals; who manages time entries changes them.
+    RoutePages<PointageDevicesPageArgs>::add([sources](const PointageDevicesPageArgs& args, Navigator& nav) -> QWidget* {
+        if (!sources.hr.session.can(UserAction::consulterLesEmployes) && !sources.hr.session.can(UserAction::gererPointages) &&
+            !sources.hr.session.can(UserAction::pointerSelf))
+            return nullptr;
+        return new PointageDevicesPage(sources, args.shop, nav);
     });
 }

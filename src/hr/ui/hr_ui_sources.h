@@ -5,6 +5,7 @@
 #include <functional>
 
 class Boutique;
+class CallableFunctions;
 class FilePicker;
 class ProduitImageLoader;
 class ToastCenter;
@@ -26,4 +27,6 @@ struct HrUiSources {
     platform::HttpClient& http;
     // The session's listeners on the user's and the shop's documents; none in a test.
     std::function<void(const Boutique&)> listen = {};
+    // The back end's callable functions (a terminal's push address); none: not asked.
+    CallableFunctions* callables = nullptr;
 };
