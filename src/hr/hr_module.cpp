@@ -83,6 +83,12 @@ Module hrModule() {
         .storage = {{.prefix = QStringLiteral("employes/"),
                      .scope = StorageFolder::Scope::Document,
                      .collection = EmployerKeys::collection,
-                     .writers = {A::ajouterModifierEmployes}}},
+                     .writers = {A::ajouterModifierEmployes}},
+                    // A contract's signed copies lie under its id ("rh/contrats/<id>/..."), held
+                    // to its enterprise through the contract.
+                    {.prefix = QStringLiteral("rh/contrats/"),
+                     .scope = StorageFolder::Scope::Document,
+                     .collection = ContratEmployerKeys::collection,
+                     .writers = {A::gererContratsEmployes}}},
     };
 }
