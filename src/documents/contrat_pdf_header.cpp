@@ -34,16 +34,10 @@ QCoro::Task<ContratPdfAssets> loadAssets(docdb::Database db, WriteGuardService& 
     const PdfImageBytes::ImageValue signature =
         shop.signature ? PdfImageBytes::ImageValue(docdb::Value(*shop.signature)) : PdfImageBytes::ImageValue();
     std::vector<BoutiqueImage> wanted{BoutiqueImage{shop.logo, BoutiqueKeys::logo}, BoutiqueImage{signature, BoutiqueKeys::signature}};
-    ContratPdfAssets assets;
-    try {
-        auto loading = TableReport::loadBoutiqueImages(std::move(db), guard, std::move(shop), std::move(wanted),
-                                                       TableReport::BoutiqueImageReading{nullptr, sanitize});
-        const std::vector<std::optional<QByteArray>> found = co_await loading;
-        assets.logo = found.at(0);
-        assets.signature = found.at(1);
-    } catch (...) {
-        // Documents print with the brand icon and a blank to sign in rather than not at all.
-    }
+    auto loading = TableReport::loadBoutiqueImages(std::move(db), guard, std::move(shop), std::move(wanted),
+                                                   TableReport::BoutiqueImageReading{nullptr, sanitize});
+    const std::vector<std::optional<QByteArray>> found = co_await loading;
+    ContratPdfAssets assets{found.at(0), found.at(1)};
     if (!assets.logo) assets.logo = sanitize(PdfImageBytes::fallbackLogo());
     co_return assets;
 }

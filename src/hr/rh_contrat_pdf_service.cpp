@@ -91,8 +91,6 @@ RcpVars rcpVariables(const Boutique& shop, const ContratEmployer& c, const std::
 
 QString rcpMoney(qint64 amount, const QString& currency) { return Money::moneyFormat(docdb::Value(amount), currency); }
 
-pdf::BlockPtr rcpSpace(double h) { return pdf::space(h); }
-
 std::vector<pdf::BlockPtr> rcpArticles(const RcpVars& v, bool cdd) {
     using ContratPdfText::article;
     using ContratPdfText::articlePlain;
@@ -249,9 +247,9 @@ pdf::Document rcpDocument(const Boutique& shop, const ContratEmployer& c, const 
     doc.setTitle(title + QStringLiteral(" - ") + v.employeeName);
     doc.add(ContratPdfHeader::header(shop, assets.logo));
     doc.add(pdf::text(title, bold(14), pdf::Align::Center));
-    doc.add(rcpSpace(16));
+    doc.add(pdf::space(16));
     doc.add(pdf::text(QStringLiteral("ENTRE LES SOUSSIGNES :"), bold(10)));
-    doc.add(rcpSpace(10));
+    doc.add(pdf::space(10));
     Parts employer{b(v.companyName), QStringLiteral(", société de droit guinéen ayant son siège social à "), b(v.companyAddress),
                    QStringLiteral(", représentée par "), b(v.signatoryTitle)};
     if (v.signatoryName != kRcpDash) {
@@ -260,26 +258,26 @@ pdf::Document rcpDocument(const Boutique& shop, const ContratEmployer& c, const 
     }
     employer.push_back(QStringLiteral(", officiellement autorisée à signer ce contrat, ci-après dénommée « L'EMPLOYEUR »"));
     doc.add(rich(employer, 9.5, 1.35));
-    doc.add(rcpSpace(8));
+    doc.add(pdf::space(8));
     doc.add(pdf::text(QStringLiteral("D'UNE PART"), bold(9.5)));
-    doc.add(rcpSpace(8));
+    doc.add(pdf::space(8));
     doc.add(pdf::text(QStringLiteral("ET,"), body(9.5)));
-    doc.add(rcpSpace(6));
+    doc.add(pdf::space(6));
     doc.add(rich(Parts{b(v.employeeName), QStringLiteral(" né le "), b(v.birthDate), QStringLiteral(" à "), b(v.birthPlace),
                        QStringLiteral(", de nationalité "), b(v.nationality),
                        QStringLiteral(", titulaire de la carte d'identité nationale N°"), b(v.identityNumber),
                        QStringLiteral(" qui déclare être libre de tout engagement et donne libre consentement au présent contrat de "
                                       "travail. Ci-après dénommé « L'EMPLOYE ».")},
                  9.5, 1.35));
-    doc.add(rcpSpace(8));
+    doc.add(pdf::space(8));
     doc.add(pdf::text(QStringLiteral("D'AUTRE PART"), bold(9.5)));
-    doc.add(rcpSpace(14));
+    doc.add(pdf::space(14));
     for (pdf::BlockPtr& a : rcpArticles(v, cdd)) doc.add(std::move(a));
-    doc.add(rcpSpace(20));
+    doc.add(pdf::space(20));
     doc.add(rich(Parts{QStringLiteral("Fait en (4) copies originales à "), b(v.town), QStringLiteral(", le "), b(v.signingDate),
                        QStringLiteral(".")},
                  9.5, 1.3));
-    doc.add(rcpSpace(28));
+    doc.add(pdf::space(28));
     doc.add(pdf::row({{ContratPdfHeader::signatureBlock(QStringLiteral("L'EMPLOYEUR"), v.signatoryName, v.signatoryTitle, assets.signature),
                        0, ContratPdfHeader::kSignatureBlockWidth},
                       {pdf::flexSpace(), 1},
