@@ -99,6 +99,12 @@ Module hrModule() {
                     {.prefix = QStringLiteral("absences/"),
                      .scope = StorageFolder::Scope::Document,
                      .collection = AbsenceKeys::collection,
-                     .writers = {A::gererAbsences}}},
+                     .writers = {A::gererAbsences}},
+                    // A contract's signed copies lie under its id ("rh/contrats/<id>/..."), held
+                    // to its enterprise through the contract.
+                    {.prefix = QStringLiteral("rh/contrats/"),
+                     .scope = StorageFolder::Scope::Document,
+                     .collection = ContratEmployerKeys::collection,
+                     .writers = {A::gererContratsEmployes}}},
     };
 }

@@ -91,6 +91,15 @@ using BlockPtr = std::shared_ptr<const Block>;
 
 // Wrapping text; line breaks in the text are kept.
 BlockPtr text(QString text, TextStyle style = {}, Align align = Align::Left);
+// One run of a rich paragraph: its text in its own style.
+struct TextRun {
+    QString text;
+    TextStyle style;
+};
+// Runs drawn one after another on shared lines and wrapped as one text (line breaks in a run
+// are kept). Each line is lineSpacing times base's size tall, its extra room split above and
+// below the glyphs; base gives the alignment's measures and an empty paragraph's line.
+BlockPtr richText(std::vector<TextRun> runs, TextStyle base, double lineSpacing = 1.0, Align align = Align::Left);
 // Children one under the other; in the flow each child may break across pages.
 BlockPtr column(std::vector<BlockPtr> children, Align cross = Align::Left, double spacing = 0);
 

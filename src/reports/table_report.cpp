@@ -3,6 +3,7 @@
 #include "foundation/offline_safe.h"
 #include "pdf/pdf_canvas.h"
 #include "pdf/pdf_image_bytes.h"
+#include "platform/http_client.h"
 #include "session/auth_form_rules.h"
 
 #include <QBuffer>
@@ -56,18 +57,64 @@ std::vector<QStringList> normalizePdfTableData(const Rows& rows) {
     return out;
 }
 
-QCoro::Task<QByteArray> loadBoutiqueLogoBytes(docdb::Database db, WriteGuardService& guard, platform::HttpClient& http, Boutique shop) {
-    if (std::optional<QByteArray> own = co_await PdfImageBytes::prepare(http, shop.logo)) co_return *own;
-    docdb::Value stored;
-    try {
-        if (!shop.id.isEmpty()) {
-            const docdb::DocumentSnapshot doc = co_await getDocOfflineSafe(guard, Boutique::find(db, shop.id));
-            if (doc.exists()) stored = doc.data().value(QStringLiteral("logo"));
-        }
-    } catch (...) {
-        // An unreadable shop leaves the brand icon.
+namespace {
+// Answers every request unreplied: the chain's reading when web addresses must not be fetched.
+class TrNoWebClient : public platform::HttpClient {
+public:
+    QCoro::Task<platform::HttpResponse> send(platform::HttpRequest) override {
+        platform::HttpResponse none;
+        none.error = platform::HttpError::network;
+        co_return none;
     }
-    co_return co_await PdfImageBytes::loadLogo(http, stored);
+};
+
+QCoro::Task<std::optional<QByteArray>> trPngOf(platform::HttpClient& http, const BoutiqueImageReading& reading,
+                                               PdfImageBytes::ImageValue value) {
+    auto resolving = PdfImageBytes::resolveRawBytes(http, std::move(value));
+    const std::optional<QByteArray> raw = co_await resolving;
+    if (!raw) co_return std::nullopt;
+    co_return reading.png ? reading.png(*raw) : raw;
+}
+}  // namespace
+
+QCoro::Task<std::vector<std::optional<QByteArray>>> loadBoutiqueImages(docdb::Database db, WriteGuardService& guard, Boutique shop,
+                                                                       std::vector<BoutiqueImage> images, BoutiqueImageReading reading) {
+    TrNoWebClient noWeb;
+    platform::HttpClient& http = reading.web ? *reading.web : noWeb;
+    std::vector<std::optional<QByteArray>> out;
+    bool missing = false;
+    for (const BoutiqueImage& image : images) {
+        auto own = trPngOf(http, reading, image.own);
+        out.push_back(co_await own);
+        missing = missing || !out.back();
+    }
+    if (!missing || shop.id.isEmpty()) co_return out;
+    docdb::Map stored;
+    try {
+        const docdb::DocumentSnapshot doc = co_await getDocOfflineSafe(guard, Boutique::find(db, shop.id));
+        if (doc.exists()) stored = doc.data();
+    } catch (...) {
+        // An unreadable shop leaves what its own values gave.
+    }
+    for (size_t i = 0; i < images.size(); ++i) {
+        if (out[i] || !stored.contains(images[i].field)) continue;
+        auto fromDocument = trPngOf(http, reading, stored.value(images[i].field));
+        out[i] = co_await fromDocument;
+    }
+    co_return out;
+}
+
+QCoro::Task<QByteArray> loadBoutiqueLogoBytes(docdb::Database db, WriteGuardService& guard, Boutique shop, BoutiqueImageReading reading) {
+    const docdb::Value own = shop.logo;
+    auto loading = loadBoutiqueImages(std::move(db), guard, std::move(shop), {BoutiqueImage{own, QStringLiteral("logo")}}, reading);
+    const std::vector<std::optional<QByteArray>> found = co_await loading;
+    if (found.front()) co_return *found.front();
+    co_return PdfImageBytes::fallbackLogo();
+}
+
+QCoro::Task<QByteArray> loadBoutiqueLogoBytes(docdb::Database db, WriteGuardService& guard, platform::HttpClient& http, Boutique shop) {
+    auto loading = loadBoutiqueLogoBytes(std::move(db), guard, std::move(shop), BoutiqueImageReading{&http});
+    co_return co_await loading;
 }
 
 BlockPtr buildStockReportSummaryFooter(const std::array<std::pair<QString, QString>, 3>& items) {

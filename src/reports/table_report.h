@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "pdf/pdf_image_bytes.h"
 #include "pdf/pdf_layout.h"
 #include "session/boutique.h"
 
@@ -11,6 +12,8 @@
 #include <QVariant>
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -31,9 +34,27 @@ inline constexpr int kMaxPages = 1000;
 // Every value as its text; none (a null or invalid value) as an empty text.
 std::vector<QStringList> normalizePdfTableData(const Rows& rows);
 
+// How the shop's image chain reads a stored image: a web address fetched on web (none: it gives
+// no image, for documents that must not reach out), and the PNG the bytes become (none: not
+// an image).
+struct BoutiqueImageReading {
+    platform::HttpClient* web = nullptr;
+    std::function<std::optional<QByteArray>(const QByteArray&)> png = PdfImageBytes::sanitize;
+};
+// One image of the chain: the shop's own value, else this field of its stored document.
+struct BoutiqueImage {
+    PdfImageBytes::ImageValue own;
+    QString field;
+};
+// Each image as PNG, in the order asked, none where neither value gives one. The stored
+// document is read once, only when an own value gives nothing; a failed read leaves what the
+// shop gave. Never fails.
+QCoro::Task<std::vector<std::optional<QByteArray>>> loadBoutiqueImages(docdb::Database db, WriteGuardService& guard, Boutique shop,
+                                                                       std::vector<BoutiqueImage> images, BoutiqueImageReading reading);
 // The shop's logo as PNG: its own value, else the "logo" of its stored document, else the brand
-// icon. Never empty; a fetch goes through the kit's bounded download.
+// icon (as stored). Never empty; a fetch goes through the kit's bounded download.
 QCoro::Task<QByteArray> loadBoutiqueLogoBytes(docdb::Database db, WriteGuardService& guard, platform::HttpClient& http, Boutique shop);
+QCoro::Task<QByteArray> loadBoutiqueLogoBytes(docdb::Database db, WriteGuardService& guard, Boutique shop, BoutiqueImageReading reading);
 
 // "RECAPITULATIF" and three light boxes, one per label and value, left to right.
 pdf::BlockPtr buildStockReportSummaryFooter(const std::array<std::pair<QString, QString>, 3>& items);

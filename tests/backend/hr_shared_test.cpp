@@ -330,6 +330,23 @@ protected:
     platform::NetworkHttpClient http{httpClock};
 };
 
+// The same people with the server's file storage: the contracts' signed copies.
+class HrSignedContractSharedTest : public HrSharedTest {
+protected:
+    void SetUp() override {
+        files = std::make_shared<platform::EmbeddedFileStorage>(storageDir.path(), backend::kServerFilesBase);
+        HrSharedTest::SetUp();
+    }
+    std::unique_ptr<platform::ServerFileStorage> device(const QString& who) {
+        auto idToken = [t = token(who)]() -> QCoro::Task<QString> { co_return t; };
+        return std::make_unique<platform::ServerFileStorage>(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(serverPort())), idToken, http);
+    }
+
+    QTemporaryDir storageDir;
+    platform::SystemClock httpClock;
+    platform::NetworkHttpClient http{httpClock};
+};
+
 }  // namespace
 
 TEST_P(HrAbsenceFilesSharedTest, AJustifyingDocumentIsSentBeforeItsAbsenceAndThenHeldToIt) {
@@ -358,3 +375,34 @@ TEST_P(HrAbsenceFilesSharedTest, AJustifyingDocumentIsSentBeforeItsAbsenceAndThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HrAbsenceFilesSharedTest, ::testing::ValuesIn(testEngines()), engineName);
+
+TEST_P(HrSignedContractSharedTest, ASignedCopyLiesUnderItsContractAndOnlyItsManagersChangeIt) {
+    const QString path = QStringLiteral("rh/contrats/ca/1767225600000_scan.pdf");
+    const QByteArray scan("%PDF-1.4 signed", 15);
+    const auto manager = device("contracts");
+    const auto reader = device("reader");
+    const auto editor = device("editor");
+    const auto other = device("other");
+
+    await(manager->putBytes(path, scan, "application/pdf"));
+    EXPECT_EQ(await(reader->metadata(path)).size, scan.size()) << "a reader of the contracts sees the copy";
+    // Nor another enterprise, nor a user without the contracts' right, puts or removes one.
+    for (platform::ServerFileStorage* refused : {other.get(), reader.get(), editor.get()}) {
+        EXPECT_EQ(storageCodeOf(refused->putBytes(path, "theirs", "application/pdf")), "permission-denied");
+        EXPECT_EQ(storageCodeOf(refused->putBytes("rh/contrats/ca/2_new.pdf", "theirs", "application/pdf")), "permission-denied");
+        EXPECT_EQ(storageCodeOf(refused->remove(path)), "permission-denied");
+    }
+    // Another enterprise neither describes it nor gets its address, nor puts under its own
+    // contract a copy that the server would hold as A's.
+    EXPECT_EQ(storageCodeOf(other->metadata(path)), "permission-denied");
+    EXPECT_EQ(storageCodeOf(other->downloadUrl(path)), "permission-denied");
+    EXPECT_EQ(await(manager->metadata(path)).size, scan.size()) << "left as the manager put it";
+    platform::HttpRequest download;
+    download.url = QUrl(await(manager->downloadUrl(path)));
+    EXPECT_EQ(await(http.send(download)).body, scan);
+
+    await(manager->remove(path));
+    EXPECT_EQ(storageCodeOf(manager->metadata(path)), "not-found");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HrSignedContractSharedTest, ::testing::ValuesIn(testEngines()), engineName);
