@@ -1,6 +1,10 @@
 #include "hr/ui/hr_routes.h"
 
+#include "errors/error.h"
 #include "foundation/navigator.h"
+#include "foundation/web_fetch.h"
+#include "hr/rh_contrat_document_service.h"
+#include "hr/rh_contrat_signed_copies.h"
 #include "hr/ui/absence_dialog_page.h"
 #include "hr/ui/absence_form_page.h"
 #include "hr/ui/absences_page.h"
@@ -26,6 +30,18 @@
 #include "session/session_user_source.h"
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
+
+namespace {
+// An address outside our storage, read within the bounds of outside input.
+QCoro::Task<QByteArray> hrFetchOutside(platform::HttpClient* http, QUrl url) {
+    auto fetching = WebFetch::get(*http, url.toString());
+    const std::optional<QByteArray> bytes = co_await fetching;
+    if (!bytes)
+        throw dorvik::Error(QString::fromLatin1(dorvik::Code::Unavailable), QStringLiteral("document_open_error"),
+                            QStringLiteral("no readable answer from %1").arg(url.host()));
+    co_return *bytes;
+}
+}  // namespace
 
 void registerHrRoutes(HrUiSources sources) {
     registerEmployerFormScreen(sources);
@@ -56,10 +72,14 @@ void registerHrRoutes(HrUiSources sources) {
         if (!sources.hr.session.can(UserAction::consulterPointages)) return nullptr;
         return new PointagesPage(sources, args.shop, nav);
     });
-    RoutePages<ContratsEmployesPageArgs>::add([sources](const ContratsEmployesPageArgs& args, Navigator& nav) -> QWidget* {
+    // One store of signed copies for every contracts page, living as long as the routes.
+    auto documents = std::make_shared<RhContratDocumentService>(sources.hr, sources.files, sources.picker);
+    auto copies = std::make_shared<RhContratSignedCopiesOf<RhContratDocumentService>>(*documents);
+    RoutePages<ContratsEmployesPageArgs>::add([sources, documents, copies](const ContratsEmployesPageArgs& args, Navigator& nav) -> QWidget* {
         if (!sources.hr.session.can(UserAction::consulterContratsEmployes)) return nullptr;
-        // The signed copies' store and the outside fetch come with their own services.
-        ContratsEmployesPageSources page{sources.hr, sources.store, sources.files, nullptr, {}, statutTone};
+        platform::HttpClient* http = &sources.http;
+        ContratsEmployesPageSources page{sources.hr, sources.store, sources.files, copies.get(),
+                                         [http](QUrl url) { return hrFetchOutside(http, std::move(url)); }, statutTone};
         return new ContratsEmployesPage(sources, std::move(page), args.shop, nav);
     });
     registerAbsenceFormScreen(sources);
