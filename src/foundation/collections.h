@@ -97,4 +97,11 @@ inline const QString primes = QStringLiteral("primes");
 inline const QString rhAuditEvents = QStringLiteral("rh_audit_events");
 inline const QString bulletins = QStringLiteral("bulletins");
 inline const QString rhComplianceConfig = QStringLiteral("rh_compliance_config");
+// A shop's real estate: its properties, the people around them, the leases, their due dates
+// and payments, and the trail of its business actions.
+inline const QString biensImmobiliers = QStringLiteral("biens_immobiliers");
+inline const QString acteursImmobiliers = QStringLiteral("acteurs_immobiliers");
+inline const QString contratsLocation = QStringLiteral("contrats_location");
+inline const QString transactionsImmobilieres = QStringLiteral("transactions_immobilieres");
+inline const QString immoAuditEvents = QStringLiteral("immo_audit_events");
 }  // namespace Collections
