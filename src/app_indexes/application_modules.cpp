@@ -11,6 +11,7 @@
 #include "notifications/notifications_module.h"
 #include "orders/orders_module.h"
 #include "printing/tickets/tickets_module.h"
+#include "real_estate/real_estate_module.h"
 #include "restaurant/restaurant_module.h"
 #include "sale/sale_module.h"
 #include "selling/selling_module.h"
@@ -26,6 +27,7 @@ const std::vector<Module>& applicationModules() {
         cashModule(),      expensesModule(),    saleModule(),            customersModule(), notificationsModule(),
         ticketsModule(),   restaurantModule(),  customerDisplayModule(), sellingModule(),   suppliersModule(),
         stockControlModule(), currencyArchiveModule(), trucksModule(), hrModule(),
+        realEstateModule(),
     };
     return modules;
 }

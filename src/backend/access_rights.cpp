@@ -1,6 +1,7 @@
 #include "backend/access_rights.h"
 
 #include "app_indexes/application_modules.h"
+#include "backend/immobilier_rights.h"
 #include "backend/pointage_rights.h"
 #include "docdb/doc_path.h"
 #include "docdb/local_client.h"
@@ -49,6 +50,14 @@ const QHash<QString, OwnRule>& ownRules() {
                                                  const Reader&) { checkMouvementCompteClient(r, b, a); }},
         {Collections::camionOperations, [](const Rights& r, const auto&, const auto&, const auto& b, const auto& a,
                                            const Reader&) { checkCamionOperation(r, b, a); }},
+        {Collections::biensImmobiliers, [](const Rights& r, const docdb::Write& w, const auto&, const auto& b, const auto& a,
+                                           const Reader& read) { checkImmobilier(r, w, Collections::biensImmobiliers, b, a, read); }},
+        {Collections::contratsLocation, [](const Rights& r, const docdb::Write& w, const auto&, const auto& b, const auto& a,
+                                           const Reader& read) { checkImmobilier(r, w, Collections::contratsLocation, b, a, read); }},
+        {Collections::transactionsImmobilieres,
+         [](const Rights& r, const docdb::Write& w, const auto&, const auto& b, const auto& a, const Reader& read) {
+             checkImmobilier(r, w, Collections::transactionsImmobilieres, b, a, read);
+         }},
     };
     return rules;
 }
@@ -133,6 +142,12 @@ void checkRights(const Rights& rights, const docdb::Write& write, const std::opt
         return (*own)(rights, write, p, before, after, read);
     }
     if (path == Collections::commandes) checkOrderPayment(rights, before, after);
+    checkTableRights(rights, write, path, before, after, read);
+}
+
+void checkTableRights(const Rights& rights, const docdb::Write& write, const QString& path, const std::optional<docdb::Map>& before,
+                      const std::optional<docdb::Map>& after, const Reader& read) {
+    if (!before && !after) return;
     const WriteRight* rule = writeRightOf(path);
     if (!rule) denied(QStringLiteral("No device writes %1").arg(write.path));
     const auto refuse = [&] { denied(QStringLiteral("Your role does not allow this write: %1").arg(write.path)); };

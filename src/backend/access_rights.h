@@ -70,6 +70,11 @@ const QStringList& ownRulePaths();
 void checkRights(const Rights& rights, const docdb::Write& write, const std::optional<docdb::Map>& before,
                  const std::optional<docdb::Map>& after, const Reader& read = {});
 
+// The module table's judgement of a write to the collection of path pattern path, which the
+// rules of their own that start from the table call.
+void checkTableRights(const Rights& rights, const docdb::Write& write, const QString& path, const std::optional<docdb::Map>& before,
+                      const std::optional<docdb::Map>& after, const Reader& read = {});
+
 // The top-level fields whose value differs (present on one side only included).
 QStringList changedFields(const docdb::Map* before, const docdb::Map* after);
 

@@ -102,4 +102,11 @@ inline const QString pointageDevices = QStringLiteral("pointage_devices");
 inline const QString pointageDeviceSecrets = QStringLiteral("pointage_device_secrets");
 // Each punch a terminal pushed and the back end filed, so that a batch sent again counts once.
 inline const QString pointageDevicePunches = QStringLiteral("pointage_device_punches");
+// A shop's real estate: its properties, the people around them, the leases, their due dates
+// and payments, and the trail of its business actions.
+inline const QString biensImmobiliers = QStringLiteral("biens_immobiliers");
+inline const QString acteursImmobiliers = QStringLiteral("acteurs_immobiliers");
+inline const QString contratsLocation = QStringLiteral("contrats_location");
+inline const QString transactionsImmobilieres = QStringLiteral("transactions_immobilieres");
+inline const QString immoAuditEvents = QStringLiteral("immo_audit_events");
 }  // namespace Collections

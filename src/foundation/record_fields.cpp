@@ -58,6 +58,20 @@ std::optional<docdb::Map> optionalMap(const docdb::Map& map, const QString& key)
     return v->toMap();
 }
 
+QDateTime requiredTimestamp(const docdb::Map& map, const QString& key) {
+    const docdb::Value v = map.value(key);
+    if (v.isNull()) throw RecordError(ErrorKeys::missingField, key);
+    if (!v.isTimestamp()) throw RecordError(ErrorKeys::invalidField, key);
+    return v.toDateTime();
+}
+
+std::optional<QDateTime> optionalTimestamp(const docdb::Map& map, const QString& key) {
+    const docdb::Value v = map.value(key);
+    if (v.isNull()) return std::nullopt;
+    if (!v.isTimestamp()) throw RecordError(ErrorKeys::invalidField, key);
+    return v.toDateTime();
+}
+
 bool isExactlyTrue(const docdb::Map& map, const QString& key) {
     const docdb::Value* v = map.find(key);
     return v && v->isBool() && v->toBool();

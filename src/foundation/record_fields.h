@@ -3,6 +3,7 @@
 #include "docdb/value.h"
 #include "errors/error.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -45,6 +46,10 @@ bool boolOr(const docdb::Map& map, const QString& key, bool fallback);
 qint64 intOr(const docdb::Map& map, const QString& key, qint64 fallback);
 // Map with a default for absent or null; another kind fails.
 std::optional<docdb::Map> optionalMap(const docdb::Map& map, const QString& key);
+// A timestamp: absent, null or another kind fails.
+QDateTime requiredTimestamp(const docdb::Map& map, const QString& key);
+// A timestamp or null; another kind fails.
+std::optional<QDateTime> optionalTimestamp(const docdb::Map& map, const QString& key);
 // True only for the boolean true.
 bool isExactlyTrue(const docdb::Map& map, const QString& key);
 

@@ -5,6 +5,7 @@
 #include "foundation/integer_form.h"
 #include "foundation/offline_safe.h"
 #include "foundation/write_guard_service.h"
+#include "errors/error.h"
 
 #include <functional>
 #include <memory>
@@ -48,6 +49,12 @@ QCoro::Task<qint64> nextInTransaction(docdb::Database db, QString path, QString 
             co_return;
         }
         const docdb::Value stored = snap.get(valueKey);
+        // A counter without its value counts from nothing handed out.
+        if (stored.isNull()) {
+            *next = 1;
+            tx.update(path, docdb::Map{{valueKey, *next}});
+            co_return;
+        }
         if (!stored.isInt())
             throw docdb::Error(docdb::Code::FailedPrecondition,
                                QStringLiteral("The counter of %1 is not an integer").arg(path));
@@ -102,4 +109,31 @@ QCoro::Task<qint64> getNextSequenceNumber(docdb::Database db, WriteGuardService&
     merge.merge = true;
     guardedSet(guard, ref, docdb::Map{{valueKey, docdb::FieldValue::increment(qint64(1))}}, merge);
     co_return next.value_or(1);
+}
+
+QCoro::Task<qint64> getNextSequenceNumberStrict(docdb::Database db, WriteGuardService& guard, QString entrepriseId, QString name) {
+    const QString path = counterPath(entrepriseId, name);
+    const QString sharedPath = db.collection(sharedCollection).doc(name).path();
+    auto drawn = std::make_shared<std::optional<qint64>>();
+    auto outcome = BoundedOutcome::create();
+    outcome->onLateOutcome = [](std::exception_ptr) {};
+    auto drawing = [](docdb::Database db, QString path, QString sharedPath,
+                      std::shared_ptr<std::optional<qint64>> out) -> QCoro::Task<void> {
+        auto next = nextInTransaction(std::move(db), std::move(path), std::move(sharedPath));
+        *out = co_await next;
+    };
+    BoundedOutcome::watch(outcome, drawing(db, path, sharedPath, drawn));
+    auto waiting = BoundedOutcome::waitFor(outcome, offline_safe::kBatchWaitMs, guard.clock());
+    const bool inTime = co_await waiting;
+    if (inTime && outcome->error()) {
+        try {
+            std::rethrow_exception(outcome->error());
+        } catch (const std::exception& e) {
+            if (dorvik::hasCode(e, dorvik::Code::FailedPrecondition)) throw;
+        }
+    }
+    if (!inTime || outcome->error() || !drawn->has_value())
+        throw dorvik::Error(QString::fromLatin1(dorvik::Code::Unavailable), QStringLiteral("sequence_unavailable"),
+                            QStringLiteral("the counter %1 could not be drawn in a transaction").arg(path));
+    co_return **drawn;
 }

@@ -43,3 +43,9 @@ QString formatNumero(const QString& prefix, qint64 number);
 // cache, cache failures to 1. The database is the caller's.
 // The increment made offline is reported to guard should the server refuse it.
 QCoro::Task<qint64> getNextSequenceNumber(docdb::Database db, WriteGuardService& guard, QString entrepriseId, QString name);
+
+// The next number of the enterprise's series, drawn only in a transaction within a sale's wait:
+// never from the cache. Fails with dorvik::Error unavailable "sequence_unavailable" when the
+// transaction cannot run in time (the shared server out of reach), or with the counter's own
+// error (failed-precondition) when its value is not a whole number; nothing is written then.
+QCoro::Task<qint64> getNextSequenceNumberStrict(docdb::Database db, WriteGuardService& guard, QString entrepriseId, QString name);
