@@ -13,7 +13,8 @@ using docdb::Map;
 
 // Every module's collection is the server's rule of its path, declared once. One only the back
 // end writes has no right; every other one has its rights or a rule of its own the back end
-// has, never both and never neither, else its writes are refused. The table holds the modules'
+// has, or both when that rule starts from the table (the real-estate sweeps), never neither,
+// else its writes are refused. The table holds the modules'
 // rights and nothing else.
 TEST(WriteRights, EveryModulesCollectionHasItsRightOrItsOwnRule) {
     QSet<QString> declared, own;
@@ -29,7 +30,7 @@ TEST(WriteRights, EveryModulesCollectionHasItsRightOrItsOwnRule) {
             EXPECT_EQ(rule->ownRule, c.ownRule);
             const bool serverWritten = c.access.scope == CollectionAccess::Scope::ServerOnly || c.access.readOnly;
             if (serverWritten) EXPECT_FALSE(c.rights || c.ownRule) << "a right no device can use";
-            else EXPECT_NE(c.rights.has_value(), c.ownRule) << "devices may write it: its rights, or a rule of its own";
+            else EXPECT_TRUE(c.rights.has_value() || c.ownRule) << "devices may write it: its rights, or a rule of its own";
             if (c.ownRule) {
                 EXPECT_TRUE(ownRulePaths().contains(path)) << "no rule of the back end's judges it";
                 own.insert(path);

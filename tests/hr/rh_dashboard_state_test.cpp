@@ -96,7 +96,7 @@ TEST_F(RhDashboardStateTest, AReloadKeepsTheOldAlertsWhileTheFiguresLoad) {
     fiveAlerts();
     auto s = make();
     loaded(*s);
-    world.faulty->setLatency(HrCall::QueryRead, 500);
+    world.faulty->setLatency(docdb::FaultyClient::Kind::QueryRead, 500);
     auto reload = s->load();
     EXPECT_TRUE(s->loading());
     EXPECT_EQ(s->alerts().size(), 5u) << "the last alerts stay while the figures spin";
@@ -109,7 +109,7 @@ TEST_F(RhDashboardStateTest, AFailedLoadSaysWhyKeepsTheLastAlertsAndARetryStarts
     fiveAlerts();
     auto s = make();
     loaded(*s);
-    world.faulty->failWith(HrCall::QueryRead, docdb::Error(docdb::Code::PermissionDenied, "refused"), false, 1);
+    world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::PermissionDenied, "refused"), false, 1);
     await(s->load());
     EXPECT_FALSE(s->loading());
     EXPECT_FALSE(s->loadError().isEmpty());
@@ -131,7 +131,7 @@ TEST_F(RhDashboardStateTest, TheExportHandsTheTwoLinesOverUnderTheDaysName) {
     EXPECT_TRUE(lines[0].startsWith("snapshot_date,entreprise_id,boutique_id,"));
     EXPECT_TRUE(lines[1].contains(",E1,B1,1,1,0,0.0,1500000.0,0.0,0,0")) << lines[1].toStdString();
 
-    world.faulty->failWith(HrCall::QueryRead, docdb::Error(docdb::Code::PermissionDenied, "denied"), false, 1);
+    world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::PermissionDenied, "denied"), false, 1);
     EXPECT_FALSE(await(s->exportIso()).isEmpty()) << "a failed export says why";
     EXPECT_EQ(shared.size(), 1u);
 }
@@ -146,7 +146,7 @@ TEST_F(RhDashboardStateTest, AShopWithoutCompanyLoadsNothingAndItsExportAndPrint
     EXPECT_EQ(await(s->printEtatSalaires(2026, "03")), QString());
     EXPECT_TRUE(shared.empty());
     EXPECT_EQ(wait.waits, 0);
-    EXPECT_EQ(calls(HrCall::QueryRead) + calls(HrCall::Aggregate), 0);
+    EXPECT_EQ(calls(docdb::FaultyClient::Kind::QueryRead) + calls(docdb::FaultyClient::Kind::Aggregate), 0);
     EXPECT_EQ(s->currentYear(), 2026);
     EXPECT_EQ(s->currentPeriode(), "03");
 }

@@ -116,6 +116,6 @@ TEST_F(RhNotificationTest, FortyPendingLeaveRequestsComeFirstAndEqualPrioritiesK
 
 TEST_F(RhNotificationTest, AFailingReadFailsTheWholeCall) {
     conge("l1", "enAttente");
-    world.faulty->failWith(HrCall::QueryRead, docdb::Error(docdb::Code::PermissionDenied, "denied"), false, -1);
+    world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::PermissionDenied, "denied"), false, -1);
     EXPECT_ANY_THROW(alerts());
 }

@@ -6,7 +6,8 @@
 #include "hr/pointage_devices_page_state.h"
 #include "hr/ui/pointage_device_form_page.h"
 #include "hr/ui/pointage_devices_page.h"
-#include "hr/ui/rh_hub_page.h"
+#include "hr/ui/hr_routes.h"
+#include "ui/route_table.h"
 #include "hr_ui_fixture.h"
 #include "session/callable_functions.h"
 
@@ -139,13 +140,15 @@ TEST_F(PointageDevicesPageTest, WithoutTheRightTheListShowsNoAddButtonAndTilesDo
     EXPECT_EQ(nav.opened, QStringList{PointageDeviceFormScreen::name});
 }
 
-TEST_F(PointageDevicesPageTest, TheHubOffersTheTerminalsToWhoManagesTimeEntries) {
+TEST_F(PointageDevicesPageTest, TheTerminalsPageIsBuiltForTheCompanysUsersOnly) {
+    RouteTable::clear();
+    registerHrRoutes(uiSources());
+    ASSERT_TRUE(RoutePages<PointageDevicesPageArgs>::factory());
     {
-        RhHubPage hub(session, shop(), false, nav);
-        showAt(hub, renders::desktop);
-        EXPECT_NE(hub.findChild<QWidget*>("rhHubPointageDevices"), nullptr);
+        std::unique_ptr<QWidget> page(RoutePages<PointageDevicesPageArgs>::factory()(PointageDevicesPageArgs{shop()}, nav));
+        EXPECT_TRUE(page);
     }
-    grantOnly({UserAction::consulterLesEmployes});
-    RhHubPage hub(session, shop(), false, nav);
-    EXPECT_EQ(hub.findChild<QWidget*>("rhHubPointageDevices"), nullptr);
+    grantOnly({UserAction::consulterConges});
+    EXPECT_EQ(RoutePages<PointageDevicesPageArgs>::factory()(PointageDevicesPageArgs{shop()}, nav), nullptr);
+    RouteTable::clear();
 }
