@@ -68,12 +68,16 @@ ContratDetailSheet::ContratDetailSheet(const ContratsEmployesPageSources& source
     v->addWidget(cdwRow(QStringLiteral("work_time"), temps.isEmpty() ? QStringLiteral("—") : temps, QStringLiteral("contratWorkTime")));
     const QString motif = c.motif.value_or(QString()).trimmed();
     if (!motif.isEmpty()) v->addWidget(cdwRow(QStringLiteral("motivation_optional"), motif, QStringLiteral("contratMotif")));
-    if (!c.actif) {
+    {
+        // Shown while the contract waits for its signed copy; filing one makes it active.
         auto* hint = new QLabel(cdwTr(QStringLiteral("contract_pending_signature_hint")), this);
         hint->setObjectName(QStringLiteral("contratPendingHint"));
         hint->setWordWrap(true);
         Theme::setText(hint, 13, 600, Theme::Tone::orange);
-        v->addSpacing(6);
+        hint->setContentsMargins(0, 6, 0, 0);
+        hint->setVisible(!c.actif && !state_->hasSignedCopy());
+        connect(state_, &ContratDetailSheetState::documentChanged, hint,
+                [hint, st = state_] { hint->setVisible(!st->hasSignedCopy()); });
         v->addWidget(hint);
     }
     v->addSpacing(10);

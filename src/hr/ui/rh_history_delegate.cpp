@@ -142,8 +142,11 @@ void RhHistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             p.setBrush(hovered && rects[i].contains(mouse) ? Theme::alpha(b.color, 0.10) : Theme::surface);
             p.drawRoundedRect(r, 10, 10);
             const QFont labelFont = Theme::font(13, 700);
-            const QFontMetrics bfm(labelFont);
-            const int textWidth = qMin(bfm.horizontalAdvance(b.label), rects[i].width() - 40);
+            // Measured as the painter lays it out, with a pixel for the rounding: a label that
+            // fits must not come out elided.
+            p.setFont(labelFont);
+            const QFontMetrics bfm = p.fontMetrics();
+            const int textWidth = qMin(bfm.horizontalAdvance(b.label) + 2, rects[i].width() - 40);
             const int total = 20 + 6 + textWidth;
             const int x = rects[i].center().x() - total / 2;
             QFont glyph(Theme::iconFamily());

@@ -235,7 +235,7 @@ TEST_F(ContratsEmployesPageTest, UploadingFromTheSheetMakesTheContractActiveAndO
     EXPECT_EQ(toasts.visible().back().message, tr("signed_contract_uploaded_active"));
     EXPECT_EQ(sheet->findChild<QPushButton*>("contratUploadSigned")->text(), tr("replace_signed_contract"));
     EXPECT_TRUE(visible(sheet, "contratOpenSigned"));
-    EXPECT_TRUE(visible(sheet, "contratPendingHint")) << "the sheet keeps the contract as it opened";
+    EXPECT_FALSE(visible(sheet, "contratPendingHint")) << "the filed copy made it active";
     EXPECT_TRUE(contract(amendment).actif);
     EXPECT_FALSE(contract(aliFirst).actif) << "the earlier one is superseded";
 }
