@@ -101,6 +101,16 @@ void PointageDevicesPage::openForm(int row) {
     }(nav_, PointageDeviceFormScreen::Args{state_->shop(), std::move(existing)}));
 }
 
+// Placed once the page has its size in the window too: a page pushed at its final size gets no
+// resize.
+void PointageDevicesPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (fab_) {
+        ModulePageUi::placeFabAboveBar(fab_, frame_->bottomBar(), ListPageViews::windowIsMobile(this));
+        ModulePageUi::raiseFloating(fab_);
+    }
+}
+
 void PointageDevicesPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (fab_) {

@@ -84,6 +84,7 @@ TEST_F(PointageDevicesPageTest, Renders) {
             shoot(*p, "pointage_devices_" + tag,
                   {{tr("biometric_devices"), tr("biometric_setup_title"), "Entrée principale", "Dépôt"},
                    {"biometricSetup", "biometricDevicesList", "biometricDeviceAdd"}, {}});
+            EXPECT_TRUE(p->findChild<QWidget*>("biometricDeviceAdd")->isVisible()) << "the add button is shown";
             auto blank = form(size, std::nullopt);
             shoot(*blank, "pointage_device_form_new_" + tag,
                   {{tr("add_biometric_device"), tr("device_info"), tr("network_optional"), tr("device_name_required")},
