@@ -50,7 +50,8 @@ BulletinGeneratePage::BulletinGeneratePage(HrUiSources sources, const BulletinGe
     month_->setCurrentIndex(month_->findData(state_->month()));
     connect(month_, &QComboBox::activated, st, [st, this](int i) { st->setMonth(month_->itemData(i).toString()); });
     auto* periods = new QWidget;
-    auto* pl = new QBoxLayout(ListPageViews::windowIsMobile(this) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, periods);
+    auto* pl = new QBoxLayout(QBoxLayout::LeftToRight, periods);
+    periods_ = pl;
     pl->setContentsMargins(0, 0, 0, 0);
     pl->setSpacing(8);
     pl->addWidget(new FieldBox(bgpTr(QStringLiteral("year")), year_, FieldBox::Look::Module), 1);
@@ -113,4 +114,12 @@ void registerBulletinGenerateScreen(HrUiSources sources) {
             if (!sources.hr.session.can(UserAction::gererBulletins)) return nullptr;
             return new BulletinGeneratePage(sources, args, nav, [answer](QString id) { answer(std::move(id)); });
         });
+}
+
+// The year and month side by side, one above the other on a phone: decided in the window the
+// form ends up in, which it has no size of while it is built.
+void BulletinGeneratePage::resizeEvent(QResizeEvent* event) {
+    RhSheetPage::resizeEvent(event);
+    if (periods_)
+        periods_->setDirection(ListPageViews::windowIsMobile(this) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }

@@ -14,6 +14,8 @@ class QPlainTextEdit;
 // One employee's payslip form on the navigator's stack: the year and month, the optional
 // comment, cancel and save. A payslip made and printed answers its id and leaves; a refusal or
 // failure is told in a toast and the form stays as typed.
+class QBoxLayout;
+
 class BulletinGeneratePage : public RhSheetPage {
     Q_OBJECT
 public:
@@ -26,6 +28,9 @@ public:
     // Runs the generation as the footer's save does.
     void generate();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     HrUiSources sources_;
     std::unique_ptr<BulletinGenerateState> state_;
@@ -34,6 +39,7 @@ private:
     QComboBox* year_ = nullptr;
     QComboBox* month_ = nullptr;
     QPlainTextEdit* comment_ = nullptr;
+    QBoxLayout* periods_ = nullptr;
 };
 
 // Registers the form for nav.open<BulletinGenerateScreen>; what the sources name outlives it.
