@@ -31,7 +31,11 @@
 namespace {
 QString btppTr(const QString& key) { return AppTranslations::tr(key); }
 
-constexpr double kBtppTileRatio = 0.62;  // width to height
+// A tile is its A4 miniature (width to height 1 : √2) within its margins, and the name's row.
+constexpr double kBtppPageRatio = 0.7071;
+constexpr int kBtppTileMargins = 12;
+constexpr int kBtppLabelRow = 6 + 18;
+int btppTileHeight(int width) { return int((width - kBtppTileMargins) / kBtppPageRatio) + kBtppTileMargins + kBtppLabelRow; }
 constexpr int kBtppGap = 10;
 
 // One layout of the grid: its miniature over its name, framed green when chosen.
@@ -63,7 +67,7 @@ public:
         update();
     }
     bool selected() const { return selected_; }
-    int heightForWidth(int w) const override { return int(w / kBtppTileRatio); }
+    int heightForWidth(int w) const override { return btppTileHeight(w); }
     bool hasHeightForWidth() const override { return true; }
 
 protected:
@@ -222,7 +226,7 @@ void BulletinTemplatePickerPage::layTiles() {
         for (int i = 0; i < tiles_.size(); ++i) grid_->addWidget(tiles_[i], i / cols, i % cols);
         for (int c = 0; c < 3; ++c) grid_->setColumnStretch(c, c < cols ? 1 : 0);
     }
-    for (QWidget* t : tiles_) t->setFixedHeight(int(tileWidth / kBtppTileRatio));
+    for (QWidget* t : tiles_) t->setFixedHeight(btppTileHeight(tileWidth));
 }
 
 void BulletinTemplatePickerPage::refresh() {
