@@ -4,7 +4,6 @@
 #include "foundation/local_keys.h"
 #include "foundation/query_list_model.h"
 #include "hr/absence_keys.h"
-#include "hr/fmt_date_short.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -18,41 +17,14 @@ AbsencesPageState::AbsencesPageState(HrRequestPageSources sources, Boutique shop
     QPointer<AbsencesPageState> self(this);
     start(query(), [self](const docdb::DocumentSnapshot& doc, int role) -> QVariant {
         if (!self) return {};
-        std::optional<Absence> a;
+        std::optional<DatedRequest> row;
         try {
-            a = Absence::fromJson(doc.id(), doc.data());
+            const Absence a = Absence::fromJson(doc.id(), doc.data());
+            row = DatedRequest{AppTranslations::tr(TypeAbsences::labelKey(a.type)), a.dateDebut, a.dateFin, a.nombreJours(), a.status,
+                               statusLabel(a.status), a.status == AbsenceStatus::enAttente && self->canDecide()};
         } catch (const std::exception&) {
         }
-        const docdb::Map& d = doc.data();
-        const QString nom = d.value(AbsenceKeys::employer).toMap().value(QStringLiteral("nom")).toString();
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
-            return nom;
-        case QueryListModel::SubtitleRole:
-        case KindRole:
-            return a ? AppTranslations::tr(TypeAbsences::labelKey(a->type)) : QString();
-        case PeriodRole:
-            return a ? fmtDateShort(std::optional<QDateTime>(a->dateDebut)) + QStringLiteral(" → ") +
-                           fmtDateShort(std::optional<QDateTime>(a->dateFin))
-                     : QString();
-        case CountRole:
-            return a ? QString::number(a->nombreJours()) : QString();
-        case QueryListModel::TrailingRole:
-            return a ? QString::number(a->nombreJours()) + QLatin1Char(' ') + AppTranslations::tr(QStringLiteral("days_short")) : QString();
-        case QueryListModel::BadgeRole:
-            return a ? statusLabel(a->status) : QString();
-        case QueryListModel::BadgeColorRole:
-            return a ? self->statusColor(a->status) : QColor();
-        case StatusKeyRole:
-            return a ? a->status : QString();
-        case DecidableRole:
-            return a && a->status == AbsenceStatus::enAttente && self->canDecide();
-        case QueryListModel::LeadingIconRole:
-            return QStringLiteral("person");
-        default:
-            return {};
-        }
+        return self->datedRequestData(doc.data().value(AbsenceKeys::employer).toMap().value(QStringLiteral("nom")).toString(), row, role);
     });
 }
 

@@ -4,7 +4,6 @@
 #include "foundation/local_keys.h"
 #include "foundation/query_list_model.h"
 #include "hr/conge_keys.h"
-#include "hr/fmt_date_short.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -18,42 +17,15 @@ CongesPageState::CongesPageState(HrRequestPageSources sources, Boutique shop, QO
     QPointer<CongesPageState> self(this);
     start(query(), [self](const docdb::DocumentSnapshot& doc, int role) -> QVariant {
         if (!self) return {};
-        std::optional<Conge> c;
+        std::optional<DatedRequest> row;
         try {
-            c = Conge::fromJson(doc.id(), doc.data());
+            const Conge c = Conge::fromJson(doc.id(), doc.data());
+            row = DatedRequest{AppTranslations::tr(TypeConges::labelKey(c.type)), c.dateDebut, c.dateFin, c.nbJoursCalendaires(),
+                               StatutConges::key(c.statut), AppTranslations::tr(StatutConges::labelKey(c.statut)),
+                               c.statut == StatutConge::enAttente && self->canDecide()};
         } catch (const std::exception&) {
         }
-        const QString nom = doc.data().value(CongeKeys::employer).toMap().value(QStringLiteral("nom")).toString();
-        const QString statut = c ? StatutConges::key(c->statut) : QString();
-        switch (role) {
-        case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
-            return nom;
-        case QueryListModel::SubtitleRole:
-        case KindRole:
-            return c ? AppTranslations::tr(TypeConges::labelKey(c->type)) : QString();
-        case PeriodRole:
-            return c ? fmtDateShort(std::optional<QDateTime>(c->dateDebut)) + QStringLiteral(" → ") +
-                           fmtDateShort(std::optional<QDateTime>(c->dateFin))
-                     : QString();
-        case CountRole:
-            return c ? QString::number(c->nbJoursCalendaires()) : QString();
-        case QueryListModel::TrailingRole:
-            return c ? QString::number(c->nbJoursCalendaires()) + QLatin1Char(' ') + AppTranslations::tr(QStringLiteral("days_short"))
-                     : QString();
-        case QueryListModel::BadgeRole:
-            return c ? AppTranslations::tr(StatutConges::labelKey(c->statut)) : QString();
-        case QueryListModel::BadgeColorRole:
-            return c ? self->statusColor(statut) : QColor();
-        case StatusKeyRole:
-            return statut;
-        case DecidableRole:
-            return c && c->statut == StatutConge::enAttente && self->canDecide();
-        case QueryListModel::LeadingIconRole:
-            return QStringLiteral("person");
-        default:
-            return {};
-        }
+        return self->datedRequestData(doc.data().value(CongeKeys::employer).toMap().value(QStringLiteral("nom")).toString(), row, role);
     });
 }
 

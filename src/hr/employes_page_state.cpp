@@ -231,17 +231,7 @@ QCoro::Task<QString> EmployesPageState::exportList() {
 }
 
 QColor EmployesPageState::toneColor(StatutColor tone) const {
-    if (sources_.tones) return sources_.tones(tone);
-    switch (tone) {
-    case StatutColor::green:
-        return QColor(0x10, 0xB9, 0x81);
-    case StatutColor::orange:
-        return QColor(0xF5, 0x9E, 0x0B);
-    case StatutColor::red:
-        return QColor(0xEF, 0x44, 0x44);
-    default:
-        return QColor(0x64, 0x74, 0x8B);
-    }
+    return statutToneColor(tone, sources_.tones);
 }
 
 QColor EmployesPageState::statusColor(EmployerStatus status) const { return toneColor(epsToneOf(status)); }

@@ -1,7 +1,9 @@
 #include "hr/hr_request_page_state.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/query_list_model.h"
 #include "foundation/view_mode_store.h"
+#include "hr/fmt_date_short.h"
 
 namespace {
 QString hrpEntrepriseOf(const Boutique& shop) {
@@ -33,6 +35,36 @@ void HrRequestPageState::restart(docdb::Query query) {
     emit filtersChanged();
 }
 
+QVariant HrRequestPageState::datedRequestData(const QString& nom, const std::optional<DatedRequest>& r, int role) const {
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return nom;
+    case QueryListModel::SubtitleRole:
+    case KindRole:
+        return r ? r->kindLabel : QString();
+    case PeriodRole:
+        return r ? fmtDateShort(std::optional<QDateTime>(r->debut)) + QStringLiteral(" → ") + fmtDateShort(std::optional<QDateTime>(r->fin))
+                 : QString();
+    case CountRole:
+        return r ? QString::number(r->days) : QString();
+    case QueryListModel::TrailingRole:
+        return r ? QString::number(r->days) + QLatin1Char(' ') + AppTranslations::tr(QStringLiteral("days_short")) : QString();
+    case QueryListModel::BadgeRole:
+        return r ? r->statusLabel : QString();
+    case QueryListModel::BadgeColorRole:
+        return r ? statusColor(r->status) : QColor();
+    case StatusKeyRole:
+        return r ? r->status : QString();
+    case DecidableRole:
+        return r && r->decidable;
+    case QueryListModel::LeadingIconRole:
+        return QStringLiteral("person");
+    default:
+        return {};
+    }
+}
+
 void HrRequestPageState::toggleLayout() {
     tableView_ = !tableView_;
     ViewModeStore::write(sources_.store, viewKey_, tableView_);
@@ -40,15 +72,5 @@ void HrRequestPageState::toggleLayout() {
 }
 
 QColor HrRequestPageState::toneColor(StatutColor tone) const {
-    if (sources_.tones) return sources_.tones(tone);
-    switch (tone) {
-    case StatutColor::green:
-        return QColor(0x10, 0xB9, 0x81);
-    case StatutColor::orange:
-        return QColor(0xF5, 0x9E, 0x0B);
-    case StatutColor::red:
-        return QColor(0xEF, 0x44, 0x44);
-    default:
-        return QColor(0x64, 0x74, 0x8B);
-    }
+    return statutToneColor(tone, sources_.tones);
 }

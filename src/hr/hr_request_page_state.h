@@ -6,6 +6,7 @@
 #include "session/boutique.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -69,6 +70,19 @@ protected:
     // Called once by the page's own constructor, when its query can be built.
     void start(docdb::Query query, std::function<QVariant(const docdb::DocumentSnapshot&, int)> format);
     void restart(docdb::Query query);
+
+    // What the absence and leave rows show of one request.
+    struct DatedRequest {
+        QString kindLabel;
+        QDateTime debut;
+        QDateTime fin;
+        qint64 days = 0;
+        QString status;  // the stored text
+        QString statusLabel;
+        bool decidable = false;
+    };
+    // A role of such a row; an unreadable request shows its employee's name alone.
+    QVariant datedRequestData(const QString& nom, const std::optional<DatedRequest>& request, int role) const;
 
     HrRequestPageSources sources_;
 

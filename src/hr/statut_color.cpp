@@ -13,3 +13,17 @@ StatutColor statutColor(const QString& status) {
     if (red.contains(status)) return StatutColor::red;
     return StatutColor::blueGrey;
 }
+
+QColor statutToneColor(StatutColor tone, const std::function<QColor(StatutColor)>& tones) {
+    if (tones) return tones(tone);
+    switch (tone) {
+    case StatutColor::green:
+        return QColor(0x10, 0xB9, 0x81);
+    case StatutColor::orange:
+        return QColor(0xF5, 0x9E, 0x0B);
+    case StatutColor::red:
+        return QColor(0xEF, 0x44, 0x44);
+    default:
+        return QColor(0x64, 0x74, 0x8B);
+    }
+}

@@ -1,5 +1,6 @@
 // The payslip generator: the month's lines from settings, pay data, hours, absences, leave and
 // bonuses; one payslip per employee and month; the payslip and its bonuses in one batch.
+#include "employer_fixture.h"
 #include "payroll_fixture.h"
 
 #include "foundation/app_translations.h"

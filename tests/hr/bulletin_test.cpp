@@ -1,5 +1,6 @@
 // Payslips: the lenient reading rules, the stored totals, the queries, and validation and
 // deletion with their bonuses in one batch.
+#include "employer_fixture.h"
 #include "payroll_fixture.h"
 
 #include "hr/bulletin_keys.h"

@@ -1,5 +1,6 @@
 // The payroll screens without their widgets: the layout picker, one employee's payslip form and
 // the month's payslips page, driven as the screens drive them.
+#include "employer_fixture.h"
 #include "payroll_fixture.h"
 
 #include "foundation/app_translations.h"

@@ -6,13 +6,9 @@
 #include "hr/absence_dialog_state.h"
 #include "hr/absence_keys.h"
 #include "session/session_user_source.h"
-#include "ui/bottom_sheet.h"
-#include "ui/checkout_ui_theme.h"
 #include "ui/date_fields.h"
 #include "ui/field_box.h"
-#include "ui/heading_kit.h"
 #include "ui/icons.h"
-#include "ui/list_page_views.h"
 #include "ui/make_form.h"
 #include "ui/theme.h"
 
@@ -22,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,40 +30,15 @@ QString adpTr(const QString& key) { return AppTranslations::tr(key); }
 
 AbsenceDialogPage::AbsenceDialogPage(HrUiSources sources, const AbsenceDialogScreen::Args& args, Navigator& nav, Answer answer,
                                      QWidget* parent)
-    : QWidget(parent),
+    : RhSheetPage(nav, parent),
       sources_(sources),
       state_(std::make_unique<AbsenceDialogState>(AbsenceDialogSources{sources.hr, sources.files, sources.picker, sources.http},
                                                   args.employee, args.absence)),
-      nav_(nav),
       answer_(std::move(answer)) {
-    setObjectName(QStringLiteral("absenceDialogPage"));
-    Theme::setLook(this, "page");
-    setAttribute(Qt::WA_StyledBackground, true);
-    mobile_ = ListPageViews::windowIsMobile(this);
-    panel_ = new QWidget(this);
-    panel_->setObjectName(QStringLiteral("formSheet"));
-    Theme::setLook(panel_, "sheetTop");
-    panel_->setAttribute(Qt::WA_StyledBackground, true);
-    auto* l = new QVBoxLayout(panel_);
-    l->setContentsMargins(0, 0, 0, 8);
-    l->setSpacing(4);
-    l->addWidget(HeadingKit::sheetHandle());
-    CheckoutUiTheme::SheetOptions look;
-    look.compact = mobile_;
-    QWidget* header = CheckoutUiTheme::sheetHeader(QStringLiteral("event"), adpTr(state_->titleKey()), look);
-    header->setObjectName(QStringLiteral("absenceDialogTitle"));
-    l->addWidget(header);
-    auto* who = new QLabel(state_->employee().nom, panel_);
-    who->setObjectName(QStringLiteral("absenceDialogEmployee"));
-    who->setContentsMargins(20, 0, 20, 0);
-    Theme::setText(who, 13, 500, Theme::Tone::slate);
-    l->addWidget(who);
-
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("absenceForm"));
-    auto* v = new QVBoxLayout(body);
-    v->setContentsMargins(16, 8, 16, 8);
-    v->setSpacing(12);
+    buildSheet({QStringLiteral("absenceDialogPage"), QStringLiteral("event"), adpTr(state_->titleKey()), state_->employee().nom,
+                QStringLiteral("absenceDialogTitle"), QStringLiteral("absenceDialogEmployee"), false, false});
+    const FormBody form = formBody(QStringLiteral("absenceForm"));
+    QVBoxLayout* v = form.fields;
     AbsenceDialogState* st = state_.get();
 
     auto* type = new QComboBox;
@@ -84,7 +54,7 @@ AbsenceDialogPage::AbsenceDialogPage(HrUiSources sources, const AbsenceDialogScr
     v->addWidget(typeBox);
 
     auto* dates = new QWidget;
-    dates_ = new QBoxLayout(mobile_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, dates);
+    dates_ = new QBoxLayout(mobile() ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, dates);
     dates_->setContentsMargins(0, 0, 0, 0);
     dates_->setSpacing(8);
     dates_->addWidget(dateField(ADPK::dateDebut), 1, Qt::AlignTop);
@@ -139,13 +109,7 @@ AbsenceDialogPage::AbsenceDialogPage(HrUiSources sources, const AbsenceDialogScr
     v->addStretch(1);
     connect(st, &AbsenceDialogState::changed, this, [this] { document_->setText(state_->documentButtonText()); });
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("absenceFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(body);
-    l->addWidget(scroll, 1);
+    addScrolled(form.widget, QStringLiteral("absenceFormScroll"));
 
     footer_ = new QWidget;
     footer_->setObjectName(QStringLiteral("absenceDialogFooter"));
@@ -156,7 +120,7 @@ AbsenceDialogPage::AbsenceDialogPage(HrUiSources sources, const AbsenceDialogScr
     cancel->setObjectName(QStringLiteral("absenceDialogCancel"));
     Theme::setLook(cancel, "danger");
     connect(cancel, &QPushButton::clicked, this, [self] {
-        if (self && !self->state_->saving()) self->nav_.back();
+        if (self && !self->state_->saving()) self->nav().back();
     });
     auto* saveButton = new QPushButton(adpTr(state_->saveKey()));
     saveButton->setObjectName(QStringLiteral("absenceDialogSave"));
@@ -164,7 +128,7 @@ AbsenceDialogPage::AbsenceDialogPage(HrUiSources sources, const AbsenceDialogScr
     connect(saveButton, &QPushButton::clicked, this, &AbsenceDialogPage::save);
     fl->addWidget(cancel, 1);
     fl->addWidget(saveButton, 2);
-    l->addWidget(footer_);
+    addFooter(footer_);
     connect(st, &AbsenceDialogState::errorsChanged, this, &AbsenceDialogPage::showErrors);
     connect(st, &AbsenceDialogState::savingChanged, this, [this](bool saving) {
         footer_->setEnabled(!saving);
@@ -249,25 +213,14 @@ void AbsenceDialogPage::save() {
         MakeForm::successMessage(toasts, out.message, out.title);
         if (!page) co_return;
         if (page->answer_) page->answer_(st->absenceId());
-        page->nav_.back();
+        page->nav().back();
     }(self));
 }
 
-void AbsenceDialogPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    place();
-}
+void AbsenceDialogPage::mobileChanged(bool phone) { dates_->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight); }
 
-void AbsenceDialogPage::place() {
-    const bool phone = ListPageViews::windowIsMobile(this);
-    if (phone != mobile_) {
-        mobile_ = phone;
-        dates_->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    }
-    const int w = std::min(width(), BottomSheet::maxPanelWidth);
-    const int h = std::max(0, std::min(height() - topGap, panel_->sizeHint().height() + 40));
-    panel_->setGeometry((width() - w) / 2, height() - h, w, h);
-}
+// As high as the form needs, the rest of the window above it.
+int AbsenceDialogPage::sheetHeight() const { return std::max(0, std::min(height() - topGap, panel()->sizeHint().height() + 40)); }
 
 void registerAbsenceDialogScreen(HrUiSources sources) {
     ScreenPages<AbsenceDialogScreen>::add(

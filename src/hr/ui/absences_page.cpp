@@ -9,8 +9,6 @@
 
 namespace {
 HrRequestPage::Look absencesLook() {
-    using Column = HrRequestTableDelegate::Column;
-    using Kind = Column::Kind;
     HrRequestPage::Look look;
     look.name = QStringLiteral("absences");
     look.titleKey = trKey("absences");
@@ -18,11 +16,7 @@ HrRequestPage::Look absencesLook() {
     look.emptyIcon = QStringLiteral("event");
     look.newKey = trKey("new_absence");
     look.tableMinWidth = 1050;
-    look.columns = {Column{trKey("employee"), 3, Qt::AlignLeft, Kind::name, Qt::DisplayRole},
-                    Column{trKey("type"), 2, Qt::AlignLeft, Kind::text, HrRequestPageState::KindRole},
-                    Column{trKey("period"), 3, Qt::AlignLeft, Kind::text, HrRequestPageState::PeriodRole},
-                    Column{trKey("days_short"), 1, Qt::AlignHCenter, Kind::text, HrRequestPageState::CountRole},
-                    Column{trKey("status"), 2, Qt::AlignHCenter, Kind::badge, QueryListModel::BadgeRole}};
+    look.columns = HrRequestPage::periodColumns();
     return look;
 }
 }  // namespace

@@ -8,13 +8,9 @@
 #include "hr/employer_picker_screen.h"
 #include "hr/fmt_date_short.h"
 #include "session/session_user_source.h"
-#include "ui/bottom_sheet.h"
-#include "ui/checkout_ui_theme.h"
 #include "ui/clear_layout.h"
 #include "ui/date_fields.h"
 #include "ui/field_box.h"
-#include "ui/heading_kit.h"
-#include "ui/list_page_views.h"
 #include "ui/make_form.h"
 #include "ui/module_page_ui.h"
 #include "ui/money_input.h"
@@ -28,10 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 QString afpTr(const QString& key) { return AppTranslations::tr(key); }
@@ -54,34 +47,15 @@ QLineEdit* afpLine(const QString& name, const QString& hint) {
 }  // namespace
 
 AvenantFormPage::AvenantFormPage(HrUiSources sources, const AvenantFormScreen::Args& args, Navigator& nav, Answer answer, QWidget* parent)
-    : QWidget(parent),
+    : RhSheetPage(nav,
+                  Sheet{QStringLiteral("avenantFormPage"), QStringLiteral("description"), afpTr(QStringLiteral("new_amendment")), QString(),
+                        QStringLiteral("avenantFormTitle")},
+                  parent),
       sources_(sources),
       state_(std::make_unique<AvenantFormState>(sources.hr, args.shop)),
-      nav_(nav),
       answer_(std::move(answer)) {
-    setObjectName(QStringLiteral("avenantFormPage"));
-    Theme::setLook(this, "page");
-    setAttribute(Qt::WA_StyledBackground, true);
-    mobile_ = ListPageViews::windowIsMobile(this);
-    panel_ = new QWidget(this);
-    panel_->setObjectName(QStringLiteral("formSheet"));
-    Theme::setLook(panel_, "sheetTop");
-    panel_->setAttribute(Qt::WA_StyledBackground, true);
-    auto* l = new QVBoxLayout(panel_);
-    l->setContentsMargins(0, 0, 0, 8);
-    l->setSpacing(4);
-    l->addWidget(HeadingKit::sheetHandle());
-    CheckoutUiTheme::SheetOptions look;
-    look.compact = mobile_;
-    QWidget* header = CheckoutUiTheme::sheetHeader(QStringLiteral("description"), afpTr(QStringLiteral("new_amendment")), look);
-    header->setObjectName(QStringLiteral("avenantFormTitle"));
-    l->addWidget(header);
-
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("avenantForm"));
-    auto* v = new QVBoxLayout(body);
-    v->setContentsMargins(16, 8, 16, 8);
-    v->setSpacing(12);
+    const FormBody form = formBody(QStringLiteral("avenantForm"));
+    QVBoxLayout* v = form.fields;
     AvenantFormState* st = state_.get();
 
     employeeHost_ = new QVBoxLayout;
@@ -100,7 +74,7 @@ AvenantFormPage::AvenantFormPage(HrUiSources sources, const AvenantFormScreen::A
     v->addWidget(new FieldBox(afpTr(QStringLiteral("start_date")), date_, FieldBox::Look::Module));
 
     auto* choices = new QWidget;
-    choicesRow_ = new QBoxLayout(mobile_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, choices);
+    choicesRow_ = new QBoxLayout(mobile() ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, choices);
     choicesRow_->setContentsMargins(0, 0, 0, 0);
     choicesRow_->setSpacing(8);
     QComboBox* type = afpCombo(QStringLiteral("avenantType"), AvenantFormState::types(), st->type());
@@ -163,13 +137,7 @@ AvenantFormPage::AvenantFormPage(HrUiSources sources, const AvenantFormScreen::A
     v->addWidget(hint);
     v->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("avenantFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(body);
-    l->addWidget(scroll, 1);
+    addScrolled(form.widget, QStringLiteral("avenantFormScroll"));
 
     save_ = new QPushButton(afpTr(QStringLiteral("save")));
     save_->setObjectName(QStringLiteral("avenantSave"));
@@ -179,7 +147,7 @@ AvenantFormPage::AvenantFormPage(HrUiSources sources, const AvenantFormScreen::A
     auto* fl = new QVBoxLayout(foot);
     fl->setContentsMargins(16, 0, 16, 0);
     fl->addWidget(save_);
-    l->addWidget(foot);
+    addFooter(foot);
 
     connect(st, &AvenantFormState::changed, this, &AvenantFormPage::showValues);
     connect(st, &AvenantFormState::changed, this, [this, type, temps] {
@@ -223,7 +191,7 @@ void AvenantFormPage::pickEmployee() {
         auto opening = nav.open<EmployerPickerScreen>(std::move(args));
         const std::optional<Employer> chosen = co_await opening;
         if (chosen && page) page->state_->chooseEmployee(*chosen);
-    }(self, nav_, EmployerPickerScreen::Args{state_->entrepriseId(), UserAction::gererContratsEmployes}));
+    }(self, nav(), EmployerPickerScreen::Args{state_->entrepriseId(), UserAction::gererContratsEmployes}));
 }
 
 void AvenantFormPage::save() {
@@ -244,26 +212,14 @@ void AvenantFormPage::save() {
         }
         if (page) {
             if (page->answer_) page->answer_(outcome.contratId);
-            page->nav_.back();
+            page->nav().back();
         }
         MakeForm::successMessage(toasts, outcome.message, outcome.title);
     }(self));
 }
 
-void AvenantFormPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    place();
-}
-
-void AvenantFormPage::place() {
-    const bool phone = ListPageViews::windowIsMobile(this);
-    if (phone != mobile_) {
-        mobile_ = phone;
-        choicesRow_->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    }
-    const int w = std::min(width(), BottomSheet::maxPanelWidth);
-    const int h = std::max(0, height() - topGap);
-    panel_->setGeometry((width() - w) / 2, height() - h, w, h);
+void AvenantFormPage::mobileChanged(bool phone) {
+    choicesRow_->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 void registerAvenantFormScreen(HrUiSources sources) {

@@ -2,8 +2,7 @@
 
 #include "hr/avenant_form_screen.h"
 #include "hr/ui/hr_ui_sources.h"
-
-#include <QWidget>
+#include "hr/ui/rh_sheet_page.h"
 
 #include <functional>
 #include <memory>
@@ -22,7 +21,7 @@ class TapField;
 // salary in the shop's currency, the duration and its end for the types that have one, the
 // reason and the switch that carries the terms into the employee's file. A save answers the
 // amendment's id and leaves the stack.
-class AvenantFormPage : public QWidget {
+class AvenantFormPage : public RhSheetPage {
     Q_OBJECT
 public:
     using Answer = std::function<void(QString contratId)>;
@@ -30,22 +29,18 @@ public:
     ~AvenantFormPage() override;
 
     AvenantFormState& state() const { return *state_; }
-    static constexpr int topGap = 40;
     void pickEmployee();
     void save();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void mobileChanged(bool phone) override;
 
 private:
     void showValues();
-    void place();
 
     HrUiSources sources_;
     std::unique_ptr<AvenantFormState> state_;
-    Navigator& nav_;
     Answer answer_;
-    QWidget* panel_;
     QVBoxLayout* employeeHost_;
     TapField* date_;
     QBoxLayout* choicesRow_;
@@ -56,7 +51,6 @@ private:
     QLineEdit* poste_;
     QLineEdit* salary_;
     QPushButton* save_;
-    bool mobile_ = false;
 };
 
 // Registers the form for nav.open<AvenantFormScreen>; what the sources name outlives it.

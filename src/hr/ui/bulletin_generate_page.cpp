@@ -16,7 +16,6 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,11 +29,8 @@ BulletinGeneratePage::BulletinGeneratePage(HrUiSources sources, const BulletinGe
       sources_(sources),
       state_(std::make_unique<BulletinGenerateState>(sources.hr, sources.http, args.shop, args.employee)),
       answer_(std::move(answer)) {
-    auto* form = new QWidget;
-    form->setObjectName(QStringLiteral("bulletinGenerateBody"));
-    auto* v = new QVBoxLayout(form);
-    v->setContentsMargins(16, 8, 16, 8);
-    v->setSpacing(12);
+    const FormBody form = formBody(QStringLiteral("bulletinGenerateBody"));
+    QVBoxLayout* v = form.fields;
 
     BulletinGenerateState* st = state_.get();
     year_ = new QComboBox;
@@ -66,13 +62,7 @@ BulletinGeneratePage::BulletinGeneratePage(HrUiSources sources, const BulletinGe
                                    {periods, new FieldBox(bgpTr(QStringLiteral("comment_optional")), comment_, FieldBox::Look::Module)}));
     v->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("bulletinGenerateScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(form);
-    body()->addWidget(scroll, 1);
+    addScrolled(form.widget, QStringLiteral("bulletinGenerateScroll"));
 
     QPointer<BulletinGeneratePage> self(this);
     footer_ = ModuleFormFields::footer([self] { if (self && !self->state_->busy()) self->nav().back(); },

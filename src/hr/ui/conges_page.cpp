@@ -27,8 +27,6 @@ namespace {
 QString cpTr(const QString& key) { return AppTranslations::tr(key); }
 
 HrRequestPage::Look congesLook() {
-    using Column = HrRequestTableDelegate::Column;
-    using Kind = Column::Kind;
     HrRequestPage::Look look;
     look.name = QStringLiteral("conges");
     look.titleKey = trKey("leaves");
@@ -36,11 +34,7 @@ HrRequestPage::Look congesLook() {
     look.emptyIcon = QStringLiteral("calendar");
     look.newKey = trKey("new_leave_request");
     look.tableMinWidth = 1050;
-    look.columns = {Column{trKey("employee"), 3, Qt::AlignLeft, Kind::name, Qt::DisplayRole},
-                    Column{trKey("type"), 2, Qt::AlignLeft, Kind::text, HrRequestPageState::KindRole},
-                    Column{trKey("period"), 3, Qt::AlignLeft, Kind::text, HrRequestPageState::PeriodRole},
-                    Column{trKey("days_short"), 1, Qt::AlignHCenter, Kind::text, HrRequestPageState::CountRole},
-                    Column{trKey("status"), 2, Qt::AlignHCenter, Kind::badge, QueryListModel::BadgeRole}};
+    look.columns = HrRequestPage::periodColumns();
     return look;
 }
 

@@ -35,7 +35,7 @@ QString cepwTr(const QString& key) { return AppTranslations::tr(key); }
 
 ContratsEmployesPage::ContratsEmployesPage(HrUiSources sources, ContratsEmployesPageSources pageSources, Boutique shop, Navigator& nav,
                                            QWidget* parent)
-    : QWidget(parent), sources_(sources), nav_(nav) {
+    : RhListPage(sources, nav, parent) {
     setObjectName(QStringLiteral("ContratsEmployesPage"));
     state_ = new ContratsEmployesPageState(std::move(pageSources), std::move(shop), this);
     auto* content = new QWidget;
@@ -46,23 +46,12 @@ ContratsEmployesPage::ContratsEmployesPage(HrUiSources sources, ContratsEmployes
     filterHost_ = new QVBoxLayout;
     filterHost_->setContentsMargins(0, 0, 0, 0);
     body->addLayout(filterHost_);
-    listHost_ = new QVBoxLayout;
-    listHost_->setContentsMargins(0, 0, 0, 0);
-    body->addLayout(listHost_, 1);
+    body->addLayout(listHost(), 1);
 
-    ModulePageSetup setup;
-    setup.title = cepwTr(QStringLiteral("employment_contracts"));
-    setup.shop = state_->shop();
-    frame_ = new ModulePageFrame(nav, setup, content, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame_);
-    toggle_ = frame_->addBarAction(QStringLiteral("view_list"), QStringLiteral("contratsLayout"), QString(), [this] { state_->toggleLayout(); });
-    if (state_->canManage()) {
-        fab_ = ModulePageUi::fab(cepwTr(QStringLiteral("new_amendment")), [this] { openAvenant(); }, QStringLiteral("add"));
-        fab_->setParent(this);
-        fab_->setObjectName(QStringLiteral("contratsNewAmendment"));
-    }
+    setUpFrame(content, cepwTr(QStringLiteral("employment_contracts")), state_->shop(), QStringLiteral("contratsLayout"),
+               [this] { state_->toggleLayout(); });
+    if (state_->canManage())
+        addFab(cepwTr(QStringLiteral("new_amendment")), QStringLiteral("contratsNewAmendment"), [this] { openAvenant(); });
     connect(state_, &ContratsEmployesPageState::layoutChanged, this, &ContratsEmployesPage::buildContent);
     connect(state_, &ContratsEmployesPageState::filterChanged, this, &ContratsEmployesPage::buildFilter);
     buildFilter();
@@ -70,8 +59,6 @@ ContratsEmployesPage::ContratsEmployesPage(HrUiSources sources, ContratsEmployes
 }
 
 ContratsEmployesPage::~ContratsEmployesPage() = default;
-
-bool ContratsEmployesPage::mobile() const { return ListPageViews::windowIsMobile(this); }
 
 void ContratsEmployesPage::buildFilter() {
     clearLayout(filterHost_);
@@ -88,37 +75,25 @@ void ContratsEmployesPage::buildContent() {
     const bool phone = mobile();
     state_->noteBuild(phone);
     const bool table = state_->tableView();
-    builtMobile_ = phone;
-    builtTable_ = table;
-    clearLayout(listHost_);
-    toggle_->setVisible(!phone);
-    toggle_->setIcon(Icons::icon(table ? QStringLiteral("view_module") : QStringLiteral("view_list"), Theme::onBrand, 22));
+    beginList(phone, table);
     ListStateTexts texts;
     texts.emptyIcon = QStringLiteral("description");
     texts.emptyTitle = cepwTr(QStringLiteral("no_contract_yet"));
     if (table) {
-        QList<QWidget*> header;
-        const QStringList keys = ContratsTableDelegate::headerKeys();
-        const QList<int> flexes = ContratsTableDelegate::flexes();
-        const QList<Qt::Alignment> aligns = ContratsTableDelegate::aligns();
-        for (int i = 0; i < keys.size(); ++i) header << PosTableUi::headerCell(cepwTr(keys[i]), flexes[i], aligns[i]);
-        QListView* rows = ListPageViews::plainList(QStringLiteral("contratsTable"), true);
+        QListView* rows = tableRows(QStringLiteral("contratsTable"));
         auto* delegate = new ContratsTableDelegate(&sources_.images, rows);
         rows->setItemDelegate(delegate);
-        rows->setModel(state_->list());
         rows->setMouseTracking(true);
         connect(delegate, &ContratsTableDelegate::tapped, this, &ContratsEmployesPage::tapRow);
-        QScrollArea* card = ListPageViews::tableCard(QStringLiteral("contratsTableCard"), ContratsTableDelegate::minimumWidth,
-                                                     PosTableUi::headerBar(header), rows);
-        auto* status = new ModelStatusView(state_->list(), card, texts);
-        status->setObjectName(QStringLiteral("contratsListStatus"));
-        listHost_->addWidget(status, 1);
+        addTable(rows, state_->list(),
+                 headerCells(ContratsTableDelegate::headerKeys(), ContratsTableDelegate::flexes(), ContratsTableDelegate::aligns()),
+                 QStringLiteral("contratsTableCard"), ContratsTableDelegate::minimumWidth, texts, QStringLiteral("contratsListStatus"));
         return;
     }
     QWidget* cards = ModulePageUi::modelList(state_->list(), texts, [this](int row) { tapRow(row); }, nullptr,
                                              new ContratsCardDelegate(&sources_.images));
     cards->setObjectName(QStringLiteral("contratsCards"));
-    listHost_->addWidget(cards, 1);
+    listHost()->addWidget(cards, 1);
 }
 
 void ContratsEmployesPage::tapRow(int row) {
@@ -170,18 +145,6 @@ void ContratsEmployesPage::openAvenant() {
 }
 
 void ContratsEmployesPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (fab_) {
-        ModulePageUi::placeFabAboveBar(fab_, frame_->bottomBar(), mobile());
-        ModulePageUi::raiseFloating(fab_);
-    }
-    if (mobile() != builtMobile_) buildContent();
-}
-
-void ContratsEmployesPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (fab_) {
-        ModulePageUi::placeFabAboveBar(fab_, frame_->bottomBar(), mobile());
-        ModulePageUi::raiseFloating(fab_);
-    }
+    RhListPage::resizeEvent(event);
+    if (mobile() != builtMobile()) buildContent();
 }

@@ -6,12 +6,8 @@
 #include "hr/employer_form_state.h"
 #include "hr/employer_keys.h"
 #include "hr/ui/employer_avatar.h"
-#include "ui/bottom_sheet.h"
-#include "ui/checkout_ui_theme.h"
 #include "ui/field_box.h"
-#include "ui/heading_kit.h"
 #include "ui/icons.h"
-#include "ui/list_page_views.h"
 #include "ui/make_form.h"
 #include "ui/module_page_ui.h"
 #include "ui/theme.h"
@@ -25,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QTextDocument>
 #include <QTextBlock>
@@ -104,39 +99,15 @@ private:
 }  // namespace
 
 EmployerFormPage::EmployerFormPage(HrUiSources sources, const EmployerFormScreen::Args& args, Navigator& nav, Answer answer, QWidget* parent)
-    : QWidget(parent),
+    : RhSheetPage(nav, parent),
       sources_(sources),
       state_(std::make_unique<EmployerFormState>(sources.hr, sources.files, &sources.picker, args.shop, args.existing)),
-      nav_(nav),
       answer_(std::move(answer)) {
-    setObjectName(QStringLiteral("employerFormPage"));
-    Theme::setLook(this, "page");
-    setAttribute(Qt::WA_StyledBackground, true);
-    mobile_ = ListPageViews::windowIsMobile(this);
-    panel_ = new QWidget(this);
-    panel_->setObjectName(QStringLiteral("formSheet"));
-    Theme::setLook(panel_, "sheetTop");
-    panel_->setAttribute(Qt::WA_StyledBackground, true);
-    auto* l = new QVBoxLayout(panel_);
-    l->setContentsMargins(0, 0, 0, 8);
-    l->setSpacing(4);
-    l->addWidget(HeadingKit::sheetHandle());
-    CheckoutUiTheme::SheetOptions look;
-    look.compact = mobile_;
-    QWidget* header = CheckoutUiTheme::sheetHeader(QStringLiteral("person"), efpTr(state_->titleKey()), look);
-    header->setObjectName(QStringLiteral("employerFormTitle"));
-    l->addWidget(header);
-    auto* subtitle = new QLabel(efpTr(QStringLiteral("rh_mod_employees_sub")), panel_);
-    subtitle->setObjectName(QStringLiteral("employerFormSubtitle"));
-    subtitle->setContentsMargins(20, 0, 20, 0);
-    Theme::setText(subtitle, 13, 500, Theme::Tone::slate);
-    l->addWidget(subtitle);
-
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("employerForm"));
-    auto* v = new QVBoxLayout(body);
-    v->setContentsMargins(16, 8, 16, 8);
-    v->setSpacing(12);
+    buildSheet({QStringLiteral("employerFormPage"), QStringLiteral("person"), efpTr(state_->titleKey()),
+                efpTr(QStringLiteral("rh_mod_employees_sub")), QStringLiteral("employerFormTitle"), QStringLiteral("employerFormSubtitle"),
+                false, false});
+    const FormBody form = formBody(QStringLiteral("employerForm"));
+    QVBoxLayout* v = form.fields;
 
     const std::optional<Employer>& existing = state_->existing();
     photo_ = new EmployerAvatar(existing ? existing->nom : QString(), state_->photoUrl(), 88, &sources_.images);
@@ -181,17 +152,9 @@ EmployerFormPage::EmployerFormPage(HrUiSources sources, const EmployerFormScreen
                           {{EFPK::nomBanque}, {EFPK::iban, EFPK::bic}}));
     v->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("employerFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(body);
-    l->addWidget(scroll, 1);
+    addScrolled(form.widget, QStringLiteral("employerFormScroll"));
 
-    footer_ = ModuleFormFields::footer([self] { if (self) self->nav_.back(); }, [self] { if (self) self->save(); }, false);
-    footer_->setContentsMargins(16, 0, 16, 0);
-    l->addWidget(footer_);
+    footer_ = addCancelSaveFooter([this] { save(); });
     connect(state_.get(), &EmployerFormState::errorsChanged, this, &EmployerFormPage::showErrors);
     connect(state_.get(), &EmployerFormState::savingChanged, this, [this, photoButton](bool saving) {
         footer_->setEnabled(!saving);
@@ -260,7 +223,7 @@ QWidget* EmployerFormPage::fieldWidget(const QString& name) {
 QWidget* EmployerFormPage::row(const QStringList& names) {
     if (names.size() == 1) return fieldWidget(names.front());
     auto* w = new QWidget;
-    auto* l = new QBoxLayout(mobile_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, w);
+    auto* l = new QBoxLayout(mobile() ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, w);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(8);
     for (const QString& n : names) l->addWidget(fieldWidget(n), 1, Qt::AlignTop);
@@ -330,24 +293,12 @@ void EmployerFormPage::save() {
         if (!page) co_return;
         const QString id = st->employeeId();
         if (page->answer_) page->answer_(id);
-        page->nav_.back();
+        page->nav().back();
     }(self));
 }
 
-void EmployerFormPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    place();
-}
-
-void EmployerFormPage::place() {
-    const bool phone = ListPageViews::windowIsMobile(this);
-    if (phone != mobile_) {
-        mobile_ = phone;
-        for (QBoxLayout* r : rows_) r->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    }
-    const int w = std::min(width(), BottomSheet::maxPanelWidth);
-    const int h = std::max(0, height() - topGap);
-    panel_->setGeometry((width() - w) / 2, height() - h, w, h);
+void EmployerFormPage::mobileChanged(bool phone) {
+    for (QBoxLayout* r : rows_) r->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 void registerEmployerFormScreen(HrUiSources sources) {

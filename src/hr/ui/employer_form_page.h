@@ -2,9 +2,9 @@
 
 #include "hr/employer_form_screen.h"
 #include "hr/ui/hr_ui_sources.h"
+#include "hr/ui/rh_sheet_page.h"
 
 #include <QHash>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -20,7 +20,7 @@ class QVBoxLayout;
 // The employee sheet on the navigator's stack, risen from the bottom: the photo, the personal
 // and professional fields, the pay with its folded extras, and the folded tax and bank panels.
 // A save answers the employee's id and leaves the stack; cancel leaves without writing.
-class EmployerFormPage : public QWidget {
+class EmployerFormPage : public RhSheetPage {
     Q_OBJECT
 public:
     using Answer = std::function<void(QString employeeId)>;
@@ -28,32 +28,27 @@ public:
     ~EmployerFormPage() override;
 
     EmployerFormState& state() const { return *state_; }
-    static constexpr int topGap = 40;
     // Runs the save as the footer's button does.
     void save();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void mobileChanged(bool phone) override;
 
 private:
     QWidget* fieldWidget(const QString& name);
     QWidget* row(const QStringList& names);
     QWidget* foldable(int section, const QString& titleKey, const QString& icon, const QList<QStringList>& rows);
     void showErrors();
-    void place();
 
     HrUiSources sources_;
     std::unique_ptr<EmployerFormState> state_;
-    Navigator& nav_;
     Answer answer_;
-    QWidget* panel_;
     QWidget* footer_ = nullptr;
     EmployerAvatar* photo_ = nullptr;
     QCheckBox* consent_ = nullptr;
     QHash<QString, FieldBox*> boxes_;
     // The rows of two fields: side by side, stacked on a phone.
     QList<QBoxLayout*> rows_;
-    bool mobile_ = false;
 };
 
 // Registers the sheet for nav.open<EmployerFormScreen>; what the sources name outlives it.

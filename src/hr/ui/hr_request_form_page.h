@@ -2,10 +2,10 @@
 
 #include "hr/hr_request_form_state.h"
 #include "hr/ui/hr_ui_sources.h"
+#include "hr/ui/rh_sheet_page.h"
 #include "roles/user_action.h"
 
 #include <QDate>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -19,7 +19,7 @@ class QVBoxLayout;
 // bottom: the title and subtitle, one section of fields, and the footer whose save runs the
 // form's own save; saved, it answers the document's id, says so and leaves the stack; refused
 // or failed, it says why and stays with its fields. Cancel leaves without writing.
-class HrRequestFormPage : public QWidget {
+class HrRequestFormPage : public RhSheetPage {
     Q_OBJECT
 public:
     struct Look {
@@ -33,7 +33,6 @@ public:
     using Answer = std::function<void(QString id)>;
     ~HrRequestFormPage() override;
 
-    static constexpr int topGap = 40;
     HrRequestFormState& requestState() const { return *state_; }
     // Runs the save as the footer's button does.
     void save();
@@ -55,19 +54,15 @@ protected:
     QWidget* pair(QWidget* a, QWidget* b);
     static QPlainTextEdit* lines(const QString& name, int count);
 
-    void resizeEvent(QResizeEvent* event) override;
+    void mobileChanged(bool phone) override;
 
     HrUiSources sources_;
-    Navigator& nav_;
 
 private:
-    void place();
 
     HrRequestFormState* state_;
     Look look_;
     Answer answer_;
-    QWidget* panel_ = nullptr;
     QWidget* footer_ = nullptr;
     QList<QBoxLayout*> rows_;
-    bool mobile_ = false;
 };

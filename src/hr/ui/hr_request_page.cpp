@@ -24,14 +24,12 @@
 #include <QVBoxLayout>
 
 HrRequestPage::HrRequestPage(HrUiSources sources, Navigator& nav, HrRequestPageState* state, Look look, QWidget* parent)
-    : QWidget(parent), sources_(sources), nav_(nav), state_(state), look_(std::move(look)) {
+    : RhListPage(sources, nav, parent), state_(state), look_(std::move(look)) {
     state_->setParent(this);
     setObjectName(look_.name + QStringLiteral("Page"));
 }
 
 HrRequestPage::~HrRequestPage() = default;
-
-bool HrRequestPage::mobile() const { return ListPageViews::windowIsMobile(this); }
 
 void HrRequestPage::build(QWidget* filters, bool canCreate) {
     auto* content = new QWidget;
@@ -53,24 +51,11 @@ void HrRequestPage::build(QWidget* filters, bool canCreate) {
         pad->addWidget(panel);
         body->addLayout(pad);
     }
-    listHost_ = new QVBoxLayout;
-    listHost_->setContentsMargins(0, 0, 0, 0);
-    body->addLayout(listHost_, 1);
+    body->addLayout(listHost(), 1);
 
-    ModulePageSetup setup;
-    setup.title = AppTranslations::tr(look_.titleKey);
-    setup.shop = state_->shop();
-    frame_ = new ModulePageFrame(nav_, setup, content, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame_);
-    toggle_ = frame_->addBarAction(QStringLiteral("view_list"), look_.name + QStringLiteral("Layout"), QString(),
-                                   [this] { state_->toggleLayout(); });
-    if (canCreate) {
-        fab_ = ModulePageUi::fab(AppTranslations::tr(look_.newKey), [this] { openNew(); });
-        fab_->setParent(this);
-        fab_->setObjectName(look_.name + QStringLiteral("Add"));
-    }
+    setUpFrame(content, AppTranslations::tr(look_.titleKey), state_->shop(), look_.name + QStringLiteral("Layout"),
+               [this] { state_->toggleLayout(); });
+    if (canCreate) addFab(AppTranslations::tr(look_.newKey), look_.name + QStringLiteral("Add"), [this] { openNew(); });
     connect(state_, &HrRequestPageState::layoutChanged, this, &HrRequestPage::buildList);
     buildList();
 }
@@ -78,11 +63,7 @@ void HrRequestPage::build(QWidget* filters, bool canCreate) {
 void HrRequestPage::buildList() {
     const bool phone = mobile();
     const bool table = state_->showTable(phone);
-    builtMobile_ = phone;
-    builtTable_ = table;
-    clearLayout(listHost_);
-    toggle_->setVisible(!phone);
-    toggle_->setIcon(Icons::icon(table ? QStringLiteral("view_module") : QStringLiteral("view_list"), Theme::onBrand, 22));
+    beginList(phone, table);
     ListStateTexts texts;
     texts.emptyIcon = look_.emptyIcon;
     texts.emptyTitle = AppTranslations::tr(look_.emptyKey);
@@ -90,19 +71,15 @@ void HrRequestPage::buildList() {
         QList<QWidget*> header;
         for (const HrRequestTableDelegate::Column& c : look_.columns)
             header << PosTableUi::headerCell(AppTranslations::tr(c.headerKey), c.flex, c.align);
-        QListView* rows = ListPageViews::plainList(look_.name + QStringLiteral("Table"), true);
+        QListView* rows = tableRows(look_.name + QStringLiteral("Table"));
         auto* delegate = new HrRequestTableDelegate(look_.columns, &sources_.images, rows);
         rows->setItemDelegate(delegate);
-        rows->setModel(state_->list());
         connect(delegate, &HrRequestTableDelegate::tapped, this, [this](int row) { tapRow(row); });
-        QScrollArea* card = ListPageViews::tableCard(look_.name + QStringLiteral("TableCard"), look_.tableMinWidth,
-                                                     PosTableUi::headerBar(header), rows);
-        auto* status = new ModelStatusView(state_->list(), card, texts);
-        status->setObjectName(look_.name + QStringLiteral("ListStatus"));
-        listHost_->addWidget(status, 1);
+        addTable(rows, state_->list(), header, look_.name + QStringLiteral("TableCard"), look_.tableMinWidth, texts,
+                 look_.name + QStringLiteral("ListStatus"));
         return;
     }
-    QListView* view = ModulePageUi::paintedList(look_.name + QStringLiteral("Cards"), fab_ ? 72 : 0);
+    QListView* view = ModulePageUi::paintedList(look_.name + QStringLiteral("Cards"), hasFab() ? 72 : 0);
     auto* delegate = new HrRequestCardDelegate(look_.bonusCards ? HrRequestCardDelegate::Look::bonus : HrRequestCardDelegate::Look::request,
                                               &sources_.images, view);
     view->setItemDelegate(delegate);
@@ -115,7 +92,7 @@ void HrRequestPage::buildList() {
     auto* pl = new QVBoxLayout(pad);
     pl->setContentsMargins(16, 8, 16, 8);
     pl->addWidget(status);
-    listHost_->addWidget(pad, 1);
+    listHost()->addWidget(pad, 1);
 }
 
 QWidget* HrRequestPage::filterCombo(const QString& labelKey, const QList<QPair<QVariant, QString>>& entries,
@@ -135,6 +112,16 @@ QWidget* HrRequestPage::filterCombo(const QString& labelKey, const QList<QPair<Q
     return box;
 }
 
+QList<HrRequestTableDelegate::Column> HrRequestPage::periodColumns() {
+    using Column = HrRequestTableDelegate::Column;
+    using Kind = Column::Kind;
+    return {Column{trKey("employee"), 3, Qt::AlignLeft, Kind::name, Qt::DisplayRole},
+            Column{trKey("type"), 2, Qt::AlignLeft, Kind::text, HrRequestPageState::KindRole},
+            Column{trKey("period"), 3, Qt::AlignLeft, Kind::text, HrRequestPageState::PeriodRole},
+            Column{trKey("days_short"), 1, Qt::AlignHCenter, Kind::text, HrRequestPageState::CountRole},
+            Column{trKey("status"), 2, Qt::AlignHCenter, Kind::badge, QueryListModel::BadgeRole}};
+}
+
 QWidget* HrRequestPage::filterRow(QWidget* a, QWidget* b) {
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
@@ -146,18 +133,6 @@ QWidget* HrRequestPage::filterRow(QWidget* a, QWidget* b) {
 }
 
 void HrRequestPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (fab_) {
-        ModulePageUi::placeFabAboveBar(fab_, frame_->bottomBar(), mobile());
-        ModulePageUi::raiseFloating(fab_);
-    }
-    if (frame_ && (mobile() != builtMobile_ || state_->showTable(mobile()) != builtTable_)) buildList();
-}
-
-void HrRequestPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (fab_) {
-        ModulePageUi::placeFabAboveBar(fab_, frame_->bottomBar(), mobile());
-        ModulePageUi::raiseFloating(fab_);
-    }
+    RhListPage::resizeEvent(event);
+    if (frame() && (mobile() != builtMobile() || state_->showTable(mobile()) != tableShown())) buildList();
 }

@@ -2,6 +2,7 @@
 
 #include "hr/ui/hr_request_table_delegate.h"
 #include "hr/ui/hr_ui_sources.h"
+#include "hr/ui/rh_list_page.h"
 
 #include <QList>
 #include <QPair>
@@ -12,18 +13,14 @@
 #include <QWidget>
 
 class HrRequestPageState;
-class ModulePageFrame;
 class Navigator;
-class QPushButton;
-class QToolButton;
-class QVBoxLayout;
 
 // The layout the absences, leave and bonuses pages share: the app bar with the cards-or-table
 // toggle (hidden on a phone, which always shows cards), the new button for a holder of the
 // page's manage right, the missing-company banner, the page's filters and the live list as
 // cards (with their decisions) or as the desktop table. A page gives its texts, columns and
 // filters and answers the taps.
-class HrRequestPage : public QWidget {
+class HrRequestPage : public RhListPage {
     Q_OBJECT
 public:
     struct Look {
@@ -39,9 +36,10 @@ public:
 
     ~HrRequestPage() override;
 
+    // The table of requests over a period (absences, leave): employee, kind, period, days, status.
+    static QList<HrRequestTableDelegate::Column> periodColumns();
+
     HrRequestPageState& requestState() const { return *state_; }
-    // What the page shows now.
-    bool tableShown() const { return builtTable_; }
     // Opens the page's form for a new record, for a holder of the right.
     virtual void openNew() = 0;
     // A tap on a listed row, in cards or table.
@@ -68,21 +66,10 @@ protected:
     static QWidget* filterRow(QWidget* a, QWidget* b);
 
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-    HrUiSources sources_;
-    Navigator& nav_;
 
 private:
     void buildList();
-    bool mobile() const;
 
     HrRequestPageState* state_;
     Look look_;
-    ModulePageFrame* frame_ = nullptr;
-    QVBoxLayout* listHost_ = nullptr;
-    QToolButton* toggle_ = nullptr;
-    QPushButton* fab_ = nullptr;
-    bool builtMobile_ = false;
-    bool builtTable_ = false;
 };

@@ -7,12 +7,8 @@
 #include "hr/employer_picker_screen.h"
 #include "hr/manual_pointage_form_state.h"
 #include "session/session_user_source.h"
-#include "ui/bottom_sheet.h"
-#include "ui/checkout_ui_theme.h"
 #include "ui/date_fields.h"
 #include "ui/field_box.h"
-#include "ui/heading_kit.h"
-#include "ui/list_page_views.h"
 #include "ui/make_form.h"
 #include "ui/module_page_ui.h"
 #include "ui/theme.h"
@@ -24,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -45,35 +40,15 @@ QString mpfTimeText(const std::optional<QTime>& t) { return t ? t->toString(QStr
 
 ManualPointageFormPage::ManualPointageFormPage(HrUiSources sources, const ManualPointageScreen::Args& args, Navigator& nav,
                                                Answer answer, QWidget* parent)
-    : QWidget(parent),
+    : RhSheetPage(nav,
+                  Sheet{QStringLiteral("manualPointageFormPage"), QStringLiteral("schedule"), mpfTr(QStringLiteral("add_timesheet")),
+                        mpfTr(QStringLiteral("rh_mod_timesheets_sub")), QStringLiteral("manualPointageTitle"),
+                        QStringLiteral("manualPointageSubtitle")},
+                  parent),
       sources_(sources),
       state_(std::make_unique<ManualPointageFormState>(sources.hr, args.shop)),
-      nav_(nav),
       answer_(std::move(answer)) {
-    setObjectName(QStringLiteral("manualPointageFormPage"));
-    Theme::setLook(this, "page");
-    setAttribute(Qt::WA_StyledBackground, true);
-    panel_ = new QWidget(this);
-    panel_->setObjectName(QStringLiteral("formSheet"));
-    Theme::setLook(panel_, "sheetTop");
-    panel_->setAttribute(Qt::WA_StyledBackground, true);
-    auto* l = new QVBoxLayout(panel_);
-    l->setContentsMargins(0, 0, 0, 8);
-    l->setSpacing(4);
-    l->addWidget(HeadingKit::sheetHandle());
-    CheckoutUiTheme::SheetOptions look;
-    look.compact = ListPageViews::windowIsMobile(this);
-    QWidget* header = CheckoutUiTheme::sheetHeader(QStringLiteral("schedule"), mpfTr(QStringLiteral("add_timesheet")), look);
-    header->setObjectName(QStringLiteral("manualPointageTitle"));
-    l->addWidget(header);
-    auto* subtitle = new QLabel(mpfTr(QStringLiteral("rh_mod_timesheets_sub")), panel_);
-    subtitle->setObjectName(QStringLiteral("manualPointageSubtitle"));
-    subtitle->setWordWrap(true);
-    subtitle->setContentsMargins(20, 0, 20, 0);
-    Theme::setText(subtitle, 13, 500, Theme::Tone::slate);
-    l->addWidget(subtitle);
 
-    QPointer<ManualPointageFormPage> self(this);
     employee_ = new TapField(QStringLiteral("person"), true);
     connect(employee_, &TapField::tapped, this, &ManualPointageFormPage::pickEmployee);
     date_ = new TapField(QStringLiteral("calendar"), true);
@@ -107,28 +82,17 @@ ManualPointageFormPage::ManualPointageFormPage(HrUiSources sources, const Manual
     comment_->setFixedHeight(comment_->fontMetrics().lineSpacing() * 2 + 2 * qCeil(comment_->document()->documentMargin()) + 16);
     connect(comment_, &QPlainTextEdit::textChanged, st, [st, c = comment_] { st->setComment(c->toPlainText()); });
 
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("manualPointageForm"));
-    auto* v = new QVBoxLayout(body);
-    v->setContentsMargins(16, 8, 16, 8);
-    v->setSpacing(12);
+    const FormBody form = formBody(QStringLiteral("manualPointageForm"));
+    QVBoxLayout* v = form.fields;
     v->addWidget(moduleFormSection(mpfTr(QStringLiteral("timesheet_details")), QStringLiteral("schedule"),
                                    {mpfBox(QStringLiteral("employee"), employee_, QStringLiteral("manualPointageEmployee")),
                                     mpfBox(QStringLiteral("date"), date_, QStringLiteral("manualPointageDate")), times, nextDay_,
                                     mpfBox(QStringLiteral("break_minutes"), break_, QStringLiteral("manualPointageBreak")),
                                     mpfBox(QStringLiteral("comment_optional"), comment_, QStringLiteral("manualPointageComment"))}));
     v->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("manualPointageScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(body);
-    l->addWidget(scroll, 1);
+    addScrolled(form.widget, QStringLiteral("manualPointageScroll"));
 
-    footer_ = ModuleFormFields::footer([self] { if (self) self->nav_.back(); }, [self] { if (self) self->save(); }, false);
-    footer_->setContentsMargins(16, 0, 16, 0);
-    l->addWidget(footer_);
+    footer_ = addCancelSaveFooter([this] { save(); });
     connect(st, &ManualPointageFormState::changed, this, &ManualPointageFormPage::refresh);
     connect(st, &ManualPointageFormState::savingChanged, this, [this](bool saving) { footer_->setEnabled(!saving); });
     refresh();
@@ -144,7 +108,7 @@ void ManualPointageFormPage::refresh() {
     entree_->setText(mpfTimeText(state_->entree()), !state_->entree());
     sortie_->setText(mpfTimeText(state_->sortie()), !state_->sortie());
     nextDay_->setVisible(state_->entree() && state_->sortie() && *state_->sortie() < *state_->entree());
-    place();
+    placeSheet();
 }
 
 void ManualPointageFormPage::pickEmployee() {
@@ -155,7 +119,7 @@ void ManualPointageFormPage::pickEmployee() {
         auto opening = nav.open<EmployerPickerScreen>(std::move(args));
         const std::optional<Employer> chosen = co_await opening;
         if (page && chosen) page->state_->setEmployee(*chosen);
-    }(self, nav_, EmployerPickerScreen::Args{state_->entrepriseId(), UserAction::gererPointages}));
+    }(self, nav(), EmployerPickerScreen::Args{state_->entrepriseId(), UserAction::gererPointages}));
 }
 
 void ManualPointageFormPage::pickDate() {
@@ -188,24 +152,17 @@ void ManualPointageFormPage::save() {
     }
     MakeForm::successMessage(sources_.toasts, outcome.message, outcome.title);
     if (answer_) answer_(outcome.id);
-    nav_.back();
+    nav().back();
 }
 
-void ManualPointageFormPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    place();
-}
-
-void ManualPointageFormPage::place() {
-    const int w = std::min(width(), BottomSheet::maxPanelWidth);
+int ManualPointageFormPage::sheetHeight() const {
     const int most = int(height() * 0.92);
     // As high as the fields need, the rest of the window above it.
-    auto* body = panel_->findChild<QWidget*>(QStringLiteral("manualPointageForm"));
-    auto* scroll = panel_->findChild<QWidget*>(QStringLiteral("manualPointageScroll"));
-    const int chrome = panel_->sizeHint().height() - (scroll ? scroll->sizeHint().height() : 0);
+    auto* body = panel()->findChild<QWidget*>(QStringLiteral("manualPointageForm"));
+    auto* scroll = panel()->findChild<QWidget*>(QStringLiteral("manualPointageScroll"));
+    const int chrome = panel()->sizeHint().height() - (scroll ? scroll->sizeHint().height() : 0);
     const int wanted = chrome + (body ? body->sizeHint().height() : 0) + 8;
-    const int h = std::min(wanted, most);
-    panel_->setGeometry((width() - w) / 2, height() - h, w, h);
+    return std::min(wanted, most);
 }
 
 void registerManualPointageScreen(HrUiSources sources) {

@@ -2,8 +2,7 @@
 
 #include "hr/manual_pointage_screen.h"
 #include "hr/ui/hr_ui_sources.h"
-
-#include <QWidget>
+#include "hr/ui/rh_sheet_page.h"
 
 #include <functional>
 #include <memory>
@@ -18,7 +17,7 @@ class TapField;
 // The manual time entry form on the navigator's stack, risen from the bottom (at most 92 % of the
 // window): the employee, the day, the entry and exit times, the break and the comment. A save
 // answers the entry's id and leaves the stack; cancel leaves without writing.
-class ManualPointageFormPage : public QWidget {
+class ManualPointageFormPage : public RhSheetPage {
     Q_OBJECT
 public:
     using Answer = std::function<void(QString id)>;
@@ -35,17 +34,14 @@ public:
     void pickTime(bool entree);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    int sheetHeight() const override;
 
 private:
     void refresh();
-    void place();
 
     HrUiSources sources_;
     std::unique_ptr<ManualPointageFormState> state_;
-    Navigator& nav_;
     Answer answer_;
-    QWidget* panel_;
     QWidget* footer_ = nullptr;
     TapField* employee_ = nullptr;
     TapField* date_ = nullptr;

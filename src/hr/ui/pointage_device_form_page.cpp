@@ -6,12 +6,8 @@
 #include "hr/pointage_device_form_state.h"
 #include "hr/pointage_device_keys.h"
 #include "session/session_user_source.h"
-#include "ui/bottom_sheet.h"
-#include "ui/checkout_ui_theme.h"
 #include "ui/field_box.h"
-#include "ui/heading_kit.h"
 #include "ui/icons.h"
-#include "ui/list_page_views.h"
 #include "ui/make_form.h"
 #include "ui/module_page_ui.h"
 #include "ui/surfaces.h"
@@ -25,7 +21,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,40 +32,14 @@ QString pdevPageTr(const QString& key) { return AppTranslations::tr(key); }
 
 PointageDeviceFormPage::PointageDeviceFormPage(HrUiSources sources, const PointageDeviceFormScreen::Args& args, Navigator& nav,
                                                Answer answer, QWidget* parent)
-    : QWidget(parent),
+    : RhSheetPage(nav, parent),
       sources_(sources),
       state_(std::make_unique<PointageDeviceFormState>(sources.hr, args.shop, args.existing, sources.callables)),
-      nav_(nav),
       answer_(std::move(answer)) {
-    setObjectName(QStringLiteral("pointageDeviceFormPage"));
-    Theme::setLook(this, "page");
-    setAttribute(Qt::WA_StyledBackground, true);
-    const bool phone = ListPageViews::windowIsMobile(this);
-    panel_ = new QWidget(this);
-    panel_->setObjectName(QStringLiteral("formSheet"));
-    Theme::setLook(panel_, "sheetTop");
-    panel_->setAttribute(Qt::WA_StyledBackground, true);
-    auto* l = new QVBoxLayout(panel_);
-    l->setContentsMargins(0, 0, 0, 8);
-    l->setSpacing(4);
-    l->addWidget(HeadingKit::sheetHandle());
-    CheckoutUiTheme::SheetOptions look;
-    look.compact = phone;
-    QWidget* header = CheckoutUiTheme::sheetHeader(QStringLiteral("fingerprint"), pdevPageTr(state_->titleKey()), look);
-    header->setObjectName(QStringLiteral("pointageDeviceFormTitle"));
-    l->addWidget(header);
-    auto* subtitle = new QLabel(pdevPageTr(QStringLiteral("biometric_device_form_sub")), panel_);
-    subtitle->setObjectName(QStringLiteral("pointageDeviceFormSubtitle"));
-    subtitle->setWordWrap(true);
-    subtitle->setContentsMargins(20, 0, 20, 0);
-    Theme::setText(subtitle, 13, 500, Theme::Tone::slate);
-    l->addWidget(subtitle);
-
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("pointageDeviceForm"));
-    auto* v = new QVBoxLayout(body);
-    v->setContentsMargins(16, 8, 16, 8);
-    v->setSpacing(12);
+    buildSheet({QStringLiteral("pointageDeviceFormPage"), QStringLiteral("fingerprint"), pdevPageTr(state_->titleKey()),
+                pdevPageTr(QStringLiteral("biometric_device_form_sub"))});
+    const FormBody form = formBody(QStringLiteral("pointageDeviceForm"));
+    QVBoxLayout* v = form.fields;
 
     auto* brand = new QComboBox;
     brand->setObjectName(PDevPK::marque);
@@ -96,18 +65,9 @@ PointageDeviceFormPage::PointageDeviceFormPage(HrUiSources sources, const Pointa
     }
     v->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("pointageDeviceFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(body);
-    l->addWidget(scroll, 1);
+    addScrolled(form.widget, QStringLiteral("pointageDeviceFormScroll"));
 
-    QPointer<PointageDeviceFormPage> self(this);
-    QWidget* footer = ModuleFormFields::footer([self] { if (self) self->nav_.back(); }, [self] { if (self) self->save(); }, false);
-    footer->setContentsMargins(16, 0, 16, 0);
-    l->addWidget(footer);
+    QWidget* footer = addCancelSaveFooter([this] { save(); });
     connect(st, &PointageDeviceFormState::errorsChanged, this, &PointageDeviceFormPage::showErrors);
     connect(st, &PointageDeviceFormState::savingChanged, footer, [footer](bool saving) { footer->setEnabled(!saving); });
     if (state_->existing()) {
@@ -215,18 +175,11 @@ void PointageDeviceFormPage::save() {
     }
     MakeForm::successMessage(sources_.toasts, outcome.message, outcome.title);
     if (answer_) answer_(outcome.deviceId);
-    nav_.back();
+    nav().back();
 }
 
 void PointageDeviceFormPage::showErrors() {
     for (auto it = boxes_.begin(); it != boxes_.end(); ++it) it.value()->setError(state_->errorOf(it.key()));
-}
-
-void PointageDeviceFormPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const int w = std::min(width(), BottomSheet::maxPanelWidth);
-    const int h = std::max(0, height() - topGap);
-    panel_->setGeometry((width() - w) / 2, height() - h, w, h);
 }
 
 void registerPointageDeviceFormScreen(HrUiSources sources) {

@@ -2,9 +2,9 @@
 
 #include "hr/pointage_device_form_screen.h"
 #include "hr/ui/hr_ui_sources.h"
+#include "hr/ui/rh_sheet_page.h"
 
 #include <QHash>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -20,7 +20,7 @@ class QPushButton;
 // serial number and make, its network address and port, and for an existing one its active
 // switch and the push-address card (shown, copied to the clipboard). A save answers the
 // terminal's id and leaves the stack; cancel leaves without writing.
-class PointageDeviceFormPage : public QWidget {
+class PointageDeviceFormPage : public RhSheetPage {
     Q_OBJECT
 public:
     using Answer = std::function<void(QString deviceId)>;
@@ -29,14 +29,10 @@ public:
     ~PointageDeviceFormPage() override;
 
     PointageDeviceFormState& state() const { return *state_; }
-    static constexpr int topGap = 40;
     // As the footer's button does.
     void save();
     // As the card's copy button does.
     void copyServerAddress();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* textField(const QString& name, const QString& labelKey, bool numeric);
@@ -46,9 +42,7 @@ private:
 
     HrUiSources sources_;
     std::unique_ptr<PointageDeviceFormState> state_;
-    Navigator& nav_;
     Answer answer_;
-    QWidget* panel_;
     QHash<QString, FieldBox*> boxes_;
     QLineEdit* address_ = nullptr;
     QLabel* notice_ = nullptr;

@@ -40,7 +40,7 @@ QString ppTr(const QString& key) { return AppTranslations::tr(key); }
 }  // namespace
 
 PointagesPage::PointagesPage(HrUiSources sources, Boutique shop, Navigator& nav, QWidget* parent)
-    : QWidget(parent), sources_(sources), nav_(nav) {
+    : RhListPage(sources, nav, parent) {
     setObjectName(QStringLiteral("PointagesPage"));
     state_ = new PointagesPageState(PointagesPageSources{sources.hr, sources.store, statutTone}, std::move(shop), this);
     auto* content = new QWidget;
@@ -51,27 +51,17 @@ PointagesPage::PointagesPage(HrUiSources sources, Boutique shop, Navigator& nav,
     filtersHost_ = new QVBoxLayout;
     filtersHost_->setContentsMargins(0, 0, 0, 0);
     body->addLayout(filtersHost_);
-    listHost_ = new QVBoxLayout;
-    listHost_->setContentsMargins(0, 0, 0, 0);
-    body->addLayout(listHost_, 1);
+    body->addLayout(listHost(), 1);
 
-    ModulePageSetup setup;
-    setup.title = ppTr(QStringLiteral("timesheets"));
-    setup.shop = state_->shop();
-    frame_ = new ModulePageFrame(nav, setup, content, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(frame_);
-    toggle_ = frame_->addBarAction(QStringLiteral("view_list"), QStringLiteral("pointagesLayout"), QString(), [this] { state_->toggleLayout(); });
+    setUpFrame(content, ppTr(QStringLiteral("timesheets")), state_->shop(), QStringLiteral("pointagesLayout"),
+               [this] { state_->toggleLayout(); });
     if (state_->canManage()) {
-        frame_->addBarAction(QStringLiteral("lan"), QStringLiteral("pointagesDevices"), ppTr(QStringLiteral("biometric_devices")),
-                             [this] { openTerminals(); });
-        fab_ = ModulePageUi::fab(ppTr(QStringLiteral("add_timesheet")), [this] { openManualForm(); }, QStringLiteral("add"));
-        fab_->setParent(this);
-        fab_->setObjectName(QStringLiteral("pointagesAdd"));
+        frame()->addBarAction(QStringLiteral("lan"), QStringLiteral("pointagesDevices"), ppTr(QStringLiteral("biometric_devices")),
+                              [this] { openTerminals(); });
+        addFab(ppTr(QStringLiteral("add_timesheet")), QStringLiteral("pointagesAdd"), [this] { openManualForm(); });
     }
     if (state_->canClock())
-        frame_->addBarAction(QStringLiteral("touch_app"), QStringLiteral("pointagesSelfClock"), ppTr(QStringLiteral("self_clock_title")),
+        frame()->addBarAction(QStringLiteral("touch_app"), QStringLiteral("pointagesSelfClock"), ppTr(QStringLiteral("self_clock_title")),
                              [this] { openSelfClock(); });
 
     connect(state_, &PointagesPageState::filtersChanged, this, &PointagesPage::buildFilters);
@@ -81,8 +71,6 @@ PointagesPage::PointagesPage(HrUiSources sources, Boutique shop, Navigator& nav,
 }
 
 PointagesPage::~PointagesPage() = default;
-
-bool PointagesPage::mobile() const { return ListPageViews::windowIsMobile(this); }
 
 void PointagesPage::buildFilters() {
     clearLayout(filtersHost_);
@@ -111,11 +99,7 @@ void PointagesPage::buildFilters() {
 void PointagesPage::buildContent() {
     const bool phone = mobile();
     const bool table = state_->showTable(phone);
-    builtMobile_ = phone;
-    builtTable_ = table;
-    clearLayout(listHost_);
-    toggle_->setVisible(!phone);
-    toggle_->setIcon(Icons::icon(table ? QStringLiteral("view_module") : QStringLiteral("view_list"), Theme::onBrand, 22));
+    beginList(phone, table);
     ListStateTexts texts;
     texts.emptyIcon = QStringLiteral("schedule");
     texts.emptyTitle = ppTr(QStringLiteral("no_timesheet_yet"));
@@ -123,29 +107,21 @@ void PointagesPage::buildContent() {
     auto manage = [st] { return st && st->canManage(); };
     auto validate = [this](int row) { state_->validate(row); };
     if (table) {
-        QList<QWidget*> header;
-        const QStringList keys = PointagesTableDelegate::headerKeys();
-        const QList<int> flexes = PointagesTableDelegate::flexes();
-        const QList<Qt::Alignment> aligns = PointagesTableDelegate::alignments();
-        for (int i = 0; i < keys.size(); ++i) header << PosTableUi::headerCell(ppTr(keys[i]), flexes[i], aligns[i]);
-        QListView* rows = ListPageViews::plainList(QStringLiteral("pointagesTable"), true);
+        QListView* rows = tableRows(QStringLiteral("pointagesTable"));
         auto* delegate = new PointagesTableDelegate(&sources_.images, manage, rows);
         rows->setItemDelegate(delegate);
-        rows->setModel(state_->list());
         rows->setMouseTracking(true);
         connect(delegate, &PointagesTableDelegate::validateTapped, this, validate);
-        QScrollArea* card = ListPageViews::tableCard(QStringLiteral("pointagesTableCard"), PointagesTableDelegate::minimumWidth,
-                                                     PosTableUi::headerBar(header), rows);
-        auto* status = new ModelStatusView(state_->list(), card, texts);
-        status->setObjectName(QStringLiteral("pointagesListStatus"));
-        listHost_->addWidget(status, 1);
+        addTable(rows, state_->list(),
+                 headerCells(PointagesTableDelegate::headerKeys(), PointagesTableDelegate::flexes(), PointagesTableDelegate::alignments()),
+                 QStringLiteral("pointagesTableCard"), PointagesTableDelegate::minimumWidth, texts, QStringLiteral("pointagesListStatus"));
         return;
     }
     auto* delegate = new PointagesCardDelegate(&sources_.images, manage);
     connect(delegate, &PointagesCardDelegate::validateTapped, this, validate);
     QWidget* cards = ModulePageUi::modelList(state_->list(), texts, {}, nullptr, delegate);
     cards->setObjectName(QStringLiteral("pointagesCards"));
-    listHost_->addWidget(cards, 1);
+    listHost()->addWidget(cards, 1);
 }
 
 void PointagesPage::pickPeriod() {
@@ -200,20 +176,8 @@ void PointagesPage::openSelfClock() {
     }(self));
 }
 
-void PointagesPage::placeFab() {
-    if (!fab_) return;
-    ModulePageUi::placeFabAboveBar(fab_, frame_->bottomBar(), mobile());
-    ModulePageUi::raiseFloating(fab_);
-}
-
 void PointagesPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    placeFab();
+    RhListPage::resizeEvent(event);
     if (mobile() != filtersMobile_) buildFilters();
-    if (mobile() != builtMobile_ || state_->showTable(mobile()) != builtTable_) buildContent();
-}
-
-void PointagesPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    placeFab();
+    if (mobile() != builtMobile() || state_->showTable(mobile()) != tableShown()) buildContent();
 }

@@ -1,22 +1,19 @@
 #pragma once
 
 #include "hr/ui/hr_ui_sources.h"
+#include "hr/ui/rh_list_page.h"
 #include "session/boutique.h"
 
 #include <QPointer>
-#include <QWidget>
 
-class ModulePageFrame;
 class Navigator;
 class PointagesPageState;
-class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 
 // The time entries page of a shop: the period and the employee filters, the company's entries as
 // cards or as the desktop table, validation by a manager, the manual entry form, the biometric
 // terminals and the self clock-in sheet, each for the rights its user holds.
-class PointagesPage : public QWidget {
+class PointagesPage : public RhListPage {
     Q_OBJECT
 public:
     PointagesPage(HrUiSources sources, Boutique shop, Navigator& nav, QWidget* parent = nullptr);
@@ -32,23 +29,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildFilters();
     void buildContent();
-    bool mobile() const;
-    void placeFab();
 
-    HrUiSources sources_;
     PointagesPageState* state_;
-    Navigator& nav_;
-    ModulePageFrame* frame_;
     QVBoxLayout* filtersHost_;
-    QVBoxLayout* listHost_;
-    QToolButton* toggle_ = nullptr;
-    QPushButton* fab_ = nullptr;
-    bool builtMobile_ = false;
-    bool builtTable_ = false;
     bool filtersMobile_ = false;
 };

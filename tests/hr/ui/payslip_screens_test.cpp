@@ -1,6 +1,7 @@
 // The payroll screens on screen: the layout picker with its miniatures and sample PDF, one
 // employee's payslip form and the month's payslips page as cards and as the table, at desktop
 // and phone widths in both languages, and the controls each right shows.
+#include "../employer_fixture.h"
 #include "hr_ui_fixture.h"
 
 #include "foundation/query_list_model.h"

@@ -1,6 +1,7 @@
 // The manual time entry form and the self clock-in sheet on screen, in both languages at desktop
 // and phone widths: the form's fields and a night shift saved through it; the sheet's day from
 // clock-in to its total, and a failing load with its retry.
+#include "../employer_fixture.h"
 #include "hr_ui_fixture.h"
 #include "hr/hr_days.h"
 #include "hr/manual_pointage_form_state.h"

@@ -1,6 +1,7 @@
 // The HR dashboard on screen: the indicators in one row from 640 wide and two below, three alert
 // tiles, the quick actions and the menu each behind its right, the end drawer's entries and
 // badges, the error and retry of a failed load, the shop without company, in both languages.
+#include "../employer_fixture.h"
 #include "hr_ui_fixture.h"
 #include "../rh_dashboard_fixture.h"
 
