@@ -4,6 +4,7 @@
 #include "real_estate_pdf_fixture.h"
 #include "support/png_bytes.h"
 #include "support/recording_print_service.h"
+#include "support/render_dir.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ TEST_F(ImmobilierContratPdfTest, TheLeaseRendersWholeAndLeavesThroughTheShareShe
     lease.conditionsParticulieres = QStringLiteral("Peinture à la charge du locataire.");
     ImmobilierContratPdfService service(sources());
     const QByteArray pdf = await(service.generatePdf(shop(), lease));
+    poppler::toPng(pdf, renders::renderDir(QStringLiteral("real_estate")) + QStringLiteral("/contrat_bail"), 60);
     const poppler::Info info = poppler::info(pdf);
     ASSERT_GE(info.pages, 2);
     EXPECT_NEAR(info.pageSize.width(), 595.28, 0.5);
