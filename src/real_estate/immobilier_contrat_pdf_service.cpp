@@ -151,7 +151,9 @@ IcpVars icpVariables(const Boutique& shop, const ContratLocation& c, const QDate
     v.fraisAgenceMontant = money(c.fraisAgence);
     v.fraisAgenceLettres = words(c.fraisAgence);
     v.conditionsTexte = c.conditionsParticulieres.value_or(QString()).trimmed();
-    v.ville = icpExtractVille(v.bienAdresse.isEmpty() ? v.bailleurAdresse : v.bienAdresse);
+    // A shop without any address signs in Conakry, not in "—".
+    const QString lessorAddress = v.bailleurAdresse == kIcpDash ? QString() : v.bailleurAdresse;
+    v.ville = icpExtractVille(v.bienAdresse.isEmpty() ? lessorAddress : v.bienAdresse);
     v.duree = c.duree;
     v.charges = c.chargesMensuelles;
     v.caution = c.caution;

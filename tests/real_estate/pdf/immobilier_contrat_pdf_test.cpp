@@ -131,6 +131,10 @@ TEST_F(ImmobilierContratPdfTest, TheCityIsTheAddressLastPartAndAFreeKindPrintsAs
     noAddress.bien.insert(QStringLiteral("type"), QStringLiteral("Case en banco"));
     expectIn(leaseText(elsewhere, noAddress), {QStringLiteral("à Kindia, le 05/03/2025."), QStringLiteral("• Nature : Case en banco")},
              {QStringLiteral("• Adresse")});
+    // Neither address: the shop's "—" is no city.
+    Boutique nowhere = shop();
+    nowhere.adresse.reset();
+    expectIn(leaseText(nowhere, noAddress), {QStringLiteral("à Conakry, le 05/03/2025."), QStringLiteral("• Le Bailleur : —")});
 }
 
 TEST_F(ImmobilierContratPdfTest, TheLeaseRendersWholeAndLeavesThroughTheShareSheet) {
