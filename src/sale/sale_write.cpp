@@ -104,7 +104,9 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
     LedgerBatch ledger(db_, d.batchTag);
     docdb::WriteBatch& batch = ledger.writes();
     const docdb::DocumentReference ref =
-        isEdit ? db_.collection(K::collection).doc(d.edit->id) : db_.collection(K::collection).doc();
+        isEdit ? db_.collection(K::collection).doc(d.edit->id)
+               : (d.orderId && !d.orderId->isEmpty() ? db_.collection(K::collection).doc(*d.orderId)
+                                                     : db_.collection(K::collection).doc());
 
     Before was;
     if (isEdit) {
@@ -224,6 +226,8 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
         if (exists) SocialPromotionService::queueUsage(batch, shop.id, *d.couponUsed, db_);
         else qCWarning(lcSaleWrite) << "coupon use not counted:" << *d.couponUsed << (unread.isEmpty() ? QStringLiteral("gone") : unread);
     }
+
+    if (d.alsoWrites) d.alsoWrites(batch, orderId);
 
     map.insert(K::id, orderId);
     QCoro::Task<bool> commit = ledger.commit(committer_);
