@@ -152,6 +152,9 @@ struct SaleDraft {
     // A new order's id chosen by the caller, so a retried write lands on the same order; none
     // draws one.
     std::optional<QString> orderId;
+    // The caller's own fields of the order, written with it (over the kind's), so the order is
+    // judged as what it is from its first write.
+    docdb::Map fields;
     // The caller's own writes that stand or fall with the order (its links, what it replaces),
     // queued into the writer's one batch once the order's id is known.
     std::function<void(docdb::WriteBatch&, const QString& orderId)> alsoWrites;

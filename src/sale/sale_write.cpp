@@ -91,6 +91,7 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
     const bool isEdit = d.edit && !d.edit->id.isEmpty();
     const bool updateOnly = isEdit && d.editWrite == SaleDraft::EditWrite::Update;
     Map map = OrderDocument::build(d, session_.user());
+    for (const auto& [k, v] : d.fields) map.insert(k, v);
 
     // An earlier day's edit asks first: a stop must leave nothing read or written behind.
     const bool earlierDay = isEdit && d.cash.posts && d.cash.asksDayWhenEarlier && d.edit->dateOnly != Dates::dateTimeToInt(now);

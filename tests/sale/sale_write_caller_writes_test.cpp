@@ -72,6 +72,7 @@ TEST_F(SaleWriteCallerWritesTest, ANewOrderTakesTheCallersIdAndItsWritesInOneCom
     for (int attempt = 0; attempt < 2; ++attempt) {
         SaleDraft d = invoice(5000, true);
         d.orderId = QStringLiteral("immo_t1");
+        d.fields = Map{{SWK::origine, SWK::origineImmobilier}, {SWK::status, false}};
         d.alsoWrites = [this](docdb::WriteBatch& batch, const QString& orderId) {
             batch.set(db.doc("transactions_immobilieres/t1"), Map{{"commande_id", orderId}});
         };
@@ -82,6 +83,9 @@ TEST_F(SaleWriteCallerWritesTest, ANewOrderTakesTheCallersIdAndItsWritesInOneCom
     // Written again under the same id after a lost answer: still one order.
     EXPECT_EQ(await(db.collection(SWK::collection).get()).size(), 1u);
     EXPECT_EQ(doc("commandes/immo_t1").value(SWK::montantPayer), Value(qint64(5000)));
+    // The caller's fields over the kind's own.
+    EXPECT_EQ(doc("commandes/immo_t1").value(SWK::origine), Value("immobilier"));
+    EXPECT_EQ(doc("commandes/immo_t1").value(SWK::status), Value(false));
     EXPECT_EQ(doc("transactions_immobilieres/t1").value("commande_id"), Value("immo_t1"));
     ASSERT_EQ(client->commits.size(), 2u);
     EXPECT_TRUE(client->commits[0].contains("commandes/immo_t1"));
