@@ -118,36 +118,3 @@ QCoro::Task<int> ImmobilierContratService::syncContratsExpires(Boutique shop) co
     }
     co_return int(snap.docs().size());
 }
-
-QCoro::Task<void> ImmobilierSnapshotSyncService::rewrite(Boutique shop, QString path, QString key, Map copy) const {
-    const QString idValue = ImmoFields::idOf(copy);
-    std::vector<docdb::WriteBatch> batches{s_.db.batch()};
-    for (const QString& collection : {CtrK::collection, TransactionImmobiliereKeys::collection}) {
-        const docdb::Query q =
-            s_.db.collection(collection).whereEqualTo(CtrK::boutiqueId, shop.id).whereEqualTo(path, idValue);
-        QCoro::Task<docdb::QuerySnapshot> read = getQueryOfflineSafe(s_.guard, q);
-        const docdb::QuerySnapshot snap = co_await read;
-        for (const docdb::DocumentSnapshot& doc : snap.docs()) {
-            if (batches.back().size() >= ImmobilierEcheanceService::kBatchLimit) batches.push_back(s_.db.batch());
-            batches.back().update(s_.db.doc(doc.path()), Map{{key, copy}});
-        }
-    }
-    QCoro::Task<bool> commit = ImmobilierEcheanceService(s_).commitAll(std::move(batches));
-    co_await commit;
-}
-
-QCoro::Task<void> ImmobilierSnapshotSyncService::syncBienSnapshots(BienImmobilier bien, Boutique shop) const {
-    if (bien.id.isEmpty()) co_return;
-    Map copy = bien.toJson();
-    copy.insert(CtrBK::id, bien.id);
-    QCoro::Task<void> run = rewrite(shop, CtrK::bienId, CtrK::bien, copy);
-    co_await run;
-}
-
-QCoro::Task<void> ImmobilierSnapshotSyncService::syncLocataireSnapshots(ActeurImmobilier acteur, Boutique shop) const {
-    if (acteur.id.isEmpty()) co_return;
-    Map copy = acteur.toJson();
-    copy.insert(CtrK::id, acteur.id);
-    QCoro::Task<void> run = rewrite(shop, CtrK::locataireId, CtrK::locataire, copy);
-    co_await run;
-}

@@ -6,6 +6,7 @@
 #include "real_estate/bien_immobilier.h"
 #include "real_estate/contrat_location.h"
 #include "real_estate/immobilier_contrat_service.h"
+#include "real_estate/immobilier_snapshot_sync_service.h"
 
 #include <gtest/gtest.h>
 
