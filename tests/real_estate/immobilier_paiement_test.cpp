@@ -6,6 +6,7 @@
 #include "cash/cash_device.h"
 #include "foundation/local_keys.h"
 #include "orders/commande_keys.h"
+#include "orders/order_filters.h"
 #include "real_estate/contrat_location.h"
 #include "real_estate/immo_errors.h"
 #include "real_estate/immobilier_echeance_service.h"
@@ -119,6 +120,10 @@ TEST_F(ImmobilierPaiementTest, APaymentIsAPaidOrderOfTheShopLinkedBothWays) {
     EXPECT_EQ(o.value(PK::client).toMap().value("nom"), Value("Awa Bah"));
     EXPECT_FALSE(o.contains("stock_applied"));
     EXPECT_EQ(cashTransactions(), 0u);
+    // The shop's order list shows both.
+    const QDate today = world.clock.now().date();
+    const auto listed = await(Commande::get(world.db(), shop(), std::pair{today, today}, false, OrderFilters{}).get());
+    EXPECT_EQ(listed.size(), 2);
 
     // Written again under its id (a retried payment): still one order for the rent.
     await(ImmobilierFactureService(src()).creerDepuisPaiement(shop(), lease, world.clock.now(), "Espèces", 330000, {}, paid.transaction));
