@@ -7,6 +7,7 @@
 #include "real_estate/immobilier_contrat_financier_service.h"
 #include "real_estate/immobilier_echeance_service.h"
 #include "real_estate/transaction_immobiliere.h"
+#include "support/faulty_client.h"
 
 #include <gtest/gtest.h>
 
@@ -263,7 +264,10 @@ TEST_F(ImmobilierScheduleWritesTest, TheLateSweepMarksYesterdayAndWritesInBatche
         b.set(world.db().doc(QStringLiteral("transactions_immobilieres/o%1").arg(i)),
               Map{{"boutique", Map{{"id", "B1"}}}, {"statut", "En Attente"}, {"date_prevue", at(2025, 1, 1)}, {"montant", 1}});
     await(b.commit());
+    world.faulty->resetCalls();
     EXPECT_EQ(await(service.syncStatutsRetard(shop())), 451);
+    // A batch of 450 and one of 1.
+    EXPECT_EQ(world.faulty->calls(docdb::FaultyClient::Kind::Commit), 2);
     settleWrites();
     EXPECT_EQ(statutOf("o0"), "En Retard");
     EXPECT_EQ(statutOf("o450"), "En Retard");

@@ -236,3 +236,38 @@ TEST_F(ImmobilierPaiementTest, TheInvoiceSheetOpensOnTheCallingViewWhileItIsShow
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImmobilierFactureLines, OneLinePerPartOrOneForTheWhole) {
+    ContratLocation lease;
+    lease.reference = "CTR1";
+    lease.bien = Map{{"nom", "Villa"}};
+    struct Case {
+        const char* what;
+        std::optional<qint64> loyer, charges;
+        qint64 montant;
+        QStringList names;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"rent and charges", 300000, 30000, 330000, {"Loyer mensuel - Villa - CTR1 (T1)", "Charges mensuelles - Villa - CTR1 (T1)"}},
+             {"no charges", 300000, 0, 300000, {"Loyer mensuel - Villa - CTR1 (T1)"}},
+             {"parts that do not add up", 300000, 30000, 100000, {"Loyer + charges - Villa - CTR1 (T1)"}},
+             {"no parts", std::nullopt, std::nullopt, 50000, {"Loyer - Villa - CTR1 (T1)"}},
+         }) {
+        TransactionImmobiliere tx;
+        tx.id = "t1";
+        tx.montantLoyer = c.loyer;
+        tx.montantCharges = c.charges;
+        QStringList names;
+        qint64 sum = 0;
+        for (const auto& l : ImmobilierFactureService::buildLignes(lease, c.montant, "T1", tx, 1)) {
+            names << l.nom;
+            sum += l.montant;
+        }
+        EXPECT_EQ(names, c.names) << c.what;
+        EXPECT_EQ(sum, c.montant) << c.what;
+    }
+}
+
+}  // namespace
