@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/app_documents.h"
+#include "app/app_immobilier_routes.h"
 #include "app/app_notification_ui.h"
 #include "app/app_sale_write.h"
 #include "app/catalogue_entry_routes.h"
@@ -276,6 +277,11 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
                                                     std::make_shared<const SaleWrite>(saleWriteOf(ctx)), till, ctx.http},
                             scanner),
         dashboardScreens(dashboardSources(ctx, d.window), ctx.toasts),
+        {QStringLiteral("real_estate"),
+         [&] {
+             registerImmobilierRoutes(
+                 ImmoSources{ctx.db, ctx.clock, ctx.session, ctx.guard, std::make_shared<const SaleWrite>(saleWriteOf(ctx))});
+         }},
         {QStringLiteral("trucks"), [&] { registerTrucksRoutes(TruckSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.toasts); }},
         // The HR entry of the drawer.
         {QStringLiteral("hr"),

@@ -141,7 +141,10 @@ void checkRights(const Rights& rights, const docdb::Write& write, const std::opt
         if (own == ownRules().constEnd()) denied(QStringLiteral("No rule judges %1").arg(write.path));
         return (*own)(rights, write, p, before, after, read);
     }
-    if (path == Collections::commandes) checkOrderPayment(rights, before, after);
+    if (path == Collections::commandes) {
+        if (checkImmobilierCommande(rights, before, after)) return;
+        checkOrderPayment(rights, before, after);
+    }
     checkTableRights(rights, write, path, before, after, read);
 }
 

@@ -14,4 +14,10 @@ void checkImmobilier(const Rights& rights, const docdb::Write& write, const QStr
 // A property vacated by a consulting user needs its lease's expiry in the same batch.
 void checkImmobilierSweepBatch(const Rights& rights, const std::vector<docdb::ChangedDocument>& changes);
 
+// An order of "origine" "immobilier", before or after the write: created unpaid with the right
+// to issue real-estate documents, created paid, settled or removed with the right to record
+// rent payments; no order turns into one or out of one. False for every other order, which
+// keeps the orders table's rights.
+bool checkImmobilierCommande(const Rights& rights, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after);
+
 }  // namespace backend::access

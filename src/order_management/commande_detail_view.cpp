@@ -167,6 +167,10 @@ std::optional<StatusCard> statusCard(const Commande& order, bool followsDelivery
 
 Footer footer(const Commande& order, const FooterFacts& facts) {
     Footer f;
+    if (order.isImmobilier()) {
+        f.noteKey = QStringLiteral("order_rent_paid_from_lease");
+        return f;
+    }
     const QString creditKey = facts.hospitality ? QStringLiteral("pay_credit") : QStringLiteral("settle_credit");
     if (facts.archiveMode) {
         if (order.credit > 0 && facts.mayPay) f.creditKey = creditKey;

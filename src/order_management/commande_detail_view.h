@@ -108,7 +108,9 @@ struct Footer {
     std::optional<QString> creditKey;  // "pay_credit" or "settle_credit"
     bool retourDef = false;
     bool editDelete = false;
-    bool isEmpty() const { return !creditKey && !retourDef && !editDelete; }
+    // Why nothing is offered: a rent invoice is paid from its lease ("order_rent_paid_from_lease").
+    std::optional<QString> noteKey;
+    bool isEmpty() const { return !creditKey && !retourDef && !editDelete && !noteKey; }
 };
 Footer footer(const Commande& order, const FooterFacts& facts);
 

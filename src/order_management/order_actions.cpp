@@ -19,6 +19,8 @@ OrderActions::OrderActions(CashDevice device) : device_(std::move(device)) {}
 bool OrderActions::allows(Action action, const Commande& order) const {
     const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
     if (!user) return false;
+    // A rent invoice is edited, paid and removed with its lease's payment, never from here.
+    if (order.isImmobilier()) return false;
     if (!user->can(action == Action::edit ? UserAction::modifierCommande : UserAction::annulerCommande, device_.permissions())) return false;
     try {
         return order.canDeleteOrEdit(device_.now(), user, device_.permissions());

@@ -55,6 +55,8 @@ OrderPayments::OrderPayments(CashDevice device, std::shared_ptr<const SaleWrite>
 bool OrderPayments::mayPay(const Commande& order) const {
     const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
     if (!user || !user->can(UserAction::effectuerDesPaiements, device_.permissions())) return false;
+    // A rent invoice is paid from its lease: the till never holds that money.
+    if (order.isImmobilier()) return false;
     return archiveId_.isEmpty() ? order.credit >= 1 : order.credit > 0;
 }
 
@@ -114,6 +116,7 @@ QCoro::Task<OrderPayments::Outcome> OrderPayments::processPayment(Commande order
         const std::optional<qint64> tipped = tip > 0 ? std::optional<qint64>(tip) : std::nullopt;
         const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
         if (!user || !user->can(UserAction::effectuerDesPaiements, device_.permissions())) co_return failure(T("action_not_permitted"));
+        if (order.isImmobilier()) co_return failure(T("order_rent_paid_from_lease"));
         if (!archiveId_.isEmpty()) {
             Map entry = PaymentHelpers::buildPaiementEntry(method, amount, now, noCheque, tipped);
             QCoro::Task<Outcome> paying =

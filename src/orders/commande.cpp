@@ -131,6 +131,7 @@ Commande Commande::fromJson(const QString& id, Map& map, const platform::Clock& 
     c.montantTtc = map.has(K::montantTtc) ? money(K::montantTtc) : c.montantTotal;
     c.montantHt = map.has(K::montantHt) ? money(K::montantHt) : c.montantTotal;
     c.freeForm = flag(K::freeForm);
+    if (const docdb::Value o = map.value(K::origine); o.isString()) c.origine = o.toString();
     c.rappel = flag(K::rappel, true);
     c.dateRappel = timestampOrNull(map, K::dateRappel);
     c.paysProvenance = records::optionalText(map, K::paysProvenance);
@@ -212,6 +213,7 @@ Map Commande::toJson() const {
     m.insert(K::montantTtc, montantTtc);
     m.insert(K::montantHt, montantHt);
     m.insert(K::freeForm, freeForm);
+    if (!origine.isEmpty()) m.insert(K::origine, origine);
     m.insert(K::rappel, rappel);
     m.insert(K::dateRappel, dateRappel);
     m.insert(K::paysProvenance, nullable(paysProvenance));
@@ -273,3 +275,5 @@ QString Commande::clientName() const {
     if (!client) return {};
     return OrderReadings::looseText(*client, K::nom).value_or(QString());
 }
+
+bool Commande::isImmobilier() const { return origine == CommandeKeys::origineImmobilier; }

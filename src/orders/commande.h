@@ -58,6 +58,8 @@ public:
     qint64 montantTtc = 0;
     qint64 montantHt = 0;
     bool freeForm = false;
+    // "immobilier" for a rent invoice, paid and settled from its lease, never at the till.
+    QString origine;
     bool rappel = true;
     docdb::Value dateRappel;  // timestamp or null
     std::optional<QString> paysProvenance;
@@ -99,6 +101,7 @@ public:
     // texts, the maps, the lists, the dates or "poids_total_kg" throws records::RecordError.
     // Without "date_commande" the order reads clock's now, and map gains it.
     static Commande fromJson(const QString& id, docdb::Map& map, const platform::Clock& clock);
+    bool isImmobilier() const;
     static Commande fromJson(const QString& id, const docdb::Map& map, const platform::Clock& clock);
     // The 57 keys in their stored order; "source" only when set, the "livreur_" keys only
     // when set; never "affecter_stock" nor "historique".

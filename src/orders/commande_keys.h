@@ -34,6 +34,13 @@ inline const QString montantTva = QStringLiteral("montant_tva");
 inline const QString montantTtc = QStringLiteral("montant_ttc");
 inline const QString montantHt = QStringLiteral("montant_ht");
 inline const QString freeForm = QStringLiteral("free_form");
+// A rent invoice's: where it comes from, kept out of the till, and its real-estate links.
+inline const QString origine = QStringLiteral("origine");
+inline const QString exclureCaisse = QStringLiteral("exclure_caisse");
+inline const QString transactionImmobiliereId = QStringLiteral("transaction_immobiliere_id");
+inline const QString transactionImmobiliereReference = QStringLiteral("transaction_immobiliere_reference");
+inline const QString contratLocationId = QStringLiteral("contrat_location_id");
+inline const QString origineImmobilier = QStringLiteral("immobilier");
 inline const QString rappel = QStringLiteral("rappel");
 inline const QString dateRappel = QStringLiteral("date_rappel");
 inline const QString paysProvenance = QStringLiteral("pays_provenance");

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "docdb/value.h"
+#include "docdb/database.h"
 #include "session/boutique.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -37,6 +39,8 @@ struct OrderPaymentDraft {
     } cash;
 
     QString batchTag;
+    // The caller's own writes that stand or fall with the payments, in the writer's one batch.
+    std::function<void(docdb::WriteBatch&)> alsoWrites;
     // Awaited within the offline-safe bound, a refusal then thrown; else started and left to run.
     bool awaited = false;
 };

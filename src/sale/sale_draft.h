@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/value.h"
+#include "docdb/database.h"
 #include "orders/commande.h"
 #include "orders/customer.h"
 #include "orders/panier.h"
@@ -147,4 +148,14 @@ struct SaleDraft {
 
     QString batchTag;
     QString commitRefusedKey = QStringLiteral("stock_batch_failed");
+
+    // A new order's id chosen by the caller, so a retried write lands on the same order; none
+    // draws one.
+    std::optional<QString> orderId;
+    // The caller's own fields of the order, written with it (over the kind's), so the order is
+    // judged as what it is from its first write.
+    docdb::Map fields;
+    // The caller's own writes that stand or fall with the order (its links, what it replaces),
+    // queued into the writer's one batch once the order's id is known.
+    std::function<void(docdb::WriteBatch&, const QString& orderId)> alsoWrites;
 };

@@ -91,6 +91,7 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
     const bool isEdit = d.edit && !d.edit->id.isEmpty();
     const bool updateOnly = isEdit && d.editWrite == SaleDraft::EditWrite::Update;
     Map map = OrderDocument::build(d, session_.user());
+    for (const auto& [k, v] : d.fields) map.insert(k, v);
 
     // An earlier day's edit asks first: a stop must leave nothing read or written behind.
     const bool earlierDay = isEdit && d.cash.posts && d.cash.asksDayWhenEarlier && d.edit->dateOnly != Dates::dateTimeToInt(now);
@@ -104,7 +105,9 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
     LedgerBatch ledger(db_, d.batchTag);
     docdb::WriteBatch& batch = ledger.writes();
     const docdb::DocumentReference ref =
-        isEdit ? db_.collection(K::collection).doc(d.edit->id) : db_.collection(K::collection).doc();
+        isEdit ? db_.collection(K::collection).doc(d.edit->id)
+               : (d.orderId && !d.orderId->isEmpty() ? db_.collection(K::collection).doc(*d.orderId)
+                                                     : db_.collection(K::collection).doc());
 
     Before was;
     if (isEdit) {
@@ -224,6 +227,8 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
         if (exists) SocialPromotionService::queueUsage(batch, shop.id, *d.couponUsed, db_);
         else qCWarning(lcSaleWrite) << "coupon use not counted:" << *d.couponUsed << (unread.isEmpty() ? QStringLiteral("gone") : unread);
     }
+
+    if (d.alsoWrites) d.alsoWrites(batch, orderId);
 
     map.insert(K::id, orderId);
     QCoro::Task<bool> commit = ledger.commit(committer_);

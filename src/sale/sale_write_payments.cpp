@@ -110,6 +110,7 @@ QCoro::Task<std::vector<Map>> SaleWrite::payOrders(OrderPaymentDraft d) const {
             refuse(QStringLiteral("must_open_cash_register"));
         }
     }
+    if (d.alsoWrites) d.alsoWrites(batch);
     if (d.awaited) {
         QCoro::Task<BatchRefusal> commit = ledger.commitTellingWhy(committer_);
         if (const BatchRefusal refused = co_await commit) {

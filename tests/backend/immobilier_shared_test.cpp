@@ -31,6 +31,7 @@ protected:
         role("ImmoPaiements", names({"ajouterPaiementsImmobiliers"}));
         role("ImmoDocuments", names({"genererDocumentsImmobiliers"}));
         role("ImmoLecture", names({"consulterBiensImmobiliers", "consulterContrats", "consulterTransactionsImmobilieres"}));
+        role("Caisse", names({"vendreDesProduits", "effectuerDesPaiements", "modifierCommande", "annulerCommande"}));
         const auto user = [&](const char* email, const char* code, const char* r) {
             return makeUser(email, "secret", "A", Map{{"code", code}, {"role", r}, {"status", true}, {"boutique", shopOf("sa")}});
         };
@@ -41,7 +42,8 @@ protected:
                   {"resiliation", user("resiliation@dorvik.test", "3005", "ImmoResiliation")},
                   {"paiements", user("paiements@dorvik.test", "3006", "ImmoPaiements")},
                   {"documents", user("documents@dorvik.test", "3007", "ImmoDocuments")},
-                  {"lecture", user("lecture@dorvik.test", "3008", "ImmoLecture")}};
+                  {"lecture", user("lecture@dorvik.test", "3008", "ImmoLecture")},
+                  {"caissier", user("caissier@dorvik.test", "3009", "Caisse")}};
         reseed();
     }
     // The shop's documents as every case starts from them.
@@ -184,6 +186,60 @@ TEST_P(ImmobilierSharedTest, ADeviceNeitherLowersNorJumpsAReferenceCounter) {
     EXPECT_EQ(commit({update(path, Map{{"value", 9}})}, tokenA).status, 403);
     EXPECT_EQ(commit({update(path, Map{{"value", 3}})}, tokenB).status, 403);
     EXPECT_EQ(stored(path).value("value"), Value(2));
+}
+
+// A rent invoice, paid or not, as the payment service writes it.
+Map rentOrder(bool paid) {
+    return Map{{"numero_commande", "7"},      {"origine", "immobilier"},     {"status", paid},
+               {"montant_total", 1500000},    {"montant_payer", paid ? 1500000 : 0}, {"credit", paid ? 0 : 1500000},
+               {"free_form", true},           {"affecter_stock", false},     {"exclure_caisse", true},
+               {"lignes", Array{}},           {"paiements", Array{}},        {"boutique", shopOf("sa")}};
+}
+
+TEST_P(ImmobilierSharedTest, ARentInvoiceIsWrittenWithTheRealEstateRightsAlone) {
+    struct Case {
+        const char* name;
+        std::vector<Write> writes;
+        std::vector<const char*> allowed, refused;
+    };
+    Map paidTx = dueDate("sa", kPast);
+    paidTx.insert("statut", "Payé");
+    paidTx.insert("commande_id", "immo_tn");
+    paidTx.insert("numero_commande", "7");
+    Map plain = rentOrder(false);
+    plain.remove("origine");
+    const std::vector<Case> cases{
+        {"a payment with its order and links",
+         {set("transactions_immobilieres/tn", paidTx), set("commandes/immo_tn", rentOrder(true))}, {"paiements"},
+         {"caissier", "documents", "lecture"}},
+        {"an unpaid invoice", {set("commandes/immo_tn", rentOrder(false))}, {"documents"}, {"caissier", "paiements"}},
+        {"an invoice settled", {update("commandes/ro", Map{{"status", true}, {"montant_payer", 1500000}, {"credit", 0}})}, {"paiements"},
+         {"caissier", "documents"}},
+        {"an invoice removed with its payment", {remove("commandes/ro")}, {"paiements"}, {"caissier"}},
+        {"an order turned into a rent invoice", {update("commandes/plain", Map{{"origine", "immobilier"}})}, {}, {"paiements", "caissier"}},
+        {"a rent invoice turned into another order", {update("commandes/ro", Map{{"origine", "boutique"}})}, {}, {"paiements", "caissier"}},
+        {"another order keeps the table's rights", {update("commandes/plain", Map{{"rappel", true}})}, {"caissier"}, {"paiements"}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [list, status] : {std::pair{&c.allowed, 200}, std::pair{&c.refused, 403}}) {
+            for (const char* who : *list) {
+                SCOPED_TRACE(std::string(c.name) + " by " + who);
+                reseed();
+                seed("commandes/ro", rentOrder(false));
+                seed("commandes/plain", plain);
+                for (const char* fresh : {"commandes/immo_tn", "transactions_immobilieres/tn"}) await(Database(db).doc(fresh).remove());
+                const Answer a = commit(c.writes, token(who));
+                EXPECT_EQ(a.status, status) << a.body.value("message").toString().toStdString();
+                if (status == 403) {
+                    EXPECT_EQ(stored("commandes/ro"), rentOrder(false));
+                    EXPECT_FALSE(await(Database(db).doc("commandes/immo_tn").get()).exists());
+                } else if (c.writes.size() == 2) {
+                    EXPECT_EQ(stored("commandes/immo_tn").value("status"), Value(true));
+                    EXPECT_EQ(stored("transactions_immobilieres/tn").value("commande_id"), Value("immo_tn"));
+                }
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImmobilierSharedTest, ::testing::ValuesIn(testEngines()), engineName);

@@ -142,6 +142,7 @@ TEST(CommandeDetailView, FooterFollowsRightsOrderKindAndShopKind) {
         {"no lines", {{"lignes", Array{}}}, all, std::nullopt, false, true},
         {"archive with credit", {{"credit", 500}}, archive, QString("settle_credit"), false, false},
         {"archive without credit", {}, archive, std::nullopt, false, false},
+        {"rent invoice with credit", {{"credit", 500}, {"origine", "immobilier"}}, all, std::nullopt, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,8 +150,11 @@ TEST(CommandeDetailView, FooterFollowsRightsOrderKindAndShopKind) {
         EXPECT_EQ(f.creditKey, c.credit);
         EXPECT_EQ(f.retourDef, c.retour);
         EXPECT_EQ(f.editDelete, c.edit);
+        EXPECT_EQ(f.noteKey.has_value(), c.extra.contains("origine"));
     }
     EXPECT_TRUE(V::footer(order(), archive).isEmpty());
+    // A rent invoice says where it is paid.
+    EXPECT_EQ(V::footer(order({{"origine", "immobilier"}}), all).noteKey, QString("order_rent_paid_from_lease"));
 }
 
 TEST(CommandeDetailView, PagerKeyChangesWithIdCreditPaidAndPaymentsOnly) {

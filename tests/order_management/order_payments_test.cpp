@@ -7,6 +7,7 @@
 #include "foundation/dates.h"
 #include "foundation/local_keys.h"
 #include "order_management/commande_detail_view.h"
+#include "order_management/order_actions.h"
 #include "order_management_fixture.h"
 #include "sale/sale_write.h"
 #include "support/wait_until.h"
@@ -604,3 +605,33 @@ TEST_F(OrderPaymentsOfflineTest, APaymentShowsAtOnceAndIsSentWhenTheLinkReturns)
     EXPECT_TRUE(waitUntil([&] { return world.faulty->pendingCommits() == 0; }, "the queued commits sent"));
     EXPECT_EQ(await(world.local->getDocument("commandes/o1", docdb::Source::Default)).data().value("credit"), Value(3000));
 }
+
+namespace {
+
+// A rent invoice is paid from its lease: the till, whatever its session, neither offers nor
+// takes its payment, nor edits or trashes it.
+TEST_F(OrderPaymentsTest, ARentInvoiceIsNeverPaidEditedOrTrashedHere) {
+    const Boutique b = shop("S");
+    putShop(b);
+    const QString session = openToday(b);
+    const Commande o = putCredit(b, "r1", world.clock.now(), {{"origine", "immobilier"}, {"free_form", true}});
+    ASSERT_TRUE(o.isImmobilier());
+    const Commande plain = putCredit(b, "o2", world.clock.now(), {{"free_form", true}});
+    const OrderPayments p = payments(b);
+    const OrderActions actions(till);
+    // The same user takes a plain credit and edits or trashes it.
+    ASSERT_TRUE(p.mayPay(plain));
+    ASSERT_TRUE(actions.allows(OrderActions::Action::edit, plain));
+    ASSERT_TRUE(actions.allows(OrderActions::Action::moveToTrash, plain));
+    EXPECT_FALSE(p.mayPay(o));
+    const OrderPayments::Outcome out = await(p.processPayment(o, "Cash", 1000, false, {}, false, 0));
+    EXPECT_FALSE(out.success);
+    EXPECT_EQ(out.error, T("order_rent_paid_from_lease"));
+    EXPECT_FALSE(actions.allows(OrderActions::Action::edit, o));
+    EXPECT_FALSE(actions.allows(OrderActions::Action::moveToTrash, o));
+    settle();
+    EXPECT_EQ(stored("r1").value("credit"), Value(5000));
+    EXPECT_TRUE(transactions(session).empty());
+}
+
+}  // namespace

@@ -582,6 +582,12 @@ QWidget* CommandeDetailSheet::buildFooter(const Commande& o) {
     const CommandeDetailView::Footer f = state_->footer();
     v->setContentsMargins(16, f.isEmpty() ? 0 : 10, 16, f.isEmpty() ? 0 : 14);
     v->setSpacing(8);
+    if (f.noteKey) {
+        QLabel* note = plain(T(*f.noteKey), Theme::tokens().type.small, 600, Theme::Tone::slate);
+        note->setObjectName(QStringLiteral("footerNote"));
+        note->setWordWrap(true);
+        v->addWidget(note);
+    }
     if (f.creditKey) {
         QPushButton* credit = wideButton(T(*f.creditKey), "footerCredit", "solid", Theme::Tone::error);
         v->addWidget(credit);
