@@ -7,6 +7,7 @@
 #include "session/boutique.h"
 #include "session/session_user_source.h"
 #include "session/utilisateur.h"
+#include "support/faulty_client.h"
 #include "support/wait_until.h"
 
 #include <QJsonDocument>
@@ -55,8 +56,10 @@ protected:
         if (!montant.isNull()) a.data.insert("montant", montant);
         return a;
     }
-    bool remind(const AlerteImmobiliere& a, const QString& shopId = QStringLiteral("kaloum")) {
-        ImmobilierRelanceService service(ImmoSources{docdb::Database(db), world.clock, user, world.guard()}, world.sessionServices());
+    bool remind(const AlerteImmobiliere& a, const QString& shopId = QStringLiteral("kaloum"),
+                std::shared_ptr<docdb::Client> through = nullptr) {
+        ImmobilierRelanceService service(ImmoSources{docdb::Database(through ? through : db), world.clock, user, world.guard()},
+                                         world.sessionServices());
         return await(service.envoyerRappel(a, shop(shopId)));
     }
     QString sentText() const { return QJsonDocument::fromJson(api.body).object().value("message").toString(); }
@@ -95,6 +98,10 @@ TEST_F(ImmobilierRelanceTest, NothingIsSentOrTracedWhenTheReminderCannotGo) {
     EXPECT_FALSE(remind(AlerteImmobiliere{}));
     EXPECT_FALSE(remind(late(Map{{"nom", "Sans"}, {"telephone", "  "}})));
     EXPECT_FALSE(remind(late(Map{{"telephone", " - . "}})));
+    // The tenant's record cannot be read: not sent either.
+    auto unreadable = std::make_shared<docdb::FaultyClient>(db, world.clock);
+    unreadable->failWith(docdb::FaultyClient::Kind::DocumentRead, docdb::Error("unavailable", "offline"));
+    EXPECT_FALSE(remind(late(Map{{"id", "awa"}, {"telephone", "620000001"}}), "kaloum", unreadable));
     EXPECT_EQ(api.calls, 0);
     api.status = 400;
     api.reply = R"({"error":"refused"})";
