@@ -1,6 +1,7 @@
 #include "hr/rh_stats_service.h"
 
 #include "clock/clock.h"
+#include "foundation/file_texts.h"
 #include "foundation/offline_safe.h"
 #include "hr/absence_keys.h"
 #include "hr/bulletin_keys.h"
@@ -199,7 +200,9 @@ QString RhStatsService::csvLine(const QVariantMap& stats, const QDateTime& at, c
                              decimal(RhsK::tauxAbsenteismeMois),
                              integer(RhsK::congesEnAttente),
                              integer(RhsK::absencesEnAttente)};
-    return fields.join(QLatin1Char(','));
+    QStringList written;
+    for (const QString& f : fields) written << FileTexts::csvField(f, QLatin1Char(','));
+    return written.join(QLatin1Char(','));
 }
 
 int RhStatsService::joursOuvresEntre(const QDateTime& debut, const QDateTime& fin) {

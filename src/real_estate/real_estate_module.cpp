@@ -68,6 +68,16 @@ Module realEstateModule() {
                             .appendOnly = true},
                  .rights = WriteRights{{}, Writers::noDevice(), Writers::noDevice(), {}}},
             },
-        .storage = {},
+        // A property's photos lie under its id ("immobilier/biens/<id>/..."), a lease's documents
+        // under the lease's ("immobilier/contrats/<id>/..."), each held to its enterprise through
+        // that document.
+        .storage = {{.prefix = QStringLiteral("immobilier/biens/"),
+                     .scope = StorageFolder::Scope::Document,
+                     .collection = BK::collection,
+                     .writers = {A::ajouterModifierBiens, A::gererBiensImmobiliers, A::genererDocumentsImmobiliers}},
+                    {.prefix = QStringLiteral("immobilier/contrats/"),
+                     .scope = StorageFolder::Scope::Document,
+                     .collection = CK::collection,
+                     .writers = {A::genererDocumentsImmobiliers}}},
     };
 }

@@ -2,6 +2,7 @@
 
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
+#include "foundation/file_texts.h"
 #include "foundation/picture_preparation.h"
 #include "platform/file_storage.h"
 #include "suppliers/fournisseur_document.h"
@@ -18,10 +19,7 @@ const QString kOctetStream = QStringLiteral("application/octet-stream");
 FournisseurDocumentService::FournisseurDocumentService(platform::FileStorage& files, const platform::Clock& clock)
     : files_(files), clock_(clock) {}
 
-QString FournisseurDocumentService::getFileExtension(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return (dot < 0 ? name : name.mid(dot + 1)).toLower();
-}
+QString FournisseurDocumentService::getFileExtension(const QString& name) { return FileTexts::getFileExtension(name); }
 
 QString FournisseurDocumentService::contentTypeForFile(const QString& name) {
     const QString ext = getFileExtension(name);

@@ -117,8 +117,9 @@ TEST_F(FileApiTest, EachFoldersRuleKeepsEnterprisesApart) {
                                      // Its product has not reached the server yet: the first to put it keeps it.
                                      {"images/produits/nouveau.jpg"}, {"depenses/sa/d1.jpg"},
                                      {"fournisseurs/livraisons/sa/lf1/1_bon.pdf"}, {"employes/ea/1_photo.jpg"},
-                                     {"rh/contrats/ca/1_scan.pdf"}, {"absences/ab1/1_certificat.pdf"}};
-    ASSERT_EQ(backend::access::storageRules().size(), 8u);
+                                     {"rh/contrats/ca/1_scan.pdf"}, {"absences/ab1/1_certificat.pdf"},
+                                     {"immobilier/biens/ba/1_facade.jpg"}, {"immobilier/contrats/la/bail.pdf"}};
+    ASSERT_EQ(backend::access::storageRules().size(), 10u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         await(deviceA->putBytes(c.path, "A's", "image/jpeg"));

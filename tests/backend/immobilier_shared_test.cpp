@@ -2,7 +2,11 @@
 // dashboard's sweeps taken from a consulting user only once due, the trail never changed, and
 // enterprises kept apart, on both engines.
 #include "app_indexes/application_indexes.h"
+#include "backend/file_api.h"
+#include "clock/clock.h"
 #include "document_api_fixture.h"
+#include "platform/http_client.h"
+#include "platform/server_file_storage.h"
 
 using namespace docdb;
 using namespace docapi;
@@ -89,6 +93,23 @@ protected:
     }
 
     std::map<QString, platform::AuthUser> people;
+};
+
+// The same people with the server's file storage: the property photos and lease documents.
+class ImmobilierFilesSharedTest : public ImmobilierSharedTest {
+protected:
+    void SetUp() override {
+        files = std::make_shared<platform::EmbeddedFileStorage>(storageDir.path(), backend::kServerFilesBase);
+        ImmobilierSharedTest::SetUp();
+    }
+    std::unique_ptr<platform::ServerFileStorage> device(const QString& who) {
+        auto idToken = [t = token(who)]() -> QCoro::Task<QString> { co_return t; };
+        return std::make_unique<platform::ServerFileStorage>(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(serverPort())), idToken, http);
+    }
+
+    QTemporaryDir storageDir;
+    platform::SystemClock httpClock;
+    platform::NetworkHttpClient http{httpClock};
 };
 
 }  // namespace
@@ -243,3 +264,40 @@ TEST_P(ImmobilierSharedTest, ARentInvoiceIsWrittenWithTheRealEstateRightsAlone) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImmobilierSharedTest, ::testing::ValuesIn(testEngines()), engineName);
+
+TEST_P(ImmobilierFilesSharedTest, APropertysPhotosAndALeasesDocumentsAreHeldToTheirEnterpriseAndTheirRights) {
+    const QString photo = QStringLiteral("immobilier/biens/ba/1767225600000_facade.jpg");
+    const QString bail = QStringLiteral("immobilier/contrats/ca/bail.pdf");
+    const QByteArray jpeg("\xFF\xD8 facade", 9);
+    const QByteArray pdf("%PDF-1.4 bail");
+    for (const char* who : {"biens", "documents"}) {
+        SCOPED_TRACE(who);
+        await(device(who)->putBytes(photo, jpeg, "image/jpeg"));
+    }
+    await(device("documents")->putBytes(bail, pdf, "application/pdf"));
+    EXPECT_EQ(await(device("lecture")->metadata(photo)).size, jpeg.size()) << "a reader of the enterprise describes it";
+    platform::HttpRequest download;
+    download.url = QUrl(await(device("lecture")->downloadUrl(bail)));
+    EXPECT_EQ(await(http.send(download)).body, pdf);
+    // Nor another enterprise, nor a user without the folder's right, puts or removes one.
+    for (const auto& [path, refusedUsers] :
+         {std::pair{photo, std::vector<const char*>{"other", "lecture", "contrats", "paiements"}},
+          std::pair{bail, std::vector<const char*>{"other", "lecture", "biens", "contrats", "acteurs"}}}) {
+        for (const char* who : refusedUsers) {
+            SCOPED_TRACE(std::string(who) + " " + path.toStdString());
+            const auto refused = device(who);
+            EXPECT_EQ(storageCodeOf(refused->putBytes(path, "theirs", "application/octet-stream")), "permission-denied");
+            EXPECT_EQ(storageCodeOf(refused->remove(path)), "permission-denied");
+        }
+    }
+    // Another enterprise's property or lease takes none of A's, nor does it describe them.
+    EXPECT_EQ(storageCodeOf(device("other")->metadata(photo)), "permission-denied");
+    EXPECT_EQ(storageCodeOf(device("documents")->putBytes("immobilier/biens/bb/1_x.jpg", jpeg, "image/jpeg")), "permission-denied");
+    EXPECT_EQ(await(device("owner")->metadata(bail)).size, pdf.size()) << "left as it was put";
+    await(device("biens")->remove(photo));
+    await(device("documents")->remove(bail));
+    EXPECT_EQ(storageCodeOf(device("owner")->metadata(photo)), "not-found");
+    EXPECT_EQ(storageCodeOf(device("owner")->metadata(bail)), "not-found");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ImmobilierFilesSharedTest, ::testing::ValuesIn(testEngines()), engineName);
