@@ -23,6 +23,12 @@ bool checkImmobilierCommande(const Rights& rights, const std::optional<docdb::Ma
     const bool is = rentInvoice(after);
     if (!was && !is) return false;
     if ((before && !was) || (after && !is)) denied(QStringLiteral("An order does not become a rent invoice, nor a rent invoice another order"));
+    // A tenant's anonymisation rewrites the customer copy of his invoices, and nothing else.
+    if (before && after) {
+        const QStringList changed = changedFields(&*before, &*after);
+        if (changed == QStringList{CommandeKeys::client} && rights.mayAny({UserAction::ajouterModifierActeurs, UserAction::gererActeurs}))
+            return true;
+    }
     // Issued unpaid from a due date; paid, settled or removed with its payment.
     const UserAction needed = !before && after && !paidInvoice(*after) ? UserAction::genererDocumentsImmobiliers
                                                                       : UserAction::ajouterPaiementsImmobiliers;

@@ -96,6 +96,11 @@ public:
     // database's error (a shared deployment offline: "unavailable"), with nothing written.
     QCoro::Task<docdb::Map> correctPayment(PaymentCorrection correction) const;
 
+    // ---- A stored order's customer copy (sale_write_clients.cpp) ----
+    // The order's "client" replaced and nothing else: no stock, no cash, no figure. Throws
+    // Refused "order_client_not_written" when refused within the wait, with nothing written.
+    QCoro::Task<void> replaceOrderClient(QString orderId, docdb::Map client) const;
+
     // ---- Defective returns on stored orders (sale_write_returns.cpp) ----
     // The order read afresh must still leave the quantity to return (else
     // "retour_def_invalid_qty"); its lines take it in order, a refund adds its entry, its

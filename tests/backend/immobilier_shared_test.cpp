@@ -240,6 +240,10 @@ TEST_P(ImmobilierSharedTest, ARentInvoiceIsWrittenWithTheRealEstateRightsAlone) 
         {"an order turned into a rent invoice", {update("commandes/plain", Map{{"origine", "immobilier"}})}, {}, {"paiements", "caissier"}},
         {"a rent invoice turned into another order", {update("commandes/ro", Map{{"origine", "boutique"}})}, {}, {"paiements", "caissier"}},
         {"another order keeps the table's rights", {update("commandes/plain", Map{{"rappel", true}})}, {"caissier"}, {"paiements"}},
+        {"a tenant's invoice anonymised", {update("commandes/ro", Map{{"client", Map{{"nom", "LOCATAIRE ANONYME"}}}})}, {"acteurs"},
+         {"caissier", "lecture"}},
+        {"an anonymisation that changes more", {update("commandes/ro", Map{{"client", Map{{"nom", "X"}}}, {"credit", 0}})}, {},
+         {"acteurs"}},
     };
     for (const Case& c : cases) {
         for (const auto& [list, status] : {std::pair{&c.allowed, 200}, std::pair{&c.refused, 403}}) {

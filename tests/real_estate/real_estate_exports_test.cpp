@@ -10,7 +10,9 @@
 #include "real_estate/immo_order_client_rewriter.h"
 #include "real_estate/immobilier_document_service.h"
 #include "real_estate/immobilier_export_service.h"
+#include "real_estate/immo_sale_order_client_rewriter.h"
 #include "real_estate/immobilier_gdpr_service.h"
+#include "sale/sale_write.h"
 #include "support/fake_file_picker.h"
 #include "support/recording_print_service.h"
 
@@ -315,3 +317,19 @@ TEST_F(RealEstatePersonalDataTest, AnonymisingAnUnknownPersonChangesNothing) {
 }
 
 }  // namespace
+
+TEST_F(RealEstatePersonalDataTest, TheApplicationsAdaptersRewriteTheInvoicesThroughTheSaleWriterAndTheTenantCopies) {
+    set("commandes/o1", Map{{"origine", "immobilier"}, {"boutique", shopCopy("B1")}, {"montant_total", 1500000},
+                            {"client", Map{{"id", "a1"}, {"nom", "Awa Bah"}, {"telephone", "620112233"}, {"adresse", "Kipé"}}}});
+    ImmoSources withWriter = sources();
+    withWriter.saleWrite = std::make_shared<const SaleWrite>(world.db(), TestWorld::kv(), world.clock, session, world.guard());
+    ImmoSaleOrderClientRewriter rewriter(withWriter);
+    ImmoSnapshotLocataireCopiesSync tenantCopies(withWriter);
+    await(ImmobilierGdprService(withWriter, tenantCopies, rewriter).anonymizeActeur("a1", shop()));
+    settleWrites();
+    const Map client = field("commandes/o1", "client").toMap();
+    EXPECT_EQ(client, (Map{{"id", "a1"}, {"nom", "LOCATAIRE ANONYME"}}));
+    EXPECT_EQ(field("commandes/o1", "montant_total"), docdb::Value(1500000)) << "only the customer copy changes";
+    EXPECT_EQ(field("transactions_immobilieres/t2", "locataire").toMap().value("nom"), docdb::Value("ANONYME"));
+    EXPECT_EQ(count("caisses"), 0);
+}
