@@ -35,6 +35,9 @@ public:
 };
 
 namespace FilePicks {
+// The files chosen; none when cancelled, or when the picker failed (logged under what): a
+// picker that fails is a cancelled one to the person.
+QCoro::Task<std::vector<PickedFile>> chosen(FilePicker& picker, FilePick pick, QString what);
 // One picture's bytes, read from the file chosen; none when cancelled or unreadable.
 QCoro::Task<std::optional<QByteArray>> pictureBytes(FilePicker& picker, QString titleKey);
 }  // namespace FilePicks

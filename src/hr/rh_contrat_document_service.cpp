@@ -67,16 +67,10 @@ std::optional<QString> RhContratDocumentService::storagePathOf(const QString& do
 }
 
 QCoro::Task<std::optional<PickedFile>> RhContratDocumentService::pickSignedContract() const {
-    try {
-        auto picking = picker_.pick(signedContractPick());
-        const std::vector<PickedFile> files = co_await picking;
-        if (files.empty()) co_return std::nullopt;
-        co_return files.front();
-    } catch (const std::exception& e) {
-        // A picker that fails is a cancelled one to the person.
-        qWarning().noquote() << "signed contract picker failed:" << e.what();
-        co_return std::nullopt;
-    }
+    auto picking = FilePicks::chosen(picker_, signedContractPick(), QStringLiteral("signed contract"));
+    const std::vector<PickedFile> files = co_await picking;
+    if (files.empty()) co_return std::nullopt;
+    co_return files.front();
 }
 
 QCoro::Task<std::optional<QString>> RhContratDocumentService::uploadSignedContract(QString contratId, PickedFile file) const {

@@ -86,28 +86,19 @@ std::optional<QString> ImmobilierDocumentService::storagePathOf(const QString& d
 }
 
 QCoro::Task<std::optional<PickedFile>> ImmobilierDocumentService::pickImage() const {
-    try {
-        auto picking = picker_.pick(FilePick{FilePick::Kind::picture, {}, trKey("immo_pick_image"), false});
-        const std::vector<PickedFile> files = co_await picking;
-        if (files.empty()) co_return std::nullopt;
-        co_return files.front();
-    } catch (const std::exception& e) {
-        // A picker that fails is a cancelled one to the person.
-        qWarning().noquote() << "property picture picker failed:" << e.what();
-        co_return std::nullopt;
-    }
+    auto picking = FilePicks::chosen(picker_, FilePick{FilePick::Kind::picture, {}, trKey("immo_pick_image"), false},
+                                     QStringLiteral("property picture"));
+    const std::vector<PickedFile> files = co_await picking;
+    if (files.empty()) co_return std::nullopt;
+    co_return files.front();
 }
 
 QCoro::Task<std::optional<QList<PickedFile>>> ImmobilierDocumentService::pickDocuments() const {
-    try {
-        auto picking = picker_.pick(idsFilesOf(documentExtensions(), trKey("immo_pick_documents"), true));
-        const std::vector<PickedFile> files = co_await picking;
-        if (files.empty()) co_return std::nullopt;
-        co_return QList<PickedFile>(files.begin(), files.end());
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "lease documents picker failed:" << e.what();
-        co_return std::nullopt;
-    }
+    auto picking = FilePicks::chosen(picker_, idsFilesOf(documentExtensions(), trKey("immo_pick_documents"), true),
+                                     QStringLiteral("lease documents"));
+    const std::vector<PickedFile> files = co_await picking;
+    if (files.empty()) co_return std::nullopt;
+    co_return QList<PickedFile>(files.begin(), files.end());
 }
 
 qint64 ImmobilierDocumentService::nextStamp() const {

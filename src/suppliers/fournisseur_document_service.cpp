@@ -91,16 +91,10 @@ FilePick FournisseurDocumentService::receiptPick() {
 }
 
 QCoro::Task<std::optional<QList<PickedFile>>> FournisseurDocumentService::pickDocuments(FilePicker& picker) {
-    try {
-        auto picking = picker.pick(receiptPick());
-        const std::vector<PickedFile> files = co_await picking;
-        if (files.empty()) co_return std::nullopt;
-        co_return QList<PickedFile>(files.begin(), files.end());
-    } catch (const std::exception& e) {
-        // A picker that fails is a cancelled one to the person.
-        qWarning().noquote() << "receipt picker failed:" << e.what();
-        co_return std::nullopt;
-    }
+    auto picking = FilePicks::chosen(picker, receiptPick(), QStringLiteral("receipt"));
+    const std::vector<PickedFile> files = co_await picking;
+    if (files.empty()) co_return std::nullopt;
+    co_return QList<PickedFile>(files.begin(), files.end());
 }
 
 qint64 FournisseurDocumentService::nextStamp() const {
