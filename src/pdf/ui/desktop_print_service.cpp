@@ -77,10 +77,17 @@ QCoro::Task<void> DesktopPrintService::printDialog(LayoutCallback onLayout, QStr
 QCoro::Task<void> DesktopPrintService::share(QByteArray bytes, QString fileName) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString suggested = QDir(folder).filePath(DorvikPrinting::plainFileName(fileName));
-    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), suggested,
-                                                      QStringLiteral("PDF (*.pdf)"));
+    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), suggested, saveFilter(fileName));
     if (path.isEmpty()) co_return;
     saveShared(bytes, path, onSaved_);
+}
+
+QString DesktopPrintService::saveFilter(const QString& fileName) {
+    const QString name = DorvikPrinting::plainFileName(fileName);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot == name.size() - 1) return QStringLiteral("* (*)");
+    const QString ext = name.mid(dot + 1).toLower();
+    return QStringLiteral("%1 (*.%2)").arg(ext.toUpper(), ext);
 }
 
 void DesktopPrintService::saveShared(const QByteArray& bytes, const QString& path, const SavedCallback& onSaved) {

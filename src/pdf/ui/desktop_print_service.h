@@ -28,6 +28,9 @@ public:
     // Writes the bytes to the path in one piece, then tells onSaved; throws "share_error" when
     // the file cannot be written (onSaved is not called then).
     static void saveShared(const QByteArray& bytes, const QString& path, const SavedCallback& onSaved);
+    // The save dialog's filter for a file of that name: "PDF (*.pdf)", "CSV (*.csv)"...; every
+    // file for a name without extension.
+    static QString saveFilter(const QString& fileName);
 
 private:
     SavedCallback onSaved_;

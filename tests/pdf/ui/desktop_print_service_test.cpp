@@ -31,3 +31,10 @@ TEST(DesktopPrintService, SavedPdfIsAnnouncedWithItsPath) {
 }
 
 }  // namespace
+
+TEST(DesktopPrintService, TheSaveDialogOffersTheFilesOwnKind) {
+    EXPECT_EQ(pdf::DesktopPrintService::saveFilter("bulletin_03_2026.pdf"), "PDF (*.pdf)");
+    EXPECT_EQ(pdf::DesktopPrintService::saveFilter("indicateurs_rh_20261221.csv"), "CSV (*.csv)");
+    EXPECT_EQ(pdf::DesktopPrintService::saveFilter("Facture_42.PDF"), "PDF (*.pdf)");
+    EXPECT_EQ(pdf::DesktopPrintService::saveFilter("document"), "* (*)");
+}
