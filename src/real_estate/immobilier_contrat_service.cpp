@@ -3,6 +3,7 @@
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/offline_safe.h"
+#include "ledger/ledger_batch.h"
 #include "real_estate/bien_immobilier_keys.h"
 #include "real_estate/contrat_location_keys.h"
 #include "real_estate/immo_errors.h"
@@ -71,12 +72,12 @@ QCoro::Task<QString> ImmobilierContratService::createWithEcheances(BienImmobilie
                   {CtrK::documentsUrls, docdb::Array{}}};
     // The lease and its property's occupation stand or fall together.
     const docdb::DocumentReference leaseRef = s_.db.collection(CtrK::collection).doc();
-    docdb::WriteBatch batch = s_.db.batch();
-    batch.set(leaseRef, map);
+    LedgerBatch ledger(s_.db, QStringLiteral("immo_contrat"));
+    ledger.set(leaseRef, map);
     if (!bien.id.isEmpty())
-        batch.update(s_.db.collection(CtrBK::collection).doc(bien.id),
-                     Map{{CtrBK::statut, BienLabels::statut(StatutBien::occupe)}, {CtrBK::locataireActuel, tenant}});
-    QCoro::Task<bool> commit = commitBatchOfflineSafe(s_.guard, batch);
+        ledger.update(s_.db.collection(CtrBK::collection).doc(bien.id),
+                      Map{{CtrBK::statut, BienLabels::statut(StatutBien::occupe)}, {CtrBK::locataireActuel, tenant}});
+    QCoro::Task<bool> commit = ledger.commit(LedgerCommitter(s_.guard));
     co_await commit;
     ImmobilierAuditService(s_).log(QStringLiteral("contrat.created"), shop, leaseRef.id(), QStringLiteral("contrat"),
                                    Map{{QStringLiteral("bien_id"), bien.id}, {QStringLiteral("locataire_id"), locataire.id}});
@@ -111,10 +112,17 @@ QCoro::Task<int> ImmobilierContratService::syncContratsExpires(Boutique shop) co
                                .whereLessThan(CtrK::dateFin, startOfToday);
     QCoro::Task<docdb::QuerySnapshot> read = getQueryOfflineSafe(s_.guard, q);
     const docdb::QuerySnapshot snap = co_await read;
+    // Each lease's expiry and its property's vacancy in one batch: the shared server takes the
+    // vacancy from a consulting user only beside the expiry that causes it.
+    std::vector<docdb::WriteBatch> batches{s_.db.batch()};
     for (const docdb::DocumentSnapshot& doc : snap.docs()) {
-        guardedUpdate(s_.guard, s_.db.doc(doc.path()), Map{{CtrK::statut, ContratLabels::statut(StatutContrat::expire)}});
+        if (batches.back().size() + 2 > ImmobilierEcheanceService::kBatchLimit) batches.push_back(s_.db.batch());
+        batches.back().update(s_.db.doc(doc.path()), Map{{CtrK::statut, ContratLabels::statut(StatutContrat::expire)}});
         const QString bienId = ImmoFields::idOf(ImmoFields::mapOr(doc.data(), CtrK::bien));
-        if (!bienId.isEmpty()) guardedUpdate(s_.guard, s_.db.collection(CtrBK::collection).doc(bienId), ctrVacant());
+        if (!bienId.isEmpty()) batches.back().update(s_.db.collection(CtrBK::collection).doc(bienId), ctrVacant());
     }
+    const ImmobilierEcheanceService echeances(s_);
+    QCoro::Task<bool> commit = echeances.commitAll(std::move(batches));
+    co_await commit;
     co_return int(snap.docs().size());
 }

@@ -3,6 +3,7 @@
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/offline_safe.h"
+#include "ledger/ledger_batch.h"
 #include "real_estate/immo_errors.h"
 #include "real_estate/immo_fields.h"
 #include "real_estate/immobilier_reference_service.h"
@@ -393,9 +394,12 @@ void ImmobilierEcheanceService::queueAnnulations(std::vector<docdb::WriteBatch>&
 
 QCoro::Task<bool> ImmobilierEcheanceService::commitAll(std::vector<docdb::WriteBatch> batches) const {
     bool all = true;
+    // Due dates are money owed: each batch is the ledger's, as every write of money is.
     for (docdb::WriteBatch& b : batches) {
         if (b.size() == 0) continue;
-        QCoro::Task<bool> commit = commitBatchOfflineSafe(s_.guard, b);
+        LedgerBatch ledger(s_.db, QStringLiteral("immo_echeances"));
+        ledger.writes() = std::move(b);
+        QCoro::Task<bool> commit = ledger.commit(LedgerCommitter(s_.guard));
         if (!co_await commit) all = false;
     }
     co_return all;

@@ -93,8 +93,12 @@ TEST_F(ImmobilierContratTest, TheExpirySweepEndsOnlyLeasesPastTheirLastDay) {
     EXPECT_EQ(await(service.syncContratsExpires(shop())), 0);
     m.insert("date_fin", ctrAt(2025, 3, 4));
     set("contrats_location/" + ending, m);
+    const int commitsBefore = world.faulty->calls(docdb::FaultyClient::Kind::Commit);
     EXPECT_EQ(await(service.syncContratsExpires(shop())), 1);
+    waitOrFail([&] { return world.faulty->calls(docdb::FaultyClient::Kind::Commit) > commitsBefore; }, "the sweep's commit");
     settleWrites();
+    // The expiry and the vacancy it causes in one commit, as the shared server asks of a sweep.
+    EXPECT_EQ(world.faulty->calls(docdb::FaultyClient::Kind::Commit), commitsBefore + 2) << "the sweep's batch, then the mark";
     EXPECT_EQ(field("contrats_location/" + ending, "statut"), Value("Expiré"));
     EXPECT_EQ(field("biens_immobiliers/P1", "statut"), Value("Vacant"));
     EXPECT_FALSE(get("biens_immobiliers/P1").data().contains("locataire_actuel"));
