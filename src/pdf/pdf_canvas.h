@@ -42,6 +42,9 @@ private:
 // Slices painted one under the other as one piece that never splits.
 Slice joinSlices(Slices slices);
 double slicesHeight(const Slices& slices);
+// Wraps the layout's text into lines of width points (k device units each), one under the
+// other, aligned: what every text block of the kit lays out.
+void layTextLines(QTextLayout& layout, Align align, double width, double k);
 // The slices moved right by dx.
 Slices shiftSlices(Slices slices, double dx);
 

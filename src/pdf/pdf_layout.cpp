@@ -93,6 +93,24 @@ Slice joinSlices(Slices slices) {
     return out;
 }
 
+void layTextLines(QTextLayout& layout, Align align, double width, double k) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(align == Align::Left ? Qt::AlignLeft : align == Align::Center ? Qt::AlignHCenter : Qt::AlignRight);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    double y = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(std::max(width, 1.0) * k);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+}
+
 double slicesHeight(const Slices& slices) {
     double h = 0;
     for (const Slice& s : slices)
@@ -131,21 +149,7 @@ public:
 
     std::shared_ptr<QTextLayout> lay(LayoutContext& ctx, double width) const {
         auto layout = std::make_shared<QTextLayout>(text_, ctx.font(style_), ctx.device);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setAlignment(align_ == Align::Left ? Qt::AlignLeft : align_ == Align::Center ? Qt::AlignHCenter : Qt::AlignRight);
-        layout->setTextOption(option);
-        layout->setCacheEnabled(true);
-        layout->beginLayout();
-        double y = 0;
-        for (;;) {
-            QTextLine line = layout->createLine();
-            if (!line.isValid()) break;
-            line.setLineWidth(std::max(width, 1.0) * ctx.k);
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-        }
-        layout->endLayout();
+        layTextLines(*layout, align_, width, ctx.k);
         return layout;
     }
 

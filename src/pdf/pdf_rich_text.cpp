@@ -36,21 +36,7 @@ public:
         }
         auto layout = std::make_shared<QTextLayout>(all, ctx.font(base_), ctx.device);
         layout->setFormats(formats);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setAlignment(align_ == Align::Left ? Qt::AlignLeft : align_ == Align::Center ? Qt::AlignHCenter : Qt::AlignRight);
-        layout->setTextOption(option);
-        layout->setCacheEnabled(true);
-        layout->beginLayout();
-        double y = 0;
-        for (;;) {
-            QTextLine line = layout->createLine();
-            if (!line.isValid()) break;
-            line.setLineWidth(std::max(width, 1.0) * ctx.k);
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-        }
-        layout->endLayout();
+        layTextLines(*layout, align_, width, ctx.k);
         return {layout, base_.size * lineSpacing_};
     }
 
