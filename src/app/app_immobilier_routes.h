@@ -1,7 +1,6 @@
 #pragma once
 
-#include "real_estate/real_estate_sources.h"
+#include "real_estate/ui/immo_ui_sources.h"
 
-// The real-estate area's routes, made from its sources (the sale writer among them). No screen
-// is registered yet: the area is headless so far.
-void registerImmobilierRoutes(ImmoSources sources);
+// The real-estate area's screens, made from their sources (the sale writer among them).
+void registerImmobilierRoutes(ImmoUiSources sources);

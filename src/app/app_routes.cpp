@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/app_documents.h"
 #include "app/app_immobilier_routes.h"
+#include "pdf/pdf_printing.h"
 #include "app/app_notification_ui.h"
 #include "app/app_sale_write.h"
 #include "app/catalogue_entry_routes.h"
@@ -279,8 +280,13 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
         dashboardScreens(dashboardSources(ctx, d.window), ctx.toasts),
         {QStringLiteral("real_estate"),
          [&] {
-             registerImmobilierRoutes(
-                 ImmoSources{ctx.db, ctx.clock, ctx.session, ctx.guard, std::make_shared<const SaleWrite>(saleWriteOf(ctx))});
+             registerImmobilierRoutes(ImmoUiSources{
+                 ImmoSources{ctx.db, ctx.clock, ctx.session, ctx.guard, std::make_shared<const SaleWrite>(saleWriteOf(ctx))}, ctx.store,
+                 ctx.files, ctx.images, ctx.picker, ctx.toasts, ctx.http, pdf::printService(), &ctx.sessionServices,
+                 [&session = ctx.sessionServices](const Boutique& shop) {
+                     LocalSession::listenUserUpdate(session);
+                     LocalSession::listenStoreUpdate(session, shop);
+                 }});
          }},
         {QStringLiteral("trucks"), [&] { registerTrucksRoutes(TruckSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.toasts); }},
         // The HR entry of the drawer.

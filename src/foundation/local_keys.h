@@ -65,6 +65,13 @@ inline const QString viewTypeRhContrats = QStringLiteral("viewTypeRhContrats"); 
 inline const QString viewTypeRhAbsences = QStringLiteral("viewTypeRhAbsences");      // "grid" or "table"
 inline const QString viewTypeRhConges = QStringLiteral("viewTypeRhConges");          // "grid" or "table"
 inline const QString viewTypeRhPrimes = QStringLiteral("viewTypeRhPrimes");          // "grid" or "table"
+// The real-estate pages': properties, a building's units, actors, leases, payments, alerts.
+inline const QString viewTypeImmoBiens = QStringLiteral("viewTypeImmoBiens");                // "grid" or "table"
+inline const QString viewTypeImmoUnites = QStringLiteral("viewTypeImmoUnites");              // "grid" or "table"
+inline const QString viewTypeImmoActeurs = QStringLiteral("viewTypeImmoActeurs");            // "grid" or "table"
+inline const QString viewTypeImmoContrats = QStringLiteral("viewTypeImmoContrats");          // "grid" or "table"
+inline const QString viewTypeImmoTransactions = QStringLiteral("viewTypeImmoTransactions");  // "grid" or "table"
+inline const QString viewTypeImmoAlertes = QStringLiteral("viewTypeImmoAlertes");            // "grid" or "table"
 inline const QString printer = QStringLiteral("printer");
 inline const QString printerStations = QStringLiteral("printer_stations");
 inline const QString printerAutoPrintSettings = QStringLiteral("printer_auto_print_settings");

@@ -30,7 +30,7 @@ QString adpTr(const QString& key) { return AppTranslations::tr(key); }
 
 AbsenceDialogPage::AbsenceDialogPage(HrUiSources sources, const AbsenceDialogScreen::Args& args, Navigator& nav, Answer answer,
                                      QWidget* parent)
-    : RhSheetPage(nav, parent),
+    : ModuleSheetPage(nav, parent),
       sources_(sources),
       state_(std::make_unique<AbsenceDialogState>(AbsenceDialogSources{sources.hr, sources.files, sources.picker, sources.http},
                                                   args.employee, args.absence)),

@@ -2,7 +2,7 @@
 
 #include "hr/absence_dialog_screen.h"
 #include "hr/ui/hr_ui_sources.h"
-#include "hr/ui/rh_sheet_page.h"
+#include "ui/module_sheet_page.h"
 
 #include <QHash>
 
@@ -20,7 +20,7 @@ class TapField;
 // by side, the comment, the stored document with its download, the document to add, then cancel
 // and save. A save answers the absence's id and leaves the stack; a failure says why and keeps
 // what was typed.
-class AbsenceDialogPage : public RhSheetPage {
+class AbsenceDialogPage : public ModuleSheetPage {
     Q_OBJECT
 public:
     using Answer = std::function<void(QString absenceId)>;

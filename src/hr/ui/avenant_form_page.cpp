@@ -47,7 +47,7 @@ QLineEdit* afpLine(const QString& name, const QString& hint) {
 }  // namespace
 
 AvenantFormPage::AvenantFormPage(HrUiSources sources, const AvenantFormScreen::Args& args, Navigator& nav, Answer answer, QWidget* parent)
-    : RhSheetPage(nav,
+    : ModuleSheetPage(nav,
                   Sheet{QStringLiteral("avenantFormPage"), QStringLiteral("description"), afpTr(QStringLiteral("new_amendment")), QString(),
                         QStringLiteral("avenantFormTitle")},
                   parent),

@@ -2,7 +2,7 @@
 
 #include "hr/avenant_form_screen.h"
 #include "hr/ui/hr_ui_sources.h"
-#include "hr/ui/rh_sheet_page.h"
+#include "ui/module_sheet_page.h"
 
 #include <functional>
 #include <memory>
@@ -21,7 +21,7 @@ class TapField;
 // salary in the shop's currency, the duration and its end for the types that have one, the
 // reason and the switch that carries the terms into the employee's file. A save answers the
 // amendment's id and leaves the stack.
-class AvenantFormPage : public RhSheetPage {
+class AvenantFormPage : public ModuleSheetPage {
     Q_OBJECT
 public:
     using Answer = std::function<void(QString contratId)>;

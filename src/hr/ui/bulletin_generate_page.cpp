@@ -24,7 +24,7 @@ QString bgpTr(const QString& key) { return AppTranslations::tr(key); }
 
 BulletinGeneratePage::BulletinGeneratePage(HrUiSources sources, const BulletinGenerateScreen::Args& args, Navigator& nav,
                                            Answer answer, QWidget* parent)
-    : RhSheetPage(nav, QStringLiteral("bulletinGenerateForm"), QStringLiteral("receipt_long"), bgpTr(QStringLiteral("generate_payslip")),
+    : ModuleSheetPage(nav, QStringLiteral("bulletinGenerateForm"), QStringLiteral("receipt_long"), bgpTr(QStringLiteral("generate_payslip")),
                   args.employee.nom, parent),
       sources_(sources),
       state_(std::make_unique<BulletinGenerateState>(sources.hr, sources.http, args.shop, args.employee)),
@@ -109,7 +109,7 @@ void registerBulletinGenerateScreen(HrUiSources sources) {
 // The year and month side by side, one above the other on a phone: decided in the window the
 // form ends up in, which it has no size of while it is built.
 void BulletinGeneratePage::resizeEvent(QResizeEvent* event) {
-    RhSheetPage::resizeEvent(event);
+    ModuleSheetPage::resizeEvent(event);
     if (periods_)
         periods_->setDirection(ListPageViews::windowIsMobile(this) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }

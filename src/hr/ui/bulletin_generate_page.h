@@ -2,7 +2,7 @@
 
 #include "hr/bulletin_generate_screen.h"
 #include "hr/ui/hr_ui_sources.h"
-#include "hr/ui/rh_sheet_page.h"
+#include "ui/module_sheet_page.h"
 
 #include <functional>
 #include <memory>
@@ -16,7 +16,7 @@ class QPlainTextEdit;
 // failure is told in a toast and the form stays as typed.
 class QBoxLayout;
 
-class BulletinGeneratePage : public RhSheetPage {
+class BulletinGeneratePage : public ModuleSheetPage {
     Q_OBJECT
 public:
     using Answer = std::function<void(QString bulletinId)>;

@@ -93,7 +93,7 @@ private:
 
 BulletinTemplatePickerPage::BulletinTemplatePickerPage(HrUiSources sources, const BulletinTemplatePickerScreen::Args& args,
                                                        Navigator& nav, Answer answer, QWidget* parent)
-    : RhSheetPage(nav, QStringLiteral("bulletinTemplatePicker"), QStringLiteral("layers"),
+    : ModuleSheetPage(nav, QStringLiteral("bulletinTemplatePicker"), QStringLiteral("layers"),
                   btppTr(QStringLiteral("bulletin_templates")), btppTr(QStringLiteral("bulletin_templates_subtitle")), parent),
       sources_(sources),
       state_(std::make_unique<BulletinTemplatePickerState>(sources.hr, sources.http, args.shop)),
@@ -319,7 +319,7 @@ void BulletinTemplatePickerPage::previewPdf() {
 }
 
 void BulletinTemplatePickerPage::resizeEvent(QResizeEvent* event) {
-    RhSheetPage::resizeEvent(event);
+    ModuleSheetPage::resizeEvent(event);
     layTiles();
 }
 

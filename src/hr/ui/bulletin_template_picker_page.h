@@ -2,7 +2,7 @@
 
 #include "hr/bulletin_template_picker_screen.h"
 #include "hr/ui/hr_ui_sources.h"
-#include "hr/ui/rh_sheet_page.h"
+#include "ui/module_sheet_page.h"
 
 #include <QList>
 
@@ -20,7 +20,7 @@ class QScrollArea;
 // The payslip layout picker on the navigator's stack: the chosen layout's larger miniature with
 // its description and the sample PDF, the ten miniatures in two or three columns, and the save.
 // A save answers the layout's id and leaves; closing leaves without storing anything.
-class BulletinTemplatePickerPage : public RhSheetPage {
+class BulletinTemplatePickerPage : public ModuleSheetPage {
     Q_OBJECT
 public:
     using Answer = std::function<void(QString layoutId)>;

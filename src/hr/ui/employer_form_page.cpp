@@ -99,7 +99,7 @@ private:
 }  // namespace
 
 EmployerFormPage::EmployerFormPage(HrUiSources sources, const EmployerFormScreen::Args& args, Navigator& nav, Answer answer, QWidget* parent)
-    : RhSheetPage(nav, parent),
+    : ModuleSheetPage(nav, parent),
       sources_(sources),
       state_(std::make_unique<EmployerFormState>(sources.hr, sources.files, &sources.picker, args.shop, args.existing)),
       answer_(std::move(answer)) {

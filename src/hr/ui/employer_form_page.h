@@ -2,7 +2,7 @@
 
 #include "hr/employer_form_screen.h"
 #include "hr/ui/hr_ui_sources.h"
-#include "hr/ui/rh_sheet_page.h"
+#include "ui/module_sheet_page.h"
 
 #include <QHash>
 
@@ -20,7 +20,7 @@ class QVBoxLayout;
 // The employee sheet on the navigator's stack, risen from the bottom: the photo, the personal
 // and professional fields, the pay with its folded extras, and the folded tax and bank panels.
 // A save answers the employee's id and leaves the stack; cancel leaves without writing.
-class EmployerFormPage : public RhSheetPage {
+class EmployerFormPage : public ModuleSheetPage {
     Q_OBJECT
 public:
     using Answer = std::function<void(QString employeeId)>;

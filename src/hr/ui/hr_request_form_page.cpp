@@ -21,7 +21,7 @@ QString hrfTr(const QString& key) { return AppTranslations::tr(key); }
 
 HrRequestFormPage::HrRequestFormPage(HrUiSources sources, Navigator& nav, HrRequestFormState* state, Look look, Answer answer,
                                      QWidget* parent)
-    : RhSheetPage(nav, parent), sources_(sources), state_(state), look_(std::move(look)), answer_(std::move(answer)) {
+    : ModuleSheetPage(nav, parent), sources_(sources), state_(state), look_(std::move(look)), answer_(std::move(answer)) {
     state_->setParent(this);
 }
 

@@ -2,7 +2,7 @@
 
 #include "hr/hr_request_form_state.h"
 #include "hr/ui/hr_ui_sources.h"
-#include "hr/ui/rh_sheet_page.h"
+#include "ui/module_sheet_page.h"
 #include "roles/user_action.h"
 
 #include <QDate>
@@ -19,7 +19,7 @@ class QVBoxLayout;
 // bottom: the title and subtitle, one section of fields, and the footer whose save runs the
 // form's own save; saved, it answers the document's id, says so and leaves the stack; refused
 // or failed, it says why and stays with its fields. Cancel leaves without writing.
-class HrRequestFormPage : public RhSheetPage {
+class HrRequestFormPage : public ModuleSheetPage {
     Q_OBJECT
 public:
     struct Look {

@@ -40,7 +40,7 @@ QString mpfTimeText(const std::optional<QTime>& t) { return t ? t->toString(QStr
 
 ManualPointageFormPage::ManualPointageFormPage(HrUiSources sources, const ManualPointageScreen::Args& args, Navigator& nav,
                                                Answer answer, QWidget* parent)
-    : RhSheetPage(nav,
+    : ModuleSheetPage(nav,
                   Sheet{QStringLiteral("manualPointageFormPage"), QStringLiteral("schedule"), mpfTr(QStringLiteral("add_timesheet")),
                         mpfTr(QStringLiteral("rh_mod_timesheets_sub")), QStringLiteral("manualPointageTitle"),
                         QStringLiteral("manualPointageSubtitle")},

@@ -2,7 +2,7 @@
 
 #include "hr/manual_pointage_screen.h"
 #include "hr/ui/hr_ui_sources.h"
-#include "hr/ui/rh_sheet_page.h"
+#include "ui/module_sheet_page.h"
 
 #include <functional>
 #include <memory>
@@ -17,7 +17,7 @@ class TapField;
 // The manual time entry form on the navigator's stack, risen from the bottom (at most 92 % of the
 // window): the employee, the day, the entry and exit times, the break and the comment. A save
 // answers the entry's id and leaves the stack; cancel leaves without writing.
-class ManualPointageFormPage : public RhSheetPage {
+class ManualPointageFormPage : public ModuleSheetPage {
     Q_OBJECT
 public:
     using Answer = std::function<void(QString id)>;

@@ -32,7 +32,7 @@ QString pdevPageTr(const QString& key) { return AppTranslations::tr(key); }
 
 PointageDeviceFormPage::PointageDeviceFormPage(HrUiSources sources, const PointageDeviceFormScreen::Args& args, Navigator& nav,
                                                Answer answer, QWidget* parent)
-    : RhSheetPage(nav, parent),
+    : ModuleSheetPage(nav, parent),
       sources_(sources),
       state_(std::make_unique<PointageDeviceFormState>(sources.hr, args.shop, args.existing, sources.callables)),
       answer_(std::move(answer)) {

@@ -2,7 +2,7 @@
 
 #include "hr/pointage_device_form_screen.h"
 #include "hr/ui/hr_ui_sources.h"
-#include "hr/ui/rh_sheet_page.h"
+#include "ui/module_sheet_page.h"
 
 #include <QHash>
 
@@ -20,7 +20,7 @@ class QPushButton;
 // serial number and make, its network address and port, and for an existing one its active
 // switch and the push-address card (shown, copied to the clipboard). A save answers the
 // terminal's id and leaves the stack; cancel leaves without writing.
-class PointageDeviceFormPage : public RhSheetPage {
+class PointageDeviceFormPage : public ModuleSheetPage {
     Q_OBJECT
 public:
     using Answer = std::function<void(QString deviceId)>;

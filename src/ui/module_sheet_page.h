@@ -8,10 +8,10 @@ class Navigator;
 class QScrollArea;
 class QVBoxLayout;
 
-// A screen of the HR area that answers its caller, shown on the navigator's stack as a sheet
+// A module screen that answers its caller, shown on the navigator's stack as a sheet
 // risen from the bottom: the handle, the header with its icon, title, subtitle and (when asked)
 // close button, then the screen's own body and footer. Closing leaves the stack without an answer.
-class RhSheetPage : public QWidget {
+class ModuleSheetPage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int topGap = 40;
@@ -28,12 +28,12 @@ public:
     };
 
 protected:
-    RhSheetPage(Navigator& nav, const Sheet& sheet, QWidget* parent = nullptr);
+    ModuleSheetPage(Navigator& nav, const Sheet& sheet, QWidget* parent = nullptr);
     // A page whose sheet waits for buildSheet, for a header that needs the screen's state.
-    explicit RhSheetPage(Navigator& nav, QWidget* parent = nullptr);
+    explicit ModuleSheetPage(Navigator& nav, QWidget* parent = nullptr);
     void buildSheet(const Sheet& sheet);
     // A sheet with its close button.
-    RhSheetPage(Navigator& nav, const QString& name, const QString& icon, const QString& title, const QString& subtitle,
+    ModuleSheetPage(Navigator& nav, const QString& name, const QString& icon, const QString& title, const QString& subtitle,
                 QWidget* parent = nullptr);
     // Where the screen puts its body.
     QVBoxLayout* body() const { return body_; }

@@ -1,4 +1,4 @@
-#include "hr/ui/rh_sheet_page.h"
+#include "ui/module_sheet_page.h"
 
 #include "foundation/navigator.h"
 #include "ui/bottom_sheet.h"
@@ -18,15 +18,15 @@
 
 #include <algorithm>
 
-RhSheetPage::RhSheetPage(Navigator& nav, QWidget* parent) : QWidget(parent), nav_(nav) {
+ModuleSheetPage::ModuleSheetPage(Navigator& nav, QWidget* parent) : QWidget(parent), nav_(nav) {
     Theme::setLook(this, "page");
     setAttribute(Qt::WA_StyledBackground, true);
     mobile_ = ListPageViews::windowIsMobile(this);
 }
 
-RhSheetPage::RhSheetPage(Navigator& nav, const Sheet& sheet, QWidget* parent) : RhSheetPage(nav, parent) { buildSheet(sheet); }
+ModuleSheetPage::ModuleSheetPage(Navigator& nav, const Sheet& sheet, QWidget* parent) : ModuleSheetPage(nav, parent) { buildSheet(sheet); }
 
-void RhSheetPage::buildSheet(const Sheet& sheet) {
+void ModuleSheetPage::buildSheet(const Sheet& sheet) {
     setObjectName(sheet.name);
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("formSheet"));
@@ -48,7 +48,7 @@ void RhSheetPage::buildSheet(const Sheet& sheet) {
         close->setObjectName(QStringLiteral("sheetClose"));
         close->setAutoRaise(true);
         close->setIcon(Icons::icon(QStringLiteral("close"), Theme::closeGrey, 22));
-        QPointer<RhSheetPage> self(this);
+        QPointer<ModuleSheetPage> self(this);
         connect(close, &QToolButton::clicked, this, [self] {
             if (self) self->nav_.back();
         });
@@ -71,11 +71,11 @@ void RhSheetPage::buildSheet(const Sheet& sheet) {
     sheet_->addLayout(body_, 1);
 }
 
-RhSheetPage::RhSheetPage(Navigator& nav, const QString& name, const QString& icon, const QString& title, const QString& subtitle,
+ModuleSheetPage::ModuleSheetPage(Navigator& nav, const QString& name, const QString& icon, const QString& title, const QString& subtitle,
                          QWidget* parent)
-    : RhSheetPage(nav, Sheet{name, icon, title, subtitle, QString(), QString(), true, true}, parent) {}
+    : ModuleSheetPage(nav, Sheet{name, icon, title, subtitle, QString(), QString(), true, true}, parent) {}
 
-RhSheetPage::FormBody RhSheetPage::formBody(const QString& name) {
+ModuleSheetPage::FormBody ModuleSheetPage::formBody(const QString& name) {
     auto* form = new QWidget;
     form->setObjectName(name);
     auto* v = new QVBoxLayout(form);
@@ -84,7 +84,7 @@ RhSheetPage::FormBody RhSheetPage::formBody(const QString& name) {
     return {form, v};
 }
 
-QScrollArea* RhSheetPage::addScrolled(QWidget* form, const QString& scrollName) {
+QScrollArea* ModuleSheetPage::addScrolled(QWidget* form, const QString& scrollName) {
     auto* scroll = new QScrollArea;
     scroll->setObjectName(scrollName);
     scroll->setWidgetResizable(true);
@@ -95,10 +95,10 @@ QScrollArea* RhSheetPage::addScrolled(QWidget* form, const QString& scrollName) 
     return scroll;
 }
 
-void RhSheetPage::addFooter(QWidget* footer) { sheet_->addWidget(footer); }
+void ModuleSheetPage::addFooter(QWidget* footer) { sheet_->addWidget(footer); }
 
-QWidget* RhSheetPage::addCancelSaveFooter(std::function<void()> onSave) {
-    QPointer<RhSheetPage> self(this);
+QWidget* ModuleSheetPage::addCancelSaveFooter(std::function<void()> onSave) {
+    QPointer<ModuleSheetPage> self(this);
     QWidget* footer = ModuleFormFields::footer(
         [self] {
             if (self) self->nav_.back();
@@ -112,18 +112,18 @@ QWidget* RhSheetPage::addCancelSaveFooter(std::function<void()> onSave) {
     return footer;
 }
 
-int RhSheetPage::sheetHeight() const { return std::max(0, height() - topGap); }
+int ModuleSheetPage::sheetHeight() const { return std::max(0, height() - topGap); }
 
-void RhSheetPage::mobileChanged(bool) {}
+void ModuleSheetPage::mobileChanged(bool) {}
 
-void RhSheetPage::placeSheet() {
+void ModuleSheetPage::placeSheet() {
     if (!panel_) return;
     const int w = std::min(width(), BottomSheet::maxPanelWidth);
     const int h = sheetHeight();
     panel_->setGeometry((width() - w) / 2, height() - h, w, h);
 }
 
-void RhSheetPage::resizeEvent(QResizeEvent* event) {
+void ModuleSheetPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const bool phone = ListPageViews::windowIsMobile(this);
     if (phone != mobile_) {
