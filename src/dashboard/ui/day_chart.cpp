@@ -1,7 +1,7 @@
 #include "dashboard/ui/day_chart.h"
 
 #include "dashboard/ui/dashboard_charts.h"
-#include "dashboard/ui/rounded_bar_series.h"
+#include "ui/rounded_bar_series.h"
 #include "foundation/app_translations.h"
 #include "ui/theme.h"
 #include "ui/theme_figure_colours.h"

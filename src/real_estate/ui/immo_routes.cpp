@@ -2,7 +2,8 @@
 
 #include "foundation/navigator.h"
 #include "real_estate/immo_permissions.h"
-#include "real_estate/ui/immo_hub_page.h"
+#include "real_estate/ui/immo_dashboard_routes.h"
+#include "real_estate/ui/immobilier_dashboard_page.h"
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
 
@@ -11,6 +12,7 @@ void registerRealEstateRoutes(ImmoUiSources sources) {
     RouteTable::add(ModuleRoutes::immobilierDashboard, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
         if (!shop || !ImmoPermissions(sources.immo.session).canConsultBiens()) return nullptr;
-        return new ImmoHubPage(sources, *shop, nav);
+        return new ImmobilierDashboardPage(sources, *shop, nav);
     });
+    registerImmoDashboardRoutes(sources);
 }

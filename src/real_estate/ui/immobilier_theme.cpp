@@ -127,18 +127,16 @@ ImmoAppBar::ImmoAppBar(Navigator& nav, const QString& title, const QString& subt
     }
     titles->addStretch(1);
     // The actions are mirrored by as much room on the left, so the title stays centred.
-    auto* left = new QWidget(bar);
     auto* right = new QWidget(bar);
     auto* rightRow = new QHBoxLayout(right);
     rightRow->setContentsMargins(0, 0, 0, 0);
     rightRow->setSpacing(2);
     for (QWidget* a : actions) rightRow->addWidget(a);
-    row->addWidget(left);
+    // The mirror gives way first when many actions need the room.
+    const int side = std::max(0, right->sizeHint().width() - back->sizeHint().width() - 4);
+    row->addSpacerItem(new QSpacerItem(side, 0, QSizePolicy::Maximum, QSizePolicy::Minimum));
     row->addLayout(titles, 1);
     row->addWidget(right);
-    const int side = std::max(0, right->sizeHint().width() - back->sizeHint().width() - 4);
-    left->setFixedWidth(side);
-    left->setVisible(side > 0);
     v->addWidget(bar);
     if (strip_) v->addWidget(strip_);
     setAttribute(Qt::WA_StyledBackground, false);

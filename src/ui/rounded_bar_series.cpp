@@ -1,4 +1,4 @@
-#include "dashboard/ui/rounded_bar_series.h"
+#include "ui/rounded_bar_series.h"
 
 #include <QAbstractSeries>
 #include <QChart>
@@ -44,6 +44,8 @@ void RoundedBarSeries::setRadius(qreal px) {
 }
 
 void RoundedBarSeries::setAnimationDuration(int ms) { animation_->setDuration(ms); }
+
+void RoundedBarSeries::setEasingCurve(const QEasingCurve& curve) { animation_->setEasingCurve(curve); }
 
 void RoundedBarSeries::setValues(const QList<qreal>& values) {
     QList<qreal> now;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QEasingCurve>
 #include <QGraphicsObject>
 #include <QList>
 
@@ -20,6 +21,8 @@ public:
     void setBarWidth(qreal px);
     void setRadius(qreal px);
     void setAnimationDuration(int ms);
+    // Out-quart unless told otherwise.
+    void setEasingCurve(const QEasingCurve& curve);
     // Moves the bars to these values, animated from where they stand.
     void setValues(const QList<qreal>& values);
     QList<qreal> values() const { return to_; }
