@@ -145,8 +145,7 @@ int ImmobilierDashboardState::alertCount(const QString& type) const {
     return int(std::count_if(alerts_.begin(), alerts_.end(), [&](const AlerteImmobiliere& a) { return a.type == type; }));
 }
 
-QString ImmobilierDashboardState::alertsBadge() const {
-    const int n = alertCount();
+QString ImmobilierDashboardState::badgeText(int n) {
     if (n < 1) return {};
     return n >= 100 ? QStringLiteral("99+") : QString::number(n);
 }

@@ -87,7 +87,8 @@ public:
     std::vector<AlerteImmobiliere> sidebarAlerts() const { return firstAlerts(kSidebarAlerts); }
     int alertCount(const QString& type = QString()) const;
     // "99+" from 100 on; empty without alerts.
-    QString alertsBadge() const;
+    QString alertsBadge() const { return badgeText(alertCount()); }
+    static QString badgeText(int count);
 
     // The module menu (translation keys), the sub-navigation and the text actions, the quick access.
     std::vector<ImmoDashboardEntry> menuEntries() const;

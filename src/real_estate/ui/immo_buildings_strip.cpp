@@ -80,7 +80,7 @@ QPixmap immoStripCropped(const QImage& image, const QSize& box) {
 
 ImmoBuildingsStrip::ImmoBuildingsStrip(ImmoLiveSource<std::vector<ImmoImmeubleApercu>> feed, ProduitImageLoader& images, bool mobile,
                                        bool wide, Actions actions, QWidget* parent)
-    : QWidget(parent), images_(images), mobile_(mobile), wide_(wide), actions_(std::move(actions)) {
+    : QWidget(parent), images_(images), mobile_(mobile), wide_(wide), actions_(std::move(actions)), feed_(std::move(feed)) {
     setObjectName(QStringLiteral("immoBuildingsStrip"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -116,7 +116,7 @@ ImmoBuildingsStrip::ImmoBuildingsStrip(ImmoLiveSource<std::vector<ImmoImmeubleAp
     stack_->addWidget(spinnerBox);
     stack_->addWidget(scroll);
     QPointer<ImmoBuildingsStrip> self(this);
-    subscription_ = feed.listen(
+    subscription_ = feed_.listen(
         [self](const std::vector<ImmoImmeubleApercu>& list) {
             if (!self) return;
             self->shown_ = list;

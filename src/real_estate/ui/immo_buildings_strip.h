@@ -53,5 +53,7 @@ private:
     QWidget* list_;
     QHBoxLayout* row_;
     int builtPictureH_ = 0;
+    // The combined source holds its two listenings: it lives as long as the strip listens.
+    ImmoLiveSource<std::vector<ImmoImmeubleApercu>> feed_;
     ImmoSubscription subscription_;
 };

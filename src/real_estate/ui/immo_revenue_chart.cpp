@@ -1,6 +1,7 @@
 #include "real_estate/ui/immo_revenue_chart.h"
 
 #include "foundation/app_translations.h"
+#include "ui/pos_table_ui.h"
 #include "ui/rounded_bar_series.h"
 #include "ui/theme.h"
 
@@ -31,6 +32,8 @@ ImmoRevenueChart::ImmoRevenueChart(QWidget* parent) : QChartView(parent) {
     for (const char* k : {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"})
         labels_ << AppTranslations::tr(QString::fromLatin1(k));
     x->append(labels_);
+    // The axis paints its words itself: said for a check of the screen as a label's would be.
+    setProperty(PosTableUi::paintedTextsProperty, labels_);
     x->setGridLineVisible(false);
     x->setLineVisible(false);
     x->setLabelsFont(Theme::font(10, 500));
@@ -75,6 +78,8 @@ qreal ImmoRevenueChart::axisTop(const QList<qreal>& values) {
 void ImmoRevenueChart::setRevenus(const QMap<QString, qint64>& parMois) {
     const QList<qreal> v = monthValues(parMois);
     const qreal top = axisTop(v);
+    // Never a small step over a large range on the way: the axis would lay out a tick per step.
+    y_->setTickInterval(std::max(y_->tickInterval(), top / 4));
     y_->setRange(0, top);
     y_->setTickInterval(top / 4);
     bars_->setValues(v);

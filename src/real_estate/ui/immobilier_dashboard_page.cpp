@@ -29,9 +29,13 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScroller>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 QString immoDashTr(const QString& key) { return AppTranslations::tr(key); }
@@ -44,7 +48,7 @@ QString immoDashIcon(ImmoDashboardTarget t) {
     case ImmoDashboardTarget::contrats: return QStringLiteral("description");
     case ImmoDashboardTarget::transactions: return QStringLiteral("payments");
     case ImmoDashboardTarget::alertes: return QStringLiteral("notifications");
-    case ImmoDashboardTarget::calendrier: return QStringLiteral("calendar_month");
+    case ImmoDashboardTarget::calendrier: return QStringLiteral("calendar");
     }
     return QStringLiteral("apartment");
 }
@@ -139,7 +143,12 @@ ImmobilierDashboardPage::~ImmobilierDashboardPage() = default;
 void ImmobilierDashboardPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const Layout now = layoutFor(width());
-    if (now == layout_) return;
+    if (now == layout_) {
+        // Within a layout only the place of the text actions may change.
+        if (layout_ != Layout::mobile && textsInBar_ != (textsInBarWidth_ <= width())) relayout();
+        else if (layout_ == Layout::medium && (event->oldSize().width() < kRoomyFiguresWidth) != (width() < kRoomyFiguresWidth)) relayout();
+        return;
+    }
     layout_ = now;
     relayout();
 }
@@ -148,6 +157,7 @@ void ImmobilierDashboardPage::relayout() {
     built_ = false;
     if (bar_) {
         outer_->removeWidget(bar_);
+        bar_->hide();
         bar_->deleteLater();
     }
     bar_ = buildAppBar();
@@ -192,7 +202,8 @@ void ImmobilierDashboardPage::relayout() {
         row->addWidget(side);
     } else {
         auto* column = new QVBoxLayout(inner);
-        column->setContentsMargins(Theme::pagePadding(width()));
+        // Four figures in a narrow row take every pixel the page's margins can spare.
+        column->setContentsMargins(narrowFigures() ? QMargins(6, 12, 6, 12) : Theme::pagePadding(width()));
         column->setSpacing(12);
         column->addWidget(box(hero_));
         column->addWidget(box(stats_));
@@ -212,17 +223,20 @@ QWidget* ImmobilierDashboardPage::buildAppBar() {
     QList<QWidget*> actions;
     actions << immoDashIconButton(QStringLiteral("menu"), QStringLiteral("immoDashboardMenu"), immoDashTr(QStringLiteral("immo_open_menu")),
                                   [this] { openMenu(); });
+    QList<QWidget*> texts;
     if (layout_ != Layout::mobile) {
         for (const ImmoDashboardEntry& e : state_->navEntries()) {
             auto* b = new QPushButton(e.title);
             b->setObjectName(QStringLiteral("immoNavAction") + immoDashName(e.target));
             b->setCursor(Qt::PointingHandCursor);
             Theme::setLook(b, "barText");
+            b->ensurePolished();
             const ImmoDashboardTarget target = e.target;
             connect(b, &QPushButton::clicked, this, [this, target] { openTarget(target); });
-            actions << b;
+            texts << b;
         }
     }
+    const int textsAt = int(actions.size());
     if (state_->canEditInvoiceSettings())
         actions << immoDashIconButton(QStringLiteral("draw"), QStringLiteral("immoDashboardInvoiceSettings"), QStringLiteral("Signataire & cachet"),
                                       [this] { openInvoiceSettings(); });
@@ -235,9 +249,31 @@ QWidget* ImmobilierDashboardPage::buildAppBar() {
     actions << immoDashIconButton(QStringLiteral("refresh"), QStringLiteral("immoDashboardRefresh"), QStringLiteral("Actualiser"),
                                   [this] { reload(); });
     const QString title = immoDashTr(QStringLiteral("immo_dashboard_title"));
-    auto* bar = new ImmoAppBar(nav_, title, layout_ == Layout::mobile ? state_->shop().nom : QString(), actions,
-                               layout_ == Layout::mobile ? buildSubNav() : nullptr, this);
+    // The text actions stand in the bar when the window has room for them beside the title and
+    // the icons; a narrower one (600 wide) puts them in a row under the bar's own.
+    int needed = kBarTitleRoom;
+    for (QWidget* w : actions + texts) needed += w->sizeHint().width() + 2;
+    textsInBar_ = needed <= width();
+    textsInBarWidth_ = needed;
+    QWidget* strip = nullptr;
+    if (layout_ == Layout::mobile) {
+        strip = buildSubNav();
+    } else if (!texts.isEmpty() && !textsInBar_) {
+        strip = new QWidget;
+        strip->setObjectName(QStringLiteral("immoNavActionsRow"));
+        strip->setFixedHeight(kTextRowHeight);
+        auto* row = new QHBoxLayout(strip);
+        row->setContentsMargins(8, 0, 8, 0);
+        row->setSpacing(2);
+        for (QWidget* t : texts) row->addWidget(t);
+        row->addStretch(1);
+    } else {
+        for (int i = 0; i < texts.size(); ++i) actions.insert(textsAt + i, texts[i]);
+    }
+    auto* bar = new ImmoAppBar(nav_, title, layout_ == Layout::mobile ? state_->shop().nom : QString(), actions, strip, this);
     bar->titleLabel()->setToolTip(title);
+    // The bar's actions follow the width, not the other way round: it never holds the window wide.
+    bar->setMinimumWidth(1);
     return bar;
 }
 
@@ -268,7 +304,8 @@ QWidget* ImmobilierDashboardPage::buildSubNav() {
     }
     row->addStretch(1);
     scroll->setWidget(strip);
-    PullToRefresh::attach(scroll);
+    // A finger swipes the pills sideways; the wheel scrolls them too.
+    QScroller::grabGesture(scroll->viewport(), QScroller::TouchGesture);
     return scroll;
 }
 
@@ -285,7 +322,7 @@ QWidget* ImmobilierDashboardPage::buildChartSection() {
         const int year = years_->itemData(index).toInt();
         if (year > 0) state_->chooseYear(year);
     });
-    auto* header = new ImmoSectionHeader(QString(), QStringLiteral("bar_chart"), years_, QString(), {}, c);
+    auto* header = new ImmoSectionHeader(QString(), QStringLiteral("trending_up"), years_, QString(), {}, c);
     chartTitle_ = header->titleLabel();
     v->addWidget(header);
     auto* holder = new QWidget(c);
@@ -412,6 +449,8 @@ void ImmobilierDashboardPage::fillHero() {
 void ImmobilierDashboardPage::fillStats() {
     clearLayout(stats_);
     const bool wide = layout_ == Layout::wide;
+    // Four cards in a row narrower than this take the compact figures, so an amount still fits.
+    const bool compact = wide || narrowFigures();
     if (state_->loadingStats()) {
         stats_->addWidget(immoDashSpinner(QStringLiteral("immoStatsLoading"), wide ? 88 : 110));
         return;
@@ -426,17 +465,28 @@ void ImmobilierDashboardPage::fillStats() {
     gl->addWidget(new ImmoOccupationGauge(s.tauxOccupation, gaugeWidth, gaugeBox), 0, Qt::AlignCenter);
     const QList<QWidget*> cards{
         new ImmoMetricCard(QStringLiteral("Revenus du mois"), Money::moneyFormat(docdb::Value(s.revenusMois), state_->shop().devise),
-                           QStringLiteral("payments"), fc.goodRate, nullptr, wide),
-        new ImmoMetricCard(QStringLiteral("Occupation"), QString(), QStringLiteral("pie_chart"), Theme::brand, gaugeBox, wide),
-        new ImmoMetricCard(QStringLiteral("Vacantes"), QString::number(s.biensVacants), QStringLiteral("meeting_room"), fc.lowRate, nullptr, wide),
-        new ImmoMetricCard(QStringLiteral("Impayés"), QString::number(s.nombreImpayes), QStringLiteral("warning"), fc.urgent, nullptr, wide),
+                           QStringLiteral("payments"), fc.goodRate, nullptr, compact),
+        new ImmoMetricCard(QStringLiteral("Occupation"), QString(), QStringLiteral("vpn_key"), Theme::brand, gaugeBox, compact),
+        new ImmoMetricCard(QStringLiteral("Vacantes"), QString::number(s.biensVacants), QStringLiteral("lock_open"), fc.lowRate, nullptr,
+                           compact),
+        new ImmoMetricCard(QStringLiteral("Impayés"), QString::number(s.nombreImpayes), QStringLiteral("warning"), fc.urgent, nullptr, compact),
     };
+    // An amount longer than its card goes on two lines rather than be cut; a label wraps at its
+    // words, and its longest word keeps its room.
+    if (QLabel* money = static_cast<ImmoMetricCard*>(cards.front())->valueLabel()) money->setWordWrap(true);
+    for (QWidget* card : cards)
+        if (auto* label = card->findChild<QLabel*>(QStringLiteral("immoMetricLabel"))) {
+            int longest = 0;
+            for (const QString& word : label->text().split(QLatin1Char(' ')))
+                longest = std::max(longest, label->fontMetrics().horizontalAdvance(word));
+            label->setMinimumWidth(longest + 4);
+        }
     const QStringList names{"immoStatRevenus", "immoStatOccupation", "immoStatVacantes", "immoStatImpayes"};
     auto* grid = new QWidget;
     grid->setObjectName(QStringLiteral("immoDashboardStats"));
     auto* g = new QGridLayout(grid);
     g->setContentsMargins(0, 0, 0, 0);
-    const int gap = layout_ == Layout::mobile ? 10 : wide ? 10 : 12;
+    const int gap = layout_ == Layout::mobile ? 10 : wide ? 10 : narrowFigures() ? 2 : 12;
     g->setHorizontalSpacing(gap);
     g->setVerticalSpacing(gap);
     const int perRow = layout_ == Layout::mobile ? 2 : 4;
@@ -537,7 +587,8 @@ void ImmobilierDashboardPage::openInvoiceSettings() {
 }
 
 void ImmobilierDashboardPage::showIndexErrors(std::vector<std::exception_ptr> errors) {
-    if (indexDialogOpen_ || !isVisible() || errors.empty()) return;
+    // A page that is gone has no state left to ask; one not shown yet shows the dialog over it.
+    if (indexDialogOpen_ || errors.empty()) return;
     indexDialogOpen_ = true;
     QPointer<ImmobilierDashboardPage> self(this);
     runInBackground([](QPointer<ImmobilierDashboardPage> page, std::vector<std::exception_ptr> list) -> QCoro::Task<void> {
@@ -547,6 +598,4 @@ void ImmobilierDashboardPage::showIndexErrors(std::vector<std::exception_ptr> er
     }(self, std::move(errors)));
 }
 
-void ImmobilierDashboardPage::showFailure(const QString& text) {
-    if (isVisible()) snacks_->showSnackBar(text);
-}
+void ImmobilierDashboardPage::showFailure(const QString& text) { snacks_->showSnackBar(text); }

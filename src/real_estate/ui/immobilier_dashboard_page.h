@@ -32,6 +32,10 @@ public:
     enum class Layout { mobile, medium, wide };
     static constexpr int kWideWidth = 980;
     static constexpr int kSidebarWidth = 300;
+    static constexpr int kRoomyFiguresWidth = 800;
+    // The back arrow, the title and the bar's margins beside the actions.
+    static constexpr int kBarTitleRoom = 180;
+    static constexpr int kTextRowHeight = 56;
     static Layout layoutFor(int width);
 
     ImmobilierDashboardPage(ImmoUiSources sources, Boutique shop, Navigator& nav, QWidget* parent = nullptr);
@@ -51,11 +55,14 @@ public:
     ImmoBuildingsStrip* buildings() const { return strip_; }
     BadgeButton* alertsButton() const { return alertsButton_; }
     bool indexDialogOpen() const { return indexDialogOpen_; }
+    // The six text actions in the bar's own row, else in the row under it (a narrow window).
+    bool textActionsInBar() const { return textsInBar_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool narrowFigures() const { return layout_ == Layout::medium && width() < kRoomyFiguresWidth; }
     void relayout();
     void refresh();
     void showIndexErrors(std::vector<std::exception_ptr> errors);
@@ -77,6 +84,8 @@ private:
     Layout layout_ = Layout::medium;
     bool built_ = false;
     bool indexDialogOpen_ = false;
+    bool textsInBar_ = true;
+    int textsInBarWidth_ = 0;
     QVBoxLayout* outer_;
     SnackBarArea* snacks_;
     QWidget* body_;

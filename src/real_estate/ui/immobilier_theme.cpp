@@ -213,6 +213,8 @@ ImmoMetricCard::ImmoMetricCard(const QString& label, const QString& value, const
     head->setSpacing(8);
     QLabel* l = immoStyled(label, ImmobilierTheme::label(Theme::slate));
     l->setObjectName(QStringLiteral("immoMetricLabel"));
+    // Two cards side by side on a phone: a long label wraps rather than be cut.
+    l->setWordWrap(true);
     l->setMinimumWidth(0);
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     head->addWidget(l, 1);
@@ -321,6 +323,8 @@ ImmoAlertTile::ImmoAlertTile(const QString& title, const QString& message, const
     head->setSpacing(8);
     QLabel* t = HeadingKit::label(title, ImmobilierTheme::title(13));
     t->setObjectName(QStringLiteral("immoAlertTitle"));
+    // A narrow column (the dashboard's sidebar) wraps the title rather than cut it.
+    t->setWordWrap(true);
     t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     head->addWidget(t, 1);
     badge_ = HeadingKit::label(look.badge, HeadingKit::body(look.colour, 10, 700));

@@ -63,7 +63,7 @@ public:
                QWidget* bottomStrip = nullptr, QWidget* parent = nullptr);
     static constexpr int kHeight = 56;
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return QSize(QWidget::minimumSizeHint().width(), sizeHint().height()); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
     QLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
 
