@@ -107,12 +107,10 @@ Load rawLoad(sqlite3* raw) {
     run("SELECT id, reference, date_fin FROM contrats WHERE boutique_id=?1 AND statut='Actif' AND date_fin BETWEEN ?2 AND ?3"
         " ORDER BY date_fin LIMIT 10",
         {at, at + 30LL * 86400 * 1000}, [&](sqlite3_stmt*) { ++out.alerts; });
-    // Months by the local calendar, as the service adds them up.
-    run("SELECT date_paiement, montant FROM transactions WHERE boutique_id=?1 AND statut='Payé' AND date_paiement BETWEEN ?2 AND ?3",
-        {yearStart, yearEnd}, [&](sqlite3_stmt* s) {
-            const QDate d = QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(s, 0)).date();
-            out.months[d.month() - 1] += sqlite3_column_int64(s, 1);
-        });
+    // Months by the local calendar, summed by the database from the covering index.
+    run("SELECT CAST(strftime('%m', date_paiement / 1000, 'unixepoch', 'localtime') AS INTEGER), sum(montant) FROM transactions"
+        " WHERE boutique_id=?1 AND statut='Payé' AND date_paiement BETWEEN ?2 AND ?3 GROUP BY 1",
+        {yearStart, yearEnd}, [&](sqlite3_stmt* s) { out.months[sqlite3_column_int(s, 0) - 1] = sqlite3_column_int64(s, 1); });
     return out;
 }
 
@@ -124,6 +122,7 @@ void BM_RealEstateDashboardLoad_Engine(benchmark::State& state) {
         benchmark::DoNotOptimize(r);
     }
     if (!(r == rawLoad(Fixture::get().raw))) state.SkipWithError("the dashboard's figures differ from the plain tables'");
+    state.counters["swept"] = r.swept;
     state.counters["alerts"] = r.alerts;
     state.counters["late"] = double(r.nombreImpayes);
     state.counters["units"] = double(r.totalBiens);

@@ -20,7 +20,7 @@ namespace real_estate_bench {
 constexpr int kBuildings = 40;
 constexpr int kUnitsPerBuilding = 25;
 constexpr int kMonths = 36;
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
 
 QDateTime now();  // the fixture's "now"
 Boutique shop();

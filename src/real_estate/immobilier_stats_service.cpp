@@ -12,19 +12,36 @@ namespace {
 namespace IssBK = BienImmobilierKeys;
 namespace IssTK = TransactionImmobiliereKeys;
 
-qint64 issMontant(const docdb::Map& data) {
-    const docdb::Value v = data.value(IssTK::montant);
+docdb::Query issPaidFrom(docdb::Database db, const Boutique& shop, const QDateTime& from) {
+    return db.collection(IssTK::collection)
+        .whereEqualTo(IssTK::boutiqueId, shop.id)
+        .whereEqualTo(IssTK::statut, TransactionLabels::statut(StatutTransaction::paye))
+        .whereGreaterThanOrEqualTo(IssTK::datePaiement, docdb::Timestamp::fromDateTime(from));
+}
+
+docdb::Query issPaidBetween(docdb::Database db, const Boutique& shop, const QDateTime& from, const QDateTime& to) {
+    return issPaidFrom(db, shop, from).whereLessThanOrEqualTo(IssTK::datePaiement, docdb::Timestamp::fromDateTime(to));
+}
+
+qint64 issWhole(const docdb::Value& v) {
     if (v.isInt()) return v.toInt();
     if (v.isDouble()) return qint64(v.toDouble());
     return 0;
 }
 
-docdb::Query issPaidBetween(docdb::Database db, const Boutique& shop, const QDateTime& from, const QDateTime& to) {
-    return db.collection(IssTK::collection)
-        .whereEqualTo(IssTK::boutiqueId, shop.id)
-        .whereEqualTo(IssTK::statut, TransactionLabels::statut(StatutTransaction::paye))
-        .whereGreaterThanOrEqualTo(IssTK::datePaiement, docdb::Timestamp::fromDateTime(from))
-        .whereLessThanOrEqualTo(IssTK::datePaiement, docdb::Timestamp::fromDateTime(to));
+// How many and the sum of their "montant", counted by the engine (from the index rows that
+// carry the amount) rather than read document by document.
+QCoro::Task<std::pair<qint64, qint64>> issCountAndSum(docdb::Query query) {
+    auto reading = query.aggregate({docdb::AggregateField{docdb::AggregateField::Kind::Count, {}, QStringLiteral("count")},
+                                    docdb::AggregateField{docdb::AggregateField::Kind::Sum, IssTK::montant, QStringLiteral("sum")}});
+    const docdb::AggregateSnapshot snap = co_await reading;
+    co_return std::pair<qint64, qint64>(snap.count(), issWhole(snap.get(QStringLiteral("sum"))));
+}
+
+QCoro::Task<qint64> issCount(docdb::Query query) {
+    auto reading = query.count();
+    const docdb::AggregateSnapshot snap = co_await reading;
+    co_return snap.count();
 }
 }  // namespace
 
@@ -51,20 +68,20 @@ QCoro::Task<ImmobilierDashboardStats> ImmobilierStatsService::calculateStats(Bou
     ImmobilierDashboardStats stats;
     std::exception_ptr failed;
     try {
-        auto reading = BienImmobilier::getByBoutique(s_.db, shop).get();
-        const docdb::QuerySnapshot snap = co_await reading;
-        qint64 total = 0;
-        qint64 occupied = 0;
+        // Counted, not read: every property less the buildings (a missing type counts).
+        const docdb::Query all = BienImmobilier::getByBoutique(s_.db, shop);
         const QString immeuble = BienLabels::type(TypeBien::immeuble);
         const QString occupe = BienLabels::statut(StatutBien::occupe);
-        for (const docdb::DocumentSnapshot& doc : snap.docs()) {
-            const docdb::Map data = doc.data();
-            const docdb::Value type = data.value(IssBK::type);
-            if (type.isString() && type.toString() == immeuble) continue;
-            ++total;
-            const docdb::Value statut = data.value(IssBK::statut);
-            if (statut.isString() && statut.toString() == occupe) ++occupied;
-        }
+        auto counting = issCount(all);
+        const qint64 everything = co_await counting;
+        auto countingBuildings = issCount(all.whereEqualTo(IssBK::type, immeuble));
+        const qint64 buildings = co_await countingBuildings;
+        auto countingOccupied = issCount(all.whereEqualTo(IssBK::statut, occupe));
+        const qint64 occupiedAll = co_await countingOccupied;
+        auto countingOccupiedBuildings = issCount(all.whereEqualTo(IssBK::type, immeuble).whereEqualTo(IssBK::statut, occupe));
+        const qint64 occupiedBuildings = co_await countingOccupiedBuildings;
+        const qint64 total = everything - buildings;
+        const qint64 occupied = occupiedAll - occupiedBuildings;
         stats.totalBiens = total;
         stats.biensOccupes = occupied;
         stats.biensVacants = total - occupied;
@@ -77,11 +94,8 @@ QCoro::Task<ImmobilierDashboardStats> ImmobilierStatsService::calculateStats(Bou
     failed = nullptr;
     try {
         const auto [from, to] = monthBounds(s_.clock.now());
-        auto reading = issPaidBetween(s_.db, shop, from, to).get();
-        const docdb::QuerySnapshot snap = co_await reading;
-        qint64 sum = 0;
-        for (const docdb::DocumentSnapshot& doc : snap.docs()) sum += issMontant(doc.data());
-        stats.revenusMois = sum;
+        auto summing = issCountAndSum(issPaidBetween(s_.db, shop, from, to));
+        stats.revenusMois = (co_await summing).second;
     } catch (...) {
         failed = std::current_exception();
     }
@@ -89,11 +103,9 @@ QCoro::Task<ImmobilierDashboardStats> ImmobilierStatsService::calculateStats(Bou
 
     failed = nullptr;
     try {
-        auto reading = TransactionImmobiliere::getByBoutique(s_.db, shop, StatutTransaction::enRetard).get();
-        const docdb::QuerySnapshot snap = co_await reading;
-        qint64 sum = 0;
-        for (const docdb::DocumentSnapshot& doc : snap.docs()) sum += issMontant(doc.data());
-        stats.nombreImpayes = qint64(snap.docs().size());
+        auto summing = issCountAndSum(TransactionImmobiliere::getByBoutique(s_.db, shop, StatutTransaction::enRetard));
+        const auto [count, sum] = co_await summing;
+        stats.nombreImpayes = count;
         stats.montantImpayes = sum;
     } catch (...) {
         failed = std::current_exception();
@@ -107,17 +119,15 @@ QCoro::Task<ImmobilierRevenusMensuels> ImmobilierStatsService::getRevenusParMois
     for (int m = 1; m <= 12; ++m) out.parMois.insert(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')), 0);
     std::exception_ptr failed;
     try {
-        const QDateTime from(QDate(year, 1, 1), QTime(0, 0));
-        const QDateTime to(QDate(year, 12, 31), QTime(23, 59, 59));
-        auto reading = issPaidBetween(s_.db, shop, from, to).get();
-        const docdb::QuerySnapshot snap = co_await reading;
-        for (const docdb::DocumentSnapshot& doc : snap.docs()) {
-            const docdb::Map data = doc.data();
-            const docdb::Value paid = data.value(IssTK::datePaiement);
-            if (!paid.isTimestamp()) continue;
-            const int month = paid.toDateTime().toLocalTime().date().month();
-            const QString key = QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
-            out.parMois[key] += issMontant(data);
+        // Each local month from its first instant to the next month's, December to its last
+        // second: the sums come from the index rows, no payment is read.
+        for (int m = 1; m <= 12; ++m) {
+            const QDateTime from(QDate(year, m, 1), QTime(0, 0));
+            docdb::Query month = issPaidFrom(s_.db, shop, from);
+            month = m < 12 ? month.whereLessThan(IssTK::datePaiement, docdb::Timestamp::fromDateTime(QDateTime(QDate(year, m + 1, 1), QTime(0, 0))))
+                           : month.whereLessThanOrEqualTo(IssTK::datePaiement, docdb::Timestamp::fromDateTime(QDateTime(QDate(year, 12, 31), QTime(23, 59, 59))));
+            auto summing = issCountAndSum(month);
+            out.parMois[QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'))] = (co_await summing).second;
         }
     } catch (...) {
         failed = std::current_exception();

@@ -20,6 +20,9 @@ const docdb::IndexTable& realEstateIndexes() {
             // Properties: the list newest first, of a kind, a building's units, the search.
             {ReBK::collection, {{ReBK::boutiqueId, ReMode::Ascending}, {ReBK::dateCreation, ReMode::Descending}}},
             {ReBK::collection, {{ReBK::boutiqueId, ReMode::Ascending}, {ReBK::type, ReMode::Ascending}}},
+            // The dashboard's occupancy, counted from the rows.
+            {ReBK::collection, {{ReBK::boutiqueId, ReMode::Ascending}, {ReBK::statut, ReMode::Ascending}}},
+            {ReBK::collection, {{ReBK::boutiqueId, ReMode::Ascending}, {ReBK::type, ReMode::Ascending}, {ReBK::statut, ReMode::Ascending}}},
             {ReBK::collection,
              {{ReBK::boutiqueId, ReMode::Ascending}, {ReBK::type, ReMode::Ascending}, {ReBK::dateCreation, ReMode::Descending}}},
             {ReBK::collection, {{ReBK::boutiqueId, ReMode::Ascending}, {ReBK::immeubleId, ReMode::Ascending}}},
@@ -41,12 +44,16 @@ const docdb::IndexTable& realEstateIndexes() {
             // Transactions: the list newest due first, of a status, the late sweep, the payments
             // of a period, a lease's due dates, the copies to refresh.
             {ReTK::collection, {{ReTK::boutiqueId, ReMode::Ascending}, {ReTK::datePrevue, ReMode::Descending}}},
+            // The rows carry the amount: the late payments' count and sum come from them.
             {ReTK::collection,
-             {{ReTK::boutiqueId, ReMode::Ascending}, {ReTK::statut, ReMode::Ascending}, {ReTK::datePrevue, ReMode::Descending}}},
+             {{ReTK::boutiqueId, ReMode::Ascending}, {ReTK::statut, ReMode::Ascending}, {ReTK::datePrevue, ReMode::Descending}},
+             {ReTK::montant}},
             {ReTK::collection,
              {{ReTK::boutiqueId, ReMode::Ascending}, {ReTK::statut, ReMode::Ascending}, {ReTK::datePrevue, ReMode::Ascending}}},
+            // The month's and the year's income, summed from the rows.
             {ReTK::collection,
-             {{ReTK::boutiqueId, ReMode::Ascending}, {ReTK::statut, ReMode::Ascending}, {ReTK::datePaiement, ReMode::Ascending}}},
+             {{ReTK::boutiqueId, ReMode::Ascending}, {ReTK::statut, ReMode::Ascending}, {ReTK::datePaiement, ReMode::Ascending}},
+             {ReTK::montant}},
             {ReTK::collection,
              {{ReTK::boutiqueId, ReMode::Ascending}, {ReTK::contratId, ReMode::Ascending}, {ReTK::statut, ReMode::Ascending}}},
             {ReTK::collection,

@@ -24,6 +24,19 @@ class DashTestClient : public docdb::FaultyClient {
 public:
     DashTestClient(std::shared_ptr<docdb::Client> inner, platform::Clock& clock) : FaultyClient(std::move(inner), clock), clock_(clock) {}
     QCoro::Task<docdb::QuerySnapshot> getQuery(docdb::QuerySpec query, docdb::Source source) override {
+        auto before = hold(query);
+        co_await before;
+        auto inner = FaultyClient::getQuery(std::move(query), source);
+        co_return co_await inner;
+    }
+    QCoro::Task<docdb::AggregateSnapshot> aggregate(docdb::QuerySpec query, std::vector<docdb::AggregateField> fields) override {
+        auto before = hold(query);
+        co_await before;
+        auto inner = FaultyClient::aggregate(std::move(query), std::move(fields));
+        co_return co_await inner;
+    }
+    // Fails the sweep's read, or waits a second on the clock for the slow year's income.
+    QCoro::Task<void> hold(const docdb::QuerySpec& query) {
         bool pendingBefore = false, paidIn = false;
         for (const docdb::Filter& f : query.filters) {
             if (f.field == QLatin1String("date_prevue") && f.op == docdb::Filter::Op::Lt) pendingBefore = true;
@@ -39,8 +52,6 @@ public:
             auto wait = platform::sleepFor(1000, clock_);
             co_await wait;
         }
-        auto inner = FaultyClient::getQuery(std::move(query), source);
-        co_return co_await inner;
     }
     bool failSweep = false;
     bool sweepIndex = false;

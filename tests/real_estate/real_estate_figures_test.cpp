@@ -28,6 +28,14 @@ public:
         auto inner = FaultyClient::getQuery(std::move(query), source);
         co_return co_await inner;
     }
+    // The figures are counted and summed by the engine: the same query fails there too.
+    QCoro::Task<docdb::AggregateSnapshot> aggregate(docdb::QuerySpec query, std::vector<docdb::AggregateField> fields) override {
+        for (const docdb::Filter& f : query.filters)
+            if (f.field == QLatin1String("date_paiement"))
+                throw docdb::Error("failed-precondition", "The query requires an index. You can create it here: https://x/create_composite=abc");
+        auto inner = FaultyClient::aggregate(std::move(query), std::move(fields));
+        co_return co_await inner;
+    }
 };
 
 class RealEstateFiguresTest : public RealEstateFixture {
