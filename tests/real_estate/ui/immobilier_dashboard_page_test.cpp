@@ -3,6 +3,7 @@
 // and year switch, the buildings strip, a failed sweep, and a page closed during its load.
 #include "immobilier_dashboard_ui_fixture.h"
 
+#include "real_estate/immo_screens.h"
 #include "real_estate/ui/immo_buildings_strip.h"
 #include "real_estate/ui/immo_revenue_chart.h"
 #include "real_estate/ui/immo_routes.h"
@@ -12,6 +13,7 @@
 #include "ui/rh_dashboard_end_drawer.h"
 #include "ui/snack_bar_area.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -125,6 +127,13 @@ TEST_F(ImmobilierDashboardPageTest, TheMenuCountsTheAlertsByKindAndATapClosesItT
     EXPECT_EQ(page->menu(), nullptr);
     EXPECT_EQ(nav.opened, QStringList{"immo_contrats"});
     EXPECT_EQ(page->alertsButton()->badgeText(), "4");
+    // The invoice settings are a screen of their own, opened for the dashboard's shop.
+    qobject_cast<QAbstractButton*>(visible(*page, "immoDashboardInvoiceSettings"))->click();
+    settlePosted();
+    ASSERT_EQ(nav.opened.size(), 2);
+    EXPECT_EQ(nav.opened.back(), "immo_facture_settings");
+    ASSERT_TRUE(nav.openings.back().argsOf<ImmoFactureSettingsScreen>());
+    EXPECT_EQ(nav.openings.back().argsOf<ImmoFactureSettingsScreen>()->shop.id, "B1");
 }
 
 TEST_F(ImmobilierDashboardPageTest, WithoutAnyConsultationRightNothingLeadsAnywhereAndTheMenuSaysSo) {
