@@ -328,7 +328,8 @@ ImmoAlertTile::ImmoAlertTile(const QString& title, const QString& message, const
     badge_ = HeadingKit::label(look.badge, HeadingKit::body(look.colour, 10, 700));
     badge_->setObjectName(QStringLiteral("immoAlertBadge"));
     badge_->setContentsMargins(8, 2, 8, 2);
-    badge_->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(Theme::css(Theme::alpha(look.colour, 0.12))));
+    badge_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;")
+                              .arg(Theme::css(Theme::alpha(look.colour, 0.12)), Theme::css(look.colour)));
     head->addWidget(badge_);
     texts->addLayout(head);
     QLabel* m = HeadingKit::label(message, ImmobilierTheme::subtitle(12));
