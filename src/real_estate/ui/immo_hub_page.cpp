@@ -60,7 +60,7 @@ ImmoHubPage::ImmoHubPage(ImmoUiSources sources, Boutique shop, Navigator& nav, Q
     if (can.canConsultTransactions()) {
         list->addWidget(immoHubEntry(QStringLiteral("immoHubTransactions"), QStringLiteral("payments"), QStringLiteral("Paiements"),
                                      [&nav, shop] { nav.pushPage(ImmoTransactionsPageArgs{shop}); }));
-        list->addWidget(immoHubEntry(QStringLiteral("immoHubCalendrier"), QStringLiteral("calendar_month"), QStringLiteral("Calendrier"),
+        list->addWidget(immoHubEntry(QStringLiteral("immoHubCalendrier"), QStringLiteral("event"), QStringLiteral("Calendrier"),
                                      [&nav, shop] { nav.pushPage(ImmoCalendrierPageArgs{shop}); }));
         list->addWidget(immoHubEntry(QStringLiteral("immoHubAlertes"), QStringLiteral("notifications"), QStringLiteral("Alertes"),
                                      [&nav, shop] { nav.pushPage(ImmoAlertesPageArgs{shop}); }));
