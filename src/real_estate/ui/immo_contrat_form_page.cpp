@@ -168,7 +168,7 @@ void ImmoContratFormPage::buildForm() {
     const FormBody form = formBody(QStringLiteral("immoContratFormBody"));
     QList<QWidget*> fields;
 
-    QComboBox* biens = icfpCombo(IcfpState::fieldBien);
+    QComboBox* biens = biens_ = icfpCombo(IcfpState::fieldBien);
     for (const BienImmobilier& b : st->biens()) biens->addItem(b.nom, b.id);
     biens->setCurrentIndex(biens->findData(st->bienId()));
     // An edit keeps its property: moving a lease would leave the old one occupied.
@@ -318,6 +318,10 @@ void ImmoContratFormPage::refreshDerived() {
                                                            "de créer le contrat."),
                                             12, 600, Theme::Tone::orange, QStringLiteral("immoContratLoyerManquant")));
     }
+    // The choices as the state holds them, whoever made them.
+    biens_->setCurrentIndex(biens_->findData(state_->bienId()));
+    const int locataire = state_->locataireId().isEmpty() ? -1 : locataires_->findData(state_->locataireId());
+    if (locataires_->currentIndex() != locataire) locataires_->setCurrentIndex(locataire);
     dateFin_->setText(state_->dateFinText());
     if (dateDebut_) dateDebut_->setText(state_->dateDebut().date().toString(QStringLiteral("dd/MM/yyyy")));
     const QStringList lines = state_->previewLines();

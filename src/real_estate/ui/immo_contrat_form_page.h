@@ -50,6 +50,7 @@ private:
     QStackedLayout* stack_ = nullptr;
     QWidget* formHost_ = nullptr;
     QLabel* loadError_ = nullptr;
+    QComboBox* biens_ = nullptr;
     QComboBox* locataires_ = nullptr;
     QWidget* tarifCard_ = nullptr;
     QVBoxLayout* tarifLines_ = nullptr;

@@ -7,6 +7,7 @@
 #include "ui/theme.h"
 
 #include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -71,7 +72,20 @@ void ImmoContratsTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
     PosTableUi::paintElided(*p, cells[ictdReference], index.data(Qt::DisplayRole).toString(), PosTableUi::cellText, Theme::font(13, 600));
     PosTableUi::paintElided(*p, cells[ictdBien], index.data(QueryListModel::SubtitleRole).toString(), PosTableUi::cellText, cellFont);
     PosTableUi::paintElided(*p, cells[ictdLocataire], index.data(ICTS::LocataireRole).toString(), PosTableUi::cellText, cellFont);
-    PosTableUi::paintElided(*p, cells[ictdPeriode], index.data(ICTS::PeriodeRole).toString(), PosTableUi::cellText, cellFont);
+    // The period breaks after its arrow rather than losing its end.
+    const QString periode = index.data(ICTS::PeriodeRole).toString();
+    const QFontMetrics fm(cellFont);
+    const QRect pc = cells[ictdPeriode];
+    if (fm.horizontalAdvance(periode) <= pc.width()) {
+        PosTableUi::paintElided(*p, pc, periode, PosTableUi::cellText, cellFont);
+    } else {
+        const QString debut = index.data(ICTS::DebutRole).toString() + QStringLiteral(" →");
+        const QString fin = index.data(ICTS::FinRole).toString();
+        const int h = fm.height();
+        const int top = pc.top() + (pc.height() - 2 * h) / 2;
+        PosTableUi::paintElided(*p, QRect(pc.left(), top, pc.width(), h), debut, PosTableUi::cellText, cellFont);
+        PosTableUi::paintElided(*p, QRect(pc.left(), top + h, pc.width(), h), fin, PosTableUi::cellText, cellFont);
+    }
     PosTableUi::paintElided(*p, cells[ictdLoyer], index.data(QueryListModel::TrailingRole).toString(), PosTableUi::moneyText,
                             Theme::font(13, 700), Qt::AlignRight | Qt::AlignVCenter);
     PosTableUi::paintStatusBadge(*p, cells[ictdStatut], index.data(QueryListModel::BadgeRole).toString(),

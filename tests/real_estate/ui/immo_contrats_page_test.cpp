@@ -51,7 +51,8 @@ protected:
     }
     static QListView* rows(QWidget* p) {
         for (const char* name : {"immoContratsCardRows", "immoContratsTableRows"})
-            if (auto* v = p->findChild<QListView*>(name); v && v->isVisibleTo(p)) return v;
+            for (QListView* v : p->findChildren<QListView*>(name))
+            if (v->isVisibleTo(p)) return v;
         return nullptr;
     }
 };
@@ -94,6 +95,7 @@ TEST_F(ImmoContratsPageTest, APhoneShowsCardsWithoutToggleWhateverIsStored) {
 TEST_F(ImmoContratsPageTest, EachControlNeedsItsSingleRightAndEverySheetOpens) {
     seed();
     signInWith({"gererContrats", "consulterContrats"});
+    TestWorld::kv().write(LocalKeys::viewTypeImmoContrats, "grid");
     auto p = page(renders::desktop);
     EXPECT_FALSE(p->findChild<QWidget*>("immoContratsNew"));
     QListView* view = rows(p.get());
