@@ -4,6 +4,7 @@
 #include "real_estate_fixture.h"
 
 #include "docdb/types.h"
+#include "foundation/app_translations.h"
 #include "real_estate/immo_contrat_form_state.h"
 #include "real_estate/immobilier_contrat_service.h"
 #include "support/faulty_client.h"
@@ -130,6 +131,15 @@ TEST_F(ImmoContratFormStateTest, TheDurationIsAWholeNumberOfAtLeastOneMonth) {
     }
     settleWrites();
     EXPECT_EQ(count("contrats_location"), 0);
+    // The form kit's messages follow the user's language.
+    AppTranslations::setLocale(AppTranslations::englishLocale);
+    s->setDureeText("");
+    s->validate();
+    EXPECT_EQ(s->errorOf(ImmoContratFormState::fieldDuree), "This field cannot be empty.");
+    s->setDureeText("douze");
+    s->validate();
+    EXPECT_EQ(s->errorOf(ImmoContratFormState::fieldDuree), "This field requires a valid integer.");
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
     s->setDureeText(" 6 ");
     EXPECT_TRUE(s->validate());
     EXPECT_EQ(s->duree(), 6);

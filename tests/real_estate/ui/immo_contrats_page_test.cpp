@@ -118,6 +118,14 @@ TEST_F(ImmoContratsPageTest, EachControlNeedsItsSingleRightAndEverySheetOpens) {
     EXPECT_TRUE(cards->editRect(view->visualRect(ended), ended).isNull()) << "a terminated lease has no buttons";
     // A lease ending within 30 days warns on its card, terminated or not.
     EXPECT_TRUE(ended.data(ImmoContratsState::ExpirationRole).toBool());
+
+    // The table's icons follow the same rights.
+    signInWith({"resilierContrats"});
+    ImmoContratsTableDelegate table([&] { return p->state().canEdit(); }, [&] { return p->state().canResilier(); });
+    const QRect row(0, 0, 1200, ImmoContratsTableDelegate::rowHeight);
+    EXPECT_TRUE(table.editRect(row, active).isNull());
+    EXPECT_FALSE(table.resilierRect(row, active).isNull());
+    EXPECT_TRUE(table.resilierRect(row, ended).isNull());
 }
 
 TEST_F(ImmoContratsPageTest, TerminatingWithoutReasonStoresAManualTermination) {
