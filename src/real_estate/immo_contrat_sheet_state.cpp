@@ -31,8 +31,11 @@ QString icsText(const docdb::Map& map, const QString& key) {
     return v.isString() ? v.toString() : QString();
 }
 
+// The failure the person reads, logged beside it.
 IcsOutcome icsFailed(const std::exception_ptr& error, const QString& title) {
-    return IcsOutcome{IcsOutcome::Kind::failed, ImmoContratSheetState::messageOf(error), title, {}, {}};
+    const QString message = ImmoContratSheetState::messageOf(error);
+    qCWarning(lcImmoContratSheet).noquote() << title << "failed:" << FirestoreIndexDebug::errorMessage(error);
+    return IcsOutcome{IcsOutcome::Kind::failed, message, title, {}, {}};
 }
 
 IcsOutcome icsDone(const QString& message = {}, const QString& title = {}) {

@@ -8,6 +8,7 @@
 #include "docdb/types.h"
 #include "real_estate/bien_immobilier_keys.h"
 #include "real_estate/contrat_location_keys.h"
+#include "real_estate/immobilier_echeance_service.h"
 #include "real_estate/immo_contrat_sheet_state.h"
 #include "real_estate/immobilier_paiement_service.h"
 #include "sale/sale_write.h"
@@ -307,6 +308,31 @@ TEST_F(ImmoContratSheetStateTest, APaymentDeletedGoesWithItsOrderAndAFailureIsSa
     const State::Outcome refused = await(without.supprimerPaiement(paid.transaction));
     EXPECT_EQ(refused.kind, State::Outcome::Kind::failed);
     EXPECT_EQ(refused.title, "Erreur");
+}
+
+TEST_F(ImmoContratSheetStateTest, AnInvoiceIssuedForAPeriodIsAnUnpaidOrderAndARefusalIsSaidUnderFacture) {
+    const std::vector<ProchainePeriodePaiement> periods = await(ImmobilierEcheanceService(src()).listPeriodesFacturables(lease));
+    ASSERT_GE(periods.size(), 2u);
+    const ProchainePeriodePaiement rentPeriod = periods[1];
+    State st(src(), shop(), lease);
+    const State::Outcome out = await(st.emettreFacture(rentPeriod));
+    ASSERT_EQ(out.kind, State::Outcome::Kind::done) << out.message.toStdString();
+    ASSERT_TRUE(out.facture);
+    EXPECT_EQ(out.facture->transaction.statut, StatutTransaction::enAttente);
+    EXPECT_EQ(out.facture->transaction.montant, rentPeriod.montant());
+    settleWrites();
+    const docdb::DocumentSnapshot order = get("commandes/" + out.facture->commande.id);
+    ASSERT_TRUE(order.exists());
+    EXPECT_EQ(order.data().value("credit"), Value(rentPeriod.montant()));
+
+    // A period of nothing to bill is refused by the payment service: its sentence, titled "Facture".
+    ProchainePeriodePaiement nothing = rentPeriod;
+    nothing.montantLoyer = 0;
+    nothing.montantCharges = 0;
+    const State::Outcome refused = await(st.emettreFacture(nothing));
+    EXPECT_EQ(refused.kind, State::Outcome::Kind::failed);
+    EXPECT_EQ(refused.title, "Facture");
+    EXPECT_EQ(refused.message, ImmobilierPaiementService::facturationInvalide);
 }
 
 TEST_F(ImmoContratSheetStateTest, TheInvoicedPeriodIsLabelledCautionOrByItsDates) {

@@ -11,8 +11,11 @@
 #include "platform/file_storage.h"
 #include "real_estate/contrat_location_keys.h"
 #include "real_estate/immo_contrat_sheet_state.h"
+#include "real_estate/immobilier_echeance_service.h"
+#include "real_estate/ui/immo_recu_sheet.h"
 #include "real_estate/ui/immo_contrat_sheet_page.h"
 #include "real_estate/ui/immo_routes.h"
+#include "sale/sale_write.h"
 #include "support/fake_file_picker.h"
 #include "support/faulty_client.h"
 #include "support/recording_print_service.h"
@@ -47,8 +50,11 @@ struct IcspTestNav : Navigator {
     void pushOpening(ScreenOpening opening) override { pushed.push_back(std::move(opening)); }
     QCoro::Task<void> present(ScreenOpening opening) override {
         openings.push_back(opening);
+        if (periode && opening.argsOf<ImmoPeriodePickerScreen>()) opening.answer(std::any(*periode));
         co_return;
     }
+    // The period picker's answer, when set.
+    std::optional<ProchainePeriodePaiement> periode;
 };
 
 class ImmoContratSheetPageTest : public RealEstateFixture {
@@ -113,8 +119,9 @@ protected:
         page->repaint();
         EXPECT_TRUE(page->grab().save(renders::renderDir("real_estate") + "/" + name + ".png"));
         // The whole scrolled body, for the parts below the fold.
-        if (auto* body = page->findChild<QWidget*>("immoContratSheetBody"))
+        if (auto* body = page->findChild<QWidget*>("immoContratSheetBody")) {
             EXPECT_TRUE(body->grab().save(renders::renderDir("real_estate") + "/" + name + "_body.png"));
+        }
         EXPECT_EQ(renders::findingsIn(page.get(), expect), "") << name.toStdString();
     }
 
@@ -125,6 +132,8 @@ protected:
     RecordingPrintService printer;
     ToastCenter toasts{world.clock};
     IcspTestNav nav;
+    std::shared_ptr<const SaleWrite> writer =
+        std::make_shared<const SaleWrite>(world.db(), TestWorld::kv(), world.clock, session, world.guard());
     ContratLocation lease;
     std::unique_ptr<ImmoContratSheetPage> page;
 };
@@ -238,6 +247,28 @@ TEST_F(ImmoContratSheetPageTest, EachActionOpensItsScreenWithTheLease) {
     ASSERT_EQ(printer.shared.size(), 1u) << (toasts.visible().isEmpty() ? "" : toasts.visible().front().message.toStdString());
     EXPECT_EQ(printer.shared[0].first, "CTR202500001.pdf");
     EXPECT_TRUE(printer.shared[0].second.startsWith("%PDF"));
+}
+
+TEST_F(ImmoContratSheetPageTest, ThePeriodChosenIsInvoicedAndItsInvoiceSheetOpensOverTheLease) {
+    ImmoSources s = sources();
+    s.saleWrite = writer;
+    const std::vector<ProchainePeriodePaiement> periods = await(ImmobilierEcheanceService(s).listPeriodesFacturables(lease));
+    ASSERT_FALSE(periods.empty());
+    nav.periode = periods.front();
+    ImmoUiSources withWriter = ui();
+    withWriter.immo.saleWrite = writer;
+    page = std::make_unique<ImmoContratSheetPage>(withWriter, ImmoContratSheetScreen::Args{shop(), lease}, nav);
+    page->resize(renders::phone);
+    page->show();
+    QApplication::setActiveWindow(page.get());
+    settlePosted();
+    page->findChild<QPushButton*>("immoContratFacture")->click();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ImmoRecuSheet*>(ModalOverlay::top(page.get())) != nullptr; }, "the invoice sheet"));
+    EXPECT_EQ(renders::findingsIn(ModalOverlay::top(page.get()), {{"Facture", "Imprimer la facture", "Télécharger la facture"}, {}, {}}), "");
+    EXPECT_TRUE(toasts.visible().isEmpty());
+    // The deposit's due date is now pending with its unpaid invoice.
+    ASSERT_TRUE(waitUntil([&] { return page->state().echeances().isEmpty() && page->state().financier().totalContractuel == 300000; },
+                          "the pending deposit"));
 }
 
 TEST_F(ImmoContratSheetPageTest, TerminatingAsksForAReasonThenClosesWithItsToast) {
