@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -152,7 +153,8 @@ TEST_F(ImmoContratSheetPageTest, AnActiveLeaseShowsItsMoneyDueDatesAndEveryActio
                 "Après signature, scannez ou photographiez le contrat et ajoutez-le ici.", "Imprimer le contrat à signer",
                 "Émettre facture (dépôt locataire)", "Enregistrer un paiement", "Paiements", "Modifier", "Résilier le contrat"},
                {"immoContratSheetHeader", "immoContratProgress", "immoContratEcheance7", "immoContratPaiementDelete"},
-               {}});
+               {},
+               true});
         EXPECT_FALSE(shown("immoContratEcheance8")) << tag;
         EXPECT_EQ(page->sheetHeight(), int(std::lround(size.height() * 0.88))) << tag;
     }
@@ -174,6 +176,10 @@ TEST_F(ImmoContratSheetPageTest, AnEndedLeaseShowsOnlyPrintingPaymentsAndEditing
     EXPECT_TRUE(shown("immoContratImprimer"));
     EXPECT_TRUE(shown("immoContratPaiements"));
     EXPECT_FALSE(shown("immoContratModifier"));
+    // The header's × leaves the stack once, which is what completes the opener's wait.
+    page->findChild<QToolButton*>("immoContratSheetClose")->click();
+    page->findChild<QToolButton*>("immoContratSheetClose")->click();
+    EXPECT_EQ(nav.backs, 1);
 }
 
 TEST_F(ImmoContratSheetPageTest, TheSignedCopyIsWrittenAtOnceAndTheHintGoes) {
