@@ -67,8 +67,10 @@ void ImmoDocumentsState::handOver(QStringList urls) {
 }
 
 QCoro::Task<ImmoDocumentsState::Outcome> ImmoDocumentsState::pickAndUpload(std::shared_ptr<ImmoDocumentsState> self) {
-    if (!self || !self->canAdd() || self->uploading_) co_return Outcome{};
+    if (!self || !self->canAdd() || self->uploading_ || self->picking_) co_return Outcome{};
     if (!self->saved()) co_return Outcome{Outcome::Kind::failed, nonEnregistre, titre};
+    // One picker at a time: a second tap while it is open would upload twice.
+    self->picking_ = true;
     QList<PickedFile> picked;
     if (self->setup_.photo) {
         auto picking = self->documents_.pickImage();
@@ -79,8 +81,8 @@ QCoro::Task<ImmoDocumentsState::Outcome> ImmoDocumentsState::pickAndUpload(std::
         const std::optional<QList<PickedFile>> several = co_await picking;
         if (several) picked = *several;
     }
-    // Another pick may have started while this one was open.
-    if (picked.isEmpty() || self->uploading_) co_return Outcome{};
+    self->picking_ = false;
+    if (picked.isEmpty()) co_return Outcome{};
     self->setUploading(true);
     QStringList stored;
     for (const PickedFile& file : picked) {

@@ -99,5 +99,6 @@ private:
     Setup setup_;
     ImmobilierDocumentService documents_;
     QStringList urls_;
+    bool picking_ = false;
     bool uploading_ = false;
 };

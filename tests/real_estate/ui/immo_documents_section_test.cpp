@@ -1,5 +1,6 @@
 // The documents section as a person sees it: the files of the record by name with their icons,
 // the controls the user's rights open, a removal asked first, the count of the files added.
+#include "../held_storage.h"
 #include "../real_estate_fixture.h"
 
 #include "catalogue/produit_image_loader.h"
@@ -69,7 +70,7 @@ protected:
     int count(const QString& name) { return int(host->findChildren<QWidget*>(name).size()); }
 
     QTemporaryDir device, store;
-    platform::EmbeddedFileStorage storage{store.path(), QStringLiteral("http://files.test/")};
+    HeldStorage storage{store.path(), QStringLiteral("http://files.test/")};
     ProduitImageLoader images{world.http(), QString()};
     FakeFilePicker picker;
     RecordingPrintService printer;
@@ -146,6 +147,26 @@ TEST_F(ImmoDocumentsSectionTest, AddingCountsTheFilesAndRemovingAsksFirst) {
     EXPECT_EQ(section->state().urls(), handed[1]);
     settlePosted();
     EXPECT_EQ(count("immoDocumentRemove"), 1);
+}
+
+TEST_F(ImmoDocumentsSectionTest, WhileFilesUploadTheSpinnerStandsForAddAndOpenAndRemoveWait) {
+    const QStringList urls{storedUrl("C1", "bail.pdf")};
+    show("C1", urls, renders::phone);
+    picker.answers.push_back({local("annexe.pdf")});
+    storage.hold = true;
+    host->findChild<QPushButton*>("immoDocumentsAdd")->click();
+    ASSERT_TRUE(waitUntil([&] { return storage.held() == 1; }, "the held upload"));
+    settlePosted();
+    EXPECT_EQ(renders::findingsIn(host.get(), {{"bail.pdf"}, {"immoDocumentsUploading"}, {}}), "");
+    EXPECT_EQ(count("immoDocumentsAdd"), 0);
+    EXPECT_FALSE(host->findChild<QToolButton*>("immoDocumentOpen")->isEnabled());
+    EXPECT_FALSE(host->findChild<QToolButton*>("immoDocumentRemove")->isEnabled());
+    storage.release();
+    ASSERT_TRUE(waitUntil([&] { return handed.size() == 1; }, "the longer list"));
+    settlePosted();
+    EXPECT_EQ(count("immoDocumentsUploading"), 0);
+    EXPECT_EQ(count("immoDocumentOpen"), 2);
+    for (QToolButton* b : host->findChildren<QToolButton*>("immoDocumentRemove")) EXPECT_TRUE(b->isEnabled());
 }
 
 }  // namespace
