@@ -3,6 +3,7 @@
 #include "foundation/navigator.h"
 #include "real_estate/immo_permissions.h"
 #include "real_estate/ui/immo_contrats_page.h"
+#include "real_estate/ui/immo_contrat_sheet_page.h"
 #include "real_estate/ui/immo_hub_page.h"
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
@@ -15,4 +16,5 @@ void registerRealEstateRoutes(ImmoUiSources sources) {
         return new ImmoHubPage(sources, *shop, nav);
     });
     registerImmoContratScreens(sources);
+    registerImmoContratSheetScreen(sources);
 }
