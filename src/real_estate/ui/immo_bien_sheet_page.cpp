@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -78,6 +79,33 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), ImmobilierTheme::appBarGradient(QRectF(rect())));
     }
+};
+
+// The status pill on the header: its label in white on a quarter tint of the status colour.
+class IbspStatusPill : public QLabel {
+public:
+    IbspStatusPill(const QString& text, const QColor& colour, QWidget* parent = nullptr) : QLabel(text, parent), colour_(colour) {
+        setObjectName(QStringLiteral("immoBienSheetStatus"));
+        setFont(Theme::font(12, 700));
+        setContentsMargins(12, 4, 12, 4);
+        Theme::setTextColor(this, Theme::onBrand);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::alpha(colour_, 0.25));
+            p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        }
+        QLabel::paintEvent(e);
+    }
+
+private:
+    QColor colour_;
 };
 
 // The characteristics: 3 columns above 400 px of width, else 2, each cell as high as its
@@ -279,6 +307,8 @@ void ImmoBienSheetPage::loadTenants() {
 ImmoBienSheetPage::~ImmoBienSheetPage() = default;
 
 void ImmoBienSheetPage::rebuild() {
+    // A tenant chosen near the foot of the sheet keeps the sheet where it was.
+    const int scrolledTo = scroll_->verticalScrollBar()->value();
     clearLayout(headerSlot_);
     headerSlot_->addWidget(header());
 
@@ -340,6 +370,9 @@ void ImmoBienSheetPage::rebuild() {
     // The old body may hold the drop-down whose choice is being answered: deleted later.
     if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
     scroll_->setWidget(body);
+    // Once the new body is laid out, which is queued.
+    if (scrolledTo > 0)
+        QMetaObject::invokeMethod(scroll_, [bar = scroll_->verticalScrollBar(), scrolledTo] { bar->setValue(scrolledTo); }, Qt::QueuedConnection);
 }
 
 QWidget* ImmoBienSheetPage::header() {
@@ -370,13 +403,7 @@ QWidget* ImmoBienSheetPage::header() {
     detail->setFont(ImmobilierTheme::subtitle(13).font);
     Theme::setTextColor(detail, Theme::alpha(Theme::onBrand, 0.9));
     texts->addWidget(detail);
-    auto* pill = new QLabel(state_->statutLabel(), band);
-    pill->setObjectName(QStringLiteral("immoBienSheetStatus"));
-    pill->setFont(Theme::font(12, 700));
-    Theme::setLook(pill, "statusPill");
-    // The status colour is the record's meaning, tinted as the kit's status badges are.
-    pill->setStyleSheet(QStringLiteral("color: %1; background: %2;").arg(Theme::css(Theme::onBrand), Theme::css(Theme::alpha(colour, 0.25))));
-    pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    auto* pill = new IbspStatusPill(state_->statutLabel(), colour, band);
     texts->addSpacing(4);
     texts->addWidget(pill, 0, Qt::AlignLeft);
     row->addLayout(texts, 1);

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -109,6 +110,10 @@ TEST_F(ImmoBienSheetPageTest, NoTenantRemovesTheTenantAndTheHeaderSaysVacant) {
     auto* picker = page.findChild<QComboBox*>("immoBienTenantPicker");
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->currentText(), "Awa Bah");
+    QScrollBar* bar = page.findChild<QScrollArea*>("immoBienSheetScroll")->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const int scrolledTo = bar->value();
+    ASSERT_GT(scrolledTo, 0);
     picker->setCurrentIndex(0);
     emit picker->activated(0);
     waitOrFail([&] { return changes == 1; }, "the change callback");
@@ -122,6 +127,9 @@ TEST_F(ImmoBienSheetPageTest, NoTenantRemovesTheTenantAndTheHeaderSaysVacant) {
     auto* again = page.findChild<QComboBox*>("immoBienTenantPicker");
     ASSERT_TRUE(again);
     EXPECT_EQ(again->currentIndex(), 0);
+    // Where it was, or its new foot when the sheet has grown shorter.
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(bar->value(), std::min(scrolledTo, bar->maximum()));
     shoot(page, "bien_sheet_vacant_1280", {{"Vacant", "Aucun locataire assigné", "Assigner un locataire"}, {}, {}});
 }
 
