@@ -6,6 +6,8 @@
 #include "foundation/app_translations.h"
 #include "foundation/money_field.h"
 #include "real_estate/immo_bien_form_state.h"
+#include "real_estate/immo_errors.h"
+#include "support/faulty_client.h"
 #include "real_estate/ui/immo_bien_form_page.h"
 #include "real_estate/ui/immo_bien_screens.h"
 #include "real_estate/ui/immo_documents_section.h"
@@ -123,6 +125,24 @@ TEST_F(ImmoBienFormPageTest, ARefusedSaveShowsTheErrorAndKeepsTheSheetOpen) {
     EXPECT_EQ(nav.backs, 0);
     EXPECT_EQ(page.findChild<QLineEdit*>("nom")->text(), "Magasin central");
     EXPECT_FALSE(WaitOverlay::isShown());
+}
+
+TEST_F(ImmoBienFormPageTest, AnUnreachableReferenceCounterShowsItsErrorAndSavesNothing) {
+    world.faulty->setReachable(false);
+    std::optional<bool> answered;
+    ImmoBienFormPage page(uiSources(), {shop(), std::nullopt, std::nullopt}, nav, [&](bool saved) { answered = saved; });
+    showAt(page, renders::desktop);
+    type(page, "nom", "Magasin central");
+    type(page, "loyer_base", "900000");
+    page.save();
+    waitOrFail([&] { return !toasts.visible().isEmpty(); }, "the error toast");
+    EXPECT_EQ(lastToast(), ImmoErrors::referenceIndisponible);
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(nav.backs, 0);
+    EXPECT_EQ(page.findChild<QLineEdit*>("loyer_base")->text(), MoneyField::textOfStored(900000, 0));
+    world.faulty->setReachable(true);
+    settleWrites();
+    EXPECT_EQ(count("biens_immobiliers"), 0);
 }
 
 }  // namespace
