@@ -119,7 +119,7 @@ QString ImmoBienFormState::initialAmount(const QString& key) const {
 
 QString ImmoBienFormState::optionalIntegerError(const QString& text) {
     if (text.trimmed().isEmpty() || ibfWhole(text)) return {};
-    return AppTranslations::tr(QStringLiteral("field_requires_integer"));
+    return AppTranslations::tr(QStringLiteral("immo_field_integer"));
 }
 
 bool ImmoBienFormState::validate() {

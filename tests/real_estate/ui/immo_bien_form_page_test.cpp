@@ -76,7 +76,7 @@ TEST_F(ImmoBienFormPageTest, AFloorThatIsNotAWholeNumberIsRefusedUnderItsField) 
         type(page, "etage", "abc");
         page.save();
         settlePosted();
-        const QString message = AppTranslations::tr("field_requires_integer");
+        const QString message = AppTranslations::tr("immo_field_integer");
         shoot(page, "bien_form_floor_refused_" + locale, {{message}, {}, {}});
         EXPECT_FALSE(answered);
         EXPECT_EQ(nav.backs, 0);
