@@ -4,6 +4,7 @@
 #include "real_estate/immo_permissions.h"
 #include "real_estate/ui/immo_contrats_page.h"
 #include "real_estate/ui/immo_contrat_sheet_page.h"
+#include "real_estate/ui/immo_bien_screens.h"
 #include "real_estate/ui/immo_hub_page.h"
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
@@ -17,4 +18,5 @@ void registerRealEstateRoutes(ImmoUiSources sources) {
     });
     registerImmoContratScreens(sources);
     registerImmoContratSheetScreen(sources);
+    registerImmoBienScreens(sources);
 }
