@@ -22,7 +22,11 @@ ImmoPeriodePickerState::ImmoPeriodePickerState(ImmoSources sources, Boutique sho
 }
 
 QString ImmoPeriodePickerState::failureText(const std::exception& e) {
-    if (auto* known = dynamic_cast<const dorvik::Error*>(&e)) return AppTranslations::tr(known->translationKey());
+    if (auto* known = dynamic_cast<const dorvik::Error*>(&e)) {
+        // A database failure has no sentence of its own: its detail says more than "unknown error".
+        if (known->translationKey() == dorvik::kUnknownErrorKey && !known->detail().isEmpty()) return known->detail();
+        return AppTranslations::tr(known->translationKey());
+    }
     return QString::fromUtf8(e.what());
 }
 

@@ -212,21 +212,23 @@ TEST_F(ImmoPaiementFormStateTest, ARefusedPaymentKeepsTheFormAsItWas) {
 TEST_F(ImmoPaiementFormStateTest, FailedReadsShowTheirTextAndReadAgainOnRetry) {
     const ContratLocation c = lease("C1", "CTR202500001");
     store(c);
-    world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::Unavailable, "hors ligne"), false, 1);
+    world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::PermissionDenied, "lecture refusée"));
     const auto st = opened(c);
     EXPECT_FALSE(st->contratsLoading());
-    EXPECT_NE(st->contratsError(), "");
+    EXPECT_EQ(st->contratsError(), "lecture refusée");
     EXPECT_FALSE(st->sansContratActif());
+    world.faulty->clearFailure(docdb::FaultyClient::Kind::QueryRead);
     await(st->load());
     EXPECT_EQ(st->contratsError(), "");
     ASSERT_TRUE(st->periode());
 
-    world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::Unavailable, "hors ligne"), false, 1);
+    world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::PermissionDenied, "lecture refusée"));
     await(st->reloadPeriode());
     EXPECT_FALSE(st->periodeLoading());
-    EXPECT_NE(st->periodeError(), "");
+    EXPECT_EQ(st->periodeError(), "lecture refusée");
     EXPECT_FALSE(st->periode());
     EXPECT_TRUE(st->footerBusy());
+    world.faulty->clearFailure(docdb::FaultyClient::Kind::QueryRead);
     await(st->reloadPeriode());
     EXPECT_EQ(st->periodeError(), "");
     EXPECT_TRUE(st->periode());

@@ -144,7 +144,7 @@ TEST_F(ImmoPeriodePickerStateTest, AFailedReadShowsItsTextAndLeavesTheFreeModeUs
     world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::PermissionDenied, "lecture refusée"), false, 1);
     const auto st = opened(c);
     EXPECT_FALSE(st->loading());
-    EXPECT_NE(st->error(), "");
+    EXPECT_EQ(st->error(), "lecture refusée");
     EXPECT_TRUE(st->periodes().empty());
     st->setMode(Mode::libre);
     EXPECT_NE(st->error(), "");  // kept across the modes

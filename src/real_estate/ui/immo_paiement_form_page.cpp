@@ -110,7 +110,7 @@ void ImmoPaiementFormPage::buildPhase(Phase phase) {
     contrat_ = mode_ = nullptr;
     date_ = nullptr;
     remarques_ = nullptr;
-    contratError_ = nullptr;
+    contratBox_ = nullptr;
     footer_ = nullptr;
     switch (phase) {
     case Phase::none:
@@ -178,11 +178,9 @@ QWidget* ImmoPaiementFormPage::buildForm() {
     contrat_->setMinimumContentsLength(12);
     for (const ContratLocation& c : state_->contrats()) contrat_->addItem(ImmoPaiementFormState::contratLabel(c), c.id);
     connect(contrat_, &QComboBox::activated, st, [st, this](int i) { runInBackground(st->selectContrat(contrat_->itemData(i).toString())); });
-    auto* contratBox = new FieldBox(QStringLiteral("Contrat actif"), contrat_, FieldBox::Look::Module);
-    contratBox->setObjectName(QStringLiteral("contrat_idBox"));
-    contratError_ = ipfpText(QString(), 12, 600, Theme::Tone::error, QStringLiteral("contrat_idError"));
-    contratError_->hide();
-    v->addWidget(ImmoKit::formSection(QStringLiteral("Contrat"), QStringLiteral("description"), {contratBox, contratError_}));
+    contratBox_ = new FieldBox(QStringLiteral("Contrat actif"), contrat_, FieldBox::Look::Module);
+    contratBox_->setObjectName(QStringLiteral("contrat_idBox"));
+    v->addWidget(ImmoKit::formSection(QStringLiteral("Contrat"), QStringLiteral("description"), {contratBox_}));
 
     auto* periodeHolder = new QWidget;
     periodeHolder->setObjectName(QStringLiteral("immoPaiementPeriode"));
@@ -238,8 +236,7 @@ void ImmoPaiementFormPage::syncForm() {
     const std::optional<ContratLocation>& c = state_->contrat();
     const int index = c ? contrat_->findData(c->id) : -1;
     if (contrat_->currentIndex() != index) contrat_->setCurrentIndex(index);
-    contratError_->setText(state_->contratFieldError());
-    contratError_->setVisible(!state_->contratFieldError().isEmpty());
+    contratBox_->setError(state_->contratFieldError());
     date_->setText(DateBounds::dayMonthYear(state_->datePaiement()));
     const int mode = int(ImmoPaiementFormState::modes().indexOf(state_->mode()));
     if (mode_->currentIndex() != mode) mode_->setCurrentIndex(mode);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class FieldBox;
 class ImmoPaiementFormState;
 class QComboBox;
 class QLabel;
@@ -51,7 +52,7 @@ private:
     QComboBox* mode_ = nullptr;
     TapField* date_ = nullptr;
     QPlainTextEdit* remarques_ = nullptr;
-    QLabel* contratError_ = nullptr;
+    FieldBox* contratBox_ = nullptr;
     QWidget* footer_ = nullptr;
     bool waitShown_ = false;
 };

@@ -142,12 +142,13 @@ TEST_F(ImmoPaiementFormPageTest, WithoutAnActiveLeaseOnlyTheEmptyStateShows) {
 
 TEST_F(ImmoPaiementFormPageTest, AFailedReadShowsItsErrorAndReadsAgainOnRetry) {
     store(lease("C1", "CTR202500001"));
-    world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::Unavailable, "hors ligne"), false, 1);
+    world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::PermissionDenied, "lecture refusée"));
     const auto p = page();
     for (const QSize size : {renders::desktop, renders::phone}) {
         showAt(*p, size);
-        shoot(*p, "paiement_form_erreur" + suffix(size), {{"Chargement impossible", "Réessayer"}, {"immoPaiementRetry"}, {}});
+        shoot(*p, "paiement_form_erreur" + suffix(size), {{"Chargement impossible", "lecture refusée", "Réessayer"}, {"immoPaiementRetry"}, {}});
     }
+    world.faulty->clearFailure(docdb::FaultyClient::Kind::QueryRead);
     p->findChild<QPushButton*>("immoPaiementRetry")->click();
     waitOrFail([&] { return p->contratCombo() != nullptr; }, "the form after the retry");
     EXPECT_EQ(p->contratCombo()->count(), 1);
