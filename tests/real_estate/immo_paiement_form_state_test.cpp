@@ -234,4 +234,24 @@ TEST_F(ImmoPaiementFormStateTest, FailedReadsShowTheirTextAndReadAgainOnRetry) {
     EXPECT_TRUE(st->periode());
 }
 
+TEST_F(ImmoPaiementFormStateTest, APeriodReadForALeaseNoLongerChosenIsDropped) {
+    store(lease("C1", "CTR202500001"));
+    store(lease("C2", "CTR202500002", 250000));
+    const auto st = opened();
+    world.faulty->setLatency(docdb::FaultyClient::Kind::QueryRead, 200);
+    auto first = st->selectContrat("C1");
+    ASSERT_TRUE(st->periodeLoading());
+    auto cleared = st->selectContrat("");
+    ASSERT_TRUE(waitUntil(world.clock, 50, [&] { return first.isReady(); }, "the first lease's read"));
+    EXPECT_FALSE(st->contrat());
+    EXPECT_FALSE(st->periode());
+    EXPECT_FALSE(st->periodeLoading());
+
+    auto again = st->selectContrat("C1");
+    auto other = st->selectContrat("C2");
+    ASSERT_TRUE(waitUntil(world.clock, 50, [&] { return again.isReady() && other.isReady(); }, "both reads"));
+    ASSERT_TRUE(st->periode());
+    EXPECT_EQ(st->periode()->montant(), 250000);  // C2's deposit, whichever read ended last
+}
+
 }  // namespace
