@@ -25,9 +25,25 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace {
+// The lease drop-down: an entry longer than the field ends in an ellipsis rather than being cut.
+class IpfpElidedCombo : public QComboBox {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+        const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        opt.currentText = fontMetrics().elidedText(opt.currentText, Qt::ElideRight, text.width());
+        painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+    }
+};
+
 QLabel* ipfpText(const QString& text, int size, int weight, Theme::Tone tone, const QString& name = {}) {
     auto* l = new QLabel(text);
     l->setWordWrap(true);
@@ -169,7 +185,7 @@ QWidget* ImmoPaiementFormPage::buildForm() {
     v->setSpacing(12);
     ImmoPaiementFormState* st = state_.get();
 
-    contrat_ = new QComboBox;
+    contrat_ = new IpfpElidedCombo;
     contrat_->setObjectName(QStringLiteral("contrat_id"));
     Theme::setLook(contrat_, "module");
     contrat_->setPlaceholderText(QStringLiteral("Sélectionnez un contrat"));

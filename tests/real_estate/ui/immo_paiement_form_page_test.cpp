@@ -7,6 +7,7 @@
 #include "real_estate/immobilier_echeance_service.h"
 #include "real_estate/immo_periode_picker_state.h"
 #include "real_estate/ui/immo_paiement_form_page.h"
+#include "real_estate/ui/immo_periode_picker_sheet.h"
 #include "real_estate/ui/immo_recu_sheet.h"
 #include "support/faulty_client.h"
 #include "ui/primary_button.h"
@@ -152,6 +153,20 @@ TEST_F(ImmoPaiementFormPageTest, AFailedReadShowsItsErrorAndReadsAgainOnRetry) {
     p->findChild<QPushButton*>("immoPaiementRetry")->click();
     waitOrFail([&] { return p->contratCombo() != nullptr; }, "the form after the retry");
     EXPECT_EQ(p->contratCombo()->count(), 1);
+}
+
+TEST_F(ImmoPaiementFormPageTest, TheRoutesRegisterTheFormAndThePickerItOpens) {
+    registerImmoPaiementScreens(uiSources());
+    ASSERT_TRUE(ScreenPages<ImmoPaiementFormScreen>::factory());
+    ASSERT_TRUE(ScreenPages<ImmoPeriodePickerScreen>::factory());
+    const ContratLocation c = lease("C1", "CTR202500001");
+    std::unique_ptr<QWidget> form(ScreenPages<ImmoPaiementFormScreen>::factory()(ImmoPaiementFormScreen::Args{shop(), c}, nav, {}));
+    EXPECT_NE(qobject_cast<ImmoPaiementFormPage*>(form.get()), nullptr);
+    std::unique_ptr<QWidget> picker(ScreenPages<ImmoPeriodePickerScreen>::factory()(
+        ImmoPeriodePickerScreen::Args{shop(), c, QStringLiteral("Choisissez la période à facturer au locataire"), QStringLiteral("Facture à déposer")},
+        nav, {}));
+    EXPECT_NE(qobject_cast<ImmoPeriodePickerSheet*>(picker.get()), nullptr);
+    settlePosted();
 }
 
 }  // namespace
