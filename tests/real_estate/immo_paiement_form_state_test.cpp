@@ -10,7 +10,7 @@
 
 namespace {
 
-using Kind = ImmoPaiementFormState::Outcome::Kind;
+using IpfsKind = ImmoPaiementFormState::Outcome::Kind;
 
 class ImmoPaiementFormStateTest : public ImmoPaiementFixture {
 protected:
@@ -136,7 +136,7 @@ TEST_F(ImmoPaiementFormStateTest, AllPaidLeavesNothingToSaveUntilAFreePeriodIsCh
     EXPECT_TRUE(st->footerBusy());
     ImmoRecordingRecu vue;
     const ImmoPaiementFormState::Outcome refused = await(st->save(vue));
-    EXPECT_EQ(refused.kind, Kind::failed);
+    EXPECT_EQ(refused.kind, IpfsKind::failed);
     EXPECT_EQ(refused.title, "Période requise");
     EXPECT_EQ(vue.sheets, 0);
     st->setPeriode(libre(c, {2026, 1, 1}, {2026, 1, 31}));
@@ -164,7 +164,7 @@ TEST_F(ImmoPaiementFormStateTest, SavingRecordsTheModeLeftAsItWasAndSaysWhatBeca
         ASSERT_EQ(st->periode()->transactionIds, QStringList{"t1"});
         ImmoRecordingRecu vue;
         const ImmoPaiementFormState::Outcome out = await(st->save(vue));
-        ASSERT_EQ(out.kind, Kind::saved) << out.message.toStdString();
+        ASSERT_EQ(out.kind, IpfsKind::saved) << out.message.toStdString();
         EXPECT_EQ(out.title, "Paiement enregistré");
         EXPECT_EQ(out.message, "La facture a été marquée comme payée.");
         EXPECT_EQ(vue.sheets, 1);
@@ -181,7 +181,7 @@ TEST_F(ImmoPaiementFormStateTest, SavingRecordsTheModeLeftAsItWasAndSaysWhatBeca
     st->setRemarques("Juin");
     ImmoRecordingRecu vue;
     const ImmoPaiementFormState::Outcome out = await(st->save(vue));
-    ASSERT_EQ(out.kind, Kind::saved) << out.message.toStdString();
+    ASSERT_EQ(out.kind, IpfsKind::saved) << out.message.toStdString();
     EXPECT_EQ(out.message, "La facture est prête à imprimer ou télécharger (hors caisse).");
     bool found = false;
     for (const docdb::Map& t : transactionsOf("C1"))
@@ -201,7 +201,7 @@ TEST_F(ImmoPaiementFormStateTest, ARefusedPaymentKeepsTheFormAsItWas) {
     ASSERT_TRUE(st->periode());
     ImmoRecordingRecu vue;
     const ImmoPaiementFormState::Outcome out = await(st->save(vue));
-    EXPECT_EQ(out.kind, Kind::failed);
+    EXPECT_EQ(out.kind, IpfsKind::failed);
     EXPECT_EQ(out.title, "Erreur");
     EXPECT_EQ(out.message, "Permission refusée.");
     EXPECT_FALSE(st->saving());

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Mode = ImmoPeriodePickerState::Mode;
+using IppsMode = ImmoPeriodePickerState::Mode;
 
 class ImmoPeriodePickerStateTest : public ImmoPaiementFixture {
 protected:
@@ -146,7 +146,7 @@ TEST_F(ImmoPeriodePickerStateTest, AFailedReadShowsItsTextAndLeavesTheFreeModeUs
     EXPECT_FALSE(st->loading());
     EXPECT_EQ(st->error(), "lecture refusée");
     EXPECT_TRUE(st->periodes().empty());
-    st->setMode(Mode::libre);
+    st->setMode(IppsMode::libre);
     EXPECT_NE(st->error(), "");  // kept across the modes
     EXPECT_TRUE(st->confirmerLibre());
 }
