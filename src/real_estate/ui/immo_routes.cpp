@@ -6,6 +6,7 @@
 #include "real_estate/ui/immo_contrat_sheet_page.h"
 #include "real_estate/ui/immo_bien_screens.h"
 #include "real_estate/ui/immo_hub_page.h"
+#include "real_estate/ui/immo_paiement_form_page.h"
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
 
@@ -19,4 +20,5 @@ void registerRealEstateRoutes(ImmoUiSources sources) {
     registerImmoContratScreens(sources);
     registerImmoContratSheetScreen(sources);
     registerImmoBienScreens(sources);
+    registerImmoPaiementScreens(sources);
 }
