@@ -89,15 +89,15 @@ ImmoImmeubleFormState::Values ImmoImmeubleFormState::initialValues() const {
 }
 
 QString ImmoImmeubleFormState::checkRequired(const QString& text) {
-    return text.trimmed().isEmpty() ? AppTranslations::tr(QStringLiteral("immo_field_required")) : QString();
+    return text.trimmed().isEmpty() ? AppTranslations::tr(trKey("immo_field_required")) : QString();
 }
 
 QString ImmoImmeubleFormState::checkFloors(const QString& text) {
     if (const QString empty = checkRequired(text); !empty.isEmpty()) return empty;
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok);
-    if (!ok) return AppTranslations::tr(QStringLiteral("immo_field_integer"));
-    if (n < 1) return AppTranslations::tr(QStringLiteral("immo_field_min_one"));
+    if (!ok) return AppTranslations::tr(trKey("immo_field_integer"));
+    if (n < 1) return AppTranslations::tr(trKey("immo_field_min_one"));
     return {};
 }
 

@@ -92,7 +92,7 @@ ImmoBiensPage::ImmoBiensPage(ImmoUiSources sources, const ImmoBiensPageArgs& arg
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    v->addWidget(new ImmoAppBar(nav, QStringLiteral("Biens immobiliers"), state_->shop().nom, {toggle_}, nullptr, this));
+    v->addWidget(new ImmoAppBar(nav, QStringLiteral("Biens immobiliers"), QString(), {toggle_}, nullptr, this));
     auto* body = new QWidget;
     auto* b = new QVBoxLayout(body);
     b->setContentsMargins(12, 8, 12, 0);

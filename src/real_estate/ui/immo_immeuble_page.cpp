@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -195,12 +196,16 @@ ImmoImmeublePage::ImmoImmeublePage(ImmoUiSources sources, const ImmoImmeublePage
     connect(toggle_, &ViewModeToggle::flipped, this, [this](bool) { state_->toggleLayout(); });
     QList<QWidget*> actions{toggle_};
     if (state_->canModify()) {
-        edit_ = new QPushButton;
+        edit_ = new QToolButton;
         edit_->setObjectName(QStringLiteral("immoImmeubleEdit"));
-        edit_->setIcon(Icons::icon(QStringLiteral("edit"), Theme::onBrand, 22));
-        edit_->setFlat(true);
+        edit_->setAutoRaise(true);
+        edit_->setIconSize(QSize(24, 24));
+        edit_->setFixedSize(44, 44);
+        edit_->setCursor(Qt::PointingHandCursor);
+        Theme::setLook(edit_, "barIcon");
+        edit_->setIcon(Icons::icon(QStringLiteral("edit"), Theme::onBrand, 24));
         edit_->setToolTip(QStringLiteral("Modifier l'immeuble"));
-        connect(edit_, &QPushButton::clicked, this, &ImmoImmeublePage::editImmeuble);
+        connect(edit_, &QToolButton::clicked, this, &ImmoImmeublePage::editImmeuble);
         actions << edit_;
     }
     auto* v = new QVBoxLayout(this);
@@ -379,7 +384,7 @@ void ImmoImmeublePage::build() {
         list->setMouseTracking(true);
         list->setSelectionMode(QAbstractItemView::NoSelection);
         list->viewport()->setAutoFillBackground(false);
-        list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+        Theme::setLook(list, "clear");
         list->setItemDelegate(new IipUniteDelegate(state_->tableView(), list));
         list->setModel(state_->rows());
         ListPageViews::onRowTap(list, [this](int r, const QPoint&) { ouvrirUnite(r); });

@@ -9,6 +9,7 @@
 class Navigator;
 class QListView;
 class QPushButton;
+class QToolButton;
 class QStyledItemDelegate;
 class QVBoxLayout;
 class ViewModeToggle;
@@ -25,7 +26,7 @@ public:
     ImmoImmeubleState& state() const { return *state_; }
     QListView* listView() const { return list_; }
     QPushButton* addButton() const { return fab_; }
-    QPushButton* editButton() const { return edit_; }
+    QToolButton* editButton() const { return edit_; }
     ViewModeToggle* toggle() const { return toggle_; }
 
     void ajouterAppartement();
@@ -46,7 +47,7 @@ private:
     ImmoImmeubleState* state_;
     bool addAtOnce_;
     ViewModeToggle* toggle_;
-    QPushButton* edit_ = nullptr;
+    QToolButton* edit_ = nullptr;
     QPushButton* fab_ = nullptr;
     QVBoxLayout* header_;
     QWidget* panel_;
