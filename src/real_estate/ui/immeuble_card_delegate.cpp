@@ -171,7 +171,7 @@ QRect ImmeubleCardDelegate::menuRect(const QRect& row, const QModelIndex& index)
 QList<QRect> ImmeubleCardDelegate::actionRects(const QRect& row, const QModelIndex& index) const {
     const int n = int(actions().size());
     if (n == 0) return {};
-    if (table_) return PosTableUi::actionRowRects(PosTableUi::weightedCells(row, columnShares(), 12).at(6), n);
+    if (table_) return PosTableUi::actionRowRects(PosTableUi::tableColumns(row, columnShares()).at(6), n);
     if (index.data(cardRole_).toMap().value(IcdC::immeuble).toBool()) return {};
     const QRect inner = icdInner(row);
     const int width = n * PosTableUi::kButtonSide + (n - 1) * PosTableUi::kButtonGap;
@@ -302,7 +302,7 @@ void ImmeubleCardDelegate::paintRow(QPainter& p, const QRect& r, const QModelInd
     p.fillRect(r, hovered ? Theme::pageBackground : PosTableUi::rowShade(id));
     p.setPen(PosTableUi::rule);
     p.drawLine(r.bottomLeft(), r.bottomRight());
-    const QList<QRect> col = PosTableUi::weightedCells(r, columnShares(), 12);
+    const QList<QRect> col = PosTableUi::tableColumns(r, columnShares());
     const bool immeuble = c.value(IcdC::immeuble).toBool();
     icdText(p, QRect(col[0].left(), r.center().y() - 19, col[0].width(), 20), c.value(IcdC::nom).toString(), Theme::font(14, 600),
             PosTableUi::cellText);

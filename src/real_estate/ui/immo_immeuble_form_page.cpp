@@ -51,12 +51,12 @@ ImmoImmeubleFormPage::ImmoImmeubleFormPage(ImmoUiSources sources, const ImmoImme
     auto* host = new QWidget;
     content_ = new QVBoxLayout(host);
     content_->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("immoImmeubleFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(host);
-    formArea()->layout()->addWidget(scroll);
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("immoImmeubleFormScroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidget(host);
+    formArea()->layout()->addWidget(scroll_);
     QPointer<ImmoImmeubleFormPage> self(this);
     QWidget* footer = ModuleFormFields::footer([self] {
         if (self) self->immoCloseModal();
@@ -159,7 +159,15 @@ ImmoImmeubleFormState::Values ImmoImmeubleFormPage::values() const {
 
 void ImmoImmeubleFormPage::save() {
     if (saving_ || state_->ownersStatus() != ImmoImmeubleFormState::Owners::ready) return;
-    if (!form_->validate()) return;
+    if (!form_->validate()) {
+        // The first refused field is brought into sight, its message under it.
+        for (const QString& name : {IifN::nom, IifN::adresse, IifN::etages})
+            if (!form_->error(name).isEmpty()) {
+                if (auto* field = findChild<QWidget*>(name)) scroll_->ensureWidgetVisible(field->parentWidget() ? field->parentWidget() : field);
+                break;
+            }
+        return;
+    }
     saving_ = true;
     QPointer<ImmoImmeubleFormPage> self(this);
     runInBackground([](QPointer<ImmoImmeubleFormPage> page, ImmoImmeubleFormState::Values v) -> QCoro::Task<void> {

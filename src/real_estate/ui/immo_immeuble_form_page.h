@@ -10,6 +10,7 @@
 
 class FormState;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // The building form in the module's sheet: the spinner while the owners are read (their error
@@ -39,6 +40,7 @@ private:
     FormState* form_;
     Answer answer_;
     QVBoxLayout* content_;
+    QScrollArea* scroll_;
     QPushButton* save_ = nullptr;
     bool saving_ = false;
 };

@@ -155,7 +155,7 @@ private:
         p.fillRect(r, hovered ? Theme::pageBackground : PosTableUi::rowBackground(index.row()));
         p.setPen(PosTableUi::rule);
         p.drawLine(r.bottomLeft(), r.bottomRight());
-        const QList<QRect> col = PosTableUi::weightedCells(r, {3, 1, 3, 1, 2, 2}, 12);
+        const QList<QRect> col = PosTableUi::tableColumns(r, {3, 1, 3, 1, 2, 2});
         iipText(p, QRect(col[0].left(), r.center().y() - 19, col[0].width(), 20), c.value(IipU::libelle).toString(), Theme::font(14, 600),
                 PosTableUi::cellText);
         iipText(p, QRect(col[0].left(), r.center().y() + 1, col[0].width(), 18), c.value(IipU::reference).toString(), Theme::font(12, 500),

@@ -79,6 +79,12 @@ TEST_F(ImmoBiensPageTest, TheBuildingCardShowsItsFiguresAndTheMenuFollowsTheSing
     EXPECT_EQ(i1.value(ImmoBienCard::etages).toString(), "—");
     EXPECT_EQ(ImmobilierTheme::occupancyText(2, 3), "2 / 3 (67%)");
     EXPECT_EQ(page.menuEntries(), QStringList({"edit", "delete"}));
+    // The building card whole, on a phone, under "Immeubles".
+    ImmoBiensPage buildings(uiSources(), ImmoBiensPageArgs{shop(), FiltreBiensType::immeubles}, nav);
+    showAt(buildings, renders::phone);
+    loaded(buildings, 1);
+    EXPECT_EQ(buildings.findChild<QWidget*>("immoBiensStatut"), nullptr);
+    shoot(buildings, "biens_immeubles_390", {{"Résidence Kaloum", "Immeubles"}, {"immoBiensSearch"}, {}});
 
     signInWith({"supprimerBiens", "consulterBiensImmobiliers"});
     ImmoBiensPage limited(uiSources(), ImmoBiensPageArgs{shop()}, nav);

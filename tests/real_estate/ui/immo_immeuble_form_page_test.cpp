@@ -58,6 +58,13 @@ TEST_F(ImmoImmeubleFormPageTest, TheFloorsMessageShowsUnderTheFieldAndNothingIsS
         page.save();
         EXPECT_EQ(page.form().error("nombre_etages"), message);
     }
+    // The messages follow the user's language, under the field.
+    AppTranslations::setLocale(AppTranslations::englishLocale);
+    type(page, "nombre_etages", "abc");
+    page.save();
+    EXPECT_EQ(page.form().error("nombre_etages"), "This field requires a valid integer.");
+    shoot(page, "immeuble_form_floor_refused_en_US", {{"This field requires a valid integer.", "Nouvel immeuble"}, {}, {}});
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
     settlePosted();
     EXPECT_FALSE(answered);
     EXPECT_TRUE(await(world.db().collection("biens_immobiliers").get()).docs().empty());
