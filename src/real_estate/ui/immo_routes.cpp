@@ -5,6 +5,7 @@
 #include "real_estate/ui/immo_contrats_page.h"
 #include "real_estate/ui/immo_contrat_sheet_page.h"
 #include "real_estate/ui/immo_bien_screens.h"
+#include "real_estate/ui/immo_biens_page.h"
 #include "real_estate/ui/immo_hub_page.h"
 #include "real_estate/ui/immo_paiement_form_page.h"
 #include "shell/shell_routes.h"
@@ -21,4 +22,5 @@ void registerRealEstateRoutes(ImmoUiSources sources) {
     registerImmoContratSheetScreen(sources);
     registerImmoBienScreens(sources);
     registerImmoPaiementScreens(sources);
+    registerImmoBiensScreens(sources);
 }
