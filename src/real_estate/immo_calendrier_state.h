@@ -1,6 +1,5 @@
 #pragma once
 
-#include "real_estate/immo_permissions.h"
 #include "real_estate/real_estate_sources.h"
 #include "real_estate/transaction_immobiliere.h"
 #include "session/boutique.h"
@@ -28,7 +27,6 @@ public:
     ImmoCalendrierState(ImmoSources sources, Boutique shop, QObject* parent = nullptr);
 
     const Boutique& shop() const { return shop_; }
-    bool canOpen() const { return ImmoPermissions(sources_.session).canConsultTransactions(); }
 
     // The first day of the month shown (local time); at first the current month's.
     QDate month() const { return month_; }

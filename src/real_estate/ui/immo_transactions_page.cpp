@@ -512,7 +512,11 @@ bool ImmoTransactionsPage::eventFilter(QObject* watched, QEvent* event) {
                 if (row >= 0) tapRow(row, at, held);
             }
         } else if (event->type() == QEvent::MouseMove) {
-            list_->viewport()->update();
+            // Only the rows the pointer left and entered repaint their buttons' hover.
+            const QModelIndex over = list_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            if (hoverRow_ >= 0) list_->viewport()->update(list_->visualRect(state_->list()->index(hoverRow_)));
+            hoverRow_ = over.row();
+            if (over.isValid()) list_->viewport()->update(list_->visualRect(over));
         }
     }
     return QWidget::eventFilter(watched, event);

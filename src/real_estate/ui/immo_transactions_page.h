@@ -71,4 +71,5 @@ private:
     // The press being followed on the list: its row and when it began (the event's time).
     int pressRow_ = -1;
     quint64 pressAt_ = 0;
+    int hoverRow_ = -1;
 };

@@ -7,6 +7,7 @@
 #include "foundation/query_list_model.h"
 #include "foundation/view_mode_store.h"
 #include "real_estate/immo_screens.h"
+#include "real_estate/ui/immo_recu_sheet.h"
 #include "real_estate/ui/immo_transaction_delegate.h"
 #include "real_estate/ui/immo_transactions_page.h"
 #include "support/faulty_client.h"
@@ -153,6 +154,40 @@ TEST_F(ImmoTransactionsPageTest, EncaisserOpensThePaymentFormOnTheDueDatesLeaseA
     waitOrFail([&] { return nav.openings.size() == 2; }, "the form without lease");
     ASSERT_NE(nav.openings.back().argsOf<ImmoPaiementFormScreen>(), nullptr);
     EXPECT_FALSE(nav.openings.back().argsOf<ImmoPaiementFormScreen>()->contratInitial);
+}
+
+TEST_F(ImmoTransactionsPageTest, AFailedSweepStillShowsTheListAndSaysWhy) {
+    seed();
+    auto faulty = std::make_shared<docdb::FaultyClient>(world.local, world.clock);
+    faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error("permission-denied", "Accès refusé"), false, 1);
+    ImmoSources s = immo();
+    s.db = docdb::Database(faulty);
+    ImmoTransactionsPage page(uiSources(s), shop(), nav);
+    showAt(page, renders::phone);
+    listed(page, 4);
+    ASSERT_FALSE(toasts.visible().isEmpty());
+    EXPECT_EQ(toasts.visible().front().title, "Erreur");
+    EXPECT_EQ(toasts.visible().front().message, "Accès refusé");
+}
+
+TEST_F(ImmoTransactionsPageTest, PrintingAnUnpaidDueDateMakesItsInvoiceOrderAndOffersTheInvoice) {
+    seed();
+    ImmoTransactionsPage page(uiSources(), shop(), nav);
+    showAt(page, renders::phone);
+    listed(page, 4);
+    // Row 0 is the pending April due date, without an invoice yet.
+    const TransactionImmobiliere pending = *page.state()->transactionAt(0);
+    ASSERT_EQ(pending.id, "t3");
+    ASSERT_FALSE(pending.commandeId);
+    page.genererRecu(pending);
+    waitOrFail([&] { return qobject_cast<ImmoRecuSheet*>(ModalOverlay::top()) != nullptr; }, "the invoice sheet");
+    settleWrites();
+    const docdb::Value commande = get("transactions_immobilieres/t3").data().value("commande_id");
+    ASSERT_TRUE(commande.isString());
+    EXPECT_TRUE(get("commandes/" + commande.toString()).exists());
+    qobject_cast<ImmoRecuSheet*>(ModalOverlay::top())->closeButton()->click();
+    settlePosted();
+    EXPECT_TRUE(share.printed.empty());
 }
 
 }  // namespace
