@@ -78,7 +78,7 @@ TEST_F(ImmoCalendrierStateTest, ADayIsRedWithALateDueDateAmberWithAPendingOneAnd
     due("b-paid", "Payé", at(2025, 3, 5));
     due("c-cancelled", "Annulé", at(2025, 3, 7));
     due("c-cancelled2", "Annulé", at(2025, 3, 7));
-    for (const QString& kind : {"Charges", "Caution", "Pénalité", "Remboursement", "Frais"})
+    for (const QString kind : {"Charges", "Caution", "Pénalité", "Remboursement", "Frais"})
         due("k-" + kind, "Payé", at(2025, 3, 20), kind);
     ImmoCalendrierState state(sources(), shop());
     await(state.load());
