@@ -2,6 +2,7 @@
 
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
+#include "foundation/firestore_index_debug.h"
 #include "real_estate/immo_transactions_state.h"
 #include "real_estate/transaction_immobiliere_keys.h"
 
@@ -74,9 +75,11 @@ QCoro::Task<void> ImmoCalendrierState::load() {
     const platform::Clock& clock = sources_.clock;
     loading_ = true;
     error_.clear();
+    failure_ = nullptr;
     emit changed();
     std::vector<TransactionImmobiliere> found;
     QString error;
+    std::exception_ptr failure;
     try {
         // Newest first as the shop's index serves it; sorted earliest first below.
         auto reading = sources_.db.collection(ImcTK::collection)
@@ -99,11 +102,14 @@ QCoro::Task<void> ImmoCalendrierState::load() {
     } catch (const std::exception& e) {
         qCWarning(lcImmoCalendrier) << "month not read:" << month << e.what();
         error = ImmoTransactionsState::messageOf(e);
+        failure = std::current_exception();
+        if (FirestoreIndexDebug::isIndexError(&e)) FirestoreIndexDebug::logError(&e, QStringLiteral("Calendrier.Mois"));
     }
     // Closed, or another month asked since: this answer is not the one on screen.
     if (!self || self->generation_ != asked) co_return;
     self->transactions_ = error.isEmpty() ? std::move(found) : std::vector<TransactionImmobiliere>{};
     self->error_ = error;
+    self->failure_ = failure;
     self->loading_ = false;
     emit self->changed();
 }

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
 #include <vector>
 
 // The due-date calendar without its widgets: one month of the shop's due dates read at once (not
@@ -36,6 +37,8 @@ public:
     bool loading() const { return loading_; }
     // The last read's error, "" when it succeeded.
     const QString& error() const { return error_; }
+    // Its failure, for the dialog of a missing index; none when it succeeded.
+    std::exception_ptr failure() const { return failure_; }
     // The month's due dates, earliest first.
     const std::vector<TransactionImmobiliere>& transactions() const { return transactions_; }
     // Day of the month (local) to its due dates, in the list's order.
@@ -63,6 +66,7 @@ private:
     QDate month_;
     bool loading_ = true;
     QString error_;
+    std::exception_ptr failure_;
     std::vector<TransactionImmobiliere> transactions_;
     quint64 generation_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "real_estate/ui/immo_calendrier_page.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/firestore_index_debug.h"
 #include "foundation/money.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
@@ -8,6 +9,7 @@
 #include "real_estate/ui/immobilier_theme.h"
 #include "ui/bottom_sheet.h"
 #include "ui/clear_layout.h"
+#include "ui/firestore_index_dialog.h"
 #include "ui/flow_layout.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
@@ -171,6 +173,14 @@ ImmoCalendrierPage::ImmoCalendrierPage(ImmoUiSources sources, Boutique shop, Nav
     retry->setCursor(Qt::PointingHandCursor);
     connect(retry, &QPushButton::clicked, this, [this] { ImmoCalendrierPage::retry(); });
     fl->addWidget(retry, 0, Qt::AlignCenter);
+    indexDetails_ = new QPushButton(AppTranslations::tr(trKey("details")));
+    indexDetails_->setObjectName(QStringLiteral("immoCalendrierIndex"));
+    Theme::setLook(indexDetails_, "text");
+    indexDetails_->setCursor(Qt::PointingHandCursor);
+    connect(indexDetails_, &QPushButton::clicked, this, [this] {
+        runInBackground(showIndexErrorsDialog(this, {state_->failure()}), logBackgroundFailure(QStringLiteral("index dialog")));
+    });
+    fl->addWidget(indexDetails_, 0, Qt::AlignCenter);
     fl->addStretch(1);
     stack_->addWidget(failed);
     // 2: the month.
@@ -219,6 +229,7 @@ void ImmoCalendrierPage::rebuild() {
     }
     if (!state_->error().isEmpty()) {
         errorText_->setText(state_->error());
+        indexDetails_->setVisible(FirestoreIndexDebug::isIndexError(state_->failure()));
         stack_->setCurrentIndex(1);
         return;
     }

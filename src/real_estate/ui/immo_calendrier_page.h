@@ -41,4 +41,5 @@ private:
     QStackedLayout* stack_;
     QVBoxLayout* monthHost_;
     QLabel* errorText_;
+    QPushButton* indexDetails_;
 };

@@ -136,6 +136,8 @@ ImmoTransactionsPage::ImmoTransactionsPage(ImmoUiSources sources, Boutique shop,
             buildBanner();
         }
     });
+    // The status view words its error panel once: built again, it carries the failure's text.
+    connect(state_->list(), &QueryListModel::failed, this, [this] { QMetaObject::invokeMethod(this, [this] { buildList(); }, Qt::QueuedConnection); });
     connect(state_, &ImmoTransactionsState::synchronisingChanged, this,
             [this] { stack_->setCurrentIndex(state_->synchronising() ? 0 : 1); });
 
@@ -286,6 +288,8 @@ void ImmoTransactionsPage::buildList() {
     texts.emptyIcon = QStringLiteral("payments");
     texts.emptyTitle = QStringLiteral("Aucun paiement");
     texts.emptySubtitle = QStringLiteral("Enregistrez un paiement manuellement via le bouton +.");
+    // A refused list says why, not that there is nothing to collect.
+    if (state_->list()->status() == QueryListModel::Status::failed) texts.errorSubtitle = state_->list()->errorMessage();
     status_ = new ModelStatusView(state_->list(), padded, texts);
     status_->setObjectName(QStringLiteral("immoTransactionsStatus"));
     listHost_->addWidget(status_);

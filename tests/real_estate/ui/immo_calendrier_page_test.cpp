@@ -5,6 +5,7 @@
 #include "real_estate/ui/immo_calendrier_page.h"
 #include "real_estate/ui/immo_paiements_routes.h"
 #include "real_estate/ui/immo_routes.h"
+#include "foundation/firestore_index_debug.h"
 #include "support/faulty_client.h"
 #include "ui/bottom_sheet.h"
 
@@ -15,6 +16,19 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The application's client, but a month's range on "date_prevue" fails as one lacking its index.
+class ImmoCalendrierIndexless : public docdb::FaultyClient {
+public:
+    using FaultyClient::FaultyClient;
+    QCoro::Task<docdb::QuerySnapshot> getQuery(docdb::QuerySpec query, docdb::Source source) override {
+        for (const docdb::Filter& f : query.filters)
+            if (f.field == QLatin1String("date_prevue") && f.op == docdb::Filter::Op::Ge)
+                throw docdb::Error("failed-precondition", "The query requires an index. You can create it here: https://x/create_composite=cal");
+        auto inner = FaultyClient::getQuery(std::move(query), source);
+        co_return co_await inner;
+    }
+};
 
 class ImmoCalendrierPageTest : public ImmoPaiementsUiFixture {
 protected:
@@ -94,10 +108,28 @@ TEST_F(ImmoCalendrierPageTest, AFailedMonthShowsItsErrorAndTheRetryReadsIt) {
     showAt(page, renders::phone);
     loaded(page);
     shoot(page, "calendrier_erreur_390", {{"Serveur injoignable", "Réessayer"}, {"immoCalendrierRetry"}, {}});
+    EXPECT_FALSE(page.findChild<QPushButton*>("immoCalendrierIndex")->isVisibleTo(&page));
     page.findChild<QPushButton*>("immoCalendrierRetry")->click();
     loaded(page);
     EXPECT_EQ(page.state()->error(), "");
     EXPECT_EQ(cells(page).size(), 31);
+}
+
+TEST_F(ImmoCalendrierPageTest, AMissingIndexOffersItsDetails) {
+    std::vector<QString> lines;
+    FirestoreIndexDebug::setConsoleSink([&lines](const QString& l) { lines.push_back(l); });
+    ImmoSources s = immo();
+    s.db = docdb::Database(std::make_shared<ImmoCalendrierIndexless>(world.local, world.clock));
+    ImmoCalendrierPage page(uiSources(s), shop(), nav);
+    showAt(page, renders::phone);
+    loaded(page);
+    FirestoreIndexDebug::setConsoleSink({});
+    bool labelled = false;
+    for (const QString& l : lines) labelled = labelled || l.contains("Calendrier.Mois");
+    EXPECT_TRUE(labelled);
+    EXPECT_TRUE(FirestoreIndexDebug::isIndexError(page.state()->failure()));
+    EXPECT_TRUE(page.findChild<QPushButton*>("immoCalendrierIndex")->isVisibleTo(&page));
+    EXPECT_TRUE(page.findChild<QPushButton*>("immoCalendrierRetry")->isVisibleTo(&page));
 }
 
 TEST_F(ImmoCalendrierPageTest, BothPagesAreRefusedToAUserWhoMayNotConsultTransactions) {

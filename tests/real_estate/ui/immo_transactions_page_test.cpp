@@ -136,7 +136,7 @@ TEST_F(ImmoTransactionsPageTest, ARefusedListSaysItsErrorRatherThanNoPayment) {
     waitOrFail([&] { return page.statusView()->shown() == ModelStatusView::Shown::error; }, "the error");
     settlePosted();
     EXPECT_NE(page.statusView()->retryButton(), nullptr);
-    EXPECT_EQ(renders::findingsIn(&page, {{}, {}, {}}), "");
+    EXPECT_EQ(renders::findingsIn(&page, {{"Accès refusé"}, {}, {}}), "");
 }
 
 TEST_F(ImmoTransactionsPageTest, EncaisserOpensThePaymentFormOnTheDueDatesLeaseAndTheFabWithoutOne) {
