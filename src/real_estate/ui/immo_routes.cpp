@@ -8,6 +8,7 @@
 #include "real_estate/ui/immo_biens_page.h"
 #include "real_estate/ui/immo_hub_page.h"
 #include "real_estate/ui/immo_paiement_form_page.h"
+#include "real_estate/ui/immo_paiements_routes.h"
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
 
@@ -23,4 +24,5 @@ void registerRealEstateRoutes(ImmoUiSources sources) {
     registerImmoBienScreens(sources);
     registerImmoPaiementScreens(sources);
     registerImmoBiensScreens(sources);
+    registerImmoPaiementsPages(sources);
 }
