@@ -2,6 +2,7 @@
 
 #include "foundation/navigator.h"
 #include "real_estate/immo_permissions.h"
+#include "real_estate/ui/immo_acteurs_page.h"
 #include "real_estate/ui/immo_hub_page.h"
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
@@ -13,4 +14,5 @@ void registerRealEstateRoutes(ImmoUiSources sources) {
         if (!shop || !ImmoPermissions(sources.immo.session).canConsultBiens()) return nullptr;
         return new ImmoHubPage(sources, *shop, nav);
     });
+    registerImmoActeurScreens(sources);
 }
