@@ -8,6 +8,7 @@
 #include "real_estate/immo_acteurs_state.h"
 #include "real_estate/immo_screens.h"
 #include "real_estate/ui/immo_acteurs_page.h"
+#include "ui/message_box_dialog.h"
 #include "ui/model_status_view.h"
 #include "ui/view_mode_toggle.h"
 
@@ -131,4 +132,40 @@ TEST_F(ImmoActeursPageTest, AFailingQueryShowsItsErrorWithARetryRatherThanNoActo
     EXPECT_FALSE(renders::findingsIn(&page, {{"Aucun acteur"}, {}, {}}).empty()) << "a failure is not an empty list";
     page.statusView()->retryButton()->click();
     waitOrFail([&] { return loaded(page, 3); }, "the actors after the retry");
+}
+
+TEST_F(ImmoActeursPageTest, DeletingAndAnonymisingAskFirstAndNoLeavesTheActorAsItWas) {
+    seedActors();
+    TestWorld::kv().write(LocalKeys::viewTypeImmoActeurs, "table");
+    ImmoActeursPage page(uiSources(), shop(), nav);
+    showAt(page, renders::desktop);
+    waitOrFail([&] { return loaded(page, 3); }, "the three actors");
+    const auto answer = [&](const QString& text) {
+        auto* dialog = page.findChild<MessageBoxDialog*>();
+        if (!dialog) return false;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text() == text) {
+                b->click();
+                return true;
+            }
+        return false;
+    };
+    page.run(Action::remove, rowOf(page, "Mamadou Sow"));
+    settlePosted();
+    EXPECT_EQ(renders::findingsIn(&page, {{"Supprimer l'acteur", "Êtes-vous sûr de vouloir supprimer \"Mamadou Sow\" ?"}, {}, {}}), "");
+    ASSERT_TRUE(answer(AppTranslations::tr("no")));
+    settlePosted();
+    EXPECT_TRUE(get("acteurs_immobiliers/" + ids[0]).exists());
+    page.run(Action::remove, rowOf(page, "Mamadou Sow"));
+    settlePosted();
+    ASSERT_TRUE(answer(AppTranslations::tr("yes")));
+    settleWrites();
+    EXPECT_FALSE(get("acteurs_immobiliers/" + ids[0]).exists());
+    waitOrFail([&] { return loaded(page, 2); }, "the list without him");
+
+    page.run(Action::anonymise, rowOf(page, "Awa Bah"));
+    settlePosted();
+    EXPECT_EQ(renders::findingsIn(&page, {{AppTranslations::tr("immo_gdpr_anonymize_confirm")}, {}, {}}), "");
+    ASSERT_TRUE(answer(AppTranslations::tr("yes")));
+    waitOrFail([&] { return rowOf(page, "LOCATAIRE ANONYME") >= 0; }, "the anonymised tenant");
 }
