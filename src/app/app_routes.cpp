@@ -286,7 +286,9 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
                  [&session = ctx.sessionServices](const Boutique& shop) {
                      LocalSession::listenUserUpdate(session);
                      LocalSession::listenStoreUpdate(session, shop);
-                 }});
+                 },
+                 // The shop settings' writer, made by their routes just before.
+                 wiring->shopSettings_->service.get()});
          }},
         {QStringLiteral("trucks"), [&] { registerTrucksRoutes(TruckSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.toasts); }},
         // The HR entry of the drawer.

@@ -6,6 +6,7 @@
 #include "real_estate/ui/immo_contrat_sheet_page.h"
 #include "real_estate/ui/immo_bien_screens.h"
 #include "real_estate/ui/immo_biens_page.h"
+#include "real_estate/ui/immo_acteurs_page.h"
 #include "real_estate/ui/immo_hub_page.h"
 #include "real_estate/ui/immo_paiement_form_page.h"
 #include "real_estate/ui/immo_paiements_routes.h"
@@ -25,4 +26,5 @@ void registerRealEstateRoutes(ImmoUiSources sources) {
     registerImmoPaiementScreens(sources);
     registerImmoBiensScreens(sources);
     registerImmoPaiementsPages(sources);
+    registerImmoActeurScreens(sources);
 }
