@@ -5,6 +5,7 @@
 #include "ui/chip.h"
 #include "ui/icons.h"
 #include "ui/module_page_ui.h"
+#include "ui/offline_wifi_app_bar_button.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 #include "ui/theme_figure_colours.h"
@@ -133,6 +134,9 @@ ImmoAppBar::ImmoAppBar(Navigator& nav, const QString& title, const QString& subt
     rightRow->setContentsMargins(0, 0, 0, 0);
     rightRow->setSpacing(2);
     for (QWidget* a : actions) rightRow->addWidget(a);
+    // The bar's own connectivity icon, which the page host binds; else its pinned one covers
+    // the last action.
+    rightRow->addWidget(new OfflineWifiAppBarButton(right));
     row->addWidget(left);
     row->addLayout(titles, 1);
     row->addWidget(right);
