@@ -12,6 +12,7 @@ set(allowed
   ui/date_fields.h            # the date field and the calendar it opens
   ui/module_page_ui.h         # the module list pages' kit: empty state, filter panel, fab, form sheet
   documents/ui/receipt_sheets.h  # the receipt's four sheets, which share their one state
+  real_estate/ui/immobilier_theme.h  # the real-estate kit: its styles, rules and small views
 )
 
 function(snake_case name out)

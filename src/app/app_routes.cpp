@@ -282,11 +282,13 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
          [&] {
              registerImmobilierRoutes(ImmoUiSources{
                  ImmoSources{ctx.db, ctx.clock, ctx.session, ctx.guard, std::make_shared<const SaleWrite>(saleWriteOf(ctx))}, ctx.store,
-                 ctx.files, ctx.images, ctx.picker, ctx.toasts, ctx.http, pdf::printService(), &ctx.sessionServices,
+                 ctx.files, ctx.images, ctx.picker, ctx.toasts, ctx.http, pdf::followingPrintService(), &ctx.sessionServices,
                  [&session = ctx.sessionServices](const Boutique& shop) {
                      LocalSession::listenUserUpdate(session);
                      LocalSession::listenStoreUpdate(session, shop);
-                 }});
+                 },
+                 // The shop settings' writer, made by their routes just before.
+                 wiring->shopSettings_->service.get()});
          }},
         {QStringLiteral("trucks"), [&] { registerTrucksRoutes(TruckSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.toasts); }},
         // The HR entry of the drawer.

@@ -43,6 +43,30 @@ PrintService& printService() {
 
 void setPrintService(std::shared_ptr<PrintService> service) { installed() = std::move(service); }
 
+namespace {
+class FollowingPrintService : public PrintService {
+public:
+    bool hasPrintDialog() override { return printService().hasPrintDialog(); }
+    QCoro::Task<void> printDialog(LayoutCallback onLayout, QString jobName, PageFormat format, bool usePrinterSettings) override {
+        auto printing = printService().printDialog(std::move(onLayout), std::move(jobName), format, usePrinterSettings);
+        co_await printing;
+    }
+    QCoro::Task<void> share(QByteArray bytes, QString fileName) override {
+        auto sharing = printService().share(std::move(bytes), std::move(fileName));
+        co_await sharing;
+    }
+    QCoro::Task<void> openFile(QString path) override {
+        auto opening = printService().openFile(std::move(path));
+        co_await opening;
+    }
+};
+}  // namespace
+
+PrintService& followingPrintService() {
+    static FollowingPrintService following;
+    return following;
+}
+
 }  // namespace pdf
 
 namespace DorvikPrinting {

@@ -37,6 +37,9 @@ public:
 // open go to the default viewer.
 PrintService& printService();
 void setPrintService(std::shared_ptr<PrintService> service);  // nullptr restores the default
+// A service that hands each call to the one installed at that moment: for a holder wired before
+// the platform installs its own.
+PrintService& followingPrintService();
 
 }  // namespace pdf
 

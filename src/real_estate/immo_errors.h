@@ -18,6 +18,7 @@ inline const QString referenceSansEntreprise =
     QStringLiteral("Impossible d'attribuer une référence : la boutique n'a pas d'entreprise.");
 inline const QString bienAvecContratActif =
     QStringLiteral("Ce bien a un contrat de location actif. Résiliez-le avant de supprimer le bien.");
+inline const QString enregistrementRefuse = QStringLiteral("L'enregistrement a été refusé. Réessayez.");
 
 // Throws dorvik::Error with code and the sentence as its text.
 [[noreturn]] void fail(const char* code, const QString& sentence, const QString& detail = {});

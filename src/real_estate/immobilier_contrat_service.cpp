@@ -78,7 +78,7 @@ QCoro::Task<QString> ImmobilierContratService::createWithEcheances(BienImmobilie
         ledger.update(s_.db.collection(CtrBK::collection).doc(bien.id),
                       Map{{CtrBK::statut, BienLabels::statut(StatutBien::occupe)}, {CtrBK::locataireActuel, tenant}});
     QCoro::Task<bool> commit = ledger.commit(LedgerCommitter(s_.guard));
-    co_await commit;
+    if (!co_await commit) ImmoErrors::fail("aborted", ImmoErrors::enregistrementRefuse);
     ImmobilierAuditService(s_).log(QStringLiteral("contrat.created"), shop, leaseRef.id(), QStringLiteral("contrat"),
                                    Map{{QStringLiteral("bien_id"), bien.id}, {QStringLiteral("locataire_id"), locataire.id}});
     co_return leaseRef.id();

@@ -402,6 +402,8 @@ QCoro::Task<bool> ImmobilierEcheanceService::commitAll(std::vector<docdb::WriteB
         QCoro::Task<bool> commit = ledger.commit(LedgerCommitter(s_.guard));
         if (!co_await commit) all = false;
     }
+    // A refused write is the caller's failure, never a success it reports: what it moved did not move.
+    if (!all) ImmoErrors::fail("aborted", ImmoErrors::enregistrementRefuse);
     co_return all;
 }
 

@@ -80,7 +80,8 @@ public:
     // Queued into batches of at most kBatchLimit; the first batch is first, the caller's.
     static void queueAnnulations(std::vector<docdb::WriteBatch>& batches, docdb::Database db,
                                  const std::vector<TransactionImmobiliere>& open, const QString& remarque);
-    // Each in turn, every commit awaited within its bound; false when one was refused.
+    // Each in turn, every commit awaited within its bound (a pending one counts as written); once all
+    // were tried, throws ImmoErrors::enregistrementRefuse when one was refused.
     QCoro::Task<bool> commitAll(std::vector<docdb::WriteBatch> batches) const;
 
 private:

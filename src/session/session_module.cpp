@@ -20,6 +20,10 @@ Module sessionModule() {
     // The shop's public storefront copy, republished with the shop.
     Writers removesStorefront = W::editsStorefront();
     removesStorefront.actions.push_back(A::supprimerPointDeVente);
+    // The invoice's signatory, footer and stamp: the shop's editors, and the real-estate managers
+    // whose rent invoices print them.
+    WriterGroups::Actions invoiceWriters = W::editsShop();
+    invoiceWriters.push_back(A::genererDocumentsImmobiliers);
     return Module{
         .name = QStringLiteral("session"),
         .indexes = sessionIndexes(),
@@ -42,7 +46,10 @@ Module sessionModule() {
                                        {{{BoutiqueKeys::tauxDevises, BoutiqueKeys::commandeStatsDenormMigration,
                                           BoutiqueKeys::commandeStatsDenormMigrationAt},
                                          {}},
-                                        {{BoutiqueKeys::entreprise}, W::editsEntreprise(), FieldWriters::KeptEqual::toEntreprise}}}},
+                                        {{BoutiqueKeys::entreprise}, W::editsEntreprise(), FieldWriters::KeptEqual::toEntreprise},
+                                        {{BoutiqueKeys::titreGerant, BoutiqueKeys::nomGerant, BoutiqueKeys::piedFacture,
+                                          BoutiqueKeys::signature},
+                                         invoiceWriters}}}},
                 {.access = {.path = Collections::roles, .scope = S::Entreprise, .field = records::entrepriseIdPath},
                  .ownRule = true},
                 // The counters of numbering series are each enterprise's; the former shared ones are

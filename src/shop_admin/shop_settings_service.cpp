@@ -52,6 +52,16 @@ bool ShopSettingsService::mayManageEntreprise() const {
     return user && user->canManageEntreprise();
 }
 
+const QStringList& ShopSettingsService::invoiceSettingsKeys() {
+    static const QStringList keys = {K::titreGerant, K::nomGerant, K::piedFacture, K::signature};
+    return keys;
+}
+
+bool ShopSettingsService::mayEditInvoiceSettings() const {
+    const auto user = session_.user();
+    return mayEdit() || (user && user->can(UserAction::genererDocumentsImmobiliers, session_.roles()));
+}
+
 std::optional<QString> ShopSettingsService::refusal() const {
     if (mayEdit()) return std::nullopt;
     return kSettingsRefused;
@@ -77,6 +87,31 @@ QCoro::Task<ShopSettingsService::Outcome> ShopSettingsService::save(Boutique sho
         out.ok = true;
     } catch (const std::exception& e) {
         qCWarning(lcShopSettings) << "shop" << shop.id << "not saved:" << e.what();
+        out.errorKey = kFailed;
+    }
+    co_return out;
+}
+
+QCoro::Task<ShopSettingsService::Outcome> ShopSettingsService::saveInvoiceSettings(Boutique shop, docdb::Map patch) {
+    bool invoiceOnly = true;
+    const QStringList keys = patch.keys();
+    for (const QString& key : keys) invoiceOnly = invoiceOnly && invoiceSettingsKeys().contains(key);
+    if (!invoiceOnly) {
+        QCoro::Task<Outcome> common = save(std::move(shop), std::move(patch));
+        co_return co_await common;
+    }
+    Outcome out;
+    if (!mayEditInvoiceSettings()) {
+        out.errorKey = kSettingsRefused;
+        co_return out;
+    }
+    try {
+        QCoro::Task<void> write = writer_(shop, patch);
+        co_await write;
+        out.shop = applyLocal(shop, patch);
+        out.ok = true;
+    } catch (const std::exception& e) {
+        qCWarning(lcShopSettings) << "invoice settings of shop" << shop.id << "not saved:" << e.what();
         out.errorKey = kFailed;
     }
     co_return out;

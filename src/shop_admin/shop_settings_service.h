@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -42,10 +43,16 @@ public:
 
     bool mayEdit() const;
     bool mayManageEntreprise() const;
+    // The invoice's signatory, footer and stamp, which the real-estate managers set too.
+    static const QStringList& invoiceSettingsKeys();
+    bool mayEditInvoiceSettings() const;
 
     // The common save: right, patch ("immo" dropped for whoever cannot manage the enterprise),
     // document, local copies, shopChanged. A failure writes nothing and says why.
     QCoro::Task<Outcome> save(Boutique shop, docdb::Map patch);
+    // A save of the invoice keys alone, asking the shop-settings right or the real-estate
+    // documents' one; a patch holding any other key is the common save.
+    QCoro::Task<Outcome> saveInvoiceSettings(Boutique shop, docdb::Map patch);
     // The local half of a save: the device's copies of the shop, and shopChanged.
     Boutique applyLocal(const Boutique& shop, const docdb::Map& patch);
 

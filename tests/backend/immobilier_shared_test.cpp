@@ -23,10 +23,6 @@ protected:
     void SetUp() override {
         DocumentApiTest::SetUp();
         declareApplicationIndexes(*db);
-        const auto role = [&](const char* id, Array permissions) {
-            seed(QStringLiteral("roles/") + id,
-                 Map{{"nom", id}, {"permissions", permissions}, {"entreprise", entrepriseOf("A")}, {"is_system", false}});
-        };
         role("ImmoBiens", names({"ajouterModifierBiens"}));
         role("ImmoSuppression", names({"supprimerBiens"}));
         role("ImmoActeurs", names({"ajouterModifierActeurs"}));
@@ -36,6 +32,7 @@ protected:
         role("ImmoDocuments", names({"genererDocumentsImmobiliers"}));
         role("ImmoLecture", names({"consulterBiensImmobiliers", "consulterContrats", "consulterTransactionsImmobilieres"}));
         role("Caisse", names({"vendreDesProduits", "effectuerDesPaiements", "modifierCommande", "annulerCommande"}));
+        role("Boutique", names({"ajouterModifierPointDeVente"}));
         const auto user = [&](const char* email, const char* code, const char* r) {
             return makeUser(email, "secret", "A", Map{{"code", code}, {"role", r}, {"status", true}, {"boutique", shopOf("sa")}});
         };
@@ -47,8 +44,12 @@ protected:
                   {"paiements", user("paiements@dorvik.test", "3006", "ImmoPaiements")},
                   {"documents", user("documents@dorvik.test", "3007", "ImmoDocuments")},
                   {"lecture", user("lecture@dorvik.test", "3008", "ImmoLecture")},
-                  {"caissier", user("caissier@dorvik.test", "3009", "Caisse")}};
+                  {"caissier", user("caissier@dorvik.test", "3009", "Caisse")},
+                  {"boutique", user("boutique@dorvik.test", "3010", "Boutique")}};
         reseed();
+    }
+    void role(const char* id, Array permissions) {
+        seed(QStringLiteral("roles/") + id, Map{{"nom", id}, {"permissions", permissions}, {"entreprise", entrepriseOf("A")}, {"is_system", false}});
     }
     // The shop's documents as every case starts from them.
     void reseed() {
@@ -265,6 +266,36 @@ TEST_P(ImmobilierSharedTest, ARentInvoiceIsWrittenWithTheRealEstateRightsAlone) 
             }
         }
     }
+}
+
+TEST_P(ImmobilierSharedTest, TheInvoiceSettingsAreSetWithTheDocumentsRightAndNothingElseIsWithIt) {
+    const Map invoice{{"titre_gerant", "La Gérante"}, {"nom_gerant", "Awa Diallo"}, {"pied_facture", "Merci\nà bientôt"},
+                      {"signature", "iVBORw0KGgo="}};
+    struct Case {
+        const char* name;
+        Map patch;
+        std::vector<const char*> allowed, refused;
+    };
+    Map withName = invoice;
+    withName.insert("nom", "Boutique Kaloum");
+    const std::vector<Case> cases{
+        {"the invoice keys", invoice, {"documents", "boutique"}, {"lecture", "paiements", "acteurs"}},
+        {"the invoice keys and the shop's name", withName, {"boutique"}, {"documents", "lecture"}},
+    };
+    for (const Case& c : cases)
+        for (const auto& [list, status] : {std::pair{&c.allowed, 200}, std::pair{&c.refused, 403}})
+            for (const char* who : *list) {
+                SCOPED_TRACE(std::string(c.name) + " by " + who);
+                seed("boutiques/sa", Map{{"nom", "Boutique A"}, {"entreprise", entrepriseOf("A")}, {"token", "sms-token-a"}});
+                const Map before = stored("boutiques/sa");
+                const Answer a = commit({update("boutiques/sa", c.patch)}, token(who));
+                EXPECT_EQ(a.status, status) << a.body.value("message").toString().toStdString();
+                if (status == 403) {
+                    EXPECT_EQ(stored("boutiques/sa"), before);
+                } else {
+                    EXPECT_EQ(stored("boutiques/sa").value("pied_facture"), Value("Merci\nà bientôt"));
+                }
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ImmobilierSharedTest, ::testing::ValuesIn(testEngines()), engineName);

@@ -119,3 +119,18 @@ TEST_F(PdfPrintingTest, FailuresReachTheCaller) {
     DorvikPrinting::setTemporaryFolder(QDir(tmp.path()).filePath(QStringLiteral("missing/folder")));
     EXPECT_THROW(await(DorvikPrinting::openPdfBytes("x", QStringLiteral("x"))), std::exception);
 }
+
+namespace {
+// A holder wired before the platform installs its service shares through the one installed when
+// it shares, not through the default that stood at wiring time.
+TEST_F(PdfPrintingTest, TheFollowingServiceSharesThroughTheOneInstalledAtTheTime) {
+    pdf::PrintService& held = pdf::followingPrintService();
+    pdf::setPrintService(nullptr);
+    auto later = std::make_shared<RecordingPrintService>();
+    pdf::setPrintService(later);
+    await(held.share("a;b\n", "export.csv"));
+    ASSERT_EQ(later->shared.size(), 1u);
+    EXPECT_EQ(later->shared.front().first, "export.csv");
+    EXPECT_TRUE(service->shared.empty());
+}
+}  // namespace

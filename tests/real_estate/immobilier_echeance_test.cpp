@@ -274,3 +274,21 @@ TEST_F(ImmobilierScheduleWritesTest, TheLateSweepMarksYesterdayAndWritesInBatche
 }
 
 }  // namespace
+
+namespace {
+// A sweep or a termination the database refuses fails for its caller: nothing was marked, the
+// lease is still active, and no screen may say otherwise.
+TEST_F(ImmobilierScheduleWritesTest, ARefusedWriteFailsItsCaller) {
+    put("yesterday", "Loyer", "En Attente", 1000, 2, at(2025, 3, 4));
+    world.faulty->failWith(docdb::FaultyClient::Kind::Commit, docdb::Error(docdb::Code::PermissionDenied, "refused"));
+    try {
+        await(service.syncStatutsRetard(shop()));
+        FAIL() << "the refused sweep passed";
+    } catch (const dorvik::Error& e) {
+        EXPECT_EQ(e.translationKey(), ImmoErrors::enregistrementRefuse);
+    }
+    world.faulty->clearFailure(docdb::FaultyClient::Kind::Commit);
+    settleWrites();
+    EXPECT_EQ(statutOf("yesterday"), "En Attente");
+}
+}  // namespace

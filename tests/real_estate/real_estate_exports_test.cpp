@@ -171,7 +171,8 @@ TEST_F(RealEstateExportsTest, TheCsvHoldsTheFiveHundredLatestWithEveryFieldSafe)
     EXPECT_TRUE(lines[500].startsWith("TRXt300;"));
     settleWrites();
     bool traced = false;
-    for (const auto& d : await(world.db().collection("immo_audit_events").get()).docs())
+    const docdb::QuerySnapshot events = await(world.db().collection("immo_audit_events").get());
+    for (const auto& d : events.docs())
         traced = traced || d.data().value("payload").toMap().value("rows") == docdb::Value(qint64(500));
     EXPECT_TRUE(traced);
 

@@ -259,3 +259,51 @@ TEST_F(ShopSettingsTest, MessagingPatchesKeepStoredSecretsAndTheirShopsTemplates
     const Boutique pressing = put("b3", Map{{"type_activite", "Pressing & blanchisserie"}});
     EXPECT_TRUE(Forms::smsPatch(pressing, {}, false).contains("modele_message_pret"));
 }
+
+namespace {
+// "Immo" holds the real-estate documents' right alone, "Boutique" the shop settings' alone, any
+// other role nothing.
+class ImmoDocumentsRole : public RolePermissions {
+public:
+    bool can(UserAction action, const QString&, bool, const std::optional<QString>& role) const override {
+        if (role == QStringLiteral("Immo")) return action == UserAction::genererDocumentsImmobiliers;
+        if (role == QStringLiteral("Boutique")) return action == UserAction::ajouterModifierPointDeVente;
+        return false;
+    }
+};
+}  // namespace
+
+TEST_F(ShopSettingsTest, TheInvoiceKeysAloneAreSavedWithEitherRightAndNothingElseRidesWithThem) {
+    const Boutique shop = put("b1", Map{{"titre_gerant", "Le Gerant"}, {"rib", "old"}});
+    const Map invoice{{"titre_gerant", "La Gérante"}, {"nom_gerant", "Awa"}, {"pied_facture", "Merci\nà bientôt"}};
+    ImmoDocumentsRole roles;
+    session.setRoles(&roles);
+    struct Case {
+        const char* role;
+        Map patch;
+        bool saved;
+    };
+    Map withRib = invoice;
+    withRib.insert("rib", "new");
+    const std::vector<Case> cases{
+        {"Immo", invoice, true},  {"Boutique", invoice, true}, {"Caissier", invoice, false},
+        {"Immo", withRib, false}, {"Boutique", withRib, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.role) + (c.patch.contains("rib") ? " with the bank" : ""));
+        put("b1", Map{{"titre_gerant", "Le Gerant"}, {"rib", "old"}});
+        session.setUser(settingsUser("1234", c.role));
+        EXPECT_EQ(service.mayEditInvoiceSettings(), std::string(c.role) != "Caissier");
+        const auto out = await(service.saveInvoiceSettings(shop, c.patch));
+        EXPECT_EQ(out.ok, c.saved) << out.errorKey.toStdString();
+        EXPECT_EQ(doc("b1").value("titre_gerant"), Value(c.saved ? "La Gérante" : "Le Gerant"));
+        EXPECT_EQ(doc("b1").value("rib"), Value(c.saved && c.patch.contains("rib") ? "new" : "old"));
+        if (c.saved) {
+            ASSERT_TRUE(out.shop);
+            EXPECT_EQ(out.shop->piedFacture, QStringLiteral("Merci\nà bientôt"));
+        } else {
+            EXPECT_EQ(out.errorKey, "action_not_permitted");
+        }
+    }
+    session.setRoles(nullptr);
+}

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class ImmoDocumentsState;
+
 // The attachments of a real-estate record in a form or sheet: a property's photos or a lease's
 // signed copies. It lists the stored addresses, adds, opens and removes files, and hands every
 // new list to its parent, which stores it; it never writes the record itself.
@@ -25,7 +27,16 @@ public:
     ImmoDocumentsSection(ImmoUiSources sources, Inputs inputs, QWidget* parent = nullptr);
     ~ImmoDocumentsSection() override;
 
+    // The list the record stored, when the parent shows it afresh.
+    void setUrls(QStringList urls);
+    ImmoDocumentsState& state() const;
+
 private:
+    void rebuild();
+    void pickAndUpload();
+    void confirmRemove(const QString& url);
+    void open(const QString& url);
+
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

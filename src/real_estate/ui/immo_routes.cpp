@@ -2,7 +2,14 @@
 
 #include "foundation/navigator.h"
 #include "real_estate/immo_permissions.h"
+#include "real_estate/ui/immo_contrats_page.h"
 #include "real_estate/ui/immo_dashboard_routes.h"
+#include "real_estate/ui/immo_contrat_sheet_page.h"
+#include "real_estate/ui/immo_bien_screens.h"
+#include "real_estate/ui/immo_biens_page.h"
+#include "real_estate/ui/immo_acteurs_page.h"
+#include "real_estate/ui/immo_paiement_form_page.h"
+#include "real_estate/ui/immo_paiements_routes.h"
 #include "real_estate/ui/immobilier_dashboard_page.h"
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
@@ -14,5 +21,12 @@ void registerRealEstateRoutes(ImmoUiSources sources) {
         if (!shop || !ImmoPermissions(sources.immo.session).canConsultBiens()) return nullptr;
         return new ImmobilierDashboardPage(sources, *shop, nav);
     });
+    registerImmoContratScreens(sources);
+    registerImmoContratSheetScreen(sources);
+    registerImmoBienScreens(sources);
+    registerImmoPaiementScreens(sources);
+    registerImmoBiensScreens(sources);
+    registerImmoPaiementsPages(sources);
+    registerImmoActeurScreens(sources);
     registerImmoDashboardRoutes(sources);
 }

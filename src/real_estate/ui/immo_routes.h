@@ -1,6 +1,7 @@
 #pragma once
 
 #include "real_estate/bien_immobilier.h"
+#include "real_estate/filtre_biens_type.h"
 #include "real_estate/ui/immo_ui_sources.h"
 #include "session/boutique.h"
 
@@ -9,7 +10,6 @@
 // The real-estate pages of a shop, each pushed with its arguments (nav.pushPage(args)).
 
 // The properties page: buildings and stand-alone premises, first filtered as asked.
-enum class FiltreBiensType { tous, immeubles, autres };
 struct ImmoBiensPageArgs {
     Boutique shop;
     FiltreBiensType filtre = FiltreBiensType::tous;

@@ -7,6 +7,7 @@
 class Boutique;
 class FilePicker;
 class ProduitImageLoader;
+class ShopSettingsService;
 class ToastCenter;
 struct SessionServices;
 namespace pdf {
@@ -34,4 +35,7 @@ struct ImmoUiSources {
     const SessionServices* sms = nullptr;
     // The session's listeners on the user's and the shop's documents; none in a test.
     std::function<void(const Boutique&)> listen = {};
+    // The shop settings' one writer: the invoice's signatory, stamp and footer; none: the
+    // real-estate invoice settings do not open.
+    ShopSettingsService* shopSettings = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "ui/chip.h"
 #include "ui/icons.h"
 #include "ui/module_page_ui.h"
+#include "ui/offline_wifi_app_bar_button.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 #include "ui/theme_figure_colours.h"
@@ -132,6 +133,9 @@ ImmoAppBar::ImmoAppBar(Navigator& nav, const QString& title, const QString& subt
     rightRow->setContentsMargins(0, 0, 0, 0);
     rightRow->setSpacing(2);
     for (QWidget* a : actions) rightRow->addWidget(a);
+    // The bar's own connectivity icon, which the page host binds; else its pinned one covers
+    // the last action.
+    rightRow->addWidget(new OfflineWifiAppBarButton(right));
     // The mirror gives way first when many actions need the room.
     const int side = std::max(0, right->sizeHint().width() - back->sizeHint().width() - 4);
     row->addSpacerItem(new QSpacerItem(side, 0, QSizePolicy::Maximum, QSizePolicy::Minimum));
@@ -330,7 +334,8 @@ ImmoAlertTile::ImmoAlertTile(const QString& title, const QString& message, const
     badge_ = HeadingKit::label(look.badge, HeadingKit::body(look.colour, 10, 700));
     badge_->setObjectName(QStringLiteral("immoAlertBadge"));
     badge_->setContentsMargins(8, 2, 8, 2);
-    badge_->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(Theme::css(Theme::alpha(look.colour, 0.12))));
+    badge_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;")
+                              .arg(Theme::css(Theme::alpha(look.colour, 0.12)), Theme::css(look.colour)));
     head->addWidget(badge_);
     texts->addLayout(head);
     QLabel* m = HeadingKit::label(message, ImmobilierTheme::subtitle(12));
