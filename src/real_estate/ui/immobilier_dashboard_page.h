@@ -33,8 +33,8 @@ public:
     static constexpr int kWideWidth = 980;
     static constexpr int kSidebarWidth = 300;
     static constexpr int kRoomyFiguresWidth = 800;
-    // The back arrow, the title and the bar's margins beside the actions.
-    static constexpr int kBarTitleRoom = 180;
+    // The back arrow, the title, the bar's connectivity icon and its margins beside the actions.
+    static constexpr int kBarTitleRoom = 224;
     static constexpr int kTextRowHeight = 56;
     static Layout layoutFor(int width);
 
