@@ -37,6 +37,9 @@ ImmoRevenueChart::ImmoRevenueChart(QWidget* parent) : QChartView(parent) {
     x->setGridLineVisible(false);
     x->setLineVisible(false);
     x->setLabelsFont(Theme::font(10, 500));
+    // Twelve months on a phone leave each label less room than Qt wants, and it would elide
+    // them all to dots; the short names fit whole.
+    x->setTruncateLabels(false);
     x->setLabelsColor(Theme::slate);
     chart->addAxis(x, Qt::AlignBottom);
     series_->attachAxis(x);
