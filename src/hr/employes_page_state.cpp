@@ -1,6 +1,7 @@
 #include "hr/employes_page_state.h"
 
 #include "errors/error.h"
+#include "foundation/error_texts.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "foundation/money.h"
@@ -221,9 +222,7 @@ QCoro::Task<QString> EmployesPageState::exportList() {
         co_return QString();
     } catch (const dorvik::Error& e) {
         qCWarning(lcEmployesPage) << "employee list not exported:" << e.what();
-        // A refusal of our own says it in the user's language; a database's says what it met.
-        if (e.translationKey() != dorvik::kUnknownErrorKey || e.detail().isEmpty()) co_return AppTranslations::tr(e.translationKey());
-        co_return e.detail();
+        co_return ErrorTexts::shown(e);
     } catch (const std::exception& e) {
         qCWarning(lcEmployesPage) << "employee list not exported:" << e.what();
         co_return QString::fromUtf8(e.what());

@@ -1,6 +1,7 @@
 #include "hr/hr_request_form_state.h"
 
 #include "errors/error.h"
+#include "foundation/error_texts.h"
 #include "foundation/app_translations.h"
 
 #include <QLoggingCategory>
@@ -36,9 +37,7 @@ HrRequestFormState::Outcome HrRequestFormState::write(const std::function<QStrin
                       doWrite()};
     } catch (const dorvik::Error& e) {
         qCWarning(lcHrRequestForm) << "not saved:" << e.what();
-        // A refusal of our own says it in the user's language; a database's says what it met.
-        const QString text = e.translationKey() != dorvik::kUnknownErrorKey || e.detail().isEmpty() ? AppTranslations::tr(e.translationKey())
-                                                                                                  : e.detail();
+        const QString text = ErrorTexts::shown(e);
         out = Outcome{Outcome::Kind::failed, text, AppTranslations::tr(QStringLiteral("error")), QString()};
     } catch (const std::exception& e) {
         qCWarning(lcHrRequestForm) << "not saved:" << e.what();

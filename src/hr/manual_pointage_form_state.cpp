@@ -2,6 +2,7 @@
 
 #include "clock/clock.h"
 #include "errors/error.h"
+#include "foundation/error_texts.h"
 #include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
 #include "hr/employer_copy.h"
@@ -83,8 +84,7 @@ ManualPointageFormState::Outcome ManualPointageFormState::save() {
         out.title = AppTranslations::tr(QStringLiteral("success"));
     } catch (const dorvik::Error& e) {
         qCWarning(lcManualPointage) << "manual entry not saved:" << e.what();
-        out.message = e.translationKey() != dorvik::kUnknownErrorKey || e.detail().isEmpty() ? AppTranslations::tr(e.translationKey())
-                                                                                             : e.detail();
+        out.message = ErrorTexts::shown(e);
         out.title = AppTranslations::tr(QStringLiteral("error"));
     } catch (const std::exception& e) {
         qCWarning(lcManualPointage) << "manual entry not saved:" << e.what();

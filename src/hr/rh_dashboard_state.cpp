@@ -2,6 +2,7 @@
 
 #include "clock/clock.h"
 #include "errors/error.h"
+#include "foundation/error_texts.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "hr/rh_etat_salaires_pdf_service.h"
@@ -16,18 +17,7 @@ Q_LOGGING_CATEGORY(lcRhDashboard, "dorvik.hr.dashboard")
 
 namespace {
 // A refusal of our own in the user's language; what a database met as it says it.
-QString rhdErrorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const dorvik::Error& e) {
-        if (e.translationKey() != dorvik::kUnknownErrorKey || e.detail().isEmpty()) return AppTranslations::tr(e.translationKey());
-        return e.detail();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return AppTranslations::tr(QStringLiteral("unknown_error_occurred"));
-    }
-}
+QString rhdErrorText(const std::exception_ptr& error) { return ErrorTexts::shown(error); }
 
 struct RhdModuleRow {
     const char* title;

@@ -2,6 +2,7 @@
 
 #include "clock/clock.h"
 #include "errors/error.h"
+#include "foundation/error_texts.h"
 #include "foundation/app_translations.h"
 #include "foundation/firestore_index_debug.h"
 #include "foundation/money.h"
@@ -257,9 +258,7 @@ QString ImmoContratSheetState::messageOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const dorvik::Error& e) {
-        // Our refusals carry their sentence; a bare failure says what it met.
-        if (e.translationKey() != dorvik::kUnknownErrorKey || e.detail().isEmpty()) return AppTranslations::tr(e.translationKey());
-        return e.detail();
+        return ErrorTexts::shown(e);
     } catch (...) {
         return FirestoreIndexDebug::errorMessage(error);
     }

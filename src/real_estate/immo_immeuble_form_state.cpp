@@ -1,6 +1,7 @@
 #include "real_estate/immo_immeuble_form_state.h"
 
 #include "errors/error.h"
+#include "foundation/error_texts.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "real_estate/bien_immobilier_keys.h"
@@ -154,15 +155,4 @@ QCoro::Task<BienImmobilier> ImmoImmeubleFormState::save(Values v) {
     co_return BienImmobilier::fromJson(doc.id(), doc.exists() ? doc.data() : map, sources_.clock.now());
 }
 
-QString ImmoImmeubleFormState::messageOf(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const dorvik::Error& e) {
-        if (e.translationKey() != dorvik::kUnknownErrorKey || e.detail().isEmpty()) return AppTranslations::tr(e.translationKey());
-        return e.detail();
-    } catch (const std::exception& e) {
-        return AppTranslations::tr(QString::fromUtf8(e.what()));
-    } catch (...) {
-    }
-    return AppTranslations::tr(dorvik::kUnknownErrorKey);
-}
+QString ImmoImmeubleFormState::messageOf(const std::exception_ptr& error) { return ErrorTexts::shown(error); }

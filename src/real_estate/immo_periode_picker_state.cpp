@@ -2,6 +2,7 @@
 
 #include "clock/clock.h"
 #include "errors/error.h"
+#include "foundation/error_texts.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "real_estate/immobilier_echeance_service.h"
@@ -21,14 +22,7 @@ ImmoPeriodePickerState::ImmoPeriodePickerState(ImmoSources sources, Boutique sho
     }
 }
 
-QString ImmoPeriodePickerState::failureText(const std::exception& e) {
-    if (auto* known = dynamic_cast<const dorvik::Error*>(&e)) {
-        // A database failure has no sentence of its own: its detail says more than "unknown error".
-        if (known->translationKey() == dorvik::kUnknownErrorKey && !known->detail().isEmpty()) return known->detail();
-        return AppTranslations::tr(known->translationKey());
-    }
-    return QString::fromUtf8(e.what());
-}
+QString ImmoPeriodePickerState::failureText(const std::exception& e) { return ErrorTexts::shown(e); }
 
 QCoro::Task<void> ImmoPeriodePickerState::load() {
     QPointer<ImmoPeriodePickerState> self(this);

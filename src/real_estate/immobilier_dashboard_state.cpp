@@ -2,6 +2,7 @@
 
 #include "clock/clock.h"
 #include "errors/error.h"
+#include "foundation/error_texts.h"
 #include "foundation/app_translations.h"
 #include "foundation/firestore_index_debug.h"
 #include "foundation/offline_safe.h"
@@ -33,18 +34,7 @@ std::vector<int> ImmobilierDashboardState::yearChoices() const {
 
 void ImmobilierDashboardState::start() { runInBackground(load(), logBackgroundFailure(QStringLiteral("real-estate dashboard"))); }
 
-QString ImmobilierDashboardState::errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const dorvik::Error& e) {
-        if (e.translationKey() != dorvik::kUnknownErrorKey || e.detail().isEmpty()) return AppTranslations::tr(e.translationKey());
-        return e.detail();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return AppTranslations::tr(QStringLiteral("unknown_error_occurred"));
-    }
-}
+QString ImmobilierDashboardState::errorText(const std::exception_ptr& error) { return ErrorTexts::shown(error); }
 
 QCoro::Task<void> ImmobilierDashboardState::load() {
     loadingStats_ = loadingAlerts_ = loadingChart_ = true;
