@@ -1,5 +1,6 @@
 #pragma once
 
+#include "immo_ui_test_kit.h"
 #include "../real_estate_fixture.h"
 #include "catalogue/produit_image_loader.h"
 #include "foundation/app_translations.h"
@@ -14,25 +15,9 @@
 
 #include <QApplication>
 
-// Records what the actor screens open and how often they leave; answers nothing.
-struct ImmoActeurTestNav : Navigator {
-    QStringList opened;
-    std::vector<ScreenOpening> openings;
-    void push(const QString& route, const docdb::Map&) override { opened << route; }
-    void replaceAll(const QString&, const docdb::Map&) override {}
-    void back() override { ++backs; }
-    void pushOpening(ScreenOpening opening) override { opened << opening.name; }
-    QCoro::Task<void> present(ScreenOpening opening) override {
-        opened << opening.name;
-        openings.push_back(std::move(opening));
-        co_return;
-    }
-    int backs = 0;
-};
-
 // The actor screens' world: the real-estate fixture's owner with every right, the picker, the
 // share service and the toasts; both languages.
-class ImmoActeurScreensFixture : public RealEstateFixture {
+class ImmoActeurScreensFixture : public RealEstateFixture, protected ImmoUiShots {
 protected:
     void SetUp() override { testui::installTheme(); }
     void TearDown() override {
@@ -45,23 +30,10 @@ protected:
         s.shopSettings = settings;
         return s;
     }
-    template <typename W>
-    static void showAt(W& w, QSize size) {
-        w.resize(size);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        settlePosted();
-    }
-    static void shoot(QWidget& w, const QString& name, const renders::Expect& expect) {
-        settlePosted();
-        w.repaint();
-        EXPECT_TRUE(w.grab().save(renders::renderDir("real_estate") + "/" + name + ".png"));
-        EXPECT_EQ(renders::findingsIn(&w, expect), "") << name.toStdString();
-    }
 
     ProduitImageLoader images{world.http(), QString()};
     FakeFilePicker picker;
     RecordingPrintService printer;
     ToastCenter toasts{world.clock};
-    ImmoActeurTestNav nav;
+    ImmoTestNav nav;
 };

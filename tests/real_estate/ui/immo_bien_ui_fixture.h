@@ -1,5 +1,6 @@
 #pragma once
 
+#include "immo_ui_test_kit.h"
 #include "../real_estate_fixture.h"
 #include "catalogue/produit_image_loader.h"
 #include "foundation/file_picker.h"
@@ -16,12 +17,6 @@
 #include <QApplication>
 
 #include <any>
-
-// Picks nothing.
-class ImmoBienUiPicker : public FilePicker {
-public:
-    QCoro::Task<std::vector<PickedFile>> pick(FilePick) override { co_return {}; }
-};
 
 // Records what the screens open and how often they leave; answers each screen opened with
 // the answer set beforehand, if any.
@@ -40,7 +35,7 @@ struct ImmoBienUiNav : Navigator {
 };
 
 // The property screens' world: the real-estate fixture's owner, a picture loader, the toasts.
-class ImmoBienUiFixture : public RealEstateFixture {
+class ImmoBienUiFixture : public RealEstateFixture, protected ImmoUiShots {
 protected:
     void SetUp() override { testui::installTheme(); }
     void TearDown() override {
@@ -51,22 +46,10 @@ protected:
     ImmoUiSources uiSources() {
         return ImmoUiSources{sources(), TestWorld::kv(), nullptr, images, picker, toasts, world.http(), printer, nullptr, {}};
     }
-    static void showAt(QWidget& w, QSize size) {
-        w.resize(size);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        settlePosted();
-    }
-    static void shoot(QWidget& w, const QString& name, const renders::Expect& expect) {
-        settlePosted();
-        w.repaint();
-        EXPECT_TRUE(w.grab().save(renders::renderDir("real_estate") + "/" + name + ".png"));
-        EXPECT_EQ(renders::findingsIn(&w, expect), "") << name.toStdString();
-    }
     QString lastToast() const { return toasts.visible().isEmpty() ? QString() : toasts.visible().back().message; }
 
     ProduitImageLoader images{world.http(), QString()};
-    ImmoBienUiPicker picker;
+    ImmoNoPicker picker;
     ToastCenter toasts{world.clock};
     RecordingPrintService printer;
     ImmoBienUiNav nav;

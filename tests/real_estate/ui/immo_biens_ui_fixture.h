@@ -1,5 +1,6 @@
 #pragma once
 
+#include "immo_ui_test_kit.h"
 #include "../real_estate_fixture.h"
 #include "catalogue/produit_image_loader.h"
 #include "foundation/app_translations.h"
@@ -18,37 +19,8 @@
 #include <any>
 #include <functional>
 
-// Records what the property screens open, answering a typed screen with what the test set.
-struct ImmoBiensTestNav : Navigator {
-    QStringList opened;
-    std::vector<ScreenOpening> openings;
-    std::function<std::any(const ScreenOpening&)> answer;
-    int backs = 0;
-    void push(const QString& route, const docdb::Map&) override { opened << route; }
-    void replaceAll(const QString&, const docdb::Map&) override {}
-    void back() override { ++backs; }
-    void pushOpening(ScreenOpening opening) override {
-        opened << opening.name;
-        openings.push_back(std::move(opening));
-    }
-    QCoro::Task<void> present(ScreenOpening opening) override {
-        opened << opening.name;
-        if (answer) {
-            std::any a = answer(opening);
-            if (a.has_value()) opening.answer(std::move(a));
-        }
-        openings.push_back(std::move(opening));
-        co_return;
-    }
-};
-
-class ImmoBiensPicker : public FilePicker {
-public:
-    QCoro::Task<std::vector<PickedFile>> pick(FilePick) override { co_return {}; }
-};
-
 // The property screens' world: the owner of shop B1 with every right, the loader, the toasts.
-class ImmoBiensUiFixture : public RealEstateFixture {
+class ImmoBiensUiFixture : public RealEstateFixture, protected ImmoUiShots {
 protected:
     void SetUp() override {
         testui::installTheme();
@@ -77,23 +49,10 @@ protected:
         for (const auto& [k, v] : extra) m.insert(k, v);
         set("biens_immobiliers/" + id, m);
     }
-    template <typename W>
-    static void showAt(W& w, QSize size) {
-        w.resize(size);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        settlePosted();
-    }
-    static void shoot(QWidget& w, const QString& name, const renders::Expect& expect) {
-        settlePosted();
-        w.repaint();
-        EXPECT_TRUE(w.grab().save(renders::renderDir("real_estate") + "/" + name + ".png"));
-        EXPECT_EQ(renders::findingsIn(&w, expect), "") << name.toStdString();
-    }
 
     ProduitImageLoader images{world.http(), QString()};
-    ImmoBiensPicker picker;
+    ImmoNoPicker picker;
     ToastCenter toasts{world.clock};
     RecordingPrintService printer;
-    ImmoBiensTestNav nav;
+    ImmoTestNav nav;
 };

@@ -115,7 +115,7 @@ TEST_F(ImmoContratFormPageTest, NouveauClientKeepsThePreviousTenantUntilTheActor
     EXPECT_EQ(p->state().locataireId(), "A1") << "cancelled: the previous tenant stays";
     EXPECT_EQ(combo->currentData().toString(), "A1");
 
-    nav.answers = [](const ScreenOpening& o) -> std::any {
+    nav.answer = [](const ScreenOpening& o) -> std::any {
         if (!o.argsOf<ImmoActeurFormScreen>()) return {};
         ActeurImmobilier a;
         a.id = "A7";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "immo_ui_test_kit.h"
 #include "../real_estate_fixture.h"
 #include "catalogue/produit_image_loader.h"
 #include "foundation/app_translations.h"
@@ -19,34 +20,9 @@
 #include <any>
 #include <functional>
 
-// Records what the lease screens open; a screen the test answers gets its answer, any other
-// completes without one.
-struct ImmoContratsTestNav : Navigator {
-    QStringList opened;
-    std::vector<ScreenOpening> openings;
-    std::function<std::any(const ScreenOpening&)> answers;
-    int backs = 0;
-    void push(const QString& route, const docdb::Map&) override { opened << route; }
-    void replaceAll(const QString&, const docdb::Map&) override {}
-    void back() override { ++backs; }
-    void pushOpening(ScreenOpening opening) override {
-        opened << opening.name;
-        openings.push_back(std::move(opening));
-    }
-    QCoro::Task<void> present(ScreenOpening opening) override {
-        opened << opening.name;
-        if (answers) {
-            std::any a = answers(opening);
-            if (a.has_value()) opening.answer(std::move(a));
-        }
-        openings.push_back(std::move(opening));
-        co_return;
-    }
-};
-
 // The lease screens' world: shop B1 with a let-able villa, a studio without rent and a building,
 // tenant Awa Bah, the owner signed in with every right; the print service recorded.
-class ImmoContratsUiFixture : public RealEstateFixture {
+class ImmoContratsUiFixture : public RealEstateFixture, protected ImmoUiShots {
 protected:
     ImmoContratsUiFixture() {
         world.clock.setNow(QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
@@ -75,19 +51,6 @@ protected:
     ImmoUiSources uiSources() {
         return ImmoUiSources{sources(), TestWorld::kv(), nullptr, images, picker, toasts, world.http(), *printer};
     }
-    template <typename W>
-    static void showAt(W& w, QSize size) {
-        w.resize(size);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        settlePosted();
-    }
-    static void shoot(QWidget& w, const QString& name, const renders::Expect& expect) {
-        settlePosted();
-        w.repaint();
-        EXPECT_TRUE(w.grab().save(renders::renderDir("real_estate") + "/" + name + ".png"));
-        EXPECT_EQ(renders::findingsIn(&w, expect), "") << name.toStdString();
-    }
     QStringList toastTexts() const {
         QStringList out;
         for (const ToastCenter::Toast& t : toasts.visible()) out << t.title + ": " + t.message;
@@ -98,5 +61,5 @@ protected:
     FakeFilePicker picker;
     ToastCenter toasts{world.clock};
     std::shared_ptr<RecordingPrintService> printer = std::make_shared<RecordingPrintService>();
-    ImmoContratsTestNav nav;
+    ImmoTestNav nav;
 };

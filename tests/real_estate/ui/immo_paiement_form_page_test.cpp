@@ -69,7 +69,7 @@ TEST_F(ImmoPaiementFormPageTest, ThePickersFreePeriodReplacesTheProposedOne) {
     store(c);
     const ProchainePeriodePaiement libre =
         ImmobilierEcheanceService::buildPeriodeLibre(c, QDateTime(QDate(2025, 4, 1), QTime(0, 0)), QDateTime(QDate(2025, 6, 30), QTime(0, 0)));
-    nav.answerer = [&](const ScreenOpening& o) -> std::any {
+    nav.answer = [&](const ScreenOpening& o) -> std::any {
         const auto* args = o.argsOf<ImmoPeriodePickerScreen>();
         if (!args) return {};
         EXPECT_EQ(args->title, "Période à encaisser");
@@ -90,7 +90,7 @@ TEST_F(ImmoPaiementFormPageTest, ThePickersFreePeriodReplacesTheProposedOne) {
     EXPECT_EQ(p->state().periodeLabel(), "01/04/2025 au 30/06/2025");
 
     // Dismissed: the period stays.
-    nav.answerer = {};
+    nav.answer = {};
     p->findChild<QPushButton*>("immoPaiementChangerPeriode")->click();
     settlePosted();
     EXPECT_EQ(p->state().periode()->numeroPeriode, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "immo_ui_test_kit.h"
 #include "../immo_paiement_fixture.h"
 
 #include "foundation/navigator.h"
@@ -18,31 +19,9 @@
 #include <any>
 #include <functional>
 
-// Records what the screens open and answers them as the test says.
-struct ImmoPaiementTestNav : Navigator {
-    QStringList opened;
-    std::vector<ScreenOpening> openings;
-    int backs = 0;
-    // The answer to an opening; an empty value answers nothing (dismissed).
-    std::function<std::any(const ScreenOpening&)> answerer;
-    void push(const QString& route, const docdb::Map&) override { opened << route; }
-    void replaceAll(const QString&, const docdb::Map&) override {}
-    void back() override { ++backs; }
-    void pushOpening(ScreenOpening opening) override { opened << opening.name; }
-    QCoro::Task<void> present(ScreenOpening opening) override {
-        opened << opening.name;
-        openings.push_back(opening);
-        if (answerer) {
-            std::any r = answerer(opening);
-            if (r.has_value()) opening.answer(std::move(r));
-        }
-        co_return;
-    }
-};
-
 // The payment screens' world: the sources the wiring hands them, the toasts, a recording
 // printer and navigator, and the renders' helpers.
-class ImmoPaiementUiFixture : public ImmoPaiementFixture {
+class ImmoPaiementUiFixture : public ImmoPaiementFixture, protected ImmoUiShots {
 protected:
     void SetUp() override { testui::installTheme(); }
     void TearDown() override {
@@ -51,22 +30,10 @@ protected:
         QCoreApplication::processEvents();
     }
     ImmoUiSources uiSources() { return ImmoUiSources{src(), TestWorld::kv(), nullptr, images, picker, toasts, world.http(), *printer}; }
-    static void showAt(QWidget& w, QSize size) {
-        w.resize(size);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        settlePosted();
-    }
-    static void shoot(QWidget& w, const QString& name, const renders::Expect& expect) {
-        settlePosted();
-        w.repaint();
-        EXPECT_TRUE(w.grab().save(renders::renderDir("real_estate") + "/" + name + ".png"));
-        EXPECT_EQ(renders::findingsIn(&w, expect), "") << name.toStdString();
-    }
     static QString suffix(QSize size) { return size.width() >= 1000 ? QStringLiteral("_1280") : QStringLiteral("_390"); }
 
     FakeFilePicker picker;
     ToastCenter toasts{world.clock};
     std::shared_ptr<RecordingPrintService> printer = std::make_shared<RecordingPrintService>();
-    ImmoPaiementTestNav nav;
+    ImmoTestNav nav;
 };

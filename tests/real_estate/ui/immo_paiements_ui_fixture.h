@@ -1,5 +1,6 @@
 #pragma once
 
+#include "immo_ui_test_kit.h"
 #include "../real_estate_fixture.h"
 #include "catalogue/produit_image_loader.h"
 #include "foundation/app_translations.h"
@@ -17,34 +18,9 @@
 
 #include <QApplication>
 
-// Cancels every pick.
-class ImmoPaiementsTestPicker : public FilePicker {
-public:
-    QCoro::Task<std::vector<PickedFile>> pick(FilePick) override { co_return {}; }
-};
-
-// Records what the screens open, with their arguments; answers nothing.
-struct ImmoPaiementsTestNav : Navigator {
-    QStringList opened;
-    std::vector<ScreenOpening> openings;
-    void push(const QString& route, const docdb::Map&) override { opened << route; }
-    void replaceAll(const QString&, const docdb::Map&) override {}
-    void back() override { ++backs; }
-    void pushOpening(ScreenOpening opening) override {
-        opened << opening.name;
-        openings.push_back(std::move(opening));
-    }
-    QCoro::Task<void> present(ScreenOpening opening) override {
-        opened << opening.name;
-        openings.push_back(std::move(opening));
-        co_return;
-    }
-    int backs = 0;
-};
-
 // The payments screens' world: the owner of shop B1 with every right, a lease C1 of "Villa Sow"
 // to Awa Bah, the sale writer, the toasts and a recording share service.
-class ImmoPaiementsUiFixture : public RealEstateFixture {
+class ImmoPaiementsUiFixture : public RealEstateFixture, protected ImmoUiShots {
 protected:
     ImmoPaiementsUiFixture() { world.clock.setNow(QDateTime(QDate(2025, 3, 15), QTime(10, 0))); }
     void SetUp() override {
@@ -92,26 +68,13 @@ protected:
         t.periodeFin = prevue.addMonths(1).addDays(-1);
         set("transactions_immobilieres/" + id, t.toJson());
     }
-    template <typename W>
-    static void showAt(W& w, QSize size) {
-        w.resize(size);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        settlePosted();
-    }
-    static void shoot(QWidget& w, const QString& name, const renders::Expect& expect) {
-        settlePosted();
-        w.repaint();
-        EXPECT_TRUE(w.grab().save(renders::renderDir("real_estate") + "/" + name + ".png"));
-        EXPECT_EQ(renders::findingsIn(&w, expect), "") << name.toStdString();
-    }
 
     std::shared_ptr<const SaleWrite> writer =
         std::make_shared<const SaleWrite>(world.db(), TestWorld::kv(), world.clock, session, world.guard());
     ProduitImageLoader images{world.http(), QString()};
-    ImmoPaiementsTestPicker picker;
+    ImmoNoPicker picker;
     ToastCenter toasts{world.clock};
     RecordingPrintService share;
-    ImmoPaiementsTestNav nav;
+    ImmoTestNav nav;
     ContratLocation lease;
 };

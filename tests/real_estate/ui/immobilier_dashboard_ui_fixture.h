@@ -1,5 +1,6 @@
 #pragma once
 
+#include "immo_ui_test_kit.h"
 #include "../real_estate_fixture.h"
 #include "catalogue/produit_image_loader.h"
 #include "foundation/app_translations.h"
@@ -15,33 +16,9 @@
 #include <QApplication>
 #include <QTest>
 
-// Picks nothing.
-class ImmoDashTestPicker : public FilePicker {
-public:
-    QCoro::Task<std::vector<PickedFile>> pick(FilePick) override { co_return {}; }
-};
-
-// Records the pages and screens the dashboard opens; shows none.
-struct ImmoDashTestNav : Navigator {
-    QStringList opened;
-    std::vector<ScreenOpening> openings;
-    void push(const QString& route, const docdb::Map&) override { opened << route; }
-    void replaceAll(const QString&, const docdb::Map&) override {}
-    void back() override {}
-    void pushOpening(ScreenOpening opening) override {
-        opened << opening.name;
-        openings.push_back(std::move(opening));
-    }
-    QCoro::Task<void> present(ScreenOpening opening) override {
-        opened << opening.name;
-        openings.push_back(std::move(opening));
-        co_return;
-    }
-};
-
 // The dashboard's and the alerts page's world: the owner of shop B1 with every right, on a
 // fixed day, the screens' sources, both languages.
-class ImmobilierDashboardUiFixture : public RealEstateFixture {
+class ImmobilierDashboardUiFixture : public RealEstateFixture, protected ImmoUiShots {
 protected:
     ImmobilierDashboardUiFixture() { world.clock.setNow(QDateTime(QDate(2025, 3, 15), QTime(10, 0))); }
     void SetUp() override { testui::installTheme(); }
@@ -74,19 +51,6 @@ protected:
                                                   {"date_fin", docdb::Timestamp::fromDateTime(fin)},
                                                   {"date_creation", docdb::Timestamp::fromDateTime(world.clock.now())}});
     }
-    template <typename W>
-    static void showAt(W& w, QSize size) {
-        w.resize(size);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        settlePosted();
-    }
-    static void shoot(QWidget& w, const QString& name, const renders::Expect& expect) {
-        settlePosted();
-        w.repaint();
-        EXPECT_TRUE(w.grab().save(renders::renderDir("real_estate") + "/" + name + ".png"));
-        EXPECT_EQ(renders::findingsIn(&w, expect), "") << name.toStdString();
-    }
     static QWidget* visible(QWidget& root, const QString& name) {
         for (QWidget* w : root.findChildren<QWidget*>(name))
             if (w->isVisibleTo(&root)) return w;
@@ -106,8 +70,8 @@ protected:
     static QString tr(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
     ProduitImageLoader images{world.http(), QString()};
-    ImmoDashTestPicker picker;
+    ImmoNoPicker picker;
     ToastCenter toasts{world.clock};
     RecordingPrintService printer;
-    ImmoDashTestNav nav;
+    ImmoTestNav nav;
 };
