@@ -4,6 +4,7 @@
 #include "catalogue/lot_produit.h"
 #include "catalogue/produit_livraison.h"
 #include "catalogue/readings.h"
+#include "session/cadeau_role.h"
 #include "foundation/record_fields.h"
 
 #include <QLoggingCategory>

@@ -6,7 +6,7 @@
 #include "catalogue/digital_routes.h"
 #include "catalogue/formation_keys.h"
 #include "catalogue/produit_livraison.h"
-#include "catalogue/produit_option_vitrine.h"
+#include "session/site_web_offre_produits.h"
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
@@ -51,7 +51,7 @@ ProduitDigitalSectionState::ProduitDigitalSectionState(CatalogueSources sources,
                                                        FilePicker& picker, Navigator& nav, QObject* parent)
     : QObject(parent), sources_(std::move(sources)), shop_(std::move(shop)), produit_(std::move(produit)), entrepriseId_(std::move(entrepriseId)),
       onType_(std::move(onType)), picker_(picker), nav_(nav),
-      allowed_(SiteWebOffreProduits::allowedLivraisonTypes(shop_.siteWeb.typesOffre())) {
+      allowed_(SiteWebOffreProduits::allowedLivraisonTypes(shop_.siteWeb.typesOffre)) {
     type_ = produit_ ? produit_->typeLivraison : defaultType();
     mode_ = produit_ ? produit_->modeLivraisonDigital.value_or(DigitalModes::fichier) : DigitalModes::fichier;
     accessType_ = FormationKeys::lienFixe;

@@ -5,7 +5,6 @@
 #include "catalogue/produit_variante_vitrine_keys.h"
 #include "catalogue/readings.h"
 #include "foundation/record_fields.h"
-#include "session/site_web_boutique.h"
 
 #include <QUuid>
 
@@ -93,32 +92,4 @@ std::vector<ProduitVarianteVitrine> ProduitVarianteVitrine::parseList(const docd
         if (!variant.signature().isEmpty()) out.push_back(std::move(variant));
     }
     return out;
-}
-
-QString CadeauRole::parse(const docdb::Value& value) {
-    const QString t = readings::trimmedText(value);
-    if (t == QLatin1String("base") || t == QLatin1String("composant") || t == QLatin1String("emballage")) return t;
-    return {};
-}
-
-QStringList SiteWebOffreProduits::allowedLivraisonTypes(const QStringList& typesOffre) {
-    QStringList out;
-    for (const QString& t : OffreTypes::all())
-        if (typesOffre.contains(t)) out.append(t);
-    return out.isEmpty() ? OffreTypes::all() : out;
-}
-
-docdb::Map SiteWebOffreProduits::applyOrderDefaults(docdb::Map siteWeb) {
-    QStringList kinds;
-    for (const docdb::Value& v : siteWeb.value(SiteWebKeys::typesOffre).toArray()) kinds << v.toString();
-    const bool physique = kinds.contains(OffreTypes::physique), digital = kinds.contains(OffreTypes::digital),
-               service = kinds.contains(OffreTypes::service);
-    if (digital && !physique && !service) {
-        for (const char* k : {"retrait_magasin_actif", "livraison_actif", "paiement_livraison_actif"})
-            siteWeb.insert(QString::fromLatin1(k), false);
-        siteWeb.insert(SiteWebKeys::composerCadeauActif, false);
-    } else if (service && !physique && !digital) {
-        siteWeb.insert(SiteWebKeys::composerCadeauActif, false);
-    }
-    return siteWeb;
 }

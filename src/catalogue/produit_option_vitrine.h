@@ -34,17 +34,3 @@ struct ProduitVarianteVitrine {
     QString signature() const { return ProduitOptionVitrine::selectionSignature(selection); }
     static std::vector<ProduitVarianteVitrine> parseList(const docdb::Value& raw);
 };
-
-// The gift composer's roles.
-namespace CadeauRole {
-// The trimmed text when it is "base", "composant" or "emballage", else the empty text.
-QString parse(const docdb::Value& value);
-}  // namespace CadeauRole
-
-namespace SiteWebOffreProduits {
-// "physique", "digital", "service" in this order, those the kinds hold; all three when none.
-QStringList allowedLivraisonTypes(const QStringList& typesOffre);
-// A storefront settings map over its kinds of offer: digital goods alone turn off store pick-up,
-// delivery, cash on delivery and the gift composer; services alone the gift composer.
-docdb::Map applyOrderDefaults(docdb::Map siteWeb);
-}  // namespace SiteWebOffreProduits

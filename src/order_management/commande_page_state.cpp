@@ -53,7 +53,7 @@ CommandePageState::CommandePageState(CommandePageSources sources, CommandePageAr
     connect(scan_.get(), &OrderScanState::selectedChanged, this, &CommandePageState::select);
     pickers_ = std::make_unique<OrderFilterPickers>(args_.boutique, sources_.device.db, sources_.device.guard, sources_.device.user,
                                                     sources_.device.session);
-    kind_.storefront = args_.boutique.siteWeb.actif();
+    kind_.storefront = args_.boutique.siteWeb.actif;
     OrderStatsState::Sources statsSources{sources_.stats, sources_.device, {}, {}};
     statsSources.view = [this] {
         OrderStatCard::View v;
@@ -144,7 +144,7 @@ QCoro::Task<void> CommandePageState::initBoutique() {
     kind_.isCargo = type == BoutiqueType::entrepriseCargo;
     kind_.isPressing = type == BoutiqueType::pressingBlanchisserie;
     kind_.isHospitality = fresh->isHospitality();
-    kind_.storefront = fresh->siteWeb.actif();
+    kind_.storefront = fresh->siteWeb.actif;
     if (kind_.isCargo || kind_.isPressing) filters_->update([](OrderFilters& f) { f.commandeEnGros.reset(); });
     stats_->rebuildCards();
     emit changed();

@@ -5,6 +5,7 @@
 #include "foundation/record_fields.h"
 
 #include <QAnyStringView>
+#include <QDebug>
 
 #include <array>
 #include <utility>
@@ -183,8 +184,15 @@ Boutique Boutique::fromJson(const QString& id, docdb::Map& map) {
     const docdb::Value site = map.value(K::siteWeb);
     const bool legacy = map.contains(K::djomyVitrineActif) ? isExactlyTrue(map, K::djomyVitrineActif)
                                                            : isExactlyTrue(map, K::djomyActif);
-    b.siteWeb = SiteWebBoutique::fromJson(site.isMap() ? std::optional<docdb::Map>(site.toMap()) : std::nullopt,
-                                          textForm(map.value(K::type)), legacy);
+    try {
+        b.siteWeb = SiteWebBoutique::fromJson(site.isMap() ? std::optional<docdb::Map>(site.toMap()) : std::nullopt,
+                                              textForm(map.value(K::type)), legacy);
+    } catch (const records::RecordError& e) {
+        // Another tool's value of the wrong kind must not take the shop off every till.
+        qWarning() << "shop" << id << ": storefront settings unreadable at" << e.field() << ", defaults taken";
+        b.siteWeb = SiteWebBoutique::fromJson(std::nullopt, textForm(map.value(K::type)), legacy);
+        b.siteWebUnreadable_ = true;
+    }
 
     // An embedded copy has no secrets; its marker still says whether the payment secret exists.
     const bool anySecretKey = map.contains(K::djomyClientSecret) || map.contains(K::token) ||
@@ -210,7 +218,7 @@ docdb::Map Boutique::toMap(const BoutiqueJsonOptions& options, bool withSecrets)
     m.insert(K::nom, nom);
     m.insert(K::codeMarchand, nullable(codeMarchand));
     m.insert(K::djomyActif, djomyActif);
-    m.insert(K::djomyVitrineActif, siteWeb.djomyActif());
+    m.insert(K::djomyVitrineActif, siteWeb.djomyActif);
     m.insert(K::djomyClientId, nullable(djomyClientId));
     if (withSecrets)
         m.insert(K::djomyClientSecret, nullable(djomyClientSecret));

@@ -142,7 +142,10 @@ public:
     QString deviseFournisseurEffective() const;
     bool djomyCredentialsReady() const;
     bool djomyConfigured() const { return djomyActif && djomyCredentialsReady(); }
-    bool djomyVitrineConfigured() const { return siteWeb.djomyActif() && djomyCredentialsReady(); }
+    bool djomyVitrineConfigured() const { return siteWeb.djomyActif && djomyCredentialsReady(); }
+    // The stored storefront settings held a value of the wrong kind: siteWeb holds the defaults,
+    // which nothing may publish from; the next storefront save rewrites the map.
+    bool siteWebUnreadable() const { return siteWebUnreadable_; }
     // False for a shop built from an embedded copy: read the shop's own document for them.
     bool hasServiceSecrets() const { return secretsLoaded_; }
     // Whether the shop's SMS account has its token, read from the marker when it is held back.
@@ -171,6 +174,7 @@ public:
 private:
     docdb::Map toMap(const BoutiqueJsonOptions& options, bool withSecrets) const;
     bool secretsLoaded_ = true;
+    bool siteWebUnreadable_ = false;
     bool djomySecretSet_ = false;  // from an embedded copy, whose secret itself is absent
     bool smsTokenSet_ = false;
 };

@@ -2,7 +2,7 @@
 
 #include "docdb/database.h"
 #include "session/entreprise_keys.h"
-#include "session/site_web_boutique.h"
+#include "session/site_web_entreprise.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -125,7 +125,7 @@ bool isFeatureEnabled(const SessionServices* session, DrawerMenuFeature feature,
     case F::boutiqueDjomy: {
         const std::optional<Boutique> b = shop ? shop : contextBoutique(session);
         if (!b) return false;
-        return b->djomyActif || b->siteWeb.djomyActif();
+        return b->djomyActif || b->siteWeb.djomyActif;
     }
     default: return true;
     }

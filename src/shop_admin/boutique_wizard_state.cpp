@@ -5,6 +5,9 @@
 #include "session/site_web_persist.h"
 #include "shop_admin/boutique_wizard_values.h"
 
+#include "foundation/record_fields.h"
+
+#include <QDebug>
 #include <QRegularExpression>
 
 namespace K = BoutiqueKeys;
@@ -26,7 +29,7 @@ const QStringList& BoutiqueWizardState::requiredFields() {
 
 BoutiqueWizardState::BoutiqueWizardState(BoutiqueAdminService& admin, std::optional<Boutique> edited, QObject* parent)
     : QObject(parent), admin_(admin), edited_(std::move(edited)),
-      types_(edited_ ? edited_->siteWeb.typesOffre() : OffreTypes::all()) {
+      types_(edited_ ? edited_->siteWeb.typesOffre : OffreTypes::all()) {
     if (types_.isEmpty()) types_ = OffreTypes::all();
 }
 
@@ -105,7 +108,14 @@ QCoro::Task<BoutiqueWizardState::Outcome> BoutiqueWizardState::submit(QVariantMa
             docdb::Map fields = *built.values;
             QCoro::Task<docdb::Map> merging = SiteWebPersist::mergeBoutiquePatch(
                 admin_.sessionServices().db, admin_.sessionServices().guard, edited_->id, edited_->typeActivite, edited_->siteWeb.toJson(), fields.value(K::siteWeb).toMap());
-            fields.insert(K::siteWeb, co_await merging);
+            try {
+                fields.insert(K::siteWeb, co_await merging);
+            } catch (const records::RecordError& e) {
+                // Another tool's storefront value this form cannot read: the shop is still saved,
+                // its storefront settings left as stored for the storefront's own pages.
+                qWarning() << "shop" << edited_->id << ": storefront settings not rewritten, unreadable at" << e.field();
+                fields.remove(K::siteWeb);
+            }
             QCoro::Task<BoutiqueAdminService::Outcome> saving = admin_.update(*edited_, fields);
             const BoutiqueAdminService::Outcome saved = co_await saving;
             out = Outcome{saved.ok, saved.ok ? QString() : saved.errorKey, std::nullopt};

@@ -1,11 +1,10 @@
 #include "shop_admin/boutique_wizard_values.h"
 
 #include "foundation/picture_preparation.h"
-#include "catalogue/produit_option_vitrine.h"
 #include "session/site_web_boutique.h"
+#include "session/site_web_boutique_keys.h"
 
 namespace K = BoutiqueKeys;
-namespace W = SiteWebKeys;
 
 namespace BoutiqueWizardValues {
 
@@ -21,36 +20,25 @@ QStringList businessTypes(const std::optional<QString>& stored) {
     return out;
 }
 
-docdb::Map newSiteWeb(const QStringList& types) {
+docdb::Map siteWebPatch(const QStringList& types, const QString& typeActivite, const std::optional<Boutique>& edited) {
+    namespace WizardSiteK = SiteWebBoutiqueKeys;
+    if (!edited)
+        return SiteWebOffreProduits::applyOrderDefaults(SiteWebBoutique::fromJson(std::nullopt, typeActivite, false).copyWith({.typesOffre = types}))
+            .toJson();
+    // Only what this form decides, so that a storefront key written elsewhere since the shop was
+    // read is not put back as the copy held it.
     docdb::Array kinds;
     for (const QString& t : types) kinds.push_back(docdb::Value(t));
-    docdb::Map m;
-    const docdb::Value none;
-    for (const char* k : {"titre", "description", "delai_livraison_defaut", "telephone", "logo", "logo_largeur", "logo_hauteur",
-                          "hero_image", "hero_titre", "hero_sous_titre", "footer_texte", "mentions_legales", "cgv",
-                          "politique_confidentialite", "politique_retours", "domaine_personnalise", "domaine_statut",
-                          "domaine_verification_token"})
-        m.insert(QString::fromLatin1(k), none);
-    m.insert(QStringLiteral("actif"), false);
-    m.insert(QStringLiteral("slug"), QString());
-    m.insert(QStringLiteral("couleur_principale"), kSiteWebCouleurDefaut);
-    m.insert(QStringLiteral("afficher_prix"), true);
-    m.insert(QStringLiteral("afficher_nom_header"), true);
-    m.insert(QStringLiteral("mode_commande"), QStringLiteral("whatsapp"));
-    m.insert(QStringLiteral("retrait_magasin_actif"), true);
-    m.insert(QStringLiteral("livraison_actif"), false);
-    m.insert(QStringLiteral("paiement_livraison_actif"), false);
-    m.insert(QStringLiteral("commande_sans_paiement_actif"), true);
-    m.insert(QStringLiteral("djomy_actif"), false);
-    m.insert(W::composerCadeauActif, false);
-    m.insert(QStringLiteral("afficher_footer"), true);
-    m.insert(QStringLiteral("footer_afficher_nom"), true);
-    m.insert(QStringLiteral("footer_afficher_contact"), true);
-    m.insert(QStringLiteral("theme_style"), QStringLiteral("aurora"));
-    m.insert(QStringLiteral("police"), QString());
-    m.insert(QStringLiteral("domaine_dns_records"), docdb::Array{});
-    m.insert(W::typesOffre, kinds);
-    return m;
+    docdb::Map patch{{WizardSiteK::typesOffre, docdb::Value(std::move(kinds))}};
+    const docdb::Map applied = SiteWebOffreProduits::applyOrderDefaults(edited->siteWeb.copyWith({.typesOffre = types})).toJson();
+    QStringList forced;
+    if (SiteWebOffreProduits::isDigitalOnly(types))
+        forced = {WizardSiteK::retraitMagasinActif, WizardSiteK::livraisonActif, WizardSiteK::paiementLivraisonActif,
+                  WizardSiteK::composerCadeauActif};
+    else if (SiteWebOffreProduits::isPrestationOnly(types))
+        forced = {WizardSiteK::composerCadeauActif};
+    for (const QString& key : forced) patch.insert(key, applied.value(key));
+    return patch;
 }
 
 void applyGpsFields(docdb::Map& values) {
@@ -79,15 +67,7 @@ Built build(const QVariantMap& form, const QStringList& types, const std::option
     applyGpsFields(v);
     v.insert(K::delais, form.value(K::delais).toString().trimmed().toLongLong());
     v.insert(K::caisse, form.value(K::caisse).toBool());
-    docdb::Array kinds;
-    for (const QString& t : types) kinds.push_back(docdb::Value(t));
-    if (edited) {
-        docdb::Map patch = edited->siteWeb.toJson();
-        patch.insert(W::typesOffre, kinds);
-        v.insert(K::siteWeb, SiteWebOffreProduits::applyOrderDefaults(patch));
-    } else {
-        v.insert(K::siteWeb, SiteWebOffreProduits::applyOrderDefaults(newSiteWeb(types)));
-    }
+    v.insert(K::siteWeb, siteWebPatch(types, form.value(K::typeActivite).toString().trimmed(), edited));
     if (pickedLogo) {
         const std::optional<QString> logo = logoText(*pickedLogo);
         if (!logo) return {};

@@ -1,4 +1,6 @@
 #include "catalogue/produit_option_vitrine.h"
+#include "session/cadeau_role.h"
+#include "session/site_web_offre_produits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "session/boutique.h"
+#include "session/site_web_boutique_keys.h"
 #include "session/entreprise.h"
 #include "session/utilisateur.h"
 
@@ -106,10 +107,12 @@ TEST(BoutiqueToJson, ImagesAndOptionalKeys) {
     EXPECT_EQ(Boutique::fromJson("B1", blanks).toJson().value("nom_gerant"), docdb::Value("42"));
 }
 
-TEST(BoutiqueToJson, StorefrontMapKeepsEveryKey) {
+// The shop writes its settings record; keys the record does not know are kept by the storefront
+// writers, which merge over a fresh read.
+TEST(BoutiqueToJson, StorefrontMapIsTheSettingsRecord) {
     const docdb::Map site = Boutique::fromJson("B1", shopDocument()).toJson().value("site_web").toMap();
-    EXPECT_EQ(site.keys(), (QStringList{"actif", "slug", "cle_inconnue", "djomy_actif"}));
-    EXPECT_EQ(site.value("cle_inconnue"), docdb::Value(3));
+    EXPECT_EQ(site.keys(), SiteWebBoutiqueKeys::all);
+    EXPECT_FALSE(site.contains("cle_inconnue"));
     EXPECT_EQ(site.value("djomy_actif"), docdb::Value(true));  // seeded from the shop's switch
 }
 

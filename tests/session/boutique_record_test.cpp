@@ -69,8 +69,8 @@ TEST(BoutiqueFromJson, Defaults) {
     EXPECT_EQ(b.tva, 0.0);
     EXPECT_FALSE(b.latitude.has_value());
     EXPECT_TRUE(b.sections.empty());
-    EXPECT_FALSE(b.siteWeb.actif());
-    EXPECT_EQ(b.siteWeb.typesOffre(), (QStringList{"physique", "digital", "service"}));
+    EXPECT_FALSE(b.siteWeb.actif);
+    EXPECT_EQ(b.siteWeb.typesOffre, (QStringList{"physique", "digital", "service"}));
 }
 
 TEST(BoutiqueFromJson, NumericReadings) {
@@ -243,7 +243,7 @@ TEST(BoutiqueGetters, DeviseFournisseurAndStorefrontSwitch) {
         docdb::Map m = minimalShop();
         for (const auto& [k, v] : c.extra) m.insert(k, v);
         const Boutique b = Boutique::fromJson("B", m);
-        EXPECT_EQ(b.siteWeb.djomyActif(), c.vitrine) << docdb::Value(c.extra).debugString().toStdString();
+        EXPECT_EQ(b.siteWeb.djomyActif, c.vitrine) << docdb::Value(c.extra).debugString().toStdString();
         EXPECT_EQ(b.toJson().value("djomy_vitrine_actif"), docdb::Value(c.vitrine));
         EXPECT_EQ(b.djomyVitrineConfigured(), c.vitrine);
     }

@@ -72,8 +72,8 @@ TEST(EntrepriseToJson, KeyOrderWithoutAppBranding) {
                                         "mode_preparation"}));
     EXPECT_TRUE(json.value("app_logo").isNull());
     EXPECT_TRUE(json.value("app_color").isNull());
-    EXPECT_EQ(json.value("site_web"), Value(Map{{"slug", "sow"}, {"actif", true}}));
-    EXPECT_TRUE(e.siteWeb.actif());
+    EXPECT_EQ(json.value("site_web"), Value(SiteWebEntreprise::fromJson(Map{{"slug", "sow"}, {"actif", true}}).toJson()));
+    EXPECT_TRUE(e.siteWeb.actif);
 
     // What a shop embeds carries no app branding either, and survives the shop's round trip.
     const Boutique b = Boutique::fromJson("B1", Map{{"nom", "Kaloum"}, {"entreprise", json}});
@@ -82,6 +82,7 @@ TEST(EntrepriseToJson, KeyOrderWithoutAppBranding) {
 }
 
 TEST(EntrepriseFromJson, StorefrontSettingsOnlyFromAMap) {
-    EXPECT_EQ(Entreprise::fromJson("E1", entrepriseWithField("site_web", "x")).toJson().value("site_web"), Value(Map{}));
-    EXPECT_EQ(Entreprise::fromJson("E1", Map{{"nom", "X"}}).toJson().value("site_web"), Value(Map{}));
+    const Value defaults(SiteWebEntreprise::fromJson(std::nullopt).toJson());
+    EXPECT_EQ(Entreprise::fromJson("E1", entrepriseWithField("site_web", "x")).toJson().value("site_web"), defaults);
+    EXPECT_EQ(Entreprise::fromJson("E1", Map{{"nom", "X"}}).toJson().value("site_web"), defaults);
 }

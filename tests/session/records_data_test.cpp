@@ -304,3 +304,19 @@ TEST_F(RecordsDataTest, LocalStoreCopiesOfAShopHoldNoSecret) {
         EXPECT_FALSE(recordHoldsSecret(kv.read(key))) << key.toStdString() << " " << kv.read(key).debugString().toStdString();
     }
 }
+
+// Settings another tool left unreadable read as defaults: publishing from them would take a live
+// storefront offline, so the public copy stays as it is.
+TEST_F(RecordsDataTest, AShopWithUnreadableStorefrontSettingsLeavesItsPublicCopyAlone) {
+    Map stored = shopDoc("Kaloum", "E1");
+    stored.insert("site_web", Map{{"actif", true}, {"slug", "kaloum"}, {"titre", 42}});
+    put("boutiques/B1", stored);
+    const Boutique held = Boutique::fromJson("B1", doc("boutiques/B1"));
+    ASSERT_TRUE(held.siteWebUnreadable());
+    const Map published{{"slug", "kaloum"}, {"actif", true}};
+    put("boutiques_public/B1", published);
+    await(held.update(world.sessionServices(), Map{{"nom", "Kaloum 2"}}));
+    spin();
+    EXPECT_EQ(doc("boutiques/B1").value("nom").toString(), "Kaloum 2");
+    EXPECT_EQ(doc("boutiques_public/B1"), published);
+}

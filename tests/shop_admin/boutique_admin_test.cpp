@@ -1,6 +1,6 @@
 // The shops page without widgets: who sees which shop, the VAT chip and bank line, the wizard's
 // values, and the deletion guarded by its right, no personal code and the password typed again.
-#include "catalogue/produit_option_vitrine.h"
+#include "session/site_web_boutique_keys.h"
 #include "session/callable_functions.h"
 #include "session/local_session.h"
 #include "session/session_user_source.h"
@@ -88,13 +88,12 @@ TEST(BoutiqueWizardValuesTest, AStoredTypeOutsideTheListStaysSelectable) {
 }
 
 TEST(BoutiqueWizardValuesTest, DigitalGoodsAloneHaveNoPickUpDeliveryOrGiftComposer) {
-    const Map digital = SiteWebOffreProduits::applyOrderDefaults(BoutiqueWizardValues::newSiteWeb({OffreTypes::digital}));
+    const Map digital = BoutiqueWizardValues::siteWebPatch({OffreTypes::digital}, QString(), std::nullopt);
     EXPECT_FALSE(digital.value("retrait_magasin_actif").toBool());
     EXPECT_FALSE(digital.value("livraison_actif").toBool());
     EXPECT_FALSE(digital.value("paiement_livraison_actif").toBool());
-    EXPECT_FALSE(digital.value(SiteWebKeys::composerCadeauActif).toBool());
-    const Map both = SiteWebOffreProduits::applyOrderDefaults(
-        BoutiqueWizardValues::newSiteWeb({OffreTypes::digital, OffreTypes::physique}));
+    EXPECT_FALSE(digital.value(SiteWebBoutiqueKeys::composerCadeauActif).toBool());
+    const Map both = BoutiqueWizardValues::siteWebPatch({OffreTypes::digital, OffreTypes::physique}, QString(), std::nullopt);
     EXPECT_TRUE(both.value("retrait_magasin_actif").toBool());
 }
 
@@ -120,8 +119,8 @@ TEST(BoutiqueWizardValuesTest, AnEditKeepsTheStoredStorefrontAndAPickedLogoIsBou
     EXPECT_EQ(built.values->value("nom").toString(), "Kaloum 2");
     EXPECT_EQ(built.values->value("delais").toInt(), 3);
     const Map site = built.values->value("site_web").toMap();
-    EXPECT_EQ(site.value("slug").toString(), "kaloum");
-    EXPECT_TRUE(site.value("actif").toBool());
+    // Only the kinds of offer: SiteWebPersist lays them over the stored settings.
+    EXPECT_EQ(site, (Map{{"types_offre", docdb::Array{docdb::Value("physique")}}}));
     QImage logo;
     ASSERT_TRUE(logo.loadFromData(QByteArray::fromBase64(built.values->value("logo").toString().toLatin1())));
     EXPECT_EQ(logo.width(), 512);

@@ -317,3 +317,22 @@ TEST_F(BoutiquePageStateTest, AnEditKeepsTheStoredLatitudeForNoNumberAndTheLogoW
         EXPECT_EQ(stored.value("logo"), Value("aGVsbG8=")) << c.typed.toStdString();
     }
 }
+
+// Storefront settings another tool left unreadable do not stop the shop's own edit; they stay as
+// stored for the storefront's pages to rewrite.
+TEST_F(BoutiquePageStateTest, AnEditOfAShopWithUnreadableStorefrontSettingsStillSavesTheShop) {
+    const Map site{{"titre", 42}, {"slug", "kaloum"}};
+    const Boutique read = put("b1", "Kaloum", Map{{"site_web", site}});
+    ASSERT_TRUE(read.siteWebUnreadable());
+    BoutiqueWizardState w(admin, read);
+    QVariantMap values = w.initialValues();
+    values.insert("nom", "Kaloum 2");
+    values.insert("type_activite", "Restauration");
+    values.insert("telephone", "620");
+    values.insert("adresse", "Kaloum");
+    const auto out = await(w.submit(values));
+    ASSERT_TRUE(out.ok) << out.errorKey.toStdString();
+    const Map stored = await(world.db().collection("boutiques").doc("b1").get()).data();
+    EXPECT_EQ(stored.value("nom"), Value("Kaloum 2"));
+    EXPECT_EQ(stored.value("site_web"), Value(site));
+}

@@ -1,6 +1,6 @@
 #include "catalogue/editor/editor_rules.h"
 
-#include "catalogue/produit_option_vitrine.h"
+#include "session/site_web_offre_produits.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 
@@ -45,9 +45,9 @@ ShopTraits ShopTraits::of(const Boutique& shop) {
     t.vat = shop.tva > 0;
     t.tracksExpiry = shop.suivrePeremption;
     t.sellsPhysical = shop.siteWeb.vendProduitsPhysiques();
-    t.storefrontActive = shop.siteWeb.actif();
-    t.giftComposer = shop.siteWeb.composerCadeauActif();
-    t.allowedTypes = SiteWebOffreProduits::allowedLivraisonTypes(shop.siteWeb.typesOffre());
+    t.storefrontActive = shop.siteWeb.actif;
+    t.giftComposer = shop.siteWeb.composerCadeauActif;
+    t.allowedTypes = SiteWebOffreProduits::allowedLivraisonTypes(shop.siteWeb.typesOffre);
     return t;
 }
 

@@ -20,11 +20,8 @@ QString mapText(const docdb::Map& m, const char* key) {
 
 // The shop's custom domain while it is live ("verified" or "active"); empty otherwise.
 QString liveCustomDomain(const Boutique& shop) {
-    const docdb::Map site = shop.siteWeb.toJson();
-    const QString domain = mapText(site, "domaine_personnalise").trimmed().toLower();
-    const QString statut = mapText(site, "domaine_statut").trimmed();
-    if (domain.isEmpty() || (statut != QLatin1String("verified") && statut != QLatin1String("active"))) return {};
-    return domain;
+    if (!shop.siteWeb.domaineActif()) return {};
+    return shop.siteWeb.domainePersonnalise.value_or(QString()).trimmed().toLower();
 }
 }  // namespace
 
@@ -95,11 +92,8 @@ docdb::Map syncStorefrontLegacyStatus(docdb::Map patch) {
 }
 
 QString storefrontFulfillmentSmsTemplate(const Boutique& shop) {
-    const docdb::Value templates = shop.siteWeb.toJson().value(QStringLiteral("sms_templates"));
-    if (templates.isMap()) {
-        const QString own = mapText(templates.toMap(), "fulfillment").trimmed();
-        if (!own.isEmpty()) return own;
-    }
+    const QString own = shop.siteWeb.smsTemplates.fulfillment.value_or(QString()).trimmed();
+    if (!own.isEmpty()) return own;
     const QString expedition = shop.modeleMessageExpedition.value_or(QString()).trimmed();
     if (!expedition.isEmpty()) return expedition;
     return AppTranslations::tr(QStringLiteral("storefront_sms_fulfillment_template"));
