@@ -8,6 +8,7 @@
 #include "app/app_sale_write.h"
 #include "app/catalogue_entry_routes.h"
 #include "app/shop_settings_wiring.h"
+#include "session/mise_en_ligne_progress_service.h"
 #include "platform/deployment_settings.h"
 #include "ui/desktop_browser_launcher.h"
 #include "app/dorvik_pos.h"
@@ -215,6 +216,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
     DesktopBrowserLauncher& browser = *wiring->browser_;
     wiring->internet_ = std::make_unique<HttpInternetProbe>(ctx.http, ctx.settings);
     wiring->shopSettings_ = std::make_unique<ShopSettingsWiring>();
+    wiring->miseEnLigne_ = std::make_unique<MiseEnLigneProgressService>(ctx.store);
     // The customer and product imports read workbooks and write their templates into the
     // user's documents folder.
     const ExcelService excel(ctx.session, ctx.db, ctx.guard, ExcelService::defaultDocumentsFolder());

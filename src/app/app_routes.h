@@ -11,10 +11,11 @@ class AppNotificationUi;
 class BarcodeWedgeFilter;
 class DesktopBrowserLauncher;
 class InternetProbe;
+class MiseEnLigneProgressService;
 struct ShopSettingsWiring;
 
 // What one wiring made for the routes it registered: the keyboard-wedge reader, the browser the
-// catalogue pages open, the purchasing forms' connection probe, the notifications' side of the window and the shop settings' services.
+// catalogue pages open, the purchasing forms' connection probe, the storefront's go-live progress, the notifications' side of the window and the shop settings' services.
 // The routes hold references to them: whoever wired keeps this as long as those routes may
 // open (a later wiring replaces the routes, then this may go).
 class AppWiring {
@@ -34,6 +35,8 @@ private:
     std::unique_ptr<AppNotificationUi> notifications_;
     std::unique_ptr<ShopSettingsWiring> shopSettings_;
     std::unique_ptr<InternetProbe> internet_;
+    // The go-live progress on this device, one for the storefront screens' sources.
+    std::unique_ptr<MiseEnLigneProgressService> miseEnLigne_;
 };
 
 // The context is copied into the route factories: its pieces outlive every page.

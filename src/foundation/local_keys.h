@@ -122,4 +122,10 @@ inline QString fournisseurTaux(const QString& boutiqueId, const QString& devise)
 }
 inline QString fournisseurDerniereDevise(const QString& boutiqueId) { return QStringLiteral("fournisseur_derniere_devise_") + boutiqueId; }
 
+// The go-live wizard of a shop's storefront on this device: the step to resume at (0..4), whether
+// it was finished (bool), the intent chosen at its first step (text).
+inline QString miseEnLigneStep(const QString& boutiqueId) { return QStringLiteral("mise_en_ligne_step_") + boutiqueId; }
+inline QString miseEnLigneCompleted(const QString& boutiqueId) { return QStringLiteral("mise_en_ligne_completed_") + boutiqueId; }
+inline QString miseEnLigneIntent(const QString& boutiqueId) { return QStringLiteral("mise_en_ligne_intent_") + boutiqueId; }
+
 }  // namespace LocalKeys
