@@ -133,6 +133,19 @@ QCoro::Task<MouvementCompteClient> CompteClientService::queueDepotSansCaisse(doc
                     batch, false);
 }
 
+QCoro::Task<void> CompteClientService::retraitInTransaction(docdb::Transaction& tx, Boutique shop, Customer customer, qint64 amount,
+                                                             std::optional<QString> note, QString id, QString path,
+                                                             std::shared_ptr<std::optional<MouvementCompteClient>> recorded,
+                                                             std::shared_ptr<bool> wrote) const {
+    const docdb::DocumentSnapshot snap = co_await tx.get(path);
+    if (!snap.exists()) refuse(dorvik::Code::NotFound, E::clientNotFound, customer.id);
+    LedgerBatch ledger(device_.db, CompteClientTags::mouvement);
+    *recorded = draft(shop, customer, amount, note, TypeMouvementCompteClient::retrait, currentBalance(snap.data(), customer), id,
+                      ledger.writes(), true);
+    ledger.queueInto(tx);
+    *wrote = true;
+}
+
 QCoro::Task<MouvementCompteClient> CompteClientService::throughTransaction(Boutique shop, Customer customer,
                                                                            qint64 amount, std::optional<QString> note,
                                                                            QString id) const {
@@ -141,14 +154,8 @@ QCoro::Task<MouvementCompteClient> CompteClientService::throughTransaction(Bouti
     // and paying out again through a batch could pay twice.
     auto wrote = std::make_shared<bool>(false);
     const QString path = customerDoc(customer.id).path();
-    auto body = [this, shop, customer, amount, note, id, path, recorded, wrote](docdb::Transaction& tx) -> QCoro::Task<void> {
-        const docdb::DocumentSnapshot snap = co_await tx.get(path);
-        if (!snap.exists()) refuse(dorvik::Code::NotFound, E::clientNotFound, customer.id);
-        LedgerBatch ledger(device_.db, CompteClientTags::mouvement);
-        *recorded = draft(shop, customer, amount, note, TypeMouvementCompteClient::retrait,
-                          currentBalance(snap.data(), customer), id, ledger.writes(), true);
-        ledger.queueInto(tx);
-        *wrote = true;
+    auto body = [this, shop, customer, amount, note, id, path, recorded, wrote](docdb::Transaction& tx) {
+        return retraitInTransaction(tx, shop, customer, amount, note, id, path, recorded, wrote);
     };
     std::function<QCoro::Task<void>(docdb::Transaction&)> run = std::move(body);
     auto running = device_.db.runTransaction(std::move(run));

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace CompteClientTags {
@@ -67,6 +68,12 @@ private:
                                                     QString id) const;
     QCoro::Task<MouvementCompteClient> throughTransaction(Boutique shop, Customer customer, qint64 amount,
                                                           std::optional<QString> note, QString id) const;
+    // The transaction's body, its inputs held by its own frame: a lambda's captures would die
+    // with the closure while the body waits on the server.
+    QCoro::Task<void> retraitInTransaction(docdb::Transaction& tx, Boutique shop, Customer customer, qint64 amount,
+                                           std::optional<QString> note, QString id, QString path,
+                                           std::shared_ptr<std::optional<MouvementCompteClient>> recorded,
+                                           std::shared_ptr<bool> wrote) const;
     docdb::DocumentReference customerDoc(const QString& id) const;
 
     CashDevice device_;
