@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace Paint {
 
 void shadow(QPainter& p, const QRectF& rect, qreal radius, const QColor& color, qreal offsetY, qreal blur) {
@@ -112,3 +114,22 @@ void Spinner::paintEvent(QPaintEvent*) {
 
 void Spinner::showEvent(QShowEvent*) { anim_->start(); }
 void Spinner::hideEvent(QHideEvent*) { anim_->stop(); }
+
+TintLabel::TintLabel(const QColor& fill, qreal radius, QWidget* parent) : QLabel(parent), fill_(fill), radius_(radius) {}
+
+void TintLabel::setFill(const QColor& c) {
+    fill_ = c;
+    update();
+}
+
+void TintLabel::paintEvent(QPaintEvent* event) {
+    if (fill_.alpha() > 0) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill_);
+        const qreal r = std::min(radius_, std::min(width(), height()) / 2.0);
+        p.drawRoundedRect(QRectF(rect()), r, r);
+    }
+    QLabel::paintEvent(event);
+}

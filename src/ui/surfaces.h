@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QLabel>
 #include <QWidget>
 
 class QPainter;
@@ -44,6 +45,23 @@ private:
     qreal shadowY_ = 4, shadowBlur_ = 16, radius_ = 14;
     bool tappable_ = false;
     bool pressed_ = false;
+};
+
+// A label on a rounded fill of its own colour: an icon's tinted square, a count's pill, an
+// alert's stripe. The fill is painted, so a record's colour needs no style sheet.
+class TintLabel : public QLabel {
+    Q_OBJECT
+public:
+    TintLabel(const QColor& fill, qreal radius, QWidget* parent = nullptr);
+    QColor fill() const { return fill_; }
+    void setFill(const QColor& c);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor fill_;
+    qreal radius_;
 };
 
 // An indeterminate circular spinner.

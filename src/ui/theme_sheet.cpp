@@ -216,6 +216,7 @@ QString toneRules(const Tokens& t) {
 const char* const kSheet = R"(
 QLineEdit, QPlainTextEdit, QComboBox, QPushButton, QListWidget, QCalendarWidget, QMenu, QToolTip { font-family: "@font"; }
 QWidget#page, QWidget[look="page"] { background: @pageBackground; }
+QWidget[look="sheetBody"] { background: @paleField; }
 QToolTip { background: @darkText; color: @onBrand; border: none; padding: @sp.s @sp.base; border-radius: @r.small; }
 
 QPushButton { min-height: @c.button; border-radius: @r.control; padding: 0 @sp.x3; font-weight: @w.bold; font-size: @t.control;

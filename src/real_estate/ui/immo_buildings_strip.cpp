@@ -54,11 +54,11 @@ private:
 };
 
 QLabel* immoStripPicture(int w, int h, int iconSize, QWidget* parent) {
-    QLabel* box = Icons::label(QStringLiteral("apartment"), Theme::brand, iconSize, parent);
+    auto* box = new TintLabel(Theme::alpha(Theme::brand, 0.10), 10, parent);
+    box->setPixmap(Icons::icon(QStringLiteral("apartment"), Theme::brand, iconSize).pixmap(iconSize, iconSize));
     box->setObjectName(QStringLiteral("immoStripPicture"));
     box->setFixedSize(w, h);
     box->setAlignment(Qt::AlignCenter);
-    box->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;").arg(Theme::css(Theme::alpha(Theme::brand, 0.10))));
     return box;
 }
 
@@ -183,7 +183,7 @@ QWidget* ImmoBuildingsStrip::card(const ImmoImmeubleApercu& a, int pictureH) {
             const std::optional<QImage> image = co_await loading;
             // A picture that cannot be had keeps the box with its icon.
             if (!target || !image || image->isNull()) co_return;
-            target->setStyleSheet(QString());
+            if (auto* tinted = qobject_cast<TintLabel*>(target.data())) tinted->setFill(Qt::transparent);
             target->setPixmap(immoStripCropped(*image, target->size()));
         }(images_, building.images.first(), box));
     }

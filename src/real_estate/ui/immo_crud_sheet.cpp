@@ -1,6 +1,7 @@
 #include "real_estate/ui/immo_crud_sheet.h"
 
 #include "foundation/navigator.h"
+#include "ui/surfaces.h"
 #include "ui/theme.h"
 
 #include <QMouseEvent>
@@ -14,7 +15,7 @@ ImmoCrudSheet::ImmoCrudSheet(Navigator& nav, const QString& name, const QString&
     area_ = new QWidget(panel());
     area_->setObjectName(name + QStringLiteral("Area"));
     area_->setAttribute(Qt::WA_StyledBackground, true);
-    area_->setStyleSheet(QStringLiteral("#%1{background:%2;}").arg(area_->objectName(), Theme::css(Theme::paleField)));
+    Theme::setLook(area_, "sheetBody");
     auto* v = new QVBoxLayout(area_);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);

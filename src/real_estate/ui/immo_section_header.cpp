@@ -2,6 +2,7 @@
 
 #include "real_estate/ui/immobilier_theme.h"
 #include "ui/icons.h"
+#include "ui/surfaces.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -15,10 +16,10 @@ ImmoSectionHeader::ImmoSectionHeader(const QString& title, const QString& icon, 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    QLabel* mark = Icons::label(icon, Theme::brand, 18, this);
+    auto* mark = new TintLabel(Theme::alpha(Theme::brand, 0.10), 8, this);
+    mark->setPixmap(Icons::icon(icon, Theme::brand, 18).pixmap(18, 18));
     mark->setFixedSize(30, 30);
     mark->setAlignment(Qt::AlignCenter);
-    mark->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(Theme::css(Theme::alpha(Theme::brand, 0.10))));
     row->addWidget(mark);
     title_ = HeadingKit::label(title, ImmobilierTheme::title(15), this);
     title_->setObjectName(QStringLiteral("immoSectionTitle"));

@@ -406,10 +406,10 @@ QWidget* ImmobilierDashboardPage::buildQuickAccess() {
         auto* row = new QHBoxLayout(c);
         row->setContentsMargins(Card::shadowMargins() + QMargins(12, 10, 12, 10));
         row->setSpacing(12);
-        QLabel* icon = Icons::label(immoDashIcon(e.target), accent, 20, c);
+        auto* icon = new TintLabel(Theme::alpha(accent, 0.12), 10, c);
+        icon->setPixmap(Icons::icon(immoDashIcon(e.target), accent, 20).pixmap(20, 20));
         icon->setFixedSize(36, 36);
         icon->setAlignment(Qt::AlignCenter);
-        icon->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;").arg(Theme::css(Theme::alpha(accent, 0.12))));
         row->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -437,11 +437,13 @@ void ImmobilierDashboardPage::fillHero() {
     clearLayout(hero_);
     QLabel* pill = nullptr;
     if (const int n = state_->alertCount(); n > 0) {
-        pill = HeadingKit::label(QString::number(n), HeadingKit::body(Theme::onBrand, 12, 800));
+        pill = new TintLabel(Theme::figureColours().urgent, 11);
+        pill->setText(QString::number(n));
+        pill->setFont(HeadingKit::body(Theme::onBrand, 12, 800).font);
+        Theme::setTextColor(pill, Theme::onBrand);
         pill->setObjectName(QStringLiteral("immoHeroAlertPill"));
         pill->setAlignment(Qt::AlignCenter);
         pill->setContentsMargins(10, 4, 10, 4);
-        pill->setStyleSheet(QStringLiteral("background:%1;border-radius:11px;").arg(Theme::css(Theme::figureColours().urgent)));
     }
     hero_->addWidget(new ImmoHeroHeader(state_->shop().nom, QStringLiteral("Tableau de bord immobilier"), pill, layout_ == Layout::wide));
 }

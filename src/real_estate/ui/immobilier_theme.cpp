@@ -223,11 +223,10 @@ ImmoMetricCard::ImmoMetricCard(const QString& label, const QString& value, const
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     head->addWidget(l, 1);
     const int iconSize = compact ? 16 : 18;
-    auto* square = new QLabel(c);
+    auto* square = new TintLabel(Theme::alpha(accent, 0.12), 8, c);
     square->setFixedSize(iconSize + 12, iconSize + 12);
     square->setAlignment(Qt::AlignCenter);
     square->setPixmap(Icons::icon(icon, accent, iconSize).pixmap(iconSize, iconSize));
-    square->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(Theme::css(Theme::alpha(accent, 0.12))));
     head->addWidget(square);
     v->addLayout(head);
     if (content) {
@@ -317,9 +316,8 @@ ImmoAlertTile::ImmoAlertTile(const QString& title, const QString& message, const
     auto* row = new QHBoxLayout(c);
     row->setContentsMargins(Card::shadowMargins() + QMargins(12, 10, 12, 10));
     row->setSpacing(12);
-    auto* stripe = new QWidget(c);
+    auto* stripe = new TintLabel(look.colour, 2, c);
     stripe->setFixedSize(4, compact ? 48 : 52);
-    stripe->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(Theme::css(look.colour)));
     row->addWidget(stripe, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -331,11 +329,12 @@ ImmoAlertTile::ImmoAlertTile(const QString& title, const QString& message, const
     t->setWordWrap(true);
     t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     head->addWidget(t, 1);
-    badge_ = HeadingKit::label(look.badge, HeadingKit::body(look.colour, 10, 700));
+    badge_ = new TintLabel(Theme::alpha(look.colour, 0.12), 8, c);
+    badge_->setText(look.badge);
+    badge_->setFont(HeadingKit::body(look.colour, 10, 700).font);
+    Theme::setTextColor(badge_, look.colour);
     badge_->setObjectName(QStringLiteral("immoAlertBadge"));
     badge_->setContentsMargins(8, 2, 8, 2);
-    badge_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;")
-                              .arg(Theme::css(Theme::alpha(look.colour, 0.12)), Theme::css(look.colour)));
     head->addWidget(badge_);
     texts->addLayout(head);
     QLabel* m = HeadingKit::label(message, ImmobilierTheme::subtitle(12));
