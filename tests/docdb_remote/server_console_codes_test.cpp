@@ -8,17 +8,18 @@
 #include "support/wait_until.h"
 
 #include <QProcess>
-#include <QTcpServer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+// The port the server reports it bound: asking it for port 0 leaves no window in which another
+// test could take a port picked beforehand.
+quint16 boundPort(const QByteArray& console) {
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("listening on \\S+ port (\\d+)")).match(QString::fromUtf8(console));
+    return m.hasMatch() ? quint16(m.captured(1).toUInt()) : 0;
 }
 
 struct SentCode {
@@ -28,15 +29,15 @@ struct SentCode {
 
 // Starts dorvik-server with the extra settings, asks a code for a number, stops it.
 SentCode sendCodeThroughServer(const QTemporaryDir& dir, const docdb::store::PgSettings& pg, const QStringList& extra) {
-    const quint16 port = freePort();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& key : env.keys())
         if (key.startsWith("DORVIK_")) env.remove(key);
     env.insert("DORVIK_CONFIG", dir.filePath("none.ini"));
     env.insert("DORVIK_SERVER_DATABASE", pg.conninfo);
     env.insert("DORVIK_SERVER_SCHEMA", pg.schema);
-    env.insert("DORVIK_SERVER_PORT", QString::number(port));
-    env.insert("DORVIK_SERVER_FEED_PORT", QString::number(freePort()));
+    env.insert("DORVIK_SERVER_LISTEN", "127.0.0.1");
+    env.insert("DORVIK_SERVER_PORT", "0");
+    env.insert("DORVIK_SERVER_FEED_PORT", "0");
     env.insert("DORVIK_SIGNIN_EMAIL_DOMAIN", "dorvik.test");
     for (const QString& setting : extra) env.insert(setting.section('=', 0, 0), setting.section('=', 1));
     QProcess server;
@@ -52,7 +53,8 @@ SentCode sendCodeThroughServer(const QTemporaryDir& dir, const docdb::store::PgS
             return out.console.contains("dorvik-server listening") || server.state() != QProcess::Running;
         },
         "the server's listening line", 120);
-    if (!listening || !out.console.contains("dorvik-server listening")) return out;
+    const quint16 port = boundPort(out.console);
+    if (!listening || port == 0) return out;
     platform::SystemClock httpClock;
     platform::NetworkHttpClient http{httpClock};
     platform::HttpRequest req;

@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTcpServer>
 
 #include <sodium.h>
@@ -15,7 +16,14 @@ using namespace docdb;
 
 namespace tillprocs {
 
+// Below the kernel's ephemeral range (from 32768): a port the system hands out itself can go to
+// any outgoing connection between the probe and the server's bind, which made restarts flaky.
 quint16 freePort() {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const auto candidate = quint16(20000 + QRandomGenerator::global()->bounded(12000));
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, candidate)) return candidate;
+    }
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
