@@ -18,6 +18,7 @@
 #include "session/session_module.h"
 #include "stock/stock_module.h"
 #include "stock_control/stock_control_module.h"
+#include "storefront/storefront_module.h"
 #include "suppliers/suppliers_module.h"
 #include "trucks/trucks_module.h"
 
@@ -27,7 +28,7 @@ const std::vector<Module>& applicationModules() {
         cashModule(),      expensesModule(),    saleModule(),            customersModule(), notificationsModule(),
         ticketsModule(),   restaurantModule(),  customerDisplayModule(), sellingModule(),   suppliersModule(),
         stockControlModule(), currencyArchiveModule(), trucksModule(), hrModule(),
-        realEstateModule(),
+        realEstateModule(), storefrontModule(),
     };
     return modules;
 }

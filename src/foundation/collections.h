@@ -9,6 +9,10 @@ namespace Collections {
 inline const QString entreprises = QStringLiteral("entreprises");
 inline const QString boutiques = QStringLiteral("boutiques");
 inline const QString boutiquesPublic = QStringLiteral("boutiques_public");
+// The outside storefront's: an enterprise's public page, and which shop or enterprise a custom
+// domain serves.
+inline const QString entreprisesPublic = QStringLiteral("entreprises_public");
+inline const QString domainesVitrine = QStringLiteral("domaines_vitrine");
 inline const QString utilisateurs = QStringLiteral("utilisateurs");
 inline const QString roles = QStringLiteral("roles");
 inline const QString sections = QStringLiteral("sections");

@@ -3,6 +3,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/storefront_urls.h"
+#include "platform/deployment_settings.h"
 #include "sale/social_promotion_keys.h"
 
 #include <QUrl>
@@ -165,7 +166,7 @@ QString InfluencerPromoShare::trackingUrl(const platform::DeploymentSettings& se
                                           const QString& customDomain, const QString& slug) {
     const QString c = code.trimmed().toUpper();
     const QString domain = customDomain.trimmed();
-    const QUrl base(StorefrontService::publicStorefrontUrl(settings, slug, domain));
+    const QUrl base(StorefrontService::publicStorefrontUrl(settings.value(platform::Setting::storefrontPublicHost), slug, domain));
     QUrl url;
     url.setScheme(base.scheme());
     url.setHost(base.host());

@@ -1,6 +1,7 @@
 #include "session/site_web_boutique.h"
 
 #include "foundation/record_fields.h"
+#include "foundation/storefront_host.h"
 #include "session/site_web_boutique_keys.h"
 #include "session/site_web_persist.h"
 #include "session/storefront_gift_composer.h"
@@ -179,6 +180,10 @@ SiteWebBoutique SiteWebBoutique::withoutCustomDomain() const {
 bool SiteWebBoutique::domaineActif() const {
     return domainePersonnalise && !domainePersonnalise->trimmed().isEmpty() &&
            (domaineStatut == SiteK::domaineVerified || domaineStatut == SiteK::domaineActive);
+}
+
+QString SiteWebBoutique::customDomainForSite() const {
+    return domaineActif() ? StorefrontHost::normalizeDomain(*domainePersonnalise) : QString();
 }
 
 QString SiteWebBoutique::titreAffiche() const { return titre ? titre->trimmed() : QString(); }

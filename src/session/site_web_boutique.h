@@ -95,6 +95,9 @@ public:
 
     // A custom domain is set and its state is "verified" or "active".
     bool domaineActif() const;
+    // The canonical custom domain while it is active, else the empty text: the only domain a
+    // public address may carry.
+    QString customDomainForSite() const;
     // The title trimmed, the empty text when blank.
     QString titreAffiche() const;
     // The title trimmed, else the shop's name trimmed.

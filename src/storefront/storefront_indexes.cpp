@@ -1,0 +1,6 @@
+#include "storefront/storefront_indexes.h"
+
+const docdb::IndexTable& storefrontIndexes() {
+    static const docdb::IndexTable table{{}, {}};
+    return table;
+}
