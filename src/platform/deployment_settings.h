@@ -72,6 +72,10 @@ inline const QString sampleProductImageUrl = QStringLiteral("catalogue/sample_im
 inline const QString imageSearchUrl = QStringLiteral("catalogue/image_search_url");
 // Host of the public web storefront (shop pages at "/b/<slug>"), e.g. shops.example.com.
 inline const QString storefrontPublicHost = QStringLiteral("storefront/public_host");
+// Who hosts the public web storefront, named in the legal notice's template: the host's name
+// and postal address. Empty: the template leaves bracketed placeholders to fill in.
+inline const QString storefrontHostName = QStringLiteral("storefront/host_name");
+inline const QString storefrontHostAddress = QStringLiteral("storefront/host_address");
 // The product's public web address printed after "Powered by" at the foot of documents and
 // tickets; empty: no credit line.
 inline const QString productWebAddress = QStringLiteral("branding/product_web_address");
