@@ -108,6 +108,15 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("card_giftcard"), 0xe8f6}, {QStringLiteral("apps"), 0xe5c3},
         {QStringLiteral("menu_open"), 0xe9bd},    {QStringLiteral("how_to_reg"), 0xe174},
         {QStringLiteral("person_off"), 0xe510},
+        // the storefront's legal text editor and its template button
+        {QStringLiteral("undo"), 0xe166},               {QStringLiteral("redo"), 0xe15a},
+        {QStringLiteral("format_bold"), 0xe238},        {QStringLiteral("format_italic"), 0xe23f},
+        {QStringLiteral("format_underlined"), 0xe249},  {QStringLiteral("format_clear"), 0xe239},
+        {QStringLiteral("format_align_left"), 0xe236},  {QStringLiteral("format_align_center"), 0xe234},
+        {QStringLiteral("format_align_right"), 0xe237}, {QStringLiteral("format_align_justify"), 0xe235},
+        {QStringLiteral("format_list_numbered"), 0xe242}, {QStringLiteral("format_list_bulleted"), 0xe241},
+        {QStringLiteral("format_quote"), 0xe244},       {QStringLiteral("link"), 0xe157},
+        {QStringLiteral("content_paste"), 0xe14f},
     };
     return t;
 }
