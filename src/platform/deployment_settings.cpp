@@ -43,6 +43,7 @@ const QList<Row>& table() {
         {Setting::sampleProductImageUrl, "DORVIK_SAMPLE_PRODUCT_IMAGE_URL", QString()},
         {Setting::imageSearchUrl, "DORVIK_IMAGE_SEARCH_URL", QString()},
         {Setting::storefrontPublicHost, "DORVIK_STOREFRONT_PUBLIC_HOST", QString()},
+        {Setting::whatsappClickToChatUrl, "DORVIK_WHATSAPP_CLICK_TO_CHAT_URL", QString()},
         {Setting::productWebAddress, "DORVIK_PRODUCT_WEB_ADDRESS", QString()},
         {Setting::mobileMoneyApiHost, "DORVIK_MOBILE_MONEY_API_HOST", QString()},
         {Setting::mobileMoneyPartnerDomain, "DORVIK_MOBILE_MONEY_PARTNER_DOMAIN", QString()},

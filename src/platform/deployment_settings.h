@@ -72,6 +72,8 @@ inline const QString sampleProductImageUrl = QStringLiteral("catalogue/sample_im
 inline const QString imageSearchUrl = QStringLiteral("catalogue/image_search_url");
 // Host of the public web storefront (shop pages at "/b/<slug>"), e.g. shops.example.com.
 inline const QString storefrontPublicHost = QStringLiteral("storefront/public_host");
+// The WhatsApp click-to-chat address a shared message is appended to ("?text=" and the message).
+inline const QString whatsappClickToChatUrl = QStringLiteral("social/whatsapp_click_to_chat_url");
 // The product's public web address printed after "Powered by" at the foot of documents and
 // tickets; empty: no credit line.
 inline const QString productWebAddress = QStringLiteral("branding/product_web_address");
