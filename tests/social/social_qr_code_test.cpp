@@ -4,6 +4,7 @@
 
 #include "social/social_maturity.h"
 #include "social/social_qr_dialog_state.h"
+#include "pdf/pdf_qr.h"
 #include "social/styled_shop_qr_code.h"
 #include "support/qr_decode.h"
 
@@ -49,7 +50,12 @@ TEST_F(SocialQrCodeTest, TwoTapsSaveOnceAPictureThatDecodes) {
     EXPECT_EQ(saved.size(), QSize(720, 720));
     EXPECT_EQ(QColor(saved.pixel(360, 360)), QColor(17, 17, 17)) << "the centre dot";
     EXPECT_EQ(QColor(saved.pixel(360 + 56, 360 + 56)), QColor(Qt::white)) << "round: its corner is white";
-    EXPECT_EQ(QColor(saved.pixel(5, 5)), StyledShopQrCode::moduleColor) << "the finder touches the border";
+    // No quiet zone: the finders' outer edges lie on the picture's border.
+    const int modules = pdf::QrMatrix::encode("https://shops.test/b/chez-nous", pdf::QrMatrix::Level::H).size();
+    const int middle = int(720.0 / modules * 3.5);
+    EXPECT_EQ(QColor(saved.pixel(2, middle)), StyledShopQrCode::moduleColor) << "left border";
+    EXPECT_EQ(QColor(saved.pixel(middle, 2)), StyledShopQrCode::moduleColor) << "top border";
+    EXPECT_EQ(QColor(saved.pixel(717, middle)), StyledShopQrCode::moduleColor) << "right border";
     EXPECT_EQ(decodeQrCodes(saved), QStringList{"https://shops.test/b/chez-nous"});
 }
 
