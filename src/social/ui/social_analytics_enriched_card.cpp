@@ -91,6 +91,10 @@ void SocialAnalyticsEnrichedCard::rebuild() {
     title->setObjectName(QStringLiteral("socialAnalyticsTitle"));
     body_->addWidget(title);
     auto* grid = new QWidget(this);
+    // The tiles wrap: the grid's height follows its width.
+    QSizePolicy wraps(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    wraps.setHeightForWidth(true);
+    grid->setSizePolicy(wraps);
     auto* flow = new FlowLayout(grid, 10, 10);
     flow->setContentsMargins(0, 0, 0, 0);
     flow->addWidget(saTile(AppTranslations::tr(trKey("social_analytics_views")), QString::number(s.viewsTotal), grid));
@@ -99,6 +103,9 @@ void SocialAnalyticsEnrichedCard::rebuild() {
     flow->addWidget(saTile(AppTranslations::tr(trKey("social_analytics_conversion")),
                            SocialAnalyticsSummary::percent(s.whatsappClicks, s.viewsTotal), grid));
     body_->addWidget(grid);
+    grid_ = grid;
+    flow_ = flow;
+    fitTiles();
     body_->addWidget(saDivider(this));
     body_->addWidget(saLabel(AppTranslations::tr(trKey("social_analytics_weekly")), t.type.large, 700, Theme::Tone::ink, this));
     body_->addWidget(saRow(AppTranslations::tr(trKey("social_analytics_views_7d")), QString::number(s.weeklyViews), this));
@@ -117,6 +124,18 @@ void SocialAnalyticsEnrichedCard::rebuild() {
         for (const auto& src : s.viewsBySource)
             if (src.second > 0) body_->addWidget(saRow(src.first, QString::number(src.second), this));
     }
+}
+
+void SocialAnalyticsEnrichedCard::fitTiles() {
+    // The tiles wrap onto as many rows as the card's width asks for.
+    const QMargins m = body_->contentsMargins();
+    const int inner = std::max(150, width() - m.left() - m.right());
+    grid_->setMinimumHeight(flow_->heightForWidth(inner));
+}
+
+void SocialAnalyticsEnrichedCard::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (grid_) fitTiles();
 }
 
 void SocialAnalyticsEnrichedCard::paintEvent(QPaintEvent*) {

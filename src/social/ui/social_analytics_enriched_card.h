@@ -23,12 +23,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     void rebuild();
+    void fitTiles();
 
     QHash<QString, QString> names_;
     SocialAnalyticsSummary summary_;
     QVBoxLayout* body_ = nullptr;
+    QWidget* grid_ = nullptr;
+    class FlowLayout* flow_ = nullptr;
     std::unique_ptr<SocialAnalyticsService::Watch> watch_;
 };

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QPainterPath>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -143,7 +144,8 @@ SocialQrDialog::SocialQrDialog(SocialQrDialogState::Args args, platform::Clipboa
     linkRow->addWidget(url, 1);
     col->addWidget(link);
 
-    auto* actions = new QHBoxLayout;
+    auto* actions = new QBoxLayout(QBoxLayout::LeftToRight);
+    actions_ = actions;
     actions->setContentsMargins(t.spacing.xxl, 0, t.spacing.xxl, 0);
     actions->setSpacing(t.spacing.m);
     copy_ = new QPushButton(AppTranslations::tr(trKey("social_copy_link")), this);
@@ -167,6 +169,15 @@ SocialQrDialog::SocialQrDialog(SocialQrDialogState::Args args, platform::Clipboa
     connect(&state_, &SocialQrDialogState::failed, this, [center](const QString& key, const QString& title) {
         if (center) center->show(ToastCenter::Kind::Error, AppTranslations::tr(title), AppTranslations::tr(key));
     });
+}
+
+void SocialQrDialog::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // Side by side while both labels fit, one above the other on a narrow dialog.
+    const QMargins m = actions_->contentsMargins();
+    const int needed = 2 * std::max(copy_->sizeHint().width(), save_->sizeHint().width()) + actions_->spacing() + m.left() + m.right();
+    const auto direction = width() >= needed ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (actions_->direction() != direction) actions_->setDirection(direction);
 }
 
 void SocialQrDialog::showSaving(bool saving) {

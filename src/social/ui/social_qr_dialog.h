@@ -27,6 +27,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     void showSaving(bool saving);
@@ -36,6 +37,7 @@ private:
     QWidget* code_ = nullptr;
     QPushButton* copy_ = nullptr;
     PrimaryButton* save_ = nullptr;
+    class QBoxLayout* actions_ = nullptr;
 };
 
 // Opens the dialog over the window of host, on a black scrim at 54 %; returns at once.
