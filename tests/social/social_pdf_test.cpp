@@ -8,7 +8,9 @@
 #include "support/poppler.h"
 #include "support/qr_decode.h"
 #include "support/recording_print_service.h"
+#include "support/render_dir.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 using docdb::Map;
@@ -22,6 +24,11 @@ protected:
         std::vector<Produit> out;
         for (int i = 1; i <= n; ++i) out.push_back(produit(QStringLiteral("P%1").arg(i), QStringLiteral("Produit %1").arg(i), 1000 * i));
         return out;
+    }
+    // Kept beside the renders for a look.
+    static void keep(const QByteArray& pdf, const QString& name) {
+        QFile f(renders::renderDir("social") + "/" + name);
+        if (f.open(QIODevice::WriteOnly)) f.write(pdf);
     }
     QStringList qrTexts(const QByteArray& pdf, int page) {
         const QStringList pngs = poppler::toPng(pdf, dir.filePath("page"), 150);
@@ -56,6 +63,7 @@ TEST_F(SocialPdfTest, SixtyProductsRunOverPagesWithTheHeaderOnce) {
     ASSERT_EQ(print.shared.size(), 1u);
     EXPECT_EQ(print.shared[0].first, "catalogue-Chez_Awa.pdf");
     const QByteArray pdf = print.shared[0].second;
+    keep(pdf, "catalogue.pdf");
     const poppler::Info info = poppler::info(pdf);
     ASSERT_GE(info.pages, 2);
     EXPECT_NEAR(info.pageSize.width(), 595.28, 0.5);
@@ -83,6 +91,7 @@ TEST_F(SocialPdfTest, TheCardCutsItsDescriptionAndCarriesTheProductAddress) {
     ASSERT_EQ(print.shared.size(), 1u);
     EXPECT_EQ(print.shared[0].first, "dorvik-Riz___25_kg.pdf");
     const QByteArray pdf = print.shared[0].second;
+    keep(pdf, "product_card.pdf");
     const poppler::Info info = poppler::info(pdf);
     EXPECT_EQ(info.pages, 1);
     EXPECT_NEAR(info.pageSize.width(), 360, 0.5);

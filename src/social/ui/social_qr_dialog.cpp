@@ -94,14 +94,15 @@ SocialQrDialog::SocialQrDialog(SocialQrDialogState::Args args, platform::Clipboa
     head->setSpacing(t.spacing.xs);
     auto* topRow = new QHBoxLayout;
     topRow->addStretch();
-    auto* icon = Icons::label(QStringLiteral("qr_code_2"), t.colors.onBrand, 28, header_);
+    auto* icon = Icons::label(QStringLiteral("qr_code"), t.colors.onBrand, 28, header_);
     topRow->addWidget(icon);
     topRow->addStretch();
     auto* close = new QPushButton(header_);
     close->setObjectName(QStringLiteral("socialQrClose"));
     close->setIcon(Icons::icon(QStringLiteral("close"), t.colors.onBrand, 20));
     close->setToolTip(AppTranslations::tr(trKey("close")));
-    Theme::setLook(close, "roundIcon");
+    Theme::setLook(close, "bare");
+    close->setIconSize(QSize(20, 20));
     connect(close, &QPushButton::clicked, this, [this] {
         state_.close();
         emit closeRequested();
@@ -136,7 +137,7 @@ SocialQrDialog::SocialQrDialog(SocialQrDialogState::Args args, platform::Clipboa
     link->setObjectName(QStringLiteral("socialQrLink"));
     auto* linkRow = new QHBoxLayout(link);
     linkRow->setContentsMargins(t.spacing.xxl, 0, t.spacing.xxl, 0);
-    linkRow->addWidget(Icons::label(QStringLiteral("link"), t.colors.slate, 18, link));
+    linkRow->addWidget(Icons::label(QStringLiteral("share"), t.colors.slate, 18, link));
     auto* url = new QLabel(state_.qrUrl(), link);
     url->setWordWrap(true);
     url->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -151,11 +152,11 @@ SocialQrDialog::SocialQrDialog(SocialQrDialogState::Args args, platform::Clipboa
     copy_ = new QPushButton(AppTranslations::tr(trKey("social_copy_link")), this);
     copy_->setObjectName(QStringLiteral("socialQrCopy"));
     Theme::setLook(copy_, "outline");
-    copy_->setIcon(Icons::icon(QStringLiteral("link"), t.colors.brand, 18));
+    copy_->setIcon(Icons::icon(QStringLiteral("content_copy"), t.colors.brand, 18));
     connect(copy_, &QPushButton::clicked, this, [this] { state_.copyLink(); });
     save_ = new PrimaryButton(AppTranslations::tr(trKey("social_qr_save_image")), this);
     save_->setObjectName(QStringLiteral("socialQrSave"));
-    save_->setIcon(Icons::icon(QStringLiteral("download"), t.colors.onBrand, 18));
+    save_->setIcon(Icons::icon(QStringLiteral("file_download"), t.colors.onBrand, 18));
     connect(save_, &QPushButton::clicked, this, [this] { runInBackground(state_.saveImage(), logBackgroundFailure(QStringLiteral("QR save"))); });
     actions->addWidget(copy_, 1);
     actions->addWidget(save_, 1);
