@@ -68,6 +68,7 @@
 #include "purchase_orders/ui/purchase_orders_screens.h"
 #include "stock_control/ui/stock_control_screens.h"
 #include "suppliers/ui/suppliers_screens.h"
+#include "social/ui/social_services.h"
 #include "ui/route_table.h"
 #include "ui/toast_layer.h"
 #include "users/ui/users_routes.h"
@@ -217,6 +218,8 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
     wiring->internet_ = std::make_unique<HttpInternetProbe>(ctx.http, ctx.settings);
     wiring->shopSettings_ = std::make_unique<ShopSettingsWiring>();
     wiring->miseEnLigne_ = std::make_unique<MiseEnLigneProgressService>(ctx.store);
+    wiring->social_ = std::make_unique<SocialServices>(ctx.db, ctx.guard, ctx.store, ctx.clock, ctx.settings, ctx.callable, ctx.toasts,
+                                                       pdf::followingPrintService());
     // The customer and product imports read workbooks and write their templates into the
     // user's documents folder.
     const ExcelService excel(ctx.session, ctx.db, ctx.guard, ExcelService::defaultDocumentsFolder());

@@ -18,6 +18,8 @@ struct ShopSettingsWiring;
 // catalogue pages open, the purchasing forms' connection probe, the storefront's go-live progress, the notifications' side of the window and the shop settings' services.
 // The routes hold references to them: whoever wired keeps this as long as those routes may
 // open (a later wiring replaces the routes, then this may go).
+class SocialServices;
+
 class AppWiring {
 public:
     AppWiring();
@@ -37,6 +39,8 @@ private:
     std::unique_ptr<InternetProbe> internet_;
     // The go-live progress on this device, one for the storefront screens' sources.
     std::unique_ptr<MiseEnLigneProgressService> miseEnLigne_;
+    // The sharing services, one set for every screen that shares the shop.
+    std::unique_ptr<SocialServices> social_;
 };
 
 // The context is copied into the route factories: its pieces outlive every page.

@@ -16,6 +16,7 @@
 #include "sale/sale_module.h"
 #include "selling/selling_module.h"
 #include "session/session_module.h"
+#include "social/social_module.h"
 #include "stock/stock_module.h"
 #include "stock_control/stock_control_module.h"
 #include "storefront/storefront_module.h"
@@ -28,7 +29,7 @@ const std::vector<Module>& applicationModules() {
         cashModule(),      expensesModule(),    saleModule(),            customersModule(), notificationsModule(),
         ticketsModule(),   restaurantModule(),  customerDisplayModule(), sellingModule(),   suppliersModule(),
         stockControlModule(), currencyArchiveModule(), trucksModule(), hrModule(),
-        realEstateModule(), storefrontModule(),
+        realEstateModule(), storefrontModule(), socialModule(),
     };
     return modules;
 }

@@ -113,4 +113,9 @@ inline const QString acteursImmobiliers = QStringLiteral("acteurs_immobiliers");
 inline const QString contratsLocation = QStringLiteral("contrats_location");
 inline const QString transactionsImmobilieres = QStringLiteral("transactions_immobilieres");
 inline const QString immoAuditEvents = QStringLiteral("immo_audit_events");
+// A shop's social and Meta settings, the share, view and click events of its storefront and
+// its counts of them.
+inline const QString socialCommerce = QStringLiteral("social_commerce");
+inline const QString analyticsVitrineEvents = QStringLiteral("analytics_vitrine_events");
+inline const QString analyticsVitrineSummary = QStringLiteral("analytics_vitrine_summary");
 }  // namespace Collections

@@ -128,4 +128,11 @@ inline QString miseEnLigneStep(const QString& boutiqueId) { return QStringLitera
 inline QString miseEnLigneCompleted(const QString& boutiqueId) { return QStringLiteral("mise_en_ligne_completed_") + boutiqueId; }
 inline QString miseEnLigneIntent(const QString& boutiqueId) { return QStringLiteral("mise_en_ligne_intent_") + boutiqueId; }
 
+// The shop's sharing from this device: the shop link shared (bool, never set back), the products
+// shared (a map from product id to the ISO-8601 local time of the last share), and the last
+// published-products count (an integer).
+inline QString socialShopShared(const QString& boutiqueId) { return QStringLiteral("social_shop_shared_") + boutiqueId; }
+inline QString socialProductsShared(const QString& boutiqueId) { return QStringLiteral("social_products_shared_") + boutiqueId; }
+inline QString vitrinePublishedCount(const QString& boutiqueId) { return QStringLiteral("vitrine_published_count_") + boutiqueId; }
+
 }  // namespace LocalKeys

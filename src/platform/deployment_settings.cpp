@@ -45,6 +45,7 @@ const QList<Row>& table() {
         {Setting::storefrontPublicHost, "DORVIK_STOREFRONT_PUBLIC_HOST", QString()},
         {Setting::storefrontHostName, "DORVIK_STOREFRONT_HOST_NAME", QString()},
         {Setting::storefrontHostAddress, "DORVIK_STOREFRONT_HOST_ADDRESS", QString()},
+        {Setting::whatsappClickToChatUrl, "DORVIK_WHATSAPP_CLICK_TO_CHAT_URL", QString()},
         {Setting::productWebAddress, "DORVIK_PRODUCT_WEB_ADDRESS", QString()},
         {Setting::mobileMoneyApiHost, "DORVIK_MOBILE_MONEY_API_HOST", QString()},
         {Setting::mobileMoneyPartnerDomain, "DORVIK_MOBILE_MONEY_PARTNER_DOMAIN", QString()},

@@ -76,6 +76,8 @@ inline const QString storefrontPublicHost = QStringLiteral("storefront/public_ho
 // and postal address. Empty: the template leaves bracketed placeholders to fill in.
 inline const QString storefrontHostName = QStringLiteral("storefront/host_name");
 inline const QString storefrontHostAddress = QStringLiteral("storefront/host_address");
+// The WhatsApp click-to-chat address a shared message is appended to ("?text=" and the message).
+inline const QString whatsappClickToChatUrl = QStringLiteral("social/whatsapp_click_to_chat_url");
 // The product's public web address printed after "Powered by" at the foot of documents and
 // tickets; empty: no credit line.
 inline const QString productWebAddress = QStringLiteral("branding/product_web_address");
