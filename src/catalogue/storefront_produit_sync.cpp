@@ -195,8 +195,8 @@ QCoro::Task<void> syncFromMap(WriteGuardService& guard, docdb::Database db, QStr
         co_return;
     }
     const std::optional<docdb::Map> doc = buildDocument(productId, productMap, guard.clock().now());
-    // A category that names no shop: the product belongs to no storefront yet, and its earlier
-    // copy (if any) is left for the shop's own sync to judge.
+    // A category that names no shop: no storefront to publish in, and none whose earlier copy
+    // this product map could speak for, so that copy stays.
     if (!doc) co_return;
     guardedSet(guard, publicCopy(db, productId), *doc);
 }
