@@ -3,6 +3,7 @@
 #include "catalogue/categorie_keys.h"
 #include "catalogue/produit_ai_job_keys.h"
 #include "catalogue/produit_keys.h"
+#include "catalogue/produit_vitrine_keys.h"
 
 namespace {
 
@@ -10,6 +11,7 @@ using Mode = docdb::CompositeIndex::Mode;
 namespace P = ProduitKeys;
 namespace CatK = CategorieKeys;
 namespace AiK = ProduitAiKeys;
+namespace PvK = ProduitVitrineKeys;
 
 }  // namespace
 
@@ -35,6 +37,8 @@ const docdb::IndexTable& catalogueIndexes() {
               P::searchTerme}},
             // A shop's categories.
             {CatK::collection, {CatK::boutiqueId}},
+            // A shop's public products, removed together when its storefront goes offline.
+            {PvK::collection, {PvK::boutiqueId}},
         },
         {
             // A shop's category by its exact name (a transfer's destination looks it up).
@@ -68,6 +72,10 @@ const docdb::IndexTable& catalogueIndexes() {
             // A shop's products published in the storefront.
             {P::collection,
              {{P::categorieBoutiqueId, Mode::Ascending}, {P::publieEnLigne, Mode::Ascending}}},
+            // The same held to the shop's enterprise, as the storefront's republishing asks.
+            {P::collection,
+             {{P::categorieEntrepriseId, Mode::Ascending}, {P::categorieBoutiqueId, Mode::Ascending},
+              {P::publieEnLigne, Mode::Ascending}}},
             // A category's products, counted from these rows alone by the category page (no
             // product of the category is decoded for its count).
             {P::collection, {{P::categorieId, Mode::Ascending}}},

@@ -83,7 +83,7 @@ QCoro::Task<void> Categorie::propagateToProducts(WriteGuardService& guard, docdb
         if (isPublished(product.data())) {
             docdb::Map copy = product.data();
             copy.insert(ProduitKeys::categorie, embedded);
-            runInBackground(StorefrontProduitSync::syncFromMap(product.id(), copy),
+            runInBackground(StorefrontProduitSync::syncFromMap(guard, db, product.id(), copy),
                             logBackgroundFailure(QStringLiteral("storefront sync of a renamed category")));
         }
     }

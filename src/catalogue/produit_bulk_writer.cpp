@@ -19,8 +19,8 @@ bool ProduitBulkReport::landed(const QString& productId) const {
 
 ProduitBulkWriter::ProduitBulkWriter(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, StorefrontSync sync)
     : session_(&session), db_(std::move(db)), guard_(&guard), sync_(std::move(sync)) {
-    if (!sync_) sync_ = [](docdb::Map patch, Produit product) {
-        return StorefrontProduitSync::applyProductPatch(std::move(patch), std::move(product));
+    if (!sync_) sync_ = [db = db_, guard = guard_](docdb::Map patch, Produit product) {
+        return StorefrontProduitSync::applyProductPatch(*guard, db, std::move(patch), std::move(product));
     };
 }
 

@@ -6,6 +6,7 @@
 #include "catalogue/readings.h"
 #include "foundation/record_fields.h"
 
+#include <QHash>
 #include <QUuid>
 
 #include <algorithm>
@@ -73,6 +74,29 @@ QString ProduitOptionVitrine::selectionSignature(const docdb::Map& selection) {
     return parts.join(QLatin1Char('|'));
 }
 
+std::vector<docdb::Map> ProduitOptionVitrine::generateCombinations(const std::vector<ProduitOptionVitrine>& options) {
+    if (options.empty()) return {};
+    std::vector<docdb::Map> current(1);
+    for (const ProduitOptionVitrine& option : options) {
+        const QString name = option.nom.trimmed();
+        if (name.isEmpty() || option.valeurs.isEmpty()) continue;
+        std::vector<docdb::Map> next;
+        next.reserve(current.size() * size_t(option.valeurs.size()));
+        for (const docdb::Map& selection : current)
+            for (const QString& value : option.valeurs) {
+                docdb::Map copy = selection;
+                copy.insert(name, docdb::Value(value));
+                next.push_back(std::move(copy));
+            }
+        current = std::move(next);
+    }
+    std::vector<docdb::Map> out;
+    out.reserve(current.size());
+    for (const docdb::Map& selection : current)
+        if (docdb::Map n = normalizeSelected(selection); !n.isEmpty()) out.push_back(std::move(n));
+    return out;
+}
+
 ProduitVarianteVitrine ProduitVarianteVitrine::fromJson(const docdb::Map& map) {
     ProduitVarianteVitrine v;
     const docdb::Value sel = map.value(ProduitVarianteVitrineKeys::selection);
@@ -90,6 +114,32 @@ std::vector<ProduitVarianteVitrine> ProduitVarianteVitrine::parseList(const docd
         if (!v.isMap()) continue;
         ProduitVarianteVitrine variant = fromJson(v.toMap());
         if (!variant.signature().isEmpty()) out.push_back(std::move(variant));
+    }
+    return out;
+}
+
+qint64 ProduitVarianteVitrine::totalStock(const std::vector<ProduitVarianteVitrine>& variants) {
+    qint64 total = 0;
+    for (const ProduitVarianteVitrine& v : variants) total += v.stock;
+    return total;
+}
+
+std::vector<ProduitVarianteVitrine> ProduitVarianteVitrine::mergeWithCombinations(const std::vector<ProduitVarianteVitrine>& existing,
+                                                                                  const std::vector<ProduitOptionVitrine>& options) {
+    QHash<QString, const ProduitVarianteVitrine*> bySignature;
+    for (const ProduitVarianteVitrine& v : existing)
+        if (const QString sig = v.signature(); !sig.isEmpty()) bySignature.insert(sig, &v);
+    std::vector<docdb::Map> combinations = ProduitOptionVitrine::generateCombinations(options);
+    std::vector<ProduitVarianteVitrine> out;
+    out.reserve(combinations.size());
+    for (docdb::Map& combination : combinations) {
+        if (const ProduitVarianteVitrine* kept = bySignature.value(ProduitOptionVitrine::selectionSignature(combination))) {
+            out.push_back(*kept);
+        } else {
+            ProduitVarianteVitrine fresh;
+            fresh.selection = std::move(combination);
+            out.push_back(std::move(fresh));
+        }
     }
     return out;
 }

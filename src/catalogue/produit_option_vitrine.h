@@ -22,6 +22,10 @@ struct ProduitOptionVitrine {
     // Entries sorted by key code unit by code unit, "key=value" joined with "|".
     static QString selectionSignature(const docdb::Map& selection);
     static docdb::Map normalizeSelected(const docdb::Map& selection);
+    // Every combination of the options' values, the first option varying slowest. An option
+    // without a name or values takes no part; a name given twice keeps the later value, so its
+    // combinations repeat.
+    static std::vector<docdb::Map> generateCombinations(const std::vector<ProduitOptionVitrine>& options);
 };
 
 // One combination of option values with its own stock.
@@ -33,4 +37,9 @@ struct ProduitVarianteVitrine {
     docdb::Map toJson() const;
     QString signature() const { return ProduitOptionVitrine::selectionSignature(selection); }
     static std::vector<ProduitVarianteVitrine> parseList(const docdb::Value& raw);
+    static qint64 totalStock(const std::vector<ProduitVarianteVitrine>& variants);
+    // One variant per combination of the options, in their order: an existing variant of the
+    // same signature as it stands (the later of two), else a new one at stock 0.
+    static std::vector<ProduitVarianteVitrine> mergeWithCombinations(const std::vector<ProduitVarianteVitrine>& existing,
+                                                                      const std::vector<ProduitOptionVitrine>& options);
 };

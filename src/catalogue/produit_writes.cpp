@@ -113,7 +113,7 @@ docdb::DocumentReference Produit::create(const SessionUserSource& session, Write
     const docdb::DocumentReference ref = produits(db).doc();
     guardedSet(guard, ref, data);
     if (const docdb::Value p = data.value(K::publieEnLigne); p.isBool() && p.toBool())
-        runInBackground(StorefrontProduitSync::syncFromMap(ref.id(), data),
+        runInBackground(StorefrontProduitSync::syncFromMap(guard, db, ref.id(), data),
                         logBackgroundFailure(QStringLiteral("storefront sync of a new product")));
     return ref;
 }
@@ -123,7 +123,7 @@ void Produit::update(const SessionUserSource& session, WriteGuardService& guard,
     if (const docdb::Value nomValue = patch.value(K::nom); nomValue.isString())
         patch.insert(K::searchTerme, searchTerms(nomValue.toString()));
     guardedUpdate(guard, produits(db).doc(id), patch);
-    runInBackground(StorefrontProduitSync::applyProductPatch(patch, *this),
+    runInBackground(StorefrontProduitSync::applyProductPatch(guard, db, patch, *this),
                     logBackgroundFailure(QStringLiteral("storefront sync of a product patch")));
 }
 
@@ -144,7 +144,7 @@ QCoro::Task<std::optional<QString>> Produit::updateImage(const SessionUserSource
     guardedUpdate(guard, ref, docdb::Map{{K::image, url}});
     const docdb::DocumentSnapshot fresh = co_await getDocOfflineSafe(guard, ref);
     if (fresh.exists() && !fresh.data().isEmpty())
-        runInBackground(StorefrontProduitSync::syncFromMap(productId, fresh.data()),
+        runInBackground(StorefrontProduitSync::syncFromMap(guard, db, productId, fresh.data()),
                         logBackgroundFailure(QStringLiteral("storefront sync of a product picture")));
     co_return url;
 }

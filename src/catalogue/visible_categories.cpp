@@ -37,7 +37,8 @@ QCoro::Task<void> repairInBackground(WriteGuardService& guard, docdb::Database d
     const Produit product = Produit::fromJson(doc.id(), doc.data());
     const docdb::Map patch{{K::stock, repair.stock}};
     guardedUpdate(guard, Produit::findStream(db, product.id), patch);
-    co_await StorefrontProduitSync::applyProductPatch(patch, product);
+    auto sync = StorefrontProduitSync::applyProductPatch(guard, db, patch, product);
+    co_await sync;
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "ledger/stock_write.h"
 
 #include "catalogue/produit_keys.h"
+#include "catalogue/produit_vitrine_keys.h"
 #include "catalogue/storefront_produit_sync.h"
 #include "foundation/offline_safe.h"
 #include "orders/commande_keys.h"
@@ -158,12 +159,12 @@ QCoro::Task<void> queueIncrements(docdb::WriteBatch& batch, std::vector<StockDel
     for (std::size_t i = 0; i < mirror.size(); ++i) {
         const docdb::DocumentSnapshot copy = co_await std::move(copies[i]);
         if (!copy.exists()) continue;
-        const qint64 before = parseQty(copy.data().value(ProduitKeys::stock));
+        const qint64 before = parseQty(copy.data().value(ProduitVitrineKeys::stock));
         const qint64 after = floored(before, mirror[i].second);
         if (before == after) continue;
         batch.set(db.collection(StorefrontProduitSync::collection).doc(mirror[i].first),
-                  docdb::Map{{ProduitKeys::stock, docdb::FieldValue::increment(after - before)},
-                             {QStringLiteral("updated_at"), docdb::FieldValue::serverTimestamp()}},
+                  docdb::Map{{ProduitVitrineKeys::stock, docdb::FieldValue::increment(after - before)},
+                             {ProduitVitrineKeys::updatedAt, docdb::FieldValue::serverTimestamp()}},
                   docdb::SetOptions{true, std::nullopt});
     }
 }

@@ -66,6 +66,14 @@ Module sessionModule() {
                 {.access = {.path = QStringLiteral("app_config"), .scope = S::ServerOnly}},
                 {.access = {.path = QStringLiteral("meta_facebook_oauth_sessions"), .scope = S::ServerOnly}},
             },
-        .storage = {},
+        // The storefront's pictures (logos, heroes, banners), fetched by the outside storefront
+        // through their addresses: a shop's under its id, an enterprise's under its own.
+        .storage = {{.prefix = QStringLiteral("site_web/"),
+                     .scope = StorageFolder::Scope::Boutique,
+                     .collection = Collections::boutiques,
+                     .writers = {A::gererSiteVitrine}},
+                    {.prefix = QStringLiteral("site_web_entreprise/"),
+                     .scope = StorageFolder::Scope::Entreprise,
+                     .writers = {A::gererSiteVitrine}}},
     };
 }

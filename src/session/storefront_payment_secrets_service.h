@@ -16,7 +16,8 @@ inline const QString clear = QStringLiteral("clear");
 }  // namespace StorefrontPaymentSecretsKeys
 
 namespace StorefrontPaymentSecretsService {
-// Sends the trimmed pair; both blank clears the stored one. An empty secret beside an id keeps
-// the stored secret. The callable's refusal is raised (CallableError).
+// Sends the pair unchanged, with "clear" when both are blank after trimming (the shop goes back
+// to the platform's pair); the back end keeps the stored secret beside an id alone. The reply
+// is not read; the callable's refusal is raised (CallableError).
 QCoro::Task<void> saveDjomySecrets(CallableFunctions& callable, QString boutiqueId, QString clientId, QString clientSecret);
 }  // namespace StorefrontPaymentSecretsService

@@ -118,8 +118,9 @@ TEST_F(FileApiTest, EachFoldersRuleKeepsEnterprisesApart) {
                                      {"images/produits/nouveau.jpg"}, {"depenses/sa/d1.jpg"},
                                      {"fournisseurs/livraisons/sa/lf1/1_bon.pdf"}, {"employes/ea/1_photo.jpg"},
                                      {"rh/contrats/ca/1_scan.pdf"}, {"absences/ab1/1_certificat.pdf"},
-                                     {"immobilier/biens/ba/1_facade.jpg"}, {"immobilier/contrats/la/bail.pdf"}};
-    ASSERT_EQ(backend::access::storageRules().size(), 10u);
+                                     {"immobilier/biens/ba/1_facade.jpg"}, {"immobilier/contrats/la/bail.pdf"},
+                                     {"site_web/sa/logo_1.png"}, {"site_web_entreprise/A/hero_1.jpg"}};
+    ASSERT_EQ(backend::access::storageRules().size(), 12u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         await(deviceA->putBytes(c.path, "A's", "image/jpeg"));
@@ -200,4 +201,34 @@ TEST_F(FileApiTest, AFileOfTheCapIsTakenAndOneByteMoreIsRefused) {
     EXPECT_EQ(await(deviceA->metadata(path)).size, backend::kMaxFileBytes);
     EXPECT_EQ(storageCodeOf(deviceA->putBytes(path, QByteArray(backend::kMaxFileBytes + 1, 'y'), "image/jpeg")), "invalid-argument");
     EXPECT_EQ(await(deviceA->metadata(path)).size, backend::kMaxFileBytes);
+}
+
+// The storefront's pictures are put by who manages the storefront: a cashier of the shop is
+// refused, as is another enterprise, in the shop's folder and the enterprise's; the address
+// handed back still opens the picture by its own token alone.
+TEST_F(FileApiTest, StorefrontPicturesArePutByTheStorefrontsManagers) {
+    const Array rights{Value("gererSiteVitrine"), Value("consulterSiteVitrine")};
+    seed("roles/webmestre", Map{{"nom", "Webmestre"}, {"permissions", rights}, {"entreprise", Map{{"id", "A"}}}});
+    const platform::AuthUser manager =
+        makeUser("web@dorvik.test", "secret-w", "A", Map{{"code", "2222"}, {"role", "Webmestre"}, {"status", true}});
+    const platform::AuthUser cashier = makeUser("caisse@dorvik.test", "secret-c", "A",
+                                                Map{{"code", "3333"}, {"role", "Caissier"}, {"status", true}, {"boutique", Map{{"id", "sa"}}}});
+    const auto deviceM = device(server->tokenIssuer()->sign(manager));
+    const auto deviceC = device(server->tokenIssuer()->sign(cashier));
+    for (const QString& path : {QStringLiteral("site_web/sa/banner1_1700000000000.jpg"), QStringLiteral("site_web_entreprise/A/logo_1700000000000.png")}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(storageCodeOf(deviceC->putBytes(path, "cashier's", "image/jpeg")), "permission-denied");
+        EXPECT_EQ(storageCodeOf(deviceB->putBytes(path, "B's", "image/jpeg")), "permission-denied");
+        EXPECT_EQ(storageCodeOf(deviceA->metadata(path)), "not-found");
+        await(deviceM->putBytes(path, "manager's", "image/jpeg"));
+        const QString url = await(deviceM->downloadUrl(path));
+        EXPECT_TRUE(url.startsWith(QStringLiteral("http://127.0.0.1:%1/files/").arg(port()) + path + "?token=")) << url.toStdString();
+        EXPECT_EQ(fetch(url).body, "manager's");
+        EXPECT_EQ(fetch(url.section('?', 0, 0)).status, 404);
+        EXPECT_EQ(storageCodeOf(deviceC->remove(path)), "permission-denied");
+        EXPECT_EQ(await(deviceA->metadata(path)).size, 9);
+    }
+    // Another enterprise's shop and enterprise folders are not the manager's.
+    EXPECT_EQ(storageCodeOf(deviceM->putBytes("site_web/sb/logo_1.png", "x", "image/png")), "permission-denied");
+    EXPECT_EQ(storageCodeOf(deviceM->putBytes("site_web_entreprise/B/logo_1.png", "x", "image/png")), "permission-denied");
 }

@@ -50,3 +50,74 @@ TEST(VitrineOptions, GiftRolesAndDeliveryKinds) {
                            Kinds{{"digital"}, {"digital"}}})
         EXPECT_EQ(SiteWebOffreProduits::allowedLivraisonTypes(k.offered), k.allowed) << k.offered.join(',').toStdString();
 }
+
+namespace {
+Map sel(std::initializer_list<std::pair<QString, Value>> entries) {
+    Map m;
+    for (const auto& [k, v] : entries) m.insert(k, v);
+    return m;
+}
+ProduitOptionVitrine option(const QString& nom, const QStringList& valeurs) {
+    ProduitOptionVitrine o;
+    o.id = nom;
+    o.nom = nom;
+    o.valeurs = valeurs;
+    return o;
+}
+}  // namespace
+
+TEST(VitrineOptions, CombinationsVaryTheFirstOptionSlowest) {
+    struct Case {
+        const char* name;
+        std::vector<ProduitOptionVitrine> options;
+        std::vector<Map> combinations;
+    };
+    const std::vector<Case> cases = {
+        {"two options",
+         {option("Taille", {"S", "M"}), option("Couleur", {"Rouge", "Bleu"})},
+         {sel({{"Taille", "S"}, {"Couleur", "Rouge"}}), sel({{"Taille", "S"}, {"Couleur", "Bleu"}}),
+          sel({{"Taille", "M"}, {"Couleur", "Rouge"}}), sel({{"Taille", "M"}, {"Couleur", "Bleu"}})}},
+        {"one option of three values", {option(" Taille ", {"S", " M ", "L"})},
+         {sel({{"Taille", "S"}}), sel({{"Taille", "M"}}), sel({{"Taille", "L"}})}},
+        {"no options", {}, {}},
+        {"only invalid options", {option(" ", {"S"}), option("Couleur", {})}, {}},
+        {"an invalid option takes no part", {option("Couleur", {}), option("Taille", {"S"})}, {sel({{"Taille", "S"}})}},
+        // The later option's value replaces the earlier one's: combinations repeat.
+        {"a name given twice", {option("Taille", {"S", "M"}), option(" Taille", {"L"})},
+         {sel({{"Taille", "L"}}), sel({{"Taille", "L"}})}},
+        {"a value held twice", {option("Taille", {"S", "S"})}, {sel({{"Taille", "S"}}), sel({{"Taille", "S"}})}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ProduitOptionVitrine::generateCombinations(c.options), c.combinations) << c.name;
+    EXPECT_EQ(ProduitOptionVitrine::selectionSignature(sel({{"Taille", "M"}, {"Couleur", "Rouge"}})), "Couleur=Rouge|Taille=M");
+    EXPECT_EQ(ProduitOptionVitrine::selectionSignature(sel({{" Couleur", "Rouge "}, {"Taille", "M"}})), "Couleur=Rouge|Taille=M");
+    EXPECT_NE(ProduitOptionVitrine::selectionSignature(sel({{"Taille", "m"}})), ProduitOptionVitrine::selectionSignature(sel({{"Taille", "M"}})));
+    EXPECT_EQ(ProduitOptionVitrine::selectionSignature(Map{}), QString());
+}
+
+TEST(VitrineOptions, MergingCarriesStocksOverToTheNewCombinations) {
+    const auto variant = [](Map selection, qint64 stock) {
+        ProduitVarianteVitrine v;
+        v.selection = std::move(selection);
+        v.stock = stock;
+        return v;
+    };
+    // Stored in the other order, it is still the same combination and keeps its own map.
+    const std::vector<ProduitVarianteVitrine> existing = {variant(sel({{"Couleur", "Rouge"}, {"Taille", "S"}}), 4),
+                                                          variant(sel({{"Taille", "M"}, {"Couleur", "Rouge"}}), 1),
+                                                          variant(sel({{"Taille", "M"}, {"Couleur", "Rouge"}}), 2),
+                                                          variant(sel({{"Taille", "XL"}, {"Couleur", "Rouge"}}), 9)};
+    const auto merged = ProduitVarianteVitrine::mergeWithCombinations(
+        existing, {option("Taille", {"S", "M"}), option("Couleur", {"Rouge", "Vert"})});
+    ASSERT_EQ(merged.size(), 4u);
+    EXPECT_EQ(merged[0].toJson(), variant(sel({{"Couleur", "Rouge"}, {"Taille", "S"}}), 4).toJson());
+    EXPECT_EQ(merged[1].toJson(), variant(sel({{"Taille", "S"}, {"Couleur", "Vert"}}), 0).toJson());
+    EXPECT_EQ(merged[2].stock, 2);  // the later of two equal signatures
+    EXPECT_EQ(merged[3].toJson(), variant(sel({{"Taille", "M"}, {"Couleur", "Vert"}}), 0).toJson());
+    EXPECT_EQ(ProduitVarianteVitrine::totalStock(merged), 6);  // the vanished XL is dropped
+    EXPECT_EQ(ProduitVarianteVitrine::totalStock({}), 0);
+    // A whole option added changes every signature.
+    const auto widened = ProduitVarianteVitrine::mergeWithCombinations(
+        merged, {option("Taille", {"S", "M"}), option("Couleur", {"Rouge", "Vert"}), option("Tissu", {"Wax"})});
+    EXPECT_EQ(widened.size(), 4u);
+    EXPECT_EQ(ProduitVarianteVitrine::totalStock(widened), 0);
+}

@@ -1,10 +1,14 @@
 #include "ledger/stock_write.h"
 
+#include "catalogue/produit_vitrine_keys.h"
+#include "catalogue/storefront_produit_sync.h"
+
 #include "docdb/local_client.h"
 #include "foundation/offline_safe.h"
 #include "orders/panier.h"
 #include "test_util.h"
 #include "test_world.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +155,31 @@ TEST_F(StockWriteTest, QueueMapMirrorsAndCommitsOnce) {
     EXPECT_EQ(stockOf(QStringLiteral("a"), QStringLiteral("produits_vitrine")), Value(6));
     EXPECT_TRUE(StockWrite::alreadyApplied(
         await(world.db().collection(QStringLiteral("mouvements")).doc(QStringLiteral("m1")).get()).data()));
+}
+
+// A published product's public document, as its sync writes it, takes the ledger's increments
+// as a merge: the rest of the document stays.
+TEST_F(StockWriteTest, ThePublishedCopyTakesTheStockChangeAndKeepsTheRest) {
+    const Map product{{kStock, 10},
+                      {QStringLiteral("nom"), QStringLiteral("Pagne")},
+                      {QStringLiteral("prix_vente"), 5000},
+                      {QStringLiteral("publie_en_ligne"), true},
+                      {QStringLiteral("categorie"), Map{{QStringLiteral("id"), QStringLiteral("c1")},
+                                                        {QStringLiteral("boutique"), Map{{QStringLiteral("id"), QStringLiteral("b1")}}}}}};
+    await(world.db().collection(QStringLiteral("produits")).doc(QStringLiteral("a")).set(product));
+    await(StorefrontProduitSync::syncFromMap(world.guard(), world.db(), QStringLiteral("a"), product));
+    settlePosted();
+    const Map before = await(StorefrontProduitSync::publicCopy(world.db(), QStringLiteral("a")).get()).data();
+    ASSERT_EQ(before.value(ProduitVitrineKeys::stock), Value(10));
+    docdb::WriteBatch batch = world.db().batch();
+    await(StockWrite::queueMap(batch, {{QStringLiteral("a"), -3}}, world.db(), world.guard()));
+    EXPECT_TRUE(await(commitBatchOfflineSafe(world.guard(), std::move(batch), QStringLiteral("vente"))));
+    const Map after = await(StorefrontProduitSync::publicCopy(world.db(), QStringLiteral("a")).get()).data();
+    EXPECT_EQ(after.value(ProduitVitrineKeys::stock), Value(7));
+    EXPECT_EQ(after.keys(), before.keys());
+    for (const QString& key : before.keys())
+        if (key != ProduitVitrineKeys::stock && key != ProduitVitrineKeys::updatedAt) EXPECT_EQ(after.value(key), before.value(key)) << key.toStdString();
+    EXPECT_TRUE(after.value(ProduitVitrineKeys::updatedAt).isTimestamp());
 }
 
 // Two tills over one store read the same stock before either commits: both decrements land.
