@@ -2,6 +2,7 @@
 
 #include "catalogue/produit.h"
 #include "foundation/offline_safe.h"
+#include "session/storefront_public_sync.h"
 
 namespace K = ProduitKeys;
 
@@ -55,6 +56,10 @@ QCoro::Task<void> remove(WriteGuardService& guard, docdb::Database db, QString p
     if (productId.isEmpty()) co_return;
     guardedDelete(guard, publicCopy(db, productId));
     co_return;
+}
+
+QCoro::Task<void> removeAllForBoutique(docdb::Database db, WriteGuardService& guard, QString boutiqueId) {
+    return StorefrontPublicSync::removeAllForBoutique(std::move(db), guard, std::move(boutiqueId));
 }
 
 }  // namespace StorefrontProduitSync

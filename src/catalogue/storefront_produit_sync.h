@@ -33,5 +33,7 @@ QCoro::Task<void> syncFromMap(QString productId, docdb::Map productMap);
 QCoro::Task<void> applyProductPatch(docdb::Map patch, Produit product);
 // The guarded delete of the public copy.
 QCoro::Task<void> remove(WriteGuardService& guard, docdb::Database db, QString productId);
+// Every public copy of the shop's products deleted (the shop's sync does it as it unpublishes).
+QCoro::Task<void> removeAllForBoutique(docdb::Database db, WriteGuardService& guard, QString boutiqueId);
 
 }  // namespace StorefrontProduitSync
