@@ -236,10 +236,10 @@ QCoro::Task<HttpResponse> answerOn(StoreWorkers::Store store, std::shared_ptr<co
                                    QString uid, QByteArray body, QByteArray host, QDateTime at,
                                    const platform::Clock& clock) {
     HttpResponse answer;
+    // No uid: a request without a token, which only the open collections answer.
+    const bool signedIn = !uid.isEmpty();
     try {
         if (!store) throw docdb::Error(docdb::Code::Unimplemented, QStringLiteral("No document store behind this server"));
-        // No uid: a request without a token, which only the open collections answer.
-        const bool signedIn = !uid.isEmpty();
         CallerCheck check;
         if (signedIn) {
             auto checkTask = checkUserRecord(docdb::Database(store), std::move(uid));
@@ -269,7 +269,10 @@ QCoro::Task<HttpResponse> answerOn(StoreWorkers::Store store, std::shared_ptr<co
     } catch (const dorvik::Error& e) {
         const bool hidden = e.code() == QLatin1String(docdb::Code::Internal) || e.code() == QLatin1String(docdb::Code::DataLoss);
         if (hidden) qWarning("backend: a document request failed: %s", qPrintable(e.detail()));
-        answer = failure(statusOfCode(e.code()), e.code(), hidden ? QString() : e.detail());
+        if (!signedIn)  // anything but an open read asks a token, as without the open reads
+            answer = failure(401, QStringLiteral("unauthenticated"), QStringLiteral("missing_id_token"));
+        else
+            answer = failure(statusOfCode(e.code()), e.code(), hidden ? QString() : e.detail());
     } catch (const std::exception& e) {
         qWarning("backend: a document request failed: %s", e.what());
         answer = failure(500, QStringLiteral("internal"), QString());
