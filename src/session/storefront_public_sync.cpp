@@ -121,7 +121,11 @@ QCoro::Task<void> StorefrontPublicSync::applyBoutiquePatch(docdb::Database db, W
         if (!v) continue;
         if (k == K::siteWeb && v->isMap()) {
             merged.insert(K::siteWeb, SiteWebPersist::mergeMaps(merged.value(K::siteWeb).toMap(), v->toMap()));
-        } else if (k != K::siteWeb) {
+        } else if (k == K::siteWeb) {
+            continue;  // no settings map: the shop's own stand
+        } else if (v->type() == docdb::Value::Type::Transform) {
+            merged.remove(k);  // a field deleted (no other sentinel reaches these fields)
+        } else {
             merged.insert(k, *v);
         }
     }

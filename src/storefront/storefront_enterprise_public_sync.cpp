@@ -46,7 +46,7 @@ std::optional<docdb::Map> shopSummary(const QString& documentId, const docdb::Ma
     if (slug.isEmpty()) return std::nullopt;
     docdb::Map m;
     const QString id = enterpriseTextAt(publicShop, EPShopK::boutiqueId);
-    m.insert(EPShopK::boutiqueId, publicShop.contains(EPShopK::boutiqueId) ? id : documentId);
+    m.insert(EPShopK::boutiqueId, publicShop.has(EPShopK::boutiqueId) ? id : documentId);
     m.insert(EPShopK::slug, slug);
     m.insert(EPShopK::nom, enterpriseTextAt(publicShop, EPShopK::nom));
     for (const QString& key : {EPShopK::telephone, EPShopK::adresse, EPShopK::logo}) m.insert(key, publicShop.value(key));

@@ -261,3 +261,12 @@ TEST_F(StorefrontPublicSyncTest, APatchPublishesFromTheHeldRecordWhenTheDocument
     patch(held, Map{{"nom", "Kaloum 2"}, {"site_web", Map{{"titre", Value()}}}});
     EXPECT_EQ(doc("boutiques_public/B1").value("nom"), Value("Kaloum 2"));
 }
+
+// A field the patch deletes is gone from the shop the sync publishes.
+TEST_F(StorefrontPublicSyncTest, AFieldThePatchDeletesIsNoLongerPublished) {
+    put("boutiques/B1", shopDoc({{"adresse", "Kaloum, Conakry"}}));
+    patch(stored(), Map{{"adresse", docdb::FieldValue::deleteField()}, {"telephone", Value()}});
+    const Map published = doc("boutiques_public/B1");
+    EXPECT_TRUE(published.contains("adresse") && published.value("adresse").isNull());
+    EXPECT_TRUE(published.value("telephone").isNull());
+}
