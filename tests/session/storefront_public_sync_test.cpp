@@ -6,6 +6,7 @@
 
 #include "docdb/json.h"
 #include "docdb/local_client.h"
+#include "support/faulty_client.h"
 #include "support/session_world.h"
 #include "support/test_util.h"
 #include "support/wait_until.h"
@@ -65,7 +66,7 @@ protected:
         settlePosted();
     }
 
-    TestWorld world{{.start = QDateTime(QDate(2026, 3, 5), QTime(9, 30))}};
+    TestWorld world{{.start = QDateTime(QDate(2026, 3, 5), QTime(9, 30)), .faulty = true}};
 };
 
 // Every text anywhere in a value, keys included.
@@ -87,7 +88,12 @@ void collectTexts(const Value& v, QStringList& out) {
 TEST_F(StorefrontPublicSyncTest, APatchWithoutATriggerKeyWritesNothing) {
     put("boutiques/B1", shopDoc());
     put("boutiques_public/B1", Map{{"nom", "Avant"}});
-    patch(stored(), Map{{"tva", 18}});
+    const Boutique held = stored();
+    world.faulty->resetCalls();
+    patch(held, Map{{"tva", 18}});
+    EXPECT_EQ(world.faulty->calls(docdb::FaultyClient::Kind::DocumentRead), 0);
+    EXPECT_EQ(world.faulty->calls(docdb::FaultyClient::Kind::QueryRead), 0);
+    EXPECT_EQ(world.faulty->calls(docdb::FaultyClient::Kind::Commit), 0);
     EXPECT_EQ(doc("boutiques_public/B1"), (Map{{"nom", "Avant"}}));
     EXPECT_TRUE(ids("domaines_vitrine").isEmpty());
 }
