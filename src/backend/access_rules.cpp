@@ -61,6 +61,14 @@ bool owns(const Caller& caller, const QString& path, const docdb::Map& data, con
     case Scope::BoutiqueDocument: return shopBelongs(caller, p.id, read);
     case Scope::Owner: return !caller.uid.isEmpty() && idAt(data, rule.field) == caller.uid;
     case Scope::SignedIn: return true;
+    case Scope::BoutiqueOrEntreprise: {
+        // Every owner the document names must be the caller's, and it names one at least.
+        const QString shopId = idAt(data, rule.field);
+        const QString entrepriseId = idAt(data, rule.entrepriseField);
+        if (shopId.isEmpty() && entrepriseId.isEmpty()) return false;
+        if (!entrepriseId.isEmpty() && entrepriseId != caller.entrepriseId) return false;
+        return shopId.isEmpty() || shopBelongs(caller, shopId, read);
+    }
     case Scope::ServerOnly: return false;
     case Scope::Parent: {
         const QString parent = parentOf(p.collection);
@@ -144,6 +152,11 @@ void checkPairingSession(const QString& path, const std::optional<docdb::Map>& b
         denied(QStringLiteral("The code %1 names a session of another shop").arg(path));
 }
 
+// Only the outside storefront's documents are served without a signed-in caller.
+void checkSignedIn(const Caller& caller, const CollectionRule& rule, const QString& what) {
+    if (caller.uid.isEmpty() && !rule.publicReads) denied(QStringLiteral("Sign in to reach %1").arg(what));
+}
+
 void checkReadRights(const Caller& caller, const CollectionRule& rule) {
     if (rule.readRights.empty()) return;
     if (!caller.rights || !caller.rights->mayAny(rule.readRights))
@@ -191,6 +204,8 @@ void checkRead(const Caller& caller, const QString& path, const std::optional<do
     const auto p = docdb::paths::parseDocument(path);
     const CollectionRule& rule = ruleFor(p.collection);
     if (rule.scope == Scope::ServerOnly) denied(QStringLiteral("The collection %1 is the server's").arg(p.collection));
+    checkSignedIn(caller, rule, path);
+    if (rule.publicReads) return;
     checkReadRights(caller, rule);
     // An absent document says nothing about anyone, but a sub-collection's parent must be ours.
     if (!data) {
@@ -214,6 +229,8 @@ void checkWrite(const Caller& caller, const docdb::Write& write, const std::opti
     const CollectionRule& rule = ruleFor(p.collection);
     if (rule.scope == Scope::ServerOnly || rule.readOnly)
         denied(QStringLiteral("The collection %1 is written by the server").arg(p.collection));
+    // Open reads open no write: the signed-in owner's alone.
+    if (caller.uid.isEmpty()) denied(QStringLiteral("Sign in to write %1").arg(write.path));
     if (rule.scope == Scope::EntrepriseDocument && p.id != caller.entrepriseId)
         denied(QStringLiteral("Not a document of yours: %1").arg(write.path));
     if (rule.scope == Scope::BoutiqueDocument && !shopBelongs(caller, p.id, read))
@@ -269,13 +286,31 @@ docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec q, const Rea
     if (q.collectionGroup && !ruleOf(q.collectionPath))
         denied(QStringLiteral("The group %1 is read under its parent").arg(q.collectionPath));
     const CollectionRule& rule = ruleFor(q.collectionPath);
+    checkSignedIn(caller, rule, q.collectionPath);
     checkReadRights(caller, rule);
     for (const auto& f : q.filters)
         if (reachesHidden(rule.hiddenFields, f.field)) denied(QStringLiteral("The field %1 cannot be queried").arg(f.field));
     for (const auto& o : q.orderBy)
         if (reachesHidden(rule.hiddenFields, o.field)) denied(QStringLiteral("The field %1 cannot be queried").arg(o.field));
+    if (rule.scope == Scope::ServerOnly) denied(QStringLiteral("The collection %1 is the server's").arg(q.collectionPath));
+    if (rule.publicReads) return q;
     switch (rule.scope) {
     case Scope::ServerOnly: denied(QStringLiteral("The collection %1 is the server's").arg(q.collectionPath));
+    case Scope::BoutiqueOrEntreprise: {
+        for (const auto& f : q.filters) {
+            if (f.op != docdb::Filter::Op::Eq) continue;
+            const QString id = records::textForm(f.value).value_or(QString());
+            if (f.field == rule.field) {
+                if (!shopBelongs(caller, id, read)) denied(QStringLiteral("The query names a shop of another enterprise"));
+                return q;
+            }
+            if (f.field == rule.entrepriseField) {
+                if (id != caller.entrepriseId) denied(QStringLiteral("The query names another enterprise"));
+                return q;
+            }
+        }
+        denied(QStringLiteral("The query must name its shop or enterprise (%1)").arg(q.collectionPath));
+    }
     case Scope::EntrepriseDocument:
     case Scope::BoutiqueDocument: denied(QStringLiteral("The collection %1 is read by document").arg(q.collectionPath));
     case Scope::SignedIn: return q;
@@ -336,6 +371,13 @@ docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec q, const Rea
     }
     }
     denied(QStringLiteral("No rule for %1").arg(q.collectionPath));
+}
+
+void checkFeedRead(const Caller& caller, const QString& path, const std::optional<docdb::Map>& data, const Reader& read) {
+    const CollectionRule* rule = ruleOf(docdb::paths::parseDocument(path).collection);
+    if (!rule || !rule->publicReads) return;
+    // Every tenant's storefront documents are readable, but a till's cache follows its own.
+    if (!data || !owns(caller, path, *data, read)) denied(QStringLiteral("Not a document of yours: %1").arg(path));
 }
 
 docdb::Map visibleFields(const QString& path, docdb::Map data) {

@@ -60,6 +60,10 @@ Reader readingOnce(Reader read);
 // Error("invalid-argument") for a path of a collection the API does not know.
 void checkRead(const Caller& caller, const QString& path, const std::optional<docdb::Map>& data, const Reader& read);
 
+// Besides checkRead, for what a device's change feed tells it: of the collections open to every
+// reader, only the caller's own documents (a deletion by the document as it last stood).
+void checkFeedRead(const Caller& caller, const QString& path, const std::optional<docdb::Map>& data, const Reader& read);
+
 // Throws as checkRead does when the caller may not make the write: both the document before
 // and the document after must be the caller's, protected fields keep their value, and the
 // caller's rights allow it (access_rights.h).
@@ -89,6 +93,12 @@ public:
     virtual void checkRead(const Caller& caller, const QString& path, const std::optional<docdb::Map>& data,
                            const Reader& read) const {
         access::checkRead(caller, path, data, read);
+    }
+    // What a change feed tells: what the caller may read, and of the open collections his own.
+    virtual void checkFeedRead(const Caller& caller, const QString& path, const std::optional<docdb::Map>& data,
+                               const Reader& read) const {
+        checkRead(caller, path, data, read);
+        access::checkFeedRead(caller, path, data, read);
     }
     virtual void checkWrite(const Caller& caller, const docdb::Write& write, const std::optional<docdb::Map>& before,
                             const std::optional<docdb::Map>& after, const Reader& read) const {

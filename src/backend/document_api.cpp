@@ -56,7 +56,7 @@ QStringList idsOf(const std::vector<docdb::DocumentSnapshot>& docs) {
 QCoro::Task<access::Caller> readingCaller(Request r, QString collectionPath) {
     access::Caller caller = r.caller;
     const access::CollectionRule* rule = access::ruleOf(collectionPath);
-    if (rule && !rule->readRights.empty() && !caller.rights) {
+    if (rule && !rule->readRights.empty() && !caller.rights && !caller.uid.isEmpty()) {
         auto task = access::rightsOf(r.db, caller.uid, caller.entrepriseId, r.at, recordOf(r));
         caller.rights = co_await task;
     }
@@ -236,17 +236,24 @@ QCoro::Task<HttpResponse> answerOn(StoreWorkers::Store store, std::shared_ptr<co
                                    QString uid, QByteArray body, QByteArray host, QDateTime at,
                                    const platform::Clock& clock) {
     HttpResponse answer;
+    // No uid: a request without a token, which only the open collections answer.
+    const bool signedIn = !uid.isEmpty();
     try {
         if (!store) throw docdb::Error(docdb::Code::Unimplemented, QStringLiteral("No document store behind this server"));
-        auto checkTask = checkUserRecord(docdb::Database(store), std::move(uid));
-        const CallerCheck check = co_await checkTask;
-        if (!check.caller) {
+        CallerCheck check;
+        if (signedIn) {
+            auto checkTask = checkUserRecord(docdb::Database(store), std::move(uid));
+            check = co_await checkTask;
+        }
+        if (signedIn && !check.caller) {
             answer = refused(check.refusal);
         } else {
             Request r;
             r.db = store;
-            r.caller = access::Caller{check.caller->uid, check.caller->entrepriseId};
-            r.record = check.caller->record;
+            if (check.caller) {
+                r.caller = access::Caller{check.caller->uid, check.caller->entrepriseId};
+                r.record = check.caller->record;
+            }
             r.policy = std::move(policy);
             const Value decoded = docdb::codec::decodeWire(body);
             if (!decoded.isMap()) throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Malformed request: not a map"));
@@ -262,7 +269,10 @@ QCoro::Task<HttpResponse> answerOn(StoreWorkers::Store store, std::shared_ptr<co
     } catch (const dorvik::Error& e) {
         const bool hidden = e.code() == QLatin1String(docdb::Code::Internal) || e.code() == QLatin1String(docdb::Code::DataLoss);
         if (hidden) qWarning("backend: a document request failed: %s", qPrintable(e.detail()));
-        answer = failure(statusOfCode(e.code()), e.code(), hidden ? QString() : e.detail());
+        if (!signedIn)  // anything but an open read asks a token, as without the open reads
+            answer = failure(401, QStringLiteral("unauthenticated"), QStringLiteral("missing_id_token"));
+        else
+            answer = failure(statusOfCode(e.code()), e.code(), hidden ? QString() : e.detail());
     } catch (const std::exception& e) {
         qWarning("backend: a document request failed: %s", e.what());
         answer = failure(500, QStringLiteral("internal"), QString());
@@ -272,15 +282,21 @@ QCoro::Task<HttpResponse> answerOn(StoreWorkers::Store store, std::shared_ptr<co
 
 // On the listener's thread: the token, which needs no database, then the rest on a worker,
 // whose answer comes back here to be sent.
+// openReads: a request without any token is served as nobody's (the outside storefront's
+// reads), the rules answering only the collections open to every reader.
 void serve(const BackendContext& ctx, StoreWorkers& workers, std::shared_ptr<const access::Policy> policy, DeviceCall call,
-           HttpRequest req, HttpListener::Respond reply) {
-    const AccountCheck account = checkAccount(ctx, req.header(QByteArrayLiteral("authorization")));
-    if (account.uid.isEmpty()) {
-        reply(refused(account.refusal));
-        return;
+           HttpRequest req, HttpListener::Respond reply, bool openReads = false) {
+    const QByteArray authorization = req.header(QByteArrayLiteral("authorization"));
+    AccountCheck account;
+    if (!(openReads && authorization.isEmpty())) {
+        account = checkAccount(ctx, authorization);
+        if (account.uid.isEmpty()) {
+            reply(refused(account.refusal));
+            return;
+        }
     }
     workers.run<HttpResponse>(
-        account.uid,
+        account.uid.isEmpty() ? QStringLiteral("(unsigned)") : account.uid,
         [policy = std::move(policy), call = std::move(call), uid = account.uid, body = std::move(req.body),
          host = req.header(QByteArrayLiteral("host")), at = ctx.clock().now(),
          clock = &ctx.clock()](StoreWorkers::Store store) {
@@ -309,8 +325,20 @@ void registerDocumentApi(HttpListener& http, std::shared_ptr<BackendContext> ctx
                                                  {"feed", Op::Feed}};
     for (const auto& [name, op] : routes) {
         const Op o = op;
-        routeDeviceCall(http, QStringLiteral("/db/") + QString::fromLatin1(name), kMaxDocumentRequestBytes, ctx, workers, policy,
-                        [o, feedPort](DeviceRequest r) { return run(o, std::move(r), feedPort ? feedPort() : quint16(0)); });
+        DeviceCall call = [o, feedPort](DeviceRequest r) { return run(o, std::move(r), feedPort ? feedPort() : quint16(0)); };
+        if (o != Op::Get && o != Op::Query) {
+            routeDeviceCall(http, QStringLiteral("/db/") + QString::fromLatin1(name), kMaxDocumentRequestBytes, ctx, workers, policy,
+                            std::move(call));
+            continue;
+        }
+        // The outside storefront reads its documents and runs its queries without signing in.
+        StoreWorkers* pool = &workers;
+        http.route(
+            "POST", QStringLiteral("/db/") + QString::fromLatin1(name),
+            [ctx, pool, policy, call](HttpRequest r, HttpListener::Respond reply) {
+                serve(*ctx, *pool, policy, call, std::move(r), std::move(reply), true);
+            },
+            kMaxDocumentRequestBytes);
     }
 }
 
@@ -345,7 +373,7 @@ std::optional<Map> toldEntry(const access::Policy& policy, const access::Caller&
                              const std::optional<Map>& data, qint64 version, bool withDeletions, const access::Reader& read) {
     if (!data && (!withDeletions || !e.gone)) return std::nullopt;
     try {
-        policy.checkRead(caller, e.path, data ? data : e.gone, read);
+        policy.checkFeedRead(caller, e.path, data ? data : e.gone, read);
     } catch (const docdb::Error&) {
         return std::nullopt;
     }

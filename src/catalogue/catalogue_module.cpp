@@ -36,8 +36,12 @@ Module catalogueModule() {
                                        {A::ajouterModifierDesProduits}, {}}},
                 {.access = {.path = Collections::categories, .scope = S::Boutique, .field = records::boutiqueIdPath},
                  .rights = WriteRights{{A::ajouterModifierCategorie}, {A::ajouterModifierCategorie}, {A::supprimerCategorie}, {}}},
-                // The storefront's copy of a product follows its product and category.
-                {.access = {.path = Collections::produitsVitrine, .scope = S::Boutique, .field = QStringLiteral("categorie.boutique.id")},
+                // The storefront's copy of a product follows its product and category; the outside
+                // storefront reads every shop's.
+                {.access = {.path = Collections::produitsVitrine,
+                            .scope = S::Boutique,
+                            .field = QStringLiteral("boutique_id"),
+                            .publicReads = true},
                  .rights = WriteRights{W::followsProducts(), W::followsProducts(),
                                        {A::supprimerDesProduits, A::supprimerCategorie, A::ajouterModifierDesProduits,
                                         A::gererSiteVitrine},

@@ -11,6 +11,7 @@
 #include "foundation/record_fields.h"
 #include "foundation/write_guard_service.h"
 #include "session/boutique_keys.h"
+#include "session/storefront_public_sync.h"
 
 #include <QLoggingCategory>
 
@@ -226,6 +227,10 @@ QCoro::Task<void> syncAllPublishedForBoutique(WriteGuardService& guard, docdb::D
     } catch (const std::exception& e) {
         qCWarning(lcStorefrontProduit) << "republishing the products of shop" << boutiqueId << "stopped:" << e.what();
     }
+}
+
+QCoro::Task<void> removeAllForBoutique(docdb::Database db, WriteGuardService& guard, QString boutiqueId) {
+    return StorefrontPublicSync::removeAllForBoutique(std::move(db), guard, std::move(boutiqueId));
 }
 
 }  // namespace StorefrontProduitSync

@@ -75,5 +75,7 @@ QCoro::Task<void> remove(WriteGuardService& guard, docdb::Database db, QString p
 // Republishes the shop's published products one after the other, from one query; nothing when
 // either id is empty. Never raises: a failure ends the walk.
 QCoro::Task<void> syncAllPublishedForBoutique(WriteGuardService& guard, docdb::Database db, QString boutiqueId, QString entrepriseId);
+// Every public copy of the shop's products deleted (the shop's sync does it as it unpublishes).
+QCoro::Task<void> removeAllForBoutique(docdb::Database db, WriteGuardService& guard, QString boutiqueId);
 
 }  // namespace StorefrontProduitSync

@@ -53,12 +53,20 @@ struct CollectionAccess {
         Parent,              // a sub-collection: the parent document's rule decides
         Owner,               // field holds the id of the user the document is for
         SignedIn,            // shared by every signed-in user (global counters)
+        // field holds the id of a shop of the enterprise, or entrepriseField the enterprise's
+        // id (what names either owner: a custom domain's mapping)
+        BoutiqueOrEntreprise,
         ServerOnly,          // payment ledgers, platform credentials: the back end's alone
     };
     // The collection's path with its documents' ids as "*": "produits", "produits/*/cles_digitales".
     QString path;
     Scope scope = Scope::Entreprise;
-    QString field;                // Entreprise, Boutique, Owner: the dotted path of the id
+    QString field;                // Entreprise, Boutique, Owner, BoutiqueOrEntreprise: the dotted path of the id
+    QString entrepriseField;      // BoutiqueOrEntreprise: the dotted path of the enterprise's id
+    // Read and queried by anyone, signed in or not, of any enterprise (what the outside
+    // storefront reads); writes keep the scope and the write rights, and a device's change feed
+    // tells it only of its own enterprise's documents.
+    bool publicReads = false;
     QStringList protectedFields;  // fields devices may not change (user roles)
     // Protected counts a device's creation may start at 0 (a terminal's punches received).
     QStringList protectedCountsFromZero;

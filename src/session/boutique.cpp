@@ -242,7 +242,12 @@ docdb::Map Boutique::toMap(const BoutiqueJsonOptions& options, bool withSecrets)
     m.insert(K::modeleMessagePret, nullable(modeleMessagePret));
     m.insert(K::senderName, nullable(senderName));
     m.insert(K::sid, nullable(sid));
-    if (withSecrets) m.insert(K::token, nullable(token));
+    // The embedded copy says whether the SMS account has its token, so a sync from a held copy
+    // still publishes "sms_actif" right.
+    if (withSecrets)
+        m.insert(K::token, nullable(token));
+    else
+        m.insert(K::tokenSet, smsTokenSet());
     m.insert(K::autoSms, autoSms);
     m.insert(K::whatsappApiUrl, nullable(whatsappApiUrl));
     if (withSecrets) m.insert(K::whatsappApiKey, nullable(whatsappApiKey));
@@ -282,6 +287,8 @@ docdb::Map Boutique::embeddedCopy(const docdb::Map& shopMap) {
     for (const auto& [key, value] : shopMap) {
         if (key == K::djomyClientSecret) {
             m.insert(K::djomyClientSecretSet, !isBlank(records::textForm(value)));
+        } else if (key == K::token) {
+            m.insert(K::tokenSet, !isBlank(records::textForm(value)));
         } else if (key == K::sections && value.isArray()) {
             // Each section carries a copy of its shop, which a raw document may hold whole.
             docdb::Array cleaned;

@@ -60,7 +60,7 @@ Module sessionModule() {
                             .scope = S::Parent,
                             .counterField = QStringLiteral("value")},
                  .rights = WriteRights{{}, {}, none, {}}},
-                {.access = {.path = Collections::boutiquesPublic, .scope = S::BoutiqueDocument},
+                {.access = {.path = Collections::boutiquesPublic, .scope = S::BoutiqueDocument, .publicReads = true},
                  .rights = WriteRights{W::editsStorefront(), W::editsStorefront(), removesStorefront, {}}},
                 // Platform credentials and sessions.
                 {.access = {.path = QStringLiteral("app_config"), .scope = S::ServerOnly}},

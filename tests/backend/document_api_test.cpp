@@ -61,6 +61,10 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
         case CollectionRule::Scope::Parent:
             EXPECT_TRUE(c.contains('/')) << "a sub-collection's rule names its parent: " << c.toStdString();
             break;
+        case CollectionRule::Scope::BoutiqueOrEntreprise:
+            a = withPath(a, rule.field, Value("sa"));
+            b = withPath(b, rule.field, Value("sb"));
+            break;
         case CollectionRule::Scope::SignedIn:
         case CollectionRule::Scope::ServerOnly: break;
         }
@@ -86,23 +90,25 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
         EXPECT_EQ(rule->path, c.collection);
         const bool serverOnly = rule->scope == CollectionRule::Scope::ServerOnly;
         const bool shared = rule->scope == CollectionRule::Scope::SignedIn;
+        // The outside storefront's: every enterprise's read, each one's own followed.
+        const bool open = rule->publicReads;
         SCOPED_TRACE(c.collection.toStdString());
 
         EXPECT_EQ(get(c.mine, tokenA).status, serverOnly ? 403 : 200);
-        EXPECT_EQ(get(c.theirs, tokenA).status, serverOnly ? 403 : shared ? 200 : 403);
+        EXPECT_EQ(get(c.theirs, tokenA).status, serverOnly ? 403 : shared || open ? 200 : 403);
         EXPECT_EQ(following.contains(c.mine), !serverOnly) << "A's user, with every right, follows what he may get";
         EXPECT_EQ(following.contains(c.theirs), shared);
 
         QuerySpec q;
         q.collectionPath = c.mine.section('/', 0, -2);
         const Answer own = query(q, tokenA);
-        if (serverOnly || rule->scope == CollectionRule::Scope::EntrepriseDocument ||
-            rule->scope == CollectionRule::Scope::BoutiqueDocument) {
+        if (!open && (serverOnly || rule->scope == CollectionRule::Scope::EntrepriseDocument ||
+                      rule->scope == CollectionRule::Scope::BoutiqueDocument)) {
             EXPECT_EQ(own.status, 403);
         } else {
             EXPECT_EQ(own.status, 200) << own.body.value("message").toString().toStdString();
             EXPECT_TRUE(paths(own).contains(c.mine));
-            EXPECT_EQ(paths(own).contains(c.theirs), shared);
+            EXPECT_EQ(paths(own).contains(c.theirs), shared || open);
         }
         if (rule->scope == CollectionRule::Scope::Parent) {
             QuerySpec other;

@@ -76,10 +76,10 @@ TEST(BoutiqueToJson, DocumentFormKeyOrder) {
     EXPECT_EQ(b.toDocumentJson().keys(), expected);
 
     // The embedded form: the same order with the secrets left out and the payment secret's
-    // marker in its place.
+    // and the SMS token's markers in their place.
     QStringList embedded = expected;
     embedded.replace(embedded.indexOf("djomy_client_secret"), "djomy_client_secret_set");
-    embedded.removeAll("token");
+    embedded.replace(embedded.indexOf("token"), "token_set");
     embedded.removeAll("whatsapp_api_key");
     EXPECT_EQ(b.toJson().keys(), embedded);
     EXPECT_EQ(b.toEmbeddedJson(), b.toJson());
