@@ -47,10 +47,13 @@ void SiteWebColorPickerState::take(const QColor& c) {
 QColor SiteWebColorPickerState::color() const {
     // Until the box or the slider moves, the colour given, not its rounding through HSV.
     if (exact_.isValid()) return exact_;
-    return QColor::fromHsvF(float(std::clamp(hue_, 0.0, 359.999) / 360.0), float(sat_), float(val_), float(alpha_));
+    return QColor::fromHsvF(float(std::clamp(hue_, 0.0, 359.999) / 360.0), float(sat_), float(val_), float(alpha_)).toRgb();
 }
 
-QColor SiteWebColorPickerState::pureHue() const { return QColor::fromHsvF(float(std::clamp(hue_, 0.0, 359.999) / 360.0), 1, 1, 1); }
+// In RGB, as every other colour the dialog hands out, so it compares equal to the same colour.
+QColor SiteWebColorPickerState::pureHue() const {
+    return QColor::fromHsvF(float(std::clamp(hue_, 0.0, 359.999) / 360.0), 1, 1, 1).toRgb();
+}
 
 QString SiteWebColorPickerState::hex() const { return siteWebColorToHex(color()); }
 

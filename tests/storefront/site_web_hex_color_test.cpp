@@ -14,7 +14,9 @@ TEST(SiteWebHexColor, ParsesThroughHexColor) {
     for (const auto& c : cases) {
         const auto colour = siteWebParseHexColor(QString::fromUtf8(c.text));
         ASSERT_EQ(colour.has_value(), c.reads) << c.text;
-        if (colour) EXPECT_EQ(colour->rgba(), c.argb) << c.text;
+        if (colour) {
+            EXPECT_EQ(colour->rgba(), c.argb) << c.text;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "storefront/ui/site_web_color_field.h"
 
 #include "foundation/app_translations.h"
+#include "session/site_web_boutique_keys.h"
 #include "storefront/site_web_hex_color.h"
 #include "storefront/ui/site_web_color_picker_dialog.h"
 #include "ui/field_box.h"
@@ -8,6 +9,7 @@
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
@@ -26,7 +28,7 @@ SiteWebColorField::SiteWebColorField(FormState& form, const QString& initialText
     row->setSpacing(Theme::tokens().spacing.m);
     edit_ = new QLineEdit;
     edit_->setObjectName(fieldName);
-    FieldLook::decorate(edit_, T("public_website_color"), {}, {}, FieldBox::Look::Module);
+    FieldLook::decorate(edit_, SiteWebBoutiqueKeys::couleurParDefaut, {}, {}, FieldBox::Look::Module);
     edit_->setText(form_.raw(fieldName).toString());
     auto* box = new FieldBox(T("public_website_color"), edit_, FieldBox::Look::Module, this);
     swatch_ = new QToolButton(this);
@@ -37,7 +39,12 @@ SiteWebColorField::SiteWebColorField(FormState& form, const QString& initialText
     swatch_->setAutoRaise(true);
     swatch_->setCursor(Qt::PointingHandCursor);
     row->addWidget(box, 1);
-    row->addWidget(swatch_, 0, Qt::AlignBottom);
+    // Level with the text box under the label, not with the label.
+    auto* swatchColumn = new QVBoxLayout;
+    swatchColumn->setContentsMargins(0, 0, 0, qMax(0, (edit_->sizeHint().height() - swatch_->height()) / 2));
+    swatchColumn->addStretch(1);
+    swatchColumn->addWidget(swatch_);
+    row->addLayout(swatchColumn);
     connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
         form_.setRaw(fieldName, text);
         state_.textEdited(text);

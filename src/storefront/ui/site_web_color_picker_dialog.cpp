@@ -16,6 +16,9 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The saturation-value box: white to the pure hue left to right, to black downwards.
@@ -94,6 +97,63 @@ private:
     double borderWidth_ = 1;
 };
 
+// The hue slider: a 12-high track filled in the pure hue up to a round thumb of that hue, with
+// a soft halo while pressed; a press anywhere on the track jumps there.
+class SiteWebHueSlider : public QSlider {
+public:
+    SiteWebHueSlider(SiteWebColorPickerState& state, QWidget* parent) : QSlider(Qt::Horizontal, parent), state_(state) {
+        setFixedHeight(2 * kOverlay);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor hue = state_.pureHue();
+        const double cy = height() / 2.0;
+        const QRectF track(kOverlay, cy - kTrack / 2.0, width() - 2.0 * kOverlay, kTrack);
+        const double x = track.left() + track.width() * (value() - minimum()) / qMax(1, maximum() - minimum());
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::alpha(hue, 0.24));
+        p.drawRoundedRect(track, kTrack / 2.0, kTrack / 2.0);
+        p.setBrush(hue);
+        p.drawRoundedRect(QRectF(track.left(), track.top(), x - track.left(), kTrack), kTrack / 2.0, kTrack / 2.0);
+        if (isSliderDown()) {
+            p.setBrush(Theme::alpha(hue, 0.2));
+            p.drawEllipse(QPointF(x, cy), kOverlay, kOverlay);
+        }
+        p.setPen(QPen(Qt::white, 2));
+        p.setBrush(hue);
+        p.drawEllipse(QPointF(x, cy), kThumb, kThumb);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return QSlider::mousePressEvent(e);
+        setSliderDown(true);
+        jump(e);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (isSliderDown()) jump(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (isSliderDown()) {
+            jump(e);
+            setSliderDown(false);
+            update();
+        }
+    }
+
+private:
+    static constexpr int kTrack = 12, kThumb = 10, kOverlay = 16;
+    void jump(QMouseEvent* e) {
+        const double span = qMax(1.0, width() - 2.0 * kOverlay);
+        const double ratio = std::clamp((e->position().x() - kOverlay) / span, 0.0, 1.0);
+        setValue(minimum() + int(std::lround(ratio * (maximum() - minimum()))));
+        e->accept();
+    }
+    SiteWebColorPickerState& state_;
+};
+
 }  // namespace
 
 SiteWebColorPickerDialog::SiteWebColorPickerDialog(const QColor& initial, QWidget* host) : ModalOverlay(host), state_(initial) {
@@ -110,7 +170,7 @@ SiteWebColorPickerDialog::SiteWebColorPickerDialog(const QColor& initial, QWidge
     box_ = new SiteWebSvBox(state_, card_);
     l->addWidget(box_);
     l->addSpacing(12);
-    hue_ = new QSlider(Qt::Horizontal, card_);
+    hue_ = new SiteWebHueSlider(state_, card_);
     hue_->setObjectName(QStringLiteral("siteWebColorHue"));
     hue_->setRange(0, 360);
     hue_->setValue(int(state_.hue()));
@@ -179,6 +239,7 @@ void SiteWebColorPickerDialog::refresh() {
         presets_[i]->setProperty("current", current);
     }
     box_->update();
+    hue_->update();
 }
 
 void SiteWebColorPickerDialog::layoutContent() { centreCard(card_, 352); }

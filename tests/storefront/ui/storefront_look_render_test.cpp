@@ -3,6 +3,7 @@
 #include "foundation/app_translations.h"
 #include "storefront/ui/site_web_color_field.h"
 #include "storefront/ui/site_web_color_picker_dialog.h"
+#include "storefront/storefront_theme_picker_state.h"
 #include "storefront/ui/storefront_theme_picker.h"
 #include "support/render_check.h"
 #include "support/render_dir.h"
@@ -38,7 +39,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(size);
         auto* l = new QVBoxLayout(window.get());
-        auto* scroll = new QScrollArea(window.get());
+        scroll = new QScrollArea(window.get());
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         auto* column = new QWidget;
@@ -55,6 +56,7 @@ protected:
     void save(const QString& name) { window->grab().save(renders::renderDir("storefront") + "/" + name + ".png"); }
 
     std::unique_ptr<QWidget> window;
+    QScrollArea* scroll = nullptr;
     QStringList chosen;
 };
 
@@ -74,8 +76,20 @@ TEST_F(StorefrontLookRenderTest, PickerFeaturedAllAndSelected) {
                                                                     locale == "en_US" ? "Independence" : "Indépendance"}}),
                       "");
             save("theme_picker_featured_" + locale + "_" + name);
-            picker->moreButton()->click();
+            // The page scrolled to the shop's card: ringed, with its check, and its name whole.
+            const QModelIndex bolt = picker->grid()->model()->match(picker->grid()->model()->index(0, 0),
+                                                                     StorefrontThemeListModel::IdRole, "bolt").value(0);
+            ASSERT_TRUE(bolt.isValid());
+            EXPECT_TRUE(bolt.data(StorefrontThemeListModel::SelectedRole).toBool());
+            const QRect card = picker->grid()->visualRect(bolt);
+            const QPoint at = picker->grid()->viewport()->mapTo(scroll->widget(), card.center());
+            scroll->ensureVisible(at.x(), at.y(), 0, card.height() / 2 + 40);
             QCoreApplication::processEvents();
+            EXPECT_EQ(renders::findingsIn(window.get(), {.texts = {"Bolt"}}), "");
+            save("theme_picker_selected_" + locale + "_" + name);
+            picker->moreButton()->click();
+            // The grown grid reaches the scrolling column through a few posted layout passes.
+            ASSERT_TRUE(waitUntil([&] { return picker->grid()->geometry().bottom() < picker->height(); }, "the picker holding all cards"));
             EXPECT_EQ(picker->grid()->model()->rowCount(), 37);
             EXPECT_FALSE(picker->moreButton()->isVisible());
             EXPECT_EQ(renders::findingsIn(window.get(), {.texts = {T("storefront_theme_picker_hint")}}), "");
@@ -128,6 +142,10 @@ TEST_F(StorefrontLookRenderTest, ColourFieldAndDialog) {
             EXPECT_TRUE(dialog->findChild<QWidget*>("siteWebColorPreset_1D4ED8")->property("current").toBool());
             EXPECT_EQ(renders::findingsIn(window.get(), {.texts = {T("public_website_color_pick"), T("confirm"), "#1D4ED8"}}), "");
             save("color_dialog_" + locale + "_" + name);
+            // A press halfway along the hue slider takes the hue there.
+            QSlider* hue = dialog->hueSlider();
+            QTest::mouseClick(hue, Qt::LeftButton, {}, QPoint(hue->width() / 2, hue->height() / 2));
+            EXPECT_NEAR(dialog->state().hue(), 180, 1);
             // A drag past the box pins the values; a preset then takes over.
             QWidget* box = dialog->box();
             QTest::mousePress(box, Qt::LeftButton, {}, QPoint(box->width() + 50, -20));
