@@ -96,7 +96,9 @@ QString fillLivreurTemplate(QString text, const QString& link, const Boutique& s
 }
 
 // Texts go out only once the server holds what their links open.
-bool onlyQueued(const WriteGuardService& guard) { return guard.isOffline() || guard.isServerAway(); }
+bool onlyQueued(const WriteGuardService& guard) {
+    return guard.isOffline() || guard.isServerAway() || guard.writesWaitingForServer();
+}
 
 }  // namespace
 

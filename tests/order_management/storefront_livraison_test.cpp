@@ -374,3 +374,49 @@ TEST_F(StorefrontLivraisonActionsTest, OnlyActivePeopleAreOfferedAndOnlyForAnUnd
     EXPECT_FALSE(StorefrontLivraisonActions::managesLivreur(putOnline("c1", "magasin")));
     EXPECT_FALSE(StorefrontLivraisonActions::managesLivreur(putOnline("c1", "livraison", {{"statut_fulfillment", "livre"}})));
 }
+
+TEST_F(StorefrontLivraisonTest, OfflineTheOffersAreQueuedAndNobodyIsTextedALinkTheStorefrontCannotOpenYet) {
+    putLivreur("L1", "Sory", "+224620000011");
+    const Commande o = putOnline("c1");
+    world.guard().reportServerAway();
+    const A::DispatchResult r = await(A::dispatchToAll(world.db(), world.guard(), committer(), world.clock, b, o, admin, links, texter()));
+    world.guard().reportServerAnswered();
+    ASSERT_TRUE(r.success) << r.error.toStdString();
+    EXPECT_EQ(r.livreursCount, 1);
+    EXPECT_EQ(r.smsSent, 0);
+    EXPECT_TRUE(texts.empty());
+    EXPECT_EQ(offersOf("c1").size(), 1u);
+}
+
+TEST_F(StorefrontLivraisonTest, TheStorefrontsTemplateServesBothTextsWithItsTitleBeforeTheShopsName) {
+    const BoutiqueLivreur sory{"L1", "Sory", "620000011", "S", "E1", true};
+    const auto order = [&](Map client) {
+        Map m = orderMap(b, "N7", world.clock.now(), {{"vitrine", true}, {"client", client}, {"montant_total", 125000}});
+        return Commande::fromJson("c7", m, world.clock);
+    };
+    const Commande withAddress = order(Map{{"nom", "Awa"}, {"adresse", "  Kaloum, Conakry "}, {"mode_retrait", "livraison"}});
+    const Commande without = order(Map{{"nom", "Awa"}, {"mode_retrait", "livraison"}});
+    const QString amount = Money::moneyFormat(Value(withAddress.montantTotal), b.devise);
+
+    useShop(Map{{"site_web", Map{{"titre", " Awa Mode "},
+                                 {"sms_templates", Map{{"livreur_proposition", "  $livreur|$boutique|$numero|$montant|$adresse|$lien  "}}}}}});
+    const QString own = "Sory|Awa Mode|N7|" + amount + "|Kaloum, Conakry|https://x.test/l";
+    EXPECT_EQ(A::buildLivreurPropositionSmsMessage("https://x.test/l", b, withAddress, sory), own);
+    EXPECT_EQ(A::buildLivreurAssignationSmsMessage(b, withAddress, "https://x.test/l", sory), own);
+
+    // Without a template: the default offer text, the fixed French assignment text; "—" without
+    // an address, the shop's name without a title.
+    useShop({});
+    EXPECT_EQ(A::buildLivreurAssignationSmsMessage(b, without, "https://x.test/c", sory),
+              "Bonjour Sory, livraison assignée chez " + b.nom + " — Commande n°N7 (" + amount +
+                  "). Adresse : —. Voir la course : https://x.test/c");
+    const QString offer = A::buildLivreurPropositionSmsMessage("https://x.test/a", b, without, sory);
+    EXPECT_EQ(offer, T("storefront_sms_livreur_proposition_template")
+                         .replace("$livreur", "Sory")
+                         .replace("$boutique", b.nom)
+                         .replace("$numero", "N7")
+                         .replace("$montant", amount)
+                         .replace("$adresse", "—")
+                         .replace("$lien", "https://x.test/a"));
+    EXPECT_FALSE(offer.contains('$')) << "the default template uses only the replaced placeholders";
+}

@@ -4,6 +4,7 @@
 #include "storefront/boutique_livreur_form_state.h"
 #include "ui/bottom_sheet.h"
 #include "ui/checkout_ui_theme.h"
+#include "ui/fit_scroll.h"
 #include "ui/form_state.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
@@ -11,10 +12,11 @@
 #include "ui/module_page_ui.h"
 #include "ui/theme.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,7 +62,7 @@ BottomSheet* show(CashDevice device, Boutique shop, QWidget* host, ToastCenter& 
     pl->addWidget(CheckoutUiTheme::sheetHeader(QStringLiteral("delivery_dining"), AppTranslations::tr(state->titleKey())));
 
     // Scrolls when the keyboard leaves it little room.
-    auto* scroll = new QScrollArea;
+    auto* scroll = new FitScroll;
     scroll->setObjectName(QStringLiteral("livreurFormScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -91,13 +93,18 @@ BottomSheet* show(CashDevice device, Boutique shop, QWidget* host, ToastCenter& 
     QWidget* telField = MakeForm::textField(*form, T("public_website_livreur_phone_hint"), kLivreurTelephone, tel);
     telField->setObjectName(QStringLiteral("livreurTelephoneField"));
     bl->addWidget(telField);
-    bl->addStretch(1);
     scroll->setWidget(body);
     pl->addWidget(scroll, 1);
 
     QPointer<BottomSheet> self(sheet);
     auto save = [self, state, form] {
-        if (!self || !form->validate()) return;
+        if (!self) return;
+        if (!form->validate()) {
+            // The fields' messages make the form taller: the sheet fits it again.
+            QResizeEvent again(self->size(), self->size());
+            QCoreApplication::sendEvent(self.data(), &again);
+            return;
+        }
         const QString n = form->raw(kLivreurNom).toString();
         const QString t = form->raw(kLivreurTelephone).toString();
         // Refused, the sheet stays open with its values.

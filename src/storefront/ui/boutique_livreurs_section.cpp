@@ -14,6 +14,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/module_page_ui.h"
 #include "ui/primary_button.h"
+#include "ui/surfaces.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -76,6 +77,8 @@ BoutiqueLivreursSection::BoutiqueLivreursSection(CashDevice device, Boutique sho
     layout->addWidget(livreursNote(QStringLiteral("info"), T("public_website_livreurs_hint"), QStringLiteral("livreursHint"), this));
 
     auto* header = new QHBoxLayout;
+    // In line with the cards, which keep their shadow's margin.
+    header->setContentsMargins(Card::shadowMargins().left(), 0, Card::shadowMargins().right(), 0);
     header->setSpacing(Theme::tokens().spacing.m);
     count_ = HeadingKit::label(QString(), HeadingKit::heading(16), this);
     count_->setObjectName(QStringLiteral("livreursCount"));
