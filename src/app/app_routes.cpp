@@ -63,6 +63,7 @@
 #include "shell/screens_face.h"
 #include "shell/ui/shell_screens.h"
 #include "stock/ui/stock_screens.h"
+#include "storefront/ui/boutique_livreurs_routes.h"
 #include "trucks/ui/trucks_routes.h"
 #include "suppliers/internet_probe.h"
 #include "purchase_orders/ui/purchase_orders_screens.h"
@@ -296,6 +297,8 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
                  wiring->shopSettings_->service.get()});
          }},
         {QStringLiteral("trucks"), [&] { registerTrucksRoutes(TruckSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.toasts); }},
+        // A shop's delivery people, from the online category of its configuration.
+        {QStringLiteral("storefront_livreurs"), [&] { registerBoutiqueLivreursRoutes(till, ctx.toasts); }},
         // The HR entry of the drawer.
         {QStringLiteral("hr"),
          [&] {

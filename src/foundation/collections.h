@@ -39,6 +39,9 @@ inline const QString clients = QStringLiteral("clients");
 inline const QString mouvementsCompteClient = QStringLiteral("mouvements_compte_client");
 inline const QString paniers = QStringLiteral("paniers");
 inline const QString lignesCuisineImprimees = QStringLiteral("lignes_cuisine_imprimees");
+// A shop's delivery people, and the offers of an online order's delivery made to them.
+inline const QString boutiqueLivreurs = QStringLiteral("boutique_livreurs");
+inline const QString livraisonOffres = QStringLiteral("livraison_offres");
 
 // Stock
 inline const QString mouvements = QStringLiteral("mouvements");

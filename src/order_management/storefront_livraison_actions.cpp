@@ -39,7 +39,9 @@ QCoro::Task<std::optional<std::vector<BoutiqueLivreur>>> StorefrontLivraisonActi
 QCoro::Task<StorefrontLivraisonActions::Outcome> StorefrontLivraisonActions::assign(Commande order, BoutiqueLivreur livreur) const {
     if (!mayChange()) co_return refused();
     try {
-        QCoro::Task<A::AssignResult> assigning = A::assign(device_.db, device_.guard.get(), device_.clock, shop_, order, livreur, links_, texter_);
+        const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
+        QCoro::Task<A::AssignResult> assigning =
+            A::assign(device_.db, device_.guard.get(), device_.clock, shop_, order, livreur, user, links_, texter_);
         const A::AssignResult r = co_await assigning;
         Outcome out;
         out.order = co_await CommandeAfterRetour::reload(device_.db, device_.guard, device_.clock, order.id);

@@ -2,9 +2,17 @@
 
 #include "docdb/database.h"
 #include "foundation/app_translations.h"
+#include "foundation/money.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
 #include "foundation/sms_phone.h"
+#include "foundation/storefront_urls.h"
+#include "foundation/write_guard_service.h"
 #include "orders/boutique_cargo.h"
+#include "orders/boutique_livreur_keys.h"
+#include "orders/client_keys.h"
 #include "orders/commande_keys.h"
+#include "orders/livraison_offre_keys.h"
 #include "printing/tickets/storefront_fulfillment.h"
 
 #include <sodium.h>
@@ -12,6 +20,7 @@
 #include <memory>
 
 namespace K = CommandeKeys;
+namespace LivraisonOK = LivraisonOffreKeys;
 
 namespace Tags {
 const QString assign = QStringLiteral("storefront.assignLivreur");
@@ -26,17 +35,9 @@ namespace {
 
 const QString enLivraison = QStringLiteral("en_livraison");
 const QString livre = QStringLiteral("livre");
-const QString pending = QStringLiteral("pending");
-const QString expired = QStringLiteral("expired");
 
 docdb::CollectionReference commandes(const docdb::Database& db) { return db.collection(K::collection); }
-docdb::CollectionReference offres(const docdb::Database& db) { return db.collection(offresCollection); }
-
-QString link(const QString& configured, const char* path, const QString& token) {
-    const QString host = configured.trimmed();
-    if (host.isEmpty() || token.isEmpty()) return {};
-    return QStringLiteral("https://%1/%2/%3").arg(host, QString::fromLatin1(path), token);
-}
+docdb::CollectionReference offres(const docdb::Database& db) { return db.collection(LivraisonOK::collection); }
 
 bool delivered(const Commande& c) { return c.statutFulfillment.value_or(QString()) == livre; }
 
@@ -44,22 +45,59 @@ QString heldBy(const Commande& c) { return c.livreurId.value_or(QString()).trimm
 
 // The order's pending offers, read by the shop and the order so that the shared server's
 // rule for "livraison_offres" admits the query.
-QCoro::Task<std::vector<QString>> pendingOffers(docdb::Database db, QString boutiqueId, QString commandeId) {
-    const docdb::QuerySnapshot snap = co_await offres(db)
-                                          .whereEqualTo(QStringLiteral("boutique_id"), boutiqueId)
-                                          .whereEqualTo(QStringLiteral("commande_id"), commandeId)
-                                          .get();
+QCoro::Task<std::vector<QString>> pendingOffers(WriteGuardService& guard, docdb::Database db, QString boutiqueId, QString commandeId) {
+    QCoro::Task<docdb::QuerySnapshot> reading = getQueryOfflineSafe(guard, offres(db)
+                                                                               .whereEqualTo(LivraisonOK::boutiqueId, boutiqueId)
+                                                                               .whereEqualTo(LivraisonOK::commandeId, commandeId)
+                                                                               .whereEqualTo(LivraisonOK::statut, LivraisonOK::pending));
+    const docdb::QuerySnapshot snap = co_await reading;
     std::vector<QString> ids;
     for (const docdb::DocumentSnapshot& d : snap.docs())
-        if (d.data().value(QStringLiteral("statut")) == Value(pending)) ids.push_back(d.id());
+        if (d.data().value(LivraisonOK::statut) == Value(LivraisonOK::pending)) ids.push_back(d.id());
     co_return ids;
 }
 
-Map expiry() { return Map{{QStringLiteral("statut"), expired}, {QStringLiteral("expired_at"), docdb::FieldValue::serverTimestamp()}}; }
+Map expiry() { return Map{{LivraisonOK::statut, LivraisonOK::expired}, {LivraisonOK::expiredAt, docdb::FieldValue::serverTimestamp()}}; }
 
-QString smsText(const char* key, const Boutique& shop, const Commande& order, const QString& url) {
-    return trParams(QString::fromLatin1(key),
-                    {{QStringLiteral("boutique"), shop.nom}, {QStringLiteral("numero"), order.numeroCommande}, {QStringLiteral("lien"), url}});
+QString livraisonShopName(const Boutique& shop) { return shop.siteWeb.nomAffiche(shop.nom); }
+
+// Without a live domain nor a public host there is no page to link to.
+QString livraisonLink(const QString& host, const Boutique& shop, const QString& token, bool course) {
+    const QString domain = shop.siteWeb.customDomainForSite();
+    if (token.trimmed().isEmpty() || (domain.isEmpty() && host.trimmed().isEmpty())) return {};
+    const QString slug = shop.siteWeb.slugParDefaut(shop.nom);
+    return course ? StorefrontService::publicLivraisonCourseUrl(host, slug, token, domain)
+                  : StorefrontService::publicLivraisonAcceptUrl(host, slug, token, domain);
+}
+
+QString livraisonAdresse(const Commande& order) {
+    const QString a =
+        order.client ? records::textForm(order.client->value(ClientKeys::adresse)).value_or(QString()).trimmed() : QString();
+    return a.isEmpty() ? QStringLiteral("—") : a;
+}
+
+QString livraisonMontant(const Boutique& shop, const Commande& order) {
+    return Money::moneyFormat(docdb::Value(order.montantTotal), shop.devise);
+}
+
+QString shopPropositionTemplate(const Boutique& shop) {
+    return shop.siteWeb.smsTemplates.livreurProposition.value_or(QString()).trimmed();
+}
+
+QString fillLivreurTemplate(QString text, const QString& link, const Boutique& shop, const Commande& order,
+                            const BoutiqueLivreur& livreur) {
+    text.replace(QStringLiteral("$livreur"), livreur.nom);
+    text.replace(QStringLiteral("$boutique"), livraisonShopName(shop));
+    text.replace(QStringLiteral("$numero"), order.numeroCommande);
+    text.replace(QStringLiteral("$montant"), livraisonMontant(shop, order));
+    text.replace(QStringLiteral("$adresse"), livraisonAdresse(order));
+    text.replace(QStringLiteral("$lien"), link);
+    return text;
+}
+
+// Texts go out only once the server holds what their links open.
+bool onlyQueued(const WriteGuardService& guard) {
+    return guard.isOffline() || guard.isServerAway() || guard.writesWaitingForServer();
 }
 
 }  // namespace
@@ -77,14 +115,30 @@ QString randomToken() {
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(buf), int(sizeof buf)).toHex());
 }
 
-QString Links::course(const QString& token) const { return link(host, "livreur/course", token); }
-QString Links::accept(const QString& token) const { return link(host, "livreur/offre", token); }
+QString Links::course(const Boutique& shop, const QString& token) const { return livraisonLink(host, shop, token, true); }
+QString Links::accept(const Boutique& shop, const QString& token) const { return livraisonLink(host, shop, token, false); }
+
+QString buildLivreurPropositionSmsMessage(const QString& link, const Boutique& shop, const Commande& order,
+                                          const BoutiqueLivreur& livreur) {
+    QString text = shopPropositionTemplate(shop);
+    if (text.isEmpty()) text = tr(QStringLiteral("storefront_sms_livreur_proposition_template"));
+    return fillLivreurTemplate(text, link, shop, order, livreur);
+}
+
+QString buildLivreurAssignationSmsMessage(const Boutique& shop, const Commande& order, const QString& link,
+                                          const BoutiqueLivreur& livreur) {
+    const QString own = shopPropositionTemplate(shop);
+    if (!own.isEmpty()) return fillLivreurTemplate(own, link, shop, order, livreur);
+    return QStringLiteral("Bonjour ") + livreur.nom + QStringLiteral(", livraison assignée chez ") + livraisonShopName(shop) +
+           QStringLiteral(" — Commande n°") + order.numeroCommande + QStringLiteral(" (") + livraisonMontant(shop, order) +
+           QStringLiteral("). Adresse : ") + livraisonAdresse(order) + QStringLiteral(". Voir la course : ") + link;
+}
 
 QCoro::Task<AssignResult> assign(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock, Boutique shop, Commande order,
-                                 BoutiqueLivreur livreur, Links links, Texter texter) {
+                                 BoutiqueLivreur livreur, std::optional<Utilisateur> user, Links links, Texter texter) {
     AssignResult r;
     // The person as stored now, not as the sheet listed them.
-    const docdb::DocumentSnapshot stored = co_await db.collection(BoutiqueLivreur::collection).doc(livreur.id).get();
+    const docdb::DocumentSnapshot stored = co_await db.collection(BoutiqueLivreurKeys::collection).doc(livreur.id).get();
     if (!stored.exists()) {
         r.error = QStringLiteral("livreur_not_found");
         co_return r;
@@ -99,13 +153,14 @@ QCoro::Task<AssignResult> assign(docdb::Database db, WriteGuardService& guard, c
         co_return r;
     }
 
-    const std::vector<QString> offers = co_await pendingOffers(db, shop.id, order.id);
+    QCoro::Task<std::vector<QString>> expiring = pendingOffers(guard, db, shop.id, order.id);
+    const std::vector<QString> offers = co_await expiring;
     const QString token = randomToken();
     auto refusal = std::make_shared<QString>();
     auto read = std::make_shared<Commande>(order);
     const QString path = commandes(db).doc(order.id).path();
-    std::function<QCoro::Task<void>(docdb::Transaction&)> body = [db, clock = &clock, path, offers, token, livreur, refusal,
-                                                                  read](docdb::Transaction& tx) -> QCoro::Task<void> {
+    std::function<QCoro::Task<void>(docdb::Transaction&)> body = [db, clock = &clock, path, offers, token, livreur, user,
+                                                                  refusal, read](docdb::Transaction& tx) -> QCoro::Task<void> {
         refusal->clear();
         const docdb::DocumentSnapshot snap = co_await tx.get(path);
         if (!snap.exists()) {
@@ -121,14 +176,16 @@ QCoro::Task<AssignResult> assign(docdb::Database db, WriteGuardService& guard, c
         // Written in the transaction that read the order, as a ledger batch queued into it.
         LedgerBatch ledger(db, Tags::assign);
         for (const QString& id : offers) ledger.update(offres(db).doc(id), expiry());
-        ledger.update(db.doc(path), Map{{K::livreurId, livreur.id},
-                                        {K::livreurNom, livreur.nom},
-                                        {K::livreurTelephone, livreur.telephone},
-                                        {QStringLiteral("livreur_course_token"), token},
-                                        {QStringLiteral("livreur_assigne_at"), docdb::FieldValue::serverTimestamp()},
-                                        {K::livraisonEnAttenteLivreur, false},
-                                        {QStringLiteral("livraison_dispatch_at"), docdb::FieldValue::deleteField()},
-                                        {K::statutFulfillment, enLivraison}});
+        // As Commande::update writes it: an online order's cashier stamped, its profit figures.
+        ledger.update(db.doc(path), now.updatePatch(*clock, user,
+                                                    Map{{K::livreurId, livreur.id},
+                                                        {K::livreurNom, livreur.nom},
+                                                        {K::livreurTelephone, livreur.telephone},
+                                                        {K::livreurCourseToken, token},
+                                                        {K::livreurAssigneAt, docdb::FieldValue::serverTimestamp()},
+                                                        {K::livraisonEnAttenteLivreur, false},
+                                                        {K::livraisonDispatchAt, docdb::FieldValue::deleteField()},
+                                                        {K::statutFulfillment, enLivraison}}));
         ledger.queueInto(tx);
         *read = now;
     };
@@ -146,7 +203,7 @@ QCoro::Task<AssignResult> assign(docdb::Database db, WriteGuardService& guard, c
     } else if (!phone) {
         r.smsError = QStringLiteral("invalid_phone");
     } else {
-        const SmsSendResult sent = co_await texter(*phone, smsText("storefront_livraison_course_sms", *own, *read, links.course(token)), *own);
+        const SmsSendResult sent = co_await texter(*phone, buildLivreurAssignationSmsMessage(*own, *read, links.course(*own, token), livreur), *own);
         r.smsSent = sent.sent;
         if (!sent.sent) r.smsError = QStringLiteral("api_error");
     }
@@ -157,7 +214,8 @@ QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, WriteGuardService&
                                           const platform::Clock& clock, Boutique shop, Commande order,
                                           std::optional<Utilisateur> user, Links links, Texter texter) {
     DispatchResult r;
-    const docdb::DocumentSnapshot snap = co_await commandes(db).doc(order.id).get();
+    QCoro::Task<docdb::DocumentSnapshot> reading = getDocOfflineSafe(guard, commandes(db).doc(order.id));
+    const docdb::DocumentSnapshot snap = co_await reading;
     const Commande now = snap.exists() ? Commande::fromJson(snap.id(), snap.data(), clock) : order;
     if (!StorefrontFulfillment::isStorefrontDelivery(now)) {
         r.error = QStringLiteral("not_delivery");
@@ -167,35 +225,43 @@ QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, WriteGuardService&
         r.error = QStringLiteral("already_assigned");
         co_return r;
     }
-    const std::vector<BoutiqueLivreur> people = co_await BoutiqueLivreur::activeOf(db, shop.id);
+    QCoro::Task<docdb::QuerySnapshot> listing =
+        getQueryOfflineSafe(guard, db.collection(BoutiqueLivreurKeys::collection).whereEqualTo(BoutiqueLivreurKeys::boutiqueId, shop.id));
+    const docdb::QuerySnapshot peopleSnap = co_await listing;
+    std::vector<BoutiqueLivreur> people;
+    for (const docdb::DocumentSnapshot& d : peopleSnap.docs()) {
+        BoutiqueLivreur l = BoutiqueLivreur::fromJson(d.id(), d.data());
+        if (l.actif) people.push_back(std::move(l));
+    }
     r.livreursCount = int(people.size());
     if (people.empty()) {
         r.error = QStringLiteral("no_livreurs");
         co_return r;
     }
 
-    const std::vector<QString> offers = co_await pendingOffers(db, shop.id, order.id);
+    QCoro::Task<std::vector<QString>> expiring = pendingOffers(guard, db, shop.id, order.id);
+    const std::vector<QString> offers = co_await expiring;
     LedgerBatch ledger(db, Tags::dispatch);
     for (const QString& id : offers) ledger.update(offres(db).doc(id), expiry());
     struct Sent {
-        QString phone;
+        BoutiqueLivreur livreur;
+        std::optional<QString> phone;
         QString token;
     };
-    std::vector<std::optional<Sent>> toText;
+    std::vector<Sent> toText;
     for (const BoutiqueLivreur& l : people) {
         const QString token = randomToken();
-        ledger.set(offres(db).doc(), Map{{QStringLiteral("commande_id"), order.id},
-                                      {QStringLiteral("boutique_id"), shop.id},
-                                      {QStringLiteral("livreur_id"), l.id},
-                                      {QStringLiteral("livreur_nom"), l.nom},
-                                      {QStringLiteral("livreur_telephone"), l.telephone},
-                                      {QStringLiteral("accept_token"), token},
-                                      {QStringLiteral("statut"), pending},
-                                      {QStringLiteral("created_at"), docdb::FieldValue::serverTimestamp()}});
-        const std::optional<QString> phone = normalizeSmsPhoneNumber(l.telephone);
-        toText.push_back(phone ? std::optional<Sent>(Sent{*phone, token}) : std::nullopt);
+        ledger.set(offres(db).doc(), Map{{LivraisonOK::commandeId, order.id},
+                                         {LivraisonOK::boutiqueId, shop.id},
+                                         {LivraisonOK::livreurId, l.id},
+                                         {LivraisonOK::livreurNom, l.nom},
+                                         {LivraisonOK::livreurTelephone, l.telephone},
+                                         {LivraisonOK::acceptToken, token},
+                                         {LivraisonOK::statut, LivraisonOK::pending},
+                                         {LivraisonOK::createdAt, docdb::FieldValue::serverTimestamp()}});
+        toText.push_back(Sent{l, normalizeSmsPhoneNumber(l.telephone), token});
     }
-    Map patch{{QStringLiteral("livraison_dispatch_at"), docdb::FieldValue::serverTimestamp()}, {K::livraisonEnAttenteLivreur, true}};
+    Map patch{{K::livraisonDispatchAt, docdb::FieldValue::serverTimestamp()}, {K::livraisonEnAttenteLivreur, true}};
     if (user) patch.insert(K::caissier, user->toJson());
     ledger.update(commandes(db).doc(order.id), patch);
     // Bounded: offline, the offers go out with the outbox; a refusal writes none and texts nobody.
@@ -205,16 +271,19 @@ QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, WriteGuardService&
     }
     r.success = true;
 
-    const std::optional<Boutique> own = co_await BoutiqueCargo::loadShopForSms(db, guard, shop.id);
+    const bool queued = onlyQueued(guard);
+    QCoro::Task<std::optional<Boutique>> loading = BoutiqueCargo::loadShopForSms(db, guard, shop.id);
+    const std::optional<Boutique> own = co_await loading;
     const bool gateway = own && BoutiqueCargo::boutiqueSmsApiReady(*own);
     r.smsReady = gateway;
-    for (const std::optional<Sent>& s : toText) {
-        if (!s) {
+    for (const Sent& s : toText) {
+        if (!s.phone) {
             ++r.withoutPhone;
             continue;
         }
-        if (!gateway) continue;
-        const SmsSendResult sent = co_await texter(s->phone, smsText("storefront_livraison_offer_sms", *own, now, links.accept(s->token)), *own);
+        if (!gateway || queued) continue;
+        const SmsSendResult sent =
+            co_await texter(*s.phone, buildLivreurPropositionSmsMessage(links.accept(*own, s.token), *own, now, s.livreur), *own);
         if (sent.sent) ++r.smsSent;
     }
     co_return r;

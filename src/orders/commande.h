@@ -161,6 +161,8 @@ public:
     // storefront order without a cashier gets the writing user (when signed in) as one.
     QCoro::Task<void> update(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
                              std::optional<Utilisateur> writer, docdb::Map patch) const;
+    // The patch as update writes it: the cashier stamp and the profit figures added.
+    docdb::Map updatePatch(const platform::Clock& clock, const std::optional<Utilisateur>& writer, docdb::Map patch) const;
     QCoro::Task<void> refreshDenormalizedStats(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
                                                std::optional<Utilisateur> writer) const;
     static QCoro::Task<std::optional<Commande>> find(docdb::Database db, const platform::Clock& clock, QString id);

@@ -58,6 +58,11 @@ docdb::DocumentReference Commande::create(docdb::Database db, WriteGuardService&
 
 QCoro::Task<void> Commande::update(docdb::Database db, WriteGuardService& guard, const platform::Clock& clock,
                                    std::optional<Utilisateur> writer, Map patch) const {
+    guardedUpdate(guard, commandes(db).doc(id), updatePatch(clock, writer, std::move(patch)));
+    co_return;
+}
+
+Map Commande::updatePatch(const platform::Clock& clock, const std::optional<Utilisateur>& writer, Map patch) const {
     Map merged = toJson();
     for (const auto& [key, value] : patch) merged.insert(key, value);
     if (isVitrineData(merged) && !patch.contains(K::caissier)) {
@@ -69,8 +74,7 @@ QCoro::Task<void> Commande::update(docdb::Database db, WriteGuardService& guard,
     const Map stats = computeDenormalizedStats(merged, clock, &boutique);
     patch.insert(K::benefice, stats.value(K::benefice));
     patch.insert(K::margeCaissier, stats.value(K::margeCaissier));
-    guardedUpdate(guard, commandes(db).doc(id), patch);
-    co_return;
+    return patch;
 }
 
 QCoro::Task<void> Commande::refreshDenormalizedStats(docdb::Database db, WriteGuardService& guard,

@@ -71,6 +71,10 @@ inline const QString livreurId = QStringLiteral("livreur_id");
 inline const QString livreurNom = QStringLiteral("livreur_nom");
 inline const QString livreurTelephone = QStringLiteral("livreur_telephone");
 inline const QString livraisonEnAttenteLivreur = QStringLiteral("livraison_en_attente_livreur");
+// Written by the assignment and the offer to all, read by the outside storefront.
+inline const QString livreurCourseToken = QStringLiteral("livreur_course_token");
+inline const QString livreurAssigneAt = QStringLiteral("livreur_assigne_at");
+inline const QString livraisonDispatchAt = QStringLiteral("livraison_dispatch_at");
 inline const QString trashed = QStringLiteral("trashed");
 // Query paths through the embedded shop, cashier and customer.
 inline const QString boutiqueId = QStringLiteral("boutique.id");

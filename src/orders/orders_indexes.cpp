@@ -2,7 +2,9 @@
 
 #include "orders/client_keys.h"
 #include "orders/commande_brouillon_keys.h"
+#include "orders/boutique_livreur_keys.h"
 #include "orders/commande_keys.h"
+#include "orders/livraison_offre_keys.h"
 
 namespace {
 
@@ -10,6 +12,8 @@ using Mode = docdb::CompositeIndex::Mode;
 namespace K = CommandeKeys;
 namespace B = CommandeBrouillonKeys;
 namespace C = ClientKeys;
+namespace LV = BoutiqueLivreurKeys;
+namespace LO = LivraisonOffreKeys;
 
 }  // namespace
 
@@ -86,6 +90,12 @@ const docdb::IndexTable& ordersIndexes() {
             // A shop's open restaurant pro-formas: the tables they hold are not offered either.
             {K::collection,
              {{K::boutiqueId, Mode::Ascending}, {K::restaurant, Mode::Ascending}, {K::proFormat, Mode::Ascending}}},
+            // A shop's delivery people by name, and its active ones (the offer to all).
+            {LV::collection, {{LV::boutiqueId, Mode::Ascending}, {LV::nom, Mode::Ascending}}},
+            {LV::collection, {{LV::boutiqueId, Mode::Ascending}, {LV::actif, Mode::Ascending}}},
+            // An order's offers still pending, expired when it is offered again or assigned.
+            {LO::collection,
+             {{LO::boutiqueId, Mode::Ascending}, {LO::commandeId, Mode::Ascending}, {LO::statut, Mode::Ascending}}},
         },
     };
     return table;

@@ -3,7 +3,6 @@
 #include "foundation/collections.h"
 #include "foundation/record_fields.h"
 #include "module/writer_groups.h"
-#include "orders/boutique_livreur.h"
 #include "orders/client_keys.h"
 #include "orders/orders_indexes.h"
 
@@ -42,9 +41,10 @@ Module ordersModule() {
                 // A shop's delivery people (its storefront settings) and the offers of an online
                 // order's delivery made to them: offered and assigned from the order's sheet;
                 // expired offers stay.
-                {.access = ofShop(BoutiqueLivreur::collection, QStringLiteral("boutique_id")),
-                 .rights = WriteRights{W::editsStorefront(), W::editsStorefront(), W::editsStorefront(), {}}},
-                {.access = ofShop(QStringLiteral("livraison_offres"), QStringLiteral("boutique_id")),
+                // Kept by whoever runs the storefront; offered and assigned by whoever changes orders.
+                {.access = ofShop(Collections::boutiqueLivreurs, QStringLiteral("boutique_id")),
+                 .rights = WriteRights{{A::gererSiteVitrine}, {A::gererSiteVitrine}, {A::gererSiteVitrine}, {}}},
+                {.access = ofShop(Collections::livraisonOffres, QStringLiteral("boutique_id")),
                  .rights = WriteRights{{A::modifierCommande}, {A::modifierCommande}, none, {}}},
             },
         .storage = {},

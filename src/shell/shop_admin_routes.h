@@ -12,4 +12,5 @@ inline const QString siteWebSettings = QStringLiteral("site_web_settings");     
 inline const QString storefrontPublish = QStringLiteral("storefront_publish");       // shop
 inline const QString entrepriseSiteWeb = QStringLiteral("entreprise_site_web");      // shop
 inline const QString socialPresence = QStringLiteral("social_presence");             // shop, section
+inline const QString boutiqueLivreurs = QStringLiteral("boutique_livreurs");         // shop: its delivery people
 }  // namespace ModuleRoutes

@@ -55,6 +55,7 @@ public:  // the cases' writes are built from the fixture's users
         // Documents of collections that once took any user's write.
         seed("boutiques/sa/promotions_sociales/p1", Map{{"code", "TABASKI"}, {"valeur", 10}, {"utilisations", 0}});
         seed("livraison_offres/o1", Map{{"boutique_id", "sa"}, {"commande_id", "c1"}, {"statut", "pending"}});
+        seed("boutique_livreurs/l0", Map{{"boutique_id", "sa"}, {"nom", "Sory"}, {"telephone", "620000011"}, {"actif", true}});
         seed("lignes_cuisine_imprimees/k1", Map{{"boutique_id", "sa"}, {"numero_commande", "0001"}, {"quantite", 2}});
         seed("boutique_notifications/n1", Map{{"boutique_id", "sa"}, {"title", "Nouvelle commande"}, {"read_user_ids", Array{}}});
         seed("currency_change_archives/xa", Map{{"boutique_id", "sa"}, {"ancienne_devise", "GNF"}});
@@ -198,12 +199,19 @@ TEST_P(AccessRightsTest, EachWriteAsksTheRightItsScreenAsks) {
              return std::vector<Write>{Write{Write::Kind::Set, "boutiques_public/sa", Map{{"nom", "Boutique A"}, {"slug", "a"}}, {}}};
          },
          200, 200, 403},
-        {"a delivery person added: the storefront settings'",
+        // The storefront's right alone: the shop settings' right is not enough to text strangers.
+        {"a delivery person added: the storefront's right",
          [&](AccessRightsTest&) {
              return std::vector<Write>{Write{Write::Kind::Set, "boutique_livreurs/l1",
                                              Map{{"boutique_id", "sa"}, {"nom", "Ali"}, {"telephone", "620000000"}}, {}}};
          },
-         200, 200, 403},
+         200, 403, 403},
+        {"a delivery person renamed or switched off: the storefront's right",
+         [&](AccessRightsTest& t) { return std::vector<Write>{t.update("boutique_livreurs/l0", Map{{"actif", false}})}; },
+         200, 403, 403},
+        {"a delivery person removed: the storefront's right",
+         [&](AccessRightsTest&) { return std::vector<Write>{Write{Write::Kind::Delete, "boutique_livreurs/l0", {}, {}}}; },
+         200, 403, 403},
         {"a delivery offered from the order's sheet: the order editors'",
          [&](AccessRightsTest&) {
              return std::vector<Write>{

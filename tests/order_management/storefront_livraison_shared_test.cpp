@@ -3,6 +3,7 @@
 // person's text from the shop's own account.
 #include "order_management/storefront_livraison_admin.h"
 
+#include "foundation/money.h"
 #include "foundation/write_guard_service.h"
 #include "shared_till_fixture.h"
 
@@ -40,8 +41,8 @@ protected:
 TEST_P(StorefrontLivraisonSharedTest, OfTwoTillsAssigningAtOnceOnlyOneHoldsTheOrder) {
     const std::shared_ptr<docdb::remote::RemoteClient> other = newTill();
     ASSERT_TRUE(other);
-    QCoro::Task<A::AssignResult> first = A::assign(docdb::Database(till), world.guard(), world.clock, b, orderOn(till), livreurOn(till, "L1"), links, A::defaultTexter(&world.sessionServices()));
-    QCoro::Task<A::AssignResult> second = A::assign(docdb::Database(other), world.guard(), world.clock, b, orderOn(other), livreurOn(other, "L2"), links, A::defaultTexter(&world.sessionServices()));
+    QCoro::Task<A::AssignResult> first = A::assign(docdb::Database(till), world.guard(), world.clock, b, orderOn(till), livreurOn(till, "L1"), std::nullopt, links, A::defaultTexter(&world.sessionServices()));
+    QCoro::Task<A::AssignResult> second = A::assign(docdb::Database(other), world.guard(), world.clock, b, orderOn(other), livreurOn(other, "L2"), std::nullopt, links, A::defaultTexter(&world.sessionServices()));
     const A::AssignResult r1 = await(std::move(first));
     const A::AssignResult r2 = await(std::move(second));
     ASSERT_NE(r1.success, r2.success) << r1.error.toStdString() << " / " << r2.error.toStdString();
@@ -53,8 +54,14 @@ TEST_P(StorefrontLivraisonSharedTest, OfTwoTillsAssigningAtOnceOnlyOneHoldsTheOr
     ASSERT_EQ(api.calls, 1);
     EXPECT_EQ(api.auth, "Basic " + QByteArray("shop-sid:shop-token").toBase64());
     EXPECT_EQ(sent().value("to"), Value(docdb::Array{Value(r1.success ? "+224620000011" : "+224620000012")}));
-    EXPECT_TRUE(sent().value("message").toString().contains("https://shops.example.test/livreur/course/" +
-                                                            m.value("livreur_course_token").toString()));
+    // The fixed French text, character for character, with the shop's own page of the course.
+    const bool sory = r1.success;
+    const Commande held = orderOn(till);
+    EXPECT_EQ(sent().value("message"),
+              Value(QString("Bonjour ") + (sory ? "Sory" : "Alpha") + ", livraison assignée chez " + b.nom.trimmed() +
+                    " — Commande n°W-12 (" + Money::moneyFormat(Value(held.montantTotal), b.devise) +
+                    "). Adresse : —. Voir la course : https://shops.example.test/b/" + b.siteWeb.slugParDefaut(b.nom) +
+                    "/livraison/course/" + m.value("livreur_course_token").toString()));
 }
 
 TEST_P(StorefrontLivraisonSharedTest, AnOfferToAllWritesTheOffersOnTheServerAndTextsEveryone) {
@@ -65,7 +72,7 @@ TEST_P(StorefrontLivraisonSharedTest, AnOfferToAllWritesTheOffersOnTheServerAndT
     EXPECT_EQ(r.smsSent, 2);
     EXPECT_EQ(api.calls, 2);
     EXPECT_EQ(onServer("commandes/c1").value("livraison_en_attente_livreur"), Value(true));
-    EXPECT_EQ(await(docdb::Database(db).collection(A::offresCollection).whereEqualTo("commande_id", "c1").get()).docs().size(), 2u);
+    EXPECT_EQ(await(docdb::Database(db).collection("livraison_offres").whereEqualTo("commande_id", "c1").get()).docs().size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StorefrontLivraisonSharedTest, ::testing::ValuesIn(testEngines()), engineName);

@@ -4,6 +4,7 @@
 #include "order_management/storefront_livraison_actions.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/money.h"
 #include "order_management_fixture.h"
 #include "orders/boutique_livreur.h"
 
@@ -70,22 +71,32 @@ protected:
         for (const auto& d : snap.docs()) out.push_back(d.data());
         return out;
     }
-    QString courseText(const QString& token) {
-        return T("storefront_livraison_course_sms")
-            .replace("@boutique", b.nom)
-            .replace("@numero", "N1")
-            .replace("@lien", "https://shops.example.test/livreur/course/" + token);
+    QString slug() const { return b.siteWeb.slugParDefaut(b.nom); }
+    // The fixed French text of an assignment without a storefront template.
+    QString courseText(const QString& nom, const QString& token, const QString& montant) {
+        return "Bonjour " + nom + ", livraison assignée chez " + b.nom.trimmed() + " — Commande n°N1 (" + montant +
+               "). Adresse : —. Voir la course : https://shops.example.test/b/" + slug() + "/livraison/course/" + token;
     }
 };
 
 }  // namespace
 
-TEST(StorefrontLivraisonLinks, OnTheHostHandedInAndNoneWithoutOne) {
-    EXPECT_EQ(A::Links{" shops.example.test "}.course("0a1b"), "https://shops.example.test/livreur/course/0a1b");
-    EXPECT_EQ(A::Links{"shops.example.test"}.accept("0a1b"), "https://shops.example.test/livreur/offre/0a1b");
-    EXPECT_EQ(A::Links{"shops.example.test"}.accept(""), "");
-    EXPECT_EQ(A::Links{}.course("0a1b"), "");
-    EXPECT_EQ(A::Links{"  "}.accept("0a1b"), "");
+TEST(StorefrontLivraisonLinks, OnTheShopsLiveDomainElseUnderItsSlugOnTheHostAndNoneWithoutEither) {
+    const auto shopWith = [](Map site) {
+        Map m = shopMap("S", {}, {{"site_web", site}});
+        return Boutique::fromJson("S", m);
+    };
+    const Boutique plain = shopWith(Map{{"slug", "Chez-Awa"}});
+    EXPECT_EQ(A::Links{"shops.example.test"}.course(plain, "0A1B"), "https://shops.example.test/b/chez-awa/livraison/course/0a1b");
+    EXPECT_EQ(A::Links{"shops.example.test"}.accept(plain, "0a1b"), "https://shops.example.test/b/chez-awa/livraison/accepter/0a1b");
+    EXPECT_EQ(A::Links{"shops.example.test"}.accept(plain, ""), "");
+    EXPECT_EQ(A::Links{"  "}.course(plain, "0a1b"), "") << "no host and no domain: no page to link to";
+    const Boutique live = shopWith(Map{{"slug", "chez-awa"}, {"domaine_personnalise", "Boutique.Awa.GN"}, {"domaine_statut", "active"}});
+    EXPECT_EQ(A::Links{}.course(live, "0a1b"), "https://boutique.awa.gn/livraison/course/0a1b");
+    EXPECT_EQ(A::Links{"shops.example.test"}.accept(live, "0a1b"), "https://boutique.awa.gn/livraison/accepter/0a1b");
+    const Boutique pending =
+        shopWith(Map{{"slug", "chez-awa"}, {"domaine_personnalise", "boutique.awa.gn"}, {"domaine_statut", "pending"}});
+    EXPECT_EQ(A::Links{"shops.example.test"}.course(pending, "0a1b"), "https://shops.example.test/b/chez-awa/livraison/course/0a1b");
 }
 
 TEST_F(StorefrontLivraisonTest, OnlyTheShopsActiveDeliveryPeopleAreListedByName) {
@@ -127,7 +138,7 @@ TEST_F(StorefrontLivraisonTest, TheAssignmentRefusalsAndTheirMessages) {
         texts.clear();
         const Commande o = putOnline("c1", c.mode, c.extra);
         BoutiqueLivreur l = c.livreur == "GONE" ? BoutiqueLivreur{"GONE", "X", "", "S", "E1", true} : livreur(c.livreur);
-        const A::AssignResult r = await(A::assign(world.db(), world.guard(), world.clock, b, o, l, links, texter()));
+        const A::AssignResult r = await(A::assign(world.db(), world.guard(), world.clock, b, o, l, admin, links, texter()));
         EXPECT_FALSE(r.success);
         EXPECT_EQ(r.error, c.code);
         EXPECT_EQ(A::errorMessage(r.error), T(c.message));
@@ -143,7 +154,7 @@ TEST_F(StorefrontLivraisonTest, AnAssignmentExpiresTheOffersHandsTheOrderAndText
     const Commande o = putOnline("c1", "livraison", {{"livraison_en_attente_livreur", true}, {"livraison_dispatch_at", 5}});
     await(world.db().collection("livraison_offres").doc("old").set(
         Map{{"commande_id", "c1"}, {"boutique_id", "S"}, {"livreur_id", "L9"}, {"statut", "pending"}}));
-    const A::AssignResult r = await(A::assign(world.db(), world.guard(), world.clock, b, o, livreur("L1"), links, texter()));
+    const A::AssignResult r = await(A::assign(world.db(), world.guard(), world.clock, b, o, livreur("L1"), admin, links, texter()));
     ASSERT_TRUE(r.success) << r.error.toStdString();
     const Map m = stored("commandes", "c1");
     EXPECT_EQ(m.value("livreur_id"), Value("L1"));
@@ -158,22 +169,27 @@ TEST_F(StorefrontLivraisonTest, AnAssignmentExpiresTheOffersHandsTheOrderAndText
     EXPECT_EQ(stored("livraison_offres", "old").value("statut"), Value("expired"));
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].phone, "+224620000011");
-    EXPECT_EQ(texts[0].message, courseText(token));
+    EXPECT_EQ(texts[0].message, courseText("Sory", token, Money::moneyFormat(Value(o.montantTotal), b.devise)));
+    // Written as Commande::update writes an online order's patch: the user as its cashier, the
+    // profit figures beside.
+    EXPECT_EQ(m.value("caissier").toMap().value("id"), Value(admin.id));
+    EXPECT_TRUE(m.contains("benefice"));
+    EXPECT_TRUE(m.contains("marge_caissier"));
     EXPECT_TRUE(r.smsSent);
     EXPECT_TRUE(r.smsError.isEmpty());
 
     // The same person again is no refusal; the text's failures are told apart.
     accepts = false;
-    EXPECT_EQ(await(A::assign(world.db(), world.guard(), world.clock, b, Commande::fromJson("c1", m, world.clock), livreur("L1"), links, texter())).smsError, "api_error");
+    EXPECT_EQ(await(A::assign(world.db(), world.guard(), world.clock, b, Commande::fromJson("c1", m, world.clock), livreur("L1"), admin, links, texter())).smsError, "api_error");
     putLivreur("L2", "Alpha", "  ");
     putOnline("c2");
     texts.clear();
-    const A::AssignResult noPhone = await(A::assign(world.db(), world.guard(), world.clock, b, Commande::fromJson("c2", stored("commandes", "c2"), world.clock), livreur("L2"), links, texter()));
+    const A::AssignResult noPhone = await(A::assign(world.db(), world.guard(), world.clock, b, Commande::fromJson("c2", stored("commandes", "c2"), world.clock), livreur("L2"), admin, links, texter()));
     EXPECT_TRUE(noPhone.success);
     EXPECT_EQ(noPhone.smsError, "invalid_phone");
     useShop({});
     putOnline("c3");
-    const A::AssignResult noGateway = await(A::assign(world.db(), world.guard(), world.clock, b, Commande::fromJson("c3", stored("commandes", "c3"), world.clock), livreur("L1"), links, texter()));
+    const A::AssignResult noGateway = await(A::assign(world.db(), world.guard(), world.clock, b, Commande::fromJson("c3", stored("commandes", "c3"), world.clock), livreur("L1"), admin, links, texter()));
     EXPECT_TRUE(noGateway.success);
     EXPECT_EQ(noGateway.smsError, "sms_api_not_configured");
     EXPECT_TRUE(texts.empty());
@@ -183,8 +199,8 @@ TEST_F(StorefrontLivraisonTest, OfTwoAssignmentsAtOnceOnlyOneHoldsTheOrder) {
     putLivreur("L1", "Sory", "+224620000011");
     putLivreur("L2", "Alpha", "+224620000012");
     const Commande o = putOnline("c1");
-    QCoro::Task<A::AssignResult> first = A::assign(world.db(), world.guard(), world.clock, b, o, livreur("L1"), links, texter());
-    QCoro::Task<A::AssignResult> second = A::assign(world.db(), world.guard(), world.clock, b, o, livreur("L2"), links, texter());
+    QCoro::Task<A::AssignResult> first = A::assign(world.db(), world.guard(), world.clock, b, o, livreur("L1"), admin, links, texter());
+    QCoro::Task<A::AssignResult> second = A::assign(world.db(), world.guard(), world.clock, b, o, livreur("L2"), admin, links, texter());
     const A::AssignResult r1 = await(std::move(first));
     const A::AssignResult r2 = await(std::move(second));
     EXPECT_NE(r1.success, r2.success);
@@ -225,10 +241,13 @@ TEST_F(StorefrontLivraisonTest, AnOfferToAllWritesOneOfferPerActivePersonAndText
     EXPECT_EQ(stored("livraison_offres", "old").value("statut"), Value("expired"));
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].phone, "+224620000011");
-    EXPECT_EQ(texts[0].message, T("storefront_livraison_offer_sms")
-                                    .replace("@boutique", b.nom)
-                                    .replace("@numero", "N1")
-                                    .replace("@lien", "https://shops.example.test/livreur/offre/" + soryToken));
+    EXPECT_EQ(texts[0].message, T("storefront_sms_livreur_proposition_template")
+                                    .replace("$livreur", "Sory")
+                                    .replace("$boutique", b.nom.trimmed())
+                                    .replace("$numero", "N1")
+                                    .replace("$montant", Money::moneyFormat(Value(o.montantTotal), b.devise))
+                                    .replace("$adresse", "—")
+                                    .replace("$lien", "https://shops.example.test/b/" + slug() + "/livraison/accepter/" + soryToken));
 
     // Without the shop's gateway the offers are written and nobody is texted.
     texts.clear();
@@ -354,4 +373,50 @@ TEST_F(StorefrontLivraisonActionsTest, OnlyActivePeopleAreOfferedAndOnlyForAnUnd
     EXPECT_TRUE(StorefrontLivraisonActions::managesLivreur(putOnline("c1")));
     EXPECT_FALSE(StorefrontLivraisonActions::managesLivreur(putOnline("c1", "magasin")));
     EXPECT_FALSE(StorefrontLivraisonActions::managesLivreur(putOnline("c1", "livraison", {{"statut_fulfillment", "livre"}})));
+}
+
+TEST_F(StorefrontLivraisonTest, OfflineTheOffersAreQueuedAndNobodyIsTextedALinkTheStorefrontCannotOpenYet) {
+    putLivreur("L1", "Sory", "+224620000011");
+    const Commande o = putOnline("c1");
+    world.guard().reportServerAway();
+    const A::DispatchResult r = await(A::dispatchToAll(world.db(), world.guard(), committer(), world.clock, b, o, admin, links, texter()));
+    world.guard().reportServerAnswered();
+    ASSERT_TRUE(r.success) << r.error.toStdString();
+    EXPECT_EQ(r.livreursCount, 1);
+    EXPECT_EQ(r.smsSent, 0);
+    EXPECT_TRUE(texts.empty());
+    EXPECT_EQ(offersOf("c1").size(), 1u);
+}
+
+TEST_F(StorefrontLivraisonTest, TheStorefrontsTemplateServesBothTextsWithItsTitleBeforeTheShopsName) {
+    const BoutiqueLivreur sory{"L1", "Sory", "620000011", "S", "E1", true};
+    const auto order = [&](Map client) {
+        Map m = orderMap(b, "N7", world.clock.now(), {{"vitrine", true}, {"client", client}, {"montant_total", 125000}});
+        return Commande::fromJson("c7", m, world.clock);
+    };
+    const Commande withAddress = order(Map{{"nom", "Awa"}, {"adresse", "  Kaloum, Conakry "}, {"mode_retrait", "livraison"}});
+    const Commande without = order(Map{{"nom", "Awa"}, {"mode_retrait", "livraison"}});
+    const QString amount = Money::moneyFormat(Value(withAddress.montantTotal), b.devise);
+
+    useShop(Map{{"site_web", Map{{"titre", " Awa Mode "},
+                                 {"sms_templates", Map{{"livreur_proposition", "  $livreur|$boutique|$numero|$montant|$adresse|$lien  "}}}}}});
+    const QString own = "Sory|Awa Mode|N7|" + amount + "|Kaloum, Conakry|https://x.test/l";
+    EXPECT_EQ(A::buildLivreurPropositionSmsMessage("https://x.test/l", b, withAddress, sory), own);
+    EXPECT_EQ(A::buildLivreurAssignationSmsMessage(b, withAddress, "https://x.test/l", sory), own);
+
+    // Without a template: the default offer text, the fixed French assignment text; "—" without
+    // an address, the shop's name without a title.
+    useShop({});
+    EXPECT_EQ(A::buildLivreurAssignationSmsMessage(b, without, "https://x.test/c", sory),
+              "Bonjour Sory, livraison assignée chez " + b.nom + " — Commande n°N7 (" + amount +
+                  "). Adresse : —. Voir la course : https://x.test/c");
+    const QString offer = A::buildLivreurPropositionSmsMessage("https://x.test/a", b, without, sory);
+    EXPECT_EQ(offer, T("storefront_sms_livreur_proposition_template")
+                         .replace("$livreur", "Sory")
+                         .replace("$boutique", b.nom)
+                         .replace("$numero", "N7")
+                         .replace("$montant", amount)
+                         .replace("$adresse", "—")
+                         .replace("$lien", "https://x.test/a"));
+    EXPECT_FALSE(offer.contains('$')) << "the default template uses only the replaced placeholders";
 }

@@ -3,6 +3,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/record_fields.h"
+#include "foundation/storefront_urls.h"
 #include "orders/boutique_cargo.h"
 #include "orders/client_keys.h"
 #include "orders/commande_keys.h"
@@ -16,12 +17,6 @@ namespace StorefrontFulfillment {
 namespace {
 QString mapText(const docdb::Map& m, const char* key) {
     return records::textForm(m.value(QString::fromLatin1(key))).value_or(QString());
-}
-
-// The shop's custom domain while it is live ("verified" or "active"); empty otherwise.
-QString liveCustomDomain(const Boutique& shop) {
-    if (!shop.siteWeb.domaineActif()) return {};
-    return shop.siteWeb.domainePersonnalise.value_or(QString()).trimmed().toLower();
 }
 }  // namespace
 
@@ -101,8 +96,10 @@ QString storefrontFulfillmentSmsTemplate(const Boutique& shop) {
 
 QString storefrontTrackingLinkForSms(const Boutique& shop, const Commande& commande) {
     const QString token = commande.storefrontTrackingToken.value_or(QString()).trimmed();
-    const QString domain = liveCustomDomain(shop);
-    if (!domain.isEmpty() && !token.isEmpty()) return QStringLiteral("https://") + domain + QStringLiteral("/suivi/") + token.toLower();
+    // Only on the shop's own live domain: the default host's page is not texted.
+    const QString domain = shop.siteWeb.customDomainForSite();
+    if (!domain.isEmpty() && !token.isEmpty())
+        return StorefrontService::publicTrackingUrl(QString(), shop.siteWeb.slugParDefaut(shop.nom), token, domain);
     if (commande.storefrontTrackingShortUrl && !commande.storefrontTrackingShortUrl->trimmed().isEmpty())
         return commande.storefrontTrackingShortUrl->trimmed();
     return commande.storefrontTrackingUrl.value_or(QString()).trimmed();

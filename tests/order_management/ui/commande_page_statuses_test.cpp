@@ -129,7 +129,7 @@ TEST_F(CommandePageStatusesTest, TappingOfferToAllReachesTheActionsAndToastsExac
         ASSERT_EQ(texts.size(), c.texts);
         if (c.texts) {
             EXPECT_EQ(texts[0].phone, "+224620000011");
-            EXPECT_TRUE(texts[0].message.contains("https://shops.example.test/livreur/offre/")) << texts[0].message.toStdString();
+            EXPECT_TRUE(texts[0].message.contains("https://shops.example.test/b/boutique-w1/livraison/accepter/")) << texts[0].message.toStdString();
         }
         // The order read again is the sheet's: its card now waits for a person.
         settle(10);
@@ -162,7 +162,9 @@ TEST_F(CommandePageStatusesTest, TappingAPersonAssignsThemAndToastsExactly) {
     EXPECT_EQ(m.value("livreur_id"), Value("L1"));
     EXPECT_EQ(m.value("statut_fulfillment"), Value("en_livraison"));
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_TRUE(texts[0].message.contains("https://shops.example.test/livreur/course/" + m.value("livreur_course_token").toString()));
+    EXPECT_TRUE(texts[0].message.contains("https://shops.example.test/b/boutique-w1/livraison/course/" +
+                                          m.value("livreur_course_token").toString()))
+        << texts[0].message.toStdString();
     settle(10);
     QLabel* card = shown<QLabel>(p.get(), "livreurCardText");
     ASSERT_NE(card, nullptr);
