@@ -69,6 +69,7 @@
 #include "purchase_orders/ui/purchase_orders_screens.h"
 #include "stock_control/ui/stock_control_screens.h"
 #include "suppliers/ui/suppliers_screens.h"
+#include "social/ui/social_routes.h"
 #include "social/ui/social_services.h"
 #include "ui/route_table.h"
 #include "ui/toast_layer.h"
@@ -297,6 +298,11 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
                  wiring->shopSettings_->service.get()});
          }},
         {QStringLiteral("trucks"), [&] { registerTrucksRoutes(TruckSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.toasts); }},
+        {QStringLiteral("social"),
+         [&] {
+             registerSocialRoutes(SocialUiSources{ctx.db, ctx.clock, ctx.session, ctx.guard, ctx.store, ctx.settings, ctx.toasts,
+                                                  *wiring->social_});
+         }},
         // A shop's delivery people, from the online category of its configuration.
         {QStringLiteral("storefront_livreurs"), [&] { registerBoutiqueLivreursRoutes(till, ctx.toasts); }},
         // The HR entry of the drawer.

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "docdb/database.h"
+
+class SessionUserSource;
+class SocialServices;
+class ToastCenter;
+class WriteGuardService;
+namespace platform {
+class Clock;
+class DeploymentSettings;
+class KeyValueStore;
+}  // namespace platform
+
+// What the social screens are built from: the application's pieces and its one set of sharing
+// services.
+struct SocialUiSources {
+    docdb::Database db;
+    const platform::Clock& clock;
+    const SessionUserSource& session;
+    WriteGuardService& guard;
+    platform::KeyValueStore& store;
+    const platform::DeploymentSettings& settings;
+    ToastCenter& toasts;
+    SocialServices& social;
+};
+
+// The social area's pages under their routes.
+void registerSocialRoutes(SocialUiSources sources);
