@@ -6,6 +6,7 @@
 #include "pdf/pdf_layout.h"
 #include "pdf/pdf_printing.h"
 #include "pdf/pdf_qr.h"
+#include "session/site_web_boutique_keys.h"
 #include "social/social_file_names.h"
 #include "social/social_presence_service.h"
 #include "social/social_share_service.h"
@@ -26,7 +27,7 @@ QColor socialPdfColor(const Boutique& boutique) {
     try {
         return HexColor(boutique.siteWeb.couleurPrincipale);
     } catch (const std::exception&) {
-        return HexColor(QStringLiteral("#006633"));
+        return HexColor(SiteWebBoutiqueKeys::couleurParDefaut);
     }
 }
 

@@ -28,11 +28,7 @@ QString SiteWebColorFieldState::applyHex(const QString& text) {
 
 SiteWebColorPickerState::SiteWebColorPickerState(const QColor& initial, QObject* parent) : QObject(parent) { take(initial); }
 
-const QStringList& SiteWebColorPickerState::presets() {
-    static const QStringList list{QStringLiteral("#006633"), QStringLiteral("#0F766E"), QStringLiteral("#B45309"),
-                                  QStringLiteral("#1D4ED8"), QStringLiteral("#9F1239"), QStringLiteral("#0B8E36")};
-    return list;
-}
+const QStringList& SiteWebColorPickerState::presets() { return siteWebColorPresets(); }
 
 void SiteWebColorPickerState::take(const QColor& c) {
     const QColor hsv = c.toHsv();

@@ -24,6 +24,7 @@ namespace {
 std::map<QString, docdb::Map> writtenDocuments() {
     Boutique shop;
     shop.id = QStringLiteral("B1");
+    shop.entreprise = {{QStringLiteral("id"), QStringLiteral("E1")}};
     Categorie categorie;
     categorie.id = QStringLiteral("C1");
     categorie.boutique = shop.toJson();
