@@ -70,6 +70,7 @@
 #include "stock_control/ui/stock_control_screens.h"
 #include "suppliers/ui/suppliers_screens.h"
 #include "social/ui/social_routes.h"
+#include "storefront/ui/storefront_routes.h"
 #include "social/ui/social_services.h"
 #include "ui/route_table.h"
 #include "ui/toast_layer.h"
@@ -302,6 +303,11 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
          [&] {
              registerSocialRoutes(SocialUiSources{ctx.db, ctx.clock, ctx.session, ctx.guard, ctx.store, ctx.settings, ctx.toasts,
                                                   *wiring->social_});
+         }},
+        {QStringLiteral("storefront"),
+         [&] {
+             registerStorefrontRoutes(StorefrontUiSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.settings, ctx.toasts,
+                                                          ctx.images, ctx.files, ctx.picker, ctx.callable});
          }},
         // A shop's delivery people, from the online category of its configuration.
         {QStringLiteral("storefront_livreurs"), [&] { registerBoutiqueLivreursRoutes(till, ctx.toasts); }},

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "docdb/database.h"
+
+class CallableFunctions;
+class FilePicker;
+class ProduitImageLoader;
+class SessionUserSource;
+class ToastCenter;
+class WriteGuardService;
+namespace platform {
+class Clock;
+class DeploymentSettings;
+class FileStorage;
+class KeyValueStore;
+}  // namespace platform
+
+// What the storefront's pages are built from: the application's pieces.
+struct StorefrontUiSources {
+    docdb::Database db;
+    platform::KeyValueStore& store;
+    platform::Clock& clock;
+    const SessionUserSource& session;
+    WriteGuardService& guard;
+    const platform::DeploymentSettings& settings;
+    ToastCenter& toasts;
+    ProduitImageLoader& images;
+    platform::FileStorage* files;  // none in a world that set no file storage
+    FilePicker& picker;
+    CallableFunctions& callable;
+};
+
+// The storefront's pages under their routes.
+void registerStorefrontRoutes(StorefrontUiSources sources);
