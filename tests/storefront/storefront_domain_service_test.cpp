@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,11 @@ public:
 
 class ScriptedDns : public DnsResolver {
 public:
-    QCoro::Task<QStringList> resolve(QString name, QString type) override { co_return answers[type + ' ' + name]; }
+    QCoro::Task<QStringList> resolve(QString name, QString type) override {
+        // A copy: co_return moves from what it is given.
+        QStringList found = answers[type + QChar(' ') + name];
+        co_return found;
+    }
     std::map<QString, QStringList> answers;
 };
 
