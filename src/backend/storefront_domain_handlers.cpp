@@ -3,6 +3,7 @@
 #include "backend/backend_context.h"
 #include "backend/hosting_registrar.h"
 #include "backend/produit_ai_creation.h"
+#include "foundation/collections.h"
 #include "foundation/record_fields.h"
 #include "foundation/storefront_dns_check.h"
 #include "foundation/storefront_host.h"
@@ -80,6 +81,12 @@ QCoro::Task<ApiAnswer> storefrontDomainCallable(std::shared_ptr<BackendContext> 
     const QString domain = StorefrontHost::normalizeDomain(domainRequestText(request, QStringLiteral("domain")));
 
     if (name == kRegisterHosting) {
+        // Only a domain the owner has claimed: the hosting service is not told of another's.
+        if (!StorefrontHost::isValidDomain(domain)) co_return callableError(400, QStringLiteral("invalid-argument"), QStringLiteral("Domaine invalide."));
+        QCoro::Task<docdb::DocumentSnapshot> readingMapping = ctx->db().doc(Collections::domainesVitrine + QLatin1Char('/') + domain).get();
+        const docdb::DocumentSnapshot mapping = co_await readingMapping;
+        if (!mapping.exists() || mapping.data().isEmpty() || !StorefrontDomainClaim::mappingFreeFor(true, mapping.data(), *owner))
+            co_return callableError(403, QStringLiteral("permission-denied"), QStringLiteral("Accès refusé."));
         QCoro::Task<QString> registering = registerWithHosting(ctx, domain);
         const QString message = co_await registering;
         co_return callableResult(Map{{QStringLiteral("registered"), message.isEmpty()}});

@@ -5,9 +5,11 @@
 #include "foundation/storefront_host.h"
 #include "platform/http_client.h"
 
+#include <QHostAddress>
 #include <QUrlQuery>
 
-Q_LOGGING_CATEGORY(lcStorefrontDomain, "dorvik.storefront.domain")
+// Debug lines off unless the logging rules turn them on.
+Q_LOGGING_CATEGORY(lcStorefrontDomain, "dorvik.storefront.domain", QtInfoMsg)
 
 std::optional<docdb::Map> DohDnsResolver::parseResponseBody(const QByteArray& body) {
     const QByteArray text = body.trimmed();
@@ -25,7 +27,10 @@ std::optional<docdb::Map> DohDnsResolver::parseResponseBody(const QByteArray& bo
 QCoro::Task<QStringList> DohDnsResolver::resolve(QString name, QString type) {
     QStringList out;
     const QUrl base(url_.trimmed());
-    if (url_.trimmed().isEmpty() || !base.isValid() || (base.scheme() != QLatin1String("https") && base.scheme() != QLatin1String("http"))) co_return out;
+    // Answers in clear could be forged on the way: plain http only to this machine.
+    const bool loopback = base.host() == QLatin1String("localhost") || QHostAddress(base.host()).isLoopback();
+    const bool secure = base.scheme() == QLatin1String("https") || (base.scheme() == QLatin1String("http") && loopback);
+    if (url_.trimmed().isEmpty() || !base.isValid() || !secure) co_return out;
     QUrl url = base;
     QUrlQuery query(url);
     query.addQueryItem(QStringLiteral("name"), name);

@@ -29,7 +29,7 @@ public:
 class DohDnsResolver : public DnsResolver {
 public:
     static constexpr int kTimeoutMs = 10000;
-    // An empty address resolves nothing.
+    // An empty address, or one in plain http to another machine, resolves nothing.
     DohDnsResolver(platform::HttpClient& http, QString resolverUrl) : http_(&http), url_(std::move(resolverUrl)) {}
     QCoro::Task<QStringList> resolve(QString name, QString type) override;
 

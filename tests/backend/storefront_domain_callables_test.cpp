@@ -131,15 +131,28 @@ TEST_P(StorefrontDomainCallablesTest, AShopsDomainIsSetUpThenActiveOnceItsRecord
     EXPECT_EQ(call(webmaster, "registerStorefrontHostingDomain", Map{{"boutiqueId", "sa"}, {"domain", "Shop.MaBoutique.test"}}).value("registered"),
               Value(true));
     EXPECT_EQ(registrar->domains.last(), "shop.maboutique.test") << "the canonical form";
+
+    // The hosting service is told only of a domain the owner holds.
+    seed("domaines_vitrine/autre.test", Map{{"type", "boutique"}, {"boutique_id", "sb"}, {"actif", true}});
+    registrar->domains.clear();
+    EXPECT_EQ(refusal(webmaster, "registerStorefrontHostingDomain", Map{{"boutiqueId", "sa"}, {"domain", "autre.test"}}),
+              "permission-denied: Accès refusé.") << "another enterprise's shop holds it";
+    EXPECT_EQ(refusal(webmaster, "registerStorefrontHostingDomain", Map{{"entrepriseId", "A"}, {"domain", "shop.maboutique.test"}}),
+              "permission-denied: Accès refusé.") << "the enterprise's shop holds it, not the enterprise";
+    EXPECT_EQ(refusal(webmaster, "registerStorefrontHostingDomain", Map{{"boutiqueId", "sa"}, {"domain", "libre.test"}}),
+              "permission-denied: Accès refusé.") << "claimed by no one";
+    EXPECT_EQ(refusal(webmaster, "registerStorefrontHostingDomain", Map{{"boutiqueId", "sa"}, {"domain", "not a domain"}}),
+              "invalid-argument: Domaine invalide.");
+    EXPECT_TRUE(registrar->domains.isEmpty());
 }
 
 TEST_P(StorefrontDomainCallablesTest, WithNoHostingServiceNothingIsRegisteredAndNothingVerified) {
     server.reset();
     hosting = nullptr;
     startServer(nullptr);
+    const Map set = call(webmaster, "setupStorefrontEnterpriseDomain", Map{{"entrepriseId", "A"}, {"domain", "groupe-a.test"}});
     EXPECT_EQ(call(webmaster, "registerStorefrontHostingDomain", Map{{"entrepriseId", "A"}, {"domain", "groupe-a.test"}}).value("registered"),
               Value(false));
-    const Map set = call(webmaster, "setupStorefrontEnterpriseDomain", Map{{"entrepriseId", "A"}, {"domain", "groupe-a.test"}});
     EXPECT_EQ(set.value("domain"), Value("groupe-a.test"));
     EXPECT_EQ(StorefrontDomainDnsRecord::parseList(set.value("records")).size(), 3u) << "an apex domain: TXT, CNAME www, A";
     dns.records["TXT _dorvik-verify.groupe-a.test"] = {"dorvik-verify=" + set.value("token").toString()};
