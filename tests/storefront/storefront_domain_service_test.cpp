@@ -214,4 +214,32 @@ TEST_F(StorefrontDomainServiceTest, ResultsOfAnotherShapeReadAsEmpty) {
     EXPECT_EQ(StorefrontDomainService::safeResult(Map{{"token", "abcdef123"}}).value("token"), Value("abcd…"));
 }
 
+TEST_F(StorefrontDomainServiceTest, WhenTheHostingServiceDoesNotTakeTheDomainTheOwnerIsToldWhyAndItStaysPending) {
+    callables.scripts["registerStorefrontHostingDomain"] = {{Map{{"registered", true}}}};
+    const StorefrontDomainSetupResult set = drive(service.setupDomain("b1", "shop.maboutique.test"));
+    dns.answers["TXT _dorvik-verify.shop.maboutique.test"] = {"dorvik-verify=" + set.token};
+    dns.answers["CNAME shop.maboutique.test"] = {"edge.oldhost.example."};
+    struct Case {
+        ScriptedCallables::Reply reply;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{Map{{"registered", false}}, "", ""}, "Enregistrement de l'hébergement non confirmé."},
+        {{Map{{"registered", "true"}}, "", ""}, "Enregistrement de l'hébergement non confirmé."},
+        {{{}, "not-found", ""}, "Enregistrement de l'hébergement indisponible (fonction non déployée). Contactez l'administrateur Dorvik."},
+        {{{}, "internal", "boom"}, "Enregistrement de l'hébergement échoué (internal)."},
+        {{{}, "permission-denied", "Accès refusé."}, "Enregistrement de l'hébergement échoué: Accès refusé."},
+    };
+    for (const Case& c : cases) {
+        callables.scripts["registerStorefrontHostingDomain"] = {c.reply};
+        const StorefrontDomainVerifyResult v = drive(service.verifyDomain("b1"));
+        EXPECT_FALSE(v.verified) << c.message;
+        EXPECT_EQ(v.message, QString(c.message));
+    }
+    EXPECT_EQ(site("boutiques/b1").value("domaine_statut"), Value("pending"));
+    EXPECT_EQ(stored("domaines_vitrine/shop.maboutique.test").value("actif"), Value(false));
+    callables.scripts["registerStorefrontHostingDomain"] = {{Map{{"registered", true}}}};
+    EXPECT_TRUE(drive(service.verifyDomain("b1")).verified) << "a CNAME to the second marker points at the hosting service";
+}
+
 }  // namespace
