@@ -11,6 +11,7 @@
 #include "platform/meta_settings.h"
 #include "session/session_user_source.h"
 #include "platform/auth_service.h"
+#include "storefront/storefront_domain_service.h"
 #include "shop_admin/boutique_admin_service.h"
 #include "currency_archive/currency_change_archive_service.h"
 #include "currency_archive/ui/currency_archive_screens.h"
@@ -58,6 +59,7 @@ ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& t
     registerCurrencyArchiveRoutes(*wiring.archive);
     // The configuration hub of a shop, a page of its own and the pane of the shops page.
     wiring.copy = std::make_unique<ProduitCopyService>(ctx.session, ctx.db, ctx.guard);
+    wiring.domains = std::make_unique<StorefrontDomainService>(ctx.callable, ctx.http, ctx.clock, ctx.db, ctx.settings);
     const ConfigBoutiqueActions hub{{*service, *dialogs, ctx.guard, metaGraphHost, ctx.toasts, ctx.picker}, *wiring.copy};
     registerConfigBoutiqueRoutes(hub, *session);
     // The shops page writes through the shop service: the rights there, and the account's own

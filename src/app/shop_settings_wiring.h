@@ -11,6 +11,7 @@ class CurrencyArchiveDialogs;
 class CurrencyChangeArchiveService;
 class ProduitCopyService;
 class ShopSettingsService;
+class StorefrontDomainService;
 
 // The shop settings' services one wiring made, which its routes use: the currency change's
 // archive and dialogs, the settings service
@@ -23,6 +24,8 @@ struct ShopSettingsWiring {
     std::unique_ptr<ShopSettingsService> service;
     std::unique_ptr<ProduitCopyService> copy;
     std::unique_ptr<BoutiqueAdminService> admin;
+    // The storefront settings pages' custom domains.
+    std::unique_ptr<StorefrontDomainService> domains;
 };
 
 // The one settings service of a shop's sheets and pages, and the sheets' routes, made into

@@ -30,6 +30,8 @@ class LocalAuthAdmin;
 
 namespace backend {
 
+class HostingRegistrar;
+
 namespace access {
 class Policy;
 }
@@ -85,6 +87,8 @@ struct BackendDeps {
     std::shared_ptr<platform::FileStorage> pictures;    // What the back end sends outside requests on (the AI service, mobile money, pictures), which
     // outlives the server; null: its own network client on clock.
     platform::HttpClient* http = nullptr;
+    // The hosting service told of the storefronts' custom domains; null: none ("registered" false).
+    std::shared_ptr<HostingRegistrar> hosting;
 };
 
 // The embedded back end: the sign-in family's and the users page's API under "/api/", over

@@ -77,6 +77,12 @@ const QList<Row>& table() {
         {Setting::serverSignInFailuresPerAccount, "DORVIK_SERVER_SIGN_IN_FAILURES_PER_ACCOUNT", QStringLiteral("300")},
         {Setting::serverDevelopmentConsoleCodes, "DORVIK_SERVER_DEVELOPMENT_CONSOLE_CODES", QStringLiteral("false")},
         {Setting::biometricPublicBase, "DORVIK_BIOMETRIC_PUBLIC_BASE", QString()},
+        {Setting::storefrontCnameTarget, "DORVIK_STOREFRONT_CNAME_TARGET", QString()},
+        {Setting::storefrontIpv4Address, "DORVIK_STOREFRONT_IPV4_ADDRESS", QString()},
+        {Setting::storefrontSiteTxtValue, "DORVIK_STOREFRONT_SITE_TXT_VALUE", QString()},
+        {Setting::storefrontHostingSuffix, "DORVIK_STOREFRONT_HOSTING_SUFFIX", QString()},
+        {Setting::storefrontLegacyHostingMarker, "DORVIK_STOREFRONT_LEGACY_HOSTING_MARKER", QString()},
+        {Setting::storefrontDohResolverUrl, "DORVIK_STOREFRONT_DOH_RESOLVER_URL", QString()},
     };
     return rows;
 }

@@ -113,6 +113,16 @@ inline const QString kitchenCompanionProgram = QStringLiteral("kitchen/companion
 // server address is it + "/biometricClock/" + the terminal's secret); empty: the shared
 // server's public address; neither: no terminal address is given.
 inline const QString biometricPublicBase = QStringLiteral("backend/biometric_public_base");
+// The hosting service that serves storefronts at custom domains: the CNAME target (a host under
+// the hosting suffix), its IPv4 address, the "hosting-site=" TXT value of a delegated subdomain
+// zone, the lower-case suffix and second marker word that recognise a CNAME already pointing at
+// it, and the DNS-over-HTTPS resolver ("/resolve") the records are checked through. Empty: none.
+inline const QString storefrontCnameTarget = QStringLiteral("storefront/cname_target");
+inline const QString storefrontIpv4Address = QStringLiteral("storefront/ipv4_address");
+inline const QString storefrontSiteTxtValue = QStringLiteral("storefront/site_txt_value");
+inline const QString storefrontHostingSuffix = QStringLiteral("storefront/hosting_suffix");
+inline const QString storefrontLegacyHostingMarker = QStringLiteral("storefront/legacy_hosting_marker");
+inline const QString storefrontDohResolverUrl = QStringLiteral("storefront/doh_resolver_url");
 inline const QStringList ipCountryServices = {ipCountryService1, ipCountryService2, ipCountryService3,
                                               ipCountryService4, ipCountryService5, ipCountryService6};
 }  // namespace Setting

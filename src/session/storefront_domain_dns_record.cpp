@@ -7,6 +7,11 @@ namespace DnsK = SiteWebBoutiqueKeys::DnsRecord;
 
 docdb::Map StorefrontDomainDnsRecord::toJson() const { return docdb::Map{{DnsK::type, type}, {DnsK::host, host}, {DnsK::value, value}}; }
 
+StorefrontDomainDnsRecord StorefrontDomainDnsRecord::fromJson(const docdb::Map& m) {
+    const auto text = [&m](const QString& k, const QString& fallback) { return records::textForm(m.value(k)).value_or(fallback); };
+    return {text(DnsK::type, QStringLiteral("CNAME")), text(DnsK::host, QString()), text(DnsK::value, QString())};
+}
+
 std::vector<StorefrontDomainDnsRecord> StorefrontDomainDnsRecord::parseList(const docdb::Value& raw) {
     std::vector<StorefrontDomainDnsRecord> out;
     if (!raw.isArray()) return out;

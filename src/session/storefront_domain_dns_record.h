@@ -13,6 +13,9 @@ struct StorefrontDomainDnsRecord {
     QString value;
 
     docdb::Map toJson() const;
+    // One stored map, each value's text form; a missing or null key: "CNAME" for "type", empty
+    // for "host" and "value".
+    static StorefrontDomainDnsRecord fromJson(const docdb::Map& m);
     bool operator==(const StorefrontDomainDnsRecord&) const = default;
 
     // The maps of a stored list, each key's text form (empty when absent); records without a host

@@ -2,6 +2,7 @@
 
 #include "backend/backend_server.h"
 #include "backend/djomy_payout_executor.h"
+#include "backend/hosting_registrar.h"
 #include "docdb/database.h"
 #include "docdb/json.h"
 #include "docdb/local_client.h"
@@ -60,6 +61,7 @@ protected:
         deps.storeWorkers = storeWorkers;
         deps.openWorkerStore = openWorkerStore;
         deps.payouts = payouts;
+        deps.hosting = hosting;
         deps.signInDomain = serverDomain;
         server = std::make_unique<backend::BackendServer>(deps);
         ASSERT_NE(server->listen(), 0);
@@ -167,6 +169,8 @@ protected:
     std::function<std::shared_ptr<docdb::LocalClient>()> openWorkerStore;
     // Set before SetUp: who carries out recorded payouts (none: the operator's, which waits).
     std::shared_ptr<backend::DjomyPayoutExecutor> payouts;
+    // Set before SetUp: the hosting service told of custom domains (none: never "registered").
+    std::shared_ptr<backend::HostingRegistrar> hosting;
     bool codesToConsole = true;  // the embedded default; a shared server's development setting
     // Set before startServer: the server's own sign-in domain (none: the deployment's, kDomain),
     // and the store it writes to in place of db (a wrapper of it).
