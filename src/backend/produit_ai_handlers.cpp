@@ -1,5 +1,6 @@
 #include "backend/backend_handlers.h"
 #include "backend/biometric_clock.h"
+#include "backend/meta_handlers.h"
 
 #include "backend/djomy_payment_service.h"
 #include "backend/storefront_payment_secrets_handlers.h"
@@ -196,6 +197,11 @@ QCoro::Task<ApiAnswer> handleCallable(std::shared_ptr<BackendContext> ctx, ApiRe
     if (name == BoutiqueDjomyKeys::payoutCallable) {
         QCoro::Task<ApiAnswer> payout = requestBoutiqueDjomyPayout(ctx, *check.caller, request);
         co_return co_await payout;
+    }
+    std::optional<QCoro::Task<ApiAnswer>> meta = metaCallable(name, ctx, *check.caller, request);
+    if (meta) {
+        const ApiAnswer answer = co_await *meta;
+        co_return answer;
     }
     co_return callableError(404, QStringLiteral("not-found"), QStringLiteral("No callable function of that name."));
 }
