@@ -82,6 +82,15 @@ TEST_P(MetaOAuthTest, AShopConnectsItsPageThroughTheBackEndAndNoTokenReachesTheD
     EXPECT_FALSE(session.contains("token-1")) << session.toStdString();
     EXPECT_TRUE(await(docdb::Database(db).collection("meta_facebook_user_tokens").get()).docs().empty());
     EXPECT_EQ(graph.tokenLeaks, 0);
+
+    // The disconnection drops the page and both tokens; what is not the connection stays.
+    await(docdb::Database(db).doc("social_commerce/sa").set(Map{{"meta_catalog_id", "cat-1"}}, docdb::SetOptions{true, std::nullopt}));
+    await(settings->clearFacebookConnection("sa"));
+    const Map cleared = stored("social_commerce/sa");
+    for (const char* gone : {"facebook_page_id", "facebook_page_name", "facebook_page_access_token", "meta_facebook_user_access_token",
+                             "facebook_page_access_token_set"})
+        EXPECT_FALSE(cleared.contains(gone)) << gone;
+    EXPECT_EQ(cleared.value("meta_catalog_id"), Value("cat-1"));
 }
 
 TEST_P(MetaOAuthTest, TheBackEndOffersBusinessPagesAndRefusesAFinalizeOfAnotherUserOrAnExpiredSession) {
