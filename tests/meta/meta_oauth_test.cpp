@@ -9,6 +9,8 @@
 #include "session/api_service.h"
 #include "support/fake_http_client.h"
 
+#include <QWindow>
+
 using docdb::Map;
 using docdb::Value;
 
@@ -246,5 +248,19 @@ TEST(MetaOAuthPagesTest, PagesComeFromEitherListOnceByIdUnderBusinesses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MetaOAuthTest, ::testing::ValuesIn(testEngines()), engineName);
+
+}  // namespace
+
+namespace {
+
+TEST(AppForegroundTest, AWatchedWindowBeingShownCountsAsComingBack) {
+    AppForeground foreground;
+    QWindow window;
+    foreground.watchWindow(&window);
+    int resumed = 0;
+    QObject::connect(&foreground, &AppForeground::resumed, [&resumed] { ++resumed; });
+    window.show();
+    EXPECT_TRUE(waitUntil([&] { return resumed > 0; }, "the show event"));
+}
 
 }  // namespace
