@@ -72,6 +72,7 @@
 #include "social/ui/social_routes.h"
 #include "storefront/ui/storefront_routes.h"
 #include "social/ui/social_services.h"
+#include "meta/meta_services.h"
 #include "ui/route_table.h"
 #include "ui/toast_layer.h"
 #include "users/ui/users_routes.h"
@@ -223,6 +224,8 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
     wiring->miseEnLigne_ = std::make_unique<MiseEnLigneProgressService>(ctx.store);
     wiring->social_ = std::make_unique<SocialServices>(ctx.db, ctx.guard, ctx.store, ctx.clock, ctx.settings, ctx.callable, ctx.toasts,
                                                        pdf::followingPrintService());
+    wiring->meta_ = std::make_unique<MetaServices>(ctx.callable, ctx.db, ctx.clock, browser, wiring->social_->settings(),
+                                                   wiring->social_->presence(), wiring->social_->analytics());
     // The customer and product imports read workbooks and write their templates into the
     // user's documents folder.
     const ExcelService excel(ctx.session, ctx.db, ctx.guard, ExcelService::defaultDocumentsFolder());

@@ -19,6 +19,7 @@ struct ShopSettingsWiring;
 // The routes hold references to them: whoever wired keeps this as long as those routes may
 // open (a later wiring replaces the routes, then this may go).
 class SocialServices;
+class MetaServices;
 
 class AppWiring {
 public:
@@ -41,6 +42,8 @@ private:
     std::unique_ptr<MiseEnLigneProgressService> miseEnLigne_;
     // The sharing services, one set for every screen that shares the shop.
     std::unique_ptr<SocialServices> social_;
+    // The Facebook and Instagram services, kept for the Meta screens.
+    std::unique_ptr<MetaServices> meta_;
 };
 
 // The context is copied into the route factories: its pieces outlive every page.

@@ -7,6 +7,7 @@
 #include "customers/customers_module.h"
 #include "expenses/expenses_module.h"
 #include "hr/hr_module.h"
+#include "meta/meta_module.h"
 #include "mobile_money/mobile_money_module.h"
 #include "notifications/notifications_module.h"
 #include "orders/orders_module.h"
@@ -29,7 +30,7 @@ const std::vector<Module>& applicationModules() {
         cashModule(),      expensesModule(),    saleModule(),            customersModule(), notificationsModule(),
         ticketsModule(),   restaurantModule(),  customerDisplayModule(), sellingModule(),   suppliersModule(),
         stockControlModule(), currencyArchiveModule(), trucksModule(), hrModule(),
-        realEstateModule(), storefrontModule(), socialModule(),
+        realEstateModule(), storefrontModule(), socialModule(), metaModule(),
     };
     return modules;
 }

@@ -2,6 +2,7 @@
 
 #include "backend/backend_handlers.h"
 #include "backend/biometric_clock.h"
+#include "backend/meta_handlers.h"
 #include "backend/djomy_payout_executor.h"
 #include "backend/document_api.h"
 #include "backend/document_feed.h"
@@ -135,6 +136,7 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     registerDocumentApi(d->http, d->ctx, *d->workers, c.deps.access,
                         [impl] { return impl->feed ? impl->feed->port() : quint16(0); });
     registerBiometricClock(d->http, d->ctx);
+    registerMetaOAuthCallback(d->http, d->ctx);
     if (c.deps.files)
         registerFileApi(d->http, d->ctx, *d->workers, c.deps.access,
                         FileApiDeps{c.deps.files, c.deps.publicUrl, c.deps.tls != nullptr});

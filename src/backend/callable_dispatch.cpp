@@ -1,6 +1,7 @@
 #include "backend/backend_handlers.h"
 #include "backend/backend_context.h"
 #include "backend/biometric_clock.h"
+#include "backend/meta_handlers.h"
 #include "backend/produit_ai_handlers.h"
 #include "backend/storefront_domain_handlers.h"
 #include "backend/storefront_payment_secrets_handlers.h"
@@ -53,6 +54,11 @@ QCoro::Task<ApiAnswer> handleCallable(std::shared_ptr<BackendContext> ctx, ApiRe
     if (isStorefrontDomainCallable(name)) {
         QCoro::Task<ApiAnswer> domain = storefrontDomainCallable(ctx, *check.caller, name, request);
         co_return co_await domain;
+    }
+    std::optional<QCoro::Task<ApiAnswer>> meta = metaCallable(name, ctx, *check.caller, request);
+    if (meta) {
+        const ApiAnswer answer = co_await *meta;
+        co_return answer;
     }
     co_return callableError(404, QStringLiteral("not-found"), QStringLiteral("No callable function of that name."));
 }

@@ -119,6 +119,8 @@ inline const QString immoAuditEvents = QStringLiteral("immo_audit_events");
 // A shop's social and Meta settings, the share, view and click events of its storefront and
 // its counts of them.
 inline const QString socialCommerce = QStringLiteral("social_commerce");
+inline const QString metaFacebookOauthSessions = QStringLiteral("meta_facebook_oauth_sessions");
+inline const QString metaFacebookUserTokens = QStringLiteral("meta_facebook_user_tokens");
 inline const QString analyticsVitrineEvents = QStringLiteral("analytics_vitrine_events");
 inline const QString analyticsVitrineSummary = QStringLiteral("analytics_vitrine_summary");
 }  // namespace Collections

@@ -64,7 +64,6 @@ Module sessionModule() {
                  .rights = WriteRights{W::editsStorefront(), W::editsStorefront(), removesStorefront, {}}},
                 // Platform credentials and sessions.
                 {.access = {.path = QStringLiteral("app_config"), .scope = S::ServerOnly}},
-                {.access = {.path = QStringLiteral("meta_facebook_oauth_sessions"), .scope = S::ServerOnly}},
             },
         // The storefront's pictures (logos, heroes, banners), fetched by the outside storefront
         // through their addresses: a shop's under its id, an enterprise's under its own.
