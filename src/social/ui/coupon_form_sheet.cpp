@@ -51,8 +51,9 @@ QWidget* cfsField(QString& bound, const QString& name, const QString& icon, cons
     return HeadingKit::fieldDecoration(edit, icon, label, hint);
 }
 
-QHBoxLayout* cfsPair(QWidget* a, QWidget* b) {
-    auto* row = new QHBoxLayout;
+// Side by side, or one above the other on a phone.
+QBoxLayout* cfsPair(QWidget* a, QWidget* b, bool narrow) {
+    auto* row = new QBoxLayout(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     row->setSpacing(12);
     row->addWidget(a, 1);
     row->addWidget(b, 1);
@@ -88,15 +89,22 @@ CouponFormSheet::CouponFormSheet(CouponUiContext ctx, Boutique shop, std::option
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(20, 8, 20, 16);
     actions->setSpacing(10);
-    actions->addStretch(1);
+    // A phone has no room for the three actions on one row: the delete goes above the others.
+    const bool narrow = (host ? host->width() : width()) < 600;
+    auto* deleteRow = new QHBoxLayout;
+    deleteRow->setContentsMargins(20, 8, 20, 0);
+    if (!narrow) actions->addStretch(1);
     if (editing) {
         deleteButton_ = new QPushButton(cfsTr("delete"), panel());
         deleteButton_->setObjectName(QStringLiteral("couponDelete"));
         deleteButton_->setIcon(Icons::icon(QStringLiteral("delete"), Theme::errorRed, 18));
-        Theme::setLook(deleteButton_, "text danger");
+        Theme::setLook(deleteButton_, "outlined");
+        Theme::setTone(deleteButton_, Theme::Tone::error);
         connect(deleteButton_, &QPushButton::clicked, this, &CouponFormSheet::remove);
-        actions->addWidget(deleteButton_);
+        (narrow ? deleteRow : actions)->addWidget(deleteButton_);
+        deleteRow->addStretch(1);
     }
+    if (narrow) actions->addStretch(1);
     cancelButton_ = new QPushButton(cfsTr("cancel"), panel());
     cancelButton_->setObjectName(QStringLiteral("couponCancel"));
     Theme::setLook(cancelButton_, "sheetCancel");
@@ -108,6 +116,8 @@ CouponFormSheet::CouponFormSheet(CouponUiContext ctx, Boutique shop, std::option
     // The actions keep their whole labels on a phone; the stretch gives way first.
     for (QPushButton* b : {static_cast<QPushButton*>(deleteButton_), cancelButton_, static_cast<QPushButton*>(saveButton_)})
         if (b) b->setMinimumWidth(b->sizeHint().width());
+    if (narrow && deleteButton_) l->addLayout(deleteRow);
+    else delete deleteRow;
     l->addLayout(actions);
 
     connect(state_, &CouponFormState::changed, this, &CouponFormSheet::rebuild);
@@ -124,6 +134,7 @@ void CouponFormSheet::rebuild() {
     clearLayout(body_);
     CouponFormState& s = *state_;
     QWidget* p = body_->parentWidget();
+    const bool narrow = (parentWidget() ? parentWidget()->width() : width()) < 600;
 
     body_->addWidget(HeadingKit::sectionTitle(cfsTr("coupon_section_info"), p));
     body_->addWidget(cfsField(s.titre, QStringLiteral("couponTitle"), QStringLiteral("label"), cfsTr("coupon_label"), QString(), p));
@@ -149,7 +160,8 @@ void CouponFormSheet::rebuild() {
     body_->addLayout(cfsPair(cfsField(s.montantMinimum, QStringLiteral("couponMinimum"), QStringLiteral("payments"),
                                       cfsTr("coupon_min_amount_label"), cfsTr("coupon_optional"), p, true, true),
                              cfsField(s.utilisationMax, QStringLiteral("couponMaxUses"), QStringLiteral("group"),
-                                      cfsTr("coupon_max_uses_label"), cfsTr("coupon_unlimited"), p, true)));
+                                      cfsTr("coupon_max_uses_label"), cfsTr("coupon_unlimited"), p, true),
+                             narrow));
 
     body_->addWidget(HeadingKit::sectionTitle(cfsTr("coupon_section_validity"), p));
     const auto dateChip = [&](bool end) {
@@ -182,7 +194,7 @@ void CouponFormSheet::rebuild() {
         col->addWidget(box);
         return labelled;
     };
-    body_->addLayout(cfsPair(dateChip(false), dateChip(true)));
+    body_->addLayout(cfsPair(dateChip(false), dateChip(true), narrow));
 
     auto* channel = new QComboBox(p);
     channel->setObjectName(QStringLiteral("couponChannel"));
@@ -200,13 +212,13 @@ void CouponFormSheet::rebuild() {
                                   cfsTr("coupon_influencer_name"), cfsTr("coupon_influencer_name_hint"), p));
     if (s.showsStats()) {
         body_->addWidget(HeadingKit::sectionTitle(cfsTr("coupon_influencer_stats"), p));
-        auto* chips = new QHBoxLayout;
+        auto* chips = new QBoxLayout(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
         chips->setSpacing(8);
         for (const CouponFormState::Stat& st : s.stats()) {
             auto* chip = new QLabel(AppTranslations::tr(st.labelKey) + QStringLiteral(" : ") + st.value, p);
             chip->setObjectName(QStringLiteral("couponStat_") + st.labelKey);
             Theme::setLook(chip, "smallPill");
-            chips->addWidget(chip);
+            chips->addWidget(chip, 0, Qt::AlignLeft);
         }
         chips->addStretch(1);
         body_->addLayout(chips);

@@ -98,7 +98,8 @@ SocialPromotionFormSheet::SocialPromotionFormSheet(CouponUiContext ctx, Boutique
     if (state_->editing()) {
         deleteButton_ = new QPushButton(spfTr("delete"), panel());
         deleteButton_->setObjectName(QStringLiteral("socialPromotionDelete"));
-        Theme::setLook(deleteButton_, "text danger");
+        Theme::setLook(deleteButton_, "outlined");
+        Theme::setTone(deleteButton_, Theme::Tone::error);
         connect(deleteButton_, &QPushButton::clicked, this, &SocialPromotionFormSheet::remove);
         actions->addWidget(deleteButton_);
     }
