@@ -51,14 +51,13 @@ QueryListModel::Formatter cpgFormatter(const Boutique& shop, const platform::Clo
         const CouponLogic::Status status = CouponLogic::statusOf(*p, clock.now());
         switch (role) {
         case Qt::DisplayRole: return p->code;
-        case QueryListModel::SubtitleRole: {
-            const QString who = CouponLogic::influencerLine(*p);
-            return who.isEmpty() ? p->titre : p->titre + QStringLiteral(" • ") + who;
-        }
+        case QueryListModel::SubtitleRole: return p->titre;
         case QueryListModel::TrailingRole: return CouponLogic::badgeText(*p, devise);
         case QueryListModel::BadgeRole: return CouponLogic::statusText(status);
         case QueryListModel::BadgeColorRole: return CouponLogic::statusColor(status);
-        case QueryListModel::DetailRole: return CouponLogic::metaLine(*p, devise, std::nullopt);
+        // A phone's card has room for one line under the title: an influencer's coupon names him.
+        case QueryListModel::DetailRole:
+            return p->isInfluencer() ? CouponLogic::influencerLine(*p) : CouponLogic::metaLine(*p, devise, std::nullopt);
         case QueryListModel::LeadingIconRole: return QStringLiteral("local_offer");
         case QueryListModel::AccentColorRole: return CouponLogic::statusColor(status);
         case QueryListModel::TrailingIconRole: return p->isInfluencer() ? QStringLiteral("share") : QVariant();
