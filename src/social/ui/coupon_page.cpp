@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -118,9 +119,9 @@ CouponPage::CouponPage(CouponUiContext ctx, Boutique shop, QWidget* parent) : QW
     list_->setSpacing(5);
     list_->setItemDelegate(new CouponCardDelegate(list_));
     list_->setModel(state_->list());
+    list_->viewport()->installEventFilter(this);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) {
-        const QPoint at = list_->viewport()->mapFromGlobal(QCursor::pos());
-        if (i.data(kCouponShareRole).toBool() && CardDelegate::menuRect(list_->visualRect(i)).contains(at)) copyShareKit(i.row());
+        if (i.data(kCouponShareRole).toBool() && CardDelegate::menuRect(list_->visualRect(i)).contains(pressedAt_)) copyShareKit(i.row());
         else if (state_->canManage()) openForm(i.row());
     });
     bodies_->addWidget(list_);
@@ -193,6 +194,12 @@ void CouponPage::copyShareKit(int row) {
     const CouponPageState::Outcome out = state_->copyShareKit(*p);
     const QString text = AppTranslations::tr(out.messageKey);
     out.error ? MakeForm::errorMessage(ctx_.toasts, text, cpgTr("error")) : MakeForm::successMessage(ctx_.toasts, text, cpgTr("success"));
+}
+
+bool CouponPage::eventFilter(QObject* watched, QEvent* event) {
+    if (list_ && watched == list_->viewport() && event->type() == QEvent::MouseButtonPress)
+        pressedAt_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CouponPage::resizeEvent(QResizeEvent* event) {

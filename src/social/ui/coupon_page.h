@@ -27,6 +27,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
@@ -39,4 +40,5 @@ private:
     QStackedLayout* bodies_ = nullptr;
     QListView* list_ = nullptr;
     QPushButton* fab_ = nullptr;
+    QPoint pressedAt_;  // in the list's viewport: a tap on a card's share glyph copies the kit
 };

@@ -11,6 +11,7 @@
 #include "social/ui/social_promotion_form_sheet.h"
 #include "social/ui/social_promotions_section.h"
 #include "support/render_check.h"
+#include "ui/card_delegate.h"
 #include "support/render_dir.h"
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -160,6 +162,25 @@ TEST_P(CouponUiRenders, PromotionsSectionAndItsShortForm) {
               "");
     save(root, "short_form");
     form->close();
+}
+
+// A tap on an influencer's share glyph copies his kit; a tap elsewhere on the card opens its form.
+TEST_P(CouponUiRenders, ATapOnTheShareGlyphCopiesTheKitAndElsewhereOpensTheForm) {
+    put(promo("AWA15", [](SocialPromotion& p) { p.canal = "influencer"; p.influenceurNom = "Awa Diallo"; }));
+    auto* page = new CouponPage(ctx(), shop(docdb::Map{{"slug", "kaloum"}}));
+    QWidget* root = window(page);
+    ASSERT_TRUE(waitUntil([&] { return page->list()->model()->rowCount() == 1; }, "the ticket"));
+    settlePosted();
+    const QRect card = page->list()->visualRect(page->list()->model()->index(0, 0));
+    QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {}, CardDelegate::menuRect(card).center());
+    settlePosted();
+    ASSERT_EQ(clipboard.texts.size(), 1);
+    EXPECT_TRUE(clipboard.text().contains("https://shops.test/b/kaloum/c/AWA15"));
+    EXPECT_EQ(root->findChild<CouponFormSheet*>(), nullptr);
+    QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {}, card.topLeft() + QPoint(40, 20));
+    settlePosted();
+    EXPECT_NE(root->findChild<CouponFormSheet*>(), nullptr);
+    EXPECT_EQ(clipboard.texts.size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, CouponUiRenders,
