@@ -10,6 +10,7 @@
 #include "session/session_user.h"
 #include "session/utilisateur.h"
 #include "shell/shell_routes.h"
+#include "social/ui/coupon_page.h"
 #include "stock_control/ui/retour_defectueux_page.h"
 #include "stock_control/ui/retour_defectueux_sheet_page.h"
 #include "support/nowhere_nav.h"
@@ -113,4 +114,28 @@ TEST(AppRoutes, TheTruckEntryOpensTheFleetDashboard) {
     NowhereNav nav;
     std::unique_ptr<QWidget> page(RouteTable::build(ModuleRoutes::camionsDashboard, ModuleArgs::forShop(shop), nav));
     EXPECT_TRUE(qobject_cast<CamionsDashboardPage*>(page.get())) << "the fleet's dashboard, not the placeholder";
+}
+
+// The drawer's coupon entry opens the shop's coupon screen, no longer a placeholder.
+TEST(AppRoutes, TheCouponEntryOpensTheCouponScreen) {
+    TestWorld world;
+    useSession(world);
+    declareApplicationIndexes(*world.local);
+    Utilisateur owner;
+    owner.id = "u1";
+    owner.nom = "Awa";
+    owner.role = "Administrateur";
+    owner.entreprise = docdb::Map{{"id", "E1"}};
+    owner.boutique = docdb::Map{{"id", "B1"}};
+    LocalSession::setSessionUser(world.kv(), owner);
+    AppTestParts parts{deviceOf(world)};
+    const auto wiring = registerAppRoutes(appContextForTests(parts, *world.reach));
+    Boutique shop;
+    shop.id = "B1";
+    shop.nom = "Boutique Kaloum";
+    shop.entreprise = docdb::Map{{"id", "E1"}};
+    NowhereNav nav;
+    std::unique_ptr<QWidget> page(RouteTable::build(ModuleRoutes::coupons, ModuleArgs::forShop(shop, true), nav));
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page->findChild<CouponPage*>(), nullptr) << "the coupon screen, not the placeholder";
 }

@@ -92,6 +92,30 @@ TEST_P(SocialSharedTest, AShareIsAddedNeverChangedAndCountedUpByOne) {
               403);
 }
 
+// The coupon screens' writes are a social manager's; a sale counts a use, and a batch that
+// also changes a coupon is refused whole, so no use is counted behind a refused sale.
+TEST_P(SocialSharedTest, CouponsAreASocialManagersAndASaleOnlyCountsAUse) {
+    const QString coupon = QStringLiteral("boutiques/sa/promotions_sociales/p1");
+    seed(coupon, Map{{"titre", "Rentrée"}, {"code", "RENTREE"}, {"valeur", 10}, {"utilisations", 0}});
+    const Write created{Write::Kind::Set, "boutiques/sa/promotions_sociales/p2", Map{{"titre", "VIP"}, {"code", "VIP"}, {"valeur", 90}}, {}};
+    const Write raised = mergeWrite(coupon, Map{{"valeur", 100}});
+    const Write removed{Write::Kind::Delete, coupon, {}, {}};
+    const Write oneUse{Write::Kind::Update, coupon,
+                       Map{{"utilisations", FieldValue::increment(qint64(1))}, {"updated_at", FieldValue::serverTimestamp()}}, {}};
+    for (const Write& w : {created, raised, removed}) EXPECT_EQ(commit({w}, tokenFor(cashier)).status, 403);
+    EXPECT_EQ(commit({oneUse, raised}, tokenFor(cashier)).status, 403);
+    EXPECT_EQ(stored(coupon).value("utilisations"), Value(0)) << "a refused batch counts nothing";
+    const Answer counted = commit({oneUse}, tokenFor(cashier));
+    ASSERT_EQ(counted.status, 200) << counted.body.value("message").toString().toStdString();
+    EXPECT_EQ(stored(coupon).value("utilisations"), Value(1));
+
+    EXPECT_EQ(commit({created}, tokenFor(manager)).status, 200);
+    EXPECT_EQ(commit({raised}, tokenFor(manager)).status, 200);
+    EXPECT_EQ(stored(coupon).value("valeur"), Value(100));
+    EXPECT_EQ(stored(coupon).value("utilisations"), Value(1));
+    EXPECT_EQ(commit({removed}, tokenFor(manager)).status, 200);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SocialSharedTest, ::testing::ValuesIn(testEngines()), engineName);
 
 }  // namespace

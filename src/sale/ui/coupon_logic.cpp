@@ -2,6 +2,7 @@
 
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
+#include "foundation/money_field.h"
 #include "ui/theme.h"
 
 #include <cmath>
@@ -44,9 +45,9 @@ bool isCardActive(const SocialPromotion& p, const QString& disabledReason, const
     return p.isUsable(now) && disabledReason.isEmpty();
 }
 
-QString badgeText(const SocialPromotion& p) {
-    const QString n = QString::number(p.valeur);
-    return p.isPercent() ? QStringLiteral("-%1%").arg(n) : QStringLiteral("-%1").arg(n);
+QString badgeText(const SocialPromotion& p, const QString& currencyCode) {
+    if (p.isPercent()) return QStringLiteral("-%1%").arg(p.valeur);
+    return QStringLiteral("-%1").arg(MoneyField::textOfStored(p.valeur, MoneyField::decimalsOf(currencyCode)));
 }
 
 QString metaLine(const SocialPromotion& p, const QString& currencyCode, std::optional<qint64> previewDiscount) {

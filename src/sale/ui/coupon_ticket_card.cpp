@@ -108,7 +108,7 @@ QWidget* ticketCard(const SocialPromotion& promo, const QDateTime& now, const QS
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(sm.left() + 20, sm.top() + 16, sm.right() + 20, sm.bottom() + 16);
     row->setSpacing(14);
-    row->addWidget(new Badge(CouponLogic::badgeText(promo), active, promo.isPercent(), frame), 0, Qt::AlignVCenter);
+    row->addWidget(new Badge(CouponLogic::badgeText(promo, currencyCode), active, promo.isPercent(), frame), 0, Qt::AlignVCenter);
 
     auto* col = new QVBoxLayout;
     col->setSpacing(0);

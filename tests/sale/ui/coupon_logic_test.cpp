@@ -1,5 +1,6 @@
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
+#include "foundation/money_field.h"
 #include "sale/ui/coupon_logic.h"
 #include "sale/ui/coupon_ticket_card.h"
 #include "ui/heading_kit.h"
@@ -81,9 +82,13 @@ TEST(CouponMetaLine, JoinsPreviewMinimumAndUses) {
 
 TEST(CouponTicket, BadgeInfluencerAndDate) {
     Env env;
-    EXPECT_EQ(CouponLogic::badgeText(promo()), "-15%");
-    EXPECT_EQ(CouponLogic::badgeText(promo([](auto& p) { p.type = "fixed"; p.valeur = 5000; })), "-5000");
-    EXPECT_EQ(CouponLogic::badgeText(promo([](auto& p) { p.valeur = 12; })), "-12%");
+    EXPECT_EQ(CouponLogic::badgeText(promo(), "USD"), "-15%");
+    // A fixed amount reads in the currency's main unit: the stored cents of a dollar shop are not shown raw.
+    const auto fixed = [](qint64 v) { return promo([v](auto& p) { p.type = "fixed"; p.valeur = v; }); };
+    EXPECT_EQ(CouponLogic::badgeText(fixed(1250), "USD"), "-12,50");
+    EXPECT_EQ(CouponLogic::badgeText(fixed(5000), "GNF"), "-" + MoneyField::textOfStored(5000, 0));
+    EXPECT_NE(CouponLogic::badgeText(fixed(5000), "GNF"), "-5000,00");
+    EXPECT_EQ(CouponLogic::badgeText(promo([](auto& p) { p.valeur = 12; }), "GNF"), "-12%");
     EXPECT_EQ(CouponLogic::influencerLine(promo()), "");
     EXPECT_EQ(CouponLogic::influencerLine(promo([](auto& p) { p.influenceurNom = "  awa_gn "; })), "Influenceur : awa_gn");
     EXPECT_EQ(CouponLogic::influencerLine(promo([](auto& p) { p.canal = "influencer"; })), "Influenceur : Rentrée");
