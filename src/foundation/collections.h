@@ -121,4 +121,6 @@ inline const QString immoAuditEvents = QStringLiteral("immo_audit_events");
 inline const QString socialCommerce = QStringLiteral("social_commerce");
 inline const QString analyticsVitrineEvents = QStringLiteral("analytics_vitrine_events");
 inline const QString analyticsVitrineSummary = QStringLiteral("analytics_vitrine_summary");
+// The log of the SMS campaigns sent from the social hub, one document per campaign.
+inline const QString socialCampaigns = QStringLiteral("social_campaigns");
 }  // namespace Collections
