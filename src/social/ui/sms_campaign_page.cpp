@@ -60,11 +60,14 @@ SMSCampaignPage::SMSCampaignPage(SmsCampaignPageSources sources, Boutique shop, 
       state_(new SmsCampaignPageState(sources.session, sources.segments, sources.sms, sources.db, sources.guard, shop, this)) {
     setObjectName(QStringLiteral("smsCampaignPage"));
     auto* content = new QWidget;
-    auto* outerCol = new QVBoxLayout(content);
-    outerCol->setContentsMargins(0, 0, 0, 0);
+    auto* outerRow = new QHBoxLayout(content);
+    outerRow->setContentsMargins(0, 0, 0, 0);
     column_ = new QWidget(content);
     column_->setObjectName(QStringLiteral("smsCampaignColumn"));
-    outerCol->addWidget(column_, 1, Qt::AlignHCenter);
+    // The column takes the width up to its cap; the margins share what is left.
+    outerRow->addStretch(1);
+    outerRow->addWidget(column_, 1000);
+    outerRow->addStretch(1);
     auto* col = new QVBoxLayout(column_);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(12);
@@ -181,7 +184,6 @@ void SMSCampaignPage::resizeEvent(QResizeEvent* e) {
 void SMSCampaignPage::applyWidth() {
     const bool phone = width() < kSmsPhoneWidth;
     column_->setMaximumWidth(phone ? 640 : 900);
-    column_->setMinimumWidth(qMin(width(), phone ? 640 : 900));
     if (phone == phone_ && actions_->count() > 0) return;
     phone_ = phone;
     totalLabel_->setText(T(phone ? "total" : "clients_with_phone"));
