@@ -33,7 +33,7 @@ class SocialClientSegmentService {
 public:
     static constexpr int kOrdersRead = 500;
     static constexpr int kTopBuyers = 50;
-    static constexpr int kCustomerPage = 500;
+    static constexpr int kCustomerPage = 20000;
 
     SocialClientSegmentService(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard,
                                const platform::Clock& clock);
