@@ -305,7 +305,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
         {QStringLiteral("social"),
          [&] {
              registerSocialRoutes(SocialUiSources{ctx.db, ctx.clock, ctx.session, ctx.guard, ctx.store, ctx.settings, ctx.toasts,
-                                                  *wiring->social_});
+                                                  *wiring->social_, ctx.http, ctx.idToken});
          }},
         {QStringLiteral("storefront"),
          [&] {

@@ -7,6 +7,7 @@
 #include "backend/djomy_payout_executor.h"
 #include "backend/verification_codes.h"
 #include "backend/sms_send_limits.h"
+#include "backend/sms_campaign_limits.h"
 #include "backend/verification_limits.h"
 #include "docdb/database.h"
 #include "platform/deployment_settings.h"
@@ -40,7 +41,7 @@ struct ApiAnswer {
 struct BackendContext {
     // The limits and codes count time on clock, the server's (deps.clock once the deps are in).
     explicit BackendContext(platform::Clock& clock)
-        : codes(clock), limits(clock), displayPairing(clock), smsLimits(clock), accountLimits(clock) {}
+        : codes(clock), limits(clock), displayPairing(clock), smsLimits(clock), accountLimits(clock), smsCampaignLimits(clock) {}
 
     BackendDeps deps;
     std::shared_ptr<platform::LocalAuthAdmin> auth;
@@ -50,6 +51,7 @@ struct BackendContext {
     DisplayPairingLimits displayPairing;
     SmsSendLimits smsLimits;
     AccountLimits accountLimits;
+    SmsCampaignLimits smsCampaignLimits;
     // The id-token key lives here: the back end issues the tokens it checks.
     std::shared_ptr<const platform::IdTokenSigner> signer;
     // Loaded when the deps name no settings.

@@ -123,6 +123,11 @@ QCoro::Task<ApiAnswer> requestBoutiqueDjomyPayout(std::shared_ptr<BackendContext
 // "sms/send": a text to one number, or to a few at once, from the shop's own SMS account, else
 // the system's; a refusal carries the SMS API's status text.
 QCoro::Task<ApiAnswer> handleSmsSend(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+// "sms/campaign" {"boutique_id", "message", "to"}: one text to many customers from the shop's
+// own account only, for a caller of its enterprise who may manage the social networks; sent in
+// batches of 30 numbers, 500 ms apart, stopping at the first refusal. Answers "sent_count",
+// the numbers of the accepted batches.
+QCoro::Task<ApiAnswer> handleSmsCampaign(std::shared_ptr<BackendContext> ctx, ApiRequest req);
 
 // Remote customer displays. "customer-display/pair": a display's code for a display token,
 // refused alike for every bad code and limited per address; "customer-display/state": the

@@ -106,6 +106,7 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     d->add("POST", QStringLiteral("user/register/records"), &handleRegisterRecords);
     d->add("DELETE", QStringLiteral("user/<arg>"), &handleDeleteUser);
     d->add("POST", QStringLiteral("sms/send"), &handleSmsSend);
+    d->add("POST", QStringLiteral("sms/campaign"), &handleSmsCampaign);
     d->add("POST", QStringLiteral("mobile-money/create"), &handleMobileMoneyCreate);
     d->add("POST", QStringLiteral("mobile-money/status"), &handleMobileMoneyStatus);
     d->add("POST", QStringLiteral("callable/<arg>"), &handleCallable, 12 * 1024 * 1024);  // a product photo

@@ -1,5 +1,6 @@
 #include "backend/backend_handlers.h"
 
+#include "clock/clock.h"
 #include "foundation/sms_phone.h"
 #include "session/boutique_keys.h"
 
@@ -12,6 +13,9 @@ const QString kBoutiqueId = QStringLiteral("boutique_id");
 const QString kShopText = QStringLiteral("shop_text");
 const QString kShopAccountOnly = QStringLiteral("shop_account_only");
 constexpr int kMaxRecipients = 50;
+constexpr int kCampaignBatch = 30;
+constexpr int kCampaignPauseMs = 500;
+constexpr int kMaxCampaignRecipients = 5000;
 
 ApiAnswer sent() {
     ApiAnswer a;
@@ -132,6 +136,76 @@ QCoro::Task<ApiAnswer> handleSmsSend(std::shared_ptr<BackendContext> ctx, ApiReq
     if (!sender || text.trimmed().isEmpty()) co_return notSent();
     const SmsOutcome outcome = co_await sender->sendTo(recipients, text);
     co_return outcome.accepted ? sent() : notSent(outcome.gatewayStatus);
+}
+
+namespace {
+ApiAnswer campaignAnswer(int status, const QString& code, qint64 sentCount, const QString& gatewayStatus = {}) {
+    ApiAnswer a = status == 200 ? ApiAnswer{} : errorAnswer(status, code, BackendText::smsNotSent);
+    a.body.insert(QStringLiteral("sent_count"), docdb::Value(sentCount));
+    if (!gatewayStatus.isEmpty()) a.body.insert(QStringLiteral("gateway_status"), docdb::Value(gatewayStatus));
+    return a;
+}
+
+// The "to" of a campaign: a non-empty list of texts, at most kMaxCampaignRecipients.
+bool campaignRecipientsOf(const docdb::Map& m, QStringList* out) {
+    const docdb::Value* v = m.find(kTo);
+    if (!v || !v->isArray() || v->toArray().empty() || v->toArray().size() > size_t(kMaxCampaignRecipients)) return false;
+    for (const docdb::Value& n : v->toArray()) {
+        if (!n.isString()) return false;
+        *out << n.toString();
+    }
+    return true;
+}
+}  // namespace
+
+QCoro::Task<ApiAnswer> handleSmsCampaign(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
+    CallerCheck check = co_await checkCaller(ctx, req.authorization);
+    if (!check.caller) co_return check.refusal;
+    const Caller caller = *check.caller;
+    ParsedBody parsed = parseBody(req.body);
+    if (parsed.error) co_return *parsed.error;
+    std::optional<ApiAnswer> error;
+    const auto shopId = textField(parsed.map, kBoutiqueId, &error);
+    if (error) co_return *error;
+    const auto message = textField(parsed.map, kMessage, &error);
+    if (error) co_return *error;
+    if (message->trimmed().isEmpty()) co_return missingField(kMessage);
+    QStringList to;
+    if (!campaignRecipientsOf(parsed.map, &to)) co_return missingField(kTo);
+    if (shopId->isEmpty() || shopId->contains(QLatin1Char('/'))) co_return errorAnswer(404, QStringLiteral("shop_not_found"));
+    const docdb::DocumentSnapshot shop = co_await ctx->db().doc(BoutiqueKeys::collection + QLatin1Char('/') + *shopId).get();
+    if (!shop.exists()) co_return errorAnswer(404, QStringLiteral("shop_not_found"));
+    if (entrepriseIdOf(shop.data()) != caller.entrepriseId) co_return errorAnswer(403, QStringLiteral("other_enterprise"));
+    const bool may = co_await callerMay(ctx, caller.record, caller.entrepriseId, UserAction::gererReseaux);
+    if (!may) co_return forbidden(QStringLiteral("access_denied"));
+    if (const auto wait = ctx->smsCampaignLimits.allow(caller.uid, caller.entrepriseId)) co_return tooMany(*wait);
+    // The shop's own account and nothing else: a campaign is the shop's to pay.
+    const QString sid = nonEmptyText(shop.data(), BoutiqueKeys::sid);
+    const QString token = nonEmptyText(shop.data(), BoutiqueKeys::token);
+    const QString sender = nonEmptyText(shop.data(), BoutiqueKeys::senderName);
+    if (sid.isEmpty() || token.isEmpty() || sender.isEmpty())
+        co_return errorAnswer(412, QStringLiteral("shop_not_configured_sms"));
+    // One badly written number would make the gateway refuse its whole batch.
+    QStringList recipients;
+    for (const QString& n : to)
+        if (const auto r = normalizeSmsPhoneNumber(n); r && !r->isEmpty()) recipients << *r;
+    if (recipients.isEmpty()) co_return campaignAnswer(200, {}, 0);
+    const std::shared_ptr<AccountSmsSender> account =
+        AccountSmsSender::forShopAccount(ctx->deps.smsSettings.apiBaseUrl, sid, token, sender);
+    if (!account) co_return campaignAnswer(503, QStringLiteral("sms_not_sent"), 0);
+    qint64 sentCount = 0;
+    for (qsizetype from = 0; from < recipients.size(); from += kCampaignBatch) {
+        if (from > 0) {
+            auto pause = platform::sleepFor(kCampaignPauseMs, ctx->clock());
+            co_await pause;
+        }
+        const QStringList batch = recipients.mid(from, kCampaignBatch);
+        auto sending = account->sendAsStored(batch, *message);
+        const SmsOutcome outcome = co_await sending;
+        if (!outcome.accepted) co_return campaignAnswer(502, QStringLiteral("sms_not_sent"), sentCount, outcome.gatewayStatus);
+        sentCount += batch.size();
+    }
+    co_return campaignAnswer(200, {}, sentCount);
 }
 
 }  // namespace backend

@@ -123,4 +123,6 @@ inline const QString metaFacebookOauthSessions = QStringLiteral("meta_facebook_o
 inline const QString metaFacebookUserTokens = QStringLiteral("meta_facebook_user_tokens");
 inline const QString analyticsVitrineEvents = QStringLiteral("analytics_vitrine_events");
 inline const QString analyticsVitrineSummary = QStringLiteral("analytics_vitrine_summary");
+// The log of the SMS campaigns sent from the social hub, one document per campaign.
+inline const QString socialCampaigns = QStringLiteral("social_campaigns");
 }  // namespace Collections

@@ -1,6 +1,7 @@
 #include "social/social_module.h"
 
 #include "social/social_analytics_keys.h"
+#include "social/social_campaign_keys.h"
 #include "social/social_commerce_settings_keys.h"
 #include "social/social_indexes.h"
 
@@ -31,6 +32,10 @@ Module socialModule() {
                 {.access = {.path = EK::collection, .scope = S::Boutique, .field = EK::boutiqueId, .appendOnly = true},
                  .rights = WriteRights{sharers, none, none, {}}},
                 {.access = summary, .rights = WriteRights{sharers, sharers, none, {}}},
+                // A campaign's log is what was paid for: a manager writes it once, nobody edits it.
+                {.access = {.path = SocialCampaignKeys::collection, .scope = S::Boutique, .field = SocialCampaignKeys::boutiqueId,
+                            .appendOnly = true},
+                 .rights = WriteRights{{A::gererReseaux}, none, none, {}}},
             },
         .storage = {},
     };

@@ -185,7 +185,7 @@ TEST_F(PushedPages, TheDrawersCatalogueEntriesOpenTheProductListAndTheCategoryPa
     }
 }
 
-TEST_F(PushedPages, TheCustomersEntryOpensTheCustomerListAndItsSmsCampaignAPlaceholder) {
+TEST_F(PushedPages, TheCustomersEntryOpensTheCustomerListAndItsSmsCampaignPage) {
     pos->replaceAll(ModuleRoutes::clients, ModuleArgs::forShop(shop, true));
     settle();
     ASSERT_TRUE(onTop<QWidget>("ClientPage"));
@@ -194,6 +194,8 @@ TEST_F(PushedPages, TheCustomersEntryOpensTheCustomerListAndItsSmsCampaignAPlace
     settle();
     EXPECT_EQ(pos->routeStack(), QStringList({ModuleRoutes::clients, ModuleRoutes::smsCampaign}));
     EXPECT_FALSE(onTop<QWidget>("ClientPage"));
+    EXPECT_TRUE(onTop<QWidget>("smsCampaignPage")) << "the campaign page, not the placeholder";
+    EXPECT_FALSE(onTop<QWidget>("placeholderCard"));
 }
 
 // A sheet belongs to the page it opened over: a page pushed from it covers it until that page

@@ -1,12 +1,15 @@
 #include "social/ui/social_routes.h"
 
 #include "foundation/app_translations.h"
+#include "session/session_user_source.h"
 #include "shell/shell_routes.h"
 #include "shell/ui/module_page_frame.h"
-#include "session/session_user_source.h"
 #include "social/coupon_admin_service.h"
+#include "social/social_bulk_sms_service.h"
+#include "social/social_client_segment_service.h"
 #include "social/ui/coupon_page.h"
 #include "social/ui/qt_clipboard.h"
+#include "social/ui/sms_campaign_page.h"
 #include "social/ui/social_services.h"
 #include "ui/module_page_ui.h"
 #include "ui/route_table.h"
@@ -14,6 +17,16 @@
 #include <QVBoxLayout>
 
 #include <memory>
+
+namespace {
+// The campaign services, made once for every page these routes open.
+struct SocialCampaignWiring {
+    SocialCampaignWiring(const SocialUiSources& s)
+        : segments(s.session, s.db, s.guard, s.clock), sms(s.http, s.idToken) {}
+    SocialClientSegmentService segments;
+    SocialBulkSmsService sms;
+};
+}  // namespace
 
 void registerSocialRoutes(SocialUiSources sources) {
     auto coupons = std::make_shared<CouponAdminService>(sources.db, sources.guard, sources.session);
@@ -36,5 +49,14 @@ void registerSocialRoutes(SocialUiSources sources) {
         auto* frame = new ModulePageFrame(nav, setup, content);
         frame->setObjectName(QStringLiteral("couponPageFrame"));
         return frame;
+    });
+    auto campaigns = std::make_shared<SocialCampaignWiring>(sources);
+    RouteTable::add(ModuleRoutes::smsCampaign, [sources, campaigns](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
+        if (!shop) return nullptr;
+        const docdb::Value drawer = args.value(ModuleArgs::withDrawer);
+        return new SMSCampaignPage(
+            SmsCampaignPageSources{sources.session, campaigns->segments, campaigns->sms, sources.db, sources.guard, sources.toasts}, *shop,
+            drawer.isBool() && drawer.toBool(), nav);
     });
 }

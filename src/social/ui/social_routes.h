@@ -2,6 +2,10 @@
 
 #include "docdb/database.h"
 
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
 class SessionUserSource;
 class SocialServices;
 class ToastCenter;
@@ -9,6 +13,7 @@ class WriteGuardService;
 namespace platform {
 class Clock;
 class DeploymentSettings;
+class HttpClient;
 class KeyValueStore;
 }  // namespace platform
 
@@ -23,6 +28,9 @@ struct SocialUiSources {
     const platform::DeploymentSettings& settings;
     ToastCenter& toasts;
     SocialServices& social;
+    // The back end's requests and the signed-in user's id token, for the SMS campaigns.
+    platform::HttpClient& http;
+    std::function<QCoro::Task<QString>()> idToken;
 };
 
 // The social area's pages under their routes.
