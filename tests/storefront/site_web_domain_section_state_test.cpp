@@ -7,7 +7,7 @@
 
 using docdb::Array;
 using docdb::Map;
-using State = SiteWebDomainSectionState;
+using DomainSection = SiteWebDomainSectionState;
 
 namespace {
 QStringList domainRecordTypes(const std::vector<StorefrontDomainDnsRecord>& records) {
@@ -15,7 +15,7 @@ QStringList domainRecordTypes(const std::vector<StorefrontDomainDnsRecord>& reco
     for (const auto& r : records) out << r.type + ' ' + r.host + ' ' + r.value;
     return out;
 }
-const QString kToken = QStringLiteral("0123456789abcdef01234567");
+const QString kDomainStateToken = QStringLiteral("0123456789abcdef01234567");
 }  // namespace
 
 TEST_F(SiteWebDomainFixture, AnEmptiedFieldReportsTheSettingsWithoutDomainAndShowsNothingUnderTheAddress) {
@@ -23,14 +23,14 @@ TEST_F(SiteWebDomainFixture, AnEmptiedFieldReportsTheSettingsWithoutDomainAndSho
                                             {"slug", "kaloum"},
                                             {"domaine_personnalise", "boutique.test"},
                                             {"domaine_statut", "active"},
-                                            {"domaine_verification_token", kToken},
+                                            {"domaine_verification_token", kDomainStateToken},
                                             {"domaine_dns_records", Array{Map{{"type", "A"}, {"host", "boutique.test"}, {"value", "1.2.3.4"}}}}}));
     EXPECT_EQ(state->domainText(), "boutique.test");
-    EXPECT_EQ(state->below(), State::Below::successBanner);
+    EXPECT_EQ(state->below(), DomainSection::Below::successBanner);
     EXPECT_EQ(state->publicUrl(), "https://boutique.test");
 
     state->setDomainText("   ");
-    await(State::prepare(state.get()));
+    await(DomainSection::prepare(state.get()));
 
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_FALSE(reported[0].domainePersonnalise);
@@ -40,7 +40,7 @@ TEST_F(SiteWebDomainFixture, AnEmptiedFieldReportsTheSettingsWithoutDomainAndSho
     EXPECT_TRUE(toasts.empty());
     EXPECT_EQ(state->status(), "none");
     EXPECT_EQ(state->statusLabel(), T("public_website_domain_status_none"));
-    EXPECT_EQ(state->below(), State::Below::nothing);
+    EXPECT_EQ(state->below(), DomainSection::Below::nothing);
     EXPECT_EQ(state->publicUrl(), "https://vitrine.dorvik.test/b/kaloum");
     // Nothing is written: the stored domain stays until the service removes it.
     EXPECT_TRUE(callables.calls.isEmpty());
@@ -59,7 +59,7 @@ TEST_F(SiteWebDomainFixture, ARefusedDomainShowsItsTextAndReportsNothing) {
         callables.calls.clear();
         auto state = c.enterprise ? enterpriseState(SiteWebEntreprise::fromJson(Map{{"actif", true}})) : shopState(shopSettings(Map{}));
         state->setDomainText(c.typed);
-        await(State::prepare(state.get()));
+        await(DomainSection::prepare(state.get()));
         ASSERT_EQ(toasts.size(), 1u);
         EXPECT_FALSE(toasts[0].success);
         EXPECT_EQ(toasts[0].message, T(c.expected));
@@ -77,24 +77,24 @@ TEST_F(SiteWebDomainFixture, ASetUpDisplaysTheRecordsOfTheChosenZoneModeAndRepor
     state->setDomainText("Shop.MaBoutique.test");
     ASSERT_TRUE(state->isSubdomain());
     state->setZoneMode(StorefrontDnsZoneMode::delegated);
-    backEndSetsUp("shop.maboutique.test", kToken, Array{Map{{"type", "CNAME"}, {"host", "shop.maboutique.test"}, {"value", "elsewhere.test"}}});
+    backEndSetsUp("shop.maboutique.test", kDomainStateToken, Array{Map{{"type", "CNAME"}, {"host", "shop.maboutique.test"}, {"value", "elsewhere.test"}}});
 
-    await(State::prepare(state.get()));
+    await(DomainSection::prepare(state.get()));
 
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].domainePersonnalise, "shop.maboutique.test");
     EXPECT_EQ(reported[0].domaineStatut, "pending");
-    EXPECT_EQ(reported[0].domaineVerificationToken, kToken);
+    EXPECT_EQ(reported[0].domaineVerificationToken, kDomainStateToken);
     EXPECT_EQ(domainRecordTypes(reported[0].domaineDnsRecords), QStringList{"CNAME shop.maboutique.test elsewhere.test"});
     EXPECT_EQ(domainRecordTypes(state->displayedRecords()),
-              (QStringList{"TXT _dorvik-verify.shop.maboutique.test dorvik-verify=" + kToken, "A shop.maboutique.test 203.0.113.7",
+              (QStringList{"TXT _dorvik-verify.shop.maboutique.test dorvik-verify=" + kDomainStateToken, "A shop.maboutique.test 203.0.113.7",
                            "TXT shop.maboutique.test hosting-site=dorvik-shops"}));
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_TRUE(toasts[0].success);
     EXPECT_EQ(toasts[0].message, T("public_website_domain_prepared"));
     EXPECT_EQ(toasts[0].title, T("operation_successful"));
     EXPECT_EQ(busyTurns, (std::vector<bool>{true, false}));
-    EXPECT_EQ(state->below(), State::Below::steps);
+    EXPECT_EQ(state->below(), DomainSection::Below::steps);
     EXPECT_EQ(state->currentStep(), 2);
     EXPECT_EQ(state->zoneHint(), trParams("public_website_domain_subdomain_delegated_hint",
                                           {{"zone", "shop.maboutique.test"}, {"ip", "203.0.113.7"}}));
@@ -111,7 +111,7 @@ TEST_F(SiteWebDomainFixture, ASetUpWithoutTokenDisplaysAVerificationValueWithout
     auto state = shopState(shopSettings(Map{}));
     state->setDomainText("shop.maboutique.test");
     backEndSetsUp("shop.maboutique.test", "", Array{});
-    await(State::prepare(state.get()));
+    await(DomainSection::prepare(state.get()));
     ASSERT_FALSE(state->displayedRecords().empty());
     EXPECT_EQ(state->displayedRecords()[0].type, "TXT");
     EXPECT_EQ(state->displayedRecords()[0].value, "dorvik-verify=");
@@ -131,11 +131,11 @@ TEST_F(SiteWebDomainFixture, WithoutTokenTheZoneModeAdaptsTheStoredList) {
 
 TEST_F(SiteWebDomainFixture, AnApexDomainHasNoZoneChoiceAndReadsItsHostLabelsWithTheApexAliases) {
     auto state = shopState(shopSettings(Map{{"domaine_personnalise", "maboutique.test"}, {"domaine_statut", "pending"},
-                                            {"domaine_verification_token", kToken}}));
+                                            {"domaine_verification_token", kDomainStateToken}}));
     state->setZoneMode(StorefrontDnsZoneMode::parent);  // regenerated from the token
     EXPECT_FALSE(state->isSubdomain());
     EXPECT_EQ(state->zoneHint(), "");
-    const std::vector<State::RecordRow> rows = state->recordRows();
+    const std::vector<DomainSection::RecordRow> rows = state->recordRows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].hostLabel, "_dorvik-verify");
     EXPECT_EQ(rows[0].fullHost, "_dorvik-verify.maboutique.test");
@@ -147,7 +147,7 @@ TEST_F(SiteWebDomainFixture, AnApexDomainHasNoZoneChoiceAndReadsItsHostLabelsWit
     state->copyHost(rows[2]);
     EXPECT_EQ(clipboard.text(), "@");
     state->copyValue(rows[0]);
-    EXPECT_EQ(clipboard.text(), "dorvik-verify=" + kToken);
+    EXPECT_EQ(clipboard.text(), "dorvik-verify=" + kDomainStateToken);
     ASSERT_EQ(toasts.size(), 2u);
     EXPECT_EQ(toasts[0].message, T("public_website_domain_host_copied"));
     EXPECT_EQ(toasts[1].message, T("public_website_domain_value_copied"));
@@ -175,7 +175,7 @@ TEST_F(SiteWebDomainFixture, AVerificationReportsTheReturnedStatusAndToastsItsOu
         reported.clear();
         callables.answers["getStorefrontCustomDomainStatus"] = {c.answer, {}};
         auto state = shopState(shopSettings(Map{{"domaine_personnalise", "maboutique.test"}, {"domaine_statut", "pending"}}));
-        await(State::verify(state.get()));
+        await(DomainSection::verify(state.get()));
         ASSERT_EQ(toasts.size(), 1u);
         EXPECT_EQ(toasts[0].success, c.success);
         EXPECT_EQ(toasts[0].message, c.message);
@@ -192,7 +192,7 @@ TEST_F(SiteWebDomainFixture, ARefusalByTheBackEndIsShownAsItsFrenchTextAndChange
     callables.answers["provisionStorefrontCustomDomain"] = {{}, "Activez d'abord le site web public."};
     auto state = shopState(shopSettings(Map{}));
     state->setDomainText("maboutique.test");
-    await(State::prepare(state.get()));
+    await(DomainSection::prepare(state.get()));
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_EQ(toasts[0].message, "Activez d'abord le site web public.");
     EXPECT_EQ(toasts[0].title, T("error"));
@@ -207,10 +207,10 @@ TEST_F(SiteWebDomainFixture, WithoutTheStorefrontsRightOrOfflineNothingIsAsked) 
     auto state = shopState(shopSettings(Map{{"domaine_personnalise", "maboutique.test"}, {"domaine_statut", "pending"}}));
     EXPECT_FALSE(state->mayManage());
     state->setDomainText("autre.test");
-    await(State::prepare(state.get()));
-    await(State::verify(state.get()));
+    await(DomainSection::prepare(state.get()));
+    await(DomainSection::verify(state.get()));
     state->setDomainText("");
-    await(State::prepare(state.get()));
+    await(DomainSection::prepare(state.get()));
     ASSERT_EQ(toasts.size(), 3u);
     for (const Toast& t : toasts) EXPECT_EQ(t.message, T("access_denied"));
     EXPECT_TRUE(reported.empty());
@@ -222,8 +222,8 @@ TEST_F(SiteWebDomainFixture, WithoutTheStorefrontsRightOrOfflineNothingIsAsked) 
     world.clock.advance(WriteGuardService::kConfirmDelayMs);
     ASSERT_TRUE(world.guard().isOffline());
     state->setDomainText("autre.test");
-    await(State::prepare(state.get()));
-    await(State::verify(state.get()));
+    await(DomainSection::prepare(state.get()));
+    await(DomainSection::verify(state.get()));
     ASSERT_EQ(toasts.size(), 2u);
     for (const Toast& t : toasts) EXPECT_EQ(t.message, T("public_website_domain_offline"));
     EXPECT_TRUE(callables.calls.isEmpty());
@@ -234,22 +234,22 @@ TEST_F(SiteWebDomainFixture, TheStatusGivesTheLabelTheColourAndTheStep) {
     struct Case {
         const char* status;
         const char* key;
-        State::Tone tone;
+        DomainSection::Tone tone;
     };
-    for (const Case& c : {Case{"active", "public_website_domain_status_active", State::Tone::green},
-                          Case{"verified", "public_website_domain_status_verified", State::Tone::green},
-                          Case{"pending", "public_website_domain_status_pending", State::Tone::orange},
-                          Case{"none", "public_website_domain_status_none", State::Tone::grey},
-                          Case{"failed", "public_website_domain_status_none", State::Tone::grey}}) {
+    for (const Case& c : {Case{"active", "public_website_domain_status_active", DomainSection::Tone::green},
+                          Case{"verified", "public_website_domain_status_verified", DomainSection::Tone::green},
+                          Case{"pending", "public_website_domain_status_pending", DomainSection::Tone::orange},
+                          Case{"none", "public_website_domain_status_none", DomainSection::Tone::grey},
+                          Case{"failed", "public_website_domain_status_none", DomainSection::Tone::grey}}) {
         SCOPED_TRACE(c.status);
-        EXPECT_EQ(State::statusLabelKey(c.status), c.key);
-        EXPECT_EQ(State::statusTone(c.status), c.tone);
+        EXPECT_EQ(DomainSection::statusLabelKey(c.status), c.key);
+        EXPECT_EQ(DomainSection::statusTone(c.status), c.tone);
     }
     // Verified but no domain left: not active, so the steps, at step 1.
     auto state = shopState(shopSettings(Map{{"domaine_personnalise", " "}, {"domaine_statut", "verified"},
                                             {"domaine_dns_records", Array{Map{{"type", "A"}, {"host", "x.test"}, {"value", "1.2.3.4"}}}}}));
     EXPECT_FALSE(state->domaineActif());
-    EXPECT_EQ(state->below(), State::Below::steps);
+    EXPECT_EQ(state->below(), DomainSection::Below::steps);
     EXPECT_EQ(state->currentStep(), 1);
 }
 

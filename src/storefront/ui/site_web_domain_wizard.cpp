@@ -9,7 +9,10 @@
 #include "ui/theme.h"
 #include "ui/theme_tokens.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -93,6 +96,41 @@ private:
     std::function<void()> onTap_;
 };
 
+// A record's host or value, selectable, that breaks anywhere: a token or a long name has no
+// space to wrap at and would push the tile past a phone's width. The break marks shown between
+// characters never reach the clipboard.
+class DomainValueLabel : public QLabel {
+public:
+    DomainValueLabel(const QString& value, QWidget* parent) : QLabel(parent), value_(value) {
+        QString shown;
+        shown.reserve(value.size() * 2);
+        for (const QChar c : value) {
+            shown.append(c);
+            shown.append(QChar(0x200B));
+        }
+        setText(shown);
+        setWordWrap(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setContextMenuPolicy(Qt::NoContextMenu);
+    }
+    const QString& value() const { return value_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->matches(QKeySequence::Copy)) {
+            QString picked = selectedText();
+            picked.remove(QChar(0x200B));
+            if (!picked.isEmpty()) QGuiApplication::clipboard()->setText(picked);
+            e->accept();
+            return;
+        }
+        QLabel::keyPressEvent(e);
+    }
+
+private:
+    QString value_;
+};
+
 }  // namespace
 
 SiteWebDomainWizard::SiteWebDomainWizard(SiteWebDomainSectionState& state, QWidget* parent) : QWidget(parent), state_(state) {
@@ -111,6 +149,7 @@ void SiteWebDomainWizard::toggleHelp() {
 
 void SiteWebDomainWizard::rebuild() {
     clearLayout(column_);
+    updateGeometry();
     column_->addWidget(statusLine());
     column_->addWidget(addressRow());
     switch (state_.below()) {
@@ -184,9 +223,9 @@ QWidget* SiteWebDomainWizard::addressRow() {
     l->addWidget(domainWizardText(state_.publicUrlLabel(), domainTokens().type.caption, QFont::DemiBold, Theme::Tone::slate, box));
     auto* row = new QHBoxLayout;
     row->setSpacing(domainTokens().spacing.m);
-    QLabel* address = domainWizardText(state_.publicUrl(), domainTokens().type.body, QFont::Bold, Theme::Tone::brand, box,
-                                 QStringLiteral("domainPublicUrl"));
-    address->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* address = new DomainValueLabel(state_.publicUrl(), box);
+    address->setObjectName(QStringLiteral("domainPublicUrl"));
+    Theme::setText(address, domainTokens().type.body, QFont::Bold, Theme::Tone::brand);
     row->addWidget(address, 1);
     auto* copy = new QToolButton(box);
     copy->setObjectName(QStringLiteral("domainPublicUrlCopy"));
@@ -361,14 +400,14 @@ QWidget* SiteWebDomainWizard::copyRow(const QString& name, const QString& label,
     row->addWidget(caption, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* main = domainWizardText(value, domainTokens().type.body, QFont::Bold, Theme::Tone::ink, box, name + QStringLiteral("Text"));
-    main->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // A long token or name breaks anywhere rather than spilling out of the tile.
-    main->setText(value);
+    auto* main = new DomainValueLabel(value, box);
+    main->setObjectName(name + QStringLiteral("Text"));
+    Theme::setText(main, domainTokens().type.body, QFont::Bold, Theme::Tone::ink);
     texts->addWidget(main);
     if (!second.isEmpty() && second != value) {
-        QLabel* full = domainWizardText(second, domainTokens().type.caption, QFont::Normal, Theme::Tone::slate, box, name + QStringLiteral("Full"));
-        full->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto* full = new DomainValueLabel(second, box);
+        full->setObjectName(name + QStringLiteral("Full"));
+        Theme::setText(full, domainTokens().type.caption, QFont::Normal, Theme::Tone::slate);
         texts->addWidget(full);
     }
     row->addLayout(texts, 1);

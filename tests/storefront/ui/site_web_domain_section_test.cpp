@@ -60,6 +60,15 @@ protected:
     SiteWebDomainSection* shopSection(const Map& site) {
         return new SiteWebDomainSection(sources(), shopSettings(site), [this](const SiteWebBoutique& b) { reported.push_back(b); }, toastCenter);
     }
+    // A host, value or address as the owner reads it, without the marks it may break at.
+    QString shownValue(const QString& name) {
+        QLabel* l = named<QLabel>(name);
+        return l ? l->text().remove(QChar(0x200B)) : QStringLiteral("<none>");
+    }
+    // A rebuilt wizard's new height reaches the scrolling column over a few turns of the loop.
+    void settleLayout() {
+        for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    }
     void save(const QString& name) { window->grab().save(renders::renderDir("storefront") + "/" + name + ".png"); }
     template <typename W>
     W* named(const QString& name) {
@@ -80,10 +89,10 @@ const QList<std::pair<QString, QSize>> kDomainWidths{{"desktop", renders::deskto
 }  // namespace
 
 TEST_F(SiteWebDomainSectionTest, EachStateReadsWholeAtBothWidthsInBothLanguages) {
-    const Map prepared{{"domaine_personnalise", "shop.maboutique.test"},
+    const Map prepared{{"domaine_personnalise", "boutik.maboutique.test"},
                        {"domaine_statut", "pending"},
                        {"domaine_verification_token", kDomainToken},
-                       {"domaine_dns_records", Array{Map{{"type", "CNAME"}, {"host", "shop.maboutique.test"}, {"value", "sites.hosting.test"}}}}};
+                       {"domaine_dns_records", StorefrontDomainDnsRecord::toJsonList(service.defaultDnsRecords("boutik.maboutique.test", kDomainToken))}};
     const Map verified{{"domaine_personnalise", "maboutique.test"}, {"domaine_statut", "verified"}};
     for (const QString& locale : AppTranslations::locales())
         for (const auto& [width, size] : kDomainWidths) {
@@ -92,16 +101,16 @@ TEST_F(SiteWebDomainSectionTest, EachStateReadsWholeAtBothWidthsInBothLanguages)
 
             show(size, shopSection(Map{}));
             EXPECT_EQ(renders::findingsIn(window.get(), {.texts = {T("public_website_domain_step_0"), T("public_website_domain_label"),
-                                                                    T("public_website_domain_status_none"), T("public_website_url"),
-                                                                    "https://vitrine.dorvik.test/b/kaloum"}}),
+                                                                    T("public_website_domain_status_none"), T("public_website_url")}}),
                       "");
+            EXPECT_EQ(shownValue("domainPublicUrl"), "https://vitrine.dorvik.test/b/kaloum");
             EXPECT_EQ(named<QWidget>("domainStepCard1"), nullptr);
             save("domain_empty_" + locale + "_" + width);
 
             show(size, shopSection(prepared));
             // The help open, so its body is looked at too.
             window->findChild<SiteWebDomainWizard*>()->toggleHelp();
-            QCoreApplication::processEvents();
+            settleLayout();
             EXPECT_EQ(renders::findingsIn(window.get(),
                                           {.texts = {T("public_website_domain_status_pending"), T("public_website_domain_steps_title"),
                                                      T("public_website_domain_step_label_dns"), T("public_website_domain_step_label_wait"),
@@ -110,32 +119,37 @@ TEST_F(SiteWebDomainSectionTest, EachStateReadsWholeAtBothWidthsInBothLanguages)
                                                      T("public_website_domain_step_3"), T("public_website_domain_zone_mode_parent"),
                                                      T("public_website_domain_zone_mode_delegated"),
                                                      T("public_website_domain_registrar_help_body"), T("public_website_domain_verify"),
-                                                     "_dorvik-verify.shop", "shop", "dorvik-verify=" + kDomainToken},
+                                                     T("public_website_domain_dns_host"), T("public_website_domain_dns_value")},
                                            .objectNames = {"domainStepProgressBar", "domainZoneModeSelector", "domainRecordTile0",
                                                            "domainRecordTile1", "domainPropagationNote"}}),
                       "");
+            EXPECT_EQ(shownValue("domainRecordHost0Text"), "_dorvik-verify.boutik");
+            EXPECT_EQ(shownValue("domainRecordHost0Full"), "_dorvik-verify.boutik.maboutique.test");
+            EXPECT_EQ(shownValue("domainRecordValue0Text"), "dorvik-verify=" + kDomainToken);
+            EXPECT_EQ(shownValue("domainRecordHost1Text"), "boutik");
             EXPECT_TRUE(named<QWidget>("domainStepCard2")->property("current").toBool());
             EXPECT_TRUE(named<QWidget>("domainStepCard1")->property("done").toBool());
             save("domain_prepared_" + locale + "_" + width);
 
             show(size, shopSection(verified));
             EXPECT_EQ(renders::findingsIn(window.get(), {.texts = {T("public_website_domain_status_verified"),
-                                                                    T("public_website_domain_active_success"), "https://maboutique.test"},
+                                                                    T("public_website_domain_active_success")},
                                                           .objectNames = {"domainSuccessBanner"}}),
                       "");
             EXPECT_EQ(named<QWidget>("domainStepProgressBar"), nullptr);
+            EXPECT_EQ(shownValue("domainPublicUrl"), "https://maboutique.test");
             save("domain_verified_" + locale + "_" + width);
 
             // A refused name: the toast says why, the section stays as it was.
             SiteWebDomainSection* refused = shopSection(Map{});
             show(size, refused);
-            QTest::keyClicks(refused->field(), "shop");
+            QTest::keyClicks(refused->field(), "maboutique");
             QTest::keyClick(refused->field(), Qt::Key_Return);
             ASSERT_TRUE(finish(refused));
             ASSERT_FALSE(toastCenter.visible().isEmpty());
             EXPECT_EQ(toastCenter.visible().last().message, T("public_website_domain_invalid"));
             EXPECT_EQ(toastCenter.visible().last().title, T("error"));
-            EXPECT_EQ(renders::findingsIn(window.get(), {.texts = {"shop", T("public_website_domain_status_none")}}), "");
+            EXPECT_EQ(renders::findingsIn(window.get(), {.texts = {"maboutique", T("public_website_domain_status_none")}}), "");
             save("domain_error_" + locale + "_" + width);
             toastCenter.clear();
         }
@@ -197,7 +211,8 @@ TEST_F(SiteWebDomainSectionTest, TheEnterprisesSectionChecksItsOwnAvailability) 
     auto* section = new SiteWebEntrepriseDomainSection(sources("e1"), SiteWebEntreprise::fromJson(Map{{"actif", true}}),
                                                        [this](const SiteWebEntreprise& e) { reportedEntreprise.push_back(e); }, toastCenter);
     show(renders::desktop, section);
-    EXPECT_EQ(renders::findingsIn(window.get(), {.texts = {T("public_enterprise_website_url"), "https://vitrine.dorvik.test/e/kaloum"}}), "");
+    EXPECT_EQ(renders::findingsIn(window.get(), {.texts = {T("public_enterprise_website_url")}}), "");
+    EXPECT_EQ(shownValue("domainPublicUrl"), "https://vitrine.dorvik.test/e/kaloum");
     QTest::keyClicks(section->field(), "pris.test");
     QTest::keyClick(section->field(), Qt::Key_Return);
     ASSERT_TRUE(finish(section));
