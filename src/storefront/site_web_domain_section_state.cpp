@@ -111,10 +111,10 @@ bool SiteWebDomainSectionState::domaineActif() const {
 }
 
 QString SiteWebDomainSectionState::statusLabelKey(const QString& status) {
-    if (status == QLatin1String("active")) return QStringLiteral("public_website_domain_status_active");
-    if (status == QLatin1String("verified")) return QStringLiteral("public_website_domain_status_verified");
-    if (status == QLatin1String("pending")) return QStringLiteral("public_website_domain_status_pending");
-    return QStringLiteral("public_website_domain_status_none");
+    if (status == QLatin1String("active")) return trKey("public_website_domain_status_active");
+    if (status == QLatin1String("verified")) return trKey("public_website_domain_status_verified");
+    if (status == QLatin1String("pending")) return trKey("public_website_domain_status_pending");
+    return trKey("public_website_domain_status_none");
 }
 
 SiteWebDomainSectionState::Tone SiteWebDomainSectionState::statusTone(const QString& status) {
