@@ -114,7 +114,8 @@ TEST_F(SiteWebSettingsPageTest, StartsFromTheFreshSettingsWithTheShopsFallbacks)
 
 TEST_F(SiteWebSettingsPageTest, AFailedFreshReadEndsLoadingOnTheStartingSettingsAndRepublishesNothing) {
     const Boutique shop = putShop(Map{{"actif", true}, {"slug", "kaloum"}});
-    world.faulty->failWith(docdb::FaultyClient::Kind::DocumentRead, docdb::Error("unavailable", "away"));
+    // A stored shop its record cannot read: the read fails.
+    await(world.db().collection("boutiques").doc("B1").set(Map{{"entreprise", Map{{"id", "E1"}}}, {"site_web", Map{{"actif", true}}}}));
     auto page = open(shop);
     EXPECT_FALSE(page->loading());
     EXPECT_EQ(page->generatedSlug(), "kaloum");
@@ -242,7 +243,10 @@ TEST_F(SiteWebSettingsPageTest, TheThemeIsWrittenAloneAndOnlyWhenItChanges) {
     ASSERT_TRUE(page->saving());
     await(page->selectTheme("mode"));
     EXPECT_EQ(page->selectedThemeStyle(), "bloom");
-    await(std::move(saving));
+    ASSERT_TRUE(waitUntil([&] {
+        world.clock.advance(50);
+        return !page->saving();
+    }, "the save's end"));
     world.faulty->setLatency(docdb::FaultyClient::Kind::DocumentRead, 0);
     EXPECT_EQ(storedSite().value("theme_style"), Value("bloom"));
 }
