@@ -2,6 +2,8 @@
 
 #include "foundation/app_translations.h"
 
+#include <iterator>
+
 using Sid = SiteWebSettingsSectionId;
 
 QString SiteWebSettingsSections::labelKey(SiteWebSettingsSectionId id) {
@@ -79,4 +81,13 @@ const std::vector<SiteWebSettingsSectionId>& SiteWebSettingsSections::entreprise
     static const std::vector<Sid> list{Sid::publication,   Sid::identity, Sid::logo,         Sid::hero,         Sid::footer,
                                        Sid::legalMentions, Sid::legalCgv, Sid::legalPrivacy, Sid::legalReturns, Sid::domain};
     return list;
+}
+
+std::optional<SiteWebSettingsSectionId> SiteWebSettingsSections::fromName(const QString& name) {
+    static const char* const names[] = {"publication",  "identity", "appearance",   "orders",       "logo",
+                                        "hero",         "banners",  "footer",       "legalMentions", "legalCgv",
+                                        "legalPrivacy", "legalReturns", "domain",   "livreurs",     "smsTemplates"};
+    for (int i = 0; i < int(std::size(names)); ++i)
+        if (name == QLatin1String(names[i])) return SiteWebSettingsSectionId(i);
+    return std::nullopt;
 }

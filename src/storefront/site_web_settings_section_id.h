@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // The sections of the storefront settings pages, in declaration order; each page lists its own
@@ -31,6 +32,8 @@ QString labelKey(SiteWebSettingsSectionId id);
 QString subtitleKey(SiteWebSettingsSectionId id, const QString& domainSubtitleKey = QString());
 // The icon's name in the view kit's icon set.
 QString iconName(SiteWebSettingsSectionId id);
+// The id named as in the declaration ("smsTemplates"), none for another name.
+std::optional<SiteWebSettingsSectionId> fromName(const QString& name);
 // The shop page's fifteen, in its order.
 const std::vector<SiteWebSettingsSectionId>& shopSections();
 // The enterprise page's ten, in its order.
