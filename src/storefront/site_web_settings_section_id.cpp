@@ -50,19 +50,19 @@ QString SiteWebSettingsSections::subtitleKey(SiteWebSettingsSectionId id, const 
 
 QString SiteWebSettingsSections::iconName(SiteWebSettingsSectionId id) {
     switch (id) {
-    case Sid::publication: return QStringLiteral("globe");
+    case Sid::publication: return QStringLiteral("language");
     case Sid::identity: return QStringLiteral("storefront");
-    case Sid::appearance: return QStringLiteral("palette");
-    case Sid::orders: return QStringLiteral("shopping_bag");
+    case Sid::appearance: return QStringLiteral("tune");
+    case Sid::orders: return QStringLiteral("shopping_cart");
     case Sid::logo: return QStringLiteral("image");
-    case Sid::hero: return QStringLiteral("view_carousel");
-    case Sid::banners: return QStringLiteral("web");
-    case Sid::footer: return QStringLiteral("vertical_align_bottom");
-    case Sid::legalMentions: return QStringLiteral("gavel");
+    case Sid::hero: return QStringLiteral("layers");
+    case Sid::banners: return QStringLiteral("view_module");
+    case Sid::footer: return QStringLiteral("arrow_downward");
+    case Sid::legalMentions: return QStringLiteral("account_balance");
     case Sid::legalCgv: return QStringLiteral("description");
-    case Sid::legalPrivacy: return QStringLiteral("privacy_tip");
-    case Sid::legalReturns: return QStringLiteral("assignment_return");
-    case Sid::domain: return QStringLiteral("language");
+    case Sid::legalPrivacy: return QStringLiteral("lock");
+    case Sid::legalReturns: return QStringLiteral("undo");
+    case Sid::domain: return QStringLiteral("link");
     case Sid::livreurs: return QStringLiteral("delivery_dining");
     case Sid::smsTemplates: return QStringLiteral("sms");
     }

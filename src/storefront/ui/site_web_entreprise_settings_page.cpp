@@ -83,7 +83,7 @@ SiteWebEntrepriseSettingsPage::SiteWebEntrepriseSettingsPage(Sources sources, En
     in.domainSubtitleKey = trKey("public_enterprise_website_domain_hint");
     in.publicUrl = state_->publicUrl();
     in.isPublished = state_->isPublished();
-    in.headerIcon = QStringLiteral("business");
+    in.headerIcon = QStringLiteral("apartment");
     in.isEnterprise = true;
     in.initialSection = initialSection;
     shell_ = new SiteWebSettingsShell(std::move(in), this);

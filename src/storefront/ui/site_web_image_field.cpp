@@ -72,7 +72,7 @@ void SiteWebImageField::refresh() {
     preview_->setVisible(shown);
     preview_->setToolTip(url_);
     upload_->setText(uploading_ ? uploadingLabel_ : uploadLabel_);
-    upload_->setIcon(Icons::icon(uploading_ ? QStringLiteral("hourglass_empty") : QStringLiteral("upload"), Theme::brand, 18));
+    upload_->setIcon(Icons::icon(uploading_ ? QStringLiteral("hourglass_empty") : QStringLiteral("file_upload"), Theme::brand, 18));
     upload_->setEnabled(!uploading_);
     upload_->setVisible(editable_);
     delete_->setVisible(editable_ && shown);

@@ -260,7 +260,7 @@ void SiteWebSettingsShell::setPublished(bool published) {
     if (!statusValue_) return;
     statusValue_->setText(T(published ? "active" : "inactive"));
     const QColor tone = published ? Theme::brand : Theme::slate;
-    statusIcon_->setPixmap(Icons::icon(published ? QStringLiteral("public") : QStringLiteral("public_off"), tone, 24).pixmap(24, 24));
+    statusIcon_->setPixmap(Icons::icon(published ? QStringLiteral("language") : QStringLiteral("link_off"), tone, 24).pixmap(24, 24));
     if (auto* card = qobject_cast<Card*>(statusCard_)) card->setBorderColor(tone);
 }
 
