@@ -310,7 +310,8 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
         {QStringLiteral("storefront"),
          [&] {
              registerStorefrontRoutes(StorefrontUiSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.settings, ctx.toasts,
-                                                          ctx.images, ctx.files, ctx.picker, ctx.callable});
+                                                          ctx.images, ctx.files, ctx.picker, ctx.callable,
+                                                          wiring->shopSettings_->service.get()});
          }},
         // A shop's delivery people, from the online category of its configuration.
         {QStringLiteral("storefront_livreurs"), [&] { registerBoutiqueLivreursRoutes(till, ctx.toasts); }},

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
 namespace PicturePreparation {
 
@@ -36,6 +37,23 @@ std::optional<QByteArray> boundedPng(const QByteArray& bytes, int maxSide) {
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG") || out.isEmpty()) return std::nullopt;
+    return out;
+}
+
+std::optional<QByteArray> widthBounded(const QByteArray& bytes, int maxWidth, int quality) {
+    if (bytes.isEmpty()) return std::nullopt;
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    QImageReader reader(&in);
+    const QByteArray format = reader.format();
+    QImage image = reader.read();
+    if (image.isNull() || format.isEmpty() || image.width() <= maxWidth) return std::nullopt;
+    image = image.scaledToWidth(maxWidth, Qt::SmoothTransformation);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format.constData(), quality) || out.isEmpty()) return std::nullopt;
     return out;
 }
 

@@ -26,5 +26,8 @@ std::optional<QByteArray> narrowedJpeg(const QByteArray& bytes, int max, int qua
 // Shrunk so that its longer side is at most maxSide pixels and encoded as PNG (a signature or a
 // logo keeps its transparency); none for bytes that are no picture.
 std::optional<QByteArray> boundedPng(const QByteArray& bytes, int maxSide);
+// Narrowed to maxWidth pixels and re-encoded in its own format at quality (0-100); none for a
+// picture no wider (kept as it is), bytes that are no picture or a format that cannot be written.
+std::optional<QByteArray> widthBounded(const QByteArray& bytes, int maxWidth, int quality);
 
 }  // namespace PicturePreparation

@@ -37,7 +37,9 @@ Module sessionModule() {
                  .rights = WriteRights{{A::ajouterModifierEntreprises},
                                        W::editsEntreprise(),
                                        {A::supprimerEntreprises},
-                                       {FieldWriters{{EntrepriseKeys::modeleBulletin}, {A::gererBulletins}}}}},
+                                       {FieldWriters{{EntrepriseKeys::modeleBulletin}, {A::gererBulletins}},
+                                        // The enterprise's storefront settings are the storefront managers' alone.
+                                        FieldWriters{{EntrepriseKeys::siteWeb}, {A::gererSiteVitrine}}}}},
                 // A shop's own copies that any till keeps current: exchange rates met while
                 // entering prices, the orders migration's mark; the enterprise's copy only as the
                 // enterprise document holds it, save for those who edit the enterprise.
@@ -49,7 +51,11 @@ Module sessionModule() {
                                         {{BoutiqueKeys::entreprise}, W::editsEntreprise(), FieldWriters::KeptEqual::toEntreprise},
                                         {{BoutiqueKeys::titreGerant, BoutiqueKeys::nomGerant, BoutiqueKeys::piedFacture,
                                           BoutiqueKeys::signature},
-                                         invoiceWriters}}}},
+                                         invoiceWriters},
+                                        // The storefront settings are the storefront managers' alone; the two
+                                        // flags its save writes beside them are the shop editors' too.
+                                        {{BoutiqueKeys::siteWeb}, {A::gererSiteVitrine}},
+                                        {{BoutiqueKeys::djomyVitrineActif, BoutiqueKeys::suivreLivraison}, W::editsStorefront()}}}},
                 {.access = {.path = Collections::roles, .scope = S::Entreprise, .field = records::entrepriseIdPath},
                  .ownRule = true},
                 // The counters of numbering series are each enterprise's; the former shared ones are

@@ -5,6 +5,7 @@
 #include "session/local_session.h"
 #include "session/session_services.h"
 #include "session/session_user_source.h"
+#include "session/site_web_persist.h"
 #include "session/storefront_payment_secrets_service.h"
 
 #include <QLoggingCategory>
@@ -50,6 +51,11 @@ bool ShopSettingsService::mayEdit() const {
 bool ShopSettingsService::mayManageEntreprise() const {
     const auto user = session_.user();
     return user && user->canManageEntreprise();
+}
+
+bool ShopSettingsService::mayManageStorefront() const {
+    const auto user = session_.user();
+    return user && user->can(UserAction::gererSiteVitrine, session_.roles());
 }
 
 const QStringList& ShopSettingsService::invoiceSettingsKeys() {
@@ -113,6 +119,31 @@ QCoro::Task<ShopSettingsService::Outcome> ShopSettingsService::saveInvoiceSettin
     } catch (const std::exception& e) {
         qCWarning(lcShopSettings) << "invoice settings of shop" << shop.id << "not saved:" << e.what();
         out.errorKey = kFailed;
+    }
+    co_return out;
+}
+
+QCoro::Task<ShopSettingsService::SiteWebOutcome> ShopSettingsService::saveSiteWeb(Boutique shop, docdb::Map siteWebPatch,
+                                                                                  docdb::Map fallback, docdb::Map shopFields) {
+    SiteWebOutcome out;
+    if (!mayManageStorefront()) {
+        out.outcome.errorKey = QStringLiteral("access_denied");
+        co_return out;
+    }
+    try {
+        QCoro::Task<docdb::Map> merging = SiteWebPersist::mergeBoutiquePatch(sessionServices_.db, sessionServices_.guard, shop.id,
+                                                                           shop.typeActivite, std::move(fallback), std::move(siteWebPatch));
+        out.siteWeb = co_await merging;
+        docdb::Map patch{{K::siteWeb, out.siteWeb}};
+        for (const auto& [key, value] : shopFields) patch.insert(key, value);
+        QCoro::Task<void> write = writer_(shop, patch);
+        co_await write;
+        out.outcome.shop = applyLocal(shop, patch);
+        out.outcome.ok = true;
+    } catch (const std::exception& e) {
+        qCWarning(lcShopSettings) << "storefront of shop" << shop.id << "not saved:" << e.what();
+        out.outcome.errorKey = reasonOf(e);
+        out.outcome.errorText = QString::fromUtf8(e.what());
     }
     co_return out;
 }

@@ -43,6 +43,8 @@ public:
 
     bool mayEdit() const;
     bool mayManageEntreprise() const;
+    // The storefront's settings, theme and pictures are the storefront managers' own.
+    bool mayManageStorefront() const;
     // The invoice's signatory, footer and stamp, which the real-estate managers set too.
     static const QStringList& invoiceSettingsKeys();
     bool mayEditInvoiceSettings() const;
@@ -55,6 +57,15 @@ public:
     QCoro::Task<Outcome> saveInvoiceSettings(Boutique shop, docdb::Map patch);
     // The local half of a save: the device's copies of the shop, and shopChanged.
     Boutique applyLocal(const Boutique& shop, const docdb::Map& patch);
+
+    // The storefront settings' save: asks gererSiteVitrine ("access_denied" otherwise), merges
+    // siteWebPatch over the stored "site_web" read fresh (fallback when it cannot be read), writes
+    // it with shopFields beside it, and follows on the device. siteWeb: the map written.
+    struct SiteWebOutcome {
+        Outcome outcome;
+        docdb::Map siteWeb;
+    };
+    QCoro::Task<SiteWebOutcome> saveSiteWeb(Boutique shop, docdb::Map siteWebPatch, docdb::Map fallback, docdb::Map shopFields = {});
 
     // The mobile-money sheet: the pair through the back end's callable first, then the till's
     // write of the switches and the id. secretStored: the shop holds a secret already.

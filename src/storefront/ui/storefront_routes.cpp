@@ -1,5 +1,80 @@
 #include "storefront/ui/storefront_routes.h"
 
+#include "cash/cash_device.h"
+#include "foundation/app_translations.h"
+#include "foundation/collections.h"
+#include "foundation/navigator.h"
+#include "foundation/offline_safe.h"
+#include "platform/deployment_settings.h"
+#include "session/entreprise.h"
+#include "shell/shell_routes.h"
+#include "shell/shop_admin_routes.h"
+#include "shop_admin/shop_settings_service.h"
+#include "storefront/storefront_enterprise_service.h"
+#include "storefront/ui/site_web_entreprise_settings_page.h"
+#include "storefront/ui/site_web_settings_page.h"
+#include "ui/make_form.h"
+#include "ui/route_table.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+std::optional<SiteWebSettingsSectionId> storefrontRouteSection(const docdb::Map& args) {
+    return SiteWebSettingsSections::fromName(args.value(QStringLiteral("section")).toString());
+}
+
+// The enterprise page once its document is read: an empty id or a missing document opens
+// nothing; a failed read shows its text.
+QCoro::Task<void> storefrontFillEntreprisePage(QPointer<QWidget> host, StorefrontUiSources src,
+                                               std::shared_ptr<StorefrontEnterpriseService> service, Boutique shop,
+                                               std::optional<SiteWebSettingsSectionId> section) {
+    const QString id = shop.entreprise.value(QStringLiteral("id")).toString();
+    if (id.isEmpty()) co_return;
+    try {
+        QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(src.guard, src.db.collection(Collections::entreprises).doc(id));
+        const docdb::DocumentSnapshot snap = co_await read;
+        if (!host || !snap.exists() || snap.data().isEmpty()) co_return;
+        const Entreprise e = Entreprise::fromJson(id, snap.data());
+        auto* page = new SiteWebEntrepriseSettingsPage(
+            SiteWebEntrepriseSettingsPage::Sources{
+                SiteWebEntrepriseSettingsPageState::Sources{src.shopSettings->sessionServices(), src.session, *src.files, *service},
+                src.picker, src.toasts, src.settings},
+            e, {}, section, host);
+        host->layout()->addWidget(page);
+        // The service lives as long as the page.
+        QObject::connect(page, &QObject::destroyed, [service] {});
+    } catch (const std::exception& err) {
+        MakeForm::errorMessage(src.toasts, QString::fromUtf8(err.what()), T("error"));
+    }
+}
+}  // namespace
+
 void registerStorefrontRoutes(StorefrontUiSources sources) {
-    (void)sources;
+    if (!sources.shopSettings || !sources.files) return;
+    RouteTable::add(ModuleRoutes::siteWebSettings, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        (void)nav;
+        const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
+        if (!shop) return nullptr;
+        const CashDevice till = CashDevice::of(sources.db, sources.store, sources.clock, sources.session, sources.guard);
+        ShopSettingsService* settings = sources.shopSettings;
+        return new SiteWebSettingsPage(
+            SiteWebSettingsPage::Sources{*settings, *sources.files, sources.settings.value(platform::Setting::storefrontPublicHost),
+                                         sources.picker, sources.toasts, till, sources.settings},
+            *shop, [settings, id = shop->id] { (void)settings; (void)id; }, storefrontRouteSection(args));
+    });
+    RouteTable::add(ModuleRoutes::entrepriseSiteWeb, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        (void)nav;
+        const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
+        if (!shop) return nullptr;
+        auto* host = new QWidget;
+        host->setObjectName(QStringLiteral("SiteWebEntrepriseSettingsHost"));
+        auto* col = new QVBoxLayout(host);
+        col->setContentsMargins(0, 0, 0, 0);
+        auto service = std::make_shared<StorefrontEnterpriseService>(sources.db, sources.settings.value(platform::Setting::storefrontPublicHost));
+        runInBackground(storefrontFillEntreprisePage(host, sources, service, *shop, storefrontRouteSection(args)));
+        return host;
+    });
 }

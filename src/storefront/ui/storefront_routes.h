@@ -6,6 +6,7 @@ class CallableFunctions;
 class FilePicker;
 class ProduitImageLoader;
 class SessionUserSource;
+class ShopSettingsService;
 class ToastCenter;
 class WriteGuardService;
 namespace platform {
@@ -28,6 +29,9 @@ struct StorefrontUiSources {
     platform::FileStorage* files;  // none in a world that set no file storage
     FilePicker& picker;
     CallableFunctions& callable;
+    // The one writer of a shop's settings, made by the shop settings' routes; none leaves the
+    // settings pages unregistered.
+    ShopSettingsService* shopSettings = nullptr;
 };
 
 // The storefront's pages under their routes.
