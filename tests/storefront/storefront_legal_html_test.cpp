@@ -2,6 +2,8 @@
 
 #include "support/qstring_printer.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
 
 namespace {
