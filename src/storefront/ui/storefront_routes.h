@@ -2,11 +2,16 @@
 
 #include "docdb/database.h"
 
+#include <functional>
+
+class Boutique;
 class CallableFunctions;
 class FilePicker;
+class Produit;
 class ProduitImageLoader;
 class SessionUserSource;
 class ToastCenter;
+class QWidget;
 class WriteGuardService;
 namespace platform {
 class Clock;
@@ -28,6 +33,8 @@ struct StorefrontUiSources {
     platform::FileStorage* files;  // none in a world that set no file storage
     FilePicker& picker;
     CallableFunctions& callable;
+    // Opens the share panel of a product over host; empty: the product tiles offer no share.
+    std::function<void(const Boutique& shop, const Produit& product, QWidget* host)> shareProduct;
 };
 
 // The storefront's pages under their routes.
