@@ -185,16 +185,16 @@ QWidget* PublishProductsPage::buildTools() {
     c->addWidget(HeadingKit::fieldDecoration(search_, QStringLiteral("search"), T("storefront_publish_search")));
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) { state_->setSearch(t); });
 
-    auto* tabsRow = new QHBoxLayout;
-    tabsRow->setSpacing(6);
+    auto* tabsBox = new QWidget(tools);
+    auto* tabsRow = new FlowLayout(tabsBox, 6, 6);
     const char* tabKeys[3] = {"storefront_publish_filter_all", "storefront_publish_filter_published", "storefront_publish_filter_unpublished"};
     for (int i = 0; i < 3; ++i) {
-        tabs_[i] = new Chip(T(tabKeys[i]), i == 0, tools);
+        tabs_[i] = new Chip(T(tabKeys[i]), i == 0, tabsBox);
         tabs_[i]->setObjectName(QStringLiteral("publishTab%1").arg(i));
-        tabsRow->addWidget(tabs_[i], 1);
+        tabsRow->addWidget(tabs_[i]);
         connect(tabs_[i], &Chip::clicked, this, [this, i] { state_->setFilter(PublishProductsState::Filter(i)); });
     }
-    c->addLayout(tabsRow);
+    c->addWidget(tabsBox);
 
     categoryBox_ = new QWidget(tools);
     auto* cb = new QVBoxLayout(categoryBox_);
@@ -278,6 +278,7 @@ QWidget* PublishProductsPage::buildPanel() {
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setMouseTracking(true);
     Theme::setLook(list_, "clear");
+    list_->viewport()->installEventFilter(this);
     listStack_->addWidget(list_);
     QWidget* createAction = nullptr;
     if (state_->mayCreate()) {
@@ -342,10 +343,7 @@ void PublishProductsPage::syncForm() {
         list_->setWrapping(true);
         list_->setResizeMode(QListView::Adjust);
         list_->setMovement(QListView::Static);
-        const int width = qMax(200, list_->viewport()->width());
-        const int card = phone_ ? (width - 10) / 2 - 8 : 168;
-        delegate_->setCardWidth(card);
-        list_->setGridSize(delegate_->sizeHint(QStyleOptionViewItem(), QModelIndex()));
+        fitGrid();
     } else {
         list_->setViewMode(QListView::ListMode);
         list_->setFlow(QListView::TopToBottom);
@@ -425,18 +423,30 @@ void PublishProductsPage::sync() {
 void PublishProductsPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const bool phone = width() < kPublishPhoneWidth;
-    if (phone != phone_ || !toolsScroll_->maximumWidth()) {
+    if (phone != phone_ || !laidOut_) {
         phone_ = phone;
+        laidOut_ = true;
         body_->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
         toolsScroll_->setFixedWidth(phone ? QWIDGETSIZE_MAX : kPublishSidebar);
         if (phone) toolsScroll_->setMinimumWidth(0);
     }
     toolsScroll_->setMaximumHeight(phone_ ? qMax(220, height() * 2 / 5) : QWIDGETSIZE_MAX);
-    if (state_->gridShown()) {
-        delegate_->setForm(PublishProductDelegate::Form::simple);  // forces the grid's sizes again
-        syncForm();
-    }
     identity_->setVisible(!phone_);
+}
+
+bool PublishProductsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport() && event->type() == QEvent::Resize && state_->gridShown()) fitGrid();
+    return QWidget::eventFilter(watched, event);
+}
+
+// Cards fill the row: two on a phone, as many of about 168 as fit elsewhere.
+void PublishProductsPage::fitGrid() {
+    const int width = qMax(200, list_->viewport()->width() - 2);
+    const int gap = 8;
+    const int columns = phone_ ? 2 : qMax(1, width / (168 + gap));
+    delegate_->setCardWidth(width / columns - gap);
+    list_->setGridSize(delegate_->sizeHint(QStyleOptionViewItem(), QModelIndex()));
+    list_->doItemsLayout();
 }
 
 void PublishProductsPage::openEntry(int entryRow) {

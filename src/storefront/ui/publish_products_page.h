@@ -41,6 +41,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildTools();
@@ -92,4 +93,6 @@ private:
     QPushButton* unsavedBar_ = nullptr;
     QToolButton* createBar_ = nullptr;
     bool phone_ = false;
+    bool laidOut_ = false;
+    void fitGrid();
 };
