@@ -81,7 +81,7 @@ BottomSheet* show(const StorefrontUiSources& sources, const Boutique& shop, QWid
     QVBoxLayout* pl = sheet->panelLayout();
     pl->addWidget(HeadingKit::sheetHandle());
     QLabel* stepOf = nullptr;
-    pl->addWidget(HeadingKit::sheetHeader(QStringLiteral("add_box"), QString(), T("ma_vitrine_create_article"), [sheet, state] {
+    pl->addWidget(HeadingKit::sheetHeader(QStringLiteral("add_business"), QString(), T("ma_vitrine_create_article"), [sheet, state] {
         if (!state->submitting()) sheet->close();
     }));
     stepOf = HeadingKit::label(QString(), HeadingKit::body(Theme::slate, 13, 500));
@@ -106,7 +106,7 @@ BottomSheet* show(const StorefrontUiSources& sources, const Boutique& shop, QWid
     // Information.
     QVBoxLayout* ic = nullptr;
     QWidget* info = createSheetStep(stack, &ic);
-    QLineEdit* name = createSheetField(ic, info, QStringLiteral("createName"), T("product_name_required"), QStringLiteral("inventory_2"));
+    QLineEdit* name = createSheetField(ic, info, QStringLiteral("createName"), T("product_name_required"), QStringLiteral("inventory"));
     ic->addWidget(HeadingKit::label(T("product_description"), HeadingKit::body(Theme::slate, 12, 500), info));
     auto* description = new QPlainTextEdit(info);
     description->setObjectName(QStringLiteral("createDescription"));
@@ -140,7 +140,7 @@ BottomSheet* show(const StorefrontUiSources& sources, const Boutique& shop, QWid
     // Price.
     QVBoxLayout* prc = nullptr;
     QWidget* priceStep = createSheetStep(stack, &prc);
-    QLineEdit* sale = createSheetField(prc, priceStep, QStringLiteral("createSalePrice"), T("sale_price_optional_entry"), QStringLiteral("sell"));
+    QLineEdit* sale = createSheetField(prc, priceStep, QStringLiteral("createSalePrice"), T("sale_price_optional_entry"), QStringLiteral("payments"));
     sale->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     QLineEdit* purchase = createSheetField(prc, priceStep, QStringLiteral("createPurchasePrice"), T("purchase_price"), QStringLiteral("shopping_cart"));
     purchase->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -164,7 +164,7 @@ BottomSheet* show(const StorefrontUiSources& sources, const Boutique& shop, QWid
     preview->setMinimumHeight(160);
     Theme::setLook(preview, "card");
     phc->addWidget(preview);
-    auto* gallery = new QPushButton(Icons::icon(QStringLiteral("photo_library"), Theme::brand, 18), T("from_gallery"), photoStep);
+    auto* gallery = new QPushButton(Icons::icon(QStringLiteral("image"), Theme::brand, 18), T("from_gallery"), photoStep);
     gallery->setObjectName(QStringLiteral("createFromGallery"));
     Theme::setLook(gallery, "outlined");
     phc->addWidget(gallery);

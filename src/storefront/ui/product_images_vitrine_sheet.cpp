@@ -45,7 +45,7 @@ BottomSheet* show(const StorefrontUiSources& sources, const Produit& product, st
 
     QVBoxLayout* pl = sheet->panelLayout();
     pl->addWidget(HeadingKit::sheetHandle());
-    pl->addWidget(HeadingKit::sheetHeader(QStringLiteral("photo_library"), product.nom, T("storefront_images_title"), [sheet] { sheet->close(); }));
+    pl->addWidget(HeadingKit::sheetHeader(QStringLiteral("image"), product.nom, T("storefront_images_title"), [sheet] { sheet->close(); }));
     auto* body = new QWidget;
     auto* bl = new QVBoxLayout(body);
     bl->setContentsMargins(20, 8, 20, 8);
@@ -99,7 +99,7 @@ BottomSheet* show(const StorefrontUiSources& sources, const Produit& product, st
             // The icon over the label, so the label keeps the tile's width.
             auto* addTile = new QToolButton;
             addTile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-            addTile->setIcon(Icons::icon(QStringLiteral("add_a_photo"), Theme::brand, 24));
+            addTile->setIcon(Icons::icon(QStringLiteral("photo_camera"), Theme::brand, 24));
             addTile->setIconSize(QSize(24, 24));
             addTile->setText(state->uploading() ? T("loading") : T("storefront_images_add"));
             addTile->setObjectName(QStringLiteral("productImagesAdd"));

@@ -62,7 +62,7 @@ void PublishProductDelegate::paintThumb(QPainter* p, const QRect& r, const QStri
             });
         }
         const int side = qMin(r.width(), r.height()) / 2;
-        Icons::icon(QStringLiteral("inventory_2"), Theme::slate, side).paint(p, QRect(r.center().x() - side / 2, r.center().y() - side / 2, side, side));
+        Icons::icon(QStringLiteral("inventory"), Theme::slate, side).paint(p, QRect(r.center().x() - side / 2, r.center().y() - side / 2, side, side));
     }
     p->restore();
 }

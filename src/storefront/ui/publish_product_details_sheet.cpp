@@ -90,7 +90,7 @@ BottomSheet* show(PublishProductsState& state, int entryRow, const StorefrontUiS
     const Produit produit = Produit::fromJson(entry().id, entry().data);
     QPushButton* optionsBtn = publishToolButton(QStringLiteral("tune"), T("storefront_options_title"), int(produit.optionsVitrine.size()), onlinePart);
     optionsBtn->setObjectName(QStringLiteral("publishOptionsButton"));
-    QPushButton* imagesBtn = publishToolButton(QStringLiteral("photo_library"), T("storefront_images_title"), int(produit.imagesVitrine.size()), onlinePart);
+    QPushButton* imagesBtn = publishToolButton(QStringLiteral("image"), T("storefront_images_title"), int(produit.imagesVitrine.size()), onlinePart);
     imagesBtn->setObjectName(QStringLiteral("publishImagesButton"));
     tools->addWidget(optionsBtn);
     tools->addWidget(imagesBtn);
@@ -135,7 +135,7 @@ BottomSheet* show(PublishProductsState& state, int entryRow, const StorefrontUiS
     auto* endRow = new QHBoxLayout;
     auto* endButton = new QPushButton(promoPart);
     endButton->setObjectName(QStringLiteral("publishPromoEnd"));
-    endButton->setIcon(Icons::icon(QStringLiteral("timer"), Theme::slate, 18));
+    endButton->setIcon(Icons::icon(QStringLiteral("schedule"), Theme::slate, 18));
     Theme::setLook(endButton, "outlined");
     auto* endClear = new QToolButton(promoPart);
     endClear->setIcon(Icons::icon(QStringLiteral("close"), Theme::slate, 18));

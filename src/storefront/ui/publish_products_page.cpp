@@ -98,7 +98,7 @@ PublishProductsPage::PublishProductsPage(StorefrontUiSources sources, Boutique s
     setup.shop = shop_;
     setup.bottomBar = false;
     frame_ = new ModulePageFrame(nav, setup, content, this);
-    if (state_->mayCreate()) createBar_ = frame_->addBarAction(QStringLiteral("add_box"), QStringLiteral("publishCreateBar"), T("ma_vitrine_create_article"),
+    if (state_->mayCreate()) createBar_ = frame_->addBarAction(QStringLiteral("add_business"), QStringLiteral("publishCreateBar"), T("ma_vitrine_create_article"),
                                                                [this] { createArticle(); });
     unsavedBar_ = new QPushButton;
     unsavedBar_->setObjectName(QStringLiteral("publishUnsavedBar"));
@@ -166,9 +166,9 @@ QWidget* PublishProductsPage::buildTools() {
 
     quick_ = new QWidget(tools);
     auto* ql = new FlowLayout(quick_, 6, 6);
-    publishAll_ = publishButton(QStringLiteral("public"), T("storefront_publish_quick_publish_all"), "outlined", quick_);
+    publishAll_ = publishButton(QStringLiteral("storefront"), T("storefront_publish_quick_publish_all"), "outlined", quick_);
     publishAll_->setObjectName(QStringLiteral("publishAllVisible"));
-    unpublishAll_ = publishButton(QStringLiteral("public_off"), T("storefront_publish_quick_unpublish_all"), "outlined", quick_);
+    unpublishAll_ = publishButton(QStringLiteral("close"), T("storefront_publish_quick_unpublish_all"), "outlined", quick_);
     unpublishAll_->setObjectName(QStringLiteral("unpublishAllVisible"));
     withPhoto_ = publishButton(QStringLiteral("photo_camera"), QString(), "outlined", quick_);
     withPhoto_->setObjectName(QStringLiteral("publishWithPhoto"));
@@ -287,7 +287,7 @@ QWidget* PublishProductsPage::buildPanel() {
         connect(b, &QPushButton::clicked, this, [this] { createArticle(); });
         createAction = b;
     }
-    empty_ = ModulePageUi::emptyState(QStringLiteral("inventory_2"), T("storefront_publish_empty"), createAction, T("storefront_publish_empty_hint"));
+    empty_ = ModulePageUi::emptyState(QStringLiteral("inventory"), T("storefront_publish_empty"), createAction, T("storefront_publish_empty_hint"));
     empty_->setObjectName(QStringLiteral("publishEmpty"));
     listStack_->addWidget(empty_);
     loadingOrError_ = publishText(QString(), 14, 500, Theme::slate, nullptr);
@@ -398,7 +398,7 @@ void PublishProductsPage::sync() {
     layoutGrid_->setVisible(state_->showAdvanced());
     const bool grid = state_->layout() == PublishProductsState::Layout::grid;
     layoutList_->setIcon(Icons::icon(QStringLiteral("view_list"), grid ? Theme::slate : Theme::brand, 20));
-    layoutGrid_->setIcon(Icons::icon(QStringLiteral("grid_view"), grid ? Theme::brand : Theme::slate, 20));
+    layoutGrid_->setIcon(Icons::icon(QStringLiteral("view_module"), grid ? Theme::brand : Theme::slate, 20));
     layoutList_->setChecked(!grid);
     layoutGrid_->setChecked(grid);
     if (state_->loading() || state_->error()) {

@@ -20,6 +20,9 @@
 #include "support/render_dir.h"
 #include "ui/bottom_sheet.h"
 #include "ui/modal_overlay.h"
+#include "ui/route_table.h"
+#include "shell/shell_routes.h"
+#include "shell/shop_admin_routes.h"
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
@@ -223,6 +226,16 @@ TEST_F(PublishPageTest, WithoutTheRightNoCreationSheetOpens) {
     open(renders::desktop);
     EXPECT_EQ(EcommerceCreateProductSheet::show(sources(), shop(), page, {}), nullptr);
     EXPECT_FALSE(page->findChild<QWidget*>("publishEmptyCreate"));
+}
+
+TEST_F(PublishPageTest, TheHubsRouteOpensThePageNotThePlaceholder) {
+    RouteTable::clear();
+    registerStorefrontRoutes(sources());
+    window = std::make_unique<QWidget>();
+    std::unique_ptr<QWidget> built(RouteTable::build(ModuleRoutes::storefrontPublish, ModuleArgs::forShop(shop(), false), nav));
+    EXPECT_TRUE(qobject_cast<PublishProductsPage*>(built.get()));
+    EXPECT_EQ(RouteTable::build(ModuleRoutes::storefrontPublish, {}, nav), nullptr);
+    RouteTable::clear();
 }
 
 }  // namespace
