@@ -28,9 +28,10 @@ QSize PublishProductDelegate::sizeHint(const QStyleOptionViewItem& option, const
     }
     const QFontMetrics small(Theme::font(t.type.caption));
     int h = kPublishThumb + 2 * kPublishRowPad;
-    if (form_ == Form::full) h += 2 * small.lineSpacing() + t.spacing.xs;
-    else if (index.data(PublishEntriesModel::CustomSettingsRole).toBool() && index.data(PublishEntriesModel::PublishedRole).toBool())
-        h += small.lineSpacing();
+    // Every row of a form has one height, so ten thousand rows lay out without measuring each; the
+    // simple row keeps room for its custom-settings line.
+    (void)index;
+    h += form_ == Form::full ? 2 * small.lineSpacing() + t.spacing.xs : small.lineSpacing();
     return QSize(option.rect.width(), h + kPublishGap);
 }
 
