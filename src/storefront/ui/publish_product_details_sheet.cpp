@@ -267,8 +267,10 @@ BottomSheet* show(PublishProductsState& state, int entryRow, const StorefrontUiS
     QObject::connect(save, &QPushButton::clicked, sheet, [=] {
         if (!st || !entry().isDirty() || st->saving()) return;
         save->setLoading(true);
+        MakeForm::waitWidget(true);
         auto task = st->saveSingleEntry(entryRow);
         task.then([self, save, sync](bool ok) {
+            MakeForm::waitWidget(false);
             if (!self) return;
             save->setLoading(false);
             if (ok) self->close();

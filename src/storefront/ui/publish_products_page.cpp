@@ -55,8 +55,11 @@ QLabel* publishText(const QString& text, int size, int weight, const QColor& col
 // The save runs on its own; its outcome shows as the state's toasts.
 QCoro::Task<void> publishSaveRun(QPointer<PublishProductsState> state) {
     if (!state) co_return;
+    // The wait covers the screen: an edit made while the writes go would be marked saved unwritten.
+    MakeForm::waitWidget(true);
     auto task = state->save();
     co_await task;
+    MakeForm::waitWidget(false);
 }
 
 QPushButton* publishButton(const QString& icon, const QString& text, const char* look, QWidget* parent) {
