@@ -45,6 +45,8 @@ QVariant PublishEntriesModel::data(const QModelIndex& index, int role) const {
     case OnlinePriceTextRole: return Money::moneyFormat(docdb::Value(e.effectiveOnlinePrice()), e.devise);
     case DeliveryRole: return e.deliveryTime().value_or(QString());
     case PromoRole: return e.publieEnLigne && e.promoVitrineActif;
+    case OnlinePriceInputRole: return e.onlinePriceText;
+    case DeliveryInputRole: return e.deliveryTimeText;
     default: return {};
     }
 }

@@ -22,6 +22,8 @@ public:
         OnlinePriceTextRole,
         DeliveryRole,
         PromoRole,
+        OnlinePriceInputRole,  // the boxes' texts as typed
+        DeliveryInputRole,
     };
     explicit PublishEntriesModel(PublishProductsState& state, QObject* parent = nullptr);
 

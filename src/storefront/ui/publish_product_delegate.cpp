@@ -6,6 +6,8 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,7 +33,7 @@ QSize PublishProductDelegate::sizeHint(const QStyleOptionViewItem& option, const
     // Every row of a form has one height, so ten thousand rows lay out without measuring each; the
     // simple row keeps room for its custom-settings line.
     (void)index;
-    h += form_ == Form::full ? 2 * small.lineSpacing() + t.spacing.xs : small.lineSpacing();
+    h += form_ == Form::full ? 2 * small.lineSpacing() + t.spacing.xs + kFieldsHeight + t.spacing.m : small.lineSpacing();
     return QSize(option.rect.width(), h + kPublishGap);
 }
 
@@ -177,6 +179,45 @@ void PublishProductDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
                     sm.elidedText(T("storefront_publish_options_configured"), Qt::ElideRight, textWidth));
     }
     p->restore();
+}
+
+QWidget* PublishProductDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+    if (form_ != Form::full) return nullptr;
+    const int row = index.data(PublishEntriesModel::EntryRowRole).toInt();
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("publishRowFields"));
+    auto* l = new QHBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(Theme::tokens().spacing.base);
+    auto* price = new QLineEdit(box);
+    price->setObjectName(QStringLiteral("publishRowPrice"));
+    price->setPlaceholderText(trParams(QStringLiteral("storefront_publish_online_price_hint"),
+                                       {{QStringLiteral("price"), index.data(PublishEntriesModel::PriceTextRole).toString()}}));
+    price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto* delivery = new QLineEdit(box);
+    delivery->setObjectName(QStringLiteral("publishRowDelivery"));
+    delivery->setPlaceholderText(T("storefront_publish_delivery_time_hint"));
+    l->addWidget(price, 1);
+    l->addWidget(delivery, 1);
+    auto* self = const_cast<PublishProductDelegate*>(this);
+    connect(price, &QLineEdit::textEdited, self, [self, row](const QString& t) { emit self->fieldEdited(row, 0, t); });
+    connect(delivery, &QLineEdit::textEdited, self, [self, row](const QString& t) { emit self->fieldEdited(row, 1, t); });
+    return box;
+}
+
+void PublishProductDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* price = editor->findChild<QLineEdit*>(QStringLiteral("publishRowPrice"));
+    auto* delivery = editor->findChild<QLineEdit*>(QStringLiteral("publishRowDelivery"));
+    const QString p = index.data(PublishEntriesModel::OnlinePriceInputRole).toString();
+    const QString d = index.data(PublishEntriesModel::DeliveryInputRole).toString();
+    if (price && price->text() != p) price->setText(p);
+    if (delivery && delivery->text() != d) delivery->setText(d);
+}
+
+void PublishProductDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const {
+    const QRect card = publishCard(option.rect);
+    const int left = card.left() + kPublishRowPad + kPublishThumb + Theme::tokens().spacing.l;
+    editor->setGeometry(left, card.bottom() - kPublishRowPad - kFieldsHeight, card.right() - kPublishRowPad - left, kFieldsHeight);
 }
 
 bool PublishProductDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index) {

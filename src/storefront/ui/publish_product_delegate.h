@@ -22,10 +22,18 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QRect switchRect(const QRect& cell) const;
+    // The full row's two boxes (online price, delivery time), opened by the page for the rows in view.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    static constexpr int kFieldsHeight = 48;
 
 signals:
     void switchToggled(int entryRow);
     void opened(int entryRow);
+    // which: 0 the online price, 1 the delivery time.
+    void fieldEdited(int entryRow, int which, const QString& text);
     // A picture arrived: the view paints again.
     void repaintWanted();
 

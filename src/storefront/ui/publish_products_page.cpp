@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -120,6 +121,16 @@ PublishProductsPage::PublishProductsPage(StorefrontUiSources sources, Boutique s
         state_->entryChanged(row);
     });
     connect(delegate_, &PublishProductDelegate::opened, this, &PublishProductsPage::openEntry);
+    connect(delegate_, &PublishProductDelegate::fieldEdited, this, [this](int row, int which, const QString& text) {
+        PublishEntry& e = state_->entries()[size_t(row)];
+        (which == 0 ? e.onlinePriceText : e.deliveryTimeText) = text;
+        state_->entryChanged(row);
+    });
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { openVisibleEditors(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        editors_.clear();
+        QMetaObject::invokeMethod(this, [this] { openVisibleEditors(); }, Qt::QueuedConnection);
+    });
     connect(delegate_, &PublishProductDelegate::repaintWanted, list_->viewport(), qOverload<>(&QWidget::update));
     syncForm();
     sync();
@@ -339,7 +350,11 @@ void PublishProductsPage::syncForm() {
     const PublishProductDelegate::Form form =
         grid ? PublishProductDelegate::Form::grid : state_->showAdvanced() ? PublishProductDelegate::Form::full : PublishProductDelegate::Form::simple;
     if (delegate_->form() == form && list_->viewMode() == (grid ? QListView::IconMode : QListView::ListMode)) return;
+    for (const QPersistentModelIndex& p : std::as_const(editors_))
+        if (p.isValid()) list_->closePersistentEditor(p);
+    editors_.clear();
     delegate_->setForm(form);
+    QMetaObject::invokeMethod(this, [this] { openVisibleEditors(); }, Qt::QueuedConnection);
     if (grid) {
         list_->setViewMode(QListView::IconMode);
         list_->setFlow(QListView::LeftToRight);
@@ -354,6 +369,26 @@ void PublishProductsPage::syncForm() {
         list_->setGridSize(QSize());
     }
     list_->doItemsLayout();
+}
+
+void PublishProductsPage::openVisibleEditors() {
+    const bool full = delegate_->form() == PublishProductDelegate::Form::full;
+    QList<QPersistentModelIndex> wanted;
+    if (full && model_->rowCount() > 0) {
+        const QRect view = list_->viewport()->rect();
+        const QModelIndex first = list_->indexAt(view.topLeft() + QPoint(4, 4));
+        for (int r = first.isValid() ? first.row() : 0; r < model_->rowCount(); ++r) {
+            const QModelIndex at = model_->index(r, 0);
+            if (list_->visualRect(at).top() > view.bottom()) break;
+            // Only an online product's boxes show, as on its sheet.
+            if (at.data(PublishEntriesModel::PublishedRole).toBool()) wanted << QPersistentModelIndex(at);
+        }
+    }
+    for (const QPersistentModelIndex& p : std::as_const(editors_))
+        if (p.isValid() && !wanted.contains(p)) list_->closePersistentEditor(p);
+    for (const QPersistentModelIndex& p : std::as_const(wanted))
+        if (!list_->isPersistentEditorOpen(p)) list_->openPersistentEditor(p);
+    editors_ = wanted;
 }
 
 void PublishProductsPage::sync() {
@@ -411,6 +446,7 @@ void PublishProductsPage::sync() {
         listStack_->setCurrentWidget(visible == 0 ? empty_ : static_cast<QWidget*>(list_));
     }
     syncForm();
+    openVisibleEditors();
     save_->setLabel(dirty == 0 ? T("save")
                                : T("save") + QStringLiteral(" (") +
                                      trParams(QStringLiteral("storefront_publish_unsaved"), {{QStringLiteral("count"), QString::number(dirty)}}) +

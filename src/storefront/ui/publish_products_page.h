@@ -3,6 +3,7 @@
 #include "session/boutique.h"
 #include "storefront/ui/storefront_routes.h"
 
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 class Chip;
@@ -95,4 +96,7 @@ private:
     bool phone_ = false;
     bool laidOut_ = false;
     void fitGrid();
+    // The full rows have their boxes for the rows in view only.
+    void openVisibleEditors();
+    QList<QPersistentModelIndex> editors_;
 };

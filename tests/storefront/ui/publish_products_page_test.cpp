@@ -34,6 +34,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -118,6 +119,15 @@ TEST_F(PublishPageTest, ListGridAndSimpleFormsRenderWhole) {
             page->state()->setLayout(PublishProductsState::Layout::list);
             QCoreApplication::processEvents();
             EXPECT_EQ(page->delegate()->form(), PublishProductDelegate::Form::full);
+            // The boxes of the rows in view, shown for the online products.
+            auto shownBoxes = [&] {
+                int n = 0;
+                for (QLineEdit* e : page->list()->findChildren<QLineEdit*>("publishRowPrice")) n += e->isVisibleTo(page->list());
+                return n;
+            };
+            // On the phone the list shows one online row only: the boxes are made for the rows in view.
+            const int inView = name == "desktop" ? 2 : 1;
+            EXPECT_TRUE(waitUntil([&] { return shownBoxes() == inView; }, "the online rows' boxes", 2)) << shownBoxes();
             EXPECT_EQ(renders::findingsIn(window.get(), {.texts = {"Mangue séchée"}}), "");
             save("publish_list_" + locale + "_" + name);
             // The product's sheet, with its promotion open.
@@ -147,6 +157,18 @@ TEST_F(PublishPageTest, SwitchingAProductOffUnderThePublishedTabHidesItAndCounts
     auto* save = page->findChild<QPushButton*>("publishSave");
     EXPECT_TRUE(save->isEnabled());
     EXPECT_TRUE(page->findChild<QWidget*>("publishUnsavedBar")->isVisible());
+}
+
+TEST_F(PublishPageTest, TheFullRowsBoxesEditTheirEntry) {
+    open(renders::desktop);
+    page->state()->setShowAdvanced(true);
+    ASSERT_TRUE(waitUntil([&] { return !page->list()->findChildren<QLineEdit*>("publishRowDelivery").isEmpty(); }, "the rows' boxes"));
+    QLineEdit* delivery = page->list()->findChildren<QLineEdit*>("publishRowDelivery").first();
+    delivery->setFocus();
+    delivery->selectAll();
+    QTest::keyClicks(delivery, "48 h");
+    EXPECT_EQ(page->state()->dirtyCount(), 1);
+    EXPECT_EQ(delivery->text(), "48 h");
 }
 
 TEST_F(PublishPageTest, TheDetailsSheetSavesItsEntryOnly) {
