@@ -59,6 +59,8 @@ inline const QString trashed = QStringLiteral("trashed");
 inline const QString categorieId = QStringLiteral("categorie.id");
 inline const QString categorieBoutiqueId = QStringLiteral("categorie.boutique.id");
 inline const QString categorieEntrepriseId = QStringLiteral("categorie.boutique.entreprise.id");
+// An older struck price the publishing page removes whenever it saves a product.
+inline const QString prixBarreVitrine = QStringLiteral("prix_barre_vitrine");
 }  // namespace ProduitKeys
 
 namespace ProduitDefaults {

@@ -135,4 +135,8 @@ inline QString socialShopShared(const QString& boutiqueId) { return QStringLiter
 inline QString socialProductsShared(const QString& boutiqueId) { return QStringLiteral("social_products_shared_") + boutiqueId; }
 inline QString vitrinePublishedCount(const QString& boutiqueId) { return QStringLiteral("vitrine_published_count_") + boutiqueId; }
 
+
+// The product publishing page's layout on this device, for every shop: "grid" or "list".
+inline const QString storefrontPublishProductLayout = QStringLiteral("storefront_publish_product_layout");
+
 }  // namespace LocalKeys

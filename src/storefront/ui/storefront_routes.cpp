@@ -12,6 +12,7 @@
 #include "shop_admin/shop_settings_service.h"
 #include "storefront/storefront_enterprise_service.h"
 #include "storefront/ui/site_web_entreprise_settings_page.h"
+#include "storefront/ui/publish_products_page.h"
 #include "storefront/ui/site_web_settings_page.h"
 #include "ui/make_form.h"
 #include "ui/route_table.h"
@@ -53,6 +54,11 @@ QCoro::Task<void> storefrontFillEntreprisePage(QPointer<QWidget> host, Storefron
 }  // namespace
 
 void registerStorefrontRoutes(StorefrontUiSources sources) {
+    RouteTable::add(ModuleRoutes::storefrontPublish, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
+        if (!shop) return nullptr;
+        return new PublishProductsPage(sources, *shop, nav);
+    });
     if (!sources.shopSettings || !sources.files) return;
     RouteTable::add(ModuleRoutes::siteWebSettings, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
         (void)nav;

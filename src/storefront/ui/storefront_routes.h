@@ -2,12 +2,17 @@
 
 #include "docdb/database.h"
 
+#include <functional>
+
+class Boutique;
 class CallableFunctions;
 class FilePicker;
+class Produit;
 class ProduitImageLoader;
 class SessionUserSource;
 class ShopSettingsService;
 class ToastCenter;
+class QWidget;
 class WriteGuardService;
 namespace platform {
 class Clock;
@@ -32,6 +37,8 @@ struct StorefrontUiSources {
     // The one writer of a shop's settings, made by the shop settings' routes; none leaves the
     // settings pages unregistered.
     ShopSettingsService* shopSettings = nullptr;
+    // Opens the share panel of a product over host; empty: the product tiles offer no share.
+    std::function<void(const Boutique& shop, const Produit& product, QWidget* host)> shareProduct;
 };
 
 // The storefront's pages under their routes.

@@ -1,0 +1,210 @@
+#include "storefront/ui/product_options_vitrine_sheet.h"
+
+#include "catalogue/produit.h"
+#include "foundation/app_translations.h"
+#include "storefront/product_options_vitrine_state.h"
+#include "ui/bottom_sheet.h"
+#include "ui/clear_layout.h"
+#include "ui/fit_scroll.h"
+#include "ui/heading_kit.h"
+#include "ui/icons.h"
+#include "ui/make_form.h"
+#include "ui/primary_button.h"
+#include "ui/settings_card_kit.h"
+#include "ui/theme.h"
+#include "ui/toast_layer.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QScrollArea* optionsSheetScroll(QWidget* body) {
+    auto* scroll = new FitScroll;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Theme::setLook(scroll, "clear");
+    Theme::setLook(body, "clear");
+    scroll->setWidget(body);
+    return scroll;
+}
+
+}  // namespace
+
+namespace ProductOptionsVitrineSheet {
+
+BottomSheet* show(const StorefrontUiSources& sources, const Produit& product, std::function<void(const docdb::Map&)> onSaved, QWidget* host) {
+    auto* sheet = new BottomSheet(host, 0.86);
+    sheet->setObjectName(QStringLiteral("productOptionsSheet"));
+    auto* state = new ProductOptionsVitrineState(sources.session, sources.guard, sources.db, product, std::move(onSaved), sheet);
+    ToastCenter& toasts = sources.toasts;
+    QObject::connect(state, &ProductOptionsVitrineState::toast, sheet, [&toasts](bool ok, const QString& m, const QString& t) {
+        if (ok) MakeForm::successMessage(toasts, m, t);
+        else MakeForm::errorMessage(toasts, m, t);
+    });
+    QObject::connect(state, &ProductOptionsVitrineState::closeRequested, sheet, [sheet] { sheet->close(); });
+    const auto& tk = Theme::tokens();
+
+    QVBoxLayout* pl = sheet->panelLayout();
+    pl->addWidget(HeadingKit::sheetHandle());
+    pl->addWidget(HeadingKit::sheetHeader(QStringLiteral("tune"), product.nom, T("storefront_options_title"), [sheet] { sheet->close(); }));
+    auto* tabs = new QTabBar;
+    tabs->setObjectName(QStringLiteral("productOptionsTabs"));
+    tabs->addTab(T("storefront_options_tab_options"));
+    tabs->addTab(T("storefront_options_tab_stock"));
+    tabs->setExpanding(true);
+    pl->addWidget(tabs);
+    auto* stack = new QStackedWidget;
+    pl->addWidget(stack, 1);
+
+    // Options tab.
+    auto* optionsBody = new QWidget;
+    auto* oc = new QVBoxLayout(optionsBody);
+    oc->setContentsMargins(20, 8, 20, 8);
+    oc->setSpacing(tk.spacing.m);
+    QLabel* subtitle = HeadingKit::label(T("storefront_options_subtitle"), HeadingKit::body(Theme::slate, 13, 500), optionsBody);
+    subtitle->setWordWrap(true);
+    oc->addWidget(subtitle);
+    auto* cards = new QVBoxLayout;
+    cards->setSpacing(tk.spacing.m);
+    oc->addLayout(cards);
+    auto* add = new QPushButton(Icons::icon(QStringLiteral("add"), Theme::brand, 18), T("storefront_options_add"), optionsBody);
+    add->setObjectName(QStringLiteral("productOptionsAdd"));
+    Theme::setLook(add, "outlined");
+    oc->addWidget(add);
+    auto* refresh = new QPushButton(Icons::icon(QStringLiteral("refresh"), Theme::brand, 18), T("storefront_variant_stock_refresh"), optionsBody);
+    refresh->setObjectName(QStringLiteral("productOptionsRefresh"));
+    Theme::setLook(refresh, "outlined");
+    oc->addWidget(refresh);
+    oc->addStretch(1);
+    stack->addWidget(optionsSheetScroll(optionsBody));
+
+    // Stock tab.
+    auto* stockBody = new QWidget;
+    auto* sc = new QVBoxLayout(stockBody);
+    sc->setContentsMargins(20, 8, 20, 8);
+    sc->setSpacing(tk.spacing.m);
+    QCheckBox* perVariant = SettingsCardKit::addSwitch(sc, stockBody, QStringLiteral("variantStockSwitch"), T("storefront_variant_stock_enable"),
+                                                       T("storefront_variant_stock_enable_hint"));
+    QLabel* summary = HeadingKit::label(QString(), HeadingKit::body(Theme::darkText, 13, 600), stockBody);
+    summary->setObjectName(QStringLiteral("variantStockSummary"));
+    summary->setWordWrap(true);
+    sc->addWidget(summary);
+    QLabel* stockEmpty = HeadingKit::label(QString(), HeadingKit::body(Theme::slate, 13, 500), stockBody);
+    stockEmpty->setAlignment(Qt::AlignCenter);
+    stockEmpty->setWordWrap(true);
+    sc->addWidget(stockEmpty);
+    auto* variants = new QListView(stockBody);
+    variants->setObjectName(QStringLiteral("variantStockList"));
+    variants->setModel(state->variants());
+    variants->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    variants->setUniformItemSizes(true);
+    sc->addWidget(variants, 1);
+    stack->addWidget(stockBody);
+
+    auto* save = PrimaryButton::make(T("save"), [state] { state->save(); }, true);
+    save->setObjectName(QStringLiteral("productOptionsSave"));
+    auto* foot = new QWidget;
+    auto* fl = new QHBoxLayout(foot);
+    fl->setContentsMargins(20, 8, 20, 16);
+    fl->addWidget(save);
+    pl->addWidget(foot);
+
+    auto syncStock = [=] {
+        const bool on = state->stockSwitchShownOn();
+        const QSignalBlocker block(perVariant);
+        perVariant->setChecked(on);
+        perVariant->setEnabled(state->stockSwitchEnabled());
+        summary->setVisible(on);
+        if (on) {
+            QString text = trParams(QStringLiteral("storefront_variant_stock_global_target"), {{QStringLiteral("global"), QString::number(product.stock)}}) +
+                           QStringLiteral("\n") +
+                           trParams(QStringLiteral("storefront_variant_stock_total"), {{QStringLiteral("total"), QString::number(state->variantStockTotal())}});
+            if (!state->variantStockMatchesGlobal()) text += QStringLiteral("\n") + T("storefront_variant_stock_total_mismatch");
+            summary->setText(text);
+            Theme::setTone(summary, state->variantStockMatchesGlobal() ? Theme::Tone::success : Theme::Tone::orange);
+        }
+        const bool noOptions = state->currentOptions().empty();
+        stockEmpty->setVisible(noOptions || state->variants()->rowCount() == 0);
+        stockEmpty->setText(noOptions ? T("storefront_variant_stock_need_options") : T("storefront_variant_stock_empty"));
+        variants->setVisible(!noOptions && state->variants()->rowCount() > 0);
+    };
+    std::shared_ptr<std::function<void()>> rebuildCards = std::make_shared<std::function<void()>>();
+    *rebuildCards = [=] {
+        clearLayout(cards);
+        if (state->rows().empty()) {
+            QLabel* empty = HeadingKit::label(T("storefront_options_empty"), HeadingKit::body(Theme::slate, 13, 500));
+            empty->setObjectName(QStringLiteral("productOptionsEmpty"));
+            empty->setAlignment(Qt::AlignCenter);
+            cards->addWidget(empty);
+        }
+        for (int i = 0; i < int(state->rows().size()); ++i) {
+            const ProductOptionRow& row = state->rows()[size_t(i)];
+            auto* card = new QWidget;
+            Theme::setLook(card, "card");
+            auto* cl = new QVBoxLayout(card);
+            cl->setContentsMargins(12, 10, 12, 10);
+            cl->setSpacing(tk.spacing.s);
+            auto* head = new QHBoxLayout;
+            head->addWidget(HeadingKit::label(trParams(QStringLiteral("storefront_options_group"), {{QStringLiteral("index"), QString::number(i + 1)}}),
+                                              HeadingKit::body(Theme::darkText, 14, 700), card),
+                            1);
+            auto* remove = new QToolButton(card);
+            remove->setIcon(Icons::icon(QStringLiteral("delete"), Theme::errorRed, 18));
+            remove->setToolTip(T("delete"));
+            QObject::connect(remove, &QToolButton::clicked, card, [state, i, rebuildCards] {
+                state->removeOption(i);
+                QMetaObject::invokeMethod(state, [rebuildCards] { (*rebuildCards)(); }, Qt::QueuedConnection);
+            });
+            head->addWidget(remove);
+            cl->addLayout(head);
+            auto* name = new QLineEdit(row.nom, card);
+            name->setPlaceholderText(T("storefront_options_name_hint"));
+            QObject::connect(name, &QLineEdit::textChanged, card, [state, i](const QString& t) { state->setName(i, t); });
+            cl->addWidget(HeadingKit::fieldDecoration(name, QStringLiteral("label"), T("storefront_options_name")));
+            auto* values = new QLineEdit(row.valeurs, card);
+            values->setPlaceholderText(T("storefront_options_values_hint"));
+            QObject::connect(values, &QLineEdit::textChanged, card, [state, i](const QString& t) { state->setValues(i, t); });
+            cl->addWidget(HeadingKit::fieldDecoration(values, QStringLiteral("list"), T("storefront_options_values")));
+            QCheckBox* required = SettingsCardKit::addSwitch(cl, card, QStringLiteral("optionRequired"), T("storefront_options_mandatory"));
+            required->setChecked(row.obligatoire);
+            QObject::connect(required, &QCheckBox::toggled, card, [state, i](bool on) { state->setRequired(i, on); });
+            cards->addWidget(card);
+        }
+        refresh->setVisible(!state->rows().empty());
+    };
+    QObject::connect(add, &QPushButton::clicked, sheet, [state, rebuildCards] {
+        state->addOption();
+        (*rebuildCards)();
+    });
+    QObject::connect(refresh, &QPushButton::clicked, sheet, [state, syncStock] {
+        state->refreshVariantsFromOptions();
+        syncStock();
+    });
+    QObject::connect(perVariant, &QCheckBox::toggled, sheet, [state, syncStock](bool on) {
+        state->setSuivreStockVariantes(on);
+        syncStock();
+    });
+    QObject::connect(state->variants(), &QAbstractItemModel::dataChanged, sheet, [syncStock] { syncStock(); });
+    QObject::connect(tabs, &QTabBar::currentChanged, sheet, [=](int index) {
+        stack->setCurrentIndex(index);
+        if (index == 1) state->enterStockTab();
+        syncStock();
+    });
+    (*rebuildCards)();
+    syncStock();
+    sheet->open();
+    return sheet;
+}
+
+}  // namespace ProductOptionsVitrineSheet
