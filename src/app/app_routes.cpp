@@ -69,7 +69,9 @@
 #include "purchase_orders/ui/purchase_orders_screens.h"
 #include "stock_control/ui/stock_control_screens.h"
 #include "suppliers/ui/suppliers_screens.h"
+#include "social/ui/qt_clipboard.h"
 #include "social/ui/social_routes.h"
+#include "storefront/storefront_domain_service.h"
 #include "storefront/ui/storefront_routes.h"
 #include "social/ui/social_services.h"
 #include "meta/meta_services.h"
@@ -309,9 +311,11 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
          }},
         {QStringLiteral("storefront"),
          [&] {
-             registerStorefrontRoutes(StorefrontUiSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.settings, ctx.toasts,
-                                                          ctx.images, ctx.files, ctx.picker, ctx.callable,
-                                                          wiring->shopSettings_->service.get()});
+             StorefrontUiSources sources{ctx.db,     ctx.store, ctx.clock,  ctx.session,  ctx.guard,   ctx.settings,
+                                         ctx.toasts, ctx.images, ctx.files, ctx.picker, ctx.callable, wiring->shopSettings_->service.get()};
+             sources.domains = wiring->shopSettings_->domains.get();
+             sources.clipboard = &wiring->social_->clipboard();
+             registerStorefrontRoutes(std::move(sources));
          }},
         // A shop's delivery people, from the online category of its configuration.
         {QStringLiteral("storefront_livreurs"), [&] { registerBoutiqueLivreursRoutes(till, ctx.toasts); }},

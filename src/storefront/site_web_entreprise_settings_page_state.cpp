@@ -7,6 +7,7 @@
 #include "foundation/write_guard_service.h"
 #include "session/session_services.h"
 #include "session/session_user_source.h"
+#include "session/site_web_boutique_keys.h"
 #include "session/site_web_persist.h"
 #include "storefront/storefront_enterprise_public_sync.h"
 #include "storefront/storefront_enterprise_service.h"
@@ -165,7 +166,7 @@ QCoro::Task<void> SiteWebEntrepriseSettingsPageState::save() {
             site.titre = v.value(QStringLiteral("site_web_titre")).toString();
             site.description = v.value(QStringLiteral("site_web_description")).toString();
             const QString couleur = v.value(QStringLiteral("site_web_couleur")).toString();
-            site.couleurPrincipale = couleur.isEmpty() ? QStringLiteral("#006633") : couleur;
+            site.couleurPrincipale = couleur.isEmpty() ? SiteWebBoutiqueKeys::couleurParDefaut : couleur;
             site.telephone = trimmed("site_web_telephone");
             site.logo = trimmed("site_web_logo");
             site.heroImage = trimmed("site_web_hero_image");

@@ -9,6 +9,7 @@
 #include "foundation/storefront_urls.h"
 #include "foundation/write_guard_service.h"
 #include "session/session_services.h"
+#include "session/site_web_boutique_keys.h"
 #include "session/site_web_offre_produits.h"
 #include "session/storefront_public_sync.h"
 #include "shop_admin/shop_settings_service.h"
@@ -23,7 +24,7 @@ using Form = SiteWebSettingsForm;
 using Img = SiteWebSettingsPageState::Image;
 
 namespace {
-const QString kSiteWebDefaultAccent = QStringLiteral("#006633");
+const QString& kSiteWebDefaultAccent = SiteWebBoutiqueKeys::couleurParDefaut;
 
 QString siteWebPageText(const std::optional<QString>& t) { return t.value_or(QString()); }
 

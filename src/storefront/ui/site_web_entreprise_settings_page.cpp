@@ -77,7 +77,10 @@ SiteWebEntrepriseSettingsPage::SiteWebEntrepriseSettingsPage(Sources sources, En
                        {EntSid::legalCgv, legal("site_web_cgv", "public_website_legal_cgv")},
                        {EntSid::legalPrivacy, legal("site_web_politique_confidentialite", "public_website_legal_privacy")},
                        {EntSid::legalReturns, legal("site_web_politique_retours", "public_website_legal_returns")},
-                       {EntSid::domain, siteWebDomainSectionSlot(trKey("public_enterprise_website_domain_hint"))}};
+                       {EntSid::domain, src_.domainSection ? src_.domainSection(
+                                                           state_->currentSiteWeb(), [this] { return state_->generatedSlug(); },
+                                                           [this](const SiteWebEntreprise& site) { state_->setDomainSettings(site); })
+                                                     : siteWebDomainSectionSlot(trKey("public_enterprise_website_domain_hint"))}};
     if (state_->mayManage()) in.onSave = [this] { runInBackground(state_->save()); };
     in.introText = T("public_enterprise_website_settings_hint");
     in.domainSubtitleKey = trKey("public_enterprise_website_domain_hint");

@@ -28,6 +28,9 @@ public:
         FilePicker& picker;
         ToastCenter& toasts;
         const platform::DeploymentSettings& deployment;
+        // The custom domain's section, as on the shop page; empty: a note only.
+        std::function<QWidget*(const SiteWebEntreprise&, std::function<QString()>, std::function<void(const SiteWebEntreprise&)>)>
+            domainSection = {};
     };
     SiteWebEntrepriseSettingsPage(Sources sources, Entreprise entreprise, std::function<void()> onSaved,
                                   std::optional<SiteWebSettingsSectionId> initialSection = std::nullopt, QWidget* parent = nullptr);

@@ -74,7 +74,7 @@ void SiteWebSettingsPage::build() {
                        {PSid::orders, orders()},
                        {PSid::livreurs, new BoutiqueLivreursSection(src_.till, state_->shop(), src_.toasts)},
                        {PSid::smsTemplates, smsTemplates()},
-                       {PSid::domain, siteWebDomainSectionSlot(trKey("public_website_domain_section_note"))}};
+                       {PSid::domain, domainSection()}};
     if (state_->mayManage()) in.onSave = [this] { runInBackground(state_->save()); };
     in.introText = T("public_website_settings_hint");
     in.publicUrl = state_->publicUrl();
@@ -90,6 +90,13 @@ void SiteWebSettingsPage::build() {
             [this] { shell_->setPublished(state_->currentSiteWeb().actif); });
     connect(state_.get(), &SiteWebSettingsPageState::savingChanged, shell_,
             [this](bool saving) { shell_->setSaveEnabled(!saving && state_->mayManage()); });
+}
+
+QWidget* SiteWebSettingsPage::domainSection() {
+    if (!src_.domainSection) return siteWebDomainSectionSlot(trKey("public_website_domain_section_note"));
+    return src_.domainSection(
+        state_->currentSiteWeb(), [this] { return state_->generatedSlug(); },
+        [this](const SiteWebBoutique& site) { state_->setDomainSettings(site); });
 }
 
 QWidget* SiteWebSettingsPage::text(const char* name, const char* label, int lines) {

@@ -34,6 +34,10 @@ public:
         ToastCenter& toasts;
         CashDevice till;
         const platform::DeploymentSettings& deployment;
+        // The custom domain's section over the page's settings, its slug and its change action;
+        // empty: the section only tells where the domain is set.
+        std::function<QWidget*(const SiteWebBoutique&, std::function<QString()>, std::function<void(const SiteWebBoutique&)>)>
+            domainSection = {};
     };
     SiteWebSettingsPage(Sources sources, Boutique shop, std::function<void()> onSaved,
                         std::optional<SiteWebSettingsSectionId> initialSection = std::nullopt, QWidget* parent = nullptr);
@@ -44,6 +48,7 @@ public:
     SiteWebSettingsShell* shell() const { return shell_; }
 
 private:
+    QWidget* domainSection();
     void build();
     QWidget* publication();
     QWidget* identity();

@@ -12,7 +12,12 @@
 #include "shop_admin/shop_settings_service.h"
 #include "storefront/storefront_enterprise_service.h"
 #include "storefront/ui/site_web_entreprise_settings_page.h"
+#include "session/session_user_source.h"
+#include "storefront/site_web_domain_section_state.h"
 #include "storefront/ui/publish_products_page.h"
+#include "storefront/ui/site_web_domain_section.h"
+#include "storefront/ui/site_web_domain_section_slot.h"
+#include "storefront/ui/site_web_entreprise_domain_section.h"
 #include "storefront/ui/site_web_settings_page.h"
 #include "ui/make_form.h"
 #include "ui/route_table.h"
@@ -23,6 +28,22 @@
 #include <memory>
 
 namespace {
+// What a domain section of the pages works with: the owner and slug the page gives, the rest
+// from the application.
+std::optional<SiteWebDomainSources> storefrontDomainSources(const StorefrontUiSources& src, QString ownerId,
+                                                            std::function<QString()> slug) {
+    if (!src.domains || !src.clipboard) return std::nullopt;
+    const SessionUserSource* session = &src.session;
+    return SiteWebDomainSources{[ownerId] { return ownerId; },
+                                std::move(slug),
+                                *src.domains,
+                                src.guard,
+                                [session] { return session->user(); },
+                                src.session.roles(),
+                                src.settings.value(platform::Setting::storefrontPublicHost),
+                                *src.clipboard};
+}
+
 std::optional<SiteWebSettingsSectionId> storefrontRouteSection(const docdb::Map& args) {
     return SiteWebSettingsSections::fromName(args.value(QStringLiteral("section")).toString());
 }
@@ -42,7 +63,13 @@ QCoro::Task<void> storefrontFillEntreprisePage(QPointer<QWidget> host, Storefron
         auto* page = new SiteWebEntrepriseSettingsPage(
             SiteWebEntrepriseSettingsPage::Sources{
                 SiteWebEntrepriseSettingsPageState::Sources{src.shopSettings->sessionServices(), src.session, *src.files, *service},
-                src.picker, src.toasts, src.settings},
+                src.picker, src.toasts, src.settings,
+                [src, id](const SiteWebEntreprise& site, std::function<QString()> slug,
+                          std::function<void(const SiteWebEntreprise&)> changed) -> QWidget* {
+                    std::optional<SiteWebDomainSources> d = storefrontDomainSources(src, id, std::move(slug));
+                    if (!d) return siteWebDomainSectionSlot(trKey("public_enterprise_website_domain_hint"));
+                    return new SiteWebEntrepriseDomainSection(std::move(*d), site, std::move(changed), src.toasts);
+                }},
             e, {}, section, host);
         host->layout()->addWidget(page);
         // The service lives as long as the page.
@@ -68,7 +95,13 @@ void registerStorefrontRoutes(StorefrontUiSources sources) {
         ShopSettingsService* settings = sources.shopSettings;
         return new SiteWebSettingsPage(
             SiteWebSettingsPage::Sources{*settings, *sources.files, sources.settings.value(platform::Setting::storefrontPublicHost),
-                                         sources.picker, sources.toasts, till, sources.settings},
+                                         sources.picker, sources.toasts, till, sources.settings,
+                                         [sources, id = shop->id](const SiteWebBoutique& site, std::function<QString()> slug,
+                                                                  std::function<void(const SiteWebBoutique&)> changed) -> QWidget* {
+                                             std::optional<SiteWebDomainSources> d = storefrontDomainSources(sources, id, std::move(slug));
+                                             if (!d) return siteWebDomainSectionSlot(trKey("public_website_domain_section_note"));
+                                             return new SiteWebDomainSection(std::move(*d), site, std::move(changed), sources.toasts);
+                                         }},
             *shop, [settings, id = shop->id] { (void)settings; (void)id; }, storefrontRouteSection(args));
     });
     RouteTable::add(ModuleRoutes::entrepriseSiteWeb, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {

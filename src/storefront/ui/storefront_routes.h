@@ -11,10 +11,12 @@ class Produit;
 class ProduitImageLoader;
 class SessionUserSource;
 class ShopSettingsService;
+class StorefrontDomainService;
 class ToastCenter;
 class QWidget;
 class WriteGuardService;
 namespace platform {
+class Clipboard;
 class Clock;
 class DeploymentSettings;
 class FileStorage;
@@ -39,6 +41,10 @@ struct StorefrontUiSources {
     ShopSettingsService* shopSettings = nullptr;
     // Opens the share panel of a product over host; empty: the product tiles offer no share.
     std::function<void(const Boutique& shop, const Produit& product, QWidget* host)> shareProduct;
+    // The custom domains' service and the clipboard their records are copied to; without
+    // either the settings pages only tell where a domain is set.
+    StorefrontDomainService* domains = nullptr;
+    platform::Clipboard* clipboard = nullptr;
 };
 
 // The storefront's pages under their routes.
