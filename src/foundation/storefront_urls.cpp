@@ -16,13 +16,16 @@ bool hasDomain(const QString& customDomain) { return !customDomain.trimmed().isE
 // The shop's home and a page under it.
 QString pageUrl(const QString& publicHost, const QString& slug, const QString& customDomain, const QString& path) {
     if (hasDomain(customDomain)) return QStringLiteral("https://") + StorefrontHost::normalizeDomain(customDomain) + path;
-    return publicStorefrontUrl(publicHost, slug) + path;
+    const QString home = publicStorefrontUrl(publicHost, slug);
+    return home.isEmpty() ? QString() : home + path;
 }
 
 }  // namespace
 
 QString publicStorefrontUrl(const QString& publicHost, const QString& slug, const QString& customDomain) {
     if (hasDomain(customDomain)) return QStringLiteral("https://") + StorefrontHost::normalizeDomain(customDomain);
+    // A deployment without a public host has no address to hand out, rather than "https:///b/...".
+    if (publicHost.trimmed().isEmpty()) return QString();
     return QStringLiteral("https://%1/b/%2").arg(publicHost.trimmed(), slug.trimmed().toLower());
 }
 

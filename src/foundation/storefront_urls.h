@@ -7,7 +7,8 @@
 // shop's slug. Callers pass only an active domain (`SiteWebBoutique::customDomainForSite`).
 // Slugs and tokens are trimmed and lower-cased, product ids trimmed with their case kept.
 namespace StorefrontService {
-// "https://" + domain, with no path; else "https://" + host + "/b/" + slug.
+// "https://" + domain, with no path; else "https://" + host + "/b/" + slug. Without a domain
+// and with a blank host every address is the empty text.
 QString publicStorefrontUrl(const QString& publicHost, const QString& slug, const QString& customDomain = QString());
 QString publicProductUrl(const QString& publicHost, const QString& slug, const QString& productId,
                          const QString& customDomain = QString());

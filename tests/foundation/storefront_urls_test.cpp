@@ -25,6 +25,8 @@ TEST(StorefrontUrls, EveryPageFollowsTheDomainOrTheSlug) {
         {SS::publicLivraisonAcceptUrl(kHost, "ma-boutique", "TOK"), "https://shops.dorvik.test/b/ma-boutique/livraison/accepter/tok"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+    EXPECT_EQ(SS::publicProductUrl(" ", "ma-boutique", "P1"), "") << "no host, no address";
+    EXPECT_EQ(SS::publicProductUrl(" ", "ma-boutique", "P1", "shop.test"), "https://shop.test/p/P1");
 }
 
 TEST(StorefrontUrls, QueryParametersAreDroppedOrTagged) {

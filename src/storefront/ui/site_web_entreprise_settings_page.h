@@ -35,6 +35,8 @@ public:
     SiteWebEntrepriseSettingsPage(Sources sources, Entreprise entreprise, std::function<void()> onSaved,
                                   std::optional<SiteWebSettingsSectionId> initialSection = std::nullopt, QWidget* parent = nullptr);
     ~SiteWebEntrepriseSettingsPage() override;
+    // The bar's way back to the page that opened this one; set before the settings load.
+    void setOnBack(std::function<void()> onBack) { onBack_ = std::move(onBack); }
 
     SiteWebEntrepriseSettingsPageState& state() { return *state_; }
     SiteWebSettingsShell* shell() const { return shell_; }
@@ -46,6 +48,7 @@ private:
     QWidget* legal(const char* name, const char* label);
 
     Sources src_;
+    std::function<void()> onBack_;
     std::unique_ptr<SiteWebEntrepriseSettingsPageState> state_;
     FormState* form_ = nullptr;
     SiteWebSettingsShell* shell_ = nullptr;

@@ -59,6 +59,15 @@ SiteWebSettingsShell::SiteWebSettingsShell(Inputs inputs, QWidget* parent)
     bar->setPalette(bp);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(sp.xxl, sp.m, sp.m, sp.m);
+    if (in_.onBack) {
+        auto* back = new QPushButton(bar);
+        back->setObjectName(QStringLiteral("SiteWebSettingsBack"));
+        back->setFlat(true);
+        back->setIcon(Icons::icon(QStringLiteral("arrow_back"), Qt::white, 22));
+        back->setToolTip(T("back"));
+        connect(back, &QPushButton::clicked, this, [this] { in_.onBack(); });
+        barRow->addWidget(back);
+    }
     auto* barTitles = new QVBoxLayout;
     barTitles->setSpacing(0);
     barTitles->addWidget(siteWebShellText(in_.subtitle, 17, 600, Qt::white, bar));

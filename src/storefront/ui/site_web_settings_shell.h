@@ -29,6 +29,7 @@ public:
         std::vector<SiteWebSettingsSectionId> sections;
         std::map<SiteWebSettingsSectionId, QWidget*> sectionViews;
         std::function<void()> onSave;  // none: both save controls dimmed
+        std::function<void()> onBack;  // none: no way back in the bar (a page shown on its own)
         QString introText;
         QString domainSubtitleKey;
         QString publicUrl;

@@ -52,7 +52,7 @@ std::optional<SiteWebSettingsSectionId> storefrontRouteSection(const docdb::Map&
 // nothing; a failed read shows its text.
 QCoro::Task<void> storefrontFillEntreprisePage(QPointer<QWidget> host, StorefrontUiSources src,
                                                std::shared_ptr<StorefrontEnterpriseService> service, Boutique shop,
-                                               std::optional<SiteWebSettingsSectionId> section) {
+                                               std::optional<SiteWebSettingsSectionId> section, Navigator* nav) {
     const QString id = shop.entreprise.value(QStringLiteral("id")).toString();
     if (id.isEmpty()) co_return;
     try {
@@ -71,6 +71,7 @@ QCoro::Task<void> storefrontFillEntreprisePage(QPointer<QWidget> host, Storefron
                     return new SiteWebEntrepriseDomainSection(std::move(*d), site, std::move(changed), src.toasts);
                 }},
             e, {}, section, host);
+        page->setOnBack([nav] { nav->back(); });
         host->layout()->addWidget(page);
         // The service lives as long as the page.
         QObject::connect(page, &QObject::destroyed, [service] {});
@@ -93,7 +94,7 @@ void registerStorefrontRoutes(StorefrontUiSources sources) {
         if (!shop) return nullptr;
         const CashDevice till = CashDevice::of(sources.db, sources.store, sources.clock, sources.session, sources.guard);
         ShopSettingsService* settings = sources.shopSettings;
-        return new SiteWebSettingsPage(
+        auto* page = new SiteWebSettingsPage(
             SiteWebSettingsPage::Sources{*settings, *sources.files, sources.settings.value(platform::Setting::storefrontPublicHost),
                                          sources.picker, sources.toasts, till, sources.settings,
                                          [sources, id = shop->id](const SiteWebBoutique& site, std::function<QString()> slug,
@@ -103,6 +104,8 @@ void registerStorefrontRoutes(StorefrontUiSources sources) {
                                              return new SiteWebDomainSection(std::move(*d), site, std::move(changed), sources.toasts);
                                          }},
             *shop, [settings, id = shop->id] { (void)settings; (void)id; }, storefrontRouteSection(args));
+        page->setOnBack([&nav] { nav.back(); });
+        return page;
     });
     RouteTable::add(ModuleRoutes::entrepriseSiteWeb, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
         (void)nav;
@@ -113,7 +116,7 @@ void registerStorefrontRoutes(StorefrontUiSources sources) {
         auto* col = new QVBoxLayout(host);
         col->setContentsMargins(0, 0, 0, 0);
         auto service = std::make_shared<StorefrontEnterpriseService>(sources.db, sources.settings.value(platform::Setting::storefrontPublicHost));
-        runInBackground(storefrontFillEntreprisePage(host, sources, service, *shop, storefrontRouteSection(args)));
+        runInBackground(storefrontFillEntreprisePage(host, sources, service, *shop, storefrontRouteSection(args), &nav));
         return host;
     });
 }
