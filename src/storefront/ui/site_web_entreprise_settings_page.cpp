@@ -89,7 +89,7 @@ SiteWebEntrepriseSettingsPage::SiteWebEntrepriseSettingsPage(Sources sources, En
     in.headerIcon = QStringLiteral("apartment");
     in.isEnterprise = true;
     in.initialSection = initialSection;
-    in.onBack = onBack_;
+    in.onBack = src_.onBack;
     shell_ = new SiteWebSettingsShell(std::move(in), this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

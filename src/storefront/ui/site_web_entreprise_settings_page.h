@@ -31,12 +31,12 @@ public:
         // The custom domain's section, as on the shop page; empty: a note only.
         std::function<QWidget*(const SiteWebEntreprise&, std::function<QString()>, std::function<void(const SiteWebEntreprise&)>)>
             domainSection = {};
+        // The bar's way back to the page that opened this one; none: no way back shown.
+        std::function<void()> onBack = {};
     };
     SiteWebEntrepriseSettingsPage(Sources sources, Entreprise entreprise, std::function<void()> onSaved,
                                   std::optional<SiteWebSettingsSectionId> initialSection = std::nullopt, QWidget* parent = nullptr);
     ~SiteWebEntrepriseSettingsPage() override;
-    // The bar's way back to the page that opened this one; set before the settings load.
-    void setOnBack(std::function<void()> onBack) { onBack_ = std::move(onBack); }
 
     SiteWebEntrepriseSettingsPageState& state() { return *state_; }
     SiteWebSettingsShell* shell() const { return shell_; }
@@ -48,7 +48,6 @@ private:
     QWidget* legal(const char* name, const char* label);
 
     Sources src_;
-    std::function<void()> onBack_;
     std::unique_ptr<SiteWebEntrepriseSettingsPageState> state_;
     FormState* form_ = nullptr;
     SiteWebSettingsShell* shell_ = nullptr;

@@ -81,7 +81,7 @@ void SiteWebSettingsPage::build() {
     in.isPublished = state_->currentSiteWeb().actif;
     in.headerIcon = QStringLiteral("storefront");
     in.initialSection = initial_;
-    in.onBack = onBack_;
+    in.onBack = src_.onBack;
     shell_ = new SiteWebSettingsShell(std::move(in), this);
     layout()->replaceWidget(loading_, shell_);
     loading_->deleteLater();

@@ -38,12 +38,12 @@ public:
         // empty: the section only tells where the domain is set.
         std::function<QWidget*(const SiteWebBoutique&, std::function<QString()>, std::function<void(const SiteWebBoutique&)>)>
             domainSection = {};
+        // The bar's way back to the page that opened this one; none: no way back shown.
+        std::function<void()> onBack = {};
     };
     SiteWebSettingsPage(Sources sources, Boutique shop, std::function<void()> onSaved,
                         std::optional<SiteWebSettingsSectionId> initialSection = std::nullopt, QWidget* parent = nullptr);
     ~SiteWebSettingsPage() override;
-    // The bar's way back to the page that opened this one; set before the settings load.
-    void setOnBack(std::function<void()> onBack) { onBack_ = std::move(onBack); }
 
     SiteWebSettingsPageState& state() { return *state_; }
     // None while the fresh settings load.
@@ -68,7 +68,6 @@ private:
     void pick(SiteWebSettingsPageState::Image image);
 
     Sources src_;
-    std::function<void()> onBack_;
     std::optional<SiteWebSettingsSectionId> initial_;
     std::unique_ptr<SiteWebSettingsPageState> state_;
     FormState* form_ = nullptr;

@@ -7,6 +7,7 @@
 #include "storefront/ui/site_web_url_preview.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
+#include "ui/page_back.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,14 +60,12 @@ SiteWebSettingsShell::SiteWebSettingsShell(Inputs inputs, QWidget* parent)
     bp.setColor(QPalette::Window, Theme::brand);
     bar->setPalette(bp);
     auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(sp.xxl, sp.m, sp.m, sp.m);
+    // The right end leaves room for the window's connection mark drawn over every bar.
+    barRow->setContentsMargins(sp.xxl, sp.m, 56, sp.m);
     if (in_.onBack) {
-        auto* back = new QPushButton(bar);
-        back->setObjectName(QStringLiteral("SiteWebSettingsBack"));
-        back->setFlat(true);
-        back->setIcon(Icons::icon(QStringLiteral("arrow_back"), Qt::white, 22));
-        back->setToolTip(T("back"));
-        connect(back, &QPushButton::clicked, this, [this] { in_.onBack(); });
+        QToolButton* back = PageBack::button(Qt::white, bar);
+        Theme::setLook(back, "barIcon");
+        connect(back, &QToolButton::clicked, this, [this] { in_.onBack(); });
         barRow->addWidget(back);
     }
     auto* barTitles = new QVBoxLayout;
@@ -77,6 +77,7 @@ SiteWebSettingsShell::SiteWebSettingsShell(Inputs inputs, QWidget* parent)
     menuButton_ = new QPushButton(bar);
     menuButton_->setObjectName(QStringLiteral("SiteWebSettingsMenu"));
     menuButton_->setFlat(true);
+    Theme::setLook(menuButton_, "barText");
     menuButton_->setIcon(Icons::icon(QStringLiteral("menu_open"), Qt::white, 22));
     menuButton_->setToolTip(T("site_web_settings_open_menu"));
     connect(menuButton_, &QPushButton::clicked, this, &SiteWebSettingsShell::openMenu);
@@ -84,6 +85,7 @@ SiteWebSettingsShell::SiteWebSettingsShell(Inputs inputs, QWidget* parent)
     barSave_ = new QPushButton(T("save"), bar);
     barSave_->setObjectName(QStringLiteral("SiteWebSettingsBarSave"));
     barSave_->setFlat(true);
+    Theme::setLook(barSave_, "barText");
     QPalette sp2 = barSave_->palette();
     sp2.setColor(QPalette::ButtonText, Qt::white);
     sp2.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(255, 255, 255, 110));

@@ -69,9 +69,9 @@ QCoro::Task<void> storefrontFillEntreprisePage(QPointer<QWidget> host, Storefron
                     std::optional<SiteWebDomainSources> d = storefrontDomainSources(src, id, std::move(slug));
                     if (!d) return siteWebDomainSectionSlot(trKey("public_enterprise_website_domain_hint"));
                     return new SiteWebEntrepriseDomainSection(std::move(*d), site, std::move(changed), src.toasts);
-                }},
+                },
+                [nav] { nav->back(); }},
             e, {}, section, host);
-        page->setOnBack([nav] { nav->back(); });
         host->layout()->addWidget(page);
         // The service lives as long as the page.
         QObject::connect(page, &QObject::destroyed, [service] {});
@@ -102,9 +102,9 @@ void registerStorefrontRoutes(StorefrontUiSources sources) {
                                              std::optional<SiteWebDomainSources> d = storefrontDomainSources(sources, id, std::move(slug));
                                              if (!d) return siteWebDomainSectionSlot(trKey("public_website_domain_section_note"));
                                              return new SiteWebDomainSection(std::move(*d), site, std::move(changed), sources.toasts);
-                                         }},
+                                         },
+                                         [&nav] { nav.back(); }},
             *shop, [settings, id = shop->id] { (void)settings; (void)id; }, storefrontRouteSection(args));
-        page->setOnBack([&nav] { nav.back(); });
         return page;
     });
     RouteTable::add(ModuleRoutes::entrepriseSiteWeb, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
