@@ -81,6 +81,7 @@
 
 #include <QDir>
 #include <QApplication>
+#include <QGuiApplication>
 
 AppWiring::AppWiring() = default;
 AppWiring::~AppWiring() = default;
@@ -227,7 +228,8 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
     wiring->social_ = std::make_unique<SocialServices>(ctx.db, ctx.guard, ctx.store, ctx.clock, ctx.settings, ctx.callable, ctx.toasts,
                                                        pdf::followingPrintService());
     wiring->meta_ = std::make_unique<MetaServices>(ctx.callable, ctx.db, ctx.clock, browser, wiring->social_->settings(),
-                                                   wiring->social_->presence(), wiring->social_->analytics());
+                                                   wiring->social_->presence(), wiring->social_->analytics(),
+                                                   qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
     // The customer and product imports read workbooks and write their templates into the
     // user's documents folder.
     const ExcelService excel(ctx.session, ctx.db, ctx.guard, ExcelService::defaultDocumentsFolder());

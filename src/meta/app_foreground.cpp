@@ -4,16 +4,14 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-AppForeground::AppForeground(QObject* parent) : QObject(parent) {
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+AppForeground::AppForeground(QGuiApplication* app, QObject* parent) : QObject(parent), app_(app) {
+    if (app_)
+        connect(app_, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
             if (s == Qt::ApplicationActive) emit resumed();
         });
 }
 
-bool AppForeground::isResumed() const {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::applicationState() == Qt::ApplicationActive;
-}
+bool AppForeground::isResumed() const { return app_ && app_->applicationState() == Qt::ApplicationActive; }
 
 void AppForeground::watchWindow(QWindow* window) {
     if (window) window->installEventFilter(this);

@@ -8,9 +8,10 @@
 #include "meta/meta_oauth_launcher.h"
 
 MetaServices::MetaServices(CallableFunctions& callable, docdb::Database db, platform::Clock& clock, platform::BrowserLauncher& browser,
-                           SocialCommerceSettingsService& settings, SocialPresenceService& presence, SocialAnalyticsService& analytics)
+                           SocialCommerceSettingsService& settings, SocialPresenceService& presence, SocialAnalyticsService& analytics,
+                           QGuiApplication* app)
     : caller_(std::make_unique<MetaFunctionsCaller>(callable)),
-      foreground_(std::make_unique<AppForeground>()),
+      foreground_(std::make_unique<AppForeground>(app)),
       launcher_(std::make_unique<MetaOAuthLauncher>(browser)),
       oauth_(std::make_unique<MetaFacebookOAuthService>(*caller_, db, *launcher_, *foreground_, clock)),
       carousel_(std::make_unique<FacebookCarouselService>(*caller_, db, settings, presence, analytics, clock)),

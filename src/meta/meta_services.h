@@ -11,6 +11,7 @@ class MetaFacebookOAuthService;
 class MetaFunctionsCaller;
 class MetaInstagramService;
 class MetaOAuthLauncher;
+class QGuiApplication;
 class SocialAnalyticsService;
 class SocialCommerceSettingsService;
 class SocialPresenceService;
@@ -24,7 +25,8 @@ class Clock;
 class MetaServices {
 public:
     MetaServices(CallableFunctions& callable, docdb::Database db, platform::Clock& clock, platform::BrowserLauncher& browser,
-                 SocialCommerceSettingsService& settings, SocialPresenceService& presence, SocialAnalyticsService& analytics);
+                 SocialCommerceSettingsService& settings, SocialPresenceService& presence, SocialAnalyticsService& analytics,
+                 QGuiApplication* app);
     ~MetaServices();
 
     MetaFunctionsCaller& caller() { return *caller_; }

@@ -27,6 +27,7 @@
 // Whether the application is in the foreground, as the test says.
 class FakeForeground : public AppForeground {
 public:
+    FakeForeground() : AppForeground(nullptr) {}
     bool resumedNow = true;
     bool isResumed() const override { return resumedNow; }
     void comeBack() { emit resumed(); }

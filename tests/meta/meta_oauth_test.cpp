@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, MetaOAuthTest, ::testing::ValuesIn(testEngines
 namespace {
 
 TEST(AppForegroundTest, AWatchedWindowBeingShownCountsAsComingBack) {
-    AppForeground foreground;
+    AppForeground foreground(nullptr);
     QWindow window;
     foreground.watchWindow(&window);
     int resumed = 0;
