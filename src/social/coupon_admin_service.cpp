@@ -25,3 +25,21 @@ QCoro::Task<bool> CouponAdminService::isCodeAvailable(QString boutiqueId, QStrin
     const bool free = co_await look;
     co_return free;
 }
+
+QCoro::Task<CouponFormOutcome> CouponAdminService::saveIfCodeFree(QString boutiqueId, SocialPromotion promotion,
+                                                                  std::optional<QString> excludeId, QString savedKey) const {
+    bool free = false;
+    QString failure;
+    try {
+        auto look = isCodeAvailable(boutiqueId, promotion.code, std::move(excludeId));
+        free = co_await look;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+        if (failure.isEmpty()) failure = QStringLiteral("error");
+    }
+    if (!failure.isEmpty()) co_return CouponFormOutcome{false, failure, true, true};
+    if (!free) co_return CouponFormOutcome{false, QStringLiteral("coupon_code_exists"), true, false};
+    const QString denied = save(boutiqueId, promotion);
+    if (!denied.isEmpty()) co_return CouponFormOutcome{false, denied, true, false};
+    co_return CouponFormOutcome{true, savedKey, false, false};
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sale/social_promotion.h"
+#include "social/coupon_admin_service.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -22,13 +23,7 @@ class DeploymentSettings;
 class CouponFormState : public QObject {
     Q_OBJECT
 public:
-    // How a save or a delete ended: the toast to show (empty: none) and whether the sheet closes.
-    struct Outcome {
-        bool close = false;
-        QString messageKey;  // a key, or the failure's own text when failedText is set
-        bool error = false;
-        bool failedText = false;
-    };
+    using Outcome = CouponFormOutcome;
     struct Stat {
         QString labelKey;
         QString value;

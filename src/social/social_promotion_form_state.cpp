@@ -76,32 +76,14 @@ QCoro::Task<SocialPromotionFormState::Outcome> SocialPromotionFormState::save() 
     const QString refused = validationError();
     if (!refused.isEmpty()) co_return Outcome{false, refused, true, false};
     setBusy(true);
+    // What the write needs is copied first: a sheet closed meanwhile still saves.
     QPointer<SocialPromotionFormState> self(this);
-    CouponAdminService& service = service_;
-    const QString shopId = shop_.id;
-    const SocialPromotion promotion = built();
     std::optional<QString> exclude;
     if (edited_) exclude = edited_->id;
-    bool free = false;
-    QString failure;
-    try {
-        auto look = service.isCodeAvailable(shopId, promotion.code, exclude);
-        free = co_await look;
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-        if (failure.isEmpty()) failure = QStringLiteral("error");
-    }
-    if (!failure.isEmpty() || !free) {
-        if (self) self->setBusy(false);
-        if (!failure.isEmpty()) co_return Outcome{false, failure, true, true};
-        co_return Outcome{false, QStringLiteral("coupon_code_exists"), true, false};
-    }
-    const QString denied = service.save(shopId, promotion);
-    if (!denied.isEmpty()) {
-        if (self) self->setBusy(false);
-        co_return Outcome{false, denied, true, false};
-    }
-    co_return Outcome{true, QStringLiteral("social_promotion_saved"), false, false};
+    auto saving = service_.saveIfCodeFree(shop_.id, built(), std::move(exclude), QStringLiteral("social_promotion_saved"));
+    const Outcome outcome = co_await saving;
+    if (!outcome.close && self) self->setBusy(false);
+    co_return outcome;
 }
 
 SocialPromotionFormState::Outcome SocialPromotionFormState::remove() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sale/social_promotion.h"
+#include "social/coupon_admin_service.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -17,12 +18,7 @@ class CouponAdminService;
 class SocialPromotionFormState : public QObject {
     Q_OBJECT
 public:
-    struct Outcome {
-        bool close = false;
-        QString messageKey;  // a key, or the failure's own text when failedText is set
-        bool error = false;
-        bool failedText = false;
-    };
+    using Outcome = CouponFormOutcome;
 
     SocialPromotionFormState(CouponAdminService& service, Boutique shop, std::optional<SocialPromotion> edited = std::nullopt,
                              QObject* parent = nullptr);

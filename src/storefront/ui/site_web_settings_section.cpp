@@ -5,8 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-QLabel* siteWebSectionText(const QString& text, int size, int weight, const QColor& color, QWidget* parent) {
+QLabel* siteWebSettingsText(const QString& text, int size, int weight, const QColor& color, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     QFont f = l->font();
     f.setPixelSize(size);
@@ -18,7 +17,6 @@ QLabel* siteWebSectionText(const QString& text, int size, int weight, const QCol
     l->setWordWrap(true);
     return l;
 }
-}  // namespace
 
 SiteWebSettingsSection::SiteWebSettingsSection(const QString& title, const QString& hint, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SiteWebSettingsSection"));
@@ -26,10 +24,10 @@ SiteWebSettingsSection::SiteWebSettingsSection(const QString& title, const QStri
     body_ = new QVBoxLayout(this);
     body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(sp.base);
-    if (!title.isEmpty()) body_->addWidget(siteWebSectionText(title, 14, 600, Theme::darkText, this));
-    if (!hint.isEmpty()) body_->addWidget(siteWebSectionText(hint, 12, 400, Theme::mutedText, this));
+    if (!title.isEmpty()) body_->addWidget(siteWebSettingsText(title, 14, 600, Theme::darkText, this));
+    if (!hint.isEmpty()) body_->addWidget(siteWebSettingsText(hint, 12, 400, Theme::mutedText, this));
 }
 
-void SiteWebSettingsSection::addNote(const QString& text) { body_->addWidget(siteWebSectionText(text, 12, 400, Theme::mutedText, this)); }
+void SiteWebSettingsSection::addNote(const QString& text) { body_->addWidget(siteWebSettingsText(text, 12, 400, Theme::mutedText, this)); }
 
-void SiteWebSettingsSection::addHeading(const QString& text) { body_->addWidget(siteWebSectionText(text, 14, 600, Theme::darkText, this)); }
+void SiteWebSettingsSection::addHeading(const QString& text) { body_->addWidget(siteWebSettingsText(text, 14, 600, Theme::darkText, this)); }

@@ -2,7 +2,12 @@
 
 #include <QWidget>
 
+class QColor;
+class QLabel;
 class QVBoxLayout;
+
+// A wrapping text of the settings pages at a pixel size, weight and colour.
+QLabel* siteWebSettingsText(const QString& text, int size, int weight, const QColor& color, QWidget* parent);
 
 // A section's card: its title, a hint when given, then its content.
 class SiteWebSettingsSection : public QWidget {

@@ -3,6 +3,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
 #include "storefront/ui/site_web_section_nav_tile.h"
+#include "storefront/ui/site_web_settings_section.h"
 #include "storefront/ui/site_web_settings_end_drawer.h"
 #include "storefront/ui/site_web_url_preview.h"
 #include "ui/icons.h"
@@ -21,19 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel* siteWebShellText(const QString& text, int size, int weight, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPixelSize(size);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    l->setWordWrap(true);
-    return l;
-}
-
 QScrollArea* siteWebShellScroll(QWidget* content) {
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -70,8 +58,8 @@ SiteWebSettingsShell::SiteWebSettingsShell(Inputs inputs, QWidget* parent)
     }
     auto* barTitles = new QVBoxLayout;
     barTitles->setSpacing(0);
-    barTitles->addWidget(siteWebShellText(in_.subtitle, 17, 600, Qt::white, bar));
-    barSection_ = siteWebShellText(QString(), 12, 400, QColor(255, 255, 255, 220), bar);
+    barTitles->addWidget(siteWebSettingsText(in_.subtitle, 17, 600, Qt::white, bar));
+    barSection_ = siteWebSettingsText(QString(), 12, 400, QColor(255, 255, 255, 220), bar);
     barTitles->addWidget(barSection_);
     barRow->addLayout(barTitles, 1);
     menuButton_ = new QPushButton(bar);
@@ -107,16 +95,16 @@ SiteWebSettingsShell::SiteWebSettingsShell(Inputs inputs, QWidget* parent)
     auto* mcol = new QVBoxLayout(main);
     mcol->setContentsMargins(Card::shadowMargins() + QMargins(sp.x4, sp.xxl, sp.x4, sp.xxl));
     mcol->setSpacing(sp.m);
-    heading_ = siteWebShellText(QString(), 18, 600, Theme::darkText, main);
+    heading_ = siteWebSettingsText(QString(), 18, 600, Theme::darkText, main);
     heading_->setObjectName(QStringLiteral("SiteWebSettingsHeading"));
-    subheading_ = siteWebShellText(QString(), 13, 400, Theme::mutedText, main);
+    subheading_ = siteWebSettingsText(QString(), 13, 400, Theme::mutedText, main);
     mcol->addWidget(heading_);
     mcol->addWidget(subheading_);
     auto* content = new QWidget;
     auto* ccol = new QVBoxLayout(content);
     ccol->setContentsMargins(0, sp.l, sp.xs, sp.l);
     ccol->setSpacing(sp.l);
-    intro_ = siteWebShellText(in_.introText, 13, 400, Theme::mutedText, content);
+    intro_ = siteWebSettingsText(in_.introText, 13, 400, Theme::mutedText, content);
     intro_->setObjectName(QStringLiteral("SiteWebSettingsIntro"));
     ccol->addWidget(intro_);
     // Every section stays built; only the selected one is shown, and a hidden one takes no
@@ -165,9 +153,9 @@ QWidget* SiteWebSettingsShell::buildSidebar() {
     ip.setColor(QPalette::Window, Theme::brand);
     icon->setPalette(ip);
     hcol->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* name = siteWebShellText(in_.subtitle, 20, 600, Theme::darkText, header);
+    auto* name = siteWebSettingsText(in_.subtitle, 20, 600, Theme::darkText, header);
     name->setAlignment(Qt::AlignCenter);
-    auto* title = siteWebShellText(in_.title, 13, 400, Theme::mutedText, header);
+    auto* title = siteWebSettingsText(in_.title, 13, 400, Theme::mutedText, header);
     title->setAlignment(Qt::AlignCenter);
     hcol->addWidget(name);
     hcol->addWidget(title);
@@ -180,8 +168,8 @@ QWidget* SiteWebSettingsShell::buildSidebar() {
     statusIcon_ = new QLabel(status);
     srow->addWidget(statusIcon_);
     auto* scol = new QVBoxLayout;
-    scol->addWidget(siteWebShellText(T("public_website_section_publication"), 12, 600, Theme::mutedText, status));
-    statusValue_ = siteWebShellText(QString(), 16, 600, Theme::darkText, status);
+    scol->addWidget(siteWebSettingsText(T("public_website_section_publication"), 12, 600, Theme::mutedText, status));
+    statusValue_ = siteWebSettingsText(QString(), 16, 600, Theme::darkText, status);
     statusValue_->setObjectName(QStringLiteral("SiteWebSettingsStatus"));
     scol->addWidget(statusValue_);
     srow->addLayout(scol, 1);
@@ -192,7 +180,7 @@ QWidget* SiteWebSettingsShell::buildSidebar() {
     address->setObjectName(QStringLiteral("SiteWebSettingsAddressCard"));
     auto* acol = new QVBoxLayout(address);
     acol->setContentsMargins(Card::shadowMargins() + QMargins(sp.xxl, sp.l, sp.xxl, sp.l));
-    acol->addWidget(siteWebShellText(T("public_website_url"), 12, 600, Theme::mutedText, address));
+    acol->addWidget(siteWebSettingsText(T("public_website_url"), 12, 600, Theme::mutedText, address));
     auto* preview = new SiteWebUrlPreview(T(in_.isEnterprise ? "public_enterprise_website_url" : "public_website_url"), in_.publicUrl, address);
     addressText_ = preview->urlLabel();
     acol->addWidget(preview);
@@ -202,7 +190,7 @@ QWidget* SiteWebSettingsShell::buildSidebar() {
     auto* ncol = new QVBoxLayout(nav);
     ncol->setContentsMargins(Card::shadowMargins() + QMargins(sp.m, sp.l, sp.m, sp.l));
     ncol->setSpacing(sp.xxs);
-    ncol->addWidget(siteWebShellText(T("site_web_settings_sections"), 12, 600, Theme::mutedText, nav));
+    ncol->addWidget(siteWebSettingsText(T("site_web_settings_sections"), 12, 600, Theme::mutedText, nav));
     for (SiteWebSettingsSectionId id : in_.sections) {
         auto* tile = new SiteWebSectionNavTile(id, false, nav);
         connect(tile, &SiteWebSectionNavTile::tapped, &state_, &SiteWebSettingsShellState::select);
