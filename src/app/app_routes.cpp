@@ -75,6 +75,8 @@
 #include "storefront/ui/storefront_routes.h"
 #include "social/ui/social_services.h"
 #include "meta/meta_services.h"
+#include "meta/ui/meta_routes.h"
+#include "social/ui/social_product_share_sheet.h"
 #include "ui/route_table.h"
 #include "ui/toast_layer.h"
 #include "users/ui/users_routes.h"
@@ -234,6 +236,10 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
     // user's documents folder.
     const ExcelService excel(ctx.session, ctx.db, ctx.guard, ExcelService::defaultDocumentsFolder());
     const Displays d = displaysOf(ctx);
+    wiring->metaUi_ = std::make_unique<MetaUiSources>(MetaUiSources{
+        ctx.db, ctx.clock, ctx.session, ctx.toasts, ctx.images, browser, wiring->social_->clipboard(), ctx.callable, *wiring->meta_,
+        wiring->social_->settings(), wiring->social_->presence(), wiring->social_->analytics()});
+    const MetaUiSources& metaUi = *wiring->metaUi_;
     const StockSources stock{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.images, ctx.http};
     const std::vector<ScreensFace> faces = {
         {QStringLiteral("session"), [&] { registerSessionRoutes(AuthPageSources{ctx.clock, ctx.toasts, ctx.country, ctx.sessionServices}); }},
@@ -309,14 +315,22 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
         {QStringLiteral("social"),
          [&] {
              registerSocialRoutes(SocialUiSources{ctx.db, ctx.clock, ctx.session, ctx.guard, ctx.store, ctx.settings, ctx.toasts,
-                                                  *wiring->social_, ctx.http, ctx.idToken});
+                                                  *wiring->social_, ctx.http, ctx.idToken, metaUi});
          }},
+        {QStringLiteral("meta"), [&] { registerMetaRoutes(metaUi); }},
         {QStringLiteral("storefront"),
          [&] {
              StorefrontUiSources sources{ctx.db,     ctx.store, ctx.clock,  ctx.session,  ctx.guard,   ctx.settings,
                                          ctx.toasts, ctx.images, ctx.files, ctx.picker, ctx.callable, wiring->shopSettings_->service.get()};
              sources.domains = wiring->shopSettings_->domains.get();
              sources.clipboard = &wiring->social_->clipboard();
+             sources.social = wiring->social_.get();
+             sources.meta = wiring->metaUi_.get();
+             sources.miseEnLigne = wiring->miseEnLigne_.get();
+             sources.shareProduct = [&meta = *wiring->metaUi_, &social = *wiring->social_](const Boutique& shop, const Produit& product,
+                                                                                         QWidget* host) {
+                 showSocialProductShareSheet(host, meta, social, shop, product);
+             };
              registerStorefrontRoutes(std::move(sources));
          }},
         // A shop's delivery people, from the online category of its configuration.

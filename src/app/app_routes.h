@@ -20,6 +20,7 @@ struct ShopSettingsWiring;
 // open (a later wiring replaces the routes, then this may go).
 class SocialServices;
 class MetaServices;
+struct MetaUiSources;
 
 class AppWiring {
 public:
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<SocialServices> social_;
     // The Facebook and Instagram services, kept for the Meta screens.
     std::unique_ptr<MetaServices> meta_;
+    std::unique_ptr<MetaUiSources> metaUi_;
 };
 
 // The context is copied into the route factories: its pieces outlive every page.

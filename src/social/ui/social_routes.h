@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "meta/ui/meta_ui_sources.h"
 
 #include <QCoro/QCoroTask>
 
@@ -31,6 +32,8 @@ struct SocialUiSources {
     // The back end's requests and the signed-in user's id token, for the SMS campaigns.
     platform::HttpClient& http;
     std::function<QCoro::Task<QString>()> idToken;
+    // The Meta screens' pieces, for the hub's Meta card and the product share panel.
+    MetaUiSources meta;
 };
 
 // The social area's pages under their routes.

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "meta/ui/meta_ui_sources.h"
 
 #include <functional>
 
 class Boutique;
 class CallableFunctions;
 class FilePicker;
+class MiseEnLigneProgressService;
+class SocialServices;
 class Produit;
 class ProduitImageLoader;
 class SessionUserSource;
@@ -45,6 +48,11 @@ struct StorefrontUiSources {
     // either the settings pages only tell where a domain is set.
     StorefrontDomainService* domains = nullptr;
     platform::Clipboard* clipboard = nullptr;
+    // The sharing and Meta services the storefront hub and the go-live wizard share through,
+    // and where the wizard stopped; without them "ma_vitrine" keeps the shell's placeholder.
+    SocialServices* social = nullptr;
+    const MetaUiSources* meta = nullptr;
+    MiseEnLigneProgressService* miseEnLigne = nullptr;
 };
 
 // The storefront's pages under their routes.

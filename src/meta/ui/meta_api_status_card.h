@@ -1,0 +1,17 @@
+#pragma once
+
+#include "meta/ui/meta_ui_sources.h"
+#include "session/boutique.h"
+
+#include <QWidget>
+
+#include <functional>
+
+// The compact summary of a shop's Meta connection that the hubs embed: which page and which
+// Instagram account are connected, with a way into the set-up and the page information sheets.
+class MetaApiStatusCard : public QWidget {
+    Q_OBJECT
+public:
+    MetaApiStatusCard(MetaUiSources sources, Boutique shop, std::function<void()> onChanged, bool compact,
+                      QWidget* parent = nullptr);
+};

@@ -1,0 +1,5 @@
+#include "meta/ui/meta_routes.h"
+
+void registerMetaRoutes(MetaUiSources sources) {
+    (void)sources;  // the set-up sheet's page comes with the Meta screens
+}
