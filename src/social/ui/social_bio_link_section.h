@@ -1,0 +1,13 @@
+#pragma once
+
+#include "session/boutique.h"
+#include "social/ui/social_routes.h"
+
+#include <QWidget>
+
+// The bio-link card, with the text to paste into a profile in a box of the shop's colour, copied or shared.
+class SocialBioLinkSection : public QWidget {
+    Q_OBJECT
+public:
+    SocialBioLinkSection(SocialUiSources sources, Boutique shop, QWidget* parent = nullptr);
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "catalogue/produit.h"
+#include "sale/social_promotion.h"
+#include "session/boutique.h"
+#include "social/ui/social_routes.h"
+
+#include <QWidget>
+
+#include <vector>
+
+// The post templates for the shop's kind of business, each opened in an editor that fills it with a product or a promotion.
+class SocialContentTemplatesSection : public QWidget {
+    Q_OBJECT
+public:
+    SocialContentTemplatesSection(SocialUiSources sources, Boutique shop, std::vector<Produit> publishedProducts, std::vector<SocialPromotion> promotions, QWidget* parent = nullptr);
+};

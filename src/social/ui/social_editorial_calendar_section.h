@@ -1,0 +1,17 @@
+#pragma once
+
+#include "catalogue/produit.h"
+#include "sale/social_promotion.h"
+#include "session/boutique.h"
+#include "social/ui/social_routes.h"
+
+#include <QWidget>
+
+#include <vector>
+
+// The posting plan of the next seven days, one suggested template a day.
+class SocialEditorialCalendarSection : public QWidget {
+    Q_OBJECT
+public:
+    SocialEditorialCalendarSection(SocialUiSources sources, Boutique shop, std::vector<Produit> publishedProducts, std::vector<Produit> unsharedProducts, std::vector<SocialPromotion> promotions, QWidget* parent = nullptr);
+};
