@@ -239,6 +239,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
     wiring->metaUi_ = std::make_unique<MetaUiSources>(MetaUiSources{
         ctx.db, ctx.clock, ctx.session, ctx.toasts, ctx.images, browser, wiring->social_->clipboard(), ctx.callable, *wiring->meta_,
         wiring->social_->settings(), wiring->social_->presence(), wiring->social_->analytics()});
+    wiring->metaUi_->share = &wiring->social_->share();
     const MetaUiSources& metaUi = *wiring->metaUi_;
     const StockSources stock{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.images, ctx.http};
     const std::vector<ScreensFace> faces = {

@@ -117,6 +117,9 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("format_list_numbered"), 0xe242}, {QStringLiteral("format_list_bulleted"), 0xe241},
         {QStringLiteral("format_quote"), 0xe244},       {QStringLiteral("link"), 0xe157},
         {QStringLiteral("content_paste"), 0xe14f},
+        {QStringLiteral("send"), 0xe163},         {QStringLiteral("more_horiz"), 0xe5d3},
+        {QStringLiteral("thumb_up"), 0xe8dc},     {QStringLiteral("chat_bubble_outline"), 0xe0cb},
+        {QStringLiteral("view_carousel"), 0xe8eb},
     };
     return t;
 }

@@ -9,6 +9,7 @@ class SessionUserSource;
 class SocialAnalyticsService;
 class SocialCommerceSettingsService;
 class SocialPresenceService;
+class SocialShareService;
 class ToastCenter;
 namespace platform {
 class BrowserLauncher;
@@ -31,4 +32,6 @@ struct MetaUiSources {
     SocialCommerceSettingsService& settings;
     SocialPresenceService& presence;
     SocialAnalyticsService& analytics;
+    // The share sheet of texts (a carousel's caption); none: no caption is shared.
+    SocialShareService* share = nullptr;
 };

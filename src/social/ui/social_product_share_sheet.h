@@ -1,15 +1,35 @@
 #pragma once
 
 #include "catalogue/produit.h"
+#include "meta/product_share_panel_state.h"
 #include "meta/ui/meta_ui_sources.h"
 #include "session/boutique.h"
+
+#include <QWidget>
 
 #include <functional>
 #include <optional>
 #include <vector>
 
-class QWidget;
 class SocialServices;
+
+// The share panel of one product over its state: the summary, then one row per way to share.
+class SocialProductShareSheet : public QWidget {
+    Q_OBJECT
+public:
+    SocialProductShareSheet(ProductSharePanelState::Services services, ProductSharePanelState::Args args, ToastCenter& toasts,
+                            QWidget* parent = nullptr);
+    ProductSharePanelState& state() { return *state_; }
+
+signals:
+    void closeRequested();
+
+private:
+    QWidget* optionRow(const QString& name, const QString& icon, const QString& title, const QString& subtitle,
+                       std::function<void()> onTap);
+
+    ProductSharePanelState* state_;
+};
 
 // Opens the share panel of one published product over host: a carousel starting with it, an
 // Instagram post, its link copied, its card PDF. publishedProducts go on to the composer;
