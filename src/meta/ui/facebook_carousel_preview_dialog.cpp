@@ -79,7 +79,7 @@ QWidget* fcpSlideCard(ProduitImageLoader& images, const FacebookCarouselSlide& s
     auto* l = new QVBoxLayout(card);
     l->setContentsMargins(1, 1, 1, 1);
     l->setSpacing(0);
-    auto* picture = createImageContainer(images, Qt::KeepAspectRatioByExpanding, s.picture, std::max(80, height - 96), std::nullopt, card);
+    auto* picture = createImageContainer(images, Qt::KeepAspectRatioByExpanding, s.picture, std::max(80, height - 72), std::nullopt, card);
     l->addWidget(picture, 1);
     auto* band = new QFrame(card);
     Theme::setLook(band, "pale");
@@ -165,6 +165,7 @@ FacebookCarouselPreviewDialog::FacebookCarouselPreviewDialog(ProduitImageLoader&
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
     auto* content = new QWidget;
+    content_ = content;
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(t.spacing.x4, t.spacing.xxl, t.spacing.x4, t.spacing.x4);
     col->setSpacing(t.spacing.l);
@@ -249,6 +250,8 @@ FacebookCarouselPreviewDialog::FacebookCarouselPreviewDialog(ProduitImageLoader&
     scroll->setWidget(content);
     setPage(0);
 }
+
+QSize FacebookCarouselPreviewDialog::sizeHint() const { return QSize(420, content_->sizeHint().height() + 2); }
 
 void FacebookCarouselPreviewDialog::setPage(int page) {
     if (slides_.empty()) return;

@@ -24,6 +24,8 @@ public:
     int currentPage() const { return page_; }
     int pageCount() const { return int(slides_.size()); }
     void setPage(int page);
+    // As tall as the whole post; the overlay caps it and the dialog scrolls.
+    QSize sizeHint() const override;
 
 signals:
     void closeRequested();
@@ -34,6 +36,7 @@ protected:
 private:
     std::vector<FacebookCarouselSlide> slides_;
     QColor accent_;
+    QWidget* content_;
     QStackedWidget* pager_;
     CarouselPreviewDots* dots_;
     QLabel* hint_;
