@@ -70,7 +70,11 @@ SocialProductShareSheet::SocialProductShareSheet(ProductSharePanelState::Service
     Theme::setTextColor(price, accent);
     sl->addWidget(name);
     sl->addWidget(price);
-    col->addWidget(summary);
+    // In line with the rows, whose cards keep room for their shadow.
+    auto* summaryRow = new QHBoxLayout;
+    summaryRow->setContentsMargins(Card::shadowMargins().left(), 0, Card::shadowMargins().right(), 0);
+    summaryRow->addWidget(summary);
+    col->addLayout(summaryRow);
 
     auto background = [](const QString& what) { return logBackgroundFailure(what); };
     if (state_->hasPublicImage()) {
@@ -91,6 +95,14 @@ SocialProductShareSheet::SocialProductShareSheet(ProductSharePanelState::Service
     connect(state_, &ProductSharePanelState::succeeded, this,
             [&toasts](const QString& message, const QString& title) { MakeForm::successMessage(toasts, message, title); });
     connect(state_, &ProductSharePanelState::closeRequested, this, &SocialProductShareSheet::closeRequested);
+}
+
+void SocialProductShareSheet::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // The sheet fits its content's hint, which knows nothing of wrapped subtitles: ask for the
+    // height the texts take at this width.
+    const int need = layout()->heightForWidth(width());
+    if (need > 0 && need != minimumHeight()) setMinimumHeight(need);
 }
 
 QWidget* SocialProductShareSheet::optionRow(const QString& name, const QString& icon, const QString& title, const QString& subtitle,

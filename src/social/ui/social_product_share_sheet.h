@@ -24,6 +24,9 @@ public:
 signals:
     void closeRequested();
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     QWidget* optionRow(const QString& name, const QString& icon, const QString& title, const QString& subtitle,
                        std::function<void()> onTap);
