@@ -7,6 +7,7 @@
 #include "meta/meta_services.h"
 #include "meta/ui/facebook_carousel_preview_dialog.h"
 #include "ui/bottom_sheet.h"
+#include "ui/elided_label.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
@@ -72,7 +73,9 @@ public:
         row->addWidget(createImageContainer(images, Qt::KeepAspectRatioByExpanding, p.image, 52, 52, this));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(t.spacing.xxs);
-        auto* name = new QLabel(p.nom, this);
+        // One line: a long name ends in "…" with the whole of it in the tooltip.
+        auto* name = new ElidedLabel(p.nom, this);
+        name->setToolTip(p.nom);
         name->setObjectName(QStringLiteral("carouselTileName"));
         Theme::setText(name, t.type.body, 700, Theme::Tone::ink);
         auto* priceLabel = new QLabel(price, this);
@@ -229,7 +232,8 @@ void FacebookCarouselComposerSheet::refresh() {
     const int step = state_->step();
     stepLine_->setText(state_->stepText());
     bar_->setStep(step);
-    const int key = state_->loading() || !state_->initialised() ? -1 : step;
+    // -3: a shop without id, which has nothing to post to; -1: still reading.
+    const int key = state_->shop().id.isEmpty() ? -3 : state_->loading() || !state_->initialised() ? -1 : step;
     if (key != builtFor_) {
         builtFor_ = key;
         rebuildBody();
@@ -266,7 +270,9 @@ void FacebookCarouselComposerSheet::rebuildBody() {
     warning_ = nullptr;
     summaryCount_ = nullptr;
     QWidget* body = nullptr;
-    if (builtFor_ < 0) {
+    if (builtFor_ == -3) {
+        body = new QWidget;
+    } else if (builtFor_ < 0) {
         body = new QWidget;
         auto* l = new QVBoxLayout(body);
         l->addStretch();

@@ -4,6 +4,7 @@
 #include "foundation/app_translations.h"
 #include "meta/facebook_carousel_service.h"
 #include "social/social_presence_service.h"
+#include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/line_clamp_label.h"
 #include "ui/modal_overlay.h"
@@ -88,7 +89,8 @@ QWidget* fcpSlideCard(ProduitImageLoader& images, const FacebookCarouselSlide& s
     bl->setSpacing(t.spacing.m);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(t.spacing.xxs);
-    auto* name = new QLabel(s.name, band);
+    auto* name = new ElidedLabel(s.name, band);
+    name->setToolTip(s.name);
     name->setObjectName(QStringLiteral("carouselSlideName"));
     Theme::setText(name, t.type.body, 700, Theme::Tone::ink);
     auto* description = new LineClampLabel(s.description, 2, band);

@@ -205,6 +205,16 @@ TEST_F(ComposerStateTest, RefusalsAndFailuresAreToldWithTheirDetail) {
     EXPECT_FALSE(s->publishing());
 }
 
+TEST_F(ComposerStateTest, AShopWithoutIdHasNothingToPostTo) {
+    Boutique noId = shop();
+    noId.id.clear();
+    FacebookCarouselComposerState s({meta.carousel(), settings, &share, {}}, {noId, withPictures(3), {"p1"}, {}});
+    await(s.start());
+    EXPECT_FALSE(s.initialised());
+    EXPECT_EQ(s.selectedCount(), 0);
+    EXPECT_FALSE(s.canPublish());
+}
+
 TEST_F(ComposerStateTest, WithoutProductsThePublishedOnesAreRead) {
     await(world.db().doc("produits/r1").set(docdb::Map{{"nom", "Riz"}, {"prix_vente", 1000}, {"publie_en_ligne", true}, {"image", "https://img.test/r1.jpg"},
                                                       {"categorie", docdb::Map{{"id", "c1"}, {"boutique", docdb::Map{{"id", "B1"}, {"entreprise", docdb::Map{{"id", "E1"}}}}}}}}));
