@@ -117,6 +117,9 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("format_list_numbered"), 0xe242}, {QStringLiteral("format_list_bulleted"), 0xe241},
         {QStringLiteral("format_quote"), 0xe244},       {QStringLiteral("link"), 0xe157},
         {QStringLiteral("content_paste"), 0xe14f},
+        // the Facebook page's information sheet
+        {QStringLiteral("facebook"), 0xf234},     {QStringLiteral("article"), 0xef42},
+        {QStringLiteral("open_in_new"), 0xe89e},
     };
     return t;
 }
