@@ -174,7 +174,8 @@ void MetaFacebookPageInfoSheet::rebuild() {
         col->addWidget(sectionCard(mfpiTr("meta_facebook_page_info_details"), inner, &section));
         for (const auto& r : s.detailRows()) section->addWidget(detailRow(AppTranslations::tr(r.labelKey), r.value, r.opens, inner));
         col->addWidget(sectionCard(mfpiTr("meta_facebook_page_info_posts"), inner, &section));
-        section->setSpacing(10);
+        // The tiles' own margins keep them apart.
+        section->setSpacing(0);
         if (info.posts.empty()) {
             auto* none = HeadingKit::label(mfpiTr("meta_facebook_page_info_posts_empty"), HeadingKit::body(Theme::slate, Theme::tokens().type.body), inner);
             none->setWordWrap(true);
@@ -194,7 +195,7 @@ QWidget* MetaFacebookPageInfoSheet::pageHeader(QWidget* parent) {
     auto* w = new QWidget(parent);
     w->setObjectName(QStringLiteral("metaPageInfoHeader"));
     auto* row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(Card::shadowMargins().left(), 0, Card::shadowMargins().right(), 0);
     row->setSpacing(12);
     auto avatar = [](QPainter& p, const QRectF& box) { mfpiGlyphTile(p, box, QStringLiteral("facebook"), 30); };
     auto* picture = new MfpiPicture(sources_.images, info.pictureUrl.value_or(QString()), 56, avatar, w);
@@ -282,12 +283,18 @@ QWidget* MetaFacebookPageInfoSheet::detailRow(const QString& label, const QStrin
         row->addWidget(text, 1);
         return w;
     }
-    auto* link = new QPushButton(value, w);
+    // Blue with a small open mark: the one row a tap opens.
+    auto* content = new QWidget(w);
+    auto* h = new QHBoxLayout(content);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(Theme::tokens().spacing.xs);
+    auto* text = HeadingKit::label(value, HeadingKit::body(Theme::info, Theme::tokens().type.body, 600), content);
+    text->setWordWrap(true);
+    h->addWidget(text, 1);
+    h->addWidget(Icons::label(QStringLiteral("open_in_new"), Theme::info, 14, content), 0, Qt::AlignVCenter);
+    auto* link = new DebouncedInkWell(content, [this, value] { state_->openUrl(value); }, Theme::tokens().radii.small, w);
     link->setObjectName(QStringLiteral("metaPageInfoWebsite"));
-    Theme::setLook(link, "link");
-    Icons::setTrailingIcon(link, QStringLiteral("open_in_new"), Theme::info, 14);
     link->setCursor(Qt::PointingHandCursor);
-    connect(link, &QPushButton::clicked, this, [this, value] { state_->openUrl(value); });
     row->addWidget(link, 0, Qt::AlignLeft | Qt::AlignTop);
     row->addStretch(1);
     return w;
