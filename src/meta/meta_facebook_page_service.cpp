@@ -47,7 +47,8 @@ std::optional<qint64> MetaFacebookPageService::asInt(const docdb::Value& value) 
 MetaFacebookPageInfo MetaFacebookPageService::parsePageInfo(const docdb::Map& r, const QString& pageId, const SocialCommerceSettings& settings) {
     MetaFacebookPageInfo info;
     info.id = mfpText(r, QStringLiteral("id")).value_or(pageId);
-    if (const std::optional<QString> name = mfpText(r, QStringLiteral("name"))) info.name = *name;
+    // A blank name reads as none: the sheet would otherwise title the page with nothing.
+    if (const std::optional<QString> name = mfpText(r, QStringLiteral("name")); name && !name->trimmed().isEmpty()) info.name = *name;
     else if (settings.facebookPageName && !settings.facebookPageName->trimmed().isEmpty()) info.name = *settings.facebookPageName;
     else info.name = pageId;
     info.about = mfpText(r, QStringLiteral("about"));

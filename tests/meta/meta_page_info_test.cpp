@@ -175,6 +175,9 @@ TEST_P(MetaPageInfoTest, ThePageNameIsStoredTrimmedAndOnlyWhenItChanged) {
     graph.pages.front().name.clear();
     r = fetch();
     EXPECT_EQ(r.info->name, "Awa Mode");
+    details({{"name", "   "}});
+    r = fetch();
+    EXPECT_EQ(r.info->name, "Awa Mode") << "a blank name reads as none";
 }
 
 TEST_P(MetaPageInfoTest, WhatCannotBeAskedIsSaidWithoutARequest) {
