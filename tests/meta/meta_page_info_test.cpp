@@ -257,6 +257,21 @@ TEST_P(MetaPageInfoTest, AFailedSettingsReadEndsTheSpinnerWithTheFailure) {
     EXPECT_TRUE(graph.seen.empty());
 }
 
+TEST_P(MetaPageInfoTest, AnAnswerAfterTheSheetClosedTouchesNothing) {
+    connect(true, false);
+    RecordingBrowserLauncher browser;
+    auto state = std::make_unique<MetaFacebookPageInfoState>(*service, browser, shop());
+    int changes = 0;
+    QObject::connect(state.get(), &MetaFacebookPageInfoState::changed, [&] { ++changes; });
+    state->refresh();
+    state->refresh();
+    EXPECT_EQ(changes, 1) << "a refresh while a read runs starts none";
+    state.reset();
+    ASSERT_TRUE(waitUntil([&] { return graph.count("GET", "page-1") == 1; }, "the page asked"));
+    settleFor(200);
+    EXPECT_EQ(changes, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, MetaPageInfoTest, ::testing::ValuesIn(testEngines()), engineName);
 
 }  // namespace

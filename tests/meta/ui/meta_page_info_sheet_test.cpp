@@ -214,10 +214,6 @@ TEST_F(MetaPageInfoSheetTest, LinksOpenOnlyOnTheWebAndRefreshAsksAgain) {
     EXPECT_TRUE(waitUntil([&] { return callable.calls == before + 1 && !sheet->state().loading(); }, "the second read"));
     EXPECT_TRUE(sheet->findChild<QToolButton*>("metaPageInfoRefresh")->isEnabled());
 
-    // Closed while reading: the answer is dropped without harm.
-    sheet->state().refresh();
-    sheet->close();
-    settlePosted();
 }
 
 }  // namespace
