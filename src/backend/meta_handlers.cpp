@@ -464,6 +464,36 @@ QCoro::Task<ApiAnswer> metaInstagramPublish(std::shared_ptr<BackendContext> ctx,
     }
 }
 
+QCoro::Task<ApiAnswer> metaFetchPageInfo(std::shared_ptr<BackendContext> ctx, Caller caller, Map request) {
+    QCoro::Task<MetaShop> checking = metaShopFor(ctx, caller, metaText(request, McbK::boutiqueId));
+    const MetaShop shop = co_await checking;
+    if (shop.refusal) co_return *shop.refusal;
+    std::optional<MetaGraphService> graph = metaGraph(ctx);
+    if (!graph) co_return metaNotConfigured();
+    auto reading = metaSettingsOf(ctx, shop.id);
+    const Map settings = co_await reading;
+    const MetaTokens tokens = metaTokensOf(settings);
+    const auto refused = [](const char* key) { return callableResult(Map{{McbK::ok, false}, {McbK::messageKey, QString::fromLatin1(key)}}); };
+    if (metaText(settings, ScK::facebookPageId).isEmpty() || (tokens.page.isEmpty() && tokens.user.isEmpty()))
+        co_return refused("meta_facebook_page_info_connect_required");
+    const QString pageId = metaText(request, McbK::pageId);
+    if (!metaUsableId(pageId)) co_return refused("meta_facebook_page_info_connect_required");
+    auto resolving = graph->resolvePageAccessToken(pageId, tokens.user, tokens.page, tokens.user);
+    const std::optional<QString> token = co_await resolving;
+    if (!token || token->isEmpty()) co_return refused("social_facebook_carousel_page_token_failed");
+    static const QString fields = QStringList{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("about"), QStringLiteral("category"),
+                                              QStringLiteral("link"), QStringLiteral("website"), QStringLiteral("username"),
+                                              QStringLiteral("fan_count"), QStringLiteral("followers_count"),
+                                              QStringLiteral("picture.type(large)"),
+                                              QStringLiteral("posts.limit(5){id,message,created_time,permalink_url,full_picture}")}
+                                      .join(QLatin1Char(','));
+    auto asking = graph->get(pageId, {{QStringLiteral("fields"), fields}}, *token);
+    const MetaGraphService::Reply r = co_await asking;
+    // The body goes back as Facebook wrote it, but for any token it might echo.
+    const QString body = MetaGraphService::scrubbed(QString::fromUtf8(r.body), tokens.all() << *token);
+    co_return callableResult(Map{{McbK::status, r.status}, {McbK::body, body}});
+}
+
 std::optional<QCoro::Task<ApiAnswer>> metaCallable(const QString& name, std::shared_ptr<BackendContext> ctx, Caller caller, Map request) {
     if (name == McbK::startOAuth) return startMetaFacebookOAuth(ctx, caller, request);
     if (name == McbK::finalizeOAuth) return finalizeMetaFacebookOAuth(ctx, caller, request);
@@ -473,6 +503,7 @@ std::optional<QCoro::Task<ApiAnswer>> metaCallable(const QString& name, std::sha
     if (name == McbK::instagramDiscover) return metaInstagramDiscover(ctx, caller, request);
     if (name == McbK::instagramTest) return metaInstagramTest(ctx, caller, request);
     if (name == McbK::instagramPublish) return metaInstagramPublish(ctx, caller, request);
+    if (name == McbK::fetchPageInfo) return metaFetchPageInfo(ctx, caller, request);
     return std::nullopt;
 }
 

@@ -24,6 +24,10 @@ QCoro::Task<ApiAnswer> metaPublishCarousel(std::shared_ptr<BackendContext> ctx, 
 QCoro::Task<ApiAnswer> metaInstagramDiscover(std::shared_ptr<BackendContext> ctx, Caller caller, docdb::Map request);
 QCoro::Task<ApiAnswer> metaInstagramTest(std::shared_ptr<BackendContext> ctx, Caller caller, docdb::Map request);
 QCoro::Task<ApiAnswer> metaInstagramPublish(std::shared_ptr<BackendContext> ctx, Caller caller, docdb::Map request);
+// "metaFetchPageInfo" {"boutiqueId", "pageId"}: {"status", "body"} of the Graph API's answer to
+// the page's information (status 0 when Facebook did not answer), or an outcome record when no
+// request could be made.
+QCoro::Task<ApiAnswer> metaFetchPageInfo(std::shared_ptr<BackendContext> ctx, Caller caller, docdb::Map request);
 // The Meta callable of that name, none for another name.
 std::optional<QCoro::Task<ApiAnswer>> metaCallable(const QString& name, std::shared_ptr<BackendContext> ctx, Caller caller,
                                                    docdb::Map request);

@@ -11,6 +11,9 @@ inline const QString publishCarousel = QStringLiteral("metaPublishCarousel");
 inline const QString instagramDiscover = QStringLiteral("metaInstagramDiscover");
 inline const QString instagramTest = QStringLiteral("metaInstagramTest");
 inline const QString instagramPublish = QStringLiteral("metaInstagramPublish");
+// {"boutiqueId", "pageId"}: the page's Graph status and body, or an outcome record when no
+// request could be made.
+inline const QString fetchPageInfo = QStringLiteral("metaFetchPageInfo");
 
 // Requests.
 inline const QString boutiqueId = QStringLiteral("boutiqueId");
@@ -37,4 +40,7 @@ inline const QString username = QStringLiteral("username");
 inline const QString accountId = QStringLiteral("accountId");
 inline const QString rawError = QStringLiteral("rawError");
 inline const QString params = QStringLiteral("params");
+// The Graph API's answer relayed (0: Facebook did not answer).
+inline const QString status = QStringLiteral("status");
+inline const QString body = QStringLiteral("body");
 }  // namespace MetaCallableKeys

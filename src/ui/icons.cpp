@@ -120,6 +120,9 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("send"), 0xe163},         {QStringLiteral("more_horiz"), 0xe5d3},
         {QStringLiteral("thumb_up"), 0xe8dc},     {QStringLiteral("chat_bubble_outline"), 0xe0cb},
         {QStringLiteral("view_carousel"), 0xe8eb},
+        // the Facebook page's information sheet
+        {QStringLiteral("facebook"), 0xf234},     {QStringLiteral("article"), 0xef42},
+        {QStringLiteral("open_in_new"), 0xe89e},
     };
     return t;
 }

@@ -170,6 +170,11 @@ MetaStandIn::Answer MetaStandIn::serve(const QString& method, const QString& pat
                 }
                 return standInJson(o);
             }
+            if (fields.contains(QLatin1String("fan_count"))) {
+                QJsonObject o = standInPage(*p, false);
+                for (auto it = p->details.begin(); it != p->details.end(); ++it) o.insert(it.key(), it.value());
+                return standInJson(o);
+            }
             return standInJson(standInPage(*p, false));
         }
         if (const Page* p = pageByInstagram(parts[0])) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHttpServer>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,8 @@ public:
         QString token;  // the page's access token
         QString instagramId;
         QString instagramUsername;
+        // Answered, beside "id" and "name", to a request for the page's information.
+        QJsonObject details;
     };
     struct Business {
         QString id;
