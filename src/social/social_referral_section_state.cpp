@@ -87,25 +87,30 @@ QCoro::Task<void> SocialReferralSectionState::copy() {
 QCoro::Task<SocialReferralSectionState::Outcome> SocialReferralSectionState::share() {
     if (busy_) co_return Outcome::ignored;
     SocialCommerceSettings current = settings_;
-    const Boutique shop = shop_;
-    QPointer<SocialReferralSectionState> self(this);
     if (current.referralCode.isEmpty()) {
         if (const Outcome may = mayChange(); may != Outcome::done) co_return may;
-        busy_ = true;
-        emit changed();
-        auto ensuring = referral_.ensureReferralCode(shop.id, shop.nom, current);
-        std::exception_ptr failed;
-        try {
-            current = co_await ensuring;
-        } catch (...) {
-            failed = std::current_exception();
-        }
-        if (!self) co_return Outcome::ignored;
-        busy_ = false;
-        emit changed();
-        if (failed) std::rethrow_exception(failed);
     }
-    auto sharing = referral_.shareReferralProgram(shop, current);
-    co_await sharing;
+    const Boutique shop = shop_;
+    QPointer<SocialReferralSectionState> self(this);
+    // Busy until the share sheet is done: a second tap would make a second code or a second share.
+    busy_ = true;
+    emit changed();
+    std::exception_ptr failed;
+    try {
+        if (current.referralCode.isEmpty()) {
+            auto ensuring = referral_.ensureReferralCode(shop.id, shop.nom, current);
+            current = co_await ensuring;
+        }
+        if (self) {
+            auto sharing = referral_.shareReferralProgram(shop, current);
+            co_await sharing;
+        }
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (!self) co_return Outcome::ignored;
+    busy_ = false;
+    emit changed();
+    if (failed) std::rethrow_exception(failed);
     co_return Outcome::done;
 }

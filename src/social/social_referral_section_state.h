@@ -40,7 +40,8 @@ public:
     QCoro::Task<Outcome> setEnabled(bool on);
     Outcome submitReward(const QString& text);
     QCoro::Task<void> copy();
-    // A code is generated and stored first when none is.
+    // A code is generated and stored first when none is; a tap while a share is under way is
+    // ignored.
     QCoro::Task<Outcome> share();
 
 signals:

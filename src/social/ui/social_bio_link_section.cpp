@@ -8,6 +8,7 @@
 #include "ui/icons.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -62,6 +63,7 @@ SocialBioLinkSection::SocialBioLinkSection(const SocialPresenceService& presence
     col->addWidget(box);
 
     auto* buttons = new QHBoxLayout;
+    buttons_ = buttons;
     buttons->setSpacing(8);
     QPushButton* copy = sblButton("social_copy_bio", QStringLiteral("content_copy"), QStringLiteral("socialBioLinkCopy"), card);
     connect(copy, &QPushButton::clicked, this, [this] { runInBackground(state_->copy(), logBackgroundFailure(QStringLiteral("bio copy"))); });
@@ -73,3 +75,12 @@ SocialBioLinkSection::SocialBioLinkSection(const SocialPresenceService& presence
 }
 
 SocialBioLinkSection::~SocialBioLinkSection() = default;
+
+void SocialBioLinkSection::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Both labels side by side are wider than a phone; stacked, they share no stretch, which
+    // would spread the card's lines apart.
+    const bool stacked = Theme::bandFor(width()) <= Theme::Band::phone;
+    buttons_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    for (int i = 0; i < buttons_->count(); ++i) buttons_->setStretch(i, stacked ? 0 : 1);
+}

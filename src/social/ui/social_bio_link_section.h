@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QBoxLayout;
 class SocialBioLinkSectionState;
 class SocialPresenceService;
 class SocialShareService;
@@ -20,6 +21,10 @@ public:
     ~SocialBioLinkSection() override;
     SocialBioLinkSectionState& state() const { return *state_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     std::unique_ptr<SocialBioLinkSectionState> state_;
+    QBoxLayout* buttons_ = nullptr;
 };

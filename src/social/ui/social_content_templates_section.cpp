@@ -48,6 +48,8 @@ SocialContentTemplatesSection::SocialContentTemplatesSection(std::unique_ptr<Soc
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
     scroll->setFixedHeight(sctStripHeight + 12);
+    // A scroll area grows by default, which would spread the section's title and hint apart.
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* strip = new QWidget(scroll);
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);

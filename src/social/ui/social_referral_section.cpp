@@ -9,6 +9,7 @@
 #include "ui/icons.h"
 #include "ui/primary_button.h"
 #include "ui/theme.h"
+#include "ui/theme_tokens.h"
 #include "ui/toast_layer.h"
 
 #include <QCheckBox>
@@ -92,6 +93,7 @@ void SocialReferralSection::build() {
     code_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     on->addWidget(code_);
     auto* buttons = new QHBoxLayout;
+    buttons_ = buttons;
     buttons->setSpacing(8);
     copy_ = new QPushButton(srsTr("social_copy_caption"), onBlock_);
     copy_->setObjectName(QStringLiteral("socialReferralCopy"));
@@ -139,6 +141,16 @@ void SocialReferralSection::refresh() {
     code_->setVisible(!s.referralCode.isEmpty());
     copy_->setEnabled(state_->canCopy());
     share_->setLoading(state_->busy());
+}
+
+void SocialReferralSection::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!buttons_) return;
+    // Both labels side by side are wider than a phone; stacked, they share no stretch, which
+    // would spread the card's lines apart.
+    const bool stacked = Theme::bandFor(width()) <= Theme::Band::phone;
+    buttons_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    for (int i = 0; i < buttons_->count(); ++i) buttons_->setStretch(i, stacked ? 0 : 1);
 }
 
 void SocialReferralSection::refused(int outcome) {

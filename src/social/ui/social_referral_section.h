@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class PrimaryButton;
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -22,6 +23,9 @@ public:
     SocialReferralSection(SocialReferralSectionState* state, ToastCenter& toasts, QWidget* parent = nullptr);
     SocialReferralSectionState* state() const { return state_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void build();
     void refresh();
@@ -35,4 +39,5 @@ private:
     QLabel* code_ = nullptr;
     QPushButton* copy_ = nullptr;
     PrimaryButton* share_ = nullptr;
+    QBoxLayout* buttons_ = nullptr;
 };
