@@ -1,5 +1,6 @@
 #include "social/social_bio_link_section_state.h"
 
+#include "foundation/app_translations.h"
 #include "social/social_pdf_services.h"
 #include "social/social_presence_service.h"
 #include "social/social_share_service.h"
@@ -10,7 +11,7 @@ SocialBioLinkSectionState::SocialBioLinkSectionState(const SocialPresenceService
 QColor SocialBioLinkSectionState::tint() const { return socialPdfColor(shop_); }
 
 QCoro::Task<void> SocialBioLinkSectionState::copy() {
-    auto copying = share_.copyText(text_, QStringLiteral("social_bio_copied"));
+    auto copying = share_.copyText(text_, trKey("social_bio_copied"));
     co_await copying;
 }
 

@@ -46,7 +46,7 @@ std::optional<SocialContentTemplate> find(const std::vector<SocialContentTemplat
 QString buildCaption(const SocialPresenceService& presence, const Boutique& boutique, const std::optional<Produit>& produit,
                      const std::optional<SocialPromotion>& promotion, const SocialContentTemplate& contentTemplate) {
     const QString phone = SocialPresenceService::contactPhone(boutique).value_or(boutique.telephone.value_or(QString()));
-    const QString name = produit && !produit->nom.isEmpty() ? produit->nom : tr(QStringLiteral("social_template_default_product"));
+    const QString name = produit && !produit->nom.isEmpty() ? produit->nom : tr(trKey("social_template_default_product"));
     const QString price = produit ? SocialShareService::publicPriceText(boutique, *produit) : tr(QStringLiteral("storefront_price_on_request"));
     return trParams(contentTemplate.bodyKey, {{QStringLiteral("shop"), SocialShareService::shopDisplayName(boutique)},
                                               {QStringLiteral("url"), presence.shopUrl(boutique)},

@@ -37,7 +37,7 @@ bool SocialReferralSectionState::canManage() const { return session_.can(UserAct
 
 QString SocialReferralSectionState::codeLine() const {
     if (settings_.referralCode.isEmpty()) return QString();
-    return AppTranslations::tr(QStringLiteral("social_referral_code")) + QStringLiteral(": ") + settings_.referralCode;
+    return AppTranslations::tr(trKey("social_referral_code")) + QStringLiteral(": ") + settings_.referralCode;
 }
 
 SocialReferralSectionState::Outcome SocialReferralSectionState::mayChange() const {
@@ -80,7 +80,7 @@ SocialReferralSectionState::Outcome SocialReferralSectionState::submitReward(con
 
 QCoro::Task<void> SocialReferralSectionState::copy() {
     if (!canCopy()) co_return;
-    auto copying = share_.copyText(message(), QStringLiteral("social_caption_copied"));
+    auto copying = share_.copyText(message(), trKey("social_caption_copied"));
     co_await copying;
 }
 

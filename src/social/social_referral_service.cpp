@@ -45,9 +45,9 @@ QString SocialReferralService::referralUrl(const Boutique& boutique, const QStri
 
 QString SocialReferralService::buildReferralMessage(const Boutique& boutique, const SocialCommerceSettings& settings) const {
     const QString reward = settings.referralRewardLabel.trimmed();
-    return trParams(QStringLiteral("social_referral_share_message"),
+    return trParams(trKey("social_referral_share_message"),
                     {{QStringLiteral("shop"), SocialShareService::shopDisplayName(boutique)},
-                     {QStringLiteral("reward"), reward.isEmpty() ? tr(QStringLiteral("social_referral_default_reward")) : reward},
+                     {QStringLiteral("reward"), reward.isEmpty() ? tr(trKey("social_referral_default_reward")) : reward},
                      {QStringLiteral("code"), settings.referralCode},
                      {QStringLiteral("url"), referralUrl(boutique, settings.referralCode)}});
 }

@@ -1,5 +1,6 @@
 #include "social/social_template_editor_state.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "social/social_content_template_service.h"
 #include "social/social_share_service.h"
@@ -53,7 +54,7 @@ void SocialTemplateEditorState::enhance() {
 }
 
 QCoro::Task<void> SocialTemplateEditorState::copy() {
-    auto copying = share_.copyText(text_, QStringLiteral("social_caption_copied"));
+    auto copying = share_.copyText(text_, trKey("social_caption_copied"));
     co_await copying;
 }
 

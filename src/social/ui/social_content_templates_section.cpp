@@ -70,7 +70,7 @@ SocialContentTemplatesSection::SocialContentTemplatesSection(std::unique_ptr<Soc
         col->setContentsMargins(12, 12, 12, 12);
         col->setSpacing(8);
         col->addWidget(Icons::label(QStringLiteral("description"), tint, 26, card));
-        auto* title = new LineClampLabel(sctTr(templates[size_t(i)].titleKey.toUtf8().constData()), 2, card);
+        auto* title = new LineClampLabel(AppTranslations::tr(templates[size_t(i)].titleKey), 2, card);
         title->setObjectName(QStringLiteral("socialTemplateTitle"));
         Theme::setText(title, 14, 700, Theme::Tone::ink);
         col->addWidget(title);
