@@ -58,14 +58,14 @@ QString urlWithoutQueryParams(const QString& address) {
     return out.toString();
 }
 
-QString appendUtmParams(const QString& address, const QString& campaign) {
+QString appendUtmParams(const QString& address, const QString& campaign, const QString& content) {
     QUrl url(address, QUrl::StrictMode);
     if (!url.isValid()) throw std::invalid_argument("not an address: " + address.toStdString());
     QUrlQuery query(url);
-    const QList<std::pair<QString, QString>> tags{{QStringLiteral("utm_source"), QStringLiteral("referral")},
-                                                  {QStringLiteral("utm_medium"), QStringLiteral("social")},
-                                                  {QStringLiteral("utm_campaign"), campaign},
-                                                  {QStringLiteral("utm_content"), QStringLiteral("parrainage")}};
+    QList<std::pair<QString, QString>> tags{{QStringLiteral("utm_source"), QStringLiteral("referral")},
+                                            {QStringLiteral("utm_medium"), QStringLiteral("social")},
+                                            {QStringLiteral("utm_campaign"), campaign}};
+    if (!content.trimmed().isEmpty()) tags.append({QStringLiteral("utm_content"), content.trimmed()});
     QList<std::pair<QString, QString>> items = query.queryItems(QUrl::FullyDecoded);
     for (const auto& [key, value] : tags) {
         auto it = std::find_if(items.begin(), items.end(), [&](const auto& item) { return item.first == key; });

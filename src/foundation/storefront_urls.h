@@ -21,8 +21,8 @@ QString publicLivraisonAcceptUrl(const QString& publicHost, const QString& slug,
 // Scheme, host, the port when one is named, and path; a text that does not parse or has no
 // scheme comes back unchanged.
 QString urlWithoutQueryParams(const QString& address);
-// Sets utm_source "referral", utm_medium "social", utm_campaign `campaign` and utm_content
-// "parrainage", keeping a parameter already present in its place. Throws
-// std::invalid_argument on a text that is not an address.
-QString appendUtmParams(const QString& address, const QString& campaign);
+// Sets utm_source "referral", utm_medium "social", utm_campaign `campaign` and, when the trimmed
+// `content` is not blank, utm_content to it, keeping a parameter already present in its place.
+// Throws std::invalid_argument on a text that is not an address.
+QString appendUtmParams(const QString& address, const QString& campaign, const QString& content = QStringLiteral("parrainage"));
 }  // namespace StorefrontService

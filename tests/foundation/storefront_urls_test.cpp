@@ -34,6 +34,11 @@ TEST(StorefrontUrls, QueryParametersAreDroppedOrTagged) {
     EXPECT_EQ(SS::urlWithoutQueryParams(" b/x?a=1 "), " b/x?a=1 ") << "a relative text comes back as given";
     EXPECT_EQ(SS::appendUtmParams("https://shop.test/b/x?utm_source=fb&k=v", "ami12"),
               "https://shop.test/b/x?utm_source=referral&k=v&utm_medium=social&utm_campaign=ami12&utm_content=parrainage");
+    EXPECT_EQ(SS::appendUtmParams("https://shop.test/b/x?utm_content=old", "ami12", " "),
+              "https://shop.test/b/x?utm_content=old&utm_source=referral&utm_medium=social&utm_campaign=ami12")
+        << "a blank content leaves the address's own";
+    EXPECT_EQ(SS::appendUtmParams("https://shop.test/b/x", "ami12", "bio"),
+              "https://shop.test/b/x?utm_source=referral&utm_medium=social&utm_campaign=ami12&utm_content=bio");
     EXPECT_THROW(SS::appendUtmParams("http://[::1", "x"), std::invalid_argument);
 }
 
