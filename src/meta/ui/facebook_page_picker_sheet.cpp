@@ -4,6 +4,7 @@
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/line_clamp_label.h"
+#include "ui/tap_widgets.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -15,12 +16,12 @@
 namespace {
 
 // One page: its name on at most two lines, its id below, a chevron.
-QPushButton* fppRow(const MetaFacebookOAuthPageOption& page, QWidget* parent) {
+QWidget* fppRow(const MetaFacebookOAuthPageOption& page, std::function<void()> onTap, QWidget* parent) {
     const Theme::Tokens& t = Theme::tokens();
-    auto* row = new QPushButton(parent);
+    auto* row = new QWidget;
     row->setObjectName(QStringLiteral("facebookPageRow"));
-    Theme::setLook(row, "sheetRow");
-    row->setCursor(Qt::PointingHandCursor);
+    row->setAttribute(Qt::WA_StyledBackground, true);
+    Theme::setLook(row, "tile");
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(t.spacing.l, t.spacing.base, t.spacing.l, t.spacing.base);
     h->setSpacing(t.spacing.l);
@@ -35,8 +36,9 @@ QPushButton* fppRow(const MetaFacebookOAuthPageOption& page, QWidget* parent) {
     col->addWidget(id);
     h->addLayout(col, 1);
     h->addWidget(Icons::label(QStringLiteral("chevron_right"), t.colors.slate, 22, row));
-    row->setMinimumHeight(col->sizeHint().height() + 2 * t.spacing.base);
-    return row;
+    auto* well = new DebouncedInkWell(row, std::move(onTap), t.radii.large, parent);
+    well->setCursor(Qt::PointingHandCursor);
+    return well;
 }
 
 }  // namespace
@@ -72,9 +74,7 @@ FacebookPagePickerSheet::FacebookPagePickerSheet(QWidget* host, const QList<Meta
     col->setContentsMargins(t.spacing.xxl, t.spacing.xs, t.spacing.xxl, t.spacing.xs);
     col->setSpacing(t.spacing.m);
     for (const MetaFacebookOAuthPageOption& page : pages) {
-        QPushButton* row = fppRow(page, list);
-        connect(row, &QPushButton::clicked, this, [this, id = page.id] { close(id); });
-        col->addWidget(row);
+        col->addWidget(fppRow(page, [this, id = page.id] { close(id); }, list));
     }
     scroll->setWidget(list);
     l->addWidget(scroll, 1);
