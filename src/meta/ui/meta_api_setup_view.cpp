@@ -280,7 +280,7 @@ QWidget* masStepCard(const MasStep& step, QWidget* parent, std::function<void()>
     }
     auto* main = new PrimaryButton(T(step.buttonKey), card);
     main->setIcon(Icons::icon(step.icon, t.colors.onBrand, 20));
-    const QColor fill = step.locked ? t.colors.greyLight : step.accent;
+    const QColor fill = step.locked ? t.colors.greyLight : step.buttonEnabled || step.buttonBusy ? step.accent : Theme::alpha(step.accent, 0.5);
     main->setExtraStyle(QStringLiteral("QPushButton { background: %1; }").arg(Theme::css(fill)));
     main->setEnabled(step.buttonEnabled);
     main->setLoading(step.buttonBusy);

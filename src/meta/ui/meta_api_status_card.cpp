@@ -121,7 +121,7 @@ void MetaApiStatusCard::rebuild() {
         Theme::setText(text, t.type.caption, 800, Theme::Tone::none);
         Theme::setTextColor(text, badgeColor);
         bl->addWidget(text);
-        head->addWidget(badge);
+        head->addWidget(badge, 0, Qt::AlignVCenter);
     }
     body_->addLayout(head);
 
@@ -175,7 +175,9 @@ void MetaApiStatusCard::rebuild() {
     main->setObjectName(QStringLiteral("metaStatusMain"));
     main->setIcon(Icons::icon(s.mainIcon(), t.colors.onBrand, 20));
     main->setMinimumHeight(42);
-    main->setExtraStyle(QStringLiteral("QPushButton { background: %1; }").arg(Theme::css(s.ready() ? t.colors.brand : t.colors.facebook)));
+    const QColor fill = s.ready() ? t.colors.brand : t.colors.facebook;
+    // A held button reads as held: its fill faded.
+    main->setExtraStyle(QStringLiteral("QPushButton { background: %1; }").arg(Theme::css(s.buttonsEnabled() ? fill : Theme::alpha(fill, 0.5))));
     main->setEnabled(s.buttonsEnabled());
     connect(main, &QPushButton::clicked, this, [this] {
         runInBackground(state_->openSetup(), logBackgroundFailure(QStringLiteral("Meta set-up")));
