@@ -3,10 +3,10 @@
 #include "foundation/offline_safe.h"
 #include "meta/ui/meta_api_setup_view.h"
 #include "ui/bottom_sheet.h"
+#include "ui/fit_scroll.h"
 #include "ui/heading_kit.h"
 #include "ui/theme.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 QCoro::Task<void> openMetaApiSetupSheet(QWidget* host, MetaUiSources sources, Boutique shop, std::function<void()> onChanged) {
@@ -14,7 +14,8 @@ QCoro::Task<void> openMetaApiSetupSheet(QWidget* host, MetaUiSources sources, Bo
     sheet->setObjectName(QStringLiteral("metaApiSetupSheet"));
     sheet->setPanelColor(Theme::tokens().colors.surface);
     sheet->panelLayout()->addWidget(HeadingKit::sheetHandle(sheet->panel()));
-    auto* scroll = new QScrollArea(sheet->panel());
+    // As tall as the steps need, scrolling past the sheet's limit.
+    auto* scroll = new FitScroll(120, sheet->panel());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* view = new MetaApiSetupView(sources, std::move(shop), std::move(onChanged), [sheet] { sheet->close(); });

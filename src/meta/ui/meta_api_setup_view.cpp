@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -182,6 +183,9 @@ void MetaApiSetupView::rebuild() {
     QWidget* header = HeadingKit::sheetHeader(QStringLiteral("share"), T(s.ready() ? "meta_setup_card_ready" : "meta_setup_subtitle"),
                                               T("meta_setup_title"), onClose_, this);
     header->setObjectName(QStringLiteral("metaSetupHeader"));
+    // The route's page goes back through its own app bar.
+    if (!onClose_)
+        for (QToolButton* close : header->findChildren<QToolButton*>()) close->hide();
     body_->addWidget(header);
     auto* content = new QWidget(this);
     auto* col = new QVBoxLayout(content);

@@ -11,8 +11,13 @@
 #include "meta/meta_services.h"
 #include "platform/wait_latch.h"
 #include "meta/ui/facebook_page_picker_sheet.h"
+#include "meta/ui/meta_api_setup_sheet.h"
 #include "meta/ui/meta_api_setup_view.h"
 #include "meta/ui/meta_api_status_card.h"
+#include "meta/ui/meta_routes.h"
+#include "shell/shell_routes.h"
+#include "shell/shop_admin_routes.h"
+#include "ui/route_table.h"
 #include "meta/ui/meta_ui_sources.h"
 #include "support/fake_share_seams.h"
 #include "support/render_check.h"
@@ -52,6 +57,11 @@ public:
         throw std::runtime_error("released");
     }
 };
+
+QCoro::Task<void> muiSheetClosed(QCoro::Task<void> showing, bool* closed) {
+    co_await showing;
+    *closed = true;
+}
 
 class MetaUiRenders : public MetaFixture {
 protected:
@@ -288,6 +298,50 @@ TEST_P(MetaUiRenders, TheStatusCardCompactAndFullInEachState) {
             }
         }
     }
+}
+
+TEST_P(MetaUiRenders, TheSetUpRouteShowsTheSheetsContentForTheShopItIsGiven) {
+    struct MuiNav : Navigator {
+        void push(const QString&, const docdb::Map&) override {}
+        void replaceAll(const QString&, const docdb::Map&) override {}
+        void back() override {}
+    } nav;
+    RouteTable::clear();
+    registerMetaRoutes(*sources);
+    seed("social_commerce/sa", kMuiFacebookOnly);
+    EXPECT_EQ(RouteTable::build(ModuleRoutes::metaApiSetup, docdb::Map{}, nav), nullptr) << "no shop, no page";
+    QWidget* built = RouteTable::build(ModuleRoutes::metaApiSetup, ModuleArgs::forShop(shop()), nav);
+    ASSERT_TRUE(built);
+    pages.emplace_back(built);
+    built->resize(renders::phone);
+    built->show();
+    auto* view = built->findChild<MetaApiSetupView*>("metaApiSetupView");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return view->state().status().has_value() && !view->state().loading(); }, "the page's status"));
+    settlePosted();
+    EXPECT_TRUE(view->state().facebookConnected());
+    EXPECT_EQ(renders::findingsIn(built, {.texts = {"Boutique Awa", T("meta_facebook_disconnect")}}), "");
+    RouteTable::clear();
+
+    // The same content in its bottom sheet over a window, which the close button ends.
+    auto* window = new QWidget;
+    window->resize(renders::phone);
+    window->show();
+    pages.emplace_back(window);
+    bool closed = false;
+    runInBackground(muiSheetClosed(openMetaApiSetupSheet(window, *sources, shop()), &closed));
+    settlePosted();
+    auto* sheet = window->findChild<BottomSheet*>("metaApiSetupSheet");
+    ASSERT_TRUE(sheet);
+    auto* inSheet = sheet->findChild<MetaApiSetupView*>("metaApiSetupView");
+    ASSERT_TRUE(inSheet);
+    ASSERT_TRUE(waitUntil([&] { return inSheet->state().status().has_value() && !inSheet->state().loading(); }, "the sheet's status"));
+    settlePosted();
+    EXPECT_EQ(renders::findingsIn(window, {.texts = {T("meta_setup_title"), "Boutique Awa", T("meta_instagram_connect")}}), "");
+    EXPECT_GT(sheet->panelGeometry().height(), renders::phone.height() / 2) << "the sheet is as tall as its steps";
+    save(window, "setup_sheet");
+    ModalOverlay::closeTop(QVariant(), window);
+    ASSERT_TRUE(waitUntil([&] { return closed; }, "the sheet's end"));
 }
 
 }  // namespace
