@@ -231,7 +231,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
                                                        pdf::followingPrintService());
     wiring->meta_ = std::make_unique<MetaServices>(ctx.callable, ctx.db, ctx.clock, browser, wiring->social_->settings(),
                                                    wiring->social_->presence(), wiring->social_->analytics(),
-                                                   qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
+                                                   qobject_cast<QGuiApplication*>(QCoreApplication::instance()), &ctx.guard);
     // The customer and product imports read workbooks and write their templates into the
     // user's documents folder.
     const ExcelService excel(ctx.session, ctx.db, ctx.guard, ExcelService::defaultDocumentsFolder());

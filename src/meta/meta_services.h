@@ -7,6 +7,7 @@
 class AppForeground;
 class CallableFunctions;
 class FacebookCarouselService;
+class MetaApiSetupService;
 class MetaFacebookOAuthService;
 class MetaFunctionsCaller;
 class MetaInstagramService;
@@ -15,6 +16,7 @@ class QGuiApplication;
 class SocialAnalyticsService;
 class SocialCommerceSettingsService;
 class SocialPresenceService;
+class WriteGuardService;
 namespace platform {
 class BrowserLauncher;
 class Clock;
@@ -26,7 +28,7 @@ class MetaServices {
 public:
     MetaServices(CallableFunctions& callable, docdb::Database db, platform::Clock& clock, platform::BrowserLauncher& browser,
                  SocialCommerceSettingsService& settings, SocialPresenceService& presence, SocialAnalyticsService& analytics,
-                 QGuiApplication* app);
+                 QGuiApplication* app, WriteGuardService* guard = nullptr);
     ~MetaServices();
 
     MetaFunctionsCaller& caller() { return *caller_; }
@@ -35,6 +37,7 @@ public:
     MetaFacebookOAuthService& facebookOAuth() { return *oauth_; }
     FacebookCarouselService& carousel() { return *carousel_; }
     MetaInstagramService& instagram() { return *instagram_; }
+    MetaApiSetupService& setup() { return *setup_; }
 
 private:
     std::unique_ptr<MetaFunctionsCaller> caller_;
@@ -43,4 +46,5 @@ private:
     std::unique_ptr<MetaFacebookOAuthService> oauth_;
     std::unique_ptr<FacebookCarouselService> carousel_;
     std::unique_ptr<MetaInstagramService> instagram_;
+    std::unique_ptr<MetaApiSetupService> setup_;
 };

@@ -14,6 +14,8 @@ namespace {
 const QHash<QString, char16_t>& table() {
     static const QHash<QString, char16_t> t = {
         {QStringLiteral("add"), 0xe145},          {QStringLiteral("search"), 0xe8b6},
+        {QStringLiteral("facebook"), 0xf234},     {QStringLiteral("camera_alt"), 0xe3b0},
+        {QStringLiteral("info_outline"), 0xe88f},
         {QStringLiteral("close"), 0xe5cd},        {QStringLiteral("check"), 0xe5ca},
         {QStringLiteral("calendar"), 0xe935},     {QStringLiteral("event"), 0xe878},
         {QStringLiteral("person"), 0xe7fd},       {QStringLiteral("chevron_right"), 0xe5cc},
@@ -121,7 +123,7 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("thumb_up"), 0xe8dc},     {QStringLiteral("chat_bubble_outline"), 0xe0cb},
         {QStringLiteral("view_carousel"), 0xe8eb},
         // the Facebook page's information sheet
-        {QStringLiteral("facebook"), 0xf234},     {QStringLiteral("article"), 0xef42},
+        {QStringLiteral("article"), 0xef42},
         {QStringLiteral("open_in_new"), 0xe89e},
     };
     return t;

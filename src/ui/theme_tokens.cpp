@@ -57,6 +57,8 @@ constexpr Colors kLightColors{
     .truckMaintenance{0xFF, 0x98, 0x00},
     .truckHorsService{0x9E, 0x9E, 0x9E},
     .truckVendu{0x60, 0x7D, 0x8B},
+    .facebook{0x18, 0x77, 0xF2},
+    .instagram{0xE1, 0x30, 0x6C},
 };
 
 // Slate surfaces with light ink; the accents keep their hue, a shade brighter to hold on dark.
@@ -109,6 +111,8 @@ constexpr Colors kDarkColors{
     .truckMaintenance{0xFF, 0xA7, 0x26},
     .truckHorsService{0x8A, 0x8A, 0x8A},
     .truckVendu{0x78, 0x90, 0x9C},
+    .facebook{0x18, 0x77, 0xF2},
+    .instagram{0xE1, 0x30, 0x6C},
 };
 
 constexpr Radii kRadii{.grip = 2, .hairline = 3, .tiny = 4, .item = 6, .small = 8, .control = 10, .large = 12, .card = 14, .round = 16, .sheet = 20,

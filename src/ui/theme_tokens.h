@@ -59,6 +59,9 @@ struct Colors {
     QColor truckMaintenance;
     QColor truckHorsService;
     QColor truckVendu;
+    // The Meta platforms' own colours: a Facebook page's marks and an Instagram account's.
+    QColor facebook;
+    QColor instagram;
 };
 
 // Corner radii in pixels.

@@ -5,11 +5,13 @@
 #include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "docdb/types.h"
+#include "meta/ui/meta_api_setup_view.h"
 #include "order_management/retour_defectueux_sheet.h"
 #include "session/entreprise_keys.h"
 #include "session/session_user.h"
 #include "session/utilisateur.h"
 #include "shell/shell_routes.h"
+#include "shell/shop_admin_routes.h"
 #include "social/ui/coupon_page.h"
 #include "stock_control/ui/retour_defectueux_page.h"
 #include "stock_control/ui/retour_defectueux_sheet_page.h"
@@ -138,4 +140,26 @@ TEST(AppRoutes, TheCouponEntryOpensTheCouponScreen) {
     std::unique_ptr<QWidget> page(RouteTable::build(ModuleRoutes::coupons, ModuleArgs::forShop(shop, true), nav));
     ASSERT_NE(page, nullptr);
     EXPECT_NE(page->findChild<CouponPage*>(), nullptr) << "the coupon screen, not the placeholder";
+}
+
+// The WhatsApp settings' Meta banner pushes "meta_api_setup": the set-up sheet's page, no longer
+// a placeholder.
+TEST(AppRoutes, TheMetaSetUpRouteOpensTheSetUpSheetsPage) {
+    TestWorld world;
+    useSession(world);
+    declareApplicationIndexes(*world.local);
+    AppTestParts parts{deviceOf(world)};
+    const auto wiring = registerAppRoutes(appContextForTests(parts, *world.reach));
+    Boutique shop;
+    shop.id = "B1";
+    shop.nom = "Boutique Kaloum";
+    shop.entreprise = docdb::Map{{"id", "E1"}};
+    NowhereNav nav;
+    std::unique_ptr<QWidget> page(RouteTable::build(ModuleRoutes::metaApiSetup, ModuleArgs::forShop(shop), nav));
+    ASSERT_NE(page, nullptr);
+    auto* view = page->findChild<MetaApiSetupView*>("metaApiSetupView");
+    ASSERT_NE(view, nullptr) << "the set-up sheet's content, not the placeholder";
+    EXPECT_EQ(page->findChild<QWidget*>("placeholderCard"), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return view->state().status().has_value(); }, "the shop's Meta status"));
+    EXPECT_FALSE(view->state().facebookConnected());
 }

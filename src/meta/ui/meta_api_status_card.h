@@ -7,6 +7,9 @@
 
 #include <functional>
 
+class MetaApiStatusCardState;
+class QVBoxLayout;
+
 // The compact summary of a shop's Meta connection that the hubs embed: which page and which
 // Instagram account are connected, with a way into the set-up and the page information sheets.
 class MetaApiStatusCard : public QWidget {
@@ -14,4 +17,19 @@ class MetaApiStatusCard : public QWidget {
 public:
     MetaApiStatusCard(MetaUiSources sources, Boutique shop, std::function<void()> onChanged, bool compact,
                       QWidget* parent = nullptr);
+    ~MetaApiStatusCard() override;
+
+    MetaApiStatusCardState& state() { return *state_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void rebuild();
+
+    MetaUiSources sources_;
+    bool compact_;
+    MetaApiStatusCardState* state_;
+    QVBoxLayout* body_;
+    bool started_ = false;
 };

@@ -54,7 +54,6 @@ Look lookOf(const SessionServices* session, const QString& route, const docdb::M
     if (route == R::retourDefectueux) return {"retour_def_report", I::inventory, std::nullopt};
     if (route == R::retourDefectueuxSheet) return {"retour_def_button", I::inventory, std::nullopt};
     if (route == R::smsCampaign) return {"sms_campaign", I::smsCampaign, std::nullopt};
-    if (route == R::metaApiSetup) return {"meta_setup_title", I::vitrine, std::nullopt};
     if (route == R::currencyArchives) return {"currency_archives_title", I::expenses, std::nullopt};
     if (route == R::sectionsTables) return {"sections_tables_settings", I::kitchen, std::nullopt};
     if (route == R::reservations) return {"reservations", I::kitchen, std::nullopt};
