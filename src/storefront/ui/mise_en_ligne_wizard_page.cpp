@@ -35,6 +35,7 @@
 #include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -252,7 +253,6 @@ QWidget* MiseEnLigneWizardPage::shopStep() {
     connect(picker, &SiteWebOffreProduitsPicker::changed, this, [this](const QStringList& kinds) { state_->setOffreTypes(kinds); });
     form->addWidget(picker);
 
-    form->addWidget(wizardPageText(T("ma_vitrine_shop_phone"), HeadingKit::body(Theme::darkText, 13, 700), content));
     auto* phone = new QLineEdit(state_->phoneText(), content);
     phone->setObjectName(QStringLiteral("WizardPhone"));
     phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -376,7 +376,9 @@ void MiseEnLigneWizardPage::layoutProducts() {
         products_->setSpacing(0);
     } else {
         // The tiles' own 6 pixels on each side make the 12 between them.
-        const int cellWidth = (contentWidth - 2) / columns;
+        // The scroll bar's room is kept so that the last column never wraps under it.
+        const int bar = products_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, products_) + 4;
+        const int cellWidth = (contentWidth - bar) / columns;
         const double ratio = columns == 2 ? 0.88 : 0.82;
         const QSize cell(cellWidth, int(cellWidth / ratio));
         delegate_->setLayout(ProductTileLayout::grid, cell);
