@@ -54,7 +54,8 @@ QLabel* wizardPageText(const QString& text, const HeadingKit::TextStyle& style, 
 void wizardRun(QCoro::Task<void> task) { runInBackground(std::move(task), logBackgroundFailure(QStringLiteral("go-live wizard"))); }
 }  // namespace
 
-MiseEnLigneWizardPage::MiseEnLigneWizardPage(StorefrontUiSources sources, Boutique shop, bool resume, Navigator& nav, QWidget* parent)
+MiseEnLigneWizardPage::MiseEnLigneWizardPage(StorefrontUiSources sources, Boutique shop, bool resume, Navigator& nav, QWidget* parent,
+                                             std::function<void()> onUpdated)
     : QWidget(parent), sources_(std::move(sources)), nav_(nav) {
     setObjectName(QStringLiteral("MiseEnLigneWizardPage"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -68,7 +69,7 @@ MiseEnLigneWizardPage::MiseEnLigneWizardPage(StorefrontUiSources sources, Boutiq
         MiseEnLigneWizardSources{*sources_.shopSettings, sources_.session, *sources_.miseEnLigne, sources_.files,
                                  sources_.settings.value(platform::Setting::storefrontPublicHost), social ? &social->presence() : nullptr,
                                  social ? &social->share() : nullptr},
-        std::move(shop), resume, {}, {}, this);
+        std::move(shop), resume, std::move(onUpdated), {}, this);
     model_ = new MiseEnLigneProductsModel(*state_, this);
     delegate_ = new ProductSelectTileDelegate(sources_.images, this);
     connect(delegate_, &ProductSelectTileDelegate::repaintWanted, this, [this] {
@@ -80,6 +81,15 @@ MiseEnLigneWizardPage::MiseEnLigneWizardPage(StorefrontUiSources sources, Boutiq
         ok ? MakeForm::successMessage(sources_.toasts, message, title) : MakeForm::errorMessage(sources_.toasts, message, title);
     });
     connect(state_, &Wizard::finished, this, [this](bool completed) { finish(completed); });
+    if (!state_->mayOpen()) {
+        // Who may neither look at nor manage the storefront is told so, and can only leave.
+        root_->addWidget(new WizardTopBar(Wizard::intentStep, [this] { nav_.back(); }, {}, this));
+        auto* denied = wizardPageText(T("access_denied"), CheckoutUiTheme::subtitle(15), this);
+        denied->setObjectName(QStringLiteral("WizardDenied"));
+        denied->setAlignment(Qt::AlignCenter);
+        root_->addWidget(denied, 1);
+        return;
+    }
     rebuild();
     state_->start();
 }
@@ -107,7 +117,7 @@ QString MiseEnLigneWizardPage::productsPhase() const {
 }
 
 void MiseEnLigneWizardPage::scheduleRefresh() {
-    if (refreshQueued_) return;
+    if (refreshQueued_ || !frame_) return;
     refreshQueued_ = true;
     // After the tap that changed the state has returned: its button may be rebuilt.
     QTimer::singleShot(0, this, [this] {
@@ -515,7 +525,7 @@ QWidget* MiseEnLigneWizardPage::socialStep() {
 
 void MiseEnLigneWizardPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!state_) return;
+    if (!state_ || !frame_) return;
     const bool wide = width() >= kWizardWideFrom;
     if (Wizard::productColumns(width()) != builtColumns_ || wide != builtWide_)
         rebuild();

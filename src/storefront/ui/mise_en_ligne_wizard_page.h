@@ -21,7 +21,9 @@ class PrimaryButton;
 class MiseEnLigneWizardPage : public QWidget {
     Q_OBJECT
 public:
-    MiseEnLigneWizardPage(StorefrontUiSources sources, Boutique shop, bool resume, Navigator& nav, QWidget* parent = nullptr);
+    // onUpdated: run after each write of the shop's storefront settings, for the opener to follow.
+    MiseEnLigneWizardPage(StorefrontUiSources sources, Boutique shop, bool resume, Navigator& nav, QWidget* parent = nullptr,
+                          std::function<void()> onUpdated = {});
     ~MiseEnLigneWizardPage() override;
 
     // None without the settings writer or the device's progress in the sources.

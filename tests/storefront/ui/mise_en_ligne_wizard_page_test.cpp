@@ -146,3 +146,11 @@ TEST_F(MiseEnLigneWizardPageTest, FinishingGoesBackAndOpensTheHubWithItsGreeting
         window.reset();
     }
 }
+
+TEST_F(MiseEnLigneWizardPageTest, WithoutAStorefrontRightTheWizardOnlySaysSo) {
+    session.setUser(userOf(RoleNames::caissier));
+    open(renders::phone, putShop(docdb::Map{}), false);
+    ASSERT_FALSE(page->state()->mayOpen());
+    EXPECT_EQ(renders::findingsIn(window.get(), {.texts = {T("access_denied")}, .objectNames = {"WizardDenied"}}), "");
+    EXPECT_EQ(page->findChild<QAbstractButton*>("Intent_open_shop"), nullptr);
+}
