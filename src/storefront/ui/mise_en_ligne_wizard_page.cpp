@@ -124,11 +124,18 @@ void MiseEnLigneWizardPage::scheduleRefresh() {
         refreshQueued_ = false;
         if (!state_) return;
         const bool phaseMoved = state_->step() == Wizard::productsStep && productsPhase() != builtPhase_;
-        if (state_->step() != builtStep_ || phaseMoved || !refresh_)
+        if (state_->step() != builtStep_ || phaseMoved || !refresh_) {
             rebuild();
-        else
+        } else {
             refresh_();
+            showSkip();
+        }
     });
+}
+
+void MiseEnLigneWizardPage::showSkip() {
+    // Withheld while a save runs.
+    if (auto* skip = frame_ ? frame_->findChild<QWidget*>(QStringLiteral("WizardSkip")) : nullptr) skip->setVisible(state_->maySkip());
 }
 
 void MiseEnLigneWizardPage::rebuild() {
@@ -149,8 +156,9 @@ void MiseEnLigneWizardPage::rebuild() {
     builtColumns_ = Wizard::productColumns(width());
     builtPhase_ = productsPhase();
     std::function<void()> skip;
-    if (state_->maySkip()) skip = [this] { state_->finishWizard(false); };
+    if (step >= Wizard::shopStep) skip = [this] { if (state_->maySkip()) state_->finishWizard(false); };
     col->addWidget(new WizardTopBar(step, [this] { nav_.back(); }, skip, frame_));
+    showSkip();
     QWidget* body = nullptr;
     switch (step) {
     case Wizard::shopStep: body = shopStep(); break;

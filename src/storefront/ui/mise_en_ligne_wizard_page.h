@@ -35,6 +35,7 @@ protected:
 private:
     void rebuild();
     void scheduleRefresh();
+    void showSkip();
     QWidget* intentStep();
     QWidget* shopStep();
     QWidget* lookStep();

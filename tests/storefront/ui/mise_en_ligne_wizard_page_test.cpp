@@ -7,6 +7,7 @@
 #include "platform/deployment_settings.h"
 #include "shell/shell_routes.h"
 #include "storefront/ui/mise_en_ligne_wizard_page.h"
+#include "storefront/ui/mise_en_ligne_wizard_views.h"
 #include "support/fake_file_picker.h"
 #include "support/render_check.h"
 #include "support/render_dir.h"
@@ -126,6 +127,13 @@ TEST_F(MiseEnLigneWizardPageTest, TheGoalStepHasNoSkipAndAChosenGoalMovesToTheSh
     EXPECT_EQ(progress.intent("B1"), QStringLiteral("social_focus"));
     auto* slug = page->findChild<QLineEdit*>("WizardSlug");
     EXPECT_EQ(slug->text(), QStringLiteral("boutique-kaloum"));
+    // No logo on the site or the shop: its initial.
+    auto* avatar = page->findChild<LogoAvatar*>();
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(avatar->initial(), QStringLiteral("B"));
+    QWidget* skip = page->findChild<QWidget*>("WizardSkip");
+    ASSERT_NE(skip, nullptr);
+    EXPECT_TRUE(skip->isVisible());
 }
 
 TEST_F(MiseEnLigneWizardPageTest, FinishingGoesBackAndOpensTheHubWithItsGreeting_SkippingWithout) {
