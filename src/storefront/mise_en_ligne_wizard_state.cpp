@@ -93,9 +93,9 @@ MiseEnLigneWizardState::BulkChips MiseEnLigneWizardState::bulkChips(int selected
 }
 
 QString MiseEnLigneWizardState::stepNameKey(int step) {
-    static const char* const keys[] = {"ma_vitrine_step_intent", "ma_vitrine_step_shop", "ma_vitrine_step_look",
-                                       "ma_vitrine_step_products", "ma_vitrine_step_social"};
-    return QString::fromLatin1(keys[std::clamp(step, 0, stepCount - 1)]);
+    static const QStringList keys{trKey("ma_vitrine_step_intent"), trKey("ma_vitrine_step_shop"), trKey("ma_vitrine_step_look"),
+                                  trKey("ma_vitrine_step_products"), trKey("ma_vitrine_step_social")};
+    return keys.at(std::clamp(step, 0, stepCount - 1));
 }
 
 MiseEnLigneWizardState::MiseEnLigneWizardState(MiseEnLigneWizardSources sources, Boutique shop, bool resume,
@@ -201,7 +201,7 @@ bool MiseEnLigneWizardState::skipLookPreferred() const {
 }
 
 QString MiseEnLigneWizardState::lookSecondaryKey() const {
-    return skipLookPreferred() ? QStringLiteral("ma_vitrine_look_use_default") : QStringLiteral("ma_vitrine_look_skip");
+    return skipLookPreferred() ? trKey("ma_vitrine_look_use_default") : trKey("ma_vitrine_look_skip");
 }
 
 bool MiseEnLigneWizardState::digitalOnly() const { return SiteWebOffreProduits::isDigitalOnly(offre_); }
@@ -509,7 +509,7 @@ int MiseEnLigneWizardState::onlineCount() const {
 }
 
 QString MiseEnLigneWizardState::finishKey() const {
-    return anyShared() ? QStringLiteral("ma_vitrine_finish") : QStringLiteral("ma_vitrine_finish_without_share");
+    return anyShared() ? trKey("ma_vitrine_finish") : trKey("ma_vitrine_finish_without_share");
 }
 
 QCoro::Task<void> MiseEnLigneWizardState::runShare(QCoro::Task<void> sharing, bool MiseEnLigneWizardState::*flag) {

@@ -204,13 +204,13 @@ QWidget* MiseEnLigneWizardPage::intentStep() {
     col->addWidget(new SoftSliverHeader(T("ma_vitrine_intent_title"), T("ma_vitrine_intent_subtitle"), pad, content));
     struct Card {
         const char* icon;
-        const char* title;
-        const char* hint;
+        QString title;
+        QString hint;
         const char* intent;
     };
-    const Card cards[] = {{"storefront", "ma_vitrine_intent_open_shop", "ma_vitrine_intent_open_shop_hint", "open_shop"},
-                          {"share", "ma_vitrine_intent_social", "ma_vitrine_intent_social_hint", "social_focus"},
-                          {"inventory", "ma_vitrine_intent_catalog", "ma_vitrine_intent_catalog_hint", "catalog_only"}};
+    const Card cards[] = {{"storefront", trKey("ma_vitrine_intent_open_shop"), trKey("ma_vitrine_intent_open_shop_hint"), "open_shop"},
+                          {"share", trKey("ma_vitrine_intent_social"), trKey("ma_vitrine_intent_social_hint"), "social_focus"},
+                          {"inventory", trKey("ma_vitrine_intent_catalog"), trKey("ma_vitrine_intent_catalog_hint"), "catalog_only"}};
     for (const Card& c : cards) {
         auto* card = new IntentCard(QString::fromLatin1(c.icon), T(c.title), T(c.hint), QByteArray(c.intent) == "open_shop", content);
         card->setObjectName(QStringLiteral("Intent_") + QString::fromLatin1(c.intent));
@@ -484,24 +484,24 @@ QWidget* MiseEnLigneWizardPage::socialStep() {
     list->setContentsMargins(pad, 0, pad, 0);
     list->setSpacing(10);
     col->addLayout(list);
-    const auto tile = [&](const char* icon, const char* title, const char* hint, bool done, const char* name, std::function<void()> tap) {
+    const auto tile = [&](const char* icon, const QString& title, const QString& hint, bool done, const char* name, std::function<void()> tap) {
         auto* t = new ShareActionTile(QString::fromLatin1(icon), T(title), T(hint), done, content);
         t->setObjectName(QString::fromLatin1(name));
         connect(t, &ShareActionTile::clicked, this, std::move(tap));
         list->addWidget(t);
     };
-    tile("chat", "ma_vitrine_share_whatsapp", "ma_vitrine_share_whatsapp_hint", state_->sharedWhatsapp(), "ShareWhatsapp",
+    tile("chat", trKey("ma_vitrine_share_whatsapp"), trKey("ma_vitrine_share_whatsapp_hint"), state_->sharedWhatsapp(), "ShareWhatsapp",
          [this] { wizardRun(state_->shareWhatsapp()); });
-    tile("sms", "ma_vitrine_share_sms", "ma_vitrine_share_sms_hint", state_->sharedSms(), "ShareSms", [this] { wizardRun(state_->shareSms()); });
-    tile("photo_camera", "ma_vitrine_share_instagram", "ma_vitrine_share_instagram_hint", state_->sharedInstagram(), "ShareInstagram",
+    tile("sms", trKey("ma_vitrine_share_sms"), trKey("ma_vitrine_share_sms_hint"), state_->sharedSms(), "ShareSms", [this] { wizardRun(state_->shareSms()); });
+    tile("photo_camera", trKey("ma_vitrine_share_instagram"), trKey("ma_vitrine_share_instagram_hint"), state_->sharedInstagram(), "ShareInstagram",
          [this] { wizardRun(state_->copyInstagramCaption()); });
-    tile("qr_code", "ma_vitrine_share_qr", "ma_vitrine_share_qr_hint", state_->shownQr(), "ShareQr", [this] {
+    tile("qr_code", trKey("ma_vitrine_share_qr"), trKey("ma_vitrine_share_qr_hint"), state_->shownQr(), "ShareQr", [this] {
         const QString url = state_->showQr();
         if (!sources_.social) return;
         showSocialQrDialog(this, SocialQrDialogState::Args{state_->shop().nom, T("ma_vitrine_share_qr"), url}, sources_.social->clipboard(),
                            sources_.social->saveDialog(), &sources_.toasts);
     });
-    tile("layers", "ma_vitrine_share_carousel", "ma_vitrine_share_carousel_hint", state_->postedCarousel(), "ShareCarousel", [this] {
+    tile("layers", trKey("ma_vitrine_share_carousel"), trKey("ma_vitrine_share_carousel_hint"), state_->postedCarousel(), "ShareCarousel", [this] {
         if (sources_.meta) {
             std::vector<Produit> chosen;
             for (const MiseEnLigneWizardProduct& p : state_->products()) chosen.push_back(Produit::fromJson(p.id, p.data));
