@@ -16,6 +16,9 @@
 #include "ui_theme_once.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QListView>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -161,4 +164,41 @@ TEST_F(MiseEnLigneWizardPageTest, WithoutAStorefrontRightTheWizardOnlySaysSo) {
     ASSERT_FALSE(page->state()->mayOpen());
     EXPECT_EQ(renders::findingsIn(window.get(), {.texts = {T("access_denied")}, .objectNames = {"WizardDenied"}}), "");
     EXPECT_EQ(page->findChild<QAbstractButton*>("Intent_open_shop"), nullptr);
+}
+
+TEST_F(MiseEnLigneWizardPageTest, ANewShopGoesOnlineThroughTheStepsAsTapped) {
+    world.settings().set(platform::Setting::storefrontPublicHost, QStringLiteral("vitrine.test"));
+    open(QSize(390, 800), putShop(docdb::Map{}), false);
+    page->findChild<QAbstractButton*>("Intent_open_shop")->click();
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<QLineEdit*>("WizardSlug") != nullptr; }, "the shop step"));
+    auto* slug = page->findChild<QLineEdit*>("WizardSlug");
+    slug->selectAll();
+    QTest::keyClicks(slug, "Kaloum 2");
+    EXPECT_EQ(slug->text(), QStringLiteral("aloum2"));
+    settle();
+    auto* preview = page->findChild<QLabel*>("WizardPreviewUrl");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->text(), QStringLiteral("https://vitrine.test/b/aloum2"));
+    const auto stepShown = [&](int step) {
+        return waitUntil([&] { return page->state()->step() == step && !page->state()->saving(); }, "the next step");
+    };
+    page->findChild<QPushButton*>("WizardContinue")->click();
+    ASSERT_TRUE(stepShown(MiseEnLigneWizardState::lookStep));
+    EXPECT_EQ(storedSite().value("slug"), docdb::Value("aloum2"));
+    settle();
+    page->findChild<QAbstractButton*>("Theme_cosmika")->click();
+    settle();
+    page->findChild<QPushButton*>("WizardContinue")->click();
+    ASSERT_TRUE(stepShown(MiseEnLigneWizardState::productsStep));
+    EXPECT_EQ(storedSite().value("theme_style"), docdb::Value("cosmika"));
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<QListView*>("WizardProducts") != nullptr; }, "the products"));
+    settle();
+    auto* publish = page->findChild<QPushButton*>("WizardPublish");
+    ASSERT_TRUE(publish->isEnabled());
+    publish->click();
+    ASSERT_TRUE(stepShown(MiseEnLigneWizardState::socialStep));
+    ASSERT_TRUE(waitUntil([&] { return product("p1").value("publie_en_ligne") == docdb::Value(true); }, "p1 published"));
+    settle();
+    EXPECT_NE(page->findChild<QPushButton*>("WizardFinish"), nullptr);
+    EXPECT_EQ(progress.savedStep("B1"), 4);
 }
