@@ -428,8 +428,11 @@ QWidget* MiseEnLigneWizardPage::productsStep() {
     headerRow->addWidget(header, 1000);
     headerRow->addStretch(1);
     col->addLayout(headerRow);
-    auto* toolbarSlot = new QVBoxLayout;
+    auto* toolbarSlot = new QHBoxLayout;
     toolbarSlot->setContentsMargins(pad, 0, pad, 0);
+    toolbarSlot->setSpacing(0);
+    toolbarSlot->addStretch(1);
+    toolbarSlot->addStretch(1);
     col->addLayout(toolbarSlot);
     auto toolbar = std::make_shared<QPointer<QWidget>>();
     // The toolbar is small: a change of the selection builds it again in its place.
@@ -447,8 +450,9 @@ QWidget* MiseEnLigneWizardPage::productsStep() {
                                                                [this] { state_->selectAllProducts(); },
                                                                [this] { state_->selectProductsWithPhoto(); },
                                                                [this] { state_->selectNoneProducts(); }});
-        t->setFixedWidth(std::min(maxWidth, width() - 2 * sidePadding()));
-        toolbarSlot->addWidget(t, 0, Qt::AlignHCenter);
+        t->setMaximumWidth(maxWidth);
+        // Between the two stretches, so that it takes the width up to its bound.
+        toolbarSlot->insertWidget(1, t, 1000);
         *toolbar = t;
     };
     placeToolbar();

@@ -114,6 +114,8 @@ TEST_F(MiseEnLigneWizardPageTest, EveryStepRendersWholeAtBothWidthsInBothLanguag
                     break;
                 }
                 EXPECT_EQ(renders::findingsIn(window.get(), expect), "");
+                // The segments lit are those up to the step.
+                EXPECT_EQ(page->findChild<WizardTopBar*>()->property("step").toInt(), step);
                 window->grab().save(renders::renderDir("storefront") + QStringLiteral("/mise_en_ligne_%1_%2_%3.png").arg(names[step], locale, width));
                 window.reset();
                 page = nullptr;
