@@ -13,6 +13,8 @@ set(allowed
   ui/module_page_ui.h         # the module list pages' kit: empty state, filter panel, fab, form sheet
   documents/ui/receipt_sheets.h  # the receipt's four sheets, which share their one state
   real_estate/ui/immobilier_theme.h  # the real-estate kit: its styles, rules and small views
+  storefront/ui/mise_en_ligne_wizard_views.h    # the go-live wizard's frame and step pieces
+  storefront/ui/mise_en_ligne_products_views.h  # the go-live wizard's product toolbar, chips and tiles
 )
 
 function(snake_case name out)

@@ -8,6 +8,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/collections.h"
 #include "foundation/offline_safe.h"
+#include "storefront/site_web_hex_color.h"
 #include "foundation/storefront_urls.h"
 #include "foundation/write_guard_service.h"
 #include "roles/user_action.h"
@@ -58,8 +59,8 @@ const QStringList& MiseEnLigneWizardState::themeChoices() {
 }
 
 const QStringList& MiseEnLigneWizardState::accentChoices() {
-    static const QStringList hexes{QStringLiteral("#006633"), QStringLiteral("#0F766E"), QStringLiteral("#B45309"),
-                                   QStringLiteral("#1D4ED8"), QStringLiteral("#9F1239")};
+    // The colour picker's first five: the default, then four that read well on white.
+    static const QStringList hexes = siteWebColorPresets().mid(0, 5);
     return hexes;
 }
 
