@@ -10,7 +10,8 @@
 #include <stdexcept>
 
 // The hub's reads and actions for a test: each call counted, answered with what the test put
-// here, after delayMs when set, or failed on demand.
+// here, after delayMs when set, or failed on demand. Answers are copies: the task library moves
+// from an lvalue handed to co_return.
 class SocialHubFakeData : public SocialHubData {
 public:
     int statusCalls = 0, unsharedCalls = 0, publishedCalls = 0, promotionsCalls = 0, namesCalls = 0, catalogCalls = 0;
@@ -49,34 +50,39 @@ public:
         co_await waiting;
         unsharedStartedAtStatus = unsharedCalls;
         if (failStatus) throw std::runtime_error("status read failed");
-        co_return status;
+        SocialPresenceStatus answer = status;
+        co_return answer;
     }
     QCoro::Task<std::vector<Produit>> unsharedPublishedProducts(Boutique) override {
         ++unsharedCalls;
         auto waiting = pause();
         co_await waiting;
         if (failStatus) throw std::runtime_error("unshared read failed");
-        co_return unshared;
+        std::vector<Produit> answer = unshared;
+        co_return answer;
     }
     QCoro::Task<std::vector<Produit>> publishedProducts(Boutique) override {
         ++publishedCalls;
         auto waiting = pause();
         co_await waiting;
         if (failProducts) throw std::runtime_error("products read failed");
-        co_return published;
+        std::vector<Produit> answer = published;
+        co_return answer;
     }
     QCoro::Task<std::vector<SocialPromotion>> promotions(Boutique) override {
         ++promotionsCalls;
         auto waiting = pause();
         co_await waiting;
         if (failPromotions) throw std::runtime_error("promotions read failed");
-        co_return promotionList;
+        std::vector<SocialPromotion> answer = promotionList;
+        co_return answer;
     }
     QCoro::Task<QHash<QString, QString>> productNames(Boutique) override {
         ++namesCalls;
         auto waiting = pause();
         co_await waiting;
-        co_return names;
+        QHash<QString, QString> answer = names;
+        co_return answer;
     }
     QCoro::Task<void> shareShopLink(Boutique, QString source) override {
         shareSources << source;

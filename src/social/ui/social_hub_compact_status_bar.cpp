@@ -4,6 +4,7 @@
 #include "social/presence_en_ligne_page_state.h"
 #include "social/ui/social_maturity_badge.h"
 #include "ui/elided_label.h"
+#include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
@@ -26,15 +27,17 @@ SocialHubCompactStatusBar::SocialHubCompactStatusBar(std::function<void()> onCop
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(Card::shadowMargins() + QMargins(sp.xxl, sp.l, sp.xxl, sp.l));
     col->setSpacing(sp.m);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(sp.m);
-    score_ = new QLabel(card);
+    // The badge goes under the score when the side panel has no room beside it.
+    auto* top = new QWidget(card);
+    auto* flow = new FlowLayout(top, sp.m, sp.s);
+    flow->setContentsMargins(0, 0, 0, 0);
+    score_ = new QLabel(top);
     score_->setObjectName(QStringLiteral("socialHubScore"));
     Theme::setText(score_, Theme::tokens().type.control, 700, Theme::Tone::ink);
-    top->addWidget(score_, 1);
-    badge_ = buildSocialMaturityBadge(0, card);
-    top->addWidget(badge_);
-    col->addLayout(top);
+    flow->addWidget(score_);
+    badge_ = buildSocialMaturityBadge(0, top);
+    flow->addWidget(badge_);
+    col->addWidget(top);
     progress_ = new QProgressBar(card);
     progress_->setObjectName(QStringLiteral("socialHubProgress"));
     progress_->setRange(0, 1000);

@@ -33,7 +33,9 @@ void SocialHubSectionRow::setCurrent(bool current) {
     current_ = current;
     const QColor tone = current ? Theme::brand : Theme::slate;
     icon_->setPixmap(Icons::icon(SocialHubSections::icon(section_), tone, 22).pixmap(22, 22));
-    Theme::setText(label_, Theme::tokens().type.body, current ? 700 : 500, current ? Theme::Tone::brand : Theme::Tone::ink);
+    // The tone first: its repolish would otherwise bring back the weight set before it.
+    Theme::setTone(label_, current ? Theme::Tone::brand : Theme::Tone::ink);
+    label_->setFont(Theme::font(Theme::tokens().type.body, current ? 700 : 500));
     mark_->setPixmap(current ? Icons::icon(currentMark_, Theme::brand, 20).pixmap(20, 20) : QPixmap());
     update();
 }
