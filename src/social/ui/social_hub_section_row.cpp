@@ -15,8 +15,8 @@ SocialHubSectionRow::SocialHubSectionRow(SocialHubSection section, QString curre
     setCursor(Qt::PointingHandCursor);
     const auto& sp = Theme::tokens().spacing;
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(sp.l, sp.base, sp.l, sp.base);
-    row->setSpacing(sp.l);
+    row->setContentsMargins(sp.base, sp.base, sp.m, sp.base);
+    row->setSpacing(sp.base);
     icon_ = new QLabel(this);
     icon_->setFixedSize(22, 22);
     row->addWidget(icon_);
@@ -37,6 +37,9 @@ void SocialHubSectionRow::setCurrent(bool current) {
     Theme::setTone(label_, current ? Theme::Tone::brand : Theme::Tone::ink);
     label_->setFont(Theme::font(Theme::tokens().type.body, current ? 700 : 500));
     mark_->setPixmap(current ? Icons::icon(currentMark_, Theme::brand, 20).pixmap(20, 20) : QPixmap());
+    // A bolder label may now take two lines.
+    layout()->invalidate();
+    updateGeometry();
     update();
 }
 

@@ -24,6 +24,7 @@
 #include "social/ui/social_hub_section_row.h"
 #include "social/ui/social_hub_share_section.h"
 #include "social/ui/social_services.h"
+#include "support/fake_http_client.h"
 #include "support/recording_print_service.h"
 #include "support/render_check.h"
 #include "support/render_dir.h"
@@ -34,6 +35,7 @@
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
+#include <QBuffer>
 #include <QLabel>
 #include <QListView>
 #include <QTest>
@@ -44,10 +46,14 @@ namespace {
 struct HubNavigator : Navigator {
     QStringList pushed;
     std::vector<docdb::Map> args;
+    // The page a push opened, which the test closes.
+    std::unique_ptr<QObject> top;
     void push(const QString& route, const docdb::Map& a = {}) override {
         pushed << route;
         args.push_back(a);
+        top = std::make_unique<QObject>();
     }
+    QObject* topPage() const override { return top.get(); }
     void replaceAll(const QString& route, const docdb::Map& = {}) override { pushed << route; }
     void back() override {}
 };
@@ -110,7 +116,8 @@ protected:
     RecordingPrintService print;
     SocialServices social{world.db(), world.guard(), TestWorld::kv(), world.clock, world.settings(), callable, toastCenter, print};
     MetaServices meta{callable, world.db(), world.clock, browser, social.settings(), social.presence(), social.analytics(), nullptr};
-    ProduitImageLoader images{world.http(), QString()};
+    FakeHttpClient pictures;
+    ProduitImageLoader images{pictures, QString()};
     MetaUiSources metaUi{world.db(),    world.clock,  session,           toastCenter,           images,
                          browser,       clipboard,    callable,          meta,                  social.settings(),
                          social.presence(), social.analytics()};
@@ -175,24 +182,37 @@ TEST_F(PresenceHubTest, AShopWithoutIdShowsNoAnalytics) {
     EXPECT_TRUE(shown<SocialAnalyticsEnrichedCard>());
 }
 
-TEST_F(PresenceHubTest, AProductWithoutPictureOrWithAFailedOneShowsTheNeutralIcon) {
+TEST_F(PresenceHubTest, AProductTileShowsItsPictureOrTheNeutralIconWithoutOneOrWhenItFails) {
     data.unshared.clear();
     data.published = {SocialHubFakeData::product("P1", "Sans photo"),
-                      SocialHubFakeData::product("P2", "Photo absente", 1000, "https://img.invalid/p2.jpg")};
+                      SocialHubFakeData::product("P2", "Photo absente", 1000, "https://img.test/p2.jpg"),
+                      SocialHubFakeData::product("P3", "Avec photo", 1000, "https://img.test/p3.png")};
+    QImage picture(64, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    pictures.scriptFailure(platform::HttpError::network);
+    pictures.script(200, png);
     open(renders::desktop, SocialHubSection::share);
     auto* share = shown<SocialHubShareSection>();
     ASSERT_TRUE(share && share->publishedList());
     QListView* list = share->publishedList();
     SocialHubProductDelegate* delegate = share->delegateOf(list);
     ASSERT_TRUE(delegate);
+    const auto index = [&](int row) { return list->model()->index(row, 0); };
     list->viewport()->repaint();
-    for (int i = 0; i < 20; ++i) test_wait::turn();
+    ASSERT_TRUE(waitUntil([&] { return delegate->showsPicture(index(2)); }, "the third product's picture"));
+    EXPECT_EQ(pictures.requests.size(), 2u) << "one fetch per picture, none without one";
     for (int row : {0, 1}) {
-        const QModelIndex index = list->model()->index(row, 0);
-        EXPECT_FALSE(delegate->showsPicture(index)) << row;
-        EXPECT_EQ(index.data(QueryListModel::LeadingIconRole).toString(), "inventory_2");
-        EXPECT_FALSE(Icons::glyph(index.data(QueryListModel::LeadingIconRole).toString()).isEmpty());
+        EXPECT_FALSE(delegate->showsPicture(index(row))) << row;
+        EXPECT_EQ(index(row).data(QueryListModel::LeadingIconRole).toString(), "inventory_2");
     }
+    EXPECT_FALSE(Icons::glyph("inventory_2").isEmpty());
+    list->viewport()->repaint();
+    EXPECT_EQ(pictures.requests.size(), 2u) << "a failed picture is not asked again";
+    save("share_pictures");
 }
 
 TEST_F(PresenceHubTest, QuickActionGridsHaveOneColumnBelow520PixelsAndTwoFrom520) {
@@ -222,8 +242,12 @@ TEST_F(PresenceHubTest, QuickActionsOpenThePublishingAndSettingsPagesAndShareThe
     page->runQuickAction(PresenceEnLignePageState::QuickAction::siteSettings);
     EXPECT_EQ(nav.pushed, (QStringList{ModuleRoutes::storefrontPublish, ModuleRoutes::siteWebSettings}));
     EXPECT_EQ(ModuleArgs::shopOf(nav.args[0])->id, "B1");
+    // The settings page closed: the hub reloads what it may have changed.
+    EXPECT_EQ(data.statusCalls, 1);
+    nav.top.reset();
+    ASSERT_TRUE(waitUntil([&] { return data.statusCalls == 2; }, "the reload after the settings page"));
     page->runQuickAction(PresenceEnLignePageState::QuickAction::copyLink);
-    ASSERT_TRUE(waitUntil([&] { return data.statusCalls == 2; }, "the status reloaded after the share"));
+    ASSERT_TRUE(waitUntil([&] { return data.statusCalls == 3; }, "the status reloaded after the share"));
     EXPECT_EQ(data.shareSources, QStringList{"copy"});
     page->runQuickAction(PresenceEnLignePageState::QuickAction::shareSection);
     EXPECT_EQ(page->state().section(), SocialHubSection::share);
