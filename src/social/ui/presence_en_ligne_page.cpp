@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -278,6 +279,13 @@ void PresenceEnLignePage::rebuildContent(bool force) {
     const QString signature = contentSignature();
     if (!force && signature == signature_ && content_) return;
     signature_ = signature;
+    const SocialHubSection section = state_->section();
+    // A reload of the section shown keeps where the list was scrolled to, through its spinner.
+    const bool sameSection = content_ && content_->property("section").toString() == SocialHubSections::name(section);
+    if (!sameSection) {
+        keptScroll_ = 0;
+        scroll_->verticalScrollBar()->setValue(0);
+    } else if (!content_->property("waiting").toBool()) keptScroll_ = scroll_->verticalScrollBar()->value();
     if (content_) {
         content_->hide();
         content_->deleteLater();
@@ -288,12 +296,24 @@ void PresenceEnLignePage::rebuildContent(bool force) {
     col->setContentsMargins(narrow_ ? Theme::tokens().spacing.l : 0, narrow_ ? Theme::tokens().spacing.l : 0,
                             narrow_ ? Theme::tokens().spacing.l : 0, 0);
     col->setSpacing(Theme::tokens().spacing.l);
-    const SocialHubSection section = state_->section();
+    holder->setProperty("section", SocialHubSections::name(section));
+    holder->setProperty("waiting", state_->sectionLoading());
     if (narrow_ && section != SocialHubSection::overview) col->addWidget(socialHubSectionHeader(section, holder));
     if (state_->sectionLoading()) col->addWidget(socialHubSpinner(holder));
     else col->addWidget(buildSection(section));
     scrollColumn_->insertWidget(0, holder);
     content_ = holder;
+    // Back to the kept place once the new content is tall enough to hold it.
+    disconnect(scrollRestore_);
+    if (!state_->sectionLoading() && keptScroll_ > 0) {
+        QScrollBar* bar = scroll_->verticalScrollBar();
+        const int value = keptScroll_;
+        scrollRestore_ = connect(bar, &QScrollBar::rangeChanged, this, [this, bar, value](int, int max) {
+            if (max < value) return;
+            bar->setValue(value);
+            disconnect(scrollRestore_);
+        });
+    }
 }
 
 QWidget* PresenceEnLignePage::buildSection(SocialHubSection section) {

@@ -86,6 +86,8 @@ private:
     QVBoxLayout* scrollColumn_ = nullptr;
     QPointer<QWidget> content_;
     QString signature_;
+    int keptScroll_ = 0;
+    QMetaObject::Connection scrollRestore_;
     bool narrow_ = false;
     bool placed_ = false;
 };

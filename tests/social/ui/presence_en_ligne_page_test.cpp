@@ -38,6 +38,8 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -213,6 +215,23 @@ TEST_F(PresenceHubTest, AProductTileShowsItsPictureOrTheNeutralIconWithoutOneOrW
     list->viewport()->repaint();
     EXPECT_EQ(pictures.requests.size(), 2u) << "a failed picture is not asked again";
     save("share_pictures");
+}
+
+TEST_F(PresenceHubTest, AReloadKeepsWhereTheSectionWasScrolledTo) {
+    data.delayMs = 10;
+    open(renders::desktop, SocialHubSection::share);
+    auto* scroll = shown<QScrollArea>("socialHubScroll");
+    ASSERT_TRUE(scroll);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 200);
+    scroll->verticalScrollBar()->setValue(200);
+    data.published = SocialHubFakeData::products(9);
+    auto refreshing = page->state().refreshAll();
+    settle();
+    ASSERT_EQ(shown<SocialHubShareSection>()->publishedList()->model()->rowCount(), 9) << "rebuilt with the new list";
+    EXPECT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->value() == 200; }, "the scroll position back"));
+    page->state().selectSection(SocialHubSection::overview);
+    settle();
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "another section starts at its top";
 }
 
 TEST_F(PresenceHubTest, QuickActionGridsHaveOneColumnBelow520PixelsAndTwoFrom520) {
