@@ -60,7 +60,6 @@ Look lookOf(const SessionServices* session, const QString& route, const docdb::M
     if (route == R::siteWebSettings) return {"public_website_settings", I::vitrine, std::nullopt};
     if (route == R::storefrontPublish) return {"storefront_publish_products", I::vitrine, std::nullopt};
     if (route == R::entrepriseSiteWeb) return {"public_enterprise_website_settings", I::vitrine, std::nullopt};
-    if (route == R::socialPresence) return {"social_presence_menu", I::vitrine, std::nullopt};
     return {QString(), QString(), std::nullopt};
 }
 
