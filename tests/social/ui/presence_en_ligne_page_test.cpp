@@ -205,6 +205,10 @@ TEST_F(PresenceHubTest, AProductTileShowsItsPictureOrTheNeutralIconWithoutOneOrW
     ASSERT_TRUE(delegate);
     const auto index = [&](int row) { return list->model()->index(row, 0); };
     list->viewport()->repaint();
+    // The tiles load their pictures when painted: bring them into view below the share cards.
+    for (QWidget* w = list->parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(list, 0, 0);
+    list->viewport()->repaint();
     ASSERT_TRUE(waitUntil([&] { return delegate->showsPicture(index(2)); }, "the third product's picture"));
     EXPECT_EQ(pictures.requests.size(), 2u) << "one fetch per picture, none without one";
     for (int row : {0, 1}) {
