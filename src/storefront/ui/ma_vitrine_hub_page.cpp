@@ -168,7 +168,10 @@ MaVitrineHubPage::MaVitrineHubPage(StorefrontUiSources sources, Boutique shop, b
     column_ = new QVBoxLayout(content_);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(14);
-    centre->addWidget(content_, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // Readable on a desktop: the column stops at a phone-like width, centred.
+    centre->addStretch(1);
+    centre->addWidget(content_, 100);
+    centre->addStretch(1);
     scroll->setWidget(holder);
 
     ModulePageSetup setup;
@@ -208,7 +211,11 @@ void MaVitrineHubPage::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(e
 void MaVitrineHubPage::rebuild() {
     if (metaCard_) column_->removeWidget(metaCard_);
     while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* w = item->widget(); w && w != metaCard_) w->deleteLater();
+        if (QWidget* w = item->widget(); w && w != metaCard_) {
+            // A tap of the old card may still be running: it goes once the tap returns.
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     const MaVitrineHubState& s = *state_;
@@ -231,6 +238,7 @@ void MaVitrineHubPage::rebuild() {
             else if (state_->mayCreateProducts()) createArticle();
             else openPublishing();
         }, banner));
+        column_->addWidget(banner);
     } else if (s.showsRepublishCard()) {
         QWidget* cta = maVitrineCard("maVitrineRepublishCta", content_);
         auto* col = new QVBoxLayout(cta);
@@ -240,8 +248,10 @@ void MaVitrineHubPage::rebuild() {
         col->addWidget(maVitrineText(T("ma_vitrine_republish_hint"), 13, 500, Theme::slate, cta));
         PrimaryButton* go = PrimaryButton::make(T("ma_vitrine_republish_action"), [this] { republish(); }, true);
         go->setMinimumHeight(48);
+        Icons::setLeadingIcon(go, QStringLiteral("language"), Qt::white, 20);
         col->addWidget(go);
         col->addWidget(maVitrineButton(T("ma_vitrine_republish_adjust"), "textButton", [this] { openSettings(std::nullopt); }, cta));
+        column_->addWidget(cta);
     }
     if (s.mayCreateProducts())
         column_->addWidget(maVitrineHubCard("maVitrineCreateCard", QStringLiteral("add_business"), T("ma_vitrine_create_article"),
@@ -260,7 +270,7 @@ void MaVitrineHubPage::rebuild() {
     }
     column_->addWidget(buildQuickShare(content_));
     if (s.showsUnpublish())
-        column_->addWidget(maVitrineHubCard("maVitrineUnpublishCard", QStringLiteral("cloud_off"), T("ma_vitrine_unpublish_title"),
+        column_->addWidget(maVitrineHubCard("maVitrineUnpublishCard", QStringLiteral("visibility_off"), T("ma_vitrine_unpublish_title"),
                                             T("ma_vitrine_unpublish_hint"), T("ma_vitrine_unpublish_title"), false, [this] { unpublish(); },
                                             content_));
     column_->addWidget(buildAdvanced(content_));
@@ -285,28 +295,32 @@ QWidget* MaVitrineHubPage::buildHero(QWidget* parent) {
     line->addWidget(status, 1);
     col->addLayout(line);
     col->addWidget(maVitrineText(s.shop().nom, 20, 800, Qt::white, hero));
-    auto* url = new QPushButton(s.shopUrl(), hero);
-    url->setObjectName(QStringLiteral("maVitrineUrl"));
-    Theme::setLook(url, "clear");
-    QFont f = Theme::font(14, 600);
-    f.setUnderline(true);
-    url->setFont(f);
-    Theme::setTextColor(url, Qt::white);
-    url->setCursor(Qt::PointingHandCursor);
-    connect(url, &QPushButton::clicked, this, [this] {
-        if (sources_.clipboard) sources_.clipboard->setText(state_->shopUrl());
-        MakeForm::successMessage(sources_.toasts, T("public_website_url_copied"), T("success"));
-    });
-    col->addWidget(url, 0, Qt::AlignLeft);
+    if (!s.shopUrl().isEmpty()) {
+        auto* url = new MaVitrineTapCard([this] {
+            if (sources_.clipboard) sources_.clipboard->setText(state_->shopUrl());
+            MakeForm::successMessage(sources_.toasts, T("public_website_url_copied"), T("success"));
+        }, hero);
+        url->setObjectName(QStringLiteral("maVitrineUrl"));
+        auto* ul = new QVBoxLayout(url);
+        ul->setContentsMargins(0, 0, 0, 0);
+        QLabel* address = maVitrineText(s.shopUrl(), 14, 600, Qt::white, url);
+        QFont f = address->font();
+        f.setUnderline(true);
+        address->setFont(f);
+        address->setWordWrap(true);
+        ul->addWidget(address);
+        col->addWidget(url);
+    }
     if (online || !(canRepublish && s.mayManage())) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        QPushButton* see = maVitrineButton(T("ma_vitrine_see_shop"), "outlined", [this] {
+        QPushButton* see = maVitrineButton(T("ma_vitrine_see_shop"), "clear", [this] {
             const QUrl u(state_->shopUrl());
             if (u.isValid() && !u.scheme().isEmpty()) QDesktopServices::openUrl(u);
         }, hero);
         see->setObjectName(QStringLiteral("maVitrineSee"));
-        QPushButton* shareBtn = maVitrineButton(T("ma_vitrine_share"), "primary", [this] { share(5); }, hero);
+        Theme::setTextColor(see, online ? QColor(Qt::white) : Theme::alpha(Qt::white, 0.55));
+        QPushButton* shareBtn = maVitrineButton(T("ma_vitrine_share"), "outlined", [this] { share(5); }, hero);
         shareBtn->setObjectName(QStringLiteral("maVitrineShare"));
         see->setEnabled(online);
         shareBtn->setEnabled(online);
@@ -314,9 +328,9 @@ QWidget* MaVitrineHubPage::buildHero(QWidget* parent) {
         row->addWidget(shareBtn, 1);
         col->addLayout(row);
     } else {
-        QPushButton* go = maVitrineButton(T("ma_vitrine_republish_action"), "primary", [this] { republish(); }, hero);
+        QPushButton* go = maVitrineButton(T("ma_vitrine_republish_action"), "outlined", [this] { republish(); }, hero);
         go->setObjectName(QStringLiteral("maVitrineHeroRepublish"));
-        Icons::setLeadingIcon(go, QStringLiteral("public"), Theme::brand, 20);
+        Icons::setLeadingIcon(go, QStringLiteral("language"), Theme::brand, 20);
         col->addWidget(go);
     }
     return hero;
@@ -362,8 +376,8 @@ QWidget* MaVitrineHubPage::buildQuickShare(QWidget* parent) {
     const std::vector<std::pair<QString, QString>> chips = {{QStringLiteral("WhatsApp"), QStringLiteral("chat")},
                                                             {QStringLiteral("SMS"), QStringLiteral("sms")},
                                                             {QStringLiteral("Instagram"), QStringLiteral("photo_camera")},
-                                                            {QStringLiteral("QR"), QStringLiteral("qr_code_2")},
-                                                            {QStringLiteral("FB"), QStringLiteral("thumb_up")}};
+                                                            {QStringLiteral("QR"), QStringLiteral("qr_code")},
+                                                            {QStringLiteral("FB"), QStringLiteral("campaign")}};
     for (int i = 0; i < int(chips.size()); ++i) {
         auto* chip = new MaVitrineTapCard([this, i] { share(i); }, box);
         chip->setObjectName(QStringLiteral("maVitrineChip_") + chips[size_t(i)].first);
@@ -418,7 +432,11 @@ QWidget* MaVitrineHubPage::buildAdvanced(QWidget* parent) {
         auto* g = maVitrineText(title, 15, 700, Theme::darkText, box);
         g->setContentsMargins(4, 12, 4, 0);
         col->addWidget(g);
-        if (!subtitle.isEmpty()) col->addWidget(maVitrineText(subtitle, 12, 500, Theme::slate, box));
+        if (!subtitle.isEmpty()) {
+            QLabel* sub = maVitrineText(subtitle, 12, 500, Theme::slate, box);
+            sub->setContentsMargins(4, 0, 4, 0);
+            col->addWidget(sub);
+        }
     };
     group(T("public_website_settings"), T("config_tile_site_web_subtitle"));
     for (const MaVitrineHubState::SectionTile& s : MaVitrineHubState::sectionTiles()) {
@@ -429,7 +447,7 @@ QWidget* MaVitrineHubPage::buildAdvanced(QWidget* parent) {
     group(T("ma_vitrine_advanced_more_title"), QString());
     tile(QStringLiteral("file_upload"), T("storefront_publish_products"), T("config_tile_publish_subtitle"), [this] { openPublishing(); });
     if (sources_.meta)
-        tile(QStringLiteral("thumb_up"), T("social_hub_menu_meta"), T("config_tile_meta_subtitle"), [this] {
+        tile(QStringLiteral("share"), T("social_hub_menu_meta"), T("config_tile_meta_subtitle"), [this] {
             showMetaApiSetupSheet(this, *sources_.meta, state_->shop(), [this] { state_->relayUpdated(); });
         });
     tile(QStringLiteral("campaign"), T("social_presence_menu"), T("config_tile_social_subtitle"),
@@ -437,7 +455,7 @@ QWidget* MaVitrineHubPage::buildAdvanced(QWidget* parent) {
     tile(QStringLiteral("apartment"), T("public_enterprise_website_settings"), T("config_tile_entreprise_subtitle"),
          [this] { nav_.push(ModuleRoutes::entrepriseSiteWeb, ModuleArgs::forShop(state_->shop())); });
     if (state_->mayManage())
-        tile(QStringLiteral("restart_alt"), T("ma_vitrine_restart_wizard"), T("ma_vitrine_restart_wizard_hint"), [this] {
+        tile(QStringLiteral("replay"), T("ma_vitrine_restart_wizard"), T("ma_vitrine_restart_wizard_hint"), [this] {
             state_->restartWizard();
             openWizard(false);
         });
