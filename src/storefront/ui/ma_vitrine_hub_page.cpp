@@ -25,6 +25,7 @@
 #include "ui/make_form.h"
 #include "ui/primary_button.h"
 #include "social/ui/qt_clipboard.h"
+#include "platform/browser_launcher.h"
 #include "platform/clipboard.h"
 #include "ui/theme.h"
 
@@ -297,7 +298,8 @@ QWidget* MaVitrineHubPage::buildHero(QWidget* parent) {
     col->addWidget(maVitrineText(s.shop().nom, 20, 800, Qt::white, hero));
     if (!s.shopUrl().isEmpty()) {
         auto* url = new MaVitrineTapCard([this] {
-            if (sources_.clipboard) sources_.clipboard->setText(state_->shopUrl());
+            platform::Clipboard& clipboard = sources_.clipboard ? *sources_.clipboard : sources_.social->clipboard();
+            clipboard.setText(state_->shopUrl());
             MakeForm::successMessage(sources_.toasts, T("public_website_url_copied"), T("success"));
         }, hero);
         url->setObjectName(QStringLiteral("maVitrineUrl"));
@@ -315,8 +317,10 @@ QWidget* MaVitrineHubPage::buildHero(QWidget* parent) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
         QPushButton* see = maVitrineButton(T("ma_vitrine_see_shop"), "clear", [this] {
-            const QUrl u(state_->shopUrl());
-            if (u.isValid() && !u.scheme().isEmpty()) QDesktopServices::openUrl(u);
+            const QUrl u(state_->shopUrl(), QUrl::StrictMode);
+            if (!u.isValid() || u.scheme().isEmpty()) return;
+            if (sources_.meta) sources_.meta->browser.open(u);
+            else QDesktopServices::openUrl(u);
         }, hero);
         see->setObjectName(QStringLiteral("maVitrineSee"));
         Theme::setTextColor(see, online ? QColor(Qt::white) : Theme::alpha(Qt::white, 0.55));

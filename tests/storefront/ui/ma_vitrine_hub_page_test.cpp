@@ -188,6 +188,20 @@ TEST_F(MaVitrineHubPageTest, TheHeroButtonsFollowTheStateAndTheTrustRowsOpenThei
     EXPECT_TRUE(args->onSaved) << "the hub reloads after a save";
     QTest::mouseClick(find("maVitrineTrustRow_ma_vitrine_trust_products"), Qt::LeftButton);
     EXPECT_EQ(nav.pushed.back(), ModuleRoutes::storefrontPublish);
+
+    const QString url = page->state()->shopUrl();
+    QTest::mouseClick(find("maVitrineUrl"), Qt::LeftButton);
+    EXPECT_EQ(clip.texts, QStringList{url});
+    buttons().first->click();
+    ASSERT_EQ(browser.opened.size(), 1u);
+    EXPECT_EQ(browser.opened[0].toString(), url);
+    EXPECT_FALSE(page->state()->shopShared());
+    QTest::mouseClick(find("maVitrineChip_QR"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->state()->shopShared()) << "the QR code counts as a share";
+    while (ModalOverlay::closeTop()) {}
+    QTest::qWait(20);
+    EXPECT_EQ(renders::findingsIn(online.get(), {.texts = {T("ma_vitrine_social_done")}}), "");
 }
 
 TEST_F(MaVitrineHubPageTest, WithoutTheProductRightTheNoticeOpensThePublishingPageAndNoCreationCardShows) {
