@@ -24,6 +24,7 @@
 #include "storefront/ui/mise_en_ligne_wizard_args.h"
 #include "storefront/ui/mise_en_ligne_wizard_page.h"
 #include "storefront/ma_vitrine_entry.h"
+#include "session/local_session.h"
 #include "session/mise_en_ligne_progress_service.h"
 #include "ui/make_form.h"
 #include "ui/route_table.h"
@@ -132,8 +133,10 @@ void registerStorefrontRoutes(StorefrontUiSources sources) {
     // The storefront area of a shop: the go-live wizard while unfinished, else the hub.
     if (!sources.social || !sources.miseEnLigne) return;
     RouteTable::add(ModuleRoutes::maVitrine, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
-        const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
+        std::optional<Boutique> shop = ModuleArgs::shopOf(args);
         if (!shop) return nullptr;
+        // The opener's copy may predate a save of the storefront: the device's follows each one.
+        if (std::optional<Boutique> local = shop->id.isEmpty() ? std::nullopt : LocalSession::getLocalBoutiqueById(sources.store, shop->id)) shop = local;
         const bool greeting = args.value(QStringLiteral("showSuccess")).toBool();
         if (!greeting && MaVitrineEntry::screenFor(*sources.miseEnLigne, *shop) == MaVitrineEntry::Screen::wizard)
             return new MiseEnLigneWizardPage(sources, *shop, true, nav);

@@ -9,6 +9,7 @@
 #include "meta/meta_services.h"
 #include "meta/ui/meta_ui_sources.h"
 #include "pdf/pdf_printing.h"
+#include "session/local_session.h"
 #include "shell/shell_routes.h"
 #include "shell/shop_admin_routes.h"
 #include "social/ui/social_services.h"
@@ -241,4 +242,9 @@ TEST_F(MaVitrineHubPageTest, MaVitrineOpensTheWizardOrTheHubInPlaceOfThePlacehol
     EXPECT_TRUE(qobject_cast<MaVitrineHubPage*>(greeted.get())) << "the wizard's completion lands on the hub";
     std::unique_ptr<QWidget> hub(RouteTable::build(ModuleRoutes::maVitrine, ModuleArgs::forShop(putShop(Map{{"actif", true}, {"slug", "kaloum"}})), nav));
     EXPECT_TRUE(qobject_cast<MaVitrineHubPage*>(hub.get()));
+    // An opener holding the shop from before its storefront was published: the device's copy decides.
+    LocalSession::setFavorisStore(TestWorld::kv(), fresh, true);
+    LocalSession::applyLocalBoutiqueUpdate(TestWorld::kv(), fresh, Map{{"site_web", Map{{"actif", true}, {"slug", "kaloum"}}}});
+    std::unique_ptr<QWidget> stale(RouteTable::build(ModuleRoutes::maVitrine, ModuleArgs::forShop(fresh), nav));
+    EXPECT_TRUE(qobject_cast<MaVitrineHubPage*>(stale.get()));
 }
