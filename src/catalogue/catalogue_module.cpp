@@ -25,11 +25,13 @@ Module catalogueModule() {
         .indexes = catalogueIndexes(),
         .collections =
             {
-                // The product and category editors' rights; a sale moves a product's stock.
-                // Removing a category removes its products.
+                // The product and category editors' rights; a sale moves a product's stock, a
+                // storefront manager publishes a product. Removing a category removes its products.
                 {.access = {.path = Collections::produits, .scope = S::Boutique, .field = QStringLiteral("categorie.boutique.id")},
                  .rights = WriteRights{{A::ajouterModifierDesProduits}, {A::ajouterModifierDesProduits},
-                                       {A::supprimerDesProduits, A::supprimerCategorie}, {{stockFields, W::movesStock()}}}},
+                                       {A::supprimerDesProduits, A::supprimerCategorie},
+                                       {{stockFields, W::movesStock()},
+                                        {{QStringLiteral("publie_en_ligne")}, {A::gererSiteVitrine, A::ajouterModifierDesProduits}}}}},
                 // A digital product's keys: imported by the editor, handed out by a sale.
                 {.access = {.path = Collections::produits + QStringLiteral("/*/") + Collections::clesDigitales, .scope = S::Parent},
                  .rights = WriteRights{{A::ajouterModifierDesProduits}, {A::ajouterModifierDesProduits, A::vendreDesProduits},

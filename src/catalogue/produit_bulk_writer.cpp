@@ -4,6 +4,9 @@
 #include "catalogue/storefront_produit_sync.h"
 #include "foundation/batch_outcome.h"
 #include "foundation/offline_safe.h"
+#include "session/session_user_source.h"
+
+#include <algorithm>
 
 namespace K = ProduitKeys;
 
@@ -17,8 +20,9 @@ bool ProduitBulkReport::landed(const QString& productId) const {
     return written.contains(productId) || pending.contains(productId);
 }
 
-ProduitBulkWriter::ProduitBulkWriter(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, StorefrontSync sync)
-    : session_(&session), db_(std::move(db)), guard_(&guard), sync_(std::move(sync)) {
+ProduitBulkWriter::ProduitBulkWriter(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, StorefrontSync sync,
+                                     UserAction right)
+    : session_(&session), db_(std::move(db)), guard_(&guard), sync_(std::move(sync)), right_(right) {
     if (!sync_) sync_ = [db = db_, guard = guard_](docdb::Map patch, Produit product) {
         return StorefrontProduitSync::applyProductPatch(*guard, db, std::move(patch), std::move(product));
     };
@@ -26,8 +30,15 @@ ProduitBulkWriter::ProduitBulkWriter(const SessionUserSource& session, docdb::Da
 
 QCoro::Task<ProduitBulkReport> ProduitBulkWriter::write(std::vector<ProduitBulkPatch> changes, QString tag,
                                                         Progress progress) const {
-    CatalogueRights::require(*session_, UserAction::ajouterModifierDesProduits);
     std::erase_if(changes, [](const ProduitBulkPatch& c) { return c.patch.isEmpty() || c.product.id.isEmpty(); });
+    const bool publicationOnly = std::all_of(changes.begin(), changes.end(), [](const ProduitBulkPatch& c) {
+        return c.patch.size() == 1 && c.patch.find(K::publieEnLigne);
+    });
+    // The server gives the publication flag alone to the storefront managers.
+    if (right_ == UserAction::gererSiteVitrine && publicationOnly && !session_->can(UserAction::ajouterModifierDesProduits))
+        CatalogueRights::require(*session_, UserAction::gererSiteVitrine);
+    else
+        CatalogueRights::require(*session_, UserAction::ajouterModifierDesProduits);
     ProduitBulkReport report;
     const int total = int(changes.size());
     for (int from = 0; from < total; from += kBatchSize) {

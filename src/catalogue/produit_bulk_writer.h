@@ -2,6 +2,7 @@
 
 #include "catalogue/produit.h"
 #include "docdb/database.h"
+#include "roles/user_action.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -48,11 +49,14 @@ public:
     using Progress = std::function<void(int done, int total)>;
 
     // sync refreshes a product's storefront copy; the default is StorefrontProduitSync's.
-    // session: whose right to change products the writes need.
-    ProduitBulkWriter(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, StorefrontSync sync = {});
+    // session: whose right to change products the writes need. right: the one the caller asks;
+    // gererSiteVitrine lets a storefront manager write the publication flag alone.
+    ProduitBulkWriter(const SessionUserSource& session, docdb::Database db, WriteGuardService& guard, StorefrontSync sync = {},
+                      UserAction right = UserAction::ajouterModifierDesProduits);
 
-    // Raises "action_not_permitted" before anything without the right to change products. Empty
-    // patches are dropped. A refused batch does not stop the ones after it.
+    // Raises "action_not_permitted" before anything without the right to change products (with
+    // gererSiteVitrine asked: without it, or for a patch of any other field than the publication
+    // flag, unless the user may change products). Empty patches are dropped. A refused batch does not stop the ones after it.
     const docdb::Database& db() const { return db_; }
     WriteGuardService& guard() const { return *guard_; }
     const SessionUserSource& session() const { return *session_; }
@@ -65,4 +69,5 @@ private:
     docdb::Database db_;
     WriteGuardService* guard_;
     StorefrontSync sync_;
+    UserAction right_;
 };

@@ -19,6 +19,13 @@
 #include "storefront/ui/site_web_domain_section_slot.h"
 #include "storefront/ui/site_web_entreprise_domain_section.h"
 #include "storefront/ui/site_web_settings_page.h"
+#include "storefront/ui/site_web_settings_sheet.h"
+#include "storefront/ui/ma_vitrine_hub_page.h"
+#include "storefront/ui/mise_en_ligne_wizard_args.h"
+#include "storefront/ui/mise_en_ligne_wizard_page.h"
+#include "storefront/ma_vitrine_entry.h"
+#include "session/local_session.h"
+#include "session/mise_en_ligne_progress_service.h"
 #include "ui/make_form.h"
 #include "ui/route_table.h"
 
@@ -88,24 +95,28 @@ void registerStorefrontRoutes(StorefrontUiSources sources) {
         return new PublishProductsPage(sources, *shop, nav);
     });
     if (!sources.shopSettings || !sources.files) return;
-    RouteTable::add(ModuleRoutes::siteWebSettings, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
-        (void)nav;
-        const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
-        if (!shop) return nullptr;
+    const auto settingsPage = [sources](const Boutique& shop, std::function<void()> onSaved,
+                                        std::optional<SiteWebSettingsSectionId> section, Navigator& nav) -> QWidget* {
         const CashDevice till = CashDevice::of(sources.db, sources.store, sources.clock, sources.session, sources.guard);
-        ShopSettingsService* settings = sources.shopSettings;
-        auto* page = new SiteWebSettingsPage(
-            SiteWebSettingsPage::Sources{*settings, *sources.files, sources.settings.value(platform::Setting::storefrontPublicHost),
+        return new SiteWebSettingsPage(
+            SiteWebSettingsPage::Sources{*sources.shopSettings, *sources.files, sources.settings.value(platform::Setting::storefrontPublicHost),
                                          sources.picker, sources.toasts, till, sources.settings,
-                                         [sources, id = shop->id](const SiteWebBoutique& site, std::function<QString()> slug,
-                                                                  std::function<void(const SiteWebBoutique&)> changed) -> QWidget* {
+                                         [sources, id = shop.id](const SiteWebBoutique& site, std::function<QString()> slug,
+                                                                 std::function<void(const SiteWebBoutique&)> changed) -> QWidget* {
                                              std::optional<SiteWebDomainSources> d = storefrontDomainSources(sources, id, std::move(slug));
                                              if (!d) return siteWebDomainSectionSlot(trKey("public_website_domain_section_note"));
                                              return new SiteWebDomainSection(std::move(*d), site, std::move(changed), sources.toasts);
                                          },
                                          [&nav] { nav.back(); }},
-            *shop, [settings, id = shop->id] { (void)settings; (void)id; }, storefrontRouteSection(args));
-        return page;
+            shop, onSaved ? std::move(onSaved) : std::function<void()>([] {}), section);
+    };
+    RouteTable::add(ModuleRoutes::siteWebSettings, [settingsPage](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
+        if (!shop) return nullptr;
+        return settingsPage(*shop, {}, storefrontRouteSection(args), nav);
+    });
+    RoutePages<SiteWebSettingsPageArgs>::add([settingsPage](const SiteWebSettingsPageArgs& args, Navigator& nav) -> QWidget* {
+        return settingsPage(args.shop, args.onSaved, args.initialSection, nav);
     });
     RouteTable::add(ModuleRoutes::entrepriseSiteWeb, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
         (void)nav;
@@ -118,5 +129,20 @@ void registerStorefrontRoutes(StorefrontUiSources sources) {
         auto service = std::make_shared<StorefrontEnterpriseService>(sources.db, sources.settings.value(platform::Setting::storefrontPublicHost));
         runInBackground(storefrontFillEntreprisePage(host, sources, service, *shop, storefrontRouteSection(args), &nav));
         return host;
+    });
+    // The storefront area of a shop: the go-live wizard while unfinished, else the hub.
+    if (!sources.social || !sources.miseEnLigne) return;
+    RouteTable::add(ModuleRoutes::maVitrine, [sources](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        std::optional<Boutique> shop = ModuleArgs::shopOf(args);
+        if (!shop) return nullptr;
+        // The opener's copy may predate a save of the storefront: the device's follows each one.
+        if (std::optional<Boutique> local = shop->id.isEmpty() ? std::nullopt : LocalSession::getLocalBoutiqueById(sources.store, shop->id)) shop = local;
+        const bool greeting = args.value(QStringLiteral("showSuccess")).toBool();
+        if (!greeting && MaVitrineEntry::screenFor(*sources.miseEnLigne, *shop) == MaVitrineEntry::Screen::wizard)
+            return new MiseEnLigneWizardPage(sources, *shop, true, nav);
+        return new MaVitrineHubPage(sources, *shop, greeting, nav);
+    });
+    RoutePages<MiseEnLigneWizardArgs>::add([sources](const MiseEnLigneWizardArgs& args, Navigator& nav) -> QWidget* {
+        return new MiseEnLigneWizardPage(sources, args.shop, args.resume, nav);
     });
 }

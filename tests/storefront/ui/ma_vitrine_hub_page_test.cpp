@@ -1,0 +1,250 @@
+// The storefront hub offscreen in its three states at desktop and phone widths in both
+// languages, each looked at as a person would, the taps that leave it, and where "Ma vitrine"
+// leads.
+#include "../ma_vitrine_hub_fixture.h"
+
+#include "catalogue/produit_image_loader.h"
+#include "foundation/app_translations.h"
+#include "foundation/file_picker.h"
+#include "meta/meta_services.h"
+#include "meta/ui/meta_ui_sources.h"
+#include "pdf/pdf_printing.h"
+#include "session/local_session.h"
+#include "shell/shell_routes.h"
+#include "shell/shop_admin_routes.h"
+#include "social/ui/social_services.h"
+#include "storefront/ui/ma_vitrine_hub_page.h"
+#include "storefront/ui/mise_en_ligne_wizard_page.h"
+#include "storefront/ui/site_web_settings_sheet.h"
+#include "support/fake_share_seams.h"
+#include "support/render_check.h"
+#include "support/render_dir.h"
+#include "support/ui_theme_once.h"
+#include "ui/modal_overlay.h"
+#include "ui/route_table.h"
+#include "ui/toast_layer.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+
+using docdb::Map;
+
+namespace {
+
+struct HubNoPicker : FilePicker {
+    QCoro::Task<std::vector<PickedFile>> pick(FilePick) override { co_return std::vector<PickedFile>{}; }
+};
+
+// Keeps what the hub asked to open.
+struct HubNav : Navigator {
+    QStringList pushed;
+    std::vector<ScreenOpening> pages;
+    void push(const QString& route, const docdb::Map&) override { pushed << route; }
+    void replaceAll(const QString&, const docdb::Map&) override {}
+    void back() override {}
+    void pushOpening(ScreenOpening opening) override {
+        pushed << opening.name;
+        pages.push_back(std::move(opening));
+    }
+};
+
+class MaVitrineHubPageTest : public MaVitrineHubFixture {
+protected:
+    void SetUp() override {
+        testui::installTheme();
+        world.setSetting(platform::Setting::storefrontPublicHost, QStringLiteral("shops.test"));
+    }
+    void TearDown() override {
+        while (ModalOverlay::closeTop()) {}
+        RouteTable::clear();
+        QCoreApplication::processEvents();
+        AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    }
+    StorefrontUiSources sources() {
+        StorefrontUiSources s{world.db(), TestWorld::kv(), world.clock, session, world.guard(), world.settings(), toastCenter,
+                              images, &files, picker, callable};
+        s.shopSettings = &service;
+        s.clipboard = &clip;
+        s.social = &social;
+        s.meta = &metaUi;
+        s.miseEnLigne = &progress;
+        return s;
+    }
+    void putPublished(const QString& id) {
+        await(world.db().doc("produits/" + id).set(Map{
+            {"nom", "Pagne " + id}, {"prix_vente", 1000}, {"publie_en_ligne", true},
+            {"categorie", Map{{"id", "c1"}, {"nom", "Tissus"}, {"boutique", Map{{"id", "B1"}, {"entreprise", Map{{"id", "E1"}}}}}}}}));
+    }
+    std::unique_ptr<QWidget> open(const Boutique& shop, QSize size, bool showSuccess = false) {
+        auto window = std::make_unique<QWidget>();
+        window->resize(size);
+        auto* l = new QVBoxLayout(window.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        page = new MaVitrineHubPage(sources(), shop, showSuccess, nav, window.get());
+        l->addWidget(page);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        return window;
+    }
+    template <class W = QWidget>
+    W* find(const char* name) const { return page->findChild<W*>(QString::fromLatin1(name)); }
+    int toastsTitled(const QString& title) const {
+        int n = 0;
+        for (const auto& t : toastCenter.visible()) n += t.title == title;
+        return n;
+    }
+
+    HubNoPicker picker;
+    ToastCenter toastCenter{world.clock};
+    ProduitImageLoader images{world.http(), QString()};
+    FakeClipboard clip;
+    RecordingBrowserLauncher browser;
+    SocialServices social{world.db(), world.guard(), TestWorld::kv(), world.clock, world.settings(), callable, toastCenter, pdf::printService()};
+    MetaServices meta{callable, world.db(), world.clock, browser, social.settings(), social.presence(), social.analytics(), qGuiApp};
+    MetaUiSources metaUi{world.db(), world.clock, session, toastCenter, images, browser, clip, callable, meta,
+                         social.settings(), social.presence(), social.analytics()};
+    HubNav nav;
+    MaVitrineHubPage* page = nullptr;
+};
+
+struct HubCase {
+    const char* name;
+    Map site;
+    bool completed;
+    const char* statusKey;
+    QStringList cards;
+};
+
+}  // namespace
+
+TEST_F(MaVitrineHubPageTest, TheHubShowsItsThreeStatesWithTheirCardsAtBothWidthsInBothLanguages) {
+    putPublished("p1");
+    putPublished("p2");
+    const std::vector<HubCase> cases = {
+        {"open", Map{{"actif", true}, {"slug", "kaloum"}, {"titre", "Kaloum Mode"}}, true, "ma_vitrine_status_open",
+         {"maVitrineUnpublishCard"}},
+        {"offline", Map{{"actif", false}, {"slug", "kaloum"}, {"titre", "Kaloum Mode"}}, true, "ma_vitrine_status_offline",
+         {"maVitrineRepublishCta", "maVitrineHeroRepublish"}},
+        {"closed", Map{{"actif", false}}, false, "ma_vitrine_status_closed", {"maVitrineBanner"}},
+    };
+    const QList<std::pair<QString, QSize>> widths{{"desktop", renders::desktop}, {"phone", QSize(390, 844)}};
+    for (const HubCase& c : cases) {
+        progress.reset("B1");
+        if (c.completed) progress.markCompleted("B1");
+        // The count is the server's; this device's last one shows meanwhile.
+        social.presence().cachePublishedCount("B1", QString(c.name) == "closed" ? 0 : 2);
+        const Boutique shop = putShop(c.site);
+        for (const QString& locale : AppTranslations::locales())
+            for (const auto& [width, size] : widths) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.name, locale, width).toStdString());
+                AppTranslations::setLocale(locale);
+                auto window = open(shop, size);
+                renders::Expect expect;
+                expect.texts << T(c.statusKey) << "Boutique Kaloum" << social.presence().shopUrl(shop) << T("ma_vitrine_trust_title") << T("ma_vitrine_trust_legal")
+                             << T("ma_vitrine_quick_share") << "WhatsApp" << "QR" << T("ma_vitrine_advanced_title")
+                             << T("ma_vitrine_social_card_title");
+                expect.objectNames << "maVitrineStatusHero" << "maVitrineTrustChecklist" << "maVitrineCreateCard" << "maVitrineProductsCard"
+                                   << "maVitrineSocialCard" << "maVitrineQuickShare" << "maVitrineAdvancedHeader" << c.cards;
+                EXPECT_EQ(renders::findingsIn(window.get(), expect), "");
+                window->grab().save(renders::renderDir("storefront") + QStringLiteral("/ma_vitrine_hub_%1_%2_%3.png").arg(c.name, locale, width));
+                // The whole scrolled column, for a look below the fold.
+                page->findChild<QScrollArea*>("maVitrineScroll")->widget()->grab().save(
+                    renders::renderDir("storefront") + QStringLiteral("/ma_vitrine_hub_%1_%2_%3_full.png").arg(c.name, locale, width));
+                if (QString(c.name) == "open") {
+                    page->state()->toggleAdvanced();
+                    QTest::qWait(50);
+                    renders::Expect advanced;
+                    advanced.texts << T("public_website_settings") << T("public_website_domain_section") << T("ma_vitrine_advanced_more_title")
+                                   << T("ma_vitrine_restart_wizard");
+                    EXPECT_EQ(renders::findingsIn(window.get(), advanced), "");
+                    page->findChild<QScrollArea*>("maVitrineScroll")->widget()->grab().save(
+                        renders::renderDir("storefront") + QStringLiteral("/ma_vitrine_hub_advanced_%1_%2.png").arg(locale, width));
+                }
+            }
+    }
+}
+
+TEST_F(MaVitrineHubPageTest, TheHeroButtonsFollowTheStateAndTheTrustRowsOpenTheirPages) {
+    const auto buttons = [&] { return std::make_pair(find<QPushButton>("maVitrineSee"), find<QPushButton>("maVitrineShare")); };
+    auto closed = open(putShop(Map{{"actif", false}}), renders::desktop);
+    ASSERT_TRUE(buttons().first && buttons().second);
+    EXPECT_FALSE(buttons().first->isEnabled());
+    EXPECT_FALSE(buttons().second->isEnabled());
+    EXPECT_FALSE(find("maVitrineHeroRepublish"));
+    closed.reset();
+    auto online = open(putShop(Map{{"actif", true}, {"slug", "kaloum"}}), renders::desktop);
+    EXPECT_TRUE(buttons().first->isEnabled());
+    EXPECT_TRUE(buttons().second->isEnabled());
+    QTest::mouseClick(find("maVitrineTrustRow_ma_vitrine_trust_legal"), Qt::LeftButton);
+    ASSERT_FALSE(nav.pages.empty());
+    const auto* args = nav.pages.back().routeArgs<SiteWebSettingsPageArgs>();
+    ASSERT_TRUE(args);
+    EXPECT_EQ(args->initialSection, SiteWebSettingsSectionId::legalCgv);
+    EXPECT_TRUE(args->onSaved) << "the hub reloads after a save";
+    QTest::mouseClick(find("maVitrineTrustRow_ma_vitrine_trust_products"), Qt::LeftButton);
+    EXPECT_EQ(nav.pushed.back(), ModuleRoutes::storefrontPublish);
+
+    const QString url = page->state()->shopUrl();
+    QTest::mouseClick(find("maVitrineUrl"), Qt::LeftButton);
+    EXPECT_EQ(clip.texts, QStringList{url});
+    buttons().first->click();
+    ASSERT_EQ(browser.opened.size(), 1u);
+    EXPECT_EQ(browser.opened[0].toString(), url);
+    EXPECT_FALSE(page->state()->shopShared());
+    QTest::mouseClick(find("maVitrineChip_QR"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->state()->shopShared()) << "the QR code counts as a share";
+    while (ModalOverlay::closeTop()) {}
+    QTest::qWait(20);
+    EXPECT_EQ(renders::findingsIn(online.get(), {.texts = {T("ma_vitrine_social_done")}}), "");
+}
+
+TEST_F(MaVitrineHubPageTest, WithoutTheProductRightTheNoticeOpensThePublishingPageAndNoCreationCardShows) {
+    grant({UserAction::gererSiteVitrine});
+    auto window = open(putShop(Map{{"actif", true}, {"slug", "kaloum"}}), renders::phone);
+    EXPECT_FALSE(find("maVitrineCreateCard"));
+    QWidget* banner = find("maVitrineBanner");
+    ASSERT_TRUE(banner);
+    QPushButton* action = nullptr;
+    for (QPushButton* b : banner->findChildren<QPushButton*>())
+        if (b->text() == T("ma_vitrine_add_products")) action = b;
+    ASSERT_TRUE(action);
+    action->click();
+    EXPECT_EQ(nav.pushed.back(), ModuleRoutes::storefrontPublish);
+    grant({UserAction::consulterSiteVitrine});
+    auto viewer = open(putShop(Map{{"actif", true}, {"slug", "kaloum"}}), renders::phone);
+    EXPECT_FALSE(find("maVitrineUnpublishCard")) << "taking offline needs the management right";
+}
+
+TEST_F(MaVitrineHubPageTest, TheGreetingAfterTheWizardShowsOnce) {
+    auto window = open(putShop(Map{{"actif", true}, {"slug", "kaloum"}}), renders::desktop, true);
+    EXPECT_EQ(toastsTitled(T("ma_vitrine_success_title")), 1);
+    page->state()->toggleAdvanced();
+    QTest::qWait(20);
+    EXPECT_EQ(toastsTitled(T("ma_vitrine_success_title")), 1);
+}
+
+TEST_F(MaVitrineHubPageTest, MaVitrineOpensTheWizardOrTheHubInPlaceOfThePlaceholder) {
+    registerStorefrontRoutes(sources());
+    ASSERT_TRUE(RouteTable::has(ModuleRoutes::maVitrine));
+    const Boutique fresh = putShop(Map{{"actif", false}});
+    std::unique_ptr<QWidget> wizard(RouteTable::build(ModuleRoutes::maVitrine, ModuleArgs::forShop(fresh), nav));
+    EXPECT_TRUE(qobject_cast<MiseEnLigneWizardPage*>(wizard.get()));
+    docdb::Map greeting = ModuleArgs::forShop(fresh);
+    greeting.insert("showSuccess", true);
+    std::unique_ptr<QWidget> greeted(RouteTable::build(ModuleRoutes::maVitrine, greeting, nav));
+    EXPECT_TRUE(qobject_cast<MaVitrineHubPage*>(greeted.get())) << "the wizard's completion lands on the hub";
+    std::unique_ptr<QWidget> hub(RouteTable::build(ModuleRoutes::maVitrine, ModuleArgs::forShop(putShop(Map{{"actif", true}, {"slug", "kaloum"}})), nav));
+    EXPECT_TRUE(qobject_cast<MaVitrineHubPage*>(hub.get()));
+    // An opener holding the shop from before its storefront was published: the device's copy decides.
+    LocalSession::setFavorisStore(TestWorld::kv(), fresh, true);
+    LocalSession::applyLocalBoutiqueUpdate(TestWorld::kv(), fresh, Map{{"site_web", Map{{"actif", true}, {"slug", "kaloum"}}}});
+    std::unique_ptr<QWidget> stale(RouteTable::build(ModuleRoutes::maVitrine, ModuleArgs::forShop(fresh), nav));
+    EXPECT_TRUE(qobject_cast<MaVitrineHubPage*>(stale.get()));
+}
