@@ -9,6 +9,7 @@
 #include "ui/checkout_ui_theme.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
+#include "ui/offline_wifi_app_bar_button.h"
 #include "ui/theme.h"
 
 #include <QBoxLayout>
@@ -80,6 +81,9 @@ WizardTopBar::WizardTopBar(int step, std::function<void()> onClose, std::functio
         connect(skip, &QPushButton::clicked, this, [onSkip] { onSkip(); });
         row->addWidget(skip);
     }
+    // The bar's own connectivity icon, which the page host binds; else its pinned one covers
+    // the skip button.
+    row->addWidget(new OfflineWifiAppBarButton(this));
     col->addLayout(row);
     auto* of = wizardLabel(trParams(QStringLiteral("ma_vitrine_step_of"),
                                     {{QStringLiteral("current"), QString::number(shown + 1)},

@@ -138,7 +138,9 @@ void registerStorefrontRoutes(StorefrontUiSources sources) {
         // The opener's copy may predate a save of the storefront: the device's follows each one.
         if (std::optional<Boutique> local = shop->id.isEmpty() ? std::nullopt : LocalSession::getLocalBoutiqueById(sources.store, shop->id)) shop = local;
         const bool greeting = args.value(QStringLiteral("showSuccess")).toBool();
-        if (!greeting && MaVitrineEntry::screenFor(*sources.miseEnLigne, *shop) == MaVitrineEntry::Screen::wizard)
+        // The wizard leaving, finished or put off for later, lands on the hub.
+        const bool fromWizard = args.contains(QStringLiteral("showSuccess"));
+        if (!fromWizard && MaVitrineEntry::screenFor(*sources.miseEnLigne, *shop) == MaVitrineEntry::Screen::wizard)
             return new MiseEnLigneWizardPage(sources, *shop, true, nav);
         return new MaVitrineHubPage(sources, *shop, greeting, nav);
     });

@@ -240,6 +240,9 @@ TEST_F(MaVitrineHubPageTest, MaVitrineOpensTheWizardOrTheHubInPlaceOfThePlacehol
     greeting.insert("showSuccess", true);
     std::unique_ptr<QWidget> greeted(RouteTable::build(ModuleRoutes::maVitrine, greeting, nav));
     EXPECT_TRUE(qobject_cast<MaVitrineHubPage*>(greeted.get())) << "the wizard's completion lands on the hub";
+    greeting.insert("showSuccess", false);
+    std::unique_ptr<QWidget> putOff(RouteTable::build(ModuleRoutes::maVitrine, greeting, nav));
+    EXPECT_TRUE(qobject_cast<MaVitrineHubPage*>(putOff.get())) << "a wizard put off for later lands on the hub too";
     std::unique_ptr<QWidget> hub(RouteTable::build(ModuleRoutes::maVitrine, ModuleArgs::forShop(putShop(Map{{"actif", true}, {"slug", "kaloum"}})), nav));
     EXPECT_TRUE(qobject_cast<MaVitrineHubPage*>(hub.get()));
     // An opener holding the shop from before its storefront was published: the device's copy decides.
