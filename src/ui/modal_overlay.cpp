@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 
 namespace {
@@ -117,6 +118,10 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
         setGeometry(parentWidget()->rect());
         layoutContent();
     }
+    // A centred card whose pieces grew once polished (fonts, wrapped text) is placed again.
+    if (watched != parentWidget() && event->type() == QEvent::LayoutRequest)
+        if (auto* card = qobject_cast<QWidget*>(watched); card && card->parentWidget() == this && card->height() < card->minimumSizeHint().height())
+            layoutContent();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -127,8 +132,14 @@ void ModalOverlay::paintEvent(QPaintEvent*) {
 
 void ModalOverlay::centreCard(QWidget* card, int maxWidth) {
     const int w = qMin(maxWidth, width() - 32);
+    card->installEventFilter(this);
     card->setFixedWidth(w);
     card->adjustSize();
+    // adjustSize can fall short of what the card's pieces need once wrapped text is measured at
+    // the width it was just given; short, its fixed pieces run over the text.
+    int h = std::max(card->height(), card->minimumSizeHint().height());
+    if (QLayout* l = card->layout(); l && l->hasHeightForWidth()) h = std::max(h, l->totalHeightForWidth(w));
+    card->resize(w, h);
     card->move((width() - w) / 2, qMax(16, (height() - card->height()) / 2));
 }
 

@@ -11,6 +11,7 @@
 #include "support/render_dir.h"
 #include "support/test_world.h"
 #include "support/wait_until.h"
+#include "ui/modal_overlay.h"
 #include "ui/primary_button.h"
 #include "ui/theme.h"
 #include "ui_theme_once.h"
@@ -155,3 +156,23 @@ INSTANTIATE_TEST_SUITE_P(Widths, SocialUiRenders,
                          [](const auto& info) { return info.param.name(); });
 
 }  // namespace
+
+// Opened over a window, the dialog is laid out by its overlay: every piece keeps its room, the
+// code never running over the hint and the address below it.
+TEST_P(SocialUiRenders, QrDialogOverAWindowGivesTheCodeItsRoom) {
+    auto host = std::make_unique<QWidget>();
+    host->resize(GetParam().size.width(), 900);
+    host->show();
+    showSocialQrDialog(host.get(), {"Boutique Kaloum", tr("ma_vitrine_share_qr"), "https://boutiques.dorvik.test/b/boutique-kaloum"}, clipboard,
+                       saveDialog, nullptr);
+    settlePosted();
+    auto* dialog = host->findChild<SocialQrDialog*>();
+    ASSERT_TRUE(dialog);
+    const QWidget* code = dialog->captureRegion();
+    const QWidget* link = dialog->findChild<QWidget*>("socialQrLink");
+    ASSERT_TRUE(code && link);
+    EXPECT_GE(dialog->height(), dialog->minimumSizeHint().height());
+    EXPECT_GE(link->geometry().top(), code->geometry().bottom()) << "the address sits below the code";
+    host->grab().save(renders::renderDir("social") + "/qr_dialog_overlay_" + QString::fromStdString(GetParam().name()) + ".png");
+    if (ModalOverlay* top = ModalOverlay::top(host.get())) top->close();
+}
