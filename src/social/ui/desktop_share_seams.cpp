@@ -17,6 +17,20 @@
 
 namespace {
 
+// The text as shown: a web address has no space to wrap at and would run past the card, so it
+// may break after its separators. The copy button hands over the text itself.
+QString dssShownText(const QString& text) {
+    QString shown;
+    shown.reserve(text.size() + text.size() / 8);
+    int run = 0;
+    for (const QChar c : text) {
+        shown.append(c);
+        run = c.isSpace() ? 0 : run + 1;
+        if (run >= 24 && (c == u'/' || c == u'?' || c == u'&' || c == u'=' || c == u'.' || run % 24 == 0)) shown.append(QChar(0x200B));
+    }
+    return shown;
+}
+
 class DssSheet : public ModalOverlay {
 public:
     DssSheet(QWidget* host, const QString& text, platform::Clipboard& clipboard) : ModalOverlay(host) {
@@ -29,7 +43,7 @@ public:
         auto* title = new QLabel(AppTranslations::tr(trKey("social_share_sheet_title")), card_);
         Theme::setText(title, t.type.title, 700, Theme::Tone::ink);
         col->addWidget(title);
-        auto* body = new QLabel(text, card_);
+        auto* body = new QLabel(dssShownText(text), card_);
         body->setWordWrap(true);
         body->setTextInteractionFlags(Qt::TextSelectableByMouse);
         Theme::setText(body, t.type.body, 400, Theme::Tone::slateDark);

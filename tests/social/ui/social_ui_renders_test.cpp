@@ -4,6 +4,7 @@
 #include "social/social_analytics_summary.h"
 #include "social/ui/social_analytics_enriched_card.h"
 #include "social/ui/social_maturity_badge.h"
+#include "social/ui/desktop_share_seams.h"
 #include "social/ui/social_qr_dialog.h"
 #include "support/fake_share_seams.h"
 #include "support/qr_decode.h"
@@ -175,4 +176,26 @@ TEST_P(SocialUiRenders, QrDialogOverAWindowGivesTheCodeItsRoom) {
     EXPECT_GE(link->geometry().top(), code->geometry().bottom()) << "the address sits below the code";
     host->grab().save(renders::renderDir("social") + "/qr_dialog_overlay_" + QString::fromStdString(GetParam().name()) + ".png");
     if (ModalOverlay* top = ModalOverlay::top(host.get())) top->close();
+}
+
+// A shared message ending in a long tracked address stays inside the share card, and the copy
+// hands over the message exactly as written.
+TEST_P(SocialUiRenders, ShareSheetWrapsALongAddressAndCopiesItAsWritten) {
+    auto host = std::make_unique<QWidget>();
+    host->resize(GetParam().size.width(), 900);
+    host->show();
+    const QString text = "Parrainez vos amis chez Boutique Kaloum !\nCode : BOUT790A\n"
+                         "https://boutiques.dorvik.test/b/boutique-kaloum?utm_source=referral&utm_medium=social&utm_campaign=bout790a"
+                         "&utm_content=parrainage";
+    DesktopShareSheet sheet(clipboard, host.get());
+    auto sharing = sheet.shareText(text);
+    settlePosted();
+    QWidget* card = host->findChild<QWidget*>("socialShareSheet");
+    ASSERT_TRUE(card);
+    EXPECT_EQ(renders::findingsIn(card, {.texts = {tr("social_share_sheet_copy")}}), "");
+    host->grab().save(renders::renderDir("social") + "/share_sheet_" + QString::fromStdString(GetParam().name()) + ".png");
+    auto* copy = card->findChild<PrimaryButton*>();
+    ASSERT_TRUE(copy);
+    copy->click();
+    EXPECT_EQ(clipboard.text(), text);
 }
