@@ -192,6 +192,8 @@ void MetaApiSetupView::rebuild() {
     col->setContentsMargins(t.spacing.x4, 0, t.spacing.x4, t.spacing.x6);
     col->setSpacing(t.spacing.l);
     body_->addWidget(content);
+    // On the route's full page the room left goes below the cards, not into the header.
+    body_->addStretch(1);
     if (s.loading() && !s.status()) {
         auto* spinner = new Spinner(32, 3, t.colors.brand, content);
         spinner->setObjectName(QStringLiteral("metaSetupSpinner"));

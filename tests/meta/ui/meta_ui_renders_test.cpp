@@ -321,6 +321,12 @@ TEST_P(MetaUiRenders, TheSetUpRouteShowsTheSheetsContentForTheShopItIsGiven) {
     settlePosted();
     EXPECT_TRUE(view->state().facebookConnected());
     EXPECT_EQ(renders::findingsIn(built, {.texts = {"Boutique Awa", T("meta_facebook_disconnect")}}), "");
+    // A desktop page taller than the cards keeps its header to its own height.
+    built->resize(renders::desktop);
+    settlePosted();
+    const QWidget* header = built->findChild<QWidget*>("metaSetupHeader");
+    ASSERT_TRUE(header);
+    EXPECT_LE(header->height(), header->sizeHint().height() + 8);
     RouteTable::clear();
 
     // The same content in its bottom sheet over a window, which the close button ends.
