@@ -1,5 +1,6 @@
 #include "ui/heading_kit.h"
 
+#include "foundation/app_translations.h"
 #include "ui/field_box.h"
 #include "ui/icons.h"
 #include "ui/modal_overlay.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -174,6 +176,16 @@ QWidget* guideSection(const QString& title, const QString& text, const QString& 
     texts->addWidget(d);
     l->addLayout(texts, 1);
     return row;
+}
+
+QPushButton* closeButton(const QString& objectName, QWidget* parent) {
+    auto* close = new QPushButton(parent);
+    close->setObjectName(objectName);
+    close->setIcon(Icons::icon(QStringLiteral("close"), Theme::tokens().colors.slate, 22));
+    close->setIconSize(QSize(22, 22));
+    close->setToolTip(AppTranslations::tr(QStringLiteral("close")));
+    Theme::setLook(close, "bare");
+    return close;
 }
 
 }  // namespace HeadingKit

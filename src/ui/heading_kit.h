@@ -9,6 +9,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 // The heading kit: text styles, sheet parts, cards.
 namespace HeadingKit {
@@ -30,6 +31,8 @@ QWidget* fieldDecoration(QLineEdit* edit, const QString& icon, const QString& la
 QWidget* sheetHeader(const QString& icon, const QString& subtitle, const QString& title,
                      std::function<void()> onClose = {}, QWidget* parent = nullptr);
 QWidget* sheetHandle(QWidget* parent = nullptr);
+// The bare close cross at the end of a sheet's or dialog's own title row; the caller connects it.
+QPushButton* closeButton(const QString& objectName, QWidget* parent);
 // One row of a page's usage guide: its icon (24) beside the title (bold 16) over the text (14),
 // 20 of space below. Every module page's guide is made of these.
 QWidget* guideSection(const QString& title, const QString& text, const QString& icon, QWidget* parent = nullptr);

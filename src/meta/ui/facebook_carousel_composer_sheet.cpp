@@ -158,12 +158,7 @@ FacebookCarouselComposerSheet::FacebookCarouselComposerSheet(const MetaUiSources
     titles->addWidget(title);
     titles->addWidget(stepLine_);
     head->addLayout(titles, 1);
-    auto* close = new QPushButton(header);
-    close->setObjectName(QStringLiteral("carouselClose"));
-    close->setIcon(Icons::icon(QStringLiteral("close"), t.colors.slate, 22));
-    close->setIconSize(QSize(22, 22));
-    close->setToolTip(T("close"));
-    Theme::setLook(close, "bare");
+    auto* close = HeadingKit::closeButton(QStringLiteral("carouselClose"), header);
     connect(close, &QPushButton::clicked, this, &FacebookCarouselComposerSheet::closeRequested);
     head->addWidget(close, 0, Qt::AlignTop);
     col->addWidget(header);

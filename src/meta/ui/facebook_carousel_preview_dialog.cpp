@@ -5,6 +5,7 @@
 #include "meta/facebook_carousel_service.h"
 #include "social/social_presence_service.h"
 #include "ui/elided_label.h"
+#include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/line_clamp_label.h"
 #include "ui/modal_overlay.h"
@@ -177,12 +178,7 @@ FacebookCarouselPreviewDialog::FacebookCarouselPreviewDialog(ProduitImageLoader&
     title->setWordWrap(true);
     Theme::setText(title, t.type.large, 700, Theme::Tone::ink);
     titleRow->addWidget(title, 1);
-    auto* close = new QPushButton(content);
-    close->setObjectName(QStringLiteral("carouselPreviewClose"));
-    close->setIcon(Icons::icon(QStringLiteral("close"), t.colors.slate, 22));
-    close->setIconSize(QSize(22, 22));
-    close->setToolTip(T("close"));
-    Theme::setLook(close, "bare");
+    auto* close = HeadingKit::closeButton(QStringLiteral("carouselPreviewClose"), content);
     connect(close, &QPushButton::clicked, this, &FacebookCarouselPreviewDialog::closeRequested);
     titleRow->addWidget(close, 0, Qt::AlignTop);
     col->addLayout(titleRow);
