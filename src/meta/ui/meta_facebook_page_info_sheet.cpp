@@ -27,7 +27,7 @@ namespace {
 
 QString mfpiTr(const char* key) { return AppTranslations::tr(QString::fromUtf8(key)); }
 
-QColor mfpiPaleBlue() { return Theme::alpha(Theme::info, 0.12); }
+QColor mfpiPaleBlue() { return Theme::alpha(Theme::tokens().colors.facebook, 0.12); }
 
 // A tinted square holding one glyph: the page's stand-in picture, a post without one.
 void mfpiGlyphTile(QPainter& p, const QRectF& box, const QString& icon, int iconSize) {
@@ -39,7 +39,7 @@ void mfpiGlyphTile(QPainter& p, const QRectF& box, const QString& icon, int icon
     QFont f(Theme::iconFamily());
     f.setPixelSize(iconSize);
     p.setFont(f);
-    p.setPen(Theme::info);
+    p.setPen(Theme::tokens().colors.facebook);
     p.drawText(box, Qt::AlignCenter, Icons::glyph(icon));
     p.restore();
 }
@@ -104,7 +104,7 @@ MetaFacebookPageInfoSheet::MetaFacebookPageInfoSheet(QWidget* host, MetaUiSource
     auto* tile = new TintLabel(mfpiPaleBlue(), Theme::tokens().radii.control, header);
     tile->setFixedSize(44, 44);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(Icons::icon(QStringLiteral("facebook"), Theme::info, 26).pixmap(26, 26));
+    tile->setPixmap(Icons::icon(QStringLiteral("facebook"), Theme::tokens().colors.facebook, 26).pixmap(26, 26));
     row->addWidget(tile, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -144,7 +144,7 @@ void MetaFacebookPageInfoSheet::rebuild() {
         box->setObjectName(QStringLiteral("metaPageInfoLoading"));
         box->setMinimumHeight(160);
         auto* v = new QVBoxLayout(box);
-        v->addWidget(new Spinner(32, 3, Theme::info, box), 0, Qt::AlignCenter);
+        v->addWidget(new Spinner(32, 3, Theme::tokens().colors.facebook, box), 0, Qt::AlignCenter);
         body_->addWidget(box);
     } else if (s.error()) {
         body_->addWidget(errorBox(*s.error(), host));
@@ -288,10 +288,10 @@ QWidget* MetaFacebookPageInfoSheet::detailRow(const QString& label, const QStrin
     auto* h = new QHBoxLayout(content);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(Theme::tokens().spacing.xs);
-    auto* text = HeadingKit::label(value, HeadingKit::body(Theme::info, Theme::tokens().type.body, 600), content);
+    auto* text = HeadingKit::label(value, HeadingKit::body(Theme::tokens().colors.facebook, Theme::tokens().type.body, 600), content);
     text->setWordWrap(true);
     h->addWidget(text, 1);
-    h->addWidget(Icons::label(QStringLiteral("open_in_new"), Theme::info, 14, content), 0, Qt::AlignVCenter);
+    h->addWidget(Icons::label(QStringLiteral("open_in_new"), Theme::tokens().colors.facebook, 14, content), 0, Qt::AlignVCenter);
     auto* link = new DebouncedInkWell(content, [this, value] { state_->openUrl(value); }, Theme::tokens().radii.small, w);
     link->setObjectName(QStringLiteral("metaPageInfoWebsite"));
     link->setCursor(Qt::PointingHandCursor);
