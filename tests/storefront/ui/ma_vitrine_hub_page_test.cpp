@@ -20,6 +20,7 @@
 #include "support/render_check.h"
 #include "support/render_dir.h"
 #include "support/ui_theme_once.h"
+#include "support/wait_until.h"
 #include "ui/modal_overlay.h"
 #include "ui/route_table.h"
 #include "ui/toast_layer.h"
@@ -88,8 +89,7 @@ protected:
         l->addWidget(page);
         window->show();
         QApplication::setActiveWindow(window.get());
-        QTest::qWait(50);
-        QCoreApplication::processEvents();
+        settlePosted();
         return window;
     }
     template <class W = QWidget>
@@ -158,10 +158,10 @@ TEST_F(MaVitrineHubPageTest, TheHubShowsItsThreeStatesWithTheirCardsAtBothWidths
                     renders::renderDir("storefront") + QStringLiteral("/ma_vitrine_hub_%1_%2_%3_full.png").arg(c.name, locale, width));
                 if (QString(c.name) == "open") {
                     page->state()->toggleAdvanced();
-                    QTest::qWait(50);
                     renders::Expect advanced;
                     advanced.texts << T("public_website_settings") << T("public_website_domain_section") << T("ma_vitrine_advanced_more_title")
                                    << T("ma_vitrine_restart_wizard");
+                    settlePosted();  // the unfolded tiles get their room once the column is laid out again
                     EXPECT_EQ(renders::findingsIn(window.get(), advanced), "");
                     page->findChild<QScrollArea*>("maVitrineScroll")->widget()->grab().save(
                         renders::renderDir("storefront") + QStringLiteral("/ma_vitrine_hub_advanced_%1_%2.png").arg(locale, width));
@@ -201,7 +201,7 @@ TEST_F(MaVitrineHubPageTest, TheHeroButtonsFollowTheStateAndTheTrustRowsOpenThei
     QCoreApplication::processEvents();
     EXPECT_TRUE(page->state()->shopShared()) << "the QR code counts as a share";
     while (ModalOverlay::closeTop()) {}
-    QTest::qWait(20);
+    settlePosted();
     EXPECT_EQ(renders::findingsIn(online.get(), {.texts = {T("ma_vitrine_social_done")}}), "");
 }
 
@@ -226,7 +226,7 @@ TEST_F(MaVitrineHubPageTest, TheGreetingAfterTheWizardShowsOnce) {
     auto window = open(putShop(Map{{"actif", true}, {"slug", "kaloum"}}), renders::desktop, true);
     EXPECT_EQ(toastsTitled(T("ma_vitrine_success_title")), 1);
     page->state()->toggleAdvanced();
-    QTest::qWait(20);
+    settlePosted();
     EXPECT_EQ(toastsTitled(T("ma_vitrine_success_title")), 1);
 }
 
