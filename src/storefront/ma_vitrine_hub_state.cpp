@@ -34,8 +34,11 @@ MaVitrineHubState::MaVitrineHubState(Sources sources, Boutique shop, std::functi
         };
     if (!seams_.slugAvailable)
         seams_.slugAvailable = [db = s.db](QString slug, QString boutiqueId, QString entrepriseId) -> QCoro::Task<bool> {
+            // The service stays in this frame until its answer: a remote read suspends the test
+            // and its object must outlive that, not this call.
             const StorefrontSlugService slugs(db);
-            return slugs.isSlugAvailable(std::move(slug), std::move(boutiqueId), std::move(entrepriseId));
+            QCoro::Task<bool> asking = slugs.isSlugAvailable(std::move(slug), std::move(boutiqueId), std::move(entrepriseId));
+            co_return co_await asking;
         };
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/app_translations.h"
 #include "storefront/ma_vitrine_entry.h"
 #include "storefront/ma_vitrine_trust.h"
+#include "foundation/offline_safe.h"
 #include "shop_admin/config_boutique_category.h"
 
 using docdb::Map;
@@ -79,6 +80,22 @@ TEST_F(MaVitrineHubTest, ASlugHeldElsewhereStopsTheRepublishOnlineBeforeAnyWrite
     EXPECT_EQ(waits, (std::vector<bool>{true, false})) << "the wait is closed";
     EXPECT_FALSE(hub->busy());
     EXPECT_EQ(shopSyncs + productSyncs + updated, 0);
+}
+
+TEST_F(MaVitrineHubTest, TheRealSlugTestOutlivesItsCallWhenTheReadsTakeTime) {
+    // On a till of the shared server every read suspends: the slug test must still be there
+    // when its first answer comes back.
+    goOnline();
+    progress.markCompleted("B1");
+    world.faulty->setLatency(docdb::FaultyClient::Kind::QueryRead, 50);
+    auto hub = this->hub(putShop(Map{{"actif", false}, {"slug", "kaloum"}}), false, true);
+    std::optional<HubRepublish> outcome;
+    runInBackground([](MaVitrineHubState& h, std::optional<HubRepublish>& out) -> QCoro::Task<void> {
+        out = co_await h.quickRepublish();
+    }(*hub, outcome));
+    ASSERT_TRUE(waitUntil(world.clock, 50, [&] { return outcome.has_value(); }, "the republish"));
+    EXPECT_EQ(*outcome, HubRepublish::done);
+    EXPECT_EQ(storedSite().value("actif"), Value(true));
 }
 
 TEST_F(MaVitrineHubTest, RepublishOfflineWritesActiveWithoutSlugTestOrSyncsAndOnlineStartsBothSyncs) {
