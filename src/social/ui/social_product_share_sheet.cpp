@@ -9,6 +9,7 @@
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
+#include "ui/sheet_choice_row.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 #include "ui/theme_tokens.h"
@@ -41,7 +42,7 @@ private:
 
 SocialProductShareSheet::SocialProductShareSheet(ProductSharePanelState::Services services, ProductSharePanelState::Args args,
                                                  ToastCenter& toasts, QWidget* parent)
-    : QWidget(parent), state_(new ProductSharePanelState(std::move(services), std::move(args), this)) {
+    : SheetBody(parent), state_(new ProductSharePanelState(std::move(services), std::move(args), this)) {
     setObjectName(QStringLiteral("socialProductShareSheet"));
     const Theme::Tokens& t = Theme::tokens();
     auto* col = new QVBoxLayout(this);
@@ -78,16 +79,16 @@ SocialProductShareSheet::SocialProductShareSheet(ProductSharePanelState::Service
 
     auto background = [](const QString& what) { return logBackgroundFailure(what); };
     if (state_->hasPublicImage()) {
-        col->addWidget(optionRow(QStringLiteral("shareRowCarousel"), QStringLiteral("view_carousel"), T("social_facebook_carousel_from_product"),
-                                 T("social_facebook_carousel_from_product_hint"), [this] { state_->openFacebookCarousel(); }));
-        col->addWidget(optionRow(QStringLiteral("shareRowInstagram"), QStringLiteral("photo_camera"), T("social_share_instagram"),
+        col->addWidget(sheetChoiceRow(QStringLiteral("shareRowCarousel"), QStringLiteral("view_carousel"), T("social_facebook_carousel_from_product"),
+                                 T("social_facebook_carousel_from_product_hint"), [this] { state_->openFacebookCarousel(); }, this));
+        col->addWidget(sheetChoiceRow(QStringLiteral("shareRowInstagram"), QStringLiteral("photo_camera"), T("social_share_instagram"),
                                  T("social_share_instagram_hint"),
-                                 [this, background] { runInBackground(state_->publishToInstagram(), background(QStringLiteral("share instagram"))); }));
+                                 [this, background] { runInBackground(state_->publishToInstagram(), background(QStringLiteral("share instagram"))); }, this));
     }
-    col->addWidget(optionRow(QStringLiteral("shareRowLink"), QStringLiteral("link"), T("social_copy_product_link"), QString(),
-                             [this, background] { runInBackground(state_->copyLink(), background(QStringLiteral("share link"))); }));
-    col->addWidget(optionRow(QStringLiteral("shareRowCard"), QStringLiteral("picture_as_pdf"), T("social_share_product_card"), QString(),
-                             [this, background] { runInBackground(state_->shareCard(), background(QStringLiteral("share card"))); }));
+    col->addWidget(sheetChoiceRow(QStringLiteral("shareRowLink"), QStringLiteral("link"), T("social_copy_product_link"), QString(),
+                             [this, background] { runInBackground(state_->copyLink(), background(QStringLiteral("share link"))); }, this));
+    col->addWidget(sheetChoiceRow(QStringLiteral("shareRowCard"), QStringLiteral("picture_as_pdf"), T("social_share_product_card"), QString(),
+                             [this, background] { runInBackground(state_->shareCard(), background(QStringLiteral("share card"))); }, this));
     col->addStretch();
 
     connect(state_, &ProductSharePanelState::failed, this,
@@ -95,44 +96,6 @@ SocialProductShareSheet::SocialProductShareSheet(ProductSharePanelState::Service
     connect(state_, &ProductSharePanelState::succeeded, this,
             [&toasts](const QString& message, const QString& title) { MakeForm::successMessage(toasts, message, title); });
     connect(state_, &ProductSharePanelState::closeRequested, this, &SocialProductShareSheet::closeRequested);
-}
-
-void SocialProductShareSheet::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    // The sheet fits its content's hint, which knows nothing of wrapped subtitles: ask for the
-    // height the texts take at this width.
-    const int need = layout()->heightForWidth(width());
-    if (need > 0 && need != minimumHeight()) setMinimumHeight(need);
-}
-
-QWidget* SocialProductShareSheet::optionRow(const QString& name, const QString& icon, const QString& title, const QString& subtitle,
-                                            std::function<void()> onTap) {
-    const Theme::Tokens& t = Theme::tokens();
-    auto* row = new Card(this);
-    row->setObjectName(name);
-    row->setTappable(true);
-    row->setBorderColor(t.colors.border);
-    row->setShadow(Qt::transparent, 0, 0);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(t.spacing.xxl, t.spacing.l, t.spacing.l, t.spacing.l);
-    h->setSpacing(t.spacing.l);
-    h->addWidget(Icons::label(icon, t.colors.brand, 24, row));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(t.spacing.xxs);
-    auto* label = new QLabel(title, row);
-    label->setWordWrap(true);
-    Theme::setText(label, t.type.body, 700, Theme::Tone::ink);
-    texts->addWidget(label);
-    if (!subtitle.isEmpty()) {
-        auto* sub = new QLabel(subtitle, row);
-        sub->setWordWrap(true);
-        Theme::setText(sub, t.type.small, 500, Theme::Tone::slate);
-        texts->addWidget(sub);
-    }
-    h->addLayout(texts, 1);
-    h->addWidget(Icons::label(QStringLiteral("chevron_right"), t.colors.slate, 22, row));
-    connect(row, &Card::tapped, this, std::move(onTap));
-    return row;
 }
 
 void showSocialProductShareSheet(QWidget* host, const MetaUiSources& meta, SocialServices& social, Boutique shop,

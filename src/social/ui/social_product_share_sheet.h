@@ -4,8 +4,7 @@
 #include "meta/product_share_panel_state.h"
 #include "meta/ui/meta_ui_sources.h"
 #include "session/boutique.h"
-
-#include <QWidget>
+#include "ui/sheet_body.h"
 
 #include <functional>
 #include <optional>
@@ -14,7 +13,7 @@
 class SocialServices;
 
 // The share panel of one product over its state: the summary, then one row per way to share.
-class SocialProductShareSheet : public QWidget {
+class SocialProductShareSheet : public SheetBody {
     Q_OBJECT
 public:
     SocialProductShareSheet(ProductSharePanelState::Services services, ProductSharePanelState::Args args, ToastCenter& toasts,
@@ -24,13 +23,7 @@ public:
 signals:
     void closeRequested();
 
-protected:
-    void resizeEvent(QResizeEvent* e) override;
-
 private:
-    QWidget* optionRow(const QString& name, const QString& icon, const QString& title, const QString& subtitle,
-                       std::function<void()> onTap);
-
     ProductSharePanelState* state_;
 };
 

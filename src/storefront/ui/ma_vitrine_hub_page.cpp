@@ -19,6 +19,10 @@
 #include "storefront/ui/mise_en_ligne_wizard_args.h"
 #include "storefront/ui/site_web_settings_sheet.h"
 #include "ui/bottom_sheet.h"
+#include "ui/heading_kit.h"
+#include "ui/sheet_body.h"
+#include "ui/sheet_choice_row.h"
+#include "ui/theme_tokens.h"
 #include "ui/checkout_ui_theme.h"
 #include "social/ui/desktop_share_seams.h"
 #include "ui/icons.h"
@@ -513,25 +517,33 @@ void MaVitrineHubPage::share(int which) {
 }
 
 void MaVitrineHubPage::openSocialSheet() {
-    auto* sheet = new BottomSheet(this, 0.6, BottomSheet::Height::Exact);
+    const Theme::Tokens& t = Theme::tokens();
+    auto* sheet = new BottomSheet(this, 0.9, BottomSheet::Height::FitContent);
     sheet->setObjectName(QStringLiteral("maVitrineSocialSheet"));
-    QVBoxLayout* l = sheet->panelLayout();
-    l->addWidget(maVitrineText(T("ma_vitrine_configure_social"), 17, 700, Theme::darkText, sheet->panel()));
+    sheet->setPanelColor(t.colors.surface);
+    auto* body = new SheetBody(sheet->panel());
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(t.spacing.x4, 0, t.spacing.x4, t.spacing.x6);
+    col->setSpacing(t.spacing.base);
+    col->addWidget(HeadingKit::sheetHandle(body));
+    auto* title = maVitrineText(T("ma_vitrine_configure_social"), t.type.title, 700, Theme::darkText, body);
+    title->setObjectName(QStringLiteral("maVitrineSocialSheetTitle"));
+    col->addWidget(title);
     QPointer<BottomSheet> s(sheet);
-    const auto entry = [&](const QString& text, std::function<void()> run) {
-        QPushButton* b = maVitrineButton(text, "outlined", [s, run] {
+    const auto entry = [&](const char* name, const char* icon, const QString& text, const QString& subtitle, std::function<void()> run) {
+        col->addWidget(sheetChoiceRow(QString::fromLatin1(name), QString::fromLatin1(icon), text, subtitle, [s, run] {
             if (s) s->close();
             run();
-        }, sheet->panel());
-        l->addWidget(b);
+        }, body));
     };
-    entry(T("ma_vitrine_share_whatsapp"), [this] { share(0); });
-    entry(T("ma_vitrine_share_sms"), [this] { share(1); });
-    entry(T("ma_vitrine_share_instagram"), [this] { share(2); });
-    entry(T("ma_vitrine_copy_bio"), [this] { share(6); });
+    entry("socialSheetWhatsapp", "chat", T("ma_vitrine_share_whatsapp"), QString(), [this] { share(0); });
+    entry("socialSheetSms", "sms", T("ma_vitrine_share_sms"), QString(), [this] { share(1); });
+    entry("socialSheetInstagram", "photo_camera", T("ma_vitrine_share_instagram"), QString(), [this] { share(2); });
+    entry("socialSheetBio", "content_copy", T("ma_vitrine_copy_bio"), QString(), [this] { share(6); });
     if (sources_.meta)
-        entry(T("social_hub_menu_meta"), [this] { showMetaApiSetupSheet(this, *sources_.meta, state_->shop(), [this] { state_->relayUpdated(); }); });
-    l->addStretch(1);
+        entry("socialSheetMeta", "facebook", T("social_hub_menu_meta"), T("meta_setup_subtitle"),
+              [this] { showMetaApiSetupSheet(this, *sources_.meta, state_->shop(), [this] { state_->relayUpdated(); }); });
+    sheet->panelLayout()->addWidget(body);
     sheet->open();
 }
 

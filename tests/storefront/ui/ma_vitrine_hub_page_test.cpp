@@ -99,6 +99,11 @@ protected:
         for (const auto& t : toastCenter.visible()) n += t.title == title;
         return n;
     }
+    int toastsWith(const QString& message) const {
+        int n = 0;
+        for (const auto& t : toastCenter.visible()) n += t.message == message;
+        return n;
+    }
 
     HubNoPicker picker;
     ToastCenter toastCenter{world.clock};
@@ -203,6 +208,39 @@ TEST_F(MaVitrineHubPageTest, TheHeroButtonsFollowTheStateAndTheTrustRowsOpenThei
     while (ModalOverlay::closeTop()) {}
     settlePosted();
     EXPECT_EQ(renders::findingsIn(online.get(), {.texts = {T("ma_vitrine_social_done")}}), "");
+}
+
+TEST_F(MaVitrineHubPageTest, TheSocialSheetShowsItsFiveEntriesAndClosesBeforeOneRuns) {
+    const Boutique shop = putShop(Map{{"actif", true}, {"slug", "kaloum"}});
+    const QList<std::pair<QString, QSize>> widths{{"desktop", renders::desktop}, {"phone", QSize(390, 844)}};
+    for (const QString& locale : AppTranslations::locales())
+        for (const auto& [width, size] : widths) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(locale, width).toStdString());
+            AppTranslations::setLocale(locale);
+            auto window = open(shop, size);
+            auto* card = find("maVitrineSocialCard");
+            ASSERT_TRUE(card);
+            page->findChild<QScrollArea*>("maVitrineScroll")->ensureWidgetVisible(card);
+            settlePosted();
+            QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() / 2));
+            settlePosted();
+            auto* sheet = window->findChild<QWidget*>("maVitrineSocialSheet");
+            ASSERT_TRUE(sheet);
+            renders::Expect expect;
+            // "Meta & Facebook" reads as typed: nothing takes its ampersand for a shortcut mark.
+            expect.texts << T("ma_vitrine_configure_social") << T("ma_vitrine_share_whatsapp") << T("ma_vitrine_share_sms")
+                         << T("ma_vitrine_share_instagram") << T("ma_vitrine_copy_bio") << T("social_hub_menu_meta")
+                         << T("meta_setup_subtitle");
+            EXPECT_EQ(renders::findingsIn(window.get(), expect), "");
+            window->grab().save(renders::renderDir("storefront") + QStringLiteral("/ma_vitrine_social_sheet_%1_%2.png").arg(locale, width));
+            auto* bio = window->findChild<QWidget*>("socialSheetBio");
+            ASSERT_TRUE(bio);
+            QTest::mouseClick(bio, Qt::LeftButton, {}, QPoint(bio->width() / 2, bio->height() / 2));
+            ASSERT_TRUE(waitUntil([&] { return toastsWith(T("ma_vitrine_bio_copied")) > 0; },
+                                  "the bio text copied"));
+            settlePosted();
+            EXPECT_FALSE(window->findChild<QWidget*>("maVitrineSocialSheet")) << "the sheet closed first";
+        }
 }
 
 TEST_F(MaVitrineHubPageTest, WithoutTheProductRightTheNoticeOpensThePublishingPageAndNoCreationCardShows) {
