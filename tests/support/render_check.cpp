@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -239,6 +240,13 @@ QList<Finding> check(QWidget* root, const Expect& expect) {
             else if (cutWithEllipsis(t) && !accepted(expect, w, t))
                 out.push_back({QStringLiteral("elided"), nameOf(w), t, QStringLiteral("a painted title cut short")});
         }
+        // A page column outgrowing its scroll area sideways: at a phone's width its cards and
+        // titles run off the right edge, behind a bar nobody thinks to scroll.
+        if (const auto* area = qobject_cast<QScrollArea*>(w);
+            area && expect.columns.contains(w->objectName()) && area->widget() &&
+            area->widget()->width() > area->viewport()->width() + 1)
+            out.push_back({QStringLiteral("scrolls sideways"), nameOf(w), QString(),
+                           QStringLiteral("contents %1 px wide in %2").arg(area->widget()->width()).arg(area->viewport()->width())});
         QWidget* parent = w->parentWidget();
         if (w != root && parent && !scrolls(parent) && !parent->rect().adjusted(-1, -1, 1, 1).contains(w->geometry()) &&
             !accepted(expect, w, texts.value(0))) {

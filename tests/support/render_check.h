@@ -16,8 +16,8 @@ class QWidget;
 
 // What a person checks in a screen rendered offscreen: no text cut short (but the app bar's
 // title, cut to a phone's bar with the whole of it in its tooltip), no raw translation key,
-// nothing sticking out of its parent, no icon touching its button's text (where asked), and
-// the sections the test names all there.
+// nothing sticking out of its parent, no page column wider than its screen (where named), no
+// icon touching its button's text (where asked), and the sections the test names all there.
 namespace renders {
 
 // The widths the render tests look at: a desktop past the 1100 breakpoint, a phone under 600.
@@ -38,6 +38,8 @@ struct Expect {
     QList<Accepted> accepted;
     // Also measure, in the picture, the blank between each push button's icon and its text.
     bool iconGaps = false;
+    // Scroll areas (objectNames) that only scroll down: contents wider than them are a fault.
+    QStringList columns;
 };
 
 QList<Finding> check(QWidget* root, const Expect& expect = {});

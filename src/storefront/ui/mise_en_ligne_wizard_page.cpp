@@ -177,6 +177,7 @@ QWidget* MiseEnLigneWizardPage::scrolled(QWidget* content, int maxWidth, QWidget
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto* scroll = new QScrollArea(holder);
+    scroll->setObjectName(QStringLiteral("WizardStepScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* inner = new QWidget;

@@ -30,6 +30,12 @@ QLabel* wizardLabel(const QString& text, const HeadingKit::TextStyle& style, QWi
     return l;
 }
 
+// A button keeps to its hint's width and height; these cards of wrapping texts must fit a phone
+// and grow as their texts wrap.
+void fitToWrappedTexts(QAbstractButton* b) {
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
 QLabel* wizardIcon(const QString& name, const QColor& colour, int size, QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setPixmap(Icons::icon(name, colour, size).pixmap(size, size));
@@ -145,6 +151,7 @@ SoftSliverHeader::SoftSliverHeader(const QString& title, const QString& subtitle
 
 IntentCard::IntentCard(const QString& icon, const QString& title, const QString& subtitle, bool recommended, QWidget* parent)
     : QAbstractButton(parent), recommended_(recommended) {
+    fitToWrappedTexts(this);
     setCursor(Qt::PointingHandCursor);
     setText(title);
     auto* row = new QHBoxLayout(this);
@@ -180,6 +187,7 @@ void IntentCard::paintEvent(QPaintEvent*) {
 
 ThemeChoiceTile::ThemeChoiceTile(const QString& styleId, bool selected, const QString& accentHex, QWidget* parent)
     : QAbstractButton(parent), styleId_(styleId), selected_(selected) {
+    fitToWrappedTexts(this);
     const StorefrontStyleSpec& spec = StorefrontStyleSpec::forStyle(StorefrontStyles::fromId(styleId));
     // An accent that does not parse takes the style's own.
     const std::optional<QColor> parsed = siteWebParseHexColor(accentHex);
@@ -237,6 +245,7 @@ void AccentSwatch::paintEvent(QPaintEvent*) {
 
 ShareActionTile::ShareActionTile(const QString& icon, const QString& title, const QString& subtitle, bool done, QWidget* parent)
     : QAbstractButton(parent), done_(done) {
+    fitToWrappedTexts(this);
     setCursor(Qt::PointingHandCursor);
     setText(title);
     auto* row = new QHBoxLayout(this);

@@ -154,6 +154,7 @@ TEST_F(MaVitrineHubPageTest, TheHubShowsItsThreeStatesWithTheirCardsAtBothWidths
                 expect.texts << T(c.statusKey) << "Boutique Kaloum" << social.presence().shopUrl(shop) << T("ma_vitrine_trust_title") << T("ma_vitrine_trust_legal")
                              << T("ma_vitrine_quick_share") << "WhatsApp" << "QR" << T("ma_vitrine_advanced_title")
                              << T("ma_vitrine_social_card_title");
+                expect.columns << "maVitrineScroll";
                 expect.objectNames << "maVitrineStatusHero" << "maVitrineTrustChecklist" << "maVitrineCreateCard" << "maVitrineProductsCard"
                                    << "maVitrineSocialCard" << "maVitrineQuickShare" << "maVitrineAdvancedHeader" << c.cards;
                 EXPECT_EQ(renders::findingsIn(window.get(), expect), "");

@@ -99,6 +99,7 @@ TEST_F(MiseEnLigneWizardPageTest, EveryStepRendersWholeAtBothWidthsInBothLanguag
                 renders::Expect expect;
                 expect.texts << T("ma_vitrine_wizard_title") << T(MiseEnLigneWizardState::stepNameKey(step))
                              << trParams("ma_vitrine_step_of", {{"current", QString::number(step + 1)}, {"total", "5"}});
+                expect.columns << "WizardStepScroll";
                 if (step > 0) expect.objectNames << "WizardSkip";
                 switch (step) {
                 case 0: expect.texts << T("ma_vitrine_intent_open_shop") << T("ma_vitrine_recommended") << T("ma_vitrine_intent_catalog"); break;
