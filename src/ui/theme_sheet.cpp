@@ -242,6 +242,7 @@ QPushButton[look~="secondary"]:disabled { color: @greyLight; border-color: @grey
 /* As tall as the primary button beside it: the plain button's height, its border and a hair. */
 QPushButton[look~="outline"] { color: @brand; font-size: @t.body; padding: @sp.hair @sp.xl; }
 QPushButton[look~="outline"]:hover, QPushButton[look~="key"]:hover, QPushButton[look~="secondary"]:hover { background: @surface; }
+QPushButton[look~="outline"]:disabled { color: @disabledText; }
 QPushButton[look~="quiet"] { color: @slate; border: none; padding: @sp.m @sp.xl; font-weight: @w.semibold; }
 QPushButton[look~="link"] { color: @brand; border: none; background: transparent; padding: @sp.xxs @sp.s; }
 QPushButton[look~="text"] { background: transparent; border: none; min-height: @c.textButton; padding: 0 @sp.xl; }

@@ -236,7 +236,12 @@ void FacebookCarouselComposerSheet::refresh() {
     for (auto it = tiles_.begin(); it != tiles_.end(); ++it) it.value()->setSelected(state_->isSelected(it.key()));
     if (counter_) counter_->setText(state_->counterText());
     if (summaryCount_) summaryCount_->setText(state_->counterText());
-    if (autoSelect_) autoSelect_->setEnabled(state_->canAutoSelect());
+    if (autoSelect_ && autoSelect_->isEnabled() != state_->canAutoSelect()) {
+        autoSelect_->setEnabled(state_->canAutoSelect());
+        // A coloured glyph keeps its colour when disabled: grey it with the text.
+        const Theme::Tokens& t = Theme::tokens();
+        autoSelect_->setIcon(Icons::icon(QStringLiteral("auto_awesome"), autoSelect_->isEnabled() ? t.colors.brand : t.colors.disabledText, 18));
+    }
     if (warning_) {
         const QString w = state_->warningKey();
         warning_->setText(w.isEmpty() ? QString() : T(w));
