@@ -375,7 +375,7 @@ QWidget* MiseEnLigneWizardPage::productsBody() {
     products_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     products_->setUniformItemSizes(true);
     products_->viewport()->setAutoFillBackground(false);
-    products_->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    Theme::setLook(products_, "clear");
     connect(products_, &QListView::clicked, this, [this](const QModelIndex& index) {
         state_->toggleProduct(index.data(MiseEnLigneProductsModel::idRole).toString());
     });

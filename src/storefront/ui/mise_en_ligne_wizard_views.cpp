@@ -10,6 +10,7 @@
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/offline_wifi_app_bar_button.h"
+#include "ui/surfaces.h"
 #include "ui/theme.h"
 
 #include <QBoxLayout>
@@ -157,11 +158,10 @@ IntentCard::IntentCard(const QString& icon, const QString& title, const QString&
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(18, 16, 18, 20);
     row->setSpacing(14);
-    auto* square = new QLabel(this);
+    auto* square = new TintLabel(Theme::alpha(Theme::brand, 0.10), 12, this);
     square->setFixedSize(44, 44);
     square->setAlignment(Qt::AlignCenter);
     square->setPixmap(Icons::icon(icon, Theme::brand, 24).pixmap(24, 24));
-    square->setStyleSheet(Theme::sheet(QStringLiteral("background:@brand/10; border-radius:12px;")));
     square->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(square, 0, Qt::AlignTop);
     auto* col = new QVBoxLayout;
@@ -170,9 +170,14 @@ IntentCard::IntentCard(const QString& icon, const QString& title, const QString&
     head->setSpacing(8);
     head->addWidget(wizardLabel(title, CheckoutUiTheme::title(16), this), 1);
     if (recommended) {
-        auto* badge = wizardLabel(T("ma_vitrine_recommended"), HeadingKit::body(Theme::brand, 11, 700), this, false);
+        auto* badge = new TintLabel(Theme::alpha(Theme::brand, 0.12), 10, this);
+        badge->setText(T("ma_vitrine_recommended"));
+        const HeadingKit::TextStyle badgeText = HeadingKit::body(Theme::brand, 11, 700);
+        badge->setFont(badgeText.font);
+        Theme::setTextColor(badge, badgeText.color);
+        badge->setContentsMargins(8, 2, 8, 2);
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         badge->setObjectName(QStringLiteral("IntentRecommended"));
-        badge->setStyleSheet(Theme::sheet(QStringLiteral("background:@brand/12; border-radius:10px; padding:2px 8px;")));
         head->addWidget(badge, 0, Qt::AlignTop);
     }
     col->addLayout(head);
