@@ -5,7 +5,6 @@
 #include "social/coupon_admin_service.h"
 #include "social/coupon_share_kit.h"
 
-#include <QPointer>
 
 namespace {
 
@@ -26,21 +25,14 @@ std::optional<QDateTime> cfsMidnight(std::optional<QDate> day) {
 CouponFormState::CouponFormState(CouponAdminService& service, const platform::DeploymentSettings& settings,
                                  platform::Clipboard& clipboard, Boutique shop, std::optional<SocialPromotion> edited,
                                  QObject* parent)
-    : QObject(parent), service_(service), settings_(settings), clipboard_(clipboard), shop_(std::move(shop)),
-      edited_(std::move(edited)) {
+    : CouponFormCore(service, std::move(shop), std::move(edited), QStringLiteral("coupon_saved"), parent), settings_(settings),
+      clipboard_(clipboard) {
     if (!edited_) return;
     const SocialPromotion& p = *edited_;
     const int decimals = MoneyField::decimalsOf(shop_.devise);
-    titre = p.titre;
-    code = p.code;
-    type = p.isPercent() ? QStringLiteral("percent") : QStringLiteral("fixed");
-    valeur = p.isPercent() || p.valeur == 0 ? QString::number(p.valeur) : MoneyField::textOfStored(p.valeur, decimals);
     montantMinimum = p.montantMinimum >= 1 ? MoneyField::textOfStored(p.montantMinimum, decimals) : QString();
     utilisationMax = p.utilisationMax >= 1 ? QString::number(p.utilisationMax) : QString();
-    message = p.message;
     influenceur = p.influenceurNom;
-    actif = p.actif;
-    canal = p.canal;
     dateDebut = p.dateDebut;
     dateFin = p.dateFin;
     // Plain counts; the amounts in the main unit with the currency's code, as they were at opening.
@@ -48,12 +40,6 @@ CouponFormState::CouponFormState(CouponAdminService& service, const platform::De
     stats_ = {{QStringLiteral("coupon_stat_orders"), QString::number(p.commandesAttribuees)},
               {QStringLiteral("coupon_stat_revenue"), money(p.caAttribue)},
               {QStringLiteral("coupon_stat_discounts"), money(p.reductionsAccordees)}};
-}
-
-void CouponFormState::setType(const QString& t) {
-    if (t == type) return;
-    type = t;
-    emit changed();
 }
 
 void CouponFormState::setCanal(const QString& c) {
@@ -77,11 +63,6 @@ QDate CouponFormState::pickerStart(const std::optional<QDateTime>& current, cons
     return end ? today.addDays(30) : today;
 }
 
-qint64 CouponFormState::valueStored() const {
-    if (isPercent()) return cfsWhole(valeur);
-    return MoneyField::parse(valeur.trimmed(), shop_.devise).value_or(0);
-}
-
 qint64 CouponFormState::minimumStored() const {
     return std::max<qint64>(0, MoneyField::parse(montantMinimum.trimmed(), shop_.devise).value_or(0));
 }
@@ -89,24 +70,14 @@ qint64 CouponFormState::minimumStored() const {
 int CouponFormState::maxUses() const { return int(std::clamp<qint64>(cfsWhole(utilisationMax), 0, INT_MAX)); }
 
 QString CouponFormState::validationError() const {
-    if (titre.trimmed().isEmpty() || code.trimmed().isEmpty() || valueStored() <= 0) return QStringLiteral("coupon_invalid");
-    if (isPercent() && valueStored() > 100) return QStringLiteral("coupon_percent_max");
+    if (const QString shared = sharedValidationError(QStringLiteral("coupon_invalid")); !shared.isEmpty()) return shared;
     // An end at or before the start would save a coupon that can never be used.
     if (dateDebut && dateFin && *dateFin <= *dateDebut) return QStringLiteral("coupon_dates_invalid");
     return QString();
 }
 
 SocialPromotion CouponFormState::built() const {
-    SocialPromotion p;
-    if (edited_) p = *edited_;  // the counters are carried, never written
-    p.id = edited_ ? edited_->id : QString();
-    p.titre = titre.trimmed();
-    p.code = code.trimmed().toUpper();
-    p.type = isPercent() ? QStringLiteral("percent") : QStringLiteral("fixed");
-    p.valeur = valueStored();
-    p.actif = actif;
-    p.canal = canal;
-    p.message = message.trimmed();
+    SocialPromotion p = builtShared();
     p.dateDebut = dateDebut;
     p.dateFin = dateFin;
     p.montantMinimum = minimumStored();
@@ -115,38 +86,6 @@ SocialPromotion CouponFormState::built() const {
     if (showsInfluencerName()) p.influenceurNom = influenceur.trimmed().isEmpty() ? p.titre : influenceur.trimmed();
     else p.influenceurNom.clear();
     return p;
-}
-
-void CouponFormState::setBusy(bool on) {
-    if (busy_ == on) return;
-    busy_ = on;
-    emit busyChanged(on);
-}
-
-QCoro::Task<CouponFormState::Outcome> CouponFormState::save() {
-    if (busy_) co_return Outcome{};
-    const QString refused = validationError();
-    if (!refused.isEmpty()) co_return Outcome{false, refused, true, false};
-    setBusy(true);
-    // What the write needs is copied first: a sheet closed meanwhile still saves.
-    QPointer<CouponFormState> self(this);
-    std::optional<QString> exclude;
-    if (edited_) exclude = edited_->id;
-    auto saving = service_.saveIfCodeFree(shop_.id, built(), std::move(exclude), QStringLiteral("coupon_saved"));
-    const Outcome outcome = co_await saving;
-    if (!outcome.close && self) self->setBusy(false);
-    co_return outcome;
-}
-
-CouponFormState::Outcome CouponFormState::remove() {
-    if (!edited_ || busy_) return Outcome{};
-    setBusy(true);
-    const QString denied = service_.remove(shop_.id, edited_->id);
-    if (!denied.isEmpty()) {
-        setBusy(false);
-        return Outcome{false, denied, true, false};
-    }
-    return Outcome{true, QString(), false, false};
 }
 
 CouponFormState::Outcome CouponFormState::copyShareKit() const {
