@@ -2,16 +2,15 @@
 
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
-#include "foundation/offline_safe.h"
 #include "sale/ui/coupon_logic.h"
 #include "social/coupon_form_state.h"
+#include "social/ui/coupon_form_actions.h"
 #include "ui/chip.h"
 #include "ui/clear_layout.h"
 #include "ui/date_fields.h"
 #include "ui/field_box.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
-#include "ui/make_form.h"
 #include "ui/primary_button.h"
 #include "ui/theme.h"
 
@@ -256,35 +255,12 @@ void CouponFormSheet::pickDate(bool end) {
     dlg->open();
 }
 
-void CouponFormSheet::toast(const QString& messageKey, bool error, bool rawText) {
-    if (messageKey.isEmpty()) return;
-    const QString text = rawText ? messageKey : AppTranslations::tr(messageKey);
-    error ? MakeForm::errorMessage(ctx_.toasts, text, cfsTr("error")) : MakeForm::successMessage(ctx_.toasts, text, cfsTr("success"));
-}
+void CouponFormSheet::save() { CouponFormActions::save(this, state_, ctx_.toasts, QStringLiteral("coupon save")); }
 
-void CouponFormSheet::save() {
-    QPointer<CouponFormSheet> self(this);
-    runInBackground(
-        [](QPointer<CouponFormSheet> sheet, CouponFormState* state) -> QCoro::Task<void> {
-            auto saving = state->save();
-            const CouponFormState::Outcome out = co_await saving;
-            // A sheet closed meanwhile still wrote, but shows nothing.
-            if (!sheet) co_return;
-            if (out.close) sheet->close();
-            sheet->toast(out.messageKey, out.error, out.failedText);
-        }(self, state_),
-        logBackgroundFailure(QStringLiteral("coupon save")));
-}
-
-void CouponFormSheet::remove() {
-    const CouponFormState::Outcome out = state_->remove();
-    if (out.close) close();
-    toast(out.messageKey, out.error, out.failedText);
-}
+void CouponFormSheet::remove() { CouponFormActions::remove(this, *state_, ctx_.toasts); }
 
 void CouponFormSheet::copyShareKit() {
-    const CouponFormState::Outcome out = state_->copyShareKit();
-    toast(out.messageKey, out.error);
+    CouponFormActions::showOutcome(ctx_.toasts, state_->copyShareKit());
 }
 
 CouponFormSheet* showCouponFormSheet(CouponUiContext ctx, QWidget* context, const Boutique& shop, std::optional<SocialPromotion> promotion) {

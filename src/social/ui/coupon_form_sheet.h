@@ -26,7 +26,6 @@ public:
 private:
     void rebuild();
     void pickDate(bool end);
-    void toast(const QString& messageKey, bool error, bool rawText = false);
 
     CouponUiContext ctx_;
     CouponFormState* state_ = nullptr;

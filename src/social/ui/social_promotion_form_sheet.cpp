@@ -1,13 +1,12 @@
 #include "social/ui/social_promotion_form_sheet.h"
 
 #include "foundation/app_translations.h"
-#include "foundation/offline_safe.h"
 #include "social/social_promotion_form_state.h"
+#include "social/ui/coupon_form_actions.h"
 #include "ui/chip.h"
 #include "ui/clear_layout.h"
 #include "ui/field_box.h"
 #include "ui/heading_kit.h"
-#include "ui/make_form.h"
 #include "ui/primary_button.h"
 #include "ui/theme.h"
 
@@ -15,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -156,30 +154,9 @@ void SocialPromotionFormSheet::rebuild() {
     body_->addWidget(active);
 }
 
-void SocialPromotionFormSheet::toast(const QString& message, bool error, bool rawText) {
-    if (message.isEmpty()) return;
-    const QString text = rawText ? message : AppTranslations::tr(message);
-    error ? MakeForm::errorMessage(ctx_.toasts, text, spfTr("error")) : MakeForm::successMessage(ctx_.toasts, text, spfTr("success"));
-}
+void SocialPromotionFormSheet::save() { CouponFormActions::save(this, state_, ctx_.toasts, QStringLiteral("promotion save")); }
 
-void SocialPromotionFormSheet::save() {
-    QPointer<SocialPromotionFormSheet> self(this);
-    runInBackground(
-        [](QPointer<SocialPromotionFormSheet> sheet, SocialPromotionFormState* state) -> QCoro::Task<void> {
-            auto saving = state->save();
-            const SocialPromotionFormState::Outcome out = co_await saving;
-            if (!sheet) co_return;
-            if (out.close) sheet->close();
-            sheet->toast(out.messageKey, out.error, out.failedText);
-        }(self, state_),
-        logBackgroundFailure(QStringLiteral("promotion save")));
-}
-
-void SocialPromotionFormSheet::remove() {
-    const SocialPromotionFormState::Outcome out = state_->remove();
-    if (out.close) close();
-    toast(out.messageKey, out.error, out.failedText);
-}
+void SocialPromotionFormSheet::remove() { CouponFormActions::remove(this, *state_, ctx_.toasts); }
 
 SocialPromotionFormSheet* showSocialPromotionFormSheet(CouponUiContext ctx, QWidget* context, const Boutique& shop,
                                                        std::optional<SocialPromotion> promotion) {

@@ -23,7 +23,6 @@ public:
 
 private:
     void rebuild();
-    void toast(const QString& message, bool error, bool rawText);
 
     CouponUiContext ctx_;
     SocialPromotionFormState* state_ = nullptr;
