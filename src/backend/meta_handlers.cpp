@@ -84,6 +84,14 @@ struct MetaTokens {
     QStringList all() const { return {page, user}; }
 };
 MetaTokens metaTokensOf(const Map& settings) { return {metaText(settings, ScK::facebookPageAccessToken), metaText(settings, ScK::metaFacebookUserAccessToken)}; }
+// A stored page and a token to reach it with.
+bool metaFacebookConnected(const Map& settings, const MetaTokens& tokens) {
+    return !metaText(settings, ScK::facebookPageId).isEmpty() && !(tokens.page.isEmpty() && tokens.user.isEmpty());
+}
+// The page's own token: asked with the user token first, the cached page token next.
+QCoro::Task<std::optional<QString>> metaPageToken(MetaGraphService& graph, const QString& pageId, const MetaTokens& tokens) {
+    return graph.resolvePageAccessToken(pageId, tokens.user, tokens.page, tokens.user);
+}
 
 QString metaErrorOr(const MetaGraphService::Reply& r, const QStringList& secrets) {
     return MetaGraphService::scrubbed(MetaGraphService::errorText(r.body).value_or(QString()), secrets);
@@ -242,11 +250,11 @@ QCoro::Task<ApiAnswer> metaTestPageAccess(std::shared_ptr<BackendContext> ctx, C
     const Map settings = co_await reading;
     const MetaTokens tokens = metaTokensOf(settings);
     using R = FacebookCarouselResult;
-    if (metaText(settings, ScK::facebookPageId).isEmpty() || (tokens.page.isEmpty() && tokens.user.isEmpty()))
+    if (!metaFacebookConnected(settings, tokens))
         co_return callableResult(R::refused(QStringLiteral("social_facebook_carousel_token_required")).toMap());
     const QString pageId = metaText(request, McbK::pageId);
     if (!metaUsableId(pageId)) co_return callableResult(R::refused(QStringLiteral("social_facebook_carousel_page_required")).toMap());
-    auto resolving = graph->resolvePageAccessToken(pageId, tokens.user, tokens.page, tokens.user);
+    auto resolving = metaPageToken(*graph, pageId, tokens);
     const std::optional<QString> token = co_await resolving;
     if (!token) co_return callableResult(R::refused(QStringLiteral("social_facebook_carousel_page_token_failed")).toMap());
     auto asking = graph->get(pageId, {{QStringLiteral("fields"), QStringLiteral("name")}}, *token);
@@ -275,13 +283,13 @@ QCoro::Task<ApiAnswer> metaPublishCarousel(std::shared_ptr<BackendContext> ctx, 
     auto reading = metaSettingsOf(ctx, shop.id);
     const Map settings = co_await reading;
     const MetaTokens tokens = metaTokensOf(settings);
-    if (metaText(settings, ScK::facebookPageId).isEmpty() || (tokens.page.isEmpty() && tokens.user.isEmpty()))
+    if (!metaFacebookConnected(settings, tokens))
         co_return callableResult(R::refused(QStringLiteral("social_facebook_carousel_token_required")).toMap());
     const QString pageId = metaText(request, McbK::pageId);
     if (!metaUsableId(pageId)) co_return callableResult(R::refused(QStringLiteral("social_facebook_carousel_page_required")).toMap());
     QStringList secrets = tokens.all();
     try {
-        auto resolving = graph->resolvePageAccessToken(pageId, tokens.user, tokens.page, tokens.user);
+        auto resolving = metaPageToken(*graph, pageId, tokens);
         const std::optional<QString> token = co_await resolving;
         if (!token) co_return callableResult(R::refused(QStringLiteral("social_facebook_carousel_page_token_failed")).toMap());
         secrets << *token;
@@ -355,7 +363,7 @@ QCoro::Task<ApiAnswer> metaInstagramDiscover(std::shared_ptr<BackendContext> ctx
     const MetaTokens tokens = metaTokensOf(settings);
     QStringList secrets = tokens.all();
     try {
-        auto resolving = graph->resolvePageAccessToken(pageId, tokens.user, tokens.page, tokens.user);
+        auto resolving = metaPageToken(*graph, pageId, tokens);
         const std::optional<QString> token = co_await resolving;
         if (!token) co_return callableResult(R::refused(QStringLiteral("meta_instagram_page_token_failed")).toMap());
         secrets << *token;
@@ -401,7 +409,7 @@ QCoro::Task<ApiAnswer> metaInstagramTest(std::shared_ptr<BackendContext> ctx, Ca
     const QString accountId = metaText(settings, ScK::instagramBusinessAccountId);
     if (!metaUsableId(pageId) || !metaUsableId(accountId)) co_return callableResult(R::refused(QStringLiteral("meta_instagram_not_connected")).toMap());
     const MetaTokens tokens = metaTokensOf(settings);
-    auto resolving = graph->resolvePageAccessToken(pageId, tokens.user, tokens.page, tokens.user);
+    auto resolving = metaPageToken(*graph, pageId, tokens);
     const std::optional<QString> token = co_await resolving;
     if (!token) co_return callableResult(R::refused(QStringLiteral("meta_instagram_page_token_failed")).toMap());
     auto asking = graph->get(accountId, {{QStringLiteral("fields"), QStringLiteral("username")}}, *token);
@@ -436,7 +444,7 @@ QCoro::Task<ApiAnswer> metaInstagramPublish(std::shared_ptr<BackendContext> ctx,
     const MetaTokens tokens = metaTokensOf(settings);
     QStringList secrets = tokens.all();
     try {
-        auto resolving = graph->resolvePageAccessToken(pageId, tokens.user, tokens.page, tokens.user);
+        auto resolving = metaPageToken(*graph, pageId, tokens);
         const std::optional<QString> token = co_await resolving;
         if (!token) co_return callableResult(R::refused(QStringLiteral("meta_instagram_page_token_failed")).toMap());
         secrets << *token;
@@ -474,11 +482,11 @@ QCoro::Task<ApiAnswer> metaFetchPageInfo(std::shared_ptr<BackendContext> ctx, Ca
     const Map settings = co_await reading;
     const MetaTokens tokens = metaTokensOf(settings);
     const auto refused = [](const char* key) { return callableResult(Map{{McbK::ok, false}, {McbK::messageKey, QString::fromLatin1(key)}}); };
-    if (metaText(settings, ScK::facebookPageId).isEmpty() || (tokens.page.isEmpty() && tokens.user.isEmpty()))
+    if (!metaFacebookConnected(settings, tokens))
         co_return refused("meta_facebook_page_info_connect_required");
     const QString pageId = metaText(request, McbK::pageId);
     if (!metaUsableId(pageId)) co_return refused("meta_facebook_page_info_connect_required");
-    auto resolving = graph->resolvePageAccessToken(pageId, tokens.user, tokens.page, tokens.user);
+    auto resolving = metaPageToken(*graph, pageId, tokens);
     const std::optional<QString> token = co_await resolving;
     if (!token || token->isEmpty()) co_return refused("social_facebook_carousel_page_token_failed");
     static const QString fields = QStringList{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("about"), QStringLiteral("category"),
