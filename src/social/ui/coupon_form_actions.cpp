@@ -5,6 +5,7 @@
 #include "social/coupon_form_core.h"
 #include "ui/bottom_sheet.h"
 #include "ui/make_form.h"
+#include "ui/primary_button.h"
 
 #include <QPointer>
 
@@ -33,6 +34,15 @@ void remove(BottomSheet* sheet, CouponFormCore& form, ToastCenter& toasts) {
     const CouponFormOutcome out = form.remove();
     if (out.close) sheet->close();
     showOutcome(toasts, out);
+}
+
+void followBusy(CouponFormCore* form, PrimaryButton* save, QPushButton* cancel, QPushButton* remove) {
+    QObject::connect(form, &CouponFormCore::busyChanged, save, [save, cancel, remove](bool busy) {
+        save->setLoading(busy);
+        save->setEnabled(!busy);
+        cancel->setEnabled(!busy);
+        if (remove) remove->setEnabled(!busy);
+    });
 }
 
 }  // namespace CouponFormActions

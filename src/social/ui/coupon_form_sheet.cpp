@@ -120,12 +120,7 @@ CouponFormSheet::CouponFormSheet(CouponUiContext ctx, Boutique shop, std::option
     l->addLayout(actions);
 
     connect(state_, &CouponFormState::changed, this, &CouponFormSheet::rebuild);
-    connect(state_, &CouponFormState::busyChanged, this, [this](bool busy) {
-        saveButton_->setLoading(busy);
-        saveButton_->setEnabled(!busy);
-        cancelButton_->setEnabled(!busy);
-        if (deleteButton_) deleteButton_->setEnabled(!busy);
-    });
+    CouponFormActions::followBusy(state_, saveButton_, cancelButton_, deleteButton_);
     rebuild();
 }
 

@@ -116,12 +116,7 @@ SocialPromotionFormSheet::SocialPromotionFormSheet(CouponUiContext ctx, Boutique
     l->addLayout(actions);
 
     connect(state_, &SocialPromotionFormState::changed, this, &SocialPromotionFormSheet::rebuild);
-    connect(state_, &SocialPromotionFormState::busyChanged, this, [this](bool busy) {
-        saveButton_->setLoading(busy);
-        saveButton_->setEnabled(!busy);
-        cancelButton_->setEnabled(!busy);
-        if (deleteButton_) deleteButton_->setEnabled(!busy);
-    });
+    CouponFormActions::followBusy(state_, saveButton_, cancelButton_, deleteButton_);
     rebuild();
 }
 
