@@ -2,21 +2,10 @@
 
 #include "errors/error.h"
 #include "foundation/app_translations.h"
+#include "foundation/error_texts.h"
 #include "foundation/query_list_model.h"
 #include "foundation/write_guard_service.h"
 #include "orders/boutique_livreur_keys.h"
-
-namespace {
-QString livreursFailureText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const dorvik::Error& e) {
-        if (e.translationKey() != dorvik::kUnknownErrorKey) return AppTranslations::tr(e.translationKey());
-    } catch (...) {
-    }
-    return WriteGuardService::errorText(error);
-}
-}  // namespace
 
 BoutiqueLivreursSectionState::BoutiqueLivreursSectionState(CashDevice device, Boutique shop, QObject* parent)
     : QObject(parent), device_(std::move(device)), shop_(std::move(shop)) {
@@ -85,7 +74,7 @@ void BoutiqueLivreursSectionState::toggle(const BoutiqueLivreur& livreur) {
         livreur.update(device_.db, device_.guard.get(), device_.user ? device_.user() : std::nullopt, device_.permissions(),
                        docdb::Map{{BoutiqueLivreurKeys::actif, !livreur.actif}});
     } catch (...) {
-        emit toast(false, livreursFailureText(std::current_exception()), T("error"));
+        emit toast(false, ErrorTexts::shown(std::current_exception()), T("error"));
     }
 }
 
@@ -93,7 +82,7 @@ bool BoutiqueLivreursSectionState::remove(const BoutiqueLivreur& livreur) {
     try {
         livreur.remove(device_.db, device_.guard.get(), device_.user ? device_.user() : std::nullopt, device_.permissions());
     } catch (...) {
-        emit toast(false, livreursFailureText(std::current_exception()), T("error"));
+        emit toast(false, ErrorTexts::shown(std::current_exception()), T("error"));
         return false;
     }
     emit toast(true, T("public_website_livreur_deleted"), T("operation_successful"));

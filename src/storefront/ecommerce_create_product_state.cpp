@@ -4,6 +4,7 @@
 #include "catalogue/produit.h"
 #include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
+#include "foundation/error_texts.h"
 #include "foundation/offline_safe.h"
 #include "roles/user_action.h"
 #include "session/session_user_source.h"
@@ -111,7 +112,7 @@ QCoro::Task<void> EcommerceCreateProductState::createCategoryInline() {
         inlineCategoryOpen_ = false;
         newCategoryName.clear();
     } catch (...) {
-        if (self) emit toast(false, PublishProductsState::errorTextOf(std::current_exception()), T("error"));
+        if (self) emit toast(false, ErrorTexts::shown(std::current_exception()), T("error"));
     }
     if (!self) co_return;
     creatingCategory_ = false;
@@ -240,7 +241,7 @@ QCoro::Task<void> EcommerceCreateProductState::submit() {
     } catch (...) {
         if (!self) co_return;
         submitting_ = false;
-        emit toast(false, PublishProductsState::errorTextOf(std::current_exception()), T("error"));
+        emit toast(false, ErrorTexts::shown(std::current_exception()), T("error"));
         emit changed();
     }
 }

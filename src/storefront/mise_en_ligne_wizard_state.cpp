@@ -7,8 +7,8 @@
 #include "errors/error.h"
 #include "foundation/app_translations.h"
 #include "foundation/collections.h"
+#include "foundation/error_texts.h"
 #include "foundation/offline_safe.h"
-#include "storefront/site_web_hex_color.h"
 #include "foundation/storefront_urls.h"
 #include "foundation/write_guard_service.h"
 #include "roles/user_action.h"
@@ -21,6 +21,7 @@
 #include "shop_admin/storefront_logo_service.h"
 #include "social/social_presence_service.h"
 #include "social/social_share_service.h"
+#include "storefront/site_web_hex_color.h"
 #include "storefront/storefront_slug_service.h"
 
 #include <QLoggingCategory>
@@ -34,17 +35,6 @@ Q_LOGGING_CATEGORY(lcMiseEnLigneWizard, "dorvik.storefront.mise_en_ligne")
 
 namespace {
 namespace MelProduitK = ProduitKeys;
-
-QString miseEnLigneErrorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const dorvik::Error& e) {
-        if (e.translationKey() != dorvik::kUnknownErrorKey) return AppTranslations::tr(e.translationKey());
-        return WriteGuardService::errorText(error);
-    } catch (...) {
-        return WriteGuardService::errorText(error);
-    }
-}
 
 QString miseEnLignePhoneOf(const Boutique& shop) {
     const QString site = shop.siteWeb.telephone.value_or(QString()).trimmed();
@@ -310,7 +300,7 @@ QCoro::Task<void> MiseEnLigneWizardState::saveShopStep() {
         }
     } catch (...) {
         if (!self) co_return;
-        fail(miseEnLigneErrorText(std::current_exception()));
+        fail(ErrorTexts::shown(std::current_exception()));
     }
     setSaving(false);
     if (saved) goTo(lookStep);
@@ -345,7 +335,7 @@ QCoro::Task<void> MiseEnLigneWizardState::saveLook(bool useDefaults) {
         }
     } catch (...) {
         if (!self) co_return;
-        fail(miseEnLigneErrorText(std::current_exception()));
+        fail(ErrorTexts::shown(std::current_exception()));
     }
     setSaving(false);
     if (saved) goTo(productsStep);
@@ -384,7 +374,7 @@ QCoro::Task<void> MiseEnLigneWizardState::ensureProducts() {
             return a.nom.toLower() < b.nom.toLower();
         });
     } catch (...) {
-        failure = miseEnLigneErrorText(std::current_exception());
+        failure = ErrorTexts::shown(std::current_exception());
     }
     if (!self) co_return;
     loadingProducts_ = false;
@@ -477,11 +467,11 @@ QCoro::Task<void> MiseEnLigneWizardState::publishSelectedProducts() {
                 p.publieEnLigne = true;
                 p.data.insert(MelProduitK::publieEnLigne, true);
             }
-            if (!report.refused.empty()) failure = miseEnLigneErrorText(report.refused.front().reason);
+            if (!report.refused.empty()) failure = ErrorTexts::shown(report.refused.front().reason);
         }
     } catch (...) {
         if (!self) co_return;
-        failure = miseEnLigneErrorText(std::current_exception());
+        failure = ErrorTexts::shown(std::current_exception());
     }
     // What did land is online either way; the storefront copies follow whatever the link.
     republish_.products(shop_.id, entrepriseId());
@@ -519,7 +509,7 @@ QCoro::Task<void> MiseEnLigneWizardState::runShare(QCoro::Task<void> sharing, bo
         co_await sharing;
     } catch (...) {
         // The services tell their own outcomes; only an opener's error comes this far.
-        if (self) fail(miseEnLigneErrorText(std::current_exception()));
+        if (self) fail(ErrorTexts::shown(std::current_exception()));
         co_return;
     }
     if (!self) co_return;

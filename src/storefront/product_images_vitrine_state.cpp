@@ -2,6 +2,7 @@
 
 #include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
+#include "foundation/error_texts.h"
 #include "foundation/file_picker.h"
 #include "storefront/publish_products_state.h"
 
@@ -80,7 +81,7 @@ QCoro::Task<void> ProductImagesVitrineState::uploadFiles(QStringList localFiles)
     } catch (const std::runtime_error& e) {
         failure = AppTranslations::tr(QString::fromUtf8(e.what()));
     } catch (...) {
-        failure = PublishProductsState::errorTextOf(std::current_exception());
+        failure = ErrorTexts::shown(std::current_exception());
     }
     if (!self) co_return;
     uploading_ = false;
@@ -114,7 +115,7 @@ bool ProductImagesVitrineState::save() {
     try {
         product_.update(session_, guard_, db_, write);
     } catch (...) {
-        emit toast(false, PublishProductsState::errorTextOf(std::current_exception()), T("error"));
+        emit toast(false, ErrorTexts::shown(std::current_exception()), T("error"));
         return false;
     }
     close();

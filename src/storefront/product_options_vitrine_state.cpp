@@ -2,6 +2,7 @@
 
 #include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
+#include "foundation/error_texts.h"
 #include "storefront/publish_products_state.h"
 
 #include <QUuid>
@@ -263,7 +264,7 @@ bool ProductOptionsVitrineState::save() {
         // Checked before the sheet closes, so a refusal keeps what was typed.
         product_.update(session_, guard_, db_, write);
     } catch (...) {
-        emit toast(false, PublishProductsState::errorTextOf(std::current_exception()), T("error"));
+        emit toast(false, ErrorTexts::shown(std::current_exception()), T("error"));
         return false;
     }
     const docdb::Map local = localPatch(options, variants);

@@ -5,6 +5,7 @@
 #include "catalogue/produit_keys.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
+#include "foundation/error_texts.h"
 #include "foundation/local_keys.h"
 #include "foundation/offline_safe.h"
 #include "foundation/write_guard_service.h"
@@ -35,17 +36,6 @@ PublishProductsState::PublishProductsState(PublishProductsSources sources, Bouti
 PublishProductsState::~PublishProductsState() = default;
 
 bool PublishProductsState::mayCreate() const { return sources_.session.can(UserAction::ajouterModifierDesProduits); }
-
-QString PublishProductsState::errorTextOf(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const dorvik::Error& e) {
-        if (e.translationKey() != dorvik::kUnknownErrorKey) return AppTranslations::tr(e.translationKey());
-        return WriteGuardService::errorText(error);
-    } catch (...) {
-        return WriteGuardService::errorText(error);
-    }
-}
 
 QCoro::Task<void> PublishProductsState::load() {
     const quint64 generation = ++generation_;
@@ -82,7 +72,7 @@ QCoro::Task<void> PublishProductsState::load() {
         for (size_t i : order) sorted.push_back(std::move(built[i]));
         built = std::move(sorted);
     } catch (...) {
-        failure = errorTextOf(std::current_exception());
+        failure = ErrorTexts::shown(std::current_exception());
     }
     if (!self || generation != generation_) co_return;
     loading_ = false;
@@ -293,10 +283,10 @@ QCoro::Task<bool> PublishProductsState::writeEntries(std::vector<int> rows) {
                     ++landed;
                 }
             }
-            if (!report.refused.empty()) failure = errorTextOf(report.refused.front().reason);
+            if (!report.refused.empty()) failure = ErrorTexts::shown(report.refused.front().reason);
         }
     } catch (...) {
-        failure = errorTextOf(std::current_exception());
+        failure = ErrorTexts::shown(std::current_exception());
     }
     if (!self) co_return false;
     emit entriesReset();

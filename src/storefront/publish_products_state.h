@@ -102,7 +102,6 @@ public:
     QCoro::Task<bool> saveSingleEntry(int row);
     QCoro::Task<bool> save();
 
-    static QString errorTextOf(const std::exception_ptr& error);
 
 signals:
     void changed();

@@ -2,6 +2,7 @@
 
 #include "errors/error.h"
 #include "foundation/app_translations.h"
+#include "foundation/error_texts.h"
 #include "foundation/offline_safe.h"
 #include "foundation/storefront_urls.h"
 #include "foundation/write_guard_service.h"
@@ -17,11 +18,9 @@ QString domainSectionFailureText(const std::exception_ptr& error) {
         std::rethrow_exception(error);
     } catch (const StorefrontDomainError& e) {
         if (!e.message().trimmed().isEmpty()) return e.message();
-    } catch (const dorvik::Error& e) {
-        if (e.translationKey() != dorvik::kUnknownErrorKey) return AppTranslations::tr(e.translationKey());
     } catch (...) {
     }
-    return WriteGuardService::errorText(error);
+    return ErrorTexts::shown(error);
 }
 }  // namespace
 
