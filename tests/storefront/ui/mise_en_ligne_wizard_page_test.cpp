@@ -93,8 +93,9 @@ TEST_F(MiseEnLigneWizardPageTest, EveryStepRendersWholeAtBothWidthsInBothLanguag
                 MiseEnLigneWizardState* state = page->state();
                 ASSERT_NE(state, nullptr);
                 ASSERT_EQ(state->step(), step);
-                if (step >= MiseEnLigneWizardState::productsStep)
+                if (step >= MiseEnLigneWizardState::productsStep) {
                     ASSERT_TRUE(waitUntil([&] { return state->productsLoaded(); }, "the products"));
+                }
                 settle();
                 renders::Expect expect;
                 expect.texts << T("ma_vitrine_wizard_title") << T(MiseEnLigneWizardState::stepNameKey(step))
