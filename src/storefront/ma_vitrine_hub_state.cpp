@@ -34,11 +34,7 @@ MaVitrineHubState::MaVitrineHubState(Sources sources, Boutique shop, std::functi
         };
     if (!seams_.slugAvailable)
         seams_.slugAvailable = [db = s.db](QString slug, QString boutiqueId, QString entrepriseId) -> QCoro::Task<bool> {
-            // The service stays in this frame until its answer: a remote read suspends the test
-            // and its object must outlive that, not this call.
-            const StorefrontSlugService slugs(db);
-            QCoro::Task<bool> asking = slugs.isSlugAvailable(std::move(slug), std::move(boutiqueId), std::move(entrepriseId));
-            co_return co_await asking;
+            return StorefrontSlugService(db).isSlugAvailable(std::move(slug), std::move(boutiqueId), std::move(entrepriseId));
         };
 }
 

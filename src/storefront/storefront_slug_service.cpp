@@ -8,10 +8,13 @@
 
 QCoro::Task<bool> StorefrontSlugService::isSlugAvailable(QString slug, QString boutiqueId, QString entrepriseId) const {
     namespace BPK = BoutiquePublicKeys;
+    // The frame keeps its own handle: a caller may let this service go once the task is started,
+    // and a remote read resumes here after it.
+    const docdb::Database db = db_;
     const QString s = slug.trimmed().toLower();
     if (s.isEmpty()) co_return false;
     if (!entrepriseId.isEmpty()) {
-        const docdb::Query own = db_.collection(BoutiqueKeys::collection)
+        const docdb::Query own = db.collection(BoutiqueKeys::collection)
                                      .whereEqualTo(records::entrepriseIdPath, entrepriseId)
                                      .whereEqualTo(BoutiqueKeys::siteWeb + QStringLiteral(".slug"), s)
                                      .limit(2);
@@ -21,7 +24,7 @@ QCoro::Task<bool> StorefrontSlugService::isSlugAvailable(QString slug, QString b
             if (d.id() != boutiqueId) co_return false;
     }
     {
-        auto reading = getStorefrontQueryOfflineSafe(db_.collection(BPK::collection).whereEqualTo(BPK::slug, s).limit(2));
+        auto reading = getStorefrontQueryOfflineSafe(db.collection(BPK::collection).whereEqualTo(BPK::slug, s).limit(2));
         const docdb::QuerySnapshot published = co_await reading;
         for (const docdb::DocumentSnapshot& d : published.docs()) {
             const docdb::Value* owner = d.data().find(BPK::boutiqueId);
@@ -30,7 +33,7 @@ QCoro::Task<bool> StorefrontSlugService::isSlugAvailable(QString slug, QString b
         }
     }
     namespace EPK = EntreprisePublicKeys;
-    auto reading = getStorefrontQueryOfflineSafe(db_.collection(EPK::collection).whereEqualTo(EPK::slug, s).limit(1));
+    auto reading = getStorefrontQueryOfflineSafe(db.collection(EPK::collection).whereEqualTo(EPK::slug, s).limit(1));
     const docdb::QuerySnapshot enterprises = co_await reading;
     co_return enterprises.docs().empty();
 }
