@@ -49,8 +49,6 @@
 
 namespace {
 
-const QColor kHubGreen(0x0B, 0x8E, 0x36);
-
 // A card the whole of which is one tap.
 class MaVitrineTapCard : public QWidget {
 public:
@@ -79,8 +77,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QLinearGradient g(rect().topLeft(), rect().bottomRight());
-        g.setColorAt(0, kHubGreen);
-        g.setColorAt(1, QColor(0x0D, 0x4A, 0x38));
+        g.setColorAt(0, Theme::brand);
+        g.setColorAt(1, Theme::brandDark);
         p.setPen(Qt::NoPen);
         p.setBrush(g);
         p.drawRoundedRect(rect(), 14, 14);
@@ -121,7 +119,7 @@ QWidget* maVitrineHubCard(const char* name, const QString& icon, const QString& 
     auto* square = new QLabel(card);
     square->setFixedSize(44, 44);
     square->setAlignment(Qt::AlignCenter);
-    square->setPixmap(Icons::icon(icon, kHubGreen, 24).pixmap(24, 24));
+    square->setPixmap(Icons::icon(icon, Theme::brand, 24).pixmap(24, 24));
     Theme::setLook(square, "brandSquare");
     row->addWidget(square, 0, Qt::AlignTop);
     auto* col = new QVBoxLayout;
@@ -129,10 +127,10 @@ QWidget* maVitrineHubCard(const char* name, const QString& icon, const QString& 
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
     head->addWidget(maVitrineText(title, 15, 700, Theme::darkText, card), 1);
-    if (done) head->addWidget(Icons::label(QStringLiteral("check_circle"), kHubGreen, 18, card), 0, Qt::AlignTop);
+    if (done) head->addWidget(Icons::label(QStringLiteral("check_circle"), Theme::brand, 18, card), 0, Qt::AlignTop);
     col->addLayout(head);
     col->addWidget(maVitrineText(subtitle, 13, 500, Theme::slate, card));
-    col->addWidget(maVitrineText(action, 13, 600, kHubGreen, card));
+    col->addWidget(maVitrineText(action, 13, 600, Theme::brand, card));
     row->addLayout(col, 1);
     row->addWidget(Icons::label(QStringLiteral("chevron_right"), Theme::slate, 20, card), 0, Qt::AlignVCenter);
     return card;
@@ -365,7 +363,7 @@ QWidget* MaVitrineHubPage::buildTrust(QWidget* parent) {
         h->setContentsMargins(0, 6, 0, 6);
         h->setSpacing(10);
         h->addWidget(Icons::label(item.done ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"),
-                                  item.done ? kHubGreen : QColor(0xCB, 0xD5, 0xE1), 22, r));
+                                  item.done ? Theme::brand : Theme::greyLight, 22, r));
         h->addWidget(maVitrineText(T(item.labelKey), 14, 500, Theme::darkText, r), 1);
         col->addWidget(r);
     }
@@ -393,7 +391,7 @@ QWidget* MaVitrineHubPage::buildQuickShare(QWidget* parent) {
         auto* c = new QVBoxLayout(chip);
         c->setContentsMargins(8, 10, 8, 10);
         c->setSpacing(4);
-        c->addWidget(Icons::label(chips[size_t(i)].second, kHubGreen, 22, chip), 0, Qt::AlignHCenter);
+        c->addWidget(Icons::label(chips[size_t(i)].second, Theme::brand, 22, chip), 0, Qt::AlignHCenter);
         auto* label = maVitrineText(chips[size_t(i)].first, 13, 600, Theme::darkText, chip);
         label->setAlignment(Qt::AlignHCenter);
         c->addWidget(label);
@@ -427,7 +425,7 @@ QWidget* MaVitrineHubPage::buildAdvanced(QWidget* parent) {
         auto* r = new QHBoxLayout(t);
         r->setContentsMargins(8, 8, 8, 8);
         r->setSpacing(12);
-        r->addWidget(Icons::label(icon, kHubGreen, 22, t), 0, Qt::AlignTop);
+        r->addWidget(Icons::label(icon, Theme::brand, 22, t), 0, Qt::AlignTop);
         auto* tc = new QVBoxLayout;
         tc->setSpacing(2);
         tc->addWidget(maVitrineText(title, 14, 600, Theme::darkText, t));

@@ -45,7 +45,7 @@ void BulkChip::paintEvent(QPaintEvent*) {
     p.setPen(QPen(selected_ ? Theme::brand : Theme::border, 1));
     p.setBrush(selected_ ? Theme::alpha(Theme::brand, 0.15) : Theme::surface);
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    p.setPen(selected_ ? Theme::brand : QColor(0x1A, 0x1A, 0x2E));
+    p.setPen(selected_ ? Theme::brand : Theme::darkText);
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -109,7 +109,7 @@ void WizardTopBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(rect().topLeft(), rect().bottomRight());
-    g.setColorAt(0, QColor(0x0D, 0x4A, 0x38));
+    g.setColorAt(0, Theme::brandDark);
     g.setColorAt(1, QColor(0x14, 0x6C, 0x52));
     p.fillRect(rect(), g);
     // The segments sit in the gap left above the step's name.
