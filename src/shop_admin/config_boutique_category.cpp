@@ -26,8 +26,6 @@ std::optional<ConfigBoutiqueCategory> buildBoutiqueOnlineCategory(const Utilisat
     if (storefront(user, roles)) {
         c.tiles.push_back(tile(HubAction::maVitrine, "storefront", "ma_vitrine_hub_title", run, "ma_vitrine_hub_subtitle"));
         c.tiles.push_back(tile(HubAction::publicWebsite, "tune", "public_website_settings", run, "config_tile_site_web_subtitle"));
-        c.tiles.push_back(tile(HubAction::deliveryPeople, "delivery_dining", "public_website_livreurs_title", run,
-                               "public_website_livreurs_tile_subtitle"));
         c.tiles.push_back(tile(HubAction::publishProducts, "file_upload", "storefront_publish_products", run,
                                "config_tile_publish_subtitle"));
         c.tiles.push_back(tile(HubAction::enterpriseWebsite, "apartment", "public_enterprise_website_settings", run,

@@ -20,8 +20,6 @@ enum class HubAction {
     djomySettings, currencySettings, currencyArchives, bankInformation, invoiceFooter,
     sectionsTables, reservations, otherSettings, copyProducts,
     maVitrine, publicWebsite, publishProducts, enterpriseWebsite, socialMeta, socialPresence,
-    // The shop's delivery people, until the storefront settings page hosts them.
-    deliveryPeople,
 };
 
 struct ConfigBoutiqueTile {

@@ -261,10 +261,6 @@ QCoro::Task<void> MiseEnLigneWizardState::saveShopStep() {
         fail(T("access_denied"));
         co_return;
     }
-    if (offre_.isEmpty()) {
-        fail(T("site_web_offre_produits_required"));
-        co_return;
-    }
     const QString slug = slug_.trimmed().toLower();
     if (slug.isEmpty()) {
         fail(T("public_website_slug_required"));

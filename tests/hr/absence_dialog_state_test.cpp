@@ -89,6 +89,7 @@ TEST_F(AbsenceDialogStateTest, ANewAbsenceSendsItsDocumentUnderItsIdThenStoresTh
     const AbsenceDialogState::Outcome out = await(d->save());
     ASSERT_EQ(out.kind, AdsKind::done) << out.message.toStdString();
     EXPECT_EQ(out.message, tr("absence_saved"));
+    if (AppTranslations::locale() == AppTranslations::fallbackLocale) EXPECT_EQ(out.message, QStringLiteral("Absence enregistrée avec succès"));
     EXPECT_EQ(out.title, tr("operation_success_title"));
     const QString expected = QStringLiteral("absences/%1/%2_certificat_m_dical.pdf").arg(id).arg(world.clock.nowMs());
     EXPECT_EQ(storedFiles(), QStringList{expected}) << "under the absence's id, the upload time first";

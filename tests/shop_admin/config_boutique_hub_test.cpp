@@ -54,7 +54,7 @@ TEST(ConfigBoutiqueHub, AnOwnerGetsTheOnlineCategoryFirstAndEveryTileRunsItsActi
     ASSERT_EQ(cats.size(), 5u);
     EXPECT_EQ(cats[0].id, BoutiqueOnlineConfig::categoryId);
     EXPECT_EQ(BoutiqueOnlineConfig::onlineHubCategoryIndex(cats), 0);
-    EXPECT_EQ(tiles(cats[0]), (QStringList{"ma_vitrine_hub_title", "public_website_settings", "public_website_livreurs_title",
+    EXPECT_EQ(tiles(cats[0]), (QStringList{"ma_vitrine_hub_title", "public_website_settings",
                                            "storefront_publish_products",
                                            "public_enterprise_website_settings", "social_hub_menu_meta", "social_presence_menu"}));
     EXPECT_EQ(tiles(cats[1]), (QStringList{"users", "roles_permissions"}));

@@ -32,9 +32,12 @@ bool isStorefrontCommande(const Commande& commande) {
 
 bool isStorefrontDelivery(const Commande& commande) {
     if (!isStorefrontCommande(commande)) return false;
-    const QString mode =
-        commande.client ? records::textForm(commande.client->value(ClientKeys::modeRetrait)).value_or(QString()).trimmed() : QString();
-    if (!mode.isEmpty()) return mode == livraisonMode;
+    // Only the two known modes decide; a stray word must not turn a tracked delivery into a pick-up.
+    const QString mode = commande.client
+                             ? records::textForm(commande.client->value(ClientKeys::modeRetrait)).value_or(QString()).trimmed().toLower()
+                             : QString();
+    if (mode == livraisonMode) return true;
+    if (mode == magasinMode) return false;
     return commande.suivreLivraison;
 }
 

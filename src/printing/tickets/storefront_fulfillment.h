@@ -16,6 +16,7 @@ struct SessionServices;
 
 namespace StorefrontFulfillment {
 inline const QString livraisonMode = QStringLiteral("livraison");
+inline const QString magasinMode = QStringLiteral("magasin");
 
 inline const QString enAttente = QStringLiteral("en_attente");
 inline const QString enPreparation = QStringLiteral("en_preparation");

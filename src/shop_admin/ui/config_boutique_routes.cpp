@@ -41,7 +41,6 @@ void runHubAction(const ConfigBoutiqueActions& a, HubAction action, const Boutiq
         return nav.push(R::socialPresence, meta);
     }
     case HubAction::socialPresence: return nav.push(R::socialPresence, args);
-    case HubAction::deliveryPeople: return nav.push(R::boutiqueLivreurs, args);
     }
 }
 

@@ -18,9 +18,12 @@ QString labelKey(const QString& kind) {
 }  // namespace
 
 std::optional<QStringList> SiteWebOffreProduitsPicker::toggled(const QStringList& kinds, const QString& kind) {
-    QStringList out;
-    for (const QString& k : OffreTypes::all())
-        if (k == kind ? !kinds.contains(k) : kinds.contains(k)) out << k;
+    // The stored order is the shop's own: a kind switched on goes at the end of it.
+    QStringList out = kinds;
+    if (out.contains(kind))
+        out.removeAll(kind);
+    else
+        out << kind;
     if (out.isEmpty()) return std::nullopt;
     return out;
 }

@@ -67,6 +67,25 @@ TEST(StorefrontFulfillment, LabelsInPickupAndDeliveryWording) {
     EXPECT_FALSE(F::storefrontFulfillmentSmsSentForCurrentStatus(online("livraison")));
 }
 
+TEST(StorefrontFulfillment, DeliveryModeReadsTheTwoKnownModesElseTheTrackingFlag) {
+    struct Case {
+        const char* mode;
+        bool suivre;
+        bool delivery;
+    };
+    const std::vector<Case> cases = {
+        {"livraison", false, true}, {" LIVRAISON ", false, true}, {"Magasin", true, false},
+        {"", true, true},           {"", false, false},           {"domicile", true, true},
+        {"domicile", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.mode + "' suivre=" + (c.suivre ? "1" : "0"));
+        const Commande commande = online(QString::fromUtf8(c.mode), {{"suivre_livraison", c.suivre}});
+        EXPECT_EQ(F::isStorefrontDelivery(commande), c.delivery);
+        EXPECT_EQ(F::isStorefrontPickup(commande), !c.delivery);
+    }
+}
+
 TEST(StorefrontFulfillment, TemplateAndTrackingLinkPrecedence) {
     const Map own{{"sms_templates", Map{{"fulfillment", "  Own $statut  "}}}, {"domaine_personnalise", " Shop.Example.GN "},
                   {"domaine_statut", "active"}};
