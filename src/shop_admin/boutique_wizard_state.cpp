@@ -37,6 +37,8 @@ QVariantMap BoutiqueWizardState::initialValues() const {
     QVariantMap v;
     if (!edited_) {
         v.insert(K::caisse, false);
+        // A new shop starts with the deadline a shop without one reads as.
+        v.insert(K::delais, QString::number(BoutiqueDefaults::delais));
         return v;
     }
     const Boutique& b = *edited_;
@@ -76,6 +78,17 @@ QString BoutiqueWizardState::fieldError(const QString& name, const QVariant& raw
     static const QRegularExpression digits(QStringLiteral("^\\d+$"));
     if (name == K::delais && !digits.match(text).hasMatch()) return QStringLiteral("field_required");
     return {};
+}
+
+QString BoutiqueWizardState::fieldLabelKey(const QString& name) {
+    static const QHash<QString, QString> labels = {
+        {K::nom, QStringLiteral("name")},       {K::typeActivite, QStringLiteral("business_type")},
+        {K::telephone, QStringLiteral("phone")}, {K::email, QStringLiteral("email")},
+        {K::codeMarchand, QStringLiteral("merchant_code")}, {K::adresse, QStringLiteral("address")},
+        {K::latitude, QStringLiteral("boutique_latitude")}, {K::longitude, QStringLiteral("boutique_longitude")},
+        {K::delais, QStringLiteral("order_edit_deadline")}, {K::caisse, QStringLiteral("enable_cash_register")},
+    };
+    return labels.value(name, name);
 }
 
 std::optional<QString> BoutiqueWizardState::next(const QVariantMap& values) {

@@ -43,6 +43,8 @@ public:
 
     // A field's error key, empty when the text passes: the required ones, and "delais" digits only.
     static QString fieldError(const QString& name, const QVariant& raw);
+    // The label a field carries on the form, to name a field that failed in a message.
+    static QString fieldLabelKey(const QString& name);
     // Step 0's name, type and phone, in that order: the first failing field, or none and step 1.
     std::optional<QString> next(const QVariantMap& values);
     void previous();

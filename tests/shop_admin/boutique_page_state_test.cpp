@@ -5,6 +5,7 @@
 #include "session/callable_functions.h"
 #include "session/local_session.h"
 #include "session/session_user_source.h"
+#include "foundation/app_translations.h"
 #include "shop_admin/boutique_admin_service.h"
 #include "shop_admin/boutique_delete_state.h"
 #include "shop_admin/boutique_page_state.h"
@@ -198,6 +199,23 @@ TEST_F(BoutiquePageStateTest, ACreateWithTheDefaultsWritesTheNewStorefront) {
     EXPECT_EQ(site.value("couleur_principale"), Value("#006633"));
     EXPECT_EQ(site.value("mode_commande"), Value("whatsapp"));
     EXPECT_EQ(site.value("actif"), Value(false));
+}
+
+TEST_F(BoutiquePageStateTest, ANewShopStartsWithTheDefaultDeadlineAndAMissingFieldIsNamed) {
+    BoutiqueWizardState w(admin, std::nullopt);
+    QVariantMap values = w.initialValues();
+    EXPECT_EQ(values.value("delais").toString(), "2400") << "a shop without a deadline reads as 2400 hours";
+    values.insert("nom", "Kaloum");
+    values.insert("type_activite", "Restauration");
+    values.insert("telephone", "620000000");
+    const auto missing = await(w.submit(values));
+    ASSERT_EQ(missing.field, QString("adresse"));
+    const QString label = AppTranslations::tr(BoutiqueWizardState::fieldLabelKey(*missing.field));
+    EXPECT_NE(label, "address") << "a translated label, no raw key";
+    values.insert("adresse", "Kaloum");
+    ASSERT_TRUE(await(w.submit(values)).ok);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created.front().value("delais").toInt(), 2400);
 }
 
 TEST_F(BoutiquePageStateTest, TheWizardsStepsAndItsChecks) {

@@ -269,6 +269,10 @@ void BoutiqueWizardView::save() {
         if (!view) co_return;
         if (out.field) {
             view->form_->validate();
+            MakeForm::errorMessage(toasts,
+                                   trParams(QStringLiteral("form_field_missing"),
+                                            {{QStringLiteral("champ"), AppTranslations::tr(BoutiqueWizardState::fieldLabelKey(*out.field))}}),
+                                   AppTranslations::tr(QStringLiteral("error")));
             // A field of the first step failed: back to it, where its error shows.
             if (BoutiqueWizardState::stepFields(0).contains(*out.field)) view->state_->previous();
             co_return;
