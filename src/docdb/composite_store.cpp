@@ -52,7 +52,7 @@ void DocumentStore::addCompositeIndex(const CompositeIndex& index) {
     };
     qint64 id = declaredId();
     if (id < 0) {
-        begin();
+        beginDeclaration();
         try {
             // Another process may have declared it meanwhile; the write lock is ours from here.
             id = declaredId();
@@ -84,9 +84,9 @@ void DocumentStore::addCompositeIndex(const CompositeIndex& index) {
                     }
                 }
             }
-            commit();
+            commitDeclaration();
         } catch (...) {
-            rollback();
+            rollbackDeclaration();
             throw;
         }
     }

@@ -233,6 +233,10 @@ public:
     // differs from the file's back-fills or drops those rows once, in one transaction. Must not
     // run inside a write.
     void declareIndexedFields(const QString& collectionId, const QStringList& fieldPaths);
+    // Runs the declarations made inside it in one transaction at most, begun by the first that
+    // writes: a new file's dozens of declarations cost one sync, not one each. On a failure none
+    // of them stays, on file or in memory.
+    void declareTogether(const std::function<void()>& declarations);
     // The declaration over the collection (or the collection id), or nullptr: every field.
     const IndexedFields* declaredFields(qint64 coll);
     const IndexedFields* declaredFieldsOfGroup(const QString& collectionId) const;
@@ -292,6 +296,11 @@ private:
     QHash<qint64, std::vector<const DeclaredIndex*>> compositesOf_;  // by collection key
     std::shared_ptr<void> plannerCache_;
     bool undeclaredDropped_ = false;
+    bool declaringTogether_ = false;  // inside declareTogether
+    bool declarationsBegun_ = false;  // its transaction is open
+    void beginDeclaration();
+    void commitDeclaration();
+    void rollbackDeclaration();
     QStringList damaged_;
     QStringList unmarked_;  // found damaged, not yet recorded by markDamaged
     QSet<QString> damageLogged_;

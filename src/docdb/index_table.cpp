@@ -18,9 +18,11 @@ void declareIndexes(LocalClient& client, const std::vector<IndexTable>& tables) 
             for (const auto& f : d.fields)
                 if (!it->fields.contains(f)) it->fields << f;
         }
-    for (const auto& d : joined) client.declareIndexedFields(d.collectionId, d.fields);
-    for (const auto& table : tables)
-        for (const auto& index : table.composites) client.addCompositeIndex(index);
+    client.declareTogether([&] {
+        for (const auto& d : joined) client.declareIndexedFields(d.collectionId, d.fields);
+        for (const auto& table : tables)
+            for (const auto& index : table.composites) client.addCompositeIndex(index);
+    });
 }
 
 }  // namespace docdb

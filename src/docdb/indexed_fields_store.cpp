@@ -41,7 +41,7 @@ void DocumentStore::declareIndexedFields(const QString& collectionId, const QStr
         if (s.step()) before.emplace(s.text(0).split(kSeparator));
     }
     if (!before || stored(*before) != def) {
-        begin();
+        beginDeclaration();
         try {
             reindexGroup(collectionId, before ? &*before : nullptr, declared.get());
             prepare(QStringLiteral("INSERT INTO indexed_fields(grp, fields) VALUES(?1, ?2)"
@@ -49,14 +49,53 @@ void DocumentStore::declareIndexedFields(const QString& collectionId, const QStr
                 .bind(1, collectionId)
                 .bind(2, def)
                 .run();
-            commit();
+            commitDeclaration();
         } catch (...) {
-            rollback();
+            rollbackDeclaration();
             throw;
         }
     }
     indexedFields_.insert(collectionId, std::move(declared));
     plannerCache_.reset();
+}
+
+void DocumentStore::beginDeclaration() {
+    if (!declaringTogether_) return begin();
+    if (declarationsBegun_) return;
+    begin();
+    declarationsBegun_ = true;
+}
+
+void DocumentStore::commitDeclaration() {
+    if (!declaringTogether_) commit();
+}
+
+void DocumentStore::rollbackDeclaration() {
+    if (!declaringTogether_) rollback();
+}
+
+void DocumentStore::declareTogether(const std::function<void()>& declarations) {
+    if (declaringTogether_) return declarations();
+    const auto fieldsBefore = indexedFields_;
+    const size_t compositesBefore = composites_.size();
+    declaringTogether_ = true;
+    declarationsBegun_ = false;
+    try {
+        declarations();
+        declaringTogether_ = false;
+        if (declarationsBegun_) commit();
+    } catch (...) {
+        const bool begun = declarationsBegun_;
+        declaringTogether_ = declarationsBegun_ = false;
+        if (begun) rollback();
+        // What the rolled-back transaction declared is not on file: forget it here too.
+        indexedFields_ = fieldsBefore;
+        composites_.resize(compositesBefore);
+        compositesOf_.clear();
+        plannerCache_.reset();
+        throw;
+    }
+    declarationsBegun_ = false;
 }
 
 const IndexedFields* DocumentStore::declaredFieldsOfGroup(const QString& collectionId) const {

@@ -674,6 +674,8 @@ void LocalClient::declareIndexedFields(const QString& collectionId, const QStrin
     db_->declareIndexedFields(collectionId, fieldPaths);
 }
 
+void LocalClient::declareTogether(const std::function<void()>& declarations) { db_->declareTogether(declarations); }
+
 qint64 LocalClient::compositeScanCount() const { return db_->compositeScans; }
 
 qint64 LocalClient::aggregatesFromIndexRows() const { return db_->aggregatesFromRows; }

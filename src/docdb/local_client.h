@@ -154,6 +154,8 @@ public:
     // no composite index fails with "failed-precondition". Declare right after opening, like
     // composite indexes: a changed declaration back-fills or drops its rows once.
     void declareIndexedFields(const QString& collectionId, const QStringList& fieldPaths);
+    // The declarations made inside it commit together (one sync for a new file's whole set).
+    void declareTogether(const std::function<void()>& declarations);
     // Queries answered from a composite index so far, for tests.
     qint64 compositeScanCount() const;
     // Counts and sums read from composite index rows without loading documents, for tests.

@@ -153,6 +153,34 @@ TEST_P(DeclaredFieldsTest, RefusesMalformedDeclarations) {
     EXPECT_EQ(codeOf([&] { client->declareIndexedFields("a/b", {"x"}); }), Code::InvalidArgument);
 }
 
+TEST_P(DeclaredFieldsTest, DeclarationsMadeTogetherAllStayOrNoneDoes) {
+    const auto declaredGroups = [&] {
+        const auto sql = store.sql();
+        const auto s = sql->prepare(QStringLiteral("SELECT count(*) FROM indexed_fields"));
+        return s->step() ? s->integer(0) : -1;
+    };
+    open(std::nullopt);
+    fill(0, 10);
+    EXPECT_EQ(codeOf([&] {
+                  client->declareTogether([&] {
+                      client->declareIndexedFields("commandes", {"note"});
+                      client->declareIndexedFields("clients", {""});
+                  });
+              }),
+              Code::InvalidArgument);
+    EXPECT_EQ(declaredGroups(), 0) << "the first declaration went with the refused one";
+    const QuerySpec byTotal = query("commandes", {{"total", Op::Eq, 300}});
+    EXPECT_EQ(run(byTotal), expected(byTotal)) << "nor is it kept in memory: every field still answers";
+
+    client->declareTogether([&] {
+        client->declareIndexedFields("commandes", {"note"});
+        client->declareIndexedFields("clients", {"nom"});
+    });
+    EXPECT_EQ(declaredGroups(), 2);
+    open(std::nullopt);
+    EXPECT_EQ(rowsOf(store, "total"), 0) << "the rows of a field no longer declared are gone";
+}
+
 // Sixty products of two shops, with search terms, stock and the trash flag.
 std::vector<Write> tillProducts() {
     std::vector<Write> writes;
