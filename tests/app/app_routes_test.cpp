@@ -7,6 +7,8 @@
 #include "docdb/types.h"
 #include "meta/ui/meta_api_setup_view.h"
 #include "order_management/retour_defectueux_sheet.h"
+#include "platform/deployment_settings.h"
+#include "platform/reachability.h"
 #include "session/entreprise_keys.h"
 #include "session/session_user.h"
 #include "session/utilisateur.h"
@@ -15,7 +17,9 @@
 #include "social/ui/coupon_page.h"
 #include "stock_control/ui/retour_defectueux_page.h"
 #include "stock_control/ui/retour_defectueux_sheet_page.h"
+#include "suppliers/internet_probe.h"
 #include "support/nowhere_nav.h"
+#include "support/test_util.h"
 #include "support/wait_until.h"
 #include "support/session_world.h"
 #include "support/todays_menus.h"
@@ -44,6 +48,35 @@ TEST(AppRoutes, EveryDrawerRouteOpensOnceAndTheWiringRunsAgain) {
             EXPECT_EQ(e.code(), QString(docdb::Code::AlreadyExists));
         }
     }
+}
+
+// The purchasing forms' connection check is the deployment's back end: the embedded store's is
+// always there, a shared server's while the network is up and its client has not found it away;
+// the probe page a fresh install leaves empty plays no part.
+TEST(AppRoutes, ThePurchasingFormsAskTheDeploymentsOwnBackEnd) {
+    TestWorld world;
+    useSession(world);
+    AppTestParts parts{deviceOf(world)};
+    platform::FakeReachability network;
+    world.settings().set(platform::Setting::internetProbeUrl, QString());
+    struct Case {
+        const char* what;
+        QString server;
+        bool networkUp, serverAway, expected;
+    };
+    const QString server = QStringLiteral("https://caisse.example.test/api");
+    for (const Case& c : {Case{"embedded store, no network", QString(), false, false, true},
+                          Case{"shared server reachable", server, true, false, true},
+                          Case{"shared server away", server, true, true, false},
+                          Case{"shared server, no network", server, false, false, false}}) {
+        world.settings().set(platform::Setting::apiBaseUrl, c.server);
+        network.setReachable(c.networkUp);
+        if (c.serverAway) world.guard().reportServerAway();
+        else world.guard().reportServerAnswered();
+        const std::unique_ptr<InternetProbe> probe = backendProbeOf(appContextForTests(parts, network));
+        EXPECT_EQ(await(probe->isInternet()), c.expected) << c.what;
+    }
+    world.settings().set(platform::Setting::apiBaseUrl, QString());
 }
 
 // The drawer and the bottom bar are built from the entries of the faces the wiring lists: the
