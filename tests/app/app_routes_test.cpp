@@ -8,6 +8,7 @@
 #include "meta/ui/meta_api_setup_view.h"
 #include "order_management/retour_defectueux_sheet.h"
 #include "platform/deployment_settings.h"
+#include "platform/file_storage.h"
 #include "platform/reachability.h"
 #include "session/entreprise_keys.h"
 #include "session/session_user.h"
@@ -32,14 +33,15 @@ TEST(AppRoutes, EveryDrawerRouteOpensOnceAndTheWiringRunsAgain) {
     TestWorld world;
     useSession(world);
     declareApplicationIndexes(*world.local);
-    AppTestParts parts{deviceOf(world)};
+    platform::EmbeddedFileStorage storage(world.folder() + QStringLiteral("/files"), QString());
+    AppTestParts parts{deviceOf(world, &storage)};
     std::unique_ptr<AppWiring> wiring;
     EXPECT_NO_THROW(wiring = registerAppRoutes(appContextForTests(parts, *world.reach)));
     // The second replaces the first's routes, then the first's objects go.
     EXPECT_NO_THROW(wiring = registerAppRoutes(appContextForTests(parts, *world.reach))) << "a second wiring meets none of the first's routes";
     for (const QString& route : ModuleRoutes::all()) EXPECT_TRUE(RouteTable::has(route)) << route.toStdString();
     EXPECT_TRUE(RouteTable::has(ShellRoutes::dashboard));
-    // An area registering a drawer route the wiring opened already is refused, placeholder or not.
+    // An area registering a drawer route the wiring opened already is refused.
     for (const QString& route : {ModuleRoutes::clients, ModuleRoutes::rhDashboard}) {
         try {
             RouteTable::add(route, [](const docdb::Map&, Navigator&) -> QWidget* { return nullptr; });
@@ -86,7 +88,8 @@ TEST(AppRoutes, TheListedFacesGiveTodaysDrawerAndTabs) {
     useSession(world);
     declareApplicationIndexes(*world.local);
     ShellMenus::install({}, {});
-    AppTestParts parts{deviceOf(world)};
+    platform::EmbeddedFileStorage storage(world.folder() + QStringLiteral("/files"), QString());
+    AppTestParts parts{deviceOf(world, &storage)};
     const auto wiring = registerAppRoutes(appContextForTests(parts, *world.reach));
     const std::vector<DrawerItem> drawer = ShellMenus::drawer(), expected = todaysDrawerRows();
     ASSERT_EQ(drawer.size(), expected.size());
@@ -191,8 +194,7 @@ TEST(AppRoutes, TheMetaSetUpRouteOpensTheSetUpSheetsPage) {
     std::unique_ptr<QWidget> page(RouteTable::build(ModuleRoutes::metaApiSetup, ModuleArgs::forShop(shop), nav));
     ASSERT_NE(page, nullptr);
     auto* view = page->findChild<MetaApiSetupView*>("metaApiSetupView");
-    ASSERT_NE(view, nullptr) << "the set-up sheet's content, not the placeholder";
-    EXPECT_EQ(page->findChild<QWidget*>("placeholderCard"), nullptr);
+    ASSERT_NE(view, nullptr) << "the set-up sheet's content";
     EXPECT_TRUE(waitUntil([&] { return view->state().status().has_value(); }, "the shop's Meta status"));
     EXPECT_FALSE(view->state().facebookConnected());
 }

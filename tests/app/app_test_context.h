@@ -36,10 +36,12 @@ struct AppTestDevice {
     platform::FileStorage* files = nullptr;
 };
 
-inline AppTestDevice deviceOf(TestWorld& world) {
+// files: the storage of pictures and documents, which the application always has and the
+// storefront's pages need; none leaves those pages out.
+inline AppTestDevice deviceOf(TestWorld& world, platform::FileStorage* files = nullptr) {
     return AppTestDevice{world.db(),       world.kv(),      world.servicesClock(), world.http(),
                          world.settings(), world.country(), world.auth(),          world.guard(),
-                         world.sessionServices()};
+                         world.sessionServices(),           files};
 }
 
 // What the wiring is handed beside the device's own services, owned by the test for as long as
