@@ -88,9 +88,7 @@ TEST(AppRoutes, TheListedFacesGiveTodaysDrawerAndTabs) {
     useSession(world);
     declareApplicationIndexes(*world.local);
     ShellMenus::install({}, {});
-    platform::EmbeddedFileStorage storage(world.folder() + QStringLiteral("/files"), QString());
-    AppTestParts parts{deviceOf(world, &storage)};
-    const auto wiring = registerAppRoutes(appContextForTests(parts, *world.reach));
+    const WiredAppForTests app(world);
     const std::vector<DrawerItem> drawer = ShellMenus::drawer(), expected = todaysDrawerRows();
     ASSERT_EQ(drawer.size(), expected.size());
     for (size_t i = 0; i < drawer.size(); ++i) EXPECT_TRUE(drawer[i] == expected[i]) << "drawer entry " << expected[i].number;

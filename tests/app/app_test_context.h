@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_context.h"
+#include "app/app_routes.h"
 #include "catalogue/produit_image_loader.h"
 #include "clock/clock.h"
 #include "foundation/navigator.h"
@@ -94,3 +95,14 @@ inline AppContext appContextForTests(AppTestParts& parts, platform::Reachability
                       d.country,
                       parts.picker};
 }
+
+// The assembled application's routes over a world's device, with the file storage the
+// application always has; the world outlives it.
+struct WiredAppForTests {
+    explicit WiredAppForTests(TestWorld& world)
+        : storage(world.folder() + QStringLiteral("/files"), QString()), parts(deviceOf(world, &storage)),
+          wiring(registerAppRoutes(appContextForTests(parts, *world.reach))) {}
+    platform::EmbeddedFileStorage storage;
+    AppTestParts parts;
+    std::unique_ptr<AppWiring> wiring;
+};

@@ -4,7 +4,6 @@
 #include "app/app_routes.h"
 #include "app/app_test_context.h"
 #include "app_indexes/application_indexes.h"
-#include "platform/file_storage.h"
 #include "shell/screens_face.h"
 #include "shell/shell_routes.h"
 #include "support/session_world.h"
@@ -115,10 +114,7 @@ TEST(RouteCoverage, EveryRouteTheDrawerTheBarOrAScreenOpensIsRegistered) {
     useSession(world);
     declareApplicationIndexes(*world.local);
     ShellMenus::install({}, {});
-    // The application always has a file storage; the storefront's pages need one.
-    platform::EmbeddedFileStorage storage(world.folder() + QStringLiteral("/files"), QString());
-    AppTestParts parts{deviceOf(world, &storage)};
-    const auto wiring = registerAppRoutes(appContextForTests(parts, *world.reach));
+    const WiredAppForTests app(world);
 
     std::vector<Opening> opened;
     for (const DrawerItem& row : ShellMenus::drawer())
