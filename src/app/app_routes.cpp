@@ -212,6 +212,13 @@ void installSessionHooks(const AppContext& ctx) {
 }
 }  // namespace
 
+std::unique_ptr<InternetProbe> backendProbeOf(const AppContext& ctx) {
+    // A shared server is the one the device's client was opened on (AppServices::start).
+    const bool shared = !ctx.settings.value(platform::Setting::apiBaseUrl).isEmpty();
+    return std::make_unique<BackendProbe>(shared ? BackendProbe::Deployment::sharedServer : BackendProbe::Deployment::embedded,
+                                          ctx.reachability, ctx.guard);
+}
+
 std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
     auto wiring = std::make_unique<AppWiring>();
     // The one keyboard-wedge reader of this wiring, on the clock of the world it was wired in; a
@@ -224,7 +231,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
     const std::shared_ptr<CashRegisterFlow> cash = windowCashRegisterFlow(till, ctx.toasts);
     wiring->browser_ = std::make_unique<DesktopBrowserLauncher>();  // the articles and categories pages
     DesktopBrowserLauncher& browser = *wiring->browser_;
-    wiring->internet_ = std::make_unique<HttpInternetProbe>(ctx.http, ctx.settings);
+    wiring->internet_ = backendProbeOf(ctx);
     wiring->shopSettings_ = std::make_unique<ShopSettingsWiring>();
     wiring->miseEnLigne_ = std::make_unique<MiseEnLigneProgressService>(ctx.store);
     wiring->social_ = std::make_unique<SocialServices>(ctx.db, ctx.guard, ctx.store, ctx.clock, ctx.settings, ctx.callable, ctx.toasts,
@@ -346,7 +353,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
                                           },
                                           &ctx.callable});
          }},
-        shellScreens(),  // last: its placeholders take only the drawer routes no area opens
+        shellScreens(),
     };
     // A new wiring (each test's) opens every route afresh; a route two areas open is refused.
     RouteTable::clear();

@@ -50,3 +50,5 @@ private:
 
 // The context is copied into the route factories: its pieces outlive every page.
 [[nodiscard]] std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx);
+// What the purchasing forms ask before they save: the back end of the context's deployment.
+std::unique_ptr<InternetProbe> backendProbeOf(const AppContext& ctx);

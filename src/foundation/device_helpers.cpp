@@ -1,9 +1,6 @@
 #include "foundation/device_helpers.h"
 
 #include "docdb/value.h"
-#include "platform/deployment_settings.h"
-#include "platform/http_client.h"
-#include "platform/reachability.h"
 
 #include <QGuiApplication>
 #include <QNetworkInterface>
@@ -108,17 +105,6 @@ bool anyInterfaceConnected(const std::optional<QList<NetworkInterfaceInfo>>& int
 bool hasNetworkConnectivity() {
     const auto& source = interfaceSource();
     return anyInterfaceConnected(source ? source() : deviceInterfaces());
-}
-
-QCoro::Task<bool> isInternet(platform::HttpClient& http, const platform::DeploymentSettings& settings) {
-    const QUrl url(settings.value(platform::Setting::internetProbeUrl));
-    if (!url.isValid() || url.isRelative()) co_return false;
-    platform::HttpRequest req;
-    req.url = url;
-    // The same limit as the reachability probe: a silent network must not hold the caller.
-    req.timeoutMs = platform::NetworkReachability::kProbeTimeoutMs;
-    const platform::HttpResponse res = co_await http.send(std::move(req));
-    co_return res.replied() && res.status == 200;
 }
 
 bool parseFirestoreBool(const docdb::Value& value, bool defaultValue) {

@@ -9,11 +9,6 @@
 #include <functional>
 #include <optional>
 
-namespace platform {
-class DeploymentSettings;
-class HttpClient;
-}  // namespace platform
-
 namespace docdb { class Value; }
 
 // Screen classes and the sizes derived from them. Screens ask here instead of comparing widths
@@ -83,11 +78,6 @@ void setNetworkInterfaceSource(NetworkInterfaceSource source);
 // whether the internet is reachable (that is the connectivity guard's question).
 bool hasNetworkConnectivity();
 bool anyInterfaceConnected(const std::optional<QList<NetworkInterfaceInfo>>& interfaces);
-
-// An HTTP GET of the installation's probe page (Setting::internetProbeUrl) answers 200. No
-// configured page, any other status, any failure, or no answer within the reachability
-// probe's limit: no.
-QCoro::Task<bool> isInternet(platform::HttpClient& http, const platform::DeploymentSettings& settings);
 
 // Reads a yes/no flag that old documents stored as a bool, a number or a text ("true", "1").
 bool parseFirestoreBool(const docdb::Value& value, bool defaultValue = false);

@@ -9,8 +9,7 @@
 #include <optional>
 
 // Every screen the navigation shell opens, by route name. The shell opens screens only through
-// these names; the areas that build the real pages register them under the same names (their
-// registration replaces the placeholder's).
+// these names; the areas that build the pages register them under the same names.
 namespace ModuleRoutes {
 inline const QString dashboard = ShellRoutes::dashboard;                             // no arguments
 inline const QString boutiqueSale = QStringLiteral("boutique_sale");                 // shop, from_bottom

@@ -7,6 +7,9 @@
 #include "docdb/types.h"
 #include "meta/ui/meta_api_setup_view.h"
 #include "order_management/retour_defectueux_sheet.h"
+#include "platform/deployment_settings.h"
+#include "platform/file_storage.h"
+#include "platform/reachability.h"
 #include "session/entreprise_keys.h"
 #include "session/session_user.h"
 #include "session/utilisateur.h"
@@ -15,7 +18,9 @@
 #include "social/ui/coupon_page.h"
 #include "stock_control/ui/retour_defectueux_page.h"
 #include "stock_control/ui/retour_defectueux_sheet_page.h"
+#include "suppliers/internet_probe.h"
 #include "support/nowhere_nav.h"
+#include "support/test_util.h"
 #include "support/wait_until.h"
 #include "support/session_world.h"
 #include "support/todays_menus.h"
@@ -28,14 +33,15 @@ TEST(AppRoutes, EveryDrawerRouteOpensOnceAndTheWiringRunsAgain) {
     TestWorld world;
     useSession(world);
     declareApplicationIndexes(*world.local);
-    AppTestParts parts{deviceOf(world)};
+    platform::EmbeddedFileStorage storage(world.folder() + QStringLiteral("/files"), QString());
+    AppTestParts parts{deviceOf(world, &storage)};
     std::unique_ptr<AppWiring> wiring;
     EXPECT_NO_THROW(wiring = registerAppRoutes(appContextForTests(parts, *world.reach)));
     // The second replaces the first's routes, then the first's objects go.
     EXPECT_NO_THROW(wiring = registerAppRoutes(appContextForTests(parts, *world.reach))) << "a second wiring meets none of the first's routes";
     for (const QString& route : ModuleRoutes::all()) EXPECT_TRUE(RouteTable::has(route)) << route.toStdString();
     EXPECT_TRUE(RouteTable::has(ShellRoutes::dashboard));
-    // An area registering a drawer route the wiring opened already is refused, placeholder or not.
+    // An area registering a drawer route the wiring opened already is refused.
     for (const QString& route : {ModuleRoutes::clients, ModuleRoutes::rhDashboard}) {
         try {
             RouteTable::add(route, [](const docdb::Map&, Navigator&) -> QWidget* { return nullptr; });
@@ -46,6 +52,35 @@ TEST(AppRoutes, EveryDrawerRouteOpensOnceAndTheWiringRunsAgain) {
     }
 }
 
+// The purchasing forms' connection check is the deployment's back end: the embedded store's is
+// always there, a shared server's while the network is up and its client has not found it away;
+// the probe page a fresh install leaves empty plays no part.
+TEST(AppRoutes, ThePurchasingFormsAskTheDeploymentsOwnBackEnd) {
+    TestWorld world;
+    useSession(world);
+    AppTestParts parts{deviceOf(world)};
+    platform::FakeReachability network;
+    world.settings().set(platform::Setting::internetProbeUrl, QString());
+    struct Case {
+        const char* what;
+        QString server;
+        bool networkUp, serverAway, expected;
+    };
+    const QString server = QStringLiteral("https://caisse.example.test/api");
+    for (const Case& c : {Case{"embedded store, no network", QString(), false, false, true},
+                          Case{"shared server reachable", server, true, false, true},
+                          Case{"shared server away", server, true, true, false},
+                          Case{"shared server, no network", server, false, false, false}}) {
+        world.settings().set(platform::Setting::apiBaseUrl, c.server);
+        network.setReachable(c.networkUp);
+        if (c.serverAway) world.guard().reportServerAway();
+        else world.guard().reportServerAnswered();
+        const std::unique_ptr<InternetProbe> probe = backendProbeOf(appContextForTests(parts, network));
+        EXPECT_EQ(await(probe->isInternet()), c.expected) << c.what;
+    }
+    world.settings().set(platform::Setting::apiBaseUrl, QString());
+}
+
 // The drawer and the bottom bar are built from the entries of the faces the wiring lists: the
 // same entries, in the same order, with the same rights and texts as the shell has always shown.
 TEST(AppRoutes, TheListedFacesGiveTodaysDrawerAndTabs) {
@@ -53,8 +88,7 @@ TEST(AppRoutes, TheListedFacesGiveTodaysDrawerAndTabs) {
     useSession(world);
     declareApplicationIndexes(*world.local);
     ShellMenus::install({}, {});
-    AppTestParts parts{deviceOf(world)};
-    const auto wiring = registerAppRoutes(appContextForTests(parts, *world.reach));
+    const WiredAppForTests app(world);
     const std::vector<DrawerItem> drawer = ShellMenus::drawer(), expected = todaysDrawerRows();
     ASSERT_EQ(drawer.size(), expected.size());
     for (size_t i = 0; i < drawer.size(); ++i) EXPECT_TRUE(drawer[i] == expected[i]) << "drawer entry " << expected[i].number;
@@ -158,8 +192,7 @@ TEST(AppRoutes, TheMetaSetUpRouteOpensTheSetUpSheetsPage) {
     std::unique_ptr<QWidget> page(RouteTable::build(ModuleRoutes::metaApiSetup, ModuleArgs::forShop(shop), nav));
     ASSERT_NE(page, nullptr);
     auto* view = page->findChild<MetaApiSetupView*>("metaApiSetupView");
-    ASSERT_NE(view, nullptr) << "the set-up sheet's content, not the placeholder";
-    EXPECT_EQ(page->findChild<QWidget*>("placeholderCard"), nullptr);
+    ASSERT_NE(view, nullptr) << "the set-up sheet's content";
     EXPECT_TRUE(waitUntil([&] { return view->state().status().has_value(); }, "the shop's Meta status"));
     EXPECT_FALSE(view->state().facebookConnected());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_context.h"
+#include "app/app_routes.h"
 #include "catalogue/produit_image_loader.h"
 #include "clock/clock.h"
 #include "foundation/navigator.h"
@@ -36,10 +37,12 @@ struct AppTestDevice {
     platform::FileStorage* files = nullptr;
 };
 
-inline AppTestDevice deviceOf(TestWorld& world) {
+// files: the storage of pictures and documents, which the application always has and the
+// storefront's pages need; none leaves those pages out.
+inline AppTestDevice deviceOf(TestWorld& world, platform::FileStorage* files = nullptr) {
     return AppTestDevice{world.db(),       world.kv(),      world.servicesClock(), world.http(),
                          world.settings(), world.country(), world.auth(),          world.guard(),
-                         world.sessionServices()};
+                         world.sessionServices(),           files};
 }
 
 // What the wiring is handed beside the device's own services, owned by the test for as long as
@@ -92,3 +95,14 @@ inline AppContext appContextForTests(AppTestParts& parts, platform::Reachability
                       d.country,
                       parts.picker};
 }
+
+// The assembled application's routes over a world's device, with the file storage the
+// application always has; the world outlives it.
+struct WiredAppForTests {
+    explicit WiredAppForTests(TestWorld& world)
+        : storage(world.folder() + QStringLiteral("/files"), QString()), parts(deviceOf(world, &storage)),
+          wiring(registerAppRoutes(appContextForTests(parts, *world.reach))) {}
+    platform::EmbeddedFileStorage storage;
+    AppTestParts parts;
+    std::unique_ptr<AppWiring> wiring;
+};

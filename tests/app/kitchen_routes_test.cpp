@@ -79,7 +79,6 @@ TEST_F(KitchenRoutes, TheDrawersKitchenRouteOpensTheKitchenScreenForThoseWhoMay)
     QWidget* page = open(ModuleRoutes::kitchenDisplay);
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->findChild<KitchenDisplayPage*>() || qobject_cast<KitchenDisplayPage*>(page));
-    EXPECT_FALSE(page->findChild<QWidget*>("placeholderCard"));
 }
 
 TEST_F(KitchenRoutes, ARoutePushedWithoutTheKitchenRightOpensNothing) {

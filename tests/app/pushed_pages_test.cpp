@@ -194,8 +194,7 @@ TEST_F(PushedPages, TheCustomersEntryOpensTheCustomerListAndItsSmsCampaignPage) 
     settle();
     EXPECT_EQ(pos->routeStack(), QStringList({ModuleRoutes::clients, ModuleRoutes::smsCampaign}));
     EXPECT_FALSE(onTop<QWidget>("ClientPage"));
-    EXPECT_TRUE(onTop<QWidget>("smsCampaignPage")) << "the campaign page, not the placeholder";
-    EXPECT_FALSE(onTop<QWidget>("placeholderCard"));
+    EXPECT_TRUE(onTop<QWidget>("smsCampaignPage"));
 }
 
 // A sheet belongs to the page it opened over: a page pushed from it covers it until that page

@@ -3,13 +3,9 @@
 
 #include "clock/clock.h"
 #include "docdb/value.h"
-#include "platform/deployment_settings.h"
-#include "platform/http_client.h"
 #include "test_util.h"
 #include "wait_until.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -103,52 +99,6 @@ TEST(HasNetworkConnectivity, NeedsANonLoopbackInterfaceUpAndRunning) {
         EXPECT_EQ(hasNetworkConnectivity(), c.expected) << c.what;
     }
     setNetworkInterfaceSource(nullptr);
-}
-
-// A one-reply HTTP server on loopback that answers every request with the given status.
-class ProbeServer {
-public:
-    explicit ProbeServer(int status) : status_(status) {
-        server_.listen(QHostAddress::LocalHost);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            QTcpSocket* s = server_.nextPendingConnection();
-            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                ++requests;
-                const QByteArray body = "ok";
-                s->write("HTTP/1.1 " + QByteArray::number(status_) + " X\r\nContent-Length: " +
-                         QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                s->disconnectFromHost();
-            });
-        });
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/probe").arg(server_.serverPort()); }
-    int requests = 0;
-
-private:
-    int status_;
-    QTcpServer server_;
-};
-
-TEST(IsInternet, OnlyA200FromTheProbePageCounts) {
-    platform::DeploymentSettings settings;
-    platform::SystemClock clock;
-    platform::NetworkHttpClient http(clock);
-    for (int status : {200, 204, 301, 404, 503}) {
-        ProbeServer server(status);
-        settings.set(platform::Setting::internetProbeUrl, server.url());
-        EXPECT_EQ(await(isInternet(http, settings)), status == 200) << status;
-        EXPECT_EQ(server.requests, 1);
-    }
-    settings.set(platform::Setting::internetProbeUrl, QString());
-    EXPECT_FALSE(await(isInternet(http, settings))) << "no probe page configured";
-    {
-        QTcpServer closed;
-        closed.listen(QHostAddress::LocalHost);
-        const quint16 port = closed.serverPort();
-        closed.close();
-        settings.set(platform::Setting::internetProbeUrl, QStringLiteral("http://127.0.0.1:%1/").arg(port));
-    }
-    EXPECT_FALSE(await(isInternet(http, settings))) << "connection refused";
 }
 
 TEST(ParseFirestoreBool, ReadsTheOldStoredForms) {

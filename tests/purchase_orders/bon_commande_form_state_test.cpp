@@ -343,6 +343,23 @@ TEST_F(BonCommandeFormStateTest, OfflineTheFormSaysSoAndWritesNothing) {
     EXPECT_EQ(savedIds.size(), 1u);
 }
 
+// The connection the form asks for is the deployment's back end, whatever the device's settings.
+TEST_F(BonCommandeFormStateTest, SavesWhereTheDeploymentsBackEndAnswers) {
+    DeploymentBackend backend(world.clock);
+    int dialogs = 0;
+    for (const DeploymentCase& c : kDeploymentCases) {
+        auto s = open();
+        pick(*s, "Sow Import", {"p1"});
+        internet.answeredBy = &backend.of(c);
+        const size_t before = savedIds.size();
+        await(s->save());
+        if (!c.saves) ++dialogs;
+        EXPECT_EQ(internetDialogs, dialogs) << c.what;
+        EXPECT_EQ(savedIds.size(), before + (c.saves ? 1 : 0)) << c.what;
+    }
+    EXPECT_TRUE(waitUntil([&] { return count("bons_commande") == 2; }, "the two orders saved"));
+}
+
 TEST_F(BonCommandeFormStateTest, ASecondTapWhileTheProbeRunsIsIgnored) {
     auto s = open();
     pick(*s, "Sow Import", {"p1"});

@@ -146,6 +146,24 @@ TEST_F(BonPaiementTest, ChecksInOrder_WithTheFormsOwnTexts) {
     EXPECT_TRUE(stored().empty());
 }
 
+// The connection the form asks for is the deployment's back end, whatever the device's settings.
+TEST_F(BonPaiementTest, SavesWhereTheDeploymentsBackEndAnswers) {
+    DeploymentBackend backend(world.clock);
+    order();
+    size_t entries = 0;
+    for (const DeploymentCase& c : kDeploymentCases) {
+        auto s = form(BonCommande::fromJson("b1", get("bons_commande/b1").data()));
+        s->choisirMethode("Espèces");
+        s->form().setMontantText("1000");
+        probe.answeredBy = &backend.of(c);
+        const PaiementFormIssue issue = await(s->save());
+        EXPECT_EQ(issue.kind, c.saves ? K::enregistre : K::connexionRequise) << c.what;
+        if (c.saves) ++entries;
+        pumpUntil([&] { return stored().size() == entries; });
+        EXPECT_EQ(stored().size(), entries) << c.what;
+    }
+}
+
 TEST_F(BonPaiementTest, WithoutTheRightToChangeOrders_OnlyTheSummaryAndARefusal) {
     signInWith({"voirBonCommande"});
     auto s = form(order({Value(entry("p1", 200000))}));

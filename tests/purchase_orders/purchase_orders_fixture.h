@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../suppliers/fake_internet_probe.h"
 #include "../suppliers/suppliers_fixture.h"
 #include "platform/reachability.h"
 #include "suppliers/internet_probe.h"
@@ -12,7 +13,13 @@ protected:
     class FakeInternet : public InternetProbe {
     public:
         platform::FakeReachability answers;
+        // When set, the answer is this probe's instead of answers'.
+        InternetProbe* answeredBy = nullptr;
         QCoro::Task<bool> isInternet() override {
+            if (answeredBy) {
+                auto backend = answeredBy->isInternet();
+                co_return co_await backend;
+            }
             auto asking = answers.isInternetReachable();
             co_return co_await asking;
         }

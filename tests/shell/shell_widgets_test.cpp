@@ -5,7 +5,6 @@
 #include "shell/ui/desktop_bottom_bar.h"
 #include "shell/ui/dorvik_drawer.h"
 #include "shell/ui/module_page_frame.h"
-#include "shell/ui/module_placeholder_page.h"
 #include "shell/ui/shop_sheet.h"
 #include "ui/route_table.h"
 #include "shell_fixture.h"
@@ -181,11 +180,7 @@ TEST_F(ShellWidgetsTest, StaffArticlesTab_ReplacesTheStackWithHisShopsList) {
     EXPECT_EQ(nav.steps[0].kind, "replaceAll");
     EXPECT_EQ(nav.steps[0].route, ModuleRoutes::produits);
     EXPECT_EQ(ModuleArgs::shopOf(nav.steps[0].args)->id, "b-2");
-    // The product list it builds: tab 5 selected, drawer offered.
-    std::unique_ptr<QWidget> page(ModulePlaceholder::create(nav.steps[0].route, nav.steps[0].args, nav));
-    auto* placeholder = static_cast<ModulePageFrame*>(page.get());
-    EXPECT_TRUE(placeholder->drawerButton());
-    EXPECT_EQ(placeholder->bottomBar()->selectedIndex(), 5);
+    EXPECT_TRUE(nav.steps[0].args.value(ModuleArgs::withDrawer).toBool()) << "the list it opens offers the drawer";
 }
 
 TEST_F(ShellWidgetsTest, PhoneWidth_NoBar) {
@@ -281,20 +276,6 @@ TEST_F(ShellWidgetsTest, Logout_ShowsTheSignInPageWithTheSessionKeysGone) {
     EXPECT_FALSE(kv().hasData(LocalKeys::boutiques));
 }
 
-// The shops route belongs to the shops page's area: the shell's stand-in no longer opens the hub.
-TEST_F(ShellWidgetsTest, ShopsPlaceholder_IsNoStandInForTheHub) {
-    signIn(owner());
-    threeShops();
-    RouteTable::add(ModuleRoutes::configBoutique, [](const docdb::Map&, Navigator&) -> QWidget* {
-        auto* w = new QWidget;
-        w->setObjectName("hub");
-        return w;
-    });
-    std::unique_ptr<QWidget> page(ModulePlaceholder::create(ModuleRoutes::boutiques, {}, nav));
-    EXPECT_NE(page->objectName(), "hub");
-    EXPECT_TRUE(page->findChild<QWidget*>("placeholderCard"));
-}
-
 // The drawer's entries of a frame: the permanent one, else the one opened over it.
 QStringList drawerKeys(ModulePageFrame* f) {
     auto* drawer = f->sidebar() ? static_cast<DorvikDrawer*>(f->sidebar()) : f->drawer();
@@ -387,13 +368,6 @@ TEST_F(ShellWidgetsTest, Renders) {
             EXPECT_TRUE(frame->shopSheet().shopSheetOpen());
             shoot(frame.get(), "shop_sheet_" + tag, {{"Madina"}, {}, {}});
             frame.reset();
-
-            Map args = ModuleArgs::forShop(Boutique::fromJson("b-1", shop("b-1", "Madina")), true);
-            std::unique_ptr<QWidget> page(ModulePlaceholder::create(ModuleRoutes::produits, args, nav));
-            page->resize(size);
-            page->show();
-            QCoreApplication::processEvents();
-            shoot(page.get(), "placeholder_" + tag, {{AppTranslations::tr("articles"), "Madina"}, {"placeholderCard"}, {}});
         }
     }
     AppTranslations::setLocale(AppTranslations::fallbackLocale);

@@ -229,6 +229,23 @@ TEST_F(PaiementFormTest, Offline_ShowsTheConnectionDialogAndWritesNothing) {
     EXPECT_TRUE(entries("l1").empty());
 }
 
+// The connection the form asks for is the deployment's back end, whatever the device's settings.
+TEST_F(PaiementFormTest, SavesWhereTheDeploymentsBackEndAnswers) {
+    DeploymentBackend backend(world.clock);
+    int n = 0;
+    for (const DeploymentCase& c : kDeploymentCases) {
+        const QString id = "l" + QString::number(++n);
+        livraison(id, 250000);
+        probe.answeredBy = &backend.of(c);
+        auto s = form(shop(), 250000, id);
+        s->choisirMethode("Cash");
+        const PaiementFormIssue issue = await(s->save());
+        EXPECT_EQ(issue.kind, c.saves ? K::enregistre : K::connexionRequise) << c.what;
+        if (c.saves) onlyEntry(id);
+        else EXPECT_TRUE(entries(id).empty()) << c.what;
+    }
+}
+
 TEST_F(PaiementFormTest, FailedSave_InSupplierModeReloadsTheBalanceBeforeAnotherTry) {
     livraison("l1", 100000);
     auto s = form(shop());

@@ -284,6 +284,21 @@ TEST_F(LivraisonForm, ASecondTapWhileTheConnectionIsCheckedIsIgnored) {
     EXPECT_EQ(stockOf("p1"), 1);
 }
 
+// The connection the form asks for is the deployment's back end, whatever the device's settings.
+TEST_F(LivraisonForm, SavesWhereTheDeploymentsBackEndAnswers) {
+    DeploymentBackend backend(world.clock);
+    int saved = 0;
+    for (const DeploymentCase& c : kDeploymentCases) {
+        auto f = form();
+        f->setMontantText("100");
+        probe.answeredBy = &backend.of(c);
+        const LivraisonFormIssue issue = await(f->save());
+        EXPECT_EQ(issue.kind, c.saves ? K::enregistre : K::connexionRequise) << c.what;
+        if (c.saves) ++saved;
+        EXPECT_EQ(count("livraisons_fournisseur"), saved) << c.what;
+    }
+}
+
 TEST_F(LivraisonForm, TheDestinationFallsBackToTheFloorWhenThePickerGoes) {
     warehouse("w1", "Dépôt Matoto", {Value(shopRef("B1", "Boutique Kaloum"))});
     auto f = form();

@@ -15,6 +15,3 @@ std::shared_ptr<CashRegisterFlow> windowCashRegisterFlow(CashDevice device, Toas
 
 // The payment screen.
 void registerCheckoutRoutes(CheckoutPageContext context, ToastCenter& toasts);
-// Where no selling screen opens the selling entry: its placeholder page, carrying the
-// cash-register pill in its app bar, its sheet the flow's.
-void registerSaleEntryPlaceholder(CashDevice device, std::shared_ptr<CashRegisterFlow> flow);

@@ -8,7 +8,7 @@
 struct CashDevice;
 class ToastCenter;
 
-// The customer list (route "clients", replacing the shell's placeholder, ClientPageArgs; on a
+// The customer list (route "clients", ClientPageArgs; on a
 // currency archive given its id) over the application's database, store and session, and the customer account page (ClientCompteArgs, pushed with
 // Navigator::pushPage) on the application's till, printing its receipts through the print sources;
 // the list imports customers through excel, and its detail pays and prints through detail.

@@ -7,7 +7,7 @@
 
 class ToastCenter;
 
-// The drawer's "my_account" (route "profil", replacing the shell's placeholder): the profile
+// The drawer's "my_account" (route "profil"): the profile
 // page over the application's session, account service, store and till. The sources are taken
 // when the page opens: the account service is the one signed in then, not the one at start-up.
 void registerProfileRoutes(std::function<ProfilPageSources()> sources, SmsReportService sms, ToastCenter& toasts);

@@ -1,6 +1,5 @@
 #include "shell/ui/shell_screens.h"
 
-#include "shell/ui/module_placeholder_page.h"
 #include "shell/shell_icons.h"
 #include "shell/shell_routes.h"
 
@@ -16,7 +15,7 @@ ScreensFace shellScreens() {
         return DrawerItem{number, feature, {QString::fromLatin1(label)}, icon, action, DrawerOpen::pushForShop, route, true};
     };
     return {QStringLiteral("shell"),
-            [] { registerPlaceholderRoutes(); },
+            [] {},
             {entry(5, F::hrModule, "hr_module", I::hr, A::consulterLesEmployes, R::rhDashboard),
              entry(6, F::immoModule, "immo", I::immo, A::consulterBiensImmobiliers, R::immobilierDashboard),
              entry(7, F::camionsModule, "camions_module", I::camions, A::consulterCamions, R::camionsDashboard),

@@ -2,6 +2,6 @@
 
 #include "shell/screens_face.h"
 
-// The shell's own entries: the modules to come, each on its placeholder page (registered after
-// the areas' own routes, it takes only the routes no area opens), and the sign-out.
+// The shell's own drawer entries for modules whose areas register the pages (HR, real estate,
+// trucks, coupons, inventories, the storefront hub), and the sign-out.
 ScreensFace shellScreens();

@@ -4,7 +4,6 @@
 #include "foundation/device_helpers.h"
 #include "foundation/navigator.h"
 #include "suppliers/reception_destination_picker_state.h"
-#include "suppliers/reception_destination_screen.h"
 #include "suppliers/ui/reception_destination_picker.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/heading_kit.h"
@@ -36,12 +35,4 @@ ReceptionDestinationPage::ReceptionDestinationPage(docdb::Database db, const Ses
 void ReceptionDestinationPage::confirm() {
     if (answer_) answer_(chosen_);
     nav_.back();
-}
-
-void registerReceptionDestinationScreen(docdb::Database db, const SessionUserSource& session) {
-    ScreenPages<ReceptionDestinationScreen>::add(
-        [db, &session](const ReceptionDestinationScreen::Args& args, Navigator& nav,
-                       ScreenPages<ReceptionDestinationScreen>::Answer answer) -> QWidget* {
-            return new ReceptionDestinationPage(db, session, args.shop, nav, std::move(answer));
-        });
 }

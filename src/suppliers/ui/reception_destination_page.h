@@ -29,6 +29,3 @@ private:
     ReceptionDestinationPicker* picker_;
     EmplacementStock chosen_ = EmplacementStock::rayon();
 };
-
-// Registers the page of ReceptionDestinationScreen; db and session outlive every page.
-void registerReceptionDestinationScreen(docdb::Database db, const SessionUserSource& session);

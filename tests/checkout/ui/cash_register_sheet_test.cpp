@@ -2,7 +2,6 @@
 #include "checkout/ui/cash_register_sheet.h"
 #include "checkout/ui/checkout_ui.h"
 #include "shell/ui/module_page_frame.h"
-#include "shell/ui/module_placeholder_page.h"
 #include "ui/primary_button.h"
 #include "ui/route_table.h"
 #include "checkout_ui_fixture.h"
@@ -184,33 +183,6 @@ TEST_F(CashRegisterSheetTest, ThePillFollowsTheSessionAndOpensTheSheet) {
     ASSERT_TRUE(until([&] { return pill.sessionOpen(); }));
     EXPECT_EQ(pill.labelText(), Money::moneyFormat(Value(qint64(11500)), "GNF"));
     EXPECT_NE(pill.pillColor(), Theme::orange);
-}
-
-// The selling entry from the bottom bar replaced the stack: its back arrow goes home instead of
-// doing nothing, and a cash-managing shop's page carries the pill.
-TEST_F(CashRegisterSheetTest, TheSellingEntryCarriesThePillAndLeadsBackHome) {
-    registerSaleEntryPlaceholder(pageContext().cash, flow);
-    registerPlaceholderRoutes();
-    PageNavigator nav;
-    for (const bool caisse : {true, false}) {
-        const docdb::Map args = ModuleArgs::forSellingEntry(shop("B1", caisse), true, std::nullopt, false, std::nullopt);
-        std::unique_ptr<QWidget> page(RouteTable::build(ModuleRoutes::boutiqueSale, args, nav));
-        ASSERT_NE(page, nullptr);
-        auto* pill = page->findChild<CashRegisterAppBarButton*>();
-        EXPECT_EQ(pill != nullptr, caisse);
-        page->findChild<QToolButton*>("backButton")->click();
-        ASSERT_FALSE(nav.steps.empty());
-        EXPECT_EQ(nav.steps.back().kind, "replaceAll");
-        EXPECT_EQ(nav.steps.back().route, ShellRoutes::dashboard);
-    }
-    nav.steps.clear();
-    const docdb::Map pushed = ModuleArgs::forSellingEntry(shop(), false, std::nullopt, false, std::nullopt);
-    std::unique_ptr<QWidget> page(RouteTable::build(ModuleRoutes::boutiqueSale, pushed, nav));
-    nav.top = new QObject;
-    QPointer<QObject> below = nav.top;
-    page->findChild<QToolButton*>("backButton")->click();
-    EXPECT_TRUE(nav.steps.empty());
-    EXPECT_TRUE(below.isNull());  // an ordinary back
 }
 
 }  // namespace

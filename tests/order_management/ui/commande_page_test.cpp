@@ -14,7 +14,6 @@
 #include "notifications/boutique_notification_service.h"
 #include "sale/sale_write.h"
 #include "shell/shell_routes.h"
-#include "shell/ui/module_placeholder_page.h"
 #include "support/render_check.h"
 #include "support/test_sale_write.h"
 #include "ui/pos_table_ui.h"
@@ -112,7 +111,6 @@ TEST_F(CommandePageTest, TheNotificationsTapAndTheOrdersInProgressOpenTheRealScr
     BoutiqueNotificationService notifications(world.db(), world.guard(), world.clock, session, TestWorld::kv());
     registerNotificationRoutes(notifications);
     registerOrderManagementRoutes(sources(), toasts);
-    registerPlaceholderRoutes();
     const Boutique restaurant = shop("R1", "Restauration");
     // As the notification service pushes it, and as the selling screen's button does.
     Map fromNotification = ModuleArgs::forShop(restaurant, false);
@@ -125,6 +123,23 @@ TEST_F(CommandePageTest, TheNotificationsTapAndTheOrdersInProgressOpenTheRealScr
         auto* screen = qobject_cast<CommandePage*>(w.get());
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->state().args().enCours, args.value(ModuleArgs::openRestaurantOrders).toBool());
+    }
+}
+
+// Opened without a readable shop (none given, or one that cannot be read), the order screen
+// says in its own words that a shop must be chosen, in its frame, with nothing cut or left raw.
+TEST_F(CommandePageTest, WithoutAReadableShopTheScreenSaysSo) {
+    registerOrderManagementRoutes(sources(), toasts);
+    for (const Map& args : {Map{}, Map{{ModuleArgs::boutique, "B1"}, {ModuleArgs::withDrawer, true}}}) {
+        std::unique_ptr<QWidget> w(RouteTable::build(ModuleRoutes::commandes, args, nav));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(qobject_cast<CommandePage*>(w.get()), nullptr);
+        w->resize(renders::desktop);
+        w->show();
+        QCoreApplication::processEvents();
+        EXPECT_NE(w->findChild<QWidget*>("ordersWithoutShop"), nullptr);
+        EXPECT_EQ(renders::findingsIn(w.get(), {{AppTranslations::tr("orders_without_shop_title"),
+                                                 AppTranslations::tr("orders_without_shop_text")}, {}, {}}), "");
     }
 }
 

@@ -4,7 +4,6 @@
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "suppliers/reception_destination_picker_state.h"
-#include "suppliers/reception_destination_screen.h"
 #include "suppliers/ui/reception_destination_page.h"
 #include "suppliers/ui/reception_destination_picker.h"
 #include "support/render_check.h"
