@@ -1,6 +1,7 @@
 #include "backend/coupon_batch_rules.h"
 
 #include "backend/access_rules.h"
+#include "docdb/listeners.h"
 #include "foundation/collections.h"
 #include "foundation/record_fields.h"
 #include "orders/commande_keys.h"

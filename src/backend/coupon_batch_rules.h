@@ -1,8 +1,10 @@
 #pragma once
 
-#include "docdb/listeners.h"
-
 #include <vector>
+
+namespace docdb {
+struct ChangedDocument;
+}
 
 // A shop's coupon counts its uses ("utilisations") from the sales that take it: on the shared
 // server the count moves only beside the orders of the same batch that explain it.
