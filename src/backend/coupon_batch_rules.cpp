@@ -5,7 +5,7 @@
 #include "foundation/collections.h"
 #include "foundation/record_fields.h"
 #include "orders/commande_keys.h"
-#include "sale/social_promotion_keys.h"
+#include "orders/social_promotion_keys.h"
 
 namespace backend::access {
 

@@ -59,6 +59,7 @@ protected:
         seed(kCoupon, Map{{"code", "TABASKI"}, {"valeur", 10}, {"utilisations", 3}});
         seed("boutiques/sa/promotions_sociales/p2", Map{{"code", "VIP"}, {"valeur", 20}, {"utilisations", 0}});
         seed("commandes/sold1", withFields(couponSale("sold1").data, Map{{"trashed", false}}));
+        seed("commandes/cancelled1", withFields(couponSale("cancelled1").data, Map{{"trashed", true}}));
         seed("boutique_fcm_tokens/tok_owner",
              Map{{"boutique_id", "sa"}, {"user_id", users["owner"].uid}, {"token", "owner-phone"}, {"platform", "android"}});
     }
@@ -119,6 +120,8 @@ TEST_P(ShopRecordsSharedTest, ACouponsUsesMoveOnlyWithTheSalesThatTakeIt) {
          403, 403, 403, 403},
         {"the sale cancelled, its use given back", only({update("commandes/sold1", Map{{"trashed", true}}), uses(inc(-1))}),
          200, 200, 200, 200},
+        {"a cancelled sale restored, its use taken again",
+         only({update("commandes/cancelled1", Map{{"trashed", false}}), uses(inc(1))}), 200, 200, 200, 200},
         {"the sale cancelled, three uses given back", only({update("commandes/sold1", Map{{"trashed", true}}), uses(inc(-3))}),
          403, 403, 403, 403},
         // The social networks' screen keeps the coupons, their counts left to the sales.
