@@ -1,8 +1,10 @@
 #include "backend/access_rules.h"
 
 #include "backend/access_rights.h"
+#include "backend/coupon_batch_rules.h"
 #include "backend/hidden_fields.h"
 #include "backend/immobilier_rights.h"
+#include "backend/public_document_rules.h"
 #include "app_indexes/application_modules.h"
 #include "customer_display/customer_display_remote_keys.h"
 #include "docdb/doc_path.h"
@@ -269,6 +271,7 @@ void checkWrite(const Caller& caller, const docdb::Write& write, const std::opti
     checkSwitches(caller, rule, write.path, before ? &*before : nullptr, after ? &*after : nullptr, read);
     if (!caller.rights) denied(QStringLiteral("The caller's rights are unknown"));
     checkRights(*caller.rights, write, before, after, read);
+    checkPublishedFields(rule, write.path, before, after);
 }
 
 void checkBatch(const Caller& caller, const std::vector<docdb::ChangedDocument>& changes, const Reader& read,
@@ -278,6 +281,7 @@ void checkBatch(const Caller& caller, const std::vector<docdb::ChangedDocument>&
     checkCustomerBalances(*caller.rights, changes, clock, read);
     checkOrderPaymentBatch(changes);
     checkImmobilierSweepBatch(*caller.rights, changes);
+    checkCouponUses(changes);
 }
 
 docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec q, const Reader& read,
@@ -383,6 +387,7 @@ void checkFeedRead(const Caller& caller, const QString& path, const std::optiona
 docdb::Map visibleFields(const QString& path, docdb::Map data) {
     const auto p = docdb::paths::parseDocument(path);
     const CollectionRule* rule = ruleOf(p.collection);
+    if (rule) data = publishedOnly(*rule, std::move(data));
     if (!rule || rule->hiddenFields.isEmpty()) return data;
     for (const QString& field : rule->markedFields) {
         const docdb::Value* v = data.find(field);

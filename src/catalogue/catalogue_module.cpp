@@ -1,6 +1,7 @@
 #include "catalogue/catalogue_module.h"
 
 #include "catalogue/catalogue_indexes.h"
+#include "catalogue/produit_vitrine_keys.h"
 #include "foundation/collections.h"
 #include "foundation/record_fields.h"
 #include "module/writer_groups.h"
@@ -43,7 +44,8 @@ Module catalogueModule() {
                 {.access = {.path = Collections::produitsVitrine,
                             .scope = S::Boutique,
                             .field = QStringLiteral("boutique_id"),
-                            .publicReads = true},
+                            .publicReads = true,
+                            .publishedFields = ProduitVitrineKeys::published},
                  .rights = WriteRights{W::followsProducts(), W::followsProducts(),
                                        {A::supprimerDesProduits, A::supprimerCategorie, A::ajouterModifierDesProduits,
                                         A::gererSiteVitrine},

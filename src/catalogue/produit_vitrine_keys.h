@@ -3,6 +3,7 @@
 #include "foundation/collections.h"
 
 #include <QString>
+#include <QStringList>
 
 // The stored names of a product's public storefront document ("produits_vitrine/<product id>"),
 // which the outside storefront reads.
@@ -41,4 +42,12 @@ inline const QString modeLivraisonDigital = QStringLiteral("mode_livraison_digit
 inline const QString digitalAssetCount = QStringLiteral("digital_asset_count");
 inline const QString digitalFormatLabel = QStringLiteral("digital_format_label");
 inline const QString updatedAt = QStringLiteral("updated_at");
+
+// Every field the sync and the stock mirror write; the purchase price is never one.
+inline const QStringList published = {produitId, boutiqueId, entrepriseId, nom, prixVente, description, image, includePrice,
+                                      suivreStock, stock, ordreVitrine, categorieId, categorieNom, categorieImage, optionsVitrine,
+                                      variantesVitrine, suivreStockVariantesVitrine, imagesVitrine, delaiLivraison,
+                                      paiementTrancheActif, acompteType, acompteValeur, promoVitrineActif, prixBarreVitrine,
+                                      promoBadgeVitrine, promoFinVitrine, roleCadeau, typeLivraison, modeLivraisonDigital,
+                                      digitalAssetCount, digitalFormatLabel, updatedAt};
 }  // namespace ProduitVitrineKeys

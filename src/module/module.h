@@ -83,6 +83,9 @@ struct CollectionAccess {
     // Dotted paths that a written document must fill with the id of a shop of the caller's
     // enterprise (a transfer's receiving shop, beside the scope's field).
     QStringList shopFields;
+    // A public collection's fields, as its publisher writes them: a device's write bringing any
+    // other is refused, and a read is served these alone.
+    QStringList publishedFields;
 };
 
 // One collection of an area: its access on the shared server and who writes it. A collection

@@ -1,6 +1,7 @@
 #include "notifications/notifications_module.h"
 
 #include "foundation/collections.h"
+#include "notifications/fcm_token_keys.h"
 #include "notifications/notifications_indexes.h"
 
 Module notificationsModule() {
@@ -14,8 +15,12 @@ Module notificationsModule() {
                 // Written by the back end; each user marks those he read.
                 {.access = {.path = Collections::boutiqueNotifications, .scope = S::Boutique, .field = QStringLiteral("boutique_id")},
                  .rights = WriteRights{none, none, none, {{{QStringLiteral("read_user_ids")}, {}}}}},
-                // Each signed-in device registers and forgets its own push token.
-                {.access = {.path = Collections::boutiqueFcmTokens, .scope = S::Boutique, .field = QStringLiteral("boutique_id")},
+                // Each signed-in device registers and forgets its own push token, in a shop of
+                // its enterprise; no other user reads, moves or removes it.
+                {.access = {.path = Collections::boutiqueFcmTokens,
+                            .scope = S::Owner,
+                            .field = FcmTokenKeys::userId,
+                            .shopFields = {FcmTokenKeys::boutiqueId}},
                  .rights = WriteRights{{}, {}, {}, {}}},
             },
         .storage = {},

@@ -12,6 +12,9 @@
 #include "ledger/stock_write.h"
 #include "orders/client_keys.h"
 #include "orders/paiement_keys.h"
+#include "orders/social_promotion_keys.h"
+
+#include <QDebug>
 
 namespace K = CommandeKeys;
 using docdb::Map;
@@ -60,6 +63,32 @@ Utilisateur signedIn(const CashDevice& device) {
     return *user;
 }
 
+// The coupon use its sale counted goes back with the cancellation and comes again with the
+// restore. A pro-forma counted none; a count already at 0 holds nothing of this sale. A coupon
+// removed meanwhile, or unreadable now, must not stop the cancellation: an update of it would
+// refuse the whole batch.
+QCoro::Task<void> queueCouponUse(LedgerBatch& ledger, const Stored& stored, int sign, const CashDevice& device) {
+    const Commande& c = stored.order;
+    const QString couponId = textOf(stored.data.value(K::couponId));
+    const QString shopId = textOf(c.boutiqueMap.value(K::id));
+    if (c.proFormat || couponId.isEmpty() || shopId.isEmpty() || couponId.contains(QLatin1Char('/')) ||
+        shopId.contains(QLatin1Char('/')))
+        co_return;
+    const docdb::DocumentReference ref = device.db.doc(
+        QStringLiteral("%1/%2/%3/%4").arg(Collections::boutiques, shopId, SocialPromotionKeys::collection, couponId));
+    std::optional<docdb::DocumentSnapshot> coupon;
+    try {
+        coupon = co_await getDocOfflineSafe(device.guard, ref);
+    } catch (const std::exception& e) {
+        qWarning() << "coupon use not given back:" << couponId << e.what();
+        co_return;
+    }
+    if (!coupon->exists()) co_return;
+    if (sign < 0 && records::wholeNumber(coupon->data().value(SocialPromotionKeys::utilisations)) <= 0) co_return;
+    ledger.update(ref, Map{{SocialPromotionKeys::utilisations, docdb::FieldValue::increment(qint64(sign))},
+                           {SocialPromotionKeys::updatedAt, docdb::FieldValue::serverTimestamp()}});
+}
+
 QCoro::Task<void> commitOrFail(WriteGuardService& guard, LedgerBatch& ledger) {
     if (!co_await ledger.commit(LedgerCommitter(guard)))
         fail(dorvik::Code::Aborted, CommandeTrash::ErrorKeys::batchFailed, ledger.tag());
@@ -86,6 +115,7 @@ QCoro::Task<void> run(Commande order, CashDevice device, Move move) {
     const docdb::DocumentReference ref = device.db.collection(K::collection).doc(c.id);
     const bool simple = CommandeTrash::isSimple(c);
     LedgerBatch ledger(device.db, simple ? move.simpleTag : move.tag);
+    co_await queueCouponUse(ledger, stored, move.sign, device);
     if (simple) {
         ledger.update(ref, Map{{K::trashed, move.toTrash}});
         co_await commitOrFail(device.guard, ledger);

@@ -4,7 +4,7 @@
 #include "foundation/money.h"
 #include "foundation/storefront_urls.h"
 #include "platform/deployment_settings.h"
-#include "sale/social_promotion_keys.h"
+#include "orders/social_promotion_keys.h"
 
 #include <QUrl>
 

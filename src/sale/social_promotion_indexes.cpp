@@ -1,6 +1,6 @@
 #include "sale/social_promotion_indexes.h"
 
-#include "sale/social_promotion_keys.h"
+#include "orders/social_promotion_keys.h"
 
 const docdb::IndexTable& socialPromotionIndexes() {
     static const docdb::IndexTable table{

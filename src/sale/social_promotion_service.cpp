@@ -2,7 +2,7 @@
 
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
-#include "sale/social_promotion_keys.h"
+#include "orders/social_promotion_keys.h"
 #include "session/boutique_keys.h"
 
 namespace {

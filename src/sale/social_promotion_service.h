@@ -2,7 +2,7 @@
 
 #include "docdb/database.h"
 #include "sale/social_promotion.h"
-#include "sale/social_promotion_keys.h"
+#include "orders/social_promotion_keys.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -3,6 +3,7 @@
 #include "foundation/collections.h"
 
 #include <QString>
+#include <QStringList>
 
 // Which shop or enterprise a custom domain serves: "domaines_vitrine/<canonical domain>", read by
 // the outside storefront. A shop's sync writes it whole, the domain set-up merges into it.
@@ -16,4 +17,6 @@ inline const QString actif = QStringLiteral("actif");  // false while the domain
 inline const QString updatedAt = QStringLiteral("updated_at");
 inline const QString typeBoutique = QStringLiteral("boutique");
 inline const QString typeEntreprise = QStringLiteral("entreprise");
+// What a shop's sync and the domain set-up write.
+inline const QStringList all = {type, boutiqueId, entrepriseId, slug, actif, updatedAt};
 }  // namespace DomaineVitrineKeys

@@ -4,6 +4,7 @@
 #include "foundation/record_fields.h"
 #include "module/writer_groups.h"
 #include "session/boutique_keys.h"
+#include "session/boutique_public_keys.h"
 #include "session/entreprise_keys.h"
 #include "session/session_indexes.h"
 
@@ -66,7 +67,10 @@ Module sessionModule() {
                             .scope = S::Parent,
                             .counterField = QStringLiteral("value")},
                  .rights = WriteRights{{}, {}, none, {}}},
-                {.access = {.path = Collections::boutiquesPublic, .scope = S::BoutiqueDocument, .publicReads = true},
+                {.access = {.path = Collections::boutiquesPublic,
+                            .scope = S::BoutiqueDocument,
+                            .publicReads = true,
+                            .publishedFields = BoutiquePublicKeys::all},
                  .rights = WriteRights{W::editsStorefront(), W::editsStorefront(), removesStorefront, {}}},
                 // Platform credentials and sessions.
                 {.access = {.path = QStringLiteral("app_config"), .scope = S::ServerOnly}},

@@ -38,6 +38,12 @@ inline const QString& domainePersonnalise = S::domainePersonnalise;
 inline const QString& domaineStatut = S::domaineStatut;
 inline const QString updatedAt = QStringLiteral("updated_at");
 
+// Every field above, in the written order.
+inline const QStringList all = {entrepriseId, slug, actif, nom, telephone, logo, titre, description, couleurPrincipale, heroImage,
+                                heroTitre, heroSousTitre, afficherFooter, footerTexte, footerAfficherNom, footerAfficherContact,
+                                mentionsLegales, cgv, politiqueConfidentialite, politiqueRetours, boutiques, domainePersonnalise,
+                                domaineStatut, updatedAt};
+
 // Written on every sync, null when the setting is absent: a cleared text is cleared online too.
 inline const QStringList alwaysWritten = {footerTexte, mentionsLegales, cgv, politiqueConfidentialite, politiqueRetours,
                                           domainePersonnalise, domaineStatut};

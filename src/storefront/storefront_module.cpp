@@ -3,6 +3,7 @@
 #include "foundation/collections.h"
 #include "module/writer_groups.h"
 #include "session/domaine_vitrine_keys.h"
+#include "storefront/entreprise_public_keys.h"
 #include "storefront/storefront_indexes.h"
 
 #include <algorithm>
@@ -26,14 +27,18 @@ Module storefrontModule() {
         .indexes = storefrontIndexes(),
         .collections =
             {
-                {.access = {.path = Collections::entreprisesPublic, .scope = S::EntrepriseDocument, .publicReads = true},
+                {.access = {.path = Collections::entreprisesPublic,
+                            .scope = S::EntrepriseDocument,
+                            .publicReads = true,
+                            .publishedFields = EntreprisePublicKeys::all},
                  .rights = WriteRights{editsEnterprisePage, editsEnterprisePage, removesEnterprisePage, {}}},
                 // Written only over a mapping of the caller's own shop or enterprise, never another owner's.
                 {.access = {.path = Collections::domainesVitrine,
                             .scope = S::BoutiqueOrEntreprise,
                             .field = DomaineVitrineKeys::boutiqueId,
                             .entrepriseField = DomaineVitrineKeys::entrepriseId,
-                            .publicReads = true},
+                            .publicReads = true,
+                            .publishedFields = DomaineVitrineKeys::all},
                  .rights = WriteRights{editsMapping, editsMapping, editsMapping, {}}},
             },
         .storage = {},

@@ -229,7 +229,11 @@ TEST_P(AccessRightsTest, EachWriteAsksTheRightItsScreenAsks) {
          200, 403, 403},
         {"a coupon's use counted by a sale",
          [&](AccessRightsTest& t) {
-             return std::vector<Write>{t.update("boutiques/sa/promotions_sociales/p1",
+             return std::vector<Write>{Write{Write::Kind::Set, "commandes/o-coupon",
+                                             Map{{"boutique", shopOf("sa")}, {"montant_total", 900}, {"montant_payer", 900},
+                                                 {"coupon_id", "p1"}, {"reduction", 100}, {"reduction_source", "coupon"}},
+                                             {}},
+                                       t.update("boutiques/sa/promotions_sociales/p1",
                                                 Map{{"utilisations", FieldValue::increment(qint64(1))}})};
          },
          200, 200, 200},

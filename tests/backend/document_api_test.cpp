@@ -120,8 +120,10 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
         const bool sharedWrite = shared && !rule->readOnly;
         EXPECT_EQ(merge(c.theirs, Map{{"pris", true}}, tokenA).status, sharedWrite ? 200 : 403);
         if (!sharedWrite) EXPECT_EQ(stored(c.theirs), before);
-        // A user's own record takes profile fields only.
-        const Map mark = c.collection == "utilisateurs" ? Map{{"viewType", "grid"}} : Map{{"vu", true}};
+        // A user's own record takes profile fields only, a public document what it publishes.
+        const Map mark = c.collection == "utilisateurs"      ? Map{{"viewType", "grid"}}
+                         : rule->publishedFields.isEmpty() ? Map{{"vu", true}}
+                                                           : Map{{"updated_at", "vu"}};
         // An account movement or a cash transaction is never changed once written, even by its
         // own enterprise; nor is a kitchen print's record, a notification but for its readers, or
         // a cart line, which no screen writes, a supplier's trail entry, or the mark of a stock

@@ -55,6 +55,10 @@ protected:
         return Commande::fromJson("o1", m, world.clock);
     }
     Map doc(const QString& path) { return await(world.db().doc(path).get()).data(); }
+    static Map withAll(Map m, const Map& more) {
+        for (const auto& [k, v] : more) m.insert(k, v);
+        return m;
+    }
     qint64 stock() { return doc("produits/P").value("stock").toInt(); }
     QString openToday() {
         const auto id = await(Caisse::openDailyCashRegister(shop, 0, till()));
@@ -108,6 +112,34 @@ TEST_F(CommandeTrashTest, BoxesGoBackAsBaseUnitsAndComeOutAgainOnRestore) {
     EXPECT_EQ(doc("commandes/o1").value("stock_applied_qtys"), Value(Map{{"P", 24}}));
     EXPECT_EQ(doc("commandes/o1").value("stock_applied"), Value(true));
     EXPECT_EQ(doc("commandes/o1").value("trashed"), Value(false));
+}
+
+// The coupon use a sale counted goes back with its cancellation and comes again with its restore.
+TEST_F(CommandeTrashTest, ACancelledSaleGivesBackItsCouponUse) {
+    const QString coupon = QStringLiteral("boutiques/B1/promotions_sociales/K1");
+    const auto uses = [&] { return doc(coupon).value("utilisations"); };
+    await(world.db().doc(coupon).set(Map{{"code", "TABASKI"}, {"utilisations", 1}}));
+    const Map taking{{"coupon_id", "K1"}, {"reduction", 200}, {"reduction_source", "coupon"}};
+    const Commande sale = stored(taking);
+    await(CommandeTrash::moveToTrash(sale, till()));
+    EXPECT_EQ(uses(), Value(0));
+    await(CommandeTrash::restoreFromTrash(sale, till()));
+    EXPECT_EQ(uses(), Value(1));
+
+    // A sale that took no stock counted its use too.
+    const Map untracked = withAll(taking, Map{{"affecter_stock", false}});
+    await(CommandeTrash::moveToTrash(stored(untracked), till()));
+    EXPECT_EQ(uses(), Value(0));
+    // A count at 0 holds nothing of the sale; a pro-forma counted none; a coupon gone stops nothing.
+    await(CommandeTrash::moveToTrash(stored(taking), till()));
+    EXPECT_EQ(uses(), Value(0));
+    await(world.db().doc(coupon).set(Map{{"code", "TABASKI"}, {"utilisations", 4}}));
+    await(CommandeTrash::moveToTrash(stored(withAll(taking, Map{{"pro_format", true}})), till()));
+    EXPECT_EQ(uses(), Value(4));
+    await(world.db().doc(coupon).remove());
+    await(CommandeTrash::moveToTrash(stored(taking), till()));
+    EXPECT_EQ(doc("commandes/o1").value("trashed"), Value(true));
+    EXPECT_FALSE(await(world.db().doc(coupon).get()).exists());
 }
 
 // An edited restaurant order saved without taking stock names more than it took.

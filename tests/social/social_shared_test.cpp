@@ -105,7 +105,12 @@ TEST_P(SocialSharedTest, CouponsAreASocialManagersAndASaleOnlyCountsAUse) {
     for (const Write& w : {created, raised, removed}) EXPECT_EQ(commit({w}, tokenFor(cashier)).status, 403);
     EXPECT_EQ(commit({oneUse, raised}, tokenFor(cashier)).status, 403);
     EXPECT_EQ(stored(coupon).value("utilisations"), Value(0)) << "a refused batch counts nothing";
-    const Answer counted = commit({oneUse}, tokenFor(cashier));
+    EXPECT_EQ(commit({oneUse}, tokenFor(cashier)).status, 403) << "a use counts with the sale that takes the coupon";
+    const Write sale{Write::Kind::Set, "commandes/o1",
+                     Map{{"boutique", Map{{"id", "sa"}}}, {"montant_total", 900}, {"montant_payer", 900}, {"coupon_id", "p1"},
+                         {"reduction", 100}, {"reduction_source", "coupon"}},
+                     {}};
+    const Answer counted = commit({sale, oneUse}, tokenFor(cashier));
     ASSERT_EQ(counted.status, 200) << counted.body.value("message").toString().toStdString();
     EXPECT_EQ(stored(coupon).value("utilisations"), Value(1));
 
