@@ -3,6 +3,7 @@
 #include "backend/access_rights.h"
 #include "backend/hidden_fields.h"
 #include "backend/immobilier_rights.h"
+#include "backend/stock_batch_rules.h"
 #include "app_indexes/application_modules.h"
 #include "customer_display/customer_display_remote_keys.h"
 #include "docdb/doc_path.h"
@@ -278,6 +279,7 @@ void checkBatch(const Caller& caller, const std::vector<docdb::ChangedDocument>&
     checkCustomerBalances(*caller.rights, changes, clock, read);
     checkOrderPaymentBatch(changes);
     checkImmobilierSweepBatch(*caller.rights, changes);
+    checkStockBatch(*caller.rights, changes);
 }
 
 docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec q, const Reader& read,
