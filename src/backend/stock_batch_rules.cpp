@@ -67,20 +67,25 @@ docdb::Array linesOf(const Map& doc, const QString& field) {
 // What one document, as it stands, says it put into the stocks: products' shop-floor and
 // after-sales stock, warehouse rows by their document id, and a shop's share of a transfer
 // whose receiving products are found by name.
+void addTo(QHash<QString, qint64>& to, const QString& key, qint64 n) {
+    if (!key.isEmpty() && n != 0) to[key] += n;
+}
+
 struct Effect {
     QHash<QString, qint64> floor, defaut, rows, pool;
     bool operator==(const Effect&) const = default;
+    void add(const Effect& other, qint64 sign) {
+        for (auto [to, from] : {std::pair{&floor, &other.floor}, std::pair{&defaut, &other.defaut}, std::pair{&rows, &other.rows},
+                                std::pair{&pool, &other.pool}})
+            for (auto it = from->cbegin(); it != from->cend(); ++it) addTo(*to, it.key(), sign * it.value());
+    }
 };
-
-void add(QHash<QString, qint64>& to, const QString& key, qint64 n) {
-    if (!key.isEmpty() && n != 0) to[key] += n;
-}
 
 // Into the shop floor, or into the warehouse row of the place a document names.
 void addAt(Effect& e, const Map& place, const QString& shop, const QString& produit, qint64 n) {
     const EmplacementStock at = EmplacementStock::fromJson(place);
-    if (at.isRayon() || at.entrepotId.value_or(QString()).isEmpty()) add(e.floor, produit, n);
-    else add(e.rows, StockEmplacement::docId(shop, *at.entrepotId, produit), n);
+    if (at.isRayon() || at.entrepotId.value_or(QString()).isEmpty()) addTo(e.floor, produit, n);
+    else addTo(e.rows, StockEmplacement::docId(shop, *at.entrepotId, produit), n);
 }
 
 Map mapAt(const Map& doc, const QString& field) {
@@ -91,14 +96,14 @@ Map mapAt(const Map& doc, const QString& field) {
 QString lineProduct(const Map& line) { return textAt(line, QStringLiteral("produit.id")); }
 
 void orderEffect(const Map& doc, Effect& e) {
-    for (const auto& [id, n] : StockWrite::soldQtysFromCommandeData(doc)) add(e.floor, id, -n);
+    for (const auto& [id, n] : StockWrite::soldQtysFromCommandeData(doc)) addTo(e.floor, id, -n);
 }
 
 void movementEffect(const Map& doc, Effect& e) {
     namespace K = MouvementKeys;
     const qint64 sign = textAt(doc, K::typeMouvement) == Mouvement::entree ? 1 : -1;
     for (const Value& v : linesOf(doc, K::lignes))
-        if (v.isMap()) add(e.floor, textAt(v.toMap(), K::id), sign * qtyOf(v.toMap().find(K::stock)));
+        if (v.isMap()) addTo(e.floor, textAt(v.toMap(), K::id), sign * qtyOf(v.toMap().find(K::stock)));
 }
 
 void deliveryEffect(const Map& doc, Effect& e) {
@@ -136,8 +141,8 @@ void shopTransferEffect(const Map& doc, Effect& e) {
         if (!v.isMap()) continue;
         const qint64 n = qtyOf(v.toMap().find(K::ligneQuantite));
         if (n < 1) continue;
-        add(e.floor, textAt(v.toMap(), K::ligneId), -n);
-        add(e.pool, dest, n);
+        addTo(e.floor, textAt(v.toMap(), K::ligneId), -n);
+        addTo(e.pool, dest, n);
     }
 }
 
@@ -161,8 +166,8 @@ void returnEffect(const Map& doc, Effect& e) {
     if (!trueAt(doc, K::suivreStock)) return;
     const QString produit = textAt(doc, K::produitId);
     const qint64 n = qtyOf(doc.find(K::quantite));
-    add(e.defaut, produit, n);
-    if (textAt(doc, K::compensation) == QLatin1String("echange")) add(e.floor, produit, -n);
+    addTo(e.defaut, produit, n);
+    if (textAt(doc, K::compensation) == QLatin1String("echange")) addTo(e.floor, produit, -n);
 }
 
 struct Kind {
@@ -249,7 +254,7 @@ void checkOrderTakes(const docdb::ChangedDocument& c) {
     const Value* qtys = c.after->find(StockAppliedKeys::qtys);
     if (!qtys || !qtys->isMap()) return;
     for (const auto& [id, n] : qtys->toMap())
-        if (qtyOf(&n) < 0) refused(c.path, QStringLiteral("an order takes is never below nothing (%1)").arg(id));
+        if (qtyOf(&n) < 0) refused(c.path, QStringLiteral("an order took is never below nothing (%1)").arg(id));
 }
 
 bool digital(const Doc& doc) {
@@ -275,16 +280,8 @@ void checkStockBatch(const Rights& rights, const std::vector<docdb::ChangedDocum
         if (!kind) continue;
         checkStates(*kind, c);
         checkOrderTakes(c);
-        const Effect now = effectOf(*kind, c.after);
-        const Effect was = effectOf(*kind, c.before);
-        for (auto it = now.floor.cbegin(); it != now.floor.cend(); ++it) add(explained.floor, it.key(), it.value());
-        for (auto it = was.floor.cbegin(); it != was.floor.cend(); ++it) add(explained.floor, it.key(), -it.value());
-        for (auto it = now.defaut.cbegin(); it != now.defaut.cend(); ++it) add(explained.defaut, it.key(), it.value());
-        for (auto it = was.defaut.cbegin(); it != was.defaut.cend(); ++it) add(explained.defaut, it.key(), -it.value());
-        for (auto it = now.rows.cbegin(); it != now.rows.cend(); ++it) add(explained.rows, it.key(), it.value());
-        for (auto it = was.rows.cbegin(); it != was.rows.cend(); ++it) add(explained.rows, it.key(), -it.value());
-        for (auto it = now.pool.cbegin(); it != now.pool.cend(); ++it) add(explained.pool, it.key(), it.value());
-        for (auto it = was.pool.cbegin(); it != was.pool.cend(); ++it) add(explained.pool, it.key(), -it.value());
+        explained.add(effectOf(*kind, c.after), 1);
+        explained.add(effectOf(*kind, c.before), -1);
     }
     if (!stockChanged) return;
 
