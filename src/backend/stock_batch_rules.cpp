@@ -106,21 +106,17 @@ void movementEffect(const Map& doc, Effect& e) {
         if (v.isMap()) addTo(e.floor, textAt(v.toMap(), K::id), sign * qtyOf(v.toMap().find(K::stock)));
 }
 
-void deliveryEffect(const Map& doc, Effect& e) {
-    namespace K = LivraisonFournisseurKeys;
-    const QString shop = textAt(doc, K::boutiqueId);
-    const Map place = mapAt(doc, K::receptionEmplacement);
-    for (const Value& v : linesOf(doc, K::lignes))
-        if (v.isMap()) addAt(e, place, shop, lineProduct(v.toMap()), qtyOf(v.toMap().find(K::quantite)));
+// A supplier's goods, into the place the document received them: each line's quantity at key.
+void receivedEffect(const Map& doc, Effect& e, const QString& key) {
+    const QString shop = textAt(doc, LivraisonFournisseurKeys::boutiqueId);
+    const Map place = mapAt(doc, LivraisonFournisseurKeys::receptionEmplacement);
+    for (const Value& v : linesOf(doc, LivraisonFournisseurKeys::lignes))
+        if (v.isMap()) addAt(e, place, shop, lineProduct(v.toMap()), qtyOf(v.toMap().find(key)));
 }
 
-void receptionEffect(const Map& doc, Effect& e) {
-    namespace K = BonCommandeKeys;
-    const QString shop = textAt(doc, K::boutiqueId);
-    const Map place = mapAt(doc, K::receptionEmplacement);
-    for (const Value& v : linesOf(doc, K::lignes))
-        if (v.isMap()) addAt(e, place, shop, lineProduct(v.toMap()), qtyOf(v.toMap().find(K::quantiteRecue)));
-}
+// A delivery and a purchase order's reception name their shop, place and lines alike.
+void deliveryEffect(const Map& doc, Effect& e) { receivedEffect(doc, e, LivraisonFournisseurKeys::quantite); }
+void receptionEffect(const Map& doc, Effect& e) { receivedEffect(doc, e, BonCommandeKeys::quantiteRecue); }
 
 void countEffect(const Map& doc, Effect& e) {
     namespace K = InventaireKeys;
