@@ -5,6 +5,7 @@
 #include "backend/hidden_fields.h"
 #include "backend/immobilier_rights.h"
 #include "backend/public_document_rules.h"
+#include "backend/stock_batch_rules.h"
 #include "app_indexes/application_modules.h"
 #include "customer_display/customer_display_remote_keys.h"
 #include "docdb/doc_path.h"
@@ -282,6 +283,7 @@ void checkBatch(const Caller& caller, const std::vector<docdb::ChangedDocument>&
     checkOrderPaymentBatch(changes);
     checkImmobilierSweepBatch(*caller.rights, changes);
     checkCouponUses(changes);
+    checkStockBatch(*caller.rights, changes);
 }
 
 docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec q, const Reader& read,

@@ -148,7 +148,14 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
     Commande::enrichDataWithDenormalizedStats(map, clock_, &shop);
 
     if (updateOnly) batch.update(ref, map);
-    else if (isEdit) batch.set(ref, map, docdb::SetOptions{true, std::nullopt});
+    else if (isEdit) {
+        // A merge keeps a map's former keys: a product the edit takes no more leaves the record,
+        // or a later trash or edit would give its units back again.
+        if (docdb::Value* q = map.find(S::qtys); q && q->isMap())
+            for (const auto& [id, n] : was.qtys)
+                if (!q->toMap().contains(id)) q->mapRef().insert(id, docdb::FieldValue::deleteField());
+        batch.set(ref, map, docdb::SetOptions{true, std::nullopt});
+    }
     else batch.set(ref, map);
 
     // Grouped lines read afresh at every attempt, so a retry applies the same base units.

@@ -20,8 +20,10 @@ Module stockModule() {
         .indexes = stockIndexes(),
         .collections =
             {
+                // A movement is the stock keeper's, or a new product's opening stock by its editor.
                 {.access = {.path = Collections::mouvements, .scope = S::Boutique, .field = records::boutiqueIdPath},
-                 .rights = WriteRights{W::movesStock(), {A::ajouterModifierMouvements}, {A::ajouterModifierMouvements}, {}}},
+                 .rights = WriteRights{{A::ajouterModifierMouvements, A::ajouterModifierDesProduits}, {A::ajouterModifierMouvements},
+                                       {A::ajouterModifierMouvements}, {}}},
                 {.access = {.path = Collections::entrepots, .scope = S::Entreprise, .field = records::entrepriseIdPath},
                  .rights = WriteRights{{A::gererEntrepot}, {A::gererEntrepot, A::transfererEntrepot}, {A::gererEntrepot}, {}}},
                 {.access = {.path = Collections::stockEmplacements, .scope = S::Boutique, .field = QStringLiteral("boutique_id")},

@@ -135,7 +135,8 @@ TEST_P(AccessRightsTest, EachWriteAsksTheRightItsScreenAsks) {
              lot.options.merge = true;
              return std::vector<Write>{
                  Write{Write::Kind::Set, "commandes/o1",
-                       Map{{"boutique", shopOf("sa")}, {"montant", 500}}, {}},
+                       Map{{"boutique", shopOf("sa")}, {"montant", 500}, {"stock_applied", true},
+                           {"stock_applied_qtys", Map{{"p1", 1}}}}, {}},
                  t.update("produits/p1", Map{{"stock", FieldValue::increment(qint64(-1))}, {"updated_at", FieldValue::serverTimestamp()}}),
                  lot,
                  t.update("caisses/c-cashier",
@@ -466,7 +467,11 @@ TEST_P(AccessRightsTest, TheSuppliersKeeperMovesStockByADeliveryOnly) {
     const platform::AuthUser buyer =
         makeUser("buyer@dorvik.test", "secret-b", "A", Map{{"code", "5555"}, {"role", "Acheteur"}, {"status", true}});
     const QString token = tokenFor(buyer);
-    const Answer delivered = commit({update("produits/p1", Map{{"stock", FieldValue::increment(qint64(5))}})}, token);
+    const Write delivery{Write::Kind::Set, "livraisons_fournisseur/l1",
+                         Map{{"boutique", shopOf("sa")}, {"stock_applied", true},
+                             {"lignes", Array{Value(Map{{"produit", Map{{"id", "p1"}}}, {"quantite", 5}})}}},
+                         {}};
+    const Answer delivered = commit({delivery, update("produits/p1", Map{{"stock", FieldValue::increment(qint64(5))}})}, token);
     EXPECT_EQ(delivered.status, 200) << delivered.body.value("message").toString().toStdString();
     EXPECT_EQ(stored("produits/p1").value("stock"), Value(15));
     EXPECT_EQ(commit({update("produits/p1", Map{{"prix", 900}})}, token).status, 403);

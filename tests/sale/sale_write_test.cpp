@@ -229,3 +229,28 @@ INSTANTIATE_TEST_SUITE_P(Sales, SaleWriteTest,
                          ::testing::Combine(::testing::ValuesIn(testEngines()), ::testing::ValuesIn(cases())), caseName);
 
 }  // namespace
+
+// An edit that swaps its product for another: the first goes back to its shelf and leaves the
+// order's record of what it took, so a later trash or edit gives back only the second.
+class SaleEditSwapTest : public SaleWriteTest {};
+
+TEST_P(SaleEditSwapTest, AProductTheEditTakesNoMoreLeavesTheRecord) {
+    const Map savon{{"id", "p2"}, {"nom", "Savon"}, {"prix_vente", 1000}, {"suivre_stock", true}, {"stock", 5}};
+    await(db.collection("produits").doc("p2").set(savon));
+    SaleWrite::Questions none;
+    const QString orderId = await(writer.commit(draft(Kind::Checkout, 4, std::nullopt), none))->orderId;
+    const Map stored = await(db.collection(K::collection).doc(orderId).get()).data();
+    SaleDraft edit = draft(Kind::Checkout, 1, Commande::fromJson(orderId, stored, world.clock));
+    edit.lines[0].produit = savon;
+    edit.items[0].produit = savon;
+    edit.cash.at = world.clock.now().addSecs(-60);
+    await(writer.commit(edit, none));
+
+    EXPECT_EQ(field("produits/p1", "stock"), 10);
+    EXPECT_EQ(field("produits/p2", "stock"), 4);
+    const Map order = await(db.collection(K::collection).doc(orderId).get()).data();
+    EXPECT_EQ(order.value(StockAppliedKeys::qtys), Value(Map{{"p2", 1}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sales, SaleEditSwapTest, ::testing::Combine(::testing::ValuesIn(testEngines()), ::testing::Values(cases()[1])),
+                         caseName);

@@ -74,4 +74,27 @@ TEST_P(TransfertSharedTest, TheDestinationConfirmsInOneCommitWithTheRightsOfWhat
     EXPECT_EQ(stored("produits/p1").value("stock"), Value(7)) << "the stock moved once";
 }
 
+// Into a product the receiving shop already has: the server sees the units the lines send arrive
+// there, and no more.
+TEST_P(TransfertSharedTest, TheDestinationsOwnProductReceivesWhatTheLinesSend) {
+    seed("categories/c2", Map{{"nom", "Céréales"}, {"boutique", Map{{"id", "sa2"}}}});
+    seed("produits/d1", Map{{"nom", "Riz"}, {"stock", 2}, {"categorie", Map{{"id", "c2"}, {"nom", "Céréales"}, {"boutique", Map{{"id", "sa2"}}}}}});
+    std::vector<Write> batch = confirmationBatch();
+    QStringList paths;
+    for (const Write& w : batch) paths << w.path;
+    ASSERT_TRUE(paths.contains("produits/d1")) << paths.join(", ").toStdString();
+
+    // The same batch with the destination's increment swollen is refused whole.
+    std::vector<Write> swollen = batch;
+    for (Write& w : swollen)
+        if (w.path == "produits/d1") w.data.insert("stock", FieldValue::increment(qint64(30)));
+    EXPECT_EQ(commit(swollen, tokenA).status, 403);
+    EXPECT_EQ(stored("produits/d1").value("stock"), Value(2));
+
+    const Answer confirmed = commit(batch, tokenA);
+    ASSERT_EQ(confirmed.status, 200) << confirmed.body.value("message").toString().toStdString();
+    EXPECT_EQ(stored("produits/p1").value("stock"), Value(7));
+    EXPECT_EQ(stored("produits/d1").value("stock"), Value(5));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TransfertSharedTest, ::testing::ValuesIn(testEngines()), engineName);

@@ -5,7 +5,10 @@
 #include "foundation/money.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
+#include "foundation/app_translations.h"
 #include "ledger/stock_write.h"
+#include "stock/mouvement.h"
+#include "stock/mouvement_write.h"
 
 #include <QLoggingCategory>
 
@@ -118,13 +121,13 @@ QCoro::Task<MergeOutcome> mergeFromIncoming(CatalogueSources sources, Produit ex
     patch.remove(K::stock);
     if (!patch.isEmpty()) existing.update(sources.session, sources.guard, sources.db, patch);
     if (added) {
-        LedgerBatch ledger(sources.db, stockBatchTag);
-        QuantiteMap quantites;
-        StockWrite::addQuantite(quantites, existing.id, *added);
-        auto queued = ledger.addStock(std::move(quantites), sources.guard);
-        co_await queued;
-        auto commit = ledger.commit(LedgerCommitter(sources.guard));
-        outcome.stockRefused = !co_await commit;
+        // The units come in as the stock entry they are, so the shared server and the journal
+        // see what raised the stock.
+        docdb::Map shop = existing.categorie.value(QStringLiteral("boutique")).toMap();
+        shop.remove(QStringLiteral("logo"));
+        MouvementDraft entry{shop, Mouvement::entree, tr(QStringLiteral("product_merge_stock_note")), {{existing, *added, std::nullopt}}};
+        auto written = MouvementWrite::write(std::move(entry), sources.db, sources.guard, sources.clock, LedgerCommitter(sources.guard));
+        outcome.stockRefused = !co_await written;
     }
     if (pickedImage) {
         try {

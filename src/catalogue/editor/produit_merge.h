@@ -28,8 +28,6 @@ struct ProduitMergePreviewLine {
 // other tills made since the product was read are kept.
 namespace ProduitMerge {
 
-inline const QString stockBatchTag = QStringLiteral("product_merge");
-
 // The value's text parsed as a whole number; none when it is not one (an absent value too).
 std::optional<qint64> mergeIntField(const docdb::Value& value);
 
@@ -46,9 +44,9 @@ struct MergeOutcome {
     bool pictureFailed = false;  // the picked picture could not be uploaded
 };
 
-// Writes the patch (the single sale unit following its prices), the stock increment in one
-// ledger batch on the sources' database with its storefront copy, committed through their
-// guard, then the picture. A refusal of the product right raises "action_not_permitted" before
+// Writes the patch (the single sale unit following its prices), the stock as an entry movement
+// of the product's shop with its storefront copy, committed through the sources' guard, then
+// the picture. A refusal of the product right raises "action_not_permitted" before
 // anything is written.
 QCoro::Task<MergeOutcome> mergeFromIncoming(CatalogueSources sources, Produit existing, QStringList extraBarcodes,
                                             docdb::Map incoming, std::optional<QString> pickedImage);

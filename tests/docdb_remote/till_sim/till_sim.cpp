@@ -91,6 +91,9 @@ struct Till {
         order.insert(QStringLiteral("ordre"), OrderNumbers::rankOf(numero).value_or(-1));
         order.insert(QStringLiteral("total"), amount);
         order.insert(QStringLiteral("lignes"), Array{Value(Map{{QStringLiteral("produit"), product}, {QStringLiteral("quantite"), qty}})});
+        // What the sale took, as the checkout records it beside the decrement.
+        order.insert(QStringLiteral("stock_applied"), true);
+        order.insert(QStringLiteral("stock_applied_qtys"), Map{{product, qty}});
         const QString path = QStringLiteral("commandes/%1-%2").arg(name).arg(i);
         WriteBatch batch = db.batch();
         batch.create(db.doc(path), order);
