@@ -26,7 +26,7 @@ bool mayAny(const SessionUserSource& session, const std::vector<UserAction>& act
 
 namespace Readers {
 using A = UserAction;
-// The payroll reads the leave, absences and bonuses it integrates.
+// The payroll reads the leave, absences, bonuses and time entries it integrates.
 const std::vector<UserAction>& absences() {
     static const std::vector<UserAction> r{A::consulterAbsences, A::gererAbsences, A::validerAbsences, A::gererBulletins};
     return r;
@@ -49,7 +49,7 @@ const std::vector<UserAction>& contrats() {
     return r;
 }
 const std::vector<UserAction>& pointages() {
-    static const std::vector<UserAction> r{A::consulterPointages, A::gererPointages};
+    static const std::vector<UserAction> r{A::consulterPointages, A::gererPointages, A::gererBulletins};
     return r;
 }
 const std::vector<UserAction>& employes() {

@@ -33,7 +33,11 @@ const std::vector<UserAction>& ImmoPermissions::readersOfContrats() {
                                            A::ajouterPaiementsImmobiliers,
                                            A::genererDocumentsImmobiliers,
                                            A::consulterDocumentsImmobiliers,
-                                           A::supprimerBiens};
+                                           A::supprimerBiens,
+                                           A::gererBiensImmobiliers,
+                                           A::ajouterModifierBiens,
+                                           A::gererActeurs,
+                                           A::ajouterModifierActeurs};
     return r;
 }
 
@@ -44,7 +48,11 @@ const std::vector<UserAction>& ImmoPermissions::readersOfTransactions() {
                                            A::gererContrats,
                                            A::consulterContrats,
                                            A::ajouterModifierContrats,
-                                           A::resilierContrats};
+                                           A::resilierContrats,
+                                           A::gererBiensImmobiliers,
+                                           A::ajouterModifierBiens,
+                                           A::gererActeurs,
+                                           A::ajouterModifierActeurs};
     return r;
 }
 

@@ -37,11 +37,12 @@ public:
     // rule (the module declares it), and what the dashboard asks before it reads.
     // Properties and their people: every screen of the module shows them.
     static const std::vector<UserAction>& readersOfBiens();
-    // Leases: their screens, the payments' and documents' screens that open a lease, and a
-    // property's deletion, which looks for its active lease.
+    // Leases: their screens, the payments' and documents' screens that open a lease, a
+    // property's deletion, which looks for its active lease, and the edits of a property or a
+    // tenant, which refresh their copies in the leases.
     static const std::vector<UserAction>& readersOfContrats();
-    // Due dates and payments: their screens, and a lease's sheet and edits, which show and
-    // reschedule its own.
+    // Due dates and payments: their screens, a lease's sheet and edits, which show and
+    // reschedule its own, and the edits that refresh their copies of a property or a tenant.
     static const std::vector<UserAction>& readersOfTransactions();
     // No screen reads the trail.
     static const std::vector<UserAction>& readersOfAudit();
