@@ -97,7 +97,7 @@ SellingNeighbours sellingNeighbours(const AppContext& ctx, const std::shared_ptr
     n.printing = appPrintingServices(appPrintSources(ctx), ctx.toasts);
     n.displays = std::move(displays);
     n.sms = [&session = ctx.sessionServices](QString phone, Boutique shop, docdb::Map commande) -> QCoro::Task<void> {
-        co_await sendMessage(session, phone, QString(), shop, commande);
+        co_await sendMessage(session, SmsPurposes::receipt, phone, QString(), shop, commande);
     };
     return n;
 }
@@ -122,7 +122,7 @@ CommandePageSources orderScreenSources(const AppContext& ctx, const CashDevice& 
     s.cashFlow = cash;
     s.pushRegistration = [&push = ctx.push] { return push.initForCurrentUser(); };
     s.deliveryPlanSms = [&session = ctx.sessionServices](QStringList phones, QString message, Boutique shop) {
-        return sendMessageTo(session, std::move(phones), std::move(message), std::move(shop));
+        return sendMessageTo(session, SmsPurposes::teamReport, std::move(phones), std::move(message), std::move(shop));
     };
     s.livreurLinks = StorefrontLivraisonAdmin::Links{ctx.settings.value(platform::Setting::storefrontPublicHost)};
     s.livreurSms = StorefrontLivraisonAdmin::defaultTexter(&ctx.sessionServices);
@@ -288,7 +288,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
                                            appPrintSources(ctx), std::make_shared<UiApiFeedback>(ctx.toasts), cash}),
         // The profile, its day report and the SMS report from the shop's own account.
         profileScreens(profileSources(ctx), SmsReportService(till, [&session = ctx.sessionServices](QString phone, QString message, Boutique shop) {
-                           return sendFromShopAccountOnly(session, std::move(phone), std::move(message), std::move(shop));
+                           return sendFromShopAccountOnly(session, SmsPurposes::dayReport, std::move(phone), std::move(message), std::move(shop));
                        }), ctx.toasts),
         // The device settings page: its printers tab, then its scanners tab.
         printingScreens(PrintersPageSources{ctx.store, ctx.clock, ctx.session, ctx.printers, ctx.db, ctx.guard}, ctx.toasts,

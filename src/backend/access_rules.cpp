@@ -13,6 +13,7 @@
 #include "foundation/collections.h"
 #include "foundation/record_fields.h"
 #include "session/entreprise.h"
+#include "session/utilisateur_keys.h"
 
 #include <QHash>
 
@@ -160,10 +161,44 @@ void checkSignedIn(const Caller& caller, const CollectionRule& rule, const QStri
     if (caller.uid.isEmpty() && !rule.publicReads) denied(QStringLiteral("Sign in to reach %1").arg(what));
 }
 
-void checkReadRights(const Caller& caller, const CollectionRule& rule) {
-    if (rule.readRights.empty()) return;
-    if (!caller.rights || !caller.rights->mayAny(rule.readRights))
+bool mayReadAll(const Caller& caller, const CollectionRule& rule) {
+    return rule.readRights.empty() || (caller.rights && caller.rights->mayAny(rule.readRights));
+}
+
+// The employee the caller's user record names; the record's link is a manager's to set.
+QString ownEmployeeId(const Caller& caller) {
+    return caller.rights ? idAt(caller.rights->record, UtilisateurKeys::employerId) : QString();
+}
+
+// Whether a document a user may not read by right is his own (CollectionAccess::ownUserField).
+bool ownsPersonally(const Caller& caller, const CollectionRule& rule, const QString& id, const docdb::Map& data) {
+    if (!rule.ownUserField.isEmpty() && !caller.uid.isEmpty() && idAt(data, rule.ownUserField) == caller.uid) return true;
+    if (rule.ownEmployeeField.isEmpty()) return false;
+    const QString employee = ownEmployeeId(caller);
+    if (employee.isEmpty()) return false;
+    return (rule.ownEmployeeField == QLatin1String("id") ? id : idAt(data, rule.ownEmployeeField)) == employee;
+}
+
+void checkReadRights(const Caller& caller, const CollectionRule& rule, const QString& id, const std::optional<docdb::Map>& data) {
+    if (mayReadAll(caller, rule)) return;
+    if (!data || !ownsPersonally(caller, rule, id, *data))
         denied(QStringLiteral("Your role does not allow reading %1").arg(rule.path));
+}
+
+// A query of a user without the read right must name what is his own, so that every document
+// it may return is.
+void checkQueryReadRights(const Caller& caller, const CollectionRule& rule, const docdb::QuerySpec& q) {
+    if (mayReadAll(caller, rule)) return;
+    const QString employee = ownEmployeeId(caller);
+    for (const auto& f : q.filters) {
+        if (f.op != docdb::Filter::Op::Eq) continue;
+        const QString value = records::textForm(f.value).value_or(QString());
+        if (!rule.ownUserField.isEmpty() && f.field == rule.ownUserField && !caller.uid.isEmpty() && value == caller.uid) return;
+        if (!rule.ownEmployeeField.isEmpty() && rule.ownEmployeeField != QLatin1String("id") &&
+            f.field == rule.ownEmployeeField && !employee.isEmpty() && value == employee)
+            return;
+    }
+    denied(QStringLiteral("Your role does not allow reading %1").arg(rule.path));
 }
 
 }  // namespace
@@ -209,7 +244,7 @@ void checkRead(const Caller& caller, const QString& path, const std::optional<do
     if (rule.scope == Scope::ServerOnly) denied(QStringLiteral("The collection %1 is the server's").arg(p.collection));
     checkSignedIn(caller, rule, path);
     if (rule.publicReads) return;
-    checkReadRights(caller, rule);
+    checkReadRights(caller, rule, p.id, data);
     // An absent document says nothing about anyone, but a sub-collection's parent must be ours.
     if (!data) {
         if (rule.scope == Scope::Parent) {
@@ -293,7 +328,7 @@ docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec q, const Rea
         denied(QStringLiteral("The group %1 is read under its parent").arg(q.collectionPath));
     const CollectionRule& rule = ruleFor(q.collectionPath);
     checkSignedIn(caller, rule, q.collectionPath);
-    checkReadRights(caller, rule);
+    checkQueryReadRights(caller, rule, q);
     for (const auto& f : q.filters)
         if (reachesHidden(rule.hiddenFields, f.field)) denied(QStringLiteral("The field %1 cannot be queried").arg(f.field));
     for (const auto& o : q.orderBy)

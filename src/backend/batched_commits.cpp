@@ -180,7 +180,7 @@ QCoro::Task<Map> commitBatches(DeviceRequest r) {
             } else {
                 data = r.db->readNow(path, &version);  // a batch applied by an earlier delivery
             }
-            r.policy->checkRead(r.caller, path, data, read);
+            r.policy->checkRead(caller, path, data, read);  // with his rights, for the collections a right reads
             Map one = docdb::wire::fromDocument(path, data ? std::optional<Map>(r.policy->visibleFields(path, *data)) : std::nullopt);
             one.insert(QStringLiteral("version"), version);
             docs.push_back(Value(std::move(one)));

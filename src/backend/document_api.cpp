@@ -150,7 +150,7 @@ QCoro::Task<Map> run(Op op, Request r, quint16 feedPort) {
                 } else {
                     data = r.db->readNow(path, &version);
                 }
-                r.policy->checkRead(r.caller, path, data, r.read);
+                r.policy->checkRead(caller, path, data, r.read);  // with his rights, for the collections a right reads
                 Map one = docdb::wire::fromDocument(path, data ? std::optional<Map>(r.policy->visibleFields(path, *data)) : std::nullopt);
                 one.insert(QStringLiteral("version"), version);
                 docs.push_back(Value(std::move(one)));

@@ -79,9 +79,12 @@ QCoro::Task<Map> runFileOp(FileOp op, FileApiDeps deps, DeviceRequest r) {
     const std::optional<QString> owner = co_await ownerTask;
     const bool changing = op == FileOp::Put || op == FileOp::Remove;
     access::Caller caller = r.caller;
-    // Only a folder that names writers needs the caller's rights, read as the change begins.
-    if (const access::StorageRule* rule = access::storageRuleOf(path);
-        changing && rule && !rule->writers.actions.empty() && !caller.rights) {
+    // Only a folder that names writers, or whose documents a right reads, needs the caller's
+    // rights, read as the request begins.
+    const access::StorageRule* rule = access::storageRuleOf(path);
+    const access::CollectionRule* documents = rule ? access::ruleOf(rule->collection) : nullptr;
+    if (rule && !caller.rights &&
+        ((changing && !rule->writers.actions.empty()) || (documents && !documents->readRights.empty()))) {
         auto rightsTask = access::rightsOf(r.db, caller.uid, caller.entrepriseId, r.at, recordOf(r));
         caller.rights = co_await rightsTask;
     }

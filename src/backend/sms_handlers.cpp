@@ -1,8 +1,16 @@
 #include "backend/backend_handlers.h"
 
 #include "clock/clock.h"
+#include "foundation/record_fields.h"
 #include "foundation/sms_phone.h"
+#include "session/boutique.h"
 #include "session/boutique_keys.h"
+#include "session/sms_message.h"
+#include "session/utilisateur_keys.h"
+
+#include <QSet>
+
+#include <vector>
 
 namespace backend {
 
@@ -12,6 +20,8 @@ const QString kMessage = QStringLiteral("message");
 const QString kBoutiqueId = QStringLiteral("boutique_id");
 const QString kShopText = QStringLiteral("shop_text");
 const QString kShopAccountOnly = QStringLiteral("shop_account_only");
+const QString kPurpose = QStringLiteral("purpose");
+const QString kCommande = QStringLiteral("commande");
 constexpr int kMaxRecipients = 50;
 constexpr int kCampaignBatch = 30;
 constexpr int kCampaignPauseMs = 500;
@@ -44,6 +54,61 @@ bool recipientsOf(const docdb::Map& m, QStringList* out) {
         *out << n.toString();
     }
     return true;
+}
+
+// What each feature that texts may send: the right its screen checks (any of them; none for
+// one every signed-in user has), and whether its recipients must be users of the enterprise.
+struct SmsPurpose {
+    const QString& key;
+    std::vector<UserAction> rights;
+    bool toUsers = false;
+};
+const std::vector<SmsPurpose>& smsPurposes() {
+    using A = UserAction;
+    namespace P = SmsPurposes;
+    static const std::vector<SmsPurpose> purposes{
+        {P::receipt, {A::vendreDesProduits, A::modifierCommande}},
+        {P::orderStatus, {A::modifierCommande}},
+        {P::deliveryOffer, {A::modifierCommande}},
+        {P::teamReport, {A::consulterLesVentes}, true},
+        // The profile's report: any user's own day, to a user of the shop.
+        {P::dayReport, {}, true},
+        {P::rentReminder, {A::ajouterPaiementsImmobiliers}},
+        {P::welcome, {A::gererLesUtilisateurs}},
+    };
+    return purposes;
+}
+
+const SmsPurpose* purposeOf(const docdb::Map& m) {
+    const docdb::Value v = m.value(kPurpose);
+    if (!v.isString()) return nullptr;
+    for (const SmsPurpose& p : smsPurposes())
+        if (p.key == v.toString()) return &p;
+    return nullptr;
+}
+
+QCoro::Task<bool> mayUse(std::shared_ptr<BackendContext> ctx, const Caller& caller, const SmsPurpose& purpose) {
+    if (purpose.rights.empty()) co_return true;
+    for (UserAction a : purpose.rights) {
+        auto asking = callerMay(ctx, caller.record, caller.entrepriseId, a);
+        if (co_await asking) co_return true;
+    }
+    co_return false;
+}
+
+// Whether every number is one of a user of the enterprise, as his record holds it.
+QCoro::Task<bool> allUsersOf(std::shared_ptr<BackendContext> ctx, QString entrepriseId, QStringList to) {
+    auto reading = ctx->db().collection(UtilisateurKeys::collection).whereEqualTo(records::entrepriseIdPath, entrepriseId).get();
+    const docdb::QuerySnapshot users = co_await reading;
+    QSet<QString> phones;
+    for (const docdb::DocumentSnapshot& u : users.docs()) {
+        const docdb::Value v = u.data().value(UtilisateurKeys::telephone);
+        if (const auto n = v.isString() ? normalizeSmsPhoneNumber(v.toString()) : std::nullopt; n && !n->isEmpty()) phones.insert(*n);
+    }
+    // A number that reads as none is sent to nobody.
+    for (const QString& number : to)
+        if (const auto n = normalizeSmsPhoneNumber(number); n && !n->isEmpty() && !phones.contains(*n)) co_return false;
+    co_return true;
 }
 
 ApiAnswer tooMany(int retryAfterSecs) {
@@ -102,12 +167,25 @@ QCoro::Task<ApiAnswer> handleSmsSend(std::shared_ptr<BackendContext> ctx, ApiReq
     if (!recipientsOf(parsed.map, &to)) co_return missingField(kTo);
     for (qsizetype i = 0; i < to.size(); ++i)
         if (const auto wait = ctx->smsLimits.allow(check.caller->uid, check.caller->entrepriseId)) co_return tooMany(*wait);
+    // Each feature texts with its screen's right, to whom it texts.
+    const SmsPurpose* purpose = purposeOf(parsed.map);
+    if (!purpose) co_return missingField(kPurpose);
+    auto allowed = mayUse(ctx, *check.caller, *purpose);
+    if (!co_await allowed) co_return forbidden(QStringLiteral("access_denied"));
+    if (purpose->toUsers) {
+        auto known = allUsersOf(ctx, check.caller->entrepriseId, to);
+        if (!co_await known) co_return forbidden(QStringLiteral("recipient_not_allowed"));
+    }
+    const bool receipt = purpose->key == SmsPurposes::receipt;
     std::optional<ApiAnswer> error;
     const auto message = textField(parsed.map, kMessage, &error);
     if (error) co_return *error;
     QString shopId, shopText;
     if (!optionalText(parsed.map, kBoutiqueId, &shopId)) co_return missingField(kBoutiqueId);
     if (!optionalText(parsed.map, kShopText, &shopText)) co_return missingField(kShopText);
+    const docdb::Value commande = parsed.map.value(kCommande);
+    // A receipt is the shop's thanks, one text from its own account and its template.
+    if (receipt && (to.size() != 1 || shopId.isEmpty() || !commande.isMap())) co_return missingField(kCommande);
     if (const docdb::Value only = parsed.map.value(kShopAccountOnly); only.isBool() && only.toBool())
         co_return co_await sendFromShopAccountOnly(ctx, check.caller->entrepriseId, shopId, to, *message);
     QStringList recipients;
@@ -131,6 +209,12 @@ QCoro::Task<ApiAnswer> handleSmsSend(std::shared_ptr<BackendContext> ctx, ApiReq
             sender = AccountSmsSender::forShop(ctx->deps.smsSettings.apiBaseUrl, sid.toString(), token.toString(),
                                                name.isString() ? name.toString() : QString());
             if (parsed.map.has(kShopText)) text = shopText;
+            if (receipt) {
+                const Boutique own = Boutique::fromJson(shopId, shop.data());
+                text = own.modeleMessageAchat ? fillPurchaseTemplate(*own.modeleMessageAchat, commande.toMap(), own) : QString();
+            }
+        } else if (receipt) {
+            co_return notSent();
         }
     }
     if (!sender || text.trimmed().isEmpty()) co_return notSent();

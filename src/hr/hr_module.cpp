@@ -6,6 +6,7 @@
 #include "hr/contrat_employer_keys.h"
 #include "hr/employer_keys.h"
 #include "hr/hr_indexes.h"
+#include "hr/hr_rights.h"
 #include "hr/pointage_device_keys.h"
 #include "hr/pointage_keys.h"
 #include "hr/prime_keys.h"
@@ -15,6 +16,7 @@
 Module hrModule() {
     using A = UserAction;
     using S = CollectionAccess::Scope;
+    namespace R = HrRights::Readers;
     const Writers none = Writers::noDevice();
     const Writers& hrNever = none;
     return Module{
@@ -24,7 +26,9 @@ Module hrModule() {
             {
                 // Employees, their contracts and the HR audit trail.
                 // An amendment applied to the file writes its terms with the contracts' right.
-                {.access = {.path = EmployerKeys::collection, .scope = S::Entreprise, .field = EmployerKeys::entrepriseId},
+                {.access = {.path = EmployerKeys::collection, .scope = S::Entreprise, .field = EmployerKeys::entrepriseId,
+                            .readRights = R::employes(), .ownUserField = EmployerKeys::compteUtilisateurId,
+                            .ownEmployeeField = QStringLiteral("id")},
                  .rights = WriteRights{{A::ajouterModifierEmployes},
                                        {A::ajouterModifierEmployes},
                                        {A::supprimerEmployes},
@@ -32,19 +36,21 @@ Module hrModule() {
                                                       EmployerKeys::dureeContrat, EmployerKeys::tempsTravail, EmployerKeys::updatedAt},
                                                      {A::ajouterModifierEmployes, A::gererContratsEmployes}}}}},
                 // The first contract comes in the new employee's batch.
-                {.access = {.path = ContratEmployerKeys::collection, .scope = S::Entreprise, .field = ContratEmployerKeys::entrepriseId},
+                {.access = {.path = ContratEmployerKeys::collection, .scope = S::Entreprise, .field = ContratEmployerKeys::entrepriseId,
+                            .readRights = R::contrats()},
                  .rights = WriteRights{{A::ajouterModifierEmployes, A::gererContratsEmployes},
                                        {A::gererContratsEmployes},
                                        {A::gererContratsEmployes},
                                        {}}},
                 // Any user of the enterprise adds to the trail; nobody changes it.
                 {.access = {.path = RhAuditEventKeys::collection, .scope = S::Entreprise, .field = RhAuditEventKeys::entrepriseId,
-                            .appendOnly = true},
+                            .readRights = R::audit(), .appendOnly = true},
                  .rights = WriteRights{{}, none, none, {}}},
                 // Time entries, absences, leave and bonuses.
                 // A self clock-in is held to one's own entries, never validated by oneself: a
                 // rule of its own (backend/pointage_rights.h).
-                {.access = {.path = PointageKeys::collection, .scope = S::Entreprise, .field = PointageKeys::entrepriseId},
+                {.access = {.path = PointageKeys::collection, .scope = S::Entreprise, .field = PointageKeys::entrepriseId,
+                            .readRights = R::pointages(), .ownEmployeeField = PointageKeys::employerId},
                  .ownRule = true},
                 // The company's terminals: the sync status is the back end's, which also keeps
                 // their push secrets where no device reads them.
@@ -56,13 +62,15 @@ Module hrModule() {
                 {.access = {.path = PointageDeviceKeys::secretsCollection, .scope = S::ServerOnly}},
                 {.access = {.path = PointageDeviceKeys::punchesCollection, .scope = S::ServerOnly}},
                 // Decided by who may approve them; never deleted.
-                {.access = {.path = AbsenceKeys::collection, .scope = S::Entreprise, .field = AbsenceKeys::entrepriseId},
+                {.access = {.path = AbsenceKeys::collection, .scope = S::Entreprise, .field = AbsenceKeys::entrepriseId,
+                            .readRights = R::absences()},
                  .rights = WriteRights{{A::gererAbsences},
                                        {A::gererAbsences},
                                        hrNever,
                                        {FieldWriters{{AbsenceKeys::status, AbsenceKeys::validePar, AbsenceKeys::dateDecision},
                                                      {A::validerAbsences}}}}},
-                {.access = {.path = CongeKeys::collection, .scope = S::Entreprise, .field = CongeKeys::entrepriseId},
+                {.access = {.path = CongeKeys::collection, .scope = S::Entreprise, .field = CongeKeys::entrepriseId,
+                            .readRights = R::conges()},
                  .rights = WriteRights{{A::gererConges},
                                        {A::gererConges},
                                        hrNever,
@@ -72,14 +80,16 @@ Module hrModule() {
                                         // Every change stamps it, a decision's too.
                                         FieldWriters{{CongeKeys::updatedAt}, {A::gererConges, A::validerConges}}}}},
                 // The payroll integrates, pays and returns them with its payslips.
-                {.access = {.path = PrimeKeys::collection, .scope = S::Entreprise, .field = PrimeKeys::entrepriseId},
+                {.access = {.path = PrimeKeys::collection, .scope = S::Entreprise, .field = PrimeKeys::entrepriseId,
+                            .readRights = R::primes()},
                  .rights = WriteRights{{A::gererPrimes},
                                        {A::gererPrimes},
                                        hrNever,
                                        {FieldWriters{{PrimeKeys::statut, PrimeKeys::bulletinId},
                                                      {A::gererPrimes, A::gererBulletins, A::validerBulletins}}}}},
                 // Payslips: only a validator validates them.
-                {.access = {.path = BulletinKeys::collection, .scope = S::Entreprise, .field = BulletinKeys::entrepriseId},
+                {.access = {.path = BulletinKeys::collection, .scope = S::Entreprise, .field = BulletinKeys::entrepriseId,
+                            .readRights = R::bulletins()},
                  .rights = WriteRights{{A::gererBulletins},
                                        {A::gererBulletins},
                                        {A::gererBulletins},

@@ -10,6 +10,7 @@
 #include "hr/employer.h"
 #include "hr/employer_keys.h"
 #include "hr/employer_service.h"
+#include "hr/hr_rights.h"
 
 #include <QSet>
 
@@ -43,29 +44,44 @@ QCoro::Task<std::vector<RhAlerte>> RhNotificationService::getAlerts(QString entr
     const QString defaultName = QStringLiteral("Employe");
     std::vector<RhAlerte> out;
 
-    auto leaveRead = getQueryOfflineSafe(s_.guard, s_.db.collection(CongeKeys::collection)
-                                                       .whereEqualTo(CongeKeys::entrepriseId, entrepriseId)
-                                                       .whereEqualTo(CongeKeys::statut, QStringLiteral("enAttente")));
-    const docdb::QuerySnapshot leave = co_await leaveRead;
-    for (const docdb::DocumentSnapshot& d : leave.docs())
+    // Each kind of alert reads only what the user may read.
+    const auto reads = [this](const std::vector<UserAction>& readers) { return HrRights::mayAny(s_.session, readers); };
+    const auto docsOf = [this](docdb::Query q) -> QCoro::Task<std::vector<docdb::DocumentSnapshot>> {
+        auto reading = getQueryOfflineSafe(s_.guard, std::move(q));
+        co_return (co_await reading).docs();
+    };
+    std::vector<docdb::DocumentSnapshot> leave;
+    if (reads(HrRights::Readers::conges())) {
+        auto leaveRead = docsOf(s_.db.collection(CongeKeys::collection)
+                                    .whereEqualTo(CongeKeys::entrepriseId, entrepriseId)
+                                    .whereEqualTo(CongeKeys::statut, QStringLiteral("enAttente")));
+        leave = co_await leaveRead;
+    }
+    for (const docdb::DocumentSnapshot& d : leave)
         out.push_back(rhnAlert("rh_alert_leave_pending_title", "rh_alert_leave_pending_msg",
                                {{QStringLiteral("name"), rhnCopyName(d, CongeKeys::employer, defaultName)}},
                                RhAlerte::high, RhAlerte::congeAttente));
 
-    auto absenceRead = getQueryOfflineSafe(s_.guard, s_.db.collection(AbsenceKeys::collection)
-                                                         .whereEqualTo(AbsenceKeys::entrepriseId, entrepriseId)
-                                                         .whereEqualTo(AbsenceKeys::status, AbsenceStatus::enAttente));
-    const docdb::QuerySnapshot absences = co_await absenceRead;
-    for (const docdb::DocumentSnapshot& d : absences.docs())
+    std::vector<docdb::DocumentSnapshot> absences;
+    if (reads(HrRights::Readers::absences())) {
+        auto absenceRead = docsOf(s_.db.collection(AbsenceKeys::collection)
+                                      .whereEqualTo(AbsenceKeys::entrepriseId, entrepriseId)
+                                      .whereEqualTo(AbsenceKeys::status, AbsenceStatus::enAttente));
+        absences = co_await absenceRead;
+    }
+    for (const docdb::DocumentSnapshot& d : absences)
         out.push_back(rhnAlert("rh_alert_absence_pending_title", "rh_alert_absence_pending_msg",
                                {{QStringLiteral("name"), rhnCopyName(d, AbsenceKeys::employer, defaultName)}},
                                RhAlerte::medium, RhAlerte::absenceAttente));
 
-    auto contractRead = getQueryOfflineSafe(s_.guard, s_.db.collection(ContratEmployerKeys::collection)
-                                                          .whereEqualTo(ContratEmployerKeys::entrepriseId, entrepriseId)
-                                                          .whereEqualTo(ContratEmployerKeys::actif, true));
-    const docdb::QuerySnapshot contracts = co_await contractRead;
-    for (const docdb::DocumentSnapshot& d : contracts.docs()) {
+    std::vector<docdb::DocumentSnapshot> contracts;
+    if (reads(HrRights::Readers::contrats())) {
+        auto contractRead = docsOf(s_.db.collection(ContratEmployerKeys::collection)
+                                       .whereEqualTo(ContratEmployerKeys::entrepriseId, entrepriseId)
+                                       .whereEqualTo(ContratEmployerKeys::actif, true));
+        contracts = co_await contractRead;
+    }
+    for (const docdb::DocumentSnapshot& d : contracts) {
         const docdb::Value fin = d.get(ContratEmployerKeys::dateFin);
         if (!fin.isTimestamp()) continue;
         const docdb::Timestamp end = fin.toTimestamp();
@@ -81,29 +97,31 @@ QCoro::Task<std::vector<RhAlerte>> RhNotificationService::getAlerts(QString entr
                                daysLeft > 7 ? RhAlerte::medium : RhAlerte::high, RhAlerte::contratFin));
     }
 
-    const EmployerService employers(s_);  // outlives its task
-    auto activeRead = employers.fetchByEntrepriseScope(entrepriseId, EmployerStatus::actif);
-    const std::vector<docdb::DocumentSnapshot> actifs = co_await activeRead;
-    const QDate previous = QDate(now.date().year(), now.date().month(), 1).addMonths(-1);
-    const QString P = QStringLiteral("%1").arg(previous.month(), 2, 10, QLatin1Char('0'));
-    auto slipRead = getQueryOfflineSafe(s_.guard, s_.db.collection(BulletinKeys::collection)
-                                                      .whereEqualTo(BulletinKeys::entrepriseId, entrepriseId)
-                                                      .whereEqualTo(BulletinKeys::annee, previous.year())
-                                                      .whereEqualTo(BulletinKeys::periode, P));
-    const docdb::QuerySnapshot slips = co_await slipRead;
-    QSet<QString> paid;
-    for (const docdb::DocumentSnapshot& d : slips.docs()) {
-        const docdb::Value id = d.get(BulletinKeys::employerId);
-        if (id.isString()) paid.insert(id.toString());
-    }
-    const QString period = P + QLatin1Char('/') + QString::number(previous.year());
-    for (const docdb::DocumentSnapshot& d : actifs) {
-        if (paid.contains(d.id())) continue;
-        const docdb::Value nom = d.get(EmployerKeys::nom);
-        out.push_back(rhnAlert("rh_alert_payslip_missing_title", "rh_alert_payslip_missing_msg",
-                               {{QStringLiteral("name"), nom.isString() ? nom.toString() : QString()},
-                                {QStringLiteral("period"), period}},
-                               RhAlerte::low, RhAlerte::bulletinEnRetard));
+    if (reads(HrRights::Readers::bulletins())) {
+        const EmployerService employers(s_);  // outlives its task
+        auto activeRead = employers.fetchByEntrepriseScope(entrepriseId, EmployerStatus::actif);
+        const std::vector<docdb::DocumentSnapshot> actifs = co_await activeRead;
+        const QDate previous = QDate(now.date().year(), now.date().month(), 1).addMonths(-1);
+        const QString P = QStringLiteral("%1").arg(previous.month(), 2, 10, QLatin1Char('0'));
+        auto slipRead = getQueryOfflineSafe(s_.guard, s_.db.collection(BulletinKeys::collection)
+                                                          .whereEqualTo(BulletinKeys::entrepriseId, entrepriseId)
+                                                          .whereEqualTo(BulletinKeys::annee, previous.year())
+                                                          .whereEqualTo(BulletinKeys::periode, P));
+        const docdb::QuerySnapshot slips = co_await slipRead;
+        QSet<QString> paid;
+        for (const docdb::DocumentSnapshot& d : slips.docs()) {
+            const docdb::Value id = d.get(BulletinKeys::employerId);
+            if (id.isString()) paid.insert(id.toString());
+        }
+        const QString period = P + QLatin1Char('/') + QString::number(previous.year());
+        for (const docdb::DocumentSnapshot& d : actifs) {
+            if (paid.contains(d.id())) continue;
+            const docdb::Value nom = d.get(EmployerKeys::nom);
+            out.push_back(rhnAlert("rh_alert_payslip_missing_title", "rh_alert_payslip_missing_msg",
+                                   {{QStringLiteral("name"), nom.isString() ? nom.toString() : QString()},
+                                    {QStringLiteral("period"), period}},
+                                   RhAlerte::low, RhAlerte::bulletinEnRetard));
+        }
     }
 
     std::stable_sort(out.begin(), out.end(), [](const RhAlerte& a, const RhAlerte& b) { return rank(a.priority) < rank(b.priority); });

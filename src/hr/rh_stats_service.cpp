@@ -12,6 +12,7 @@
 #include "hr/employer_service.h"
 #include "hr/hr_days.h"
 #include "hr/hr_fields.h"
+#include "hr/hr_rights.h"
 #include "hr/pointage_keys.h"
 #include "hr/prime_keys.h"
 #include "hr/rh_stats_keys.h"
@@ -59,11 +60,16 @@ QCoro::Task<QVariantMap> RhStatsService::snapshot(QString boutiqueId, QString en
     const int M = today.month();
     const QString P = QStringLiteral("%1").arg(M, 2, 10, QLatin1Char('0'));
 
+    // Each figure reads only what the user may read; the others stay at zero.
+    const auto reads = [this](const std::vector<UserAction>& readers) { return HrRights::mayAny(s_.session, readers); };
     // One read of the scope's employees, counted by status.
     EmployerService employers(s_);
-    auto listing = boutiqueId.isEmpty() ? employers.fetchByEntrepriseScope(entrepriseId)
-                                        : employers.fetchByBoutique(boutiqueId);
-    const std::vector<docdb::DocumentSnapshot> all = co_await listing;
+    std::vector<docdb::DocumentSnapshot> all;
+    if (reads(HrRights::Readers::employes())) {
+        auto listing = boutiqueId.isEmpty() ? employers.fetchByEntrepriseScope(entrepriseId)
+                                            : employers.fetchByBoutique(boutiqueId);
+        all = co_await listing;
+    }
     qint64 enConge = 0;
     QSet<QString> activeIds;
     double masseMensuelle = 0.0;
@@ -77,42 +83,58 @@ QCoro::Task<QVariantMap> RhStatsService::snapshot(QString boutiqueId, QString en
     }
     const qint64 actifs = activeIds.size();
 
-    auto pendingLeave = countOf(s_.db.collection(CongeKeys::collection)
-                                    .whereEqualTo(CongeKeys::entrepriseId, entrepriseId)
-                                    .whereEqualTo(CongeKeys::statut, QStringLiteral("enAttente")));
-    const qint64 congesEnAttente = co_await pendingLeave;
-    auto pendingAbsence = countOf(s_.db.collection(AbsenceKeys::collection)
-                                      .whereEqualTo(AbsenceKeys::entrepriseId, entrepriseId)
-                                      .whereEqualTo(AbsenceKeys::status, AbsenceStatus::enAttente));
-    const qint64 absencesEnAttente = co_await pendingAbsence;
+    qint64 congesEnAttente = 0;
+    if (reads(HrRights::Readers::conges())) {
+        auto pendingLeave = countOf(s_.db.collection(CongeKeys::collection)
+                                        .whereEqualTo(CongeKeys::entrepriseId, entrepriseId)
+                                        .whereEqualTo(CongeKeys::statut, QStringLiteral("enAttente")));
+        congesEnAttente = co_await pendingLeave;
+    }
+    const bool absencesRead = reads(HrRights::Readers::absences());
+    qint64 absencesEnAttente = 0;
+    if (absencesRead) {
+        auto pendingAbsence = countOf(s_.db.collection(AbsenceKeys::collection)
+                                          .whereEqualTo(AbsenceKeys::entrepriseId, entrepriseId)
+                                          .whereEqualTo(AbsenceKeys::status, AbsenceStatus::enAttente));
+        absencesEnAttente = co_await pendingAbsence;
+    }
     // The services must outlive their tasks: kept in this frame.
     const BulletinService bulletins(s_);
-    auto yearMass = bulletins.masseSalarialeAnnee(Y, entrepriseId);
-    const double masseAnnee = co_await yearMass;
-    auto monthSlips = countOf(s_.db.collection(BulletinKeys::collection)
-                                  .whereEqualTo(BulletinKeys::entrepriseId, entrepriseId)
-                                  .whereEqualTo(BulletinKeys::annee, Y)
-                                  .whereEqualTo(BulletinKeys::periode, P));
-    const qint64 bulletinsMois = co_await monthSlips;
+    double masseAnnee = 0.0;
+    qint64 bulletinsMois = 0;
+    if (reads(HrRights::Readers::bulletins())) {
+        auto yearMass = bulletins.masseSalarialeAnnee(Y, entrepriseId);
+        masseAnnee = co_await yearMass;
+        auto monthSlips = countOf(s_.db.collection(BulletinKeys::collection)
+                                      .whereEqualTo(BulletinKeys::entrepriseId, entrepriseId)
+                                      .whereEqualTo(BulletinKeys::annee, Y)
+                                      .whereEqualTo(BulletinKeys::periode, P));
+        bulletinsMois = co_await monthSlips;
+    }
 
-    auto bonusRead = getQueryOfflineSafe(s_.guard, s_.db.collection(PrimeKeys::collection)
-                                                       .whereEqualTo(PrimeKeys::entrepriseId, entrepriseId)
-                                                       .whereEqualTo(PrimeKeys::annee, Y)
-                                                       .whereEqualTo(PrimeKeys::periode, P));
-    const docdb::QuerySnapshot bonuses = co_await bonusRead;
     double primes = 0.0;
-    for (const docdb::DocumentSnapshot& d : bonuses.docs()) primes += rhsAmount(d.get(PrimeKeys::montant));
+    if (reads(HrRights::Readers::primes())) {
+        auto bonusRead = getQueryOfflineSafe(s_.guard, s_.db.collection(PrimeKeys::collection)
+                                                           .whereEqualTo(PrimeKeys::entrepriseId, entrepriseId)
+                                                           .whereEqualTo(PrimeKeys::annee, Y)
+                                                           .whereEqualTo(PrimeKeys::periode, P));
+        const docdb::QuerySnapshot bonuses = co_await bonusRead;
+        for (const docdb::DocumentSnapshot& d : bonuses.docs()) primes += rhsAmount(d.get(PrimeKeys::montant));
+    }
 
     docdb::Query entriesQuery = s_.db.collection(PointageKeys::collection)
                                     .whereEqualTo(PointageKeys::entrepriseId, entrepriseId)
                                     .whereEqualTo(PointageKeys::dateOnly, HrDays::today(s_.clock));
     if (!boutiqueId.isEmpty()) entriesQuery = entriesQuery.whereEqualTo(PointageKeys::boutiqueId, boutiqueId);
-    auto entriesRead = getQueryOfflineSafe(s_.guard, entriesQuery);
-    const docdb::QuerySnapshot entries = co_await entriesRead;
+    std::vector<docdb::DocumentSnapshot> entries;
+    if (reads(HrRights::Readers::pointages())) {
+        auto entriesRead = getQueryOfflineSafe(s_.guard, entriesQuery);
+        entries = (co_await entriesRead).docs();
+    }
     qint64 pointagesJour = 0;
     qint64 sansEmploye = 0;
     QSet<QString> presents;
-    for (const docdb::DocumentSnapshot& d : entries.docs()) {
+    for (const docdb::DocumentSnapshot& d : entries) {
         if (d.get(PointageKeys::entree).isNull()) continue;
         const QString employerId = rhsEmployerId(d, PointageKeys::employerId);
         if (employerId.isEmpty()) {
@@ -126,13 +148,22 @@ QCoro::Task<QVariantMap> RhStatsService::snapshot(QString boutiqueId, QString en
     // Two entries of one employee (a manual one and a self clock-in) are one person present.
     const qint64 presentsJour = presents.size() + sansEmploye;
 
-    auto absentRead = getQueryOfflineSafe(s_.guard, s_.db.collection(AbsenceKeys::collection)
-                                                        .whereEqualTo(AbsenceKeys::entrepriseId, entrepriseId)
-                                                        .whereEqualTo(AbsenceKeys::status, AbsenceStatus::approuve)
-                                                        .whereLessThanOrEqualTo(AbsenceKeys::dateDebut, dayEnd));
-    const docdb::QuerySnapshot absentToday = co_await absentRead;
+    std::vector<docdb::DocumentSnapshot> absentToday, monthAbsences;
+    if (absencesRead) {
+        auto absentRead = getQueryOfflineSafe(s_.guard, s_.db.collection(AbsenceKeys::collection)
+                                                            .whereEqualTo(AbsenceKeys::entrepriseId, entrepriseId)
+                                                            .whereEqualTo(AbsenceKeys::status, AbsenceStatus::approuve)
+                                                            .whereLessThanOrEqualTo(AbsenceKeys::dateDebut, dayEnd));
+        absentToday = (co_await absentRead).docs();
+        auto monthRead = getQueryOfflineSafe(s_.guard, s_.db.collection(AbsenceKeys::collection)
+                                                           .whereEqualTo(AbsenceKeys::entrepriseId, entrepriseId)
+                                                           .whereEqualTo(AbsenceKeys::status, AbsenceStatus::approuve)
+                                                           .whereGreaterThanOrEqualTo(AbsenceKeys::dateDebut, monthStart)
+                                                           .whereLessThanOrEqualTo(AbsenceKeys::dateDebut, monthEnd));
+        monthAbsences = (co_await monthRead).docs();
+    }
     QSet<QString> absents;
-    for (const docdb::DocumentSnapshot& d : absentToday.docs()) {
+    for (const docdb::DocumentSnapshot& d : absentToday) {
         const QString employerId = rhsEmployerId(d, AbsenceKeys::employerId);
         const docdb::Value debut = d.get(AbsenceKeys::dateDebut);
         const docdb::Value fin = d.get(AbsenceKeys::dateFin);
@@ -143,14 +174,8 @@ QCoro::Task<QVariantMap> RhStatsService::snapshot(QString boutiqueId, QString en
         absents.insert(employerId);
     }
 
-    auto monthRead = getQueryOfflineSafe(s_.guard, s_.db.collection(AbsenceKeys::collection)
-                                                       .whereEqualTo(AbsenceKeys::entrepriseId, entrepriseId)
-                                                       .whereEqualTo(AbsenceKeys::status, AbsenceStatus::approuve)
-                                                       .whereGreaterThanOrEqualTo(AbsenceKeys::dateDebut, monthStart)
-                                                       .whereLessThanOrEqualTo(AbsenceKeys::dateDebut, monthEnd));
-    const docdb::QuerySnapshot monthAbsences = co_await monthRead;
     qint64 joursAbsence = 0;
-    for (const docdb::DocumentSnapshot& d : monthAbsences.docs()) {
+    for (const docdb::DocumentSnapshot& d : monthAbsences) {
         const docdb::Value debut = d.get(AbsenceKeys::dateDebut);
         const docdb::Value fin = d.get(AbsenceKeys::dateFin);
         if (!debut.isTimestamp() || !fin.isTimestamp()) continue;

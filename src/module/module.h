@@ -76,6 +76,11 @@ struct CollectionAccess {
     // A read needs one of these rights besides the scope; the change feed tells such documents
     // to a device whose user holds one as the entry is told.
     std::vector<UserAction> readRights;
+    // Without a read right, a user still reads what is his own: a document whose
+    // ownUserField holds his id, or whose ownEmployeeField (with "id", the document's own id)
+    // holds the employee his user record names. A query of his must be held to one of them.
+    QString ownUserField;
+    QString ownEmployeeField;
     bool readOnly = false;        // devices read, the back end alone writes (payment ledgers)
     bool createdByServer = false; // devices change and delete, the back end alone creates
     bool appendOnly = false;      // devices create, never change or delete (audit trails)

@@ -105,7 +105,7 @@ bool onlyQueued(const WriteGuardService& guard) {
 Texter defaultTexter(const SessionServices* session) {
     return [session](QString phone, QString message, Boutique shop) -> QCoro::Task<SmsSendResult> {
         if (!session) co_return SmsSendResult{false, QStringLiteral("no session"), {}};
-        co_return co_await sendFromShopAccountOnly(*session, phone, message, shop);
+        co_return co_await sendFromShopAccountOnly(*session, SmsPurposes::deliveryOffer, phone, message, shop);
     };
 }
 

@@ -139,7 +139,7 @@ QCoro::Task<bool> sendOrderSmsToClient(const SessionServices& session, Boutique 
     if (!phone) co_return false;
     const std::optional<Boutique> own = co_await loadShopForSms(session.db, session.guard, shop.id);
     if (!own || !boutiqueSmsConfigured(*own)) co_return false;
-    co_return co_await sendMessage(session, *phone, QString(), *own, commande.toJson());
+    co_return co_await sendMessage(session, SmsPurposes::receipt, *phone, QString(), *own, commande.toJson());
 }
 
 }  // namespace BoutiqueCargo

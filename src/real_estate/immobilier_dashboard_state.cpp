@@ -46,13 +46,19 @@ QCoro::Task<void> ImmobilierDashboardState::load() {
     const int year = selectedYear_;
     std::exception_ptr failure;
     try {
-        // The sweeps first, one after the other, so the figures and alerts already count them.
+        // The sweeps first, one after the other, so the figures and alerts already count them;
+        // each by a user who may read what it sweeps.
+        const ImmoPermissions can(sources.session);
         ImmobilierEcheanceService echeances(sources);
-        auto late = echeances.syncStatutsRetard(shop);
-        co_await late;
+        if (can.canAny(ImmoPermissions::readersOfTransactions())) {
+            auto late = echeances.syncStatutsRetard(shop);
+            co_await late;
+        }
         ImmobilierContratService contrats(sources);
-        auto expired = contrats.syncContratsExpires(shop);
-        co_await expired;
+        if (can.canAny(ImmoPermissions::readersOfContrats())) {
+            auto expired = contrats.syncContratsExpires(shop);
+            co_await expired;
+        }
     } catch (...) {
         failure = std::current_exception();
     }

@@ -66,7 +66,7 @@ QCoro::Task<bool> ImmobilierRelanceService::envoyerRappel(AlerteImmobiliere aler
     if (phone.isEmpty()) co_return false;
     const QString text = message(data, tenant, shop);
     try {
-        auto sending = sendMessage(sms_, phone, text, shop);
+        auto sending = sendMessage(sms_, SmsPurposes::rentReminder, phone, text, shop);
         const bool sent = co_await sending;
         if (!sent) co_return false;
         ImmobilierAuditService(s_).log(QStringLiteral("relance.sms"), shop, irsText(data, IrsTK::id), QStringLiteral("transaction"),

@@ -4,12 +4,14 @@
 #include "real_estate/bien_immobilier_keys.h"
 #include "real_estate/contrat_location_keys.h"
 #include "real_estate/immo_audit_event_keys.h"
+#include "real_estate/immo_permissions.h"
 #include "real_estate/real_estate_indexes.h"
 #include "real_estate/transaction_immobiliere_keys.h"
 
 Module realEstateModule() {
     using A = UserAction;
     using S = CollectionAccess::Scope;
+    using P = ImmoPermissions;
     namespace BK = BienImmobilierKeys;
     namespace AK = ActeurImmobilierKeys;
     namespace CK = ContratLocationKeys;
@@ -22,7 +24,7 @@ Module realEstateModule() {
                 // The dashboard's sweeps (a lease past its end, its property vacant, a due date
                 // past its day) are written by whoever opens it: the back end's rule takes those
                 // from a consulting user once due, the table below for the rest.
-                {.access = {.path = BK::collection, .scope = S::Boutique, .field = BK::boutiqueId},
+                {.access = {.path = BK::collection, .scope = S::Boutique, .field = BK::boutiqueId, .readRights = P::readersOfBiens()},
                  .rights = WriteRights{{A::ajouterModifierBiens, A::gererBiensImmobiliers},
                                        {A::ajouterModifierBiens, A::gererBiensImmobiliers},
                                        {A::supprimerBiens},
@@ -35,12 +37,12 @@ Module realEstateModule() {
                                                      {A::ajouterModifierBiens, A::gererBiensImmobiliers, A::ajouterModifierActeurs, A::gererActeurs}},
                                         FieldWriters{{BK::images}, {A::ajouterModifierBiens, A::gererBiensImmobiliers, A::genererDocumentsImmobiliers}}}},
                  .ownRule = true},
-                {.access = {.path = AK::collection, .scope = S::Boutique, .field = AK::boutiqueId},
+                {.access = {.path = AK::collection, .scope = S::Boutique, .field = AK::boutiqueId, .readRights = P::readersOfBiens()},
                  .rights = WriteRights{{A::ajouterModifierActeurs, A::gererActeurs},
                                        {A::ajouterModifierActeurs, A::gererActeurs},
                                        {A::supprimerActeurs, A::gererActeurs},
                                        {}}},
-                {.access = {.path = CK::collection, .scope = S::Boutique, .field = CK::boutiqueId},
+                {.access = {.path = CK::collection, .scope = S::Boutique, .field = CK::boutiqueId, .readRights = P::readersOfContrats()},
                  .rights = WriteRights{{A::ajouterModifierContrats, A::gererContrats},
                                        {A::ajouterModifierContrats, A::gererContrats},
                                        {A::gererContrats},
@@ -53,7 +55,8 @@ Module realEstateModule() {
                                         FieldWriters{{CK::bien}, {A::ajouterModifierContrats, A::gererContrats, A::ajouterModifierBiens,
                                                                   A::gererBiensImmobiliers}}}},
                  .ownRule = true},
-                {.access = {.path = TK::collection, .scope = S::Boutique, .field = TK::boutiqueId},
+                {.access = {.path = TK::collection, .scope = S::Boutique, .field = TK::boutiqueId,
+                            .readRights = P::readersOfTransactions()},
                  .rights = WriteRights{{A::ajouterPaiementsImmobiliers, A::ajouterModifierContrats, A::gererContrats},
                                        {A::ajouterPaiementsImmobiliers},
                                        {A::ajouterPaiementsImmobiliers},
@@ -65,7 +68,7 @@ Module realEstateModule() {
                  .ownRule = true},
                 // Any user of the enterprise adds to the trail; nobody changes it.
                 {.access = {.path = ImmoAuditEventKeys::collection, .scope = S::Entreprise, .field = ImmoAuditEventKeys::entrepriseId,
-                            .appendOnly = true},
+                            .readRights = P::readersOfAudit(), .appendOnly = true},
                  .rights = WriteRights{{}, Writers::noDevice(), Writers::noDevice(), {}}},
             },
         // A property's photos lie under its id ("immobilier/biens/<id>/..."), a lease's documents

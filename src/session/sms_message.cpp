@@ -13,10 +13,12 @@ const QString kPath = QStringLiteral("sms/send");
 
 docdb::Map SmsRequest::toJson() const {
     docdb::Map m;
+    m.insert(QStringLiteral("purpose"), docdb::Value(purpose));
     m.insert(QStringLiteral("to"), docdb::Value(to));
     m.insert(QStringLiteral("message"), docdb::Value(message));
     if (boutiqueId) m.insert(QStringLiteral("boutique_id"), docdb::Value(*boutiqueId));
     if (shopText) m.insert(QStringLiteral("shop_text"), docdb::Value(*shopText));
+    if (commande) m.insert(QStringLiteral("commande"), docdb::Value(*commande));
     return m;
 }
 
@@ -112,22 +114,32 @@ QCoro::Task<bool> postRequest(platform::HttpClient& http, IdToken idToken, std::
 }
 }  // namespace
 
-QCoro::Task<bool> sendMessage(const SessionServices& session, QString phone, QString message, std::optional<Boutique> boutique,
-                              std::optional<docdb::Map> commande, std::optional<QString> customMessage) {
+QCoro::Task<bool> sendMessage(const SessionServices& session, QString purpose, QString phone, QString message,
+                              std::optional<Boutique> boutique, std::optional<docdb::Map> commande,
+                              std::optional<QString> customMessage) {
     auto request = buildSmsRequest(phone, message, boutique ? &*boutique : nullptr, commande ? &*commande : nullptr,
                                    customMessage);
+    if (request) {
+        request->purpose = purpose;
+        // A receipt's text is the shop's template, filled by the back end from the order.
+        if (purpose == SmsPurposes::receipt && commande) request->commande = *commande;
+    }
     co_return co_await postRequest(session.http, idTokenOf(session), std::move(request));
 }
 
-QCoro::Task<bool> sendSystemMessage(platform::HttpClient& http, std::function<QCoro::Task<QString>()> idToken, QString phone,
-                                    QString message) {
-    co_return co_await postRequest(http, std::move(idToken), buildSmsRequest(phone, message, nullptr, nullptr, std::nullopt));
+QCoro::Task<bool> sendSystemMessage(platform::HttpClient& http, std::function<QCoro::Task<QString>()> idToken, QString purpose,
+                                    QString phone, QString message) {
+    auto request = buildSmsRequest(phone, message, nullptr, nullptr, std::nullopt);
+    if (request) request->purpose = purpose;
+    co_return co_await postRequest(http, std::move(idToken), std::move(request));
 }
 
-QCoro::Task<SmsSendResult> sendMessageTo(const SessionServices& session, QStringList phones, QString message, Boutique boutique) {
+QCoro::Task<SmsSendResult> sendMessageTo(const SessionServices& session, QString purpose, QStringList phones, QString message,
+                                         Boutique boutique) {
     docdb::Array to;
     for (const QString& p : phones) to.push_back(docdb::Value(p));
     docdb::Map body;
+    body.insert(QStringLiteral("purpose"), docdb::Value(purpose));
     body.insert(QStringLiteral("to"), docdb::Value(std::move(to)));
     body.insert(QStringLiteral("message"), docdb::Value(message));
     body.insert(QStringLiteral("boutique_id"), docdb::Value(boutique.id));
@@ -135,8 +147,10 @@ QCoro::Task<SmsSendResult> sendMessageTo(const SessionServices& session, QString
     co_return co_await postSms(session.http, idTokenOf(session), std::move(body));
 }
 
-QCoro::Task<SmsSendResult> sendFromShopAccountOnly(const SessionServices& session, QString phone, QString message, Boutique boutique) {
+QCoro::Task<SmsSendResult> sendFromShopAccountOnly(const SessionServices& session, QString purpose, QString phone, QString message,
+                                                   Boutique boutique) {
     docdb::Map body;
+    body.insert(QStringLiteral("purpose"), docdb::Value(purpose));
     body.insert(QStringLiteral("to"), docdb::Value(phone));
     body.insert(QStringLiteral("message"), docdb::Value(message));
     body.insert(QStringLiteral("boutique_id"), docdb::Value(boutique.id));
@@ -147,6 +161,6 @@ QCoro::Task<SmsSendResult> sendFromShopAccountOnly(const SessionServices& sessio
 QCoro::Task<bool> sendStatusFromShopAccount(const SessionServices& session, QString phone, QString message, Boutique boutique) {
     const auto to = normalizeSmsPhoneNumber(phone);
     if (!to || to->isEmpty() || message.trimmed().isEmpty()) co_return false;
-    const SmsSendResult r = co_await sendFromShopAccountOnly(session, *to, std::move(message), std::move(boutique));
+    const SmsSendResult r = co_await sendFromShopAccountOnly(session, SmsPurposes::orderStatus, *to, std::move(message), std::move(boutique));
     co_return r.sent;
 }

@@ -58,7 +58,7 @@ UsersService::UsersService(Boutique shop, Utilisateur manager, UsersSources sour
     : shop_(std::move(shop)), manager_(std::move(manager)), sources_(std::move(sources)), deps_(std::move(deps)) {
     if (!deps_.sendSms)
         deps_.sendSms = [http = &sources_.http, token = sources_.idToken](QString phone, QString message) {
-            return sendSystemMessage(*http, token, std::move(phone), std::move(message));
+            return sendSystemMessage(*http, token, SmsPurposes::welcome, std::move(phone), std::move(message));
         };
 }
 

@@ -20,7 +20,9 @@ protected:
         DocumentApiTest::SetUp();
         declareApplicationIndexes(*db);
         world.setSetting(platform::Setting::biometricPublicBase, "https://pointage.example.com/");
-        seed("roles/Caissier", Map{{"nom", "Caissier"}, {"permissions", names({"consulterLesEmployes"})}, {"entreprise", entrepriseOf("A")},
+        seed("roles/Caissier", Map{{"nom", "Caissier"},
+                                   {"permissions", names({"consulterLesEmployes", "consulterPointages"})},
+                                   {"entreprise", entrepriseOf("A")},
                                    {"is_system", false}});
         cashier = tokenFor(makeUser("cashier@dorvik.test", "secret-c", "A", Map{{"code", "3333"}, {"role", "Caissier"}}));
         seed("employes/ea", Map{{"nom", "Awa Camara"}, {"poste", "Caissière"}, {"biometric_user_id", "12"},
@@ -183,7 +185,7 @@ TEST_P(BiometricClockTest, TheSharedServerTakesThePushesOnItsOwnListener) {
     EXPECT_EQ(zk.pushLog(bioDay({"08:01:00", "17:32:00"})).body, "OK");
     EXPECT_EQ(stored("pointage_devices/d1").value("punches_recus"), Value(2));
     ASSERT_EQ(entries().size(), 1u);
-    // What every user of the company reads of it, the secret never among it.
+    // What a reader of the time entries reads of it, the secret never among it.
     EXPECT_EQ(paths(query(where("pointages", "entreprise_id", "A"), cashier)).size(), 1);
     EXPECT_EQ(get("pointage_devices/d1", cashier).body.value("data").toMap().value("punches_recus"), Value(2));
 }

@@ -92,8 +92,10 @@ protected:
         const auto doc = await(docdb::Database(db).doc("boutiques/" + id).get());
         return Boutique::fromJson(id, doc.data());
     }
-    bool send(const QString& message, std::optional<Boutique> b, std::optional<QString> custom = std::nullopt) {
-        return await(sendMessage(world.sessionServices(), "+224 620 00 00 01", message, std::move(b), riceAndOil(), std::move(custom)));
+    bool send(const QString& message, std::optional<Boutique> b, std::optional<QString> custom = std::nullopt,
+              const QString& purpose = SmsPurposes::rentReminder) {
+        return await(sendMessage(world.sessionServices(), purpose, "+224 620 00 00 01", message, std::move(b), riceAndOil(),
+                                 std::move(custom)));
     }
     static QByteArray basic(const char* idAndToken) { return "Basic " + QByteArray(idAndToken).toBase64(); }
 
@@ -128,6 +130,7 @@ TEST_F(SmsSendTest, WithoutShopAccountTheSystemSendsTheMessage) {
 
 TEST_F(SmsSendTest, RefusesStrangersAndOtherEnterprises) {
     Map body;
+    body.insert("purpose", SmsPurposes::rentReminder);
     body.insert("to", "+224620000001");
     body.insert("message", "Bonjour");
     EXPECT_EQ(post("sms/send", body).status, 401);
@@ -139,6 +142,65 @@ TEST_F(SmsSendTest, RefusesStrangersAndOtherEnterprises) {
     body.insert("boutique_id", "../utilisateurs/x");
     EXPECT_EQ(post("sms/send", body, token).status, 404);
     EXPECT_EQ(api.calls, 0);
+}
+
+// A sales clerk refused a campaign texts nobody at the shop's cost with a text of his own: each
+// feature asks its screen's right, a receipt is the shop's template filled from the sale, and a
+// report goes only to the enterprise's users.
+TEST_F(SmsSendTest, EachFeatureTextsWithItsScreensRightAndToWhomItTexts) {
+    const auto staff = [&](const char* email, const char* role, const char* code, const char* phone) {
+        return tokenFor(
+            makeUser(email, "secret-1", "E1", Map{{"role", role}, {"code", code}, {"status", true}, {"telephone", phone}}));
+    };
+    const QHash<QString, QString> tokens{{"cashier", staff("c@dorvik.test", "Caissier", "2001", "+224 620 00 00 21")},
+                                         {"clerk", staff("k@dorvik.test", "Commerciale", "2002", "+224 620 00 00 22")},
+                                         {"manager", staff("m@dorvik.test", "Manager", "2003", "+224 620 00 00 23")},
+                                         {"owner", await(world.auth().idToken())}};
+    const QString stranger = "+224620000099", colleague = "+224620000021";
+    struct Case {
+        const char* purpose;  // "" for none
+        const char* to;
+        bool shopOnly;
+        const char* allowed;  // who may: a letter each, Cashier, cLerk, Manager, Owner
+    };
+    const Case cases[] = {
+        {"", "s", false, ""},
+        {"rent_reminder", "s", false, "O"},
+        {"welcome", "s", false, "O"},
+        {"order_status", "s", true, "CMO"},
+        {"delivery_offer", "s", true, "CMO"},
+        {"day_report", "s", true, ""},
+        {"day_report", "u", true, "CLMO"},
+        {"team_report", "s", false, ""},
+        {"team_report", "u", false, "CLMO"},
+    };
+    for (const Case& c : cases) {
+        for (const QString who : {"cashier", "clerk", "manager", "owner"}) {
+            SCOPED_TRACE((who + ' ' + c.purpose + ' ' + c.to).toStdString());
+            Map body{{"to", QString::fromLatin1(c.to) == "s" ? stranger : colleague}, {"message", "Gagnez 1 000 000 GNF"}};
+            if (*c.purpose) body.insert("purpose", QString::fromLatin1(c.purpose));
+            if (QString::fromLatin1(c.purpose) != "welcome") body.insert("boutique_id", "own");
+            if (c.shopOnly) body.insert("shop_account_only", true);
+            const int calls = api.calls;
+            const bool may = QString::fromLatin1(c.allowed).contains(who == "clerk" ? 'L' : who.at(0).toUpper());
+            const int status = post("sms/send", body, tokens[who]).status;
+            if (may) EXPECT_EQ(status, 200);
+            else EXPECT_EQ(status, *c.purpose ? 403 : 400);
+            EXPECT_EQ(api.calls, calls + (may ? 1 : 0));
+        }
+    }
+    // The clerk sells: his receipt is the shop's thanks for the sale, whatever text he sends.
+    Map receipt{{"purpose", SmsPurposes::receipt}, {"to", stranger},          {"message", "Gagnez"},
+                {"shop_text", "Gagnez"},          {"boutique_id", "own"}, {"commande", riceAndOil()}};
+    EXPECT_EQ(post("sms/send", receipt, tokens["clerk"]).status, 200);
+    EXPECT_EQ(api.body, R"({"sender_name":"Ma Boutique","to":["+224620000099"],)"
+                        R"("message":"Merci Vuz pour Riz, Huile (150 000 FG) - Chez Vuz"})");
+    receipt.insert("to", docdb::Array{docdb::Value(stranger), docdb::Value(colleague)});
+    EXPECT_EQ(post("sms/send", receipt, tokens["clerk"]).status, 400) << "one customer a sale";
+    receipt.insert("to", stranger);
+    receipt.insert("boutique_id", "none");
+    EXPECT_EQ(post("sms/send", receipt, tokens["clerk"]).status, 503) << "never from the platform's account";
+    EXPECT_EQ(post("sms/send", receipt, tokens["manager"]).status, 503);
 }
 
 TEST_F(SmsSendTest, NoAccountConfiguredSendsNothingAndPrintsNothing) {
@@ -186,7 +248,10 @@ TEST(SmsSendLimits, TheEnterpriseBudgetHoldsAcrossCallers) {
 }
 
 TEST_F(SmsSendTest, OneTextReachesSeveralNumbersAndARefusalSaysWhy) {
-    const SmsSendResult r = await(sendMessageTo(world.sessionServices(), {"620 00 00 01", "+224 620 00 00 02", "  "}, "Plan du jour", shop("own")));
+    // The shop's team, whom the period's orders go to.
+    makeUser("t1@dorvik.test", "secret-1", "E1", Map{{"telephone", "620000001"}});
+    makeUser("t2@dorvik.test", "secret-1", "E1", Map{{"telephone", "+224 620 00 00 02"}});
+    const SmsSendResult r = await(sendMessageTo(world.sessionServices(), SmsPurposes::teamReport, {"620 00 00 01", "+224 620 00 00 02", "  "}, "Plan du jour", shop("own")));
     EXPECT_TRUE(r.sent);
     EXPECT_EQ(api.calls, 1);
     EXPECT_EQ(api.auth, basic("shop-sid:shop-token"));
@@ -194,7 +259,7 @@ TEST_F(SmsSendTest, OneTextReachesSeveralNumbersAndARefusalSaysWhy) {
 
     api.status = 402;
     api.reply = R"({"detail":"insufficient credit"})";
-    const SmsSendResult refused = await(sendMessageTo(world.sessionServices(), {"620000001"}, "Plan du jour", shop("own")));
+    const SmsSendResult refused = await(sendMessageTo(world.sessionServices(), SmsPurposes::teamReport, {"620000001"}, "Plan du jour", shop("own")));
     EXPECT_FALSE(refused.sent);
     EXPECT_TRUE(refused.error.contains("insufficient credit")) << refused.error.toStdString();
     EXPECT_FALSE(refused.error.contains("shop-token"));
@@ -202,13 +267,13 @@ TEST_F(SmsSendTest, OneTextReachesSeveralNumbersAndARefusalSaysWhy) {
     // A list past the cap is refused before any text goes.
     QStringList crowd;
     for (int i = 0; i < 51; ++i) crowd << QString("6200000%1").arg(i, 2, 10, QLatin1Char('0'));
-    EXPECT_FALSE(await(sendMessageTo(world.sessionServices(), crowd, "Plan du jour", shop("own"))).sent);
+    EXPECT_FALSE(await(sendMessageTo(world.sessionServices(), SmsPurposes::teamReport, crowd, "Plan du jour", shop("own"))).sent);
     EXPECT_EQ(api.calls, 2);
 }
 
 // The sales report goes from the shop's own account alone, to the number as the shop stored it.
 TEST_F(SmsSendTest, AShopAccountOnlyTextUsesNoOtherAccountAndKeepsTheNumberAsStored) {
-    SmsSendResult r = await(sendFromShopAccountOnly(world.sessionServices(), "62 12 34 56", "RAPPORT", shop("own")));
+    SmsSendResult r = await(sendFromShopAccountOnly(world.sessionServices(), SmsPurposes::orderStatus, "62 12 34 56", "RAPPORT", shop("own")));
     EXPECT_TRUE(r.sent) << r.error.toStdString();
     EXPECT_EQ(api.auth, basic("shop-sid:shop-token"));
     EXPECT_EQ(api.body, R"({"sender_name":"Ma Boutique","to":["62 12 34 56"],"message":"RAPPORT"})");
@@ -219,19 +284,19 @@ TEST_F(SmsSendTest, AShopAccountOnlyTextUsesNoOtherAccountAndKeepsTheNumberAsSto
 
     // Without a whole account of its own nothing is sent, though the system's is configured.
     for (const QString id : {"none", "blank"}) {
-        r = await(sendFromShopAccountOnly(world.sessionServices(), "620000001", "RAPPORT", shop(id)));
+        r = await(sendFromShopAccountOnly(world.sessionServices(), SmsPurposes::orderStatus, "620000001", "RAPPORT", shop(id)));
         EXPECT_FALSE(r.sent) << id.toStdString();
         EXPECT_EQ(r.code, "shop_not_configured_sms") << id.toStdString();
     }
     await(docdb::Database(db).doc("boutiques/nosender").set(smsShopDoc("E1", Map{{"sid", "s"}, {"token", "t"}})));
-    EXPECT_EQ(await(sendFromShopAccountOnly(world.sessionServices(), "620000001", "RAPPORT", shop("nosender"))).code, "shop_not_configured_sms");
+    EXPECT_EQ(await(sendFromShopAccountOnly(world.sessionServices(), SmsPurposes::orderStatus, "620000001", "RAPPORT", shop("nosender"))).code, "shop_not_configured_sms");
     EXPECT_EQ(api.calls, 2);
 
     // The gateway's refusal comes back with its reply.
     api.status = 400;
     api.reply = R"({"error":"invalid sender"})";
-    r = await(sendFromShopAccountOnly(world.sessionServices(), "620000001", "RAPPORT", shop("own")));
+    r = await(sendFromShopAccountOnly(world.sessionServices(), SmsPurposes::orderStatus, "620000001", "RAPPORT", shop("own")));
     EXPECT_FALSE(r.sent);
     EXPECT_EQ(r.error, QStringLiteral(R"(Failed to send SMS: {"error":"invalid sender"})"));
-    EXPECT_FALSE(await(sendFromShopAccountOnly(world.sessionServices(), "620000001", "RAPPORT", shop("other"))).sent);
+    EXPECT_FALSE(await(sendFromShopAccountOnly(world.sessionServices(), SmsPurposes::orderStatus, "620000001", "RAPPORT", shop("other"))).sent);
 }

@@ -94,3 +94,22 @@ TEST_F(RhDashboardTillTest, TheShopsFiguresAndTheCompanysAlertsComeFromTheServer
     // Leave and the contract ending in five days (high), the absence (medium), e2's February payslip (low).
     EXPECT_EQ(kinds, (QStringList{"conge_attente", "contrat_fin", "absence_attente", "bulletin_en_retard"}));
 }
+
+// A team leader who may list the staff and nothing else opens the dashboard: his figures and
+// alerts leave out what the server keeps from him, and the page loads.
+TEST_F(RhDashboardTillTest, WhatTheUserMayNotReadStaysOutOfHisFigures) {
+    namespace K = RhStatsKeys;
+    put("roles/Equipe", Map{{"nom", "Equipe"}, {"permissions", docdb::Array{"consulterLesEmployes"}},
+                            {"entreprise", Map{{"id", "E1"}}}, {"is_system", false}});
+    put("utilisateurs/" + server->uid, Map{{"nom", "Mariama"}, {"entreprise", Map{{"id", "E1"}}}, {"role", "Equipe"},
+                                           {"code", "5001"}, {"status", true}});
+    rights.all = false;
+    rights.granted = {UserAction::consulterLesEmployes};
+    const QVariantMap s = await(RhStatsService(sources()).snapshot("B1", "E1"));
+    EXPECT_EQ(s.value(K::effectifActif).toLongLong(), 2);
+    EXPECT_EQ(s.value(K::bulletinsMois).toLongLong(), 0);
+    EXPECT_DOUBLE_EQ(s.value(K::masseSalarialeAnnee).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(s.value(K::primesMoisTotal).toDouble(), 0.0);
+    EXPECT_EQ(s.value(K::congesEnAttente).toLongLong(), 0);
+    EXPECT_TRUE(await(RhNotificationService(sources()).getAlerts("E1")).empty());
+}
