@@ -50,10 +50,6 @@ QString ImmoDocumentsState::fileName(const QString& url) {
     return name.section(QLatin1Char('/'), -1);
 }
 
-QString ImmoDocumentsState::temporaryPath(const QString& url) {
-    return QDir(DorvikPrinting::temporaryFolder()).filePath(DorvikPrinting::plainFileName(fileName(url)));
-}
-
 void ImmoDocumentsState::setUploading(bool on) {
     if (uploading_ == on) return;
     uploading_ = on;
@@ -140,14 +136,7 @@ QCoro::Task<ImmoDocumentsState::Outcome> ImmoDocumentsState::open(std::shared_pt
             }
             bytes = *body;
         }
-        const QString path = temporaryPath(url);
-        // Written whole, then put in place over an earlier copy of that name.
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-            qCWarning(lcImmoDocuments) << "copy not written:" << path << out.errorString();
-            co_return idsOpenFailed();
-        }
-        auto opening = self->services_.share.openFile(path);
+        auto opening = self->services_.share.openBytes(std::move(bytes), DorvikPrinting::plainFileName(fileName(url)));
         co_await opening;
         co_return Outcome{Outcome::Kind::done, {}, {}};
     } catch (const std::exception& e) {
