@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <functional>
