@@ -170,7 +170,8 @@ QCoro::Task<void> dorvikMain(AppServices& services, QStringList arguments) {
     documentPorts.browser = std::make_shared<DesktopBrowserLauncher>();
     documentPorts.whatsappClickToChatUrl = services.settings().value(platform::Setting::whatsappClickToChatUrl);
     documentPorts.look = {Icons::icon(QStringLiteral("print"), Theme::slateDark, 22), Icons::icon(QStringLiteral("save"), Theme::slateDark, 22),
-                          Icons::icon(QStringLiteral("email"), Theme::slateDark, 22), Icons::icon(QStringLiteral("chat"), Theme::slateDark, 22)};
+                          Icons::icon(QStringLiteral("email"), Theme::slateDark, 22), Icons::icon(QStringLiteral("chat"), Theme::slateDark, 22),
+                          Icons::icon(QStringLiteral("close"), Theme::slateDark, 22)};
     pdf::installDesktopPrintService(std::move(documentPorts));
     pos->setAttribute(Qt::WA_DeleteOnClose);
     g_pos = pos;

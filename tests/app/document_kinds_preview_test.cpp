@@ -113,7 +113,7 @@ TEST(DocumentKinds, EachKindOpensInTheApplicationsPreviewUnderItsOwnName) {
         EXPECT_EQ(dialog->state().suggestedSavePath(), QDir(docs.path()).filePath(kind.title + ".pdf"));
         EXPECT_GE(dialog->preview()->pageCount(), 1);
         EXPECT_TRUE(poppler::text(dialog->state().bytes()).contains(kind.inside));
-        for (const char* tool : {"previewPrint", "previewSave", "previewEmail", "previewWhatsapp"}) EXPECT_NE(dialog->findChild<QToolButton*>(tool), nullptr) << tool;
+        for (const char* tool : {"previewPrint", "previewSave", "previewEmail", "previewWhatsapp", "previewClose"}) EXPECT_NE(dialog->findChild<QToolButton*>(tool), nullptr) << tool;
         dialog->close();
         ASSERT_TRUE(waitUntil([&] { return shownPreview() == nullptr; }, "the preview closed"));
     }

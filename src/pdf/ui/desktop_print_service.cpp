@@ -54,7 +54,7 @@ void DesktopPrintService::tell(const DocumentPreviewState::Outcome& outcome) con
 DocumentPreviewDialog* DesktopPrintService::showPreview(DocumentPreviewState::Document document) {
     auto* state = new DocumentPreviewState(std::move(document), documentPorts());
     const Look& l = ports_.look;
-    auto* dialog = new DocumentPreviewDialog(state, {l.print, l.save, l.email, l.whatsapp},
+    auto* dialog = new DocumentPreviewDialog(state, {l.print, l.save, l.email, l.whatsapp, l.close},
                                              [notify = ports_.notify](const DocumentPreviewState::Outcome& o) {
                                                  if (notify) notify(o.message, o.kind == DocumentPreviewState::Outcome::Kind::failed);
                                              },

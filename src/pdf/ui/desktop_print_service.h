@@ -25,7 +25,7 @@ class DocumentPreviewDialog;
 class DesktopPrintService : public PrintService {
 public:
     struct Look {
-        QIcon print, save, email, whatsapp;
+        QIcon print, save, email, whatsapp, close;
     };
     struct Ports {
         // Tells the person what an action did (a saved path, a missing mail client...).

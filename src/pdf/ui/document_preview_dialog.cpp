@@ -27,6 +27,8 @@ DocumentPreviewDialog::DocumentPreviewDialog(DocumentPreviewState* state, Look l
         {QStringLiteral("previewEmail"), look.email, AppTranslations::tr(QStringLiteral("send_by_email")), [this] { run(state_->share(ShareChannel::email)); }},
         {QStringLiteral("previewWhatsapp"), look.whatsapp, AppTranslations::tr(QStringLiteral("send_by_whatsapp")),
          [this] { run(state_->share(ShareChannel::whatsapp)); }},
+        // A window of its own, closed from its own bar too: a kiosk desktop may draw no frame.
+        {QStringLiteral("previewClose"), look.close, AppTranslations::tr(QStringLiteral("close")), [this] { close(); }},
     };
     preview_ = new PdfPreviewView(state_->bytes(), state_->fileName(), std::move(actions), this);
     auto* l = new QVBoxLayout(this);

@@ -15,7 +15,7 @@ class DocumentPreviewDialog : public QDialog {
     Q_OBJECT
 public:
     struct Look {
-        QIcon print, save, email, whatsapp;
+        QIcon print, save, email, whatsapp, close;
     };
     using Tell = std::function<void(const DocumentPreviewState::Outcome&)>;
     DocumentPreviewDialog(DocumentPreviewState* state, Look look, Tell tell, QWidget* parent = nullptr);

@@ -53,7 +53,7 @@ TEST(DesktopPrintService, EveryWayAPdfLeavesOpensTheApplicationsPreview) {
         ASSERT_TRUE(waitUntil([&] { return (dialog = shownPreview()) != nullptr; }, "the preview on show")) << way.what;
         EXPECT_EQ(dialog->windowTitle(), "bulletin_03_2026_Diallo") << way.what;
         EXPECT_EQ(dialog->preview()->pageCount(), 1) << way.what;
-        for (const char* tool : {"previewPrint", "previewSave", "previewEmail", "previewWhatsapp"})
+        for (const char* tool : {"previewPrint", "previewSave", "previewEmail", "previewWhatsapp", "previewClose"})
             EXPECT_NE(dialog->findChild<QToolButton*>(tool), nullptr) << way.what << " " << tool;
         dialog->close();
         ASSERT_TRUE(waitUntil([&] { return shownPreview() == nullptr; }, "the preview closed")) << way.what;
