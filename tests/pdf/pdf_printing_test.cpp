@@ -6,6 +6,7 @@
 #include "support/test_util.h"
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -147,3 +148,12 @@ TEST_F(PdfPrintingTest, TheFollowingServiceSharesThroughTheOneInstalledAtTheTime
     EXPECT_TRUE(service->shared.empty());
 }
 }  // namespace
+
+// Unless a test sets another, documents go to the user's documents folder, never the shared
+// temporary one.
+TEST(PdfPrintingFolders, DocumentsGoToTheUsersDocumentsFolder) {
+    DorvikPrinting::setDocumentsFolder({});
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(DorvikPrinting::documentsFolder(), docs.isEmpty() ? QDir::homePath() : docs);
+    EXPECT_NE(QDir(DorvikPrinting::documentsFolder()).canonicalPath(), QDir(QDir::tempPath()).canonicalPath());
+}
