@@ -22,10 +22,6 @@
 namespace pdf {
 
 namespace {
-QPageLayout layoutOf(const PageFormat& f) {
-    return QPageLayout(QPageSize(f.size, QPageSize::Point, QString(), QPageSize::FuzzyMatch), QPageLayout::Portrait,
-                       f.margins, QPageLayout::Point);
-}
 }  // namespace
 
 DesktopPrintService::DesktopPrintService(Ports ports) : ports_(std::move(ports)) {}
@@ -64,6 +60,21 @@ DocumentPreviewDialog* DesktopPrintService::showPreview(DocumentPreviewState::Do
     return dialog;
 }
 
+QPageLayout DesktopPrintService::pageLayoutFor(const QByteArray& bytes, const PageFormat& asked) {
+    // The paper follows the document's own first page, so a landscape sheet is not cut to portrait.
+    QSizeF size = asked.size;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument pdf;
+    pdf.load(&buffer);
+    if (pdf.status() == QPdfDocument::Status::Ready && pdf.pageCount() > 0) size = pdf.pagePointSize(0);
+    const bool landscape = size.width() > size.height();
+    const QSizeF portrait = landscape ? size.transposed() : size;
+    return QPageLayout(QPageSize(portrait, QPageSize::Point, QString(), QPageSize::FuzzyMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, asked.margins, QPageLayout::Point);
+}
+
 bool DesktopPrintService::drawPdf(const QByteArray& bytes, QPrinter& printer) {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -90,7 +101,7 @@ bool DesktopPrintService::drawPdf(const QByteArray& bytes, QPrinter& printer) {
 QCoro::Task<void> DesktopPrintService::printBytes(QByteArray bytes, QString jobName, PageFormat format, bool usePrinterSettings) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(jobName);
-    if (!usePrinterSettings) printer.setPageLayout(layoutOf(format));
+    if (!usePrinterSettings) printer.setPageLayout(pageLayoutFor(bytes, format));
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     dialog.setWindowTitle(jobName);
     if (dialog.exec() != QDialog::Accepted) co_return;

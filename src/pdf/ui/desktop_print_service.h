@@ -4,6 +4,7 @@
 #include "pdf/pdf_printing.h"
 
 #include <QIcon>
+#include <QPageLayout>
 
 #include <functional>
 #include <memory>
@@ -56,6 +57,8 @@ public:
     // Draws every page of the PDF onto the printer at its resolution; false when the bytes are
     // not a PDF.
     static bool drawPdf(const QByteArray& bytes, QPrinter& printer);
+    // The paper for the document: its first page's size and orientation, else the format asked.
+    static QPageLayout pageLayoutFor(const QByteArray& bytes, const PageFormat& asked);
     // The save dialog's filter for a file of that name: "PDF (*.pdf)", "CSV (*.csv)"...; every
     // file for a name without extension.
     static QString saveFilter(const QString& fileName);

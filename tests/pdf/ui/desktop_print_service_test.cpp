@@ -68,3 +68,19 @@ TEST(DesktopPrintService, TheSaveDialogOffersTheFilesOwnKind) {
     EXPECT_EQ(pdf::DesktopPrintService::saveFilter("Facture_42.PDF"), "PDF (*.pdf)");
     EXPECT_EQ(pdf::DesktopPrintService::saveFilter("document"), "* (*)");
 }
+
+// The printer's paper follows the document's own pages: a landscape label sheet prints landscape.
+TEST(DesktopPrintService, ThePaperFollowsTheDocumentsOwnPages) {
+    const auto layoutOf = [](const pdf::PageFormat& f) {
+        pdf::Document doc(f);
+        doc.add(pdf::text("page"));
+        return pdf::DesktopPrintService::pageLayoutFor(doc.render(), pdf::PageFormat::a4());
+    };
+    const QPageLayout landscape = layoutOf(pdf::PageFormat::a4Landscape());
+    EXPECT_EQ(landscape.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(landscape.pageSize().id(), QPageSize::A4);
+    const QPageLayout portrait = layoutOf(pdf::PageFormat::a4());
+    EXPECT_EQ(portrait.orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(portrait.pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(pdf::DesktopPrintService::pageLayoutFor("not a pdf", pdf::PageFormat::a4()).orientation(), QPageLayout::Portrait);
+}
