@@ -23,7 +23,10 @@
 #include "platform/single_instance.h"
 #include "platform/dorvik_shared_storage.h"
 #include "platform/termination_signals.h"
+#include "ui/desktop_browser_launcher.h"
+#include "ui/icons.h"
 #include "ui/make_form.h"
+#include "ui/theme.h"
 #include "clock/clock.h"
 
 #include <QDebug>
@@ -157,10 +160,19 @@ QCoro::Task<void> dorvikMain(AppServices& services, QStringList arguments) {
     pos->setOrderStats(context.orderStats);
     // The routes' objects live with the services, beyond the window and its pages.
     pos->setSellingEntry(services.keepWiring(registerAppRoutes(context)).selling);
-    pdf::installDesktopPrintService([&toasts = services.toasts()](const QString& path) {
-        MakeForm::successMessage(toasts, trParams(QStringLiteral("document_saved_to"), {{QStringLiteral("path"), QDir::toNativeSeparators(path)}}),
-                                 tr(QStringLiteral("download_successful")));
-    });
+    pdf::DesktopPrintService::Ports documentPorts;
+    documentPorts.notify = [&toasts = services.toasts()](const QString& message, bool failed) {
+        if (failed)
+            MakeForm::errorMessage(toasts, message, tr(QStringLiteral("error")));
+        else
+            MakeForm::successMessage(toasts, message, tr(QStringLiteral("success")));
+    };
+    documentPorts.browser = std::make_shared<DesktopBrowserLauncher>();
+    documentPorts.whatsappClickToChatUrl = services.settings().value(platform::Setting::whatsappClickToChatUrl);
+    documentPorts.look = {Icons::icon(QStringLiteral("print"), Theme::slateDark, 22), Icons::icon(QStringLiteral("save"), Theme::slateDark, 22),
+                          Icons::icon(QStringLiteral("email"), Theme::slateDark, 22), Icons::icon(QStringLiteral("chat"), Theme::slateDark, 22),
+                          Icons::icon(QStringLiteral("close"), Theme::slateDark, 22)};
+    pdf::installDesktopPrintService(std::move(documentPorts));
     pos->setAttribute(Qt::WA_DeleteOnClose);
     g_pos = pos;
     services.windows().attach(pos);

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -229,8 +228,8 @@ QCoro::Task<AbsenceDialogState::Outcome> AbsenceDialogState::downloadDocument(QS
     try {
         auto reading = read(url);
         const QByteArray bytes = co_await reading;
-        QSaveFile file(QDir(chosen.front().path).filePath(downloadName(url)));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) co_return failed;
+        // A justifying document is personal: only its owner reads the copy.
+        DorvikPrinting::writeOwnerOnly(bytes, QDir(chosen.front().path).filePath(downloadName(url)));
     } catch (const std::exception& e) {
         qCWarning(lcAbsenceDialog) << "document not downloaded:" << e.what();
         co_return failed;

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <functional>
@@ -111,11 +110,6 @@ QCoro::Task<ContratDetailSheetState::Outcome> ContratDetailSheetState::removeSig
     co_return Outcome{Outcome::Kind::done, {}, {}};
 }
 
-QString ContratDetailSheetState::temporaryPath(const QString& url) {
-    const QString segment = QUrl(url).path().section(QLatin1Char('/'), -1);
-    return QDir(DorvikPrinting::temporaryFolder()).filePath(DorvikPrinting::plainFileName(segment));
-}
-
 QCoro::Task<ContratDetailSheetState::Outcome> ContratDetailSheetState::openSignedCopy() {
     const QString url = documentUrl_.trimmed();
     if (url.isEmpty()) co_return Outcome{};
@@ -136,12 +130,8 @@ QCoro::Task<ContratDetailSheetState::Outcome> ContratDetailSheetState::openSigne
             auto fetching = fetch(link);
             bytes = co_await fetching;
         }
-        const QString path = temporaryPath(url);
-        // Written whole, then put in place over an earlier copy of that name.
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            cdsCannotOpen(QStringLiteral("cannot write %1: %2").arg(path, out.errorString()));
-        auto opening = pdf::printService().openFile(path);
+        const QString segment = QUrl(url).path().section(QLatin1Char('/'), -1);
+        auto opening = pdf::printService().openBytes(std::move(bytes), DorvikPrinting::plainFileName(segment));
         co_await opening;
         co_return Outcome{Outcome::Kind::done, {}, {}};
     } catch (const std::exception& e) {

@@ -42,12 +42,8 @@ public:
     // Pending again, then the stored file deleted; the caller has asked the person first.
     QCoro::Task<Outcome> removeSignedCopy();
     // Our storage's address read through it, an http(s) one through the outside fetch, then
-    // written to a temporary file opened by the system; any other address: nothing.
+    // shown by the print path (a PDF in the preview); any other address: nothing.
     QCoro::Task<Outcome> openSignedCopy();
-
-    // Where an opened copy is written: the temporary folder, under the plain last segment of
-    // its address ("document" without one).
-    static QString temporaryPath(const QString& url);
 
 signals:
     void documentChanged();

@@ -21,7 +21,8 @@ QCoro::Task<void> printDocument(QString name, pdf::Document document, bool downl
     }
     auto doc = std::make_shared<const pdf::Document>(std::move(document));
     pdf::LayoutCallback onLayout = [doc](pdf::PageFormat) { return renderShared(doc); };
-    auto printing = DorvikPrinting::layoutPdf(std::move(onLayout));
+    // The document's own name, so a save from the preview offers it.
+    auto printing = DorvikPrinting::layoutPdf(std::move(onLayout), std::nullopt, name);
     co_await printing;
 }
 

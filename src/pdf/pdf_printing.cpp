@@ -7,6 +7,16 @@
 
 namespace pdf {
 
+QCoro::Task<void> PrintService::shareVia(QByteArray bytes, QString fileName, ShareChannel, ShareTexts) {
+    auto sharing = share(std::move(bytes), std::move(fileName));
+    co_await sharing;
+}
+
+QCoro::Task<void> PrintService::openBytes(QByteArray bytes, QString fileName) {
+    auto opening = openFile(DorvikPrinting::writeNewDocument(bytes, fileName));
+    co_await opening;
+}
+
 namespace {
 // No print dialog: the print path takes its file fallback; sharing opens the written file too.
 class DefaultPrintService : public PrintService {
@@ -59,6 +69,14 @@ public:
         auto opening = printService().openFile(std::move(path));
         co_await opening;
     }
+    QCoro::Task<void> shareVia(QByteArray bytes, QString fileName, ShareChannel channel, ShareTexts texts) override {
+        auto sharing = printService().shareVia(std::move(bytes), std::move(fileName), channel, std::move(texts));
+        co_await sharing;
+    }
+    QCoro::Task<void> openBytes(QByteArray bytes, QString fileName) override {
+        auto opening = printService().openBytes(std::move(bytes), std::move(fileName));
+        co_await opening;
+    }
 };
 }  // namespace
 
@@ -89,6 +107,11 @@ QCoro::Task<void> layoutPdf(pdf::LayoutCallback onLayout, std::optional<pdf::Pag
 
 QCoro::Task<void> sharePdf(QByteArray bytes, QString fileName) {
     auto sharing = pdf::printService().share(std::move(bytes), std::move(fileName));
+    co_await sharing;
+}
+
+QCoro::Task<void> sharePdfVia(QByteArray bytes, QString fileName, pdf::ShareChannel channel, pdf::ShareTexts texts) {
+    auto sharing = pdf::printService().shareVia(std::move(bytes), std::move(fileName), channel, std::move(texts));
     co_await sharing;
 }
 

@@ -7,8 +7,6 @@
 #include "purchase_orders/bon_commande_pdf.h"
 
 #include <QDebug>
-#include <QDir>
-#include <QSaveFile>
 
 #include <exception>
 
@@ -25,14 +23,6 @@ QString bcDocsFailure(std::exception_ptr e) {
 
 QCoro::Task<QByteArray> bcDocsRender(pdf::Document doc) { co_return doc.render(); }
 
-void bcDocsWrite(const QString& path, const QByteArray& bytes) {
-    // Written whole and put in place, so a second share replaces the first file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw dorvik::Error(dorvik::Code::Internal, QStringLiteral("share_error"),
-                            QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-}
-
 // The jobs hold copies of what they use, so they run on after the documents object is gone.
 QCoro::Task<void> bcDocsPrint(PrintSources sources, QString devise, std::shared_ptr<PrintFeedback> feedback, BonCommande order) {
     std::exception_ptr failure;
@@ -41,7 +31,7 @@ QCoro::Task<void> bcDocsPrint(PrintSources sources, QString devise, std::shared_
         const pdf::Document doc = co_await building;
         // The document is A4 whatever format the print path proposes.
         pdf::LayoutCallback onLayout = [doc](pdf::PageFormat) { return bcDocsRender(doc); };
-        auto printing = DorvikPrinting::layoutPdf(std::move(onLayout));
+        auto printing = DorvikPrinting::layoutPdf(std::move(onLayout), std::nullopt, BonCommandePdf::fileName(order.numero));
         co_await printing;
     } catch (...) {
         failure = std::current_exception();
@@ -56,14 +46,15 @@ QCoro::Task<void> bcDocsThermal(PrintSources sources, std::shared_ptr<PrintFeedb
     co_await printing;
 }
 
-QCoro::Task<void> bcDocsShare(PrintSources sources, QString devise, std::shared_ptr<PrintFeedback> feedback, BonCommande order) {
+QCoro::Task<void> bcDocsShare(PrintSources sources, QString devise, std::shared_ptr<PrintFeedback> feedback, BonCommande order,
+                              ShareType type) {
     std::exception_ptr failure;
     try {
         auto building = BonCommandePdf::generateDocument(sources, order, devise);
         const pdf::Document doc = co_await building;
         const QByteArray bytes = doc.render();
-        bcDocsWrite(BonCommandeDocuments::sharedFilePath(order.numero), bytes);
-        auto sharing = DorvikPrinting::sharePdf(bytes, BonCommandePdf::fileName(order.numero));
+        auto sharing = DorvikPrinting::sharePdfVia(bytes, BonCommandePdf::fileName(order.numero), BonCommandeDocuments::channelOf(type),
+                                                   BonCommandeDocuments::shareTexts(order.numero));
         co_await sharing;
     } catch (...) {
         failure = std::current_exception();
@@ -80,11 +71,21 @@ BonCommandeDocuments::BonCommandeDocuments(PrintSources sources, QString devise,
 QCoro::Task<void> BonCommandeDocuments::printPdf(BonCommande order) const { return bcDocsPrint(sources_, devise_, feedback_, std::move(order)); }
 QCoro::Task<void> BonCommandeDocuments::printThermal(BonCommande order) const { return bcDocsThermal(sources_, feedback_, std::move(order)); }
 QCoro::Task<void> BonCommandeDocuments::share(BonCommande order, ShareType type) const {
-    (void)type;
-    return bcDocsShare(sources_, devise_, feedback_, std::move(order));
+    return bcDocsShare(sources_, devise_, feedback_, std::move(order), type);
 }
 
-QString BonCommandeDocuments::sharedFilePath(const QString& numero) {
-    return QDir(DorvikPrinting::temporaryFolder()).filePath(BonCommandePdf::fileName(numero));
+pdf::ShareTexts BonCommandeDocuments::shareTexts(const QString& numero) {
+    const TrParams n{{QStringLiteral("numero"), numero}};
+    const QString title = trParams(QStringLiteral("purchase_order_share_subject"), n);
+    return {title, trParams(QStringLiteral("purchase_order_share_email_text"), n), title};
+}
+
+pdf::ShareChannel BonCommandeDocuments::channelOf(ShareType type) {
+    switch (type) {
+    case ShareType::email: return pdf::ShareChannel::email;
+    case ShareType::whatsapp: return pdf::ShareChannel::whatsapp;
+    case ShareType::other: break;
+    }
+    return pdf::ShareChannel::other;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pdf/pdf_printing.h"
 #include "printing/tickets/print_feedback.h"
 #include "printing/tickets/print_sources.h"
 #include "suppliers/bon_commande.h"
@@ -28,13 +29,13 @@ public:
     QCoro::Task<void> printPdf(BonCommande order) const;
     // The supplier-order ticket; the ticket's own path tells its outcome.
     QCoro::Task<void> printThermal(BonCommande order) const;
-    // Writes the temporary file (replacing the one a former share left) and hands it to the
-    // share service; any failure shows "share_error". This desktop's share service takes the
-    // file alone, so every channel shares the same way.
+    // Hands the order's file to the share service on the channel with the words that go with
+    // it; any failure shows "share_error".
     QCoro::Task<void> share(BonCommande order, ShareType type) const;
 
-    // Where share() writes the order's file.
-    static QString sharedFilePath(const QString& numero);
+    // The subject and texts an order is shared with.
+    static pdf::ShareTexts shareTexts(const QString& numero);
+    static pdf::ShareChannel channelOf(ShareType type);
 
 private:
     PrintSources sources_;

@@ -10,7 +10,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -48,10 +47,6 @@ QString ImmoDocumentsState::fileName(const QString& url) {
     QString name = QUrl::fromPercentEncoding(rest.section(QLatin1Char('/'), -1).toUtf8());
     // A storage that encodes the object's path in one segment ("a%2Fb%2Fname.pdf").
     return name.section(QLatin1Char('/'), -1);
-}
-
-QString ImmoDocumentsState::temporaryPath(const QString& url) {
-    return QDir(DorvikPrinting::temporaryFolder()).filePath(DorvikPrinting::plainFileName(fileName(url)));
 }
 
 void ImmoDocumentsState::setUploading(bool on) {
@@ -140,14 +135,7 @@ QCoro::Task<ImmoDocumentsState::Outcome> ImmoDocumentsState::open(std::shared_pt
             }
             bytes = *body;
         }
-        const QString path = temporaryPath(url);
-        // Written whole, then put in place over an earlier copy of that name.
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-            qCWarning(lcImmoDocuments) << "copy not written:" << path << out.errorString();
-            co_return idsOpenFailed();
-        }
-        auto opening = self->services_.share.openFile(path);
+        auto opening = self->services_.share.openBytes(std::move(bytes), DorvikPrinting::plainFileName(fileName(url)));
         co_await opening;
         co_return Outcome{Outcome::Kind::done, {}, {}};
     } catch (const std::exception& e) {

@@ -76,8 +76,6 @@ public:
     // The address's last segment, without its query or fragment.
     static QString fileName(const QString& url);
     static QString fileIcon(const QString& url) { return ImmobilierDocumentService::getFileIcon(fileName(url)); }
-    // Where an opened copy is written: the temporary folder, under the plain file name.
-    static QString temporaryPath(const QString& url);
 
     // Picks, then uploads in the order chosen (a failed one is skipped), then hands the longer
     // list over; "N fichier(s) ajouté(s)". Static: the task owns the state until it ends.

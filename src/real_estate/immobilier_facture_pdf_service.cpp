@@ -278,8 +278,8 @@ QCoro::Task<QByteArray> ImmobilierFacturePdfService::generatePdf(Boutique boutiq
     co_return ifpDocument(vars, assets).render();
 }
 
-QCoro::Task<void> ImmobilierFacturePdfService::printPdf(QByteArray bytes) {
-    auto printing = DorvikPrinting::layoutPdf([bytes](pdf::PageFormat) { return ifpBytesAsTheyAre(bytes); });
+QCoro::Task<void> ImmobilierFacturePdfService::printPdf(QByteArray bytes, QString name) {
+    auto printing = DorvikPrinting::layoutPdf([bytes](pdf::PageFormat) { return ifpBytesAsTheyAre(bytes); }, std::nullopt, name);
     co_await printing;
 }
 

@@ -29,7 +29,7 @@ public:
     QCoro::Task<QByteArray> generatePdf(Boutique boutique, ContratLocation contrat, qint64 montant, std::optional<QString> numero,
                                         std::optional<QString> periodeLabel, TransactionImmobiliere transaction) const;
     // Through the print dialog (or the default viewer), A4 under the name "document".
-    static QCoro::Task<void> printPdf(QByteArray bytes);
+    static QCoro::Task<void> printPdf(QByteArray bytes, QString name = {});
     // "Facture_" + number + ".pdf".
     static QString fileName(const QString& numero);
 

@@ -52,7 +52,7 @@ QCoro::Task<QByteArray> ImmobilierRecuService::build(const ImmobilierRecu& recu)
 QCoro::Task<void> ImmobilierRecuService::imprimer(ImmobilierRecu recu) const {
     auto building = build(recu);
     QByteArray bytes = co_await building;
-    auto printing = ImmobilierFacturePdfService::printPdf(std::move(bytes));
+    auto printing = ImmobilierFacturePdfService::printPdf(std::move(bytes), ImmobilierFacturePdfService::fileName(recu.numero));
     co_await printing;
 }
 

@@ -254,7 +254,8 @@ QCoro::Task<void> printMouvement(docdb::Database db, platform::HttpClient& http,
     // No logo to be had: no printout, and nothing to tell.
     if (!logo) co_return;
     auto doc = std::make_shared<Document>(printout(m, *logo));
-    QCoro::Task<void> print = DorvikPrinting::layoutPdf([doc](PageFormat) -> QCoro::Task<QByteArray> { co_return doc->render(); });
+    QCoro::Task<void> print = DorvikPrinting::layoutPdf([doc](PageFormat) -> QCoro::Task<QByteArray> { co_return doc->render(); },
+                                                        std::nullopt, QStringLiteral("mouvement_") + m.id);
     co_await print;
 }
 

@@ -92,7 +92,7 @@ QCoro::Task<void> print(docdb::Database db, WriteGuardService& guard, platform::
     const pdf::Document doc = generateDocument(inventaire, bytes);
     // A4 whatever format the print path proposes.
     pdf::LayoutCallback onLayout = [doc](pdf::PageFormat) { return invPdfRender(doc); };
-    auto printing = DorvikPrinting::layoutPdf(std::move(onLayout), std::nullopt, DorvikPrinting::defaultName);
+    auto printing = DorvikPrinting::layoutPdf(std::move(onLayout), std::nullopt, QStringLiteral("inventaire_") + inventaire.id);
     co_await printing;
 }
 

@@ -11,7 +11,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -72,30 +71,32 @@ QCoro::Task<std::optional<QByteArray>> FournisseurDocumentLoader::loadBytes(std:
     co_return reply.body;
 }
 
-QString FournisseurDocumentLoader::temporaryPath(const QString& name) {
-    QString plain = DorvikPrinting::plainFileName(name);
-    if (!plain.contains(QLatin1Char('.'))) plain += QStringLiteral(".bin");
-    return QDir(DorvikPrinting::temporaryFolder()).filePath(plain);
-}
-
 QCoro::Task<void> FournisseurDocumentLoader::openExternally(std::optional<PickedFile> file, QString name, QString url) const {
     QString path;
+    std::optional<QByteArray> bytes;
     if (file && !file->path.isEmpty()) {
         path = file->path;
     } else {
         auto loading = loadBytes(std::nullopt, url);
-        const std::optional<QByteArray> bytes = co_await loading;
-        if (bytes) {
-            path = temporaryPath(name);
-            // Written whole, then put in place over an earlier receipt of that name.
-            QSaveFile out(path);
-            if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.commit())
-                cannotOpen(QStringLiteral("cannot write %1: %2").arg(path, out.errorString()));
-        }
+        bytes = co_await loading;
     }
-    if (path.isEmpty()) {
+    if (path.isEmpty() && !bytes) {
         const QUrl link(url.trimmed(), QUrl::StrictMode);
         if (browser_ && link.isValid() && !link.scheme().isEmpty()) browser_->open(link);
+        co_return;
+    }
+    if (bytes) {
+        // A name without a kind still gets one, so the desktop does not guess it from nothing.
+        QString plain = DorvikPrinting::plainFileName(name);
+        if (!plain.contains(QLatin1Char('.'))) plain += QStringLiteral(".bin");
+        try {
+            auto opening = pdf::printService().openBytes(std::move(*bytes), plain);
+            co_await opening;
+        } catch (const dorvik::Error& e) {
+            // A copy that cannot be written reaches the caller; no application to open it does not.
+            if (e.code() != QLatin1String(dorvik::Code::Unavailable)) throw;
+            qInfo().noquote() << "receipt not opened:" << e.what();
+        }
         co_return;
     }
     try {

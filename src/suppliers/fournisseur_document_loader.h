@@ -42,12 +42,10 @@ public:
     // Throws dorvik::Error "document_open_error" when no answer came or the file cannot be read.
     QCoro::Task<std::optional<QByteArray>> loadBytes(std::optional<PickedFile> file, QString url) const;
 
-    // Where a loaded receipt is written to be opened: the temporary folder, under the plain
-    // form of its name (".bin" added when that has no "."), so no name writes elsewhere.
-    static QString temporaryPath(const QString& name);
-    // A picked file opened where it lies; else the bytes written to temporaryPath(name) and
-    // opened; else the link opened in the browser. Whether an application took it is not told.
-    // Throws as loadBytes does, and when the temporary file cannot be written.
+    // A picked file opened where it lies; else the loaded bytes handed to the print path under
+    // the plain form of the name (".bin" added when it has no "."); else the link opened in the
+    // browser. Whether an application took it is not told. Throws as loadBytes does, and when
+    // the loaded copy cannot be written.
     QCoro::Task<void> openExternally(std::optional<PickedFile> file, QString name, QString url) const;
 
     // "document_open_error" then ": " and the failure's own text, as the error toast says it.

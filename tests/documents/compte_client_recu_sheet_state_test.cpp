@@ -186,7 +186,7 @@ TEST_F(ReceiptSheetStatesTest, WithoutAStationTheDefaultsPrintTheRollThroughTheP
     ASSERT_EQ(service->printed.size(), 2u);
     EXPECT_EQ(service->printed[0].jobName, "recu_depot_20240131_154500");
     EXPECT_TRUE(service->printed[0].format.roll);
-    EXPECT_EQ(service->printed[1].jobName, DorvikPrinting::defaultName);  // a printed A4 keeps the print path's name
+    EXPECT_EQ(service->printed[1].jobName, "recu_depot_20240131_154500");  // a printed A4 keeps its own name too
     EXPECT_FALSE(service->printed[1].format.roll);
     EXPECT_TRUE(toasts.empty());
     // Read back: the roll and the page both carry the receipt's number and the signed amount.

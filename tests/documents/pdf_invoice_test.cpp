@@ -293,7 +293,7 @@ TEST_F(PdfInvoiceTest, PrintingHandsTheA4DocumentToThePrintDialog) {
     storeShop();
     await(PdfInvoiceApi::generate(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers(), world.http()}, commande(), false));
     ASSERT_EQ(printer->printed.size(), 1u);
-    EXPECT_EQ(printer->printed[0].jobName, "document");
+    EXPECT_TRUE(printer->printed[0].jobName.startsWith("facture_")) << "the preview offers the invoice's own name";
     EXPECT_TRUE(poppler::text(printer->printed[0].bytes).contains("Facture"));
 }
 

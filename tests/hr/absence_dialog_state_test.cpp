@@ -8,6 +8,7 @@
 #include "hr/absence_keys.h"
 #include "pdf/pdf_printing.h"
 #include "platform/file_storage.h"
+#include "support/file_modes.h"
 #include "support/fake_http_client.h"
 
 #include <QDirIterator>
@@ -204,6 +205,7 @@ TEST_F(AbsenceDialogStateTest, ADownloadWritesTheDocumentUnderItsPlainNameOrSays
     QFile written(downloadDir.filePath("1_convocation.pdf"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "named without the storage's token";
     EXPECT_EQ(written.readAll(), "ours");
+    EXPECT_EQ(fileModeOf(written.fileName()), 0600) << "a justifying document is read by its owner only";
     EXPECT_TRUE(http.requests.empty()) << "our storage's address is read through the storage";
 
     http.script(200, "theirs");

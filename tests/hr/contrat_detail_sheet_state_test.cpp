@@ -24,11 +24,11 @@ protected:
     void SetUp() override {
         printer = std::make_shared<RecordingPrintService>();
         pdf::setPrintService(printer);
-        DorvikPrinting::setTemporaryFolder(tmp.path());
+        DorvikPrinting::setDocumentsFolder(tmp.path());
     }
     void TearDown() override {
         pdf::setPrintService(nullptr);
-        DorvikPrinting::setTemporaryFolder({});
+        DorvikPrinting::setDocumentsFolder({});
     }
     ContratsEmployesPageSources pageSources() {
         ContratsEmployesPageSources s{sources(), TestWorld::kv(), &files, &copies};
@@ -167,20 +167,15 @@ TEST_F(ContratDetailSheetStateTest, OpeningReadsOurStorageFetchesWebAddressesOnl
     EXPECT_EQ(opening("https://example.org/dir/signed.pdf").kind, CdsKind::done);
     EXPECT_EQ(fetched, QStringList{"https://example.org/dir/signed.pdf"});
     EXPECT_TRUE(printer->opened.back().endsWith("/signed.pdf"));
+    // A crafted address names a file inside the documents folder, never beside it.
+    for (const char* url : {"https://x.test/a/b/..%2F..%2Fevil.pdf", "https://x.test/a/%2E%2E/%2E%2E", "https://x.test/"}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(opening(QString::fromLatin1(url)).kind, CdsKind::done);
+        const QFileInfo path(printer->opened.back());
+        EXPECT_EQ(path.absolutePath(), QFileInfo(tmp.path()).absoluteFilePath());
+        EXPECT_NE(path.fileName(), "..");
+    }
 
     const ContratDetailSheetState::Outcome gone = opening("http://files.test/rh/contrats/x/1_missing.png?token=t");
     EXPECT_EQ(gone.kind, CdsKind::failed) << "our address of an object that is not there";
-}
-
-TEST(ContratDetailSheetStatePaths, AnOpenedCopyStaysInTheTemporaryFolder) {
-    DorvikPrinting::setTemporaryFolder("/tmp/dorvik-open");
-    for (const char* url : {"https://x.test/a/b/..%2F..%2Fevil.png", "https://x.test/a/%2E%2E/%2E%2E", "https://x.test/"}) {
-        SCOPED_TRACE(url);
-        const QFileInfo path(ContratDetailSheetState::temporaryPath(QString::fromLatin1(url)));
-        EXPECT_EQ(path.absolutePath(), "/tmp/dorvik-open");
-        EXPECT_FALSE(path.fileName().isEmpty());
-        EXPECT_NE(path.fileName(), "..");
-    }
-    EXPECT_TRUE(ContratDetailSheetState::temporaryPath("https://x.test/").endsWith("/document"));
-    DorvikPrinting::setTemporaryFolder({});
 }

@@ -2,9 +2,11 @@
 #include "pdf/pdf_printing.h"
 #include "support/poppler.h"
 #include "support/recording_print_service.h"
+#include "support/file_modes.h"
 #include "support/test_util.h"
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,11 +19,11 @@ protected:
     std::shared_ptr<RecordingPrintService> service = std::make_shared<RecordingPrintService>();
     void SetUp() override {
         pdf::setPrintService(service);
-        DorvikPrinting::setTemporaryFolder(tmp.path());
+        DorvikPrinting::setDocumentsFolder(tmp.path());
     }
     void TearDown() override {
         pdf::setPrintService(nullptr);
-        DorvikPrinting::setTemporaryFolder({});
+        DorvikPrinting::setDocumentsFolder({});
     }
     static pdf::LayoutCallback fixed(QByteArray bytes, std::vector<pdf::PageFormat>* asked = nullptr) {
         return [bytes, asked](pdf::PageFormat f) -> QCoro::Task<QByteArray> {
@@ -63,15 +65,18 @@ TEST_F(PdfPrintingTest, LayoutPdfWithoutNamePrintsDocumentOnA4WithTwoCentimetreM
 TEST_F(PdfPrintingTest, WithoutPrintDialogTheFileFallbackWritesAndOpensIt) {
     service->dialog = false;
     std::vector<pdf::PageFormat> asked;
-    await(DorvikPrinting::layoutPdf(fixed("%PDF-1", &asked)));
+    await(DorvikPrinting::layoutPdf(fixed("%PDF-1", &asked), std::nullopt, QStringLiteral("bon_commande_BC000042.pdf")));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], pdf::PageFormat::a4());
     ASSERT_EQ(service->opened.size(), 1u);
-    EXPECT_EQ(service->opened[0], QDir(tmp.path()).filePath(QStringLiteral("document.pdf")));
-    EXPECT_EQ(fileAt(QStringLiteral("document.pdf")), "%PDF-1");
+    EXPECT_EQ(service->opened[0], QDir(tmp.path()).filePath(QStringLiteral("bon_commande_BC000042.pdf")));
+    EXPECT_EQ(fileAt(QStringLiteral("bon_commande_BC000042.pdf")), "%PDF-1");
 }
 
-TEST_F(PdfPrintingTest, OpenPdfBytesNamesFilesAndOverwritesTheSameName) {
+// Written without a dialog: into the documents folder, under the document's own name made safe,
+// never over an earlier document, and readable by its owner only whatever the umask.
+TEST_F(PdfPrintingTest, OpenPdfBytesWritesNewOwnerOnlyFilesUnderTheirOwnNames) {
+    ScopedUmask wide(022);
     const std::pair<const char*, const char*> names[] = {
         {"a", "a.pdf"}, {"x.PDF", "x.PDF.pdf"}, {"x.pdf", "x.pdf"}, {"facture_12", "facture_12.pdf"}, {"", "document.pdf"},
         // Typed references never leave the folder.
@@ -81,10 +86,15 @@ TEST_F(PdfPrintingTest, OpenPdfBytesNamesFilesAndOverwritesTheSameName) {
         const QString path = await(DorvikPrinting::openPdfBytes(QByteArray("%PDF ") + name, QString::fromUtf8(name)));
         EXPECT_EQ(path, QDir(tmp.path()).filePath(QString::fromUtf8(file))) << name;
         EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(tmp.path()).absoluteFilePath()) << name;
+        EXPECT_EQ(fileModeOf(path), 0600) << name;
     }
-    await(DorvikPrinting::openPdfBytes("first", QStringLiteral("same")));
-    await(DorvikPrinting::openPdfBytes("second", QStringLiteral("same")));
-    EXPECT_EQ(fileAt(QStringLiteral("same.pdf")), "second");
+    const QString first = await(DorvikPrinting::openPdfBytes("first", QStringLiteral("same")));
+    const QString second = await(DorvikPrinting::openPdfBytes("second", QStringLiteral("same")));
+    const QString third = await(DorvikPrinting::openPdfBytes("third", QStringLiteral("same.pdf")));
+    EXPECT_EQ(QFileInfo(second).fileName(), QStringLiteral("same (2).pdf"));
+    EXPECT_EQ(QFileInfo(third).fileName(), QStringLiteral("same (3).pdf"));
+    EXPECT_EQ(fileAt(QStringLiteral("same.pdf")), "first");
+    EXPECT_EQ(fileAt(QStringLiteral("same (2).pdf")), "second");
 }
 
 TEST_F(PdfPrintingTest, SharePdfPassesNamesUnchanged) {
@@ -103,11 +113,11 @@ TEST_F(PdfPrintingTest, PrintDocumentSharesUnderPdfNameOrPrintsItsOwnA4Pages) {
     EXPECT_EQ(service->shared[1].first, QStringLiteral("bon_livraison_12.pdf"));
     EXPECT_TRUE(poppler::text(service->shared[0].second).contains(QStringLiteral("Facture")));
 
-    // The printer proposes Letter: the document still prints its A4 pages, under the default name.
+    // The printer proposes Letter: the document still prints its A4 pages.
     service->proposed = pdf::PageFormat{QSizeF(612, 792), QMarginsF(36, 36, 36, 36), false};
     await(FileHandleApi::printDocument(QStringLiteral("facture_12.pdf"), a4Document(QStringLiteral("Imprimé"))));
     ASSERT_EQ(service->printed.size(), 1u);
-    EXPECT_EQ(service->printed[0].jobName, QStringLiteral("document"));
+    EXPECT_EQ(service->printed[0].jobName, QStringLiteral("facture_12.pdf")) << "a save from the preview offers the document's own name";
     const poppler::Info info = poppler::info(service->printed[0].bytes);
     EXPECT_NEAR(info.pageSize.width(), 595.28, 0.01);
     EXPECT_NEAR(info.pageSize.height(), 841.89, 0.01);
@@ -116,7 +126,11 @@ TEST_F(PdfPrintingTest, PrintDocumentSharesUnderPdfNameOrPrintsItsOwnA4Pages) {
 TEST_F(PdfPrintingTest, FailuresReachTheCaller) {
     pdf::LayoutCallback failing = [](pdf::PageFormat) -> QCoro::Task<QByteArray> { return boom(); };
     EXPECT_THROW(await(DorvikPrinting::layoutPdf(failing)), std::runtime_error);
-    DorvikPrinting::setTemporaryFolder(QDir(tmp.path()).filePath(QStringLiteral("missing/folder")));
+    // A folder that cannot be made: a file stands where its parent would be.
+    QFile blocker(QDir(tmp.path()).filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    DorvikPrinting::setDocumentsFolder(QDir(tmp.path()).filePath(QStringLiteral("blocker/folder")));
     EXPECT_THROW(await(DorvikPrinting::openPdfBytes("x", QStringLiteral("x"))), std::exception);
 }
 
@@ -134,3 +148,12 @@ TEST_F(PdfPrintingTest, TheFollowingServiceSharesThroughTheOneInstalledAtTheTime
     EXPECT_TRUE(service->shared.empty());
 }
 }  // namespace
+
+// Unless a test sets another, documents go to the user's documents folder, never the shared
+// temporary one.
+TEST(PdfPrintingFolders, DocumentsGoToTheUsersDocumentsFolder) {
+    DorvikPrinting::setDocumentsFolder({});
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(DorvikPrinting::documentsFolder(), docs.isEmpty() ? QDir::homePath() : docs);
+    EXPECT_NE(QDir(DorvikPrinting::documentsFolder()).canonicalPath(), QDir(QDir::tempPath()).canonicalPath());
+}

@@ -38,11 +38,15 @@ public:
     void error(const QString& m, const QString& t) override { errors << t + QStringLiteral(": ") + m; }
 };
 
-// A print dialog that fails once it is opened.
+// A print dialog that fails once it is opened, and a share that cannot write its file.
 class FailingPrintService : public RecordingPrintService {
 public:
     QCoro::Task<void> printDialog(pdf::LayoutCallback, QString, pdf::PageFormat, bool) override {
         throw dorvik::Error(dorvik::Code::Unavailable, QStringLiteral("print_error"), QStringLiteral("printer went away"));
+        co_return;
+    }
+    QCoro::Task<void> shareVia(QByteArray, QString, pdf::ShareChannel, pdf::ShareTexts) override {
+        throw dorvik::Error(dorvik::Code::Internal, QStringLiteral("save_error"), QStringLiteral("disk full"));
         co_return;
     }
 };
@@ -97,11 +101,11 @@ protected:
     void SetUp() override {
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         pdf::setPrintService(printer);
-        DorvikPrinting::setTemporaryFolder(tmp.path());
+        DorvikPrinting::setDocumentsFolder(tmp.path());
     }
     void TearDown() override {
         pdf::setPrintService(nullptr);
-        DorvikPrinting::setTemporaryFolder({});
+        DorvikPrinting::setDocumentsFolder({});
     }
     PrintSources sources() { return PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers(), world.http()}; }
     BonCommandeDocuments documents() { return BonCommandeDocuments(sources(), QStringLiteral("GNF"), feedback); }
@@ -205,12 +209,12 @@ TEST_F(BonCommandePdfTest, ManyLinesContinueOnFurtherA4Pages) {
     for (int page = 1; page <= info.pages; ++page) EXPECT_EQ(renders::report(renders::checkPage(pdf, page, {})), "") << page;
 }
 
-// The print path gets A4 named "document" even when the printer proposes another paper.
+// The print path gets A4 under the order's own name even when the printer proposes another paper.
 TEST_F(BonCommandePdfTest, PrintingHandsTheA4ToThePrintPath) {
     printer->proposed = pdf::PageFormat{QSizeF(612, 792), QMarginsF(36, 36, 36, 36)};
     await(documents().printPdf(order(StatutBonCommande::valide, Array{ligne("Riz", 2, 1500)})));
     ASSERT_EQ(printer->printed.size(), 1u);
-    EXPECT_EQ(printer->printed[0].jobName, "document");
+    EXPECT_EQ(printer->printed[0].jobName, "bon_commande_BC000042.pdf");
     EXPECT_EQ(printer->printed[0].format, pdf::PageFormat::a4());
     EXPECT_NEAR(poppler::info(printer->printed[0].bytes).pageSize.width(), kPageW, 1);
     EXPECT_TRUE(plain(printer->printed[0].bytes).contains("BC000042"));
@@ -223,12 +227,9 @@ TEST_F(BonCommandePdfTest, AFailingPrintOrShareTellsTheUser) {
     EXPECT_NO_THROW(await(documents().printPdf(order(StatutBonCommande::valide, Array{ligne("Riz", 2, 1500)}))));
     EXPECT_EQ(feedback->errors, QStringList({"Erreur: " + tr("print_error")}));
 
-    pdf::setPrintService(printer);
     feedback->errors.clear();
-    DorvikPrinting::setTemporaryFolder(tmp.filePath("missing/folder"));
     EXPECT_NO_THROW(await(documents().share(order(StatutBonCommande::valide, Array{ligne("Riz", 2, 1500)}), ShareType::email)));
     EXPECT_EQ(feedback->errors, QStringList({"Erreur: " + tr("share_error")}));
-    EXPECT_TRUE(printer->shared.empty());
 }
 
 // The shop document's logo when it decodes; the application's for a missing shop, a missing
@@ -251,10 +252,10 @@ TEST_F(BonCommandePdfTest, ALogoThatDoesNotDecodePrintsTheApplicationsLogo) {
     await(documents().share(o, ShareType::whatsapp));
     EXPECT_TRUE(feedback->errors.isEmpty()) << feedback->errors.join("; ").toStdString();
     ASSERT_EQ(printer->printed.size(), 1u);
-    ASSERT_EQ(printer->shared.size(), 1u);
+    ASSERT_EQ(printer->sharedVia.size(), 1u);
     // The printed page holds one picture, as large as the application's logo.
     const QImage brandImage = QImage::fromData(brand);
-    for (const QByteArray& pdf : {printer->printed[0].bytes, printer->shared[0].second}) {
+    for (const QByteArray& pdf : {printer->printed[0].bytes, printer->sharedVia[0].bytes}) {
         QFile f(tmp.filePath("logo_check.pdf"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(pdf);
@@ -270,27 +271,32 @@ TEST_F(BonCommandePdfTest, ALogoThatDoesNotDecodePrintsTheApplicationsLogo) {
     }
 }
 
-// One temporary file per order, replaced by the next share; a number never leaves the folder.
-TEST_F(BonCommandePdfTest, SharingTwiceOverwritesOneTemporaryFile) {
+// Each channel gets the order under its own name with the words that go with it; nothing is
+// written on the side, and a number never leaves the folder through the name.
+TEST_F(BonCommandePdfTest, SharingHandsTheOrderOnItsChannelWithItsWords) {
     BonCommande o = order(StatutBonCommande::valide, Array{ligne("Riz", 2, 1500)});
-    o.note = QStringLiteral("Premier envoi");
-    await(documents().share(o, ShareType::email));
-    o.note = QStringLiteral("Second envoi");
-    await(documents().share(o, ShareType::other));
+    const struct {
+        ShareType type;
+        pdf::ShareChannel channel;
+    } cases[] = {{ShareType::email, pdf::ShareChannel::email}, {ShareType::whatsapp, pdf::ShareChannel::whatsapp},
+                 {ShareType::other, pdf::ShareChannel::other}};
+    for (const auto& c : cases) await(documents().share(o, c.type));
     EXPECT_TRUE(feedback->errors.isEmpty()) << feedback->errors.join("; ").toStdString();
-    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList({"bon_commande_BC000042.pdf"}));
-    QFile f(tmp.filePath("bon_commande_BC000042.pdf"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString text = plain(f.readAll());
-    EXPECT_TRUE(text.contains("Second envoi"));
-    EXPECT_FALSE(text.contains("Premier envoi"));
-    ASSERT_EQ(printer->shared.size(), 2u);
-    for (const auto& [name, bytes] : printer->shared) EXPECT_EQ(name, "bon_commande_BC000042.pdf");
+    ASSERT_EQ(printer->sharedVia.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const auto& shared = printer->sharedVia[i];
+        EXPECT_EQ(shared.channel, cases[i].channel) << i;
+        EXPECT_EQ(shared.fileName, "bon_commande_BC000042.pdf") << i;
+        EXPECT_EQ(shared.texts.subject, "Bon de commande BC000042") << i;
+        EXPECT_EQ(shared.texts.emailText, "Veuillez trouver ci-joint le bon de commande BC000042.") << i;
+        EXPECT_EQ(shared.texts.chatText, "Bon de commande BC000042") << i;
+        EXPECT_TRUE(plain(shared.bytes).contains("BC000042")) << i;
+    }
+    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files).isEmpty());
 
     o.numero = QStringLiteral("../BC/7");
     await(documents().share(o, ShareType::other));
-    EXPECT_EQ(printer->shared.back().first, "bon_commande___BC_7.pdf");
-    EXPECT_TRUE(QFile::exists(tmp.filePath("bon_commande___BC_7.pdf")));
+    EXPECT_EQ(printer->sharedVia.back().fileName, "bon_commande___BC_7.pdf");
 }
 
 // The ticket goes through the receipt printer's path, which tells the user there is none.

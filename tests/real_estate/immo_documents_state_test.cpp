@@ -23,8 +23,8 @@ using Outcome = ImmoDocumentsState::Outcome;
 
 class ImmoDocumentsStateTest : public RealEstateFixture {
 protected:
-    ImmoDocumentsStateTest() { DorvikPrinting::setTemporaryFolder(opened.path()); }
-    ~ImmoDocumentsStateTest() override { DorvikPrinting::setTemporaryFolder(QString()); }
+    ImmoDocumentsStateTest() { DorvikPrinting::setDocumentsFolder(opened.path()); }
+    ~ImmoDocumentsStateTest() override { DorvikPrinting::setDocumentsFolder(QString()); }
 
     PickedFile local(const QString& name, const QByteArray& bytes = "%PDF-1.4") {
         const QString path = QDir(device.path()).filePath(name);

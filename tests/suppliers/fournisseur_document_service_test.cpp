@@ -245,11 +245,11 @@ class FournisseurDocumentLoaderTest : public FournisseurDocumentServiceTest {
 protected:
     void SetUp() override {
         pdf::setPrintService(print);
-        DorvikPrinting::setTemporaryFolder(temp.path());
+        DorvikPrinting::setDocumentsFolder(temp.path());
     }
     void TearDown() override {
         pdf::setPrintService(nullptr);
-        DorvikPrinting::setTemporaryFolder(QString());
+        DorvikPrinting::setDocumentsFolder(QString());
     }
     QString storedUrl(const QString& path, const QByteArray& bytes) {
         await(files.putBytes(path, bytes, "application/octet-stream"));
@@ -296,7 +296,7 @@ TEST_F(FournisseurDocumentLoaderTest, OurStoredReceiptIsReadFromStorageAndAnyOth
     EXPECT_EQ(await(loader.loadBytes(PickedFile{dir.filePath("gone.pdf"), "gone.pdf", 0}, ours)), std::nullopt);
 }
 
-TEST_F(FournisseurDocumentLoaderTest, AFileOpenedElsewhereIsWrittenInsideTheTemporaryFolderOnly) {
+TEST_F(FournisseurDocumentLoaderTest, AFileOpenedElsewhereIsWrittenInsideTheDocumentsFolderOnly) {
     struct Case {
         QString name;
         QString written;
@@ -313,10 +313,9 @@ TEST_F(FournisseurDocumentLoaderTest, AFileOpenedElsewhereIsWrittenInsideTheTemp
         await(loader.openExternally(std::nullopt, c.name, url));
         const QString path = QDir(temp.path()).filePath(c.written);
         ASSERT_EQ(print->opened, std::vector<QString>{path});
-        EXPECT_EQ(FournisseurDocumentLoader::temporaryPath(c.name), path);
         QFile written(path);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-        EXPECT_EQ(written.readAll(), "bytes of " + c.name.toUtf8()) << "a later view of that name replaces it";
+        EXPECT_EQ(written.readAll(), "bytes of " + c.name.toUtf8());
     }
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files).size(), int(cases.size()));
     // A picked file is opened where it lies, nothing written.

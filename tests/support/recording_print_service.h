@@ -22,6 +22,13 @@ public:
     std::vector<Printed> printed;
     std::vector<std::pair<QString, QByteArray>> shared;
     std::vector<QString> opened;
+    struct SharedVia {
+        QString fileName;
+        pdf::ShareChannel channel;
+        pdf::ShareTexts texts;
+        QByteArray bytes;
+    };
+    std::vector<SharedVia> sharedVia;
 
     bool hasPrintDialog() override { return dialog; }
     QCoro::Task<void> printDialog(pdf::LayoutCallback onLayout, QString jobName, pdf::PageFormat format,
@@ -32,6 +39,10 @@ public:
     }
     QCoro::Task<void> share(QByteArray bytes, QString fileName) override {
         shared.emplace_back(fileName, bytes);
+        co_return;
+    }
+    QCoro::Task<void> shareVia(QByteArray bytes, QString fileName, pdf::ShareChannel channel, pdf::ShareTexts texts) override {
+        sharedVia.push_back({fileName, channel, texts, bytes});
         co_return;
     }
     QCoro::Task<void> openFile(QString path) override {

@@ -1,11 +1,15 @@
 #include "pdf/ui/desktop_print_service.h"
 
 #include "errors/error.h"
+#include "foundation/app_translations.h"
+#include "pdf/ui/document_preview_dialog.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QPageLayout>
 #include <QPainter>
@@ -13,28 +17,63 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace pdf {
 
 namespace {
-QPageLayout layoutOf(const PageFormat& f) {
-    return QPageLayout(QPageSize(f.size, QPageSize::Point, QString(), QPageSize::FuzzyMatch), QPageLayout::Portrait,
-                       f.margins, QPageLayout::Point);
-}
-
-PageFormat formatOf(const QPrinter& printer, const PageFormat& asked) {
-    const QPageLayout l = printer.pageLayout();
-    PageFormat f = asked;
-    f.size = l.fullRect(QPageLayout::Point).size();
-    f.margins = l.margins(QPageLayout::Point);
-    return f;
-}
 }  // namespace
 
-bool DesktopPrintService::hasPrintDialog() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+DesktopPrintService::DesktopPrintService(Ports ports) : ports_(std::move(ports)) {}
+
+bool DesktopPrintService::hasPrinter() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+
+DocumentPorts DesktopPrintService::documentPorts() const {
+    DocumentPorts p;
+    p.chooseSavePath = [](QString suggested) -> QCoro::Task<std::optional<QString>> {
+        const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), suggested, saveFilter(suggested));
+        if (path.isEmpty()) co_return std::nullopt;
+        co_return path;
+    };
+    p.browser = ports_.browser.get();
+    p.whatsappClickToChatUrl = ports_.whatsappClickToChatUrl;
+    p.hasPrinter = &DesktopPrintService::hasPrinter;
+    p.print = &DesktopPrintService::printBytes;
+    return p;
+}
+
+void DesktopPrintService::tell(const DocumentPreviewState::Outcome& outcome) const {
+    if (ports_.notify && outcome.kind != DocumentPreviewState::Outcome::Kind::none)
+        ports_.notify(outcome.message, outcome.kind == DocumentPreviewState::Outcome::Kind::failed);
+}
+
+DocumentPreviewDialog* DesktopPrintService::showPreview(DocumentPreviewState::Document document) {
+    auto* state = new DocumentPreviewState(std::move(document), documentPorts());
+    const Look& l = ports_.look;
+    auto* dialog = new DocumentPreviewDialog(state, {l.print, l.save, l.email, l.whatsapp, l.close},
+                                             [notify = ports_.notify](const DocumentPreviewState::Outcome& o) {
+                                                 if (notify) notify(o.message, o.kind == DocumentPreviewState::Outcome::Kind::failed);
+                                             },
+                                             QApplication::activeWindow());
+    dialog->show();
+    dialog->raise();
+    return dialog;
+}
+
+QPageLayout DesktopPrintService::pageLayoutFor(const QByteArray& bytes, const PageFormat& asked) {
+    // The paper follows the document's own first page, so a landscape sheet is not cut to portrait.
+    QSizeF size = asked.size;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument pdf;
+    pdf.load(&buffer);
+    if (pdf.status() == QPdfDocument::Status::Ready && pdf.pageCount() > 0) size = pdf.pagePointSize(0);
+    const bool landscape = size.width() > size.height();
+    const QSizeF portrait = landscape ? size.transposed() : size;
+    return QPageLayout(QPageSize(portrait, QPageSize::Point, QString(), QPageSize::FuzzyMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, asked.margins, QPageLayout::Point);
+}
 
 bool DesktopPrintService::drawPdf(const QByteArray& bytes, QPrinter& printer) {
     QBuffer buffer;
@@ -59,27 +98,52 @@ bool DesktopPrintService::drawPdf(const QByteArray& bytes, QPrinter& printer) {
     return true;
 }
 
-QCoro::Task<void> DesktopPrintService::printDialog(LayoutCallback onLayout, QString jobName, PageFormat format,
-                                                   bool usePrinterSettings) {
+QCoro::Task<void> DesktopPrintService::printBytes(QByteArray bytes, QString jobName, PageFormat format, bool usePrinterSettings) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(jobName);
-    if (!usePrinterSettings) printer.setPageLayout(layoutOf(format));
+    if (!usePrinterSettings) printer.setPageLayout(pageLayoutFor(bytes, format));
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     dialog.setWindowTitle(jobName);
     if (dialog.exec() != QDialog::Accepted) co_return;
-    auto building = onLayout(formatOf(printer, format));
-    const QByteArray bytes = co_await building;
     if (!drawPdf(bytes, printer))
         throw dorvik::Error(dorvik::Code::Internal, dorvik::kUnknownErrorKey,
                             QStringLiteral("the document to print is not a readable PDF"));
 }
 
+QCoro::Task<void> DesktopPrintService::printDialog(LayoutCallback onLayout, QString jobName, PageFormat format,
+                                                   bool usePrinterSettings) {
+    auto building = onLayout(format);
+    QByteArray bytes = co_await building;
+    showPreview({std::move(bytes), jobName, {}, format, usePrinterSettings});
+}
+
 QCoro::Task<void> DesktopPrintService::share(QByteArray bytes, QString fileName) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (isPdf(bytes)) {
+        showPreview({std::move(bytes), fileName, {}, PageFormat::a4(), false});
+        co_return;
+    }
+    const QString folder = DorvikPrinting::documentsFolder();
     const QString suggested = QDir(folder).filePath(DorvikPrinting::plainFileName(fileName));
     const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), suggested, saveFilter(fileName));
     if (path.isEmpty()) co_return;
-    saveShared(bytes, path, onSaved_);
+    try {
+        DorvikPrinting::writeOwnerOnly(bytes, path);
+    } catch (const dorvik::Error&) {
+        throw dorvik::Error(dorvik::Code::Internal, QStringLiteral("share_error"), QStringLiteral("cannot write %1").arg(path));
+    }
+    tell({DocumentPreviewState::Outcome::Kind::done,
+          trParams(QStringLiteral("document_saved_to"), {{QStringLiteral("path"), QDir::toNativeSeparators(path)}}), path});
+}
+
+QCoro::Task<void> DesktopPrintService::shareVia(QByteArray bytes, QString fileName, ShareChannel channel, ShareTexts texts) {
+    DocumentPreviewState::Document document{std::move(bytes), std::move(fileName), std::move(texts), PageFormat::a4(), false};
+    if (channel == ShareChannel::other || !isPdf(document.bytes)) {
+        showPreview(std::move(document));
+        co_return;
+    }
+    DocumentPreviewState state(std::move(document), documentPorts());
+    auto sharing = state.share(channel);
+    tell(co_await sharing);
 }
 
 QString DesktopPrintService::saveFilter(const QString& fileName) {
@@ -90,23 +154,33 @@ QString DesktopPrintService::saveFilter(const QString& fileName) {
     return QStringLiteral("%1 (*.%2)").arg(ext.toUpper(), ext);
 }
 
-void DesktopPrintService::saveShared(const QByteArray& bytes, const QString& path, const SavedCallback& onSaved) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw dorvik::Error(dorvik::Code::Internal, QStringLiteral("share_error"),
-                            QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    if (onSaved) onSaved(path);
+QCoro::Task<void> DesktopPrintService::openBytes(QByteArray bytes, QString fileName) {
+    if (isPdf(bytes)) {
+        showPreview({std::move(bytes), fileName, {}, PageFormat::a4(), false});
+        co_return;
+    }
+    auto opening = PrintService::openBytes(std::move(bytes), std::move(fileName));
+    co_await opening;
 }
 
 QCoro::Task<void> DesktopPrintService::openFile(QString path) {
+    // A PDF opens in the application's own preview: nothing outside is needed to read it.
+    QFile file(path);
+    if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) && file.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = file.readAll();
+        if (isPdf(bytes)) {
+            showPreview({std::move(bytes), QFileInfo(path).fileName(), {}, PageFormat::a4(), false});
+            co_return;
+        }
+    }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         throw dorvik::Error(dorvik::Code::Unavailable, QStringLiteral("document_open_error"),
                             QStringLiteral("no application opens %1").arg(path));
     co_return;
 }
 
-void installDesktopPrintService(DesktopPrintService::SavedCallback onSaved) {
-    setPrintService(std::make_shared<DesktopPrintService>(std::move(onSaved)));
+void installDesktopPrintService(DesktopPrintService::Ports ports) {
+    setPrintService(std::make_shared<DesktopPrintService>(std::move(ports)));
 }
 
 }  // namespace pdf

@@ -47,19 +47,25 @@ PdfPreviewView::PdfPreviewView(QByteArray bytes, QString fileName, Actions actio
     auto* tl = new QHBoxLayout(tools);
     tl->setContentsMargins(6, 4, 6, 4);
     tl->addStretch();
-    const auto tool = [&](const QIcon& icon, const QString& name, const QString& tip, void (PdfPreviewView::*act)()) {
+    const auto tool = [&](const Tool& t) {
         auto* b = new QToolButton(tools);
-        b->setObjectName(name);
-        b->setIcon(icon);
+        b->setObjectName(t.name);
+        b->setIcon(t.icon);
         b->setIconSize(QSize(22, 22));
-        b->setToolTip(tip);
+        b->setToolTip(t.tip);
+        b->setAccessibleName(t.tip);
         b->setAutoRaise(true);
         b->setCursor(Qt::PointingHandCursor);
-        connect(b, &QToolButton::clicked, this, act);
+        b->setEnabled(t.enabled);
+        connect(b, &QToolButton::clicked, this, t.run);
         tl->addWidget(b);
     };
-    tool(actions_.shareIcon, QStringLiteral("previewShare"), actions_.shareTip, &PdfPreviewView::share);
-    if (actions_.onPrint) tool(actions_.printIcon, QStringLiteral("previewPrint"), actions_.printTip, &PdfPreviewView::print);
+    if (!actions_.tools.empty()) {
+        for (const Tool& t : actions_.tools) tool(t);
+    } else {
+        tool({QStringLiteral("previewShare"), actions_.shareIcon, actions_.shareTip, [this] { share(); }});
+        if (actions_.onPrint) tool({QStringLiteral("previewPrint"), actions_.printIcon, actions_.printTip, [this] { print(); }});
+    }
 
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QBuffer;
 class QPdfDocument;
@@ -15,11 +16,21 @@ class QPdfView;
 class PdfPreviewView : public QWidget {
     Q_OBJECT
 public:
-    // The owner's print action and the two tool buttons' look.
+    // A tool button above the pages.
+    struct Tool {
+        QString name;
+        QIcon icon;
+        QString tip;
+        std::function<void()> run;
+        bool enabled = true;
+    };
+    // The owner's print action and the two tool buttons' look; tools, when given, stand in
+    // their place.
     struct Actions {
         std::function<void()> onPrint;
         QIcon printIcon, shareIcon;
         QString printTip, shareTip;
+        std::vector<Tool> tools;
     };
     PdfPreviewView(QByteArray bytes, QString fileName, Actions actions, QWidget* parent = nullptr);
     ~PdfPreviewView() override;

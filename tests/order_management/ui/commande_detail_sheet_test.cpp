@@ -12,6 +12,7 @@
 #include "order_management/ui/commande_sheet_step_view.h"
 #include "order_management/ui/quantite_payee_dialog.h"
 #include "pdf/ui/desktop_print_service.h"
+#include "pdf/ui/document_preview_dialog.h"
 #include "support/recording_print_service.h"
 #include "support/render_check.h"
 #include "ui/message_box_dialog.h"
@@ -274,7 +275,16 @@ TEST_F(CommandeDetailSheetTest, TheSaveDialogKeepsADeliveryNoteInTheDocumentsFol
     const QByteArray realHome = qgetenv("HOME");
     qputenv("HOME", home.path().toUtf8());
     QDir(home.path()).mkpath("Documents");
-    pdf::DesktopPrintService desktop;
+    pdf::DesktopPrintService desktop({});
+    await(desktop.share(QByteArray("%PDF-1.4"), QStringLiteral("bon_livraison_12/../../../etc/x.pdf")));
+    pdf::DocumentPreviewDialog* preview = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<pdf::DocumentPreviewDialog*>(w); d && d->isVisible()) preview = d;
+            return preview != nullptr;
+        },
+        "the preview"));
     QString suggested;
     QTimer::singleShot(100, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -283,7 +293,8 @@ TEST_F(CommandeDetailSheetTest, TheSaveDialogKeepsADeliveryNoteInTheDocumentsFol
                 d->reject();
             }
     });
-    await(desktop.share(QByteArray("%PDF-1.4"), QStringLiteral("bon_livraison_12/../../../etc/x.pdf")));
+    preview->findChild<QToolButton*>("previewSave")->click();
+    preview->close();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     ASSERT_FALSE(suggested.isEmpty());
     EXPECT_EQ(QFileInfo(suggested).absolutePath(), QDir(folder).absolutePath());

@@ -76,7 +76,7 @@ TEST_F(BonCommandeSheetsTest, TheShareSheetOffersThreeChannels) {
     QTemporaryDir tmp;
     auto printer = std::make_shared<RecordingPrintService>();
     pdf::setPrintService(printer);
-    DorvikPrinting::setTemporaryFolder(tmp.path());
+    DorvikPrinting::setDocumentsFolder(tmp.path());
     auto feedback = std::make_shared<SilentFeedback>();
     auto documents = std::make_shared<BonCommandeDocuments>(
         PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), world.guard(), world.printers(), world.http()},
@@ -102,16 +102,17 @@ TEST_F(BonCommandeSheetsTest, TheShareSheetOffersThreeChannels) {
             }
             auto* b = sheet->findChild<QPushButton*>(QString::fromLatin1(name));
             ASSERT_TRUE(b) << name;
-            const size_t before = printer->shared.size();
+            const size_t before = printer->sharedVia.size();
             b->click();
-            ASSERT_TRUE(waitUntil([&] { return printer->shared.size() > before; }, "the file shared"));
+            ASSERT_TRUE(waitUntil([&] { return printer->sharedVia.size() > before; }, "the file shared"));
             settlePosted();
             EXPECT_TRUE(sheet.isNull() || !sheet->isVisible()) << name;
-            EXPECT_EQ(printer->shared.back().first, "bon_commande_BC000042.pdf");
+            EXPECT_EQ(printer->sharedVia.back().fileName, "bon_commande_BC000042.pdf");
+            EXPECT_EQ(int(printer->sharedVia.back().channel), channel) << name;
             ++channel;
         }
     }
     EXPECT_TRUE(feedback->errors.isEmpty());
     pdf::setPrintService(nullptr);
-    DorvikPrinting::setTemporaryFolder({});
+    DorvikPrinting::setDocumentsFolder({});
 }

@@ -199,7 +199,7 @@ TEST_F(ImmobilierFacturePdfTest, TheSheetNamesTheLinkedOrderAndPrintsOrDownloads
     await(recus.telecharger(linked));
     pdf::setPrintService(nullptr);
     ASSERT_EQ(printer->printed.size(), 1u);
-    EXPECT_EQ(printer->printed.front().jobName, QStringLiteral("document"));
+    EXPECT_EQ(printer->printed.front().jobName, QStringLiteral("Facture_CMD-0099.pdf"));
     ASSERT_EQ(printer->shared.size(), 1u);
     EXPECT_EQ(printer->shared.front().first, QStringLiteral("Facture_CMD-0099.pdf"));
     expectIn(flat(printer->shared.front().second), {QStringLiteral("N° de facture : CMD-0099")});

@@ -139,7 +139,7 @@ TEST_F(MouvementDocumentsTest, TheReportNamesItsFiltersItsFiguresAndItsFile) {
     EXPECT_TRUE(figures.contains(QStringLiteral("Boutique Kaloum 2")));
 }
 
-TEST_F(MouvementDocumentsTest, SharingDeliversAPdfFileAndPrintingGoesUnderTheDefaultName) {
+TEST_F(MouvementDocumentsTest, SharingDeliversAPdfFileAndPrintingGoesUnderTheReportsName) {
     const std::vector<Mouvement> list = {movement(Mouvement::entree, {line("Riz", 1, 4)})};
     await(D::printReport(list, {}, true, world.clock.now()));
     ASSERT_EQ(printer->shared.size(), 1u);
@@ -149,7 +149,7 @@ TEST_F(MouvementDocumentsTest, SharingDeliversAPdfFileAndPrintingGoesUnderTheDef
 
     await(D::printReport(list, {}, false, world.clock.now()));
     ASSERT_EQ(printer->printed.size(), 1u);
-    EXPECT_EQ(printer->printed[0].jobName, QStringLiteral("document"));
+    EXPECT_EQ(printer->printed[0].jobName + ".pdf", printer->shared[0].first);
 }
 
 TEST_F(MouvementDocumentsTest, ATallMovementSplitsWithItsHeaderAndTooManyPagesFail) {
@@ -175,7 +175,7 @@ TEST_F(MouvementDocumentsTest, ThePrintoutCarriesTheShopsLogoOrTheBrandIcon) {
     await(world.db().doc("boutiques/B1").set(Map{{"nom", "Boutique Kaloum"}}));
     await(D::printMouvement(world.db(), world.http(), movement(Mouvement::sortie, {line("Riz", 2, 5)})));
     ASSERT_EQ(printer->printed.size(), 1u);
-    EXPECT_EQ(printer->printed[0].jobName, QStringLiteral("document"));
+    EXPECT_TRUE(printer->printed[0].jobName.startsWith(QStringLiteral("mouvement_")));
     EXPECT_TRUE(textOf(printer->printed[0].bytes).contains(QStringLiteral("Riz 2 -5 -3")));
 }
 

@@ -110,7 +110,7 @@ TEST(InventairePdfTest, TheLogoIsTheShopsCurrentOneElseTheApplications) {
     EXPECT_EQ(logo(), red);
 }
 
-TEST(InventairePdfTest, PrintingHandsOneA4DocumentNamedDocument) {
+TEST(InventairePdfTest, PrintingHandsOneA4DocumentUnderTheCountsOwnName) {
     TestWorld world;
     QTemporaryDir tmp;
     auto printer = std::make_shared<RecordingPrintService>();
@@ -118,6 +118,6 @@ TEST(InventairePdfTest, PrintingHandsOneA4DocumentNamedDocument) {
     await(InventairePdf::print(world.db(), world.guard(), world.http(), count(QDateTime(QDate(2024, 3, 5), QTime(9, 0)), 3)));
     pdf::setPrintService(nullptr);
     ASSERT_EQ(printer->printed.size(), 1u);
-    EXPECT_EQ(printer->printed[0].jobName, "document");
+    EXPECT_EQ(printer->printed[0].jobName, "inventaire_i1");
     EXPECT_TRUE(plain(printer->printed[0].bytes).contains("Article03 13 3"));
 }

@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         testui::installTheme();
         pdf::setPrintService(print);
-        DorvikPrinting::setTemporaryFolder(temp.path());
+        DorvikPrinting::setDocumentsFolder(temp.path());
         window.resize(renders::desktop);
         window.show();
         QApplication::setActiveWindow(&window);
@@ -52,7 +52,7 @@ protected:
         while (ModalOverlay::closeTop(QVariant(), &window)) {}
         settlePosted();
         pdf::setPrintService(nullptr);
-        DorvikPrinting::setTemporaryFolder(QString());
+        DorvikPrinting::setDocumentsFolder(QString());
     }
     QString storedUrl(const QString& name, const QByteArray& bytes) {
         const QString path = "fournisseurs/livraisons/B1/L1/1_" + FournisseurDocumentService::storageName(name);
