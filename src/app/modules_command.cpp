@@ -24,13 +24,8 @@ bool asked(int argc, char** argv) { return argc > 1 && kOption == QLatin1String(
 
 int run(const QString& dataFolder, const platform::DeploymentSettings& settings, const QStringList& arguments,
         QTextStream& out, QTextStream& err) {
-    M::Command command;
-    try {
-        command = M::parse(arguments);
-    } catch (const std::exception& e) {
-        err << M::errorText(e) << Qt::endl;
-        return 2;
-    }
+    const std::optional<M::Command> command = M::parse(arguments, err);
+    if (!command) return 2;
     const QString server = settings.value(platform::Setting::apiBaseUrl);
     if (!server.isEmpty()) {
         err << trParams(QStringLiteral("modules_command_shared_device"), {{QStringLiteral("value"), server}}) << Qt::endl;
@@ -53,7 +48,7 @@ int run(const QString& dataFolder, const platform::DeploymentSettings& settings,
     platform::SystemClock clock;
     try {
         auto db = openApplicationDatabase(file, clock);
-        const int code = M::execute(docdb::Database(db), command, out, err);
+        const int code = M::execute(docdb::Database(db), *command, out, err);
         db->closeForExit();
         return code;
     } catch (const std::exception& e) {

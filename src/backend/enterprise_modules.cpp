@@ -130,6 +130,15 @@ Command parse(const QStringList& arguments) {
     return c;
 }
 
+std::optional<Command> parse(const QStringList& arguments, QTextStream& err) {
+    try {
+        return parse(arguments);
+    } catch (const std::exception& e) {
+        err << errorText(e) << Qt::endl;
+        return std::nullopt;
+    }
+}
+
 QCoro::Task<Outcome> apply(docdb::Database db, Command command) {
     const Found e = co_await findEnterprise(db, command.target);
     Outcome out;

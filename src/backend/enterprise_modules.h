@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <optional>
 #include <vector>
 
 class QTextStream;
@@ -40,6 +41,8 @@ struct Command {
     std::vector<Switch> switches;
 };
 Command parse(const QStringList& arguments);
+// The same for a command line: a refusal is printed on err and gives none.
+std::optional<Command> parse(const QStringList& arguments, QTextStream& err);
 
 // The enterprise after the command, and how many copies were written.
 struct Outcome {

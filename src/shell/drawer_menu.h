@@ -42,6 +42,6 @@ std::vector<DrawerEntry> buildMenuItems(const SessionServices* session, const st
 // The rows that take room: permitted entries and the divider.
 std::vector<DrawerEntry> shownEntries(const std::vector<DrawerEntry>& entries);
 // What a drawn drawer shows (its rows' numbers and labels), to tell when it must be drawn again:
-// a module switched on or off, a right granted, reach it through the session's local copies.
+// a module switched on or off, or a right granted, while the session lasts.
 QStringList shownRows(const SessionServices* session, const std::optional<Boutique>& shop = std::nullopt);
 }  // namespace DrawerMenuBuilder

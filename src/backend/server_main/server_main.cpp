@@ -35,13 +35,8 @@ bool readDatabase(const platform::DeploymentSettings& settings, docdb::store::Pg
 int switchModules(const QStringList& arguments) {
     namespace M = backend::EnterpriseModules;
     QTextStream out(stdout), err(stderr);
-    M::Command command;
-    try {
-        command = M::parse(arguments);
-    } catch (const std::exception& e) {
-        err << M::errorText(e) << Qt::endl;
-        return 2;
-    }
+    const std::optional<M::Command> command = M::parse(arguments, err);
+    if (!command) return 2;
     platform::DeploymentSettings settings;
     settings.load();
     platform::SystemClock clock;
@@ -51,7 +46,7 @@ int switchModules(const QStringList& arguments) {
         // Its commits reach the running server through the change log, and its devices by the feed.
         auto db = docdb::LocalClient::openShared(pg, clock, docdb::LocalClient::OthersCommits::Ignored);
         declareApplicationIndexes(*db);
-        return M::execute(docdb::Database(db), command, out, err);
+        return M::execute(docdb::Database(db), *command, out, err);
     } catch (const std::exception& e) {
         err << M::errorText(e) << Qt::endl;
         return 1;
