@@ -188,8 +188,10 @@ void AppServices::unbindSession() {
 
 QString AppServices::dataFolder() const {
     if (!folder_.isEmpty()) return folder_;
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return defaultDataFolder();
 }
+
+QString AppServices::defaultDataFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
 
 void AppServices::startEmbeddedBackend() {
     if (!settings_.value(platform::Setting::apiBaseUrl).isEmpty()) return;

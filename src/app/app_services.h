@@ -55,6 +55,8 @@ public:
 
     // The data folder (QStandardPaths::AppDataLocation unless set before start(), e.g. by tests).
     QString dataFolder() const;
+    // The folder a till opens when none was set (the operator's commands work on it too).
+    static QString defaultDataFolder();
     void setDataFolder(const QString& folder) { folder_ = folder; }
 
     // Opens the database, starts the connectivity guard and the embedded back end. Throws

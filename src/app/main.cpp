@@ -1,5 +1,6 @@
 #include "app/app_entry.h"
 #include "app/app_services.h"
+#include "app/modules_command.h"
 #include "platform/termination_signals.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 // The desktop host: one application whose event loop ends with its last window; the main
 // window runs the entry point with no engine arguments.
 int main(int argc, char** argv) {
+    // The operator's module switches need no window.
+    if (ModulesCommand::asked(argc, argv)) return ModulesCommand::main(argc, argv);
     QApplication app(argc, argv);
     nameApplication();
     QApplication::setQuitOnLastWindowClosed(true);

@@ -63,7 +63,8 @@ public:
     bool isOwnerAdmin() const { return isRoot || code.isEmpty() || (role && *role == RoleNames::administrateur); }
     bool isServeur() const { return role && *role == RoleNames::serveur; }
     bool isCommerciale() const { return role && *role == RoleNames::commerciale; }
-    bool canManageEntreprise() const { return role && (*role == RoleNames::root || *role == RoleNames::partenaire); }
+    // Root or a partner by role, or the owner who registered the enterprise (root, with no role).
+    bool canManageEntreprise() const { return isRoot || (role && (*role == RoleNames::root || *role == RoleNames::partenaire)); }
 
     // Asked of roles with this user's code, root flag and role.
     bool can(UserAction action, const RolePermissions& roles) const;

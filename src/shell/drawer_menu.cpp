@@ -49,4 +49,10 @@ std::vector<DrawerEntry> shownEntries(const std::vector<DrawerEntry>& entries) {
     return out;
 }
 
+QStringList shownRows(const SessionServices* session, const std::optional<Boutique>& shop) {
+    QStringList rows;
+    for (const DrawerEntry& e : shownEntries(buildMenuItems(session, shop))) rows << QString::number(e.number) + QLatin1Char(' ') + e.labelKey;
+    return rows;
+}
+
 }  // namespace DrawerMenuBuilder

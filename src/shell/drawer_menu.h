@@ -6,6 +6,7 @@
 #include "shell/drawer_menu_config.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -40,4 +41,7 @@ namespace DrawerMenuBuilder {
 std::vector<DrawerEntry> buildMenuItems(const SessionServices* session, const std::optional<Boutique>& shop = std::nullopt);
 // The rows that take room: permitted entries and the divider.
 std::vector<DrawerEntry> shownEntries(const std::vector<DrawerEntry>& entries);
+// What a drawn drawer shows (its rows' numbers and labels), to tell when it must be drawn again:
+// a module switched on or off, or a right granted, while the session lasts.
+QStringList shownRows(const SessionServices* session, const std::optional<Boutique>& shop = std::nullopt);
 }  // namespace DrawerMenuBuilder

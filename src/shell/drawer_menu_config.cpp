@@ -5,6 +5,7 @@
 #include "platform/key_value_store.h"
 #include "session/boutique_keys.h"
 #include "session/entreprise.h"
+#include "session/local_session.h"
 #include "session/session_services.h"
 #include "shell/shell_session.h"
 
@@ -24,13 +25,28 @@ bool switchOf(const std::optional<docdb::Map>& map, const QString& key) {
     return map && records::parseSwitch(map->value(key));
 }
 
+// The shop as the session's local copies hold it now: a screen keeps the copy it was opened
+// with, while those copies follow the shop's document and the switches of its enterprise.
+std::optional<Boutique> liveShop(const SessionServices* session, const std::optional<Boutique>& shop) {
+    if (!shop || shop->id.isEmpty() || !session) return shop;
+    try {
+        platform::KeyValueStore& kv = session->store;
+        if (kv.isOpen())
+            if (auto live = LocalSession::getLocalBoutiqueById(kv, shop->id)) return live;
+    } catch (const std::exception&) {
+        // An unreadable local copy: the screen's own stands.
+    }
+    return shop;
+}
+
 bool resolvedSwitch(const SessionServices* session, const std::optional<Boutique>& shop, const QString& key) {
     return switchOf(resolvedEntrepriseMap(session, shop), key);
 }
 }  // namespace
 
-std::optional<docdb::Map> resolvedEntrepriseMap(const SessionServices* session, const std::optional<Boutique>& shop) {
+std::optional<docdb::Map> resolvedEntrepriseMap(const SessionServices* session, const std::optional<Boutique>& given) {
     const auto user = ShellSession::user(session);
+    const std::optional<Boutique> shop = liveShop(session, given);
     docdb::Map result;
     if (user && user->entreprise && !user->entreprise->isEmpty()) result = *user->entreprise;
 
@@ -53,8 +69,9 @@ bool isCamionsModuleEnabled(const SessionServices* session, const std::optional<
 bool isReseauModuleEnabled(const SessionServices* session, const std::optional<Boutique>& shop) { return resolvedSwitch(session, shop, EK::moduleReseau); }
 bool isProductAiModuleEnabled(const SessionServices* session, const std::optional<Boutique>& shop) { return resolvedSwitch(session, shop, EK::moduleProductAi); }
 
-bool isImmoModuleEnabled(const SessionServices* session, const std::optional<Boutique>& shop) {
-    if (!resolvedSwitch(session, shop, EK::moduleImmo)) return false;
+bool isImmoModuleEnabled(const SessionServices* session, const std::optional<Boutique>& given) {
+    if (!resolvedSwitch(session, given, EK::moduleImmo)) return false;
+    const std::optional<Boutique> shop = liveShop(session, given);
     return !shop || shop->immo;
 }
 

@@ -1,5 +1,6 @@
 // The document API and its access rules, over HTTP on loopback, on both engines.
 #include "backend/access_rules.h"
+#include "backend/enterprise_modules.h"
 #include "app_indexes/application_indexes.h"
 #include "app_indexes/application_modules.h"
 #include "document_api_fixture.h"
@@ -412,6 +413,26 @@ TEST_P(DocumentApiTest, DevicesCannotTurnModuleSwitchesOn) {
     EXPECT_EQ(entreprise.value("module_immo"), Value(false));
     EXPECT_FALSE(entreprise.contains("module_vitrine"));
     EXPECT_EQ(stored("utilisateurs/" + ua.uid), userA);
+}
+
+// The operator's command is the switches' writer: what it writes, the devices of the enterprise
+// follow, and its devices still may not write a switch of their own.
+TEST_P(DocumentApiTest, TheOperatorsSwitchReachesTheDevicesThatStillCannotWriteOne) {
+    namespace M = backend::EnterpriseModules;
+    await(M::apply(Database(db), M::parse({"A", "+rh"})));
+    const QStringList following = feed(tokenA);
+    for (const QString& path : {QString("entreprises/A"), QString("boutiques/sa"), "utilisateurs/" + ua.uid})
+        EXPECT_TRUE(following.contains(path)) << path.toStdString();
+    EXPECT_FALSE(feed(tokenB).contains("entreprises/A"));
+    EXPECT_EQ(get("entreprises/A", tokenA).body.value("data").toMap().value("module_rh"), Value(true));
+    EXPECT_EQ(get("boutiques/sa", tokenA).body.value("data").toMap().value("entreprise").toMap().value("module_rh"), Value(true));
+    EXPECT_EQ(get("utilisateurs/" + ua.uid, tokenA).body.value("data").toMap().value("entreprise").toMap().value("module_rh"), Value(true));
+
+    EXPECT_EQ(merge("entreprises/A", Map{{"module_immo", true}}, tokenA).status, 403);
+    EXPECT_EQ(merge("entreprises/A", Map{{"module_rh", false}}, tokenA).status, 403);
+    EXPECT_EQ(merge("boutiques/sa", Map{{"entreprise", Map{{"id", "A"}, {"module_immo", true}}}}, tokenA).status, 403);
+    EXPECT_EQ(stored("entreprises/A").value("module_rh"), Value(true));
+    EXPECT_FALSE(stored("entreprises/A").contains("module_immo"));
 }
 
 // A deletion is told on the live feed, and on the plain change read, only to devices that

@@ -118,6 +118,8 @@ TEST(UtilisateurRoles, RoleTests) {
         EXPECT_EQ(u.isCommerciale(), c.commerciale) << name;
         EXPECT_EQ(u.canManageEntreprise(), c.manage) << name;
     }
+    // The owner who registered: root, with no role, manages his enterprise.
+    EXPECT_TRUE(Utilisateur::fromJson("U", Map{{"nom", "A"}, {"is_root", true}}).canManageEntreprise());
 }
 
 TEST(OrderNotificationPrefs, ReadingsAndSources) {

@@ -91,6 +91,13 @@ TEST_F(ShopSettingsTest, OtherSettingsWriteEachShownSwitchAndImmoOnlyForThoseWho
     session.setUser(settingsUser(QString(), "Partenaire"));
     ASSERT_TRUE(await(service.save(shop, Forms::otherSettingsPatch(values, true))).ok);
     EXPECT_EQ(doc("b1").value("immo"), Value(false));
+
+    // The owner as registration makes him: root, no role.
+    session.setUser(Utilisateur::fromJson("u0", Map{{"nom", "Awa"}, {"is_root", true}, {"entreprise", Map{{"id", "E1"}}}}));
+    EXPECT_TRUE(service.mayManageEntreprise());
+    values.insert("immo", true);
+    ASSERT_TRUE(await(service.save(shop, Forms::otherSettingsPatch(values, true))).ok);
+    EXPECT_EQ(doc("b1").value("immo"), Value(true));
 }
 
 TEST_F(ShopSettingsTest, ARefusedOrFailingSaveWritesNothingAndSaysWhy) {

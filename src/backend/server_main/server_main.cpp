@@ -2,7 +2,10 @@
 // document API over a PostgreSQL database that every till, phone and second screen of the
 // deployment reaches. Its database, schema, listen address and port come from the deployment
 // settings (config file or DORVIK_SERVER_* variables).
+// dorvik-server modules <enterprise or owner's phone> [+rh -camions …]: lists or switches an
+// enterprise's modules in that database, beside the running server, whose devices follow.
 #include "backend/backend_server.h"
+#include "backend/enterprise_modules.h"
 #include "backend/file_api.h"
 #include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
@@ -16,12 +19,46 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSslConfiguration>
+#include <QTextStream>
 
 #include <cstdio>
+
+namespace {
+bool readDatabase(const platform::DeploymentSettings& settings, docdb::store::PgSettings& pg) {
+    pg.conninfo = settings.value(platform::Setting::serverDatabase);
+    pg.schema = settings.value(platform::Setting::serverSchema);
+    if (!pg.conninfo.isEmpty()) return true;
+    std::fputs("dorvik-server: the setting server/database (DORVIK_SERVER_DATABASE) is not set\n", stderr);
+    return false;
+}
+
+int switchModules(const QStringList& arguments) {
+    namespace M = backend::EnterpriseModules;
+    QTextStream out(stdout), err(stderr);
+    const std::optional<M::Command> command = M::parse(arguments, err);
+    if (!command) return 2;
+    platform::DeploymentSettings settings;
+    settings.load();
+    platform::SystemClock clock;
+    docdb::store::PgSettings pg;
+    if (!readDatabase(settings, pg)) return 2;
+    try {
+        // Its commits reach the running server through the change log, and its devices by the feed.
+        auto db = docdb::LocalClient::openShared(pg, clock, docdb::LocalClient::OthersCommits::Ignored);
+        declareApplicationIndexes(*db);
+        return M::execute(docdb::Database(db), *command, out, err);
+    } catch (const std::exception& e) {
+        err << M::errorText(e) << Qt::endl;
+        return 1;
+    }
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("dorvik-server"));
+    if (const QStringList args = QCoreApplication::arguments(); args.size() > 1 && args.at(1) == QLatin1String("modules"))
+        return switchModules(args.mid(2));
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Dorvik shared server"));
     cli.addHelpOption();
@@ -37,12 +74,7 @@ int main(int argc, char** argv) {
     settings.load();
     platform::SystemClock clock;  // the server's time, for as long as it runs
     docdb::store::PgSettings pg;
-    pg.conninfo = settings.value(platform::Setting::serverDatabase);
-    pg.schema = settings.value(platform::Setting::serverSchema);
-    if (pg.conninfo.isEmpty()) {
-        std::fputs("dorvik-server: the setting server/database (DORVIK_SERVER_DATABASE) is not set\n", stderr);
-        return 2;
-    }
+    if (!readDatabase(settings, pg)) return 2;
     bool workersOk = false, timeoutOk = false;
     const int workers = settings.value(platform::Setting::serverWorkers).toInt(&workersOk);
     pg.statementTimeoutMs = settings.value(platform::Setting::serverStatementTimeoutMs).toInt(&timeoutOk);

@@ -133,6 +133,7 @@ ModulePageFrame::ModulePageFrame(Navigator& nav, ModulePageSetup setup, QWidget*
     if (!setup_.bottomBar) bar_->hide();
 
     menuMode_ = DrawerMenuConfig::menuMode(session_);
+    drawerRows_ = DrawerMenuBuilder::shownRows(session_, setup_.shop);
     // Checked after the write that announced it: the write may come from a tap in this very drawer.
     shopsWatch_ = ShellSession::onShopsChanged(session_, [this] {
         if (menuCheckPending_) return;
@@ -152,9 +153,11 @@ ModulePageFrame::~ModulePageFrame() {
 
 void ModulePageFrame::followMenuMode() {
     const DrawerMenuConfig::MenuMode mode = DrawerMenuConfig::menuMode(session_);
-    if (mode == menuMode_) return;
+    const QStringList rows = DrawerMenuBuilder::shownRows(session_, setup_.shop);
+    if (mode == menuMode_ && rows == drawerRows_) return;
+    drawerRows_ = rows;
+    if (mode != menuMode_) bar_->rebuildTabs();
     menuMode_ = mode;
-    bar_->rebuildTabs();
     if (sidebar_) {
         setSidebar(false);
         setSidebar(true);
@@ -210,6 +213,7 @@ void ModulePageFrame::setSidebar(bool permanent) {
 
 void ModulePageFrame::setShop(const std::optional<Boutique>& shop) {
     setup_.shop = shop;
+    drawerRows_ = DrawerMenuBuilder::shownRows(session_, setup_.shop);
     if (!sidebar_) return;
     // Rebuilt for the shop's entries.
     setSidebar(false);

@@ -74,7 +74,8 @@ protected:
 
 private:
     void fit();
-    // The drawer and the bar follow a change of the kind of shop the session works in.
+    // The drawer and the bar follow a change of the kind of shop the session works in, and the
+    // drawer a change of its rows (a module switched on while the session lasts).
     void followMenuMode();
 
     Navigator& nav_;
@@ -91,6 +92,7 @@ private:
     QPointer<QWidget> sidebar_;
     std::function<bool()> backOverride_;
     DrawerMenuConfig::MenuMode menuMode_;
+    QStringList drawerRows_;
     int shopsWatch_ = 0;
     bool menuCheckPending_ = false;
 };
