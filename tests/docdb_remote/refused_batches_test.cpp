@@ -5,6 +5,10 @@
 #include "support/wait_until.h"
 
 #include "docdb/local_client.h"
+#include "foundation/connectivity_indicator.h"
+#include "foundation/refused_writes.h"
+#include "foundation/server_guard.h"
+#include "foundation/write_guard_service.h"
 
 #include <QTemporaryDir>
 
@@ -76,15 +80,29 @@ TEST(RefusedBatches, AReplayedSaleTheServerRefusesIsKeptWithItsReasonAndGoesOnRe
         EXPECT_TRUE(waitUntil([&] { return *refusal == QString(Code::AlreadyExists); }, "the refusal told to the seller too"));
         EXPECT_EQ(server.store->readNow("produits/p1")->value("stock"), Value(10)) << "nothing of it applied";
     }
-    // Kept through a restart; the cause mended (the other order moved), a retry applies it.
+    // Kept through a restart, and shown: the indicator tells it, the screen lists it with the
+    // server's reason. The cause mended (the other order moved), the owner's retry applies it.
     QCoreApplication::processEvents();
     auto till = server.device(LocalClient::open(file, server.clock()));
     ASSERT_EQ(till->refusedBatches().size(), 1u) << "the refused sale lost in a restart";
+    WriteGuardService guard(server.clock());
+    followServer(*till, guard);
+    EXPECT_EQ(guard.refusedWrites(), 1);
+    EXPECT_EQ(guard.refusedSales(), 1);
+    EXPECT_TRUE(currentConnectivityIndicatorLook(guard).text().startsWith(QStringLiteral("1 vente refusée par le serveur")));
+    RefusedWrites source(till);
+    RefusedWritesState screen(source, guard, true);
+    ASSERT_EQ(screen.rows().size(), 1u);
+    EXPECT_EQ(screen.rows()[0].title, "Vente 0000261213215703");
+    EXPECT_TRUE(screen.rows()[0].reason.endsWith(QStringLiteral("(already-exists)"))) << screen.rows()[0].reason.toStdString();
     const qint64 number = till->refusedBatches().front().number;
     await(Database(server.store).doc("commandes/o1").remove());
-    EXPECT_FALSE(till->retryRefused(number + 1));
-    ASSERT_TRUE(till->retryRefused(number));
+    EXPECT_FALSE(screen.retry(number + 1));
+    ASSERT_TRUE(screen.retry(number));
     EXPECT_TRUE(till->refusedBatches().empty());
+    EXPECT_TRUE(screen.rows().empty());
+    EXPECT_EQ(guard.refusedWrites(), 0);
+    EXPECT_FALSE(currentConnectivityIndicatorLook(guard).refused());
     ASSERT_TRUE(waitUntil([&] { return till->pendingBatches() == 0; }, "the retried sale sent"));
     EXPECT_TRUE(till->refusedBatches().empty()) << "refused again";
     EXPECT_EQ(server.store->readNow("commandes/o1")->value("total"), Value(500));
@@ -97,9 +115,12 @@ TEST(RefusedBatches, AReplayedSaleTheServerRefusesIsKeptWithItsReasonAndGoesOnRe
     await(Database(server.store).doc("commandes/o2").set(Map{{"numero_commande", "other"}}));
     await(till->enableNetwork());
     ASSERT_TRUE(waitUntil([&] { return till->refusedBatches().size() == 1; }, "the second sale refused"));
+    EXPECT_EQ(guard.refusedWrites(), 1);
+    ASSERT_EQ(screen.rows().size(), 1u);
     EXPECT_FALSE(till->discardRefused(till->refusedBatches().front().number + 1));
-    EXPECT_TRUE(till->discardRefused(till->refusedBatches().front().number));
+    EXPECT_TRUE(screen.discard(till->refusedBatches().front().number));
     EXPECT_TRUE(till->refusedBatches().empty());
+    EXPECT_EQ(guard.refusedWrites(), 0);
     till.reset();
     QCoreApplication::processEvents();
     EXPECT_TRUE(server.device(LocalClient::open(file, server.clock()))->refusedBatches().empty());
