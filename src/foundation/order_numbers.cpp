@@ -8,6 +8,7 @@
 #include "foundation/write_guard_service.h"
 #include "platform/key_value_store.h"
 
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTimeZone>
 #include <QtDebug>
@@ -39,8 +40,9 @@ std::optional<int> keptSlot(const docdb::Value& kept) {
     return std::nullopt;
 }
 
-// Runs on after the sale stopped waiting: a slot granted late is kept all the same.
-QCoro::Task<void> askSlot(docdb::Database db, platform::KeyValueStore& keys, platform::Clock& clock, QString entrepriseId,
+// Runs on after the sale stopped waiting: a slot granted late is kept all the same, unless the
+// keys were closed meanwhile (the slot is then a gap, never given to another till).
+QCoro::Task<void> askSlot(docdb::Database db, QPointer<platform::KeyValueStore> keys, platform::Clock& clock, QString entrepriseId,
                           QString boutiqueId) {
     std::optional<qint64> granted;
     try {
@@ -49,14 +51,15 @@ QCoro::Task<void> askSlot(docdb::Database db, platform::KeyValueStore& keys, pla
     } catch (const std::exception& e) {
         qWarning("order numbers: no till slot granted for the shop %s yet: %s", qPrintable(boutiqueId), e.what());
     }
+    if (!keys) co_return;
     if (!granted) {
-        keys.write(LocalKeys::tillSlotNextAsk(boutiqueId), docdb::Value(clock.now().toMSecsSinceEpoch() + kAskPauseMs));
+        keys->write(LocalKeys::tillSlotNextAsk(boutiqueId), docdb::Value(clock.now().toMSecsSinceEpoch() + kAskPauseMs));
         co_return;
     }
-    keys.remove(LocalKeys::tillSlotNextAsk(boutiqueId));
-    if (keptSlot(keys.read(LocalKeys::tillSlot(boutiqueId)))) co_return;
+    keys->remove(LocalKeys::tillSlotNextAsk(boutiqueId));
+    if (keptSlot(keys->read(LocalKeys::tillSlot(boutiqueId)))) co_return;
     // Past the last slot the shop's numbers would repeat a slot another till holds.
-    keys.write(LocalKeys::tillSlot(boutiqueId), docdb::Value(qint64(*granted >= 1 && *granted <= kSlots ? *granted - 1 : kNoSlotLeft)));
+    keys->write(LocalKeys::tillSlot(boutiqueId), docdb::Value(qint64(*granted >= 1 && *granted <= kSlots ? *granted - 1 : kNoSlotLeft)));
 }
 
 }  // namespace
@@ -109,7 +112,7 @@ QCoro::Task<std::optional<int>> tillSlot(docdb::Database db, WriteGuardService& 
     keys.write(askKey, docdb::Value(now + kAskLostMs));
     auto outcome = BoundedOutcome::create();
     outcome->onLateOutcome = [](std::exception_ptr) {};
-    BoundedOutcome::watch(outcome, askSlot(std::move(db), keys, guard.clock(), std::move(entrepriseId), boutiqueId));
+    BoundedOutcome::watch(outcome, askSlot(std::move(db), QPointer<platform::KeyValueStore>(&keys), guard.clock(), std::move(entrepriseId), boutiqueId));
     if (!outcome->settled() && !guard.isServerAway()) {
         auto waiting = BoundedOutcome::waitFor(outcome, offline_safe::kBatchWaitMs, guard.clock());
         co_await waiting;

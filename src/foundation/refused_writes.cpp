@@ -1,6 +1,7 @@
 #include "foundation/refused_writes.h"
 
 #include "docdb/json.h"
+#include "docdb/owner_only_files.h"
 #include "docdb/remote/remote_client.h"
 #include "docdb/wire.h"
 #include "foundation/app_translations.h"
@@ -9,7 +10,6 @@
 #include "platform/save_file_dialog.h"
 
 #include <QPointer>
-#include <QSaveFile>
 
 namespace {
 
@@ -111,7 +111,11 @@ QString RefusedWritesState::notice() const {
 }
 
 bool RefusedWritesState::retry(qint64 number) {
-    if (!manages_ || !source_.retry(number)) return false;
+    if (!manages_) return false;
+    if (!source_.retry(number)) {
+        emit failed(AppTranslations::tr(QStringLiteral("refused_writes_retry_failed")));
+        return false;
+    }
     reload();
     return true;
 }
@@ -143,11 +147,9 @@ QCoro::Task<bool> RefusedWritesState::exportTo(platform::SaveFileDialog& dialog)
                                       QStringLiteral("ecritures_refusees.json"), QStringLiteral("json"));
     const std::optional<QString> path = co_await choosing;
     if (!self || !path) co_return false;
-    QSaveFile file(*path);
-    // Only the owner of the device's account reads what the sales held.
-    const bool opened = file.open(QIODevice::WriteOnly) && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!opened || file.write(exportJson()) < 0 || !file.commit()) {
-        emit failed(AppTranslations::trParams(QStringLiteral("refused_writes_export_failed"), {{QStringLiteral("error"), file.errorString()}}));
+    // Only the device's own user reads what the sales held: written 0600, whole or not at all.
+    if (!docdb::owner_only::replaceFile(*path, exportJson())) {
+        emit failed(AppTranslations::trParams(QStringLiteral("refused_writes_export_failed"), {{QStringLiteral("error"), *path}}));
         co_return false;
     }
     co_return true;

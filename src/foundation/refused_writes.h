@@ -78,14 +78,15 @@ public:
     // The notice the indicator shows for them, or empty when there is none.
     QString notice() const;
 
-    // False (and nothing done) without the right to manage, or when it is gone meanwhile.
+    // False (and nothing done) without the right to manage, or when it is gone meanwhile; a
+    // retry the device's view still refuses is told by failed.
     bool retry(qint64 number);
     bool discard(qint64 number);
 
     // Every refused write with its reason and writes, as one JSON document.
     QByteArray exportJson() const;
-    // Writes exportJson where the person chooses; false when cancelled or not written (told
-    // by failed, with the file's error).
+    // Writes exportJson where the person chooses, readable by the device's user only; false
+    // when cancelled or not written (told by failed, with the path).
     QCoro::Task<bool> exportTo(platform::SaveFileDialog& dialog);
 
 signals:

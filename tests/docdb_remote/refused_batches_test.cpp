@@ -79,11 +79,13 @@ TEST(RefusedBatches, AReplayedSaleTheServerRefusesIsKeptWithItsReasonAndGoesOnRe
         EXPECT_EQ(told, 1);
         EXPECT_TRUE(waitUntil([&] { return *refusal == QString(Code::AlreadyExists); }, "the refusal told to the seller too"));
         EXPECT_EQ(server.store->readNow("produits/p1")->value("stock"), Value(10)) << "nothing of it applied";
+        await(till->disableNetwork());
     }
     // Kept through a restart, and shown: the indicator tells it, the screen lists it with the
     // server's reason. The cause mended (the other order moved), the owner's retry applies it.
     QCoreApplication::processEvents();
-    auto till = server.device(LocalClient::open(file, server.clock()));
+    auto cache = LocalClient::open(file, server.clock());
+    auto till = server.device(cache);
     ASSERT_EQ(till->refusedBatches().size(), 1u) << "the refused sale lost in a restart";
     WriteGuardService guard(server.clock());
     followServer(*till, guard);
@@ -97,6 +99,8 @@ TEST(RefusedBatches, AReplayedSaleTheServerRefusesIsKeptWithItsReasonAndGoesOnRe
     EXPECT_TRUE(screen.rows()[0].reason.endsWith(QStringLiteral("(already-exists)"))) << screen.rows()[0].reason.toStdString();
     const qint64 number = till->refusedBatches().front().number;
     await(Database(server.store).doc("commandes/o1").remove());
+    // Once the device sees the other order gone; before, its view refuses the retry itself.
+    ASSERT_TRUE(waitUntil([&] { return !cache->readNow("commandes/o1"); }, "the other order gone from the view"));
     EXPECT_FALSE(screen.retry(number + 1));
     ASSERT_TRUE(screen.retry(number));
     EXPECT_TRUE(till->refusedBatches().empty());
@@ -122,6 +126,7 @@ TEST(RefusedBatches, AReplayedSaleTheServerRefusesIsKeptWithItsReasonAndGoesOnRe
     EXPECT_TRUE(till->refusedBatches().empty());
     EXPECT_EQ(guard.refusedWrites(), 0);
     till.reset();
+    cache.reset();
     QCoreApplication::processEvents();
     EXPECT_TRUE(server.device(LocalClient::open(file, server.clock()))->refusedBatches().empty());
 }

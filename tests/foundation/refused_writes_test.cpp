@@ -133,7 +133,10 @@ TEST_F(RefusedWritesTest, TheScreenShowsEachWithItsReasonAndOnlyTheOwnerRetriesO
     EXPECT_TRUE(source.retried.empty() && source.discarded.empty()) << "a cashier sent again or let go";
 
     RefusedWritesState owner(source, guard, true);
+    QString failure;
+    QObject::connect(&owner, &RefusedWritesState::failed, [&](const QString& t) { failure = t; });
     EXPECT_FALSE(owner.retry(5));
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("Pas encore renvoyée"))) << failure.toStdString();
     EXPECT_TRUE(owner.retry(4));
     EXPECT_TRUE(owner.discard(9));
     EXPECT_EQ(source.retried, std::vector<qint64>{4});
@@ -165,8 +168,6 @@ TEST_F(RefusedWritesTest, TheScreenShowsEachWithItsReasonAndOnlyTheOwnerRetriesO
               QFileDevice::Permissions());
     FixedPath cancelled(std::nullopt);
     EXPECT_FALSE(await(owner.exportTo(cancelled)));
-    QString failure;
-    QObject::connect(&owner, &RefusedWritesState::failed, [&](const QString& t) { failure = t; });
     FixedPath nowhere(dir.filePath("no/such/folder/refused.json"));
     EXPECT_FALSE(await(owner.exportTo(nowhere)));
     EXPECT_TRUE(failure.startsWith(QStringLiteral("L'export n'a pas pu être écrit"))) << failure.toStdString();

@@ -5,8 +5,9 @@
 #include "docdb/write_apply.h"
 
 #include <QCryptographicHash>
-#include <algorithm>
 #include <QSet>
+
+#include <algorithm>
 
 namespace docdb::remote {
 

@@ -486,7 +486,13 @@ QCoro::Task<void> RemoteClient::pump() {
 }
 
 bool RemoteClient::retryRefused(qint64 number) {
-    if (!cache_.requeueRefused(number)) return false;
+    try {
+        if (!cache_.requeueRefused(number)) return false;
+    } catch (const Error& e) {
+        // The view still holds what refused it (a document it creates, say): it stays refused.
+        qWarning("docdb: a refused batch could not be queued again: %s", qPrintable(e.toString()));
+        return false;
+    }
     QStringList paths;
     for (const auto& w : cache_.outbox().back().writes)
         if (!paths.contains(w.path)) paths << w.path;

@@ -95,7 +95,8 @@ public:
     // Told each time a batch joins or leaves them.
     void onRefusedChanged(std::function<void()> observer) { refusedChangedObservers_.push_back(std::move(observer)); }
     // Queues a refused batch again, its cause mended, at the end of the outbox; false when none
-    // has that number. Refused again, it comes back with the new reason.
+    // has that number, or when the device's view still refuses it (it stays refused then).
+    // Refused again by the server, it comes back with the new reason.
     bool retryRefused(qint64 number);
     // Lets a refused batch go, for a person who saw it; false when none has that number.
     bool discardRefused(qint64 number);
