@@ -73,11 +73,13 @@
 #include "social/ui/social_routes.h"
 #include "storefront/storefront_domain_service.h"
 #include "storefront/ui/storefront_routes.h"
+#include "social/ui/desktop_share_seams.h"
 #include "social/ui/social_services.h"
 #include "meta/meta_services.h"
 #include "meta/ui/meta_routes.h"
 #include "social/ui/social_product_share_sheet.h"
 #include "ui/route_table.h"
+#include "ui/refused_writes_page.h"
 #include "ui/toast_layer.h"
 #include "users/ui/users_routes.h"
 
@@ -352,6 +354,14 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
                                               LocalSession::listenStoreUpdate(session, shop);
                                           },
                                           &ctx.callable});
+         }},
+        // The writes the shared server refused, opened from the connectivity indicator.
+        {QStringLiteral("refused_writes"),
+         [&] {
+             registerRefusedWritesRoute(ctx.db, ctx.guard, [&session = ctx.session] {
+                 const std::optional<Utilisateur> user = session.user();
+                 return user && user->isOwnerAdmin();
+             }, wiring->social_->saveDialog());
          }},
         shellScreens(),
     };
