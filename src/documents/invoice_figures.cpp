@@ -102,7 +102,7 @@ InvoiceFigures InvoiceFigures::compute(const Commande& commande, const Boutique&
     InvoiceFigures f;
     f.receiptMode = paiement.has_value() && paymentIndex.has_value();
     f.refunds = commande.montantRembourseSav();
-    f.net = commande.montantNetImprime();
+    f.net = commande.montantTtcNet();
     if (f.receiptMode) {
         const docdb::Map order{{CommandeKeys::paiements, commande.paiements}};
         f.paid = PaymentHelpers::cumulativePaidAt(order, *paymentIndex);

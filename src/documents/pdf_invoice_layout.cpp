@@ -109,21 +109,23 @@ BlockPtr totalsBlock(const Commande& c, const InvoiceFigures& f, const QString& 
     const bool discountRow = ht == ttc ? c.reduction >= 1 && (!c.commandeEnGros || deducted >= 1) : deducted >= 1;
     if (ht == ttc) {
         add(c.montantTva < 1 ? upper(trKey("total_ht")) : upper(trKey("total_ttc")), money(ttc + (discountRow ? c.reduction : 0)));
+        if (discountRow) add(upper(trKey("discount")), QStringLiteral("-") + money(c.reduction));
     } else {
         // Prices lowered by hand carry their cut already: the lines' total is what is left of the gross one.
         if (const qint64 inPrices = c.commandeEnGros ? 0 : c.reductionDansLesPrix(); inPrices >= 1) {
             add(upper(trKey("gross_total")), money(ht + inPrices));
             add(upper(trKey("discount")), QStringLiteral("-") + money(inPrices));
         }
+        // Top to bottom as a sum: the HT, the discount, the net HT it leaves, the VAT computed on that
+        // net, and the TTC they make, which is what is due.
         add(upper(trKey("total_ht")), money(ht));
+        if (discountRow) add(upper(trKey("discount")), QStringLiteral("-") + money(c.reduction));
         if (c.montantTva >= 1) {
+            if (discountRow) add(upper(trKey("net_ht")), money(ht - deducted));
             add(tr(QStringLiteral("vat_rate")).replace(QStringLiteral("{rate}"), f.rateText), money(c.montantTva));
-            // The total before the discount: the rows below take the discount off it, as the receipt does.
-            add(upper(trKey("total_ttc")), money(ht + c.montantTva));
+            add(upper(trKey("total_ttc")), money(ttc));
         }
     }
-    if (discountRow)
-        add(upper(trKey("discount")), QStringLiteral("-") + money(c.reduction));
     if (f.refunds > 0) add(upper(trKey("retour_def_refunded_label")), QStringLiteral("-") + money(f.refunds));
     add(upper(trKey("net_to_pay")), money(f.net));
     if (f.receiptMode) {

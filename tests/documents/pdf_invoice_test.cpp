@@ -119,7 +119,8 @@ TEST_F(PdfInvoiceTest, EveryTotalsBlockAddsUpTopToBottom) {
         QStringList rows;  // the labels expected, top to bottom
         qint64 net;
     };
-    const QStringList vatRows{"TOTAL HT", "TVA", "TOTAL TTC", "REMISE", "NET À PAYER"};
+    // The discount comes off the HT, the VAT is computed on the net HT, and the TTC is what is due.
+    const QStringList vatRows{"TOTAL HT", "REMISE", "NET HT", "TVA", "TOTAL TTC", "NET À PAYER"};
     // 3 915 000 of lines, 5 000 off, 18 % of 3 910 000.
     const auto discounted = [&](const char* source) {
         return Map{{"lignes", gnfLines}, {"montant_tva", 703800}, {"reduction", 5000}, {"reduction_source", source},
@@ -144,7 +145,12 @@ TEST_F(PdfInvoiceTest, EveryTotalsBlockAddsUpTopToBottom) {
                       {"montant_total", 4613800}, {"montant_ttc", 4613800}, {"montant_payer", 4613800}};
     const Map loweredNoVat{{"lignes", loweredLines}, {"reduction", 5000}, {"reduction_source", "prix_modifie"},
                            {"montant_total", 3910000}, {"montant_ttc", 3910000}, {"montant_payer", 3910000}};
+    // 300 000 of taxed lines and 25 000 untaxed, a 10 % coupon: 18 % of the taxed 270 000 left.
+    const Map partlyTaxed{{"lignes", Array{line("Riz parfumé 25 kg", 2, 150000), line("Sucre 1 kg", 5, 5000)}},
+                          {"montant_tva", 48600}, {"reduction", 32500}, {"reduction_source", "coupon"},
+                          {"montant_total", 341100}, {"montant_ttc", 341100}, {"montant_payer", 341100}};
     const std::vector<Case> cases = {
+        {"coupon on a partly taxed sale", partlyTaxed, vatRows, 341100},
         {"invoice", gnf, vatRows, 4613800},
         {"pro forma", proForma, vatRows, 4613800},
         {"invoice in euros", eur, vatRows, 34220},
@@ -162,6 +168,7 @@ TEST_F(PdfInvoiceTest, EveryTotalsBlockAddsUpTopToBottom) {
         EXPECT_EQ(totals.labels.join(" / ").toStdString(), k.rows.join(" / ").toStdString()) << k.name << "\n" << t.toStdString();
         EXPECT_TRUE(totals.faults.isEmpty()) << k.name << ": " << totals.faults.join("; ").toStdString() << "\n" << t.toStdString();
         EXPECT_EQ(totals.net, k.net) << k.name;
+        if (totals.labels.contains("TOTAL TTC")) EXPECT_EQ(totals.ttc, k.net) << k.name;
     }
 }
 

@@ -94,21 +94,24 @@ std::vector<Row> retailRows(const Commande& c, const std::vector<Line>& lines) {
         }
         if (changed) rows.push_back({Row::brut, brut});
     }
-    // The stored TTC has the checkout's discount taken off; the row shows it before.
-    const qint64 taken = c.reductionDansLesPrix() >= 1 ? 0 : std::max<qint64>(0, c.reduction);
-    const qint64 ttc = c.montantTtc + taken;
+    // Read top to bottom as a sum: the HT, the discount the checkout took off, the net HT it leaves,
+    // the VAT computed on that net, and the TTC they make, which is what is due.
+    const qint64 taken = c.reductionDeduite();
     if (c.montantHt == c.montantTtc && c.montantTva > 0) {
-        rows.push_back({Row::ttc, ttc});
+        // One stored figure for both: the total with the discount back, then the discount.
+        rows.push_back({Row::ttc, c.montantTtc + taken});
+        if (taken > 0) rows.push_back({Row::remise, taken});
     } else {
         rows.push_back({Row::ht, c.montantHt});
+        if (taken > 0) rows.push_back({Row::remise, taken});
         if (c.montantTva > 0) {
+            if (taken > 0) rows.push_back({Row::netHt, c.montantHt - taken});
             rows.push_back({Row::tva, c.montantTva});
-            rows.push_back({Row::ttc, ttc});
+            rows.push_back({Row::ttc, c.montantHt - taken + c.montantTva});
         }
     }
-    if (taken > 0) rows.push_back({Row::remise, taken});
     if (const qint64 refunded = c.montantRembourseSav(); refunded > 0) rows.push_back({Row::rembourse, refunded});
-    rows.push_back({Row::net, c.montantNetImprime()});
+    rows.push_back({Row::net, c.montantTtcNet()});
     return rows;
 }
 
@@ -145,10 +148,8 @@ QByteArray totals(EscPos::Generator& g, const Commande& c, const Boutique& shop,
             b += row(QStringLiteral("TVA (") + PaiementPageRules::tauxPercentDocument(tva) + QStringLiteral("%)"), m(r.amount));
             break;
         case Row::ttc: b += row(QStringLiteral("TOTAL TTC"), m(r.amount)); break;
-        case Row::remise:
-            b += g.rule();
-            b += row(QStringLiteral("REMISE"), QStringLiteral("-") + m(r.amount));
-            break;
+        case Row::netHt: b += row(QStringLiteral("NET HT"), m(r.amount)); break;
+        case Row::remise: b += row(QStringLiteral("REMISE"), QStringLiteral("-") + m(r.amount)); break;
         case Row::rembourse:
             b += row(AppTranslations::tr(QStringLiteral("retour_def_refunded_label")), QStringLiteral("-") + m(r.amount));
             break;
