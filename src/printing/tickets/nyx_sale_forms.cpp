@@ -107,6 +107,7 @@ QCoro::Task<void> saleReceipt(PrintSources sources, Boutique shop, Commande c) {
             break;
         case Row::ttc: totals << QStringLiteral("Total TTC: ") + saleMoney(r.amount, devise); break;
         case Row::remise: totals << QStringLiteral("Remise: -") + saleMoney(r.amount, devise); break;
+        case Row::netHt: totals << QStringLiteral("Net HT: ") + saleMoney(r.amount, devise); break;
         case Row::rembourse: totals << clean(tr("retour_def_refunded_label")) + QStringLiteral(": -") + saleMoney(r.amount, devise); break;
         case Row::net: totals << QStringLiteral("Net a payer: ") + saleMoney(r.amount, devise); break;
         }
