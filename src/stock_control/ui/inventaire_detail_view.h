@@ -29,4 +29,5 @@ private:
     QWidget* entry(const docdb::Map& ligne);
 
     ProduitImageLoader* images_;
+    QString devise_;
 };

@@ -150,7 +150,9 @@ TEST_F(InventairePageTest, Renders) {
             settle();
             QWidget* detailRoot = phone ? static_cast<QWidget*>(openedSheet()) : p.get();
             ASSERT_TRUE(detailRoot) << "a phone opens the detail in its sheet";
-            shoot(detailRoot, "detail", {{"Aucune note", "Produit: Produit p1", "Stock avant inventaire: 10", "Nouveau stock: 4"},
+            shoot(detailRoot, "detail", {{"Aucune note", "Produit: Produit p1", "Stock avant inventaire: 10", "Nouveau stock: 4",
+                                          AppTranslations::tr("inventaire_ecart") + ": \u22126", AppTranslations::tr("inventaire_ecart") + ": 0",
+                                          AppTranslations::tr("inventaire_ecart_total") + ": \u22126"},
                                          {"inventaireDetailPrint", "inventaireDetailDelete"}, {}});
             while (ModalOverlay::closeTop()) {}
 
