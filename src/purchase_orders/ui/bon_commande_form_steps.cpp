@@ -284,6 +284,7 @@ QWidget* supplier(const Context& c) {
     QLineEdit* edit = nullptr;
     MakeForm::AutocompleteSpec spec;
     spec.label = bcfsTr("select_supplier_required");
+    spec.listOnFocus = true;
     spec.source = [st](const QString& text) {
         QList<QVariant> out;
         for (const Fournisseur& f : st->supplierSuggestions(text)) out << QVariant(f.id);

@@ -12,7 +12,9 @@
 #include "ui/modal_overlay.h"
 #include "ui/toast_layer.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QTest>
 
@@ -125,6 +127,21 @@ TEST_F(BonCommandeFormPageTest, TheFourStepsReadWholeAtDesktopAndPhoneWidths) {
                trOf("previous")},
               {"summarySupplier", "summaryArticles", "summaryTotal", "saveOrder"}});
     }
+}
+
+TEST_F(BonCommandeFormPageTest, TheSupplierFieldListsTheShopsSuppliersBeforeATypedLetterAndNarrowsAsOneIsTyped) {
+    supplier("f2", "Diallo et Fils", "623 00 00 00");
+    auto p = page(renders::desktop);
+    QLineEdit* edit = p->findChild<QWidget*>("supplierSearch")->findChild<QLineEdit*>();
+    ASSERT_TRUE(edit && edit->completer());
+    QAbstractItemView* popup = edit->completer()->popup();
+    edit->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }, "the list on focus"));
+    EXPECT_EQ(popup->model()->rowCount(), 2);
+    QTest::keyClicks(edit, "dia");
+    settle();
+    ASSERT_EQ(popup->model()->rowCount(), 1);
+    EXPECT_TRUE(popup->model()->index(0, 0).data().toString().contains("Diallo et Fils"));
 }
 
 TEST_F(BonCommandeFormPageTest, TheSummaryHeaderTappedFromTheFirstStepStillRefusesTheSave) {
