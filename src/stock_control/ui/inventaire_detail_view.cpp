@@ -29,11 +29,6 @@ QLabel* idvLabel(const QString& text, int size, int weight, Theme::Tone tone, QW
     return l;
 }
 
-// A shortfall in the error tone, a surplus in the success one.
-Theme::Tone idvEcartTone(const InventairePresentation::Ecart& e) {
-    return e.quantite < 0 ? Theme::Tone::error : e.quantite > 0 ? Theme::Tone::success : Theme::Tone::muted;
-}
-
 QToolButton* idvIcon(const QString& icon, const QColor& color, const QString& tooltip, const char* name, std::function<void()> onTap,
                      QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -47,6 +42,10 @@ QToolButton* idvIcon(const QString& icon, const QColor& color, const QString& to
     return b;
 }
 }  // namespace
+
+Theme::Tone InventaireDetailView::ecartTone(const InventairePresentation::Ecart& e) {
+    return e.quantite < 0 ? Theme::Tone::error : e.quantite > 0 ? Theme::Tone::success : Theme::Tone::muted;
+}
 
 InventaireDetailView::InventaireDetailView(const Inventaire& inventaire, Actions actions, platform::Clock& clock, ProduitImageLoader* images,
                                            QWidget* parent)
@@ -68,7 +67,7 @@ InventaireDetailView::InventaireDetailView(const Inventaire& inventaire, Actions
     devise_ = InventairePresentation::devise(inventaire);
     const InventairePresentation::Ecart total = InventairePresentation::ecartTotal(inventaire);
     QLabel* totalLabel = idvLabel(InventairePresentation::ecartLine(AppTranslations::tr(QStringLiteral("inventaire_ecart_total")), total, devise_),
-                                  13, 700, idvEcartTone(total), head);
+                                  13, 700, ecartTone(total), head);
     totalLabel->setObjectName(QStringLiteral("inventaireDetailEcartTotal"));
     headTexts->addWidget(totalLabel);
     hl->addLayout(headTexts, 1);
@@ -121,7 +120,7 @@ QWidget* InventaireDetailView::entry(const docdb::Map& ligne) {
                               13, 600, Theme::Tone::success, card));
     const InventairePresentation::Ecart e = InventairePresentation::ecart(ligne);
     QLabel* ecart = idvLabel(InventairePresentation::ecartLine(AppTranslations::tr(QStringLiteral("inventaire_ecart")), e, devise_), 13, 600,
-                             idvEcartTone(e), card);
+                             ecartTone(e), card);
     ecart->setObjectName(QStringLiteral("inventaireDetailEcart"));
     texts->addWidget(ecart);
     row->addLayout(texts, 1);
