@@ -3,6 +3,7 @@
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
+#include "foundation/money.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "hr/absence_keys.h"
@@ -47,6 +48,22 @@ dorvik::Error bulletinInvalid(const QString& key, const QString& detail) {
 }
 
 }  // namespace
+
+BulletinBaseDuMois BulletinBaseDuMois::of(double salaire, const QDate& firstOfMonth, const std::optional<QDateTime>& engagement,
+                                          const std::optional<QDateTime>& fin) {
+    BulletinBaseDuMois out;
+    out.joursDuMois = firstOfMonth.daysInMonth();
+    const QDate last = firstOfMonth.addDays(out.joursDuMois - 1);
+    QDate from = firstOfMonth;
+    QDate to = last;
+    if (engagement && engagement->isValid()) from = std::max(from, engagement->toLocalTime().date());
+    if (fin && fin->isValid()) to = std::min(to, fin->toLocalTime().date());
+    out.joursTravailles = from <= to ? int(from.daysTo(to)) + 1 : 0;
+    out.montant = out.joursTravailles == out.joursDuMois
+                      ? salaire
+                      : double(Money::roundHalfAwayFromZero(salaire * out.joursTravailles / out.joursDuMois));
+    return out;
+}
 
 BulletinGeneratorService::BulletinGeneratorService(HrSources sources) : sources_(std::move(sources)) {}
 
@@ -160,7 +177,14 @@ QCoro::Task<BulletinGenerationResult> BulletinGeneratorService::generer(int anne
 
     // Labels are stored translated, in the language of the moment.
     std::vector<LigneBulletin> lines;
-    lines.push_back(bulletinLine(trKey("bulletin_line_base_salary"), LT::normal, S, 1, S, 0));
+    const BulletinBaseDuMois base = BulletinBaseDuMois::of(S, first, employe.dateEngagement, employe.dateFin);
+    if (base.prorata())
+        lines.push_back(bulletinLine(trKey("bulletin_line_base_salary_prorated"), LT::normal, S,
+                                     double(base.joursTravailles) / double(base.joursDuMois), base.montant, 0,
+                                     TrParams{{QStringLiteral("days"), QString::number(base.joursTravailles)},
+                                              {QStringLiteral("month_days"), QString::number(base.joursDuMois)}}));
+    else
+        lines.push_back(bulletinLine(trKey("bulletin_line_base_salary"), LT::normal, S, 1, S, 0));
     if (A > 0) lines.push_back(bulletinLine(trKey("bulletin_line_benefits_in_kind"), LT::avantage, A, 1, A, 0));
     if (Bn > 0) lines.push_back(bulletinLine(trKey("bulletin_line_primes"), LT::prime, Bn, 1, Bn, 0));
     if (O > 0) lines.push_back(bulletinLine(trKey("bulletin_line_overtime"), LT::heuresSup, H, R, O, 0));

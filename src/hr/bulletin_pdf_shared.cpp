@@ -201,7 +201,7 @@ pdf::BlockPtr linesTable(const BulletinPdfContext& ctx) {
                              bpsT(trKey("deduction")).toUpper()};
     std::vector<QStringList> rows;
     for (const LigneBulletin& l : ctx.bulletin.lignes)
-        rows.push_back({txt(l.libelle), baseLabel(ctx, l), rateLabel(ctx, l), l.gain > 0 ? ctx.fmt(l.gain) : QStringLiteral("-"),
+        rows.push_back({txt(LigneBulletin::libelleShown(l.libelle)), baseLabel(ctx, l), rateLabel(ctx, l), l.gain > 0 ? ctx.fmt(l.gain) : QStringLiteral("-"),
                         l.retenue > 0 ? ctx.fmt(l.retenue) : QStringLiteral("-")});
     pdf::TableStyle st;
     st.header = ctx.style(8, ctx.muted(), true, 0.6);

@@ -122,10 +122,11 @@ QCoro::Task<QVariantMap> RhStatsService::snapshot(QString boutiqueId, QString en
         for (const docdb::DocumentSnapshot& d : bonuses.docs()) primes += rhsAmount(d.get(PrimeKeys::montant));
     }
 
-    docdb::Query entriesQuery = s_.db.collection(PointageKeys::collection)
-                                    .whereEqualTo(PointageKeys::entrepriseId, entrepriseId)
-                                    .whereEqualTo(PointageKeys::dateOnly, HrDays::today(s_.clock));
-    if (!boutiqueId.isEmpty()) entriesQuery = entriesQuery.whereEqualTo(PointageKeys::boutiqueId, boutiqueId);
+    // The company's entries of today, the shop's picked below: a manual entry names no shop and
+    // belongs to its employee's.
+    const docdb::Query entriesQuery = s_.db.collection(PointageKeys::collection)
+                                          .whereEqualTo(PointageKeys::entrepriseId, entrepriseId)
+                                          .whereEqualTo(PointageKeys::dateOnly, HrDays::today(s_.clock));
     std::vector<docdb::DocumentSnapshot> entries;
     if (reads(HrRights::Readers::pointages())) {
         auto entriesRead = getQueryOfflineSafe(s_.guard, entriesQuery);
@@ -137,6 +138,11 @@ QCoro::Task<QVariantMap> RhStatsService::snapshot(QString boutiqueId, QString en
     for (const docdb::DocumentSnapshot& d : entries) {
         if (d.get(PointageKeys::entree).isNull()) continue;
         const QString employerId = rhsEmployerId(d, PointageKeys::employerId);
+        if (!boutiqueId.isEmpty()) {
+            const docdb::Value shop = d.get(PointageKeys::boutiqueId);
+            const bool namesShop = shop.isString() && !shop.toString().isEmpty();
+            if (namesShop ? shop.toString() != boutiqueId : employerId.isEmpty()) continue;
+        }
         if (employerId.isEmpty()) {
             ++pointagesJour;
             ++sansEmploye;

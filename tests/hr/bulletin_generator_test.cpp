@@ -228,3 +228,46 @@ TEST_F(BulletinGeneratorTest, TheCompanysRunMakesTheMissingPayslipsOnlyAndAgainN
     EXPECT_EQ(count("bulletins"), 3);
     for (const char* c : {"caisses", "depenses", "commandes"}) EXPECT_EQ(count(c), 0) << c;
 }
+
+TEST_F(BulletinGeneratorTest, AMonthJoinedOrLeftIsPaidForItsCalendarDays) {
+    struct Case {
+        const char* what;
+        std::optional<QDateTime> hired;
+        std::optional<QDateTime> ended;
+        QString mois;
+        double gain;
+        int days;  // 0: the whole month, the plain line
+    };
+    const std::vector<Case> cases{
+        {"hired on the 25th of December", day(12, 25), std::nullopt, "12", 70000, 7},
+        {"hired on the 1st", day(12, 1), std::nullopt, "12", 310000, 0},
+        {"hired before the month", day(6, 10, 2024), std::nullopt, "12", 310000, 0},
+        {"left on the 10th of March", std::nullopt, day(3, 10), "03", 100000, 10},
+        {"hired on the 11th of February", day(2, 11), std::nullopt, "02", 198000, 18},  // 18 of 28 days
+        {"hired after the month", day(4, 2), std::nullopt, "03", 0, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double base = c.mois == "02" ? 308000 : 310000;  // whole shares of 28 and 31 days
+        docdb::Map extra;
+        if (c.hired) extra.insert("date_engagement", Value(*c.hired));
+        if (c.ended) extra.insert("date_fin", Value(*c.ended));
+        const Employer e = employee(qint64(base), extra, QStringLiteral("p%1").arg(++n));
+        const Bulletin b = generate(e, c.mois).bulletin;
+        const LigneBulletin* l = lineOf(b, "normal");
+        ASSERT_TRUE(l);
+        EXPECT_DOUBLE_EQ(l->base, base);
+        const bool whole = c.days == 0 && c.gain == base;
+        EXPECT_DOUBLE_EQ(l->gain, c.gain);
+        EXPECT_DOUBLE_EQ(b.totalBrut, l->gain);
+        if (c.days > 0)
+            EXPECT_EQ(l->libelle, AppTranslations::trParams("bulletin_line_base_salary_prorated",
+                                                            {{"days", QString::number(c.days)},
+                                                             {"month_days", c.mois == "02" ? "28" : "31"}}));
+        else if (whole)
+            EXPECT_EQ(l->libelle, AppTranslations::tr("bulletin_line_base_salary"));
+    }
+    // A share that is not whole is rounded once, to the unit.
+    EXPECT_DOUBLE_EQ(BulletinBaseDuMois::of(300000, QDate(2026, 12, 1), day(12, 25, 2026), std::nullopt).montant, 67742);
+}

@@ -163,3 +163,23 @@ TEST_F(RhStatsTest, AFailingReadFailsTheSnapshotAndTheExport) {
     EXPECT_ANY_THROW(snap());
     EXPECT_ANY_THROW(csv());
 }
+
+TEST_F(RhStatsTest, AnEntryNamingNoShopCountsForItsEmployeesShop) {
+    employee("a1", "actif", "B1");
+    employee("b1", "actif", "B2");
+    // Manual entries carry no shop.
+    const auto manual = [this](const QString& id, const std::optional<QString>& employerId) {
+        docdb::Map data{{"entreprise_id", "E1"}, {"date_only", HrDays::today(world.clock)}, {"source", "manuel"},
+                        {"entree", now().addSecs(-3600)}};
+        if (employerId) data.insert("employer_id", *employerId);
+        set("pointages/" + id, data);
+    };
+    manual("m1", QStringLiteral("a1"));
+    manual("m2", QStringLiteral("b1"));  // the other shop's employee
+    manual("m3", std::nullopt);          // nobody and no shop: no shop's
+    const QVariantMap b1 = snap("B1");
+    EXPECT_EQ(b1.value(K::presentsJour).toLongLong(), 1);
+    EXPECT_EQ(b1.value(K::pointagesJour).toLongLong(), 1);
+    EXPECT_EQ(snap("B2").value(K::presentsJour).toLongLong(), 1);
+    EXPECT_EQ(snap(QString()).value(K::presentsJour).toLongLong(), 3) << "the company counts every one";
+}

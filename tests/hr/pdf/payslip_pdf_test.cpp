@@ -281,3 +281,22 @@ TEST_F(PayslipPdfTest, TheSamplePayslipPrintsInTheChosenLayout) {
                       QStringLiteral("Mutuelle sante 2 500 000 FG 1 - 45 000 FG"), QStringLiteral("2 605 000 FG")}}},
                    "sample");
 }
+
+// Lines are stored in the language of the day they were made: the payroll's own labels print in
+// the reader's language, a label typed by hand as it was typed.
+TEST_F(PayslipPdfTest, ThePayrollsLabelsPrintInTheReadersLanguage) {
+    Bulletin b = march();
+    b.lignes = {ligne("Salaire de base (7/31 jours)", "normal", 310000, 0.23, 70000, 0),
+                ligne("Absences non rémunérées (3 j)", "deduction", 16000, 3, 0, 48000),
+                ligne("Impôt sur le revenu", "deduction", 310000, 1, 0, 25000), ligne("Prime de Noël", "prime", 5000, 1, 5000, 0)};
+    AppTranslations::setLocale(AppTranslations::englishLocale);
+    const QString english = plain(render(b));
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    for (const char* shown : {"Base salary (7/31 days)", "Unpaid absence (3 days)", "Income tax", "Prime de Noël"})
+        EXPECT_TRUE(english.contains(QString::fromUtf8(shown))) << shown << "\n" << english.toStdString();
+    EXPECT_FALSE(english.contains(QStringLiteral("Salaire de base")));
+
+    b.lignes = {ligne("Base salary", "normal", 310000, 1, 310000, 0)};
+    EXPECT_TRUE(plain(render(b)).contains(QStringLiteral("Salaire de base"))) << "an English label in a French reading";
+    EXPECT_EQ(LigneBulletin::libelleShown("Salaire de base (x/31 jours)"), "Salaire de base (x/31 jours)");
+}
