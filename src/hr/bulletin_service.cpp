@@ -3,6 +3,7 @@
 #include "hr/hr_commit.h"
 #include "clock/clock.h"
 #include "errors/error.h"
+#include "foundation/money.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "hr/bulletin_keys.h"
@@ -151,7 +152,8 @@ QCoro::Task<double> BulletinService::masseSalarialeAnnee(int annee, QString entr
     const docdb::QuerySnapshot found = co_await reading;
     double total = 0;
     for (const docdb::DocumentSnapshot& d : found.docs()) total += bulletinNumberOr0(d.get(K::totalNet));
-    co_return total;
+    // Payslips stored before amounts were whole may carry fractions: the year's sum is whole.
+    co_return double(Money::roundHalfAwayFromZero(total));
 }
 
 QCoro::Task<void> BulletinService::update(Bulletin bulletin, docdb::Map data) const {

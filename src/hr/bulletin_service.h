@@ -50,7 +50,7 @@ public:
     // whichever company.
     QCoro::Task<bool> existsForPeriod(int annee, QString employerId, QString periode) const;
     // The sum of "total_net" of the company's payslips of the year, drafts included (a value
-    // that is no number counts 0).
+    // that is no number counts 0), rounded to the stored unit.
     QCoro::Task<double> masseSalarialeAnnee(int annee, QString entrepriseId) const;
 
     // The given keys written as they are: gererBulletins, and validerBulletins as well for the
