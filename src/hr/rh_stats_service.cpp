@@ -1,5 +1,6 @@
 #include "hr/rh_stats_service.h"
 
+#include "foundation/money.h"
 #include "clock/clock.h"
 #include "foundation/file_texts.h"
 #include "foundation/offline_safe.h"
@@ -81,6 +82,8 @@ QCoro::Task<QVariantMap> RhStatsService::snapshot(QString boutiqueId, QString en
         if (salary.isNull()) salary = d.get(EmployerKeys::salaire);
         masseMensuelle += rhsAmount(salary);
     }
+    // Salaries stored with fractions count; the month's sum is whole.
+    masseMensuelle = double(Money::roundHalfAwayFromZero(masseMensuelle));
     const qint64 actifs = activeIds.size();
 
     qint64 congesEnAttente = 0;

@@ -67,10 +67,37 @@ TEST_F(BulletinGeneratorTest, OvertimeIsPaidAtTheHourlyRateWithItsTwoPremiums) {
         EXPECT_FALSE(r.sansHeures);
         EXPECT_DOUBLE_EQ(r.bulletin.heuresTravaillees, 80);
         EXPECT_DOUBLE_EQ(r.bulletin.heuresSupplementaires, c.overtime);
-        expectLine(lineOf(r.bulletin, "heures_sup"), c.overtime, 2000, c.pay, 0);
         EXPECT_DOUBLE_EQ(r.bulletin.totalBrut, 352000 + c.pay);
     }
-    expectLine(lineOf(payslipAt("o60_2025_03"), "heures_sup"), 60, 2000, 155000, 0);
+    // Each premium on its own line, so that each line says its premium.
+    expectLine(lineOf(payslipAt("o60_2025_03"), "heures_sup"), 50, 2000, 125000, 0);
+    expectLine(lineOf(payslipAt("o60_2025_03"), "heures_sup", 1), 10, 2000, 30000, 0);
+    expectLine(lineOf(payslipAt("o40_2025_03"), "heures_sup"), 40, 2000, 100000, 0);
+    EXPECT_FALSE(lineOf(payslipAt("o40_2025_03"), "heures_sup", 1));
+}
+
+TEST_F(BulletinGeneratorTest, EveryAmountIsWholeRoundedOnceAtItsLine) {
+    // 3 000 000 over 22 days of 8 hours: 17 045.45… an hour, 136 363.63… a day.
+    entry("x1", day(3, 3), 10);  // 2 h of overtime
+    absence("a1", "non_justifiee", day(3, 10), day(3, 10));
+    payslip("old", "e1", "02", 2953267.045, "valide");  // stored before amounts were whole
+    const Bulletin b = generate(employee(3000000)).bulletin;
+    struct Case {
+        const char* line;
+        const LigneBulletin* l;
+        double base, taux, gain, retenue;
+    };
+    for (const Case& c : {Case{"overtime: 2 × 17 045.45 × 1.25 = 42 613.64", lineOf(b, "heures_sup"), 2, 17045, 42614, 0},
+                          Case{"a day unpaid: 136 363.64", lineOf(b, "deduction"), 136364, 1, 0, 136364}}) {
+        SCOPED_TRACE(c.line);
+        expectLine(c.l, c.base, c.taux, c.gain, c.retenue);
+    }
+    const Map stored = this->stored("bulletins/e1_2025_03");
+    EXPECT_EQ(stored.value("total_brut").toDouble(), 3042614.0);
+    EXPECT_EQ(stored.value("total_retenues").toDouble(), 136364.0);
+    EXPECT_EQ(stored.value("total_net").toDouble(), 2906250.0);
+    EXPECT_EQ(stored.value("ytd_net").toDouble(), 2953267.0 + 2906250.0);
+    EXPECT_EQ(await(bulletins.masseSalarialeAnnee(2025, "E1")), 2953267.0 + 2906250.0);
 }
 
 TEST_F(BulletinGeneratorTest, UnpaidAbsencesAreDeductedWholeInTheMonthTheyStart) {

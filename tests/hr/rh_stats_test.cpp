@@ -110,9 +110,10 @@ TEST_F(RhStatsTest, AmountsOfAnotherKindCountZeroAndTheOlderSalaryNameIsRead) {
     bulletin("s3", "a3", 2026, "01", 600000.25, "valide");
     bulletin("s4", "a3", 2025, "12", 700000);
     const QVariantMap s = snap();
-    EXPECT_DOUBLE_EQ(s.value(K::masseSalarialeMensuelle).toDouble(), 350000.5);
+    // Amounts stored with fractions count, their sums whole.
+    EXPECT_DOUBLE_EQ(s.value(K::masseSalarialeMensuelle).toDouble(), 350001);
     EXPECT_DOUBLE_EQ(s.value(K::primesMoisTotal).toDouble(), 50000.0);
-    EXPECT_DOUBLE_EQ(s.value(K::masseSalarialeAnnee).toDouble(), 1500000.25);
+    EXPECT_DOUBLE_EQ(s.value(K::masseSalarialeAnnee).toDouble(), 1500000);
     EXPECT_EQ(s.value(K::bulletinsMois).toLongLong(), 1);
 }
 
