@@ -108,6 +108,13 @@ std::vector<Badge> cardBadges(const Commande& order, const CardFacts& f) {
     return out;
 }
 
+CardTotal cardTotal(const Commande& order) {
+    const QString key = order.montantTva > 0        ? QStringLiteral("total_ttc")
+                        : order.reductionDeduite() > 0 ? QStringLiteral("total")
+                                                       : QStringLiteral("total_ht");
+    return {key, order.montantTtcNet()};
+}
+
 std::optional<QString> clientLine(const Commande& order, bool isLivraison) {
     if (!order.client) return std::nullopt;
     const QString name = isLivraison ? textIn(order.client, ClientKeys::nomDestinataire) : textIn(order.client, ClientKeys::nom);
