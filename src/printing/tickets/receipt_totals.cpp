@@ -3,6 +3,8 @@
 #include "catalogue/produit_keys.h"
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
+#include "foundation/money.h"
+#include "foundation/percent_text.h"
 #include "foundation/record_fields.h"
 #include "orders/commande_keys.h"
 #include "orders/paiement_keys.h"
@@ -135,7 +137,7 @@ QByteArray totals(EscPos::Generator& g, const Commande& c, const Boutique& shop,
         b += row(QStringLiteral("Total"), m(c.montantTotal));
         if (c.reduction > 0) b += row(QStringLiteral("Remise"), m(c.reduction));
         if (paiement) paymentLines();
-        if (a.rest > 0) b += row(paiement ? QStringLiteral("Reste a payer") : QStringLiteral("Montant du"), m(a.rest));
+        if (a.rest > 0) b += row(paiement ? QStringLiteral("Reste à payer") : QStringLiteral("Montant dû"), m(a.rest));
         return b;
     }
 
@@ -145,7 +147,7 @@ QByteArray totals(EscPos::Generator& g, const Commande& c, const Boutique& shop,
         case Row::brut: b += row(QStringLiteral("TOTAL BRUT (PRIX ORIGINAUX)"), m(r.amount)); break;
         case Row::ht: b += row(QStringLiteral("TOTAL HT"), m(r.amount)); break;
         case Row::tva:
-            b += row(QStringLiteral("TVA (") + PaiementPageRules::tauxPercentDocument(tva) + QStringLiteral("%)"), m(r.amount));
+            b += row(QStringLiteral("TVA (") + Money::formatPercent(PaiementPageRules::tauxPercent(tva), 2) + QStringLiteral(")"), m(r.amount));
             break;
         case Row::ttc: b += row(QStringLiteral("TOTAL TTC"), m(r.amount)); break;
         case Row::netHt: b += row(QStringLiteral("NET HT"), m(r.amount)); break;
@@ -153,14 +155,14 @@ QByteArray totals(EscPos::Generator& g, const Commande& c, const Boutique& shop,
         case Row::rembourse:
             b += row(AppTranslations::tr(QStringLiteral("retour_def_refunded_label")), QStringLiteral("-") + m(r.amount));
             break;
-        case Row::net: b += row(QStringLiteral("NET A PAYER"), m(r.amount)); break;
+        case Row::net: b += row(QStringLiteral("NET À PAYER"), m(r.amount)); break;
         }
     }
     if (paiement) paymentLines();
-    b += row(QStringLiteral("PAYER"), m(a.paid));
+    b += row(QStringLiteral("PAYÉ"), m(a.paid));
     if ((a.rest > 0 && !c.restaurant) || paiement) {
         b += g.rule();
-        b += row(QStringLiteral("Reste a payer"), m(a.rest));
+        b += row(QStringLiteral("Reste à payer"), m(a.rest));
     }
     return b;
 }

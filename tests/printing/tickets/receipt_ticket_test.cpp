@@ -67,7 +67,7 @@ TEST_F(ReceiptTicketTest, GoldenPaymentReceiptOfTheSecondOfThreePayments) {
     o.paymentIndex = 1;
     for (PaperSize p : receiptPapers) golden(QStringLiteral("receipt_payment_2_of_3"), p, await(createReceip(sources(), c, p, o)));
     const QString t = receiptText(c, PaperSize::mm80, o);
-    EXPECT_TRUE(t.contains(QStringLiteral("PAYER                                 250 000 FG")));
+    EXPECT_TRUE(t.contains(QStringLiteral("PAYE                                  250 000 FG")));
     EXPECT_TRUE(t.contains(QStringLiteral("Reste a payer                         250 000 FG")));
 }
 
@@ -90,7 +90,7 @@ TEST_F(ReceiptTicketTest, HeaderAndTotalsRules) {
     Commande c = retail();
     const QString t = receiptText(c);
     EXPECT_FALSE(t.contains(QStringLiteral("Code marchand")));  // no code, no line
-    EXPECT_TRUE(t.contains(QStringLiteral("TVA (18.0%)")));
+    EXPECT_TRUE(t.contains(QStringLiteral("TVA (18 %)")));
     EXPECT_TRUE(t.contains(QStringLiteral("TOTAL BRUT (PRIX")));  // wrapped in its column
     EXPECT_TRUE(t.contains(QStringLiteral("bidon rouge")));  // the notes table
     EXPECT_FALSE(t.contains(QStringLiteral("Statut:")));     // the enterprise setting is off
@@ -103,7 +103,7 @@ TEST_F(ReceiptTicketTest, HeaderAndTotalsRules) {
 
     c.boutiqueMap.insert(QStringLiteral("tva"), 0.07);
     c.montantHt = 1;
-    EXPECT_TRUE(receiptText(c).contains(QStringLiteral("TVA (7.0%)")));
+    EXPECT_TRUE(receiptText(c).contains(QStringLiteral("TVA (7 %)")));
 
     storeShop(QStringLiteral("Commerce générale"), {{QStringLiteral("code_marchand"), QStringLiteral("CM-42")}});
     EXPECT_TRUE(receiptText(c).contains(QStringLiteral("Code marchand: CM-42")));
