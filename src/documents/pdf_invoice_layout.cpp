@@ -5,6 +5,7 @@
 #include "orders/client_keys.h"
 #include "orders/commande_keys.h"
 #include "orders/paiement_keys.h"
+#include "session/boutique_signataire.h"
 
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
@@ -56,18 +57,18 @@ BlockPtr titleBlock(const Commande& c, const InvoiceSources& s, const InvoiceFig
 
 BlockPtr customerBlock(const Commande& c) {
     const docdb::Map& client = *c.client;
-    const TextStyle times = TextStyle{}.withFace(Face::Serif);
+    const TextStyle plain{};
     std::vector<BlockPtr> lines{
-        text(tr(QStringLiteral("attention")), times.withSize(12)),
-        text(DocumentBlocks::field(client, ClientKeys::nom), times.withSize(11)),
+        text(tr(QStringLiteral("attention")), plain.withSize(12)),
+        text(DocumentBlocks::field(client, ClientKeys::nom), plain.withSize(11)),
         text(tr(QStringLiteral("phone_colon")) + QStringLiteral(": ") + DocumentBlocks::field(client, QStringLiteral("telephone")),
-             times.withSize(10)),
+             plain.withSize(10)),
         text(tr(QStringLiteral("address_colon")) + QStringLiteral(": ") + DocumentBlocks::field(client, QStringLiteral("adresse")),
-             times.withSize(10)),
+             plain.withSize(10)),
     };
     if (c.paysProvenance)
         lines.push_back(text(tr(QStringLiteral("country_of_origin")) + QStringLiteral(": ") + *c.paysProvenance,
-                             times.withSize(11)));
+                             plain.withSize(11)));
     return aligned(column(std::move(lines), Align::Left, 1), Align::Right);
 }
 
@@ -92,10 +93,10 @@ BlockPtr linesTable(const Commande& c, const QString& currency) {
 }
 
 BlockPtr totalsBlock(const Commande& c, const InvoiceFigures& f, const QString& currency) {
-    const TextStyle times = TextStyle{}.withFace(Face::Serif).withSize(10);
+    const TextStyle plain = TextStyle{}.withSize(10);
     std::vector<BlockPtr> rows;
     const auto add = [&](const QString& label, const QString& value) {
-        rows.push_back(row({{text(label, times), 1}, {text(value, times, Align::Right)}}, VAlign::Top, 6));
+        rows.push_back(row({{text(label, plain), 1}, {text(value, plain, Align::Right)}}, VAlign::Top, 6));
     };
     const auto money = [&](qint64 amount) { return Money::moneyFormat(amount, currency); };
     const auto upper = [](const QString& key) { return tr(key).toUpper(); };
@@ -146,7 +147,7 @@ BlockPtr signatureRow(const Commande& c, const InvoiceSources& s) {
     if (c.client)
         left = column({text(tr(QStringLiteral("for_client")), TextStyle{}.withSize(12)),
                        text(DocumentBlocks::field(*c.client, ClientKeys::nom), TextStyle{}.withSize(12))});
-    std::vector<BlockPtr> right{text(s.shop.titreGerant, TextStyle{}.withSize(12), Align::Center)};
+    std::vector<BlockPtr> right{text(BoutiqueSignataire::titreImprime(s.shop, QString()), TextStyle{}.withSize(12), Align::Center)};
     if (s.signature) right.push_back(image(*s.signature, 100, 100));
     return row({{left ? left : space(0), 1}, {column(std::move(right), Align::Center, 4)}}, VAlign::Top, 10);
 }

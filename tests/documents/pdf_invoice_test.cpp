@@ -225,6 +225,24 @@ TEST_F(PdfInvoiceTest, EnglishLocaleWritesEnglishWords) {
     EXPECT_TRUE(pdfHas(shared(commande()), "dix mille"));
 }
 
+// The addressee and the totals are set in the family of the rest of the page, and every face is
+// embedded.
+TEST_F(PdfInvoiceTest, OneEmbeddedFontFamilyForTheWholeInvoice) {
+    storeShop();
+    const Map client{{"nom", "Awa Camara"}, {"telephone", "622000111"}, {"adresse", "Kipé"}};
+    const QString t = shared(commande({{"client", client}, {"montant_tva", 1800}, {"reduction", 500}, {"reduction_source", "coupon"}}));
+    ASSERT_TRUE(pdfHas(t, "Awa Camara")) << t.toStdString();
+    const QList<poppler::Font> fonts = poppler::fonts(lastBytes);
+    ASSERT_FALSE(fonts.isEmpty());
+    QStringList families;
+    for (const poppler::Font& f : fonts) {
+        EXPECT_TRUE(f.embedded) << f.name.toStdString();
+        const QString family = f.name.section(QLatin1Char('-'), 0, 0);
+        if (!families.contains(family)) families << family;
+    }
+    EXPECT_EQ(families.size(), 1) << families.join(", ").toStdString();
+}
+
 TEST_F(PdfInvoiceTest, MissingShopDocumentKeepsTheEmbeddedCopy) {
     Map copy = shopCopy();
     copy.remove("devise");
