@@ -84,7 +84,7 @@ TEST_F(PdfInvoiceTest, WithVat_HtRateTtcAndNetRows) {
     storeShop();
     const QString t = shared(commande({{"montant_tva", 1800}, {"montant_total", 11800}, {"montant_payer", 11800}}));
     EXPECT_TRUE(pdfHas(t, "TOTAL HT 10 000 FG")) << t.toStdString();
-    EXPECT_TRUE(pdfHas(t, "TVA \\(18\\.0 %\\) 1 800 FG"));
+    EXPECT_TRUE(pdfHas(t, "TVA \\(18 %\\) 1 800 FG"));
     EXPECT_TRUE(pdfHas(t, "TOTAL TTC 11 800 FG"));
     EXPECT_TRUE(pdfHas(t, "NET À PAYER 11 800 FG"));
 }
@@ -354,9 +354,9 @@ TEST(InvoiceRules, UnitPricesRatesAndWordsWithCents) {
     EXPECT_EQ(InvoiceRules::amountInWords(1250, "GNF", "fr"), "mille deux cent cinquante");
 
     Map shop = shopCopy("GNF", 0.07);
-    EXPECT_EQ(InvoiceRules::rateText(commande({{"boutique", shop}}), Boutique::fromJson("b1", shop)), "7.0");
+    EXPECT_EQ(InvoiceRules::rateText(commande({{"boutique", shop}}), Boutique::fromJson("b1", shop)), "7");
     const Array free{line("x", 1, 100, {{"tva", 18.0}}), line("y", 1, 100, {{"tva", 5.5}}), line("z", 1, 100, {{"tva", 18}}),
                      line("w", 1, 100)};
     EXPECT_EQ(InvoiceRules::rateText(commande({{"free_form", true}, {"lignes", free}}), Boutique::fromJson("b1", shop)),
-              "18.0 / 5.5");
+              "18 / 5,5");
 }
