@@ -9,6 +9,7 @@
 #include "platform/key_value_store.h"
 #include "support/poppler.h"
 #include "support/recording_print_service.h"
+#include "support/render_dir.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
 
@@ -232,6 +233,7 @@ TEST_F(PdfInvoiceTest, OneEmbeddedFontFamilyForTheWholeInvoice) {
     const Map client{{"nom", "Awa Camara"}, {"telephone", "622000111"}, {"adresse", "Kipé"}};
     const QString t = shared(commande({{"client", client}, {"montant_tva", 1800}, {"reduction", 500}, {"reduction_source", "coupon"}}));
     ASSERT_TRUE(pdfHas(t, "Awa Camara")) << t.toStdString();
+    poppler::toPng(lastBytes, renders::renderDir(QStringLiteral("documents")) + QStringLiteral("/invoice_client_vat_coupon"), 70);
     const QList<poppler::Font> fonts = poppler::fonts(lastBytes);
     ASSERT_FALSE(fonts.isEmpty());
     QStringList families;
