@@ -89,8 +89,9 @@ std::vector<TotalRow> totals(const Commande& order, const Boutique& screenShop, 
         if (deducted > 0) rows.push_back({QStringLiteral("net_ht"), money(order.calculateNetHT(), devise)});
         rows.push_back({QStringLiteral("tax"), money(order.montantTva, devise)});
     }
-    rows.push_back({order.montantTva < 1 ? QStringLiteral("subtotal") : QStringLiteral("total_ttc"),
-                    money(order.montantTtcNet(), devise), Tone::green, true});
+    // Without VAT a discount taken off leaves a total, not a second "subtotal" beside the first.
+    const QString totalKey = vat ? QStringLiteral("total_ttc") : deducted > 0 ? QStringLiteral("total") : QStringLiteral("subtotal");
+    rows.push_back({totalKey, money(order.montantTtcNet(), devise), Tone::green, true});
     const qint64 refunded = order.montantRembourseSav();
     if (order.montantPayer > 0) rows.push_back({QStringLiteral("amount_paid"), money(order.montantPayeNet(), devise), Tone::darkGreen});
     if (refunded > 0) rows.push_back({QStringLiteral("retour_def_refunded_label"), QStringLiteral("-") + money(refunded, devise), Tone::orange});

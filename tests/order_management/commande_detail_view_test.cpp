@@ -272,6 +272,8 @@ TEST(CommandeLignesView, TotalsRowsForEachCondition) {
         {"no VAT, all paid", {{"montant_payer", 3000}}, false, false, {"subtotal", "amount_paid"}},
         {"VAT", {{"montant_tva", 540}, {"montant_payer", 0}}, false, false, {"subtotal", "tax", "total_ttc"}},
         {"discount", {{"reduction", 200}}, false, false, {"reduction", "subtotal", "amount_paid"}},
+        {"coupon without VAT", {{"reduction", 200}, {"reduction_source", "coupon"}, {"montant_payer", 2800}}, false, false,
+         {"subtotal", "reduction", "total", "amount_paid"}},
         {"refund and credit",
          {{"credit", 500}, {"montant_rembourse_sav", 300}},
          false, false,
@@ -287,7 +289,8 @@ TEST(CommandeLignesView, TotalsRowsForEachCondition) {
         EXPECT_EQ(labels(rows), c.rows);
         const auto main = std::find_if(rows.begin(), rows.end(), [](const L::TotalRow& r) { return r.main; });
         ASSERT_NE(main, rows.end());
-        EXPECT_EQ(main->labelKey, order(extra).montantTva > 0 ? "total_ttc" : "subtotal");
+        const Commande o = order(extra);
+        EXPECT_EQ(main->labelKey, o.montantTva > 0 ? "total_ttc" : o.reductionDeduite() > 0 ? "total" : "subtotal");
         EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const L::TotalRow& r) { return r.main; }), 1);
     }
 }

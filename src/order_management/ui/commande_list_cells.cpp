@@ -3,6 +3,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/record_fields.h"
+#include "order_management/commande_detail_view.h"
 #include "orders/boutique_cargo.h"
 #include "orders/boutique_pressing.h"
 #include "orders/client_keys.h"
@@ -109,10 +110,7 @@ std::vector<Badge> cardBadges(const Commande& order, const CardFacts& f) {
 }
 
 CardTotal cardTotal(const Commande& order) {
-    const QString key = order.montantTva > 0        ? QStringLiteral("total_ttc")
-                        : order.reductionDeduite() > 0 ? QStringLiteral("total")
-                                                       : QStringLiteral("total_ht");
-    return {key, order.montantTtcNet()};
+    return {CommandeDetailView::totalDueKey(order), order.montantTtcNet()};
 }
 
 std::optional<QString> clientLine(const Commande& order, bool isLivraison) {
