@@ -10,8 +10,8 @@
 #include "session/entreprise_keys.h"
 #include "session/session_user_source.h"
 #include "stock/emplacement_stock_keys.h"
-#include "stock/inventaire_lignes.h"
 #include "stock/inventaire_keys.h"
+#include "stock/inventaire_lignes.h"
 #include "stock/stock_error.h"
 #include "stock/transfert_emplacement_keys.h"
 
