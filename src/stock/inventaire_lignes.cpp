@@ -10,25 +10,28 @@ namespace IK = InventaireKeys;
 
 namespace InventaireLignes {
 
-docdb::Map produit(const docdb::Map& p) {
-    docdb::Map out;
-    for (const QString& key : {ProduitKeys::id, ProduitKeys::nom, ProduitKeys::image, ProduitKeys::prixAchat})
-        if (const docdb::Value* v = p.find(key)) out.insert(key, *v);
-    return out;
+docdb::Map produit(const Produit& p) {
+    // Without the whole map built first: a count of a large shop makes thousands of lines.
+    return docdb::Map{{ProduitKeys::id, p.id}, {ProduitKeys::nom, p.nom}, {ProduitKeys::image, p.image}, {ProduitKeys::prixAchat, p.prixAchat}};
 }
 
 void queue(docdb::WriteBatch& batch, const docdb::DocumentReference& ref, docdb::Map inventaire, const docdb::Array& lignes,
            bool create) {
     std::vector<docdb::Array> parts(1);
     qsizetype bytes = 0;
-    for (const docdb::Value& l : lignes) {
-        const qsizetype size = docdb::codec::encodeValue(l).size();
-        if (bytes + size > kBytesPerDocument && !parts.back().empty()) {
-            parts.emplace_back();
-            bytes = 0;
+    // Most counts fit whole: one measure of all their lines, none of each.
+    if (docdb::codec::encodeValue(docdb::Value(lignes)).size() <= kBytesPerDocument) {
+        parts.front() = lignes;
+    } else {
+        for (const docdb::Value& l : lignes) {
+            const qsizetype size = docdb::codec::encodeValue(l).size();
+            if (bytes + size > kBytesPerDocument && !parts.back().empty()) {
+                parts.emplace_back();
+                bytes = 0;
+            }
+            parts.back().push_back(l);
+            bytes += size;
         }
-        parts.back().push_back(l);
-        bytes += size;
     }
     inventaire.insert(IK::lignes, docdb::Value(parts.front()));
     if (parts.size() > 1) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/produit.h"
 #include "docdb/database.h"
 
 #include <QCoro/QCoroTask>
@@ -19,7 +20,7 @@ inline constexpr qsizetype kBytesPerDocument = 512 * 1024;
 
 // The product as a typed count's line keeps it: "id", "nom", "image" and "prix_achat", what
 // the count's screens, its printout and its reversal read.
-docdb::Map produit(const docdb::Map& produit);
+docdb::Map produit(const Produit& produit);
 
 // Queues the count's document at ref (created, so refused when it exists, or set) with its
 // lines: those past kBytesPerDocument in "inventaire_lignes" documents "1", "2", … under it, the

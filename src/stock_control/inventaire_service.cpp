@@ -62,7 +62,7 @@ docdb::Array InventaireService::lignesFromChamps(const std::vector<Produit>& pro
             counted += n * (inventaireHasUniteBase(c) ? Panier::unitesParConditionnement(c) : 1);
         }
         if (p.conditionnements.empty()) counted = inventaireChampCount(champs, champ(p.id));
-        lignes.push_back(docdb::Value(docdb::Map{{InventaireKeys::produit, docdb::Value(InventaireLignes::produit(p.toJson()))},
+        lignes.push_back(docdb::Value(docdb::Map{{InventaireKeys::produit, docdb::Value(InventaireLignes::produit(p))},
                                                  {InventaireKeys::ancienStock, StockWrite::quantiteOf(previous, p.id)},
                                                  {InventaireKeys::nouveauStock, std::max<qint64>(0, counted)},
                                                  {InventaireKeys::conditionnements, docdb::Value(parConditionnement)}}));
