@@ -47,7 +47,13 @@ docdb::Map InventaireService::embeddedShop(const Boutique& shop) { return Transf
 
 docdb::Array InventaireService::lignesFromChamps(const std::vector<Produit>& produits, const QuantiteMap& previous,
                                                  const QHash<QString, QString>& champs) {
+    // Looked up by id: a count of a whole shop has thousands of products and as many quantities.
+    QHash<QString, qint64> before;
+    before.reserve(qsizetype(previous.size()));
+    for (const auto& [id, q] : previous)
+        if (!before.contains(id)) before.insert(id, q);
     docdb::Array lignes;
+    lignes.reserve(produits.size());
     for (const Produit& p : produits) {
         qint64 counted = 0;
         docdb::Map parConditionnement;
@@ -63,7 +69,7 @@ docdb::Array InventaireService::lignesFromChamps(const std::vector<Produit>& pro
         }
         if (p.conditionnements.empty()) counted = inventaireChampCount(champs, champ(p.id));
         lignes.push_back(docdb::Value(docdb::Map{{InventaireKeys::produit, docdb::Value(InventaireLignes::produit(p))},
-                                                 {InventaireKeys::ancienStock, StockWrite::quantiteOf(previous, p.id)},
+                                                 {InventaireKeys::ancienStock, before.value(p.id, 0)},
                                                  {InventaireKeys::nouveauStock, std::max<qint64>(0, counted)},
                                                  {InventaireKeys::conditionnements, docdb::Value(parConditionnement)}}));
     }
