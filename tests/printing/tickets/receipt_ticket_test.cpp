@@ -183,7 +183,7 @@ TEST_F(ReceiptTicketTest, DeliveryStatusFollowsTheEnterpriseSetting) {
     const auto showStatus = [&](const QString& entreprise, bool on) {
         await(world.db().doc(QStringLiteral("entreprises/") + entreprise).set(docdb::Map{{QStringLiteral("showDeliveryStatusOnDocuments"), on}}));
     };
-    const QString status = QStringLiteral("Statut: Livre");
+    const QString status = QStringLiteral("Statut: Livré");
     showStatus(QStringLiteral("E1"), true);
     Commande c = retail();
     c.status = true;
@@ -226,23 +226,30 @@ TEST_F(ReceiptTicketTest, LogosAndForeignSymbols) {
     EXPECT_TRUE(textsOnly.endsWith(withLogo.right(withLogo.size() - withLogo.lastIndexOf("Merci"))));
     storeShop(QStringLiteral("Commerce générale"), {{QStringLiteral("logo"), QStringLiteral("https://example.test/logo.png")},
                                                     {QStringLiteral("devise"), QStringLiteral("EUR")}});
+    // The standard table holds "€" and the French letters: the ticket prints them as they are.
     const QString euro = receiptText(retail());
-    EXPECT_TRUE(euro.contains(QStringLiteral(" EUR")));
+    EXPECT_TRUE(euro.contains(QStringLiteral(" €"))) << euro.toStdString();
+    EXPECT_TRUE(euro.contains(QStringLiteral("Épicerie Kaloum"))) << euro.toStdString();
+    EXPECT_TRUE(euro.contains(QStringLiteral("Riz brisé 25 kg")));
+    EXPECT_FALSE(euro.contains(QStringLiteral(" EUR")));
     EXPECT_FALSE(euro.contains(QLatin1Char('?')));
     EXPECT_EQ(await(createReceip(sources(), retail(), PaperSize::mm80)).count(QByteArray("\x1dv0", 3)), 1);  // the barcode only
 }
 
-// A ticket's amounts: a symbol outside Latin-1 gives way to the code; written alone or after a text.
+// A ticket's amounts: a symbol the printer's table lacks gives way to the code; written alone or
+// after a text.
 TEST(TicketKitMoney, AmountsOfOneCurrency) {
-    struct Case { QString currency; qint64 amount; bool withSymbol; QString expected; };
+    using EscPos::CodePage;
+    struct Case { QString currency; qint64 amount; bool withSymbol; QString expected; CodePage page = CodePage::pc858; };
     const std::vector<Case> cases = {
-        {"GNF", 1500, true, "1 500 FG"},      {"GNF", 1500000, false, "1 500 000"}, {"EUR", 123456, true, "1 234,56 EUR"},
+        {"GNF", 1500, true, "1 500 FG"},      {"GNF", 1500000, false, "1 500 000"}, {"EUR", 123456, true, "1 234,56 €"},
         {"USD", 5, false, "0,05"},            {"USD", -250, true, "-2,50 $"},       {"XYZ", -42, true, "-42 XYZ"},
-        {"GBP", 0, true, "0,00 £"},
+        {"GBP", 0, true, "0,00 £"},           {"EUR", 123456, true, "1 234,56 €", CodePage::wpc1252},
+        {"EUR", 123456, true, "1 234,56 EUR", CodePage::pc437},
     };
     for (const auto& c : cases) {
-        const TicketKit::MoneyText money(c.currency);
-        EXPECT_EQ(TicketKit::money(c.amount, c.currency, c.withSymbol), c.expected) << c.currency.toStdString() << " " << c.amount;
+        const TicketKit::MoneyText money(c.currency, c.page);
+        EXPECT_EQ(TicketKit::money(c.amount, c.currency, c.withSymbol, c.page), c.expected) << c.currency.toStdString() << " " << c.amount;
         QString appended = QStringLiteral("Total ");
         money.appendTo(appended, c.amount, c.withSymbol);
         EXPECT_EQ(appended, QStringLiteral("Total ") + c.expected) << c.currency.toStdString() << " " << c.amount;
