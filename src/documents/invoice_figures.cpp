@@ -113,8 +113,8 @@ QString amountInWords(qint64 amount, const QString& currency, const QString& lan
     NumbersToLetters::setSeparator(QStringLiteral(" "));
     const bool english = language.toLower().startsWith(QStringLiteral("en"));
     const auto words = [&](qint64 n) { return NumbersToLetters::toLetters(language, n); };
-    const CurrencyWords* names = Money::currencyHasDecimals(currency) ? currencyWords(currency) : nullptr;
     if (!Money::currencyHasDecimals(currency)) return words(amount) + QLatin1Char(' ') + currency;
+    const CurrencyWords* names = currencyWords(currency);
 
     // Units and cents each carry their own name: "mille cinq cents euros et cinquante centimes".
     const QString minus = amount < 0 ? (english ? QStringLiteral("minus ") : QStringLiteral("moins ")) : QString();
@@ -130,7 +130,7 @@ QString amountInWords(qint64 amount, const QString& currency, const QString& lan
         // "trois millions d'euros": a number ending in a scale noun takes "de" before the unit.
         const bool de = !english && major >= 1000000 && major % 1000000 == 0;
         const QString link = !de ? QStringLiteral(" ")
-                             : QStringLiteral("aeiouyh").contains(unit.front()) ? QStringLiteral(" d'")
+                             : QStringLiteral("aeiou").contains(unit.front()) ? QStringLiteral(" d'")
                                                                                : QStringLiteral(" de ");
         return words(major) + link + unit;
     };
