@@ -14,15 +14,18 @@ void StorefrontThemeCardDelegate::setGrid(int width, int columns) {
     columns_ = qMax(1, columns);
 }
 
-int StorefrontThemeCardDelegate::cellWidth() const { return width_ / columns_; }
+// The list wraps an item whose right edge reaches the view's last pixel: cells a pixel short of
+// the width keep every column on its line.
+int StorefrontThemeCardDelegate::cellWidth() const { return qMax(1, (width_ - 1) / columns_); }
 
 int StorefrontThemeCardDelegate::cardHeight() const {
     const double cardWidth = double(width_ - gap * (columns_ - 1)) / columns_;
     return int(cardWidth / cardRatio);
 }
 
-QRect StorefrontThemeCardDelegate::cardRect(const QRect& cell, int row) const {
-    const int column = row % columns_;
+QRect StorefrontThemeCardDelegate::cardRect(const QRect& cell, int) const {
+    // The column the list put the cell in, so that painting and taps follow its layout.
+    const int column = qBound(0, (cell.left() + cellWidth() / 2) / cellWidth(), columns_ - 1);
     const double cardWidth = double(width_ - gap * (columns_ - 1)) / columns_;
     const int left = int(column * (cardWidth + gap));
     return QRect(cell.left() - column * cellWidth() + left, cell.top(), int(cardWidth), cardHeight());
