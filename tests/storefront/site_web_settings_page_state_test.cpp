@@ -293,3 +293,19 @@ TEST_F(SiteWebSettingsPageTest, AWholeSaveFromAnOldCopyKeepsWhatOthersStoredSinc
     EXPECT_EQ(storedSite().value("vitrine_copy").toMap().value("cta_primaire").toString(), "Acheter");
     EXPECT_EQ(storedSite().value("vitrine_copy").toMap().value("promo_bandeau").toString(), "Soldes");
 }
+
+// The address lives in the first section: a save pressed in another one says why nothing was stored.
+TEST_F(SiteWebSettingsPageTest, ASaveRefusedForItsAddressSaysWhyWhicheverSectionIsShown) {
+    const Boutique shop = putShop(Map{{"slug", "kaloum"}});
+    auto page = open(shop);
+    page->form().set("site_web_cgv", "<p>Conditions</p>");
+    for (const auto& [typed, key] : std::vector<std::pair<QString, QString>>{{"Mon site!", "public_website_slug_invalid"},
+                                                                            {"", "public_website_slug_required"}}) {
+        page->form().set("site_web_slug", typed);
+        save(*page);
+        ASSERT_FALSE(toasts.empty()) << typed.toStdString();
+        EXPECT_FALSE(toasts.back().first);
+        EXPECT_EQ(toasts.back().second, tr(key));
+        EXPECT_TRUE(storedSite().value("cgv").isNull());
+    }
+}

@@ -104,6 +104,8 @@ TEST_F(SiteWebSettingsSaveTest, EverySectionStoresWhatItShowsAndShowsItAgainOnce
     };
     const QString legalMark = QStringLiteral("<");  // a template is stored as HTML
     const std::vector<Case> cases{
+        {Sid::publication, "site_web_slug", "kaloum-mode", "slug", ""},
+        {Sid::appearance, "site_web_couleur", "#AA3300", "couleur_principale", ""},
         {Sid::identity, "site_web_titre", "Kaloum Mode", "titre", ""},
         {Sid::identity, "site_web_description", "Pagnes et wax", "description", ""},
         {Sid::identity, "site_web_telephone", "620111222", "telephone", ""},
@@ -121,6 +123,7 @@ TEST_F(SiteWebSettingsSaveTest, EverySectionStoresWhatItShowsAndShowsItAgainOnce
         {Sid::orders, "site_web_delai_livraison_defaut", "48 h", "delai_livraison_defaut", ""},
         {Sid::orders, "site_web_afficher_prix", "false", "afficher_prix", ""},
         {Sid::smsTemplates, "sms_fulfillment", "Commande {numero} prête", "sms_templates.fulfillment", ""},
+        {Sid::publication, "site_web_actif", "true", "actif", ""},
     };
     for (const bool bottom : {true, false}) {
         for (const Case& c : cases) {
