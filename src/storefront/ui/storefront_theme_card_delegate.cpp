@@ -23,8 +23,7 @@ int StorefrontThemeCardDelegate::cardHeight() const {
     return int(cardWidth / cardRatio);
 }
 
-QRect StorefrontThemeCardDelegate::cardRect(const QRect& cell, int) const {
-    // The column the list put the cell in, so that painting and taps follow its layout.
+QRect StorefrontThemeCardDelegate::cardRect(const QRect& cell) const {
     const int column = qBound(0, (cell.left() + cellWidth() / 2) / cellWidth(), columns_ - 1);
     const double cardWidth = double(width_ - gap * (columns_ - 1)) / columns_;
     const int left = int(column * (cardWidth + gap));
@@ -39,7 +38,7 @@ void StorefrontThemeCardDelegate::paint(QPainter* p, const QStyleOptionViewItem&
     const auto& spec = StorefrontStyleSpec::forStyle(StorefrontStyle(index.data(StorefrontThemeListModel::StyleRole).toInt()));
     const QColor accent = index.data(StorefrontThemeListModel::AccentRole).value<QColor>();
     const bool selected = index.data(StorefrontThemeListModel::SelectedRole).toBool();
-    const QRect card = cardRect(option.rect, index.row());
+    const QRect card = cardRect(option.rect);
     const auto& t = Theme::tokens();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);

@@ -188,7 +188,7 @@ TEST_F(SiteWebSettingsSaveTest, EveryThemeCardTakesAClickAtDesktopAndPhoneWidths
             SCOPED_TRACE(id.toStdString());
             grid->scrollTo(i);
             const auto* d = static_cast<StorefrontThemeCardDelegate*>(grid->itemDelegate());
-            const QRect card = d->cardRect(grid->visualRect(i), row);
+            const QRect card = d->cardRect(grid->visualRect(i));
             EXPECT_TRUE(grid->viewport()->rect().contains(card)) << "the card is drawn inside the grid";
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, card.center());
             ASSERT_TRUE(waitUntil([&] { return !page->state().saving() && storedSite().value("theme_style").toString() == id; },
@@ -220,7 +220,7 @@ TEST_F(SiteWebSettingsSaveTest, TheThemeGridKeepsItsColumnsAtEveryWidth) {
             const QRect cell = grid->visualRect(i);
             EXPECT_EQ(cell.top() / (d->cardHeight() + StorefrontThemeCardDelegate::gap), row / picker.columns())
                 << "row " << row << " on the line of its column count";
-            const QRect card = d->cardRect(cell, row);
+            const QRect card = d->cardRect(cell);
             EXPECT_TRUE(grid->viewport()->rect().contains(card)) << "row " << row;
             chosen.clear();
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, card.center());
