@@ -5,6 +5,7 @@
 
 #include "foundation/app_translations.h"
 #include "foundation/file_picker.h"
+#include "storefront/site_web_legal_rich_field_state.h"
 #include "storefront/storefront_theme_picker_state.h"
 #include "storefront/ui/site_web_legal_rich_field.h"
 #include "storefront/ui/site_web_settings_page.h"
