@@ -147,6 +147,9 @@ QWidget* SiteWebSettingsPage::appearance() {
         runInBackground(state_->selectTheme(id));
     }, s);
     themes->setEnabled(state_->mayManage());
+    // The picker only hands the tap on: the page's choice, once taken, shows on the cards.
+    connect(state_.get(), &SiteWebSettingsPageState::themeChanged, themes, [themes](const QString& id) { themes->state().setSelectedId(id); });
+    connect(state_.get(), &SiteWebSettingsPageState::accentChanged, themes, [themes](const QString& hex) { themes->state().setAccentHex(hex); });
     s->body()->addWidget(themes);
     s->addHeading(T("public_website_font_title"));
     s->addNote(T("public_website_font_hint"));
