@@ -18,6 +18,7 @@
 #include "ui/primary_button.h"
 #include "ui/theme.h"
 #include "ui/toast_layer.h"
+#include "ui/wrapping_button.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -66,6 +67,12 @@ QCoro::Task<void> publishSaveRun(QPointer<PublishProductsState> state) {
 QPushButton* publishButton(const QString& icon, const QString& text, const char* look, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     if (!icon.isEmpty()) b->setIcon(Icons::icon(icon, Theme::brand, 18));
+    Theme::setLook(b, look);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+WrappingButton* publishWrapping(const QString& text, const char* look, QWidget* parent) {
+    auto* b = new WrappingButton(text, parent);
     Theme::setLook(b, look);
     b->setCursor(Qt::PointingHandCursor);
     return b;
@@ -242,11 +249,12 @@ QWidget* PublishProductsPage::buildTools() {
         connect(chip, &Chip::clicked, this, [this, key] { state_->applyDeliveryPreset(key); });
     }
     col->addWidget(presetsBox);
-    applyVisible_ = publishButton(QString(), QString(), "primary", bulk_);
+    // The column is a sidebar on a desktop and a phone's width: long labels take two lines.
+    applyVisible_ = publishWrapping(QString(), "primary", bulk_);
     applyVisible_->setObjectName(QStringLiteral("publishApplyVisible"));
-    applyCategory_ = publishButton(QString(), T("storefront_publish_bulk_apply_category"), "outlined", bulk_);
-    applyPublished_ = publishButton(QString(), T("storefront_publish_bulk_apply_published"), "outlined", bulk_);
-    clearVisible_ = publishButton(QString(), T("storefront_publish_bulk_clear_visible"), "textButton", bulk_);
+    applyCategory_ = publishWrapping(T("storefront_publish_bulk_apply_category"), "outlined", bulk_);
+    applyPublished_ = publishWrapping(T("storefront_publish_bulk_apply_published"), "outlined", bulk_);
+    clearVisible_ = publishWrapping(T("storefront_publish_bulk_clear_visible"), "textButton", bulk_);
     for (QPushButton* b : {applyVisible_, applyCategory_, applyPublished_, clearVisible_}) col->addWidget(b);
     connect(applyVisible_, &QPushButton::clicked, this, [this] { state_->applyDeliveryToVisible(); });
     connect(applyCategory_, &QPushButton::clicked, this, [this] { state_->applyDeliveryToCategory(); });

@@ -22,6 +22,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class WrappingButton;
 
 // The product publishing page of a shop: its tools (summary, quick actions, search, status tabs,
 // category pills, the bulk delivery tools behind the advanced switch) beside the products on
@@ -79,10 +80,10 @@ private:
     QWidget* bulk_ = nullptr;
     QLineEdit* bulkField_ = nullptr;
     QList<Chip*> presets_;
-    QPushButton* applyVisible_ = nullptr;
-    QPushButton* applyCategory_ = nullptr;
-    QPushButton* applyPublished_ = nullptr;
-    QPushButton* clearVisible_ = nullptr;
+    WrappingButton* applyVisible_ = nullptr;
+    WrappingButton* applyCategory_ = nullptr;
+    WrappingButton* applyPublished_ = nullptr;
+    WrappingButton* clearVisible_ = nullptr;
     QLabel* listHint_ = nullptr;
     QToolButton* layoutList_ = nullptr;
     QToolButton* layoutGrid_ = nullptr;

@@ -76,7 +76,11 @@ protected:
         QCoreApplication::processEvents();
         return page;
     }
-    void save(const QString& name) { window->grab().save(renders::renderDir("storefront") + "/" + name + ".png"); }
+    // Each picture also has every control within the window: a card's switch, a chip.
+    void save(const QString& name) {
+        window->grab().save(renders::renderDir("storefront") + "/" + name + ".png");
+        EXPECT_EQ(renders::controlsOutsideOf(window.get()), "") << name.toStdString();
+    }
     QString names(const QStringList& keys) const {
         QStringList out;
         for (const QString& k : keys) out << AppTranslations::tr(k);
@@ -92,7 +96,7 @@ protected:
     PublishProductsPage* page = nullptr;
 };
 
-const QList<std::pair<QString, QSize>> kPublishWidths{{"desktop", renders::desktop}, {"phone", QSize(390, 800)}};
+const QList<std::pair<QString, QSize>> kPublishWidths{{"desktop", renders::desktop}, {"phone", QSize(390, 800)}, {"phone400", QSize(400, 800)}};
 
 TEST_F(PublishPageTest, ListGridAndSimpleFormsRenderWhole) {
     for (const QString& locale : AppTranslations::locales())
@@ -140,6 +144,37 @@ TEST_F(PublishPageTest, ListGridAndSimpleFormsRenderWhole) {
             save("publish_tile_" + locale + "_" + name);
             while (ModalOverlay::closeTop()) {}
             TestWorld::kv().remove(LocalKeys::storefrontPublishProductLayout);
+        }
+}
+
+TEST_F(PublishPageTest, AtAPhonesWidthEachCardsSwitchAndEachChipStayInTheWindow) {
+    put("p4", "Jus de gingembre", {}, docdb::Value(category("c4", "Boissons fraîches et jus naturels de la maison")));
+    for (const QString& locale : AppTranslations::locales())
+        for (const int width : {360, 400}) {
+            SCOPED_TRACE((locale + " " + QString::number(width)).toStdString());
+            AppTranslations::setLocale(locale);
+            open(QSize(width, 800));
+            // Unsaved changes lengthen the save button's label; the advanced tools open the bulk card.
+            for (const int row : {0, 1}) emit page->delegate()->switchToggled(row);
+            page->state()->setShowAdvanced(true);
+            page->state()->setLayout(PublishProductsState::Layout::list);
+            QCoreApplication::processEvents();
+            for (const bool advanced : {true, false}) {
+                page->state()->setShowAdvanced(advanced);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(renders::controlsOutsideOf(window.get()), "") << advanced;
+                EXPECT_EQ(renders::findingsIn(window.get(), {.texts = {"Boissons fraîches et jus naturels de la maison"}}), "") << advanced;
+                // Each card's switch, painted by the list, whole inside the list.
+                QListView* list = page->list();
+                for (int r = 0; r < list->model()->rowCount(); ++r) {
+                    const QRect cell = list->visualRect(list->model()->index(r, 0));
+                    if (!cell.intersects(list->viewport()->rect())) continue;
+                    const QRect sw = page->delegate()->switchRect(cell);
+                    EXPECT_TRUE(sw.left() >= 0 && sw.right() < list->viewport()->width())
+                        << "row " << r << " switch at " << sw.left() << ".." << sw.right() << " in " << list->viewport()->width();
+                }
+            }
+            save("publish_phone_changes_" + locale + "_" + QString::number(width));
         }
 }
 
