@@ -294,6 +294,8 @@ QList<Finding> pictureCheck(QWidget* root) {
 
 namespace {
 
+constexpr int kShadowSlack = 8;
+
 bool isControl(const QWidget* w) {
     if (qobject_cast<const QScrollBar*>(w)) return false;
     return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
@@ -341,13 +343,16 @@ QList<Finding> controlsOutside(QWidget* window) {
                                placeOf(r) + QStringLiteral(" in %1..%2 of %3x%4").arg(room.left()).arg(room.right()).arg(whole.width()).arg(whole.height())});
         };
         if (isControl(w)) judge(QRect(w->mapTo(window, QPoint(0, 0)), w->size()), shownBy(w).value(0));
-        // A list's rows are its controls (a card's switch, its menu): each row in view must fit.
+        // A list's rows are its controls (a card's switch, its menu): each row in view must fit,
+        // but for the few pixels of a card's shadow, which a list's spacing may push past its edge.
         if (const auto* v = qobject_cast<const QListView*>(w); v && v->model()) {
             const QAbstractItemModel* m = v->model();
             const QRect viewport = v->viewport()->rect();
             const QPoint origin = v->viewport()->mapTo(window, QPoint(0, 0));
             bool ignored = false;
-            const QRect rowRoom = sidewaysRoom(v->viewport(), window, &ignored).intersected(QRect(origin, viewport.size()));
+            QRect rowRoom = sidewaysRoom(v->viewport(), window, &ignored);
+            rowRoom.setLeft(qMax(rowRoom.left(), origin.x()) - kShadowSlack);
+            rowRoom.setRight(qMin(rowRoom.right(), origin.x() + viewport.width() - 1) + kShadowSlack);
             for (int r = 0; r < qMin(m->rowCount(), 200); ++r)
                 for (int c = 0; c < m->columnCount(); ++c) {
                     const QRect cell = v->visualRect(m->index(r, c));
