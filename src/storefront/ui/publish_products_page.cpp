@@ -374,6 +374,7 @@ void PublishProductsPage::syncForm() {
         list_->setViewMode(QListView::ListMode);
         list_->setFlow(QListView::TopToBottom);
         list_->setWrapping(false);
+        list_->setResizeMode(QListView::Adjust);
         list_->setGridSize(QSize());
     }
     list_->doItemsLayout();

@@ -153,7 +153,18 @@ TEST_F(PublishPageTest, AtAPhonesWidthEachCardsSwitchAndEachChipStayInTheWindow)
         for (const int width : {360, 400}) {
             SCOPED_TRACE((locale + " " + QString::number(width)).toStdString());
             AppTranslations::setLocale(locale);
-            open(QSize(width, 800));
+            // Built and filled before it is shown, as the navigator builds a page, then shown narrow.
+            window = std::make_unique<QWidget>();
+            auto* built = new PublishProductsPage(sources(), shop(), nav);
+            page = built;
+            ASSERT_TRUE(waitUntil([&] { return !built->state()->loading(); }, "the products"));
+            // Its rows laid out at an unshown widget's default width.
+            built->list()->doItemsLayout();
+            window->resize(QSize(width, 800));
+            (new QVBoxLayout(window.get()))->setContentsMargins(0, 0, 0, 0);
+            window->layout()->addWidget(built);
+            window->show();
+            QCoreApplication::processEvents();
             // Unsaved changes lengthen the save button's label; the advanced tools open the bulk card.
             for (const int row : {0, 1}) emit page->delegate()->switchToggled(row);
             page->state()->setShowAdvanced(true);
@@ -176,6 +187,26 @@ TEST_F(PublishPageTest, AtAPhonesWidthEachCardsSwitchAndEachChipStayInTheWindow)
             }
             save("publish_phone_changes_" + locale + "_" + QString::number(width));
         }
+}
+
+TEST_F(PublishPageTest, RowsMeasuredWhileTheListWasWiderFollowItOnAPhone) {
+    open(QSize(400, 800));
+    QListView* list = page->list();
+    const QSize phone = list->size();
+    // The list measured its rows at another width (an unshown widget's default), then got the phone's.
+    list->resize(900, phone.height());
+    list->doItemsLayout();
+    list->resize(phone);
+    QCoreApplication::processEvents();
+    const auto rowsFit = [&] {
+        for (int r = 0; r < list->model()->rowCount(); ++r) {
+            const QRect sw = page->delegate()->switchRect(list->visualRect(list->model()->index(r, 0)));
+            if (sw.right() >= list->viewport()->width()) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(waitUntil(rowsFit, "the rows at the phone's width", 2)) << list->visualRect(list->model()->index(0, 0)).width();
+    EXPECT_EQ(renders::controlsOutsideOf(window.get()), "");
 }
 
 TEST_F(PublishPageTest, SwitchingAProductOffUnderThePublishedTabHidesItAndCountsIt) {
