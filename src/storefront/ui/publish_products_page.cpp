@@ -153,6 +153,7 @@ QWidget* PublishProductsPage::buildTools() {
     auto* c = new QVBoxLayout(tools);
     c->setContentsMargins(tk.spacing.l, tk.spacing.l, tk.spacing.l, tk.spacing.l);
     c->setSpacing(tk.spacing.m);
+    toolsColumn_ = c;
 
     QVBoxLayout* col = nullptr;
     identity_ = publishCard(tools, &col);
@@ -271,6 +272,7 @@ QWidget* PublishProductsPage::buildPanel() {
     auto* c = new QVBoxLayout(panel);
     c->setContentsMargins(tk.spacing.l, tk.spacing.l, tk.spacing.l, 0);
     c->setSpacing(tk.spacing.m);
+    panelColumn_ = c;
     auto* toolbar = new QHBoxLayout;
     listHint_ = publishText(QString(), 13, 600, Theme::slate, panel);
     listHint_->setObjectName(QStringLiteral("publishListHint"));
@@ -477,9 +479,20 @@ void PublishProductsPage::resizeEvent(QResizeEvent* event) {
         body_->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
         toolsScroll_->setFixedWidth(phone ? QWIDGETSIZE_MAX : kPublishSidebar);
         if (phone) toolsScroll_->setMinimumWidth(0);
+        placeCategories();
     }
     toolsScroll_->setMaximumHeight(phone_ ? qMax(220, height() * 2 / 5) : QWIDGETSIZE_MAX);
     identity_->setVisible(!phone_);
+}
+
+void PublishProductsPage::placeCategories() {
+    QVBoxLayout* to = phone_ ? panelColumn_ : toolsColumn_;
+    if (to->indexOf(categoryBox_) >= 0) return;
+    (phone_ ? toolsColumn_ : panelColumn_)->removeWidget(categoryBox_);
+    // Below the tabs in the tools; first above the list.
+    const int at = phone_ ? 0 : toolsColumn_->indexOf(tabs_[0]->parentWidget()) + 1;
+    to->insertWidget(at, categoryBox_);
+    categoryBox_->setVisible(!state_->categories().empty());
 }
 
 bool PublishProductsPage::eventFilter(QObject* watched, QEvent* event) {

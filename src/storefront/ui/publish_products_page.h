@@ -22,6 +22,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 class WrappingButton;
 
 // The product publishing page of a shop: its tools (summary, quick actions, search, status tabs,
@@ -74,6 +75,11 @@ private:
     QLineEdit* search_ = nullptr;
     Chip* tabs_[3] = {nullptr, nullptr, nullptr};
     QWidget* categoryBox_ = nullptr;
+    // Where the category chips sit: in the tools on a desktop, above the list on a phone, where
+    // the tools' scrolled strip would cut them at its edge.
+    QVBoxLayout* toolsColumn_ = nullptr;
+    QVBoxLayout* panelColumn_ = nullptr;
+    void placeCategories();
     QWidget* pills_ = nullptr;
     QStringList pillIds_;
     QPushButton* advanced_ = nullptr;

@@ -26,6 +26,7 @@
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -175,6 +176,14 @@ TEST_F(PublishPageTest, AtAPhonesWidthEachCardsSwitchAndEachChipStayInTheWindow)
                 QCoreApplication::processEvents();
                 EXPECT_EQ(renders::controlsOutsideOf(window.get()), "") << advanced;
                 EXPECT_EQ(renders::findingsIn(window.get(), {.texts = {"Boissons fraîches et jus naturels de la maison"}}), "") << advanced;
+                // The category chips whole on screen, never cut at the edge of the tools' strip.
+                int chips = 0;
+                for (QAbstractButton* chip : window->findChildren<QAbstractButton*>())
+                    if (chip->property("categoryId").isValid() && chip->isVisibleTo(window.get())) {
+                        ++chips;
+                        EXPECT_EQ(chip->visibleRegion().boundingRect(), chip->rect()) << chip->text().toStdString();
+                    }
+                EXPECT_EQ(chips, 5) << "all categories and the four of the products";
                 // Each card's switch, painted by the list, whole inside the list.
                 QListView* list = page->list();
                 for (int r = 0; r < list->model()->rowCount(); ++r) {
