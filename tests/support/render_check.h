@@ -55,4 +55,11 @@ InkColumns inkColumns(QPushButton* b);
 // EXPECT_EQ(renders::findingsIn(page), "").
 inline std::string findingsIn(QWidget* root, const Expect& expect = {}) { return report(check(root, expect)); }
 
+// Controls a person cannot reach on that window: a visible button, switch, field, box or list
+// row running past the window's left or right edge, or past the side of a scroll area it sits in
+// (cut there, as a phone shows it); outside any scroll area, also past its top or bottom.
+QList<Finding> controlsOutside(QWidget* window);
+// For EXPECT_EQ(renders::controlsOutsideOf(window), "").
+inline std::string controlsOutsideOf(QWidget* window) { return report(controlsOutside(window)); }
+
 }  // namespace renders

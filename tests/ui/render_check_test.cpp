@@ -11,10 +11,12 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -157,6 +159,54 @@ TEST_F(RenderCheck, AcceptedWidgetsAndScrolledContentsAreLetThrough) {
     area->setFixedHeight(100);
     const auto f = p.shown(renders::phone, {{}, {}, {{"productName", "a long name in a fixed card"}, {kLong, "by its full text"}}});
     EXPECT_TRUE(f.isEmpty()) << renders::report(f);
+}
+
+TEST_F(RenderCheck, AControlOutsideThePhonesWindowIsReportedAndOneBelowTheFoldIsNot) {
+    QWidget window;
+    window.resize(renders::phone);
+    auto* column = new QVBoxLayout(&window);
+    // A page column that outgrew its scroll area: its right-hand switch is cut off.
+    auto* area = new QScrollArea;
+    area->setObjectName("column");
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* wide = new QWidget;
+    wide->setFixedSize(renders::phone.width() + 200, 3000);
+    auto* online = new QPushButton(AppTranslations::tr("save"), wide);
+    online->setObjectName("onlineSwitch");
+    online->setGeometry(renders::phone.width() + 60, 10, 100, 30);
+    // Far below the fold: reached by scrolling, not a fault.
+    auto* below = new QPushButton(AppTranslations::tr("save"), wide);
+    below->setObjectName("belowTheFold");
+    below->setGeometry(10, 2500, 100, 30);
+    area->setWidget(wide);
+    column->addWidget(area);
+    // A list whose cards are wider than the list.
+    QStandardItemModel names;
+    for (const char* n : {"Bissap glacé", "Mangue séchée"}) {
+        auto* item = new QStandardItem(QString::fromUtf8(n));
+        item->setSizeHint(QSize(renders::phone.width() + 100, 40));
+        names.appendRow(item);
+    }
+    auto* list = new QListView;
+    list->setObjectName("cards");
+    list->setModel(&names);
+    column->addWidget(list);
+    window.show();
+    settlePosted();
+    const auto f = renders::controlsOutside(&window);
+    QStringList where;
+    for (const renders::Finding& x : f) where << x.where;
+    EXPECT_TRUE(where.join(' ').contains("#onlineSwitch")) << renders::report(f);
+    EXPECT_TRUE(where.join(' ').contains("#cards")) << renders::report(f);
+    EXPECT_FALSE(where.join(' ').contains("#belowTheFold")) << renders::report(f);
+
+    // Brought back inside, nothing is left to report.
+    wide->setFixedWidth(renders::phone.width() - 100);
+    online->move(10, 10);
+    for (int r = 0; r < names.rowCount(); ++r) names.item(r)->setSizeHint(QSize(120, 40));
+    list->doItemsLayout();
+    settlePosted();
+    EXPECT_EQ(renders::controlsOutsideOf(&window), "");
 }
 
 TEST_F(RenderCheck, OnlyTheAppBarsTitleMayBeCutAndOnlyWithItsWholeInItsTooltip) {

@@ -72,7 +72,7 @@ void SiteWebSettingsPage::build() {
                        {PSid::legalPrivacy, legal("site_web_politique_confidentialite", "public_website_legal_privacy")},
                        {PSid::legalReturns, legal("site_web_politique_retours", "public_website_legal_returns")},
                        {PSid::orders, orders()},
-                       {PSid::livreurs, new BoutiqueLivreursSection(src_.till, state_->shop(), src_.toasts)},
+                       {PSid::livreurs, BoutiqueLivreursSection::overSettings(src_.till, state_->shop(), src_.toasts, src_.settings)},
                        {PSid::smsTemplates, smsTemplates()},
                        {PSid::domain, domainSection()}};
     if (state_->mayManage()) in.onSave = [this] { runInBackground(state_->save()); };

@@ -165,6 +165,7 @@ TEST_F(MaVitrineHubPageTest, TheHubShowsItsThreeStatesWithTheirCardsAtBothWidths
                 expect.objectNames << "maVitrineStatusHero" << "maVitrineTrustChecklist" << "maVitrineCreateCard" << "maVitrineProductsCard"
                                    << "maVitrineSocialCard" << "maVitrineQuickShare" << "maVitrineAdvancedHeader" << c.cards;
                 EXPECT_EQ(renders::findingsIn(window.get(), expect), "");
+                EXPECT_EQ(renders::controlsOutsideOf(window.get()), "");
                 window->grab().save(renders::renderDir("storefront") + QStringLiteral("/ma_vitrine_hub_%1_%2_%3.png").arg(c.name, locale, width));
                 // The whole scrolled column, for a look below the fold.
                 page->findChild<QScrollArea*>("maVitrineScroll")->widget()->grab().save(
@@ -252,6 +253,7 @@ TEST_F(MaVitrineHubPageTest, WithoutAPublicAddressThePublishedHubSaysSoAndOffers
                 EXPECT_FALSE(find("maVitrineNoAddressNotice"));
             }
             EXPECT_EQ(renders::findingsIn(window.get(), expect), "");
+            EXPECT_EQ(renders::controlsOutsideOf(window.get()), "");
             window->grab().save(renders::renderDir("storefront") +
                                 QStringLiteral("/ma_vitrine_hub_%1_%2.png").arg(host.isEmpty() ? "no_address" : "address", locale));
         }
@@ -280,6 +282,7 @@ TEST_F(MaVitrineHubPageTest, TheSocialSheetShowsItsFiveEntriesAndClosesBeforeOne
                          << T("ma_vitrine_share_instagram") << T("ma_vitrine_copy_bio") << T("social_hub_menu_meta")
                          << T("meta_setup_subtitle");
             EXPECT_EQ(renders::findingsIn(window.get(), expect), "");
+            EXPECT_EQ(renders::controlsOutsideOf(window.get()), "");
             window->grab().save(renders::renderDir("storefront") + QStringLiteral("/ma_vitrine_social_sheet_%1_%2.png").arg(locale, width));
             auto* bio = window->findChild<QWidget*>("socialSheetBio");
             ASSERT_TRUE(bio);
