@@ -45,7 +45,7 @@ std::vector<OrderStatCard> OrderStatCard::build(const OrderStatsFigures& f, cons
     cards.push_back(invoiced);
 
     OrderStatCard paid = card(Kind::paid, QStringLiteral("total_paid"), f.paid, shop, true);
-    paid.titre.replace(QStringLiteral("{count}"), QString::number(f.count));
+    paid.titre = AppTranslations::trCount(QStringLiteral("total_paid"), f.paidCount);
     if (!cargoOrPressing && v.voirBenefices)
         paid.back = std::make_shared<OrderStatCard>(card(Kind::profit, QStringLiteral("profit"), f.profit, shop, true));
     cards.push_back(paid);

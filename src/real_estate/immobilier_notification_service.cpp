@@ -4,12 +4,14 @@
 #include "real_estate/contrat_location.h"
 #include "real_estate/contrat_location_keys.h"
 #include "real_estate/immo_fields.h"
+#include "real_estate/immobilier_du_au_jour.h"
 #include "real_estate/immobilier_stats_service.h"
 #include "real_estate/transaction_immobiliere.h"
 #include "real_estate/transaction_immobiliere_keys.h"
 #include "session/boutique.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 namespace InsTK = TransactionImmobiliereKeys;
@@ -64,6 +66,40 @@ QCoro::Task<ImmobilierAlertes> ImmobilierNotificationService::getAlerts(Boutique
         failed = std::current_exception();
     }
     if (failed) ImmobilierStatsService::captureIndexError(failed, QStringLiteral("Alertes.Retard"), out.indexErrors);
+
+    // What the leases' schedules say is late or falls due within the week, without a transaction
+    // written for it: one alert per lease for what is late (its amount the reminder's), one per
+    // period coming.
+    failed = nullptr;
+    try {
+        auto reading = ImmobilierDuAuJour::echeancesPrevuesBoutique(s_, shop);
+        const std::vector<TransactionImmobiliere> prevues = co_await reading;
+        std::map<QString, std::pair<TransactionImmobiliere, qint64>> lateByLease;
+        for (const TransactionImmobiliere& t : prevues) {
+            if (t.statut == StatutTransaction::enRetard) {
+                auto [it, fresh] = lateByLease.try_emplace(t.contratId(), t, 0);
+                it->second.second += t.montant;
+            } else if (t.datePrevue >= now && t.datePrevue <= inAWeek) {
+                out.alertes.push_back(AlerteImmobiliere{QStringLiteral("paiement_proche"), QStringLiteral("medium"),
+                                                        QStringLiteral("Paiement à venir"),
+                                                        QStringLiteral("Échéance le ") + formatDate(t.datePrevue),
+                                                        docdb::Timestamp::fromDateTime(t.datePrevue), t.toJson(), QString()});
+            }
+        }
+        for (auto& [contratId, entry] : lateByLease) {
+            TransactionImmobiliere& first = entry.first;
+            first.montant = entry.second;
+            QString nom = insText(first.locataire, QStringLiteral("nom"));
+            if (nom.isEmpty()) nom = QStringLiteral("N/A");
+            out.alertes.push_back(AlerteImmobiliere{QStringLiteral("paiement_retard"), QStringLiteral("high"),
+                                                    QStringLiteral("Paiement en retard"),
+                                                    QStringLiteral("Loyer de ") + nom + QStringLiteral(" en retard"),
+                                                    docdb::Timestamp::fromDateTime(first.datePrevue), first.toJson(), QString()});
+        }
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed) ImmobilierStatsService::captureIndexError(failed, QStringLiteral("Alertes.Echeancier"), out.indexErrors);
 
     failed = nullptr;
     try {

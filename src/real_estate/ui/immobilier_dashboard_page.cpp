@@ -466,13 +466,15 @@ void ImmobilierDashboardPage::fillStats() {
     gl->setContentsMargins(0, 0, 0, 0);
     gl->addWidget(new ImmoOccupationGauge(s.tauxOccupation, gaugeWidth, gaugeBox), 0, Qt::AlignCenter);
     const QList<QWidget*> cards{
-        new ImmoMetricCard(QStringLiteral("Revenus du mois"), Money::moneyFormat(docdb::Value(s.revenusMois), state_->shop().devise),
+        new ImmoMetricCard(AppTranslations::tr(QStringLiteral("immo_card_revenus")), Money::moneyFormat(docdb::Value(s.revenusMois), state_->shop().devise),
                            QStringLiteral("payments"), fc.goodRate, nullptr, compact),
-        new ImmoMetricCard(QStringLiteral("Occupation"), QString(), QStringLiteral("vpn_key"), Theme::brand, gaugeBox, compact),
-        new ImmoMetricCard(QStringLiteral("Vacantes"), QString::number(s.biensVacants), QStringLiteral("lock_open"), fc.lowRate, nullptr,
+        new ImmoMetricCard(AppTranslations::tr(QStringLiteral("immo_card_occupation")), QString(), QStringLiteral("vpn_key"), Theme::brand, gaugeBox, compact),
+        new ImmoMetricCard(AppTranslations::tr(QStringLiteral("immo_card_vacantes")), QString::number(s.biensVacants), QStringLiteral("lock_open"), fc.lowRate, nullptr,
                            compact),
-        new ImmoMetricCard(QStringLiteral("Impayés"), QString::number(s.nombreImpayes), QStringLiteral("warning"), fc.urgent, nullptr, compact),
+        new ImmoMetricCard(state_->impayesTitre(), state_->impayesMontant(),
+                           QStringLiteral("warning"), fc.urgent, nullptr, compact),
     };
+    if (QLabel* owed = static_cast<ImmoMetricCard*>(cards.back())->valueLabel()) owed->setWordWrap(true);
     // An amount longer than its card goes on two lines rather than be cut; a label wraps at its
     // words, and its longest word keeps its room.
     if (QLabel* money = static_cast<ImmoMetricCard*>(cards.front())->valueLabel()) money->setWordWrap(true);
