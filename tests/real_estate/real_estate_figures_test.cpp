@@ -5,6 +5,7 @@
 
 #include "foundation/firestore_index_debug.h"
 
+#include "real_estate/contrat_location.h"
 #include "real_estate/immo_calendrier_state.h"
 #include "real_estate/immobilier_notification_service.h"
 #include "real_estate/immobilier_relance_service.h"
