@@ -160,15 +160,40 @@ TEST_F(ImmoContratSheetPageTest, AnActiveLeaseShowsItsMoneyDueDatesAndEveryActio
     }
 }
 
-TEST_F(ImmoContratSheetPageTest, AnEndedLeaseShowsOnlyPrintingPaymentsAndEditingAndNoTransactionShowsZeros) {
+// In English the sheet's sections, figures and actions are English.
+TEST_F(ImmoContratSheetPageTest, InEnglishTheSheetSpeaksEnglish) {
+    AppTranslations::setLocale(AppTranslations::englishLocale);
+    transaction(1, "Payé");
+    open(renders::desktop, lease);
+    ASSERT_TRUE(waitUntil([&] { return ready(); }, "the figures"));
+    shoot(QStringLiteral("contrat_sheet_en"),
+          {{"Financial status", "Lease total", "Due to date", "Remaining on lease", "Recorded payments", "Due dates",
+            "Print the lease to sign", "Record a payment", "Payments", "Edit", "Terminate the lease", "Rent (monthly)"},
+           {},
+           {},
+           false});
+    QStringList french;
+    for (const QString& word : {QStringLiteral("État financier"), QStringLiteral("Échéances"), QStringLiteral("Reste sur contrat"),
+                                QStringLiteral("Enregistrer un paiement"), QStringLiteral("Résilier le contrat")}) {
+        for (QLabel* l : page->findChildren<QLabel*>())
+            if (l->isVisibleTo(page.get()) && l->text().contains(word)) french << word;
+        for (QPushButton* b : page->findChildren<QPushButton*>())
+            if (b->isVisibleTo(page.get()) && b->text().contains(word)) french << word;
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    EXPECT_TRUE(french.isEmpty()) << french.join(", ").toStdString();
+}
+
+TEST_F(ImmoContratSheetPageTest, AnEndedLeaseShowsOnlyPrintingPaymentsAndEditingAndItsScheduleWithoutTransactions) {
     ContratLocation ended = lease;
     ended.statut = StatutContrat::expire;
     open(renders::phone, ended);
     ASSERT_TRUE(waitUntil([&] { return ready(); }, "the figures"));
-    shoot("contrat_sheet_expire_390", {{"Expiré", "0/0 échéances payées", "Imprimer le contrat à signer", "Paiements", "Modifier"}, {}, {}});
-    for (const char* gone : {"immoContratFacture", "immoContratPaiementAction", "immoContratResilier", "immoContratPaiementsTitle",
-                             "immoContratEcheancesTitle"})
+    // Without a transaction its schedule still says what was owed.
+    shoot("contrat_sheet_expire_390", {{"Expiré", "0/12 échéances payées", "Imprimer le contrat à signer", "Paiements", "Modifier"}, {}, {}});
+    for (const char* gone : {"immoContratFacture", "immoContratPaiementAction", "immoContratResilier", "immoContratPaiementsTitle"})
         EXPECT_FALSE(shown(gone)) << gone;
+    EXPECT_TRUE(shown("immoContratEcheancesTitle"));
     EXPECT_DOUBLE_EQ(page->state().progression(), 0.0);
 
     signInWith({"consulterContrats"});
