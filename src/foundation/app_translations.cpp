@@ -194,16 +194,3 @@ QString AppTranslations::fillParams(QString text, const TrParams& params) {
 QString AppTranslations::trParams(const QString& key, const TrParams& params) {
     return fillParams(tr(key), params);
 }
-
-bool AppTranslations::singular(const QString& locale, qint64 count) {
-    if (locale.startsWith(QLatin1String("fr"))) return count == 0 || count == 1;
-    return count == 1;
-}
-
-QString AppTranslations::trCount(const QString& key, qint64 count) {
-    const QString one = key + QStringLiteral("_one");
-    const QString chosen = singular(locale(), count) && (contains(locale(), one) || contains(fallbackLocale, one)) ? one : key;
-    QString text = tr(chosen);
-    text.replace(QStringLiteral("{count}"), QString::number(count));
-    return fillParams(text, {{QStringLiteral("count"), QString::number(count)}});
-}

@@ -45,10 +45,6 @@ public:
     // "@total" never eats the start of "@total_payments"; braced names are left alone.
     static QString trParams(const QString& key, const TrParams& params);
     static QString fillParams(QString text, const TrParams& params);
-    // A count's text: "key_one" where the locale's language says the singular (French 0 and 1,
-    // English 1) and the table has it, else "key"; "{count}" and "@count" become the count.
-    static QString trCount(const QString& key, qint64 count);
-    static bool singular(const QString& locale, qint64 count);
 };
 
 // Shorthands for code outside QObject members.

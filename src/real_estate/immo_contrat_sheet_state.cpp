@@ -6,6 +6,7 @@
 #include "errors/error.h"
 #include "foundation/error_texts.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/firestore_index_debug.h"
 #include "foundation/money.h"
 #include "real_estate/bien_immobilier.h"
@@ -65,7 +66,7 @@ QList<ImmoContratSheetState::Row> ImmoContratSheetState::termes() const {
         {T("immo_terme_locataire"), locataire.isEmpty() ? QStringLiteral("—") : locataire},
         {T("immo_terme_statut"), contrat_.statutLabel()},
         {T("immo_terme_periode"), icsDate(contrat_.dateDebut) + QStringLiteral(" → ") + icsDate(contrat_.dateFin)},
-        {T("immo_terme_duree"), AppTranslations::trCount(QStringLiteral("immo_terme_duree_mois"), contrat_.duree)},
+        {T("immo_terme_duree"), CountText::tr(QStringLiteral("immo_terme_duree_mois"), contrat_.duree)},
         {T("immo_terme_paiement"), contrat_.periodiciteLabel()},
         {T("immo_terme_loyer"), montant(contrat_.loyerMensuel)},
     };
@@ -255,7 +256,7 @@ std::optional<ImmoContratSheetState::Row> ImmoContratSheetState::prochaineEchean
 QString ImmoContratSheetState::autresEcheances() const {
     const int others = groupes_ - int(echeances_.size());
     if (others <= 0) return {};
-    return AppTranslations::trCount(QStringLiteral("immo_autres_echeances"), others);
+    return CountText::tr(QStringLiteral("immo_autres_echeances"), others);
 }
 
 QString ImmoContratSheetState::messageOf(const std::exception_ptr& error) {

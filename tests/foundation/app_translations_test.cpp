@@ -1,4 +1,5 @@
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -77,11 +78,11 @@ TEST_F(AppTranslationsTest, Counts_SayTheSingularByTheLanguagesRule) {
     };
     for (const Case& c : cases) {
         AppTranslations::setLocale(c.locale);
-        EXPECT_EQ(AppTranslations::trCount("total_paid", c.count), QString::fromUtf8(c.expected)) << c.locale << " " << c.count;
+        EXPECT_EQ(CountText::tr("total_paid", c.count), QString::fromUtf8(c.expected)) << c.locale << " " << c.count;
     }
     // Without a singular text the key's own stands.
     AppTranslations::setLocale("fr_FR");
-    EXPECT_EQ(AppTranslations::trCount("validated", 1), QString::fromUtf8("Validé"));
+    EXPECT_EQ(CountText::tr("validated", 1), QString::fromUtf8("Validé"));
 }
 
 TEST_F(AppTranslationsTest, TrParams_FillsTheTranslatedText) {

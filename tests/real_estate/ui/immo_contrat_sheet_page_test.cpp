@@ -297,9 +297,16 @@ TEST_F(ImmoContratSheetPageTest, ThePeriodChosenIsInvoicedAndItsInvoiceSheetOpen
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<ImmoRecuSheet*>(ModalOverlay::top(page.get())) != nullptr; }, "the invoice sheet"));
     EXPECT_EQ(renders::findingsIn(ModalOverlay::top(page.get()), {{"Facture", "Imprimer la facture", "Télécharger la facture"}, {}, {}}), "");
     EXPECT_TRUE(toasts.visible().isEmpty());
-    // The deposit's due date is now pending with its unpaid invoice.
-    ASSERT_TRUE(waitUntil([&] { return page->state().echeances().isEmpty() && page->state().financier().totalContractuel == 300000; },
-                          "the pending deposit"));
+    // The deposit's due date is now stored pending with its unpaid invoice, and counted once beside
+    // the schedule's twelve rents.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const docdb::QuerySnapshot snap = await(world.db().collection("transactions_immobilieres").whereEqualTo("type", "Caution").get());
+            return snap.docs().size() == 1;
+        },
+        "the pending deposit"));
+    ASSERT_TRUE(waitUntil([&] { return page->state().financier().totalContractuel == 300000 + 12 * 110000; }, "the lease's figures"));
+    EXPECT_EQ(page->state().financier().totalDu, 300000 + 3 * 110000);
 }
 
 TEST_F(ImmoContratSheetPageTest, TerminatingAsksForAReasonThenClosesWithItsToast) {
