@@ -73,11 +73,13 @@
 #include "social/ui/social_routes.h"
 #include "storefront/storefront_domain_service.h"
 #include "storefront/ui/storefront_routes.h"
+#include "social/ui/desktop_share_seams.h"
 #include "social/ui/social_services.h"
 #include "meta/meta_services.h"
 #include "meta/ui/meta_routes.h"
 #include "social/ui/social_product_share_sheet.h"
 #include "ui/route_table.h"
+#include "ui/refused_writes_page.h"
 #include "ui/toast_layer.h"
 #include "users/ui/users_routes.h"
 
@@ -297,7 +299,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
         orderManagementScreens(orderScreenSources(ctx, till, cash, d.window), ctx.toasts, scanner),
         {QStringLiteral("free_invoice"), [&] { registerFreeInvoiceRoutes(saleWriteOf(ctx), cash, ctx.images, ctx.toasts, ctx.country); }},  // a cargo shop sells through it
         stockScreens(stock, ctx.toasts, scanner),
-        purchaseOrdersScreens(PurchaseOrderSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.files}, appPrintSources(ctx),
+        purchaseOrdersScreens(PurchaseOrderSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.files, &ctx.images}, appPrintSources(ctx),
                               *wiring->internet_, ctx.toasts),
         suppliersScreens(SupplierScreenSources{SupplierSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard}, ctx.files, ctx.http,
                                                &browser, *wiring->internet_, ctx.toasts, ctx.navigator, ctx.picker}),
@@ -352,6 +354,14 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
                                               LocalSession::listenStoreUpdate(session, shop);
                                           },
                                           &ctx.callable});
+         }},
+        // The writes the shared server refused, opened from the connectivity indicator.
+        {QStringLiteral("refused_writes"),
+         [&] {
+             registerRefusedWritesRoute(ctx.db, ctx.guard, [&session = ctx.session] {
+                 const std::optional<Utilisateur> user = session.user();
+                 return user && user->isOwnerAdmin();
+             }, wiring->social_->saveDialog());
          }},
         shellScreens(),
     };

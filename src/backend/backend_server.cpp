@@ -7,6 +7,7 @@
 #include "backend/document_api.h"
 #include "backend/document_feed.h"
 #include "backend/file_api.h"
+#include "backend/caddy_hosting_registrar.h"
 #include "backend/http_listener.h"
 #include "backend/notification_writer.h"
 #include "backend/store_workers.h"
@@ -94,6 +95,7 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     if (!c.deps.payouts) c.deps.payouts = std::make_shared<OperatorPayoutExecutor>();
     if (!c.deps.settings) c.ownSettings.load();
     if (!c.deps.http) c.ownHttp = std::make_unique<platform::NetworkHttpClient>(*c.deps.clock);
+    if (!c.deps.hosting) c.deps.hosting = CaddyHostingRegistrar::fromSettings(c.settings(), c.http());
     c.signer = std::make_shared<const platform::IdTokenSigner>(platform::IdTokenSigner::fromSettingsOrFolder(c.settings(), c.deps.dataFolder, *c.deps.clock));
 
     d->add("GET", QStringLiteral("config"), &handleConfig);

@@ -87,7 +87,8 @@ struct BackendDeps {
     std::shared_ptr<platform::FileStorage> pictures;    // What the back end sends outside requests on (the AI service, mobile money, pictures), which
     // outlives the server; null: its own network client on clock.
     platform::HttpClient* http = nullptr;
-    // The hosting service told of the storefronts' custom domains; null: none ("registered" false).
+    // The web server told of the storefronts' custom domains; null: Caddy's admin API when the
+    // settings name it (CaddyHostingRegistrar), else none ("hébergement non configuré").
     std::shared_ptr<HostingRegistrar> hosting;
 };
 

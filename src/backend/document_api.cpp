@@ -6,6 +6,7 @@
 #include "backend/batched_commits.h"
 #include "backend/enterprise_roles.h"
 #include "docdb/doc_path.h"
+#include "docdb/json.h"
 #include "docdb/listeners.h"
 #include "docdb/local_client.h"
 #include "docdb/value_codec.h"
@@ -37,11 +38,20 @@ HttpResponse binary(int status, const Map& body) {
     return out;
 }
 
-HttpResponse failure(int status, const QString& code, const QString& message) {
+// The open reads' other form, for a storefront that speaks JSON (docdb::json's text).
+HttpResponse jsonAnswer(int status, const Map& body) {
+    HttpResponse out;
+    out.status = status;
+    out.contentType = QByteArrayLiteral("application/json");
+    out.body = docdb::json::write(Value(body));
+    return out;
+}
+
+HttpResponse failure(int status, const QString& code, const QString& message, bool json = false) {
     Map body;
     body.insert(QStringLiteral("error"), code);
     if (!message.isEmpty()) body.insert(QStringLiteral("message"), message);
-    return binary(status, body);
+    return json ? jsonAnswer(status, body) : binary(status, body);
 }
 
 using Request = DeviceRequest;
@@ -234,7 +244,7 @@ HttpResponse refused(const ApiAnswer& refusal) {
 // the request goes through that store, the access rules' reads included.
 QCoro::Task<HttpResponse> answerOn(StoreWorkers::Store store, std::shared_ptr<const access::Policy> policy, DeviceCall call,
                                    QString uid, QByteArray body, QByteArray host, QDateTime at,
-                                   const platform::Clock& clock) {
+                                   const platform::Clock& clock, bool json) {
     HttpResponse answer;
     // No uid: a request without a token, which only the open collections answer.
     const bool signedIn = !uid.isEmpty();
@@ -255,7 +265,7 @@ QCoro::Task<HttpResponse> answerOn(StoreWorkers::Store store, std::shared_ptr<co
                 r.record = check.caller->record;
             }
             r.policy = std::move(policy);
-            const Value decoded = docdb::codec::decodeWire(body);
+            const Value decoded = json ? docdb::json::read(body) : docdb::codec::decodeWire(body);
             if (!decoded.isMap()) throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Malformed request: not a map"));
             r.body = decoded.toMap();
             r.read = readerOf(store);
@@ -264,18 +274,18 @@ QCoro::Task<HttpResponse> answerOn(StoreWorkers::Store store, std::shared_ptr<co
             r.clock = &clock;
             auto task = call(std::move(r));
             const Map result = co_await task;
-            answer = binary(200, result);
+            answer = json ? jsonAnswer(200, result) : binary(200, result);
         }
     } catch (const dorvik::Error& e) {
         const bool hidden = e.code() == QLatin1String(docdb::Code::Internal) || e.code() == QLatin1String(docdb::Code::DataLoss);
         if (hidden) qWarning("backend: a document request failed: %s", qPrintable(e.detail()));
         if (!signedIn)  // anything but an open read asks a token, as without the open reads
-            answer = failure(401, QStringLiteral("unauthenticated"), QStringLiteral("missing_id_token"));
+            answer = failure(401, QStringLiteral("unauthenticated"), QStringLiteral("missing_id_token"), json);
         else
-            answer = failure(statusOfCode(e.code()), e.code(), hidden ? QString() : e.detail());
+            answer = failure(statusOfCode(e.code()), e.code(), hidden ? QString() : e.detail(), json);
     } catch (const std::exception& e) {
         qWarning("backend: a document request failed: %s", e.what());
-        answer = failure(500, QStringLiteral("internal"), QString());
+        answer = failure(500, QStringLiteral("internal"), QString(), json);
     }
     co_return answer;
 }
@@ -295,12 +305,14 @@ void serve(const BackendContext& ctx, StoreWorkers& workers, std::shared_ptr<con
             return;
         }
     }
+    // Only the open reads also take and answer JSON; the devices' API stays in the wire form.
+    const bool json = openReads && req.header(QByteArrayLiteral("content-type")).startsWith("application/json");
     workers.run<HttpResponse>(
         account.uid.isEmpty() ? QStringLiteral("(unsigned)") : account.uid,
         [policy = std::move(policy), call = std::move(call), uid = account.uid, body = std::move(req.body),
-         host = req.header(QByteArrayLiteral("host")), at = ctx.clock().now(),
-         clock = &ctx.clock()](StoreWorkers::Store store) {
-            return answerOn(std::move(store), policy, call, uid, body, host, at, *clock);
+         host = req.header(QByteArrayLiteral("host")), at = ctx.clock().now(), clock = &ctx.clock(),
+         json](StoreWorkers::Store store) {
+            return answerOn(std::move(store), policy, call, uid, body, host, at, *clock, json);
         },
         [reply = std::move(reply)](HttpResponse answer) { reply(answer); });
 }

@@ -5,13 +5,16 @@
 
 namespace backend {
 
-// The hosting service that serves storefronts at custom domains, told of a new domain. None is
-// configured in the embedded deployment: domains are then never "registered".
+// The web server that serves the outside storefront, told of the custom domains it is to serve
+// and of those dropped. A deployment that configures none has no registrar: its domains are
+// then answered "hébergement non configuré".
 class HostingRegistrar {
 public:
     virtual ~HostingRegistrar() = default;
-    // Whether the hosting service now serves the domain.
+    // Whether the web server now serves the domain (already serving it counts).
     virtual QCoro::Task<bool> registerDomain(QString domain) = 0;
+    // Whether the web server no longer serves the domain (never serving it counts).
+    virtual QCoro::Task<bool> unregisterDomain(QString domain) = 0;
 };
 
 }  // namespace backend

@@ -22,6 +22,11 @@ const QString kVerifyDomain = QStringLiteral("verifyStorefrontDomain");
 const QString kSetupEnterpriseDomain = QStringLiteral("setupStorefrontEnterpriseDomain");
 const QString kVerifyEnterpriseDomain = QStringLiteral("verifyStorefrontEnterpriseDomain");
 const QString kRegisterHosting = QStringLiteral("registerStorefrontHostingDomain");
+const QString kUnregisterHosting = QStringLiteral("unregisterStorefrontHostingDomain");
+// No web server is configured to take custom domains: only the installation's operator can
+// change that, so the owner is not left waiting on a "pending" that never moves.
+const QString kHostingNotConfigured = QStringLiteral("Hébergement non configuré : l'opérateur de l'installation doit configurer le serveur web des vitrines.");
+const QString kHostingUnconfirmed = QStringLiteral("Enregistrement de l'hébergement non confirmé.");
 
 QString domainRequestText(const Map& m, const QString& key) { return records::textForm(m.value(key)).value_or(QString()).trimmed(); }
 
@@ -50,10 +55,31 @@ QCoro::Task<std::optional<StorefrontDomainOwner>> domainOwnerOf(std::shared_ptr<
 QCoro::Task<QString> registerWithHosting(std::shared_ptr<BackendContext> ctx, QString domain) {
     const QString d = StorefrontHost::normalizeDomain(domain);
     if (d.isEmpty()) co_return QStringLiteral("Domaine invalide.");
-    if (!ctx->deps.hosting) co_return QStringLiteral("Enregistrement de l'hébergement non confirmé.");
+    if (!ctx->deps.hosting) co_return kHostingNotConfigured;
     QCoro::Task<bool> registering = ctx->deps.hosting->registerDomain(d);
     const bool registered = co_await registering;
-    co_return registered ? QString() : QStringLiteral("Enregistrement de l'hébergement non confirmé.");
+    co_return registered ? QString() : kHostingUnconfirmed;
+}
+
+// Whether the domain is no longer served; a domain another owner holds is left alone.
+QCoro::Task<bool> unregisterFromHosting(std::shared_ptr<BackendContext> ctx, StorefrontDomainOwner owner, QString domain) {
+    const QString d = StorefrontHost::normalizeDomain(domain);
+    if (d.isEmpty() || !ctx->deps.hosting) co_return false;
+    QCoro::Task<docdb::DocumentSnapshot> readingMapping = ctx->db().doc(Collections::domainesVitrine + QLatin1Char('/') + d).get();
+    const docdb::DocumentSnapshot mapping = co_await readingMapping;
+    if (!StorefrontDomainClaim::mappingFreeFor(mapping.exists(), mapping.data(), owner)) co_return false;
+    QCoro::Task<bool> leaving = ctx->deps.hosting->unregisterDomain(d);
+    co_return co_await leaving;
+}
+
+// The custom domain the owner's settings name now, empty when none or unreadable.
+QCoro::Task<QString> storedDomainOf(std::shared_ptr<BackendContext> ctx, StorefrontDomainOwner owner) {
+    const QString path = (owner.isBoutique() ? Collections::boutiques : Collections::entreprises) + QLatin1Char('/') + owner.id;
+    QCoro::Task<docdb::DocumentSnapshot> reading = ctx->db().doc(path).get();
+    const docdb::DocumentSnapshot stored = co_await reading;
+    const docdb::Value site = stored.data().value(QStringLiteral("site_web"));
+    if (!site.isMap()) co_return QString();
+    co_return StorefrontHost::normalizeDomain(domainRequestText(site.toMap(), QStringLiteral("domaine_personnalise")));
 }
 
 Map setupAnswer(const StorefrontDomainSetupResult& r) {
@@ -66,14 +92,14 @@ Map setupAnswer(const StorefrontDomainSetupResult& r) {
 
 bool isStorefrontDomainCallable(const QString& name) {
     return name == kProvisionDomain || name == kSetupDomain || name == kDomainStatus || name == kVerifyDomain || name == kSetupEnterpriseDomain ||
-           name == kVerifyEnterpriseDomain || name == kRegisterHosting;
+           name == kVerifyEnterpriseDomain || name == kRegisterHosting || name == kUnregisterHosting;
 }
 
 QCoro::Task<ApiAnswer> storefrontDomainCallable(std::shared_ptr<BackendContext> ctx, Caller caller, QString name, Map request) {
     const bool forEnterprise = name == kSetupEnterpriseDomain || name == kVerifyEnterpriseDomain;
     // Each callable names its own kind of owner.
     if (forEnterprise) request.remove(QStringLiteral("boutiqueId"));
-    else if (name != kRegisterHosting) request.remove(QStringLiteral("entrepriseId"));
+    else if (name != kRegisterHosting && name != kUnregisterHosting) request.remove(QStringLiteral("entrepriseId"));
     QCoro::Task<std::optional<StorefrontDomainOwner>> finding = domainOwnerOf(ctx, caller, request);
     const std::optional<StorefrontDomainOwner> owner = co_await finding;
     if (!owner) co_return callableError(403, QStringLiteral("permission-denied"), QStringLiteral("Accès refusé."));
@@ -89,16 +115,38 @@ QCoro::Task<ApiAnswer> storefrontDomainCallable(std::shared_ptr<BackendContext> 
             co_return callableError(403, QStringLiteral("permission-denied"), QStringLiteral("Accès refusé."));
         QCoro::Task<QString> registering = registerWithHosting(ctx, domain);
         const QString message = co_await registering;
-        co_return callableResult(Map{{QStringLiteral("registered"), message.isEmpty()}});
+        co_return callableResult(Map{{QStringLiteral("registered"), message.isEmpty()},
+                                     {QStringLiteral("configured"), ctx->deps.hosting != nullptr},
+                                     {QStringLiteral("message"), message.isEmpty() ? Value() : Value(message)}});
+    }
+    if (name == kUnregisterHosting) {
+        // A dropped domain: no longer served, unless another owner has claimed it since.
+        if (!StorefrontHost::isValidDomain(domain)) co_return callableError(400, QStringLiteral("invalid-argument"), QStringLiteral("Domaine invalide."));
+        QCoro::Task<docdb::DocumentSnapshot> readingMapping = ctx->db().doc(Collections::domainesVitrine + QLatin1Char('/') + domain).get();
+        const docdb::DocumentSnapshot mapping = co_await readingMapping;
+        if (!StorefrontDomainClaim::mappingFreeFor(mapping.exists(), mapping.data(), *owner))
+            co_return callableError(403, QStringLiteral("permission-denied"), QStringLiteral("Accès refusé."));
+        QCoro::Task<bool> leaving = unregisterFromHosting(ctx, *owner, domain);
+        const bool unregistered = co_await leaving;
+        co_return callableResult(Map{{QStringLiteral("unregistered"), unregistered},
+                                     {QStringLiteral("configured"), ctx->deps.hosting != nullptr},
+                                     {QStringLiteral("message"), ctx->deps.hosting ? Value() : Value(kHostingNotConfigured)}});
     }
     std::optional<StorefrontDomainError> refusal;
     try {
         if (name == kProvisionDomain || name == kSetupDomain || name == kSetupEnterpriseDomain) {
+            QCoro::Task<QString> readingPrevious = storedDomainOf(ctx, *owner);
+            const QString previous = co_await readingPrevious;
             QCoro::Task<StorefrontDomainSetupResult> claiming = StorefrontDomainClaim::setUp(ctx->db(), *owner, domain, hosting);
             const StorefrontDomainSetupResult result = co_await claiming;
             QCoro::Task<QString> registering = registerWithHosting(ctx, result.domain);
             const QString message = co_await registering;
             if (!message.isEmpty()) qCDebug(lcStorefrontDomain).noquote() << QStringLiteral("Setup — ") + message;
+            if (!previous.isEmpty() && previous != result.domain) {
+                // The domain it replaces is no longer the owner's storefront.
+                QCoro::Task<bool> leaving = unregisterFromHosting(ctx, *owner, previous);
+                co_await leaving;
+            }
             co_return callableResult(setupAnswer(result));
         }
         DohDnsResolver dns(ctx->http(), hosting.dohResolverUrl);

@@ -8,8 +8,10 @@ namespace backend {
 // gererSiteVitrine. Set-up {"boutiqueId" or "entrepriseId", "domain"} answers {"domain", "token",
 // "records", "status"}; verification {"boutiqueId" or "entrepriseId"} answers {"verified",
 // "status", "message"}, the records checked through the deployment's DNS-over-HTTPS resolver;
-// "registerStorefrontHostingDomain" answers {"registered"}, for a domain whose mapping the owner
-// holds. Refusals carry a business code and the owner's French text.
+// "registerStorefrontHostingDomain" answers {"registered", "configured", "message"}, for a domain
+// whose mapping the owner holds; "unregisterStorefrontHostingDomain" answers {"unregistered",
+// "configured", "message"} for a dropped domain nobody else holds. A set-up that replaces a domain
+// unregisters the old one. Refusals carry a business code and the owner's French text.
 bool isStorefrontDomainCallable(const QString& name);
 QCoro::Task<ApiAnswer> storefrontDomainCallable(std::shared_ptr<BackendContext> ctx, Caller caller, QString name, docdb::Map request);
 

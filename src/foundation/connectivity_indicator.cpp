@@ -1,12 +1,19 @@
 #include "foundation/connectivity_indicator.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/refused_writes.h"
 
 ConnectivityIndicatorLook connectivityIndicatorLook(WriteConnectivityState state,
                                                     const std::optional<QString>& lastWriteError,
-                                                    bool writesWaitingForServer) {
+                                                    bool writesWaitingForServer, int refusedWrites, int refusedSales) {
     ConnectivityIndicatorLook look;
-    if (lastWriteError && !lastWriteError->isEmpty()) {
+    if (refusedWrites > 0) {
+        look.icon = state == WriteConnectivityState::offline || writesWaitingForServer ? WifiIconKind::wifiOff : WifiIconKind::wifi;
+        look.color = ConnectivityIndicatorLook::kFailedColor;
+        look.textKey = QStringLiteral("refused_writes_notice");
+        look.refusedWrites = refusedWrites;
+        look.refusedSales = refusedSales;
+    } else if (lastWriteError && !lastWriteError->isEmpty()) {
         look.icon = WifiIconKind::wifiOff;
         look.color = ConnectivityIndicatorLook::kFailedColor;
         look.textKey = QStringLiteral("offline_write_failed");
@@ -21,10 +28,11 @@ ConnectivityIndicatorLook connectivityIndicatorLook(WriteConnectivityState state
 }
 
 ConnectivityIndicatorLook currentConnectivityIndicatorLook(const WriteGuardService& g) {
-    return connectivityIndicatorLook(g.state(), g.lastWriteError(), g.writesWaitingForServer());
+    return connectivityIndicatorLook(g.state(), g.lastWriteError(), g.writesWaitingForServer(), g.refusedWrites(), g.refusedSales());
 }
 
 QString ConnectivityIndicatorLook::text() const {
+    if (refused()) return refusedWritesNotice(refusedWrites, refusedSales);
     if (failed()) return AppTranslations::trParams(textKey, TrParams{{QStringLiteral("context"), context}});
     return AppTranslations::tr(textKey);
 }

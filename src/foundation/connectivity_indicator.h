@@ -17,17 +17,25 @@ struct ConnectivityIndicatorLook {
     quint32 color = kNormalColor;  // ARGB
     QString textKey;               // "wifi_online", "offline_sync_pending", "offline_write_failed"
     QString context;               // the failed write's label, for "offline_write_failed"
+    int refusedWrites = 0;         // kept on the device for a person; shown before the rest
+    int refusedSales = 0;
 
     bool failed() const { return textKey == QLatin1String("offline_write_failed"); }
+    // A tap opens the refused writes.
+    bool refused() const { return refusedWrites > 0; }
     // The tooltip and toast text in the current locale.
     QString text() const;
     friend bool operator==(const ConnectivityIndicatorLook&, const ConnectivityIndicatorLook&) = default;
 };
 
-// The first matching row wins: a failed write (present, non-empty), then offline or writes
-// waiting for an unreachable server (both pending), then the rest.
+// The first matching row wins: writes the server refused (their notice), a failed write
+// (present, non-empty), then offline or writes waiting for an unreachable server (both
+// pending), then the rest.
 ConnectivityIndicatorLook connectivityIndicatorLook(WriteConnectivityState state,
                                                     const std::optional<QString>& lastWriteError,
-                                                    bool writesWaitingForServer = false);
+                                                    bool writesWaitingForServer = false, int refusedWrites = 0,
+                                                    int refusedSales = 0);
+// The route of the refused writes' screen, which the indicator opens.
+inline const QString kRefusedWritesRoute = QStringLiteral("ecritures_refusees");
 // The look of the guard now.
 ConnectivityIndicatorLook currentConnectivityIndicatorLook(const WriteGuardService& guard);

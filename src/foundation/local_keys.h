@@ -40,6 +40,12 @@ inline const QString lastCaisse = QStringLiteral("last_caisse");
 // The currency-change archive of a shop that is running or failed on this device, to resume.
 inline QString currencyArchivePending(const QString& boutiqueId) { return QStringLiteral("currency_archive_pending_") + boutiqueId; }
 inline QString tillSlot(const QString& boutiqueId) { return QStringLiteral("till_slot_") + boutiqueId; }
+// -1 in tillSlot: every slot of the shop was given, the till numbers as one without.
+// Until when the till does not ask the server for its slot again (ms since the epoch): while
+// an ask runs, and for a short pause after one failed.
+inline QString tillSlotNextAsk(const QString& boutiqueId) { return QStringLiteral("till_slot_next_ask_") + boutiqueId; }
+// The device's own number in the order numbers it gives before it has a slot (int).
+inline const QString deviceNumber = QStringLiteral("device_number");
 inline const QString orderNumberStand = QStringLiteral("order_number_stand");
 inline QString offlineProducts(const QString& boutiqueId) { return QStringLiteral("offline_products_") + boutiqueId; }
 inline QString offlineProductsAt(const QString& boutiqueId) { return offlineProducts(boutiqueId) + QStringLiteral("_at"); }

@@ -111,6 +111,12 @@ QCoro::Task<qint64> getNextSequenceNumber(docdb::Database db, WriteGuardService&
     co_return next.value_or(1);
 }
 
+QCoro::Task<qint64> drawSequenceNumber(docdb::Database db, QString entrepriseId, QString name) {
+    const QString path = counterPath(entrepriseId, name);
+    const QString sharedPath = db.collection(sharedCollection).doc(name).path();
+    co_return co_await nextInTransaction(std::move(db), path, sharedPath);
+}
+
 QCoro::Task<qint64> getNextSequenceNumberStrict(docdb::Database db, WriteGuardService& guard, QString entrepriseId, QString name) {
     const QString path = counterPath(entrepriseId, name);
     const QString sharedPath = db.collection(sharedCollection).doc(name).path();

@@ -44,6 +44,11 @@ QString formatNumero(const QString& prefix, qint64 number);
 // The increment made offline is reported to guard should the server refuse it.
 QCoro::Task<qint64> getNextSequenceNumber(docdb::Database db, WriteGuardService& guard, QString entrepriseId, QString name);
 
+// The next number of the enterprise's series, drawn only in a transaction, however long the
+// server takes: a number it gives was committed once, and no other caller gets it. Fails as
+// the transaction does (the server out of reach, the counter not a whole number).
+QCoro::Task<qint64> drawSequenceNumber(docdb::Database db, QString entrepriseId, QString name);
+
 // The next number of the enterprise's series, drawn only in a transaction within a sale's wait:
 // never from the cache. Fails with dorvik::Error unavailable "sequence_unavailable" when the
 // transaction cannot run in time (the shared server out of reach), or with the counter's own

@@ -1,6 +1,7 @@
 #include "foundation/server_guard.h"
 
 #include "docdb/remote/remote_client.h"
+#include "foundation/refused_writes.h"
 #include "foundation/write_guard_service.h"
 
 void followServer(docdb::remote::RemoteClient& client, WriteGuardService& guard) {
@@ -14,4 +15,11 @@ void followServer(docdb::remote::RemoteClient& client, WriteGuardService& guard)
     });
     client.onWritesWaiting([g](bool waiting) { g->setWritesWaitingForServer(waiting); });
     guard.setWritesWaitingForServer(client.writesWaiting());
+    docdb::remote::RemoteClient* c = &client;
+    client.onRefusedChanged([g, c] {
+        const RefusedWrites::Counts n = RefusedWrites::countsOf(*c);
+        g->setRefusedWrites(n.writes, n.sales);
+    });
+    const RefusedWrites::Counts n = RefusedWrites::countsOf(client);
+    guard.setRefusedWrites(n.writes, n.sales);
 }

@@ -82,6 +82,13 @@ void WriteGuardService::setWritesWaitingForServer(bool waiting) {
     emit writesWaitingChanged(waiting);
 }
 
+void WriteGuardService::setRefusedWrites(int writes, int sales) {
+    if (refusedWrites_ == writes && refusedSales_ == sales) return;
+    refusedWrites_ = writes;
+    refusedSales_ = sales;
+    emit refusedWritesChanged(writes);
+}
+
 QString WriteGuardService::errorText(const std::exception& error) {
     if (auto* e = dynamic_cast<const docdb::Error*>(&error)) return e->toString();
     return QString::fromUtf8(error.what());

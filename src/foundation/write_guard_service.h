@@ -52,6 +52,13 @@ public:
     bool writesWaitingForServer() const { return writesWaiting_; }
     void setWritesWaitingForServer(bool waiting);
 
+    // Batches the shared server refused after this device showed them as saved, kept for a
+    // person on the device: how many, and how many are sales. Told by the wiring from the
+    // database client, shown by the indicator until none is left.
+    int refusedWrites() const { return refusedWrites_; }
+    int refusedSales() const { return refusedSales_; }
+    void setRefusedWrites(int writes, int sales);
+
     // Label of the last write that failed, else that failure's text; never cleared.
     const std::optional<QString>& lastWriteError() const { return lastWriteError_; }
     // An empty label counts as absent: the error's own text is kept instead.
@@ -74,6 +81,7 @@ signals:
     void lastWriteErrorChanged(const QString& text);
     void serverAwayChanged(bool away);
     void writesWaitingChanged(bool waiting);
+    void refusedWritesChanged(int writes);
 
 private:
     void setState(WriteConnectivityState s);
@@ -90,6 +98,8 @@ private:
     qint64 generation_ = 0;
     bool serverAway_ = false;
     bool writesWaiting_ = false;
+    int refusedWrites_ = 0;
+    int refusedSales_ = 0;
 };
 
 Q_DECLARE_METATYPE(WriteConnectivityState)

@@ -26,6 +26,8 @@ QCoro::Task<void> ProductSharePanelState::run(QCoro::Task<void> action) {
     emit closeRequested();
 }
 
+bool ProductSharePanelState::offersLink() const { return services_.share.hasPublicAddress(args_.shop); }
+
 QCoro::Task<void> ProductSharePanelState::copyLink() {
     auto running = run(services_.share.shareProductLink(args_.shop, args_.product));
     co_await running;

@@ -48,6 +48,8 @@ public:
     QColor accent() const;
     // A trimmed "http" picture that is not the placeholder: the Facebook and Instagram rows.
     bool hasPublicImage() const;
+    // The product's link row: only where the shop has a public address.
+    bool offersLink() const;
 
     QCoro::Task<void> copyLink();
     QCoro::Task<void> shareCard();

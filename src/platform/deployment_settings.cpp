@@ -87,6 +87,9 @@ const QList<Row>& table() {
         {Setting::storefrontHostingSuffix, "DORVIK_STOREFRONT_HOSTING_SUFFIX", QString()},
         {Setting::storefrontLegacyHostingMarker, "DORVIK_STOREFRONT_LEGACY_HOSTING_MARKER", QString()},
         {Setting::storefrontDohResolverUrl, "DORVIK_STOREFRONT_DOH_RESOLVER_URL", QString()},
+        {Setting::storefrontCaddyAdminUrl, "DORVIK_STOREFRONT_CADDY_ADMIN_URL", QString()},
+        {Setting::storefrontCaddySiteId, "DORVIK_STOREFRONT_CADDY_SITE_ID", QStringLiteral("dorvik-storefront")},
+        {Setting::storefrontCaddyTlsPolicyId, "DORVIK_STOREFRONT_CADDY_TLS_POLICY_ID", QStringLiteral("dorvik-storefront-tls")},
     };
     return rows;
 }

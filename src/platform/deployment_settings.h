@@ -123,6 +123,12 @@ inline const QString storefrontSiteTxtValue = QStringLiteral("storefront/site_tx
 inline const QString storefrontHostingSuffix = QStringLiteral("storefront/hosting_suffix");
 inline const QString storefrontLegacyHostingMarker = QStringLiteral("storefront/legacy_hosting_marker");
 inline const QString storefrontDohResolverUrl = QStringLiteral("storefront/doh_resolver_url");
+// The storefront's web server, Caddy, told of custom domains through its admin API: the admin
+// address (e.g. http://127.0.0.1:2019; empty: no hosting configured, domains never go live), the
+// "@id" of the storefront's route and of its on-demand TLS automation policy.
+inline const QString storefrontCaddyAdminUrl = QStringLiteral("storefront/caddy_admin_url");
+inline const QString storefrontCaddySiteId = QStringLiteral("storefront/caddy_site_id");
+inline const QString storefrontCaddyTlsPolicyId = QStringLiteral("storefront/caddy_tls_policy_id");
 inline const QStringList ipCountryServices = {ipCountryService1, ipCountryService2, ipCountryService3,
                                               ipCountryService4, ipCountryService5, ipCountryService6};
 }  // namespace Setting

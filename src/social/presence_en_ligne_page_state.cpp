@@ -221,6 +221,15 @@ const std::vector<PresenceEnLignePageState::QuickActionTile>& PresenceEnLignePag
     return tiles;
 }
 
+std::vector<PresenceEnLignePageState::QuickActionTile> PresenceEnLignePageState::offeredFirstQuickActions() const {
+    std::vector<QuickActionTile> out;
+    for (const QuickActionTile& t : firstQuickActions()) {
+        const bool sharesAddress = t.action == QuickAction::shareInstagram || t.action == QuickAction::copyLink || t.action == QuickAction::showQr;
+        if (!sharesAddress || hasAddress()) out.push_back(t);
+    }
+    return out;
+}
+
 const std::vector<PresenceEnLignePageState::QuickActionTile>& PresenceEnLignePageState::secondQuickActions() {
     static const std::vector<QuickActionTile> tiles{
         {QuickAction::siteSettings, trKey("public_website_settings"), QStringLiteral("storefront")},

@@ -64,6 +64,10 @@ public:
     static double progressOf(const SocialPresenceStatus& status);
     // The dashboard's two grids, four tiles then three.
     static const std::vector<QuickActionTile>& firstQuickActions();
+    // The first row as offered: without a public address (no status, or none configured) the
+    // actions that share, copy or show it are left out.
+    std::vector<QuickActionTile> offeredFirstQuickActions() const;
+    bool hasAddress() const { return status_ && !status_->shopUrl.isEmpty(); }
     static const std::vector<QuickActionTile>& secondQuickActions();
     static int quickActionColumns(int width);
     // A tile's width over its height.

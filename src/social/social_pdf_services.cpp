@@ -40,9 +40,12 @@ QByteArray SocialCatalogExportService::buildCatalogPdf(const Boutique& boutique,
     pdf::Document doc(pdf::PageFormat::a4(28));
     std::vector<pdf::BlockPtr> left{pdf::text(SocialShareService::shopDisplayName(boutique), spdfStyle(22, true, Qt::white))};
     if (const auto phone = SocialPresenceService::contactPhone(boutique)) left.push_back(pdf::text(*phone, spdfStyle(11, false, Qt::white)));
-    left.push_back(pdf::space(4));
-    left.push_back(pdf::text(url, spdfStyle(9, false, Qt::white)));
-    doc.add(pdf::box(pdf::row({{pdf::column(left), 1}, {pdf::qrCode(url, 72, Qt::white), 0, 72}}, pdf::VAlign::Center, 12),
+    // Without a public address there is no line to print nor code to scan.
+    if (!url.isEmpty()) {
+        left.push_back(pdf::space(4));
+        left.push_back(pdf::text(url, spdfStyle(9, false, Qt::white)));
+    }
+    doc.add(pdf::box(url.isEmpty() ? pdf::column(left) : pdf::row({{pdf::column(left), 1}, {pdf::qrCode(url, 72, Qt::white), 0, 72}}, pdf::VAlign::Center, 12),
                      pdf::BoxStyle{.fill = primary, .radius = 8, .padding = 16}));
     doc.add(pdf::space(16));
     doc.add(pdf::text(trParams(QStringLiteral("social_catalog_pdf_title"), {{QStringLiteral("count"), QString::number(produits.size())}}),
@@ -126,9 +129,11 @@ QByteArray SocialProductCardService::buildCardPdf(const Boutique& boutique, cons
         doc.add(pdf::padded(pdf::text(cutToLines(description, 360 - 40, 11, 4), spdfStyle(11)), sides));
     }
     doc.add(pdf::flexSpace());
-    doc.add(pdf::aligned(pdf::qrCode(presence_.productUrl(boutique, produit), 120, Qt::black), pdf::Align::Center));
-    doc.add(pdf::space(8));
-    doc.add(pdf::text(tr(trKey("social_product_card_scan")), spdfStyle(10), pdf::Align::Center));
+    if (const QString link = presence_.productUrl(boutique, produit); !link.isEmpty()) {
+        doc.add(pdf::aligned(pdf::qrCode(link, 120, Qt::black), pdf::Align::Center));
+        doc.add(pdf::space(8));
+        doc.add(pdf::text(tr(trKey("social_product_card_scan")), spdfStyle(10), pdf::Align::Center));
+    }
     doc.add(pdf::space(20));
     return doc.render();
 }

@@ -1,5 +1,6 @@
 #include "social/social_share_service.h"
 
+#include "errors/error.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "platform/browser_launcher.h"
@@ -70,6 +71,16 @@ QString SocialShareService::smsAddress(const QString& message) {
     return QStringLiteral("sms:?body=") + QString::fromLatin1(QUrl::toPercentEncoding(message));
 }
 
+QString SocialShareService::shareableShopUrl(const Boutique& boutique) const {
+    const QString url = presence_.shopUrl(boutique);
+    // No public host and no custom domain: there is nothing a customer could open, so nothing is
+    // sent, marked or counted.
+    if (url.isEmpty()) throw dorvik::Error(QString::fromLatin1(dorvik::Code::FailedPrecondition), trKey("storefront_address_not_configured"));
+    return url;
+}
+
+bool SocialShareService::hasPublicAddress(const Boutique& boutique) const { return !presence_.shopUrl(boutique).isEmpty(); }
+
 void SocialShareService::track(const Boutique& boutique, const QString& source, const QString& productId) {
     analytics_.trackShare(boutique.id, SocialPresenceService::entrepriseId(boutique), source, productId);
 }
@@ -79,6 +90,8 @@ void SocialShareService::markShopSharedTracked(const Boutique& boutique, const Q
     presence_.markShopShared(boutique.id);
     track(boutique, source);
 }
+
+void SocialShareService::recordQrShared(const Boutique& boutique) { markShopSharedTracked(boutique, QStringLiteral("qr")); }
 
 QCoro::Task<void> SocialShareService::copyText(QString text, QString messageKey) {
     clipboard_.setText(text);
@@ -92,18 +105,19 @@ QCoro::Task<void> SocialShareService::copyLink(QString url) {
 }
 
 QCoro::Task<void> SocialShareService::shareShopLink(Boutique boutique, QString source) {
+    const QString url = shareableShopUrl(boutique);
     if (source == QStringLiteral("copy")) {
-        auto copying = copyLink(presence_.shopUrl(boutique));
+        auto copying = copyLink(url);
         co_await copying;
     } else {
-        auto sharing = sheet_.shareText(buildShopMessage(boutique, presence_.shopUrl(boutique)));
+        auto sharing = sheet_.shareText(buildShopMessage(boutique, url));
         co_await sharing;
     }
     markShopSharedTracked(boutique, source);
 }
 
 QCoro::Task<void> SocialShareService::shareShopViaWhatsApp(Boutique boutique) {
-    const QString message = buildShopMessage(boutique, presence_.shopUrl(boutique));
+    const QString message = buildShopMessage(boutique, shareableShopUrl(boutique));
     // An error of the opener goes to the caller before anything is recorded.
     if (!browser_.open(QUrl(whatsappAddress(message), QUrl::StrictMode))) {
         auto sharing = sheet_.shareText(message);
@@ -113,7 +127,7 @@ QCoro::Task<void> SocialShareService::shareShopViaWhatsApp(Boutique boutique) {
 }
 
 QCoro::Task<void> SocialShareService::shareShopViaSms(Boutique boutique) {
-    const QString message = buildShopMessage(boutique, presence_.shopUrl(boutique));
+    const QString message = buildShopMessage(boutique, shareableShopUrl(boutique));
     bool opened = false;
     try {
         opened = browser_.open(QUrl(smsAddress(message), QUrl::StrictMode));
@@ -128,6 +142,7 @@ QCoro::Task<void> SocialShareService::shareShopViaSms(Boutique boutique) {
 }
 
 QCoro::Task<void> SocialShareService::copyInstagramCaption(Boutique boutique) {
+    shareableShopUrl(boutique);
     auto copying = copyText(buildInstagramCaption(boutique), trKey("ma_vitrine_ig_caption_copied"));
     co_await copying;
     markShopSharedTracked(boutique, QStringLiteral("instagram"));
@@ -146,6 +161,7 @@ QCoro::Task<void> SocialShareService::shareText(Boutique boutique, QString sourc
 }
 
 QCoro::Task<void> SocialShareService::shareProductLink(Boutique boutique, Produit produit) {
+    shareableShopUrl(boutique);
     auto copying = copyLink(presence_.productUrl(boutique, produit));
     co_await copying;
     if (boutique.id.isEmpty() || produit.id.isEmpty()) co_return;

@@ -58,6 +58,14 @@ public:
     // The promotion's message (or the default text) with the shop address; the source is its
     // channel, "instagram" for every channel.
     QCoro::Task<void> sharePromotion(Boutique boutique, SocialPromotion promotion);
+    // The shop's QR code copied or saved from its dialog: marked and recorded as "qr". Opening
+    // the dialog alone counts for nothing.
+    void recordQrShared(const Boutique& boutique);
+
+    // The shop's public address; a dorvik::Error ("storefront_address_not_configured") when the
+    // deployment has no public host and the shop no custom domain. Each shop share starts here.
+    QString shareableShopUrl(const Boutique& boutique) const;
+    bool hasPublicAddress(const Boutique& boutique) const;
 
 private:
     void markShopSharedTracked(const Boutique& boutique, const QString& source);

@@ -64,6 +64,11 @@ void MaVitrineHubState::toggleAdvanced() {
     emit changed();
 }
 
+QString MaVitrineHubState::statusKey() const {
+    if (online()) return hasAddress() ? trKey("ma_vitrine_status_open") : trKey("ma_vitrine_status_no_address");
+    return canQuickRepublish() ? trKey("ma_vitrine_status_offline") : trKey("ma_vitrine_status_closed");
+}
+
 bool MaVitrineHubState::shopShared() const { return src_.presence.hasSharedShop(shop_.id); }
 
 bool MaVitrineHubState::canQuickRepublish() const {

@@ -69,6 +69,11 @@ public:
     bool online() const { return status_.siteActive; }
     int publishedCount() const { return status_.publishedCount; }
     QString shopUrl() const { return status_.shopUrl; }
+    // An address customers can open: the deployment's public host or an active custom domain.
+    // Without one, nothing offers to open, copy, share or show the address.
+    bool hasAddress() const { return !status_.shopUrl.isEmpty(); }
+    // "Boutique ouverte" only at an address; published without one it says so.
+    QString statusKey() const;
     bool shopShared() const;
     bool canQuickRepublish() const;
     Banner banner() const;
@@ -93,6 +98,7 @@ public:
     QCoro::Task<bool> confirmUnpublish(std::function<QCoro::Task<bool>()> confirm);
     // The go-live progress forgotten, for a wizard from its first step.
     void restartWizard();
+    // A share the person completed (the QR code copied or saved); opening a dialog is none.
     void markShopShared();
     // A screen this one opened wrote: the opener told, the status reloaded.
     void relayUpdated();

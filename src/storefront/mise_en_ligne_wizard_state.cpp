@@ -175,6 +175,15 @@ QString MiseEnLigneWizardState::previewUrl() const {
     return StorefrontService::publicStorefrontUrl(src_.publicHost, effectiveSlug());
 }
 
+bool MiseEnLigneWizardState::hasPublicAddress() const {
+    if (src_.presence) return !src_.presence->shopUrl(shop_).isEmpty();
+    return !previewUrl().isEmpty();
+}
+
+QString MiseEnLigneWizardState::shopSubtitleKey() const {
+    return hasPublicAddress() ? trKey("ma_vitrine_shop_subtitle") : trKey("ma_vitrine_shop_subtitle_no_address");
+}
+
 void MiseEnLigneWizardState::selectTheme(const QString& id) {
     if (!themeChoices().contains(id) || id == theme_) return;
     theme_ = id;
@@ -531,15 +540,12 @@ QCoro::Task<void> MiseEnLigneWizardState::copyInstagramCaption() {
     co_await t;
 }
 
-QString MiseEnLigneWizardState::showQr() {
-    QString url = previewUrl();
-    if (src_.presence) {
-        url = src_.presence->shopUrl(shop_);
-        src_.presence->markShopShared(shop_.id);
-    }
+QString MiseEnLigneWizardState::showQr() const { return src_.presence ? src_.presence->shopUrl(shop_) : previewUrl(); }
+
+void MiseEnLigneWizardState::qrShared() {
+    if (src_.share) src_.share->recordQrShared(shop_);
     shownQr_ = true;
     emit changed();
-    return url;
 }
 
 void MiseEnLigneWizardState::markCarouselUsed() {

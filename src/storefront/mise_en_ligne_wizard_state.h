@@ -99,8 +99,12 @@ public:
     void setPhoneText(const QString& text) { phone_ = text; }
     const QStringList& offreTypes() const { return offre_; }
     void setOffreTypes(const QStringList& kinds);
-    // The address the slug field gives, else the default slug's.
+    // The address the slug field gives, else the default slug's; empty without a public host.
     QString previewUrl() const;
+    // Whether customers can reach the shop: a public host or the shop's active custom domain.
+    // Without one the documents are still published, but nothing offers or shares an address.
+    bool hasPublicAddress() const;
+    QString shopSubtitleKey() const;
     QCoro::Task<void> saveShopStep();
 
     // Look step.
@@ -138,23 +142,28 @@ public:
     void toggleAllProducts();
     QCoro::Task<void> publishSelectedProducts();
 
-    // Sharing step. The shop counts as shared once any device share marked it.
+    // Sharing step. Each channel is ticked by its own completed share; the shop counts as shared
+    // once any device share marked it.
     bool shopShared() const;
-    bool sharedWhatsapp() const { return sharedWhatsapp_ || shopShared(); }
-    bool sharedSms() const { return sharedSms_ || shopShared(); }
-    bool sharedInstagram() const { return sharedInstagram_ || shopShared(); }
-    bool shownQr() const { return shownQr_ || shopShared(); }
+    bool sharedWhatsapp() const { return sharedWhatsapp_; }
+    bool sharedSms() const { return sharedSms_; }
+    bool sharedInstagram() const { return sharedInstagram_; }
+    bool shownQr() const { return shownQr_; }
     bool postedCarousel() const { return postedCarousel_; }
     bool anyShared() const;
     bool siteActive() const { return shop_.siteWeb.actif; }
+    // Online for customers: active and at an address they can open.
+    bool siteReachable() const { return siteActive() && hasPublicAddress(); }
     // Published or about to be: the selection with what is online already, or what is online.
     int onlineCount() const;
     QString finishKey() const;
     QCoro::Task<void> shareWhatsapp();
     QCoro::Task<void> shareSms();
     QCoro::Task<void> copyInstagramCaption();
-    // Marks the shop shared and answers the address the QR code shows.
-    QString showQr();
+    // The address the QR code shows (empty: no dialog); opening it marks nothing.
+    QString showQr() const;
+    // The code copied or saved from the dialog: the QR share done.
+    void qrShared();
     void markCarouselUsed();
     // The selection in list order, for the carousel composer.
     QStringList selectedInOrder() const;

@@ -279,7 +279,9 @@ QCoro::Task<QString> StorefrontDomainService::registerHostingDomain(QString doma
             qCDebug(lcStorefrontDomain).noquote() << QStringLiteral("Hébergement enregistré pour ") + d;
             co_return QString();
         }
-        co_return QStringLiteral("Enregistrement de l'hébergement non confirmé.");
+        // The back end's own reason when it gives one ("Hébergement non configuré : ...").
+        const QString reason = records::textForm(result.value(QStringLiteral("message"))).value_or(QString()).trimmed();
+        co_return reason.isEmpty() ? QStringLiteral("Enregistrement de l'hébergement non confirmé.") : reason;
     } catch (const StorefrontDomainFunctionNotFound&) {
         co_return QStringLiteral("Enregistrement de l'hébergement indisponible (fonction non déployée). Contactez l'administrateur Dorvik.");
     } catch (const StorefrontDomainCloudUnavailable& e) {

@@ -1,5 +1,6 @@
 #include "ui/offline_wifi_app_bar_button.h"
 
+#include "foundation/navigator.h"
 #include "ui/icons.h"
 #include "ui/page_host.h"
 #include "ui/snack_bar_host.h"
@@ -15,7 +16,7 @@ OfflineWifiAppBarButton::OfflineWifiAppBarButton(QWidget* parent) : QToolButton(
     setIconSize(QSize(24, 24));
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    connect(this, &QToolButton::clicked, this, &OfflineWifiAppBarButton::showTextInSnackBar);
+    connect(this, &QToolButton::clicked, this, &OfflineWifiAppBarButton::tap);
     refresh();
 }
 
@@ -25,6 +26,8 @@ void OfflineWifiAppBarButton::bind(WriteGuardService& guard) {
     connect(&guard, &WriteGuardService::stateChanged, this, &OfflineWifiAppBarButton::refresh);
     connect(&guard, &WriteGuardService::lastWriteErrorChanged, this, &OfflineWifiAppBarButton::refresh);
     connect(&guard, &WriteGuardService::writesWaitingChanged, this, &OfflineWifiAppBarButton::refresh);
+    connect(&guard, &WriteGuardService::refusedWritesChanged, this, &OfflineWifiAppBarButton::refresh);
+    refusedShown_ = guard.refusedWrites();
     refresh();
 }
 
@@ -46,6 +49,20 @@ void OfflineWifiAppBarButton::refresh() {
     setIcon(Icons::icon(name, QColor::fromRgba(look_.color), 24));
     setToolTip(look_.text());
     setAccessibleName(look_.text());
+    // A newly refused write is told where the person looks, once, by the indicator in view.
+    const bool more = look_.refusedWrites > refusedShown_;
+    refusedShown_ = look_.refusedWrites;
+    if (more && isVisible()) showTextInSnackBar();
+}
+
+void OfflineWifiAppBarButton::tap() {
+    if (look_.refused())
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* host = qobject_cast<PageHost*>(w)) {
+                host->navigator().push(kRefusedWritesRoute);
+                return;
+            }
+    showTextInSnackBar();
 }
 
 void OfflineWifiAppBarButton::showTextInSnackBar() {

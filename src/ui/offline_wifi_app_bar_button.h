@@ -6,8 +6,9 @@
 
 // The small connectivity indicator laid over every screen: Wi-Fi while online or checking,
 // Wi-Fi crossed out offline or while writes wait for an unreachable server, light red once a
-// write has failed. A tap repeats its text in the
-// screen's snack bar.
+// write has failed or the server refused writes. A tap repeats its text in the screen's snack
+// bar, or, with refused writes, opens their screen; the count of refused writes growing shows
+// their notice in the snack bar at once.
 class OfflineWifiAppBarButton : public QToolButton {
     Q_OBJECT
 public:
@@ -24,6 +25,8 @@ public:
     const ConnectivityIndicatorLook& look() const { return look_; }
     // Shows the text in the nearest snack-bar host; none: nothing happens.
     void showTextInSnackBar();
+    // What a tap does: the refused writes' screen when there are some, else the snack bar.
+    void tap();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -32,4 +35,5 @@ private:
     void refresh();
     const WriteGuardService* guard_ = nullptr;
     ConnectivityIndicatorLook look_;
+    int refusedShown_ = 0;
 };

@@ -17,6 +17,7 @@ public:
 
     QWidget* page() const { return page_; }
     WriteGuardService& guard() const { return guard_; }
+    Navigator& navigator() const { return nav_; }
     // Escape's work.
     void goBack();
 

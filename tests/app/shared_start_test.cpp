@@ -4,6 +4,7 @@
 #include "docdb/local_client.h"
 #include "docdb/remote/remote_client.h"
 #include "foundation/connectivity_indicator.h"
+#include "foundation/refused_writes.h"
 #include "foundation/write_guard_service.h"
 #include "platform/auth_service.h"
 #include "platform/deployment_settings.h"
@@ -262,6 +263,31 @@ TEST_F(SharedStartTest, TheIndicatorShowsWritesWaitingForAStoppedServerUntilThey
     ASSERT_TRUE(acknowledged("commandes/c1"));
     ASSERT_TRUE(waitUntil([&] { return !services->guard().writesWaitingForServer(); }, "the waiting writes sent"));
     EXPECT_EQ(currentConnectivityIndicatorLook(services->guard()).textKey, "wifi_online");
+}
+
+// A sale the till queued while the server was stopped, and that the server refuses when it comes
+// back (another device wrote that order meanwhile): the till keeps it with the server's reason,
+// and its indicator tells it, as the application wires them.
+TEST_F(SharedStartTest, ASaleRefusedAtReplayIsKeptAndTheIndicatorTellsIt) {
+    start();
+    await(services->auth().signIn(QStringLiteral("till@dorvik.test"), QStringLiteral("secret-1")));
+    server->stop();
+    ASSERT_TRUE(waitUntil([&] { return !device()->isReachable(); }, "the lost server noticed"));
+    auto sale = services->db().client()->commit(
+        {Write{Write::Kind::Create, "commandes/c7", Map{{"numero_commande", "0000261225190725"}, {"total", 5000}}, {}}}, newOperationId());
+    (void)sale;
+    ASSERT_TRUE(waitUntil([&] { return device()->pendingBatches() == 1; }, "the sale queued"));
+    await(Database(server->store).doc("commandes/c7").set(Map{{"numero_commande", "other"}}));
+    server->restart();
+    ASSERT_TRUE(waitUntil([&] { return services->guard().refusedWrites() == 1; }, "the refused sale kept"));
+    EXPECT_EQ(services->guard().refusedSales(), 1);
+    const ConnectivityIndicatorLook look = currentConnectivityIndicatorLook(services->guard());
+    EXPECT_TRUE(look.refused());
+    EXPECT_TRUE(look.text().startsWith(QStringLiteral("1 vente refusée par le serveur"))) << look.text().toStdString();
+    const std::vector<RefusedWrite> kept = RefusedWrites(device()).list();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].code, QString(Code::AlreadyExists));
+    EXPECT_EQ(kept[0].saleNumber, "0000261225190725");
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ protected:
         deps.openWorkerStore = openWorkerStore;
         deps.payouts = payouts;
         deps.hosting = hosting;
+        deps.http = http;
         deps.signInDomain = serverDomain;
         server = std::make_unique<backend::BackendServer>(deps);
         ASSERT_NE(server->listen(), 0);
@@ -169,8 +170,10 @@ protected:
     std::function<std::shared_ptr<docdb::LocalClient>()> openWorkerStore;
     // Set before SetUp: who carries out recorded payouts (none: the operator's, which waits).
     std::shared_ptr<backend::DjomyPayoutExecutor> payouts;
-    // Set before SetUp: the hosting service told of custom domains (none: never "registered").
+    // Set before SetUp: the web server told of custom domains (none: the settings' Caddy, if any).
     std::shared_ptr<backend::HostingRegistrar> hosting;
+    // Set before startServer: what the back end sends outside requests on (none: its own).
+    platform::HttpClient* http = nullptr;
     bool codesToConsole = true;  // the embedded default; a shared server's development setting
     // Set before startServer: the server's own sign-in domain (none: the deployment's, kDomain),
     // and the store it writes to in place of db (a wrapper of it).

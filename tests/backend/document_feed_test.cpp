@@ -8,9 +8,6 @@
 
 using namespace docdb;
 
-namespace {
-QHostAddress loopback(int n) { return QHostAddress(QStringLiteral("127.0.0.%1").arg(n)); }
-}  // namespace
 
 class DocumentFeedTest : public BackendTest {
 protected:

@@ -62,7 +62,6 @@ protected:
     quint16 port = 0;
 };
 
-QHostAddress loopback(int n) { return QHostAddress(QStringLiteral("127.0.0.%1").arg(n)); }
 
 }  // namespace
 

@@ -8,6 +8,9 @@
 
 #include <functional>
 
+// 127.0.0.n: another loopback address, to play another client.
+inline QHostAddress loopback(int n) { return QHostAddress(QStringLiteral("127.0.0.%1").arg(n)); }
+
 // Loopback traffic arrives on later turns of the loop.
 inline ::testing::AssertionResult spinUntil(const std::function<bool()>& pred) { return waitUntil(pred, "the loopback traffic"); }
 

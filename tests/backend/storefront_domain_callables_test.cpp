@@ -18,14 +18,18 @@ public:
         domains << domain;
         co_return accepts;
     }
-    QStringList domains;
+    QCoro::Task<bool> unregisterDomain(QString domain) override {
+        dropped << domain;
+        co_return accepts;
+    }
+    QStringList domains, dropped;
     bool accepts = true;
 };
 
 const QStringList kDomainCallables = {"provisionStorefrontCustomDomain",  "setupStorefrontDomain",
                                       "getStorefrontCustomDomainStatus",  "verifyStorefrontDomain",
                                       "setupStorefrontEnterpriseDomain",  "verifyStorefrontEnterpriseDomain",
-                                      "registerStorefrontHostingDomain"};
+                                      "registerStorefrontHostingDomain",  "unregisterStorefrontHostingDomain"};
 
 class StorefrontDomainCallablesTest : public DocumentApiTest {
 protected:
@@ -146,20 +150,39 @@ TEST_P(StorefrontDomainCallablesTest, AShopsDomainIsSetUpThenActiveOnceItsRecord
     EXPECT_TRUE(registrar->domains.isEmpty());
 }
 
-TEST_P(StorefrontDomainCallablesTest, WithNoHostingServiceNothingIsRegisteredAndNothingVerified) {
+TEST_P(StorefrontDomainCallablesTest, ADomainReplacedOrDroppedLeavesTheHostingUnlessAnotherOwnerHoldsIt) {
+    call(webmaster, "setupStorefrontDomain", Map{{"boutiqueId", "sa"}, {"domain", "ancien.test"}});
+    call(webmaster, "setupStorefrontDomain", Map{{"boutiqueId", "sa"}, {"domain", "nouveau.test"}});
+    EXPECT_EQ(registrar->dropped, QStringList{"ancien.test"}) << "the replaced domain";
+    EXPECT_TRUE(registrar->domains.contains("nouveau.test"));
+
+    const Map dropped = call(webmaster, "unregisterStorefrontHostingDomain", Map{{"boutiqueId", "sa"}, {"domain", "Nouveau.test"}});
+    EXPECT_EQ(dropped.value("unregistered"), Value(true));
+    EXPECT_EQ(registrar->dropped.last(), "nouveau.test");
+
+    seed("domaines_vitrine/autre.test", Map{{"type", "boutique"}, {"boutique_id", "sb"}, {"actif", true}});
+    EXPECT_EQ(refusal(webmaster, "unregisterStorefrontHostingDomain", Map{{"boutiqueId", "sa"}, {"domain", "autre.test"}}),
+              "permission-denied: Accès refusé.") << "another shop serves it";
+    EXPECT_FALSE(registrar->dropped.contains("autre.test"));
+}
+
+TEST_P(StorefrontDomainCallablesTest, WithNoHostingServiceTheAnswersSaySoInsteadOfPending) {
     server.reset();
     hosting = nullptr;
     startServer(nullptr);
+    const QString notConfigured = "Hébergement non configuré : l'opérateur de l'installation doit configurer le serveur web des vitrines.";
     const Map set = call(webmaster, "setupStorefrontEnterpriseDomain", Map{{"entrepriseId", "A"}, {"domain", "groupe-a.test"}});
-    EXPECT_EQ(call(webmaster, "registerStorefrontHostingDomain", Map{{"entrepriseId", "A"}, {"domain", "groupe-a.test"}}).value("registered"),
-              Value(false));
+    const Map registered = call(webmaster, "registerStorefrontHostingDomain", Map{{"entrepriseId", "A"}, {"domain", "groupe-a.test"}});
+    EXPECT_EQ(registered.value("registered"), Value(false));
+    EXPECT_EQ(registered.value("configured"), Value(false));
+    EXPECT_EQ(registered.value("message"), Value(notConfigured));
     EXPECT_EQ(set.value("domain"), Value("groupe-a.test"));
     EXPECT_EQ(StorefrontDomainDnsRecord::parseList(set.value("records")).size(), 3u) << "an apex domain: TXT, CNAME www, A";
     dns.records["TXT _dorvik-verify.groupe-a.test"] = {"dorvik-verify=" + set.value("token").toString()};
     dns.records["A groupe-a.test"] = {"203.0.113.7"};
     const Map v = call(webmaster, "verifyStorefrontEnterpriseDomain", Map{{"entrepriseId", "A"}});
     EXPECT_EQ(v.value("verified"), Value(false));
-    EXPECT_EQ(v.value("message"), Value("Enregistrement de l'hébergement non confirmé."));
+    EXPECT_EQ(v.value("message"), Value(notConfigured));
     EXPECT_EQ(site("entreprises/A").value("domaine_statut"), Value("pending"));
 }
 

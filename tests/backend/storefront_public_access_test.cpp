@@ -2,6 +2,7 @@
 // anyone, signed in or not; written only by a user of the owner's enterprise holding the
 // storefront's rights, never over another owner's mapping.
 #include "app_indexes/application_indexes.h"
+#include "docdb/json.h"
 #include "document_api_fixture.h"
 
 using namespace docdb;
@@ -105,6 +106,34 @@ TEST_P(StorefrontPublicAccessTest, PublicDocumentsAreServedToAnyoneAndNothingEls
     EXPECT_EQ(commit({set("boutiques_public/sb", Map{{"nom", "Pris"}})}, QString()).status, 401);
     EXPECT_EQ(call("changes", Map{{"after", qint64(0)}}, QString()).status, 401);
     EXPECT_EQ(stored("boutiques_public/sb").value("slug"), Value("boutique-b"));
+}
+
+// A storefront that speaks JSON reads the same documents, and only those, in JSON.
+TEST_P(StorefrontPublicAccessTest, TheOpenReadsAlsoSpeakJson) {
+    const auto json = [&](const QByteArray& route, const QByteArray& body) {
+        ::RawHttpClient c(serverPort());
+        c.send("POST /db/" + route + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: application/json\r\n"
+               "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        const int status = c.status();
+        c.waitClosed();
+        const qsizetype at = c.received.indexOf("\r\n\r\n");
+        EXPECT_TRUE(c.received.left(at).toLower().contains("content-type: application/json")) << c.received.left(at).toStdString();
+        return std::make_pair(status, docdb::json::read(c.received.mid(at + 4)).toMap());
+    };
+    const auto [status, shop] = json("get", R"({"path": "boutiques_public/sb"})");
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(shop.value("path"), Value("boutiques_public/sb"));
+    EXPECT_EQ(shop.value("data").toMap().value("slug"), Value("boutique-b"));
+    // Filter op 0 is equality, as in the wire form.
+    const auto [found, products] =
+        json("query", R"({"query": {"collection": "produits_vitrine", "filters": [{"field": "boutique_id", "op": 0, "value": "sb"}], "order": []}})");
+    EXPECT_EQ(found, 200);
+    ASSERT_EQ(products.value("docs").toArray().size(), 1);
+    EXPECT_EQ(products.value("docs").toArray().at(0).toMap().value("data").toMap().value("nom"), Value("Riz B"));
+    const auto [refused, why] = json("get", R"({"path": "boutiques/sb"})");
+    EXPECT_EQ(refused, 401);
+    EXPECT_EQ(why.value("error"), Value("unauthenticated"));
+    EXPECT_EQ(json("get", "not json").first, 401) << "a malformed request is refused like any other without a token";
 }
 
 // Readable by all, a public document still reaches only its own enterprise's tills' caches.

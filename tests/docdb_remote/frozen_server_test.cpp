@@ -148,7 +148,7 @@ TEST(FrozenServer, AListenersAnswerLostWhileFrozenIsAskedAgain) {
     await(till->disableNetwork());
 }
 
-// A till's first number of a series (its till slot, say) drawn while its server is frozen: the
+// A till's first number of a series (its purchase orders', say) drawn while its server is frozen: the
 // server's transaction is waited for a sale's time, not its whole request time, and the number
 // comes from the cache.
 TEST(FrozenServer, ANumberDrawnWhileFrozenWaitsASalesTimeAndComesFromTheCache) {

@@ -2,7 +2,8 @@
 // given once across them: two tills sell while the server is away, then it comes back; a till
 // killed between the server applying its batch and hearing back replays it after a restart; two servers on one database, a till on each, pass each
 // other's sales through a kill of one of them; and a server on a primary with a synchronous
-// standby carries three tills' sales through the primary's death and the standby's promotion.
+// standby carries three tills' sales through the primary's death and the standby's promotion, two
+// of them new tills taking their slots through it.
 #include "remote_fixture.h"
 
 #include "clock/clock.h"
@@ -56,9 +57,10 @@ protected:
     }
     // watch: another till whose orders this one says it has seen.
     void startTill(QProcess& till, const QString& name, const QString& caisse, bool dieAfterApplied = false,
-                   quint16 serverPort = 0, const QString& watch = QString()) {
+                   quint16 serverPort = 0, const QString& watch = QString(), bool slotAtFirstSale = false) {
         ASSERT_TRUE(tillprocs::startTill(till, *shop, {.name = name, .caisse = caisse, .serverPort = serverPort ? serverPort : port,
-                                                       .watch = watch, .dieAfterApplied = dieAfterApplied}));
+                                                       .watch = watch, .dieAfterApplied = dieAfterApplied,
+                                                       .slotAtFirstSale = slotAtFirstSale}));
     }
     qint64 stockOf(const QString& p) { return store->readNow("produits/" + p)->value("stock").toInt(); }
     // Every order's number and rank ("ordre") given once, whichever till drew them.
@@ -217,20 +219,24 @@ protected:
 // Three tills sell through one server; the primary is killed with SIGKILL in the middle of it
 // and the standby promoted. The server carries on without a restart, the tills' outboxes send
 // again what went unanswered, and the promoted database holds every sale once, with stock and
-// cash exact: nothing a till was told is saved was lost with the primary.
+// cash exact: nothing a till was told is saved was lost with the primary. Two of the tills are
+// new and make their first sales, which ask for their till slots, only once the primary is
+// dead: neither may take a slot the server did not grant, so no number is given twice.
 TEST_F(FailoverTest, ThePrimarysDeathLosesNoSaleAndCountsNoneTwice) {
     constexpr int kSales = 30;
     startServer();
     startTill(tillA, "A", "cA");
-    startTill(tillB, "B", "cB");
-    startTill(tillC, "C", "cA");
+    startTill(tillB, "B", "cB", false, 0, QString(), true);
+    startTill(tillC, "C", "cA", false, 0, QString(), true);
     for (QProcess* t : {&tillA, &tillB, &tillC}) ASSERT_TRUE(waitForLine(*t, "ready"));
-    for (QProcess* t : {&tillA, &tillB, &tillC}) t->write("sell 30\n");
+    tillA.write("sell 30\n");
     QDeadlineTimer some(30'000);
     while (ordersOnTheServer() < 10 && !some.hasExpired()) QTest::qWait(5);
     ASSERT_GE(ordersOnTheServer(), 10) << "the sales did not start";
     store.reset();
     killPrimary();
+    for (QProcess* t : {&tillB, &tillC}) t->write("sell 30\n");
+    for (QProcess* t : {&tillB, &tillC}) ASSERT_TRUE(waitForLine(*t, "queued", 120'000)) << "a new till's sales were not all made";
     promoteStandby();
     for (QProcess* t : {&tillA, &tillB, &tillC}) ASSERT_TRUE(waitForLine(*t, "done", 120'000)) << "a till's sales never all went";
     EXPECT_EQ(server.state(), QProcess::Running) << "the server did not carry on";

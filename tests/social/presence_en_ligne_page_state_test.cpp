@@ -230,6 +230,22 @@ TEST_F(PresenceEnLigneStateTest, AStateGoneWhileLoadingStopsQuietly) {
     EXPECT_EQ(data.publishedCalls, 0) << "nothing more was started";
 }
 
+TEST_F(PresenceEnLigneStateTest, WithoutAPublicAddressNoQuickActionSharesCopiesOrShowsIt) {
+    using A = PresenceEnLignePageState::QuickAction;
+    const auto actions = [](const PresenceEnLignePageState& state) {
+        std::vector<A> out;
+        for (const auto& t : state.offeredFirstQuickActions()) out.push_back(t.action);
+        return out;
+    };
+    auto withAddress = started(std::nullopt);
+    EXPECT_TRUE(withAddress->hasAddress());
+    EXPECT_EQ(actions(*withAddress), (std::vector<A>{A::shareInstagram, A::copyLink, A::showQr, A::publishProducts}));
+    data.status.shopUrl.clear();
+    auto without = started(std::nullopt);
+    EXPECT_FALSE(without->hasAddress());
+    EXPECT_EQ(actions(*without), std::vector<A>{A::publishProducts});
+}
+
 TEST(PresenceEnLigneStateStatics, LabelsProgressAndGrids) {
     EXPECT_EQ(PresenceEnLignePageState::checklistLabelKey("instagram_ready"), "social_checklist_instagram_ready");
     EXPECT_EQ(PresenceEnLignePageState::checklistLabelKey("custom_step"), "custom_step");

@@ -63,6 +63,45 @@ TEST_F(SocialShareTest, AShopWithoutIdIsSharedButNeitherMarkedNorRecorded) {
     EXPECT_TRUE(events().empty());
 }
 
+TEST_F(SocialShareTest, WithoutAPublicAddressNoShopShareIsSentMarkedOrRecorded) {
+    world.setSetting(platform::Setting::storefrontPublicHost, QString());
+    const Boutique b = shop(Map{{"slug", "kaloum"}});
+    const Produit riz = produit("P1", "Riz", 25000);
+    const std::vector<std::pair<const char*, std::function<QCoro::Task<void>()>>> shares = {
+        {"copy", [&] { return share.shareShopLink(b, "copy"); }},
+        {"sheet", [&] { return share.shareShopLink(b); }},
+        {"whatsapp", [&] { return share.shareShopViaWhatsApp(b); }},
+        {"sms", [&] { return share.shareShopViaSms(b); }},
+        {"instagram", [&] { return share.copyInstagramCaption(b); }},
+        {"product", [&] { return share.shareProductLink(b, riz); }},
+    };
+    for (const auto& [what, run] : shares) {
+        try {
+            await(run());
+            ADD_FAILURE() << what << ": shared without an address";
+        } catch (const dorvik::Error& e) {
+            EXPECT_EQ(e.translationKey(), "storefront_address_not_configured") << what;
+        }
+    }
+    EXPECT_TRUE(clipboard.texts.isEmpty());
+    EXPECT_TRUE(sheet.shared.isEmpty());
+    EXPECT_TRUE(browser.opened.empty());
+    EXPECT_FALSE(presence.hasSharedShop("B1"));
+    EXPECT_FALSE(presence.isProductShared("B1", "P1"));
+    // A custom domain in use is an address.
+    await(share.shareShopLink(shop(Map{{"slug", "kaloum"}, {"domaine_personnalise", "kaloum.test"}, {"domaine_statut", "active"}}), "copy"));
+    EXPECT_EQ(clipboard.texts, QStringList{"https://kaloum.test"});
+    waitForShares(1);
+    EXPECT_EQ(sources(), QStringList{"copy"}) << "only the share made";
+}
+
+TEST_F(SocialShareTest, TheQrCodeCountsOnceCopiedOrSaved) {
+    share.recordQrShared(shop());
+    EXPECT_TRUE(presence.hasSharedShop("B1"));
+    waitForShares(1);
+    EXPECT_EQ(sources(), QStringList{"qr"});
+}
+
 TEST_F(SocialShareTest, WhatsAppAndSmsAddressesAndTheirFallbacks) {
     const Boutique b = shop(Map{{"slug", "kaloum"}});
     await(share.shareShopViaWhatsApp(b));

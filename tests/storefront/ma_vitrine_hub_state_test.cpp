@@ -241,3 +241,28 @@ TEST_F(MaVitrineHubTest, TheOnlineEntriesOfTheConfigurationFollowTheStorefrontAn
     EXPECT_FALSE(BoutiqueOnlineConfig::buildBoutiqueOnlineCategory(user, rights, run));
     EXPECT_EQ(BoutiqueOnlineConfig::onlineHubCategoryIndex({}), 0);
 }
+
+TEST_F(MaVitrineHubTest, APublishedShopIsOpenOnlyAtAnAddressCustomersCanReach) {
+    struct Case {
+        const char* what;
+        QString host;
+        Map site;
+        QString url;
+        const char* statusKey;
+    };
+    const std::vector<Case> cases = {
+        {"no public host, no domain", "", Map{{"actif", true}, {"slug", "kaloum"}}, "", "ma_vitrine_status_no_address"},
+        {"a public host", "shops.test", Map{{"actif", true}, {"slug", "kaloum"}}, "https://shops.test/b/kaloum", "ma_vitrine_status_open"},
+        {"no host, an active custom domain", "",
+         Map{{"actif", true}, {"slug", "kaloum"}, {"domaine_personnalise", "kaloum.test"}, {"domaine_statut", "active"}}, "https://kaloum.test",
+         "ma_vitrine_status_open"},
+        {"offline, no host", "", Map{{"actif", false}, {"slug", "kaloum"}}, "", "ma_vitrine_status_closed"},
+    };
+    for (const Case& c : cases) {
+        world.setSetting(platform::Setting::storefrontPublicHost, c.host);
+        auto hub = this->hub(putShop(c.site));
+        EXPECT_EQ(hub->shopUrl(), c.url) << c.what;
+        EXPECT_EQ(hub->hasAddress(), !c.url.isEmpty()) << c.what;
+        EXPECT_EQ(hub->statusKey(), QString::fromLatin1(c.statusKey)) << c.what;
+    }
+}

@@ -1,7 +1,12 @@
 #pragma once
 
 #include "session/mise_en_ligne_progress_service.h"
+#include "social/social_analytics_service.h"
+#include "social/social_commerce_settings_service.h"
+#include "social/social_presence_service.h"
+#include "social/social_share_service.h"
 #include "storefront/mise_en_ligne_wizard_state.h"
+#include "support/fake_share_seams.h"
 #include "site_web_settings_fixture.h"
 
 #include <QSignalSpy>
@@ -12,11 +17,13 @@
 // republishing counted, and the wizard's toasts kept.
 class MiseEnLigneWizardFixture : public SiteWebSettingsFixture {
 protected:
-    std::unique_ptr<MiseEnLigneWizardState> wizard(const Boutique& shop, bool resume = false) {
+    // host: the deployment's public host; sharing: with the presence and share services over fakes.
+    std::unique_ptr<MiseEnLigneWizardState> wizard(const Boutique& shop, bool resume = false, const QString& host = QStringLiteral("vitrine.test"),
+                                                   bool sharing = false) {
         MiseEnLigneWizardState::Republish republish{[this](const Boutique&) { ++shopSyncs; },
                                                     [this](const QString&, const QString&) { ++productSyncs; }};
         auto w = std::make_unique<MiseEnLigneWizardState>(
-            MiseEnLigneWizardSources{service, session, progress, &files, QStringLiteral("vitrine.test")}, shop, resume,
+            MiseEnLigneWizardSources{service, session, progress, &files, host, sharing ? &presence : nullptr, sharing ? &share : nullptr}, shop, resume,
             [this] { ++updates; }, republish);
         QObject::connect(w.get(), &MiseEnLigneWizardState::toast, w.get(),
                          [this](bool ok, const QString& message, const QString&) { (ok ? successes : errors).push_back(message); });
@@ -32,6 +39,13 @@ protected:
     static QString tr(const char* key) { return AppTranslations::tr(QString::fromUtf8(key)); }
 
     MiseEnLigneProgressService progress{TestWorld::kv()};
+    SocialCommerceSettingsService socialSettings{world.db(), world.guard(), callable};
+    SocialPresenceService presence{world.db(), world.guard(), TestWorld::kv(), world.clock, world.settings(), socialSettings};
+    SocialAnalyticsService analytics{world.db(), world.guard(), world.clock};
+    FakeClipboard clipboard;
+    FakeShareSheet sheet;
+    RecordingBrowserLauncher browser;
+    SocialShareService share{presence, analytics, sheet, clipboard, browser, world.settings(), {}};
     int shopSyncs = 0;
     int productSyncs = 0;
     int updates = 0;

@@ -339,3 +339,52 @@ TEST(MiseEnLigneProductsToolbar, ChipsFollowTheSelection) {
         EXPECT_EQ(chips.toggleEnabled, c.toggle);
     }
 }
+
+namespace {
+size_t shareEvents(TestWorld& world) { return await(world.db().collection("analytics_vitrine_events").get()).docs().size(); }
+}  // namespace
+
+TEST_F(MiseEnLigneWizardTest, Sharing_WithoutAPublicAddressNothingIsOfferedSentMarkedOrCounted) {
+    AppTranslations::setLocale("fr_FR");
+    world.setSetting(platform::Setting::storefrontPublicHost, QString());
+    auto w = wizard(putShop(Map{{"actif", true}, {"slug", "kaloum"}}), false, QString(), true);
+    EXPECT_FALSE(w->hasPublicAddress());
+    EXPECT_EQ(w->shopSubtitleKey(), "ma_vitrine_shop_subtitle_no_address") << "not \"Le site est en ligne dès cette étape\"";
+    EXPECT_TRUE(w->previewUrl().isEmpty()) << "no bare \"/b/\"";
+    EXPECT_FALSE(w->siteReachable()) << "no \"Site en ligne\" tick";
+    EXPECT_TRUE(w->showQr().isEmpty());
+    await(w->shareWhatsapp());
+    await(w->shareSms());
+    await(w->copyInstagramCaption());
+    EXPECT_EQ(errors, std::vector<QString>(3, tr("storefront_address_not_configured")));
+    EXPECT_FALSE(w->sharedWhatsapp() || w->sharedSms() || w->sharedInstagram() || w->shownQr() || w->anyShared());
+    EXPECT_TRUE(browser.opened.empty());
+    EXPECT_TRUE(clipboard.texts.isEmpty());
+    EXPECT_TRUE(sheet.shared.isEmpty());
+    EXPECT_FALSE(presence.hasSharedShop("B1"));
+    settleFor(100);
+    EXPECT_EQ(shareEvents(world), 0u);
+}
+
+TEST_F(MiseEnLigneWizardTest, Sharing_OpeningTheQrCodeTicksNothingAndEachCompletedShareOnlyItsOwnChannel) {
+    world.setSetting(platform::Setting::storefrontPublicHost, "shops.test");
+    world.setSetting(platform::Setting::whatsappClickToChatUrl, "https://wa.me/");
+    auto w = wizard(putShop(Map{{"actif", true}, {"slug", "kaloum"}}), false, "shops.test", true);
+    EXPECT_TRUE(w->hasPublicAddress());
+    EXPECT_EQ(w->shopSubtitleKey(), "ma_vitrine_shop_subtitle");
+    EXPECT_TRUE(w->siteReachable());
+    EXPECT_EQ(w->showQr(), "https://shops.test/b/kaloum");
+    EXPECT_FALSE(w->sharedWhatsapp() || w->sharedSms() || w->sharedInstagram() || w->shownQr() || w->anyShared()) << "the dialog only opened";
+    EXPECT_FALSE(presence.hasSharedShop("B1"));
+    settleFor(100);
+    EXPECT_EQ(shareEvents(world), 0u);
+
+    w->qrShared();
+    EXPECT_TRUE(w->shownQr());
+    EXPECT_FALSE(w->sharedWhatsapp() || w->sharedSms() || w->sharedInstagram());
+    EXPECT_TRUE(presence.hasSharedShop("B1"));
+    await(w->shareWhatsapp());
+    EXPECT_TRUE(w->sharedWhatsapp());
+    EXPECT_FALSE(w->sharedSms() || w->sharedInstagram());
+    ASSERT_TRUE(waitUntil([&] { return shareEvents(world) == 2; }, "the QR and WhatsApp shares recorded"));
+}

@@ -226,6 +226,9 @@ TEST_F(StorefrontDomainServiceTest, WhenTheHostingServiceDoesNotTakeTheDomainThe
     const Case cases[] = {
         {{Map{{"registered", false}}, "", ""}, "Enregistrement de l'hébergement non confirmé."},
         {{Map{{"registered", "true"}}, "", ""}, "Enregistrement de l'hébergement non confirmé."},
+        {{Map{{"registered", false}, {"configured", false}, {"message", "Hébergement non configuré : l'opérateur de l'installation doit configurer le serveur web des vitrines."}},
+          "", ""},
+         "Hébergement non configuré : l'opérateur de l'installation doit configurer le serveur web des vitrines."},
         {{{}, "not-found", ""}, "Enregistrement de l'hébergement indisponible (fonction non déployée). Contactez l'administrateur Dorvik."},
         {{{}, "internal", "boom"}, "Enregistrement de l'hébergement échoué (internal)."},
         {{{}, "permission-denied", "Accès refusé."}, "Enregistrement de l'hébergement échoué: Accès refusé."},

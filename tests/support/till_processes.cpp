@@ -85,6 +85,7 @@ bool startTill(QProcess& process, const SharedShop& shop, const Till& till) {
     if (!till.watch.isEmpty()) env.insert("DORVIK_TILL_WATCH", till.watch);
     if (till.timed) env.insert("DORVIK_TILL_TIMED", "1");
     if (till.pauseMs > 0) env.insert("DORVIK_TILL_PAUSE_MS", QString::number(till.pauseMs));
+    if (till.slotAtFirstSale) env.insert("DORVIK_TILL_SLOT_AT_SALE", "1");
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral(DORVIK_TILL_SIM_EXE),

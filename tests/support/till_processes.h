@@ -46,6 +46,7 @@ struct Till {
     bool dieAfterApplied = false;
     bool timed = false;
     int pauseMs = 0;
+    bool slotAtFirstSale = false;  // its till slot asked for by its first sale, not before "ready"
 };
 bool startTill(QProcess& process, const SharedShop& shop, const Till& till);
 

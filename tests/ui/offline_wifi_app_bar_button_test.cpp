@@ -1,9 +1,12 @@
 #include "ui/offline_wifi_app_bar_button.h"
+#include "foundation/navigator.h"
+#include "ui/page_host.h"
 #include "ui/snack_bar_host.h"
 
 #include "clock/clock.h"
 #include "platform/reachability.h"
 #include "support/test_util.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QLabel>
@@ -69,4 +72,46 @@ TEST_F(WifiButton, FollowsTheGuard_AndRendersEachLook) {
 TEST_F(WifiButton, TapWithoutSnackBarHost_DoesNothing) {
     OfflineWifiAppBarButton button;
     EXPECT_NO_THROW(button.click());
+}
+
+namespace {
+struct PushedNav : Navigator {
+    void push(const QString& route, const docdb::Map&) override { pushed << route; }
+    void replaceAll(const QString&, const docdb::Map&) override {}
+    void back() override {}
+    QStringList pushed;
+};
+}  // namespace
+
+// A refused sale: the indicator turns red, tells it in the snack bar as it comes (once), and a
+// tap opens the refused writes' screen.
+TEST_F(WifiButton, ARefusedSaleIsToldOnceAndATapOpensTheRefusedWrites) {
+    HostPage window;
+    window.resize(360, 200);
+    PushedNav nav;
+    auto* content = new QWidget;
+    auto* host = new PageHost(content, nav, guard, &window);
+    host->resize(360, 200);
+    window.show();
+    auto* button = host->findChild<OfflineWifiAppBarButton*>();
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(waitUntil([&] { return button->isVisible(); }, "the pinned indicator shown"));
+
+    guard.setRefusedWrites(1, 1);
+    EXPECT_TRUE(button->look().refused());
+    EXPECT_EQ(button->look().color, ConnectivityIndicatorLook::kFailedColor);
+    EXPECT_TRUE(button->toolTip().startsWith("1 vente refusée par le serveur")) << button->toolTip().toStdString();
+    EXPECT_EQ(window.shown, QStringList{button->look().text()});
+    guard.reportWriteErrorText("saveCommande", "x");  // another change: not told again
+    EXPECT_EQ(window.shown.size(), 1);
+
+    button->click();
+    EXPECT_EQ(nav.pushed, QStringList{kRefusedWritesRoute});
+    EXPECT_EQ(window.shown.size(), 1);
+
+    guard.setRefusedWrites(0, 0);
+    EXPECT_FALSE(button->look().refused());
+    button->click();
+    EXPECT_EQ(nav.pushed.size(), 1) << "nothing refused: the tap only repeats the text";
+    EXPECT_EQ(window.shown.size(), 2);
 }

@@ -7,6 +7,8 @@
 #include <QCryptographicHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace docdb::remote {
 
 namespace {
@@ -14,12 +16,14 @@ const QString kOutbox = QStringLiteral("dorvik_outbox");
 const QString kBases = QStringLiteral("dorvik_base");
 const QString kState = QStringLiteral("dorvik_state");
 const QString kFeedDoc = QStringLiteral("dorvik_state/feed");
+const QString kRefused = QStringLiteral("dorvik_refused");
 // Queued batches and kept documents may be as large as a document may be: they are stored in
 // parts beside the record that names them.
 const QString kParts = QStringLiteral("dorvik_parts");
 constexpr qsizetype kPartBytes = 256 * 1024;
 
 QString outboxPath(qint64 number) { return kOutbox + QLatin1Char('/') + QStringLiteral("%1").arg(number, 12, 10, QLatin1Char('0')); }
+QString refusedPath(qint64 number) { return kRefused + QLatin1Char('/') + QStringLiteral("%1").arg(number, 12, 10, QLatin1Char('0')); }
 QString keyOf(const QString& path) {
     return QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
@@ -97,7 +101,7 @@ QByteArray DeviceCache::readParts(const QString& owner, int count) {
 }
 
 bool DeviceCache::isBookkeeping(const QString& collectionPath) {
-    return collectionPath == kOutbox || collectionPath == kBases || collectionPath == kState;
+    return collectionPath == kOutbox || collectionPath == kBases || collectionPath == kState || collectionPath == kRefused;
 }
 
 DeviceCache::DeviceCache(std::shared_ptr<LocalClient> store) : store_(std::move(store)) {
@@ -106,6 +110,7 @@ DeviceCache::DeviceCache(std::shared_ptr<LocalClient> store) : store_(std::move(
     store_->declareIndexedFields(kBases, {QStringLiteral("path")});
     store_->declareIndexedFields(kState, {QStringLiteral("sequence")});
     store_->declareIndexedFields(kParts, {QStringLiteral("n")});
+    store_->declareIndexedFields(kRefused, {QStringLiteral("operation_id")});
     for (const auto& d : store_->queryNow(all(kOutbox))) {
         OutboxEntry e;
         e.number = d.id().toLongLong();
@@ -125,6 +130,18 @@ DeviceCache::DeviceCache(std::shared_ptr<LocalClient> store) : store_(std::move(
         baseParts_.insert(path, parts);
         if (d.get(QStringLiteral("exists")).toBool()) bases_.insert(path, codec::decodeWire(readParts(d.path(), parts)).toMap());
         else bases_.insert(path, std::nullopt);
+    }
+    for (const auto& d : store_->queryNow(all(kRefused))) {
+        RefusedBatch r;
+        r.number = d.id().toLongLong();
+        r.operationId = d.get(QStringLiteral("operation_id")).toString();
+        r.writes = decodeWrites(readParts(d.path(), int(d.get(QStringLiteral("parts")).toInt())));
+        r.code = d.get(QStringLiteral("code")).toString();
+        r.message = d.get(QStringLiteral("message")).toString();
+        r.refusedAtMs = d.get(QStringLiteral("refused_at_ms")).toInt();
+        // Numbers go on past a refused batch, which keeps its own.
+        nextNumber_ = std::max(nextNumber_, r.number + 1);
+        refused_.push_back(std::move(r));
     }
     if (auto feed = store_->readNow(kFeedDoc)) feedSequence_ = feed->value(QStringLiteral("sequence")).toInt();
 }
@@ -190,6 +207,10 @@ void DeviceCache::removeBase(std::vector<Write>& out, const QString& path) {
 }
 
 const OutboxEntry& DeviceCache::enqueue(std::vector<Write> writes, QString operationId) {
+    return enqueueWith(std::move(writes), std::move(operationId), {});
+}
+
+const OutboxEntry& DeviceCache::enqueueWith(std::vector<Write> writes, QString operationId, std::vector<Write> also) {
     OutboxEntry e;
     e.number = nextNumber_;
     e.operationId = std::move(operationId);
@@ -225,6 +246,7 @@ const OutboxEntry& DeviceCache::enqueue(std::vector<Write> writes, QString opera
     queued.insert(QStringLiteral("parts"), writeParts(all, outboxPath(e.number), encoded, 0));
     queued.insert(QStringLiteral("attempts"), 0);
     all.push_back(setOf(outboxPath(e.number), std::move(queued)));
+    for (auto& w : also) all.push_back(std::move(w));
     try {
         store_->commitNowUncapped(all, newOperationId());
     } catch (...) {
@@ -353,13 +375,53 @@ QStringList DeviceCache::acknowledge(const std::vector<ServerDocument>& docs, in
     return written.paths;
 }
 
-QStringList DeviceCache::rollBack() {
+QStringList DeviceCache::rollBack(const std::optional<Error>& keepAs, qint64 atMs) {
     if (outbox_.empty()) return {};
     const std::vector<OutboxEntry> done = popFront(1);
     std::vector<Write> out;
     settle(done, {}, out);
+    std::optional<RefusedBatch> kept;
+    if (keepAs) {
+        const OutboxEntry& e = done.front();
+        kept = RefusedBatch{e.number, e.operationId, e.writes, keepAs->code(), keepAs->message(), atMs};
+        // Written after settle's removal of the outbox's parts: the same bytes, under its new name.
+        Map m;
+        m.insert(QStringLiteral("operation_id"), e.operationId);
+        m.insert(QStringLiteral("parts"), writeParts(out, refusedPath(e.number), encodeWrites(e.writes), 0));
+        m.insert(QStringLiteral("code"), kept->code);
+        m.insert(QStringLiteral("message"), kept->message);
+        m.insert(QStringLiteral("refused_at_ms"), atMs);
+        out.push_back(setOf(refusedPath(e.number), std::move(m)));
+    }
     store_->commitNowUncapped(out, newOperationId());
+    if (kept) refused_.push_back(std::move(*kept));
     return WritesByPath(done, Timestamp()).paths;
+}
+
+void DeviceCache::removeRefused(std::vector<Write>& out, const RefusedBatch& r) {
+    const auto d = store_->readNow(refusedPath(r.number));
+    removeParts(out, refusedPath(r.number), d ? int(d->value(QStringLiteral("parts")).toInt()) : 0);
+    out.push_back(deleteOf(refusedPath(r.number)));
+}
+
+bool DeviceCache::requeueRefused(qint64 number) {
+    const auto it = std::find_if(refused_.begin(), refused_.end(), [&](const RefusedBatch& r) { return r.number == number; });
+    if (it == refused_.end()) return false;
+    std::vector<Write> gone;
+    removeRefused(gone, *it);
+    enqueueWith(it->writes, newOperationId(), std::move(gone));
+    refused_.erase(it);
+    return true;
+}
+
+bool DeviceCache::discardRefused(qint64 number) {
+    const auto it = std::find_if(refused_.begin(), refused_.end(), [&](const RefusedBatch& r) { return r.number == number; });
+    if (it == refused_.end()) return false;
+    std::vector<Write> out;
+    removeRefused(out, *it);
+    store_->commitNowUncapped(out, newOperationId());
+    refused_.erase(it);
+    return true;
 }
 
 void DeviceCache::countAttempt() {

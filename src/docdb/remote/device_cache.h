@@ -24,6 +24,17 @@ struct OutboxEntry {
     qsizetype bytes = 0;  // its writes in the wire form, about what sending them costs
 };
 
+// A batch the server refused, kept on the device with its reason until a person retries it or
+// lets it go: the device had already shown it as saved.
+struct RefusedBatch {
+    qint64 number = 0;  // its place in the outbox it left, which also names it here
+    QString operationId;
+    std::vector<Write> writes;
+    QString code;     // the server's error code ("already-exists", "permission-denied", ...)
+    QString message;  // and its text
+    qint64 refusedAtMs = 0;
+};
+
 // A document as the server has it (nullopt: absent).
 struct ServerDocument {
     QString path;
@@ -55,7 +66,14 @@ public:
     // wrote as it answered after the last of them. Returns the paths of the batches.
     QStringList acknowledge(const std::vector<ServerDocument>& docs, int batches = 1);
     // The first batch was refused: its writes leave the view. Returns the paths of the batch.
-    QStringList rollBack();
+    // With a reason, it is kept among the refused batches in the same commit.
+    QStringList rollBack(const std::optional<Error>& keepAs = std::nullopt, qint64 atMs = 0);
+    const std::deque<RefusedBatch>& refused() const { return refused_; }
+    // A refused batch queued again at the end of the outbox under a new operation id, leaving the
+    // refused ones in the same commit. False when no refused batch has that number.
+    bool requeueRefused(qint64 number);
+    // A refused batch let go by a person who saw it. False when none has that number.
+    bool discardRefused(qint64 number);
     void countAttempt();
 
     // Where the live feed goes on from; nullopt before its first start.
@@ -84,7 +102,11 @@ private:
     std::vector<OutboxEntry> popFront(int batches);
 
     std::shared_ptr<LocalClient> store_;
+    const OutboxEntry& enqueueWith(std::vector<Write> writes, QString operationId, std::vector<Write> also);
+    void removeRefused(std::vector<Write>& out, const RefusedBatch& r);
+
     std::deque<OutboxEntry> outbox_;
+    std::deque<RefusedBatch> refused_;
     qint64 nextNumber_ = 1;
     QHash<QString, int> pending_;                     // path -> queued batches writing it
     // path -> its queued writes in order (into outbox_'s entries, which a deque never moves), so

@@ -470,10 +470,12 @@ QCoro::Task<void> RemoteClient::pump() {
         if (failed) {
             // Refused: it leaves the cache, and those behind it go in the next request.
             retryMs_ = 0;
-            qWarning("docdb: the server refused a batch: [%s] %s", qPrintable(failed->code()), qPrintable(failed->message()));
-            for (const auto& p : cache_.rollBack())
+            qWarning("docdb: the server refused a batch, kept among the refused ones: [%s] %s", qPrintable(failed->code()),
+                     qPrintable(failed->message()));
+            for (const auto& p : cache_.rollBack(*failed, clock().now().toMSecsSinceEpoch()))
                 if (!touched.contains(p)) touched << p;
             settleWaiter(ids[applied], *failed);
+            for (const auto& o : refusedChangedObservers_) o();
         }
         cache_.applyServer(held);
         redeliver(touched);
@@ -481,6 +483,30 @@ QCoro::Task<void> RemoteClient::pump() {
     }
     pumping_ = false;
     noteWaiting();
+}
+
+bool RemoteClient::retryRefused(qint64 number) {
+    try {
+        if (!cache_.requeueRefused(number)) return false;
+    } catch (const Error& e) {
+        // The view still holds what refused it (a document it creates, say): it stays refused.
+        qWarning("docdb: a refused batch could not be queued again: %s", qPrintable(e.toString()));
+        return false;
+    }
+    QStringList paths;
+    for (const auto& w : cache_.outbox().back().writes)
+        if (!paths.contains(w.path)) paths << w.path;
+    redeliver(paths);  // pending again
+    for (const auto& o : refusedChangedObservers_) o();
+    noteWaiting();
+    schedulePump();
+    return true;
+}
+
+bool RemoteClient::discardRefused(qint64 number) {
+    if (!cache_.discardRefused(number)) return false;
+    for (const auto& o : refusedChangedObservers_) o();
+    return true;
 }
 
 void RemoteClient::dropPendingWrites() {

@@ -27,7 +27,7 @@ namespace docdb::remote {
 // whose answer was lost goes again with the same id, and the server applies it once.
 // Failures of the network or the server are retried with a growing pause of a few seconds at
 // most, at once when the feed or the network comes back, and outlive a restart; refusals leave the cache and reach the caller (or, for a batch of an earlier run,
-// the refusal observer). Listeners are answered from the cache and kept current by the
+// the refusal observer), and the refused batch is kept on the device with its reason. Listeners are answered from the cache and kept current by the
 // server's live feed, resumed from its last sequence after every reconnect; a heartbeat tells
 // a dead link, and the reachability observer hears of it.
 class RemoteClient : public Client, public std::enable_shared_from_this<RemoteClient> {
@@ -89,6 +89,17 @@ public:
     bool writesWaiting() const;
 
     int pendingBatches() const { return int(cache_.outbox().size()); }
+    // The batches the server refused, oldest first: kept on the device with the server's
+    // reason (the device had shown them as saved) until a person retries or lets one go.
+    const std::deque<RefusedBatch>& refusedBatches() const { return cache_.refused(); }
+    // Told each time a batch joins or leaves them.
+    void onRefusedChanged(std::function<void()> observer) { refusedChangedObservers_.push_back(std::move(observer)); }
+    // Queues a refused batch again, its cause mended, at the end of the outbox; false when none
+    // has that number, or when the device's view still refuses it (it stays refused then).
+    // Refused again by the server, it comes back with the new reason.
+    bool retryRefused(qint64 number);
+    // Lets a refused batch go, for a person who saw it; false when none has that number.
+    bool discardRefused(qint64 number);
     // Rolls every unsent batch back, for a user who agreed to drop them.
     void dropPendingWrites();
     // The device's network came back: the outbox and the feed try again now instead of at the
@@ -189,6 +200,7 @@ private:
 
     std::vector<std::function<void(bool)>> reachabilityObservers_;
     std::vector<std::function<void(const Error&)>> refusalObservers_;
+    std::vector<std::function<void()>> refusedChangedObservers_;
     std::vector<std::function<void(bool)>> waitingObservers_;
     std::vector<std::function<void(bool)>> awayObservers_;
 };

@@ -366,9 +366,10 @@ void PresenceEnLignePage::runQuickAction(PresenceEnLignePageState::QuickAction a
         runInBackground(state_->shareShop(QStringLiteral("copy")), logBackgroundFailure(QStringLiteral("social hub copy")));
         return;
     case A::showQr:
-        if (!state_->status()) return;
+        if (!state_->hasAddress()) return;
         showSocialQrDialog(this, {shop.nom, AppTranslations::tr(trKey("social_show_shop_qr")), state_->status()->shopUrl},
-                           sources_.ui.social.clipboard(), sources_.ui.social.saveDialog(), &sources_.ui.toasts);
+                           sources_.ui.social.clipboard(), sources_.ui.social.saveDialog(), &sources_.ui.toasts,
+                           [this, shop] { sources_.ui.social.share().recordQrShared(shop); });
         return;
     case A::publishProducts: navigator_.push(ModuleRoutes::storefrontPublish, ModuleArgs::forShop(shop)); return;
     case A::siteSettings: {

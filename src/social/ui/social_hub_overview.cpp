@@ -81,7 +81,14 @@ SocialHubOverview::SocialHubOverview(const PresenceEnLignePageState& state,
     header->setObjectName(QStringLiteral("socialHubQuickActionsTitle"));
     Theme::setText(header, Theme::tokens().type.large, 700, Theme::Tone::ink);
     col->addWidget(header);
-    first_ = new SocialHubQuickActionsGrid(PresenceEnLignePageState::firstQuickActions(), onAction, this);
+    if (status && !state.hasAddress()) {
+        auto* notice = new QLabel(AppTranslations::tr(trKey("ma_vitrine_no_address_notice")), this);
+        notice->setObjectName(QStringLiteral("socialHubNoAddressNotice"));
+        notice->setWordWrap(true);
+        Theme::setText(notice, Theme::tokens().type.body, 600, Theme::Tone::ink);
+        col->addWidget(notice);
+    }
+    first_ = new SocialHubQuickActionsGrid(state.offeredFirstQuickActions(), onAction, this);
     first_->setObjectName(QStringLiteral("socialHubQuickActionsFirst"));
     col->addWidget(first_);
     second_ = new SocialHubQuickActionsGrid(PresenceEnLignePageState::secondQuickActions(), onAction, this);

@@ -85,8 +85,9 @@ SocialProductShareSheet::SocialProductShareSheet(ProductSharePanelState::Service
                                  T("social_share_instagram_hint"),
                                  [this, background] { runInBackground(state_->publishToInstagram(), background(QStringLiteral("share instagram"))); }, this));
     }
-    col->addWidget(sheetChoiceRow(QStringLiteral("shareRowLink"), QStringLiteral("link"), T("social_copy_product_link"), QString(),
-                             [this, background] { runInBackground(state_->copyLink(), background(QStringLiteral("share link"))); }, this));
+    if (state_->offersLink())
+        col->addWidget(sheetChoiceRow(QStringLiteral("shareRowLink"), QStringLiteral("link"), T("social_copy_product_link"), QString(),
+                                 [this, background] { runInBackground(state_->copyLink(), background(QStringLiteral("share link"))); }, this));
     col->addWidget(sheetChoiceRow(QStringLiteral("shareRowCard"), QStringLiteral("picture_as_pdf"), T("social_share_product_card"), QString(),
                              [this, background] { runInBackground(state_->shareCard(), background(QStringLiteral("share card"))); }, this));
     col->addStretch();

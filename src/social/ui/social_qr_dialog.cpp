@@ -196,8 +196,9 @@ void SocialQrDialog::paintEvent(QPaintEvent*) {
 }
 
 void showSocialQrDialog(QWidget* host, SocialQrDialogState::Args args, platform::Clipboard& clipboard,
-                        platform::SaveFileDialog& saveDialog, ToastCenter* toasts) {
+                        platform::SaveFileDialog& saveDialog, ToastCenter* toasts, std::function<void()> onShared) {
     auto* dialog = new SocialQrDialog(std::move(args), clipboard, saveDialog, toasts);
+    if (onShared) QObject::connect(&dialog->state(), &SocialQrDialogState::succeeded, dialog, [onShared] { onShared(); });
     auto* overlay = new SqdOverlay(host, dialog);
     QObject::connect(dialog, &SocialQrDialog::closeRequested, overlay, [overlay] { overlay->close(); });
     overlay->onClosed([dialog](const QVariant&) { dialog->state().close(); });

@@ -41,5 +41,6 @@ private:
 };
 
 // Opens the dialog over the window of host, on a black scrim at 54 %; returns at once.
+// onShared: told each time the person copies the link or saves the code, the share done.
 void showSocialQrDialog(QWidget* host, SocialQrDialogState::Args args, platform::Clipboard& clipboard,
-                        platform::SaveFileDialog& saveDialog, ToastCenter* toasts);
+                        platform::SaveFileDialog& saveDialog, ToastCenter* toasts, std::function<void()> onShared = {});

@@ -264,14 +264,15 @@ void MaVitrineHubPage::rebuild() {
                                         trParams(QStringLiteral("ma_vitrine_products_online"), {{QStringLiteral("count"), QString::number(s.publishedCount())}}),
                                         T("ma_vitrine_products_online_hint"), T("ma_vitrine_manage_products"), false,
                                         [this] { openPublishing(); }, content_));
-    column_->addWidget(maVitrineHubCard("maVitrineSocialCard", QStringLiteral("share"), T("ma_vitrine_social_card_title"),
+    if (s.hasAddress())
+        column_->addWidget(maVitrineHubCard("maVitrineSocialCard", QStringLiteral("share"), T("ma_vitrine_social_card_title"),
                                         T(s.shopShared() ? "ma_vitrine_social_done" : "ma_vitrine_social_todo"), T("ma_vitrine_configure_social"),
                                         s.shopShared(), [this] { openSocialSheet(); }, content_));
     if (metaCard_) {
         column_->addWidget(metaCard_);
         metaCard_->show();
     }
-    column_->addWidget(buildQuickShare(content_));
+    if (s.hasAddress()) column_->addWidget(buildQuickShare(content_));
     if (s.showsUnpublish())
         column_->addWidget(maVitrineHubCard("maVitrineUnpublishCard", QStringLiteral("visibility_off"), T("ma_vitrine_unpublish_title"),
                                             T("ma_vitrine_unpublish_hint"), T("ma_vitrine_unpublish_title"), false, [this] { unpublish(); },
@@ -292,8 +293,7 @@ QWidget* MaVitrineHubPage::buildHero(QWidget* parent) {
     const bool online = s.online();
     const bool canRepublish = s.canQuickRepublish();
     line->addWidget(Icons::label(online ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"), Qt::white, 22, hero));
-    auto* status = maVitrineText(T(online ? "ma_vitrine_status_open" : canRepublish ? "ma_vitrine_status_offline" : "ma_vitrine_status_closed"),
-                                 15, 700, Qt::white, hero);
+    auto* status = maVitrineText(T(s.statusKey()), 15, 700, Qt::white, hero);
     status->setObjectName(QStringLiteral("maVitrineStatusText"));
     line->addWidget(status, 1);
     col->addLayout(line);
@@ -315,7 +315,13 @@ QWidget* MaVitrineHubPage::buildHero(QWidget* parent) {
         ul->addWidget(address);
         col->addWidget(url);
     }
-    if (online || !(canRepublish && s.mayManage())) {
+    if (online && !s.hasAddress()) {
+        // Published, yet no customer can reach it: who can change that, and nothing to open or share.
+        QLabel* notice = maVitrineText(T("ma_vitrine_no_address_notice"), 13, 600, Qt::white, hero);
+        notice->setObjectName(QStringLiteral("maVitrineNoAddressNotice"));
+        notice->setWordWrap(true);
+        col->addWidget(notice);
+    } else if (online || !(canRepublish && s.mayManage())) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
         QPushButton* see = maVitrineButton(T("ma_vitrine_see_shop"), "clear", [this] {
@@ -328,8 +334,8 @@ QWidget* MaVitrineHubPage::buildHero(QWidget* parent) {
         Theme::setTextColor(see, online ? QColor(Qt::white) : Theme::alpha(Qt::white, 0.55));
         QPushButton* shareBtn = maVitrineButton(T("ma_vitrine_share"), "outlined", [this] { share(5); }, hero);
         shareBtn->setObjectName(QStringLiteral("maVitrineShare"));
-        see->setEnabled(online);
-        shareBtn->setEnabled(online);
+        see->setEnabled(online && s.hasAddress());
+        shareBtn->setEnabled(online && s.hasAddress());
         row->addWidget(see, 1);
         row->addWidget(shareBtn, 1);
         col->addLayout(row);
@@ -501,11 +507,17 @@ void MaVitrineHubPage::share(int which) {
     case 0: runInBackground(after(shares.shareShopViaWhatsApp(shop)), logBackgroundFailure(QStringLiteral("hub share"))); return;
     case 1: runInBackground(after(shares.shareShopViaSms(shop)), logBackgroundFailure(QStringLiteral("hub share"))); return;
     case 2: runInBackground(after(shares.copyInstagramCaption(shop)), logBackgroundFailure(QStringLiteral("hub share"))); return;
-    case 3:
-        showSocialQrDialog(this, {shop.nom, T("ma_vitrine_share_qr"), sources_.social->presence().shopUrl(shop)},
-                           sources_.social->clipboard(), sources_.social->saveDialog(), &sources_.toasts);
-        state_->markShopShared();
+    case 3: {
+        const QString url = sources_.social->presence().shopUrl(shop);
+        if (url.isEmpty()) return;
+        // Counted once the code is copied or saved, not for opening the dialog.
+        showSocialQrDialog(this, {shop.nom, T("ma_vitrine_share_qr"), url}, sources_.social->clipboard(), sources_.social->saveDialog(),
+                           &sources_.toasts, [&shares, shop, state] {
+                               shares.recordQrShared(shop);
+                               if (state) emit state->changed();
+                           });
         return;
+    }
     case 4:
         if (sources_.meta) showFacebookCarouselComposerSheet(this, *sources_.meta, shop, std::nullopt, {}, {});
         return;

@@ -231,7 +231,7 @@ QWidget* MiseEnLigneWizardPage::shopStep() {
     const int pad = sidePadding();
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    col->addWidget(new SoftSliverHeader(T("ma_vitrine_shop_title"), T("ma_vitrine_shop_subtitle"), pad, content));
+    col->addWidget(new SoftSliverHeader(T("ma_vitrine_shop_title"), T(state_->shopSubtitleKey()), pad, content));
     auto* form = new QVBoxLayout;
     form->setContentsMargins(pad, 0, pad, 0);
     form->setSpacing(10);
@@ -257,8 +257,9 @@ QWidget* MiseEnLigneWizardPage::shopStep() {
     slug->setObjectName(QStringLiteral("WizardSlug"));
     slug->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[a-z0-9-]*")), slug));
     const QString host = sources_.settings.value(platform::Setting::storefrontPublicHost);
-    form->addWidget(HeadingKit::fieldDecoration(slug, QStringLiteral("link"), host + QStringLiteral("/b/")));
+    form->addWidget(HeadingKit::fieldDecoration(slug, QStringLiteral("link"), host.trimmed().isEmpty() ? QString() : host + QStringLiteral("/b/")));
     auto* preview = wizardPageText(state_->previewUrl(), HeadingKit::body(Theme::brand, 13, 600), content);
+    preview->setVisible(!state_->previewUrl().isEmpty());
     preview->setObjectName(QStringLiteral("WizardPreviewUrl"));
     preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addWidget(preview);
@@ -495,6 +496,12 @@ QWidget* MiseEnLigneWizardPage::socialStep() {
         connect(t, &ShareActionTile::clicked, this, std::move(tap));
         list->addWidget(t);
     };
+    if (!state_->hasPublicAddress()) {
+        // Nothing to open, copy, share or show as a QR code: the notice says who can change that.
+        auto* notice = wizardPageText(T("ma_vitrine_no_address_notice"), HeadingKit::body(Theme::darkText, 13, 600), content);
+        notice->setObjectName(QStringLiteral("WizardNoAddressNotice"));
+        list->addWidget(notice);
+    } else {
     tile("chat", trKey("ma_vitrine_share_whatsapp"), trKey("ma_vitrine_share_whatsapp_hint"), state_->sharedWhatsapp(), "ShareWhatsapp",
          [this] { wizardRun(state_->shareWhatsapp()); });
     tile("sms", trKey("ma_vitrine_share_sms"), trKey("ma_vitrine_share_sms_hint"), state_->sharedSms(), "ShareSms", [this] { wizardRun(state_->shareSms()); });
@@ -502,10 +509,12 @@ QWidget* MiseEnLigneWizardPage::socialStep() {
          [this] { wizardRun(state_->copyInstagramCaption()); });
     tile("qr_code", trKey("ma_vitrine_share_qr"), trKey("ma_vitrine_share_qr_hint"), state_->shownQr(), "ShareQr", [this] {
         const QString url = state_->showQr();
-        if (!sources_.social) return;
+        if (url.isEmpty() || !sources_.social) return;
+        QPointer<MiseEnLigneWizardState> state(state_);
         showSocialQrDialog(this, SocialQrDialogState::Args{state_->shop().nom, T("ma_vitrine_share_qr"), url}, sources_.social->clipboard(),
-                           sources_.social->saveDialog(), &sources_.toasts);
+                           sources_.social->saveDialog(), &sources_.toasts, [state] { if (state) state->qrShared(); });
     });
+    }
     tile("layers", trKey("ma_vitrine_share_carousel"), trKey("ma_vitrine_share_carousel_hint"), state_->postedCarousel(), "ShareCarousel", [this] {
         if (sources_.meta) {
             std::vector<Produit> chosen;
@@ -522,7 +531,7 @@ QWidget* MiseEnLigneWizardPage::socialStep() {
     auto* c = new QVBoxLayout(check);
     c->setContentsMargins(16, 14, 16, 8);
     c->setSpacing(0);
-    c->addWidget(new ChecklistRow(T("ma_vitrine_check_site"), state_->siteActive(), check));
+    c->addWidget(new ChecklistRow(T("ma_vitrine_check_site"), state_->siteReachable(), check));
     const int online = state_->onlineCount();
     c->addWidget(new ChecklistRow(trParams(QStringLiteral("ma_vitrine_check_products"), {{QStringLiteral("count"), QString::number(online)}}),
                                   online > 0, check));

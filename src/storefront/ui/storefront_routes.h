@@ -49,7 +49,7 @@ struct StorefrontUiSources {
     StorefrontDomainService* domains = nullptr;
     platform::Clipboard* clipboard = nullptr;
     // The sharing and Meta services the storefront hub and the go-live wizard share through,
-    // and where the wizard stopped; without them "ma_vitrine" keeps the shell's placeholder.
+    // and where the wizard stopped; without them "ma_vitrine" is not registered.
     SocialServices* social = nullptr;
     const MetaUiSources* meta = nullptr;
     MiseEnLigneProgressService* miseEnLigne = nullptr;

@@ -15,6 +15,7 @@
 // system clock; and whether it was refused, the reason on standard error); a followed till's new orders are said as "saw <order id> <µs>", and each opening and
 // closing of the breaker as "away <1|0> <µs>".
 // DORVIK_TILL_PAUSE_MS=<ms> waits that long between timed sales.
+// DORVIK_TILL_SLOT_AT_SALE=1 leaves the till slot to its first sale, as a new till's checkout does.
 #include "clock/clock.h"
 #include "docdb/database.h"
 #include "docdb/remote/remote_client.h"
@@ -242,8 +243,10 @@ int main(int argc, char** argv) {
         }
         auto session = till.db.doc(QStringLiteral("caisses/") + till.caisse).get();
         co_await session;
-        auto slot = OrderNumbers::tillSlot(till.db, guard, keys, till.enterprise, till.shop);
-        co_await slot;
+        if (!qEnvironmentVariableIntValue("DORVIK_TILL_SLOT_AT_SALE")) {
+            auto slot = OrderNumbers::tillSlot(till.db, guard, keys, till.enterprise, till.shop);
+            co_await slot;
+        }
         say(QStringLiteral("ready"));
     };
     auto started = prepare();

@@ -26,6 +26,7 @@
 #include "ui/toast_layer.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScrollArea>
@@ -205,10 +206,50 @@ TEST_F(MaVitrineHubPageTest, TheHeroButtonsFollowTheStateAndTheTrustRowsOpenThei
     EXPECT_FALSE(page->state()->shopShared());
     QTest::mouseClick(find("maVitrineChip_QR"), Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(page->state()->shopShared()) << "the QR code counts as a share";
+    EXPECT_FALSE(page->state()->shopShared()) << "opening the QR code is no share";
+    QPushButton* copyQr = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == QLatin1String("socialQrCopy")) copyQr = qobject_cast<QPushButton*>(w);
+    ASSERT_TRUE(copyQr);
+    copyQr->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->state()->shopShared()) << "its link copied is";
     while (ModalOverlay::closeTop()) {}
     settlePosted();
     EXPECT_EQ(renders::findingsIn(online.get(), {.texts = {T("ma_vitrine_social_done")}}), "");
+}
+
+TEST_F(MaVitrineHubPageTest, WithoutAPublicAddressThePublishedHubSaysSoAndOffersNoAddressControl) {
+    putPublished("p1");
+    progress.markCompleted("B1");
+    social.presence().cachePublishedCount("B1", 1);
+    const Boutique shop = putShop(Map{{"actif", true}, {"slug", "kaloum"}, {"titre", "Kaloum Mode"}});
+    const char* addressControls[] = {"maVitrineUrl", "maVitrineSee", "maVitrineShare", "maVitrineQuickShare", "maVitrineChip_QR",
+                                     "maVitrineSocialCard"};
+    for (const QString& host : {QString(), QStringLiteral("shops.test")}) {
+        world.setSetting(platform::Setting::storefrontPublicHost, host);
+        for (const QString& locale : AppTranslations::locales()) {
+            SCOPED_TRACE((host + " " + locale).toStdString());
+            AppTranslations::setLocale(locale);
+            auto window = open(shop, QSize(390, 844));
+            renders::Expect expect;
+            expect.columns << "maVitrineScroll";
+            if (host.isEmpty()) {
+                expect.texts << T("ma_vitrine_status_no_address") << T("ma_vitrine_no_address_notice");
+                expect.objectNames << "maVitrineNoAddressNotice";
+                for (const char* name : addressControls) EXPECT_FALSE(find(name)) << name;
+                for (const QLabel* label : window->findChildren<QLabel*>())
+                    EXPECT_FALSE(label->isVisible() && label->text().contains("/b/")) << "an address shown: " << label->text().toStdString();
+            } else {
+                expect.texts << T("ma_vitrine_status_open") << "https://shops.test/b/kaloum";
+                for (const char* name : addressControls) EXPECT_TRUE(find(name)) << name;
+                EXPECT_FALSE(find("maVitrineNoAddressNotice"));
+            }
+            EXPECT_EQ(renders::findingsIn(window.get(), expect), "");
+            window->grab().save(renders::renderDir("storefront") +
+                                QStringLiteral("/ma_vitrine_hub_%1_%2.png").arg(host.isEmpty() ? "no_address" : "address", locale));
+        }
+    }
 }
 
 TEST_F(MaVitrineHubPageTest, TheSocialSheetShowsItsFiveEntriesAndClosesBeforeOneRuns) {

@@ -37,6 +37,7 @@ class MiseEnLigneWizardPageTest : public MiseEnLigneWizardFixture {
 protected:
     void SetUp() override {
         testui::installTheme();
+        world.setSetting(platform::Setting::storefrontPublicHost, QStringLiteral("shops.test"));
         putProduct("p1", "Bissap glacé 50 cl", "https://img.test/bissap.jpg", false);
         putProduct("p2", "Mangue séchée du Fouta, sachet de 250 g", "", false);
         putProduct("p3", "Robe wax", "https://img.test/default.jpg", true);
@@ -122,6 +123,40 @@ TEST_F(MiseEnLigneWizardPageTest, EveryStepRendersWholeAtBothWidthsInBothLanguag
                 window.reset();
                 page = nullptr;
             }
+}
+
+TEST_F(MiseEnLigneWizardPageTest, WithoutAPublicAddressTheShopAndSharingStepsSaySoAndOfferNoAddress) {
+    world.setSetting(platform::Setting::storefrontPublicHost, QString());
+    const Boutique shop = putShop(docdb::Map{{"actif", true}, {"slug", "kaloum"}});
+    for (const QString& locale : AppTranslations::locales()) {
+        SCOPED_TRACE(locale.toStdString());
+        AppTranslations::setLocale(locale);
+        progress.saveStep("B1", MiseEnLigneWizardState::shopStep);
+        open(QSize(390, 800), shop);
+        settle();
+        renders::Expect shopStep;
+        shopStep.texts << T("ma_vitrine_shop_subtitle_no_address");
+        shopStep.columns << "WizardStepScroll";
+        EXPECT_EQ(renders::findingsIn(window.get(), shopStep), "");
+        EXPECT_FALSE(page->findChild<QWidget*>("WizardPreviewUrl")->isVisible()) << "no bare \"/b/\"";
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            EXPECT_FALSE(label->isVisible() && label->text().contains("/b/")) << label->text().toStdString();
+        window->grab().save(renders::renderDir("storefront") + QStringLiteral("/mise_en_ligne_shop_no_address_%1.png").arg(locale));
+
+        progress.saveStep("B1", MiseEnLigneWizardState::socialStep);
+        open(QSize(390, 800), shop);
+        ASSERT_TRUE(waitUntil([&] { return page->state()->productsLoaded(); }, "the products"));
+        settle();
+        renders::Expect social;
+        social.texts << T("ma_vitrine_no_address_notice");
+        social.objectNames << "WizardNoAddressNotice" << "WizardChecklist" << "WizardFinish";
+        social.columns << "WizardStepScroll";
+        EXPECT_EQ(renders::findingsIn(window.get(), social), "");
+        for (const char* name : {"ShareWhatsapp", "ShareSms", "ShareInstagram", "ShareQr"}) EXPECT_FALSE(page->findChild<QWidget*>(name)) << name;
+        window->grab().save(renders::renderDir("storefront") + QStringLiteral("/mise_en_ligne_social_no_address_%1.png").arg(locale));
+        window.reset();
+        page = nullptr;
+    }
 }
 
 TEST_F(MiseEnLigneWizardPageTest, TheGoalStepHasNoSkipAndAChosenGoalMovesToTheShopStep) {
