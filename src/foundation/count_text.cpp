@@ -1,8 +1,17 @@
 #include "foundation/count_text.h"
 
-#include "foundation/app_translations.h"
-
 namespace CountText {
+
+namespace {
+
+QString chosenKey(const QString& key, qint64 count) {
+    const QString locale = AppTranslations::locale();
+    const QString one = key + QStringLiteral("_one");
+    const bool hasOne = AppTranslations::contains(locale, one) || AppTranslations::contains(AppTranslations::fallbackLocale, one);
+    return singular(locale, count) && hasOne ? one : key;
+}
+
+}  // namespace
 
 bool singular(const QString& locale, qint64 count) {
     if (locale.startsWith(QLatin1String("fr"))) return count == 0 || count == 1;
@@ -10,12 +19,14 @@ bool singular(const QString& locale, qint64 count) {
 }
 
 QString tr(const QString& key, qint64 count) {
-    const QString locale = AppTranslations::locale();
-    const QString one = key + QStringLiteral("_one");
-    const bool hasOne = AppTranslations::contains(locale, one) || AppTranslations::contains(AppTranslations::fallbackLocale, one);
-    QString text = AppTranslations::tr(singular(locale, count) && hasOne ? one : key);
+    QString text = AppTranslations::tr(chosenKey(key, count));
     text.replace(QStringLiteral("{count}"), QString::number(count));
     return AppTranslations::fillParams(text, {{QStringLiteral("count"), QString::number(count)}});
+}
+
+QString trParams(const QString& key, const QString& name, qint64 count, TrParams params) {
+    if (!params.contains(name)) params.insert(name, QString::number(count));
+    return AppTranslations::fillParams(AppTranslations::tr(chosenKey(key, count)), params);
 }
 
 }  // namespace CountText

@@ -1,5 +1,6 @@
 #include "real_estate/immo_contrat_sheet_state.h"
 
+#include "real_estate/immo_shown_label.h"
 #include "real_estate/immobilier_du_au_jour.h"
 
 #include "clock/clock.h"
@@ -62,12 +63,12 @@ QList<ImmoContratSheetState::Row> ImmoContratSheetState::termes() const {
         (icsText(contrat_.locataire, QStringLiteral("prenom")) + QLatin1Char(' ') + icsText(contrat_.locataire, QStringLiteral("nom"))).trimmed();
     QList<Row> rows{
         {T("immo_terme_bien"), bien.isEmpty() ? QStringLiteral("—") : bien},
-        {T("immo_terme_affectation"), BienImmobilier::affectationLabelFromMap(contrat_.bien)},
+        {T("immo_terme_affectation"), ImmoShownLabel::of(BienImmobilier::affectationLabelFromMap(contrat_.bien))},
         {T("immo_terme_locataire"), locataire.isEmpty() ? QStringLiteral("—") : locataire},
-        {T("immo_terme_statut"), contrat_.statutLabel()},
+        {T("immo_terme_statut"), ImmoShownLabel::of(contrat_.statutLabel())},
         {T("immo_terme_periode"), icsDate(contrat_.dateDebut) + QStringLiteral(" → ") + icsDate(contrat_.dateFin)},
         {T("immo_terme_duree"), CountText::tr(QStringLiteral("immo_terme_duree_mois"), contrat_.duree)},
-        {T("immo_terme_paiement"), contrat_.periodiciteLabel()},
+        {T("immo_terme_paiement"), ImmoShownLabel::periodicite(contrat_.periodicitePaiementMois)},
         {T("immo_terme_loyer"), montant(contrat_.loyerMensuel)},
     };
     if (contrat_.chargesMensuelles > 0) rows << Row{T("immo_terme_charges"), montant(contrat_.chargesMensuelles)};
@@ -179,14 +180,14 @@ void ImmoContratSheetState::appliquer(const std::vector<TransactionImmobiliere>&
         // The deposit is due date 0.
         tile.badge = t->numeroEcheance && *t->numeroEcheance >= 1 ? QString::number(*t->numeroEcheance) : QStringLiteral("C");
         tile.reference = t->reference;
-        tile.detail = t->typeLabel() + (tile.annule ? T("immo_paiement_annule")
+        tile.detail = ImmoShownLabel::of(t->typeLabel()) + (tile.annule ? T("immo_paiement_annule")
                                                     : trParams(QStringLiteral("immo_paiement_paye_le"),
                                                                {{QStringLiteral("date"), t->datePaiement ? icsDate(*t->datePaiement)
                                                                                                          : QStringLiteral("—")}}));
         // A refund record is kept cancelled so that no total counts it; it reads as what it is.
         if (t->type == TypeTransaction::remboursement && t->statut == StatutTransaction::annule) {
             tile.annule = false;
-            tile.detail = t->typeLabel() + trParams(QStringLiteral("immo_paiement_le"),
+            tile.detail = ImmoShownLabel::of(t->typeLabel()) + trParams(QStringLiteral("immo_paiement_le"),
                                                     {{QStringLiteral("date"), t->datePaiement ? icsDate(*t->datePaiement) : QStringLiteral("—")}});
         }
         if (t->periodeDebut && t->periodeFin)
@@ -205,7 +206,7 @@ void ImmoContratSheetState::appliquer(const std::vector<TransactionImmobiliere>&
         tile.date = icsDate(g.dateEcheance);
         if (g.periodeDebut && g.periodeFin) {
             tile.periode = icsShortDate(*g.periodeDebut) + QStringLiteral(" → ") + icsShortDate(*g.periodeFin);
-            if (g.periodiciteMois) tile.periode += QStringLiteral(" (") + QString::number(*g.periodiciteMois) + QStringLiteral(" mois)");
+            if (g.periodiciteMois) tile.periode += CountText::tr(QStringLiteral("immo_periode_mois"), *g.periodiciteMois);
         }
         tile.montant = montant(g.montantTotal);
         switch (g.statut) {

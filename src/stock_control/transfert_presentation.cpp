@@ -1,5 +1,6 @@
 #include "stock_control/transfert_presentation.h"
 
+#include "foundation/count_text.h"
 #include "catalogue/produit.h"
 #include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
@@ -44,12 +45,11 @@ QString date(const TransfertBoutique& t) {
 
 QString produits(const TransfertBoutique& t) {
     const qsizetype n = t.lignes.size();
-    return QString::number(n) + QStringLiteral(" produit") + (n >= 2 ? QStringLiteral("s") : QString());
+    return CountText::tr(QStringLiteral("transfer_products_count"), n);
 }
 
 QString nombreProduits(const TransfertBoutique& t) {
-    const qsizetype n = t.lignes.size();
-    return QString::number(n) + QLatin1Char(' ') + AppTranslations::tr(n <= 1 ? trKey("product") : trKey("products"));
+    return CountText::tr(QStringLiteral("transfer_products_count_detail"), t.lignes.size());
 }
 
 QString nomSource(const TransfertBoutique& t) { return shopName(t.boutiqueSrc); }

@@ -243,7 +243,7 @@ ImmoContratSheetPage::ImmoContratSheetPage(ImmoUiSources sources, const ImmoCont
                                                AppTranslations::tr(QStringLiteral("immo_contrat_signe"))},
         form.widget);
     v->addWidget(documents_);
-    auto* hint = new QLabel(ImmoContratSheetState::indiceDocuments, form.widget);
+    auto* hint = new QLabel(AppTranslations::tr(QStringLiteral("immo_documents_hint")), form.widget);
     hint->setObjectName(QStringLiteral("immoContratDocumentsHint"));
     hint->setWordWrap(true);
     hint->setContentsMargins(4, 0, 4, 0);

@@ -99,9 +99,11 @@ TEST_F(BonCommandePageTest, Renders) {
             const auto shoot = [&](QWidget* w, const QString& name, const renders::Expect& expect) {
                 settle();
                 EXPECT_TRUE(w->grab().save(renders::renderDir("purchase_orders") + "/bons_commande_" + name + "_" + tag + ".png"));
-                EXPECT_EQ(renders::findingsIn(w, expect), "") << name.toStdString() << " " << tag.toStdString();
+                renders::Expect english = expect;
+                english.english = true;
+                EXPECT_EQ(renders::findingsIn(w, english), "") << name.toStdString() << " " << tag.toStdString();
             };
-            shoot(p.get(), "cards", {{"BC000003", AppTranslations::tr("pending"), "Filtrer par numéro"},
+            shoot(p.get(), "cards", {{"BC000003", AppTranslations::tr("pending"), AppTranslations::tr("filter_by_number")},
                                      {"bonCommandeCounts", "bonCommandeFilters", "bonCommandeTitle"}, {}});
             if (size == renders::desktop) {
                 p->state().toggleLayout();
@@ -111,7 +113,8 @@ TEST_F(BonCommandePageTest, Renders) {
             }
             p->openDetail(*p->state().orderAt(0));
             settle();
-            shoot(p.get(), "detail", {{"Reste à payer", AppTranslations::tr("print_pdf")}, {"bonCommandeDetail"}, {}});
+            shoot(p.get(), "detail", {{AppTranslations::tr("remaining_to_pay"), AppTranslations::tr("print_pdf")}, {"bonCommandeDetail"},
+                                      {{"Produit p1", "the fixture's product name"}}});
             while (ModalOverlay::closeTop(QVariant(), p.get())) {}
         }
     }

@@ -140,7 +140,7 @@ protected:
 };
 
 TEST_F(ImmoContratSheetPageTest, AnActiveLeaseShowsItsMoneyDueDatesAndEveryActionAtBothWidths) {
-    // The deposit paid counts in the tenant's balance: an advance.
+    // The deposit paid is no advance on the rent: March's rent, due today, is the tenant's debt.
     transaction(0, "Payé", "Caution", 300000);
     for (int n = 1; n <= 12; ++n) transaction(n, n <= 2 ? "Payé" : "En Attente");
     for (const auto& [size, tag] : {std::pair{renders::desktop, "1280"}, std::pair{renders::phone, "390"}}) {
@@ -148,11 +148,11 @@ TEST_F(ImmoContratSheetPageTest, AnActiveLeaseShowsItsMoneyDueDatesAndEveryActio
         ASSERT_TRUE(waitUntil([&] { return ready(); }, "the figures"));
         shoot(QStringLiteral("contrat_sheet_") + tag,
               {{"CTR202500001", "Villa Sow", "Awa Bah", "Loyer (mensuel)", "Charges", "Caution", "État financier", "2/12 échéances payées",
-                "Total contractuel", "Avance locataire", "Prochaine échéance", "Paiements enregistrés", "Échéances",
+                "Total contractuel", "Dette locataire", "Prochaine échéance", "Paiements enregistrés", "Échéances",
                 "+ 4 autres échéances", "Contrat signé", "Aucun fichier joint.",
                 "Après signature, scannez ou photographiez le contrat et ajoutez-le ici.", "Imprimer le contrat à signer",
                 "Émettre facture (dépôt locataire)", "Enregistrer un paiement", "Paiements", "Modifier", "Résilier le contrat"},
-               {"immoContratSheetHeader", "immoContratProgress", "immoContratEcheance7", "immoContratPaiementDelete"},
+               {"immoContratSheetHeader", "immoContratProgress", "immoContratEcheance7", "immoContratPaiementRembourser"},
                {},
                true});
         EXPECT_FALSE(shown("immoContratEcheance8")) << tag;
@@ -171,7 +171,9 @@ TEST_F(ImmoContratSheetPageTest, InEnglishTheSheetSpeaksEnglish) {
             "Print the lease to sign", "Record a payment", "Payments", "Edit", "Terminate the lease", "Rent (monthly)"},
            {},
            {},
-           false});
+           false,
+           {},
+           true});
     QStringList french;
     for (const QString& word : {QStringLiteral("État financier"), QStringLiteral("Échéances"), QStringLiteral("Reste sur contrat"),
                                 QStringLiteral("Enregistrer un paiement"), QStringLiteral("Résilier le contrat")}) {

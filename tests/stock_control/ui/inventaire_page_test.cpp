@@ -136,10 +136,11 @@ TEST_F(InventairePageTest, Renders) {
                 return u;
             }());
             auto p = page(size);
-            QStringList cards{"Date: ", "Boutique: Boutique B1", "Utilisateur: Awa", "1 inventaire(s) en attente de synchronisation", "Synchroniser"};
+            const auto tr = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
+            QStringList cards{tr("date") + ": ", tr("shop") + ": Boutique B1", tr("user") + ": Awa", "1 inventaire(s) en attente de synchronisation", "Synchroniser"};
             QStringList names{"inventaireList", "pendingInventaires", "inventaireFab", "inventaireFilters"};
             if (!phone) {
-                cards << "Sélectionnez un inventaire" << AppTranslations::tr("inventory_history");
+                cards << tr("inventory_select_one") << tr("inventory_history");
                 names << "inventaireDetailPanel";
             } else {
                 names << "inventaireScanFab";
@@ -151,7 +152,7 @@ TEST_F(InventairePageTest, Renders) {
             settle();
             QWidget* detailRoot = phone ? static_cast<QWidget*>(openedSheet()) : p.get();
             ASSERT_TRUE(detailRoot) << "a phone opens the detail in its sheet";
-            shoot(detailRoot, "detail", {{"Aucune note", "Produit: Produit p1", "Stock avant inventaire: 10", "Nouveau stock: 4",
+            shoot(detailRoot, "detail", {{"Aucune note", tr("product") + ": Produit p1", tr("inventory_stock_before") + ": 10", tr("inventory_new_stock") + ": 4",
                                           AppTranslations::tr("inventaire_ecart") + ": \u22126", AppTranslations::tr("inventaire_ecart") + ": 0",
                                           AppTranslations::tr("inventaire_ecart_total") + ": \u22126"},
                                          {"inventaireDetailPrint", "inventaireDetailDelete"}, {}});

@@ -96,7 +96,7 @@ TEST_F(TransfertModernPageTest, Renders) {
                 EXPECT_EQ(renders::findingsIn(w, expect), "") << name.toStdString() << " " << tag.toStdString();
             };
             auto source = page(size, "B1");
-            shoot(source.get(), "page", {{"Gestion des Transferts", "Boutique: Boutique B1", "Vers: Boutique B2", AppTranslations::tr("pending")},
+            shoot(source.get(), "page", {{AppTranslations::tr("transfer_management"), AppTranslations::tr("shop") + ": Boutique B1", "Vers: Boutique B2", AppTranslations::tr("pending")},
                                          {"transfertCountPending", "transfertCountConfirmed", "transfertCountRejected", "transfertTabs"}, {}});
             source->openDetail(0, rowOf(source->state(), 0, "t1"));
             settle();

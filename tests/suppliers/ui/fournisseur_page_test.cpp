@@ -142,7 +142,7 @@ TEST_F(FournisseurPageTest, NothingOwedIsGreenEverywhereButTheCompactCardStillRe
     compact.setSolde(paid, "0 FG");
     EXPECT_EQ(compact.statusLabel()->text(), AppTranslations::tr("supplier_amount_owed"));
     EXPECT_EQ(compact.amountLabel()->text(), "0 FG");
-    EXPECT_EQ(compact.documentsLabel()->text(), "0 " + AppTranslations::tr("unpaid_documents"));
+    EXPECT_EQ(compact.documentsLabel()->text(), "0 document impayé");
     EXPECT_TRUE(compact.documentsLabel()->isVisibleTo(&compact));
     EXPECT_FALSE(compact.payButton()->isVisibleTo(&compact));
     compact.setSolde(FournisseurSolde{1000, 0, 1000, 1, 0}, "1 000 FG");
