@@ -224,10 +224,14 @@ int ImmoImmeubleApercu::percent() const { return int(std::floor(ratio() * 100.0 
 QString ImmoImmeubleApercu::text(bool compact) const {
     if (compact)
         return QStringLiteral("%1/%2 · %3%").arg(occupancy.occupiedCount).arg(occupancy.unitCount).arg(percent());
-    return QStringLiteral("%1 / %2 appartements occupés").arg(occupancy.occupiedCount).arg(occupancy.unitCount);
+    // A share of the whole: the units stay plural whatever the counts ("0 / 0", "1 / 1").
+    return trParams(QStringLiteral("immo_occupation_appartements"),
+                    {{QStringLiteral("count"), QString::number(occupancy.occupiedCount)}, {QStringLiteral("total"), QString::number(occupancy.unitCount)}});
 }
 
-QString ImmoImmeubleApercu::percentText() const { return QStringLiteral("%1% occupés").arg(percent()); }
+QString ImmoImmeubleApercu::percentText() const {
+    return trParams(QStringLiteral("immo_pourcent_occupes"), {{QStringLiteral("percent"), QString::number(percent())}});
+}
 
 bool ImmoImmeubleApercu::goodRate() const { return occupancy.unitCount > 0 && ratio() >= 0.8; }
 

@@ -1,5 +1,7 @@
 #include "real_estate/immobilier_notification_service.h"
 
+#include "foundation/count_text.h"
+#include "foundation/app_translations.h"
 #include "clock/clock.h"
 #include "real_estate/contrat_location.h"
 #include "real_estate/contrat_location_keys.h"
@@ -58,8 +60,8 @@ QCoro::Task<ImmobilierAlertes> ImmobilierNotificationService::getAlerts(Boutique
             QString nom = tenant.isMap() ? insText(tenant.toMap(), QStringLiteral("nom")) : QString();
             if (nom.isEmpty()) nom = QStringLiteral("N/A");
             out.alertes.push_back(AlerteImmobiliere{QStringLiteral("paiement_retard"), QStringLiteral("high"),
-                                                    QStringLiteral("Paiement en retard"),
-                                                    QStringLiteral("Loyer de ") + nom + QStringLiteral(" en retard"),
+                                                    T("immo_alerte_retard_titre"),
+                                                    trParams(QStringLiteral("immo_alerte_retard_message"), {{QStringLiteral("nom"), nom}}),
                                                     data.value(InsTK::datePrevue), data, doc.id()});
         }
     } catch (...) {
@@ -81,8 +83,8 @@ QCoro::Task<ImmobilierAlertes> ImmobilierNotificationService::getAlerts(Boutique
                 it->second.second += t.montant;
             } else if (t.datePrevue >= now && t.datePrevue <= inAWeek) {
                 out.alertes.push_back(AlerteImmobiliere{QStringLiteral("paiement_proche"), QStringLiteral("medium"),
-                                                        QStringLiteral("Paiement à venir"),
-                                                        QStringLiteral("Échéance le ") + formatDate(t.datePrevue),
+                                                        T("immo_alerte_proche_titre"),
+                                                        trParams(QStringLiteral("immo_alerte_proche_message"), {{QStringLiteral("date"), formatDate(t.datePrevue)}}),
                                                         docdb::Timestamp::fromDateTime(t.datePrevue), t.toJson(), QString()});
             }
         }
@@ -92,8 +94,8 @@ QCoro::Task<ImmobilierAlertes> ImmobilierNotificationService::getAlerts(Boutique
             QString nom = insText(first.locataire, QStringLiteral("nom"));
             if (nom.isEmpty()) nom = QStringLiteral("N/A");
             out.alertes.push_back(AlerteImmobiliere{QStringLiteral("paiement_retard"), QStringLiteral("high"),
-                                                    QStringLiteral("Paiement en retard"),
-                                                    QStringLiteral("Loyer de ") + nom + QStringLiteral(" en retard"),
+                                                    T("immo_alerte_retard_titre"),
+                                                    trParams(QStringLiteral("immo_alerte_retard_message"), {{QStringLiteral("nom"), nom}}),
                                                     docdb::Timestamp::fromDateTime(first.datePrevue), first.toJson(), QString()});
         }
     } catch (...) {
@@ -117,7 +119,7 @@ QCoro::Task<ImmobilierAlertes> ImmobilierNotificationService::getAlerts(Boutique
             const docdb::Value due = data.value(InsTK::datePrevue);
             const QString when = due.isTimestamp() ? formatDate(due.toDateTime()) : QString();
             out.alertes.push_back(AlerteImmobiliere{QStringLiteral("paiement_proche"), QStringLiteral("medium"),
-                                                    QStringLiteral("Paiement à venir"), QStringLiteral("Échéance le ") + when, due,
+                                                    T("immo_alerte_proche_titre"), trParams(QStringLiteral("immo_alerte_proche_message"), {{QStringLiteral("date"), when}}), due,
                                                     data, doc.id()});
         }
     } catch (...) {
@@ -144,8 +146,8 @@ QCoro::Task<ImmobilierAlertes> ImmobilierNotificationService::getAlerts(Boutique
             if (reference.isEmpty()) reference = QStringLiteral("N/A");
             out.alertes.push_back(AlerteImmobiliere{
                 QStringLiteral("contrat_expiration"), days > 7 ? QStringLiteral("medium") : QStringLiteral("high"),
-                QStringLiteral("Contrat à renouveler"),
-                QStringLiteral("Le contrat ") + reference + QStringLiteral(" expire dans ") + QString::number(days) + QStringLiteral(" jours"),
+                T("immo_alerte_expiration_titre"),
+                CountText::trParams(QStringLiteral("immo_alerte_expiration_message"), QStringLiteral("count"), days, {{QStringLiteral("reference"), reference}}),
                 end, data, doc.id()});
         }
     } catch (...) {

@@ -41,7 +41,7 @@ QStringList tableCells(const Inventaire& i) {
 
 QString detailNote(const Inventaire& i) {
     const QString n = note(i);
-    return n.isEmpty() ? QStringLiteral("Aucune note") : QStringLiteral("Note: ") + n;
+    return n.isEmpty() ? AppTranslations::tr(QStringLiteral("no_note")) : AppTranslations::tr(QStringLiteral("note")) + QStringLiteral(": ") + n;
 }
 
 Ecart ecart(const docdb::Map& ligne) {

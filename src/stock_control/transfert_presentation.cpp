@@ -18,10 +18,10 @@ QString shopName(const docdb::Map& shop) { return shop.value(BoutiqueKeys::nom).
 namespace TransfertPresentation {
 
 Statut statut(const QString& status) {
-    if (status == TPK::enAttente) return {QStringLiteral("En attente"), Famille::orange, QStringLiteral("schedule")};
-    if (status == TPK::confirme) return {QStringLiteral("Confirmé"), Famille::vert, QStringLiteral("check_circle")};
-    if (status == TPK::rejete) return {QStringLiteral("Rejeté"), Famille::rouge, QStringLiteral("cancel")};
-    if (status == TPK::annule) return {QStringLiteral("Annulé"), Famille::gris, QStringLiteral("block")};
+    if (status == TPK::enAttente) return {T("transfer_status_pending"), Famille::orange, QStringLiteral("schedule")};
+    if (status == TPK::confirme) return {T("transfer_status_confirmed"), Famille::vert, QStringLiteral("check_circle")};
+    if (status == TPK::rejete) return {T("transfer_status_rejected"), Famille::rouge, QStringLiteral("cancel")};
+    if (status == TPK::annule) return {T("transfer_status_cancelled"), Famille::gris, QStringLiteral("block")};
     return {status, Famille::bleu, QStringLiteral("help_outline")};
 }
 
@@ -56,7 +56,8 @@ QString nomSource(const TransfertBoutique& t) { return shopName(t.boutiqueSrc); 
 QString nomDestination(const TransfertBoutique& t) { return shopName(t.boutiqueDest); }
 
 QString titre(const TransfertBoutique& t, const QString& boutiqueId) {
-    return estSource(t, boutiqueId) ? QStringLiteral("Vers: ") + nomDestination(t) : QStringLiteral("De: ") + nomSource(t);
+    return estSource(t, boutiqueId) ? trParams(QStringLiteral("transfer_to_shop"), {{QStringLiteral("shop"), nomDestination(t)}})
+                                     : trParams(QStringLiteral("transfer_from_shop"), {{QStringLiteral("shop"), nomSource(t)}});
 }
 
 QString sens(const TransfertBoutique& t, const QString& boutiqueId) {

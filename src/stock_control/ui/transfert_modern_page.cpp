@@ -210,7 +210,7 @@ void TransfertModernPage::relayout(bool force) {
     if (!force && laidOut_ && nowWide == wide_) return;
     laidOut_ = true;
     wide_ = nowWide;
-    frame_->setTitle(wide_ ? QStringLiteral("Transferts Inter-Boutiques") : QStringLiteral("Transferts"));
+    frame_->setTitle(wide_ ? T("transfer_page_title") : T("transfer_page_title_short"));
     frame_->setTitleLook(wide_ ? "appBarTitleMedium" : "appBarTitleSmall");
     barNew_->setVisible(!wide_ && state_->canCreate());
     fab_->setVisible(wide_ && state_->canCreate());

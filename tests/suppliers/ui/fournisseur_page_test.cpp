@@ -85,7 +85,9 @@ TEST_F(FournisseurPageTest, Renders) {
                 settlePosted();
                 p->repaint();
                 EXPECT_TRUE(p->grab().save(renders::renderDir("suppliers") + "/fournisseurs_" + name + "_" + tag + ".png"));
-                EXPECT_EQ(renders::findingsIn(p.get(), expect), "") << name.toStdString() << " " << tag.toStdString();
+                renders::Expect english = expect;
+                english.english = true;
+                EXPECT_EQ(renders::findingsIn(p.get(), english), "") << name.toStdString() << " " << tag.toStdString();
             };
             const QStringList figures{AppTranslations::tr("total_suppliers"), AppTranslations::tr("total_purchases"),
                                       AppTranslations::tr("total_paid_supplier"), AppTranslations::tr("supplier_amount_owed")};
