@@ -4,11 +4,19 @@ namespace CountText {
 
 namespace {
 
+// The singular only where the table that says the key has one: an English text without its
+// own singular is never given the French one.
 QString chosenKey(const QString& key, qint64 count) {
     const QString locale = AppTranslations::locale();
+    if (!singular(locale, count)) return key;
+    QStringList tables{locale};
+    for (const QString& l : AppTranslations::locales())
+        if (l != locale && l.left(2) == locale.left(2)) tables << l;
+    tables << AppTranslations::fallbackLocale;
     const QString one = key + QStringLiteral("_one");
-    const bool hasOne = AppTranslations::contains(locale, one) || AppTranslations::contains(AppTranslations::fallbackLocale, one);
-    return singular(locale, count) && hasOne ? one : key;
+    for (const QString& l : tables)
+        if (AppTranslations::contains(l, key)) return AppTranslations::contains(l, one) ? one : key;
+    return key;
 }
 
 }  // namespace

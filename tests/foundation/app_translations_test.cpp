@@ -83,6 +83,9 @@ TEST_F(AppTranslationsTest, Counts_SayTheSingularByTheLanguagesRule) {
     // Without a singular text the key's own stands.
     AppTranslations::setLocale("fr_FR");
     EXPECT_EQ(CountText::tr("validated", 1), QString::fromUtf8("Validé"));
+    // A language table's own singular serves its regional locales.
+    AppTranslations::setLocale("en_GB");
+    EXPECT_EQ(CountText::tr("total_paid", 1), "Paid (1 order)");
 }
 
 TEST_F(AppTranslationsTest, TrParams_FillsTheTranslatedText) {

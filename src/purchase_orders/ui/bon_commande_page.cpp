@@ -1,6 +1,7 @@
 #include "purchase_orders/ui/bon_commande_page.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/device_helpers.h"
 #include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
@@ -94,10 +95,10 @@ const char* countName(StatutBonCommande s) {
 
 const char* countKey(StatutBonCommande s) {
     switch (s) {
-    case StatutBonCommande::enAttente: return "pending";
-    case StatutBonCommande::valide: return "validated";
-    case StatutBonCommande::recu: return "received";
-    case StatutBonCommande::annule: return "canceled";
+    case StatutBonCommande::enAttente: return "purchase_order_count_pending";
+    case StatutBonCommande::valide: return "purchase_order_count_validated";
+    case StatutBonCommande::recu: return "purchase_order_count_received";
+    case StatutBonCommande::annule: return "purchase_order_count_cancelled";
     }
     return "";
 }
@@ -361,7 +362,9 @@ void BonCommandePage::rebuildCounts() {
     const std::vector<BCPP::Famille> families{BCPP::Famille::orange, BCPP::Famille::vert, BCPP::Famille::bleu, BCPP::Famille::rouge};
     int i = 0;
     for (StatutBonCommande s : BCPP::statuts()) {
-        QWidget* card = countCard(countIcon(s), bcPageText(countKey(s)), state_->count(s), BonCommandeItemDelegate::colorOf(families[size_t(i++)]), countName(s));
+        // The title above a count is in its number: "1 Validé", "2 Validés".
+        const BonCommandePageState::Count count = state_->count(s);
+        QWidget* card = countCard(countIcon(s), CountText::tr(QString::fromLatin1(countKey(s)), count.loading || count.failed ? 2 : count.value), count, BonCommandeItemDelegate::colorOf(families[size_t(i++)]), countName(s));
         if (phone_) card->setMinimumWidth(150);
         row->addWidget(card, phone_ ? 0 : 1);
     }

@@ -103,8 +103,17 @@ TEST_F(BonCommandePageTest, Renders) {
                 english.english = true;
                 EXPECT_EQ(renders::findingsIn(w, english), "") << name.toStdString() << " " << tag.toStdString();
             };
-            shoot(p.get(), "cards", {{"BC000003", AppTranslations::tr("pending"), AppTranslations::tr("filter_by_number")},
+            shoot(p.get(), "cards", {{"BC000003", AppTranslations::tr("purchase_order_count_pending"), AppTranslations::tr("filter_by_number")},
                                      {"bonCommandeCounts", "bonCommandeFilters", "bonCommandeTitle"}, {}});
+            // One order of each: each count's title says one ("Validé", not "Validés").
+            const auto title = [&](const char* card) {
+                for (QLabel* l : p->findChild<QWidget*>(card)->findChildren<QLabel*>())
+                    if (!l->text().isEmpty() && l->objectName() != "countValue") return l->text();
+                return QString();
+            };
+            const bool fr = locale == AppTranslations::fallbackLocale;
+            EXPECT_EQ(title("countValidated"), fr ? QString::fromUtf8("Validé") : QString("Validated")) << tag.toStdString();
+            EXPECT_EQ(title("countReceived"), fr ? QString::fromUtf8("Reçu") : QString("Received")) << tag.toStdString();
             if (size == renders::desktop) {
                 p->state().toggleLayout();
                 settle();
