@@ -370,7 +370,7 @@ void ImmoContratSheetPage::buildFinances() {
                 refund->setObjectName(QStringLiteral("immoContratPaiementRembourser"));
                 refund->setAutoRaise(true);
                 refund->setIcon(Icons::icon(QStringLiteral("undo"), Theme::slateDark, 20));
-                refund->setToolTip(QStringLiteral("Rembourser"));
+                refund->setToolTip(AppTranslations::tr(QStringLiteral("immo_rembourser")));
                 refund->setCursor(Qt::PointingHandCursor);
                 connect(refund, &QToolButton::clicked, this, [this, i] { rembourser(i); });
                 h->addWidget(refund, 0, Qt::AlignVCenter);
@@ -602,8 +602,8 @@ void ImmoContratSheetPage::rembourser(int paiement) {
     if (!state_->peutRembourser(transaction)) return;
     QPointer<ImmoContratSheetPage> self(this);
     runInBackground([](QPointer<ImmoContratSheetPage> page, TransactionImmobiliere t, ToastCenter* toasts) -> QCoro::Task<void> {
-        auto asking = ReasonDialog::ask(page, QStringLiteral("Rembourser ") + t.reference, QStringLiteral("Motif"),
-                                        QStringLiteral("Rembourser"));
+        auto asking = ReasonDialog::ask(page, trParams(QStringLiteral("immo_rembourser_titre"), {{QStringLiteral("reference"), t.reference}}),
+                                        AppTranslations::tr(QStringLiteral("reason")), AppTranslations::tr(QStringLiteral("immo_rembourser")));
         const std::optional<QString> motif = co_await asking;
         if (!motif || !page) co_return;
         MakeForm::waitWidget(true);
