@@ -199,7 +199,8 @@ QCoro::Task<BulletinsPageState::Outcome> BulletinsPageState::validate(Bulletin b
 }
 
 bool BulletinsPageState::mayReturnToDraft(const Bulletin& b) const {
-    return b.isValide() && BulletinService(sources_.hr).canReturnToDraft();
+    // Undoing a validation is the owner's, and only where his rights let him validate.
+    return b.isValide() && canValidate() && BulletinService(sources_.hr).canReturnToDraft();
 }
 
 QCoro::Task<BulletinsPageState::Outcome> BulletinsPageState::returnToDraft(Bulletin bulletin, QString motif) {

@@ -223,7 +223,7 @@ int ImmoImmeubleApercu::percent() const { return int(std::floor(ratio() * 100.0 
 
 QString ImmoImmeubleApercu::text(bool compact) const {
     if (compact)
-        return QStringLiteral("%1/%2 · %3%").arg(occupancy.occupiedCount).arg(occupancy.unitCount).arg(percent());
+        return QStringLiteral("%1/%2 · %3 %").arg(occupancy.occupiedCount).arg(occupancy.unitCount).arg(percent());
     // A share of the whole: the units stay plural whatever the counts ("0 / 0", "1 / 1").
     return trParams(QStringLiteral("immo_occupation_appartements"),
                     {{QStringLiteral("count"), QString::number(occupancy.occupiedCount)}, {QStringLiteral("total"), QString::number(occupancy.unitCount)}});

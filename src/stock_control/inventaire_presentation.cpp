@@ -25,7 +25,7 @@ QString utilisateur(const Inventaire& i) { return records::textForm(i.utilisateu
 QString note(const Inventaire& i) { return i.note && !i.note->trimmed().isEmpty() ? *i.note : QString(); }
 
 QString articles(const Inventaire& i) {
-    return CountText::tr(QStringLiteral("inventory_articles"), i.lignes.size());
+    return CountText::tr(QStringLiteral("inventory_articles"), std::max<qint64>(i.nombreLignes, qint64(i.lignes.size())));
 }
 
 QStringList cardLines(const Inventaire& i) {

@@ -101,7 +101,7 @@ TEST_F(ImmobilierDashboardPageTest, EachWidthHasItsBarColumnOrTwoPanesInBothLang
                              tr("immo_alerte_retard_titre"), "Boutique Kaloum", tr("mar")};
             if (mobile) want << tr("immo_acces_rapide") << tr("immo_quick_paiements") << tr("immo_nav_locataires");
             else want << tr("immo_nav_paiements") << tr("immo_nav_calendrier");
-            if (!wide) want << (fr ? "75% occupés" : "75% occupied");
+            if (!wide) want << (fr ? "75 % occupés" : "75 % occupied");
             shoot(*page, QStringLiteral("immo_dashboard_%1_%2").arg(locale).arg(width),
                   {want, {"immoRevenueChart", "immoBuildingCard", "immoOccupationGauge", "immoDashboardMenu", "immoDashboardRefresh",
                           "immoDashboardAlerts", "immoDashboardInvoiceSettings"},
@@ -208,7 +208,7 @@ TEST_F(ImmobilierDashboardPageTest, SevenBuildingsShowTheSixNewestAndACardOpensI
     waitOrFail([&] { return page->buildings()->shown().has_value(); }, "the buildings");
     settlePosted();
     EXPECT_EQ(countVisible(*page, "immoBuildingCard"), 6);
-    EXPECT_EQ(texts(*page, "immoBuildingPercent").value(0), "0% occupés");
+    EXPECT_EQ(texts(*page, "immoBuildingPercent").value(0), "0 % occupés");
     click(visible(*page, "immoBuildingCard"));
     ASSERT_FALSE(nav.openings.empty());
     const ImmoImmeublePageArgs* args = nav.openings.back().routeArgs<ImmoImmeublePageArgs>();
