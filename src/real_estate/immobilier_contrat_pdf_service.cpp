@@ -95,7 +95,13 @@ IcpVars icpVariables(const Boutique& shop, const ContratLocation& c, const QDate
     v.gerantNom = icpNonBlank(shop.nomGerant) ? shop.nomGerant->trimmed() : kIcpDash;
     const QString enterpriseAddress = icpText(shop.entreprise, EntrepriseKeys::adresse);
     v.bailleurAdresse = icpNonBlank(shop.adresse) ? *shop.adresse : icpNonBlank(enterpriseAddress) ? enterpriseAddress : kIcpDash;
-    v.bailleurTelephone = icpNonBlank(shop.telephone);
+    // An owner who signs as lessor is reached on his own phone, not the managing business's.
+    if (v.bailleurProprietaire) {
+        const docdb::Map& owner = !ownerOfLease.isEmpty() ? c.proprietaire : icpMap(bien, BienImmobilierKeys::proprietaire);
+        v.bailleurTelephone = icpNonBlank(icpText(owner, ActeurImmobilierKeys::telephone));
+    } else {
+        v.bailleurTelephone = icpNonBlank(shop.telephone);
+    }
     if (!v.bailleurProprietaire) v.representantTitre = v.gerantTitre;
     v.signataireBailleur = v.bailleurProprietaire ? v.proprietaireNom : v.gerantNom;
 

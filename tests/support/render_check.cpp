@@ -223,6 +223,8 @@ QList<Finding> check(QWidget* root, const Expect& expect) {
             seen << t;
             if (const QString key = rawKeyIn(t); !key.isEmpty())
                 out.push_back({QStringLiteral("raw key"), nameOf(w), t, key});
+            else if (const QString french = expect.english ? frenchWordIn(t) : QString(); !french.isEmpty() && !accepted(expect, w, t))
+                out.push_back({QStringLiteral("French"), nameOf(w), t, french});
             if (i != 0 || accepted(expect, w, t)) continue;
             if (cutWithEllipsis(t) && !barTitleCut(w, t))
                 out.push_back({QStringLiteral("elided"), nameOf(w), t, QStringLiteral("an ellipsis the text does not have")});
@@ -238,6 +240,8 @@ QList<Finding> check(QWidget* root, const Expect& expect) {
             if (t.trimmed().isEmpty()) continue;
             seen << t;
             if (const QString key = rawKeyIn(t); !key.isEmpty()) out.push_back({QStringLiteral("raw key"), nameOf(w), t, key});
+            else if (const QString french = expect.english ? frenchWordIn(t) : QString(); !french.isEmpty() && !accepted(expect, w, t))
+                out.push_back({QStringLiteral("French"), nameOf(w), t, french});
             else if (cutWithEllipsis(t) && !accepted(expect, w, t))
                 out.push_back({QStringLiteral("elided"), nameOf(w), t, QStringLiteral("a painted title cut short")});
         }

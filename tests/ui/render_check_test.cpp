@@ -25,7 +25,8 @@
 
 namespace {
 
-const QString kLong = QStringLiteral("Statistiques des ventes de la boutique de Kaloum");
+// Long enough to be cut anywhere, and no language's words: a clean page in both.
+const QString kLong = QStringLiteral("Kaloum Matam Dixinn Ratoma Conakry Kindia Boke Labe Siguiri");
 
 // A page of a heading, a wrapped paragraph and a button, all room to spare; the test plants one
 // fault in it.
@@ -112,6 +113,49 @@ TEST_F(RenderCheck, EachPlantedFaultIsReportedOnItsWidget) {
         ASSERT_EQ(f.size(), 1) << c.name << renders::report(f);
         EXPECT_EQ(f[0].problem, c.problem) << c.name;
         EXPECT_TRUE(f[0].where.contains(QLatin1Char('#') + QString::fromLatin1(c.name))) << renders::report(f);
+    }
+}
+
+// An English screen keeping a French text is reported on its widget, whether the text is a
+// table's French or written in the code; names and figures are no one's words, and the same
+// texts on a French screen are right.
+TEST_F(RenderCheck, AFrenchWordOnAnEnglishScreenIsReported) {
+    struct Case {
+        const char* text;
+        const char* locale;
+        const char* french;  // the word reported, "" for none
+    };
+    const Case cases[] = {
+        {"Filtrer par date", "en_US", "Filtrer"},
+        {"Nouveau stock: 3", "en_US", "Nouveau"},
+        {"Reçu", "en_US", "Reçu"},
+        {"Stock avant inventaire: 22", "en_US", "avant"},
+        {"New stock: 3", "en_US", ""},
+        {"Kaloum 2 480 000 GNF", "en_US", ""},
+        {"Filtrer par date", "fr_FR", ""},
+    };
+    for (const Case& c : cases) {
+        AppTranslations::setLocale(c.locale);
+        RenderPage p;
+        p.plant(new QLabel(QString::fromUtf8(c.text)), "planted");
+        const auto f = p.shown(renders::desktop, {.english = true});
+        const QString french = QString::fromUtf8(c.french);
+        if (french.isEmpty()) {
+            EXPECT_TRUE(f.isEmpty()) << c.text << " " << c.locale << renders::report(f);
+            continue;
+        }
+        ASSERT_EQ(f.size(), 1) << c.text << renders::report(f);
+        EXPECT_EQ(f[0].problem, "French") << c.text;
+        EXPECT_EQ(f[0].detail, french) << c.text;
+        EXPECT_TRUE(f[0].where.contains("#planted")) << renders::report(f);
+        // A French name a test shows on purpose is let through by name, and a screen not yet
+        // translated through and through is not judged.
+        RenderPage q;
+        q.plant(new QLabel(QString::fromUtf8(c.text)), "planted");
+        EXPECT_TRUE(q.shown(renders::desktop).isEmpty()) << c.text;
+        RenderPage r;
+        r.plant(new QLabel(QString::fromUtf8(c.text)), "planted");
+        EXPECT_TRUE(r.shown(renders::desktop, {.accepted = {{"planted", "a shop's own name"}}, .english = true}).isEmpty()) << c.text;
     }
 }
 

@@ -37,14 +37,21 @@ TEST_F(ImmobilierContratPdfTest, WithoutOwnerTheShopLetsAsManagerAndAnOwnerSigns
     EXPECT_GE(imageCount(managed), 2) << "the logo and the shop's stamp";
 
     ContratLocation owned = bail();
-    owned.bien.insert(QStringLiteral("proprietaire"), docdb::Map{{"prenom", "Ibrahima"}, {"nom", "Sow"}});
+    owned.bien.insert(QStringLiteral("proprietaire"), docdb::Map{{"prenom", "Ibrahima"}, {"nom", "Sow"}, {"telephone", "628445566"}});
     const QByteArray byOwner = await(ImmobilierContratPdfService(sources()).generatePdf(blank, owned));
+    // The owner is reached on his own phone, never the managing shop's.
     expectIn(flat(byOwner),
              {QStringLiteral("Ibrahima Sow, propriétaire du bien objet des présentes, domicilié(e) à Rue 5, Kaloum, Conakry, joignable au "
-                             "620112233, ci-après dénommé « LE BAILLEUR »"),
+                             "628445566, ci-après dénommé « LE BAILLEUR »"),
               QStringLiteral("LE BAILLEUR LE LOCATAIRE « Lu et approuvé » « Lu et approuvé » Ibrahima Sow Awa Camara")},
              {QStringLiteral("Le Gérant"), QStringLiteral("gestionnaire")});
     EXPECT_EQ(imageCount(byOwner), 1) << "the logo alone: an owner signs without the shop's stamp";
+
+    ContratLocation noPhone = bail();
+    noPhone.proprietaire = docdb::Map{{"prenom", "Mariama"}, {"nom", "Diallo"}};
+    expectIn(flat(await(ImmobilierContratPdfService(sources()).generatePdf(blank, noPhone))),
+             {QStringLiteral("Mariama Diallo, propriétaire du bien objet des présentes, domicilié(e) à Rue 5, Kaloum, Conakry, ci-après")},
+             {QStringLiteral("joignable au")});
 }
 
 // The words agree as French does: "deux cent mille", "deux millions", the unit after the units.
