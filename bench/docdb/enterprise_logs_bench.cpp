@@ -22,6 +22,7 @@ using namespace docdb;
 using namespace bench;
 
 namespace {
+namespace enterprise_logs {
 
 constexpr int kMaxEnterprises = 16;
 constexpr int kProductsEach = 200;
@@ -132,6 +133,9 @@ void BM_EnterpriseSales_Postgres(benchmark::State& state) {
     }());
 }
 
+}  // namespace enterprise_logs
+// Its constants are named as the other sale benchmarks' of the same binary.
+using enterprise_logs::BM_EnterpriseSales_Postgres;
 }  // namespace
 
 BENCHMARK(BM_EnterpriseSales_Postgres)
