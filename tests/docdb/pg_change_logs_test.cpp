@@ -133,11 +133,15 @@ TEST_F(PgChangeLogs, EachLogIsPrunedOnItsOwnAndALogBegunLaterIsNotTakenForPruned
     ASSERT_EQ(e1.size(), 3u);
     EXPECT_EQ(e1[0].sequence, 4);
 
+    // A pass a minute on: entries stamped in the same millisecond as the pass would count as
+    // young and stop it.
+    platform::FakeClock later(QDateTime::currentDateTime().addSecs(60));
+    auto pruner = LocalClient::openShared(settings, later, LocalClient::OthersCommits::Ignored);
     upkeep::Retention keepTwo;
     keepTwo.changeLogWindow = std::chrono::seconds(0);
     keepTwo.changesPerPrune = 2;
-    db->setRetention(keepTwo);
-    const auto pruned = db->prune();
+    pruner->setRetention(keepTwo);
+    const auto pruned = pruner->prune();
     EXPECT_EQ(pruned.changes, 4) << "two of each log's three";
     for (const QString& log : {QStringLiteral(""), QStringLiteral("E1")}) {
         SCOPED_TRACE(log.toStdString());
