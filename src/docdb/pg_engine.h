@@ -29,8 +29,9 @@ std::unique_ptr<SqlEngine> openPostgresEngine(const PgSettings& settings);
 QString upgradeSharedStore(const PgSettings& settings);
 
 // The wake-up of a change feed: a connection of its own that listens to the store's channel.
-// Every committed write transaction notifies it with its last sequence only; the reader then
-// reads the change log after the last sequence it has seen, so a lost wake-up loses nothing.
+// Every committed write transaction notifies it with its last sequence (and its log, when not
+// the shared one) only; the reader then reads the change log after the last sequence it has
+// seen, so a lost wake-up loses nothing.
 class PgWakeups {
 public:
     explicit PgWakeups(const PgSettings& settings);

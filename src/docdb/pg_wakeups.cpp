@@ -51,7 +51,7 @@ std::vector<PgWakeups::Wakeup> PgWakeups::takeWakeups() {
         bool ok = false;
         const QByteArray extra(n->extra);
         const qsizetype space = extra.indexOf(' ');
-        const qint64 seq = extra.left(space).toLongLong(&ok);
+        const qint64 seq = (space < 0 ? extra : extra.first(space)).toLongLong(&ok);
         const QString log = space < 0 ? QString() : QString::fromUtf8(extra.mid(space + 1));
         // One that names no sequence has the log read all the same.
         out.push_back(Wakeup{ok && seq > 0 ? seq : std::numeric_limits<qint64>::max(), n->be_pid, log});

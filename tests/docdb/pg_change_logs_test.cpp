@@ -124,6 +124,28 @@ TEST_F(PgChangeLogs, WritersOfTwoLogsOnOneDocumentLoseNoWriteAndItsVersionOnlyGr
         << "the last write of the document holds the highest number it was given";
 }
 
+TEST_F(PgChangeLogs, AWakeupNamesItsCommitsSequenceAndItsLogUnlessTheShared) {
+    store::PgWakeups wakeups(settings);
+    struct Case {
+        QString log;
+        QString path;
+    };
+    const std::vector<Case> cases{{"", "reglages/r0"}, {"E1", "commandes/a0"}, {"", "reglages/r1"}, {"E12", "commandes/b0"}};
+    std::vector<std::pair<qint64, QString>> expected;
+    for (const auto& c : cases) {
+        commitIn(*db, c.log, setOne(c.path, Map{{"x", 1}}));
+        expected.emplace_back(db->lastSequence(c.log), c.log);
+    }
+    std::vector<std::pair<qint64, QString>> heard;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& w : wakeups.takeWakeups()) heard.emplace_back(w.sequence, w.log);
+            return heard.size() >= expected.size();
+        },
+        "a wake-up for each commit"));
+    EXPECT_EQ(heard, expected);
+}
+
 TEST_F(PgChangeLogs, EachLogIsPrunedOnItsOwnAndALogBegunLaterIsNotTakenForPruned) {
     // E1 begins once the shared log is at 3: its numbers start past that, and a reader that has
     // seen nothing of it reads it whole.
