@@ -237,19 +237,29 @@ public:
             const QByteArray seq = QByteArray::number(seq_);
             const char* head[] = {seq.constData(), log_.constData()};
             send(QStringLiteral("UPDATE log_heads SET seq=?1 WHERE ent=?2"), 2, head, nullptr, nullptr);
-            // The wake-up carries the sequence and, past a space, the log when not the shared
-            // one; it is delivered when the commit is.
-            const QByteArray channel = channel_.toUtf8();
-            const QByteArray payload = log_.isEmpty() ? seq : seq + ' ' + log_;
-            const char* notify[] = {channel.constData(), payload.constData()};
-            send(QStringLiteral("SELECT pg_notify(?1, ?2)"), 2, notify, nullptr, nullptr);
+            // The shared log's wake-up carries the sequence and is delivered when the commit is.
+            if (log_.isEmpty()) notify(seq);
         }
         pipe_.command("COMMIT");
         // Durable (as the server is set up) before this returns: the caller reports success.
         sync();
         inWrite_ = false;
+        const bool numbered = seq_ != seqAtBegin_;
         seqAtBegin_ = seq_;
         knownLogs_.insert(log_);
+        // A transaction that notifies holds the database's one notification lock from its commit
+        // until it is durable: every notifying commit waits on the one before, whatever its
+        // log. An enterprise's wake-up goes once the commit is, in a statement of its own; lost
+        // to a failure in between, it loses nothing, since a reader reads the log past what it has
+        // seen.
+        if (numbered && !log_.isEmpty()) {
+            try {
+                notify(QByteArray::number(seq_) + ' ' + log_);
+                sync();
+            } catch (const Error& e) {
+                qWarning("docdb: the wake-up of log %s went unsent: %s", log_.constData(), qPrintable(e.message()));
+            }
+        }
     }
 
     void rollback() override {
@@ -402,6 +412,13 @@ private:
         return QStringLiteral("the change log of schema %1 is now kept per enterprise: its %2 entries so far are the "
                               "shared log's, which goes on from %3")
             .arg(settings_.schema, QString::fromUtf8(PQgetvalue(n.r, 0, 0)), QString::fromUtf8(PQgetvalue(n.r, 0, 1)));
+    }
+
+    // The wake-up (a sequence, then past a space the log when not the shared one), queued.
+    void notify(const QByteArray& payload) {
+        const QByteArray channel = channel_.toUtf8();
+        const char* values[] = {channel.constData(), payload.constData()};
+        send(QStringLiteral("SELECT pg_notify(?1, ?2)"), 2, values, nullptr, nullptr);
     }
 
     // The change-log entries appended since the last read, many rows per statement.
