@@ -168,8 +168,19 @@ DocumentStore::DocumentStore(const QString& file) : DocumentStore(openSqliteEngi
 DocumentStore::DocumentStore(std::unique_ptr<SqlEngine> engine) : engine_(std::move(engine)) {
     if (engine_->kind() == SqlEngine::Kind::Sqlite) file_ = engine_->name();
     engine_->createSchema();
-    upgradeIndexKeys();
-    nameRowsDocs();
+    const auto upgrade = [this] {
+        upgradeIndexKeys();
+        nameRowsDocs();
+    };
+    // A new file has nothing to upgrade, only its format to note: one commit for both marks.
+    const auto holdsNothing = [this] {
+        auto collections = prepare(QStringLiteral("SELECT 1 FROM collections LIMIT 1"));
+        if (collections.step()) return false;
+        auto marks = prepare(QStringLiteral("SELECT 1 FROM store_format LIMIT 1"));
+        return !marks.step();
+    };
+    if (holdsNothing()) declareTogether(upgrade);
+    else upgrade();
 }
 
 DocumentStore::~DocumentStore() {
