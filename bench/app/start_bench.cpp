@@ -16,33 +16,39 @@
 
 namespace {
 
+// This build's child, or another build's (DORVIK_START_APP), to compare two versions in one run.
+QString child() {
+    const QString set = qEnvironmentVariable("DORVIK_START_APP");
+    return set.isEmpty() ? QStringLiteral(DORVIK_START_CHILD) : set;
+}
+
 // Milliseconds from the process's start to its first painted frame; home null: the plain window.
 double startMs(const AppHome* home) {
-    QProcess child;
-    if (home) child.setProcessEnvironment(home->environment());
+    QProcess app;
+    if (home) app.setProcessEnvironment(home->environment());
     else {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
+        app.setProcessEnvironment(env);
     }
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer t;
     t.start();
-    child.start(QStringLiteral(DORVIK_START_CHILD), home ? QStringList{} : QStringList{QStringLiteral("bare")});
+    app.start(child(), home ? QStringList{} : QStringList{QStringLiteral("bare")});
     constexpr qint64 kDeadlineMs = 60000;
-    while (!child.canReadLine()) {
+    while (!app.canReadLine()) {
         const qint64 left = kDeadlineMs - t.elapsed();
-        if (left <= 0 || !child.waitForReadyRead(int(left))) {
-            child.kill();
-            child.waitForFinished();
+        if (left <= 0 || !app.waitForReadyRead(int(left))) {
+            app.kill();
+            app.waitForFinished();
             throw std::runtime_error("the application showed no window");
         }
     }
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    if (child.readLine().trimmed() != "painted") throw std::runtime_error("the application said something else");
-    if (!child.waitForFinished(30000)) {
-        child.kill();
-        child.waitForFinished();
+    if (app.readLine().trimmed() != "painted") throw std::runtime_error("the application said something else");
+    if (!app.waitForFinished(30000)) {
+        app.kill();
+        app.waitForFinished();
     }
     return ms;
 }
