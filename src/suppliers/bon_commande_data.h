@@ -33,20 +33,23 @@ public:
                           const std::optional<QString>& terme = std::nullopt,
                           const std::optional<QString>& utilisateurId = std::nullopt) const;
     // Needs modifierBonCommande.
-    void update(const BonCommande& order, const docdb::Map& fields) const;
+    QCoro::Task<void> update(const BonCommande& order, const docdb::Map& fields) const;
     // Read the stored order (from the cache offline) and write only while it is still
     // "enAttente"; else SupplierError "purchase_order_status_changed" and nothing is written.
     // valider needs modifierBonCommande, annuler supprimerBonCommande.
     QCoro::Task<void> valider(const BonCommande& order) const;
     QCoro::Task<void> annuler(const BonCommande& order) const;
-    // Need modifierBonCommande. The list is rewritten from the order's copy: a caller that must
-    // not miss an entry written meanwhile reads the order just before.
-    void ajouterPaiement(const BonCommande& order, const NouveauPaiement& paiement) const;
-    void supprimerPaiement(const BonCommande& order, const QString& key) const;
+    // Need modifierBonCommande (refused by the call itself). The list is rewritten from the
+    // order's copy: a caller that must not miss an entry written meanwhile reads the order just
+    // before. The order is read as stored, then its update and its supplier's balance are one
+    // batch left to commit.
+    QCoro::Task<void> ajouterPaiement(const BonCommande& order, const NouveauPaiement& paiement) const;
+    QCoro::Task<void> supprimerPaiement(const BonCommande& order, const QString& key) const;
     // The entry appended for the account service, which asked its own right of user.
-    void ajouterPaiementPar(const BonCommande& order, const NouveauPaiement& paiement, const Utilisateur& user) const;
+    QCoro::Task<void> ajouterPaiementPar(const BonCommande& order, const NouveauPaiement& paiement, const Utilisateur& user) const;
 
 private:
+    static QCoro::Task<void> write(SupplierSources s, docdb::DocumentReference ref, docdb::Map fields);
     QCoro::Task<void> changeStatut(BonCommande order, UserAction right, StatutBonCommande to) const;
 
     SupplierSources s_;
