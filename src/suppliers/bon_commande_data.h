@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "ledger/ledger_batch.h"
 #include "session/utilisateur.h"
 #include "suppliers/bon_commande.h"
 #include "suppliers/fournisseur_paiement_entries.h"
@@ -19,7 +20,9 @@
 // without waiting for the server, so the caller reads the order again for what became of it.
 class BonCommandeData {
 public:
-    explicit BonCommandeData(SupplierSources sources) : s_(sources), traces_(sources) {}
+    // committer: how the payment batches reach the database (the guard's commit by default).
+    explicit BonCommandeData(SupplierSources sources, std::optional<LedgerCommitter> committer = std::nullopt)
+        : s_(sources), traces_(sources), committer_(committer ? *committer : LedgerCommitter(sources.guard)) {}
 
     // Needs creerBonCommande. map: "fournisseur", "boutique", "lignes", "total", "note",
     // "paiements", "montant_paye", "montant_restant"; the user, the dates, "statut" "enAttente",
@@ -49,9 +52,10 @@ public:
     QCoro::Task<void> ajouterPaiementPar(const BonCommande& order, const NouveauPaiement& paiement, const Utilisateur& user) const;
 
 private:
-    static QCoro::Task<void> write(SupplierSources s, docdb::DocumentReference ref, docdb::Map fields);
+    static QCoro::Task<void> write(SupplierSources s, LedgerCommitter committer, docdb::DocumentReference ref, docdb::Map fields);
     QCoro::Task<void> changeStatut(BonCommande order, UserAction right, StatutBonCommande to) const;
 
     SupplierSources s_;
     FournisseurTraceService traces_;
+    LedgerCommitter committer_;
 };
