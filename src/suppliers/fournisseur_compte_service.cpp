@@ -92,24 +92,29 @@ QCoro::Task<FournisseurSolde> countSupplier(SupplierSources s, QString boutiqueI
     co_return FournisseurCompteService::soldeFromDocuments(l, b);
 }
 
+// One attempt of the counting transaction; result holds what it found.
+QCoro::Task<void> recountIn(docdb::Transaction& tx, SupplierSources s, QString boutiqueId, QString fournisseurId, QString path,
+                            bool repair, std::shared_ptr<std::optional<FournisseurSolde>> result) {
+    // The supplier first: a movement committed after this read moves it, and the commit then
+    // fails and counts again.
+    auto reading = tx.get(path);
+    const docdb::DocumentSnapshot snap = co_await reading;
+    const std::optional<FournisseurSolde> kept = snap.exists() ? FournisseurSoldeTenu::read(snap.data()) : std::nullopt;
+    if (kept && !repair) {
+        *result = kept;
+        co_return;
+    }
+    auto counting = countSupplier(s, boutiqueId, fournisseurId);
+    const FournisseurSolde counted = co_await counting;
+    *result = counted;
+    if (snap.exists() && kept != counted) tx.update(path, FournisseurSoldeTenu::counted(counted));
+}
+
 QCoro::Task<FournisseurSolde> recount(SupplierSources s, QString boutiqueId, QString fournisseurId, bool repair) {
     const QString path = s.db.collection(FournisseurKeys::collection).doc(fournisseurId).path();
     auto result = std::make_shared<std::optional<FournisseurSolde>>();
-    std::function<QCoro::Task<void>(docdb::Transaction&)> body = [s, boutiqueId, fournisseurId, path, repair,
-                                                                  result](docdb::Transaction& tx) -> QCoro::Task<void> {
-        // The supplier first: a movement committed after this read moves it, and the commit
-        // then fails and counts again.
-        auto reading = tx.get(path);
-        const docdb::DocumentSnapshot snap = co_await reading;
-        const std::optional<FournisseurSolde> kept = snap.exists() ? FournisseurSoldeTenu::read(snap.data()) : std::nullopt;
-        if (kept && !repair) {
-            *result = kept;
-            co_return;
-        }
-        auto counting = countSupplier(s, boutiqueId, fournisseurId);
-        const FournisseurSolde counted = co_await counting;
-        *result = counted;
-        if (snap.exists() && kept != counted) tx.update(path, FournisseurSoldeTenu::counted(counted));
+    std::function<QCoro::Task<void>(docdb::Transaction&)> body = [s, boutiqueId, fournisseurId, path, repair, result](docdb::Transaction& tx) {
+        return recountIn(tx, s, boutiqueId, fournisseurId, path, repair, result);
     };
     try {
         auto running = s.db.runTransaction(std::move(body));
@@ -118,6 +123,7 @@ QCoro::Task<FournisseurSolde> recount(SupplierSources s, QString boutiqueId, QSt
     } catch (const std::exception& e) {
         qWarning().noquote() << "supplier" << fournisseurId << "balance counted but not stored:" << e.what();
     }
+    if (*result) co_return **result;  // counted, its commit refused: the count still stands
     auto counting = countSupplier(s, boutiqueId, fournisseurId);
     co_return co_await counting;
 }

@@ -125,6 +125,7 @@ TEST_F(SoldeTenuTest, TheFullCountRepairsFiguresGoneAstrayAndASupplierNotStoredK
     pumpUntil([&] { return kept() && kept()->totalAchats == 20000; });
     // Figures moved by hand, as a fault would leave them.
     await(world.db().doc("fournisseurs/f1").update(Map{{FournisseurSoldeTenu::montantDu, 999}}));
+    EXPECT_EQ(await(compte.lireSolde("B1", "f1"))->montantDu, 999) << "the directory reads the supplier's document alone";
     EXPECT_EQ(await(compte.recompterSolde("B1", "f1")).montantDu, 999) << "kept figures stand unless a repair is asked";
     EXPECT_EQ(await(compte.recompterSolde("B1", "f1", true)), (FournisseurSolde{20000, 0, 20000, 1, 0}));
     EXPECT_EQ(kept(), (FournisseurSolde{20000, 0, 20000, 1, 0}));
