@@ -57,7 +57,9 @@ struct PaiementFournisseur {
 // The supplier account: balances, unpaid documents, payments and the delete guard, over the
 // deliveries and purchase orders it reads. It owns no collection: payments are appended through
 // the documents' own operations, each document read just before, so an entry written meanwhile
-// by another device is kept. A supplier payment moves no cash session.
+// by another device is kept. The balance the directory shows is the one each supplier's document
+// keeps (FournisseurSoldeTenu), the writes moving it; the full count stays for the detail screen
+// and the repair. A supplier payment moves no cash session.
 class FournisseurCompteService {
 public:
     explicit FournisseurCompteService(SupplierSources sources) : s_(sources), bons_(sources), livraisons_(sources) {}
