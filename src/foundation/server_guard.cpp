@@ -15,6 +15,8 @@ void followServer(docdb::remote::RemoteClient& client, WriteGuardService& guard)
     });
     client.onWritesWaiting([g](bool waiting) { g->setWritesWaitingForServer(waiting); });
     guard.setWritesWaitingForServer(client.writesWaiting());
+    client.onPendingChanged([g](int n) { g->setPendingWrites(n); });
+    guard.setPendingWrites(client.pendingBatches());
     docdb::remote::RemoteClient* c = &client;
     client.onRefusedChanged([g, c] {
         const RefusedWrites::Counts n = RefusedWrites::countsOf(*c);

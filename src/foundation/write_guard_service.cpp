@@ -82,6 +82,12 @@ void WriteGuardService::setWritesWaitingForServer(bool waiting) {
     emit writesWaitingChanged(waiting);
 }
 
+void WriteGuardService::setPendingWrites(int writes) {
+    if (pendingWrites_ == writes) return;
+    pendingWrites_ = writes;
+    emit pendingWritesChanged(writes);
+}
+
 void WriteGuardService::setRefusedWrites(int writes, int sales) {
     if (refusedWrites_ == writes && refusedSales_ == sales) return;
     refusedWrites_ = writes;
@@ -130,4 +136,5 @@ void WriteGuardService::reset() {
     lastWriteError_.reset();
     serverAway_ = false;
     writesWaiting_ = false;
+    pendingWrites_ = 0;
 }
