@@ -5,6 +5,7 @@
 #include "stock/emplacement_stock.h"
 #include "stock/entrepot.h"
 #include "stock_control/inventaire_form_submission.h"
+#include "stock_control/inventaire_presentation.h"
 #include "stock_control/stock_control_sources.h"
 
 #include <QCoro/QCoroTask>
@@ -73,6 +74,9 @@ public:
     // "Stock actuel" in red below 1.
     static bool stockLow(const Produit& produit) { return produit.stock < 1; }
     InventaireFormSubmission submission() const;
+    // What the fields count against the "Stock actuel" shown, as the saved count states it.
+    InventairePresentation::Ecart ecart(const Produit& produit) const;
+    InventairePresentation::Ecart ecartTotal() const;
 
 signals:
     void changed();
