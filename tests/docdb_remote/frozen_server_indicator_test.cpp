@@ -2,6 +2,8 @@
 // thing at each step, from what their own clients know of the server and of their outbox.
 #include "remote_fixture.h"
 #include "support/freezing_link.h"
+#include "support/pg_test_cluster.h"
+#include "support/till_processes.h"
 #include "support/wait_until.h"
 
 #include "clock/clock.h"
@@ -10,6 +12,12 @@
 #include "foundation/server_guard.h"
 #include "foundation/write_guard_service.h"
 #include "platform/reachability.h"
+
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <csignal>
 
 using namespace docdb;
 using docdb::remote::RemoteClient;
@@ -80,6 +88,70 @@ TEST(FrozenServerIndicator, BothTillsShowPendingThenOfflineThenOnlineAlike) {
     await(std::move(saleB));
     await(std::move(saleB2));
     EXPECT_TRUE(await(Database(server.store).doc("commandes/b2").get()).exists());
+    await(a.client->disableNetwork());
+    await(b.client->disableNetwork());
+}
+
+// The server as a process of this machine, stopped (SIGSTOP) as a frozen server is: neither its
+// requests nor its live feed answer. Both tills turn offline by their own feed's silence, the
+// one whose sale waits with it counted; once the server goes on, both are online and
+// the sale is on the server.
+TEST(FrozenServerIndicator, AStoppedServerProcessTurnsBothTillsOfflineAndBackOnline) {
+    platform::SystemClock clock;
+    const docdb::store::PgSettings pg = testpg::freshSchema();
+    auto store = LocalClient::openShared(pg, clock);
+    QTemporaryDir dir;
+    const tillprocs::SharedShop shop(*store, dir.path(), QStringList{"cA"}, 10, clock);
+    const quint16 port = tillprocs::freePort(), feedPort = tillprocs::freePort();
+    QProcess server;
+    ASSERT_TRUE(tillprocs::startServer(server, pg, shop, port, feedPort)) << "the server did not start";
+    const auto stopServer = qScopeGuard([&] {
+        ::kill(pid_t(server.processId()), SIGCONT);
+        server.kill();
+        server.waitForFinished(5000);
+    });
+
+    RemoteClient::Options options;
+    options.serverReadWaitMs = 200;
+    options.heartbeatMs = 1000;
+    options.heartbeatTimeoutMs = 1000;
+    options.requestTimeoutMs = 30'000;  // longer than the freeze: only the feed's silence tells
+    options.retryFirstMs = 50;
+    options.retryMaxMs = 300;
+    struct ProcessTill {
+        ProcessTill(const QUrl& root, const QString& token, platform::Clock& clock, const RemoteClient::Options& options)
+            : client(RemoteClient::create(LocalClient::openInMemory(clock),
+                                          std::make_shared<docdb::remote::HttpTransport>(root, [token] { return token; }, clock), options)),
+              guard(clock) {
+            reach->setReachable(true);
+            await(guard.init(reach));
+            followServer(*client, guard);
+        }
+        ConnectivityIndicatorLook look() const { return currentConnectivityIndicatorLook(guard); }
+        std::shared_ptr<RemoteClient> client;
+        std::shared_ptr<platform::FakeReachability> reach = std::make_shared<platform::FakeReachability>();
+        WriteGuardService guard;
+    };
+    const QUrl root(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    ProcessTill a(root, shop.token, clock, options), b(root, shop.token, clock, options);
+    ASSERT_TRUE(waitUntil([&] { return a.client->isReachable() && b.client->isReachable(); }, "both feeds up"));
+    const auto is = [](const char* key) { return [key](const ConnectivityIndicatorLook& l) { return l.textKey == key; }; };
+    EXPECT_TRUE(is("wifi_online")(a.look()) && is("wifi_online")(b.look()));
+
+    ASSERT_EQ(::kill(pid_t(server.processId()), SIGSTOP), 0);
+    auto sale = Database(a.client).doc("caisses/cA").update(Map{{"total_ventes", FieldValue::increment(1000)}});
+    // Pending first unless the feed's silence was already due (the heartbeat's phase decides):
+    // the fake clock's test above states that step.
+    ASSERT_TRUE(waitUntil([&] { return is("offline_sync_pending")(a.look()) && is("offline_sync_pending")(b.look()); },
+                          "both tills offline"));
+    EXPECT_EQ(a.look().pendingWrites, 1);
+    EXPECT_EQ(b.look().pendingWrites, 0);
+
+    ASSERT_EQ(::kill(pid_t(server.processId()), SIGCONT), 0);
+    ASSERT_TRUE(waitUntil([&] { return is("wifi_online")(a.look()) && is("wifi_online")(b.look()) && a.client->pendingBatches() == 0; },
+                          "both tills online, the sale sent"));
+    await(std::move(sale));
+    EXPECT_EQ(store->readNow("caisses/cA")->value("total_ventes").toInt(), 1000);
     await(a.client->disableNetwork());
     await(b.client->disableNetwork());
 }
