@@ -34,8 +34,11 @@ ConnectivityIndicatorLook connectivityIndicatorLook(WriteConnectivityState state
 }
 
 ConnectivityIndicatorLook currentConnectivityIndicatorLook(const WriteGuardService& g) {
+    // Writes waiting while the live link is down wait for a server out of reach: offline, as
+    // when its silence opened the breaker.
+    const bool unreachable = g.isServerAway() || (g.writesWaitingForServer() && !g.serverLinkUp());
     return connectivityIndicatorLook(g.state(), g.lastWriteError(), g.writesWaitingForServer(), g.refusedWrites(), g.refusedSales(),
-                                     g.isServerAway(), g.pendingWrites());
+                                     unreachable, g.pendingWrites());
 }
 
 QString ConnectivityIndicatorLook::text() const {

@@ -30,8 +30,8 @@ struct ConnectivityIndicatorLook {
 };
 
 // The first matching row wins: writes the server refused (their notice), a failed write
-// (present, non-empty), then offline (the device's network, or a server whose silence opened
-// the breaker), then writes waiting for the server (pending, with their number), then online.
+// (present, non-empty), then offline (the device's network, or a shared server out of reach:
+// serverAway), then writes waiting for the server (pending, with their number), then online.
 ConnectivityIndicatorLook connectivityIndicatorLook(WriteConnectivityState state,
                                                     const std::optional<QString>& lastWriteError,
                                                     bool writesWaitingForServer = false, int refusedWrites = 0,

@@ -7,8 +7,10 @@
 void followServer(docdb::remote::RemoteClient& client, WriteGuardService& guard) {
     WriteGuardService* g = &guard;
     client.onReachability([g](bool up) {
+        g->setServerLinkUp(up);
         if (up) g->reportServerAnswered();
     });
+    guard.setServerLinkUp(client.isReachable());
     client.onServerAway([g](bool away) {
         if (away) g->reportServerAway();
         else g->reportServerAnswered();

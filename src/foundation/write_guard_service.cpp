@@ -82,6 +82,12 @@ void WriteGuardService::setWritesWaitingForServer(bool waiting) {
     emit writesWaitingChanged(waiting);
 }
 
+void WriteGuardService::setServerLinkUp(bool up) {
+    if (serverLinkUp_ == up) return;
+    serverLinkUp_ = up;
+    emit serverLinkChanged(up);
+}
+
 void WriteGuardService::setPendingWrites(int writes) {
     if (pendingWrites_ == writes) return;
     pendingWrites_ = writes;
@@ -137,4 +143,5 @@ void WriteGuardService::reset() {
     serverAway_ = false;
     writesWaiting_ = false;
     pendingWrites_ = 0;
+    serverLinkUp_ = true;
 }

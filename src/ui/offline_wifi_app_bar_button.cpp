@@ -29,6 +29,7 @@ void OfflineWifiAppBarButton::bind(WriteGuardService& guard) {
     connect(&guard, &WriteGuardService::refusedWritesChanged, this, &OfflineWifiAppBarButton::refresh);
     connect(&guard, &WriteGuardService::serverAwayChanged, this, &OfflineWifiAppBarButton::refresh);
     connect(&guard, &WriteGuardService::pendingWritesChanged, this, &OfflineWifiAppBarButton::refresh);
+    connect(&guard, &WriteGuardService::serverLinkChanged, this, &OfflineWifiAppBarButton::refresh);
     refusedShown_ = guard.refusedWrites();
     refresh();
 }

@@ -60,6 +60,11 @@ TEST_F(WifiButton, FollowsTheGuard_AndRendersEachLook) {
     EXPECT_EQ(button->look().textKey, "offline_sync_pending");
     EXPECT_EQ(button->look().icon, WifiIconKind::wifiOff);
     guard.reportServerAnswered();
+    // The live link down, the server is out of reach for the writes that wait.
+    guard.setServerLinkUp(false);
+    EXPECT_EQ(button->look().textKey, "offline_sync_pending");
+    guard.setServerLinkUp(true);
+    EXPECT_EQ(button->look().textKey, "writes_pending");
     guard.setWritesWaitingForServer(false);
     guard.setPendingWrites(0);
     EXPECT_EQ(button->look().textKey, "wifi_online");
