@@ -3,6 +3,8 @@
 // sweep, the buildings strip's rules, and the alerts page's reminders by right.
 #include "real_estate_fixture.h"
 
+#include "foundation/app_translations.h"
+
 #include "clock/clock.h"
 #include "foundation/firestore_index_debug.h"
 #include "foundation/local_keys.h"
@@ -165,6 +167,12 @@ TEST_F(ImmobilierDashboardStateTest, EveryEntryFollowsItsRightAndTheAlertsAndCal
     ImmobilierDashboardState payments(sources(), shop());
     EXPECT_EQ(targets(payments.navEntries()), (std::vector<T>{T::transactions, T::alertes, T::calendrier}));
     EXPECT_TRUE(payments.canEditInvoiceSettings());
+    AppTranslations::setLocale(AppTranslations::englishLocale);
+    QStringList english;
+    for (const ImmoDashboardEntry& e : payments.navEntries()) english << e.title;
+    for (const ImmoDashboardEntry& e : payments.quickEntries()) english << e.subtitle;
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    EXPECT_EQ(english, (QStringList{"Payments", "Alerts", "Calendar", "Rents & receipts", "Arrears, due dates, leases", "This month's due dates"}));
 
     signInWith({"ajouterModifierEmployes"});
     ImmobilierDashboardState none(sources(), shop());
@@ -262,11 +270,11 @@ TEST_F(ImmobilierDashboardStateTest, ABuildingCardWritesItsOccupancyAndPicksItsG
         const char* percent;
         bool good;
     };
-    for (const Case& k : {Case{0, 0, "0 / 0 appartements occupés", "0/0 · 0%", "0% occupés", false},
-                          Case{4, 3, "3 / 4 appartements occupés", "3/4 · 75%", "75% occupés", false},
-                          Case{5, 4, "4 / 5 appartements occupés", "4/5 · 80%", "80% occupés", true},
-                          Case{8, 1, "1 / 8 appartements occupés", "1/8 · 13%", "13% occupés", false},
-                          Case{2, 2, "2 / 2 appartements occupés", "2/2 · 100%", "100% occupés", true}}) {
+    for (const Case& k : {Case{0, 0, "0 / 0 appartements occupés", "0/0 · 0 %", "0 % occupés", false},
+                          Case{4, 3, "3 / 4 appartements occupés", "3/4 · 75 %", "75 % occupés", false},
+                          Case{5, 4, "4 / 5 appartements occupés", "4/5 · 80 %", "80 % occupés", true},
+                          Case{8, 1, "1 / 8 appartements occupés", "1/8 · 13 %", "13 % occupés", false},
+                          Case{2, 2, "2 / 2 appartements occupés", "2/2 · 100 %", "100 % occupés", true}}) {
         const ImmoImmeubleApercu a{BienImmobilier{}, ImmeubleOccupancy{"i", k.units, k.occupied, 0}};
         EXPECT_EQ(a.text(false), QString::fromUtf8(k.full));
         EXPECT_EQ(a.text(true), QString::fromUtf8(k.compact));
