@@ -217,9 +217,15 @@ QWidget* ifsProductCard(InventaireFormState* state, const Produit& p, bool phone
     texts->setSpacing(2);
     texts->addWidget(ifsLabel(p.nom, 15, 700, Theme::Tone::ink, card));
     if (p.description && !p.description->trimmed().isEmpty()) texts->addWidget(ifsLabel(*p.description, 13, 400, Theme::Tone::slate, card));
-    QLabel* stock = ifsLabel(QStringLiteral("Stock actuel: ") + QString::number(p.stock), 13, 600,
-                             InventaireFormState::stockLow(p) ? Theme::Tone::error : Theme::Tone::success, card);
+    QLabel* stock = ifsLabel(QString(), 13, 600, Theme::Tone::slate, card);
     stock->setObjectName(QStringLiteral("inventaireStockActuel"));
+    const auto showStock = [state, stock, id = p.id] {
+        const std::optional<qint64> n = state->stockActuel(id);
+        stock->setText(QStringLiteral("Stock actuel: ") + (n ? QString::number(*n) : QStringLiteral("…")));
+        Theme::setTone(stock, !n ? Theme::Tone::slate : InventaireFormState::stockLow(*n) ? Theme::Tone::error : Theme::Tone::success);
+    };
+    showStock();
+    QObject::connect(state, &InventaireFormState::stocksChanged, stock, showStock);
     texts->addWidget(stock);
     top->addLayout(texts, 1);
     v->addLayout(top);
