@@ -203,9 +203,9 @@ void ModulePageFrame::setSidebar(bool permanent) {
         return;
     }
     closeDrawer();
-    auto* drawer = new DorvikDrawer(session_, setup_.shop, [this](const DrawerEntry& e, bool longPress) {
-        navigation_->activate(e, longPress);
-    });
+    auto* drawer = new DorvikDrawer(
+        session_, setup_.shop, [this](const DrawerEntry& e, bool longPress) { navigation_->activate(e, longPress); }, nullptr,
+        [this] { navigation_->chooseShopInUse(); });
     drawer->setFixedWidth(DorvikDrawer::drawerWidth);
     sidebar_ = drawer;
     bodyLayout_->insertWidget(0, drawer);
@@ -223,9 +223,9 @@ void ModulePageFrame::setShop(const std::optional<Boutique>& shop) {
 void ModulePageFrame::openDrawer() {
     if (overlay_) return;
     // Built afresh at each opening, so it shows the rights and switches of the moment.
-    auto* drawer = new DorvikDrawer(session_, setup_.shop, [this](const DrawerEntry& e, bool longPress) {
-        navigation_->activate(e, longPress);
-    });
+    auto* drawer = new DorvikDrawer(
+        session_, setup_.shop, [this](const DrawerEntry& e, bool longPress) { navigation_->activate(e, longPress); }, nullptr,
+        [this] { navigation_->chooseShopInUse(); });
     auto* overlay = new DrawerOverlay(this, drawer);
     overlay_ = overlay;
     overlay->show();

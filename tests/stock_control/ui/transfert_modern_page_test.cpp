@@ -101,7 +101,7 @@ TEST_F(TransfertModernPageTest, Renders) {
             source->openDetail(0, rowOf(source->state(), 0, "t1"));
             settle();
             shoot(source.get(), "detail_source", {{AppTranslations::tr("transfer_details"), "Riz parfumé 25 kg", "Produits à transférer", "Note"},
-                                                  {"transfertAnnuler", "transfertNote"}, {}});
+                                                  {"transfertAnnuler", "transfertNote", "transfertAttente"}, {}});
             while (ModalOverlay::closeTop()) {}
             source.reset();
             auto dest = page(size, "B2");
