@@ -136,6 +136,16 @@ void BonCommandePageState::reset() {
     renewListKey();
 }
 
+int BonCommandePageState::activeFilters() const {
+    return int(range_.has_value()) + int(!numero_.trimmed().isEmpty()) + int(statut_.has_value()) + int(userId_.has_value()) +
+           int(fournisseurId_.has_value());
+}
+
+void BonCommandePageState::toggleFilters() {
+    filtersExpanded_ = !filtersExpanded_;
+    emit changed();
+}
+
 std::vector<Utilisateur> BonCommandePageState::userSuggestions(const QString& text) const {
     std::vector<Utilisateur> out;
     for (const Utilisateur& u : users_)

@@ -73,6 +73,11 @@ public:
     void clearFournisseur();
     // All dates, statuses, users and suppliers; the texts emptied.
     void reset();
+    // The filters that narrow the list now, and whether a phone shows their fields (folded
+    // at first, so that the list keeps the height of the screen).
+    int activeFilters() const;
+    bool filtersExpanded() const { return filtersExpanded_; }
+    void toggleFilters();
 
     // The loaded users or suppliers whose name contains text, in any case, in list order.
     std::vector<Utilisateur> userSuggestions(const QString& text) const;
@@ -115,6 +120,7 @@ private:
     QString listKey_;
     bool tableView_ = false;
     std::optional<DateRange> range_;
+    bool filtersExpanded_ = false;
     QString numero_;
     std::optional<StatutBonCommande> statut_;
     std::optional<QString> userId_;

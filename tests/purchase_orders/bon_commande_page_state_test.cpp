@@ -167,3 +167,20 @@ TEST(BonCommandePresentation, PaymentStateLinesAndActionsByRightsAndStatus) {
         EXPECT_EQ(P::actions(b, session), c.want) << BonCommande::statutCode(c.statut).toStdString();
     }
 }
+
+TEST_F(BonCommandePageStateTest, ThePhonesFoldedFiltersCountWhatNarrowsTheList) {
+    BonCommandePageState s(sources(), shop());
+    EXPECT_FALSE(s.filtersExpanded()) << "folded at first";
+    EXPECT_EQ(s.activeFilters(), 1) << "today's range";
+    s.setNumeroText("  ");
+    EXPECT_EQ(s.activeFilters(), 1) << "blanks narrow nothing";
+    s.setNumeroText("BC-1");
+    s.chooseStatut(StatutBonCommande::valide);
+    s.chooseFournisseur(Fournisseur::fromJson("f1", Map{{"nom", "Sow Import"}, {"boutique", shopCopy()}}));
+    EXPECT_EQ(s.activeFilters(), 4);
+    s.toggleFilters();
+    EXPECT_TRUE(s.filtersExpanded());
+    s.reset();
+    EXPECT_EQ(s.activeFilters(), 0);
+    EXPECT_TRUE(s.filtersExpanded()) << "clearing keeps the fields open";
+}

@@ -17,7 +17,8 @@ class QWidget;
 // What a person checks in a screen rendered offscreen: no text cut short (but the app bar's
 // title, cut to a phone's bar with the whole of it in its tooltip), no raw translation key,
 // nothing sticking out of its parent, no page column wider than its screen (where named), no
-// icon touching its button's text (where asked), and the sections the test names all there.
+// icon touching its button's text (where asked), lists showing three rows at least (where
+// named), and the sections the test names all there.
 namespace renders {
 
 // The widths the render tests look at: a desktop past the 1100 breakpoint, a phone under 600.
@@ -40,6 +41,9 @@ struct Expect {
     bool iconGaps = false;
     // Scroll areas (objectNames) that only scroll down: contents wider than them are a fault.
     QStringList columns;
+    // Lists (objectNames of item views) that must show at least three of their rows, or all
+    // when they hold fewer, the first of them whole with whatever it paints (its buttons).
+    QStringList lists;
 };
 
 QList<Finding> check(QWidget* root, const Expect& expect = {});

@@ -26,6 +26,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/model_status_view.h"
 #include "ui/module_page_ui.h"
+#include "ui/pos_mobile_list_ui.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 #include "ui/toast_layer.h"
@@ -51,18 +52,20 @@ using BcAction = BonCommandePresentation::Action;
 
 QString bcPageText(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
-// One of the four counts: its icon, its title and its number in the status colour.
-QWidget* countCard(const QString& icon, const QString& title, const BonCommandePageState::Count& c, const QColor& color, const char* name) {
+// One of the four counts: its icon, its title and its number in the status colour; on a
+// phone the number beside the title, one line high, so that the list keeps the screen.
+QWidget* countCard(const QString& icon, const QString& title, const BonCommandePageState::Count& c, const QColor& color, const char* name,
+                   bool compact) {
     auto* card = new Card;
     card->setObjectName(QString::fromLatin1(name));
     card->setBorderColor(Theme::alpha(color, 0.35));
     auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(Card::shadowMargins() + QMargins(10, 8, 10, 8));
+    row->setContentsMargins(Card::shadowMargins() + (compact ? QMargins(10, 4, 10, 4) : QMargins(10, 8, 10, 8)));
     auto* glyph = new QLabel(card);
     glyph->setPixmap(Icons::icon(icon, color, 24).pixmap(24, 24));
     row->addWidget(glyph);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
+    QBoxLayout* texts = compact ? static_cast<QBoxLayout*>(new QHBoxLayout) : new QVBoxLayout;
+    texts->setSpacing(compact ? 8 : 0);
     auto* t = new QLabel(title, card);
     t->setFont(Theme::font(12, 600));
     Theme::setTone(t, Theme::toneOf(color));
@@ -73,7 +76,7 @@ QWidget* countCard(const QString& icon, const QString& title, const BonCommandeP
     } else {
         auto* l = new QLabel(c.failed ? bcPageText("error") : QString::number(c.value), card);
         l->setObjectName(QStringLiteral("countValue"));
-        l->setFont(Theme::font(20, 800));
+        l->setFont(Theme::font(compact ? 16 : 20, 800));
         Theme::setTone(l, c.failed ? Theme::Tone::error : Theme::toneOf(color));
         value = l;
     }
@@ -123,17 +126,18 @@ BonCommandePage::BonCommandePage(PurchaseOrderSources sources, PrintSources prin
     auto* body = new QVBoxLayout(content_);
     body->setContentsMargins(12, 8, 12, 0);
     body->setSpacing(8);
+    body_ = body;
 
-    auto* titleCard = new Card(content_);
-    auto* tl = new QHBoxLayout(titleCard);
+    titleCard_ = new Card(content_);
+    auto* tl = new QHBoxLayout(titleCard_);
     tl->setContentsMargins(Card::shadowMargins() + QMargins(12, 10, 12, 10));
-    title_ = new QLabel(titleCard);
+    title_ = new QLabel(titleCard_);
     title_->setObjectName(QStringLiteral("bonCommandeTitle"));
     title_->setWordWrap(true);
     title_->setFont(Theme::font(16, 800));
     Theme::setTone(title_, Theme::Tone::ink);
     tl->addWidget(title_);
-    body->addWidget(titleCard);
+    body->addWidget(titleCard_);
     for (QVBoxLayout** host : {&filtersHost_, &countsHost_, &headerHost_}) {
         *host = new QVBoxLayout;
         (*host)->setContentsMargins(0, 0, 0, 0);
@@ -225,12 +229,19 @@ bool BonCommandePage::eventFilter(QObject* watched, QEvent* event) {
 void BonCommandePage::relayout(bool force) {
     const bool nowPhone = phone();
     const bool table = state_->showTable(nowPhone);
-    if (!force && laidOut_ && nowPhone == phone_ && table == table_) return;
-    const bool filtersChanged = !laidOut_ || nowPhone != phone_;
+    // A phone's folded filters follow their count; open ones are kept while typing.
+    const bool foldChanged = nowPhone && (state_->filtersExpanded() != filtersOpen_ ||
+                                          (!state_->filtersExpanded() && state_->activeFilters() != filtersActive_));
+    if (!force && laidOut_ && nowPhone == phone_ && table == table_ && !foldChanged) return;
+    const bool filtersChanged = !laidOut_ || nowPhone != phone_ || foldChanged;
     laidOut_ = true;
     phone_ = nowPhone;
     table_ = table;
     frame_->setTitleLook(phone_ ? "appBarTitleSmall" : "appBarTitleMedium");
+    // Tighter on a phone, where every line above the list is one less order shown.
+    body_->setSpacing(phone_ ? 4 : 8);
+    titleCard_->layout()->setContentsMargins(Card::shadowMargins() + (phone_ ? QMargins(12, 4, 12, 4) : QMargins(12, 10, 12, 10)));
+    title_->setFont(Theme::font(phone_ ? 14 : 16, 800));
     layoutToggle_->setVisible(!phone_);
     layoutToggle_->setIcon(Icons::icon(state_->tableView() ? QStringLiteral("view_module") : QStringLiteral("view_list"), Theme::onBrand, 22));
     if (filtersChanged) {
@@ -244,6 +255,10 @@ void BonCommandePage::relayout(bool force) {
         headerHost_->addWidget(header_);
     }
     delegate_->setTable(table_);
+    // Cards flow in rows across the width; table rows stack.
+    list_->setFlow(table_ ? QListView::TopToBottom : QListView::LeftToRight);
+    list_->setWrapping(!table_);
+    list_->setResizeMode(QListView::Adjust);
     list_->doItemsLayout();
     list_->viewport()->update();
     rebuildCounts();
@@ -252,10 +267,29 @@ void BonCommandePage::relayout(bool force) {
 }
 
 QWidget* BonCommandePage::buildFilters(bool phone) {
+    if (phone) {
+        // Folded on a phone: five fields over the list leave it a strip.
+        filtersOpen_ = state_->filtersExpanded();
+        filtersActive_ = state_->activeFilters();
+        QWidget* folded = PosMobileListUi::collapsibleFilters(
+            filtersActive_, filtersOpen_ ? buildFilterFields(true) : nullptr, true, filtersOpen_, [this] { state_->reset(); },
+            [this] { state_->toggleFilters(); });
+        folded->setObjectName(QStringLiteral("bonCommandeFilters"));
+        return folded;
+    }
     auto* card = new Card;
     card->setObjectName(QStringLiteral("bonCommandeFilters"));
-    auto* grid = new QGridLayout(card);
-    grid->setContentsMargins(Card::shadowMargins() + QMargins(6, 6, 6, 6));
+    auto* l = new QVBoxLayout(card);
+    l->setContentsMargins(Card::shadowMargins() + QMargins(6, 6, 6, 6));
+    l->addWidget(buildFilterFields(false));
+    return card;
+}
+
+QWidget* BonCommandePage::buildFilterFields(bool phone) {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("bonCommandeFilterFields"));
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(6);
 
@@ -330,7 +364,7 @@ QWidget* BonCommandePage::buildFilters(bool phone) {
             grid->setColumnStretch(i, 1);
         }
     }
-    return card;
+    return box;
 }
 
 void BonCommandePage::syncTexts() {
@@ -360,8 +394,8 @@ void BonCommandePage::rebuildCounts() {
     const std::vector<BCPP::Famille> families{BCPP::Famille::orange, BCPP::Famille::vert, BCPP::Famille::bleu, BCPP::Famille::rouge};
     int i = 0;
     for (StatutBonCommande s : BCPP::statuts()) {
-        QWidget* card = countCard(countIcon(s), bcPageText(countKey(s)), state_->count(s), BonCommandeItemDelegate::colorOf(families[size_t(i++)]), countName(s));
-        if (phone_) card->setMinimumWidth(150);
+        QWidget* card = countCard(countIcon(s), bcPageText(countKey(s)), state_->count(s), BonCommandeItemDelegate::colorOf(families[size_t(i++)]),
+                                  countName(s), phone_);
         row->addWidget(card, phone_ ? 0 : 1);
     }
     counts_ = ModulePageUi::figureStrip(strip, phone_, QStringLiteral("bonCommandeCountsStrip"));

@@ -59,6 +59,7 @@ private:
     void printPdf(const BonCommande& order);
     void printThermal(const BonCommande& order);
     QWidget* buildFilters(bool phone);
+    QWidget* buildFilterFields(bool phone);
     bool phone() const;
 
     BonCommandePageState* state_;
@@ -70,6 +71,8 @@ private:
     ModulePageFrame* frame_ = nullptr;
     QWidget* content_ = nullptr;
     QLabel* title_ = nullptr;
+    QVBoxLayout* body_ = nullptr;
+    QWidget* titleCard_ = nullptr;
     QVBoxLayout* filtersHost_ = nullptr;
     QWidget* filters_ = nullptr;
     QVBoxLayout* countsHost_ = nullptr;
@@ -87,5 +90,8 @@ private:
     QComboBox* statut_ = nullptr;
     bool laidOut_ = false;
     bool phone_ = false;
+    // What the phone's folded filters were built for: rebuilt when either changes.
+    bool filtersOpen_ = false;
+    int filtersActive_ = -1;
     bool table_ = false;
 };

@@ -101,8 +101,22 @@ TEST_F(BonCommandePageTest, Renders) {
                 EXPECT_TRUE(w->grab().save(renders::renderDir("purchase_orders") + "/bons_commande_" + name + "_" + tag + ".png"));
                 EXPECT_EQ(renders::findingsIn(w, expect), "") << name.toStdString() << " " << tag.toStdString();
             };
-            shoot(p.get(), "cards", {{"BC000003", AppTranslations::tr("pending"), "Filtrer par numéro"},
-                                     {"bonCommandeCounts", "bonCommandeFilters", "bonCommandeTitle"}, {}});
+            const bool phone = size == renders::phone;
+            renders::Expect cards{{"BC000003", AppTranslations::tr("pending"), phone ? AppTranslations::tr("search_filters") : "Filtrer par numéro"},
+                                  {"bonCommandeCounts", "bonCommandeFilters", "bonCommandeTitle"}, {}};
+            cards.lists = {"bonCommandeList"};
+            shoot(p.get(), "cards", cards);
+            if (phone) {
+                // Folded at first; unfolded, every field shows.
+                QWidget* header = p->findChild<QWidget*>("filterHeader");
+                ASSERT_TRUE(header);
+                QTest::mouseClick(header, Qt::LeftButton);
+                settle();
+                shoot(p.get(), "filters_open", {{"Filtrer par numéro", AppTranslations::tr("filter_by_supplier")}, {"filterStatut"}, {}});
+                QTest::mouseClick(p->findChild<QWidget*>("filterHeader"), Qt::LeftButton);
+                settle();
+                EXPECT_FALSE(p->findChild<QWidget*>("filterNumero")) << "folded again";
+            }
             if (size == renders::desktop) {
                 p->state().toggleLayout();
                 settle();
