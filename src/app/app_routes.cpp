@@ -299,7 +299,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
         orderManagementScreens(orderScreenSources(ctx, till, cash, d.window), ctx.toasts, scanner),
         {QStringLiteral("free_invoice"), [&] { registerFreeInvoiceRoutes(saleWriteOf(ctx), cash, ctx.images, ctx.toasts, ctx.country); }},  // a cargo shop sells through it
         stockScreens(stock, ctx.toasts, scanner),
-        purchaseOrdersScreens(PurchaseOrderSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.files}, appPrintSources(ctx),
+        purchaseOrdersScreens(PurchaseOrderSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard, ctx.files, &ctx.images}, appPrintSources(ctx),
                               *wiring->internet_, ctx.toasts),
         suppliersScreens(SupplierScreenSources{SupplierSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard}, ctx.files, ctx.http,
                                                &browser, *wiring->internet_, ctx.toasts, ctx.navigator, ctx.picker}),

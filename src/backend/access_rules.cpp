@@ -2,6 +2,7 @@
 
 #include "backend/access_rights.h"
 #include "backend/coupon_batch_rules.h"
+#include "backend/settled_records_rules.h"
 #include "backend/hidden_fields.h"
 #include "backend/immobilier_rights.h"
 #include "backend/public_document_rules.h"
@@ -319,6 +320,7 @@ void checkBatch(const Caller& caller, const std::vector<docdb::ChangedDocument>&
     checkImmobilierSweepBatch(*caller.rights, changes);
     checkCouponUses(changes);
     checkStockBatch(*caller.rights, changes);
+    checkSettledRecords(*caller.rights, changes);
 }
 
 docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec q, const Reader& read,

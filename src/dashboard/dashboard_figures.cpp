@@ -18,7 +18,8 @@ using docdb::Value;
 
 namespace {
 
-const std::array<QString, 3> kSummed{K::montantPayer, K::credit, K::reduction};
+// What was paid less what after-sales refunds gave back: a refunded sale is no sale.
+const std::array<QString, 4> kSummed{K::montantPayer, K::credit, K::reduction, K::montantRembourseSav};
 
 // A stored amount as the summary adds it: each value rounded on its own, 0 when absent.
 qint64 amountOf(const Value& v, const QString& field) {
@@ -52,7 +53,7 @@ QCoro::Task<std::optional<SalesSummary>> summaryFromRows(docdb::Database db, Wri
         if (!snap) co_return std::nullopt;
         // A sum of whole amounts is exact; one over reals is rounded once.
         const auto sum = [&](const AggregateField& f) { return amountOf(snap->get(docdb::aggregates::aliasOf(f)), f.field); };
-        s.totalVentes += sum(fields[1]);
+        s.totalVentes += sum(fields[1]) - sum(fields[4]);
         s.totalCredits += sum(fields[2]);
         s.totalRemises += sum(fields[3]);
         s.total += snap->count();
@@ -105,7 +106,7 @@ QCoro::Task<SalesSummary> summary(docdb::Database db, WriteGuardService& guard, 
     SalesSummary s;
     for (const docdb::DocumentSnapshot& doc : co_await reading) {
         const docdb::Map& m = doc.data();
-        s.totalVentes += amountOf(m.value(K::montantPayer), K::montantPayer);
+        s.totalVentes += amountOf(m.value(K::montantPayer), K::montantPayer) - amountOf(m.value(K::montantRembourseSav), K::montantRembourseSav);
         s.totalCredits += amountOf(m.value(K::credit), K::credit);
         s.totalRemises += amountOf(m.value(K::reduction), K::reduction);
         ++s.total;

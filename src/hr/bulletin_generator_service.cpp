@@ -3,6 +3,7 @@
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
+#include "foundation/money.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "hr/absence_keys.h"
@@ -47,6 +48,22 @@ dorvik::Error bulletinInvalid(const QString& key, const QString& detail) {
 }
 
 }  // namespace
+
+BulletinBaseDuMois BulletinBaseDuMois::of(double salaire, const QDate& firstOfMonth, const std::optional<QDateTime>& engagement,
+                                          const std::optional<QDateTime>& fin) {
+    BulletinBaseDuMois out;
+    out.joursDuMois = firstOfMonth.daysInMonth();
+    const QDate last = firstOfMonth.addDays(out.joursDuMois - 1);
+    QDate from = firstOfMonth;
+    QDate to = last;
+    if (engagement && engagement->isValid()) from = std::max(from, engagement->toLocalTime().date());
+    if (fin && fin->isValid()) to = std::min(to, fin->toLocalTime().date());
+    out.joursTravailles = from <= to ? int(from.daysTo(to)) + 1 : 0;
+    out.montant = out.joursTravailles == out.joursDuMois
+                      ? salaire
+                      : double(Money::roundHalfAwayFromZero(salaire * out.joursTravailles / out.joursDuMois));
+    return out;
+}
 
 BulletinGeneratorService::BulletinGeneratorService(HrSources sources) : sources_(std::move(sources)) {}
 
@@ -151,21 +168,37 @@ QCoro::Task<BulletinGenerationResult> BulletinGeneratorService::generer(int anne
     const qint64 P = settings.heuresParJour;
     const double R = S / double(W * P);
     const double J = S / double(W);
-    double O = 0;
+    // Every amount of a line is rounded once to the stored unit, so that the totals are the
+    // sums of the lines as printed; the rates shown beside them are rounded for the eye only.
+    const auto whole = [](double amount) { return double(Money::roundHalfAwayFromZero(amount)); };
+    // The overtime of each premium on a line of its own, so that each line says its premium.
+    struct Overtime {
+        double hours, pay;
+    };
+    std::vector<Overtime> overtime;
     if (H > 0) {
         const double H1 = std::min(H, kBulletinTier1Hours);
         const double H2 = H > kBulletinTier1Hours ? H - kBulletinTier1Hours : 0;
-        O = H1 * R * (1 + settings.tauxHsTier1) + H2 * R * (1 + settings.tauxHsTier2);
+        overtime.push_back({H1, whole(H1 * R * (1 + settings.tauxHsTier1))});
+        if (H2 > 0) overtime.push_back({H2, whole(H2 * R * (1 + settings.tauxHsTier2))});
     }
 
     // Labels are stored translated, in the language of the moment.
     std::vector<LigneBulletin> lines;
-    lines.push_back(bulletinLine(trKey("bulletin_line_base_salary"), LT::normal, S, 1, S, 0));
+    const BulletinBaseDuMois base = BulletinBaseDuMois::of(S, first, employe.dateEngagement, employe.dateFin);
+    if (base.prorata())
+        lines.push_back(bulletinLine(trKey("bulletin_line_base_salary_prorated"), LT::normal, S,
+                                     double(base.joursTravailles) / double(base.joursDuMois), base.montant, 0,
+                                     TrParams{{QStringLiteral("days"), QString::number(base.joursTravailles)},
+                                              {QStringLiteral("month_days"), QString::number(base.joursDuMois)}}));
+    else
+        lines.push_back(bulletinLine(trKey("bulletin_line_base_salary"), LT::normal, S, 1, S, 0));
     if (A > 0) lines.push_back(bulletinLine(trKey("bulletin_line_benefits_in_kind"), LT::avantage, A, 1, A, 0));
     if (Bn > 0) lines.push_back(bulletinLine(trKey("bulletin_line_primes"), LT::prime, Bn, 1, Bn, 0));
-    if (O > 0) lines.push_back(bulletinLine(trKey("bulletin_line_overtime"), LT::heuresSup, H, R, O, 0));
-    if (double(D) * J > 0)
-        lines.push_back(bulletinLine(trKey("bulletin_line_unpaid_absence"), LT::deduction, J, double(D), 0, double(D) * J,
+    for (const Overtime& o : overtime)
+        if (o.pay > 0) lines.push_back(bulletinLine(trKey("bulletin_line_overtime"), LT::heuresSup, o.hours, whole(R), o.pay, 0));
+    if (const double unpaid = whole(double(D) * J); unpaid > 0)
+        lines.push_back(bulletinLine(trKey("bulletin_line_unpaid_absence"), LT::deduction, whole(J), double(D), 0, unpaid,
                                      TrParams{{QStringLiteral("days"), QString::number(D)}}));
     if (employe.impotRevenu > 0)
         lines.push_back(bulletinLine(trKey("bulletin_line_income_tax"), LT::deduction, S, 1, 0, double(employe.impotRevenu)));
@@ -181,7 +214,9 @@ QCoro::Task<BulletinGenerationResult> BulletinGeneratorService::generer(int anne
     }
     totals.net = totals.brut - totals.retenues;
     auto cumulating = computeYtd(annee, employe.id, mois, totals);
-    const BulletinCumuls ytd = co_await cumulating;
+    BulletinCumuls ytd = co_await cumulating;
+    // Payslips stored before amounts were whole may carry fractions: the sums are whole.
+    ytd = BulletinCumuls{whole(ytd.brut), whole(ytd.net), whole(ytd.retenues)};
 
     // The granted bonuses move to the payslip in its own batch: a payslip that counts them
     // while they stay granted would never pay them.

@@ -33,6 +33,10 @@ inline const QString ytdRetenues = QStringLiteral("ytd_retenues");
 inline const QString heuresEstimees = QStringLiteral("heures_estimees");
 inline const QString validePar = QStringLiteral("valide_par");
 inline const QString dateValidation = QStringLiteral("date_validation");
+// A validated payslip sent back to draft keeps why, by whom and when.
+inline const QString motifRetourBrouillon = QStringLiteral("motif_retour_brouillon");
+inline const QString retourBrouillonPar = QStringLiteral("retour_brouillon_par");
+inline const QString dateRetourBrouillon = QStringLiteral("date_retour_brouillon");
 // Written at creation, never read back.
 inline const QString createdAt = QStringLiteral("created_at");
 // The embedded employee's and each embedded absence's id.

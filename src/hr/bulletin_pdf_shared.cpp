@@ -66,7 +66,14 @@ QString baseLabel(const BulletinPdfContext& ctx, const LigneBulletin& line) {
 }
 
 QString rateLabel(const BulletinPdfContext& ctx, const LigneBulletin& line) {
-    if (bpsOvertime(line)) return ctx.fmt(line.taux);
+    if (bpsOvertime(line)) {
+        // The hourly rate and the premium the pay holds, so that hours × rate × premium reads
+        // as the line's amount: "17 045 FG × 125 %".
+        const double plain = num(line.base) * num(line.taux);
+        if (plain <= 0) return ctx.fmt(line.taux);
+        const qint64 premium = Money::roundHalfAwayFromZero(100 * num(line.gain) / plain);
+        return ctx.fmt(line.taux) + QStringLiteral(" × ") + QString::number(premium) + QStringLiteral(" %");
+    }
     // A rate is a multiplier or a count, never a percentage.
     const double rate = num(line.taux);
     if (rate == std::trunc(rate) && std::fabs(rate) < 1e15) return QString::number(qint64(rate));
@@ -201,7 +208,7 @@ pdf::BlockPtr linesTable(const BulletinPdfContext& ctx) {
                              bpsT(trKey("deduction")).toUpper()};
     std::vector<QStringList> rows;
     for (const LigneBulletin& l : ctx.bulletin.lignes)
-        rows.push_back({txt(l.libelle), baseLabel(ctx, l), rateLabel(ctx, l), l.gain > 0 ? ctx.fmt(l.gain) : QStringLiteral("-"),
+        rows.push_back({txt(LigneBulletin::libelleShown(l.libelle)), baseLabel(ctx, l), rateLabel(ctx, l), l.gain > 0 ? ctx.fmt(l.gain) : QStringLiteral("-"),
                         l.retenue > 0 ? ctx.fmt(l.retenue) : QStringLiteral("-")});
     pdf::TableStyle st;
     st.header = ctx.style(8, ctx.muted(), true, 0.6);

@@ -3,6 +3,7 @@
 #include "hr/hr_commit.h"
 #include "clock/clock.h"
 #include "errors/error.h"
+#include "foundation/money.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "hr/bulletin_keys.h"
@@ -151,7 +152,8 @@ QCoro::Task<double> BulletinService::masseSalarialeAnnee(int annee, QString entr
     const docdb::QuerySnapshot found = co_await reading;
     double total = 0;
     for (const docdb::DocumentSnapshot& d : found.docs()) total += bulletinNumberOr0(d.get(K::totalNet));
-    co_return total;
+    // Payslips stored before amounts were whole may carry fractions: the year's sum is whole.
+    co_return double(Money::roundHalfAwayFromZero(total));
 }
 
 QCoro::Task<void> BulletinService::update(Bulletin bulletin, docdb::Map data) const {
@@ -195,13 +197,49 @@ QCoro::Task<void> BulletinService::remove(Bulletin bulletin) const {
     auto current = find(bulletin.id);
     const std::optional<Bulletin> stored = co_await current;
     if (!stored) co_return;
+    if (stored->isValide())
+        throw dorvik::Error(QString::fromLatin1(dorvik::Code::FailedPrecondition), validatedNotDeletedKey,
+                            QStringLiteral("the payslip %1 is validated").arg(bulletin.id));
     docdb::WriteBatch batch = sources_.db.batch();
     batch.remove(bulletins().doc(bulletin.id));
-    if (!stored->isValide()) {
-        const PrimeService primes(sources_);
-        auto releasing = primes.releaseFromBulletin(batch, bulletin.id);
-        co_await releasing;
-    }
+    const PrimeService primes(sources_);
+    auto releasing = primes.releaseFromBulletin(batch, bulletin.id);
+    co_await releasing;
     auto committing = hrCommit(sources_.guard, std::move(batch), QStringLiteral("hr: payslip deletion"));
     co_await committing;
+}
+
+bool BulletinService::canReturnToDraft() const {
+    const std::optional<Utilisateur> user = sources_.session.user();
+    return user && (user->isRoot || !user->isShopBound());
+}
+
+QCoro::Task<bool> BulletinService::revenirEnBrouillon(Bulletin bulletin, QString motif) const {
+    namespace K = BulletinSvcK;
+    if (!canReturnToDraft())
+        throw dorvik::Error(QString::fromLatin1(dorvik::Code::PermissionDenied), QStringLiteral("permission_denied"),
+                            QStringLiteral("only the owner sends a validated payslip back to draft"));
+    motif = motif.trimmed();
+    if (motif.isEmpty())
+        throw dorvik::Error(QString::fromLatin1(dorvik::Code::InvalidArgument), reasonRequiredKey, QStringLiteral("no reason given"));
+    auto current = find(bulletin.id);
+    const std::optional<Bulletin> stored = co_await current;
+    if (!stored)
+        throw dorvik::Error(QString::fromLatin1(dorvik::Code::NotFound), dorvik::kUnknownErrorKey,
+                            QStringLiteral("the payslip %1 is gone").arg(bulletin.id));
+    if (!stored->isValide()) co_return false;
+    const std::optional<Utilisateur> user = sources_.session.user();
+    docdb::WriteBatch batch = sources_.db.batch();
+    batch.update(bulletins().doc(bulletin.id), docdb::Map{{K::statut, BulletinStatut::brouillon},
+                                                          {K::validePar, docdb::FieldValue::deleteField()},
+                                                          {K::dateValidation, docdb::FieldValue::deleteField()},
+                                                          {K::motifRetourBrouillon, motif},
+                                                          {K::retourBrouillonPar, user ? user->id : QString()},
+                                                          {K::dateRetourBrouillon, docdb::FieldValue::serverTimestamp()}});
+    const PrimeService primes(sources_);
+    auto unpaying = primes.unpayForBulletin(batch, bulletin.id);
+    co_await unpaying;
+    auto committing = hrCommit(sources_.guard, std::move(batch), QStringLiteral("hr: payslip back to draft"));
+    co_await committing;
+    co_return true;
 }

@@ -50,7 +50,7 @@ public:
     // whichever company.
     QCoro::Task<bool> existsForPeriod(int annee, QString employerId, QString periode) const;
     // The sum of "total_net" of the company's payslips of the year, drafts included (a value
-    // that is no number counts 0).
+    // that is no number counts 0), rounded to the stored unit.
     QCoro::Task<double> masseSalarialeAnnee(int annee, QString entrepriseId) const;
 
     // The given keys written as they are: gererBulletins, and validerBulletins as well for the
@@ -60,9 +60,19 @@ public:
     // the server's time, and its integree bonuses made "payee", in one batch; then logs it in
     // the HR trail. A payslip stored as validated is left as it is: false then.
     QCoro::Task<bool> changerStatut(Bulletin bulletin) const;
-    // Removes the payslip; a draft's integree bonuses return to "validee" in the same batch, a
-    // validated one's paid bonuses stay paid.
+    // Removes a draft; its integree bonuses return to "validee" in the same batch. A validated
+    // payslip is settled: dorvik::Error failed-precondition "payslip_validated_not_deleted".
     QCoro::Task<void> remove(Bulletin bulletin) const;
+    static inline const QString validatedNotDeletedKey = trKey("payslip_validated_not_deleted");
+
+    // Whether the signed-in user may send a validated payslip back to draft: the owner only.
+    bool canReturnToDraft() const;
+    // Sends a validated payslip back to draft with the reason, who and when kept on it, its
+    // paid bonuses back to integree, in one batch. Throws permission-denied for anyone but the
+    // owner, invalid-argument "payslip_draft_reason_required" without a reason; false when the
+    // stored payslip is a draft already.
+    QCoro::Task<bool> revenirEnBrouillon(Bulletin bulletin, QString motif) const;
+    static inline const QString reasonRequiredKey = trKey("payslip_draft_reason_required");
 
 private:
     docdb::CollectionReference bulletins() const;

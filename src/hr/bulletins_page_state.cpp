@@ -79,7 +79,7 @@ BulletinsPageState::BulletinsPageState(BulletinsPageSources sources, Boutique sh
             return QStringLiteral("receipt_long");
         case QueryListModel::MenuRole:
         case ActionsRole:
-            return self ? (self->mayValidate(b) || self->mayDelete()) : false;
+            return self ? (self->mayValidate(b) || self->mayDelete(b) || self->mayReturnToDraft(b)) : false;
         case StatutRole:
             return b.statut;
         default:
@@ -198,8 +198,26 @@ QCoro::Task<BulletinsPageState::Outcome> BulletinsPageState::validate(Bulletin b
     }
 }
 
+bool BulletinsPageState::mayReturnToDraft(const Bulletin& b) const {
+    // Undoing a validation is the owner's, and only where his rights let him validate.
+    return b.isValide() && canValidate() && BulletinService(sources_.hr).canReturnToDraft();
+}
+
+QCoro::Task<BulletinsPageState::Outcome> BulletinsPageState::returnToDraft(Bulletin bulletin, QString motif) {
+    if (!mayReturnToDraft(bulletin)) co_return Outcome{};
+    const HrSources sources = sources_.hr;
+    try {
+        const BulletinService payslips(sources);
+        auto returning = payslips.revenirEnBrouillon(std::move(bulletin), std::move(motif));
+        co_await returning;
+        co_return Outcome{true, T("payslip_back_to_draft"), T("success")};
+    } catch (const std::exception& e) {
+        co_return Outcome{false, PayrollErrorText::of(e), T("error")};
+    }
+}
+
 QCoro::Task<BulletinsPageState::Outcome> BulletinsPageState::remove(Bulletin bulletin) {
-    if (!mayDelete()) co_return Outcome{};
+    if (!mayDelete(bulletin)) co_return Outcome{};
     const HrSources sources = sources_.hr;
     try {
         const BulletinService payslips(sources);

@@ -77,7 +77,9 @@ public:
     // The batch needs a company as well.
     bool mayGenerate() const { return canManage() && hasEntreprise(); }
     bool mayValidate(const Bulletin& b) const { return canValidate() && !b.isValide(); }
-    bool mayDelete() const { return canManage(); }
+    // A validated payslip is settled: never deleted, sent back to draft by the owner only.
+    bool mayDelete(const Bulletin& b) const { return canManage() && !b.isValide(); }
+    bool mayReturnToDraft(const Bulletin& b) const;
 
     // A phone's cards: no leading glyph, and the overtime beside the hours, so that the figures
     // stay whole in the narrow card.
@@ -101,6 +103,7 @@ public:
     QString generateConfirmText() const;
     QCoro::Task<Outcome> validate(Bulletin bulletin);
     QCoro::Task<Outcome> remove(Bulletin bulletin);
+    QCoro::Task<Outcome> returnToDraft(Bulletin bulletin, QString motif);
     // Printed (or shared) behind the feedback's wait dialog; empty when done, else the error's
     // text. Without a company the payroll state does nothing.
     QCoro::Task<QString> printPayroll(bool share, ApiFeedback& feedback);

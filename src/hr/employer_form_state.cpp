@@ -292,9 +292,27 @@ QCoro::Task<QString> EmployerFormState::uploadPhoto() {
     co_return url;
 }
 
+QString EmployerFormState::firstRefusedField() const {
+    for (const Field& f : fields())
+        if (!errors_.value(f.name).isEmpty()) return f.name;
+    return {};
+}
+
+QString EmployerFormState::firstRefusal() const {
+    for (const Field& f : fields()) {
+        const QString why = errors_.value(f.name);
+        if (why.isEmpty()) continue;
+        QString label = labelOf(f);
+        label.remove(QLatin1Char('*'));
+        return label.trimmed() + QStringLiteral(" : ") + why;
+    }
+    return {};
+}
+
 QCoro::Task<EFS::Outcome> EmployerFormState::save() {
     if (saving_) co_return Outcome{};
-    if (!validate()) co_return Outcome{};
+    // Said as well as marked: the refused field may lie out of sight.
+    if (!validate()) co_return Outcome{Outcome::Kind::invalid, firstRefusal(), efsTr("error")};
     saving_ = true;
     emit savingChanged(true);
     auto writing = write();
@@ -344,6 +362,9 @@ QCoro::Task<EFS::Outcome> EmployerFormState::write() {
         co_return Outcome{Outcome::Kind::added, efsTr("employee_added_success_with_contract"), efsTr("operation_success")};
     } catch (const std::exception& e) {
         qCWarning(lcEmployerForm) << "employee not saved:" << e.what();
+        // The server's refusal (a right its role table does not give) is said as a refusal.
+        if (dorvik::hasCode(e, dorvik::Code::PermissionDenied))
+            co_return Outcome{Outcome::Kind::refused, efsTr("permission_denied"), efsTr("error")};
     }
     co_return Outcome{Outcome::Kind::failed, efsTr("unknown_error_occurred"), efsTr("error")};
 }

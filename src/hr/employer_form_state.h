@@ -49,7 +49,7 @@ public:
 
     struct Outcome {
         enum class Kind { invalid, refused, failed, added, modified } kind = Kind::invalid;
-        QString message;  // translated; empty for invalid (the fields say why)
+        QString message;  // translated; for invalid, the first refused field and why
         QString title;
         bool saved() const { return kind == Kind::added || kind == Kind::modified; }
     };
@@ -82,6 +82,10 @@ public:
     QString errorOf(const QString& name) const { return errors_.value(name); }
     // Checks the fields of the unfolded panels; false when one is refused.
     bool validate();
+    // The first refused field in the form's order, its label and why ("Poste : …"); empty when none.
+    QString firstRefusal() const;
+    // The first refused field's name; empty when none.
+    QString firstRefusedField() const;
 
     // ---- Photo
     // The picture chosen, narrowed to 800 pixels wide; cancelling keeps the previous one.

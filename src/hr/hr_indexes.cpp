@@ -96,9 +96,9 @@ const docdb::IndexTable& hrIndexes() {
             {HrAK::collection, {{HrAK::entrepriseId}, {HrAK::employerId}, {HrAK::status}, {HrAK::dateDebut}}},
             {HrCK::collection, {{HrCK::employerId}, {HrCK::statut}, {HrCK::dateDebut}}},
             {HrCK::collection, {{HrCK::entrepriseId}, {HrCK::employerId}, {HrCK::statut}, {HrCK::dateDebut}}},
-            // The dashboard's reads: the company's (or one shop's) entries of today, its approved
-            // absences that started by today or within the month.
-            {HrPK::collection, {{HrPK::entrepriseId}, {HrPK::dateOnly}, {HrPK::boutiqueId}}},
+            // The dashboard's reads: the company's entries of today, its approved absences that
+            // started by today or within the month.
+            {HrPK::collection, {{HrPK::entrepriseId}, {HrPK::dateOnly}}},
             {HrAK::collection, {{HrAK::entrepriseId}, {HrAK::status}, {HrAK::dateDebut}}},
             // Payslips of a company's month, of a company's employee latest first, of an
             // employee latest first, validated of a year, and of one month.

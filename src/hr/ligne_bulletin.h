@@ -20,6 +20,10 @@ public:
     // {"libelle", "base", "taux", "gain", "retenue", "type"}.
     docdb::Map toJson() const;
 
+    // The label in the screen's language when it is one the payroll writes, in any language
+    // (its counts kept); any other label as stored.
+    static QString libelleShown(const QString& libelle);
+
     // Null gives 0; a finite number its value; any other value its text parsed as a decimal
     // number when that gives a finite one, else 0.
     static double safeDouble(const docdb::Value& v);

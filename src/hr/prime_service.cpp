@@ -75,15 +75,23 @@ QCoro::Task<int> PrimeService::markIntegratedForPeriod(docdb::WriteBatch& batch,
     co_return int(found.docs().size());
 }
 
-QCoro::Task<int> PrimeService::markPayeeForBulletin(docdb::WriteBatch& batch, QString bulletinId) const {
-    HrRights::require(sources_.session, UserAction::validerBulletins);
-    auto reading = getQueryOfflineSafe(sources_.guard, primes()
-                                                           .whereEqualTo(PrimeFields::bulletinId, bulletinId)
-                                                           .whereEqualTo(PrimeFields::statut, StatutPrimes::key(StatutPrime::integree)));
+QCoro::Task<int> PrimeService::moveForBulletin(docdb::WriteBatch& batch, QString bulletinId, StatutPrime from, StatutPrime to) const {
+    auto reading = getQueryOfflineSafe(
+        sources_.guard, primes().whereEqualTo(PrimeFields::bulletinId, bulletinId).whereEqualTo(PrimeFields::statut, StatutPrimes::key(from)));
     const docdb::QuerySnapshot found = co_await reading;
     for (const docdb::DocumentSnapshot& d : found.docs())
-        batch.update(primes().doc(d.id()), docdb::Map{{PrimeFields::statut, StatutPrimes::key(StatutPrime::payee)}});
+        batch.update(primes().doc(d.id()), docdb::Map{{PrimeFields::statut, StatutPrimes::key(to)}});
     co_return int(found.docs().size());
+}
+
+QCoro::Task<int> PrimeService::markPayeeForBulletin(docdb::WriteBatch& batch, QString bulletinId) const {
+    HrRights::require(sources_.session, UserAction::validerBulletins);
+    return moveForBulletin(batch, std::move(bulletinId), StatutPrime::integree, StatutPrime::payee);
+}
+
+QCoro::Task<int> PrimeService::unpayForBulletin(docdb::WriteBatch& batch, QString bulletinId) const {
+    HrRights::require(sources_.session, UserAction::validerBulletins);
+    return moveForBulletin(batch, std::move(bulletinId), StatutPrime::payee, StatutPrime::integree);
 }
 
 QCoro::Task<int> PrimeService::releaseFromBulletin(docdb::WriteBatch& batch, QString bulletinId) const {

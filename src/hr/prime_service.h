@@ -39,12 +39,15 @@ public:
                                              QString mois) const;
     // Queues {"statut": "payee"} for each integree bonus of the payslip; how many.
     QCoro::Task<int> markPayeeForBulletin(docdb::WriteBatch& batch, QString bulletinId) const;
+    // The reverse, for a payslip sent back to draft: each payee bonus of it integree again.
+    QCoro::Task<int> unpayForBulletin(docdb::WriteBatch& batch, QString bulletinId) const;
     // Queues the return of each integree bonus of a deleted draft payslip to "validee" without
     // its "bulletin_id", so that the month's next payslip takes and pays it; how many.
     QCoro::Task<int> releaseFromBulletin(docdb::WriteBatch& batch, QString bulletinId) const;
 
 private:
     docdb::CollectionReference primes() const;
+    QCoro::Task<int> moveForBulletin(docdb::WriteBatch& batch, QString bulletinId, StatutPrime from, StatutPrime to) const;
     docdb::Query ofPeriod(int annee, const QString& employerId, const QString& mois) const;
 
     HrSources sources_;

@@ -5,6 +5,14 @@
 #include "foundation/error_texts.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
+#include "hr/absence_keys.h"
+#include "hr/bulletin_keys.h"
+#include "hr/conge_keys.h"
+#include "hr/contrat_employer_keys.h"
+#include "hr/employer_keys.h"
+#include "hr/hr_days.h"
+#include "hr/pointage_keys.h"
+#include "hr/prime_keys.h"
 #include "hr/rh_etat_salaires_pdf_service.h"
 #include "hr/rh_notification_service.h"
 #include "hr/rh_stats_service.h"
@@ -12,6 +20,7 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcRhDashboard, "dorvik.hr.dashboard")
 
@@ -36,6 +45,67 @@ RhDashboardState::RhDashboardState(RhDashboardSources sources, Boutique shop, QO
         return;
     }
     runInBackground(load());
+    follow(*entrepriseId());
+}
+
+RhDashboardState::~RhDashboardState() {
+    for (docdb::ListenerRegistration& l : listeners_) l.remove();
+}
+
+void RhDashboardState::follow(const QString& entreprise) {
+    const docdb::Database& db = sources_.hr.db;
+    const QDate today = sources_.hr.clock.now().date();
+    const QDate previous = QDate(today.year(), today.month(), 1).addMonths(-1);
+    const QString previousP = QStringLiteral("%1").arg(previous.month(), 2, 10, QLatin1Char('0'));
+    const QDateTime dayEnd(today, QTime(23, 59, 59));
+    // The reads of the load, each followed for what comes, changes or leaves.
+    const std::vector<docdb::Query> followed{
+        db.collection(EmployerKeys::collection).whereEqualTo(EmployerKeys::entrepriseId, entreprise),
+        db.collection(EmployerKeys::collection).whereEqualTo(EmployerKeys::boutiqueEntrepriseId, entreprise),
+        db.collection(PointageKeys::collection)
+            .whereEqualTo(PointageKeys::entrepriseId, entreprise)
+            .whereEqualTo(PointageKeys::dateOnly, HrDays::today(sources_.hr.clock)),
+        db.collection(CongeKeys::collection)
+            .whereEqualTo(CongeKeys::entrepriseId, entreprise)
+            .whereEqualTo(CongeKeys::statut, QStringLiteral("enAttente")),
+        db.collection(AbsenceKeys::collection)
+            .whereEqualTo(AbsenceKeys::entrepriseId, entreprise)
+            .whereEqualTo(AbsenceKeys::status, AbsenceStatus::enAttente),
+        db.collection(AbsenceKeys::collection)
+            .whereEqualTo(AbsenceKeys::entrepriseId, entreprise)
+            .whereEqualTo(AbsenceKeys::status, AbsenceStatus::approuve)
+            .whereLessThanOrEqualTo(AbsenceKeys::dateDebut, dayEnd),
+        db.collection(ContratEmployerKeys::collection)
+            .whereEqualTo(ContratEmployerKeys::entrepriseId, entreprise)
+            .whereEqualTo(ContratEmployerKeys::actif, true),
+        db.collection(BulletinKeys::collection)
+            .whereEqualTo(BulletinKeys::entrepriseId, entreprise)
+            .whereEqualTo(BulletinKeys::annee, today.year()),
+        db.collection(BulletinKeys::collection)
+            .whereEqualTo(BulletinKeys::entrepriseId, entreprise)
+            .whereEqualTo(BulletinKeys::annee, previous.year())
+            .whereEqualTo(BulletinKeys::periode, previousP),
+        db.collection(PrimeKeys::collection)
+            .whereEqualTo(PrimeKeys::entrepriseId, entreprise)
+            .whereEqualTo(PrimeKeys::annee, today.year())
+            .whereEqualTo(PrimeKeys::periode, currentPeriode()),
+    };
+    QPointer<RhDashboardState> self(this);
+    for (const docdb::Query& q : followed)
+        listeners_.push_back(q.addChangeListener(
+            [self](const docdb::QuerySnapshot&) {
+                if (self) self->reloadSoon();
+            },
+            [](const docdb::Error& e) { qCWarning(lcRhDashboard) << "dashboard records no longer followed:" << e.message(); }));
+}
+
+void RhDashboardState::reloadSoon() {
+    if (reloadPending_) return;
+    reloadPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        reloadPending_ = false;
+        runInBackground(load());
+    });
 }
 
 std::optional<QString> RhDashboardState::entrepriseId() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hr/hr_sources.h"
+#include "docdb/database.h"
 #include "hr/rh_alerte.h"
 #include "roles/user_action.h"
 #include "session/boutique.h"
@@ -42,7 +43,8 @@ struct RhDashboardSources {
 };
 
 // The HR dashboard without its widgets: the shop's indicators and the company's alerts, read
-// together on each load (at creation, the reload button, pull-to-refresh), the module menu and
+// together on each load (at creation, on a change of the records behind them,
+// the reload button, pull-to-refresh), the module menu and
 // the quick actions the user holds the rights for, the indicators' export and the month's
 // payroll-state print. A failed load keeps the last good alerts and says why, with a retry.
 class RhDashboardState : public QObject {
@@ -50,8 +52,10 @@ class RhDashboardState : public QObject {
 public:
     static constexpr int kShownAlerts = 3;
 
-    // The first load starts at once (none without a company).
+    // The first load starts at once (none without a company), and the records behind the
+    // figures and alerts are followed: a change reloads them.
     RhDashboardState(RhDashboardSources sources, Boutique shop, QObject* parent = nullptr);
+    ~RhDashboardState() override;
 
     const Boutique& shop() const { return shop_; }
     // The "id" of the shop's company map as text; none when it has none.
@@ -88,6 +92,10 @@ signals:
     void changed();
 
 private:
+    void follow(const QString& entreprise);
+    // Changes come in bursts (a payroll run writes a payslip per employee): one reload for them.
+    void reloadSoon();
+
     RhDashboardSources sources_;
     Boutique shop_;
     std::optional<QVariantMap> stats_;
@@ -95,4 +103,6 @@ private:
     QString loadError_;
     bool loading_ = true;
     int loadGeneration_ = 0;
+    std::vector<docdb::ListenerRegistration> listeners_;
+    bool reloadPending_ = false;
 };

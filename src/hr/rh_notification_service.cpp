@@ -37,6 +37,13 @@ int RhNotificationService::rank(const QString& priority) {
     return 3;
 }
 
+QString RhNotificationService::priorityText(const QString& priority) {
+    if (priority == RhAlerte::high) return AppTranslations::tr(QStringLiteral("rh_priority_high"));
+    if (priority == RhAlerte::medium) return AppTranslations::tr(QStringLiteral("rh_priority_medium"));
+    if (priority == RhAlerte::low) return AppTranslations::tr(QStringLiteral("rh_priority_low"));
+    return priority;
+}
+
 QCoro::Task<std::vector<RhAlerte>> RhNotificationService::getAlerts(QString entrepriseId) const {
     const QDateTime now = s_.clock.now();
     const docdb::Timestamp nowTs = docdb::Timestamp::fromDateTime(now);
@@ -114,8 +121,12 @@ QCoro::Task<std::vector<RhAlerte>> RhNotificationService::getAlerts(QString entr
             if (id.isString()) paid.insert(id.toString());
         }
         const QString period = P + QLatin1Char('/') + QString::number(previous.year());
+        const docdb::Timestamp previousEnd = docdb::Timestamp::fromDateTime(QDateTime(previous.addMonths(1), QTime(0, 0)));
         for (const docdb::DocumentSnapshot& d : actifs) {
             if (paid.contains(d.id())) continue;
+            // Hired after that month: no payslip was ever due for it.
+            const docdb::Value hired = d.get(EmployerKeys::dateEngagement);
+            if (hired.isTimestamp() && !(hired.toTimestamp() < previousEnd)) continue;
             const docdb::Value nom = d.get(EmployerKeys::nom);
             out.push_back(rhnAlert("rh_alert_payslip_missing_title", "rh_alert_payslip_missing_msg",
                                    {{QStringLiteral("name"), nom.isString() ? nom.toString() : QString()},

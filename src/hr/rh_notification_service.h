@@ -20,6 +20,8 @@ public:
 
     // "high" 0, "medium" 1, "low" 2, anything else 3.
     static int rank(const QString& priority);
+    // The priority in the user's language; an unknown one as it is stored.
+    static QString priorityText(const QString& priority);
     static constexpr qint64 kHorizonSeconds = 30LL * 24 * 3600;
 
 private:

@@ -1,5 +1,6 @@
 #include "hr/rh_stats_service.h"
 
+#include "foundation/money.h"
 #include "clock/clock.h"
 #include "foundation/file_texts.h"
 #include "foundation/offline_safe.h"
@@ -81,6 +82,8 @@ QCoro::Task<QVariantMap> RhStatsService::snapshot(QString boutiqueId, QString en
         if (salary.isNull()) salary = d.get(EmployerKeys::salaire);
         masseMensuelle += rhsAmount(salary);
     }
+    // Salaries stored with fractions count; the month's sum is whole.
+    masseMensuelle = double(Money::roundHalfAwayFromZero(masseMensuelle));
     const qint64 actifs = activeIds.size();
 
     qint64 congesEnAttente = 0;
@@ -122,10 +125,11 @@ QCoro::Task<QVariantMap> RhStatsService::snapshot(QString boutiqueId, QString en
         for (const docdb::DocumentSnapshot& d : bonuses.docs()) primes += rhsAmount(d.get(PrimeKeys::montant));
     }
 
-    docdb::Query entriesQuery = s_.db.collection(PointageKeys::collection)
-                                    .whereEqualTo(PointageKeys::entrepriseId, entrepriseId)
-                                    .whereEqualTo(PointageKeys::dateOnly, HrDays::today(s_.clock));
-    if (!boutiqueId.isEmpty()) entriesQuery = entriesQuery.whereEqualTo(PointageKeys::boutiqueId, boutiqueId);
+    // The company's entries of today, the shop's picked below: a manual entry names no shop and
+    // belongs to its employee's.
+    const docdb::Query entriesQuery = s_.db.collection(PointageKeys::collection)
+                                          .whereEqualTo(PointageKeys::entrepriseId, entrepriseId)
+                                          .whereEqualTo(PointageKeys::dateOnly, HrDays::today(s_.clock));
     std::vector<docdb::DocumentSnapshot> entries;
     if (reads(HrRights::Readers::pointages())) {
         auto entriesRead = getQueryOfflineSafe(s_.guard, entriesQuery);
@@ -137,6 +141,11 @@ QCoro::Task<QVariantMap> RhStatsService::snapshot(QString boutiqueId, QString en
     for (const docdb::DocumentSnapshot& d : entries) {
         if (d.get(PointageKeys::entree).isNull()) continue;
         const QString employerId = rhsEmployerId(d, PointageKeys::employerId);
+        if (!boutiqueId.isEmpty()) {
+            const docdb::Value shop = d.get(PointageKeys::boutiqueId);
+            const bool namesShop = shop.isString() && !shop.toString().isEmpty();
+            if (namesShop ? shop.toString() != boutiqueId : employerId.isEmpty()) continue;
+        }
         if (employerId.isEmpty()) {
             ++pointagesJour;
             ++sansEmploye;

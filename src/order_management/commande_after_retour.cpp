@@ -27,6 +27,7 @@ Array withRefund(const Array& paiements, const RetourDefectueux& retour) {
                       {PaiementKeys::methode, AppTranslations::tr(QStringLiteral("retour_def_refund_method"))},
                       {PaiementKeys::retourDefectueux, true},
                       {R::retourId, retour.id},
+                      {R::produitId, retour.produitId},
                       {R::produitNom, retour.produitNom},
                       {R::quantite, retour.quantite}});
     return out;

@@ -261,12 +261,16 @@ bool Commande::isCurrencyArchived(const Map& data) {
 }
 
 QString Commande::produits() const {
+    const std::vector<qint64> refunded = unitesRembourseesParLigne();
     QStringList parts;
-    for (const Value& l : lignes) {
-        const Map line = l.isMap() ? l.toMap() : Map();
+    for (size_t i = 0; i < lignes.size(); ++i) {
+        const Map line = lignes[i].isMap() ? lignes[i].toMap() : Map();
         const Value produit = line.value(K::produit);
         const QString nom = produit.isMap() ? records::textForm(produit.toMap().value(K::nom)).value_or(QString()) : QString();
-        parts << records::textForm(line.value(K::quantite)).value_or(QString()) + QStringLiteral(" x ") + nom;
+        const Value quantite = line.value(K::quantite);
+        const QString shown = refunded[i] >= 1 ? QString::number(std::max<qint64>(0, parseMoneyField(quantite) - refunded[i]))
+                                               : records::textForm(quantite).value_or(QString());
+        parts << shown + QStringLiteral(" x ") + nom;
     }
     return parts.join(QStringLiteral(", "));
 }

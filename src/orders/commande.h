@@ -121,6 +121,12 @@ public:
     qint64 montantRembourseSav() const;
     qint64 montantPayeNet() const;
     qint64 montantTtcNet() const;
+    // The lines' amount less what after-sales refunds gave back, as montantTtcNet takes it off.
+    qint64 montantHtNet() const;
+    // Per line, the units its product's refund entries gave back ("produit_id", else "produit_nom"
+    // of the entry), each line taking up to its quantity in order: exchanges and credit notes
+    // leave the sale as it was, refunds undo it.
+    std::vector<qint64> unitesRembourseesParLigne() const;
     // The discount the checkout took off the amount to pay ("remise", "coupon", "bon_achat"), and the
     // one already inside the line prices ("prix_modifie"); 0 for the other kind and below 1.
     qint64 reductionDeduite() const;
@@ -129,13 +135,14 @@ public:
     // took off deducted (calculateTotalTTC keeps a coupon's or a voucher's), so the rows add up to it.
     qint64 montantNetImprime() const;
     bool hasRetourDefectueux() const;
-    // "2 x Riz, 1 x Huile"
+    // "2 x Riz, 1 x Huile", each less its refunded units
     QString produits() const;
     QString clientName() const;
 
     // Profit of a line: quantity × (sale price − purchase price of the line's packaging).
     qint64 getLigneBenefice(const docdb::Map& line, const Boutique* boutique,
                             std::optional<bool> commandeEnGros = std::nullopt) const;
+    // The lines' profits, each on the units its refunds left.
     qint64 getBenefice(const Boutique* boutique) const;
     qint64 getMargeCaissier(const Boutique* boutique) const;
 

@@ -9,6 +9,9 @@
 #include "orders/paiement_entry.h"
 #include "orders/paiement_keys.h"
 #include "orders/panier.h"
+#include "orders/retour_defectueux_keys.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <cstdlib>
@@ -94,6 +97,42 @@ qint64 Commande::montantTtcNet() const {
     return std::max<qint64>(0, gross - montantRembourseSav());
 }
 
+qint64 Commande::montantHtNet() const { return std::max<qint64>(0, calculateTotalHT() - montantRembourseSav()); }
+
+std::vector<qint64> Commande::unitesRembourseesParLigne() const {
+    // Refunded units per product, keyed by id, or by name for entries that carry no id.
+    QHash<QString, qint64> parId;
+    QHash<QString, qint64> parNom;
+    for (const Value& p : paiements) {
+        if (!p.isMap() || !PaiementEntry::refundsDefectiveReturn(p.toMap())) continue;
+        const Map& entry = p.toMap();
+        const qint64 units = parseMoneyField(entry.value(RetourDefectueuxKeys::quantite));
+        if (units < 1) continue;
+        const QString id = records::textForm(entry.value(RetourDefectueuxKeys::produitId)).value_or(QString());
+        if (!id.isEmpty()) parId[id] += units;
+        else parNom[records::textForm(entry.value(RetourDefectueuxKeys::produitNom)).value_or(QString())] += units;
+    }
+    std::vector<qint64> out(lignes.size(), 0);
+    if (parId.isEmpty() && parNom.isEmpty()) return out;
+    for (size_t i = 0; i < lignes.size(); ++i) {
+        if (!lignes[i].isMap()) continue;
+        const Map& line = lignes[i].toMap();
+        const Value produit = line.value(K::produit);
+        if (!produit.isMap()) continue;
+        const qint64 quantity = lineQuantity(line);
+        if (quantity < 1) continue;
+        const QString id = records::textForm(produit.toMap().value(K::id)).value_or(QString());
+        const QString nom = records::textForm(produit.toMap().value(K::nom)).value_or(QString());
+        for (qint64* left : {id.isEmpty() ? nullptr : &parId[id], &parNom[nom]}) {
+            if (!left) continue;
+            const qint64 taken = std::min(*left, quantity - out[i]);
+            out[i] += taken;
+            *left -= taken;
+        }
+    }
+    return out;
+}
+
 qint64 Commande::reductionDeduite() const {
     if (reduction < 1) return 0;
     const bool deducted = reductionSource == K::sourceRemise || reductionSource == K::sourceCoupon ||
@@ -145,8 +184,13 @@ qint64 Commande::getLigneBenefice(const Map& line, const Boutique* shop, std::op
 }
 
 qint64 Commande::getBenefice(const Boutique* shop) const {
+    const std::vector<qint64> refunded = unitesRembourseesParLigne();
     qint64 total = 0;
-    for (const Value& l : lignes) total += getLigneBenefice(l.isMap() ? l.toMap() : Map(), shop);
+    for (size_t i = 0; i < lignes.size(); ++i) {
+        Map line = lignes[i].isMap() ? lignes[i].toMap() : Map();
+        if (refunded[i] >= 1) line.insert(K::quantite, std::max<qint64>(0, lineQuantity(line) - refunded[i]));
+        total += getLigneBenefice(line, shop);
+    }
     if (reductionSource != K::sourcePrixModifie) total -= reduction;
     return std::max<qint64>(0, total);
 }

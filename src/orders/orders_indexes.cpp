@@ -75,11 +75,11 @@ const docdb::IndexTable& ordersIndexes() {
             {K::collection,
              {{K::boutiqueId, Mode::Ascending}, {K::trashed, Mode::Ascending}, {K::proFormat, Mode::Ascending},
               {K::dateOnly, Mode::Ascending}},
-             {K::montantPayer, K::reduction, K::credit}},
+             {K::montantPayer, K::reduction, K::credit, K::montantRembourseSav}},
             {K::collection,
              {{K::boutiqueId, Mode::Ascending}, {K::trashed, Mode::Ascending}, {K::proFormat, Mode::Ascending},
               {K::restaurant, Mode::Ascending}, {K::dateOnly, Mode::Ascending}},
-             {K::montantPayer, K::reduction, K::credit}},
+             {K::montantPayer, K::reduction, K::credit, K::montantRembourseSav}},
             // A shop's orders of a few days, newest first: the days' rows, put in order by their keys.
             {K::collection,
              {{K::boutiqueId, Mode::Ascending}, {K::dateOnly, Mode::Ascending},

@@ -79,7 +79,9 @@ StockCell stockCell(const Produit& p, const Viewer& v, const platform::Clock& cl
     const std::optional<qint64> sav = p.stockDefaut > 0 ? std::optional<qint64>(p.stockDefaut) : std::nullopt;
     if (expiredIn(p, v, clock)) return {K::expired, tr(QStringLiteral("expired")), Tone::red, sav};
     if (expiringIn(p, v, clock)) return {K::expiringSoon, tr(QStringLiteral("expiring_soon")), Tone::deepOrange, sav};
-    if (p.suivreStock && p.stock < 1) return {K::outOfStock, tr(QStringLiteral("out_of_stock")), Tone::red, sav};
+    // An untracked product's stored count means nothing: "0" would read as sold out.
+    if (!p.suivreStock) return {K::notTracked, tr(QStringLiteral("stock_not_tracked")), Tone::blueGrey, sav};
+    if (p.stock < 1) return {K::outOfStock, tr(QStringLiteral("out_of_stock")), Tone::red, sav};
     if (atOrBelowThreshold(p)) return {K::threshold, QString::number(p.stock), Tone::deepOrange, sav};
     return {K::plain, QString::number(p.stock), Tone::none, sav};
 }

@@ -75,7 +75,7 @@ struct Badge {
 
 // The table's stock cell: the first rule that applies, then the after-sales line.
 struct StockCell {
-    enum class Kind { pressing, expired, expiringSoon, outOfStock, threshold, plain } kind;
+    enum class Kind { pressing, expired, expiringSoon, notTracked, outOfStock, threshold, plain } kind;
     QString text;  // the translated badge, or the stock number
     Tone tone;
     std::optional<qint64> afterSales;  // the "stock_sav_short" line

@@ -37,6 +37,8 @@ public:
 
     // The shop's suppliers and products are read once, at once. internet outlives the state.
     BonCommandeFormState(PurchaseOrderSources sources, Boutique shop, InternetProbe& internet, QObject* parent = nullptr);
+    // What the screens load the articles' pictures with; none without one.
+    ProduitImageLoader* images() const { return sources_.images; }
     ~BonCommandeFormState() override;
 
     const Boutique& shop() const { return shop_; }

@@ -34,10 +34,10 @@ pdf::BlockPtr bcPdfGreyBox(std::vector<pdf::BlockPtr> lines) {
 
 pdf::BlockPtr bcPdfHeader(const docdb::Map& shop, const QByteArray& logo) {
     using namespace pdf;
-    std::vector<BlockPtr> lines{
-        text(bcPdfText(shop.value(BoutiqueKeys::nom)), TextStyle{}.withSize(20).withBold(), Align::Right),
-        text(tr(QStringLiteral("address")) + QStringLiteral(": ") + bcPdfText(shop.value(BoutiqueKeys::adresse)), {}, Align::Right),
-        text(tr(QStringLiteral("phone")) + QStringLiteral(" : ") + bcPdfText(shop.value(BoutiqueKeys::telephone)), {}, Align::Right)};
+    std::vector<BlockPtr> lines{text(bcPdfText(shop.value(BoutiqueKeys::nom)), TextStyle{}.withSize(20).withBold(), Align::Right)};
+    const QString address = bcPdfText(shop.value(BoutiqueKeys::adresse)).trimmed();
+    if (!address.isEmpty()) lines.push_back(text(tr(QStringLiteral("address")) + QStringLiteral(": ") + address, {}, Align::Right));
+    lines.push_back(text(tr(QStringLiteral("phone")) + QStringLiteral(" : ") + bcPdfText(shop.value(BoutiqueKeys::telephone)), {}, Align::Right));
     const QString email = bcPdfText(shop.value(BoutiqueKeys::email)).trimmed();
     if (!email.isEmpty()) lines.push_back(text(tr(QStringLiteral("email")) + QStringLiteral(" : ") + email, {}, Align::Right));
     return row({{image(logo, 80, 80), 0, 80}, {flexSpace()}, {column(std::move(lines), Align::Right)}}, VAlign::Top, 12);
@@ -45,10 +45,13 @@ pdf::BlockPtr bcPdfHeader(const docdb::Map& shop, const QByteArray& logo) {
 
 pdf::BlockPtr bcPdfSupplier(const docdb::Map& supplier) {
     using namespace pdf;
-    return bcPdfGreyBox({text(QStringLiteral("FOURNISSEUR"), TextStyle{}.withSize(14).withBold()), space(5),
-                         text(bcPdfText(supplier.value(FournisseurKeys::nom))),
-                         text(tr(QStringLiteral("tel")) + QStringLiteral(": ") + bcPdfText(supplier.value(FournisseurKeys::telephone))),
-                         text(tr(QStringLiteral("address")) + QStringLiteral(": ") + bcPdfText(supplier.value(FournisseurKeys::adresse)))});
+    std::vector<BlockPtr> lines{text(QStringLiteral("FOURNISSEUR"), TextStyle{}.withSize(14).withBold()), space(5),
+                                text(bcPdfText(supplier.value(FournisseurKeys::nom))),
+                                text(tr(QStringLiteral("tel")) + QStringLiteral(": ") + bcPdfText(supplier.value(FournisseurKeys::telephone)))};
+    // A line with nothing after its label is left out.
+    const QString address = bcPdfText(supplier.value(FournisseurKeys::adresse)).trimmed();
+    if (!address.isEmpty()) lines.push_back(text(tr(QStringLiteral("address")) + QStringLiteral(": ") + address));
+    return bcPdfGreyBox(std::move(lines));
 }
 
 // The lines' table and, under it with the same columns, the order's total on the grey band.
@@ -92,7 +95,15 @@ std::vector<pdf::BlockPtr> bcPdfTable(const BonCommande& order, const QString& d
     totalRow.last() = Money::moneyFormat(docdb::Value(order.total), devise);
     TableStyle band = style;
     band.cellColor = {};
-    return {table(columns, header, std::move(rows), style), table(columns, totalRow, {}, band)};
+    // What was paid and what is left, under the total on its right.
+    const auto amount = [&](const char* key, qint64 value) {
+        return text(tr(QString::fromLatin1(key)) + QStringLiteral(": ") + Money::moneyFormat(docdb::Value(value), devise), TextStyle{}.withBold(),
+                    Align::Right);
+    };
+    BlockPtr settled = row({{flexSpace()},
+                            {column({space(6), amount("amount_paid", order.montantPaye), amount("remaining_to_pay", order.montantRestant)},
+                                    Align::Right)}});
+    return {table(columns, header, std::move(rows), style), table(columns, totalRow, {}, band), std::move(settled)};
 }
 
 pdf::BlockPtr bcPdfSignature() {

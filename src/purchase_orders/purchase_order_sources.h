@@ -3,6 +3,7 @@
 #include "docdb/database.h"
 #include "suppliers/supplier_sources.h"
 
+class ProduitImageLoader;
 class SessionUserSource;
 class WriteGuardService;
 namespace platform {
@@ -13,7 +14,8 @@ class KeyValueStore;
 
 // What the purchase-order screens and their states are handed by the wiring, each outliving
 // them: the database, the device store (the rate memory), the clock, who is signed in, the
-// write guard, and the file storage (none in a world without one).
+// write guard, the file storage (none in a world without one) and the products' picture loader
+// (none: the screens show the catalogue's glyph).
 struct PurchaseOrderSources {
     docdb::Database db;
     platform::KeyValueStore& store;
@@ -21,6 +23,7 @@ struct PurchaseOrderSources {
     const SessionUserSource& session;
     WriteGuardService& guard;
     platform::FileStorage* files = nullptr;
+    ProduitImageLoader* images = nullptr;
 
     // The same pieces as the purchasing records' services take them.
     SupplierSources suppliers() const;

@@ -102,6 +102,14 @@ bool ImmoContratSheetState::peutResilier() const { return actif() && ImmoPermiss
 
 bool ImmoContratSheetState::peutSupprimerPaiement() const { return ImmoPermissions(s_.session).canAddPaiements(); }
 
+bool ImmoContratSheetState::peutSupprimerPaiement(const TransactionImmobiliere& t) const {
+    return peutSupprimerPaiement() && t.statut != StatutTransaction::paye;
+}
+
+bool ImmoContratSheetState::peutRembourser(const TransactionImmobiliere& t) const {
+    return peutSupprimerPaiement() && t.statut == StatutTransaction::paye;
+}
+
 void ImmoContratSheetState::start() {
     if (listener_.isActive()) return;
     QPointer<ImmoContratSheetState> self(this);
@@ -169,6 +177,11 @@ void ImmoContratSheetState::appliquer(const std::vector<TransactionImmobiliere>&
         tile.detail = t->typeLabel() + (tile.annule ? QStringLiteral(" · Annulé")
                                                     : QStringLiteral(" · Payé le ") +
                                                           (t->datePaiement ? icsDate(*t->datePaiement) : QStringLiteral("—")));
+        // A refund record is kept cancelled so that no total counts it; it reads as what it is.
+        if (t->type == TypeTransaction::remboursement && t->statut == StatutTransaction::annule) {
+            tile.annule = false;
+            tile.detail = t->typeLabel() + QStringLiteral(" · le ") + (t->datePaiement ? icsDate(*t->datePaiement) : QStringLiteral("—"));
+        }
         if (t->periodeDebut && t->periodeFin)
             tile.periode = icsShortDate(*t->periodeDebut) + QStringLiteral(" → ") + icsShortDate(*t->periodeFin);
         tile.montant = montant(t->montant);
@@ -342,8 +355,22 @@ QString ImmoContratSheetState::confirmationSuppression(const TransactionImmobili
            QStringLiteral(" ?\n\nCette action est irréversible. La facture liée sera aussi supprimée.");
 }
 
+QCoro::Task<ImmoContratSheetState::Outcome> ImmoContratSheetState::rembourserPaiement(TransactionImmobiliere transaction, QString motif) {
+    if (!peutRembourser(transaction) || !s_.saleWrite) co_return Outcome{};
+    const ImmobilierPaiementService payments(s_);
+    const Boutique shop = shop_;
+    try {
+        auto reversing = payments.rembourser(shop, std::move(transaction), std::move(motif));
+        const TransactionImmobiliere refund = co_await reversing;
+        co_return icsDone(QStringLiteral("Paiement annulé par le remboursement ") + refund.reference + QStringLiteral("."),
+                          QStringLiteral("Paiement remboursé"));
+    } catch (...) {
+        co_return icsFailed(std::current_exception(), QStringLiteral("Erreur"));
+    }
+}
+
 QCoro::Task<ImmoContratSheetState::Outcome> ImmoContratSheetState::supprimerPaiement(TransactionImmobiliere transaction) {
-    if (!peutSupprimerPaiement()) co_return Outcome{};
+    if (!peutSupprimerPaiement(transaction)) co_return Outcome{};
     if (!s_.saleWrite) {
         qCWarning(lcImmoContratSheet) << "no sale writer: payment kept" << transaction.id;
         co_return icsFailed(std::make_exception_ptr(dorvik::Error(QString::fromLatin1(dorvik::Code::FailedPrecondition),

@@ -92,6 +92,9 @@ public:
     bool peutModifier() const;
     bool peutResilier() const;
     bool peutSupprimerPaiement() const;
+    // A paid payment is settled: it offers its reversal by a refund, never its deletion.
+    bool peutSupprimerPaiement(const TransactionImmobiliere& t) const;
+    bool peutRembourser(const TransactionImmobiliere& t) const;
 
     // ---- The money, from the lease's live transactions
     // Listens until stop() or the state goes; each snapshot recomputes everything.
@@ -134,6 +137,7 @@ public:
     QCoro::Task<Outcome> resilier(QString motif);
     QString confirmationSuppression(const TransactionImmobiliere& transaction) const;
     QCoro::Task<Outcome> supprimerPaiement(TransactionImmobiliere transaction);
+    QCoro::Task<Outcome> rembourserPaiement(TransactionImmobiliere transaction, QString motif);
 
     // The failure's text as the person reads it.
     static QString messageOf(const std::exception_ptr& error);

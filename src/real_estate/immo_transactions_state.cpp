@@ -68,6 +68,7 @@ ImmoTransactionsState::ImmoTransactionsState(ImmoSources sources, platform::KeyV
         case ToneRole: return int(toneOf(t.statut));
         case EncaisserRole: return self->canEncaisser(t);
         case PrintRole: return self->printLabel(t);
+        case SupprimerRole: return self->canSupprimer(t);
         default: return {};
         }
     };

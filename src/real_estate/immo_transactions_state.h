@@ -39,6 +39,7 @@ public:
     static constexpr int ToneRole = Qt::UserRole + 67;       // int(Tone)
     static constexpr int EncaisserRole = Qt::UserRole + 68;  // bool: "Encaisser" is offered
     static constexpr int PrintRole = Qt::UserRole + 69;      // the print action's text, "" without
+    static constexpr int SupprimerRole = Qt::UserRole + 70;  // bool: deletion is offered (never for a paid one)
 
     // How a status is coloured: paid, pending, late or cancelled.
     enum class Tone { paye, enAttente, enRetard, annule };
@@ -62,6 +63,8 @@ public:
     bool canAddPaiements() const { return ImmoPermissions(sources_.session).canAddPaiements(); }
     bool canGenerateDocuments() const { return ImmoPermissions(sources_.session).canGenerateDocuments(); }
     bool canEncaisser(const TransactionImmobiliere& t) const;
+    // A paid transaction is settled: reversed from the lease's sheet, never deleted.
+    bool canSupprimer(const TransactionImmobiliere& t) const { return canAddPaiements() && t.statut != StatutTransaction::paye; }
     // "Imprimer la facture" (paid) or "Imprimer la facture (à payer)" (pending, late); "" when
     // the user may not or the status offers none (cancelled).
     QString printLabel(const TransactionImmobiliere& t) const;

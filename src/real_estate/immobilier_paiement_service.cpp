@@ -161,6 +161,7 @@ QCoro::Task<ImmobilierPaiementService::Facture> ImmobilierPaiementService::emett
 QCoro::Task<void> ImmobilierPaiementService::supprimer(Boutique shop, TransactionImmobiliere tx) const {
     ImmoErrors::requireAny(s_.session, {UserAction::ajouterPaiementsImmobiliers});
     if (tx.id.isEmpty()) paiRefuse(dorvik::Code::InvalidArgument, transactionInvalide);
+    if (tx.statut == StatutTransaction::paye) paiRefuse(dorvik::Code::FailedPrecondition, paiementRegle);
     // The order moved no stock and no cash: removing it with its transaction gives nothing back.
     OrderPaymentDraft d;
     d.shop = shop;
@@ -185,7 +186,65 @@ QCoro::Task<void> ImmobilierPaiementService::supprimer(Boutique shop, Transactio
                                        {QStringLiteral("statut"), tx.statutLabel()}});
 }
 
+QCoro::Task<TransactionImmobiliere> ImmobilierPaiementService::rembourser(Boutique shop, TransactionImmobiliere tx,
+                                                                         QString motif) const {
+    ImmoErrors::requireAny(s_.session, {UserAction::ajouterPaiementsImmobiliers});
+    if (tx.id.isEmpty() || tx.statut != StatutTransaction::paye) paiRefuse(dorvik::Code::InvalidArgument, transactionInvalide);
+    motif = motif.trimmed();
+    if (motif.isEmpty()) paiRefuse(dorvik::Code::InvalidArgument, motifRequis);
+    const QDateTime now = s_.clock.now();
+    const docdb::Database db = s_.db;
+    const docdb::DocumentReference refundRef = db.collection(PaiK::collection).doc();
+    TransactionImmobiliere refund;
+    refund.id = refundRef.id();
+    refund.reference = tx.reference + QStringLiteral("-R");
+    refund.contrat = tx.contrat;
+    refund.bien = tx.bien;
+    refund.locataire = tx.locataire;
+    refund.type = TypeTransaction::remboursement;
+    refund.montant = tx.montant;
+    refund.datePrevue = now;
+    refund.datePaiement = now;
+    // Kept as a cancelled entry so that no total counts it: the payment it reverses no longer
+    // counts either, which is the whole of the reversal's effect on the figures.
+    refund.statut = StatutTransaction::annule;
+    refund.modePaiement = tx.modePaiement;
+    refund.remarques = QStringLiteral("Remboursement de %1 : %2").arg(tx.reference, motif);
+    refund.boutique = tx.boutique;
+    refund.dateCreation = now;
+    refund.commandeId = tx.commandeId;
+    refund.numeroCommande = tx.numeroCommande;
+    Map refundData = refund.toJson();
+    refundData.insert(PaiK::transactionRembourseeId, tx.id);
+    const QString note = QStringLiteral("Remboursé le %1 (%2) : %3").arg(now.toString(QStringLiteral("dd/MM/yyyy")), refund.reference, motif);
+    const QString remarques = tx.remarques && !tx.remarques->isEmpty() ? *tx.remarques + QStringLiteral(" — ") + note : note;
+
+    OrderPaymentDraft d;
+    d.shop = shop;
+    d.cash.posts = false;
+    d.awaited = true;
+    d.batchTag = QStringLiteral("immobilier.paiement.rembourse");
+    const QString txId = tx.id;
+    d.alsoWrites = [db, txId, refundRef, refundData, remarques](docdb::WriteBatch& batch) {
+        batch.update(db.collection(PaiK::collection).doc(txId),
+                     Map{{PaiK::statut, TransactionLabels::statut(StatutTransaction::annule)}, {PaiK::remarques, remarques}});
+        batch.set(refundRef, refundData);
+    };
+    QCoro::Task<std::vector<Map>> writing = writer_.payOrders(d);
+    co_await writing;
+    ImmobilierAuditService(s_).log(QStringLiteral("paiement.rembourse"), shop, tx.id, QStringLiteral("transaction"),
+                                   Map{{QStringLiteral("reference"), tx.reference},
+                                       {QStringLiteral("montant"), tx.montant},
+                                       {QStringLiteral("remboursement_id"), refund.id},
+                                       {QStringLiteral("motif"), motif},
+                                       {QStringLiteral("contrat_id"), tx.contratId()}});
+    co_return refund;
+}
+
 QCoro::Task<int> ImmobilierPaiementService::supprimerEnMasse(Boutique shop, QList<TransactionImmobiliere> transactions) const {
+    // Refused whole before anything goes: a paid one among them is settled.
+    for (const TransactionImmobiliere& t : transactions)
+        if (t.statut == StatutTransaction::paye) paiRefuse(dorvik::Code::FailedPrecondition, paiementRegle);
     int n = 0;
     for (const TransactionImmobiliere& t : transactions) {
         if (t.id.isEmpty()) continue;

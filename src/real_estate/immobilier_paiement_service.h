@@ -63,8 +63,16 @@ public:
     QCoro::Task<Facture> emettreFacturePourDepot(Boutique shop, ContratLocation lease, ProchainePeriodePaiement periode,
                                                  QString periodeLabel) const;
 
-    // The transaction and its order in one batch; its period is billable again.
+    // An unpaid transaction and its order in one batch; its period is billable again. A paid
+    // one is settled and refused (paiementRegle): it is reversed with rembourser.
     QCoro::Task<void> supprimer(Boutique shop, TransactionImmobiliere transaction) const;
+    inline static const QString paiementRegle =
+        QStringLiteral("Un paiement encaissé ne se supprime pas : il s'annule par un remboursement.");
+    inline static const QString motifRequis = QStringLiteral("Indiquez le motif du remboursement.");
+    // Reverses a paid transaction: the payment becomes "Annulé" (its period billable again) and
+    // a refund record of the same amount naming it is added, both kept, in the sale writer's
+    // one batch; the invoice order stays as it was issued. Returns the refund record.
+    QCoro::Task<TransactionImmobiliere> rembourser(Boutique shop, TransactionImmobiliere transaction, QString motif) const;
     QCoro::Task<int> supprimerEnMasse(Boutique shop, QList<TransactionImmobiliere> transactions) const;
 
 private:

@@ -30,6 +30,8 @@ inline const QString montantLoyer = QStringLiteral("montant_loyer");
 inline const QString montantCharges = QStringLiteral("montant_charges");
 inline const QString commandeId = QStringLiteral("commande_id");
 inline const QString numeroCommande = QStringLiteral("numero_commande");
+// A refund record names the paid transaction it reverses; that one is then cancelled.
+inline const QString transactionRembourseeId = QStringLiteral("transaction_remboursee_id");
 
 // Query paths.
 inline const QString boutiqueId = QStringLiteral("boutique.id");

@@ -32,7 +32,8 @@ std::vector<DrawerEntry> buildMenuItems(const SessionServices* session, const st
         e.labelKey = row.label.of(mode);
         e.icon = row.icon;
         e.action = row.action;
-        e.permitted = !row.action || (user && user->can(*row.action, ShellSession::roles(session)));
+        const auto may = [&](const std::optional<UserAction>& a) { return a && user && user->can(*a, ShellSession::roles(session)); };
+        e.permitted = !row.action || may(row.action) || may(row.orAction);
         e.open = row.open;
         e.route = row.route;
         e.extraArgs = row.extraArgs;

@@ -34,6 +34,7 @@ struct DrawerItem {
     bool longPress = false;
     docdb::Map extraArgs = {};
     bool notInPreparationNorForServeur = false;  // the proforma invoices
+    std::optional<UserAction> orAction = {};      // a second right that shows it as well
     bool operator==(const DrawerItem&) const = default;
 };
 

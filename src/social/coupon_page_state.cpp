@@ -42,6 +42,10 @@ CouponPageState::~CouponPageState() { watch_.remove(); }
 
 bool CouponPageState::canManage() const { return service_.canManage(); }
 
+QString CouponPageState::emptyHintKey() const {
+    return canManage() ? QStringLiteral("coupons_empty_hint") : QStringLiteral("coupons_empty_hint_readonly");
+}
+
 QDateTime CouponPageState::now() const { return clock_.now(); }
 
 std::optional<SocialPromotion> CouponPageState::promotionAt(int row) const {

@@ -44,6 +44,8 @@ public:
     const Boutique& shop() const { return shop_; }
     bool hasShop() const { return !shop_.id.isEmpty(); }
     bool canManage() const;
+    // The empty list's hint: an invitation to create only for who may.
+    QString emptyHintKey() const;
     QDateTime now() const;
 
     // The live list of the promotions that pass the search and the filter; none without a shop.

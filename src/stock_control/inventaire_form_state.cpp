@@ -149,3 +149,18 @@ void InventaireFormState::setChamp(const QString& key, const QString& text) {
 InventaireFormSubmission InventaireFormState::submission() const {
     return InventaireFormSubmission{shop_, emplacement_.value_or(EmplacementStock::rayon()), note_, produits_, champs_};
 }
+
+InventairePresentation::Ecart InventaireFormState::ecart(const Produit& produit) const {
+    const docdb::Array lignes = InventaireService::lignesFromChamps({produit}, QuantiteMap{{produit.id, produit.stock}}, champs_);
+    return lignes.empty() || !lignes.front().isMap() ? InventairePresentation::Ecart{} : InventairePresentation::ecart(lignes.front().toMap());
+}
+
+InventairePresentation::Ecart InventaireFormState::ecartTotal() const {
+    InventairePresentation::Ecart total;
+    for (const Produit& p : produits_) {
+        const InventairePresentation::Ecart e = ecart(p);
+        total.quantite += e.quantite;
+        total.valeur += e.valeur;
+    }
+    return total;
+}

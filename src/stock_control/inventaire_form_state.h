@@ -6,6 +6,7 @@
 #include "stock/emplacement_stock.h"
 #include "stock/entrepot.h"
 #include "stock_control/inventaire_form_submission.h"
+#include "stock_control/inventaire_presentation.h"
 #include "stock_control/stock_control_sources.h"
 
 #include <QCoro/QCoroTask>
@@ -77,6 +78,9 @@ public:
     // "Stock actuel" in red below 1.
     static bool stockLow(qint64 stock) { return stock < 1; }
     InventaireFormSubmission submission() const;
+    // What the fields count against the "Stock actuel" shown, as the saved count states it.
+    InventairePresentation::Ecart ecart(const Produit& produit) const;
+    InventairePresentation::Ecart ecartTotal() const;
 
 signals:
     void changed();

@@ -1,6 +1,7 @@
 #include "stock_control/inventaire_pdf.h"
 
 #include "catalogue/produit_keys.h"
+#include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "ledger/stock_write.h"
 #include "pdf/pdf_printing.h"
@@ -8,6 +9,7 @@
 #include "session/boutique.h"
 #include "session/boutique_keys.h"
 #include "stock/inventaire_keys.h"
+#include "stock_control/inventaire_presentation.h"
 
 namespace InventairePdf {
 
@@ -61,18 +63,27 @@ pdf::Document generateDocument(const Inventaire& inv, const QByteArray& logo) {
                     BoxStyle{Qt::transparent, 0, kInvPdfGrey, 0, 10}));
         doc.add(space(20));
     }
+    const QString devise = InventairePresentation::devise(inv);
     std::vector<QStringList> rows;
     for (const docdb::Value& v : inv.lignes) {
         const docdb::Map l = v.isMap() ? v.toMap() : docdb::Map();
         const docdb::Map p = l.value(InventaireKeys::produit).isMap() ? l.value(InventaireKeys::produit).toMap() : docdb::Map();
+        const InventairePresentation::Ecart e = InventairePresentation::ecart(l);
         rows.push_back({invPdfText(p.value(ProduitKeys::nom)), QString::number(StockWrite::parseQty(l.value(InventaireKeys::ancienStock))),
-                        QString::number(StockWrite::parseQty(l.value(InventaireKeys::nouveauStock)))});
+                        QString::number(StockWrite::parseQty(l.value(InventaireKeys::nouveauStock))),
+                        InventairePresentation::ecartQuantite(e), InventairePresentation::ecartValeur(e, devise)});
     }
+    const InventairePresentation::Ecart total = InventairePresentation::ecartTotal(inv);
+    rows.push_back({AppTranslations::tr(QStringLiteral("total")), QString(), QString(), InventairePresentation::ecartQuantite(total),
+                    InventairePresentation::ecartValeur(total, devise)});
     TableStyle style;
     style.headerFill = kInvPdfGrey;
     style.padding = 5;
     style.gridWidth = 0.5;
-    doc.add(table({{3}, {2}, {2}}, {QStringLiteral("Produit"), QStringLiteral("Ancien Stock"), QStringLiteral("Nouveau Stock")}, std::move(rows), style));
+    doc.add(table({{2.2}, {1.9}, {2.3}, {1.1}, {2.5}},
+                  {QStringLiteral("Produit"), QStringLiteral("Ancien Stock"), QStringLiteral("Nouveau Stock"),
+                   AppTranslations::tr(QStringLiteral("inventaire_ecart")), AppTranslations::tr(QStringLiteral("inventaire_ecart_valeur"))},
+                  std::move(rows), style));
     doc.add(space(50));
     doc.add(row({{flexSpace()}, {column({text(QStringLiteral("Signature"), {}, Align::Center), space(40), rule(1)}, Align::Center), 0, 150}}));
     return doc;

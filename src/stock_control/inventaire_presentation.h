@@ -21,4 +21,20 @@ QStringList cardLines(const Inventaire& inventaire);
 QStringList tableCells(const Inventaire& inventaire);
 // The detail's header: "Note: " and the note, or "Aucune note".
 QString detailNote(const Inventaire& inventaire);
+
+// What a count found against what the place held: the units, and their value at the product's
+// purchase price (a product without one counts no value).
+struct Ecart {
+    qint64 quantite = 0;
+    qint64 valeur = 0;
+};
+Ecart ecart(const docdb::Map& ligne);
+Ecart ecartTotal(const Inventaire& inventaire);
+// The currency of the count's shop copy, else the default.
+QString devise(const Inventaire& inventaire);
+// "−2", "+3", "0"; and its value "−130 000 GNF".
+QString ecartQuantite(const Ecart& ecart);
+QString ecartValeur(const Ecart& ecart, const QString& devise);
+// "Écart: −2 (−130 000 GNF)", the value left out while it is 0.
+QString ecartLine(const QString& label, const Ecart& ecart, const QString& devise);
 }  // namespace InventairePresentation

@@ -205,6 +205,7 @@ QCoro::Task<RetourDefectueux> RetourDefectueuxService::creer(Commande commande, 
         Map entry = PaymentHelpers::buildPaiementEntry(AppTranslations::tr(QStringLiteral("retour_def_refund_method")), -montant, now);
         entry.insert(PaiementKeys::retourDefectueux, true);
         entry.insert(RDK::retourId, r.id);
+        entry.insert(RDK::produitId, r.produitId);
         entry.insert(RDK::produitNom, r.produitNom);
         entry.insert(RDK::quantite, quantite);
         d.refund = OrderReturnDraft::Refund{montant, entry,

@@ -6,11 +6,13 @@
 #include "stock_control/transfert_presentation.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 
 // One transfer as one of its shops sees it, without widgets: the side, the actions it offers
 // (hidden without transfererEntrepot), and the three actions, each ending with a toast's text.
-// The record is the one the page's list held; it is never read again for showing.
+// The record is the one the page's list held; its products' stock is read live, so a move
+// since it was made shows.
 class TransfertDetailState : public QObject {
     Q_OBJECT
 public:
@@ -24,12 +26,17 @@ public:
     bool estSource() const;
     TransfertPresentation::Actions actions() const;
     bool busy() const { return busy_; }
+    // The lines, each with its product's stock as last read (the copy's until then).
+    std::vector<TransfertPresentation::Ligne> lignes() const;
+    // Reads the products' stock now; stocksChanged when it is in. A read that fails keeps the copy's.
+    QCoro::Task<void> loadStocks();
 
     // Runs the action; true once it is written (the sheet then closes). The toast follows in done().
     QCoro::Task<bool> run(Action action);
 
 signals:
     void busyChanged(bool busy);
+    void stocksChanged();
     // success: "Transfert confirmé avec succès" and its kind; else the prefix and the error's text.
     void done(bool success, const QString& message);
 
@@ -39,4 +46,5 @@ private:
     Boutique shop_;
     TransfertBoutiqueService service_;
     bool busy_ = false;
+    QHash<QString, qint64> stocks_;
 };

@@ -76,6 +76,7 @@ std::vector<Ligne> lignes(const TransfertBoutique& t) {
         const docdb::Map l = v.isMap() ? v.toMap() : docdb::Map();
         const docdb::Map copie = l.value(TPK::ligneProduit).isMap() ? l.value(TPK::ligneProduit).toMap() : docdb::Map();
         Ligne ligne;
+        ligne.produitId = l.value(TPK::ligneId).toString();
         ligne.quantite = StockWrite::parseQty(l.value(TPK::ligneQuantite));
         try {
             const Produit p = Produit::fromJson(l.value(TPK::ligneId).toString(), copie);

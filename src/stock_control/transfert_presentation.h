@@ -50,6 +50,7 @@ std::optional<QString> attente(const TransfertBoutique& t, const QString& boutiq
 // name ("Sans catégorie" without one), the quantity (a numeric text read as its number) and the
 // stock the copy holds, not the current one.
 struct Ligne {
+    QString produitId;
     QString nom;
     QString categorie;
     qint64 quantite = 0;

@@ -103,6 +103,11 @@ bool MaVitrineHubState::takeGreeting() {
     return true;
 }
 
+std::pair<QString, QString> MaVitrineHubState::greeting() const {
+    if (!hasAddress()) return {trKey("ma_vitrine_status_no_address"), trKey("ma_vitrine_no_address_notice")};
+    return {trKey("ma_vitrine_success_title"), trKey("ma_vitrine_success_body")};
+}
+
 QCoro::Task<MaVitrineHubState::Republish> MaVitrineHubState::quickRepublish() {
     QPointer<MaVitrineHubState> self(this);
     const QString slug = shop_.siteWeb.slug.trimmed().toLower();

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class MiseEnLigneProgressService;
@@ -89,6 +90,9 @@ public:
 
     // True once, for a hub opened by the wizard's completion.
     bool takeGreeting();
+    // The greeting's title and text keys: without a public address the shop is published but no
+    // customer can open it yet, so the greeting says that instead of inviting to share a link.
+    std::pair<QString, QString> greeting() const;
 
     // Refused without gererSiteVitrine; a blank slug asks for the wizard instead; online a slug
     // another shop or enterprise holds writes nothing.

@@ -54,18 +54,24 @@ FournisseurSolde FournisseurCompteService::soldeFromDocuments(const std::vector<
     return solde;
 }
 
+// Both queries are made before the first wait: the service may be gone (its page closed) by
+// the time the reads answer, and nothing of it is touched after.
 QCoro::Task<FournisseurSolde> FournisseurCompteService::calculerSolde(QString boutiqueId, QString fournisseurId) const {
-    auto deliveries = read(s_.guard, livraisons_.paginate(boutiqueId, fournisseurId));
+    WriteGuardService& guard = s_.guard;
+    const docdb::Query ordersQuery = bons_.paginate(boutiqueId, fournisseurId, StatutBonCommande::recu);
+    auto deliveries = read(guard, livraisons_.paginate(boutiqueId, fournisseurId));
     const std::vector<docdb::DocumentSnapshot> l = co_await deliveries;
-    auto orders = read(s_.guard, bons_.paginate(boutiqueId, fournisseurId, StatutBonCommande::recu));
+    auto orders = read(guard, ordersQuery);
     const std::vector<docdb::DocumentSnapshot> b = co_await orders;
     co_return soldeFromDocuments(l, b);
 }
 
 QCoro::Task<FournisseurSolde> FournisseurCompteService::calculerSoldeBoutique(QString boutiqueId) const {
-    auto deliveries = read(s_.guard, s_.db.collection(CLFK::collection).whereEqualTo(CLFK::boutiqueId, boutiqueId));
+    WriteGuardService& guard = s_.guard;
+    const docdb::Query ordersQuery = s_.db.collection(CBCK::collection).whereEqualTo(CBCK::boutiqueId, boutiqueId);
+    auto deliveries = read(guard, s_.db.collection(CLFK::collection).whereEqualTo(CLFK::boutiqueId, boutiqueId));
     const std::vector<docdb::DocumentSnapshot> l = co_await deliveries;
-    auto orders = read(s_.guard, s_.db.collection(CBCK::collection).whereEqualTo(CBCK::boutiqueId, boutiqueId));
+    auto orders = read(guard, ordersQuery);
     const std::vector<docdb::DocumentSnapshot> b = co_await orders;
     co_return soldeFromDocuments(l, b);
 }

@@ -39,6 +39,9 @@ FournisseurPageState::FournisseurPageState(SupplierSources sources, Boutique sho
             return {};
         },
         kPageSize, this);
+    // The count stands beside the live list: a supplier added or removed, here or on another
+    // till, is counted again as soon as the list shows it.
+    connect(list_, &QueryListModel::documentsChanged, this, &FournisseurPageState::reloadStatistiques);
     runInBackground(loadStatistiques(statsGeneration_), logBackgroundFailure(QStringLiteral("supplier figures")));
 }
 

@@ -121,6 +121,9 @@ struct AutocompleteSpec {
     std::function<void(const QVariant&)> onSelected;
     QString suffixIcon;
     bool hideWithKeyboard = true;
+    // Focusing or tapping the field lists what the source gives for its text, an empty text
+    // included: a short list to pick from before anything is typed.
+    bool listOnFocus = false;
 };
 QWidget* autocomplete(AutocompleteSpec spec, QLineEdit** editOut = nullptr);
 

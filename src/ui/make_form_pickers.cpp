@@ -9,6 +9,7 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QEvent>
 #include <QLineEdit>
 #include <QStringListModel>
 #include <QVBoxLayout>
@@ -16,6 +17,21 @@
 namespace MakeForm {
 
 namespace {
+// Lists the suggestions when the field gets the focus or is tapped with the list closed.
+class ListOnFocus : public QObject {
+public:
+    ListOnFocus(QLineEdit* edit, std::function<void()> list) : QObject(edit), edit_(edit), list_(std::move(list)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool focus = event->type() == QEvent::FocusIn;
+        const bool tap = event->type() == QEvent::MouseButtonRelease && edit_->completer() && !edit_->completer()->popup()->isVisible();
+        if (watched == edit_ && (focus || tap)) list_();
+        return false;
+    }
+
+private:
+    QLineEdit* edit_;
+    std::function<void()> list_;
+};
 QWidget* wrapped(QWidget* inner, const QMargins& padding) {
     auto* outer = new QWidget;
     auto* l = new QVBoxLayout(outer);
@@ -152,7 +168,7 @@ QWidget* autocomplete(AutocompleteSpec spec, QLineEdit** editOut) {
     completer->popup()->setObjectName(QStringLiteral("completerPopup"));
     edit->setCompleter(completer);
     auto current = std::make_shared<QList<QVariant>>();
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, model, completer, current, spec](const QString& text) {
+    const auto suggest = [edit, model, completer, current, spec](const QString& text) {
         *current = spec.source ? spec.source(text) : QList<QVariant>();
         QStringList rows;
         for (const QVariant& v : *current) rows << (spec.rowText ? spec.rowText(v) : v.toString());
@@ -160,7 +176,9 @@ QWidget* autocomplete(AutocompleteSpec spec, QLineEdit** editOut) {
         // The list stays hidden while it is empty.
         if (rows.isEmpty()) completer->popup()->hide();
         else if (edit->hasFocus()) completer->complete();
-    });
+    };
+    QObject::connect(edit, &QLineEdit::textEdited, edit, suggest);
+    if (spec.listOnFocus) edit->installEventFilter(new ListOnFocus(edit, [edit, suggest] { suggest(edit->text()); }));
     QObject::connect(completer, QOverload<const QModelIndex&>::of(&QCompleter::activated), edit,
                      [current, spec](const QModelIndex& idx) {
                          if (idx.row() >= 0 && idx.row() < current->size() && spec.onSelected) spec.onSelected(current->at(idx.row()));

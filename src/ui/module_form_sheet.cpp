@@ -12,9 +12,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <memory>
 
 BottomSheet* ModuleFormSheet::show(const ModuleFormSheet& s, QWidget* context) {
     auto* sheet = new BottomSheet(context, s.heightFactor, BottomSheet::Height::FitContent);
@@ -82,11 +85,17 @@ QWidget* footer(std::function<void()> onCancel, std::function<void()> onSave, bo
 QWidget* date(QWidget* context, const QString& label, std::function<void(const QDate&)> onPicked, std::optional<QDate> value) {
     auto* field = new TapField(QStringLiteral("calendar"), true);
     field->setText(DateBounds::dayMonthYear(value));
-    QObject::connect(field, &TapField::tapped, field, [field, context, onPicked, value] {
-        auto* dlg = new CalendarDialog(DateBounds::openingDate(value, QDate::currentDate()), false, DateBounds::first,
+    // The field shows the date picked and opens on it next time, whether or not its form is rebuilt.
+    auto shown = std::make_shared<std::optional<QDate>>(value);
+    QObject::connect(field, &TapField::tapped, field, [field, context, onPicked, shown] {
+        auto* dlg = new CalendarDialog(DateBounds::openingDate(*shown, QDate::currentDate()), false, DateBounds::first,
                                        DateBounds::last, context ? context : field);
-        dlg->onPicked([onPicked](const QVariant& v) {
-            if (onPicked) onPicked(v.toDate());
+        QPointer<TapField> target(field);
+        dlg->onPicked([onPicked, shown, target](const QVariant& v) {
+            const QDate picked = v.toDate();
+            if (picked.isValid()) *shown = picked;
+            if (target) target->setText(DateBounds::dayMonthYear(*shown));
+            if (onPicked) onPicked(picked);
         });
         dlg->open();
     });

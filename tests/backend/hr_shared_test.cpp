@@ -224,6 +224,41 @@ TEST_P(HrSharedTest, PayslipsAreMadeByPayrollManagersAndValidatedOnlyByValidator
     EXPECT_EQ(get("bulletins/ba", tokenB).status, 403);
 }
 
+// A validated payslip is settled: nobody deletes it, and only the owner sends it back to draft,
+// with the reason kept on it.
+TEST_P(HrSharedTest, AValidatedPayslipIsNeverDeletedAndGoesBackToDraftByTheOwnerWithAReason) {
+    Map validated = payslip("A");
+    validated.insert("statut", "valide");
+    validated.insert("valide_par", "u");
+    seed("bulletins/bv", validated);
+    const auto back = [&](const Value& motif) {
+        Map fields{{"statut", "brouillon"}, {"valide_par", FieldValue::deleteField()}, {"date_validation", FieldValue::deleteField()}};
+        if (!motif.isNull()) fields.insert("motif_retour_brouillon", motif);
+        return update("bulletins/bv", fields);
+    };
+    struct Case {
+        const char* name;
+        Write write;
+        const char* who;
+    };
+    for (const Case& c : std::vector<Case>{{"deleted by its payroll manager", remove("bulletins/bv"), "payroll"},
+                                           {"deleted by the owner", remove("bulletins/bv"), "owner"},
+                                           {"back to draft by a validator", back(Value("Erreur d'heures")), "validator"},
+                                           {"back to draft by the owner without a reason", back(Value()), "owner"},
+                                           {"back to draft by the owner with a blank reason", back(Value("  ")), "owner"}}) {
+        SCOPED_TRACE(c.name);
+        const Answer a = commit({c.write}, token(c.who));
+        EXPECT_EQ(a.status, 403);
+        EXPECT_EQ(stored("bulletins/bv").value("statut"), Value("valide"));
+    }
+    const Answer done = commit({back(Value("Erreur d'heures"))}, token("owner"));
+    EXPECT_EQ(done.status, 200) << done.body.value("message").toString().toStdString();
+    EXPECT_EQ(stored("bulletins/bv").value("statut"), Value("brouillon"));
+    EXPECT_EQ(stored("bulletins/bv").value("motif_retour_brouillon"), Value("Erreur d'heures"));
+    // A draft again, its payroll manager may delete it.
+    EXPECT_EQ(commit({remove("bulletins/bv")}, token("payroll")).status, 200);
+}
+
 TEST_P(HrSharedTest, APayrollManagerSavesTheLayoutAndNoDeviceWritesTheSettings) {
     // The company's document and its shop's copy of it, in one batch.
     const Map copy = Entreprise::fromJson("A", Map{{"nom", "A"}, {"modele_bulletin", 4}}).toJson();

@@ -298,6 +298,40 @@ TEST_P(ImmobilierSharedTest, TheInvoiceSettingsAreSetWithTheDocumentsRightAndNot
             }
 }
 
+// A paid payment is settled: never deleted, cancelled only beside the refund record naming it.
+TEST_P(ImmobilierSharedTest, APaidPaymentIsCancelledOnlyByItsRefund) {
+    Map paid = dueDate("sa", kPast);
+    paid.insert("statut", "Payé");
+    paid.insert("reference", "TRX-P");
+    seed("transactions_immobilieres/tp", paid);
+    const Write cancel{Write::Kind::Update, "transactions_immobilieres/tp", Map{{"statut", "Annulé"}, {"remarques", "Remboursé"}}, {}};
+    Map refund = paid;
+    refund.insert("type", "Remboursement");
+    refund.insert("statut", "Annulé");
+    refund.insert("reference", "TRX-P-R");
+    refund.insert("transaction_remboursee_id", "tp");
+    Map other = refund;
+    other.insert("transaction_remboursee_id", "ta");
+    struct Case {
+        const char* name;
+        std::vector<Write> writes;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"deleted", {Write{Write::Kind::Delete, "transactions_immobilieres/tp", {}, {}}}},
+             {"cancelled alone", {cancel}},
+             {"cancelled beside another's refund", {cancel, Write{Write::Kind::Set, "transactions_immobilieres/new", other, {}}}}}) {
+        SCOPED_TRACE(c.name);
+        for (const char* who : {"paiements", "owner"}) EXPECT_EQ(commit(c.writes, token(who)).status, 403) << who;
+        EXPECT_EQ(stored("transactions_immobilieres/tp").value("statut"), Value("Payé"));
+    }
+    const Answer done = commit({cancel, Write{Write::Kind::Set, "transactions_immobilieres/new", refund, {}}}, token("paiements"));
+    EXPECT_EQ(done.status, 200) << done.body.value("message").toString().toStdString();
+    EXPECT_EQ(stored("transactions_immobilieres/tp").value("statut"), Value("Annulé"));
+    EXPECT_EQ(stored("transactions_immobilieres/new").value("transaction_remboursee_id"), Value("tp"));
+    // A due date not paid is still deleted as before.
+    EXPECT_EQ(commit({Write{Write::Kind::Delete, "transactions_immobilieres/tf", {}, {}}}, token("paiements")).status, 200);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ImmobilierSharedTest, ::testing::ValuesIn(testEngines()), engineName);
 
 TEST_P(ImmobilierFilesSharedTest, APropertysPhotosAndALeasesDocumentsAreHeldToTheirEnterpriseAndTheirRights) {

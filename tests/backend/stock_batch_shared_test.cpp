@@ -9,9 +9,9 @@ using namespace docapi;
 
 namespace {
 
-Write update(const QString& path, const Map& fields) { return Write{Write::Kind::Update, path, fields, {}}; }
+Write sbUpdate(const QString& path, const Map& fields) { return Write{Write::Kind::Update, path, fields, {}}; }
 Write setDoc(const QString& path, const Map& data) { return Write{Write::Kind::Set, path, data, {}}; }
-Write stockBy(const QString& produit, qint64 n) { return update("produits/" + produit, Map{{"stock", FieldValue::increment(n)}}); }
+Write stockBy(const QString& produit, qint64 n) { return sbUpdate("produits/" + produit, Map{{"stock", FieldValue::increment(n)}}); }
 Map line(const QString& produit, const QString& key, qint64 n) { return Map{{"produit", Map{{"id", produit}}}, {key, n}}; }
 
 class StockBatchSharedTest : public DocumentApiTest {
@@ -75,8 +75,8 @@ TEST_P(StockBatchSharedTest, AProductsStockMovesOnlyByTheDocumentsWrittenBesideI
     };
     const std::vector<Case> cases = {
         {"a clerk sets the stock with no movement", &StockBatchSharedTest::clerk,
-         {update("produits/p1", Map{{"stock", 99999}})}, 403, 10},
-        {"the owner sets it with none either", &StockBatchSharedTest::owner, {update("produits/p1", Map{{"stock", 99999}})}, 403, 10},
+         {sbUpdate("produits/p1", Map{{"stock", 99999}})}, 403, 10},
+        {"the owner sets it with none either", &StockBatchSharedTest::owner, {sbUpdate("produits/p1", Map{{"stock", 99999}})}, 403, 10},
         {"a clerk adds to it with no movement", &StockBatchSharedTest::clerk, {stockBy("p1", 5)}, 403, 10},
         {"a delivery of 5,000 beside +77,777", &StockBatchSharedTest::manager,
          {setDoc("livraisons_fournisseur/l1", delivery(5000)), stockBy("p1", 77777)}, 403, 10},
@@ -114,7 +114,7 @@ TEST_P(StockBatchSharedTest, AProductsStockMovesOnlyByTheDocumentsWrittenBesideI
 
 TEST_P(StockBatchSharedTest, AnOrdersTrashGivesBackWhatItTookAndAReturnMovesTheAfterSalesStock) {
     ASSERT_EQ(commit({setDoc("commandes/o1", order(Map{{"p1", 3}})), stockBy("p1", -3)}, cashier).status, 200);
-    const Answer trashed = commit({update("commandes/o1", Map{{"trashed", true}, {"stock_applied", false}, {"stock_applied_qtys", Map{}}}),
+    const Answer trashed = commit({sbUpdate("commandes/o1", Map{{"trashed", true}, {"stock_applied", false}, {"stock_applied_qtys", Map{}}}),
                                    stockBy("p1", 3)},
                                   owner);
     EXPECT_EQ(trashed.status, 200) << why(trashed).toStdString();
@@ -122,20 +122,20 @@ TEST_P(StockBatchSharedTest, AnOrdersTrashGivesBackWhatItTookAndAReturnMovesTheA
 
     const Map ret{{"boutique_id", "sa"}, {"entreprise_id", "A"}, {"produit_id", "p1"}, {"quantite", 1},
                   {"compensation", "echange"}, {"suivre_stock", true}};
-    const Write defective = update("produits/p1", Map{{"stock", FieldValue::increment(qint64(-1))},
+    const Write defective = sbUpdate("produits/p1", Map{{"stock", FieldValue::increment(qint64(-1))},
                                                       {"stock_defaut", FieldValue::increment(qint64(1))}});
     const Answer exchanged = commit({setDoc("retours_defectueux/r1", ret), defective}, cashier);
     EXPECT_EQ(exchanged.status, 200) << why(exchanged).toStdString();
     EXPECT_EQ(stock("p1"), 9);
     EXPECT_EQ(stock("p1", "stock_defaut"), 1);
-    const Answer alone = commit({update("produits/p1", Map{{"stock_defaut", FieldValue::increment(qint64(5))}})}, cashier);
+    const Answer alone = commit({sbUpdate("produits/p1", Map{{"stock_defaut", FieldValue::increment(qint64(5))}})}, cashier);
     EXPECT_EQ(alone.status, 403);
     EXPECT_EQ(stock("p1", "stock_defaut"), 1);
 }
 
 TEST_P(StockBatchSharedTest, ATransferIsReceivedOnceAndKeepsItsState) {
     seed("transferts_boutiques/t1", transfer("en_attente", false));
-    const std::vector<Write> receive{update("transferts_boutiques/t1", Map{{"status", "confirme"}, {"stock_applied", true}}),
+    const std::vector<Write> receive{sbUpdate("transferts_boutiques/t1", Map{{"status", "confirme"}, {"stock_applied", true}}),
                                      stockBy("p1", -4), stockBy("q1", 4)};
     const Answer first = commit(receive, manager);
     ASSERT_EQ(first.status, 200) << why(first).toStdString();
@@ -145,7 +145,7 @@ TEST_P(StockBatchSharedTest, ATransferIsReceivedOnceAndKeepsItsState) {
     // Received again, and set back to pending to be received again: refused, 4 stays 4.
     const Answer again = commit(receive, manager);
     EXPECT_EQ(again.status, 403);
-    const Answer back = commit({update("transferts_boutiques/t1", Map{{"status", "en_attente"}, {"stock_applied", false}})}, manager);
+    const Answer back = commit({sbUpdate("transferts_boutiques/t1", Map{{"status", "en_attente"}, {"stock_applied", false}})}, manager);
     EXPECT_EQ(back.status, 403);
     EXPECT_EQ(back.error(), "permission-denied");
     EXPECT_EQ(stock("q1"), 4);
@@ -153,7 +153,7 @@ TEST_P(StockBatchSharedTest, ATransferIsReceivedOnceAndKeepsItsState) {
 
     // The receiving side gets what the lines send, not more.
     seed("transferts_boutiques/t2", transfer("en_attente", false));
-    const Answer more = commit({update("transferts_boutiques/t2", Map{{"status", "confirme"}, {"stock_applied", true}}),
+    const Answer more = commit({sbUpdate("transferts_boutiques/t2", Map{{"status", "confirme"}, {"stock_applied", true}}),
                                 stockBy("p1", -4), stockBy("q1", 40)},
                                manager);
     EXPECT_EQ(more.status, 403);
@@ -162,11 +162,11 @@ TEST_P(StockBatchSharedTest, ATransferIsReceivedOnceAndKeepsItsState) {
     // A rejected or cancelled transfer is received never.
     for (const QString& status : {QStringLiteral("rejete"), QStringLiteral("annule")}) {
         seed("transferts_boutiques/t3", transfer(status, false));
-        const Answer a = commit({update("transferts_boutiques/t3", Map{{"status", "confirme"}, {"stock_applied", true}}),
+        const Answer a = commit({sbUpdate("transferts_boutiques/t3", Map{{"status", "confirme"}, {"stock_applied", true}}),
                                  stockBy("p1", -4), stockBy("q1", 4)},
                                 owner);
         EXPECT_EQ(a.status, 403) << status.toStdString();
-        const Answer quiet = commit({update("transferts_boutiques/t3", Map{{"stock_applied", true}}), stockBy("q1", 4)}, owner);
+        const Answer quiet = commit({sbUpdate("transferts_boutiques/t3", Map{{"stock_applied", true}}), stockBy("q1", 4)}, owner);
         EXPECT_EQ(quiet.status, 403) << status.toStdString();
     }
     EXPECT_EQ(stock("p1"), 6);
@@ -184,10 +184,10 @@ TEST_P(StockBatchSharedTest, ACountIsAppliedOnceAndItsDeletionTakesItBack) {
     // Validated again under a new operation, by its manager or a cashier re-sending it.
     EXPECT_EQ(commit(validate, manager).status, 403);
     EXPECT_EQ(commit(validate, cashier).status, 403);
-    EXPECT_EQ(commit({update("inventaires/i1", Map{{"stock_applied", false}})}, manager).status, 403);
+    EXPECT_EQ(commit({sbUpdate("inventaires/i1", Map{{"stock_applied", false}})}, manager).status, 403);
     EXPECT_EQ(stock("p1"), 50);
 
-    const Answer removed = commit({update("inventaires/i1", Map{{"suppression_at", Value(FieldValue::serverTimestamp())}}),
+    const Answer removed = commit({sbUpdate("inventaires/i1", Map{{"suppression_at", Value(FieldValue::serverTimestamp())}}),
                                    stockBy("p1", -40), Write{Write::Kind::Delete, "inventaires/i1", {}, {}}},
                                   manager);
     EXPECT_EQ(removed.status, 200) << why(removed).toStdString();
@@ -197,19 +197,19 @@ TEST_P(StockBatchSharedTest, ACountIsAppliedOnceAndItsDeletionTakesItBack) {
 TEST_P(StockBatchSharedTest, AReceptionAndADeliveryApplyTheirStockOnce) {
     seed("bons_commande/bc1", Map{{"boutique", shopOf("sa")}, {"statut", "valide"}, {"lignes", Array{Value(line("p1", "quantite", 6))}}});
     const Map received{{"statut", "recu"}, {"stock_applied", true}, {"lignes", Array{Value(Map{{"produit", Map{{"id", "p1"}}}, {"quantite", 6}, {"quantite_recue", 6}})}}};
-    const Answer first = commit({update("bons_commande/bc1", received), stockBy("p1", 6)}, manager);
+    const Answer first = commit({sbUpdate("bons_commande/bc1", received), stockBy("p1", 6)}, manager);
     ASSERT_EQ(first.status, 200) << why(first).toStdString();
-    EXPECT_EQ(commit({update("bons_commande/bc1", received), stockBy("p1", 6)}, manager).status, 403);
-    EXPECT_EQ(commit({update("bons_commande/bc1", Map{{"statut", "annule"}})}, manager).status, 403);
-    EXPECT_EQ(commit({update("bons_commande/bc1", Map{{"statut", "valide"}, {"stock_applied", false}})}, manager).status, 403);
+    EXPECT_EQ(commit({sbUpdate("bons_commande/bc1", received), stockBy("p1", 6)}, manager).status, 403);
+    EXPECT_EQ(commit({sbUpdate("bons_commande/bc1", Map{{"statut", "annule"}})}, manager).status, 403);
+    EXPECT_EQ(commit({sbUpdate("bons_commande/bc1", Map{{"statut", "valide"}, {"stock_applied", false}})}, manager).status, 403);
     EXPECT_EQ(stock("p1"), 16);
 
     // A delivery deleted gives its stock back once, and goes in no more.
     ASSERT_EQ(commit({setDoc("livraisons_fournisseur/l1", delivery(5)), stockBy("p1", 5)}, manager).status, 200);
     const Answer deleted =
-        commit({update("livraisons_fournisseur/l1", Map{{"supprime", true}, {"stock_applied", false}}), stockBy("p1", -5)}, manager);
+        commit({sbUpdate("livraisons_fournisseur/l1", Map{{"supprime", true}, {"stock_applied", false}}), stockBy("p1", -5)}, manager);
     EXPECT_EQ(deleted.status, 200) << why(deleted).toStdString();
-    EXPECT_EQ(commit({update("livraisons_fournisseur/l1", Map{{"stock_applied", true}}), stockBy("p1", 5)}, manager).status, 403);
+    EXPECT_EQ(commit({sbUpdate("livraisons_fournisseur/l1", Map{{"stock_applied", true}}), stockBy("p1", 5)}, manager).status, 403);
     EXPECT_EQ(stock("p1"), 16);
 }
 

@@ -41,6 +41,17 @@ TEST_F(DashboardFigures_, TheDocumentPathRoundsEachAmountHalfAwayFromZero) {
     }
 }
 
+TEST_F(DashboardFigures_, ARefundedSaleIsNoSaleOnEitherPath) {
+    const Boutique b = shop("B1");
+    order("o", b, world.clock.now(), {{"montant_payer", 160000}, {"montant_rembourse_sav", 80000}});
+    order("p", b, world.clock.now(), {{"montant_payer", 5000}});
+    for (const Path p : {Path::documents, Path::aggregates}) {
+        const SalesSummary s = summary(b, p);
+        EXPECT_EQ(s.totalVentes, 85000) << int(p);
+        EXPECT_EQ(s.total, 2) << int(p);
+    }
+}
+
 TEST_F(DashboardFigures_, AnAmountThatIsNoNumberFailsTheSummary) {
     const Boutique b = shop("B1");
     order("o", b, world.clock.now(), {{"credit", "beaucoup"}});

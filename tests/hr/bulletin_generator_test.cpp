@@ -67,10 +67,37 @@ TEST_F(BulletinGeneratorTest, OvertimeIsPaidAtTheHourlyRateWithItsTwoPremiums) {
         EXPECT_FALSE(r.sansHeures);
         EXPECT_DOUBLE_EQ(r.bulletin.heuresTravaillees, 80);
         EXPECT_DOUBLE_EQ(r.bulletin.heuresSupplementaires, c.overtime);
-        expectLine(lineOf(r.bulletin, "heures_sup"), c.overtime, 2000, c.pay, 0);
         EXPECT_DOUBLE_EQ(r.bulletin.totalBrut, 352000 + c.pay);
     }
-    expectLine(lineOf(payslipAt("o60_2025_03"), "heures_sup"), 60, 2000, 155000, 0);
+    // Each premium on its own line, so that each line says its premium.
+    expectLine(lineOf(payslipAt("o60_2025_03"), "heures_sup"), 50, 2000, 125000, 0);
+    expectLine(lineOf(payslipAt("o60_2025_03"), "heures_sup", 1), 10, 2000, 30000, 0);
+    expectLine(lineOf(payslipAt("o40_2025_03"), "heures_sup"), 40, 2000, 100000, 0);
+    EXPECT_FALSE(lineOf(payslipAt("o40_2025_03"), "heures_sup", 1));
+}
+
+TEST_F(BulletinGeneratorTest, EveryAmountIsWholeRoundedOnceAtItsLine) {
+    // 3 000 000 over 22 days of 8 hours: 17 045.45… an hour, 136 363.63… a day.
+    entry("x1", day(3, 3), 10);  // 2 h of overtime
+    absence("a1", "non_justifiee", day(3, 10), day(3, 10));
+    payslip("old", "e1", "02", 2953267.045, "valide");  // stored before amounts were whole
+    const Bulletin b = generate(employee(3000000)).bulletin;
+    struct Case {
+        const char* line;
+        const LigneBulletin* l;
+        double base, taux, gain, retenue;
+    };
+    for (const Case& c : {Case{"overtime: 2 × 17 045.45 × 1.25 = 42 613.64", lineOf(b, "heures_sup"), 2, 17045, 42614, 0},
+                          Case{"a day unpaid: 136 363.64", lineOf(b, "deduction"), 136364, 1, 0, 136364}}) {
+        SCOPED_TRACE(c.line);
+        expectLine(c.l, c.base, c.taux, c.gain, c.retenue);
+    }
+    const Map stored = this->stored("bulletins/e1_2025_03");
+    EXPECT_EQ(stored.value("total_brut").toDouble(), 3042614.0);
+    EXPECT_EQ(stored.value("total_retenues").toDouble(), 136364.0);
+    EXPECT_EQ(stored.value("total_net").toDouble(), 2906250.0);
+    EXPECT_EQ(stored.value("ytd_net").toDouble(), 2953267.0 + 2906250.0);
+    EXPECT_EQ(await(bulletins.masseSalarialeAnnee(2025, "E1")), 2953267.0 + 2906250.0);
 }
 
 TEST_F(BulletinGeneratorTest, UnpaidAbsencesAreDeductedWholeInTheMonthTheyStart) {
@@ -227,4 +254,47 @@ TEST_F(BulletinGeneratorTest, TheCompanysRunMakesTheMissingPayslipsOnlyAndAgainN
     EXPECT_EQ(calls(HrCall::Commit), 0);
     EXPECT_EQ(count("bulletins"), 3);
     for (const char* c : {"caisses", "depenses", "commandes"}) EXPECT_EQ(count(c), 0) << c;
+}
+
+TEST_F(BulletinGeneratorTest, AMonthJoinedOrLeftIsPaidForItsCalendarDays) {
+    struct Case {
+        const char* what;
+        std::optional<QDateTime> hired;
+        std::optional<QDateTime> ended;
+        QString mois;
+        double gain;
+        int days;  // 0: the whole month, the plain line
+    };
+    const std::vector<Case> cases{
+        {"hired on the 25th of December", day(12, 25), std::nullopt, "12", 70000, 7},
+        {"hired on the 1st", day(12, 1), std::nullopt, "12", 310000, 0},
+        {"hired before the month", day(6, 10, 2024), std::nullopt, "12", 310000, 0},
+        {"left on the 10th of March", std::nullopt, day(3, 10), "03", 100000, 10},
+        {"hired on the 11th of February", day(2, 11), std::nullopt, "02", 198000, 18},  // 18 of 28 days
+        {"hired after the month", day(4, 2), std::nullopt, "03", 0, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double base = c.mois == "02" ? 308000 : 310000;  // whole shares of 28 and 31 days
+        docdb::Map extra;
+        if (c.hired) extra.insert("date_engagement", Value(*c.hired));
+        if (c.ended) extra.insert("date_fin", Value(*c.ended));
+        const Employer e = employee(qint64(base), extra, QStringLiteral("p%1").arg(++n));
+        const Bulletin b = generate(e, c.mois).bulletin;
+        const LigneBulletin* l = lineOf(b, "normal");
+        ASSERT_TRUE(l);
+        EXPECT_DOUBLE_EQ(l->base, base);
+        const bool whole = c.days == 0 && c.gain == base;
+        EXPECT_DOUBLE_EQ(l->gain, c.gain);
+        EXPECT_DOUBLE_EQ(b.totalBrut, l->gain);
+        if (c.days > 0)
+            EXPECT_EQ(l->libelle, AppTranslations::trParams("bulletin_line_base_salary_prorated",
+                                                            {{"days", QString::number(c.days)},
+                                                             {"month_days", c.mois == "02" ? "28" : "31"}}));
+        else if (whole)
+            EXPECT_EQ(l->libelle, AppTranslations::tr("bulletin_line_base_salary"));
+    }
+    // A share that is not whole is rounded once, to the unit.
+    EXPECT_DOUBLE_EQ(BulletinBaseDuMois::of(300000, QDate(2026, 12, 1), day(12, 25, 2026), std::nullopt).montant, 67742);
 }

@@ -255,8 +255,48 @@ TEST_F(BulletinTest, ChangesAndDeletionNeedTheirRightsAndADeletedDraftReturnsIts
     EXPECT_EQ(statutOf("p1"), "validee");
     EXPECT_FALSE(stored("primes/p1").contains("bulletin_id"));
 
-    await(bulletins.remove(payslipAt("paid")));
-    EXPECT_FALSE(get("bulletins/paid").exists());
+    // A validated payslip is settled: it stays, its bonuses paid.
+    EXPECT_EQ(hrRefusal(bulletins.remove(payslipAt("paid"))), "payslip_validated_not_deleted");
+    EXPECT_EQ(payslipAt("paid").statut, "valide");
     EXPECT_EQ(statutOf("p2"), "payee");
     EXPECT_EQ(stored("primes/p2").value("bulletin_id"), Value("paid"));
+}
+
+TEST_F(BulletinTest, OnlyTheOwnerSendsAValidatedPayslipBackToDraftWithAReason) {
+    payslip("paid", "e2", "03", 1000, "valide");
+    set("primes/p2", Map{{"employer", awa("e2").embedded()}, {"employer_id", "e2"}, {"entreprise_id", "E1"}, {"montant", 1000},
+                         {"statut", "payee"}, {"bulletin_id", "paid"}, {"periode", "03"}, {"annee", 2025}});
+    await(world.db().doc("bulletins/paid").update(Map{{"valide_par", "u1"}, {"date_validation", Value(day(4, 1))}}));
+
+    struct Case {
+        const char* what;
+        bool owner;
+        QString motif;
+        QString refusal;
+    };
+    for (const Case& c : {Case{"a manager, even with every right", false, "Erreur d'heures", "permission_denied"},
+                          Case{"the owner without a reason", true, "  ", "payslip_draft_reason_required"}}) {
+        Utilisateur u = manager();
+        if (c.owner) u.code.clear();
+        session.setUser(u);
+        EXPECT_EQ(hrRefusal(bulletins.revenirEnBrouillon(payslipAt("paid"), c.motif)), c.refusal) << c.what;
+        EXPECT_EQ(payslipAt("paid").statut, "valide") << c.what;
+    }
+
+    Utilisateur owner = manager();
+    owner.code.clear();
+    session.setUser(owner);
+    EXPECT_TRUE(await(bulletins.revenirEnBrouillon(payslipAt("paid"), " Erreur d'heures ")));
+    const Map back = stored("bulletins/paid");
+    EXPECT_EQ(back.value("statut"), Value("brouillon"));
+    EXPECT_EQ(back.value("motif_retour_brouillon"), Value("Erreur d'heures"));
+    EXPECT_EQ(back.value("retour_brouillon_par"), Value("u1"));
+    EXPECT_TRUE(back.contains("date_retour_brouillon"));
+    EXPECT_FALSE(back.contains("valide_par"));
+    EXPECT_FALSE(back.contains("date_validation"));
+    EXPECT_EQ(statutOf("p2"), "integree");
+    // Once a draft, it goes back no further; validating again pays its bonuses again.
+    EXPECT_FALSE(await(bulletins.revenirEnBrouillon(payslipAt("paid"), "encore")));
+    EXPECT_TRUE(await(bulletins.changerStatut(payslipAt("paid"))));
+    EXPECT_EQ(statutOf("p2"), "payee");
 }

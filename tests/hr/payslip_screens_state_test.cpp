@@ -272,11 +272,15 @@ TEST_F(PayslipScreensTest, EachRightOpensOnlyItsOwnActions) {
     BulletinsPageState page(pageSources(), shop());
     EXPECT_TRUE(page.mayValidate(draft));
     EXPECT_FALSE(page.mayValidate(validated));
+    // A validated payslip offers no deletion; back to draft is the owner's only.
+    EXPECT_TRUE(page.mayDelete(draft));
+    EXPECT_FALSE(page.mayDelete(validated));
+    EXPECT_FALSE(page.mayReturnToDraft(validated));
 
     grantOnly({UserAction::consulterBulletins});
     EXPECT_TRUE(page.canConsult());
     EXPECT_FALSE(page.mayGenerate());
-    EXPECT_FALSE(page.mayDelete());
+    EXPECT_FALSE(page.mayDelete(draft));
     EXPECT_FALSE(page.mayValidate(draft));
     EXPECT_TRUE(await(page.validate(draft)).message.isEmpty());
     EXPECT_TRUE(await(page.remove(draft)).message.isEmpty());

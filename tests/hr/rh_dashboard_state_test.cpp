@@ -150,3 +150,19 @@ TEST_F(RhDashboardStateTest, AShopWithoutCompanyLoadsNothingAndItsExportAndPrint
     EXPECT_EQ(s->currentYear(), 2026);
     EXPECT_EQ(s->currentPeriode(), "03");
 }
+
+TEST_F(RhDashboardStateTest, TheFiguresAndAlertsFollowChangesWithoutAReload) {
+    employee("a1", "actif");
+    auto s = make();
+    loaded(*s);
+    ASSERT_EQ(s->stats()->value(RhStatsKeys::presentsJour).toLongLong(), 0);
+    ASSERT_EQ(s->alerts().size(), 1u) << "a1 has no payslip for February";
+    settlePosted();  // the followed reads' first answers, the state at opening
+    entry("p1", QStringLiteral("a1"));
+    EXPECT_TRUE(waitUntil([&] { return !s->loading() && s->stats()->value(RhStatsKeys::presentsJour).toLongLong() == 1; },
+                          "today's entry counted"));
+    bulletin("s1", "a1", 2026, "02");
+    EXPECT_TRUE(waitUntil([&] { return !s->loading() && s->alerts().empty(); }, "the payslip's alert gone"));
+    conge("l1", "enAttente");
+    EXPECT_TRUE(waitUntil([&] { return !s->loading() && badgeOf(*s, RhDashboardTarget::conges) == 1; }, "the leave's badge"));
+}

@@ -119,3 +119,39 @@ TEST_F(RhNotificationTest, AFailingReadFailsTheWholeCall) {
     world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::PermissionDenied, "denied"), false, -1);
     EXPECT_ANY_THROW(alerts());
 }
+
+TEST_F(RhNotificationTest, NoPayslipIsMissingForAMonthBeforeTheHire) {
+    world.clock.setNow(at(2026, 12, 25, 9));
+    struct Case {
+        const char* id;
+        std::optional<QDateTime> hired;
+        bool missing;
+    };
+    const std::vector<Case> cases{
+        {"dec1", at(2026, 12, 1), false},       // hired after November: nothing due for it
+        {"dec25", at(2026, 12, 25, 8), false},
+        {"nov30", at(2026, 11, 30, 23, 59), true},
+        {"unknown", std::nullopt, true},        // no hire date: the month is due
+    };
+    for (const Case& c : cases) {
+        employee(c.id, "actif");
+        if (c.hired) await(world.db().doc("employes/" + QString::fromLatin1(c.id)).update(docdb::Map{{"date_engagement", *c.hired}}));
+    }
+    QStringList flagged;
+    for (const RhAlerte& a : ofType(RhAlerte::bulletinEnRetard)) flagged << a.message;
+    for (const Case& c : cases) {
+        const QString message = AppTranslations::trParams(
+            "rh_alert_payslip_missing_msg", {{"name", QStringLiteral("Employe ") + c.id}, {"period", "11/2026"}});
+        EXPECT_EQ(flagged.contains(message), c.missing) << c.id;
+    }
+}
+
+TEST_F(RhNotificationTest, PrioritiesAreShownInTheUsersLanguage) {
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    EXPECT_EQ(RhNotificationService::priorityText(RhAlerte::high), "Haute");
+    EXPECT_EQ(RhNotificationService::priorityText(RhAlerte::low), "Basse");
+    AppTranslations::setLocale(AppTranslations::englishLocale);
+    EXPECT_EQ(RhNotificationService::priorityText(RhAlerte::medium), "Medium");
+    EXPECT_EQ(RhNotificationService::priorityText("urgent"), "urgent");
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+}

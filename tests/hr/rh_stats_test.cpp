@@ -110,9 +110,10 @@ TEST_F(RhStatsTest, AmountsOfAnotherKindCountZeroAndTheOlderSalaryNameIsRead) {
     bulletin("s3", "a3", 2026, "01", 600000.25, "valide");
     bulletin("s4", "a3", 2025, "12", 700000);
     const QVariantMap s = snap();
-    EXPECT_DOUBLE_EQ(s.value(K::masseSalarialeMensuelle).toDouble(), 350000.5);
+    // Amounts stored with fractions count, their sums whole.
+    EXPECT_DOUBLE_EQ(s.value(K::masseSalarialeMensuelle).toDouble(), 350001);
     EXPECT_DOUBLE_EQ(s.value(K::primesMoisTotal).toDouble(), 50000.0);
-    EXPECT_DOUBLE_EQ(s.value(K::masseSalarialeAnnee).toDouble(), 1500000.25);
+    EXPECT_DOUBLE_EQ(s.value(K::masseSalarialeAnnee).toDouble(), 1500000);
     EXPECT_EQ(s.value(K::bulletinsMois).toLongLong(), 1);
 }
 
@@ -162,4 +163,24 @@ TEST_F(RhStatsTest, AFailingReadFailsTheSnapshotAndTheExport) {
     world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::PermissionDenied, "denied"));
     EXPECT_ANY_THROW(snap());
     EXPECT_ANY_THROW(csv());
+}
+
+TEST_F(RhStatsTest, AnEntryNamingNoShopCountsForItsEmployeesShop) {
+    employee("a1", "actif", "B1");
+    employee("b1", "actif", "B2");
+    // Manual entries carry no shop.
+    const auto manual = [this](const QString& id, const std::optional<QString>& employerId) {
+        docdb::Map data{{"entreprise_id", "E1"}, {"date_only", HrDays::today(world.clock)}, {"source", "manuel"},
+                        {"entree", now().addSecs(-3600)}};
+        if (employerId) data.insert("employer_id", *employerId);
+        set("pointages/" + id, data);
+    };
+    manual("m1", QStringLiteral("a1"));
+    manual("m2", QStringLiteral("b1"));  // the other shop's employee
+    manual("m3", std::nullopt);          // nobody and no shop: no shop's
+    const QVariantMap b1 = snap("B1");
+    EXPECT_EQ(b1.value(K::presentsJour).toLongLong(), 1);
+    EXPECT_EQ(b1.value(K::pointagesJour).toLongLong(), 1);
+    EXPECT_EQ(snap("B2").value(K::presentsJour).toLongLong(), 1);
+    EXPECT_EQ(snap(QString()).value(K::presentsJour).toLongLong(), 3) << "the company counts every one";
 }

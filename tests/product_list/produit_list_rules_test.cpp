@@ -86,7 +86,9 @@ TEST(ProduitListRules, StockCellTakesTheFirstRuleThatApplies) {
         {"expiring soon",
          {{"suivre_stock", true}, {"suivre_peremption", true}, {"stock", 9}, {"prochaine_peremption", "2026-02-14"}},
          K::expiringSoon, tr("expiring_soon"), R::Tone::deepOrange, std::nullopt},
-        {"after-sales stock of an untracked product", {{"stock_defaut", 2}}, K::plain, "0", R::Tone::none, 2},
+        {"after-sales stock of an untracked product", {{"stock_defaut", 2}}, K::notTracked, tr("stock_not_tracked"), R::Tone::blueGrey, 2},
+        {"an untracked product", {{"suivre_stock", false}, {"stock", 0}}, K::notTracked, tr("stock_not_tracked"), R::Tone::blueGrey,
+         std::nullopt},
         {"a pressing service", {{"stock_defaut", 2}}, K::pressing, tr("pressing_article_service"), R::Tone::blueGrey, std::nullopt,
          QStringLiteral("Pressing & blanchisserie")},
     };

@@ -1,5 +1,6 @@
 #include "errors/error.h"
 #include "foundation/app_translations.h"
+#include "foundation/money.h"
 #include "pdf/pdf_image_bytes.h"
 #include "purchase_orders/bon_commande_documents.h"
 #include "purchase_orders/bon_commande_pdf.h"
@@ -185,6 +186,23 @@ TEST_F(BonCommandePdfTest, TheSectionsFollowWhatTheOrderAndTheShopHold) {
     EXPECT_FALSE(text.contains(tr("email")));
     EXPECT_TRUE(QRegularExpression("(?m)^ ?" + QRegularExpression::escape(tr("tel")) + ": ?$").match(text).hasMatch()) << text.toStdString();
     EXPECT_EQ(renders::report(renders::checkPage(pdf, 1, {"BON DE COMMANDE", "FOURNISSEUR", tr("signature")})), "");
+}
+
+TEST_F(BonCommandePdfTest, AnEmptyAddressIsLeftOutAndThePaidAmountAndTheBalanceArePrinted) {
+    BonCommande o = order(StatutBonCommande::recu, Array{ligne("Ciment", 20, 62000, 20), ligne("Fer", 6, 200000, 6)});
+    o.montantPaye = 1000000;
+    o.montantRestant = 1480000;
+    for (const char* where : {"boutique", "fournisseur"}) {
+        BonCommande without = o;
+        Map& copy = QString(where) == "boutique" ? without.boutique : without.fournisseur;
+        for (const docdb::Value& blank : {docdb::Value(), docdb::Value("  ")}) {
+            copy.insert("adresse", blank);
+            const QString text = plain(render(without));
+            EXPECT_EQ(text.count(tr("address") + ":"), 1) << where << "\n" << text.toStdString();
+            EXPECT_TRUE(text.contains(tr("amount_paid") + ": " + Money::moneyFormat(docdb::Value(1000000), "GNF"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(tr("remaining_to_pay") + ": " + Money::moneyFormat(docdb::Value(1480000), "GNF"))) << text.toStdString();
+        }
+    }
 }
 
 TEST_F(BonCommandePdfTest, ManyLinesContinueOnFurtherA4Pages) {

@@ -281,7 +281,7 @@ TEST_F(ImmoContratSheetStateTest, TerminatingWithoutAReasonStoresTheDefaultAndFr
     EXPECT_EQ(field(BienImmobilierKeys::collection + "/P1", "statut"), Value("Vacant"));
 }
 
-TEST_F(ImmoContratSheetStateTest, APaymentDeletedGoesWithItsOrderAndAFailureIsSaidUnderErreur) {
+TEST_F(ImmoContratSheetStateTest, APaidPaymentOffersItsRefundNotItsDeletionAndAFailureIsSaidUnderErreur) {
     CashDevice till = CashDevice::of(world.db(), TestWorld::kv(), world.clock, session, world.guard());
     ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0, till)));
     const auto paid = await(ImmobilierPaiementService(src()).enregistrerProchaine(shop(), lease, world.clock.now(), "Espèces", std::nullopt,
@@ -291,21 +291,31 @@ TEST_F(ImmoContratSheetStateTest, APaymentDeletedGoesWithItsOrderAndAFailureIsSa
     st.start();
     ASSERT_TRUE(waitUntil([&] { return st.paiements().size() == 1; }, "the deposit's payment"));
     EXPECT_EQ(st.paiements()[0].badge, "C");
-    EXPECT_TRUE(st.confirmationSuppression(st.paiements()[0].transaction)
-                    .startsWith("Supprimer définitivement " + paid.transaction.reference + " — "));
-    EXPECT_TRUE(st.confirmationSuppression(st.paiements()[0].transaction)
-                    .endsWith(" ?\n\nCette action est irréversible. La facture liée sera aussi supprimée."));
-    const State::Outcome out = await(st.supprimerPaiement(st.paiements()[0].transaction));
-    EXPECT_EQ(out.kind, State::Outcome::Kind::done);
-    EXPECT_EQ(out.message, "Suppression définitive effectuée.");
-    EXPECT_EQ(out.title, "Paiement supprimé");
-    ASSERT_TRUE(waitUntil([&] { return st.paiements().isEmpty(); }, "the tile to go"));
-    EXPECT_FALSE(get("commandes/" + *paid.transaction.commandeId).exists());
+    const TransactionImmobiliere shown = st.paiements()[0].transaction;
+    EXPECT_FALSE(st.peutSupprimerPaiement(shown));
+    EXPECT_TRUE(st.peutRembourser(shown));
+    EXPECT_EQ(await(st.supprimerPaiement(shown)).kind, State::Outcome::Kind::nothing);
+    const State::Outcome out = await(st.rembourserPaiement(shown, "Versé deux fois"));
+    EXPECT_EQ(out.kind, State::Outcome::Kind::done) << out.message.toStdString();
+    EXPECT_EQ(out.title, "Paiement remboursé");
+    // Both stay in the history: the payment cancelled, its refund beside it.
+    ASSERT_TRUE(waitUntil([&] { return st.paiements().size() == 2; }, "the refund's tile"));
+    int cancelled = 0, refunds = 0;
+    for (const auto& tile : st.paiements()) {
+        cancelled += tile.annule;
+        refunds += tile.transaction.type == TypeTransaction::remboursement;
+        EXPECT_FALSE(st.peutRembourser(tile.transaction));
+    }
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(refunds, 1);
+    EXPECT_TRUE(get("commandes/" + *paid.transaction.commandeId).exists());
 
     // Without a sale writer nothing is attempted: the failure is said.
     ImmoSources bare = sources();
     State without(bare, shop(), lease);
-    const State::Outcome refused = await(without.supprimerPaiement(paid.transaction));
+    TransactionImmobiliere pending = paid.transaction;
+    pending.statut = StatutTransaction::enAttente;
+    const State::Outcome refused = await(without.supprimerPaiement(pending));
     EXPECT_EQ(refused.kind, State::Outcome::Kind::failed);
     EXPECT_EQ(refused.title, "Erreur");
 }

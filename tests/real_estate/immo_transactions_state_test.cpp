@@ -153,7 +153,7 @@ TEST_F(ImmoTransactionsStateTest, TheSelectionFollowsTheModeTheVisibleRowsAndThe
     EXPECT_TRUE(state->selected().isEmpty());
 }
 
-TEST_F(ImmoTransactionsStateTest, DeletingAllUnderPaidRemovesOnlyTheVisiblePaidOnesWithTheirOrders) {
+TEST_F(ImmoTransactionsStateTest, PaidOnesAreSettledAndOfferNoDeletion) {
     const TransactionImmobiliere first = paid();
     const TransactionImmobiliere second = paid();
     due("t9", StatutTransaction::enAttente, itsAt(2025, 6, 1));
@@ -168,32 +168,32 @@ TEST_F(ImmoTransactionsStateTest, DeletingAllUnderPaidRemovesOnlyTheVisiblePaidO
     EXPECT_EQ(ImmoTransactionsState::confirmBulkText(2),
               "Supprimer définitivement 2 paiement(s) ?\n\nCette action est irréversible. Les factures liées seront aussi supprimées.");
     const ImmoTransactionsState::Suppression done = await(state->supprimerSelection());
-    EXPECT_EQ(done.error, "");
-    EXPECT_EQ(done.count, 2);
-    EXPECT_FALSE(state->selectionMode());
-    EXPECT_TRUE(state->selected().isEmpty());
+    EXPECT_EQ(done.error, ImmobilierPaiementService::paiementRegle);
+    EXPECT_EQ(done.count, 0);
+    EXPECT_FALSE(state->canSupprimer(first));
     settleWrites();
-    EXPECT_FALSE(get("transactions_immobilieres/" + first.id).exists());
-    EXPECT_FALSE(get("transactions_immobilieres/" + second.id).exists());
-    EXPECT_FALSE(get("commandes/" + *first.commandeId).exists());
-    EXPECT_FALSE(get("commandes/" + *second.commandeId).exists());
+    for (const TransactionImmobiliere& t : {first, second}) {
+        EXPECT_TRUE(get("transactions_immobilieres/" + t.id).exists());
+        EXPECT_TRUE(get("commandes/" + *t.commandeId).exists());
+    }
     EXPECT_TRUE(get("transactions_immobilieres/t9").exists());
 }
 
 TEST_F(ImmoTransactionsStateTest, ADeletedTransactionLeavesTheSelectionAndARefusalKeepsIt) {
-    const TransactionImmobiliere p = paid();
+    due("t1", StatutTransaction::enAttente, itsAt(2025, 5, 1));
     due("t2", StatutTransaction::enAttente, itsAt(2025, 6, 1));
     settleWrites();
+    const TransactionImmobiliere p = TransactionImmobiliere::fromJson("t1", get("transactions_immobilieres/t1").data());
     auto state = open(src());
     state->selectFromRow(p.id);
     state->toggleSelect("t2");
     const std::optional<TransactionImmobiliere> listed = state->transactionAt(int(ids(*state).indexOf(p.id)));
     ASSERT_TRUE(listed);
-    EXPECT_EQ(state->confirmDeleteText(*listed).left(38), "Supprimer définitivement " + p.reference);
+    EXPECT_TRUE(state->confirmDeleteText(*listed).startsWith("Supprimer définitivement " + p.reference));
     EXPECT_EQ(await(state->supprimer(*listed)), "");
     EXPECT_EQ(state->selected(), QSet<QString>{"t2"});
     settleWrites();
-    EXPECT_FALSE(get("commandes/" + *p.commandeId).exists());
+    EXPECT_FALSE(get("transactions_immobilieres/t1").exists());
 
     // Without the right, the service refuses; the set stays as it was.
     signInWith({"consulterTransactionsImmobilieres"});

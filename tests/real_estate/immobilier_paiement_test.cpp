@@ -193,15 +193,30 @@ TEST_F(ImmobilierPaiementTest, RegroupedDueDatesLeaveOnlyTheNewOrder) {
     EXPECT_EQ(count("commandes"), 1);
 }
 
-TEST_F(ImmobilierPaiementTest, DeletingAPaymentTakesItsOrderAndBringsThePeriodBack) {
+TEST_F(ImmobilierPaiementTest, APaidPaymentIsReversedByARefundThatKeepsBothAndBringsThePeriodBack) {
     pay(std::nullopt);  // the deposit
     const auto paid = pay(std::nullopt);
     settleWrites();
     ASSERT_EQ(periods().front().numeroPeriode, 2);
-    await(payments().supprimer(shop(), paid.transaction));
+    // Settled: neither alone nor among others is it deleted, nor reversed without a reason.
+    EXPECT_EQ(refusalText([&] { await(payments().supprimer(shop(), paid.transaction)); }), ImmobilierPaiementService::paiementRegle);
+    EXPECT_EQ(refusalText([&] { await(payments().supprimerEnMasse(shop(), {paid.transaction})); }),
+              ImmobilierPaiementService::paiementRegle);
+    EXPECT_EQ(refusalText([&] { await(payments().rembourser(shop(), paid.transaction, "  ")); }), ImmobilierPaiementService::motifRequis);
     settleWrites();
-    EXPECT_FALSE(get("commandes/" + paid.commande.id).exists());
-    EXPECT_FALSE(get("transactions_immobilieres/" + paid.transaction.id).exists());
+    EXPECT_EQ(field("transactions_immobilieres/" + paid.transaction.id, "statut"), Value("Payé"));
+
+    const TransactionImmobiliere refund = await(payments().rembourser(shop(), paid.transaction, "Erreur de locataire"));
+    settleWrites();
+    const Map original = get("transactions_immobilieres/" + paid.transaction.id).data();
+    EXPECT_EQ(original.value("statut"), Value("Annulé"));
+    EXPECT_TRUE(original.value("remarques").toString().contains(refund.reference));
+    const Map back = get("transactions_immobilieres/" + refund.id).data();
+    EXPECT_EQ(back.value("type"), Value("Remboursement"));
+    EXPECT_EQ(back.value("montant"), original.value("montant"));
+    EXPECT_EQ(back.value("transaction_remboursee_id"), Value(paid.transaction.id));
+    EXPECT_FALSE(back.contains("numero_echeance"));
+    EXPECT_TRUE(get("commandes/" + paid.commande.id).exists());
     EXPECT_EQ(periods().front().numeroPeriode, 1);
     EXPECT_EQ(cashTransactions(), 0u);
 }

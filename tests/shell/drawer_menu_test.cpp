@@ -71,16 +71,43 @@ TEST_F(DrawerMenuTest, Owner_SeesEveryEntryInOrder) {
 TEST_F(DrawerMenuTest, StaffWithoutRights_SeesOnlyTheEntriesWithoutPermission) {
     grantRole("Vide", {});
     signIn(staff("Vide"));
-    EXPECT_EQ(labels(DrawerMenuBuilder::buildMenuItems(session.get())),
-              (QStringList{"dashboard", "ma_vitrine_hub_title", "—", "my_account", "logout"}));
+    EXPECT_EQ(labels(DrawerMenuBuilder::buildMenuItems(session.get())), (QStringList{"dashboard", "—", "my_account", "logout"}));
     // With electronic payment switched on for his shop.
     Map own = shop("b-2", "Taouyah", {{"djomy_actif", Value(true)}});
     Map u = staff("Vide");
     u.insert("boutique", own);
     signIn(u);
     EXPECT_EQ(labels(DrawerMenuBuilder::buildMenuItems(session.get())),
-              (QStringList{"dashboard", "ma_vitrine_hub_title", "boutique_djomy_menu", "—", "my_account", "logout"}));
+              (QStringList{"dashboard", "boutique_djomy_menu", "—", "my_account", "logout"}));
     EXPECT_EQ(tabKeys(), QStringList{"dashboard"});
+}
+
+// Each default role, as its built-in rights stand: an entry shows only where its screen opens.
+TEST_F(DrawerMenuTest, EachDefaultRoleSeesTheEntriesOfItsRights) {
+    const QStringList tail{"—", "my_account", "logout"};
+    const QStringList stock{"categories", "articles", "inventory", "warehouses", "suppliers", "purchase_orders", "stock_movement"};
+    const std::vector<std::pair<QString, QStringList>> cases{
+        {"Administrateur", QStringList{"dashboard", "cash_register", "invoices", "proforma_invoices", "cash_movement", "clients", "coupons"}
+                               + stock + QStringList{"ma_vitrine_hub_title", "shops", "—", "printers", "my_account", "logout"}},
+        {"Manager", QStringList{"dashboard", "cash_register", "invoices", "proforma_invoices", "cash_movement", "clients", "coupons"} + stock
+                        + QStringList{"—", "printers", "my_account", "logout"}},
+        {"Caissier", QStringList{"dashboard", "cash_register", "invoices", "proforma_invoices", "cash_movement", "clients", "coupons",
+                                 "articles", "—", "printers", "my_account", "logout"}},
+        {"Commerciale", QStringList{"dashboard", "cash_register", "invoices", "proforma_invoices", "coupons"} + tail},
+        {"Serveur", QStringList{"dashboard", "cash_register", "invoices", "clients", "coupons", "—", "printers", "my_account", "logout"}},
+        {"Cuisinier", QStringList{"dashboard"} + tail},
+        {"Collaborateur", QStringList{"dashboard", "invoices", "proforma_invoices", "clients", "coupons", "categories", "articles",
+                                      "stock_movement"} + tail},
+    };
+    for (const auto& [role, shown] : cases) {
+        SCOPED_TRACE(role.toStdString());
+        signIn(staff(role));
+        EXPECT_EQ(labels(DrawerMenuBuilder::buildMenuItems(session.get())).join(' ').toStdString(), shown.join(' ').toStdString());
+    }
+    // Who only manages the site still reaches its hub.
+    grantRole("Vitrine", {"gererSiteVitrine"});
+    signIn(staff("Vitrine"));
+    EXPECT_EQ(labels(DrawerMenuBuilder::buildMenuItems(session.get())), (QStringList{"dashboard", "ma_vitrine_hub_title"} + tail));
 }
 
 TEST_F(DrawerMenuTest, DeniedEntriesStayInTheListButTakeNoRoom) {

@@ -181,3 +181,35 @@ TEST_F(RetourEffectsTest, ARefundNeedsThisTillsSessionOfTheOrdersShopToday) {
     EXPECT_EQ(refusalOf(service().creer(order, {}, C::remboursement, entryOf(order, "P"), MotifRetourDefectueux::autre, 1)),
               RetourDefectueuxErrors::caisseClosed);
 }
+
+namespace {
+struct FiguresCase {
+    C compensation;
+    qint64 ht, ttc, profit;
+    QString produits;
+};
+class RetourFiguresTest : public RetourFixture, public testing::WithParamInterface<FiguresCase> {};
+}  // namespace
+
+// 2 x 80 000 bought at 65 000: 160 000 and a profit of 30 000 before the return of one.
+TEST_P(RetourFiguresTest, EveryFigureOfTheOrderFollowsARefundAsItsTtcDoesAndOnlyARefund) {
+    const FiguresCase& c = GetParam();
+    openCash();
+    storeProduct("P", 5);
+    set("clients/K1", Map{{"nom", "Mamadou Diallo"}, {"solde_compte", 0}});
+    const Commande order = storeOrder({ligne(copie("P", 80000, 65000), 2), ligne(copie("Q", 0, 0), 1)},
+                                      {{"montant_total", 160000}, {"montant_payer", 160000}, {"benefice", 30000}});
+    record(order, "P", c.compensation, 1);
+    const Commande back = Commande::fromJson("c1", get("commandes/c1").data(), world.clock);
+    const Boutique b = back.boutique;
+    EXPECT_EQ(back.montantHtNet(), c.ht);
+    EXPECT_EQ(back.montantTtcNet(), c.ttc);
+    EXPECT_EQ(back.getBenefice(&b), c.profit);
+    EXPECT_EQ(field("commandes/c1", "benefice"), Value(c.profit)) << "the stored profit and the read one agree";
+    EXPECT_EQ(back.produits(), c.produits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compensations, RetourFiguresTest,
+                         testing::Values(FiguresCase{C::remboursement, 80000, 80000, 15000, "1 x Produit P, 1 x Produit Q"},
+                                         FiguresCase{C::echange, 160000, 160000, 30000, "2 x Produit P, 1 x Produit Q"},
+                                         FiguresCase{C::avoir, 160000, 160000, 30000, "2 x Produit P, 1 x Produit Q"}));

@@ -94,8 +94,8 @@ TEST(TransfertPresentationTest, LinesShowTheCopyTheSourceMade) {
                                    Value(Map{{"id", "p2"}, {"produit", Map{{"nom", "Huile"}, {"stock", 7}, {"categorie", Map{}}}}, {"quantite", 2}})}}};
     const std::vector<TP::Ligne> lignes = TP::lignes(TransfertBoutique::fromJson("t", doc));
     ASSERT_EQ(lignes.size(), 2u);
-    EXPECT_EQ(lignes[0], (TP::Ligne{"Riz", "Céréales", 3, 40})) << "a numeric text quantity shows its number";
-    EXPECT_EQ(lignes[1], (TP::Ligne{"Huile", "Sans catégorie", 2, 7}));
+    EXPECT_EQ(lignes[0], (TP::Ligne{"p1", "Riz", "Céréales", 3, 40})) << "a numeric text quantity shows its number";
+    EXPECT_EQ(lignes[1], (TP::Ligne{"p2", "Huile", "Sans catégorie", 2, 7}));
 }
 
 TEST_F(TransfertPageStateTest, CardsCountEveryStatusButCancelledAndTabsListTheirOwn) {
@@ -181,6 +181,15 @@ TEST_F(TransfertPageStateTest, TheDetailOffersItsSidesActionsOnlyWithTheRightAnd
                                    "ok: Transfert confirmé avec succès"}));
     EXPECT_EQ(stockOf("p1"), 7);
     EXPECT_FALSE(dest.busy());
+
+    // A detail opened after the move shows the stock as it is now, not the copy's 10.
+    TransfertDetailState after(controlSources(), t, shopOf("B1"));
+    int changed = 0;
+    QObject::connect(&after, &TransfertDetailState::stocksChanged, [&] { ++changed; });
+    EXPECT_EQ(after.lignes().front().stock, 10) << "the copy's until the read is in";
+    await(after.loadStocks());
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(after.lignes().front().stock, 7);
 
     signInWith({"voirProduit"});
     EXPECT_EQ(TransfertDetailState(controlSources(), t, shopOf("B2")).actions(), TP::Actions::aucune) << "hidden without transfererEntrepot";

@@ -3,15 +3,20 @@
 // rises there, while the order he has no right to is refused by the service and by the server.
 #include "app_indexes/application_indexes.h"
 #include "foundation/offline_safe.h"
+#include "foundation/query_list_model.h"
+#include "foundation/server_guard.h"
 #include "foundation/write_guard_service.h"
 #include "session/session_user_source.h"
 #include "suppliers/bon_commande_data.h"
 #include "suppliers/fournisseur_data.h"
+#include "suppliers/fournisseur_form_state.h"
+#include "suppliers/fournisseur_page_state.h"
 #include "suppliers/livraison_fournisseur_data.h"
 #include "support/pg_test_cluster.h"
 #include "support/remote_server.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
+#include "support/wait_until.h"
 
 #include <QSet>
 
@@ -109,4 +114,40 @@ TEST_F(PurchasingSharedTest, TheOwnersPurchasingReachesTheServerAndABuyerRaisesS
                                                      Map{{"numero", "BC999999"}, {"boutique", shop}, {"fournisseur", sow}});
     server->settle(3000);
     EXPECT_TRUE(onServer(sent.path()).isEmpty());
+}
+
+// A supplier just added on a till: the directory's count says the one the list shows, to the
+// owner who added it and to a manager who reads it.
+TEST_F(PurchasingSharedTest, TheDirectorysCountSaysTheSuppliersTheListShows) {
+    auto device = server->connectedDevice();
+    world.useDatabase(device);
+    followServer(*device, world.guard());
+    const auto settled = [&](FournisseurPageState& page, qint64 count, int rows) {
+        return waitUntil([&] { return !page.statistiques().loading && page.statistiques().count == count && page.list()->rowCount() == rows; },
+                         "the count beside the list");
+    };
+    session.setUser(user());
+    {
+        FournisseurPageState page(sources(), Boutique::fromJson("B1", shop));
+        ASSERT_TRUE(settled(page, 0, 0));
+        FournisseurFormState form;
+        form.setNom("Sow Import");
+        ASSERT_TRUE(page.enregistrer(form));
+        EXPECT_TRUE(settled(page, 1, 1)) << page.statistiques().count << " beside " << page.list()->rowCount();
+        ASSERT_TRUE(server->settle());
+    }
+    {
+        // One added on another till: the list follows it, and so does the count.
+        FournisseurPageState page(sources(), Boutique::fromJson("B1", shop));
+        ASSERT_TRUE(settled(page, 1, 1));
+        put("fournisseurs/f2", Map{{"nom", "Bah Freres"}, {"telephone", Value()}, {"email", Value()}, {"adresse", Value()}, {"boutique", shop}});
+        EXPECT_TRUE(settled(page, 2, 2)) << page.statistiques().count << " beside " << page.list()->rowCount();
+        ASSERT_TRUE(server->settle());
+    }
+    const Map manager{{"nom", "Fanta"}, {"role", "Manager"}, {"code", "1001"}, {"status", true}, {"entreprise", Map{{"id", "E1"}}}};
+    put("utilisateurs/" + server->uid, manager);
+    session.setUser(Utilisateur::fromJson(server->uid, manager));
+    FournisseurPageState page(sources(), Boutique::fromJson("B1", shop));
+    EXPECT_TRUE(settled(page, 2, 2)) << page.statistiques().count << " beside " << page.list()->rowCount();
+    ASSERT_TRUE(server->settle());
 }

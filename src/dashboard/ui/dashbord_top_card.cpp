@@ -52,17 +52,20 @@ QWidget* DashbordTopCard::createMaxBox() {
     sales_ = text(QString(), 18, 700, Theme::Tone::onBrand, box);
     sales_->setObjectName(QStringLiteral("salesFigure"));
     left->addWidget(sales_);
-    auto* right = new QVBoxLayout;
-    auto* expenseTitle = text(::tr("total_expense"), 14, 500, Theme::Tone::onBrand, box);
-    expenseTitle->setAlignment(Qt::AlignRight);
-    right->addWidget(expenseTitle);
-    expenseLabel_ = text(QString(), 18, 700, Theme::Tone::onBrand, box);
-    expenseLabel_->setObjectName(QStringLiteral("expenseFigure"));
-    expenseLabel_->setAlignment(Qt::AlignRight);
-    right->addWidget(expenseLabel_);
     first->addLayout(left);
     first->addStretch(1);
-    first->addLayout(right);
+    // The expenses' figure only for who may see them: not even its title otherwise.
+    if (links_.expenses) {
+        auto* right = new QVBoxLayout;
+        auto* expenseTitle = text(::tr("total_expense"), 14, 500, Theme::Tone::onBrand, box);
+        expenseTitle->setAlignment(Qt::AlignRight);
+        right->addWidget(expenseTitle);
+        expenseLabel_ = text(QString(), 18, 700, Theme::Tone::onBrand, box);
+        expenseLabel_->setObjectName(QStringLiteral("expenseFigure"));
+        expenseLabel_->setAlignment(Qt::AlignRight);
+        right->addWidget(expenseLabel_);
+        first->addLayout(right);
+    }
     v->addLayout(first);
     v->addStretch(1);
     auto* second = new QHBoxLayout;
@@ -120,12 +123,12 @@ void DashbordTopCard::setExpenses(const std::optional<qint64>& total) {
 
 void DashbordTopCard::redraw() {
     sales_->setText(money(ventes_, devise_));
-    expenseLabel_->setText(expenses_ ? money(QString::number(*expenses_), devise_) : QStringLiteral("0"));
+    if (expenseLabel_) expenseLabel_->setText(expenses_ ? money(QString::number(*expenses_), devise_) : QStringLiteral("0"));
     credit_->setText(money(credits_, devise_));
     discount_->setText(money(remises_, devise_));
 }
 
 QString DashbordTopCard::salesText() const { return sales_->text(); }
-QString DashbordTopCard::expensesText() const { return expenseLabel_->text(); }
+QString DashbordTopCard::expensesText() const { return expenseLabel_ ? expenseLabel_->text() : QString(); }
 QString DashbordTopCard::creditText() const { return credit_->text(); }
 QString DashbordTopCard::discountText() const { return discount_->text(); }

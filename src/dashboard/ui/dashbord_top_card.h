@@ -18,7 +18,7 @@ class DashbordTopCard : public QWidget {
 public:
     struct Links {
         std::function<void()> sales;
-        std::function<void()> expenses;  // none: no link (the user may not see expenses)
+        std::function<void()> expenses;  // none: neither the figure nor its link (the user may not see expenses)
     };
     DashbordTopCard(Links links, QWidget* parent = nullptr);
 
@@ -29,7 +29,7 @@ public:
     void setExpenses(const std::optional<qint64>& total);
 
     QString salesText() const;
-    QString expensesText() const;
+    QString expensesText() const;  // empty without the figure
     QString creditText() const;
     QString discountText() const;
 

@@ -17,6 +17,7 @@
 #include "ui/list_page_views.h"
 #include "ui/make_form.h"
 #include "ui/message_box_ask.h"
+#include "ui/reason_dialog.h"
 #include "ui/model_status_view.h"
 #include "ui/module_page_ui.h"
 #include "ui/pos_table_ui.h"
@@ -172,6 +173,7 @@ void BulletinsPage::buildList() {
             if (!bulletin) return;
             if (b == BulletinsTableDelegate::Button::validate) validate(*bulletin);
             else if (b == BulletinsTableDelegate::Button::remove) confirmDelete(*bulletin);
+            else if (b == BulletinsTableDelegate::Button::toDraft) returnToDraft(*bulletin);
             else printBulletin(*bulletin);
         });
         rows_ = rows;
@@ -212,9 +214,12 @@ QMenu* BulletinsPage::rowMenu(const Bulletin& bulletin) {
         connect(menu->addAction(Icons::icon(QStringLiteral("check_circle"), BulletinsPageState::statusColor(QStringLiteral("valide")), 18),
                                 bpTr(QStringLiteral("validate_lower"))),
                 &QAction::triggered, this, [this, b] { validate(b); });
-    if (state_->mayDelete())
+    if (state_->mayDelete(b))
         connect(menu->addAction(Icons::icon(QStringLiteral("delete"), PosTableUi::deleteColor(), 18), bpTr(QStringLiteral("delete_payslip"))),
                 &QAction::triggered, this, [this, b] { confirmDelete(b); });
+    if (state_->mayReturnToDraft(b))
+        connect(menu->addAction(Icons::icon(QStringLiteral("undo"), Theme::slateDark, 18), bpTr(QStringLiteral("payslip_back_to_draft_action"))),
+                &QAction::triggered, this, [this, b] { returnToDraft(b); });
     return menu;
 }
 
@@ -254,8 +259,26 @@ void BulletinsPage::validate(const Bulletin& bulletin) {
     }(self, bulletin));
 }
 
+void BulletinsPage::returnToDraft(const Bulletin& bulletin) {
+    if (!state_->mayReturnToDraft(bulletin)) return;
+    QPointer<BulletinsPage> self(this);
+    runInBackground([](QPointer<BulletinsPage> page, Bulletin b) -> QCoro::Task<void> {
+        auto asking = ReasonDialog::ask(page, bpTr(QStringLiteral("payslip_back_to_draft_action")),
+                                        bpTr(QStringLiteral("payslip_back_to_draft_reason")),
+                                        bpTr(QStringLiteral("payslip_back_to_draft_action")));
+        const std::optional<QString> motif = co_await asking;
+        if (!motif || !page) co_return;
+        ToastCenter& toasts = page->sources_.toasts;
+        auto returning = page->state_->returnToDraft(std::move(b), *motif);
+        const BulletinsPageState::Outcome out = co_await returning;
+        if (out.message.isEmpty()) co_return;
+        if (out.ok) MakeForm::successMessage(toasts, out.message, out.title);
+        else MakeForm::errorMessage(toasts, out.message, out.title);
+    }(self, bulletin));
+}
+
 void BulletinsPage::confirmDelete(const Bulletin& bulletin) {
-    if (!state_->mayDelete()) return;
+    if (!state_->mayDelete(bulletin)) return;
     QPointer<BulletinsPage> self(this);
     runInBackground([](QPointer<BulletinsPage> page, Bulletin b) -> QCoro::Task<void> {
         ToastCenter& toasts = page->sources_.toasts;

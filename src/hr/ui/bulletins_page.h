@@ -32,6 +32,7 @@ public:
     void validate(const Bulletin& bulletin);
     // Asks, then deletes.
     void confirmDelete(const Bulletin& bulletin);
+    void returnToDraft(const Bulletin& bulletin);
     void printBulletin(const Bulletin& bulletin);
     void printPayroll(bool share);
     void openLayouts();

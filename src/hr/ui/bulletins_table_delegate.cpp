@@ -29,7 +29,9 @@ QList<BulletinsTableDelegate::Button> BulletinsTableDelegate::buttons(const QMod
     QList<Button> out;
     if (state_.canValidate() && index.data(BulletinsPageState::StatutRole).toString() != QStringLiteral("valide")) out << Button::validate;
     out << Button::pdf;
-    if (state_.mayDelete()) out << Button::remove;
+    const std::optional<Bulletin> b = state_.bulletinAt(index.row());
+    if (b && state_.mayDelete(*b)) out << Button::remove;
+    if (b && state_.mayReturnToDraft(*b)) out << Button::toDraft;
     return out;
 }
 
@@ -67,6 +69,10 @@ void BulletinsTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
             break;
         case Button::remove:
             PosTableUi::paintActionIconButton(*p, squares[i], PosTableUi::deleteColor(), QStringLiteral("delete"), false);
+            break;
+        case Button::toDraft:
+            PosTableUi::paintActionIconButton(*p, squares[i], BulletinsPageState::statusColor(QStringLiteral("brouillon")),
+                                              QStringLiteral("undo"), false);
             break;
         }
     }

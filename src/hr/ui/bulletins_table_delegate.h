@@ -12,7 +12,7 @@ class BulletinsTableDelegate : public QStyledItemDelegate {
 public:
     static constexpr int rowHeight = 60;
     static constexpr int minimumWidth = 1000;
-    enum class Button { validate, pdf, remove };
+    enum class Button { validate, pdf, remove, toDraft };
 
     explicit BulletinsTableDelegate(BulletinsPageState& state, QObject* parent = nullptr);
 

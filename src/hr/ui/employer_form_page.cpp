@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -152,7 +153,7 @@ EmployerFormPage::EmployerFormPage(HrUiSources sources, const EmployerFormScreen
                           {{EFPK::nomBanque}, {EFPK::iban, EFPK::bic}}));
     v->addStretch(1);
 
-    addScrolled(form.widget, QStringLiteral("employerFormScroll"));
+    scroll_ = addScrolled(form.widget, QStringLiteral("employerFormScroll"));
 
     footer_ = addCancelSaveFooter([this] { save(); });
     connect(state_.get(), &EmployerFormState::errorsChanged, this, &EmployerFormPage::showErrors);
@@ -279,7 +280,12 @@ void EmployerFormPage::save() {
     runInBackground([](QPointer<EmployerFormPage> page) -> QCoro::Task<void> {
         EmployerFormState* st = page->state_.get();
         ToastCenter& toasts = page->sources_.toasts;
-        if (!st->validate()) co_return;
+        if (!st->validate()) {
+            // The refused field may lie out of sight: it is brought into view and named.
+            if (FieldBox* box = page->boxes_.value(st->firstRefusedField())) page->scroll_->ensureWidgetVisible(box);
+            MakeForm::errorMessage(toasts, st->firstRefusal(), efpTr(QStringLiteral("error")));
+            co_return;
+        }
         MakeForm::waitWidget(true);
         auto saving = st->save();
         const EmployerFormState::Outcome outcome = co_await saving;

@@ -15,6 +15,7 @@ class FieldBox;
 class Navigator;
 class QBoxLayout;
 class QCheckBox;
+class QScrollArea;
 class QVBoxLayout;
 
 // The employee sheet on the navigator's stack, risen from the bottom: the photo, the personal
@@ -47,6 +48,7 @@ private:
     EmployerAvatar* photo_ = nullptr;
     QCheckBox* consent_ = nullptr;
     QHash<QString, FieldBox*> boxes_;
+    QScrollArea* scroll_ = nullptr;
     // The rows of two fields: side by side, stacked on a phone.
     QList<QBoxLayout*> rows_;
 };

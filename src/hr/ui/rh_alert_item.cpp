@@ -1,6 +1,7 @@
 #include "hr/ui/rh_alert_item.h"
 
 #include "hr/rh_alerte.h"
+#include "hr/rh_notification_service.h"
 #include "hr/ui/rh_accents.h"
 #include "ui/icons.h"
 #include "ui/line_clamp_label.h"
@@ -73,7 +74,7 @@ QWidget* make(const QString& title, const QString& message, const QString& prior
     Theme::setText(m, 13, 500, Theme::Tone::slate);
     texts->addWidget(m);
     h->addLayout(texts, 1);
-    h->addWidget(new RhaiPill(priority, color, card), 0, Qt::AlignVCenter);
+    h->addWidget(new RhaiPill(RhNotificationService::priorityText(priority), color, card), 0, Qt::AlignVCenter);
     return card;
 }
 

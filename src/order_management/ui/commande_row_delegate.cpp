@@ -207,7 +207,7 @@ void CommandeRowDelegate::paintCell(QPainter& p, const QRect& cell, Cell kind, c
         return;
     }
     case Cell::server: rowText(p, cell, C::serverName(o), PosTableUi::cellText); return;
-    case Cell::totalHt: money(o.calculateTotalHT(), PosTableUi::moneyText); return;
+    case Cell::totalHt: money(o.montantHtNet(), PosTableUi::moneyText); return;
     case Cell::vat: money(o.montantTva, Theme::grey, 500); return;
     case Cell::totalTtc: money(o.montantTtcNet(), PosTableUi::moneyText, 700); return;
     case Cell::reduction: money(o.reduction, o.reduction < 1 ? Theme::grey : C::Colors::orange, 500); return;

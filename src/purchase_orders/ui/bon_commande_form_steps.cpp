@@ -1,5 +1,6 @@
 #include "purchase_orders/ui/bon_commande_form_steps.h"
 
+#include "catalogue/ui/produit_image_box.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "purchase_orders/bon_commande_form_lines.h"
@@ -61,8 +62,14 @@ Card* bcfsCard(QVBoxLayout** inner) {
     return card;
 }
 
-// The article's picture stands in as the catalogue's glyph: the form is handed no image loader.
-QLabel* bcfsPicture(int size) {
+// The article's picture; the catalogue's glyph where no loader is handed.
+QWidget* bcfsPicture(int size, const Context& c, const Produit& p) {
+    if (ProduitImageLoader* images = c.state.images()) {
+        const QString url = p.image.trimmed();
+        auto* box = new ProduitImageBox(*images, Qt::KeepAspectRatioByExpanding, url.isEmpty() ? std::nullopt : std::optional(url), size, size);
+        box->setObjectName(QStringLiteral("articlePicture"));
+        return box;
+    }
     QLabel* pic = Icons::label(QStringLiteral("inventory_2"), Theme::brand, size * 3 / 5);
     pic->setFixedSize(size, size);
     pic->setAlignment(Qt::AlignCenter);
@@ -90,7 +97,7 @@ QWidget* bcfsArticleHead(const Context& c, const Produit& p, bool withDescriptio
     auto* row = new QHBoxLayout(head);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(bcfsSp().l);
-    row->addWidget(bcfsPicture(pictureSize), 0, Qt::AlignTop);
+    row->addWidget(bcfsPicture(pictureSize, c, p), 0, Qt::AlignTop);
     auto* texts = new QWidget;
     QVBoxLayout* tl = bcfsColumn(texts, bcfsSp().xs);
     tl->addWidget(bcfsText(p.nom, bcfsInk(Theme::tokens().type.control, 700)));
@@ -284,6 +291,7 @@ QWidget* supplier(const Context& c) {
     QLineEdit* edit = nullptr;
     MakeForm::AutocompleteSpec spec;
     spec.label = bcfsTr("select_supplier_required");
+    spec.listOnFocus = true;
     spec.source = [st](const QString& text) {
         QList<QVariant> out;
         for (const Fournisseur& f : st->supplierSuggestions(text)) out << QVariant(f.id);

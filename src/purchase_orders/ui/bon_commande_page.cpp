@@ -312,6 +312,7 @@ QWidget* BonCommandePage::buildFilterFields(bool phone) {
 
     MakeForm::AutocompleteSpec suppliers;
     suppliers.label = bcPageText("filter_by_supplier");
+    suppliers.listOnFocus = true;
     suppliers.source = [this](const QString& text) {
         QList<QVariant> out;
         for (const Fournisseur& f : state_->fournisseurSuggestions(text)) out << QVariant(f.id);

@@ -1,5 +1,6 @@
 #include "purchase_orders/ui/bon_commande_reception_page.h"
 
+#include "catalogue/ui/produit_image_box.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
 #include "foundation/navigator.h"
@@ -36,7 +37,15 @@ constexpr int kPictureSide = 60;
 constexpr int kSheetMaxWidth = 860;
 const QString kErreur = QStringLiteral("Erreur");
 
-QWidget* receptionPicture(QWidget* parent) {
+// The line's picture; the catalogue's glyph where no loader is handed.
+QWidget* receptionPicture(QWidget* parent, ProduitImageLoader* images, const QString& image) {
+    if (images) {
+        const QString url = image.trimmed();
+        auto* box = new ProduitImageBox(*images, Qt::KeepAspectRatioByExpanding, url.isEmpty() ? std::nullopt : std::optional(url),
+                                        kPictureSide, kPictureSide, parent);
+        box->setObjectName(QStringLiteral("receptionLinePicture"));
+        return box;
+    }
     auto* tile = new QFrame(parent);
     tile->setObjectName(QStringLiteral("receptionLinePicture"));
     tile->setFixedSize(kPictureSide, kPictureSide);
@@ -71,6 +80,7 @@ BonCommandeReceptionPage::BonCommandeReceptionPage(PurchaseOrderSources sources,
     : QWidget(parent),
       state_(new BonCommandeReceptionState(sources, args.order, args.shop, args.expense, std::nullopt, this)),
       toasts_(toasts),
+      images_(sources.images),
       nav_(nav),
       answer_(std::move(answer)) {
     setObjectName(QStringLiteral("BonCommandeReceptionPage"));
@@ -181,7 +191,7 @@ void BonCommandeReceptionPage::rebuildLines() {
         const QMargins sm = Card::shadowMargins();
         l->setContentsMargins(sm.left() + 10, sm.top() + 10, sm.right() + 10, sm.bottom() + 10);
         l->setSpacing(12);
-        l->addWidget(receptionPicture(card));
+        l->addWidget(receptionPicture(card, images_, ligne.image));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(4);
         QLabel* nom = HeadingKit::label(ligne.nom, CheckoutUiTheme::title(15), card);

@@ -11,6 +11,7 @@
 
 class BonCommandeReceptionState;
 class Navigator;
+class ProduitImageLoader;
 class QVBoxLayout;
 class ReceptionDestinationPicker;
 class ToastCenter;
@@ -42,6 +43,7 @@ private:
 
     BonCommandeReceptionState* state_;
     ToastCenter& toasts_;
+    ProduitImageLoader* images_;
     Navigator& nav_;
     std::function<void(bool)> answer_;
     ReceptionDestinationPicker* picker_;

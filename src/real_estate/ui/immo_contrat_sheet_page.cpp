@@ -16,6 +16,7 @@
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/message_box_dialog.h"
+#include "ui/reason_dialog.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 #include "ui/theme_figure_colours.h"
@@ -362,7 +363,16 @@ void ImmoContratSheetPage::buildFinances() {
                 Theme::setTextColor(amount, Theme::grey);
             }
             h->addWidget(amount, 0, Qt::AlignVCenter);
-            if (st.peutSupprimerPaiement()) {
+            if (st.peutRembourser(p.transaction)) {
+                auto* refund = new QToolButton(tile);
+                refund->setObjectName(QStringLiteral("immoContratPaiementRembourser"));
+                refund->setAutoRaise(true);
+                refund->setIcon(Icons::icon(QStringLiteral("undo"), Theme::slateDark, 20));
+                refund->setToolTip(QStringLiteral("Rembourser"));
+                refund->setCursor(Qt::PointingHandCursor);
+                connect(refund, &QToolButton::clicked, this, [this, i] { rembourser(i); });
+                h->addWidget(refund, 0, Qt::AlignVCenter);
+            } else if (st.peutSupprimerPaiement(p.transaction)) {
                 auto* remove = new QToolButton(tile);
                 remove->setObjectName(QStringLiteral("immoContratPaiementDelete"));
                 remove->setAutoRaise(true);
@@ -584,8 +594,29 @@ void ImmoContratSheetPage::resilier() {
     }(self, d, &sources_.toasts));
 }
 
+void ImmoContratSheetPage::rembourser(int paiement) {
+    if (paiement < 0 || paiement >= state_->paiements().size()) return;
+    const TransactionImmobiliere transaction = state_->paiements().at(paiement).transaction;
+    if (!state_->peutRembourser(transaction)) return;
+    QPointer<ImmoContratSheetPage> self(this);
+    runInBackground([](QPointer<ImmoContratSheetPage> page, TransactionImmobiliere t, ToastCenter* toasts) -> QCoro::Task<void> {
+        auto asking = ReasonDialog::ask(page, QStringLiteral("Rembourser ") + t.reference, QStringLiteral("Motif"),
+                                        QStringLiteral("Rembourser"));
+        const std::optional<QString> motif = co_await asking;
+        if (!motif || !page) co_return;
+        MakeForm::waitWidget(true);
+        auto reversing = page->state_->rembourserPaiement(std::move(t), *motif);
+        const ImmoContratSheetState::Outcome out = co_await reversing;
+        MakeForm::waitWidget(false);
+        if (out.kind == ImmoContratSheetState::Outcome::Kind::failed) MakeForm::errorMessage(*toasts, out.message, out.title);
+        else if (out.kind == ImmoContratSheetState::Outcome::Kind::done) MakeForm::successMessage(*toasts, out.message, out.title);
+    }(self, transaction, &sources_.toasts));
+}
+
 void ImmoContratSheetPage::confirmerSuppression(int paiement) {
-    if (!state_->peutSupprimerPaiement() || paiement < 0 || paiement >= state_->paiements().size()) return;
+    if (paiement < 0 || paiement >= state_->paiements().size() ||
+        !state_->peutSupprimerPaiement(state_->paiements().at(paiement).transaction))
+        return;
     const TransactionImmobiliere transaction = state_->paiements().at(paiement).transaction;
     QPointer<ImmoContratSheetPage> self(this);
     ToastCenter* toasts = &sources_.toasts;

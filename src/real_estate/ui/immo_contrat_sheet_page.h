@@ -34,6 +34,7 @@ public:
     void modifier();
     void resilier();
     void confirmerSuppression(int paiement);
+    void rembourser(int paiement);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

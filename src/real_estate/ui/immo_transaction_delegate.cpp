@@ -122,7 +122,7 @@ QList<ImmoTransactionDelegate::Button> ImmoTransactionDelegate::buttons(const QR
         out << Button{ItdAction::encaisser, QStringLiteral("Encaisser"), QStringLiteral("payments"), Theme::brand, true, {}};
     const QString print = index.data(ItdState::PrintRole).toString();
     if (!print.isEmpty()) out << Button{ItdAction::imprimer, print, QStringLiteral("print"), Theme::slateDark, false, {}};
-    if (state_->canAddPaiements())
+    if (index.data(ItdState::SupprimerRole).toBool())
         out << Button{ItdAction::supprimer, QStringLiteral("Supprimer définitivement"), QStringLiteral("delete"), fc.urgent, false, {}};
     if (out.isEmpty()) return out;
     if (table_) {

@@ -21,7 +21,9 @@ ScreensFace shellScreens() {
              entry(7, F::camionsModule, "camions_module", I::camions, A::consulterCamions, R::camionsDashboard),
              entry(10, F::coupons, "coupons", I::coupons, A::consulterLesVentes, R::coupons),
              entry(13, F::inventory, "inventory", I::inventory, A::voirInventaire, R::inventaires),
-             {18, F::vitrineModule, {QStringLiteral("ma_vitrine_hub_title")}, I::vitrine, std::nullopt, DrawerOpen::pushForShop, R::maVitrine, false},
+             // Shown to whom the hub opens: who may see the site or manage it.
+             {18, F::vitrineModule, {QStringLiteral("ma_vitrine_hub_title")}, I::vitrine, A::consulterSiteVitrine, DrawerOpen::pushForShop,
+              R::maVitrine, false, {}, false, A::gererSiteVitrine},
              {24, F::logout, {QStringLiteral("logout")}, I::logout, std::nullopt, DrawerOpen::logout, QString(), false}},
             {}};
 }

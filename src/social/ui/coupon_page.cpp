@@ -108,7 +108,7 @@ CouponPage::CouponPage(CouponUiContext ctx, Boutique shop, QWidget* parent) : QW
     bodies_->addWidget(loadingBox);
     QWidget* add = nullptr;
     if (state_->canManage()) add = PrimaryButton::make(cpgTr("coupon_add"), [this] { openForm(); }, false);
-    QWidget* empty = ModulePageUi::emptyState(QStringLiteral("local_offer"), cpgTr("coupons_empty"), add, cpgTr("coupons_empty_hint"));
+    QWidget* empty = ModulePageUi::emptyState(QStringLiteral("local_offer"), cpgTr("coupons_empty"), add, AppTranslations::tr(state_->emptyHintKey()));
     empty->setObjectName(QStringLiteral("couponEmpty"));
     bodies_->addWidget(empty);
     QWidget* noMatch = ModulePageUi::emptyState(QStringLiteral("search_off"), cpgTr("coupon_search_empty"));

@@ -43,6 +43,10 @@ QToolButton* idvIcon(const QString& icon, const QColor& color, const QString& to
 }
 }  // namespace
 
+Theme::Tone InventaireDetailView::ecartTone(const InventairePresentation::Ecart& e) {
+    return e.quantite < 0 ? Theme::Tone::error : e.quantite > 0 ? Theme::Tone::success : Theme::Tone::muted;
+}
+
 InventaireDetailView::InventaireDetailView(const Inventaire& inventaire, Actions actions, platform::Clock& clock, ProduitImageLoader* images,
                                            QWidget* parent)
     : QWidget(parent), images_(images) {
@@ -55,9 +59,18 @@ InventaireDetailView::InventaireDetailView(const Inventaire& inventaire, Actions
     head->setObjectName(QStringLiteral("inventaireDetailHeader"));
     auto* hl = new QHBoxLayout(head);
     hl->setContentsMargins(Card::shadowMargins() + QMargins(14, 8, 8, 8));
+    auto* headTexts = new QVBoxLayout;
+    headTexts->setSpacing(2);
     QLabel* note = idvLabel(InventairePresentation::detailNote(inventaire), 14, 600, Theme::Tone::ink, head);
     note->setObjectName(QStringLiteral("inventaireDetailNote"));
-    hl->addWidget(note, 1);
+    headTexts->addWidget(note);
+    devise_ = InventairePresentation::devise(inventaire);
+    const InventairePresentation::Ecart total = InventairePresentation::ecartTotal(inventaire);
+    QLabel* totalLabel = idvLabel(InventairePresentation::ecartLine(AppTranslations::tr(QStringLiteral("inventaire_ecart_total")), total, devise_),
+                                  13, 700, ecartTone(total), head);
+    totalLabel->setObjectName(QStringLiteral("inventaireDetailEcartTotal"));
+    headTexts->addWidget(totalLabel);
+    hl->addLayout(headTexts, 1);
     if (actions.print)
         hl->addWidget(idvIcon(QStringLiteral("print"), Theme::info, AppTranslations::tr(QStringLiteral("print")), "inventaireDetailPrint",
                               actions.print, head));
@@ -105,6 +118,11 @@ QWidget* InventaireDetailView::entry(const docdb::Map& ligne) {
                               13, 500, Theme::Tone::muted, card));
     texts->addWidget(idvLabel(QStringLiteral("Nouveau stock: ") + QString::number(StockWrite::parseQty(ligne.value(InventaireKeys::nouveauStock))),
                               13, 600, Theme::Tone::success, card));
+    const InventairePresentation::Ecart e = InventairePresentation::ecart(ligne);
+    QLabel* ecart = idvLabel(InventairePresentation::ecartLine(AppTranslations::tr(QStringLiteral("inventaire_ecart")), e, devise_), 13, 600,
+                             ecartTone(e), card);
+    ecart->setObjectName(QStringLiteral("inventaireDetailEcart"));
+    texts->addWidget(ecart);
     row->addLayout(texts, 1);
     return card;
 }

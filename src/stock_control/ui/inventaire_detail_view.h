@@ -1,6 +1,8 @@
 #pragma once
 
 #include "stock_control/inventaire.h"
+#include "stock_control/inventaire_presentation.h"
+#include "ui/theme.h"
 
 #include <QWidget>
 
@@ -16,6 +18,9 @@ class Clock;
 class InventaireDetailView : public QWidget {
     Q_OBJECT
 public:
+    // A shortfall in the error tone, a surplus in the success one: the count's screens alike.
+    static Theme::Tone ecartTone(const InventairePresentation::Ecart& ecart);
+
     struct Actions {
         std::function<void()> print;
         std::function<void()> remove;  // none: no delete icon
@@ -29,4 +34,5 @@ private:
     QWidget* entry(const docdb::Map& ligne);
 
     ProduitImageLoader* images_;
+    QString devise_;
 };

@@ -7,6 +7,7 @@
 #include "stock/ui/mouvement_produit_picker.h"
 #include "stock_control/inventaire_form_state.h"
 #include "stock_control/inventaire_page_state.h"
+#include "stock_control/ui/inventaire_detail_view.h"
 #include "ui/bottom_sheet.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/chip.h"
@@ -227,6 +228,17 @@ QWidget* ifsProductCard(InventaireFormState* state, const Produit& p, bool phone
     showStock();
     QObject::connect(state, &InventaireFormState::stocksChanged, stock, showStock);
     texts->addWidget(stock);
+    // What the fields count against it, following each key typed.
+    QLabel* ecart = ifsLabel(QString(), 13, 700, Theme::Tone::muted, card);
+    ecart->setObjectName(QStringLiteral("inventaireEcart"));
+    const auto showEcart = [state, p, ecart] {
+        const InventairePresentation::Ecart e = state->ecart(p);
+        ecart->setText(InventairePresentation::ecartLine(ifsText("inventaire_ecart"), e, state->shop().devise));
+        Theme::setTone(ecart, InventaireDetailView::ecartTone(e));
+    };
+    showEcart();
+    QObject::connect(state, &InventaireFormState::changed, ecart, showEcart);
+    texts->addWidget(ecart);
     top->addLayout(texts, 1);
     v->addLayout(top);
     const std::vector<InventaireFormState::Champ> champs = InventaireFormState::champsOf(p);
@@ -304,6 +316,16 @@ BottomSheet* openQuantities(const Context& context, InventaireFormState* state, 
     bl->setSpacing(8);
     for (const Produit& p : state->produits()) bl->addWidget(ifsProductCard(state, p, phone, context.stock.images, host));
     bl->addStretch(1);
+    QLabel* total = ifsLabel(QString(), 14, 700, Theme::Tone::muted, nullptr);
+    total->setContentsMargins(16, 4, 16, 4);
+    total->setObjectName(QStringLiteral("inventaireEcartTotal"));
+    const auto showTotal = [state, total] {
+        const InventairePresentation::Ecart e = state->ecartTotal();
+        total->setText(InventairePresentation::ecartLine(ifsText("inventaire_ecart_total"), e, state->shop().devise));
+        Theme::setTone(total, InventaireDetailView::ecartTone(e));
+    };
+    showTotal();
+    QObject::connect(state, &InventaireFormState::changed, total, showTotal);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("inventaireQuantitesScroll"));
     scroll->setWidgetResizable(true);
@@ -311,6 +333,7 @@ BottomSheet* openQuantities(const Context& context, InventaireFormState* state, 
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(body);
     panel->addWidget(scroll, 1);
+    panel->addWidget(total);
     InventairePageState* page = &context.page;
     const bool busy = page->saving();
     panel->addWidget(CheckoutUiTheme::sheetActions(

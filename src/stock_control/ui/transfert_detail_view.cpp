@@ -168,7 +168,9 @@ QWidget* TransfertDetailView::products() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
     bool first = true;
-    for (const TDP::Ligne& l : TDP::lignes(state_.transfert())) {
+    const std::vector<TDP::Ligne> lignes = state_.lignes();
+    std::vector<QPointer<QLabel>> stocks;
+    for (const TDP::Ligne& l : lignes) {
         if (!first) {
             auto* rule = new QFrame(body);
             rule->setFixedHeight(1);
@@ -199,10 +201,16 @@ QWidget* TransfertDetailView::products() {
         right->addWidget(qte, 0, Qt::AlignRight);
         QLabel* stock = tdLabel(QStringLiteral("Stock: ") + QString::number(l.stock), 12, 500, Theme::Tone::slate, item, false);
         stock->setObjectName(QStringLiteral("transfertLigneStock"));
+        stocks.push_back(stock);
         right->addWidget(stock, 0, Qt::AlignRight);
         r->addLayout(right);
         v->addWidget(item);
     }
+    connect(&state_, &TransfertDetailState::stocksChanged, body, [this, stocks] {
+        const std::vector<TDP::Ligne> now = state_.lignes();
+        for (size_t i = 0; i < stocks.size() && i < now.size(); ++i)
+            if (stocks[i]) stocks[i]->setText(QStringLiteral("Stock: ") + QString::number(now[i].stock));
+    });
     QWidget* section = tdSection(QStringLiteral("Produits à transférer"), body, this);
     section->setObjectName(QStringLiteral("transfertProduits"));
     return section;
@@ -305,5 +313,6 @@ BottomSheet* TransfertDetailView::open(StockControlSources sources, ToastCenter&
         if (guard) guard->close();
     });
     sheet->open();
+    runInBackground(state->loadStocks());
     return sheet;
 }

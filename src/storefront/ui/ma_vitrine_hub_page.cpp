@@ -204,8 +204,9 @@ MaVitrineHubPage::MaVitrineHubPage(StorefrontUiSources sources, Boutique shop, b
     state_->start();
     QPointer<MaVitrineHubPage> self(this);
     QMetaObject::invokeMethod(this, [self] {
-        if (self && self->state_->takeGreeting())
-            MakeForm::successMessage(self->sources_.toasts, T("ma_vitrine_success_body"), T("ma_vitrine_success_title"));
+        if (!self || !self->state_->takeGreeting()) return;
+        const auto [title, text] = self->state_->greeting();
+        MakeForm::successMessage(self->sources_.toasts, AppTranslations::tr(text), AppTranslations::tr(title));
     }, Qt::QueuedConnection);
 }
 

@@ -127,7 +127,7 @@ QWidget* SiteWebEntrepriseSettingsPage::image(EntImg which, const char* upload, 
             co_await up;
         }(QPointer<SiteWebEntrepriseSettingsPage>(this), which));
     };
-    auto* field = new SiteWebImageField(T(upload), T(uploading), ratio, pick, [this, which] { state_->removeImage(which); });
+    auto* field = new SiteWebImageField(T(upload), T(uploading), ratio, pick, [this, which] { state_->removeImage(which); }, src_.images);
     field->setUrl(state_->imageUrl(which));
     field->setEditable(state_->mayManage());
     connect(state_.get(), &SiteWebEntrepriseSettingsPageState::imageChanged, field, [field, which](EntImg i, const QString& url) {

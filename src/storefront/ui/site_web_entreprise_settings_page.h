@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class ProduitImageLoader;
 class FilePicker;
 class FormState;
 class SiteWebSettingsShell;
@@ -33,6 +34,8 @@ public:
             domainSection = {};
         // The bar's way back to the page that opened this one; none: no way back shown.
         std::function<void()> onBack = {};
+        // What the image fields show their pictures with; none: the picture glyph.
+        ProduitImageLoader* images = nullptr;
     };
     SiteWebEntrepriseSettingsPage(Sources sources, Entreprise entreprise, std::function<void()> onSaved,
                                   std::optional<SiteWebSettingsSectionId> initialSection = std::nullopt, QWidget* parent = nullptr);

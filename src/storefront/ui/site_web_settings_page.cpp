@@ -170,7 +170,7 @@ QWidget* SiteWebSettingsPage::appearance() {
 
 QWidget* SiteWebSettingsPage::imageField(PImg image, const char* upload, const char* uploading, std::optional<double> ratio) {
     auto* field = new SiteWebImageField(T(upload), T(uploading), ratio, [this, image] { pick(image); },
-                                        [this, image] { state_->removeImage(image); });
+                                        [this, image] { state_->removeImage(image); }, src_.images);
     field->setUrl(state_->imageUrl(image));
     field->setEditable(state_->mayManage());
     connect(state_.get(), &SiteWebSettingsPageState::imageChanged, field, [field, image](PImg i, const QString& url) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class ProduitImageLoader;
 class FilePicker;
 class FormState;
 class QLabel;
@@ -40,6 +41,8 @@ public:
             domainSection = {};
         // The bar's way back to the page that opened this one; none: no way back shown.
         std::function<void()> onBack = {};
+        // What the image fields show their pictures with; none: the picture glyph.
+        ProduitImageLoader* images = nullptr;
     };
     SiteWebSettingsPage(Sources sources, Boutique shop, std::function<void()> onSaved,
                         std::optional<SiteWebSettingsSectionId> initialSection = std::nullopt, QWidget* parent = nullptr);

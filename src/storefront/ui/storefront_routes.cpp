@@ -77,7 +77,7 @@ QCoro::Task<void> storefrontFillEntreprisePage(QPointer<QWidget> host, Storefron
                     if (!d) return siteWebDomainSectionSlot(trKey("public_enterprise_website_domain_hint"));
                     return new SiteWebEntrepriseDomainSection(std::move(*d), site, std::move(changed), src.toasts);
                 },
-                [nav] { nav->back(); }},
+                [nav] { nav->back(); }, &src.images},
             e, {}, section, host);
         host->layout()->addWidget(page);
         // The service lives as long as the page.
@@ -107,7 +107,7 @@ void registerStorefrontRoutes(StorefrontUiSources sources) {
                                              if (!d) return siteWebDomainSectionSlot(trKey("public_website_domain_section_note"));
                                              return new SiteWebDomainSection(std::move(*d), site, std::move(changed), sources.toasts);
                                          },
-                                         [&nav] { nav.back(); }},
+                                         [&nav] { nav.back(); }, &sources.images},
             shop, onSaved ? std::move(onSaved) : std::function<void()>([] {}), section);
     };
     RouteTable::add(ModuleRoutes::siteWebSettings, [settingsPage](const docdb::Map& args, Navigator& nav) -> QWidget* {

@@ -192,3 +192,31 @@ TEST_F(DashbordPageTest, RendersInBothLanguagesAtEachWidth) {
         }
     }
 }
+
+// Each default role sees the figures its rights allow, and no title of a figure it may not see.
+TEST_F(DashbordPageTest, EachDefaultRoleSeesOnlyTheFiguresItsRightsAllow) {
+    busyShop();
+    struct Case {
+        const char* who;
+        std::optional<QString> role;  // none: the owner, who has no personal code
+        bool sales, expenses;
+    };
+    const std::vector<Case> cases{{"owner", std::nullopt, true, true},         {"Administrateur", "Administrateur", true, true},
+                                  {"Manager", "Manager", true, true},          {"Caissier", "Caissier", true, true},
+                                  {"Commerciale", "Commerciale", true, false}, {"Collaborateur", "Collaborateur", true, false},
+                                  {"Serveur", "Serveur", true, false},         {"Cuisinier", "Cuisinier", false, false}};
+    const auto shows = [](QWidget* root, const QString& text) {
+        for (const QLabel* l : root->findChildren<QLabel*>())
+            if (l->text() == text && l->isVisibleTo(root)) return true;
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        session.setUser(makeUser("U2", "Fatoumata", c.role));
+        auto p = page(renders::desktop);
+        EXPECT_EQ(p->salesPanel()->isVisibleTo(p.get()), c.sales);
+        EXPECT_EQ(shows(p.get(), AppTranslations::tr("total_expense")), c.sales && c.expenses);
+        EXPECT_EQ(p->findChild<QWidget*>("expenseFigure") != nullptr, c.expenses);
+        EXPECT_EQ(p->findChild<QWidget*>("viewExpenses") != nullptr, c.expenses);
+    }
+}

@@ -49,7 +49,7 @@ TEST_F(PayslipPdfTest, EveryLayoutPrintsThePayslipWhole) {
                           QStringLiteral("Awa Camara"),
                           T("payslip"),
                           QStringLiteral("Salaire de base 352 000 FG 1 352 000 FG -"),
-                          QStringLiteral("Heures supplémentaires 60.0 h 2 000 FG 155 000 FG -"),
+                          QStringLiteral("Heures supplémentaires 60.0 h 2 000 FG × 129 % 155 000 FG -"),
                           QStringLiteral("Absence non rémunérée 16 000 FG 3 - 48 000 FG"),
                           QStringLiteral("Impôt sur le revenu 352 000 FG 1 - 25 000 FG"),
                           QStringLiteral("507 000 FG"),
@@ -70,7 +70,7 @@ TEST_F(PayslipPdfTest, EveryLayoutPrintsThePayslipWhole) {
         for (const QString& t : later) EXPECT_TRUE(text.contains(t)) << what << ": " << t.toStdString();
         const QList<poppler::Word> words = poppler::words(pdf);
         EXPECT_EQ(poppler::word(words, T("employee")).page, poppler::word(words, T("employer")).page) << what;
-        EXPECT_FALSE(text.contains(QLatin1Char('%'))) << what;
+        EXPECT_EQ(text.count(QLatin1Char('%')), 1) << what << ": the overtime's premium only";
         const QString period = layout.header == BulletinHeaderVariant::topBand ? QStringLiteral("03/2025") : QStringLiteral("03 / 2025");
         EXPECT_TRUE(text.contains(period)) << what;
         const QString base = renders::renderDir(QStringLiteral("hr")) + QStringLiteral("/bulletin_") + QString::number(layout.id);
@@ -109,18 +109,29 @@ TEST_F(PayslipPdfTest, TheTotalsFallBackOnTheLines) {
     }
 }
 
-// The rate column holds no percentage: a multiplier or a count as a plain number, an overtime
-// line's base in hours and its rate as money.
-TEST_F(PayslipPdfTest, RatesArePlainNumbersAndOvertimeShowsHoursAndMoney) {
+// The rate column holds no percentage but on an overtime line: a multiplier or a count as a
+// plain number; an overtime line's base in hours and its rate as money with the premium its
+// amount holds, so that hours × rate × premium reads as the amount.
+TEST_F(PayslipPdfTest, RatesArePlainNumbersAndOvertimeShowsHoursRateAndPremium) {
     Bulletin b = march();
     b.lignes = {ligne("Prime A", "prime", 100000, 1, 100000, 0), ligne("Prime B", "avantage", 8000, 12.5, 100000, 0),
-                ligne("Rien", "normal", 0, 0, 0, 0), ligne("Heures sup", "heures_sup", 60, 2000, 150000, 0)};
-    const QString text = plain(render(b));
-    EXPECT_TRUE(text.contains(QStringLiteral("Prime A 100 000 FG 1 100 000 FG -"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Prime B 8 000 FG 12.50 100 000 FG -")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Rien 0 FG 0 - -")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Heures sup 60.0 h 2 000 FG 150 000 FG -")));
-    EXPECT_FALSE(text.contains(QLatin1Char('%')));
+                ligne("Rien", "normal", 0, 0, 0, 0)};
+    const QString plainRates = plain(render(b));
+    EXPECT_TRUE(plainRates.contains(QStringLiteral("Prime A 100 000 FG 1 100 000 FG -"))) << plainRates.toStdString();
+    EXPECT_TRUE(plainRates.contains(QStringLiteral("Prime B 8 000 FG 12.50 100 000 FG -")));
+    EXPECT_TRUE(plainRates.contains(QStringLiteral("Rien 0 FG 0 - -")));
+    EXPECT_FALSE(plainRates.contains(QLatin1Char('%')));
+    struct Case {
+        double hours, rate, pay;
+        const char* printed;
+    };
+    for (const Case& c : {Case{50, 2000, 125000, "Heures sup 50.0 h 2 000 FG × 125 % 125 000 FG -"},
+                          Case{10, 2000, 30000, "Heures sup 10.0 h 2 000 FG × 150 % 30 000 FG -"},
+                          Case{2.5, 17045, 53267, "Heures sup 2.5 h 17 045 FG × 125 % 53 267 FG -"}}) {
+        b.lignes = {ligne("Heures sup", "heures_sup", c.hours, c.rate, c.pay, 0)};
+        const QString text = plain(render(b));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.printed))) << c.printed << "\n" << text.toStdString();
+    }
 }
 
 // Blocks without content are left out: the year to date when not above 0, the comment made of
@@ -280,4 +291,23 @@ TEST_F(PayslipPdfTest, TheSamplePayslipPrintsInTheChosenLayout) {
                      {QStringLiteral("Boutique Kaloum"), QStringLiteral("Kaloum, Conakry"), T("preview_employee_name"),
                       QStringLiteral("Mutuelle sante 2 500 000 FG 1 - 45 000 FG"), QStringLiteral("2 605 000 FG")}}},
                    "sample");
+}
+
+// Lines are stored in the language of the day they were made: the payroll's own labels print in
+// the reader's language, a label typed by hand as it was typed.
+TEST_F(PayslipPdfTest, ThePayrollsLabelsPrintInTheReadersLanguage) {
+    Bulletin b = march();
+    b.lignes = {ligne("Salaire de base (7/31 jours)", "normal", 310000, 0.23, 70000, 0),
+                ligne("Absences non rémunérées (3 j)", "deduction", 16000, 3, 0, 48000),
+                ligne("Impôt sur le revenu", "deduction", 310000, 1, 0, 25000), ligne("Prime de Noël", "prime", 5000, 1, 5000, 0)};
+    AppTranslations::setLocale(AppTranslations::englishLocale);
+    const QString english = plain(render(b));
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    for (const char* shown : {"Base salary (7/31 days)", "Unpaid absence (3 days)", "Income tax", "Prime de Noël"})
+        EXPECT_TRUE(english.contains(QString::fromUtf8(shown))) << shown << "\n" << english.toStdString();
+    EXPECT_FALSE(english.contains(QStringLiteral("Salaire de base")));
+
+    b.lignes = {ligne("Base salary", "normal", 310000, 1, 310000, 0)};
+    EXPECT_TRUE(plain(render(b)).contains(QStringLiteral("Salaire de base"))) << "an English label in a French reading";
+    EXPECT_EQ(LigneBulletin::libelleShown("Salaire de base (x/31 jours)"), "Salaire de base (x/31 jours)");
 }

@@ -3,7 +3,9 @@
 #include "hr_ui_fixture.h"
 #include "hr/employer_form_state.h"
 #include "hr/ui/employer_form_page.h"
+#include "ui/date_fields.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -77,4 +79,27 @@ TEST_F(EmployerFormPageTest, TheAddressShowsAScrollBarOnlyWhenItsTextNeedsOne) {
         EXPECT_TRUE(adresse->verticalScrollBar()->isVisible()) << "four lines at " << tag.toStdString();
         EXPECT_TRUE(adresse->parentWidget()->grab().save(renders::renderDir("hr") + "/form_adresse_long_" + tag + ".png"));
     }
+}
+
+TEST_F(EmployerFormPageTest, AHireDatePickedShowsInItsField) {
+    EmployerFormPage page(uiSources(), {shop(), std::nullopt}, nav, {});
+    showAt(page, renders::desktop);
+    auto* box = page.findChild<QWidget*>("date_engagement");
+    ASSERT_TRUE(box);
+    auto* field = box->findChild<TapField*>();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), "—");
+    emit field->tapped();
+    settlePosted();
+    auto* picker = qobject_cast<CalendarDialog*>(ModalOverlay::top(&page));
+    ASSERT_TRUE(picker);
+    picker->calendar()->setSelectedDate(QDate(2026, 12, 1));
+    QPushButton* ok = nullptr;
+    for (QPushButton* b : picker->findChildren<QPushButton*>())
+        if (b->text() == "OK") ok = b;
+    ASSERT_TRUE(ok);
+    ok->click();
+    settlePosted();
+    EXPECT_EQ(page.state().date("date_engagement"), QDate(2026, 12, 1));
+    EXPECT_EQ(field->text(), "01/12/2026");
 }

@@ -76,7 +76,7 @@ TEST_F(RhDashboardPageTest, IndicatorsStandInOneRowFrom640WideWithThreeAlertsAnd
                   {{tr("rh_dashboard_title"), tr("hr_module"), tr("employees_kpi"), tr("present_today"), tr("absent_today"),
                     tr("monthly_payroll"), tr("rh_alerts"), tr("rh_alert_leave_pending_title"), tr("rh_quick_actions"),
                     tr("rh_quick_actions_sub"), tr("print_payroll_state"), tr("generate_payslips"), tr("add_employee_btn"), tr("hr_modules"),
-                    "high", "Boutique Kaloum"},
+                    tr("rh_priority_high"), "Boutique Kaloum"},
                    {"rhStatEmployees", "rhStatPresent", "rhStatAbsent", "rhStatPayroll", "rhQuickPrint", "rhQuickGenerate", "rhQuickAdd",
                     "rhQuickEmployees", "rhDashboardModulesHint", "rhDashboardAdd", "rhDashboardLayouts", "rhDashboardExport"},
                    {}});

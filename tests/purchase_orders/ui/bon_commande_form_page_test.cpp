@@ -1,6 +1,7 @@
 // The purchase-order form on screen: its four steps at desktop and phone widths, the header taps,
 // typed prices on the wide layout and keypad boxes on the phone, and the save answering its caller.
 #include "../purchase_orders_fixture.h"
+#include "catalogue/ui/produit_image_box.h"
 #include "foundation/app_translations.h"
 #include "foundation/money_field.h"
 #include "foundation/navigator.h"
@@ -12,7 +13,9 @@
 #include "ui/modal_overlay.h"
 #include "ui/toast_layer.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QTest>
 
@@ -125,6 +128,42 @@ TEST_F(BonCommandeFormPageTest, TheFourStepsReadWholeAtDesktopAndPhoneWidths) {
                trOf("previous")},
               {"summarySupplier", "summaryArticles", "summaryTotal", "saveOrder"}});
     }
+}
+
+TEST_F(BonCommandeFormPageTest, TheSupplierFieldListsTheShopsSuppliersBeforeATypedLetterAndNarrowsAsOneIsTyped) {
+    supplier("f2", "Diallo et Fils", "623 00 00 00");
+    auto p = page(renders::desktop);
+    QLineEdit* edit = p->findChild<QWidget*>("supplierSearch")->findChild<QLineEdit*>();
+    ASSERT_TRUE(edit && edit->completer());
+    QAbstractItemView* popup = edit->completer()->popup();
+    edit->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }, "the list on focus"));
+    EXPECT_EQ(popup->model()->rowCount(), 2);
+    QTest::keyClicks(edit, "dia");
+    settle();
+    ASSERT_EQ(popup->model()->rowCount(), 1);
+    EXPECT_TRUE(popup->model()->index(0, 0).data().toString().contains("Diallo et Fils"));
+}
+
+TEST_F(BonCommandeFormPageTest, AChosenArticleShowsItsPictureThroughTheApplicationsLoader) {
+    Map riz = get("produits/p1").data();
+    riz.insert("image", "https://img.example/riz.png");
+    set("produits/p1", riz);
+    ProduitImageLoader images{world.http(), QString()};
+    PurchaseOrderSources sources = orderSources();
+    sources.images = &images;
+    BonCommandeFormPage p(sources, internet, toasts, BonCommandeFormScreen::Args{shop()}, nav, [](QString) {});
+    p.resize(renders::desktop);
+    p.show();
+    BonCommandeFormState& st = p.state();
+    ASSERT_TRUE(waitUntil([&] { return st.loaded(); }, "the suppliers and products"));
+    st.chooseSupplier(st.fournisseurs()[0]);
+    st.addProduit(produit(st, "p1"));
+    st.setStep(BonCommandeFormState::Articles);
+    settle();
+    const QList<ProduitImageBox*> boxes = p.findChildren<ProduitImageBox*>("articlePicture");
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.front()->requestedUrl(), "https://img.example/riz.png");
 }
 
 TEST_F(BonCommandeFormPageTest, TheSummaryHeaderTappedFromTheFirstStepStillRefusesTheSave) {

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "catalogue/ui/produit_image_box.h"
+
 #include <memory>
 
 namespace {
@@ -132,4 +134,26 @@ TEST_F(BonCommandeReceptionPageTest, ConfirmingTheQuestionReceivesWhatWasTypedAn
     EXPECT_EQ(stockOf("p1"), 17);
     EXPECT_EQ(order().value("statut"), docdb::Value("recu"));
     EXPECT_EQ(toasts.visible().back().message, T("purchase_order_received"));
+}
+
+TEST_F(BonCommandeReceptionPageTest, EachLineShowsItsProductsPictureThroughTheApplicationsLoader) {
+    docdb::Map order = get("bons_commande/" + kOrderId).data();
+    docdb::Array lignes = order.value("lignes").toArray();
+    docdb::Map first = lignes[0].toMap();
+    docdb::Map produit = first.value("produit").toMap();
+    produit.insert("image", "https://img.example/p1.png");
+    first.insert("produit", produit);
+    lignes[0] = docdb::Value(first);
+    order.insert("lignes", lignes);
+    storeOrder(order);
+    ProduitImageLoader images{world.http(), QString()};
+    PurchaseOrderSources sources = orderSources();
+    sources.images = &images;
+    BonCommandeReceptionPage page(sources, toasts, BonCommandeReceptionScreen::Args{loaded(), shop(), choices}, nav, [](bool) {});
+    page.resize(renders::desktop);
+    page.show();
+    settle();
+    QStringList asked;
+    for (ProduitImageBox* box : page.findChildren<ProduitImageBox*>("receptionLinePicture")) asked << box->requestedUrl();
+    EXPECT_EQ(asked, (QStringList{"https://img.example/p1.png", QString()})) << "the second line has no picture: the placeholder";
 }

@@ -152,7 +152,7 @@ TEST_F(ImmoContratSheetPageTest, AnActiveLeaseShowsItsMoneyDueDatesAndEveryActio
                 "+ 4 autres échéances", "Contrat signé", "Aucun fichier joint.",
                 "Après signature, scannez ou photographiez le contrat et ajoutez-le ici.", "Imprimer le contrat à signer",
                 "Émettre facture (dépôt locataire)", "Enregistrer un paiement", "Paiements", "Modifier", "Résilier le contrat"},
-               {"immoContratSheetHeader", "immoContratProgress", "immoContratEcheance7", "immoContratPaiementDelete"},
+               {"immoContratSheetHeader", "immoContratProgress", "immoContratEcheance7", "immoContratPaiementRembourser"},
                {},
                true});
         EXPECT_FALSE(shown("immoContratEcheance8")) << tag;

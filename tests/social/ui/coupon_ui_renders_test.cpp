@@ -16,6 +16,7 @@
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -103,8 +104,13 @@ TEST_P(CouponUiRenders, ListWithoutAShopOrWithoutTheRight) {
     EXPECT_EQ(none->findChild<QPushButton*>("couponAdd"), nullptr);
     signInAs(QStringLiteral("Collaborateur"));
     auto* readOnly = new CouponPage(ctx(), shop());
-    window(readOnly);
+    QWidget* page = window(readOnly);
     EXPECT_EQ(readOnly->findChild<QPushButton*>("couponAdd"), nullptr);
+    // The empty list invites to create only who may.
+    ASSERT_TRUE(waitUntil([&] { return readOnly->state()->body() == CouponPageState::Body::empty; }, "the empty list"));
+    EXPECT_EQ(renders::findingsIn(page, {.texts = {tr("coupons_empty"), tr("coupons_empty_hint_readonly")}}), "");
+    for (const QLabel* l : page->findChildren<QLabel*>())
+        EXPECT_FALSE(l->isVisibleTo(page) && l->text() == tr("coupons_empty_hint")) << "an invitation to create, without the right";
 }
 
 TEST_P(CouponUiRenders, FormNewEditingAnInfluencerAndRefused) {

@@ -13,6 +13,7 @@
 #include "stock_control/inventaire_form_state.h"
 #include "stock_control/inventaire_page_state.h"
 #include "stock_control/inventaire_presentation.h"
+#include "stock_control/inventaire_service.h"
 #include "stock_control/pending_inventaires_state.h"
 #include "stock_control/ui/inventaire_form_sheet.h"
 #include "stock_control/ui/inventaire_item_delegate.h"
@@ -150,7 +151,9 @@ TEST_F(InventairePageTest, Renders) {
             settle();
             QWidget* detailRoot = phone ? static_cast<QWidget*>(openedSheet()) : p.get();
             ASSERT_TRUE(detailRoot) << "a phone opens the detail in its sheet";
-            shoot(detailRoot, "detail", {{"Aucune note", "Produit: Produit p1", "Stock avant inventaire: 10", "Nouveau stock: 4"},
+            shoot(detailRoot, "detail", {{"Aucune note", "Produit: Produit p1", "Stock avant inventaire: 10", "Nouveau stock: 4",
+                                          AppTranslations::tr("inventaire_ecart") + ": \u22126", AppTranslations::tr("inventaire_ecart") + ": 0",
+                                          AppTranslations::tr("inventaire_ecart_total") + ": \u22126"},
                                          {"inventaireDetailPrint", "inventaireDetailDelete"}, {}});
             while (ModalOverlay::closeTop()) {}
 
@@ -186,8 +189,17 @@ TEST_F(InventairePageTest, Renders) {
             BottomSheet* quantities = openedSheet();
             ASSERT_TRUE(quantities);
             shoot(quantities, "form_quantities", {{"Saisie des quantités", "Stock actuel: 0", "Carton (12 × Unité)", "Nouvelle quantité :",
-                                                   "Enregistrer l'inventaire"},
+                                                   "Enregistrer l'inventaire", AppTranslations::tr("inventaire_ecart") + ": \u22127",
+                                                   AppTranslations::tr("inventaire_ecart_total") + ": \u22127"},
                                                   {}, {}});
+            // Each key typed moves the product's difference and the total: 9 counted where 7 were.
+            form->setChamp(InventaireService::champ("p4"), QStringLiteral("9"));
+            QStringList ecarts;
+            for (QLabel* l : quantities->findChildren<QLabel*>("inventaireEcart")) ecarts << l->text();
+            EXPECT_EQ(ecarts, (QStringList{AppTranslations::tr("inventaire_ecart") + ": 0", AppTranslations::tr("inventaire_ecart") + ": +2"}));
+            QLabel* total = quantities->findChild<QLabel*>("inventaireEcartTotal");
+            ASSERT_TRUE(total);
+            EXPECT_EQ(total->text(), AppTranslations::tr("inventaire_ecart_total") + ": +2");
             while (ModalOverlay::closeTop()) {}
             p.reset();
         }

@@ -64,6 +64,18 @@ TEST(InventairePdfTest, TheSectionsFollowWhatTheCountAndTheShopHold) {
     EXPECT_TRUE(QRegularExpression("(?m)^ *Adresse: *$").match(without).hasMatch()) << without.toStdString();
 }
 
+TEST(InventairePdfTest, EachLineAndTheTotalShowTheDifferenceAndItsValueAtCost) {
+    Inventaire inv = count(QDateTime(QDate(2024, 3, 5), QTime(9, 0)), 0);
+    const auto line = [](const char* nom, qint64 prixAchat, qint64 ancien, qint64 nouveau) {
+        return docdb::Value(Map{{"produit", Map{{"id", nom}, {"nom", nom}, {"prix_achat", prixAchat}}}, {"ancien_stock", ancien}, {"nouveau_stock", nouveau}});
+    };
+    inv.lignes = {line("Ciment", 65000, 22, 20), line("Fer", 1000, 4, 7), line("Sable", 0, 5, 5)};
+    const QString text = plain(render(inv));
+    for (const QString& row : {QString("Ciment 22 20 \u22122 \u2212130 000 FG"), QString("Fer 4 7 +3 +3 000 FG"), QString("Sable 5 5 0 0 FG"),
+                               QString("Total +1 \u2212127 000 FG")})
+        EXPECT_TRUE(text.contains(row)) << row.toStdString() << "\n" << text.toStdString();
+}
+
 TEST(InventairePdfTest, TheDatesBarcodeIsLeftOutWhenItsMonthCarriesAnAccent) {
     // "mar. 5 mars 2024" is plain; "jeu. 5 déc. 2024" is not: its date shows on the date row only.
     const QString march = plain(render(count(QDateTime(QDate(2024, 3, 5), QTime(9, 0)), 1)));

@@ -302,12 +302,17 @@ TEST_F(MaVitrineHubPageTest, WithoutTheProductRightTheNoticeOpensThePublishingPa
     EXPECT_FALSE(find("maVitrineUnpublishCard")) << "taking offline needs the management right";
 }
 
-TEST_F(MaVitrineHubPageTest, TheGreetingAfterTheWizardShowsOnce) {
+TEST_F(MaVitrineHubPageTest, TheGreetingAfterTheWizardShowsOnceAndInvitesToShareOnlyAnAddressThatExists) {
     auto window = open(putShop(Map{{"actif", true}, {"slug", "kaloum"}}), renders::desktop, true);
     EXPECT_EQ(toastsTitled(T("ma_vitrine_success_title")), 1);
     page->state()->toggleAdvanced();
     settlePosted();
     EXPECT_EQ(toastsTitled(T("ma_vitrine_success_title")), 1);
+
+    world.setSetting(platform::Setting::storefrontPublicHost, QString());
+    window = open(putShop(Map{{"actif", true}, {"slug", "kaloum"}}), renders::desktop, true);
+    EXPECT_EQ(toastsTitled(T("ma_vitrine_status_no_address")), 1);
+    EXPECT_EQ(toastsTitled(T("ma_vitrine_success_title")), 1) << "no greeting invites to share a link that does not exist";
 }
 
 TEST_F(MaVitrineHubPageTest, MaVitrineOpensTheWizardOrTheHubInPlaceOfThePlaceholder) {
