@@ -151,7 +151,9 @@ InventaireFormSubmission InventaireFormState::submission() const {
 }
 
 InventairePresentation::Ecart InventaireFormState::ecart(const Produit& produit) const {
-    const docdb::Array lignes = InventaireService::lignesFromChamps({produit}, QuantiteMap{{produit.id, produit.stock}}, champs_);
+    // Against the place's stock as it stands now, which the save reads again.
+    const qint64 held = stockActuel(produit.id).value_or(produit.stock);
+    const docdb::Array lignes = InventaireService::lignesFromChamps({produit}, QuantiteMap{{produit.id, held}}, champs_);
     return lignes.empty() || !lignes.front().isMap() ? InventairePresentation::Ecart{} : InventairePresentation::ecart(lignes.front().toMap());
 }
 

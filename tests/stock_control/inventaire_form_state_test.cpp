@@ -144,6 +144,7 @@ TEST_F(InventaireFormStateTest, TheQuantitiesSheetFollowsTheStockOfItsPlaceAndTh
         EXPECT_GE(shown, 1) << c.name;
 
         f->setChamp(InventaireService::champ("p1"), "65");
+        EXPECT_EQ(f->ecart(riz).quantite, 65 - c.afterSale) << c.name << ": the difference against the stock now";
         InventairePageState page(controlSources(), shopOf("B1"));
         ASSERT_TRUE(await(page.saveInventaire(f->submission()))) << c.name;
         EXPECT_EQ(c.warehouse ? rowQty("p1", "W1") : stockOf("p1"), 65) << c.name << ": the store holds the count";

@@ -238,6 +238,7 @@ QWidget* ifsProductCard(InventaireFormState* state, const Produit& p, bool phone
     };
     showEcart();
     QObject::connect(state, &InventaireFormState::changed, ecart, showEcart);
+    QObject::connect(state, &InventaireFormState::stocksChanged, ecart, showEcart);
     texts->addWidget(ecart);
     top->addLayout(texts, 1);
     v->addLayout(top);
@@ -326,6 +327,7 @@ BottomSheet* openQuantities(const Context& context, InventaireFormState* state, 
     };
     showTotal();
     QObject::connect(state, &InventaireFormState::changed, total, showTotal);
+    QObject::connect(state, &InventaireFormState::stocksChanged, total, showTotal);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("inventaireQuantitesScroll"));
     scroll->setWidgetResizable(true);
