@@ -284,6 +284,20 @@ TEST_F(ShellWidgetsTest, TheDrawersShopPickerMakesThePickedShopTheOneEveryEntryO
     ASSERT_EQ(nav.steps.size(), 2u);
     EXPECT_EQ(ModuleArgs::shopOf(nav.steps[1].args)->id, "b-3") << "asked nothing, opened in the shop in use";
 
+    // A second shop made while a desktop's drawer stands beside the page brings the picker there.
+    setShops({shop("b-1", "Madina")});
+    f->setSidebar(true);
+    QCoreApplication::processEvents();
+    const auto pickerIn = [&]() -> QWidget* {
+        for (QWidget* w : f->findChildren<QWidget*>(QStringLiteral("drawerShopInUse")))
+            if (w->isVisibleTo(f)) return w;
+        return nullptr;
+    };
+    EXPECT_FALSE(pickerIn()) << "one shop leaves nothing to pick";
+    threeShops();
+    EXPECT_TRUE(waitUntil([&] { return pickerIn() != nullptr; }, "the side drawer's shop picker"));
+    f->setSidebar(false);
+
     // A staff account works in his shop alone: no picker.
     signIn(staff(QStringLiteral("Caissier")));
     f->openDrawer();

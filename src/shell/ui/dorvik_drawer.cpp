@@ -163,8 +163,7 @@ DorvikDrawer::DorvikDrawer(const SessionServices* session, const std::optional<B
     layout->setSpacing(0);
     const auto user = ShellSession::user(session);
     layout->addWidget(new DrawerHeader(user ? user->nom : QString(), this));
-    // A staff account works in his own shop only; one shop leaves nothing to pick.
-    if (pickShop && user && !user->isShopBound() && ShellSession::localShops(session).size() > 1) {
+    if (pickShop && !shopRowKey(session).isEmpty()) {
         const std::optional<Boutique> inUse = ShellSession::favourite(session);
         layout->addWidget(new DrawerShopRow(inUse ? inUse->nom : QString(), std::move(pickShop), this));
         auto* line = new QWidget(this);
@@ -208,6 +207,14 @@ DorvikDrawer::DorvikDrawer(const SessionServices* session, const std::optional<B
 QString DorvikDrawer::headerName() const {
     auto* l = findChild<QLabel*>(QStringLiteral("drawerUserName"));
     return l ? l->text() : QString();
+}
+
+QString DorvikDrawer::shopRowKey(const SessionServices* session) {
+    // A staff account works in his own shop only; one shop leaves nothing to pick.
+    const auto user = ShellSession::user(session);
+    if (!user || user->isShopBound() || ShellSession::localShops(session).size() < 2) return {};
+    const std::optional<Boutique> inUse = ShellSession::favourite(session);
+    return QStringLiteral("shop:") + (inUse ? inUse->id + QLatin1Char('/') + inUse->nom : QString());
 }
 
 QString DorvikDrawer::shopInUseName() const {

@@ -46,6 +46,9 @@ public:
     // session: whose user, rights and shops the drawer shows; none: nobody is signed in.
     DorvikDrawer(const SessionServices* session, const std::optional<Boutique>& shop, std::function<void(const DrawerEntry&, bool longPress)> activate,
                  QWidget* parent = nullptr, std::function<void()> pickShop = {});
+    // What the shop-in-use row shows for the session (empty: no row), so that a host rebuilds
+    // the drawer when another shop is made or chosen.
+    static QString shopRowKey(const SessionServices* session);
     QString headerName() const;
     // The shop in use as the picker names it; empty without the picker.
     QString shopInUseName() const;
