@@ -96,8 +96,10 @@ TEST_F(TransfertModernPageTest, Renders) {
                 EXPECT_EQ(renders::findingsIn(w, expect), "") << name.toStdString() << " " << tag.toStdString();
             };
             auto source = page(size, "B1");
-            shoot(source.get(), "page", {{"Gestion des Transferts", "Boutique: Boutique B1", "Vers: Boutique B2", AppTranslations::tr("pending")},
-                                         {"transfertCountPending", "transfertCountConfirmed", "transfertCountRejected", "transfertTabs"}, {}});
+            renders::Expect listed{{"Gestion des Transferts", "Boutique: Boutique B1", "Vers: Boutique B2", AppTranslations::tr("pending")},
+                                   {"transfertCountPending", "transfertCountConfirmed", "transfertCountRejected", "transfertTabs", "transfertList0"}, {}};
+            listed.lists = {"transfertList0"};
+            shoot(source.get(), "page", listed);
             source->openDetail(0, rowOf(source->state(), 0, "t1"));
             settle();
             shoot(source.get(), "detail_source", {{AppTranslations::tr("transfer_details"), "Riz parfumé 25 kg", "Produits à transférer", "Note"},
