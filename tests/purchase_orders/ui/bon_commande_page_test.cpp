@@ -166,3 +166,21 @@ TEST_F(BonCommandePageTest, ValidatingFromACardAsksThenTheListShowsItValidated) 
     waitForField("bons_commande/1", "statut", Value("valide"));
     pumpUntil([&] { return p->state().orderAt(0) && p->state().orderAt(0)->statut == StatutBonCommande::valide; });
 }
+
+TEST_F(BonCommandePageTest, EveryCardsButtonsLieWithinItsCardAtBothWidths) {
+    order("1", "enAttente", 150000, 0, "Livrer avant vendredi, au dépôt de Matoto derrière la station");
+    order("2", "recu", 80000, 80000);
+    order("3", "valide", 50000, 20000);
+    for (const QSize size : {renders::desktop, renders::phone}) {
+        auto p = page(size);
+        auto* delegate = static_cast<BonCommandeItemDelegate*>(p->listView()->itemDelegate());
+        ASSERT_EQ(p->state().list()->rowCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            const QRect card = p->listView()->visualRect(p->state().list()->index(row)).adjusted(12, 6, -12, -6);
+            const auto actions = delegate->actionRects(p->listView()->visualRect(p->state().list()->index(row)), *p->state().orderAt(row));
+            ASSERT_FALSE(actions.empty());
+            for (const auto& [action, square] : actions)
+                EXPECT_TRUE(card.contains(square)) << "row " << row << " at " << size.width() << " px";
+        }
+    }
+}
