@@ -1,6 +1,7 @@
-// A typed count of 450 changed shop-floor products and a scanned count of 240 lines (60 new
-// products, 20 codes attached) through their services on the embedded engine, each against raw
-// SQLite writing the same documents and stock increments in one transaction, in the same run.
+// A typed count of 450 changed shop-floor products, one of 1,000 lines (450 of them changed), and
+// a scanned count of 240 lines (60 new products, 20 codes attached) through their services on the
+// embedded engine, each against raw SQLite writing the same documents and stock increments in one
+// transaction, in the same run.
 #include "bench_figures.h"
 #include "bench_process.h"
 #include "bench_sync.h"
@@ -35,6 +36,7 @@ constexpr int kProducts = 50000;
 constexpr int kNeighbour = 20000;
 constexpr int kRows = 300;
 constexpr int kTyped = 450;
+constexpr int kTypedWhole = 1000;  // a count of that many lines, kTyped of them changed
 constexpr int kScanned = 240;
 constexpr int kScanNew = 60;
 constexpr int kVersion = 3;
@@ -148,6 +150,7 @@ struct Fixture {
     Boutique shop = Boutique::fromJson(kShop, shopMap(kShop));
     std::vector<Produit> typedProducts;  // 450 spread over the shop
     std::vector<Produit> scannedProducts;  // 180 others
+    std::vector<Produit> wholeProducts;  // 1,000 spread over the shop
     Fixture() {
         kept = bench::openKeptStores(DORVIK_INVENTORY_BENCH_DIR, QStringLiteral("inventory"), kVersion, buildFixture);
         kept.docdb->integrity();  // the open's check runs before the counts are timed, as in the application
@@ -157,6 +160,10 @@ struct Fixture {
         for (int i = 0; i < kTyped; ++i) {
             const QString id = productId(kShop, 1 + i * 97);
             typedProducts.push_back(Produit::fromJson(id, bench::sync(db.collection("produits").doc(id).get()).data()));
+        }
+        for (int i = 0; i < kTypedWhole; ++i) {
+            const QString id = productId(kShop, 3 + i * 49);
+            wholeProducts.push_back(Produit::fromJson(id, bench::sync(db.collection("produits").doc(id).get()).data()));
         }
         for (int i = 0; i < kScanned - kScanNew; ++i) {
             const QString id = productId(kShop, 50 + i * 211);
@@ -345,6 +352,40 @@ void BM_TypedSave450_Service(benchmark::State& state) {
         });
 }
 
+// 1,000 lines, the first 450 counted one more than recorded, the others as recorded: the
+// shop floor's most changes in one count. Raw writes the count's document as the service
+// stores it.
+QHash<QString, QString> wholeChamps() {
+    QHash<QString, QString> champs;
+    const std::vector<Produit>& all = Fixture::get().wholeProducts;
+    for (size_t i = 0; i < all.size(); ++i) champs.insert(all[i].id, QString::number(all[i].stock + (i < size_t(kTyped) ? 1 : 0)));
+    return champs;
+}
+
+void BM_TypedSave1000_Service(benchmark::State& state) {
+    const QHash<QString, QString> champs = wholeChamps();
+    serviceAgainstRaw(
+        state,
+        [&champs](int) {
+            Fixture& f = Fixture::get();
+            return InventaireService(f.sources()).save(f.shop, EmplacementStock::rayon(), QString("Comptage"), f.wholeProducts, champs);
+        },
+        [](int) {
+            Fixture& f = Fixture::get();
+            RawCount c;
+            QuantiteMap previous;
+            for (size_t i = 0; i < f.wholeProducts.size(); ++i) {
+                const Produit& p = f.wholeProducts[i];
+                if (i < size_t(kTyped)) c.changes.push_back({p.id.toUtf8(), 1, p.toJson()});
+                previous.emplace_back(p.id, p.stock);
+            }
+            const Array lignes = InventaireService::lignesFromChamps(f.wholeProducts, previous, wholeChamps());
+            c.document = Map{{"lignes", Value(lignes)}, {"boutique", shopMap(kShop)}, {"status", "synced"}};
+            return c;
+        });
+    state.counters["lines"] = kTypedWhole;
+}
+
 // 180 known products counted to alternate values (20 of them given a new code) and 60 made.
 std::vector<InventaireScanLine> scanLines(int n, const QString& run) {
     Fixture& f = Fixture::get();
@@ -466,4 +507,5 @@ void BM_ScanSheetUnknownCode(benchmark::State& state) { scanSheetAgainstRaw(stat
 BENCHMARK(BM_ScanSheetKnownCode)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(3);
 BENCHMARK(BM_ScanSheetUnknownCode)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(3);
 BENCHMARK(BM_TypedSave450_Service)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
+BENCHMARK(BM_TypedSave1000_Service)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
 BENCHMARK(BM_ScanCommit240_Service)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);

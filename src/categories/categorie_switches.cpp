@@ -3,6 +3,7 @@
 #include "catalogue/produit.h"
 #include "catalogue/produit_keys.h"
 #include "foundation/money.h"
+#include "foundation/percent_text.h"
 #include "session/boutique.h"
 
 namespace K = ProduitKeys;
@@ -79,7 +80,7 @@ bool valueOf(CategorieSwitch which, const Produit& p) {
 }
 
 QString vatPercent(const Boutique& shop) {
-    return QString::number(Money::roundHalfAwayFromZero(shop.tva * 100)) + QLatin1Char('%');
+    return Money::formatPercent(shop.tva * 100, 0);
 }
 
 QString information(CategorieSwitch which, const Boutique& shop) {

@@ -1,5 +1,6 @@
 #include "checkout/paiement_page_state.h"
 
+#include "catalogue/produit_keys.h"
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
@@ -19,6 +20,7 @@
 #include "sale/pos_payment_methods.h"
 #include "session/session_user_source.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <QUuid>
 
@@ -39,6 +41,30 @@ std::optional<QDateTime> dateOf(const Value& v) {
 QString keyOf(const std::exception& e) {
     if (const auto* err = dynamic_cast<const dorvik::Error*>(&e)) return err->translationKey();
     return dorvik::kUnknownErrorKey;
+}
+
+// The cart keeps a copy of each product from when it was scanned: a product flagged for VAT (or
+// unflagged) since then takes its flag as it is now. A product not read keeps the flag it came with.
+QCoro::Task<QList<Panier>> withCurrentVatFlags(WriteGuardService& guard, docdb::Database db, QList<Panier> cart) {
+    QHash<QString, bool> flags;
+    for (const Panier& line : cart) {
+        const QString id = line.produit.value(ProduitKeys::id).toString();
+        if (id.isEmpty() || flags.contains(id)) continue;
+        try {
+            const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(guard, db.collection(ProduitKeys::collection).doc(id));
+            if (!snap.exists()) continue;
+            const Value tva = snap.data().value(ProduitKeys::tva);
+            flags.insert(id, tva.isBool() && tva.toBool());
+        } catch (const std::exception& e) {
+            qCWarning(lcPage) << "product" << id << "not read for its VAT flag:" << e.what();
+        }
+    }
+    for (Panier& line : cart) {
+        const auto found = flags.constFind(line.produit.value(ProduitKeys::id).toString());
+        const Value had = line.produit.value(ProduitKeys::tva);
+        if (found != flags.cend() && *found != (had.isBool() && had.toBool())) line.produit.insert(ProduitKeys::tva, *found);
+    }
+    co_return cart;
 }
 }  // namespace
 
@@ -77,6 +103,9 @@ QCoro::Task<void> PaiementPageState::loadData() {
 
     try {
         QList<Panier> cart = co_await LocalPanier::recupererPanier(store_);
+        if (!*alive) co_return;
+        // An order being edited keeps the VAT it was sold with.
+        if (!args_.historique) cart = co_await withCurrentVatFlags(guard_, db_, std::move(cart));
         if (!*alive) co_return;
         panier_ = std::move(cart);
     } catch (const std::exception& e) {

@@ -62,6 +62,15 @@ QString vatSwitchLabel(const PaiementPageState& page) {
     return trParams(QStringLiteral("apply_vat"), {{QStringLiteral("tva"), PaiementPageRules::tauxPercentText(page.tauxTva())}});
 }
 
+QString vatSwitchHint(const PaiementPageState& page) {
+    qsizetype taxed = 0;
+    for (const Panier& line : page.panier())
+        if (WholesalePrices::LinePricing::read(line.conditionnement, line.produit).tva) ++taxed;
+    if (taxed == 0) return AppTranslations::tr(QStringLiteral("apply_vat_no_product"));
+    return trParams(QStringLiteral("apply_vat_products"),
+                    {{QStringLiteral("count"), QString::number(taxed)}, {QStringLiteral("total"), QString::number(page.panier().size())}});
+}
+
 std::vector<SummaryLine> summaryLines(const PaiementPageState& page) {
     using K = SummaryLine::Kind;
     std::vector<SummaryLine> out;

@@ -30,6 +30,9 @@ bool showsVatSwitch(const PaiementPageState& page);
 bool showsSmsSwitch(const PaiementPageState& page);
 // "apply_vat" with the rate as a percent.
 QString vatSwitchLabel(const PaiementPageState& page);
+// Under the switch: the VAT applies only to the products flagged for it, and how many of the
+// cart's lines are; when none is, that the switch changes nothing and where to flag them.
+QString vatSwitchHint(const PaiementPageState& page);
 
 // One line of the summary card, its text already filled in.
 struct SummaryLine {

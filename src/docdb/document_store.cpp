@@ -188,6 +188,10 @@ DocumentStore::ReadScope::~ReadScope() {
 void DocumentStore::rest(std::function<void()> onWake) {
     if (engine_->inTransaction()) return;
     engine_->releaseMemory();
+    // The bodies read lately too: held for speed, as the engine's pages are.
+    readLately_.clear();
+    readBefore_.clear();
+    readLatelyBytes_ = 0;
     used_ = false;
     onWake_ = std::move(onWake);
 }
@@ -313,11 +317,13 @@ std::shared_ptr<const detail::DocumentBody> DocumentStore::readStored(const QStr
             return nullptr;
         }
     }
-    if (readLately_.size() >= kReadsKept) {
+    if (readLately_.size() >= kReadsKept || readLatelyBytes_ >= kReadBytesKept) {
         readBefore_ = std::move(readLately_);
         readLately_.clear();
+        readLatelyBytes_ = 0;
     }
     readLately_.insert(path, doc);
+    readLatelyBytes_ += blob.size();
     return doc;
 }
 

@@ -247,10 +247,15 @@ private:
     friend class Stmt;
     void release(const QString& sql, std::unique_ptr<EngineStmt> s);
     void exec(const QString& sql);
-    // The documents read lately, by path: two generations of at most kReadsKept each, the
-    // older dropped whole when the newer fills, a document read again moving to the newer.
-    static constexpr qsizetype kReadsKept = 512;
+    // The documents read lately, by path: two generations, the older dropped whole when the
+    // newer holds kReadBytesKept of stored bytes or kReadsKept documents, a document read again
+    // moving to the newer. Bounded by bytes, so that a query run again over a large collection's
+    // ten thousand documents finds them as one over a hundred does, instead of missing each
+    // once its documents outnumber a count.
+    static constexpr qsizetype kReadsKept = 65536;
+    static constexpr qsizetype kReadBytesKept = 24 * 1024 * 1024;
     QHash<QString, std::shared_ptr<const detail::DocumentBody>> readLately_, readBefore_;
+    qsizetype readLatelyBytes_ = 0;
     struct Prefetched {
         bool found = false;
         QByteArray data;

@@ -175,7 +175,8 @@ struct Scan {
     QString collPath;
     const SnapshotMetadata& meta;
 
-    DocumentSnapshot snapshot(const QString& name, const QByteArray& data) const {
+    // data: the statement's own bytes, copied only for a document not read lately.
+    DocumentSnapshot snapshot(const QString& name, QByteArrayView data) const {
         // A damaged record reads as a missing document, which the query leaves out.
         const QString path = collPath + QLatin1Char('/') + name;
         return DocumentSnapshot(path, db.readStored(path, data), meta);
@@ -225,7 +226,7 @@ struct Scan {
                     const QString name = s.text(0);
                     if (seen.contains(name)) continue;
                     seen.insert(name);
-                    out.push_back(snapshot(name, s.blob(1)));
+                    out.push_back(snapshot(name, s.blobView(1)));
                 }
             }
             return true;
@@ -245,7 +246,7 @@ struct Scan {
             sql.text = QStringLiteral("SELECT name, data FROM docs WHERE coll=%1").arg(c);
         }
         Stmt s = sql.prepare(db);
-        while (s.step()) out.push_back(snapshot(s.text(0), s.blob(1)));
+        while (s.step()) out.push_back(snapshot(s.text(0), s.blobView(1)));
         return driver || a.points.empty();
     }
 
@@ -383,7 +384,7 @@ struct Scan {
             } else if (full) {
                 break;
             }
-            DocumentSnapshot doc = snapshot(s.text(0), s.blob(1));
+            DocumentSnapshot doc = snapshot(s.text(0), s.blobView(1));
             if (!doc.exists() || !eval::matches(rest, doc) || !eval::withinCursors(q, order, doc))
                 continue;
             hits.push_back(std::move(doc));

@@ -3,6 +3,7 @@
 #include "catalogue/conditionnement_keys.h"
 #include "catalogue/produit_keys.h"
 #include "foundation/money.h"
+#include "foundation/percent_text.h"
 #include "foundation/record_fields.h"
 #include "orders/commande_keys.h"
 #include "orders/paiement_keys.h"
@@ -71,12 +72,12 @@ QString rateText(const Commande& commande, const Boutique& shop) {
         for (const docdb::Value& l : commande.lignes) {
             const docdb::Value tva = mapAt(l.toMap(), CommandeKeys::produit).value(ProduitKeys::tva);
             if (!tva.isNumber() || tva.toDouble() <= 0) continue;
-            const QString text = PaiementPageRules::tauxPercentDocument(tva.toDouble() / 100.0);
+            const QString text = Money::formatPercentNumber(PaiementPageRules::tauxPercent(tva.toDouble() / 100.0), 2);
             if (!rates.contains(text)) rates << text;
         }
         if (!rates.isEmpty()) return rates.join(QStringLiteral(" / "));
     }
-    return PaiementPageRules::tauxPercentDocument(shop.tva);
+    return Money::formatPercentNumber(PaiementPageRules::tauxPercent(shop.tva), 2);
 }
 
 QString amountInWords(qint64 amount, const QString& currency, const QString& language) {
@@ -102,7 +103,7 @@ InvoiceFigures InvoiceFigures::compute(const Commande& commande, const Boutique&
     InvoiceFigures f;
     f.receiptMode = paiement.has_value() && paymentIndex.has_value();
     f.refunds = commande.montantRembourseSav();
-    f.net = commande.montantNetImprime();
+    f.net = commande.montantTtcNet();
     if (f.receiptMode) {
         const docdb::Map order{{CommandeKeys::paiements, commande.paiements}};
         f.paid = PaymentHelpers::cumulativePaidAt(order, *paymentIndex);

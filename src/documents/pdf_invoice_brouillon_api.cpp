@@ -6,6 +6,7 @@
 #include "documents/pdf_bon_livraison_api.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
+#include "foundation/percent_text.h"
 #include "orders/client_keys.h"
 #include "orders/commande_keys.h"
 #include "pdf/file_handle_api.h"
@@ -42,25 +43,24 @@ BlockPtr totalsBlock(const CommandeBrouillon& b, const QString& currency) {
     const auto money = [&](qint64 amount) { return Money::moneyFormat(amount, currency); };
     const auto upper = [](const QString& key) { return tr(key).toUpper(); };
     const qint64 ht = b.calculateTotalHT();
-    const qint64 ttc = b.calculateTotalTTC();
     // Prices lowered by hand carry their cut already: the lines' total is what is left of the gross one.
     const qint64 inPrices = b.reductionSource == CommandeKeys::sourcePrixModifie && b.reduction >= 1 ? b.reduction : 0;
     if (inPrices >= 1) {
         add(upper(trKey("gross_total")), money(ht + inPrices));
         add(upper(trKey("discount")), QStringLiteral("-") + money(inPrices));
     }
-    if (ht == ttc) {
-        add(b.totalTva < 1 ? upper(trKey("total_ht")) : upper(trKey("total_ttc")), money(ttc));
-    } else {
-        add(upper(trKey("total_ht")), money(ht));
-        if (b.totalTva >= 1) {
-            add(tr(QStringLiteral("vat_rate")).replace(QStringLiteral("{rate}"), PaiementPageRules::tauxPercentDocument(b.boutique.tva)),
-                money(b.totalTva));
-            // Before the discount, which the next row takes off.
-            add(upper(trKey("total_ttc")), money(ht + b.totalTva));
-        }
+    // Top to bottom as a sum: the HT, the discount, the net HT it leaves, the VAT computed on that
+    // net, and the TTC they make.
+    const qint64 taken = inPrices < 1 && b.reduction >= 1 ? b.reduction : 0;
+    add(upper(trKey("total_ht")), money(ht));
+    if (taken >= 1) add(upper(trKey("discount")), QStringLiteral("-") + money(taken));
+    if (b.totalTva >= 1) {
+        if (taken >= 1) add(upper(trKey("net_ht")), money(ht - taken));
+        add(tr(QStringLiteral("vat_rate"))
+                .replace(QStringLiteral("{rate}"), Money::formatPercentNumber(PaiementPageRules::tauxPercent(b.boutique.tva), 2)),
+            money(b.totalTva));
+        add(upper(trKey("total_ttc")), money(ht - taken + b.totalTva));
     }
-    if (b.reduction >= 1 && inPrices < 1) add(upper(trKey("discount")), QStringLiteral("-") + money(b.reduction));
     add(upper(trKey("net_to_pay")), money(b.montantTotal));
     rows.push_back(space(2 * kMm));
     rows.push_back(bar(1, QColor(189, 189, 189)));

@@ -5,6 +5,7 @@
 #include "orders/client_keys.h"
 #include "orders/commande_keys.h"
 #include "orders/paiement_keys.h"
+#include "session/boutique_signataire.h"
 
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
@@ -56,18 +57,18 @@ BlockPtr titleBlock(const Commande& c, const InvoiceSources& s, const InvoiceFig
 
 BlockPtr customerBlock(const Commande& c) {
     const docdb::Map& client = *c.client;
-    const TextStyle times = TextStyle{}.withFace(Face::Serif);
+    const TextStyle plain{};
     std::vector<BlockPtr> lines{
-        text(tr(QStringLiteral("attention")), times.withSize(12)),
-        text(DocumentBlocks::field(client, ClientKeys::nom), times.withSize(11)),
+        text(tr(QStringLiteral("attention")), plain.withSize(12)),
+        text(DocumentBlocks::field(client, ClientKeys::nom), plain.withSize(11)),
         text(tr(QStringLiteral("phone_colon")) + QStringLiteral(": ") + DocumentBlocks::field(client, QStringLiteral("telephone")),
-             times.withSize(10)),
+             plain.withSize(10)),
         text(tr(QStringLiteral("address_colon")) + QStringLiteral(": ") + DocumentBlocks::field(client, QStringLiteral("adresse")),
-             times.withSize(10)),
+             plain.withSize(10)),
     };
     if (c.paysProvenance)
         lines.push_back(text(tr(QStringLiteral("country_of_origin")) + QStringLiteral(": ") + *c.paysProvenance,
-                             times.withSize(11)));
+                             plain.withSize(11)));
     return aligned(column(std::move(lines), Align::Left, 1), Align::Right);
 }
 
@@ -92,10 +93,10 @@ BlockPtr linesTable(const Commande& c, const QString& currency) {
 }
 
 BlockPtr totalsBlock(const Commande& c, const InvoiceFigures& f, const QString& currency) {
-    const TextStyle times = TextStyle{}.withFace(Face::Serif).withSize(10);
+    const TextStyle plain = TextStyle{}.withSize(10);
     std::vector<BlockPtr> rows;
     const auto add = [&](const QString& label, const QString& value) {
-        rows.push_back(row({{text(label, times), 1}, {text(value, times, Align::Right)}}, VAlign::Top, 6));
+        rows.push_back(row({{text(label, plain), 1}, {text(value, plain, Align::Right)}}, VAlign::Top, 6));
     };
     const auto money = [&](qint64 amount) { return Money::moneyFormat(amount, currency); };
     const auto upper = [](const QString& key) { return tr(key).toUpper(); };
@@ -109,21 +110,23 @@ BlockPtr totalsBlock(const Commande& c, const InvoiceFigures& f, const QString& 
     const bool discountRow = ht == ttc ? c.reduction >= 1 && (!c.commandeEnGros || deducted >= 1) : deducted >= 1;
     if (ht == ttc) {
         add(c.montantTva < 1 ? upper(trKey("total_ht")) : upper(trKey("total_ttc")), money(ttc + (discountRow ? c.reduction : 0)));
+        if (discountRow) add(upper(trKey("discount")), QStringLiteral("-") + money(c.reduction));
     } else {
         // Prices lowered by hand carry their cut already: the lines' total is what is left of the gross one.
         if (const qint64 inPrices = c.commandeEnGros ? 0 : c.reductionDansLesPrix(); inPrices >= 1) {
             add(upper(trKey("gross_total")), money(ht + inPrices));
             add(upper(trKey("discount")), QStringLiteral("-") + money(inPrices));
         }
+        // Top to bottom as a sum: the HT, the discount, the net HT it leaves, the VAT computed on that
+        // net, and the TTC they make, which is what is due.
         add(upper(trKey("total_ht")), money(ht));
+        if (discountRow) add(upper(trKey("discount")), QStringLiteral("-") + money(c.reduction));
         if (c.montantTva >= 1) {
+            if (discountRow) add(upper(trKey("net_ht")), money(ht - deducted));
             add(tr(QStringLiteral("vat_rate")).replace(QStringLiteral("{rate}"), f.rateText), money(c.montantTva));
-            // The total before the discount: the rows below take the discount off it, as the receipt does.
-            add(upper(trKey("total_ttc")), money(ht + c.montantTva));
+            add(upper(trKey("total_ttc")), money(ttc));
         }
     }
-    if (discountRow)
-        add(upper(trKey("discount")), QStringLiteral("-") + money(c.reduction));
     if (f.refunds > 0) add(upper(trKey("retour_def_refunded_label")), QStringLiteral("-") + money(f.refunds));
     add(upper(trKey("net_to_pay")), money(f.net));
     if (f.receiptMode) {
@@ -144,7 +147,7 @@ BlockPtr signatureRow(const Commande& c, const InvoiceSources& s) {
     if (c.client)
         left = column({text(tr(QStringLiteral("for_client")), TextStyle{}.withSize(12)),
                        text(DocumentBlocks::field(*c.client, ClientKeys::nom), TextStyle{}.withSize(12))});
-    std::vector<BlockPtr> right{text(s.shop.titreGerant, TextStyle{}.withSize(12), Align::Center)};
+    std::vector<BlockPtr> right{text(BoutiqueSignataire::titreImprime(s.shop, QString()), TextStyle{}.withSize(12), Align::Center)};
     if (s.signature) right.push_back(image(*s.signature, 100, 100));
     return row({{left ? left : space(0), 1}, {column(std::move(right), Align::Center, 4)}}, VAlign::Top, 10);
 }

@@ -50,6 +50,8 @@ inline const QString entrepots = QStringLiteral("entrepots");
 inline const QString stockEmplacements = QStringLiteral("stock_emplacements");
 inline const QString transfertsEmplacements = QStringLiteral("transferts_emplacements");
 inline const QString inventaires = QStringLiteral("inventaires");
+// A count's lines past what its own document holds, in documents of its own.
+inline const QString inventaireLignes = QStringLiteral("inventaire_lignes");
 // Stock sent by one shop of an enterprise to another, applied when the receiving shop confirms.
 inline const QString transfertsBoutiques = QStringLiteral("transferts_boutiques");
 // One mark per document whose stock went in, created once: a second device's batch is refused.

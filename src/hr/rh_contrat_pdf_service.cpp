@@ -7,6 +7,7 @@
 #include "hr/contrat_employer_keys.h"
 #include "pdf/pdf_fonts.h"
 #include "pdf/pdf_printing.h"
+#include "session/boutique_signataire.h"
 #include "session/entreprise_keys.h"
 
 namespace {
@@ -60,7 +61,7 @@ RcpVars rcpVariables(const Boutique& shop, const ContratEmployer& c, const std::
     v.companyName = !rcpBlank(enterpriseName) ? *enterpriseName : !rcpBlank(enterpriseNom) ? *enterpriseNom : shop.nom;
     const std::optional<QString> enterpriseAddress = rcpMapText(shop.entreprise, EntrepriseKeys::adresse);
     v.companyAddress = !rcpBlank(shop.adresse) ? *shop.adresse : !rcpBlank(enterpriseAddress) ? *enterpriseAddress : kRcpDash;
-    v.signatoryTitle = shop.titreGerant.trimmed().isEmpty() ? QStringLiteral("Directeur Général") : shop.titreGerant.trimmed();
+    v.signatoryTitle = BoutiqueSignataire::titreImprime(shop, QStringLiteral("Directeur Général"));
     v.signatoryName = rcpBlank(shop.nomGerant) ? kRcpDash : shop.nomGerant->trimmed();
 
     const std::optional<QString> copyName = c.employer ? rcpMapText(*c.employer, ContratEmployerKeys::employerCopyNom) : std::nullopt;

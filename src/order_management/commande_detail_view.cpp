@@ -97,9 +97,14 @@ QString pagerKey(const Commande& order) {
         .join(QLatin1Char('_'));
 }
 
+QString totalDueKey(const Commande& order) {
+    if (order.montantTva > 0) return QStringLiteral("total_ttc");
+    return order.reductionDeduite() > 0 ? QStringLiteral("total") : QStringLiteral("total_ht");
+}
+
 std::array<Figure, 3> quickFigures(const Commande& order, const QString& devise) {
     std::array<Figure, 3> f;
-    f[0] = {order.montantTva < 1 ? QStringLiteral("total_ht") : QStringLiteral("total_ttc"), money(order.montantTtcNet(), devise),
+    f[0] = {totalDueKey(order), money(order.montantTtcNet(), devise),
             false, Tone::neutral, QStringLiteral("receipt_long")};
     f[1] = {QStringLiteral("paid_label"), money(order.montantPayeNet(), devise), false, Tone::darkGreen,
             QStringLiteral("payments")};

@@ -36,6 +36,9 @@ struct Figure {
     QString icon;
 };
 std::array<Figure, 3> quickFigures(const Commande& order, const QString& devise);
+// The name of what is due (montantTtcNet) on the detail's first figure and the list's card:
+// "total_ttc" with VAT; without, "total_ht", or "total" once a discount came off the HT.
+QString totalDueKey(const Commande& order);
 
 struct Row {
     QString labelKey;

@@ -77,14 +77,21 @@ std::vector<Entry> entries(const Commande& order, const Boutique& screenShop, co
 std::vector<TotalRow> totals(const Commande& order, const Boutique& screenShop, const QString& devise, bool cargo,
                              bool canSeeProfit) {
     std::vector<TotalRow> rows;
+    // Top to bottom as a sum: the HT, the discount taken off it, the net HT, the VAT computed on
+    // that net, and the total they make, which is what is due.
     const bool vat = order.montantTva > 0;
+    const qint64 deducted = order.reductionDeduite();
+    if (vat || deducted > 0) rows.push_back({QStringLiteral("subtotal"), money(order.calculateTotalHT(), devise)});
+    if (deducted > 0) rows.push_back({QStringLiteral("reduction"), QStringLiteral("-") + money(deducted, devise), Tone::red});
+    else if (order.reduction > 0)  // already inside the line prices: told, not taken off again
+        rows.push_back({QStringLiteral("reduction"), money(order.reduction, devise), Tone::red});
     if (vat) {
-        rows.push_back({QStringLiteral("subtotal"), money(order.calculateTotalHT(), devise)});
+        if (deducted > 0) rows.push_back({QStringLiteral("net_ht"), money(order.calculateNetHT(), devise)});
         rows.push_back({QStringLiteral("tax"), money(order.montantTva, devise)});
     }
-    if (order.reduction > 0) rows.push_back({QStringLiteral("reduction"), QStringLiteral("-") + money(order.reduction, devise), Tone::red});
-    rows.push_back({order.montantTva < 1 ? QStringLiteral("subtotal") : QStringLiteral("total_ttc"),
-                    money(order.montantTtcNet(), devise), Tone::green, true});
+    // Without VAT a discount taken off leaves a total, not a second "subtotal" beside the first.
+    const QString totalKey = vat ? QStringLiteral("total_ttc") : deducted > 0 ? QStringLiteral("total") : QStringLiteral("subtotal");
+    rows.push_back({totalKey, money(order.montantTtcNet(), devise), Tone::green, true});
     const qint64 refunded = order.montantRembourseSav();
     if (order.montantPayer > 0) rows.push_back({QStringLiteral("amount_paid"), money(order.montantPayeNet(), devise), Tone::darkGreen});
     if (refunded > 0) rows.push_back({QStringLiteral("retour_def_refunded_label"), QStringLiteral("-") + money(refunded, devise), Tone::orange});

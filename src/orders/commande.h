@@ -111,8 +111,10 @@ public:
     // integer, else as a real rounded half away from zero; anything else 0.
     static qint64 parseMoneyField(const docdb::Value& value);
 
-    // The lines' amounts; the TTC adds the VAT and takes off a discount typed at checkout.
+    // The lines' amounts; the TTC is what is due: the net HT (the lines less every discount the
+    // checkout took off) plus the VAT, which the checkout computed on that net.
     qint64 calculateTotalHT() const;
+    qint64 calculateNetHT() const;
     qint64 calculateTotalTTC() const;
     // One line's amount: its unit price (wholesale when asked) × its quantity; 0 without a
     // product id.
@@ -131,9 +133,6 @@ public:
     // one already inside the line prices ("prix_modifie"); 0 for the other kind and below 1.
     qint64 reductionDeduite() const;
     qint64 reductionDansLesPrix() const;
-    // The net a printed totals block ends on: montantTtcNet, but with every discount the checkout
-    // took off deducted (calculateTotalTTC keeps a coupon's or a voucher's), so the rows add up to it.
-    qint64 montantNetImprime() const;
     bool hasRetourDefectueux() const;
     // "2 x Riz, 1 x Huile", each less its refunded units
     QString produits() const;

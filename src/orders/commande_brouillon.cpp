@@ -114,8 +114,11 @@ qint64 CommandeBrouillon::calculateTotalHT() const {
 }
 
 qint64 CommandeBrouillon::calculateTotalTTC() const {
+    // Every discount the checkout took off before the VAT (not one already in the line prices).
     qint64 total = totalTva + calculateTotalHT();
-    if (reductionSource == K::sourceRemise) total -= reduction;
+    if (reduction >= 1 && (reductionSource == K::sourceRemise || reductionSource == K::sourceCoupon ||
+                           reductionSource == K::sourceBonAchat))
+        total -= reduction;
     return total;
 }
 

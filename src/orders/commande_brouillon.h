@@ -67,7 +67,7 @@ public:
     bool isFinalisee() const { return statut == CommandeBrouillonKeys::finalisee; }
 
     qint64 calculateTotalHT() const;
-    // The stored VAT plus the lines, less a discount typed at checkout.
+    // The stored VAT plus the lines, less the discount the checkout took off (its own, a coupon or a voucher).
     qint64 calculateTotalTTC() const;
     // The VAT the checkout computed and stored.
     qint64 calculateTotalTVA() const { return totalTva; }

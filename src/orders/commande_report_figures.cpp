@@ -3,6 +3,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
+#include "foundation/percent_text.h"
 
 #include <cmath>
 
@@ -10,7 +11,7 @@ namespace CommandeReportFigures {
 
 QString percentText(qint64 amount, qint64 total) {
     const double share = total > 0 ? double(amount) / double(total) * 100.0 : 0.0;
-    return QString::number(share, 'f', 1) + QLatin1Char('%');
+    return Money::formatPercent(share, 1);
 }
 
 qint64 averageUnitPrice(qint64 amount, double quantity) {

@@ -67,11 +67,11 @@ qint64 Commande::calculateTotalHT() const {
     return total;
 }
 
-qint64 Commande::calculateTotalTTC() const {
-    qint64 total = calculateTotalHT() + montantTva;
-    if (reductionSource == K::sourceRemise) total -= reduction;
-    return total;
-}
+qint64 Commande::calculateNetHT() const { return calculateTotalHT() - reductionDeduite(); }
+
+// A coupon's or a voucher's discount too: the checkout took them off before the VAT, and a total
+// that kept them would be the gross plus a VAT computed on the net, which adds up to nothing.
+qint64 Commande::calculateTotalTTC() const { return calculateNetHT() + montantTva; }
 
 qint64 Commande::montantRembourseSav() const {
     qint64 refunds = 0;
@@ -142,17 +142,6 @@ qint64 Commande::reductionDeduite() const {
 
 qint64 Commande::reductionDansLesPrix() const {
     return reduction >= 1 && reductionSource == K::sourcePrixModifie ? reduction : 0;
-}
-
-qint64 Commande::montantNetImprime() const {
-    qint64 gross = credit + montantPayer;
-    for (const qint64 candidate : {calculateTotalHT() + montantTva - reductionDeduite(), montantTtc, montantTotal}) {
-        if (candidate >= 1) {
-            gross = candidate;
-            break;
-        }
-    }
-    return std::max<qint64>(0, gross - montantRembourseSav());
 }
 
 bool Commande::hasRetourDefectueux() const {

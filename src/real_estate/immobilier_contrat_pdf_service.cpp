@@ -10,6 +10,7 @@
 #include "real_estate/acteur_immobilier_keys.h"
 #include "real_estate/bien_immobilier.h"
 #include "real_estate/bien_immobilier_keys.h"
+#include "session/boutique_signataire.h"
 #include "session/entreprise_keys.h"
 
 #include <algorithm>
@@ -98,7 +99,7 @@ IcpVars icpVariables(const Boutique& shop, const ContratLocation& c, const QDate
     const QString ownerOfProperty = icpPersonName(icpMap(bien, BienImmobilierKeys::proprietaire));
     v.bailleurProprietaire = !ownerOfLease.isEmpty() || !ownerOfProperty.isEmpty();
     v.proprietaireNom = !ownerOfLease.isEmpty() ? ownerOfLease : !ownerOfProperty.isEmpty() ? ownerOfProperty : shop.nom;
-    v.gerantTitre = shop.titreGerant.trimmed().isEmpty() ? QStringLiteral("Le Gérant") : shop.titreGerant.trimmed();
+    v.gerantTitre = BoutiqueSignataire::titreImprime(shop, QStringLiteral("Le Gérant"));
     v.gerantNom = icpNonBlank(shop.nomGerant) ? shop.nomGerant->trimmed() : kIcpDash;
     const QString enterpriseAddress = icpText(shop.entreprise, EntrepriseKeys::adresse);
     v.bailleurAdresse = icpNonBlank(shop.adresse) ? *shop.adresse : icpNonBlank(enterpriseAddress) ? enterpriseAddress : kIcpDash;

@@ -221,11 +221,11 @@ int ImmoImmeubleApercu::percent() const { return int(std::floor(ratio() * 100.0 
 
 QString ImmoImmeubleApercu::text(bool compact) const {
     if (compact)
-        return QStringLiteral("%1/%2 · %3%").arg(occupancy.occupiedCount).arg(occupancy.unitCount).arg(percent());
+        return QStringLiteral("%1/%2 · %3 %").arg(occupancy.occupiedCount).arg(occupancy.unitCount).arg(percent());
     return QStringLiteral("%1 / %2 appartements occupés").arg(occupancy.occupiedCount).arg(occupancy.unitCount);
 }
 
-QString ImmoImmeubleApercu::percentText() const { return QStringLiteral("%1% occupés").arg(percent()); }
+QString ImmoImmeubleApercu::percentText() const { return QStringLiteral("%1 % occupés").arg(percent()); }
 
 bool ImmoImmeubleApercu::goodRate() const { return occupancy.unitCount > 0 && ratio() >= 0.8; }
 

@@ -11,6 +11,7 @@
 #include "pdf/pdf_printing.h"
 #include "real_estate/acteur_immobilier_keys.h"
 #include "real_estate/bien_immobilier_keys.h"
+#include "session/boutique_signataire.h"
 #include "session/entreprise_keys.h"
 
 namespace {
@@ -54,14 +55,11 @@ docdb::Map ifpMap(const docdb::Map& map, const QString& key) {
 }
 QString ifpTrimmed(const std::optional<QString>& text) { return text ? text->trimmed() : QString(); }
 
-// The amount in currency units with two decimals, French grouping: "1 500,50".
+// The amount in currency units, French grouping: "1 500,50" with cents, "1 500 000" without.
 QString ifpAmount(qint64 stored, const QString& devise) {
-    if (Money::currencyHasDecimals(devise)) {
-        QString out;
-        Money::appendStoredAmount(out, stored, true);
-        return out;
-    }
-    return Money::formatFrenchNumber(double(stored), 2);
+    QString out;
+    Money::appendStoredAmount(out, stored, Money::currencyHasDecimals(devise));
+    return out;
 }
 
 QString ifpDay(const QDateTime& d) { return d.toLocalTime().date().toString(kIfpDateFormat); }
@@ -144,7 +142,7 @@ IfpVars ifpVariables(const Boutique& shop, const ContratLocation& c, qint64 mont
     v.companyName = enterprise.isEmpty() ? shop.nom : enterprise;
     v.companyAddress = !ifpTrimmed(shop.adresse).isEmpty() ? *shop.adresse : ifpText(shop.entreprise, EntrepriseKeys::adresse);
     v.signatoryName = ifpTrimmed(shop.nomGerant);
-    v.signatoryTitle = shop.titreGerant.trimmed().isEmpty() ? QStringLiteral("Le Gérant") : shop.titreGerant.trimmed();
+    v.signatoryTitle = BoutiqueSignataire::titreImprime(shop, QStringLiteral("Le Gérant"));
     v.tenantName = (ifpText(t.locataire, ActeurImmobilierKeys::prenom) + QLatin1Char(' ') + ifpText(t.locataire, ActeurImmobilierKeys::nom))
                        .trimmed()
                        .toUpper();
@@ -168,7 +166,7 @@ pdf::BlockPtr ifpTopBlock(const IfpVars& v, const ContratPdfAssets& assets) {
     std::vector<pdf::BlockPtr> left;
     left.push_back(pdf::row({{assets.logo ? pdf::image(*assets.logo, 72, 72) : pdf::space(72), 0, 72}, {pdf::flexSpace(), 1}}));
     left.push_back(pdf::space(10));
-    left.push_back(pdf::text(v.paid ? QStringLiteral("FACTURE") : QStringLiteral("FACTURE A PAYER"),
+    left.push_back(pdf::text(v.paid ? QStringLiteral("FACTURE") : QStringLiteral("FACTURE À PAYER"),
                              ifpStyle(v.paid ? 34 : 28, true).withSpacing(0.5)));
     left.push_back(pdf::space(14));
     left.push_back(pdf::text(v.companyName, ifpStyle(13, true)));
@@ -207,8 +205,8 @@ pdf::BlockPtr ifpTotals(const IfpVars& v) {
                      // No value-added tax is ever charged on a rent.
                      ifpTotalRow(QStringLiteral("TVA :"), ifpAmount(0, v.devise)), pdf::space(4),
                      ifpTotalRow(QStringLiteral("Total TTC :"), ifpAmount(v.montant, v.devise) + currency), pdf::space(4),
-                     ifpTotalRow(QStringLiteral("Total REGLE :"), ifpAmount(v.regle, v.devise) + currency), pdf::space(4),
-                     ifpTotalRow(QStringLiteral("Net a PAYER :"), ifpAmount(v.reste, v.devise) + currency, 11.5, true)});
+                     ifpTotalRow(QStringLiteral("Total RÉGLÉ :"), ifpAmount(v.regle, v.devise) + currency), pdf::space(4),
+                     ifpTotalRow(QStringLiteral("Net à PAYER :"), ifpAmount(v.reste, v.devise) + currency, 11.5, true)});
     return pdf::row({{pdf::flexSpace(), 1}, {totals, 0, 240}});
 }
 

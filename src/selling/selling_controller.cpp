@@ -259,7 +259,7 @@ QCoro::Task<void> SellingController::clearCart() {
     // Asked like every other step that throws work away; no one to ask keeps the cart.
     if (!hooks_.confirm) co_return;
     QPointer<SellingController> alive(this);
-    auto ask = hooks_.confirm(T(QStringLiteral("empty_cart")), T(QStringLiteral("empty_cart_confirmation")),
+    auto ask = hooks_.confirm(T(QStringLiteral("empty_cart_confirm_title")), T(QStringLiteral("empty_cart_confirmation")),
                               T(QStringLiteral("empty")), T(QStringLiteral("cancel")));
     const bool ok = co_await ask;
     if (!ok || !alive) co_return;

@@ -3,8 +3,10 @@
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "foundation/money.h"
+#include "foundation/percent_text.h"
 #include "foundation/view_mode_store.h"
 #include "platform/key_value_store.h"
+#include "sale/paiement_page_rules.h"
 #include "session/local_session.h"
 #include "session/session_services.h"
 #include "session/session_user_source.h"
@@ -128,7 +130,7 @@ QStringList BoutiquePageState::chips(const Boutique& shop) {
     const QString devise = shop.devise.trimmed();
     if (!devise.isEmpty()) out << devise;
     const QString vat = BoutiqueListRules::vatChip(shop.tva);
-    if (!vat.isEmpty()) out << AppTranslations::tr(QStringLiteral("vat")) + QLatin1Char(' ') + vat + QLatin1Char('%');
+    if (!vat.isEmpty()) out << AppTranslations::tr(QStringLiteral("vat")) + QLatin1Char(' ') + Money::formatPercent(PaiementPageRules::tauxPercent(shop.tva), 2);
     const double us = rateOf(shop.tauxUs), euro = rateOf(shop.tauxEuro);
     if (us > 0) out << QStringLiteral("USD ") + Money::formatTaux(us) + QLatin1Char(' ') + devise;
     if (euro > 0) out << QStringLiteral("EUR ") + Money::formatTaux(euro) + QLatin1Char(' ') + devise;

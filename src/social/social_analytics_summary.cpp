@@ -1,5 +1,6 @@
 #include "social/social_analytics_summary.h"
 
+#include "foundation/percent_text.h"
 #include "social/social_analytics_keys.h"
 
 #include <algorithm>
@@ -47,5 +48,5 @@ std::vector<QPair<QString, qint64>> SocialAnalyticsSummary::topProducts() const 
 
 QString SocialAnalyticsSummary::percent(qint64 part, qint64 whole) {
     const double value = whole > 0 ? double(part) * 100.0 / double(whole) : 0.0;
-    return QString::number(value, 'f', 1) + QLatin1Char('%');
+    return Money::formatPercent(value, 1);
 }

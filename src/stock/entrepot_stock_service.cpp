@@ -11,6 +11,7 @@
 #include "session/session_user_source.h"
 #include "stock/emplacement_stock_keys.h"
 #include "stock/inventaire_keys.h"
+#include "stock/inventaire_lignes.h"
 #include "stock/stock_error.h"
 #include "stock/transfert_emplacement_keys.h"
 
@@ -290,8 +291,8 @@ QCoro::Task<bool> applyInventaireDeltas(docdb::Database db, WriteGuardService& g
         throw StockError(StockErrors::selectWarehouse);
     LedgerBatch ledger(db, save.tag);
     const docdb::CollectionReference inventaires = db.collection(InventaireKeys::collection);
-    if (save.documentId) ledger.writes().create(inventaires.doc(*save.documentId), inventaire);
-    else ledger.set(inventaires.doc(), inventaire);
+    InventaireLignes::queue(ledger.writes(), save.documentId ? inventaires.doc(*save.documentId) : inventaires.doc(), std::move(inventaire),
+                            lignes, save.documentId.has_value());
     auto queueing = queueInventaireDeltas(ledger, boutiqueId, emplacement, lignes, 1, guard);
     co_await queueing;
     if (ledger.size() > docdb::WriteBatch::kMaxWrites) throw StockError(StockErrors::inventoryTooLarge);

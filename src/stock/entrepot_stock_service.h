@@ -54,7 +54,7 @@ struct InventaireSave {
     QString tag = QStringLiteral("entrepotStock.inventaire");
 };
 
-// Writes the inventory document and moves each place by counted minus recorded, applied to
+// Writes the inventory document (its lines as InventaireLignes::queue stores them) and moves each place by counted minus recorded, applied to
 // what the place holds at commit time, so sales made during the count are kept. Refuses
 // "inventory_batch_too_large" before committing past 450 floor products or past the batch's
 // write limit (a published product's storefront copy takes a write too), and "select_warehouse"

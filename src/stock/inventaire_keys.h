@@ -29,6 +29,13 @@ inline const QString offlineTimestamp = QStringLiteral("offline_timestamp");
 // the document is gone, so a second deletion reverses nothing.
 inline const QString suppressionAt = QStringLiteral("suppression_at");
 
+// A count whose lines do not fit its own document keeps the first of them in "lignes" and the
+// others in "inventaires"/{id}/"inventaire_lignes"/"1", "2", … ("lignes" each), written in its
+// batch; "lignes_documents" says how many, "nombre_lignes" how many lines in all.
+inline const QString& lignesCollection = Collections::inventaireLignes;
+inline const QString lignesDocuments = QStringLiteral("lignes_documents");
+inline const QString nombreLignes = QStringLiteral("nombre_lignes");
+
 // Query paths through the embedded shop and user.
 inline const QString boutiqueId = QStringLiteral("boutique.id");
 inline const QString utilisateurId = QStringLiteral("utilisateur.id");

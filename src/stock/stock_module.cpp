@@ -43,6 +43,10 @@ Module stockModule() {
                  .rights = WriteRights{{A::creerInventaire, A::gererLInventaire}, {A::modifierInventaire, A::gererLInventaire},
                                        {A::supprimerInventaire, A::gererLInventaire},
                                        {{{InventaireKeys::suppressionAt}, {A::supprimerInventaire, A::gererLInventaire}}}}},
+                // A large count's further lines: written with it, never changed, deleted with it.
+                {.access = {.path = Collections::inventaires + QStringLiteral("/*/") + InventaireKeys::lignesCollection, .scope = S::Parent},
+                 .rights = WriteRights{{A::creerInventaire, A::gererLInventaire}, Writers::noDevice(),
+                                       {A::supprimerInventaire, A::gererLInventaire}, {}}},
                 {.access = transfers,
                  .rights = WriteRights{{A::transfererEntrepot}, {A::transfererEntrepot}, Writers::noDevice(), {}}},
             },

@@ -31,6 +31,9 @@ Inventaire Inventaire::fromJson(const QString& id, const docdb::Map& map) {
     const docdb::Value lignes = map.value(IK::lignes);
     if (!lignes.isArray()) throw records::RecordError(records::ErrorKeys::invalidField, IK::lignes);
     inv.lignes = lignes.toArray();
+    const docdb::Value parts = map.value(IK::lignesDocuments), all = map.value(IK::nombreLignes);
+    inv.lignesDocuments = parts.isInt() ? std::max<qint64>(0, parts.toInt()) : 0;
+    inv.nombreLignes = std::max<qint64>(qint64(inv.lignes.size()), inv.lignesDocuments > 0 && all.isInt() ? all.toInt() : 0);
     inv.boutique = inventaireRequiredMap(map, IK::boutique);
     inv.utilisateur = inventaireRequiredMap(map, IK::utilisateur);
     const std::optional<docdb::Map> emplacement = records::optionalMap(map, IK::emplacement);

@@ -19,6 +19,10 @@ struct Inventaire {
     qint64 dateOnly = 0;
     std::optional<QString> note;
     docdb::Array lignes;  // InventaireLigne maps, in the order counted
+    // A large count's lines past its own document's are in documents of their own
+    // (InventaireLignes), read by InventaireService::withAllLines: how many, and all its lines.
+    qint64 lignesDocuments = 0;
+    qint64 nombreLignes = 0;
     docdb::Map boutique;
     docdb::Map utilisateur;
     EmplacementStock emplacement;  // the shop floor when the document names none

@@ -153,6 +153,22 @@ QCoro::Task<void> InventairePageState::loadUsers() {
 void InventairePageState::select(const Inventaire& inventaire) {
     selected_ = inventaire;
     emit selectionChanged();
+    if (inventaire.lignesDocuments > 0) runInBackground(readAllLines(inventaire));
+}
+
+QCoro::Task<void> InventairePageState::readAllLines(Inventaire inventaire) {
+    QPointer<InventairePageState> self(this);
+    const QString id = inventaire.id;
+    try {
+        auto reading = InventaireService::withAllLines(sources_.db, sources_.guard, std::move(inventaire));
+        Inventaire whole = co_await reading;
+        // Shown only while it is still the one selected.
+        if (!self || !selected_ || selected_->id != id) co_return;
+        selected_ = std::move(whole);
+        emit selectionChanged();
+    } catch (const std::exception& e) {
+        qCWarning(lcInventairePage).noquote() << "inventory" << id << "shown with its first lines, the others unread:" << e.what();
+    }
 }
 
 void InventairePageState::clearSelection() {

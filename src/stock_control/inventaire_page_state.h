@@ -72,6 +72,7 @@ public:
 
     // ---- Selection ----
     const std::optional<Inventaire>& selected() const { return selected_; }
+    // A large count is shown with its first lines, then again with all of them once read.
     void select(const Inventaire& inventaire);
     void clearSelection();
 
@@ -95,6 +96,8 @@ signals:
 
 private:
     void requery();
+    // A large count's further lines, then the selection again with all of them.
+    QCoro::Task<void> readAllLines(Inventaire inventaire);
 
     StockControlSources sources_;
     Boutique shop_;

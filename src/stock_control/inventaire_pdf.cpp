@@ -10,6 +10,7 @@
 #include "session/boutique_keys.h"
 #include "stock/inventaire_keys.h"
 #include "stock_control/inventaire_presentation.h"
+#include "stock_control/inventaire_service.h"
 
 namespace InventairePdf {
 
@@ -98,6 +99,9 @@ QCoro::Task<QByteArray> logo(docdb::Database db, WriteGuardService& guard, platf
 }
 
 QCoro::Task<void> print(docdb::Database db, WriteGuardService& guard, platform::HttpClient& http, Inventaire inventaire) {
+    // A large count's sheet lists every line, those kept beside it too.
+    auto completing = InventaireService::withAllLines(db, guard, std::move(inventaire));
+    inventaire = co_await completing;
     auto loading = logo(std::move(db), guard, http, inventaire);
     const QByteArray bytes = co_await loading;
     const pdf::Document doc = generateDocument(inventaire, bytes);

@@ -24,7 +24,7 @@ QString utilisateur(const Inventaire& i) { return records::textForm(i.utilisateu
 QString note(const Inventaire& i) { return i.note && !i.note->trimmed().isEmpty() ? *i.note : QString(); }
 
 QString articles(const Inventaire& i) {
-    return QString::number(i.lignes.size()) + QLatin1Char(' ') + AppTranslations::tr(QStringLiteral("articles"));
+    return QString::number(std::max<qint64>(i.nombreLignes, qint64(i.lignes.size()))) + QLatin1Char(' ') + AppTranslations::tr(QStringLiteral("articles"));
 }
 
 QStringList cardLines(const Inventaire& i) {

@@ -13,6 +13,7 @@
 #include "stock/emplacement_stock_keys.h"
 #include "stock/entrepot_stock_service.h"
 #include "stock/inventaire_keys.h"
+#include "stock/inventaire_lignes.h"
 #include "stock/stock_error.h"
 #include "stock_control/inventaire.h"
 #include "stock_control/inventaire_errors.h"
@@ -223,7 +224,7 @@ QCoro::Task<void> InventaireScanService::commit(Boutique shop, EmplacementStock 
         doc.insert(InventaireKeys::entrepot, docdb::Map{{InventaireKeys::id, *emplacement.entrepotId},
                                                         {InventaireKeys::entrepotNom, records::nullable(emplacement.entrepotNom)}});
     }
-    ledger.set(s_.db.collection(InventaireKeys::collection).doc(), doc);
+    InventaireLignes::queue(ledger.writes(), s_.db.collection(InventaireKeys::collection).doc(), doc, lignes, false);
 
     if (rayon) {
         if (!deltas.empty()) {

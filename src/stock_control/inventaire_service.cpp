@@ -11,6 +11,7 @@
 #include "session/session_user_source.h"
 #include "stock/entrepot_stock_service.h"
 #include "stock/inventaire_keys.h"
+#include "stock/inventaire_lignes.h"
 #include "stock/stock_error.h"
 #include "stock_control/inventaire_errors.h"
 #include "stock_control/inventaire_rights.h"
@@ -46,7 +47,13 @@ docdb::Map InventaireService::embeddedShop(const Boutique& shop) { return Transf
 
 docdb::Array InventaireService::lignesFromChamps(const std::vector<Produit>& produits, const QuantiteMap& previous,
                                                  const QHash<QString, QString>& champs) {
+    // Looked up by id: a count of a whole shop has thousands of products and as many quantities.
+    QHash<QString, qint64> before;
+    before.reserve(qsizetype(previous.size()));
+    for (const auto& [id, q] : previous)
+        if (!before.contains(id)) before.insert(id, q);
     docdb::Array lignes;
+    lignes.reserve(produits.size());
     for (const Produit& p : produits) {
         qint64 counted = 0;
         docdb::Map parConditionnement;
@@ -61,8 +68,8 @@ docdb::Array InventaireService::lignesFromChamps(const std::vector<Produit>& pro
             counted += n * (inventaireHasUniteBase(c) ? Panier::unitesParConditionnement(c) : 1);
         }
         if (p.conditionnements.empty()) counted = inventaireChampCount(champs, champ(p.id));
-        lignes.push_back(docdb::Value(docdb::Map{{InventaireKeys::produit, docdb::Value(p.toJson())},
-                                                 {InventaireKeys::ancienStock, StockWrite::quantiteOf(previous, p.id)},
+        lignes.push_back(docdb::Value(docdb::Map{{InventaireKeys::produit, docdb::Value(InventaireLignes::produit(p))},
+                                                 {InventaireKeys::ancienStock, before.value(p.id, 0)},
                                                  {InventaireKeys::nouveauStock, std::max<qint64>(0, counted)},
                                                  {InventaireKeys::conditionnements, docdb::Value(parConditionnement)}}));
     }
@@ -102,6 +109,16 @@ QCoro::Task<void> InventaireService::save(Boutique shop, EmplacementStock emplac
     co_await applying;
 }
 
+QCoro::Task<Inventaire> InventaireService::withAllLines(docdb::Database db, WriteGuardService& guard, Inventaire inventaire) {
+    if (inventaire.lignesDocuments < 1) co_return inventaire;
+    const docdb::Map held{{InventaireKeys::lignes, docdb::Value(inventaire.lignes)}, {InventaireKeys::lignesDocuments, inventaire.lignesDocuments}};
+    auto reading = InventaireLignes::read(guard, db.collection(InventaireKeys::collection).doc(inventaire.id), held);
+    inventaire.lignes = co_await reading;
+    inventaire.lignesDocuments = 0;
+    inventaire.nombreLignes = qint64(inventaire.lignes.size());
+    co_return inventaire;
+}
+
 QCoro::Task<void> InventaireService::remove(Inventaire inventaire) const {
     if (!InventaireRights::peutSupprimer(s_.session)) throw StockError(InventaireErrors::accessDenied);
     const docdb::DocumentReference ref = s_.db.collection(InventaireKeys::collection).doc(inventaire.id);
@@ -113,7 +130,8 @@ QCoro::Task<void> InventaireService::remove(Inventaire inventaire) const {
     }
     // What is reversed is what the stored count says, not a copy the list may hold.
     const docdb::Map data = stored.data();
-    const docdb::Value lignes = data.value(InventaireKeys::lignes);
+    auto readingLines = InventaireLignes::read(s_.guard, ref, data);
+    const docdb::Array lignes = co_await readingLines;
     const std::optional<docdb::Map> place = records::optionalMap(data, InventaireKeys::emplacement);
     const EmplacementStock emplacement = place ? EmplacementStock::fromJson(*place) : EmplacementStock::rayon();
     const docdb::Map shopMap = records::optionalMap(data, InventaireKeys::boutique).value_or(inventaire.boutique);
@@ -122,9 +140,10 @@ QCoro::Task<void> InventaireService::remove(Inventaire inventaire) const {
     LedgerBatch ledger(s_.db, deleteTag);
     // Refused by the store once the document is gone, so two deletions reverse it once.
     ledger.update(ref, docdb::Map{{InventaireKeys::suppressionAt, docdb::FieldValue::serverTimestamp()}});
-    auto queueing = EntrepotStockService::queueInventaireDeltas(ledger, boutiqueId, emplacement,
-                                                                lignes.isArray() ? lignes.toArray() : docdb::Array(), -1, s_.guard);
+    auto queueing = EntrepotStockService::queueInventaireDeltas(ledger, boutiqueId, emplacement, lignes, -1, s_.guard);
     co_await queueing;
+    // Its further lines before it: the shared server checks each by the count it is under.
+    for (const docdb::DocumentReference& part : InventaireLignes::partsOf(ref, data)) ledger.remove(part);
     ledger.remove(ref);
     if (ledger.size() > docdb::WriteBatch::kMaxWrites) throw StockError(StockErrors::inventoryTooLarge);
     auto committing = ledger.commitTellingWhy(committer_);

@@ -30,7 +30,8 @@ public:
     // One line per product in order: each packaging counted 1 or more adds its count times its
     // base units (Panier::unitesParConditionnement when it has a "unite_base", else 1) and
     // appears in "conditionnements"; a product without packagings counts its own field. What
-    // cannot be read counts 0; previous is the location's quantity (absent: 0).
+    // cannot be read counts 0; previous is the location's quantity (absent: 0). Each line's
+    // product is what is read back of it (InventaireLignes::produit), not its whole map.
     static docdb::Array lignesFromChamps(const std::vector<Produit>& produits, const QuantiteMap& previous,
                                          const QHash<QString, QString>& champs);
     // A shop map as an inventory embeds it: the embedded form less its credentials.
@@ -40,6 +41,9 @@ public:
     // corrections. Fails "Aucune ligne d'inventaire" without a product.
     QCoro::Task<void> save(Boutique shop, EmplacementStock emplacement, std::optional<QString> note,
                            std::vector<Produit> produits, QHash<QString, QString> champs) const;
+    // The count with every line, those of its further documents read offline-safely (a count
+    // that holds them all is handed back as it is); fails "stock_batch_failed" when one is gone.
+    static QCoro::Task<Inventaire> withAllLines(docdb::Database db, WriteGuardService& guard, Inventaire inventaire);
     // Reverses the stored corrections at the count's location and deletes it, once: a count
     // already gone (another device, a second tap) is left alone.
     QCoro::Task<void> remove(Inventaire inventaire) const;

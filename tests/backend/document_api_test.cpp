@@ -30,7 +30,7 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
     const QHash<QString, std::pair<QString, QString>> parents{
         {"produits", {"pa", "pb"}}, {"boutiques", {"sa", "sb"}}, {"entreprises", {"A", "B"}}, {"caisses", {"ca", "cb"}},
         // Seeded by their own rule's case, which comes before their sub-collection's.
-        {"currency_change_archives", {"a1", "b1"}}};
+        {"currency_change_archives", {"a1", "b1"}}, {"inventaires", {"a1", "b1"}}};
     const auto under = [&](const QString& path, bool ofA) {
         QStringList segments = path.split('/');
         for (qsizetype i = 1; i < segments.size(); i += 2) {
@@ -128,13 +128,14 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
         // An account movement or a cash transaction is never changed once written, even by its
         // own enterprise; nor is a kitchen print's record, a notification but for its readers, or
         // a cart line, which no screen writes, a supplier's trail entry, or the mark of a stock
-        // applied once, a defective return, a truck's operation, or what its rule keeps
-        // append-only (the HR audit trail).
+        // applied once, a defective return, a truck's operation, a large count's further lines,
+        // or what its rule keeps append-only (the HR audit trail).
         const bool appendOnly = c.collection == "mouvements_compte_client" || c.collection == "caisses/*/transactions" ||
                                 c.collection == "lignes_cuisine_imprimees" || c.collection == "boutique_notifications" ||
                                 c.collection == "paniers" ||
                                 c.collection == "traces_fournisseur" || c.collection == "stock_applications" ||
-                                c.collection == "retours_defectueux" || c.collection == "camion_operations";
+                                c.collection == "retours_defectueux" || c.collection == "camion_operations" ||
+                                c.collection == "inventaires/*/inventaire_lignes";
         EXPECT_EQ(merge(c.mine, mark, tokenA).status, serverOnly || rule->readOnly || rule->appendOnly || appendOnly ? 403 : 200);
     }
     // The restaurant floor, the kitchen ledger and the storefront copy that tills read and write.

@@ -259,7 +259,7 @@ TEST(CategorieActions, SimpleActionsOpenTheirScreens) {
     s->run(Action::applyVat);
     s->run(Action::setBarcodes);
     EXPECT_EQ(w.ports.calls, (QStringList{"editor", "prices", "image", "switchSheet", "barcodeSheet"}));
-    EXPECT_EQ(CategorieSwitches::information(CategorieSwitch::tva, CategoriesWorld::shop()), "Taux de TVA configuré: 0%");
+    EXPECT_EQ(CategorieSwitches::information(CategorieSwitch::tva, CategoriesWorld::shop()), "Taux de TVA configuré: 0 %");
 }
 
 TEST(ProduitSelection, TicksAndTheSelectAllBox) {
@@ -284,7 +284,7 @@ TEST(ProduitSelection, TicksAndTheSelectAllBox) {
     EXPECT_EQ(one.availableText(), "1 articles disponibles");
     Boutique taxed = CategoriesWorld::shop();
     taxed.tva = 0.18;
-    EXPECT_EQ(ProduitSelectionState(CategorieSwitch::tva, products, taxed, w.writer()).headerLine(), "TVA configurée: 18%");
+    EXPECT_EQ(ProduitSelectionState(CategorieSwitch::tva, products, taxed, w.writer()).headerLine(), "TVA configurée: 18 %");
 }
 
 TEST(ProduitSelection, WritesOnlyTheTickedProducts) {

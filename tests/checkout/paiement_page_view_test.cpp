@@ -72,6 +72,28 @@ TEST_F(ViewTest, VatSwitchAndLinesFollowTheRateAndTheSwitch) {
     EXPECT_EQ(kinds(V::summaryLines(*taxed)), (QList<K>{K::totalHt, K::vat, K::finalAmount}));
 }
 
+// The switch says which products pay the VAT, and that it does nothing when none of the cart's does.
+TEST_F(ViewTest, VatSwitchSaysWhichProductsItAppliesTo) {
+    storeShop();
+    storeCart({line(riz, 2, unit)});
+    EXPECT_EQ(V::vatSwitchHint(*page()), AppTranslations::tr("apply_vat_no_product"));
+    storeCart({line(riz, 2, unit), line(Map{{"id", "t"}, {"nom", "T"}, {"prix_vente", 1000}, {"tva", true}}, 1, unit)});
+    EXPECT_EQ(V::vatSwitchHint(*page()), trParams("apply_vat_products", {{"count", "1"}, {"total", "2"}}));
+}
+
+// A product flagged for VAT after it went into the cart pays it without emptying the cart, and one
+// unflagged since no longer does.
+TEST_F(ViewTest, TheCartFollowsAProductsVatFlag) {
+    storeShop();
+    await(world.db().collection("produits").doc("riz").set(Map{{"nom", "Riz"}, {"prix_vente", 1000}, {"tva", true}}));
+    await(world.db().collection("produits").doc("t").set(Map{{"nom", "T"}, {"prix_vente", 1000}, {"tva", false}}));
+    storeCart({line(riz, 2, unit), line(Map{{"id", "t"}, {"nom", "T"}, {"prix_vente", 1000}, {"tva", true}}, 1, unit)});
+    auto p = page();
+    p->setAppliquerTva(true);
+    EXPECT_EQ(p->montantTva(), 360);  // 18 % of the rice's 2 000, none on T
+    EXPECT_EQ(V::vatSwitchHint(*p), trParams("apply_vat_products", {{"count", "1"}, {"total", "2"}}));
+}
+
 TEST_F(ViewTest, ButtonsAndSaveByKindOfSaleUserAndDiscountSource) {
     storeShop();
     storeCart({line(riz, 2, unit)});

@@ -123,14 +123,17 @@ TEST_F(DocumentsTest, OrderFormTotalsFollowTheDraft) {
     const QString vat = form({{"total_tva", 1800}, {"montant_total", 11800}, {"statut", "finalisee"}});
     EXPECT_TRUE(has(vat, "Statut: FINALISEE")) << vat.toStdString();
     EXPECT_TRUE(has(vat, "TOTAL HT 10 000 FG"));
-    EXPECT_TRUE(has(vat, "TVA \\(18\\.0 %\\) 1 800 FG"));
+    EXPECT_TRUE(has(vat, "TVA \\(18 %\\) 1 800 FG"));
     EXPECT_TRUE(has(vat, "TOTAL TTC 11 800 FG"));
     EXPECT_TRUE(has(vat, "NET À PAYER 11 800 FG"));
 
-    // A checkout discount with VAT: the TTC row is HT + VAT, and the net is that less the discount.
-    const QString discounted = form({{"total_tva", 1782}, {"reduction", 100}, {"reduction_source", "remise"}, {"montant_total", 11682}});
-    EXPECT_TRUE(has(discounted, "TOTAL HT 10 000 FG\\s+TVA \\(18\\.0 %\\) 1 782 FG\\s+TOTAL TTC 11 782 FG\\s+REMISE -100 FG\\s+NET À PAYER 11 682 FG"))
-        << discounted.toStdString();
+    // A discount with VAT, the checkout's or a coupon: it comes off the HT, the VAT is the one on the
+    // net HT, and the TTC they make is the amount to pay.
+    for (const char* source : {"remise", "coupon"}) {
+        const QString discounted = form({{"total_tva", 1782}, {"reduction", 100}, {"reduction_source", source}, {"montant_total", 11682}});
+        EXPECT_TRUE(has(discounted, "TOTAL HT 10 000 FG\\s+REMISE -100 FG\\s+NET HT 9 900 FG\\s+TVA \\(18 %\\) 1 782 FG\\s+TOTAL TTC 11 682 FG\\s+NET À PAYER 11 682 FG"))
+            << source << "\n" << discounted.toStdString();
+    }
 
     const QString gros = form({{"commande_en_gros", true}, {"reduction", 500}, {"montant_total", 9500}});
     EXPECT_TRUE(has(gros, "REMISE -500 FG")) << gros.toStdString();

@@ -65,10 +65,11 @@ struct ReaddedTotals {
     QStringList labels;  // top to bottom, "TVA" for the rate row
     QStringList faults;  // the rows whose figure is not what the rows above come to
     qint64 net = -1;
+    qint64 ttc = -1;
 };
 inline ReaddedTotals readdTotals(const QString& text) {
     static const QRegularExpression row(QStringLiteral(
-        "(TOTAL BRUT|TOTAL HT|TVA \\([^)]*\\)|TOTAL TTC|REMISE|NET À PAYER) (-?[0-9][0-9 ,]*) (FG|€)"));
+        "(TOTAL BRUT|TOTAL HT|TVA \\([^)]*\\)|TOTAL TTC|REMISE|NET HT|NET À PAYER) (-?[0-9][0-9 ,]*) (FG|€)"));
     static const QRegularExpression notDigit(QStringLiteral("[^0-9]"));
     ReaddedTotals out;
     std::optional<qint64> running;
@@ -78,6 +79,7 @@ inline ReaddedTotals readdTotals(const QString& text) {
         const qint64 value = QString(m.captured(2)).remove(notDigit).toLongLong();
         out.labels << label;
         if (label == QStringLiteral("NET À PAYER")) out.net = value;
+        if (label == QStringLiteral("TOTAL TTC")) out.ttc = value;
         if (!running) running = value;
         else if (label == QStringLiteral("REMISE")) *running -= value;
         else if (label == QStringLiteral("TVA")) *running += value;

@@ -9,6 +9,7 @@
 #include "platform/key_value_store.h"
 #include "support/poppler.h"
 #include "support/recording_print_service.h"
+#include "support/render_dir.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
 
@@ -84,7 +85,7 @@ TEST_F(PdfInvoiceTest, WithVat_HtRateTtcAndNetRows) {
     storeShop();
     const QString t = shared(commande({{"montant_tva", 1800}, {"montant_total", 11800}, {"montant_payer", 11800}}));
     EXPECT_TRUE(pdfHas(t, "TOTAL HT 10 000 FG")) << t.toStdString();
-    EXPECT_TRUE(pdfHas(t, "TVA \\(18\\.0 %\\) 1 800 FG"));
+    EXPECT_TRUE(pdfHas(t, "TVA \\(18 %\\) 1 800 FG"));
     EXPECT_TRUE(pdfHas(t, "TOTAL TTC 11 800 FG"));
     EXPECT_TRUE(pdfHas(t, "NET À PAYER 11 800 FG"));
 }
@@ -119,7 +120,8 @@ TEST_F(PdfInvoiceTest, EveryTotalsBlockAddsUpTopToBottom) {
         QStringList rows;  // the labels expected, top to bottom
         qint64 net;
     };
-    const QStringList vatRows{"TOTAL HT", "TVA", "TOTAL TTC", "REMISE", "NET À PAYER"};
+    // The discount comes off the HT, the VAT is computed on the net HT, and the TTC is what is due.
+    const QStringList vatRows{"TOTAL HT", "REMISE", "NET HT", "TVA", "TOTAL TTC", "NET À PAYER"};
     // 3 915 000 of lines, 5 000 off, 18 % of 3 910 000.
     const auto discounted = [&](const char* source) {
         return Map{{"lignes", gnfLines}, {"montant_tva", 703800}, {"reduction", 5000}, {"reduction_source", source},
@@ -144,7 +146,12 @@ TEST_F(PdfInvoiceTest, EveryTotalsBlockAddsUpTopToBottom) {
                       {"montant_total", 4613800}, {"montant_ttc", 4613800}, {"montant_payer", 4613800}};
     const Map loweredNoVat{{"lignes", loweredLines}, {"reduction", 5000}, {"reduction_source", "prix_modifie"},
                            {"montant_total", 3910000}, {"montant_ttc", 3910000}, {"montant_payer", 3910000}};
+    // 300 000 of taxed lines and 25 000 untaxed, a 10 % coupon: 18 % of the taxed 270 000 left.
+    const Map partlyTaxed{{"lignes", Array{line("Riz parfumé 25 kg", 2, 150000), line("Sucre 1 kg", 5, 5000)}},
+                          {"montant_tva", 48600}, {"reduction", 32500}, {"reduction_source", "coupon"},
+                          {"montant_total", 341100}, {"montant_ttc", 341100}, {"montant_payer", 341100}};
     const std::vector<Case> cases = {
+        {"coupon on a partly taxed sale", partlyTaxed, vatRows, 341100},
         {"invoice", gnf, vatRows, 4613800},
         {"pro forma", proForma, vatRows, 4613800},
         {"invoice in euros", eur, vatRows, 34220},
@@ -162,6 +169,7 @@ TEST_F(PdfInvoiceTest, EveryTotalsBlockAddsUpTopToBottom) {
         EXPECT_EQ(totals.labels.join(" / ").toStdString(), k.rows.join(" / ").toStdString()) << k.name << "\n" << t.toStdString();
         EXPECT_TRUE(totals.faults.isEmpty()) << k.name << ": " << totals.faults.join("; ").toStdString() << "\n" << t.toStdString();
         EXPECT_EQ(totals.net, k.net) << k.name;
+        if (totals.labels.contains("TOTAL TTC")) EXPECT_EQ(totals.ttc, k.net) << k.name;
     }
 }
 
@@ -216,6 +224,25 @@ TEST_F(PdfInvoiceTest, EnglishLocaleWritesEnglishWords) {
     EXPECT_TRUE(pdfHas(en, "This invoice is closed at the sum of: ten thousand"));
     world.kv().write(LocalKeys::locale, QStringLiteral("fr_FR"));
     EXPECT_TRUE(pdfHas(shared(commande()), "dix mille"));
+}
+
+// The addressee and the totals are set in the family of the rest of the page, and every face is
+// embedded.
+TEST_F(PdfInvoiceTest, OneEmbeddedFontFamilyForTheWholeInvoice) {
+    storeShop();
+    const Map client{{"nom", "Awa Camara"}, {"telephone", "622000111"}, {"adresse", "Kipé"}};
+    const QString t = shared(commande({{"client", client}, {"montant_tva", 1800}, {"reduction", 500}, {"reduction_source", "coupon"}}));
+    ASSERT_TRUE(pdfHas(t, "Awa Camara")) << t.toStdString();
+    poppler::toPng(lastBytes, renders::renderDir(QStringLiteral("documents")) + QStringLiteral("/invoice_client_vat_coupon"), 70);
+    const QList<poppler::Font> fonts = poppler::fonts(lastBytes);
+    ASSERT_FALSE(fonts.isEmpty());
+    QStringList families;
+    for (const poppler::Font& f : fonts) {
+        EXPECT_TRUE(f.embedded) << f.name.toStdString();
+        const QString family = f.name.section(QLatin1Char('-'), 0, 0);
+        if (!families.contains(family)) families << family;
+    }
+    EXPECT_EQ(families.size(), 1) << families.join(", ").toStdString();
 }
 
 TEST_F(PdfInvoiceTest, MissingShopDocumentKeepsTheEmbeddedCopy) {
@@ -329,9 +356,9 @@ TEST(InvoiceRules, UnitPricesRatesAndWordsWithCents) {
     EXPECT_EQ(InvoiceRules::amountInWords(1250, "GNF", "fr"), "mille deux cent cinquante");
 
     Map shop = shopCopy("GNF", 0.07);
-    EXPECT_EQ(InvoiceRules::rateText(commande({{"boutique", shop}}), Boutique::fromJson("b1", shop)), "7.0");
+    EXPECT_EQ(InvoiceRules::rateText(commande({{"boutique", shop}}), Boutique::fromJson("b1", shop)), "7");
     const Array free{line("x", 1, 100, {{"tva", 18.0}}), line("y", 1, 100, {{"tva", 5.5}}), line("z", 1, 100, {{"tva", 18}}),
                      line("w", 1, 100)};
     EXPECT_EQ(InvoiceRules::rateText(commande({{"free_form", true}, {"lignes", free}}), Boutique::fromJson("b1", shop)),
-              "18.0 / 5.5");
+              "18 / 5,5");
 }

@@ -101,6 +101,10 @@ TEST_F(AppTranslationsTest, Texts_KeepTheirSignsAndPlaceholders) {
         {"en_US", "permission_gererTicketsCuisine", "Manage kitchen tickets (advance / dismiss)"},
         {"fr_FR", "role_GestionnaireStock", "Gestionnaire de stock"},
         {"fr_FR", "delete", "SUPPRIMER"},
+        // French words keep their accents and agree.
+        {"fr_FR", "category_added_success", "Catégorie ajoutée avec succès"},
+        {"fr_FR", "update_article", "Mise à jour d'un article"},
+        {"fr_FR", "empty_cart_confirm_title", "Vider le panier ?"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AppTranslations::trIn(c.locale, c.key), c.expected) << qPrintable(c.key);

@@ -1,4 +1,5 @@
 #include "foundation/money.h"
+#include "foundation/percent_text.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,19 @@ TEST(MoneyRates, FormatTauxWritesIntegersWithoutFraction) {
     for (const auto& [rate, text] : cases) EXPECT_EQ(Money::formatTaux(rate), text) << rate;
     EXPECT_EQ(Money::shortestDoubleText(8600.0), "8600.0");
     EXPECT_EQ(Money::shortestDoubleText(1e21), "1e+21");
+}
+
+// Percentages read as French: a space before the sign, a decimal comma, no trailing zero.
+TEST(MoneyPercent, FrenchFormWithoutTrailingZeros) {
+    const struct {
+        double percent;
+        int decimals;
+        const char* text;
+    } cases[] = {{18, 2, "18 %"},   {18.0000001, 2, "18 %"}, {5.5, 2, "5,5 %"}, {7.25, 2, "7,25 %"}, {33.333, 1, "33,3 %"},
+                 {0, 1, "0 %"},     {-0.01, 1, "0 %"},       {100, 1, "100 %"}, {66.66, 0, "67 %"},  {12.5, 1, "12,5 %"}};
+    for (const auto& k : cases) EXPECT_EQ(Money::formatPercent(k.percent, k.decimals), k.text) << k.percent;
+    EXPECT_EQ(Money::formatPercentNumber(18, 2), "18");
+    EXPECT_EQ(Money::formatPercentNumber(std::nan(""), 2), "0");
 }
 
 TEST(MoneyRates, ConvertBetweenCurrencies) {

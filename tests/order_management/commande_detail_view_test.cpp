@@ -1,11 +1,14 @@
 #include "order_management/commande_detail_view.h"
 #include "order_management/commande_lignes_view.h"
+#include "order_management/order_stats_figures.h"
 
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "order_management_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -269,6 +272,8 @@ TEST(CommandeLignesView, TotalsRowsForEachCondition) {
         {"no VAT, all paid", {{"montant_payer", 3000}}, false, false, {"subtotal", "amount_paid"}},
         {"VAT", {{"montant_tva", 540}, {"montant_payer", 0}}, false, false, {"subtotal", "tax", "total_ttc"}},
         {"discount", {{"reduction", 200}}, false, false, {"reduction", "subtotal", "amount_paid"}},
+        {"coupon without VAT", {{"reduction", 200}, {"reduction_source", "coupon"}, {"montant_payer", 2800}}, false, false,
+         {"subtotal", "reduction", "total", "amount_paid"}},
         {"refund and credit",
          {{"credit", 500}, {"montant_rembourse_sav", 300}},
          false, false,
@@ -284,7 +289,8 @@ TEST(CommandeLignesView, TotalsRowsForEachCondition) {
         EXPECT_EQ(labels(rows), c.rows);
         const auto main = std::find_if(rows.begin(), rows.end(), [](const L::TotalRow& r) { return r.main; });
         ASSERT_NE(main, rows.end());
-        EXPECT_EQ(main->labelKey, order(extra).montantTva > 0 ? "total_ttc" : "subtotal");
+        const Commande o = order(extra);
+        EXPECT_EQ(main->labelKey, o.montantTva > 0 ? "total_ttc" : o.reductionDeduite() > 0 ? "total" : "subtotal");
         EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const L::TotalRow& r) { return r.main; }), 1);
     }
 }
@@ -322,4 +328,40 @@ TEST(CommandeLignesView, PaidControlReadsTheLineAndTheDialogKeepsItsBounds) {
     EXPECT_FALSE(L::showsPaidControl(order({{"credit", 1}}), kShop, true, false));
     EXPECT_FALSE(L::showsPaidControl(order({{"credit", 1}}), counting, false, false));
     EXPECT_FALSE(L::showsPaidControl(order({{"credit", 1}}), counting, true, true));
+}
+
+// A coupon on a sale taxed in part: the detail's rows read as a sum (the HT, the coupon, the net HT,
+// the VAT on it, the TTC they make), and the detail's figure, the list's and the stats' "invoiced"
+// show that TTC, what is due, beside what was paid.
+TEST(CommandeLignesView, ACouponOnAPartlyTaxedSaleAddsUpOnEveryScreen) {
+    // 300 000 taxed and 25 000 untaxed, 10 % off: 18 % of the taxed 270 000 left.
+    const Map taxed = productLine("P1", 150000, 2);
+    const Map untaxed = productLine("P2", 5000, 5);
+    const Commande o = order({{"lignes", Array{taxed, untaxed}}, {"reduction", 32500}, {"reduction_source", "coupon"},
+                              {"montant_ht", 325000}, {"montant_tva", 48600}, {"montant_ttc", 341100},
+                              {"montant_total", 341100}, {"montant_payer", 341100}, {"credit", 0}});
+    const auto rows = L::totals(o, kShop, "GNF", false, false);
+    EXPECT_EQ(labels(rows), QStringList({"subtotal", "reduction", "net_ht", "tax", "total_ttc", "amount_paid"}));
+    static const QRegularExpression notDigit(QStringLiteral("[^0-9]"));
+    const auto amount = [](const QString& text) { return QString(text).remove(notDigit).toLongLong(); };
+    qint64 running = amount(rows[0].value);
+    for (size_t i = 1; i < rows.size() && rows[i].labelKey != "amount_paid"; ++i) {
+        SCOPED_TRACE(rows[i].labelKey.toStdString());
+        if (rows[i].labelKey == "reduction") running -= amount(rows[i].value);
+        else if (rows[i].labelKey == "tax") running += amount(rows[i].value);
+        else EXPECT_EQ(amount(rows[i].value), running);
+    }
+    EXPECT_EQ(running, 341100);
+    EXPECT_EQ(rows[4].value, V::money(341100, "GNF"));
+    EXPECT_EQ(rows[5].value, V::money(341100, "GNF"));
+    const auto f = V::quickFigures(o, "GNF");
+    EXPECT_EQ(f[0].labelKey, "total_ttc");
+    EXPECT_EQ(f[0].value, V::money(341100, "GNF"));
+    EXPECT_EQ(f[1].value, V::money(341100, "GNF"));
+    EXPECT_EQ(f[2].value, "paid");
+    EXPECT_EQ(o.montantTtcNet(), 341100);  // the list's row and the phone card show this figure
+    OrderStatsFigures stats;
+    stats.add(o, kShop, false);
+    EXPECT_EQ(stats.invoiced, 341100);
+    EXPECT_EQ(stats.paid, 341100);
 }

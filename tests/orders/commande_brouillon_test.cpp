@@ -116,7 +116,12 @@ TEST_F(BrouillonTest, TotalsReadWhatTheCheckoutStored) {
     stored.insert("reduction", 500);
     stored.insert("reduction_source", "remise");
     EXPECT_EQ(CommandeBrouillon::fromJson("d1", stored, world.clock).calculateTotalTTC(), 2510);
-    stored.insert("reduction_source", "coupon");
+    // A coupon or a voucher comes off as the checkout's own discount does; a cut inside the prices does not.
+    for (const char* source : {"coupon", "bon_achat"}) {
+        stored.insert("reduction_source", source);
+        EXPECT_EQ(CommandeBrouillon::fromJson("d1", stored, world.clock).calculateTotalTTC(), 2510) << source;
+    }
+    stored.insert("reduction_source", "prix_modifie");
     EXPECT_EQ(CommandeBrouillon::fromJson("d1", stored, world.clock).calculateTotalTTC(), 3010);
     // A quantity stored as a text of a whole number counts; another text adds nothing.
     Map textQty = line("p2", 0, 100, 0);

@@ -77,7 +77,8 @@ TEST_F(CommandeRecordTest, TotalsAndProfitFollowTheDiscountSource) {
         QString source;
         qint64 ttc, benefice;
     };
-    const Case cases[] = {{"remise", 2770, 500}, {"coupon", 3270, 500}, {"prix_modifie", 3270, 1000}};
+    // Every discount the checkout took off before the VAT comes off the TTC; one inside the prices does not.
+    const Case cases[] = {{"remise", 2770, 500}, {"coupon", 2770, 500}, {"bon_achat", 2770, 500}, {"prix_modifie", 3270, 1000}};
     for (const Case& k : cases) {
         const Commande c = Commande::fromJson(
             "c", order({line("p1", 2, 1500, 1000)}, {{"montant_tva", 270}, {"reduction", 500}, {"reduction_source", k.source}}), world.clock);

@@ -262,11 +262,11 @@ TEST_F(ImmobilierDashboardStateTest, ABuildingCardWritesItsOccupancyAndPicksItsG
         const char* percent;
         bool good;
     };
-    for (const Case& k : {Case{0, 0, "0 / 0 appartements occupés", "0/0 · 0%", "0% occupés", false},
-                          Case{4, 3, "3 / 4 appartements occupés", "3/4 · 75%", "75% occupés", false},
-                          Case{5, 4, "4 / 5 appartements occupés", "4/5 · 80%", "80% occupés", true},
-                          Case{8, 1, "1 / 8 appartements occupés", "1/8 · 13%", "13% occupés", false},
-                          Case{2, 2, "2 / 2 appartements occupés", "2/2 · 100%", "100% occupés", true}}) {
+    for (const Case& k : {Case{0, 0, "0 / 0 appartements occupés", "0/0 · 0 %", "0 % occupés", false},
+                          Case{4, 3, "3 / 4 appartements occupés", "3/4 · 75 %", "75 % occupés", false},
+                          Case{5, 4, "4 / 5 appartements occupés", "4/5 · 80 %", "80 % occupés", true},
+                          Case{8, 1, "1 / 8 appartements occupés", "1/8 · 13 %", "13 % occupés", false},
+                          Case{2, 2, "2 / 2 appartements occupés", "2/2 · 100 %", "100 % occupés", true}}) {
         const ImmoImmeubleApercu a{BienImmobilier{}, ImmeubleOccupancy{"i", k.units, k.occupied, 0}};
         EXPECT_EQ(a.text(false), QString::fromUtf8(k.full));
         EXPECT_EQ(a.text(true), QString::fromUtf8(k.compact));

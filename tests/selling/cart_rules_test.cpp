@@ -164,7 +164,8 @@ TEST_F(CartRules, ClearingTheCartAsksFirstAndANoKeepsIt) {
     std::vector<QString> asked;
     bool answer = false;
     SellingScreenHooks h = hooks();
-    h.confirm = [&](QString, QString text, QString, QString) -> QCoro::Task<bool> {
+    h.confirm = [&](QString title, QString text, QString, QString) -> QCoro::Task<bool> {
+        EXPECT_EQ(title, AppTranslations::tr("empty_cart_confirm_title"));  // the question, not "Panier vide"
         asked.push_back(text);
         co_return answer;
     };
@@ -179,6 +180,7 @@ TEST_F(CartRules, ClearingTheCartAsksFirstAndANoKeepsIt) {
     EXPECT_EQ(asked, std::vector<QString>(2, AppTranslations::tr("empty_cart_confirmation")));
     await(c->clearCart());  // nothing left to throw away: nothing asked
     EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(AppTranslations::text("fr_FR", "empty_cart_confirm_title"), "Vider le panier ?");
 }
 
 TEST_F(CartRules, BarcodesAreFoundTrimmedAndAnEmptyCodeQueriesNothing) {

@@ -1,4 +1,5 @@
 #include "session/boutique.h"
+#include "session/boutique_signataire.h"
 #include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
 
@@ -71,6 +72,20 @@ TEST(BoutiqueFromJson, Defaults) {
     EXPECT_TRUE(b.sections.empty());
     EXPECT_FALSE(b.siteWeb.actif);
     EXPECT_EQ(b.siteWeb.typesOffre, (QStringList{"physique", "digital", "service"}));
+}
+
+// The stored default keeps its form; paper prints it with its accent, and a blank title the caller's.
+TEST(BoutiqueGetters, SignatoryTitleAsPrinted) {
+    const struct {
+        docdb::Value stored;
+        const char* printed;
+    } cases[] = {{docdb::Value(), "Le Gérant"}, {"Le Gerant", "Le Gérant"}, {"  ", "Directeur"},
+                 {" La Gérante ", "La Gérante"}, {"Le Gerant adjoint", "Le Gerant adjoint"}};
+    for (const auto& k : cases) {
+        docdb::Map m = minimalShop();
+        if (!k.stored.isNull()) m.insert("titre_gerant", k.stored);
+        EXPECT_EQ(BoutiqueSignataire::titreImprime(Boutique::fromJson("B1", m), "Directeur"), k.printed) << k.printed;
+    }
 }
 
 TEST(BoutiqueFromJson, NumericReadings) {

@@ -158,8 +158,8 @@ TEST_F(BoutiquePageStateTest, TheChipsOfACard) {
         Map fields;
         QStringList chips;
     } cases[] = {
-        {Map{{"tva", 0.18}}, {"GNF", "TVA 18%"}},
-        {Map{{"tva", 0.075}}, {"GNF", "TVA 7.5%"}},
+        {Map{{"tva", 0.18}}, {"GNF", "TVA 18 %"}},
+        {Map{{"tva", 0.075}}, {"GNF", "TVA 7,5 %"}},
         {Map{{"tva", 0}, {"taux_us", 0}}, {"GNF"}},
         {Map{{"devise", "XOF"}, {"taux_us", 600}, {"taux_euro", 655.957}}, {"XOF", "USD 600 XOF", "EUR 655.957 XOF"}},
     };

@@ -48,8 +48,8 @@ TEST_F(SocialAnalyticsTest, SummaryReadsCountsAndShowsPercentages) {
     EXPECT_EQ(s.viewsTotal, 40);
     EXPECT_EQ(s.whatsappClicks, 3);
     EXPECT_EQ(s.sharesTotal, 0) << "a fraction reads 0";
-    EXPECT_EQ(SocialAnalyticsSummary::percent(3, 40), "7.5%");
-    EXPECT_EQ(SocialAnalyticsSummary::percent(3, 0), "0.0%");
+    EXPECT_EQ(SocialAnalyticsSummary::percent(3, 40), "7,5 %");
+    EXPECT_EQ(SocialAnalyticsSummary::percent(3, 0), "0 %");
     QStringList top;
     for (const auto& p : s.topProducts()) top << p.first;
     EXPECT_EQ(top, (QStringList{"d", "b", "f", "g", "c"}));

@@ -1,10 +1,12 @@
 // The inventories page's state: which counts the list shows for the day, the arrows, the user
 // filter and the refresh, the layout kept on the user, who may count and delete, and the typed
-// save and the deletion with their toasts.
+// save and the deletion with their toasts, and a large count's lines read once selected.
 #include "inventaire_fixture.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/query_list_model.h"
 #include "stock_control/inventaire_page_state.h"
+#include "stock_control/inventaire_presentation.h"
 
 using docdb::Array;
 using docdb::Map;
@@ -205,4 +207,27 @@ TEST_F(InventairePageStateTest, DeletingReversesTheCountClearsTheSelectionAndSay
     EXPECT_EQ(toasts, QStringList{"error|Une erreur est survenue lors de la suppression de l'inventaire|Erreur"});
     EXPECT_TRUE(get("inventaires/c2").exists());
     EXPECT_EQ(stockOf("p1"), 10);
+}
+
+TEST_F(InventairePageStateTest, ALargeCountIsShownWithItsFirstLinesThenWithAllOfThem) {
+    const QDateTime at(QDate(2026, 3, 5), QTime(9, 0));
+    set("inventaires/big", Map{{"date", Value(at)},
+                               {"date_only", Inventaire::dayKey(at)},
+                               {"note", Value()},
+                               {"lignes", Array{countLine("p1", 10, 4)}},
+                               {"boutique", shopMap("B1")},
+                               {"utilisateur", Map{{"id", "u1"}, {"nom", "Awa"}}},
+                               {"lignes_documents", 2},
+                               {"nombre_lignes", 4}});
+    set("inventaires/big/inventaire_lignes/1", Map{{"lignes", Array{countLine("p2", 1, 2), countLine("p3", 3, 3)}}});
+    set("inventaires/big/inventaire_lignes/2", Map{{"lignes", Array{countLine("p4", 0, 5)}}});
+    auto s = page();
+    ASSERT_TRUE(s->inventaireAt(0));
+    EXPECT_EQ(InventairePresentation::articles(*s->inventaireAt(0)), "4 " + AppTranslations::tr("articles")) << "the list counts them all";
+    s->select(*s->inventaireAt(0));
+    ASSERT_TRUE(s->selected());
+    waitOrFail([&] { return s->selected() && s->selected()->lignes.size() == 4; }, "the count's further lines");
+    QStringList ids;
+    for (const Value& l : s->selected()->lignes) ids << l.toMap().value("produit").toMap().value("id").toString();
+    EXPECT_EQ(ids, (QStringList{"p1", "p2", "p3", "p4"})) << "in counted order";
 }

@@ -4,6 +4,7 @@
 #include "inventaire_fixture.h"
 
 #include "docdb/types.h"
+#include "stock_control/inventaire_presentation.h"
 
 using docdb::Array;
 using docdb::Map;
@@ -219,4 +220,67 @@ TEST_F(InventaireServiceTest, ARefusedDeletionLeavesTheCountAndTheStock) {
     signInWith({"gererLInventaire"});
     EXPECT_EQ(refusal(typed().remove(other)), "") << "managing the inventory deletes too";
     EXPECT_EQ(stockOf("p2"), 10);
+}
+
+TEST_F(InventaireServiceTest, ACountOfTenThousandLinesIsSavedInOneBatchReadBackWholeAndDeleted) {
+    // Products as the catalogue stores them: it is their whole maps that used to fill the count's
+    // one document past the store's limit at about a thousand lines.
+    constexpr int kLines = 10000;
+    std::vector<Produit> produits;
+    QHash<QString, QString> champs;
+    for (int i = 0; i < kLines; i += 400) {
+        docdb::WriteBatch seed = world.db().batch();
+        for (int j = i; j < std::min(kLines, i + 400); ++j) {
+            const QString id = QStringLiteral("p%1").arg(j, 5, 10, QLatin1Char('0'));
+            const Map p{{"nom", "Savon de ménage parfumé " + id}, {"stock", 20}, {"suivre_stock", true}, {"prix_vente", 2500},
+                        {"prix_achat", 1800}, {"image", "dorvik-asset://images/produits/" + id + ".jpg"},
+                        {"categorie", categorieOf("Entretien")}, {"code_barres", Array{Value("613" + id), Value("614" + id)}},
+                        {"conditionnements", Array{Value(unite("Unité", 1))}}, {"description", QString(200, QLatin1Char('d'))}};
+            seed.set(world.db().doc("produits/" + id), p);
+            produits.push_back(Produit::fromJson(id, p));
+            // Every twenty-second product found one more than recorded: 455 would be too many.
+            champs.insert(InventaireService::champ(id, "Unité"), j % 23 == 0 ? "21" : "20");
+        }
+        await(seed.commit());
+    }
+    world.faulty->resetCalls();
+    ASSERT_EQ(refusal(typed().save(shop(), floor, QString("Tout le magasin"), produits, champs)), "");
+    EXPECT_EQ(commits(), 1) << "the count, its further lines and its corrections in one batch";
+    EXPECT_EQ(stockOf("p00000"), 21);
+    EXPECT_EQ(stockOf("p00001"), 20);
+
+    const auto docs = inventaires();
+    ASSERT_EQ(docs.size(), 1u);
+    const Inventaire count = Inventaire::fromJson(docs.front().id(), docs.front().data());
+    EXPECT_GT(count.lignesDocuments, 0);
+    EXPECT_LT(count.lignes.size(), size_t(kLines));
+    EXPECT_EQ(InventairePresentation::articles(count), QString("10000 ") + tr("articles"));
+    const Inventaire whole = await(InventaireService::withAllLines(world.db(), world.guard(), count));
+    ASSERT_EQ(whole.lignes.size(), size_t(kLines));
+    for (int i : {0, 1, 4999, kLines - 1}) {
+        const Map l = whole.lignes[size_t(i)].toMap();
+        const QString id = QStringLiteral("p%1").arg(i, 5, 10, QLatin1Char('0'));
+        EXPECT_EQ(l.value("produit").toMap(), (Map{{"id", id}, {"nom", "Savon de ménage parfumé " + id},
+                                                   {"image", "dorvik-asset://images/produits/" + id + ".jpg"}, {"prix_achat", 1800}}))
+            << "in counted order, the product as the count's screens read it";
+        EXPECT_EQ(l.value("ancien_stock"), Value(20)) << i;
+        EXPECT_EQ(l.value("nouveau_stock"), Value(i % 23 == 0 ? 21 : 20)) << i;
+    }
+
+    ASSERT_EQ(refusal(typed().remove(count)), "");
+    EXPECT_EQ(stockOf("p00000"), 20) << "every line reversed, those beside the count too";
+    EXPECT_TRUE(inventaires().empty());
+    EXPECT_FALSE(get(docs.front().path() + "/inventaire_lignes/1").exists()) << "its further lines go with it";
+}
+
+TEST_F(InventaireServiceTest, ACountThatFitsKeepsItsLinesInItsOwnDocument) {
+    const Produit p = stocked("p1", 3);
+    std::vector<docdb::WriteBatch> sent;
+    ASSERT_EQ(refusal(typed(keeping(sent, true)).save(shop(), floor, std::nullopt, {p}, {{"p1", "5"}})), "");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(paths(sent.front()).size(), 2u) << "the count and one stock increment";
+    const Map doc = inventaires().front().data();
+    EXPECT_FALSE(doc.contains("lignes_documents"));
+    EXPECT_EQ(doc.value("lignes").toArray().front().toMap().value("produit").toMap().keys(), (QStringList{"id", "nom", "image", "prix_achat"}))
+        << "the product as the count's screens read it, not its whole map";
 }

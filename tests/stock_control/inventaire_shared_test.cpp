@@ -143,4 +143,44 @@ TEST_P(InventaireSharedTest, AScanMakingAProductNeedsTheProductRightOnTheDeviceA
     EXPECT_EQ(stored("produits/n1").value("stock"), Value(3));
 }
 
+TEST_P(InventaireSharedTest, ACountTooLargeForOneDocumentIsSavedAndDeletedWithItsFurtherLines) {
+    // Long names, so that a few hundred lines pass what one document takes.
+    std::vector<Produit> produits;
+    QHash<QString, QString> champs;
+    std::vector<WriteBatch> seeding;
+    for (int i = 0; i < 1500; ++i) {
+        if (i % 400 == 0) seeding.push_back(Database(db).batch());
+        const QString id = QStringLiteral("q%1").arg(i, 4, 10, QLatin1Char('0'));
+        const Map p{{"nom", id + QString(400, QLatin1Char('n'))}, {"stock", 3}, {"categorie", Map{{"id", "c1"}, {"boutique", shopA()}}}};
+        seeding.back().set(Database(db).doc("produits/" + id), p);
+        produits.push_back(Produit::fromJson(id, p));
+        champs.insert(id, i == 0 ? "5" : "3");
+    }
+    for (WriteBatch& b : seeding) await(b.commit());
+    std::vector<Write> saved;
+    await(InventaireService(sources(), capture(saved)).save(boutiqueA(), EmplacementStock::rayon(), std::nullopt, produits, champs));
+    QStringList parts;
+    for (const Write& w : saved)
+        if (w.path.contains("/inventaire_lignes/")) parts << w.path;
+    ASSERT_FALSE(parts.isEmpty());
+    EXPECT_EQ(commit(saved, tokenB).status, 403) << "another enterprise";
+    const Answer ok = commit(saved, tokenWith("Compteur", {"creerInventaire"}));
+    ASSERT_EQ(ok.status, 200) << ok.body.value("message").toString().toStdString();
+    EXPECT_EQ(stored("produits/q0000").value("stock"), Value(5));
+    EXPECT_FALSE(stored(parts.front()).isEmpty());
+    EXPECT_EQ(get(parts.front(), tokenB).status, 403) << "another enterprise reads none of its lines";
+    EXPECT_EQ(get(parts.front(), tokenA).status, 200);
+
+    const QString countPath = parts.front().section('/', 0, 1);
+    const Map kept = stored(countPath);
+    std::vector<Write> deletion;
+    await(InventaireService(sources(), capture(deletion)).remove(Inventaire::fromJson(countPath.section('/', 1), kept)));
+    EXPECT_EQ(commit(deletion, tokenWith("Compteur2", {"creerInventaire"})).status, 403) << "counting is not deleting";
+    const Answer gone = commit(deletion, tokenWith("Controleur", {"supprimerInventaire"}));
+    ASSERT_EQ(gone.status, 200) << gone.body.value("message").toString().toStdString();
+    EXPECT_EQ(stored("produits/q0000").value("stock"), Value(3));
+    EXPECT_TRUE(stored(countPath).isEmpty());
+    for (const QString& part : parts) EXPECT_TRUE(stored(part).isEmpty()) << part.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, InventaireSharedTest, ::testing::ValuesIn(testEngines()), engineName);

@@ -59,6 +59,23 @@ inline Info info(const QByteArray& pdf) {
     return i;
 }
 
+// The document's fonts: each name without its subset tag ("LiberationSans-Bold") and whether it
+// is embedded.
+struct Font {
+    QString name;
+    bool embedded = false;
+};
+inline QList<Font> fonts(const QByteArray& pdf) {
+    const QStringList lines = QString::fromUtf8(run(QStringLiteral("pdffonts"), {QStringLiteral("-")}, pdf)).split(QLatin1Char('\n'));
+    static const QRegularExpression re(QStringLiteral("^(?:[A-Z]{6}\\+)?(\\S+)\\s.*\\s(yes|no)\\s+(?:yes|no)\\s+(?:yes|no)\\s+\\d+\\s+\\d+\\s*$"));
+    QList<Font> out;
+    for (const QString& line : lines.mid(2)) {
+        const auto m = re.match(line);
+        if (m.hasMatch()) out.push_back({m.captured(1), m.captured(2) == QStringLiteral("yes")});
+    }
+    return out;
+}
+
 // Renders every page to PNG files named prefix-N.png; the paths written.
 inline QStringList toPng(const QByteArray& pdf, const QString& prefix, int dpi = 80) {
     run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),

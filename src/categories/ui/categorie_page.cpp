@@ -43,7 +43,8 @@
 namespace P = CategorieListPaint;
 
 namespace {
-constexpr int kCashMovementsTab = 4;
+// Categories are the catalogue's: the products tab is the one the bar shows as current.
+constexpr int kProductsTab = 5;
 
 QWidget* sidePlaceholder() {
     auto* w = new EmptyState(ShellIcons::categories, T("select_category"), T("click_category_to_view_articles"));
@@ -105,7 +106,7 @@ CategoriePage::CategoriePage(Boutique shop, bool withDrawer, Navigator& nav, Cat
     setup.title = shop.nom.toUpper();
     setup.shop = shop;
     setup.withDrawer = withDrawer;
-    setup.tabIndex = kCashMovementsTab;
+    setup.tabIndex = kProductsTab;
     frame_ = new ModulePageFrame(nav, setup, content, this);
     frame_->addBarAction(QStringLiteral("help_outline"), QStringLiteral("categoryGuide"), T("usage_guide_title"),
                          [this] { showGuide(); });

@@ -23,6 +23,7 @@
 #include "ui/message_box_dialog.h"
 #include "ui/offline_wifi_app_bar_button.h"
 #include "ui/page_back.h"
+#include "ui/settings_card_kit.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 
@@ -360,7 +361,7 @@ QString PaiementPage::partKey(Section s, const std::optional<Utilisateur>& user)
     case pressingPart: return PaiementPageView::pickupButtonText(st);
     case switchesPart:
         return QString::number(PaiementPageView::showsVatSwitch(st)) + QString::number(PaiementPageView::showsSmsSwitch(st)) +
-               PaiementPageView::vatSwitchLabel(st);
+               PaiementPageView::vatSwitchLabel(st) + PaiementPageView::vatSwitchHint(st);
     case summaryPart: {
         // Only the kinds of line: their texts are set in place (syncSummary).
         QString key;
@@ -483,6 +484,9 @@ QWidget* PaiementPage::switches() {
         h->addWidget(vatSwitch_);
         vatSwitch_->show();
         box->layout()->addWidget(row);
+        QLabel* hint = SettingsCardKit::line(PaiementPageView::vatSwitchHint(*state_), 12, 500, Theme::Tone::slate, nullptr);
+        hint->setObjectName(QStringLiteral("vatSwitchHint"));
+        box->layout()->addWidget(hint);
     }
     return cardOf({box});
 }

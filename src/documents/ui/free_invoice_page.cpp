@@ -8,6 +8,7 @@
 #include "foundation/device_helpers.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
+#include "foundation/percent_text.h"
 #include "orders/ui/order_dialogs.h"
 #include "orders/ui/user_search_field.h"
 #include "ui/clear_layout.h"
@@ -336,7 +337,7 @@ QWidget* FreeInvoicePage::lineCard(int index, const FreeInvoiceLine& line) {
     amount->setAlignment(Qt::AlignRight);
     right->addWidget(amount);
     if (line.tva > 0) {
-        QLabel* vat = text(T(QStringLiteral("vat")) + QLatin1Char(' ') + FreeInvoiceState::rateText(line.tva) + QLatin1Char('%'),
+        QLabel* vat = text(T(QStringLiteral("vat")) + QLatin1Char(' ') + Money::formatPercent(line.tva, 2),
                            Theme::tokens().type.caption, 400, Theme::Tone::slate, QStringLiteral("lineVat%1").arg(index));
         vat->setAlignment(Qt::AlignRight);
         right->addWidget(vat);

@@ -7,6 +7,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/money_field.h"
 #include "foundation/offline_safe.h"
+#include "foundation/percent_text.h"
 #include "ui/bottom_sheet.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/make_form.h"
@@ -230,7 +231,7 @@ BottomSheet* openManualLine(QWidget* host, FreeInvoiceState& state, ToastCenter&
     rate->setMinimumHeight(40);
     for (double r : FreeInvoiceState::rateChoices())
         rate->addItem(T(QStringLiteral("vat")) + QLatin1Char(' ') +
-                          (std::floor(r) == r ? QString::number(qint64(r)) : QString::number(r, 'f', 1)) + QLatin1Char('%'), r);
+                          Money::formatPercent(r, 2), r);
     auto* comment = field(QStringLiteral("commentaire"), QString());
     QLabel* nomError = errorLabel(QStringLiteral("nomError"));
     QLabel* prixError = errorLabel(QStringLiteral("prixError"));

@@ -166,9 +166,9 @@ void CommandeCardDelegate::paintCommerce(QPainter& p, const QRect& card, const C
     if (y + 16 <= footerTop) line(p, QRect(in.left(), y, in.width(), 16), o.produits(), Theme::slate, 11, 500);
     p.setPen(Theme::divider);
     p.drawLine(in.left(), footerTop + 2, in.right(), footerTop + 2);
-    const bool withVat = o.montantTva > 0;
-    line(p, QRect(in.left(), footerTop + 6, in.width() / 2, 16), T(withVat ? "total_ttc" : "total_ht"), Theme::slate, 11, 600);
-    const qint64 amount = withVat ? o.montantTtcNet() : o.montantHtNet();
+    const C::CardTotal total = C::cardTotal(o);
+    line(p, QRect(in.left(), footerTop + 6, in.width() / 2, 16), T(total.labelKey), Theme::slate, 11, 600);
+    const qint64 amount = total.amount;
     const QColor amountColor = o.credit > 0 ? C::Colors::red : C::Colors::green;
     line(p, QRect(in.left(), footerTop + 22, in.width() / 2 + 20, 22), Money::moneyFormat(docdb::Value(amount), devise), amountColor, 15, 800);
     const QRect right(in.left() + in.width() / 2, footerTop + 6, in.width() / 2, 38);

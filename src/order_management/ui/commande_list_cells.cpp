@@ -3,6 +3,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/record_fields.h"
+#include "order_management/commande_detail_view.h"
 #include "orders/boutique_cargo.h"
 #include "orders/boutique_pressing.h"
 #include "orders/client_keys.h"
@@ -106,6 +107,10 @@ std::vector<Badge> cardBadges(const Commande& order, const CardFacts& f) {
     if (f.showsDeliveryStatus)
         out.push_back(order.status ? Badge{T("delivered"), Colors::green, {}} : Badge{T("not_delivered"), Colors::red, {}});
     return out;
+}
+
+CardTotal cardTotal(const Commande& order) {
+    return {CommandeDetailView::totalDueKey(order), order.montantTtcNet()};
 }
 
 std::optional<QString> clientLine(const Commande& order, bool isLivraison) {

@@ -69,6 +69,14 @@ struct CardFacts {
 };
 std::vector<Badge> cardBadges(const Commande& order, const CardFacts& facts);
 
+// The card's total: what is due, the TTC the list and the detail show, refunds taken off. Without
+// VAT it is the HT, unless a discount came off it, which leaves a plain total (as the detail names it).
+struct CardTotal {
+    QString labelKey;
+    qint64 amount;
+};
+CardTotal cardTotal(const Commande& order);
+
 // The card's customer line: for a delivery company the recipient, else the customer; none
 // without a customer or with a blank name.
 std::optional<QString> clientLine(const Commande& order, bool isLivraison);

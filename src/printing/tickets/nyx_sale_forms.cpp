@@ -3,6 +3,7 @@
 #include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
+#include "foundation/percent_text.h"
 #include "foundation/record_fields.h"
 #include "orders/client_keys.h"
 #include "orders/commande_keys.h"
@@ -102,17 +103,18 @@ QCoro::Task<void> saleReceipt(PrintSources sources, Boutique shop, Commande c) {
         case Row::brut: totals << clean(QStringLiteral("Total brut (prix originaux)")) + QStringLiteral("\t\t\t") + saleMoney(r.amount, devise); break;
         case Row::ht: totals << QStringLiteral("Total HT: ") + saleMoney(r.amount, devise); break;
         case Row::tva:
-            totals << QStringLiteral("TVA (") + PaiementPageRules::tauxPercentDocument(tva.isNumber() ? tva.toDouble() : 0.0) +
-                          QStringLiteral("%): ") + saleMoney(r.amount, devise);
+            totals << QStringLiteral("TVA (") + Money::formatPercent(PaiementPageRules::tauxPercent(tva.isNumber() ? tva.toDouble() : 0.0), 2) +
+                          QStringLiteral("): ") + saleMoney(r.amount, devise);
             break;
         case Row::ttc: totals << QStringLiteral("Total TTC: ") + saleMoney(r.amount, devise); break;
         case Row::remise: totals << QStringLiteral("Remise: -") + saleMoney(r.amount, devise); break;
+        case Row::netHt: totals << QStringLiteral("Net HT: ") + saleMoney(r.amount, devise); break;
         case Row::rembourse: totals << clean(tr("retour_def_refunded_label")) + QStringLiteral(": -") + saleMoney(r.amount, devise); break;
         case Row::net: totals << QStringLiteral("Net a payer: ") + saleMoney(r.amount, devise); break;
         }
     }
     const qint64 refunded = c.montantRembourseSav();
-    totals << QStringLiteral("Payer: ") + saleMoney(std::max<qint64>(0, c.montantPayer - refunded), devise);
+    totals << QStringLiteral("Payé: ") + saleMoney(std::max<qint64>(0, c.montantPayer - refunded), devise);
     if (c.credit > 0) totals << QStringLiteral("Reste à payer: ") + saleMoney(c.credit, devise);
     for (const QString& line : totals) {
         auto t = say(nyx, line, 26);

@@ -3,6 +3,8 @@
 #include "catalogue/produit_keys.h"
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
+#include "foundation/money.h"
+#include "foundation/percent_text.h"
 #include "foundation/record_fields.h"
 #include "orders/commande_keys.h"
 #include "orders/paiement_keys.h"
@@ -94,21 +96,24 @@ std::vector<Row> retailRows(const Commande& c, const std::vector<Line>& lines) {
         }
         if (changed) rows.push_back({Row::brut, brut});
     }
-    // The stored TTC has the checkout's discount taken off; the row shows it before.
-    const qint64 taken = c.reductionDansLesPrix() >= 1 ? 0 : std::max<qint64>(0, c.reduction);
-    const qint64 ttc = c.montantTtc + taken;
+    // Read top to bottom as a sum: the HT, the discount the checkout took off, the net HT it leaves,
+    // the VAT computed on that net, and the TTC they make, which is what is due.
+    const qint64 taken = c.reductionDeduite();
     if (c.montantHt == c.montantTtc && c.montantTva > 0) {
-        rows.push_back({Row::ttc, ttc});
+        // One stored figure for both: the total with the discount back, then the discount.
+        rows.push_back({Row::ttc, c.montantTtc + taken});
+        if (taken > 0) rows.push_back({Row::remise, taken});
     } else {
         rows.push_back({Row::ht, c.montantHt});
+        if (taken > 0) rows.push_back({Row::remise, taken});
         if (c.montantTva > 0) {
+            if (taken > 0) rows.push_back({Row::netHt, c.montantHt - taken});
             rows.push_back({Row::tva, c.montantTva});
-            rows.push_back({Row::ttc, ttc});
+            rows.push_back({Row::ttc, c.montantHt - taken + c.montantTva});
         }
     }
-    if (taken > 0) rows.push_back({Row::remise, taken});
     if (const qint64 refunded = c.montantRembourseSav(); refunded > 0) rows.push_back({Row::rembourse, refunded});
-    rows.push_back({Row::net, c.montantNetImprime()});
+    rows.push_back({Row::net, c.montantTtcNet()});
     return rows;
 }
 
@@ -132,7 +137,7 @@ QByteArray totals(EscPos::Generator& g, const Commande& c, const Boutique& shop,
         b += row(QStringLiteral("Total"), m(c.montantTotal));
         if (c.reduction > 0) b += row(QStringLiteral("Remise"), m(c.reduction));
         if (paiement) paymentLines();
-        if (a.rest > 0) b += row(paiement ? QStringLiteral("Reste a payer") : QStringLiteral("Montant du"), m(a.rest));
+        if (a.rest > 0) b += row(paiement ? QStringLiteral("Reste à payer") : QStringLiteral("Montant dû"), m(a.rest));
         return b;
     }
 
@@ -142,24 +147,22 @@ QByteArray totals(EscPos::Generator& g, const Commande& c, const Boutique& shop,
         case Row::brut: b += row(QStringLiteral("TOTAL BRUT (PRIX ORIGINAUX)"), m(r.amount)); break;
         case Row::ht: b += row(QStringLiteral("TOTAL HT"), m(r.amount)); break;
         case Row::tva:
-            b += row(QStringLiteral("TVA (") + PaiementPageRules::tauxPercentDocument(tva) + QStringLiteral("%)"), m(r.amount));
+            b += row(QStringLiteral("TVA (") + Money::formatPercent(PaiementPageRules::tauxPercent(tva), 2) + QStringLiteral(")"), m(r.amount));
             break;
         case Row::ttc: b += row(QStringLiteral("TOTAL TTC"), m(r.amount)); break;
-        case Row::remise:
-            b += g.rule();
-            b += row(QStringLiteral("REMISE"), QStringLiteral("-") + m(r.amount));
-            break;
+        case Row::netHt: b += row(QStringLiteral("NET HT"), m(r.amount)); break;
+        case Row::remise: b += row(QStringLiteral("REMISE"), QStringLiteral("-") + m(r.amount)); break;
         case Row::rembourse:
             b += row(AppTranslations::tr(QStringLiteral("retour_def_refunded_label")), QStringLiteral("-") + m(r.amount));
             break;
-        case Row::net: b += row(QStringLiteral("NET A PAYER"), m(r.amount)); break;
+        case Row::net: b += row(QStringLiteral("NET À PAYER"), m(r.amount)); break;
         }
     }
     if (paiement) paymentLines();
-    b += row(QStringLiteral("PAYER"), m(a.paid));
+    b += row(QStringLiteral("PAYÉ"), m(a.paid));
     if ((a.rest > 0 && !c.restaurant) || paiement) {
         b += g.rule();
-        b += row(QStringLiteral("Reste a payer"), m(a.rest));
+        b += row(QStringLiteral("Reste à payer"), m(a.rest));
     }
     return b;
 }

@@ -40,7 +40,7 @@ Amounts amounts(const Commande& c, const std::optional<docdb::Map>& paiement, qs
 
 // A retail ticket's totals, top to bottom, each figure what the rows above it come to.
 struct Row {
-    enum Kind { brut, ht, tva, ttc, remise, rembourse, net };
+    enum Kind { brut, ht, tva, ttc, remise, rembourse, net, netHt };
     Kind kind;
     qint64 amount;  // a deduction's as a positive amount
 };

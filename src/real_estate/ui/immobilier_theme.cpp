@@ -1,6 +1,7 @@
 #include "real_estate/ui/immobilier_theme.h"
 
 #include "foundation/navigator.h"
+#include "foundation/percent_text.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/chip.h"
 #include "ui/icons.h"
@@ -54,7 +55,7 @@ QColor occupancyColour(double ratio) {
 
 QString occupancyText(int occupied, int total) {
     const long percent = std::lround(occupancyRatio(occupied, total) * 100.0);
-    return QStringLiteral("%1 / %2 (%3%)").arg(occupied).arg(total).arg(percent);
+    return QStringLiteral("%1 / %2 (%3 %)").arg(occupied).arg(total).arg(percent);
 }
 
 double gaugeRate(double percent) {
@@ -64,9 +65,7 @@ double gaugeRate(double percent) {
 
 QString gaugeText(double percent) {
     const double r = gaugeRate(percent);
-    const double tenths = std::round(r * 10.0) / 10.0;
-    if (tenths == std::floor(tenths)) return QString::number(qint64(tenths)) + QLatin1Char('%');
-    return QString::number(tenths, 'f', 1) + QLatin1Char('%');
+    return Money::formatPercent(r, 1);
 }
 
 Priority priority(const QString& level) {

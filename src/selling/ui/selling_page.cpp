@@ -179,6 +179,7 @@ void SellingPage::setCompactOverride(std::optional<bool> compact) {
 void SellingPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     arrange();
+    fitShopName();
     if (cartPanel_) cartPanel_->setWindowSize(window()->size());
 }
 

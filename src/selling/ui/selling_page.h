@@ -71,6 +71,9 @@ protected:
 private:
     void arrange();
     void refreshBar();
+    // The shop's name whole in the bar when a quarter of the window holds it, else cut with an
+    // ellipsis: never clipped.
+    void fitShopName();
     // The phone's bar: the cart behind its icon, the pill's icon only, the rarer actions in a menu.
     bool narrowBar() const;
     void refreshMobileButtons();
@@ -105,6 +108,7 @@ private:
     std::shared_ptr<DisplayServices> displays_;  // held so its listener is removed where it was added
     int displayListener_ = 0;
     QLabel* shopName_ = nullptr;
+    QString shopNameText_;
     CashRegisterAppBarButton* pill_ = nullptr;
     QWidget* freeInvoice_ = nullptr;
     QToolButton* drafts_ = nullptr;

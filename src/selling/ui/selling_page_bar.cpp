@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -53,6 +54,20 @@ QCoro::Task<void> openFreeInvoice(QPointer<SellingPage> page, Navigator& nav) {
 
 bool SellingPage::narrowBar() const { return compact() || arrangement_ == SellingScreenLayout::Arrangement::mobile; }
 
+void SellingPage::fitShopName() {
+    if (!shopName_) return;
+    // The width was fixed once, from the window as it was before its first layout: a long name
+    // lost its end with no sign of it.
+    shopName_->ensurePolished();
+    const QFontMetrics fm(shopName_->font());
+    const int cap = qMax(120, window()->width() / 4);
+    const int frameWidth = shopName_->contentsMargins().left() + shopName_->contentsMargins().right() + 2 * shopName_->margin() + 4;
+    const int whole = fm.horizontalAdvance(shopNameText_) + frameWidth;
+    const int width = qMin(whole, cap);
+    shopName_->setText(whole <= cap ? shopNameText_ : fm.elidedText(shopNameText_, Qt::ElideRight, cap - frameWidth));
+    shopName_->setFixedWidth(width);
+}
+
 void SellingPage::refreshBar() {
     if (!badge_) return;
     // Without a cart panel beside the catalogue the cart is behind the bar's icon.
@@ -65,6 +80,7 @@ void SellingPage::refreshBar() {
     viewSwitch_->setToolTip(T(catalogueState_->savedMode() == ProduitViewMode::table ? QStringLiteral("grid_view")
                                                                                      : QStringLiteral("table_view")));
     if (shopName_) shopName_->setVisible(!narrow);
+    fitShopName();
     if (pill_) pill_->setCompact(narrow);
     if (displayAction_) displayAction_->setVisible(displays_ && displays_->extraScreen());
     const bool drafts = controller_->draftsAllowed();
@@ -177,10 +193,11 @@ void SellingPage::addBarActions(ModulePageFrame* frame) {
     viewSwitch_ = frame->addBarAction(QStringLiteral("view_module"), QStringLiteral("viewSwitch"), T(QStringLiteral("grid_view")), [self] {
         if (self) self->catalogueState_->toggleViewType();
     });
-    shopName_ = new QLabel(shop.nom.toUpper());
+    shopNameText_ = shop.nom.toUpper();
+    shopName_ = new QLabel(shopNameText_);
     shopName_->setObjectName(QStringLiteral("shopName"));
+    shopName_->setToolTip(shopNameText_);
     Theme::setLook(shopName_, "barName");
-    shopName_->setMaximumWidth(qMax(120, window()->width() / 4));
     frame->addBarWidget(shopName_);
     refreshBar();
 }

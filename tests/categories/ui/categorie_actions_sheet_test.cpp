@@ -174,7 +174,7 @@ TEST_F(CategorieActionsSheetTest, Renders) {
                 ModalOverlay::closeTop(QVariant(), &window);
                 settle();
             }
-            EXPECT_EQ(CategorieSwitches::information(CategorieSwitch::tva, shop()), "Taux de TVA configuré: 18%");
+            EXPECT_EQ(CategorieSwitches::information(CategorieSwitch::tva, shop()), "Taux de TVA configuré: 18 %");
             opener.openBarcodeSheet();
             shoot("actions_barcodes", {{"Gestion des codes-barres", "Scanner des codes-barres"}, {"scanBarcodes", "manageBarcodes"}, {}},
                   tag);
@@ -183,7 +183,7 @@ TEST_F(CategorieActionsSheetTest, Renders) {
             ProduitSelectionDialog* d = ProduitSelectionDialog::open(CategorieSwitch::tva, products, shop(), opener.writer(), w.cw.images, toasts, &window);
             d->state().toggle("p1");
             d->state().toggle("p2");
-            shoot("selection_dialog", {{"Sélectionner des articles", "6 articles disponibles", "TVA configurée: 18%",
+            shoot("selection_dialog", {{"Sélectionner des articles", "6 articles disponibles", "TVA configurée: 18 %",
                                         "2 articles sélectionnés", "Activer TVA"},
                                        {"selectionProducts", "selectAll"},
                                        {}},

@@ -8,6 +8,8 @@
 #include "foundation/local_keys.h"
 #include "foundation/offline_safe.h"
 #include "product_list/produit_list_fixture.h"
+#include "shell/ui/desktop_bottom_bar.h"
+#include "shell/ui/module_page_frame.h"
 #include "support/render_check.h"
 #include "ui/bottom_sheet.h"
 #include "ui/make_form.h"
@@ -107,6 +109,13 @@ TEST_F(CategoriePageTest, AnEmptyShopShowsTheEmptyStateWithTheAddButtonsOnlyWith
     EXPECT_EQ(p->statusView()->shown(), ModelStatusView::Shown::empty);
     EXPECT_FALSE(p->findChild<QPushButton*>("emptyAddCategorie"));
     EXPECT_FALSE(p->addButton());
+}
+
+// The bar marks the products tab, the catalogue's, and not the expenses one.
+TEST_F(CategoriePageTest, TheBottomBarMarksTheProductsTab) {
+    auto p = page(renders::desktop);
+    ASSERT_TRUE(p->frame()->bottomBar());
+    EXPECT_EQ(p->frame()->bottomBar()->selectedIndex(), 5);
 }
 
 TEST_F(CategoriePageTest, TheTableScrollsSidewaysBelow900AndAPhoneShowsCardsOnly) {

@@ -159,7 +159,7 @@ TEST_F(FreeInvoicePageTest, WhatTheShopAndTheDocumentShow) {
     s.addManualLine("Transport", 1000, 3, 20, "");
     s.addManualLine("Carton", 100, 1, 0, "");
     settlePosted();
-    EXPECT_EQ(shopPage->findChild<QLabel*>("lineVat0")->text(), tr("vat") + " 20.0%");
+    EXPECT_EQ(shopPage->findChild<QLabel*>("lineVat0")->text(), tr("vat") + " 20 %");
     EXPECT_FALSE(shopPage->findChild<QLabel*>("lineVat1"));
     EXPECT_EQ(shopPage->findChild<QLabel*>("linesBadge")->text(), "2");
     EXPECT_EQ(shopPage->findChild<QLabel*>("totalTtc")->text(), "GNF 3" + QString(QChar(0x202F)) + "700");

@@ -114,6 +114,42 @@ TEST(CommandeListCells, TheCardsBadgesInTheirOrder) {
     EXPECT_TRUE(C::cardBadges(order({}), C::CardFacts{}).empty());
 }
 
+// The phone card shows what is due, the figure the list and the detail end on: a coupon comes off
+// before the VAT computed on the net, and a refund comes off after.
+TEST(CommandeListCells, TheCardsTotalIsWhatIsDue) {
+    using docdb::Array;
+    const auto lineOf = [](const char* id, qint64 prix, qint64 quantite) {
+        return Map{{"produit", Map{{"id", id}, {"nom", id}, {"prix_vente", prix}}}, {"quantite", quantite}};
+    };
+    // 300 000 taxed and 25 000 untaxed, 10 % off: 18 % of the taxed 270 000 left.
+    const Array lines{lineOf("riz", 150000, 2), lineOf("sucre", 5000, 5)};
+    const Map refund{{"montant", -5000}, {"retour_defectueux", true}, {"produit_id", "sucre"}, {"quantite", 1}};
+    const struct {
+        const char* name;
+        Map fields;
+        QString labelKey;
+        qint64 amount;
+    } cases[] = {
+        {"coupon on a partly taxed sale",
+         Map{{"lignes", lines}, {"reduction", 32500}, {"reduction_source", "coupon"}, {"montant_tva", 48600},
+             {"montant_ttc", 341100}, {"montant_total", 341100}, {"montant_payer", 341100}},
+         "total_ttc", 341100},
+        {"voucher without VAT",
+         Map{{"lignes", lines}, {"reduction", 32500}, {"reduction_source", "bon_achat"}, {"montant_ttc", 292500},
+             {"montant_total", 292500}, {"montant_payer", 292500}},
+         "total", 292500},
+        {"no VAT, a unit refunded",
+         Map{{"lignes", lines}, {"montant_ttc", 325000}, {"montant_total", 325000}, {"montant_payer", 325000},
+             {"paiements", Array{refund}}},
+         "total_ht", 320000},
+    };
+    for (const auto& k : cases) {
+        const C::CardTotal total = C::cardTotal(order(k.fields));
+        EXPECT_EQ(total.labelKey, k.labelKey) << k.name;
+        EXPECT_EQ(total.amount, k.amount) << k.name;
+    }
+}
+
 TEST(CommandeListCells, TheCardsContextLine) {
     using K = CommandePageState::ShopKind;
     const K restaurant{false, false, false, false, true};

@@ -106,8 +106,8 @@ TEST_F(CommandeReportSheetsTest, FiguresAsTheSheetsWriteThem) {
         qint64 amount, total;
         const char* text;
     };
-    for (const Percent& c : {Percent{1290000, 1290000, "100.0%"}, Percent{0, 0, "0.0%"}, Percent{1, 3, "33.3%"},
-                             Percent{500, -1, "0.0%"}})
+    for (const Percent& c : {Percent{1290000, 1290000, "100 %"}, Percent{0, 0, "0 %"}, Percent{1, 3, "33,3 %"},
+                             Percent{500, -1, "0 %"}})
         EXPECT_EQ(F::percentText(c.amount, c.total), c.text) << c.amount << "/" << c.total;
     EXPECT_EQ(F::averageUnitPrice(5000, 0), 0);
     EXPECT_EQ(F::averageUnitPrice(5000, 0.5), 0);

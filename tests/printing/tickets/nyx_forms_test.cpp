@@ -113,7 +113,7 @@ TEST_F(NyxFormsTest, TheTerminalReceiptPrintsEveryTotalEvenForAHospitalityShop) 
     await(NyxForms::printWithNyx(sources(), Boutique::fromJson(nyxText("b1"), shopMap(nyxText("Restauration"))), c, false));
     const QStringList t = channel->texts();
     EXPECT_TRUE(t.contains(nyxText("Net a payer: 100 000 FG")));
-    EXPECT_TRUE(t.contains(nyxText("Payer: 60 000 FG")));
+    EXPECT_TRUE(t.contains(nyxText("Payé: 60 000 FG")));
     EXPECT_TRUE(t.contains(nyxText("Reste à payer: 40 000 FG")));
     EXPECT_TRUE(t.contains(nyxText("Poulet braise x 2: 100 000 FG")));
     EXPECT_EQ(t.last(), nyxText("\n\n\n\n\n"));

@@ -67,7 +67,7 @@ TEST_F(ReceiptTicketTest, GoldenPaymentReceiptOfTheSecondOfThreePayments) {
     o.paymentIndex = 1;
     for (PaperSize p : receiptPapers) golden(QStringLiteral("receipt_payment_2_of_3"), p, await(createReceip(sources(), c, p, o)));
     const QString t = receiptText(c, PaperSize::mm80, o);
-    EXPECT_TRUE(t.contains(QStringLiteral("PAYER                                 250 000 FG")));
+    EXPECT_TRUE(t.contains(QStringLiteral("PAYE                                  250 000 FG")));
     EXPECT_TRUE(t.contains(QStringLiteral("Reste a payer                         250 000 FG")));
 }
 
@@ -90,7 +90,7 @@ TEST_F(ReceiptTicketTest, HeaderAndTotalsRules) {
     Commande c = retail();
     const QString t = receiptText(c);
     EXPECT_FALSE(t.contains(QStringLiteral("Code marchand")));  // no code, no line
-    EXPECT_TRUE(t.contains(QStringLiteral("TVA (18.0%)")));
+    EXPECT_TRUE(t.contains(QStringLiteral("TVA (18 %)")));
     EXPECT_TRUE(t.contains(QStringLiteral("TOTAL BRUT (PRIX")));  // wrapped in its column
     EXPECT_TRUE(t.contains(QStringLiteral("bidon rouge")));  // the notes table
     EXPECT_FALSE(t.contains(QStringLiteral("Statut:")));     // the enterprise setting is off
@@ -103,7 +103,7 @@ TEST_F(ReceiptTicketTest, HeaderAndTotalsRules) {
 
     c.boutiqueMap.insert(QStringLiteral("tva"), 0.07);
     c.montantHt = 1;
-    EXPECT_TRUE(receiptText(c).contains(QStringLiteral("TVA (7.0%)")));
+    EXPECT_TRUE(receiptText(c).contains(QStringLiteral("TVA (7 %)")));
 
     storeShop(QStringLiteral("Commerce générale"), {{QStringLiteral("code_marchand"), QStringLiteral("CM-42")}});
     EXPECT_TRUE(receiptText(c).contains(QStringLiteral("Code marchand: CM-42")));
@@ -113,7 +113,7 @@ TEST_F(ReceiptTicketTest, HeaderAndTotalsRules) {
 // goes on, and every total under them and the net equal what the rows above come to.
 TEST_F(ReceiptTicketTest, TheTotalsOfEveryDiscountKindAddUpTopToBottom) {
     static const QRegularExpression row(QStringLiteral(
-        "^(TOTAL BRUT \\(PRIX|TOTAL HT|TVA \\([^)]*\\)|TOTAL TTC|REMISE|NET A PAYER)[^0-9-]*(-?[0-9][0-9 ]*) FG$"),
+        "^(TOTAL BRUT \\(PRIX|TOTAL HT|TVA \\([^)]*\\)|TOTAL TTC|REMISE|NET HT|NET A PAYER)[^0-9-]*(-?[0-9][0-9 ]*) FG$"),
         QRegularExpression::MultilineOption);
     const docdb::Array lines{line(QStringLiteral("Riz 25 kg"), 2, 150000), line(QStringLiteral("Huile 5 L"), 1, 90000)};
     // The rice lowered by hand by 2 500 a bag: the lines carry the cut.
@@ -132,15 +132,24 @@ TEST_F(ReceiptTicketTest, TheTotalsOfEveryDiscountKindAddUpTopToBottom) {
                                {QStringLiteral("montant_ttc"), 385000 + tva}, {QStringLiteral("montant_total"), 385000 + tva},
                                {QStringLiteral("montant_payer"), 385000 + tva}});
     };
+    // 300 000 of taxed lines and 25 000 untaxed, a 10 % coupon: 18 % of the taxed 270 000 left.
+    const Commande partlyTaxed = order({line(QStringLiteral("Riz 25 kg"), 2, 150000), line(QStringLiteral("Sucre 1 kg"), 5, 5000)},
+                                       {{QStringLiteral("reduction"), 32500}, {QStringLiteral("reduction_source"), QStringLiteral("coupon")},
+                                        {QStringLiteral("montant_ht"), 325000}, {QStringLiteral("montant_tva"), 48600},
+                                        {QStringLiteral("montant_ttc"), 341100}, {QStringLiteral("montant_total"), 341100},
+                                        {QStringLiteral("montant_payer"), 341100}});
+    // The discount comes off the HT, the VAT is computed on the net HT, and the TTC is what is due.
+    const QString discountedRows = QStringLiteral("TOTAL HT / REMISE / NET HT / TVA / TOTAL TTC / NET A PAYER");
     const struct {
         const char* name;
         Commande order;
         QString rows;
         qint64 net;
     } cases[] = {
-        {"checkout discount", discounted("remise"), "TOTAL HT / TVA / TOTAL TTC / REMISE / NET A PAYER", 454300},
-        {"coupon", discounted("coupon"), "TOTAL HT / TVA / TOTAL TTC / REMISE / NET A PAYER", 454300},
-        {"voucher", discounted("bon_achat"), "TOTAL HT / TVA / TOTAL TTC / REMISE / NET A PAYER", 454300},
+        {"checkout discount", discounted("remise"), discountedRows, 454300},
+        {"coupon", discounted("coupon"), discountedRows, 454300},
+        {"voucher", discounted("bon_achat"), discountedRows, 454300},
+        {"coupon on a partly taxed sale", partlyTaxed, discountedRows, 341100},
         {"prices lowered by hand", byHand(69300), "TOTAL BRUT / REMISE / TOTAL HT / TVA / TOTAL TTC / NET A PAYER", 454300},
         {"prices lowered by hand without VAT", byHand(0), "TOTAL BRUT / REMISE / TOTAL HT / NET A PAYER", 385000},
     };
@@ -157,6 +166,7 @@ TEST_F(ReceiptTicketTest, TheTotalsOfEveryDiscountKindAddUpTopToBottom) {
             const qint64 value = QString(m.captured(2)).remove(QLatin1Char(' ')).remove(QLatin1Char('-')).toLongLong();
             labels << label;
             if (label == QStringLiteral("NET A PAYER")) net = value;
+            if (label == QStringLiteral("TOTAL TTC")) EXPECT_EQ(value, k.net) << k.name << ": the TTC is what is due";
             if (!running) running = value;
             else if (label == QStringLiteral("REMISE")) *running -= value;
             else if (label == QStringLiteral("TVA")) *running += value;

@@ -64,27 +64,27 @@ TEST_F(ImmobilierFacturePdfTest, APaidRentSplitsIntoRentAndChargesAndOwesNothing
     TransactionImmobiliere t = paidRent();
     const QByteArray pdf = invoice(shop(), t);
     const QStringList all = lines(pdf);
-    EXPECT_EQ(rowsOf(all), (QStringList{QStringLiteral("Loyer mensuel - Villa Ratoma ") + kMarch + QStringLiteral(" 1 200 000,00"),
-                                        QStringLiteral("Charges mensuelles - Villa Ratoma ") + kMarch + QStringLiteral(" 300 000,00")}))
+    EXPECT_EQ(rowsOf(all), (QStringList{QStringLiteral("Loyer mensuel - Villa Ratoma ") + kMarch + QStringLiteral(" 1 200 000"),
+                                        QStringLiteral("Charges mensuelles - Villa Ratoma ") + kMarch + QStringLiteral(" 300 000")}))
         << all.join(QLatin1Char('\n')).toStdString();
-    for (const char* l : {"Total HT : 1 500 000,00", "TVA : 0,00", "Total TTC : 1 500 000,00 GNF", "Total REGLE : 1 500 000,00 GNF",
-                          "Net a PAYER : 0,00 GNF"})
+    for (const char* l : {"Total HT : 1 500 000", "TVA : 0", "Total TTC : 1 500 000 GNF", "Total RÉGLÉ : 1 500 000 GNF",
+                          "Net à PAYER : 0 GNF"})
         expectLine(all, QString::fromUtf8(l));
     const QString text = flat(pdf);
     expectIn(text,
              {QStringLiteral("FACTURE"), QStringLiteral("N° de facture : CMD-0042"), QStringLiteral("Date facture : 02/03/2025"),
               QStringLiteral("AWA CAMARA"), QStringLiteral("Tel: 622000111"), QStringLiteral("Kipé, VILLA RATOMA"),
               QStringLiteral("Arrêté la présente facture à la somme de : un million cinq cent mille GNF")},
-             {QStringLiteral("FACTURE A PAYER")});
+             {QStringLiteral("FACTURE À PAYER"), QStringLiteral(",00")});  // a franc has no cents
 
     // A stored split below the amount adds a row of the kind for the rest; one above adds none.
     t.montant = 150000;
     t.montantLoyer = 100000;
     t.montantCharges = 20000;
     EXPECT_EQ(rowsOf(lines(invoice(shop(), t))),
-              (QStringList{QStringLiteral("Loyer mensuel - Villa Ratoma ") + kMarch + QStringLiteral(" 100 000,00"),
-                           QStringLiteral("Charges mensuelles - Villa Ratoma ") + kMarch + QStringLiteral(" 20 000,00"),
-                           QStringLiteral("Loyer + charges - Villa Ratoma ") + kMarch + QStringLiteral(" 30 000,00")}));
+              (QStringList{QStringLiteral("Loyer mensuel - Villa Ratoma ") + kMarch + QStringLiteral(" 100 000"),
+                           QStringLiteral("Charges mensuelles - Villa Ratoma ") + kMarch + QStringLiteral(" 20 000"),
+                           QStringLiteral("Loyer + charges - Villa Ratoma ") + kMarch + QStringLiteral(" 30 000")}));
     t.montant = 110000;
     EXPECT_EQ(rowsOf(lines(invoice(shop(), t))).size(), 2);
 
@@ -92,7 +92,7 @@ TEST_F(ImmobilierFacturePdfTest, APaidRentSplitsIntoRentAndChargesAndOwesNothing
     TransactionImmobiliere caution = paidRent(500000);
     caution.type = TypeTransaction::caution;
     EXPECT_EQ(rowsOf(lines(invoice(shop(), caution))),
-              (QStringList{QStringLiteral("Caution - Villa Ratoma ") + kMarch + QStringLiteral(" 500 000,00")}));
+              (QStringList{QStringLiteral("Caution - Villa Ratoma ") + kMarch + QStringLiteral(" 500 000")}));
 }
 
 TEST_F(ImmobilierFacturePdfTest, AnUnpaidInvoiceIsDatedTodayAndOwesTheWholeAmount) {
@@ -102,11 +102,11 @@ TEST_F(ImmobilierFacturePdfTest, AnUnpaidInvoiceIsDatedTodayAndOwesTheWholeAmoun
     const QByteArray pdf = invoice(shop(), t);
     poppler::toPng(pdf, renders::renderDir(QStringLiteral("real_estate")) + QStringLiteral("/facture_a_payer"), 60);
     const QStringList all = lines(pdf);
-    expectLine(all, QStringLiteral("Total REGLE : 0,00 GNF"));
-    expectLine(all, QStringLiteral("Net a PAYER : 1 500 000,00 GNF"));
-    expectIn(flat(pdf), {QStringLiteral("FACTURE A PAYER"), QStringLiteral("Date facture : 05/03/2025")});
-    expectClean(pdf, 1, {QStringLiteral("FACTURE A PAYER"), QStringLiteral("Adresse de facturation"), QStringLiteral("DESIGNATION"),
-                         QStringLiteral("PERIODE"), QStringLiteral("MONTANT"), QStringLiteral("Net a PAYER :")});
+    expectLine(all, QStringLiteral("Total RÉGLÉ : 0 GNF"));
+    expectLine(all, QStringLiteral("Net à PAYER : 1 500 000 GNF"));
+    expectIn(flat(pdf), {QStringLiteral("FACTURE À PAYER"), QStringLiteral("Date facture : 05/03/2025")});
+    expectClean(pdf, 1, {QStringLiteral("FACTURE À PAYER"), QStringLiteral("Adresse de facturation"), QStringLiteral("DESIGNATION"),
+                         QStringLiteral("PERIODE"), QStringLiteral("MONTANT"), QStringLiteral("Net à PAYER :")});
     EXPECT_EQ(poppler::info(pdf).pages, 1);
 }
 
@@ -129,7 +129,7 @@ TEST_F(ImmobilierFacturePdfTest, ThePeriodTextComesFromTheDatesElseTheLabel) {
         t.periodeFin = c.fin ? std::optional<QDateTime>(QDateTime(*c.fin, QTime(23, 0))) : std::nullopt;
         const QStringList rows = rowsOf(lines(invoice(shop(), t, c.label)));
         ASSERT_EQ(rows.size(), 2);
-        EXPECT_EQ(rows.front(), QStringLiteral("Loyer mensuel - Villa Ratoma ") + c.periode + QStringLiteral(" 1 200 000,00"));
+        EXPECT_EQ(rows.front(), QStringLiteral("Loyer mensuel - Villa Ratoma ") + c.periode + QStringLiteral(" 1 200 000"));
     }
 }
 
@@ -164,7 +164,7 @@ TEST_F(ImmobilierFacturePdfTest, TheWordsFollowTheLocalLanguageAndCentsStayCents
     dollars.chargesMensuelles = 0;
     TransactionImmobiliere t = paidRent(150050);
     const QByteArray english = invoice(shop(QStringLiteral("USD")), t, std::nullopt, dollars);
-    expectLine(lines(english), QStringLiteral("Total REGLE : 1 500,50 USD"));
+    expectLine(lines(english), QStringLiteral("Total RÉGLÉ : 1 500,50 USD"));
     expectIn(flat(english), {QStringLiteral(" and fifty cents USD")}, {QStringLiteral("150 050")});
     TestWorld::kv().write(LocalKeys::locale, QStringLiteral("fr_FR"));
     const QByteArray french = invoice(shop(QStringLiteral("USD")), t, std::nullopt, dollars);

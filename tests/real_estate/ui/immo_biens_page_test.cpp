@@ -77,7 +77,7 @@ TEST_F(ImmoBiensPageTest, TheBuildingCardShowsItsFiguresAndTheMenuFollowsTheSing
     EXPECT_EQ(i1.value(ImmoBienCard::occupied).toInt(), 2);
     EXPECT_EQ(i1.value(ImmoBienCard::revenus).toString(), page.state().money(120000));
     EXPECT_EQ(i1.value(ImmoBienCard::etages).toString(), "—");
-    EXPECT_EQ(ImmobilierTheme::occupancyText(2, 3), "2 / 3 (67%)");
+    EXPECT_EQ(ImmobilierTheme::occupancyText(2, 3), "2 / 3 (67 %)");
     EXPECT_EQ(page.menuEntries(), QStringList({"edit", "delete"}));
     // The building card whole, on a phone, under "Immeubles".
     ImmoBiensPage buildings(uiSources(), ImmoBiensPageArgs{shop(), FiltreBiensType::immeubles}, nav);

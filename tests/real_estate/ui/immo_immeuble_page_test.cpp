@@ -68,7 +68,7 @@ TEST_F(ImmoImmeublePageTest, WithoutUnitsItShowsTheEmptyStateAndOpensTheNewUnitF
     ASSERT_NE(args, nullptr);
     EXPECT_EQ(args->immeuble->id, "i1");
     EXPECT_FALSE(args->bien);
-    shoot(page, "immeuble_empty_390", {{"Aucun appartement", "Ajoutez les unités de cet immeuble une par une.", "0 / 1 (0%)"},
+    shoot(page, "immeuble_empty_390", {{"Aucun appartement", "Ajoutez les unités de cet immeuble une par une.", "0 / 1 (0 %)"},
                                        {"immoImmeubleEmptyAdd"},
                                        {}});
 }

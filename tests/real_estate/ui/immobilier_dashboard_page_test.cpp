@@ -99,7 +99,7 @@ TEST_F(ImmobilierDashboardPageTest, EachWidthHasItsBarColumnOrTwoPanesInBothLang
                              "Boutique Kaloum", tr("mar")};
             if (mobile) want << "Accès rapide" << "Loyers & quittances" << "Locataires";
             else want << "Paiements" << "Calendrier";
-            if (!wide) want << "75% occupés";
+            if (!wide) want << "75 % occupés";
             shoot(*page, QStringLiteral("immo_dashboard_%1_%2").arg(locale).arg(width),
                   {want, {"immoRevenueChart", "immoBuildingCard", "immoOccupationGauge", "immoDashboardMenu", "immoDashboardRefresh",
                           "immoDashboardAlerts", "immoDashboardInvoiceSettings"},
@@ -206,7 +206,7 @@ TEST_F(ImmobilierDashboardPageTest, SevenBuildingsShowTheSixNewestAndACardOpensI
     waitOrFail([&] { return page->buildings()->shown().has_value(); }, "the buildings");
     settlePosted();
     EXPECT_EQ(countVisible(*page, "immoBuildingCard"), 6);
-    EXPECT_EQ(texts(*page, "immoBuildingPercent").value(0), "0% occupés");
+    EXPECT_EQ(texts(*page, "immoBuildingPercent").value(0), "0 % occupés");
     click(visible(*page, "immoBuildingCard"));
     ASSERT_FALSE(nav.openings.empty());
     const ImmoImmeublePageArgs* args = nav.openings.back().routeArgs<ImmoImmeublePageArgs>();

@@ -52,8 +52,8 @@ TEST_F(ImmobilierKitTest, OccupancyGaugeAndPriorityFollowTheirRules) {
         int occupied, total;
         const char* text;
         QColor colour;
-    } bars[] = {{0, 0, "0 / 0 (0%)", c.lowRate}, {4, 5, "4 / 5 (80%)", c.goodRate}, {7, 9, "7 / 9 (78%)", c.lowRate},
-                {3, 4, "3 / 4 (75%)", c.lowRate}};
+    } bars[] = {{0, 0, "0 / 0 (0 %)", c.lowRate}, {4, 5, "4 / 5 (80 %)", c.goodRate}, {7, 9, "7 / 9 (78 %)", c.lowRate},
+                {3, 4, "3 / 4 (75 %)", c.lowRate}};
     for (const auto& b : bars) {
         ImmoOccupancyBar bar(b.occupied, b.total);
         EXPECT_EQ(bar.text(), QString::fromLatin1(b.text));
@@ -65,7 +65,7 @@ TEST_F(ImmobilierKitTest, OccupancyGaugeAndPriorityFollowTheirRules) {
         double rate;
         double fraction;
         const char* text;
-    } gauges[] = {{100, 1, "100%"}, {120, 1, "100%"}, {-5, 0, "0%"}, {75, 0.75, "75%"}, {66.666, 0.66666, "66.7%"}};
+    } gauges[] = {{100, 1, "100 %"}, {120, 1, "100 %"}, {-5, 0, "0 %"}, {75, 0.75, "75 %"}, {66.666, 0.66666, "66,7 %"}};
     for (const auto& g : gauges) {
         ImmoOccupationGauge gauge(g.rate, 200);
         EXPECT_NEAR(gauge.fraction(), g.fraction, 1e-9) << g.rate;
@@ -168,7 +168,7 @@ TEST_F(ImmobilierKitTest, ThePiecesRenderWholeAtDesktopAndPhoneWidths) {
         page.repaint();
         EXPECT_TRUE(page.grab().save(renders::renderDir("real_estate") + QStringLiteral("/kit_%1.png").arg(size.width())));
         EXPECT_EQ(renders::findingsIn(&page, {{"Immobilier", "Boutique Kaloum", "Résidence Kaloum", "1 250 000 GNF", "Occupation",
-                                               "3 / 4 (75%)", "Urgent", "Info", "Loyer en retard"},
+                                               "3 / 4 (75 %)", "Urgent", "Info", "Loyer en retard"},
                                               {"immoOccupationGauge", "immoOccupancyBar"},
                                               {}}),
                   "")

@@ -96,6 +96,34 @@ TEST_F(SellingScreen, WidthsChooseTheArrangementAndTheBarFollowsTheCompactTest) 
     EXPECT_TRUE(page->cartBadge()->parentWidget()->isVisible());
 }
 
+// The bar's shop name shows whole where the window leaves it room, cut with an ellipsis where it
+// does not, and never loses its end without a sign.
+TEST_F(SellingScreen, TheBarShowsTheShopsNameWhole) {
+    shop = makeShop(QString(), false, Map{{"nom", "Boutique Kaloum MC"}});
+    storeShop();
+    const auto shown = [&] {
+        auto* name = frame->findChild<QLabel*>("shopName");
+        EXPECT_TRUE(name);
+        return name;
+    };
+    for (const int width : {1280, 1024, 900}) {
+        open({width, 800}, false);
+        QLabel* name = shown();
+        ASSERT_TRUE(name && name->isVisibleTo(frame.get())) << width;
+        EXPECT_EQ(name->text(), "BOUTIQUE KALOUM MC") << width;
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->contentsRect().width()) << width;
+        close();
+    }
+    shop = makeShop(QString(), false, Map{{"nom", "Boutique Kaloum Marché Central Madina Conakry"}});
+    storeShop();
+    open({900, 800}, false);
+    QLabel* name = shown();
+    ASSERT_TRUE(name);
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+    EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->contentsRect().width());
+    EXPECT_EQ(name->toolTip(), "BOUTIQUE KALOUM MARCHÉ CENTRAL MADINA CONAKRY");
+}
+
 TEST_F(SellingScreen, TheBadgeCountsLinesAndTheViewSwitchIsKept) {
     open({1280, 800}, true);
     EXPECT_FALSE(page->cartBadge()->isVisible()) << "hidden for an empty cart";

@@ -126,7 +126,7 @@ TEST_P(SocialUiRenders, AnalyticsCardZeroAndFull) {
     zero->setMinimumWidth(std::min(520, GetParam().size.width() - 32));
     QWidget* root = page(zero);
     EXPECT_EQ(renders::findingsIn(root, {.texts = {tr("social_analytics_title"), tr("social_analytics_views"), tr("social_analytics_shares"),
-                                                   tr("social_analytics_weekly"), tr("social_analytics_views_7d"), "0.0%"}}),
+                                                   tr("social_analytics_weekly"), tr("social_analytics_views_7d"), "0 %"}}),
               "");
     EXPECT_FALSE(renders::findingsIn(root, {.texts = {tr("social_analytics_top_products")}}).empty()) << "no top products without views";
     save(root, "analytics_zero");
@@ -143,7 +143,7 @@ TEST_P(SocialUiRenders, AnalyticsCardZeroAndFull) {
     card->setMinimumWidth(std::min(520, GetParam().size.width() - 32));
     card->showSummary(full);
     QWidget* fullRoot = page(card);
-    EXPECT_EQ(renders::findingsIn(fullRoot, {.texts = {"7.5%", "5.0%", "12", "Riz parfumé 25 kg", "P3", "P5", tr("social_analytics_by_source"),
+    EXPECT_EQ(renders::findingsIn(fullRoot, {.texts = {"7,5 %", "5 %", "12", "Riz parfumé 25 kg", "P3", "P5", tr("social_analytics_by_source"),
                                                        "instagram", "whatsapp"}}),
               "");
     EXPECT_FALSE(renders::findingsIn(fullRoot, {.texts = {"P6"}}).empty()) << "five products only";
