@@ -222,7 +222,7 @@ QWidget* ifsProductCard(InventaireFormState* state, const Produit& p, bool phone
     stock->setObjectName(QStringLiteral("inventaireStockActuel"));
     const auto showStock = [state, stock, id = p.id] {
         const std::optional<qint64> n = state->stockActuel(id);
-        stock->setText(QStringLiteral("Stock actuel: ") + (n ? QString::number(*n) : QStringLiteral("…")));
+        stock->setText(T("inventory_current_stock") + QStringLiteral(": ") + (n ? QString::number(*n) : QStringLiteral("…")));
         Theme::setTone(stock, !n ? Theme::Tone::slate : InventaireFormState::stockLow(*n) ? Theme::Tone::error : Theme::Tone::success);
     };
     showStock();
@@ -244,7 +244,7 @@ QWidget* ifsProductCard(InventaireFormState* state, const Produit& p, bool phone
     v->addLayout(top);
     const std::vector<InventaireFormState::Champ> champs = InventaireFormState::champsOf(p);
     const bool parConditionnement = !p.conditionnements.empty();
-    v->addWidget(ifsLabel(parConditionnement ? QStringLiteral("Saisir les quantités par conditionnement :") : QStringLiteral("Nouvelle quantité :"), 13,
+    v->addWidget(ifsLabel(parConditionnement ? T("inventory_enter_by_packaging") : T("inventory_new_quantity"), 13,
                           600, Theme::Tone::slateDark, card));
     for (const InventaireFormState::Champ& c : champs) {
         auto* row = new QHBoxLayout;
@@ -307,7 +307,7 @@ BottomSheet* openQuantities(const Context& context, InventaireFormState* state, 
     const bool phone = ifsPhone(host);
     QVBoxLayout* panel = sheet->panelLayout();
     panel->addWidget(HeadingKit::sheetHandle());
-    panel->addWidget(ifsHeader(QStringLiteral("edit_note"), QStringLiteral("Saisie des quantités"), {}, [self] {
+    panel->addWidget(ifsHeader(QStringLiteral("edit_note"), T("inventory_enter_quantities"), {}, [self] {
         if (self) self->close();
     }));
     auto* body = new QWidget;
@@ -339,7 +339,7 @@ BottomSheet* openQuantities(const Context& context, InventaireFormState* state, 
     InventairePageState* page = &context.page;
     const bool busy = page->saving();
     panel->addWidget(CheckoutUiTheme::sheetActions(
-        QStringLiteral("Annuler"),
+        T("cancel"),
         [self] {
             if (self) self->close();
         },
@@ -352,7 +352,7 @@ BottomSheet* openQuantities(const Context& context, InventaireFormState* state, 
                 MakeForm::waitWidget(false);
             }(page->saveInventaire(submission)));
         },
-        busy ? QStringLiteral("Enregistrement...") : QStringLiteral("Enregistrer l'inventaire"), {phone, busy}));
+        busy ? T("inventory_saving") : T("inventory_save"), {phone, busy}));
     sheet->open();
     return sheet;
 }
