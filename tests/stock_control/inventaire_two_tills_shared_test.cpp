@@ -1,13 +1,12 @@
-// A count on one till of a shared server while the other till takes stock out: the quantities
-// sheet shows the move as it lands, and the saved count sets the stock to what was counted, its line saying
-// the stock found at the save, so that the record and the server agree.
+// A count on one till of a shared server while the other till sells: the quantities sheet shows
+// the sale as it lands, and the saved count sets the stock to what was counted, its line saying
+// the stock found at the save and so the difference, so that the record and the server agree.
 #include "app_indexes/application_indexes.h"
-#include "ledger/ledger_batch.h"
-#include "stock/mouvement.h"
-#include "stock/mouvement_write.h"
+#include "sale/sale_write.h"
 #include "session/session_user_source.h"
 #include "stock_control/inventaire_form_state.h"
 #include "stock_control/inventaire_page_state.h"
+#include "stock_control/inventaire_presentation.h"
 #include "stock_control/inventaire_service.h"
 #include "support/pg_test_cluster.h"
 #include "support/remote_server.h"
@@ -47,14 +46,29 @@ protected:
         return snap.exists() ? snap.data() : Map();
     }
     StockControlSources sources() { return StockControlSources{counting.db(), TestWorld::kv(), counting.clock, session, counting.guard()}; }
-    // The other till takes n out of the shop's stock, with the movement that explains it.
-    void takeOut(qint64 n) {
-        MouvementDraft out;
-        out.boutique = shop;
-        out.typeMouvement = Mouvement::sortie;
-        out.note = QStringLiteral("Vente au comptoir");
-        out.lignes.push_back({Produit::fromJson("p1", onServer("produits/p1")), n, std::nullopt});
-        ASSERT_TRUE(await(MouvementWrite::write(out, selling.db(), selling.guard(), selling.clock, LedgerCommitter(selling.guard()))));
+    // The other till sells n at its checkout, through the sale's own writer.
+    void sell(qint64 n) {
+        const Map produit = onServer("produits/p1");
+        SaleDraft d;
+        d.shop = Boutique::fromJson("B1", shop);
+        Panier line;
+        line.id = "l1";
+        line.produit = produit;
+        line.produit.insert("id", "p1");
+        line.quantite = n;
+        line.conditionnement = Map{{"prix_vente", 1000}};
+        d.lines = {line};
+        d.items = {SaleDraft::Line{line.id, line.produit, n, line.conditionnement, 1, {}}};
+        d.numero = QStringLiteral("0001");
+        d.date = selling.clock.now();
+        d.amounts = {1000 * n, 1000 * n, 0, 1000 * n, 0};
+        d.paid = 1000 * n;
+        d.affectsStock = true;
+        d.movesStock = true;
+        d.batchTag = QStringLiteral("saveCommande");
+        const SaleWrite writer(selling.db(), TestWorld::kv(), selling.clock, session, selling.guard());
+        SaleWrite::Questions none;
+        ASSERT_TRUE(await(writer.commit(d, none)));
     }
 
     const Map shop{{"id", "B1"}, {"nom", "Boutique Kaloum"}, {"entreprise", Map{{"id", "E1"}}}};
@@ -66,14 +80,14 @@ protected:
 
 }  // namespace
 
-TEST_F(InventaireTwoTillsSharedTest, ACountSavedAfterTheOtherTillTookStockOutSetsTheServersStockToTheCount) {
+TEST_F(InventaireTwoTillsSharedTest, ACountSavedAfterTheOtherTillSoldSetsTheServersStockToTheCount) {
     const Produit loaded = Produit::fromJson("p1", onServer("produits/p1"));  // as the picker read it: 70
     InventaireFormState form(sources(), Boutique::fromJson("B1", shop));
     form.setProduits({loaded});
     ASSERT_FALSE(form.next());
     ASSERT_TRUE(waitUntil([&] { return form.stockActuel("p1") == 70; }, "the counted stock on the sheet"));
 
-    takeOut(2);
+    sell(2);
     ASSERT_TRUE(server->settle());
     EXPECT_EQ(onServer("produits/p1").value("stock"), Value(68));
     EXPECT_TRUE(waitUntil([&] { return form.stockActuel("p1") == 68; }, "the other till's move on the sheet"));
@@ -91,4 +105,5 @@ TEST_F(InventaireTwoTillsSharedTest, ACountSavedAfterTheOtherTillTookStockOutSet
     const Map line = counts.front().data().value("lignes").toArray().front().toMap();
     EXPECT_EQ(line.value("ancien_stock"), Value(68)) << "the stock found at the save";
     EXPECT_EQ(line.value("nouveau_stock"), Value(65));
+    EXPECT_EQ(InventairePresentation::ecart(line).quantite, -3) << "the difference the count made";
 }
