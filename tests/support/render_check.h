@@ -41,12 +41,12 @@ struct Expect {
     bool iconGaps = false;
     // Scroll areas (objectNames) that only scroll down: contents wider than them are a fault.
     QStringList columns;
-    // Lists (objectNames of item views) that must show at least three of their rows, or all
-    // when they hold fewer, the first of them whole with whatever it paints (its buttons).
-    QStringList lists;
     // On an English screen, a word only the French table uses is a finding ("French"): set by
     // the screens whose every text is translated, so that one left in French fails its test.
     bool english = false;
+    // Lists (objectNames of item views) that must show at least three of their rows, or all
+    // when they hold fewer, the first of them whole with whatever it paints (its buttons).
+    QStringList lists;
 };
 
 QList<Finding> check(QWidget* root, const Expect& expect = {});
