@@ -57,10 +57,11 @@ std::optional<BonCommande> BonCommandePageState::orderAt(int row) const {
     }
 }
 
-QString BonCommandePageState::title() const {
+QString BonCommandePageState::title(bool withName) const {
     const QString base = AppTranslations::tr(QStringLiteral("purchase_orders"));
     if (!range_) return base;
-    return base + QStringLiteral(" — ") + Dates::formatDateRange(range_->first, range_->second);
+    const QString range = Dates::formatDateRange(range_->first, range_->second);
+    return withName ? base + QStringLiteral(" — ") + range : range;
 }
 
 bool BonCommandePageState::canCreate() const { return sources_.session.can(UserAction::creerBonCommande); }

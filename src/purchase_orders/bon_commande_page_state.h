@@ -44,8 +44,9 @@ public:
     // Renewed when the list must read again from its first page.
     const QString& listKey() const { return listKey_; }
 
-    // The title card: "Bons de commande", then " — " and the range when one is set.
-    QString title() const;
+    // The title card: "Bons de commande", then " — " and the range when one is set. Without the
+    // name (a phone, whose bar shows it), the range alone when one is set.
+    QString title(bool withName = true) const;
     bool canCreate() const;
 
     // Cards always on a phone-sized window; a phone build also drops the table choice in memory.

@@ -52,8 +52,9 @@ TEST_F(BonCommandePageStateTest, OpensOnTodayAndTheDayButtonsMoveToOneWholeDay) 
     order("yesterday", QDate(2024, 3, 9), "valide");
     BonCommandePageState s(sources(), shop());
     EXPECT_EQ(shown(s), QStringList{"today"});
-    EXPECT_EQ(s.title(), AppTranslations::tr("purchase_orders") + " — " + AppTranslations::tr("du") + " " +
-                             QLocale(QLocale::French).toString(QDate(2024, 3, 10), "d MMM yyyy"));
+    const QString today = AppTranslations::tr("du") + " " + QLocale(QLocale::French).toString(QDate(2024, 3, 10), "d MMM yyyy");
+    EXPECT_EQ(s.title(), AppTranslations::tr("purchase_orders") + " — " + today);
+    EXPECT_EQ(s.title(false), today) << "a phone's card, under a bar that names the list";
 
     struct Case {
         std::optional<std::pair<QDate, QDate>> range;
@@ -74,6 +75,7 @@ TEST_F(BonCommandePageStateTest, OpensOnTodayAndTheDayButtonsMoveToOneWholeDay) 
     s.reset();
     EXPECT_EQ(shown(s), (QStringList{"today", "yesterday"}));
     EXPECT_EQ(s.title(), AppTranslations::tr("purchase_orders"));
+    EXPECT_EQ(s.title(false), AppTranslations::tr("purchase_orders"));
 }
 
 TEST_F(BonCommandePageStateTest, CountsFollowEveryFilterButTheStatus) {

@@ -137,7 +137,24 @@ BonCommandePage::BonCommandePage(PurchaseOrderSources sources, PrintSources prin
     title_->setWordWrap(true);
     title_->setFont(Theme::font(16, 800));
     Theme::setTone(title_, Theme::Tone::ink);
-    tl->addWidget(title_);
+    // A phone's bar has no room for the days' arrows beside the title: they sit by the range they move.
+    const auto dayArrow = [this](const char* icon, const char* name, const char* tip, int step) {
+        auto* b = new QToolButton(titleCard_);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setIcon(Icons::icon(QString::fromLatin1(icon), Theme::brand, 22));
+        b->setIconSize(QSize(22, 22));
+        b->setFixedSize(24, 24);  // no taller than the range's line: every pixel above the list is an order less
+        b->setAutoRaise(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setToolTip(bcPageText(tip));
+        connect(b, &QToolButton::clicked, this, [this, step] { state_->updateDateRange(step); });
+        return b;
+    };
+    cardPrevious_ = dayArrow("chevron_left", "previousDayCard", "previous_day", -1);
+    cardNext_ = dayArrow("chevron_right", "nextDayCard", "next_day", 1);
+    tl->addWidget(cardPrevious_, 0, Qt::AlignVCenter);
+    tl->addWidget(title_, 1);
+    tl->addWidget(cardNext_, 0, Qt::AlignVCenter);
     body->addWidget(titleCard_);
     for (QVBoxLayout** host : {&filtersHost_, &countsHost_, &headerHost_}) {
         *host = new QVBoxLayout;
@@ -177,15 +194,22 @@ BonCommandePage::BonCommandePage(PurchaseOrderSources sources, PrintSources prin
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame_);
-    frame_->addBarAction(QStringLiteral("help_outline"), QStringLiteral("bonCommandeGuide"), bcPageText("usage_guide"),
-                         [this] { BonCommandeGuide::show(window()); });
+    guide_ = frame_->addBarAction(QStringLiteral("help_outline"), QStringLiteral("bonCommandeGuide"), bcPageText("usage_guide"),
+                                  [this] { BonCommandeGuide::show(window()); });
     layoutToggle_ = frame_->addBarAction(QStringLiteral("view_list"), QStringLiteral("bonCommandeLayout"), QString(), [this] {
         state_->toggleLayout();
         relayout(true);
     });
-    frame_->addBarAction(QStringLiteral("refresh"), QStringLiteral("bonCommandeReset"), QString(), [this] { state_->reset(); });
-    frame_->addBarAction(QStringLiteral("chevron_left"), QStringLiteral("previousDay"), QString(), [this] { state_->updateDateRange(-1); });
-    frame_->addBarAction(QStringLiteral("chevron_right"), QStringLiteral("nextDay"), QString(), [this] { state_->updateDateRange(1); });
+    reset_ = frame_->addBarAction(QStringLiteral("refresh"), QStringLiteral("bonCommandeReset"), QString(), [this] { state_->reset(); });
+    // A phone's bar keeps room for the title: the guide and the reset fold into one menu, the
+    // days' arrows stay at hand.
+    overflow_ = PosMobileListUi::appBarOverflowMenu(
+        {PosMobileListUi::MenuEntry{QStringLiteral("help_outline"), bcPageText("usage_guide"), [this] { BonCommandeGuide::show(window()); }},
+         PosMobileListUi::MenuEntry{QStringLiteral("refresh"), bcPageText("refresh"), [this] { state_->reset(); }}});
+    overflow_->setObjectName(QStringLiteral("bonCommandeOverflow"));
+    frame_->addBarWidget(overflow_);
+    barPrevious_ = frame_->addBarAction(QStringLiteral("chevron_left"), QStringLiteral("previousDay"), QString(), [this] { state_->updateDateRange(-1); });
+    barNext_ = frame_->addBarAction(QStringLiteral("chevron_right"), QStringLiteral("nextDay"), QString(), [this] { state_->updateDateRange(1); });
 
     if (state_->canCreate()) {
         QPushButton* fab = ModulePageUi::fab(bcPageText("create_purchase_order"), [this] { openForm(); });
@@ -244,6 +268,11 @@ void BonCommandePage::relayout(bool force) {
     titleCard_->layout()->setContentsMargins(Card::shadowMargins() + (phone_ ? QMargins(12, 4, 12, 4) : QMargins(12, 10, 12, 10)));
     title_->setFont(Theme::font(phone_ ? 14 : 16, 800));
     layoutToggle_->setVisible(!phone_);
+    guide_->setVisible(!phone_);
+    reset_->setVisible(!phone_);
+    overflow_->setVisible(phone_);
+    for (QWidget* w : {barPrevious_, barNext_}) w->setVisible(!phone_);
+    for (QWidget* w : {cardPrevious_, cardNext_}) w->setVisible(phone_);
     layoutToggle_->setIcon(Icons::icon(state_->tableView() ? QStringLiteral("view_module") : QStringLiteral("view_list"), Theme::onBrand, 22));
     if (filtersChanged) {
         dropWidget(filters_);
@@ -370,7 +399,7 @@ QWidget* BonCommandePage::buildFilterFields(bool phone) {
 }
 
 void BonCommandePage::syncTexts() {
-    title_->setText(state_->title());
+    title_->setText(state_->title(!phone_));
     if (dates_) {
         if (const auto& r = state_->dateRange())
             dates_->setText(r->first.date() == r->second.date()

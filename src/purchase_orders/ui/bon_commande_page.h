@@ -82,6 +82,13 @@ private:
     QListView* list_ = nullptr;
     BonCommandeItemDelegate* delegate_ = nullptr;
     QToolButton* layoutToggle_ = nullptr;
+    QToolButton* guide_ = nullptr;
+    QToolButton* reset_ = nullptr;
+    QWidget* overflow_ = nullptr;  // the guide and the reset on a phone's bar
+    QToolButton* barPrevious_ = nullptr;
+    QToolButton* barNext_ = nullptr;
+    QToolButton* cardPrevious_ = nullptr;  // the days' arrows by the range on a phone
+    QToolButton* cardNext_ = nullptr;
     QWidget* fab_ = nullptr;
     QLineEdit* numero_ = nullptr;
     TapField* dates_ = nullptr;

@@ -20,9 +20,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace docdb;
 
@@ -109,6 +111,17 @@ TEST_F(BonCommandePageTest, Renders) {
                                   {"bonCommandeCounts", "bonCommandeFilters", "bonCommandeTitle"}, {}};
             cards.lists = {"bonCommandeList"};
             shoot(p.get(), "cards", cards);
+            // The bar leaves the title whole on a phone: the guide and the reset fold into a menu.
+            auto* barTitle = p->findChild<QLabel*>("appBarTitle");
+            ASSERT_TRUE(barTitle);
+            EXPECT_EQ(barTitle->text(), AppTranslations::tr("purchase_orders")) << tag.toStdString();
+            auto* folded = qobject_cast<QToolButton*>(p->findChild<QWidget*>("bonCommandeOverflow"));
+            ASSERT_TRUE(folded && folded->menu());
+            EXPECT_EQ(folded->isVisibleTo(p.get()), phone);
+            EXPECT_EQ(p->findChild<QWidget*>("bonCommandeGuide")->isVisibleTo(p.get()), !phone);
+            QStringList entries;
+            for (const QAction* a : folded->menu()->actions()) entries << a->text();
+            EXPECT_EQ(entries, (QStringList{AppTranslations::tr("usage_guide"), AppTranslations::tr("refresh")}));
             if (phone) {
                 // Folded at first; unfolded, every field shows.
                 QWidget* header = p->findChild<QWidget*>("filterHeader");
@@ -194,6 +207,22 @@ TEST_F(BonCommandePageTest, EveryCardsButtonsLieWithinItsCardAtBothWidths) {
             ASSERT_FALSE(actions.empty());
             for (const auto& [action, square] : actions)
                 EXPECT_TRUE(card.contains(square)) << "row " << row << " at " << size.width() << " px";
+        }
+    }
+}
+
+TEST_F(BonCommandePageTest, TheDaysArrowsSitInTheBarOnADesktopAndByTheRangeOnAPhone) {
+    for (const QSize size : {renders::desktop, renders::phone}) {
+        const bool phone = size == renders::phone;
+        auto p = page(size);
+        EXPECT_FALSE(p->findChild<QWidget*>(phone ? "previousDay" : "previousDayCard")->isVisibleTo(p.get()));
+        EXPECT_FALSE(p->findChild<QWidget*>(phone ? "nextDay" : "nextDayCard")->isVisibleTo(p.get()));
+        for (const auto& [name, step] : {std::pair{phone ? "previousDayCard" : "previousDay", -1}, std::pair{phone ? "nextDayCard" : "nextDay", 1}}) {
+            auto* arrow = qobject_cast<QToolButton*>(p->findChild<QWidget*>(name));
+            ASSERT_TRUE(arrow && arrow->isVisibleTo(p.get())) << name;
+            const QDate from = p->state().dateRange()->first.date();
+            arrow->click();
+            EXPECT_EQ(p->state().dateRange()->first.date(), from.addDays(step)) << name;
         }
     }
 }
