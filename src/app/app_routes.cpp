@@ -344,7 +344,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
              registerStorefrontRoutes(std::move(sources));
          }},
         // A shop's delivery people, from the online category of its configuration.
-        {QStringLiteral("storefront_livreurs"), [&] { registerBoutiqueLivreursRoutes(till, ctx.toasts); }},
+        {QStringLiteral("storefront_livreurs"), [&] { registerBoutiqueLivreursRoutes(till, ctx.toasts, wiring->shopSettings_->service.get()); }},
         // The HR entry of the drawer.
         {QStringLiteral("hr"),
          [&] {

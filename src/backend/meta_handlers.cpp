@@ -74,7 +74,12 @@ std::optional<MetaGraphService> metaGraph(const std::shared_ptr<BackendContext>&
     return MetaGraphService(*base, ctx->http());
 }
 ApiAnswer metaNotConfigured() {
-    return callableError(412, QStringLiteral("failed-precondition"), QStringLiteral("This deployment has no Meta Graph API host."));
+    ApiAnswer a = callableError(412, QStringLiteral("failed-precondition"), QStringLiteral("This deployment has no Meta Graph API host."));
+    // The device says so in its own words.
+    Map error = a.body.value(QStringLiteral("error")).toMap();
+    error.insert(QStringLiteral("details"), Map{{McbK::reason, McbK::notConfigured}});
+    a.body.insert(QStringLiteral("error"), error);
+    return a;
 }
 
 // The page's tokens as the shop's settings hold them.

@@ -1,6 +1,7 @@
 #include "currency_archive/currency_archive_figures.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/money.h"
 
 namespace CurrencyArchiveFigures {
@@ -13,14 +14,15 @@ struct AreaTexts {
     const char* warningTitle;
     const char* chipKey;
     const char* warningKey;
+    const char* countParam;  // the count that says whether the text is singular
 };
 
 // One row per area: the chip's and the warning's texts take the same parameters.
 const AreaTexts kAreas[] = {
-    {Area::orders, "receipt_long", "currency_change_warning_orders_title", "currency_archive_sales_chip", "currency_change_warning_sales"},
-    {Area::clients, "people", "currency_change_warning_clients_title", "currency_archive_clients_chip", "currency_change_warning_clients"},
-    {Area::expenses, "payments", "currency_change_warning_expenses_title", "currency_archive_expenses_chip", "currency_change_warning_expenses"},
-    {Area::caisses, "point_of_sale", "currency_change_warning_caisses_title", "currency_archive_caisses_chip", "currency_change_warning_caisses"},
+    {Area::orders, "receipt_long", "currency_change_warning_orders_title", "currency_archive_sales_chip", "currency_change_warning_sales", "total"},
+    {Area::clients, "people", "currency_change_warning_clients_title", "currency_archive_clients_chip", "currency_change_warning_clients", "count"},
+    {Area::expenses, "payments", "currency_change_warning_expenses_title", "currency_archive_expenses_chip", "currency_change_warning_expenses", "count"},
+    {Area::caisses, "point_of_sale", "currency_change_warning_caisses_title", "currency_archive_caisses_chip", "currency_change_warning_caisses", "count"},
 };
 
 TrParams paramsOf(Area area, const CurrencyArchiveSummary& s, const QString& devise) {
@@ -45,9 +47,12 @@ TrParams paramsOf(Area area, const CurrencyArchiveSummary& s, const QString& dev
 
 std::vector<Figure> figures(const CurrencyArchiveSummary& summary, const QString& devise, bool warning) {
     std::vector<Figure> out;
-    for (const AreaTexts& a : kAreas)
+    for (const AreaTexts& a : kAreas) {
+        const TrParams params = paramsOf(a.area, summary, devise);
+        const QString name = QString::fromLatin1(a.countParam);
         out.push_back({a.area, QString::fromLatin1(a.icon), QString::fromLatin1(a.warningTitle),
-                       AppTranslations::trParams(QString::fromLatin1(warning ? a.warningKey : a.chipKey), paramsOf(a.area, summary, devise))});
+                       CountText::trParams(QString::fromLatin1(warning ? a.warningKey : a.chipKey), name, params.value(name).toLongLong(), params)});
+    }
     return out;
 }
 

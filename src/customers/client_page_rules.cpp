@@ -45,7 +45,7 @@ QString reminderBadge(int count) {
     return count >= 100 ? QStringLiteral("99+") : QString::number(count);
 }
 
-bool offersSmsCampaign(const Boutique& shop) { return shop.senderName.has_value(); }
+bool smsCampaignReady(const Boutique& shop) { return shop.senderName.has_value(); }
 
 OrdersSheet ordersSheet(const QSize& window, bool mobile) {
     const int w = window.width(), h = window.height();

@@ -37,8 +37,9 @@ bool matchesWhileLoading(const QString& filter, const Customer& customer, bool c
 QString creditChip(const CustomerCreditInfo& info, const QString& currency);
 // The reminder badge: empty at 0 (no badge), the number below 100, "99+" from 100.
 QString reminderBadge(int count);
-// The SMS campaign is offered once the shop has a sender name, even an empty one.
-bool offersSmsCampaign(const Boutique& shop);
+// The SMS campaign can be opened once the shop has a sender name, even an empty one; the entry
+// shows either way, and says what is needed while it cannot.
+bool smsCampaignReady(const Boutique& shop);
 
 // Where the orders sheet stands in a window of that size: a phone's full width from the bottom
 // with its top corners rounded, else a centred panel rounded all round.

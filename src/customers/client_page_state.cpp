@@ -253,11 +253,13 @@ bool ClientPageState::mayDelete() const {
     return u && u->can(UserAction::supprimerClient, session_.roles());
 }
 
-bool ClientPageState::offersSmsCampaign() const { return Rules::offersSmsCampaign(shop_); }
+bool ClientPageState::smsCampaignReady() const { return Rules::smsCampaignReady(shop_); }
 
-void ClientPageState::openSmsCampaign() {
+std::optional<QString> ClientPageState::openSmsCampaign() {
+    if (!smsCampaignReady()) return AppTranslations::tr(QStringLiteral("sms_campaign_needs_sender"));
     // Nothing is sent from here: the campaign screen has its own checks.
     nav_.push(ModuleRoutes::smsCampaign, ModuleArgs::forShop(shop_, showDrawer_));
+    return std::nullopt;
 }
 
 QCoro::Task<void> ClientPageState::openClientCompte(Customer customer) {

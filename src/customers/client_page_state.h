@@ -104,8 +104,10 @@ public:
     bool mayDelete() const;
     // The import creates customers.
     bool mayImport() const { return mayAdd(); }
-    bool offersSmsCampaign() const;
-    void openSmsCampaign();
+    bool smsCampaignReady() const;
+    // Opens the campaign; without the shop's SMS sender, opens nothing and answers what is
+    // needed (translated).
+    std::optional<QString> openSmsCampaign();
 
     // The account page of a customer, who becomes the selection; the list restarts once the
     // page has closed.

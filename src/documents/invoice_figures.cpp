@@ -80,19 +80,69 @@ QString rateText(const Commande& commande, const Boutique& shop) {
     return Money::formatPercentNumber(PaiementPageRules::tauxPercent(shop.tva), 2);
 }
 
+namespace {
+struct CurrencyWords {
+    const char* code;
+    const char* frOne;
+    const char* frMany;
+    const char* frCent;
+    const char* frCents;
+    const char* enOne;
+    const char* enMany;
+    const char* enCent;
+    const char* enCents;
+};
+
+// The names of the currencies kept in cents; any other currency is written by its code.
+const CurrencyWords* currencyWords(const QString& code) {
+    static const CurrencyWords table[] = {
+        {"EUR", "euro", "euros", "centime", "centimes", "euro", "euros", "cent", "cents"},
+        {"USD", "dollar", "dollars", "cent", "cents", "dollar", "dollars", "cent", "cents"},
+        {"CAD", "dollar canadien", "dollars canadiens", "cent", "cents", "Canadian dollar", "Canadian dollars", "cent", "cents"},
+        {"AUD", "dollar australien", "dollars australiens", "cent", "cents", "Australian dollar", "Australian dollars", "cent",
+         "cents"},
+        {"CHF", "franc suisse", "francs suisses", "centime", "centimes", "Swiss franc", "Swiss francs", "centime", "centimes"},
+        {"GBP", "livre sterling", "livres sterling", "penny", "pence", "pound", "pounds", "penny", "pence"},
+    };
+    for (const CurrencyWords& w : table)
+        if (code == QLatin1String(w.code)) return &w;
+    return nullptr;
+}
+}  // namespace
+
 QString amountInWords(qint64 amount, const QString& currency, const QString& language) {
     NumbersToLetters::setSeparator(QStringLiteral(" "));
-    if (!Money::currencyHasDecimals(currency) || amount < 0) return NumbersToLetters::toLetters(language, amount);
-    const qint64 major = amount / 100;
-    const qint64 cents = amount % 100;
-    QString words = NumbersToLetters::toLetters(language, major);
-    if (cents != 0) {
-        const bool english = language.startsWith(QStringLiteral("en"));
-        words += (english ? QStringLiteral(" and ") : QStringLiteral(" et ")) +
-                 NumbersToLetters::toLetters(language, cents) +
-                 (english ? QStringLiteral(" cents") : QStringLiteral(" centimes"));
-    }
-    return words;
+    const bool english = language.toLower().startsWith(QStringLiteral("en"));
+    const auto words = [&](qint64 n) { return NumbersToLetters::toLetters(language, n); };
+    if (!Money::currencyHasDecimals(currency)) return words(amount) + QLatin1Char(' ') + currency;
+    const CurrencyWords* names = currencyWords(currency);
+
+    // Units and cents each carry their own name: "mille cinq cents euros et cinquante centimes".
+    const QString minus = amount < 0 ? (english ? QStringLiteral("minus ") : QStringLiteral("moins ")) : QString();
+    const qint64 major = amount / 100 < 0 ? -(amount / 100) : amount / 100;
+    const qint64 cents = amount % 100 < 0 ? -(amount % 100) : amount % 100;
+    const auto name = [&](qint64 n, const char* frOne, const char* frMany, const char* enOne, const char* enMany) {
+        const bool one = english ? n == 1 : n <= 1;
+        return QString::fromUtf8(english ? (one ? enOne : enMany) : (one ? frOne : frMany));
+    };
+    const auto unitPiece = [&] {
+        if (!names) return words(major) + QLatin1Char(' ') + currency;
+        const QString unit = name(major, names->frOne, names->frMany, names->enOne, names->enMany);
+        // "trois millions d'euros": a number ending in a scale noun takes "de" before the unit.
+        const bool de = !english && major >= 1000000 && major % 1000000 == 0;
+        const QString link = !de ? QStringLiteral(" ")
+                             : QStringLiteral("aeiou").contains(unit.front()) ? QStringLiteral(" d'")
+                                                                               : QStringLiteral(" de ");
+        return words(major) + link + unit;
+    };
+    const auto centsPiece = [&] {
+        const QString unit = names ? name(cents, names->frCent, names->frCents, names->enCent, names->enCents)
+                                   : (english ? QStringLiteral("cents") : QStringLiteral("centimes"));
+        return words(cents) + QLatin1Char(' ') + unit;
+    };
+    if (cents == 0) return minus + unitPiece();
+    if (major == 0) return minus + centsPiece();
+    return minus + unitPiece() + (english ? QStringLiteral(" and ") : QStringLiteral(" et ")) + centsPiece();
 }
 
 }  // namespace InvoiceRules

@@ -35,7 +35,8 @@ qint64 quantity(const docdb::Map& line);
 // The VAT label's rate: the shop's ("18.0"); for a free invoice, its taxed lines' own rates,
 // the distinct ones joined by " / ".
 QString rateText(const Commande& commande, const Boutique& shop);
-// The net amount in words in "fr" or "en"; for a currency kept in cents the major units, then
-// " et … centimes" or " and … cents" when the cents are not 0.
+// An amount in words in "fr" or "en" with its currency: "trois millions GNF" for a currency
+// without cents (its code); for one kept in cents the units with their name, then the cents
+// with theirs ("mille cinq cents euros et cinquante centimes").
 QString amountInWords(qint64 amount, const QString& currency, const QString& language);
 }  // namespace InvoiceRules

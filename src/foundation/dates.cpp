@@ -66,8 +66,10 @@ QString formatDateRange(const QDateTime& start, const QDateTime& end) {
     const QLocale screen(AppTranslations::locale());
     const QLocale loc = screen.language() == QLocale::English ? screen : frenchLocale();
     const QString pattern = QStringLiteral("d MMM yyyy");
+    // One day is "du 13 déc." in French but "of 13 Dec" in English: no "from" without a "to".
+    if (start.date() == end.date())
+        return AppTranslations::trParams(QStringLiteral("date_of_day"), {{QStringLiteral("date"), loc.toString(start, pattern)}});
     const QString from = AppTranslations::tr(QStringLiteral("du")) + QLatin1Char(' ') + loc.toString(start, pattern);
-    if (start.date() == end.date()) return from;
     return from + QLatin1Char(' ') + AppTranslations::tr(QStringLiteral("au")) + QLatin1Char(' ') +
            loc.toString(end, pattern);
 }

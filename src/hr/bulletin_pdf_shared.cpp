@@ -53,9 +53,18 @@ QString txt(const QString& text) {
     return out;
 }
 
-QString fmtDate(const QDateTime& date) { return date.toLocalTime().date().toString(QStringLiteral("dd.MM.yyyy")); }
+QString fmtDate(const QDateTime& date) { return date.toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy")); }
 
-QString hoursLabel(double hours) { return QString::number(num(hours), 'f', 1) + QStringLiteral(" h"); }
+QString decimalLabel(double value) {
+    // French form, as the money beside it: "7,5", "1 250", "0,05"; no trailing zeros.
+    if (std::fabs(num(value)) >= 1e15) return QString::number(num(value), 'f', 0);
+    QString text = Money::formatFrenchNumber(num(value), 2);
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char(','))) text.chop(1);
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+}
+
+QString hoursLabel(double hours) { return decimalLabel(hours) + QStringLiteral(" h"); }
 
 namespace {
 bool bpsOvertime(const LigneBulletin& line) { return line.type == QStringLiteral("heures_sup"); }
@@ -75,9 +84,7 @@ QString rateLabel(const BulletinPdfContext& ctx, const LigneBulletin& line) {
         return ctx.fmt(line.taux) + QStringLiteral(" × ") + QString::number(premium) + QStringLiteral(" %");
     }
     // A rate is a multiplier or a count, never a percentage.
-    const double rate = num(line.taux);
-    if (rate == std::trunc(rate) && std::fabs(rate) < 1e15) return QString::number(qint64(rate));
-    return QString::number(rate, 'f', 2);
+    return decimalLabel(line.taux);
 }
 
 // ---- The document
@@ -229,8 +236,11 @@ pdf::BlockPtr linesTable(const BulletinPdfContext& ctx) {
     // An overtime rate is money, wider than the column's share: the column then fits it whole.
     pdf::TableColumn rate{0.7, Align::Center};
     rate.fitContent = std::any_of(ctx.bulletin.lignes.begin(), ctx.bulletin.lignes.end(), bpsOvertime);
-    const BlockPtr table = pdf::table({{3.4, Align::Left}, {1.2, Align::Right}, rate, {1.2, Align::Right}, {1.2, Align::Right}},
-                                      header, std::move(rows), st);
+    // Amounts are never broken before their currency: their columns fit the widest, the label
+    // takes what is left.
+    pdf::TableColumn money{1.2, Align::Right};
+    money.fitContent = true;
+    const BlockPtr table = pdf::table({{3.4, Align::Left}, money, rate, money, money}, header, std::move(rows), st);
     return pdf::column({pdf::together(pdf::column({sectionLabel(ctx, trKey("payroll_details")), pdf::space(10)})), table});
 }
 

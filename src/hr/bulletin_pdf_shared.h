@@ -21,12 +21,14 @@ namespace BulletinPdfShared {
 double num(double value, double fallback = 0);
 // Empty gives "-"; dashes, bullets, middle dots and no-break spaces made plain.
 QString txt(const QString& text);
-// 05.03.2025 in local time.
+// 05/03/2025 in local time.
 QString fmtDate(const QDateTime& date);
-// "176.0 h".
+// A count, hours or a multiplier in French form, to two decimals at most ("176", "7,5", "0,05").
+QString decimalLabel(double value);
+// "176 h", "7,5 h".
 QString hoursLabel(double hours);
 // A line's base and rate as printed: an overtime line's base in hours and its rate as money;
-// any other rate a plain number, whole without decimals, else with two.
+// any other rate a plain number in French form.
 QString baseLabel(const BulletinPdfContext& ctx, const LigneBulletin& line);
 QString rateLabel(const BulletinPdfContext& ctx, const LigneBulletin& line);
 

@@ -158,7 +158,7 @@ std::vector<pdf::BlockPtr> rcpArticles(const RcpVars& v, bool cdd) {
     // The words say the amount in currency units, cents apart, as the invoices do.
     const QString words = InvoiceRules::amountInWords(v.gross, v.currency, QStringLiteral("fr"));
     const Parts tail{QStringLiteral("Un salaire brut de "), b(rcpMoney(v.gross, v.currency)), QStringLiteral(" ("),
-                             b(words + QLatin1Char(' ') + v.currency), QStringLiteral(")."), nl,
+                             b(words), QStringLiteral(")."), nl,
                              QStringLiteral(
                                  "En dehors des déductions et retenues légales ou réglementaires sur salaire (impôts, taxes, cotisation "
                                  "sociale), les remboursements éventuels des engagements personnels de l'employé(e) à l'égard de "

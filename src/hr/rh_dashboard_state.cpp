@@ -231,9 +231,9 @@ QCoro::Task<QString> RhDashboardState::exportIso() {
         const auto share = sources_.share;
         const QString name = exportFileName();
         RhStatsService service(hr);
-        auto building = service.exportIso30414Csv(shop_.id, *company);
-        const QString csv = co_await building;
-        auto sharing = share(csv.toUtf8(), name);
+        auto building = service.exportIso30414Csv(shop_.id, *company, shop_.devise);
+        const QByteArray csv = co_await building;
+        auto sharing = share(csv, name);
         co_await sharing;
         co_return QString();
     } catch (...) {

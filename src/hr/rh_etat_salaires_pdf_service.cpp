@@ -172,7 +172,8 @@ pdf::Document RhEtatSalairesPdfService::buildPdf(int annee, const Boutique& bout
     st.padding = 5;
     st.gridColor = QColor(0xE0, 0xE0, 0xE0);
     st.gridWidth = 0.5;
-    st.repeatHeader = false;
+    // A page of figures reads on its own: every page of the table starts with its headings.
+    st.repeatHeader = true;
     st.stripeFill = QColor(0xFA, 0xFA, 0xFA);
     st.rowFill = [totalRow](int row) { return row == totalRow ? QColor(0xE8, 0xF5, 0xE9) : QColor(); };
     st.cellBold = [totalRow](int row, int column) { return row == totalRow || column == 1 || column == 5; };

@@ -3,6 +3,7 @@
 #include "foundation/money.h"
 #include "clock/clock.h"
 #include "foundation/file_texts.h"
+#include "foundation/money.h"
 #include "foundation/offline_safe.h"
 #include "hr/absence_keys.h"
 #include "hr/bulletin_keys.h"
@@ -212,31 +213,35 @@ QCoro::Task<QVariantMap> RhStatsService::snapshot(QString boutiqueId, QString en
     co_return out;
 }
 
-QCoro::Task<QString> RhStatsService::exportIso30414Csv(QString boutiqueId, QString entrepriseId) const {
+QCoro::Task<QByteArray> RhStatsService::exportIso30414Csv(QString boutiqueId, QString entrepriseId, QString devise) const {
     auto taking = snapshot(boutiqueId, entrepriseId);
     const QVariantMap stats = co_await taking;
-    co_return csvHeader + QLatin1Char('\n') + csvLine(stats, s_.clock.now(), boutiqueId, entrepriseId) + QLatin1Char('\n');
+    co_return FileTexts::csvFile({csvHeader, csvLine(stats, s_.clock.now(), boutiqueId, entrepriseId, devise)});
 }
 
 QString RhStatsService::csvLine(const QVariantMap& stats, const QDateTime& at, const QString& boutiqueId,
-                                const QString& entrepriseId) {
+                                const QString& entrepriseId, const QString& devise) {
+    const QString currency = devise.isEmpty() ? Money::defaultCurrency : devise;
     const auto integer = [&stats](const QString& key) { return QString::number(stats.value(key).toLongLong()); };
-    const auto decimal = [&stats](const QString& key) { return decimalText(stats.value(key).toDouble()); };
-    // The clock keeps milliseconds only: the microsecond digits, always zero, are left out.
-    const QStringList fields{at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")),
+    const auto amount = [&](const QString& key) {
+        return FileTexts::csvNumber(Money::montantStoredToMajeur(stats.value(key).toDouble(), currency),
+                                    Money::getCurrencyDecimals(currency));
+    };
+    const QStringList fields{at.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
                              entrepriseId,
                              boutiqueId,
                              integer(RhsK::effectifActif),
                              integer(RhsK::effectifTotal),
                              integer(RhsK::effectifEnConge),
-                             decimal(RhsK::masseSalarialeAnnee),
-                             decimal(RhsK::masseSalarialeMensuelle),
-                             decimal(RhsK::tauxAbsenteismeMois),
+                             amount(RhsK::masseSalarialeAnnee),
+                             amount(RhsK::masseSalarialeMensuelle),
+                             currency,
+                             FileTexts::csvNumber(stats.value(RhsK::tauxAbsenteismeMois).toDouble(), 2),
                              integer(RhsK::congesEnAttente),
                              integer(RhsK::absencesEnAttente)};
     QStringList written;
-    for (const QString& f : fields) written << FileTexts::csvField(f, QLatin1Char(','));
-    return written.join(QLatin1Char(','));
+    for (const QString& f : fields) written << FileTexts::csvField(f);
+    return written.join(QLatin1Char(';'));
 }
 
 int RhStatsService::joursOuvresEntre(const QDateTime& debut, const QDateTime& fin) {
@@ -244,14 +249,6 @@ int RhStatsService::joursOuvresEntre(const QDateTime& debut, const QDateTime& fi
     for (QDate d = debut.date(); d <= fin.date(); d = d.addDays(1))
         if (d.dayOfWeek() <= 5) ++n;
     return n;
-}
-
-QString RhStatsService::decimalText(double value) {
-    char buf[64];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    QString text = ec == std::errc() ? QString::fromLatin1(buf, int(end - buf)) : QString::number(value, 'f', 1);
-    if (!text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
-    return text;
 }
 
 double RhStatsService::tauxAbsenteisme(qint64 joursAbsence, int joursOuvres, qint64 effectifActif) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include "hr/hr_sources.h"
 
 #include <QCoro/QCoroTask>
@@ -17,19 +19,19 @@ public:
     // The sixteen indicators of rh_stats_keys.h. boutiqueId empty: the company's employees;
     // else the shop's headcounts, presence and payroll beside the company's other figures.
     QCoro::Task<QVariantMap> snapshot(QString boutiqueId, QString entrepriseId) const;
-    // The header line and one line of figures, each ended by "\n".
-    QCoro::Task<QString> exportIso30414Csv(QString boutiqueId, QString entrepriseId) const;
+    // The CSV file of the snapshot (csvFile of FileTexts): the header line and one line of
+    // figures, amounts in the currency `devise` (the default currency when empty).
+    QCoro::Task<QByteArray> exportIso30414Csv(QString boutiqueId, QString entrepriseId, QString devise = QString()) const;
 
     static inline const QString csvHeader = QStringLiteral(
-        "snapshot_date,entreprise_id,boutique_id,headcount_active,headcount_total,headcount_on_leave,payroll_mass_ytd,"
-        "payroll_mass_month,absenteeism_rate_month,pending_leave,pending_absence");
-    // The data line of a snapshot taken at `at`.
+        "Date;Entreprise;Boutique;Effectif actif;Effectif total;Effectif en congé;Masse salariale de l'année;"
+        "Masse salariale du mois;Devise;Taux d'absentéisme du mois (%);Congés en attente;Absences en attente");
+    // The data line of a snapshot taken at `at`: amounts as plain numbers in currency units, the
+    // rate with two decimals.
     static QString csvLine(const QVariantMap& stats, const QDateTime& at, const QString& boutiqueId,
-                           const QString& entrepriseId);
+                           const QString& entrepriseId, const QString& devise = QString());
     // Monday to Friday from the day of debut to the day of fin, both included.
     static int joursOuvresEntre(const QDateTime& debut, const QDateTime& fin);
-    // Shortest round-trip digits, always with a fraction ("1500000.0", "5.0", "0.25").
-    static QString decimalText(double value);
     // W × A taken as an integer; 0.0 when either is 0.
     static double tauxAbsenteisme(qint64 joursAbsence, int joursOuvres, qint64 effectifActif);
 

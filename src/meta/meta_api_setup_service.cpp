@@ -1,5 +1,6 @@
 #include "meta/meta_api_setup_service.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "foundation/write_guard_service.h"
 #include "meta/facebook_carousel_service.h"
@@ -86,10 +87,11 @@ QString MetaApiSetupService::failureText(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const MetaClientError& e) {
-        return e.text();
+        return e.message();
     } catch (const std::exception& e) {
-        return QStringLiteral("Exception: ") + WriteGuardService::errorText(e);
+        if (metaNotConfigured(std::current_exception())) return AppTranslations::tr(QStringLiteral("meta_facebook_oauth_not_configured"));
+        return WriteGuardService::errorText(e);
     } catch (...) {
-        return QStringLiteral("Exception");
+        return AppTranslations::tr(QStringLiteral("meta_facebook_oauth_failed"));
     }
 }

@@ -31,7 +31,8 @@ public:
     // True once the back end dropped the page, its tokens and the Instagram account; every
     // failure is false.
     QCoro::Task<bool> disconnectFacebookPage(QString boutiqueId) const;
-    // A failure as a screen shows it: "Exception: " and its message.
+    // A failure as a screen shows it: its own message, or what is missing when the installation
+    // has no Meta connection configured.
     static QString failureText(const std::exception_ptr& error);
 
 private:

@@ -1,6 +1,8 @@
 #include "meta/meta_api_status_card_state.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
+#include "meta/meta_client_error.h"
 #include "meta/meta_api_setup_service.h"
 
 MetaApiStatusCardState::MetaApiStatusCardState(MetaApiSetupService& setup, Boutique shop, std::function<void()> onChanged,
@@ -8,6 +10,14 @@ MetaApiStatusCardState::MetaApiStatusCardState(MetaApiSetupService& setup, Bouti
     : QObject(parent), setup_(setup), shop_(std::move(shop)), onChanged_(std::move(onChanged)), openSetup_(std::move(openSetup)) {}
 
 MetaApiStatusCardState::~MetaApiStatusCardState() { *alive_ = false; }
+
+QString MetaApiStatusCardState::badgeText() const {
+    if (ready()) return QStringLiteral("OK");
+    if (notConfigured_) return AppTranslations::tr(QStringLiteral("meta_setup_badge_not_configured"));
+    if (loadError_) return AppTranslations::tr(QStringLiteral("meta_setup_badge_unavailable"));
+    return AppTranslations::tr(facebookConnected() ? QStringLiteral("meta_setup_badge_instagram_missing")
+                                                   : QStringLiteral("meta_setup_badge_facebook_missing"));
+}
 
 QString MetaApiStatusCardState::messageKey() const {
     if (ready()) return QStringLiteral("meta_setup_card_ready");
@@ -38,16 +48,19 @@ QCoro::Task<void> MetaApiStatusCardState::load() {
     emit changed();
     std::optional<MetaApiSetupStatus> status;
     std::optional<QString> failure;
+    bool unset = false;
     try {
         auto reading = setup_.loadStatus(shop_);
         status = co_await reading;
     } catch (...) {
         // Said on the card, its buttons usable: never a progress bar for ever.
         failure = MetaApiSetupService::failureText(std::current_exception());
+        unset = metaNotConfigured(std::current_exception());
     }
     if (!*alive) co_return;
     if (status) status_ = std::move(status);
     loadError_ = std::move(failure);
+    notConfigured_ = unset;
     loading_ = false;
     emit changed();
 }

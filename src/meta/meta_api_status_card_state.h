@@ -40,7 +40,10 @@ public:
     bool facebookConnected() const { return status_ && status_->facebookConnected; }
     bool instagramConnected() const { return status_ && status_->instagramConnected; }
     bool ready() const { return status_ && status_->ready(); }
-    QString badgeText() const { return ready() ? QStringLiteral("OK") : QStringLiteral("..."); }
+    // "OK" when ready, else what is missing (translated): never a wait that does not end.
+    QString badgeText() const;
+    // The last load failed because the installation has no Meta connection configured.
+    bool notConfigured() const { return notConfigured_; }
     QString messageKey() const;
     bool showsAccountRows() const { return !loading_ && (facebookConnected() || instagramConnected()); }
     Row facebookRow() const;
@@ -67,5 +70,6 @@ private:
     std::optional<MetaApiSetupStatus> status_;
     std::optional<QString> loadError_;
     bool loading_ = true;
+    bool notConfigured_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

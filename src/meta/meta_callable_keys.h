@@ -31,6 +31,11 @@ inline const QString slidePicture = QStringLiteral("picture");
 inline const QString slideName = QStringLiteral("name");
 inline const QString slideDescription = QStringLiteral("description");
 
+// A refusal's details: {"reason": "meta_not_configured"} when the installation has no Meta app
+// or Graph host of its own.
+inline const QString reason = QStringLiteral("reason");
+inline const QString notConfigured = QStringLiteral("meta_not_configured");
+
 // Outcome records.
 inline const QString ok = QStringLiteral("ok");
 inline const QString messageKey = QStringLiteral("messageKey");

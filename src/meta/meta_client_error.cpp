@@ -1,4 +1,20 @@
 #include "meta/meta_client_error.h"
 
-MetaClientError::MetaClientError(QString message)
-    : dorvik::Error(QStringLiteral("meta-client"), QString(), std::move(message), QStringLiteral("meta")) {}
+#include "meta/meta_callable_keys.h"
+#include "session/callable_functions.h"
+
+MetaClientError::MetaClientError(QString message, bool notConfigured)
+    : dorvik::Error(QStringLiteral("meta-client"), QString(), std::move(message), QStringLiteral("meta")), notConfigured_(notConfigured) {}
+
+bool metaNotConfigured(const std::exception_ptr& error) {
+    if (!error) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const MetaClientError& e) {
+        return e.notConfigured();
+    } catch (const CallableError& e) {
+        return e.details().isMap() && e.details().toMap().value(MetaCallableKeys::reason) == docdb::Value(MetaCallableKeys::notConfigured);
+    } catch (...) {
+        return false;
+    }
+}

@@ -4,11 +4,20 @@
 
 #include <QString>
 
-// A failure the Meta services raise themselves, with its message already translated; a screen
-// shows text(): "Exception: " and the message.
+#include <exception>
+
+// A failure the Meta services raise themselves, with its message already translated: a screen
+// shows the message as it stands.
 class MetaClientError : public dorvik::Error {
 public:
-    explicit MetaClientError(QString message);
+    explicit MetaClientError(QString message, bool notConfigured = false);
     const QString& message() const { return detail(); }
-    QString text() const { return QStringLiteral("Exception: ") + message(); }
+    // The installation has no Meta app of its own: nothing the shop can change.
+    bool notConfigured() const { return notConfigured_; }
+
+private:
+    bool notConfigured_ = false;
 };
+
+// Whether the failure says the installation has no Meta connection configured.
+bool metaNotConfigured(const std::exception_ptr& error);

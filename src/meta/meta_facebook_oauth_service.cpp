@@ -149,6 +149,8 @@ QCoro::Task<bool> MetaFacebookOAuthService::connectWithFacebook(QString boutique
     try {
         auto starting = startOAuth(boutiqueId);
         const MetaFacebookOAuthStartResult start = co_await starting;
+        // An installation without a Meta app of its own answers nothing at all.
+        if (start.state.isEmpty() && start.authUrl.isEmpty()) throw MetaClientError(T("meta_facebook_oauth_not_configured"), true);
         if (start.state.isEmpty() || start.authUrl.isEmpty()) throw MetaClientError(T("meta_facebook_oauth_start_failed"));
         auto following = connectViaBrowser(start);
         const std::optional<docdb::Map> session = co_await following;
@@ -186,13 +188,15 @@ QCoro::Task<bool> MetaFacebookOAuthService::connectWithFacebook(QString boutique
         co_return true;
     } catch (const CallableError& e) {
         closeWait();
-        feedback.showError(e.message().isEmpty() ? T("meta_facebook_oauth_failed") : e.message(), title);
+        const bool unset = metaNotConfigured(std::current_exception());
+        feedback.showError(unset ? T("meta_facebook_oauth_not_configured") : e.message().isEmpty() ? T("meta_facebook_oauth_failed") : e.message(),
+                           title);
     } catch (const CallableTransportError& e) {
         closeWait();
         feedback.showError(e.message().isEmpty() ? T("meta_facebook_oauth_failed") : e.message(), title);
     } catch (const MetaClientError& e) {
         closeWait();
-        feedback.showError(e.text(), title);
+        feedback.showError(e.message(), title);
     } catch (const std::exception& e) {
         closeWait();
         feedback.showError(QString::fromUtf8(e.what()), title);

@@ -1,6 +1,7 @@
 #include "order_management/order_stat_card.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/money.h"
 
 namespace {
@@ -45,7 +46,7 @@ std::vector<OrderStatCard> OrderStatCard::build(const OrderStatsFigures& f, cons
     cards.push_back(invoiced);
 
     OrderStatCard paid = card(Kind::paid, QStringLiteral("total_paid"), f.paid, shop, true);
-    paid.titre.replace(QStringLiteral("{count}"), QString::number(f.count));
+    paid.titre = CountText::tr(QStringLiteral("total_paid"), f.paidCount);
     if (!cargoOrPressing && v.voirBenefices)
         paid.back = std::make_shared<OrderStatCard>(card(Kind::profit, QStringLiteral("profit"), f.profit, shop, true));
     cards.push_back(paid);

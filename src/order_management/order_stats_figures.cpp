@@ -6,7 +6,9 @@ namespace K = CommandeKeys;
 
 void OrderStatsFigures::add(const Commande& order, const Boutique& shop, bool withCashierMargin) {
     ++count;
-    paid += order.montantPayeNet();
+    const qint64 paidNet = order.montantPayeNet();
+    if (paidNet > 0) ++paidCount;
+    paid += paidNet;
     invoiced += order.montantTtcNet();
     credit += order.credit;
     discount += order.reduction;
@@ -23,7 +25,9 @@ void OrderStatsFigures::add(const QString& id, const docdb::Map& order, const Bo
         // An unreadable order still counts with what it says it cost.
     }
     ++count;
-    paid += Commande::parseMoneyField(order.value(K::montantPayer));
+    const qint64 paidRaw = Commande::parseMoneyField(order.value(K::montantPayer));
+    if (paidRaw > 0) ++paidCount;
+    paid += paidRaw;
     invoiced += Commande::parseMoneyField(order.has(K::montantTtc) ? order.value(K::montantTtc) : order.value(K::montantTotal));
     credit += Commande::parseMoneyField(order.value(K::credit));
     discount += Commande::parseMoneyField(order.value(K::reduction));
@@ -38,5 +42,6 @@ OrderStatsFigures& OrderStatsFigures::operator+=(const OrderStatsFigures& o) {
     profit += o.profit;
     cashierMargin += o.cashierMargin;
     cashTotal += o.cashTotal;
+    paidCount += o.paidCount;
     return *this;
 }

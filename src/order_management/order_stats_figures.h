@@ -18,6 +18,7 @@ struct OrderStatsFigures {
     qint64 profit = 0;
     qint64 cashierMargin = 0;
     qint64 cashTotal = 0;
+    int paidCount = 0;  // the orders something was paid on, as the paid card's title counts them
 
     // A stored order; one that cannot be read as an order adds its raw "montant_payer",
     // "montant_ttc" (else "montant_total"), "credit" and "reduction", and no profit.

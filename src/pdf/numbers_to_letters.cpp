@@ -57,23 +57,22 @@ QString Base::toLetters(const QString& input) const {
 }
 
 // ---- French
+// French spelling does not follow the separator: hyphens join tens and units below a hundred
+// ("dix-sept", "quatre-vingt-un") except where "et" does ("vingt et un", "soixante et onze"),
+// blanks join everything else.
 
 QStringList French::unitsWords() const {
-    const QString& s = separator;
     return {QString(), QStringLiteral("un"), QStringLiteral("deux"), QStringLiteral("trois"), QStringLiteral("quatre"),
             QStringLiteral("cinq"), QStringLiteral("six"), QStringLiteral("sept"), QStringLiteral("huit"),
             QStringLiteral("neuf"), QStringLiteral("dix"), QStringLiteral("onze"), QStringLiteral("douze"),
             QStringLiteral("treize"), QStringLiteral("quatorze"), QStringLiteral("quinze"), QStringLiteral("seize"),
-            QStringLiteral("dix") + s + QStringLiteral("sept"), QStringLiteral("dix") + s + QStringLiteral("huit"),
-            QStringLiteral("dix") + s + QStringLiteral("neuf")};
+            QStringLiteral("dix-sept"), QStringLiteral("dix-huit"), QStringLiteral("dix-neuf")};
 }
 
 QStringList French::tensWords() const {
-    const QString& s = separator;
     return {QString(), QStringLiteral("dix"), QStringLiteral("vingt"), QStringLiteral("trente"),
             QStringLiteral("quarante"), QStringLiteral("cinquante"), QStringLiteral("soixante"),
-            QStringLiteral("soixante"), QStringLiteral("quatre") + s + QStringLiteral("vingt"),
-            QStringLiteral("quatre") + s + QStringLiteral("vingt")};
+            QStringLiteral("soixante"), QStringLiteral("quatre-vingt"), QStringLiteral("quatre-vingt")};
 }
 
 QStringList French::scaleWords() const {
@@ -86,39 +85,31 @@ QStringList French::scaleWords() const {
             QStringLiteral("nonilliard"), QStringLiteral("decillion"), QStringLiteral("decilliard")};
 }
 
+// "cents" and "quatre-vingts" take their "s" when multiplied and nothing but a noun follows:
+// at the end of the number or before "millions", never before "mille", which is invariable.
 QString French::convertHundreds(int value, const QString& scaleWord, bool) const {
-    const QString& sep = separator;
+    if (value == 0) return scaleWord.isEmpty() ? zeroWord() : QString();
     const QStringList units = unitsWords();
     const QStringList tens = tensWords();
-    QString words;
-    if (value == 0) {
-        words = zeroWord();
+    const bool agrees = scaleWord != QStringLiteral("mille");
+    const auto [h, t, u] = divideIntoHundredsTensUnits(value);
+    QString below100;
+    if (t <= 1) {
+        below100 = units[10 * t + u];
+    } else if (t == 7 || t == 9) {
+        below100 = tens[t] + (t == 7 && u == 1 ? QStringLiteral(" et ") : QStringLiteral("-")) + units[10 + u];
+    } else if (u == 0) {
+        below100 = tens[t] + (t == 8 && agrees ? QStringLiteral("s") : QString());
     } else {
-        const auto [h, t, u] = divideIntoHundredsTensUnits(value);
-        QString unitsPiece = (u == 1 && t > 0) ? QStringLiteral("et") + sep + QStringLiteral("un") : units[u];
-        QString tensPiece;
-        if (t == 1 && u > 0) {
-            tensPiece = units[10 + u];
-            unitsPiece.clear();
-        } else if (t == 7 || t == 9) {
-            tensPiece = tens[t] + sep + ((t == 7 && u == 1) ? QStringLiteral("et") + sep : QString()) + units[10 + u];
-            unitsPiece.clear();
-        } else {
-            tensPiece = tens[t];
-        }
-        if (t == 8 && u == 0) tensPiece += QLatin1Char('s');
-        const QString hundredsPiece = h == 0   ? QString()
-                                      : h == 1 ? QStringLiteral("cent")
-                                               : units[h] + sep + QStringLiteral("cent");
-        for (const QString& piece : {hundredsPiece, tensPiece, unitsPiece}) {
-            if (piece.isEmpty()) continue;
-            if (!words.isEmpty() && !words.endsWith(sep)) words += sep;
-            words += piece;
-        }
+        below100 = tens[t] + (u == 1 && t != 8 ? QStringLiteral(" et ") : QStringLiteral("-")) + units[u];
     }
-    if (words == zeroWord() && !scaleWord.isEmpty()) return {};
-    if (words == QStringLiteral("un") && scaleWord == QStringLiteral("mille")) return scaleWord;
-    return scaleWord.isEmpty() ? words : words + sep + scaleWord;
+    QString words;
+    if (h == 1) words = QStringLiteral("cent");
+    else if (h > 1) words = units[h] + QStringLiteral(" cent") + (t == 0 && u == 0 && agrees ? QStringLiteral("s") : QString());
+    if (!below100.isEmpty()) words += (words.isEmpty() ? QString() : QStringLiteral(" ")) + below100;
+    if (scaleWord.isEmpty()) return words;
+    if (!agrees) return value == 1 ? scaleWord : words + QStringLiteral(" ") + scaleWord;
+    return words + QStringLiteral(" ") + scaleWord + (value > 1 ? QStringLiteral("s") : QString());
 }
 
 // ---- English
@@ -203,51 +194,8 @@ void setSeparator(const QString& separator) {
 
 // ---- nombreEnLettresFr
 
-namespace {
-const QStringList& frUnits() {
-    static const QStringList u{QString(), "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf",
-                               "dix", "onze", "douze", "treize", "quatorze", "quinze", "seize", "dix-sept",
-                               "dix-huit", "dix-neuf"};
-    return u;
-}
-
-QString under100(int a) {
-    static const QStringList tens{"vingt", "trente", "quarante", "cinquante", "soixante"};
-    if (a < 20) return frUnits()[a];
-    if (a < 80 && a >= 70) return QStringLiteral("soixante-") + frUnits()[a - 60];
-    if (a == 80) return QStringLiteral("quatre-vingts");
-    if (a > 80) return QStringLiteral("quatre-vingt-") + frUnits()[a - 80];
-    const QString& t = tens[a / 10 - 2];
-    const int u = a % 10;
-    if (u == 0) return t;
-    if (u == 1) return t + QStringLiteral("-et-un");
-    return t + QLatin1Char('-') + frUnits()[u];
-}
-
-QString under1000(int a) {
-    if (a < 100) return under100(a);
-    const int d = a / 100;
-    const int x = a % 100;
-    QString out = d == 1 ? QStringLiteral("cent") : frUnits()[d] + QStringLiteral(" cent") + (x == 0 ? "s" : "");
-    if (x != 0) out += QLatin1Char(' ') + under100(x);
-    return out;
-}
-
-// Words of a non-negative number held as unsigned, so the most negative 64-bit value has one.
-QString wordsOf(quint64 n) {
-    if (n == 0) return QStringLiteral("zéro");
-    const quint64 m = n / 1000000;
-    const int k = int(n / 1000 % 1000);
-    const int r = int(n % 1000);
-    QStringList parts;
-    if (m > 0) parts << (m == 1 ? QStringLiteral("un million") : wordsOf(m) + QStringLiteral(" millions"));
-    if (k > 0) parts << (k == 1 ? QStringLiteral("mille") : under1000(k) + QStringLiteral(" mille"));
-    if (r > 0) parts << under1000(r);
-    return parts.join(QLatin1Char(' ')).trimmed();
-}
-}  // namespace
-
 QString nombreEnLettresFr(qint64 n) {
-    if (n < 0) return QStringLiteral("moins ") + wordsOf(quint64(0) - quint64(n));
-    return wordsOf(quint64(n));
+    // The one French speller: the lease, the contracts and the invoices write the same words.
+    static const NumbersToLetters::French french;
+    return french.toLetters(n);
 }

@@ -11,8 +11,9 @@
 // Amounts in words, for the totals documents print in letters.
 namespace NumbersToLetters {
 
-// One language's converter. The separator joins the pieces inside a group of three digits and
-// a group to its scale word; groups are always joined by one blank.
+// One language's converter. For English the separator joins the pieces inside a group of three
+// digits and a group to its scale word; groups are always joined by one blank. French keeps its
+// own spelling whatever the separator.
 class Base {
 public:
     virtual ~Base() = default;
@@ -64,6 +65,6 @@ HundredsTensUnits divideIntoHundredsTensUnits(qint64 value);
 
 }  // namespace NumbersToLetters
 
-// French words with their own agreement ("deux cents", "quatre-vingts", "deux millions"), for
-// rents, salaries and durations; hyphens inside numbers below a hundred. Never fails.
+// The French converter's words ("deux cents", "quatre-vingts", "deux cent mille", "deux millions"),
+// for every document that writes French words. Never fails.
 QString nombreEnLettresFr(qint64 n);

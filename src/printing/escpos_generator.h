@@ -52,6 +52,8 @@ public:
     PaperSize paper() const { return paper_; }
     CodePage codePage() const { return page_; }
     int charsPerLine() const { return cpl_; }
+    // The table its texts are encoded in.
+    CodePage page() const { return page_; }
 
     // ESC @ then ESC t: the printer's state is back to left, not bold, 1x1, on the code page.
     QByteArray reset();

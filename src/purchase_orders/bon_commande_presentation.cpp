@@ -1,32 +1,34 @@
 #include "purchase_orders/bon_commande_presentation.h"
 
+#include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "session/session_user_source.h"
 
 namespace BonCommandePresentation {
 
 Etiquette statut(StatutBonCommande s) {
     switch (s) {
-    case StatutBonCommande::enAttente: return {QStringLiteral("En attente"), Famille::orange};
-    case StatutBonCommande::valide: return {QStringLiteral("Validé"), Famille::vert};
-    case StatutBonCommande::recu: return {QStringLiteral("Reçu"), Famille::bleu};
-    case StatutBonCommande::annule: return {QStringLiteral("Annulé"), Famille::rouge};
+    case StatutBonCommande::enAttente: return {T("purchase_order_status_pending"), Famille::orange};
+    case StatutBonCommande::valide: return {T("purchase_order_status_validated"), Famille::vert};
+    case StatutBonCommande::recu: return {T("purchase_order_status_received"), Famille::bleu};
+    case StatutBonCommande::annule: return {T("purchase_order_status_cancelled"), Famille::rouge};
     }
     return {};
 }
 
 Etiquette paiement(qint64 montantPaye, qint64 montantRestant) {
     const Famille famille = montantRestant > 0 ? (montantPaye <= 0 ? Famille::rouge : Famille::orange) : Famille::vert;
-    if (montantPaye == 0) return {QStringLiteral("Non payé"), famille};
-    if (montantRestant <= 0) return {QStringLiteral("Payé"), famille};
-    return {QStringLiteral("Partiellement payé"), famille};
+    if (montantPaye == 0) return {T("purchase_order_unpaid"), famille};
+    if (montantRestant <= 0) return {T("purchase_order_paid"), famille};
+    return {T("purchase_order_partly_paid"), famille};
 }
 
-QString articles(int lignes) { return QString::number(lignes) + QStringLiteral(" article") + (lignes >= 2 ? QStringLiteral("s") : QString()); }
+QString articles(int lignes) { return CountText::tr(QStringLiteral("purchase_order_articles"), lignes); }
 
 bool estSolde(const BonCommande& order) { return order.montantRestant < 1; }
 
 QString paiementsLibelle(const BonCommande& order) {
-    return estSolde(order) ? QStringLiteral("Voir les paiements") : QStringLiteral("Gérer les paiements");
+    return estSolde(order) ? T("purchase_order_view_payments") : T("purchase_order_manage_payments");
 }
 
 std::vector<Action> actions(const BonCommande& order, const SessionUserSource& session) {

@@ -1,5 +1,7 @@
 #include "real_estate/immo_calendrier_state.h"
 
+#include "real_estate/immobilier_du_au_jour.h"
+
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/firestore_index_debug.h"
@@ -73,6 +75,8 @@ QCoro::Task<void> ImmoCalendrierState::load() {
     const quint64 asked = ++generation_;
     const QDate month = month_;
     const platform::Clock& clock = sources_.clock;
+    const ImmoSources sources = sources_;
+    const Boutique shop = shop_;
     loading_ = true;
     error_.clear();
     failure_ = nullptr;
@@ -97,6 +101,10 @@ QCoro::Task<void> ImmoCalendrierState::load() {
                 qCWarning(lcImmoCalendrier) << "unreadable transaction" << doc.id() << e.what();
             }
         }
+        // The schedules' due dates that no transaction was written for fall on their days too.
+        auto planning = ImmobilierDuAuJour::echeancesPrevuesBoutique(sources, shop);
+        for (TransactionImmobiliere& t : co_await planning)
+            if (t.datePrevue >= monthStart(month) && t.datePrevue <= monthEnd(month)) found.push_back(std::move(t));
         std::stable_sort(found.begin(), found.end(),
                          [](const TransactionImmobiliere& a, const TransactionImmobiliere& b) { return a.datePrevue < b.datePrevue; });
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "real_estate/immo_contrat_form_state.h"
 
+#include "foundation/count_text.h"
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
@@ -214,10 +215,9 @@ QStringList ImmoContratFormState::previewLines() const {
     const qint64 n = nombreEcheances(duree_, periodicite_);
     const qint64 parEcheance = std::min(duree_, periodicite_) * mensuel;
     const QString d = QString::number(duree_);
-    return {QStringLiteral("Durée du contrat : ") + d + QStringLiteral(" mois — paiement : ") + periodiciteLabel(periodicite_).toLower(),
-            QString::number(n) + QStringLiteral(" échéance") + (n > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(" · ") +
-                money(parEcheance) + QStringLiteral(" / échéance (loyer + charges)"),
-            QStringLiteral("Total contractuel : ") + money(duree_ * mensuel) + QStringLiteral(" sur ") + d + QStringLiteral(" mois")};
+    return {trParams(QStringLiteral("immo_form_resume_duree"), {{QStringLiteral("duree"), d}, {QStringLiteral("paiement"), periodiciteLabel(periodicite_).toLower()}}),
+            CountText::trParams(QStringLiteral("immo_form_resume_echeances"), QStringLiteral("count"), n, {{QStringLiteral("montant"), money(parEcheance)}}),
+            trParams(QStringLiteral("immo_form_resume_total"), {{QStringLiteral("montant"), money(duree_ * mensuel)}, {QStringLiteral("duree"), d}})};
 }
 
 bool ImmoContratFormState::validate() {

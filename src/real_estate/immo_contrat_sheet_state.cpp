@@ -1,9 +1,13 @@
 #include "real_estate/immo_contrat_sheet_state.h"
 
+#include "real_estate/immo_shown_label.h"
+#include "real_estate/immobilier_du_au_jour.h"
+
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/error_texts.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/firestore_index_debug.h"
 #include "foundation/money.h"
 #include "real_estate/bien_immobilier.h"
@@ -58,17 +62,17 @@ QList<ImmoContratSheetState::Row> ImmoContratSheetState::termes() const {
     const QString locataire =
         (icsText(contrat_.locataire, QStringLiteral("prenom")) + QLatin1Char(' ') + icsText(contrat_.locataire, QStringLiteral("nom"))).trimmed();
     QList<Row> rows{
-        {QStringLiteral("Bien"), bien.isEmpty() ? QStringLiteral("—") : bien},
-        {QStringLiteral("Affectation"), BienImmobilier::affectationLabelFromMap(contrat_.bien)},
-        {QStringLiteral("Locataire"), locataire.isEmpty() ? QStringLiteral("—") : locataire},
-        {QStringLiteral("Statut"), contrat_.statutLabel()},
-        {QStringLiteral("Période"), icsDate(contrat_.dateDebut) + QStringLiteral(" → ") + icsDate(contrat_.dateFin)},
-        {QStringLiteral("Durée"), QString::number(contrat_.duree) + QStringLiteral(" mois")},
-        {QStringLiteral("Paiement"), contrat_.periodiciteLabel()},
-        {QStringLiteral("Loyer (mensuel)"), montant(contrat_.loyerMensuel)},
+        {T("immo_terme_bien"), bien.isEmpty() ? QStringLiteral("—") : bien},
+        {T("immo_terme_affectation"), ImmoShownLabel::of(BienImmobilier::affectationLabelFromMap(contrat_.bien))},
+        {T("immo_terme_locataire"), locataire.isEmpty() ? QStringLiteral("—") : locataire},
+        {T("immo_terme_statut"), ImmoShownLabel::of(contrat_.statutLabel())},
+        {T("immo_terme_periode"), icsDate(contrat_.dateDebut) + QStringLiteral(" → ") + icsDate(contrat_.dateFin)},
+        {T("immo_terme_duree"), CountText::tr(QStringLiteral("immo_terme_duree_mois"), contrat_.duree)},
+        {T("immo_terme_paiement"), ImmoShownLabel::periodicite(contrat_.periodicitePaiementMois)},
+        {T("immo_terme_loyer"), montant(contrat_.loyerMensuel)},
     };
-    if (contrat_.chargesMensuelles > 0) rows << Row{QStringLiteral("Charges"), montant(contrat_.chargesMensuelles)};
-    if (contrat_.caution > 0) rows << Row{QStringLiteral("Caution"), montant(contrat_.caution)};
+    if (contrat_.chargesMensuelles > 0) rows << Row{T("immo_terme_charges"), montant(contrat_.chargesMensuelles)};
+    if (contrat_.caution > 0) rows << Row{T("immo_terme_caution"), montant(contrat_.caution)};
     return rows;
 }
 
@@ -158,7 +162,9 @@ void ImmoContratSheetState::appliquer(const std::vector<TransactionImmobiliere>&
     erreur_.clear();
     erreurIndex_ = false;
     erreurBrute_ = nullptr;
-    financier_ = ImmobilierContratFinancierService::compute(transactions, now);
+    // The schedule's unwritten due dates count too: a tenant who never got an invoice still owes.
+    const std::vector<TransactionImmobiliere> echeancier = ImmobilierDuAuJour::avecEcheancesPrevues(contrat_, transactions, now);
+    financier_ = ImmobilierContratFinancierService::compute(echeancier, now);
 
     std::vector<const TransactionImmobiliere*> settled;
     for (const TransactionImmobiliere& t : transactions)
@@ -174,13 +180,15 @@ void ImmoContratSheetState::appliquer(const std::vector<TransactionImmobiliere>&
         // The deposit is due date 0.
         tile.badge = t->numeroEcheance && *t->numeroEcheance >= 1 ? QString::number(*t->numeroEcheance) : QStringLiteral("C");
         tile.reference = t->reference;
-        tile.detail = t->typeLabel() + (tile.annule ? QStringLiteral(" · Annulé")
-                                                    : QStringLiteral(" · Payé le ") +
-                                                          (t->datePaiement ? icsDate(*t->datePaiement) : QStringLiteral("—")));
+        tile.detail = ImmoShownLabel::of(t->typeLabel()) + (tile.annule ? T("immo_paiement_annule")
+                                                    : trParams(QStringLiteral("immo_paiement_paye_le"),
+                                                               {{QStringLiteral("date"), t->datePaiement ? icsDate(*t->datePaiement)
+                                                                                                         : QStringLiteral("—")}}));
         // A refund record is kept cancelled so that no total counts it; it reads as what it is.
         if (t->type == TypeTransaction::remboursement && t->statut == StatutTransaction::annule) {
             tile.annule = false;
-            tile.detail = t->typeLabel() + QStringLiteral(" · le ") + (t->datePaiement ? icsDate(*t->datePaiement) : QStringLiteral("—"));
+            tile.detail = ImmoShownLabel::of(t->typeLabel()) + trParams(QStringLiteral("immo_paiement_le"),
+                                                    {{QStringLiteral("date"), t->datePaiement ? icsDate(*t->datePaiement) : QStringLiteral("—")}});
         }
         if (t->periodeDebut && t->periodeFin)
             tile.periode = icsShortDate(*t->periodeDebut) + QStringLiteral(" → ") + icsShortDate(*t->periodeFin);
@@ -188,7 +196,7 @@ void ImmoContratSheetState::appliquer(const std::vector<TransactionImmobiliere>&
         paiements_ << tile;
     }
 
-    const std::vector<EcheanceContratGroupe> groups = ImmobilierContratFinancierService::groupEcheances(transactions, now);
+    const std::vector<EcheanceContratGroupe> groups = ImmobilierContratFinancierService::groupEcheances(echeancier, now);
     groupes_ = int(groups.size());
     echeances_.clear();
     for (const EcheanceContratGroupe& g : groups) {
@@ -198,29 +206,29 @@ void ImmoContratSheetState::appliquer(const std::vector<TransactionImmobiliere>&
         tile.date = icsDate(g.dateEcheance);
         if (g.periodeDebut && g.periodeFin) {
             tile.periode = icsShortDate(*g.periodeDebut) + QStringLiteral(" → ") + icsShortDate(*g.periodeFin);
-            if (g.periodiciteMois) tile.periode += QStringLiteral(" (") + QString::number(*g.periodiciteMois) + QStringLiteral(" mois)");
+            if (g.periodiciteMois) tile.periode += CountText::tr(QStringLiteral("immo_periode_mois"), *g.periodiciteMois);
         }
         tile.montant = montant(g.montantTotal);
         switch (g.statut) {
             case StatutTransaction::paye:
-                tile.statut = QStringLiteral("Payé");
+                tile.statut = T("immo_echeance_paye");
                 tile.tone = Tone::paid;
                 break;
             case StatutTransaction::enAttente:
                 if (g.estEnRetard(now)) {
-                    tile.statut = QStringLiteral("En retard");
+                    tile.statut = T("immo_echeance_retard");
                     tile.tone = Tone::late;
                 } else {
-                    tile.statut = QStringLiteral("En attente");
+                    tile.statut = T("immo_echeance_attente");
                     tile.tone = Tone::pending;
                 }
                 break;
             case StatutTransaction::enRetard:
-                tile.statut = QStringLiteral("En retard");
+                tile.statut = T("immo_echeance_retard");
                 tile.tone = Tone::late;
                 break;
             case StatutTransaction::annule:
-                tile.statut = QStringLiteral("Annulé");
+                tile.statut = T("immo_echeance_annule");
                 tile.tone = Tone::cancelled;
                 break;
         }
@@ -235,35 +243,35 @@ double ImmoContratSheetState::progression() const {
 }
 
 QString ImmoContratSheetState::compteEcheances() const {
-    return QString::number(financier_.nombreEcheancesPayees) + QLatin1Char('/') + QString::number(financier_.nombreEcheances) +
-           QStringLiteral(" échéances payées");
+    return trParams(QStringLiteral("immo_echeances_payees"), {{QStringLiteral("paid"), QString::number(financier_.nombreEcheancesPayees)},
+                                                              {QStringLiteral("total"), QString::number(financier_.nombreEcheances)}});
 }
 
 QList<ImmoContratSheetState::Row> ImmoContratSheetState::lignesFinancieres() const {
     const ContratFinancierState& f = financier_;
     QList<Row> rows{
-        {QStringLiteral("Total contractuel"), montant(f.totalContractuel)},
-        {QStringLiteral("Total payé"), montant(f.totalPaye), Tone::paid},
-        {QStringLiteral("Dû à ce jour"), montant(f.totalDu), f.totalDu >= 1 ? Tone::late : Tone::neutral},
+        {T("immo_fin_total_contractuel"), montant(f.totalContractuel)},
+        {T("immo_fin_total_paye"), montant(f.totalPaye), Tone::paid},
+        {T("immo_fin_du"), montant(f.totalDu), f.totalDu >= 1 ? Tone::late : Tone::neutral},
     };
-    if (f.totalEnRetard > 0) rows << Row{QStringLiteral("En retard"), montant(f.totalEnRetard), Tone::late};
-    rows << Row{QStringLiteral("À venir"), montant(f.totalAVenir)};
-    rows << Row{QStringLiteral("Reste sur contrat"), montant(f.totalContractuel - f.totalPaye)};
-    if (f.soldeLocataire < 0) rows << Row{QStringLiteral("Dette locataire"), montant(-f.soldeLocataire), Tone::late};
-    if (f.soldeLocataire > 0) rows << Row{QStringLiteral("Avance locataire"), montant(f.soldeLocataire), Tone::paid};
+    if (f.totalEnRetard > 0) rows << Row{T("immo_fin_retard"), montant(f.totalEnRetard), Tone::late};
+    rows << Row{T("immo_fin_a_venir"), montant(f.totalAVenir)};
+    rows << Row{T("immo_fin_reste"), montant(f.totalContractuel - f.totalPaye)};
+    if (f.soldeLocataire < 0) rows << Row{T("immo_fin_dette"), montant(-f.soldeLocataire), Tone::late};
+    if (f.soldeLocataire > 0) rows << Row{T("immo_fin_avance"), montant(f.soldeLocataire), Tone::paid};
     return rows;
 }
 
 std::optional<ImmoContratSheetState::Row> ImmoContratSheetState::prochaineEcheance() const {
     if (!financier_.prochaineEcheance) return std::nullopt;
-    return Row{QStringLiteral("Prochaine échéance"),
+    return Row{T("immo_fin_prochaine"),
                icsDate(*financier_.prochaineEcheance) + QStringLiteral(" · ") + montant(financier_.montantProchaineEcheance)};
 }
 
 QString ImmoContratSheetState::autresEcheances() const {
     const int others = groupes_ - int(echeances_.size());
     if (others <= 0) return {};
-    return QStringLiteral("+ ") + QString::number(others) + QStringLiteral(" autres échéances");
+    return CountText::tr(QStringLiteral("immo_autres_echeances"), others);
 }
 
 QString ImmoContratSheetState::messageOf(const std::exception_ptr& error) {

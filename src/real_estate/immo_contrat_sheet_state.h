@@ -61,8 +61,6 @@ public:
         std::optional<ImmobilierPaiementService::Facture> facture;  // the invoice issued
     };
 
-    inline static const QString indiceDocuments =
-        QStringLiteral("Après signature, scannez ou photographiez le contrat et ajoutez-le ici.");
     inline static const QString motifParDefaut = QStringLiteral("Résiliation manuelle");
     static constexpr int kEcheancesMontrees = 8;
 

@@ -95,6 +95,8 @@ ContratFinancierState compute(const std::vector<TransactionImmobiliere>& transac
     for (const TransactionImmobiliere& t : transactions) {
         if (finRentKind(t) || t.statut == StatutTransaction::annule) continue;
         s.totalContractuel += t.montant;
+        // A deposit paid is not an advance on the rent, nor one due and unpaid spared from the debt.
+        if (t.datePrevue <= today) dueTotals += t.montant;
         if (t.statut == StatutTransaction::paye) {
             s.totalPaye += t.montant;
         } else if (t.datePrevue > today) {

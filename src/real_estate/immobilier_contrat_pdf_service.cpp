@@ -3,6 +3,7 @@
 #include "clock/clock.h"
 #include "documents/contrat_pdf_header.h"
 #include "documents/contrat_pdf_text.h"
+#include "documents/invoice_figures.h"
 #include "foundation/money.h"
 #include "pdf/numbers_to_letters.h"
 #include "pdf/pdf_fonts.h"
@@ -75,15 +76,6 @@ QString icpTypeBienLabel(const QString& stored) {
     return stored.isEmpty() ? QStringLiteral("Bien immobilier") : stored;
 }
 
-// The amount in currency units in French words with their agreement: for a currency kept in
-// cents the whole units, then " et " + the cents + " centimes" when there are some.
-QString icpWords(qint64 amount, const QString& devise) {
-    if (!Money::currencyHasDecimals(devise) || amount < 0) return nombreEnLettresFr(amount);
-    QString words = nombreEnLettresFr(amount / 100);
-    if (amount % 100 != 0) words += QStringLiteral(" et ") + nombreEnLettresFr(amount % 100) + QStringLiteral(" centimes");
-    return words;
-}
-
 // The address's last comma-separated part, "Conakry" when only blanks are left.
 QString icpExtractVille(const QString& address) {
     QString ville;
@@ -103,7 +95,13 @@ IcpVars icpVariables(const Boutique& shop, const ContratLocation& c, const QDate
     v.gerantNom = icpNonBlank(shop.nomGerant) ? shop.nomGerant->trimmed() : kIcpDash;
     const QString enterpriseAddress = icpText(shop.entreprise, EntrepriseKeys::adresse);
     v.bailleurAdresse = icpNonBlank(shop.adresse) ? *shop.adresse : icpNonBlank(enterpriseAddress) ? enterpriseAddress : kIcpDash;
-    v.bailleurTelephone = icpNonBlank(shop.telephone);
+    // An owner who signs as lessor is reached on his own phone, not the managing business's.
+    if (v.bailleurProprietaire) {
+        const docdb::Map& owner = !ownerOfLease.isEmpty() ? c.proprietaire : icpMap(bien, BienImmobilierKeys::proprietaire);
+        v.bailleurTelephone = icpNonBlank(icpText(owner, ActeurImmobilierKeys::telephone));
+    } else {
+        v.bailleurTelephone = icpNonBlank(shop.telephone);
+    }
     if (!v.bailleurProprietaire) v.representantTitre = v.gerantTitre;
     v.signataireBailleur = v.bailleurProprietaire ? v.proprietaireNom : v.gerantNom;
 
@@ -136,7 +134,7 @@ IcpVars icpVariables(const Boutique& shop, const ContratLocation& c, const QDate
     // Money in currency units, and its words in French: whole units, then the cents apart.
     v.deviseCode = shop.devise;
     const auto money = [&](qint64 amount) { return Money::moneyFormat(docdb::Value(amount), v.deviseCode); };
-    const auto words = [&](qint64 amount) { return icpWords(amount, v.deviseCode); };
+    const auto words = [&](qint64 amount) { return InvoiceRules::amountInWords(amount, v.deviseCode, QStringLiteral("fr")); };
     const qint64 monthly = c.loyerMensuel + c.chargesMensuelles;
     const qint64 monthsPerPeriod = std::max<qint64>(1, std::min<qint64>(c.periodicitePaiementMois, std::max<qint64>(1, c.duree)));
     v.loyerMontant = money(c.loyerMensuel);
@@ -213,7 +211,7 @@ std::vector<pdf::BlockPtr> icpArticles(const IcpVars& v) {
     using ContratPdfText::articlePlain;
     const QString nl = QStringLiteral("\n");
     const auto amount = [&](const QString& money, const QString& words) {
-        return Parts{b(money), QStringLiteral(" ("), b(words + QLatin1Char(' ') + v.deviseCode), QStringLiteral(")")};
+        return Parts{b(money), QStringLiteral(" ("), b(words), QStringLiteral(")")};
     };
     const auto append = [](Parts& to, const Parts& more) { to.insert(to.end(), more.begin(), more.end()); };
     const QString periodicite = v.periodiciteTexte.toLower();

@@ -1,5 +1,7 @@
 #include "real_estate/immobilier_dashboard_state.h"
 
+#include "foundation/money.h"
+
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/error_texts.h"
@@ -186,24 +188,24 @@ std::vector<ImmoDashboardEntry> ImmobilierDashboardState::menuEntries() const {
 std::vector<ImmoDashboardEntry> ImmobilierDashboardState::navEntries() const {
     using T = ImmoDashboardTarget;
     return entries({
-        {T::biens, QStringLiteral("Biens"), {}, std::nullopt},
-        {T::acteurs, QStringLiteral("Locataires"), {}, std::nullopt},
-        {T::contrats, QStringLiteral("Contrats"), {}, std::nullopt},
-        {T::transactions, QStringLiteral("Paiements"), {}, std::nullopt},
-        {T::alertes, QStringLiteral("Alertes"), {}, std::nullopt},
-        {T::calendrier, QStringLiteral("Calendrier"), {}, std::nullopt},
+        {T::biens, AppTranslations::tr(QStringLiteral("immo_nav_biens")), {}, std::nullopt},
+        {T::acteurs, AppTranslations::tr(QStringLiteral("immo_nav_locataires")), {}, std::nullopt},
+        {T::contrats, AppTranslations::tr(QStringLiteral("immo_nav_contrats")), {}, std::nullopt},
+        {T::transactions, AppTranslations::tr(QStringLiteral("immo_nav_paiements")), {}, std::nullopt},
+        {T::alertes, AppTranslations::tr(QStringLiteral("immo_nav_alertes")), {}, std::nullopt},
+        {T::calendrier, AppTranslations::tr(QStringLiteral("immo_nav_calendrier")), {}, std::nullopt},
     });
 }
 
 std::vector<ImmoDashboardEntry> ImmobilierDashboardState::quickEntries() const {
     using T = ImmoDashboardTarget;
     return entries({
-        {T::biens, QStringLiteral("Biens"), QStringLiteral("Immeubles, locaux & appartements"), std::nullopt},
-        {T::acteurs, QStringLiteral("Locataires"), QStringLiteral("Propriétaires & locataires"), std::nullopt},
-        {T::contrats, QStringLiteral("Contrats"), QStringLiteral("Gérer les locations"), std::nullopt},
-        {T::transactions, QStringLiteral("Paiements"), QStringLiteral("Loyers & quittances"), std::nullopt},
-        {T::alertes, QStringLiteral("Alertes"), QStringLiteral("Retards, échéances, contrats"), std::nullopt},
-        {T::calendrier, QStringLiteral("Calendrier"), QStringLiteral("Échéances du mois"), std::nullopt},
+        {T::biens, AppTranslations::tr(QStringLiteral("immo_nav_biens")), AppTranslations::tr(QStringLiteral("immo_quick_biens")), std::nullopt},
+        {T::acteurs, AppTranslations::tr(QStringLiteral("immo_nav_locataires")), AppTranslations::tr(QStringLiteral("immo_quick_acteurs")), std::nullopt},
+        {T::contrats, AppTranslations::tr(QStringLiteral("immo_nav_contrats")), AppTranslations::tr(QStringLiteral("immo_quick_contrats")), std::nullopt},
+        {T::transactions, AppTranslations::tr(QStringLiteral("immo_nav_paiements")), AppTranslations::tr(QStringLiteral("immo_quick_paiements")), std::nullopt},
+        {T::alertes, AppTranslations::tr(QStringLiteral("immo_nav_alertes")), AppTranslations::tr(QStringLiteral("immo_quick_alertes")), std::nullopt},
+        {T::calendrier, AppTranslations::tr(QStringLiteral("immo_nav_calendrier")), AppTranslations::tr(QStringLiteral("immo_quick_calendrier")), std::nullopt},
     });
 }
 
@@ -222,10 +224,14 @@ int ImmoImmeubleApercu::percent() const { return int(std::floor(ratio() * 100.0 
 QString ImmoImmeubleApercu::text(bool compact) const {
     if (compact)
         return QStringLiteral("%1/%2 · %3 %").arg(occupancy.occupiedCount).arg(occupancy.unitCount).arg(percent());
-    return QStringLiteral("%1 / %2 appartements occupés").arg(occupancy.occupiedCount).arg(occupancy.unitCount);
+    // A share of the whole: the units stay plural whatever the counts ("0 / 0", "1 / 1").
+    return trParams(QStringLiteral("immo_occupation_appartements"),
+                    {{QStringLiteral("count"), QString::number(occupancy.occupiedCount)}, {QStringLiteral("total"), QString::number(occupancy.unitCount)}});
 }
 
-QString ImmoImmeubleApercu::percentText() const { return QStringLiteral("%1 % occupés").arg(percent()); }
+QString ImmoImmeubleApercu::percentText() const {
+    return trParams(QStringLiteral("immo_pourcent_occupes"), {{QStringLiteral("percent"), QString::number(percent())}});
+}
 
 bool ImmoImmeubleApercu::goodRate() const { return occupancy.unitCount > 0 && ratio() >= 0.8; }
 
@@ -259,4 +265,14 @@ ImmoLiveSource<std::vector<ImmoImmeubleApercu>> ImmobilierDashboardState::watchI
             return out;
         };
     return ImmobilierOccupancyService::combine2(std::move(pair), buildings, occupancy);
+}
+
+QString ImmobilierDashboardState::impayesMontant() const {
+    if (!stats_) return QString();
+    return Money::moneyFormat(docdb::Value(stats_->montantImpayes), shop_.devise);
+}
+
+QString ImmobilierDashboardState::impayesTitre() const {
+    return AppTranslations::trParams(QStringLiteral("immo_card_impayes"),
+                                     {{QStringLiteral("count"), QString::number(stats_ ? stats_->nombreImpayes : 0)}});
 }

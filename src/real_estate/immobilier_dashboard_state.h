@@ -86,6 +86,10 @@ public:
     std::vector<AlerteImmobiliere> previewAlerts() const { return firstAlerts(kPreviewAlerts); }
     std::vector<AlerteImmobiliere> sidebarAlerts() const { return firstAlerts(kSidebarAlerts); }
     int alertCount(const QString& type = QString()) const;
+    // What is owed late, in the shop's currency; empty before the figures.
+    QString impayesMontant() const;
+    // "Impayés (3)": the card's title with the late due dates' count.
+    QString impayesTitre() const;
     // "99+" from 100 on; empty without alerts.
     QString alertsBadge() const { return badgeText(alertCount()); }
     static QString badgeText(int count);

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -15,12 +16,14 @@ namespace pdf {
 class PrintService;
 }
 
-// The shop's transactions as a CSV file a spreadsheet opens safely: ";"-separated, quoted where a
-// field holds the separator, a quote or a line break, and no field read as a formula.
+// The shop's transactions as a CSV file a spreadsheet opens safely: UTF-8 with its byte-order
+// mark, CR LF line ends, ";"-separated, quoted where a field holds the separator, a quote or a
+// line break, no text read as a formula; labels, not codes; amounts as numbers in currency units
+// beside the currency's code.
 class ImmobilierExportService {
 public:
     static constexpr int kMaxLignes = 500;
-    static inline const QString kHeader = QStringLiteral("reference;type;montant;statut;date_prevue;bien;locataire");
+    static inline const QString kHeader = QStringLiteral("Référence;Type;Montant;Devise;Statut;Date prévue;Bien;Locataire");
 
     // share: the platform's share service (a save dialog on a desktop); outlives the service.
     ImmobilierExportService(ImmoSources sources, pdf::PrintService& share) : s_(sources), share_(share) {}
@@ -31,8 +34,9 @@ public:
     // and then nothing is traced. Throws "Permission refusée." without genererDocumentsImmobiliers.
     QCoro::Task<void> shareTransactionsCsv(Boutique shop, std::optional<StatutTransaction> statut = std::nullopt) const;
 
-    // The header line and one line per stored transaction, each ending with "\n".
-    static QString csvText(const std::vector<docdb::Map>& transactions);
+    // The header line and one line per stored transaction, amounts in the currency `devise`
+    // (the default currency when empty).
+    static QStringList csvLines(const std::vector<docdb::Map>& transactions, const QString& devise);
     static QString fileName(const QString& shopId, qint64 ms);
 
 private:

@@ -1,5 +1,7 @@
 #include "real_estate/immobilier_facture_pdf_service.h"
 
+#include <algorithm>
+
 #include "clock/clock.h"
 #include "documents/contrat_pdf_header.h"
 #include "documents/invoice_figures.h"
@@ -88,6 +90,10 @@ std::vector<IfpLigne> ifpLignes(const ContratLocation& c, qint64 montant, const 
         else if (k > 0 && montant == k) charges = k;
     }
     const QString kind = t.typeLabel() + QStringLiteral(" - ") + bien;
+    if (loyer <= 0 && charges <= 0) return {IfpLigne{kind, montant}};
+    // The rows add up to the amount billed: a stored split above it is cut, the rent first.
+    loyer = std::clamp<qint64>(loyer, 0, std::max<qint64>(montant, 0));
+    charges = std::clamp<qint64>(charges, 0, std::max<qint64>(montant - loyer, 0));
     if (loyer <= 0 && charges <= 0) return {IfpLigne{kind, montant}};
     std::vector<IfpLigne> out;
     if (loyer > 0) out.push_back({QStringLiteral("Loyer mensuel - ") + bien, loyer});
@@ -212,7 +218,7 @@ pdf::BlockPtr ifpTotals(const IfpVars& v) {
 
 pdf::BlockPtr ifpWordsAndSignature(const IfpVars& v, const ContratPdfAssets& assets) {
     const pdf::BlockPtr words = pdf::richText(
-        {{QStringLiteral("Arrêté la présente facture à la somme de : "), ifpStyle(10)}, {v.words + QLatin1Char(' ') + v.devise, ifpStyle(10, true)}},
+        {{QStringLiteral("Arrêté la présente facture à la somme de : "), ifpStyle(10)}, {v.words, ifpStyle(10, true)}},
         ifpStyle(10), 1.3);
     std::vector<pdf::BlockPtr> signature{pdf::text(v.signatoryTitle, ifpStyle(11, true), pdf::Align::Center)};
     if (!v.signatoryName.isEmpty()) signature.push_back(pdf::text(v.signatoryName, ifpStyle(9, false, kIfpSecondary), pdf::Align::Center));

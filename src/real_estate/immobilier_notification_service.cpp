@@ -1,15 +1,19 @@
 #include "real_estate/immobilier_notification_service.h"
 
+#include "foundation/count_text.h"
+#include "foundation/app_translations.h"
 #include "clock/clock.h"
 #include "real_estate/contrat_location.h"
 #include "real_estate/contrat_location_keys.h"
 #include "real_estate/immo_fields.h"
+#include "real_estate/immobilier_du_au_jour.h"
 #include "real_estate/immobilier_stats_service.h"
 #include "real_estate/transaction_immobiliere.h"
 #include "real_estate/transaction_immobiliere_keys.h"
 #include "session/boutique.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 namespace InsTK = TransactionImmobiliereKeys;
@@ -56,14 +60,48 @@ QCoro::Task<ImmobilierAlertes> ImmobilierNotificationService::getAlerts(Boutique
             QString nom = tenant.isMap() ? insText(tenant.toMap(), QStringLiteral("nom")) : QString();
             if (nom.isEmpty()) nom = QStringLiteral("N/A");
             out.alertes.push_back(AlerteImmobiliere{QStringLiteral("paiement_retard"), QStringLiteral("high"),
-                                                    QStringLiteral("Paiement en retard"),
-                                                    QStringLiteral("Loyer de ") + nom + QStringLiteral(" en retard"),
+                                                    T("immo_alerte_retard_titre"),
+                                                    trParams(QStringLiteral("immo_alerte_retard_message"), {{QStringLiteral("nom"), nom}}),
                                                     data.value(InsTK::datePrevue), data, doc.id()});
         }
     } catch (...) {
         failed = std::current_exception();
     }
     if (failed) ImmobilierStatsService::captureIndexError(failed, QStringLiteral("Alertes.Retard"), out.indexErrors);
+
+    // What the leases' schedules say is late or falls due within the week, without a transaction
+    // written for it: one alert per lease for what is late (its amount the reminder's), one per
+    // period coming.
+    failed = nullptr;
+    try {
+        auto reading = ImmobilierDuAuJour::echeancesPrevuesBoutique(s_, shop);
+        const std::vector<TransactionImmobiliere> prevues = co_await reading;
+        std::map<QString, std::pair<TransactionImmobiliere, qint64>> lateByLease;
+        for (const TransactionImmobiliere& t : prevues) {
+            if (t.statut == StatutTransaction::enRetard) {
+                auto [it, fresh] = lateByLease.try_emplace(t.contratId(), t, 0);
+                it->second.second += t.montant;
+            } else if (t.datePrevue >= now && t.datePrevue <= inAWeek) {
+                out.alertes.push_back(AlerteImmobiliere{QStringLiteral("paiement_proche"), QStringLiteral("medium"),
+                                                        T("immo_alerte_proche_titre"),
+                                                        trParams(QStringLiteral("immo_alerte_proche_message"), {{QStringLiteral("date"), formatDate(t.datePrevue)}}),
+                                                        docdb::Timestamp::fromDateTime(t.datePrevue), t.toJson(), QString()});
+            }
+        }
+        for (auto& [contratId, entry] : lateByLease) {
+            TransactionImmobiliere& first = entry.first;
+            first.montant = entry.second;
+            QString nom = insText(first.locataire, QStringLiteral("nom"));
+            if (nom.isEmpty()) nom = QStringLiteral("N/A");
+            out.alertes.push_back(AlerteImmobiliere{QStringLiteral("paiement_retard"), QStringLiteral("high"),
+                                                    T("immo_alerte_retard_titre"),
+                                                    trParams(QStringLiteral("immo_alerte_retard_message"), {{QStringLiteral("nom"), nom}}),
+                                                    docdb::Timestamp::fromDateTime(first.datePrevue), first.toJson(), QString()});
+        }
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed) ImmobilierStatsService::captureIndexError(failed, QStringLiteral("Alertes.Echeancier"), out.indexErrors);
 
     failed = nullptr;
     try {
@@ -81,7 +119,7 @@ QCoro::Task<ImmobilierAlertes> ImmobilierNotificationService::getAlerts(Boutique
             const docdb::Value due = data.value(InsTK::datePrevue);
             const QString when = due.isTimestamp() ? formatDate(due.toDateTime()) : QString();
             out.alertes.push_back(AlerteImmobiliere{QStringLiteral("paiement_proche"), QStringLiteral("medium"),
-                                                    QStringLiteral("Paiement à venir"), QStringLiteral("Échéance le ") + when, due,
+                                                    T("immo_alerte_proche_titre"), trParams(QStringLiteral("immo_alerte_proche_message"), {{QStringLiteral("date"), when}}), due,
                                                     data, doc.id()});
         }
     } catch (...) {
@@ -108,8 +146,8 @@ QCoro::Task<ImmobilierAlertes> ImmobilierNotificationService::getAlerts(Boutique
             if (reference.isEmpty()) reference = QStringLiteral("N/A");
             out.alertes.push_back(AlerteImmobiliere{
                 QStringLiteral("contrat_expiration"), days > 7 ? QStringLiteral("medium") : QStringLiteral("high"),
-                QStringLiteral("Contrat à renouveler"),
-                QStringLiteral("Le contrat ") + reference + QStringLiteral(" expire dans ") + QString::number(days) + QStringLiteral(" jours"),
+                T("immo_alerte_expiration_titre"),
+                CountText::trParams(QStringLiteral("immo_alerte_expiration_message"), QStringLiteral("count"), days, {{QStringLiteral("reference"), reference}}),
                 end, data, doc.id()});
         }
     } catch (...) {

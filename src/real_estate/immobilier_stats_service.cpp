@@ -4,6 +4,7 @@
 #include "foundation/firestore_index_debug.h"
 #include "real_estate/bien_immobilier.h"
 #include "real_estate/bien_immobilier_keys.h"
+#include "real_estate/immobilier_du_au_jour.h"
 #include "real_estate/transaction_immobiliere.h"
 #include "real_estate/transaction_immobiliere_keys.h"
 #include "session/boutique.h"
@@ -111,6 +112,20 @@ QCoro::Task<ImmobilierDashboardStats> ImmobilierStatsService::calculateStats(Bou
         failed = std::current_exception();
     }
     if (failed) captureIndexError(failed, QStringLiteral("Stats.Impayes"), stats.indexErrors);
+
+    // The late periods of the schedules that no transaction stands for are owed all the same.
+    failed = nullptr;
+    try {
+        auto reading = ImmobilierDuAuJour::echeancesPrevuesBoutique(s_, shop);
+        for (const TransactionImmobiliere& t : co_await reading) {
+            if (t.statut != StatutTransaction::enRetard) continue;
+            ++stats.nombreImpayes;
+            stats.montantImpayes += t.montant;
+        }
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed) captureIndexError(failed, QStringLiteral("Stats.Echeancier"), stats.indexErrors);
     co_return stats;
 }
 

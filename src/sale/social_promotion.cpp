@@ -135,6 +135,14 @@ QString SocialPromotion::discountLabel(const QString& currency) const {
     return QStringLiteral("-%1 %2").arg(n, currency);
 }
 
+QString SocialPromotion::offerText(const QString& currency) const {
+    if (isPercent()) {
+        const bool english = AppTranslations::locale() == AppTranslations::englishLocale;
+        return QString::number(valeur) + (english ? QStringLiteral("%") : QStringLiteral(" %"));
+    }
+    return Money::moneyFormat(docdb::Value(valeur), currency);
+}
+
 CouponApplyResult CouponService::validateCoupon(const SocialPromotion& promotion, qint64 amount, const QDateTime& now) {
     CouponApplyResult r;
     const QString key = promotion.validationErrorKey(amount, amount < 1, now);
@@ -180,10 +188,14 @@ QString InfluencerPromoShare::trackingUrl(const platform::DeploymentSettings& se
 
 QString InfluencerPromoShare::shareText(const SocialPromotion& promotion, const QString& currency,
                                         const QString& shopName, const QString& trackingUrl) {
+    // A hashtag ends at the first blank or sign: the name's letters and digits only.
+    QString hashtag;
+    for (const QChar c : promotion.displayInfluencerName())
+        if (c.isLetterOrNumber() || c == QLatin1Char('_')) hashtag += c;
     return AppTranslations::trParams(QStringLiteral("influencer_promo_share_template"),
-                                     {{QStringLiteral("discount"), promotion.discountLabel(currency)},
+                                     {{QStringLiteral("discount"), promotion.offerText(currency)},
                                       {QStringLiteral("shop"), shopName},
-                                      {QStringLiteral("code"), promotion.code},
+                                      {QStringLiteral("code"), promotion.code.trimmed().toUpper()},
                                       {QStringLiteral("url"), trackingUrl},
-                                      {QStringLiteral("influencer"), promotion.displayInfluencerName()}});
+                                      {QStringLiteral("influencer"), hashtag}});
 }

@@ -59,6 +59,9 @@ public:
     // The first rule failed for this amount, or an empty text.
     QString validationErrorKey(qint64 amount, bool skipMinimum, const QDateTime& now) const;
     QString discountLabel(const QString& currency) const;
+    // The offer as a customer reads it in a sentence: "15 %" ("15%" in English), or the amount as
+    // the shop's prices show it ("250 050 FG"); no minus sign.
+    QString offerText(const QString& currency) const;
 };
 
 struct CouponApplyResult {
@@ -76,6 +79,8 @@ CouponApplyResult validateCoupon(const SocialPromotion& promotion, qint64 amount
 namespace InfluencerPromoShare {
 QString trackingUrl(const platform::DeploymentSettings& settings, const QString& code, const QString& customDomain,
                     const QString& slug);
+// The template with the offer as offerText, the code in capitals as it is typed at the till and
+// the influencer's name as one hashtag word ("#AwaBah").
 QString shareText(const SocialPromotion& promotion, const QString& currency, const QString& shopName,
                   const QString& trackingUrl);
 }

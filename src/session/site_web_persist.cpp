@@ -35,6 +35,20 @@ docdb::Map mergeMaps(docdb::Map stored, const docdb::Map& patch) {
     return stored;
 }
 
+docdb::Map changesOf(const docdb::Map& base, const docdb::Map& patch) {
+    docdb::Map out;
+    for (const auto& [k, v] : patch) {
+        if (base.contains(k) && base.value(k) == v) continue;
+        if (v.isMap() && base.value(k).isMap()) {
+            const docdb::Map inner = changesOf(base.value(k).toMap(), v.toMap());
+            if (!inner.isEmpty()) out.insert(k, inner);
+        } else {
+            out.insert(k, v);
+        }
+    }
+    return out;
+}
+
 docdb::Map composeBoutiqueWrite(const std::optional<QString>& typeActivite, const docdb::Map& patch, const docdb::Map& stored) {
     const docdb::Map merged = mergeMaps(stored, patch);
     const docdb::Map normalised = SiteWebBoutique::fromJson(merged, typeActivite, false).toJson();
@@ -59,22 +73,24 @@ QCoro::Task<docdb::Map> fetchEntrepriseRaw(docdb::Database db, WriteGuardService
 
 QCoro::Task<docdb::Map> mergeBoutiquePatch(docdb::Database db, WriteGuardService& guard, QString boutiqueId,
                                            std::optional<QString> typeActivite, docdb::Map fallback, docdb::Map patch) {
+    const docdb::Map changes = changesOf(fallback, patch);
     docdb::Map stored = fallback;
     if (!boutiqueId.isEmpty()) {
         QCoro::Task<docdb::Map> fetching = fetchBoutiqueRaw(db, guard, boutiqueId, std::move(fallback));
         stored = co_await fetching;
     }
-    co_return composeBoutiqueWrite(typeActivite, patch, stored);
+    co_return composeBoutiqueWrite(typeActivite, changes, stored);
 }
 
 QCoro::Task<docdb::Map> mergeEntreprisePatch(docdb::Database db, WriteGuardService& guard, QString entrepriseId,
                                              docdb::Map fallback, docdb::Map patch) {
+    const docdb::Map changes = changesOf(fallback, patch);
     docdb::Map stored = fallback;
     if (!entrepriseId.isEmpty()) {
         QCoro::Task<docdb::Map> fetching = fetchEntrepriseRaw(db, guard, entrepriseId, std::move(fallback));
         stored = co_await fetching;
     }
-    co_return composeEntrepriseWrite(patch, stored);
+    co_return composeEntrepriseWrite(changes, stored);
 }
 
 }  // namespace SiteWebPersist

@@ -18,8 +18,11 @@ SocialCampaignSheetState::SocialCampaignSheetState(const SocialClientSegmentServ
 }
 
 QString SocialCampaignSheetState::defaultMessage() const {
-    return trParams(trKey("social_campaign_default_message"),
-                    {{"shop", SocialPresenceService::displayName(shop_)}, {"url", presence_.shopUrl(shop_)}});
+    const QString url = presence_.shopUrl(shop_);
+    const QString shop = SocialPresenceService::displayName(shop_);
+    // Without a public address the message invites to the shop, never to a link that is not there.
+    if (url.trimmed().isEmpty()) return trParams(trKey("social_campaign_default_message_no_url"), {{"shop", shop}});
+    return trParams(trKey("social_campaign_default_message"), {{"shop", shop}, {"url", url}});
 }
 
 QString SocialCampaignSheetState::recipientsText() const {
@@ -68,7 +71,7 @@ QCoro::Task<void> SocialCampaignSheetState::refreshPreview() {
 }
 
 void SocialCampaignSheetState::enhance() {
-    message_ = SocialCaptionEnhancerService::enhance(shop_, message_);
+    message_ = SocialCaptionEnhancerService::enhanceSms(message_);
     emit changed();
 }
 

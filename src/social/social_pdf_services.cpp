@@ -38,6 +38,9 @@ QByteArray SocialCatalogExportService::buildCatalogPdf(const Boutique& boutique,
     const QColor primary = socialPdfColor(boutique);
     const QString url = presence_.shopUrl(boutique);
     pdf::Document doc(pdf::PageFormat::a4(28));
+    // A viewer and a file list name the document by its Title.
+    doc.setTitle(SocialShareService::shopDisplayName(boutique) + QStringLiteral(" — ") +
+                 trParams(QStringLiteral("social_catalog_pdf_title"), {{QStringLiteral("count"), QString::number(produits.size())}}));
     std::vector<pdf::BlockPtr> left{pdf::text(SocialShareService::shopDisplayName(boutique), spdfStyle(22, true, Qt::white))};
     if (const auto phone = SocialPresenceService::contactPhone(boutique)) left.push_back(pdf::text(*phone, spdfStyle(11, false, Qt::white)));
     // Without a public address there is no line to print nor code to scan.
@@ -113,6 +116,7 @@ QString SocialProductCardService::cutToLines(const QString& text, double width, 
 QByteArray SocialProductCardService::buildCardPdf(const Boutique& boutique, const Produit& produit) const {
     const QColor primary = socialPdfColor(boutique);
     pdf::Document doc(pdf::PageFormat{QSizeF(360, 640), QMarginsF(0, 0, 0, 0)});
+    doc.setTitle(produit.nom + QStringLiteral(" — ") + SocialShareService::shopDisplayName(boutique));
     doc.add(pdf::box(pdf::fixedHeight(pdf::column({pdf::text(SocialShareService::shopDisplayName(boutique), spdfStyle(18, true, Qt::white)),
                                                    pdf::space(4),
                                                    pdf::text(tr(trKey("social_product_card_tagline")), spdfStyle(10, false, Qt::white))}),

@@ -209,4 +209,6 @@ QString enhance(const Boutique& boutique, const QString& text) {
     return polishLines(out);
 }
 
+QString enhanceSms(const QString& text) { return polishLines(text.trimmed()); }
+
 }  // namespace SocialCaptionEnhancerService

@@ -84,6 +84,8 @@ private:
 // hashtags of the shop's kind unless it has one, no blank lines or trailing spaces.
 namespace SocialCaptionEnhancerService {
 QString enhance(const Boutique& boutique, const QString& text);
+// An SMS is only tidied: no Instagram line and no hashtags, which a text message cannot follow.
+QString enhanceSms(const QString& text);
 QString polishLines(const QString& text);
 QStringList hashtagsFor(const Boutique& boutique);
 }  // namespace SocialCaptionEnhancerService

@@ -91,11 +91,11 @@ std::vector<InventaireFormState::Champ> InventaireFormState::champsOf(const Prod
         const docdb::Value base = c.value(ConditionnementKeys::uniteBase);
         const QString baseNom = base.isMap() ? base.toMap().value(ConditionnementKeys::nom).toString() : QString();
         const QString detail = base.isMap() ? inventaireFormNumber(c.value(ConditionnementKeys::quantite)) + QStringLiteral(" × ") + baseNom
-                                            : QStringLiteral("unité");
+                                            : AppTranslations::tr(QStringLiteral("inventory_unit_lower"));
         out.push_back({InventaireService::champ(produit.id, nom), nom + QStringLiteral(" (") + detail + QLatin1Char(')'),
-                       QStringLiteral("Quantité en ") + nom});
+                       trParams(QStringLiteral("inventory_quantity_in"), {{QStringLiteral("name"), nom}})});
     }
-    if (produit.conditionnements.empty()) out.push_back({InventaireService::champ(produit.id), QString(), QStringLiteral("Quantité pour ") + produit.nom});
+    if (produit.conditionnements.empty()) out.push_back({InventaireService::champ(produit.id), QString(), trParams(QStringLiteral("inventory_quantity_for"), {{QStringLiteral("name"), produit.nom}})});
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "stock_control/inventaire_presentation.h"
 
+#include "foundation/count_text.h"
 #include "foundation/app_translations.h"
 #include "catalogue/produit_keys.h"
 #include "foundation/dates.h"
@@ -24,11 +25,12 @@ QString utilisateur(const Inventaire& i) { return records::textForm(i.utilisateu
 QString note(const Inventaire& i) { return i.note && !i.note->trimmed().isEmpty() ? *i.note : QString(); }
 
 QString articles(const Inventaire& i) {
-    return QString::number(std::max<qint64>(i.nombreLignes, qint64(i.lignes.size()))) + QLatin1Char(' ') + AppTranslations::tr(QStringLiteral("articles"));
+    return CountText::tr(QStringLiteral("inventory_articles"), std::max<qint64>(i.nombreLignes, qint64(i.lignes.size())));
 }
 
 QStringList cardLines(const Inventaire& i) {
-    return {QStringLiteral("Date: ") + date(i), QStringLiteral("Boutique: ") + boutique(i), QStringLiteral("Utilisateur: ") + utilisateur(i)};
+    const auto label = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)) + QStringLiteral(": "); };
+    return {label("date") + date(i), label("shop") + boutique(i), label("user") + utilisateur(i)};
 }
 
 QStringList tableCells(const Inventaire& i) {
@@ -39,7 +41,7 @@ QStringList tableCells(const Inventaire& i) {
 
 QString detailNote(const Inventaire& i) {
     const QString n = note(i);
-    return n.isEmpty() ? QStringLiteral("Aucune note") : QStringLiteral("Note: ") + n;
+    return n.isEmpty() ? AppTranslations::tr(QStringLiteral("no_note")) : AppTranslations::tr(QStringLiteral("note")) + QStringLiteral(": ") + n;
 }
 
 Ecart ecart(const docdb::Map& ligne) {

@@ -1,5 +1,6 @@
 #include "stock_control/pending_inventaires_state.h"
 
+#include "foundation/count_text.h"
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -11,7 +12,7 @@ PendingInventairesState::PendingInventairesState(InventaireSyncService service, 
     : QObject(parent), service_(std::move(service)) {}
 
 QString PendingInventairesState::text() const {
-    return QString::number(count_) + QStringLiteral(" inventaire(s) en attente de synchronisation");
+    return CountText::tr(QStringLiteral("inventory_pending_sync"), count_);
 }
 
 void PendingInventairesState::check() {

@@ -1,5 +1,6 @@
 #include "stock_control/transfert_create_wizard_state.h"
 
+#include "foundation/count_text.h"
 #include "catalogue/produit_keys.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
@@ -201,7 +202,7 @@ std::optional<qint64> TransfertCreateWizardState::quantityOf(const QString& prod
 
 QString TransfertCreateWizardState::countText() const {
     const int n = lineCount();
-    return QString::number(n) + QStringLiteral(" sélectionné") + (n >= 2 ? QStringLiteral("s") : QString());
+    return CountText::tr(QStringLiteral("transfer_selected_count"), n);
 }
 
 TransfertCreateWizardState::Toggle TransfertCreateWizardState::toggle(const Produit& produit) {

@@ -1,5 +1,6 @@
 #include "stock_control/transfert_page_state.h"
 
+#include "foundation/app_translations.h"
 #include "roles/user_action.h"
 #include "session/session_user_source.h"
 #include "stock/transfert_boutique_keys.h"
@@ -27,15 +28,13 @@ std::vector<docdb::Query> tabQueries(const docdb::Database& db, const QString& s
 }  // namespace
 
 const std::array<TransfertPageState::Tab, TransfertPageState::kTabs>& TransfertPageState::tabs() {
-    static const std::array<Tab, kTabs> t{{
-        {QStringLiteral("Tous"), QStringLiteral("Tous"), QStringLiteral("tous"), QStringLiteral("list"),
-         QStringLiteral("Aucun transfert trouvé"), true},
-        {QStringLiteral("En Attente"), QStringLiteral("Attente"), TPSK::enAttente, QStringLiteral("schedule"),
-         QStringLiteral("Aucun transfert en attente"), true},
-        {QStringLiteral("Confirmés"), QStringLiteral("OK"), TPSK::confirme, QStringLiteral("check_circle"),
-         QStringLiteral("Aucun transfert confirmé"), false},
-        {QStringLiteral("Rejetés"), QStringLiteral("KO"), TPSK::rejete, QStringLiteral("cancel"),
-         QStringLiteral("Aucun transfert rejeté"), false},
+    // Said again at each call, in the screen's language of the moment.
+    static std::array<Tab, kTabs> t;
+    t = {{
+        {T("transfer_tab_all"), T("transfer_tab_all"), QStringLiteral("tous"), QStringLiteral("list"), T("transfer_none_found"), true},
+        {T("transfer_tab_pending"), T("transfer_tab_pending_short"), TPSK::enAttente, QStringLiteral("schedule"), T("transfer_none_pending"), true},
+        {T("transfer_tab_confirmed"), QStringLiteral("OK"), TPSK::confirme, QStringLiteral("check_circle"), T("transfer_none_confirmed"), false},
+        {T("transfer_tab_rejected"), QStringLiteral("KO"), TPSK::rejete, QStringLiteral("cancel"), T("transfer_none_rejected"), false},
     }};
     return t;
 }

@@ -1,5 +1,6 @@
 #include "stock_control/transfert_presentation.h"
 
+#include "foundation/count_text.h"
 #include "catalogue/produit.h"
 #include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
@@ -17,10 +18,10 @@ QString shopName(const docdb::Map& shop) { return shop.value(BoutiqueKeys::nom).
 namespace TransfertPresentation {
 
 Statut statut(const QString& status) {
-    if (status == TPK::enAttente) return {QStringLiteral("En attente"), Famille::orange, QStringLiteral("schedule")};
-    if (status == TPK::confirme) return {QStringLiteral("Confirmé"), Famille::vert, QStringLiteral("check_circle")};
-    if (status == TPK::rejete) return {QStringLiteral("Rejeté"), Famille::rouge, QStringLiteral("cancel")};
-    if (status == TPK::annule) return {QStringLiteral("Annulé"), Famille::gris, QStringLiteral("block")};
+    if (status == TPK::enAttente) return {T("transfer_status_pending"), Famille::orange, QStringLiteral("schedule")};
+    if (status == TPK::confirme) return {T("transfer_status_confirmed"), Famille::vert, QStringLiteral("check_circle")};
+    if (status == TPK::rejete) return {T("transfer_status_rejected"), Famille::rouge, QStringLiteral("cancel")};
+    if (status == TPK::annule) return {T("transfer_status_cancelled"), Famille::gris, QStringLiteral("block")};
     return {status, Famille::bleu, QStringLiteral("help_outline")};
 }
 
@@ -44,19 +45,19 @@ QString date(const TransfertBoutique& t) {
 
 QString produits(const TransfertBoutique& t) {
     const qsizetype n = t.lignes.size();
-    return QString::number(n) + QStringLiteral(" produit") + (n >= 2 ? QStringLiteral("s") : QString());
+    return CountText::tr(QStringLiteral("transfer_products_count"), n);
 }
 
 QString nombreProduits(const TransfertBoutique& t) {
-    const qsizetype n = t.lignes.size();
-    return QString::number(n) + QLatin1Char(' ') + AppTranslations::tr(n <= 1 ? trKey("product") : trKey("products"));
+    return CountText::tr(QStringLiteral("transfer_products_count_detail"), t.lignes.size());
 }
 
 QString nomSource(const TransfertBoutique& t) { return shopName(t.boutiqueSrc); }
 QString nomDestination(const TransfertBoutique& t) { return shopName(t.boutiqueDest); }
 
 QString titre(const TransfertBoutique& t, const QString& boutiqueId) {
-    return estSource(t, boutiqueId) ? QStringLiteral("Vers: ") + nomDestination(t) : QStringLiteral("De: ") + nomSource(t);
+    return estSource(t, boutiqueId) ? trParams(QStringLiteral("transfer_to_shop"), {{QStringLiteral("shop"), nomDestination(t)}})
+                                     : trParams(QStringLiteral("transfer_from_shop"), {{QStringLiteral("shop"), nomSource(t)}});
 }
 
 QString sens(const TransfertBoutique& t, const QString& boutiqueId) {

@@ -394,7 +394,11 @@ QCoro::Task<void> SiteWebSettingsPageState::save() {
     const QString slugKey = QStringLiteral("site_web_slug");
     const QString slugError = Form::slugError(form_.text(slugKey), trKey("public_website_slug_required"));
     form_.setError(slugKey, slugError);
-    if (!slugError.isEmpty()) co_return;
+    if (!slugError.isEmpty()) {
+        // The address field may be in a section not on screen: the refusal is said where the save was pressed.
+        fail(T(slugError));
+        co_return;
+    }
     if (offre_.isEmpty()) {
         fail(T(QStringLiteral("site_web_offre_produits_required")));
         co_return;

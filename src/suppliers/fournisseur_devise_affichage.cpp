@@ -2,6 +2,7 @@
 
 #include "catalogue/boutique_devise.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/currencies.h"
 #include "session/local_session.h"
 
@@ -49,5 +50,5 @@ FournisseurSoldeVue FournisseurSoldeVue::of(const std::optional<FournisseurSolde
 QString FournisseurSoldeVue::statutKey() const { return entierementPaye ? trKey("supplier_fully_paid") : trKey("supplier_amount_owed"); }
 
 QString FournisseurSoldeVue::documentsText() const {
-    return QString::number(documentsImpayes) + QLatin1Char(' ') + AppTranslations::tr(trKey("unpaid_documents"));
+    return CountText::tr(QStringLiteral("unpaid_documents_count"), documentsImpayes);
 }

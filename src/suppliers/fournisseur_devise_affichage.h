@@ -58,6 +58,6 @@ struct FournisseurSoldeVue {
     static FournisseurSoldeVue of(const std::optional<FournisseurSolde>& solde);
     // "supplier_fully_paid" or "supplier_amount_owed".
     QString statutKey() const;
-    // The sum of unpaid documents and "unpaid_documents": "3 Documents impayés".
+    // The count of unpaid documents in its number: "3 documents impayés", "1 document impayé".
     QString documentsText() const;
 };

@@ -15,6 +15,8 @@ FieldBox::FieldBox(const QString& label, QWidget* input, Look look, QWidget* par
     l->setSpacing(5);
     label_ = new QLabel(label, this);
     label_->setProperty("look", QStringLiteral("fieldLabel"));
+    // A long label goes onto two lines rather than widen its form past a phone's screen.
+    label_->setWordWrap(true);
     label_->setVisible(!label.isEmpty());
     error_ = new QLabel(this);
     error_->setProperty("look", QStringLiteral("fieldError"));

@@ -46,7 +46,7 @@ TEST(ClientPageRules, TheReminderBadgeStopsAt99Plus) {
 
 TEST(ClientPageRules, TheSmsCampaignNeedsASenderNameEvenAnEmptyOne) {
     Boutique b;
-    EXPECT_FALSE(R::offersSmsCampaign(b));
+    EXPECT_FALSE(R::smsCampaignReady(b));
     b.senderName = QString();
-    EXPECT_TRUE(R::offersSmsCampaign(b));
+    EXPECT_TRUE(R::smsCampaignReady(b));
 }

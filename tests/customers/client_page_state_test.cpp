@@ -199,14 +199,20 @@ TEST(ClientPageState, WithoutTheRightToAddThereIsNoAddAndNoImport) {
     EXPECT_FALSE(s->mayDelete());
 }
 
-TEST(ClientPageState, TheSmsCampaignOpensItsRouteWithTheDrawerFlag) {
+TEST(ClientPageState, TheSmsCampaignOpensItsRouteOrSaysWhatItNeeds) {
     ClientPageWorld w;
     auto s = w.page();
-    EXPECT_FALSE(s->offersSmsCampaign());
+    EXPECT_FALSE(s->smsCampaignReady());
+    // Without a sender nothing opens, and the answer names the setting to fill in.
+    const std::optional<QString> needed = s->openSmsCampaign();
+    ASSERT_TRUE(needed);
+    EXPECT_EQ(*needed, AppTranslations::tr("sms_campaign_needs_sender"));
+    EXPECT_TRUE(needed->contains(AppTranslations::tr("nimba_sms_settings"))) << needed->toStdString();
+    EXPECT_TRUE(w.nav.pushed.empty());
     w.shop.senderName = QString();
     auto t = w.page();
-    EXPECT_TRUE(t->offersSmsCampaign());
-    t->openSmsCampaign();
+    EXPECT_TRUE(t->smsCampaignReady());
+    EXPECT_EQ(t->openSmsCampaign(), std::nullopt);
     ASSERT_EQ(w.nav.pushed.size(), 1);
     EXPECT_EQ(w.nav.pushed[0].first, ModuleRoutes::smsCampaign);
 }

@@ -7,6 +7,7 @@
 #include "pdf/pdf_image_bytes.h"
 #include "platform/deployment_settings.h"
 #include "platform/key_value_store.h"
+#include "support/french_words_cases.h"
 #include "support/poppler.h"
 #include "support/recording_print_service.h"
 #include "support/render_dir.h"
@@ -72,7 +73,7 @@ TEST_F(PdfInvoiceTest, NoVatNoDiscount_OneTotalHtRowEqualToTtcThenTheNet) {
     EXPECT_TRUE(pdfHas(t, "NET À PAYER 10 000 FG"));
     EXPECT_TRUE(pdfHas(t, "PAYÉ 10 000 FG"));
     EXPECT_FALSE(t.contains("RESTE"));
-    EXPECT_TRUE(pdfHas(t, "Arrêtée la présente facture à la somme de : dix mille"));
+    EXPECT_TRUE(pdfHas(t, "Arrêtée la présente facture à la somme de : dix mille GNF"));
     EXPECT_TRUE(pdfHas(t, "Riz parfumé 25 kg 2 5 000 FG 10 000 FG"));
     EXPECT_TRUE(pdfHas(t, "Numéro : CMD-0012"));
     EXPECT_EQ(lastName, "facture_CMD-0012.pdf");
@@ -245,6 +246,23 @@ TEST_F(PdfInvoiceTest, OneEmbeddedFontFamilyForTheWholeInvoice) {
     EXPECT_EQ(families.size(), 1) << families.join(", ").toStdString();
 }
 
+TEST_F(PdfInvoiceTest, InvoiceAndReceiptWriteTheFrenchWordsOfTheTable) {
+    storeShop();
+    for (const FrenchWordsCase& w : kFrenchWordsCases) {
+        SCOPED_TRACE(w.amount);
+        const Array paid{payment(w.amount)};
+        const Commande c = commande({{"lignes", Array{line("Terrain", 1, w.amount)}},
+                                     {"montant_total", w.amount},
+                                     {"montant_payer", w.amount},
+                                     {"paiements", paid}});
+        const QString sentence = QStringLiteral("à la somme de : ") + QString::fromUtf8(w.words) + QStringLiteral(" GNF");
+        const QString invoice = shared(c);
+        EXPECT_TRUE(invoice.contains(sentence)) << invoice.toStdString();
+        const QString receipt = shared(c, paid[0].toMap(), 0);
+        EXPECT_TRUE(receipt.contains(QStringLiteral("Reçu de paiement")) && receipt.contains(sentence)) << receipt.toStdString();
+    }
+}
+
 TEST_F(PdfInvoiceTest, MissingShopDocumentKeepsTheEmbeddedCopy) {
     Map copy = shopCopy();
     copy.remove("devise");
@@ -350,10 +368,25 @@ TEST(InvoiceRules, UnitPricesRatesAndWordsWithCents) {
     };
     for (const Case& c : cases) EXPECT_EQ(InvoiceRules::unitPrice(c.line, c.wholesale), c.price);
 
-    EXPECT_EQ(InvoiceRules::amountInWords(1250, "USD", "fr"), "douze et cinquante centimes");
-    EXPECT_EQ(InvoiceRules::amountInWords(1250, "USD", "en"), "twelve and fifty cents");
-    EXPECT_EQ(InvoiceRules::amountInWords(1200, "EUR", "fr"), "douze");
-    EXPECT_EQ(InvoiceRules::amountInWords(1250, "GNF", "fr"), "mille deux cent cinquante");
+    // The unit follows the units and the cents their own name; a currency without cents by its code.
+    const std::tuple<qint64, const char*, const char*, const char*> words[] = {
+        {1250, "USD", "fr", "douze dollars et cinquante cents"},
+        {1250, "USD", "en", "twelve dollars and fifty cents"},
+        {1200, "EUR", "fr", "douze euros"},
+        {150050, "EUR", "fr", "mille cinq cents euros et cinquante centimes"},
+        {150050, "EUR", "en", "one thousand five hundred euros and fifty cents"},
+        {100, "EUR", "fr", "un euro"},
+        {101, "EUR", "fr", "un euro et un centime"},
+        {50, "EUR", "fr", "cinquante centimes"},
+        {0, "EUR", "fr", "zéro euro"},
+        {300000000, "EUR", "fr", "trois millions d'euros"},
+        {200000000, "USD", "fr", "deux millions de dollars"},
+        {-150050, "EUR", "fr", "moins mille cinq cents euros et cinquante centimes"},
+        {1250, "GNF", "fr", "mille deux cent cinquante GNF"},
+        {3000000, "GNF", "fr", "trois millions GNF"},
+    };
+    for (const auto& [amount, currency, language, text] : words)
+        EXPECT_EQ(InvoiceRules::amountInWords(amount, currency, language), QString::fromUtf8(text)) << amount << " " << currency;
 
     Map shop = shopCopy("GNF", 0.07);
     EXPECT_EQ(InvoiceRules::rateText(commande({{"boutique", shop}}), Boutique::fromJson("b1", shop)), "7");

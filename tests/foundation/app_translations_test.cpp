@@ -1,4 +1,5 @@
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -61,6 +62,30 @@ TEST_F(AppTranslationsTest, Params_LongerNameWinsWhateverTheOrder) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(AppTranslations::fillParams(c.text, c.params), c.expected) << qPrintable(c.text);
+}
+
+// A count takes the singular by its language's rule (French 0 and 1, English 1 only), and a
+// record's status reads for one record.
+TEST_F(AppTranslationsTest, Counts_SayTheSingularByTheLanguagesRule) {
+    struct Case {
+        const char* locale;
+        qint64 count;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"fr_FR", 0, "Payé (0 commande)"}, {"fr_FR", 1, "Payé (1 commande)"}, {"fr_FR", 2, "Payé (2 commandes)"},
+        {"en_US", 0, "Paid (0 orders)"},   {"en_US", 1, "Paid (1 order)"},      {"en_US", 2, "Paid (2 orders)"},
+    };
+    for (const Case& c : cases) {
+        AppTranslations::setLocale(c.locale);
+        EXPECT_EQ(CountText::tr("total_paid", c.count), QString::fromUtf8(c.expected)) << c.locale << " " << c.count;
+    }
+    // Without a singular text the key's own stands.
+    AppTranslations::setLocale("fr_FR");
+    EXPECT_EQ(CountText::tr("validated", 1), QString::fromUtf8("Validé"));
+    // A language table's own singular serves its regional locales.
+    AppTranslations::setLocale("en_GB");
+    EXPECT_EQ(CountText::tr("total_paid", 1), "Paid (1 order)");
 }
 
 TEST_F(AppTranslationsTest, TrParams_FillsTheTranslatedText) {

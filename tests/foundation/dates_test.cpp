@@ -87,7 +87,7 @@ TEST(DatesRange, FromAndToWithTheMonthsInTheScreenLanguage) {
     EXPECT_EQ(Dates::formatDateRange(thirteenth, QDateTime(QDate(2026, 12, 13), QTime(23, 59))), "du 13 déc. 2026");
     AppTranslations::setLocale("en_US");
     EXPECT_EQ(Dates::formatDateRange(first, thirteenth), "from 1 Dec 2026 to 13 Dec 2026");
-    EXPECT_EQ(Dates::formatDateRange(thirteenth, thirteenth), "from 13 Dec 2026");
+    EXPECT_EQ(Dates::formatDateRange(thirteenth, thirteenth), "of 13 Dec 2026");
 }
 
 TEST(DatesKeys, DayAndMonthKeys) {

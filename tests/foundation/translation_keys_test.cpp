@@ -40,10 +40,11 @@ bool inLineComment(const QString& text, qsizetype pos) {
     return false;
 }
 
-// Literal keys given to tr(), trParams() and the trKey() marker, qualified or not.
+// Literal keys given to tr(), trParams(), the T() shorthand and the trKey() marker, qualified or
+// not; a literal that only begins a key built at run time ("prefix_" + id) is no key.
 QList<KeyUse> scanKeys(const QString& root) {
-    static const QRegularExpression call(
-        QStringLiteral(R"((?<![A-Za-z0-9_])(?:tr|trParams|trKey)\(\s*(?:QStringLiteral\(\s*)?"((?:[^"\\]|\\.)*)\")"));
+    static const QRegularExpression call(QStringLiteral(
+        R"re((?<![A-Za-z0-9_])(?:tr|trParams|trKey|T)\(\s*(?|QStringLiteral\(\s*"((?:[^"\\]|\\.)*)"\s*\)|"((?:[^"\\]|\\.)*)")(?!\s*\+))re"));
     QList<KeyUse> uses;
     QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                     QDirIterator::Subdirectories);
@@ -109,16 +110,19 @@ TEST(TranslationKeys, ScannerFindsEveryCallFormAndReportsTheGaps) {
             "x = ::tr(QStringLiteral(\"confirm_reception_client\"));\n"  // English only: allowed
             "y = attr(\"not_a_lookup\"); z = myTr(\"nor_this\");\n"
             "// write tr(\"in_a_comment\") here\n"
-            "u = QUrl(\"http://x\"); v = tr(\"after_a_url\");\n");
+            "u = QUrl(\"http://x\"); v = tr(\"after_a_url\");\n"
+            "w = T(\"no_text_for_the_shorthand\") + T(QStringLiteral(\"wifi_online\"));\n"
+            "f = T(QStringLiteral(\"font_\") + id); g = ST(\"nor_a_longer_name\");\n");
     f.close();
     const QList<KeyUse> uses = scanKeys(dir.path());
     QStringList keys;
     for (const auto& u : uses) keys << u.key;
     EXPECT_EQ(keys, QStringList({"wifi_online", "no_text_anywhere", "barcode", "confirm_reception_client",
-                                     "after_a_url"}));
+                                     "after_a_url", "no_text_for_the_shorthand", "wifi_online"}));
     EXPECT_EQ(missingKeys(uses),
               QStringList({"\"no_text_anywhere\" (ui/page.cpp:2) missing from fr_FR, en_US",
-                           "\"after_a_url\" (ui/page.cpp:7) missing from fr_FR, en_US"}));
+                           "\"after_a_url\" (ui/page.cpp:7) missing from fr_FR, en_US",
+                           "\"no_text_for_the_shorthand\" (ui/page.cpp:8) missing from fr_FR, en_US"}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The HR dashboard without its widgets: one load of the shop's figures and the company's
 // alerts, what a failed or a second load leaves shown, the menu's badges and the rights behind
 // each entry and action, the indicators' CSV handed over under its name.
+#include "hr/rh_stats_service.h"
+#include "support/csv_reader.h"
 #include "rh_dashboard_fixture.h"
 
 #include "hr/rh_dashboard_state.h"
@@ -126,10 +128,10 @@ TEST_F(RhDashboardStateTest, TheExportHandsTheTwoLinesOverUnderTheDaysName) {
     EXPECT_EQ(await(s->exportIso()), QString());
     ASSERT_EQ(shared.size(), 1u);
     EXPECT_EQ(shared[0].second, "indicateurs_rh_20260318.csv");
-    const QStringList lines = QString::fromUtf8(shared[0].first).split('\n');
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[0].startsWith("snapshot_date,entreprise_id,boutique_id,"));
-    EXPECT_TRUE(lines[1].contains(",E1,B1,1,1,0,0.0,1500000.0,0.0,0,0")) << lines[1].toStdString();
+    const std::vector<QStringList> rows = readCsv(shared[0].first).rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], RhStatsService::csvHeader.split(';'));
+    EXPECT_EQ(rows[1].mid(1), (QStringList{"E1", "B1", "1", "1", "0", "0", "1500000", "GNF", "0,00", "0", "0"})) << rows[1].join(';').toStdString();
 
     world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::PermissionDenied, "denied"), false, 1);
     EXPECT_FALSE(await(s->exportIso()).isEmpty()) << "a failed export says why";

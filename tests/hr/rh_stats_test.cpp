@@ -4,6 +4,7 @@
 
 #include "hr/rh_stats_keys.h"
 #include "hr/rh_stats_service.h"
+#include "support/csv_reader.h"
 
 namespace K = RhStatsKeys;
 
@@ -11,7 +12,13 @@ namespace {
 class RhStatsTest : public RhDashboardFixture {
 protected:
     QVariantMap snap(const QString& shop = QStringLiteral("B1")) { return await(RhStatsService(sources()).snapshot(shop, "E1")); }
-    QString csv(const QString& shop = QStringLiteral("B1")) { return await(RhStatsService(sources()).exportIso30414Csv(shop, "E1")); }
+    // The file as a spreadsheet reads it.
+    std::vector<QStringList> csv(const QString& shop = QStringLiteral("B1"), const QString& devise = QString()) {
+        const CsvRead read = readCsv(await(RhStatsService(sources()).exportIso30414Csv(shop, "E1", devise)));
+        EXPECT_TRUE(read.bom);
+        EXPECT_TRUE(read.crlf);
+        return read.rows;
+    }
 };
 }  // namespace
 
@@ -128,16 +135,18 @@ TEST_F(RhStatsTest, TheCsvHoldsTheHeaderAndOneLineOfFiguresInTheirExactForms) {
     const QVariantMap s = snap();
     EXPECT_EQ(s.value(K::tauxAbsenteismeMois).toDouble(), 5.0);
 
-    const QStringList lines = csv().split('\n');
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[2], QString());
-    EXPECT_EQ(lines[0], "snapshot_date,entreprise_id,boutique_id,headcount_active,headcount_total,headcount_on_leave,"
-                        "payroll_mass_ytd,payroll_mass_month,absenteeism_rate_month,pending_leave,pending_absence");
-    EXPECT_EQ(lines[1], "2026-03-18T10:05:07.042,E1,B1,10,11,1,1500000.0,1500000.0,5.0,1,0");
-    EXPECT_TRUE(csv(QString()).split('\n')[1].startsWith("2026-03-18T10:05:07.042,E1,,10,11,1,"));
+    const std::vector<QStringList> rows = csv();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (QStringList{"Date", "Entreprise", "Boutique", "Effectif actif", "Effectif total", "Effectif en congé",
+                                    "Masse salariale de l'année", "Masse salariale du mois", "Devise",
+                                    "Taux d'absentéisme du mois (%)", "Congés en attente", "Absences en attente"}));
+    EXPECT_EQ(rows[1], (QStringList{"18/03/2026 10:05:07", "E1", "B1", "10", "11", "1", "1500000", "1500000", "GNF", "5,00", "1", "0"}));
+    EXPECT_EQ(csv(QString())[1].mid(0, 4), (QStringList{"18/03/2026 10:05:07", "E1", "", "10"}));
+    // A currency kept in cents: the amounts in its units, with their decimals.
+    EXPECT_EQ(csv(QStringLiteral("B1"), QStringLiteral("EUR"))[1].mid(6, 3), (QStringList{"15000,00", "15000,00", "EUR"}));
 }
 
-TEST_F(RhStatsTest, WorkingDaysAndDecimalForms) {
+TEST_F(RhStatsTest, WorkingDaysAndTheAbsenteeismRate) {
     struct Days {
         QDateTime from, to;
         int expected;
@@ -146,13 +155,6 @@ TEST_F(RhStatsTest, WorkingDaysAndDecimalForms) {
                           Days{at(2026, 3, 21), at(2026, 3, 22), 0}, Days{at(2026, 3, 20, 18), at(2026, 3, 23, 1), 2},
                           Days{at(2026, 3, 5), at(2026, 3, 4), 0}})
         EXPECT_EQ(RhStatsService::joursOuvresEntre(c.from, c.to), c.expected) << c.from.toString().toStdString();
-    struct Decimal {
-        double value;
-        const char* text;
-    };
-    for (const Decimal& c : {Decimal{0.0, "0.0"}, Decimal{5.0, "5.0"}, Decimal{1500000.0, "1500000.0"}, Decimal{0.25, "0.25"},
-                             Decimal{3.0 / 44.0 * 100.0, "6.8181818181818175"}, Decimal{100000.5, "100000.5"}})
-        EXPECT_EQ(RhStatsService::decimalText(c.value), QString::fromLatin1(c.text));
     EXPECT_EQ(RhStatsService::tauxAbsenteisme(11, 22, 10), 5.0);
     EXPECT_EQ(RhStatsService::tauxAbsenteisme(11, 0, 10), 0.0);
     EXPECT_EQ(RhStatsService::tauxAbsenteisme(11, 22, 0), 0.0);

@@ -180,7 +180,7 @@ TEST_P(MetaApiSetupTest, AStatusThatCannotBeLoadedEndsTheSpinnerWithItsText) {
     await(s.loadStatus());
     EXPECT_FALSE(s.loading());
     ASSERT_TRUE(s.loadError());
-    EXPECT_TRUE(s.loadError()->startsWith("Exception: ")) << s.loadError()->toStdString();
+    EXPECT_EQ(*s.loadError(), "back end unreachable") << "the failure's own words, no raw prefix";
     EXPECT_TRUE(s.canConnectFacebook()) << "the sheet stays usable";
 
     MetaApiStatusCardState card(dead, shop(), {}, {});
@@ -189,6 +189,19 @@ TEST_P(MetaApiSetupTest, AStatusThatCannotBeLoadedEndsTheSpinnerWithItsText) {
     EXPECT_FALSE(card.loading());
     EXPECT_TRUE(card.loadError());
     EXPECT_TRUE(card.buttonsEnabled());
+    EXPECT_EQ(card.badgeText(), T("meta_setup_badge_unavailable")) << "the badge never waits for ever";
+}
+
+TEST_P(MetaApiSetupTest, AnInstallationWithoutMetaSaysSoOnTheCard) {
+    // A page stored, but the installation has no Graph host: the back end's refusal is marked.
+    world.setSetting(platform::Setting::metaGraphApiHost, QString());
+    connect(true, false);
+    MetaApiStatusCardState card(*setup, shop(), {}, {});
+    await(card.load());
+    ASSERT_TRUE(card.loadError());
+    EXPECT_EQ(*card.loadError(), T("meta_facebook_oauth_not_configured"));
+    EXPECT_TRUE(card.notConfigured());
+    EXPECT_EQ(card.badgeText(), T("meta_setup_badge_not_configured"));
 }
 
 TEST_P(MetaApiSetupTest, TheStatusCardSaysWhatIsConnectedInEachState) {
@@ -204,17 +217,19 @@ TEST_P(MetaApiSetupTest, TheStatusCardSaysWhatIsConnectedInEachState) {
         QString main;
     };
     const std::vector<Case> cases{
-        {"nothing connected", [] {}, "meta_setup_card_facebook_pending", false, {false, "Facebook"}, {false, "Instagram"}, false, "...",
+        {"nothing connected", [] {}, "meta_setup_card_facebook_pending", false, {false, "Facebook"}, {false, "Instagram"}, false,
+         T("meta_setup_badge_facebook_missing"),
          "meta_setup_card_connect_facebook"},
         {"only Instagram",
          [this] {
              connect(true, false, Map{{"instagram_business_account_id", "ig-1"}});
              graph.scripted["GET page-1"].push_back({400, R"({"error":{"message":"Bad token","code":190}})"});
          },
-         "meta_setup_card_facebook_pending", true, {false, "Boutique Awa"}, {true, "@boutique.awa"}, false, "...",
+         "meta_setup_card_facebook_pending", true, {false, "Boutique Awa"}, {true, "@boutique.awa"}, false, T("meta_setup_badge_facebook_missing"),
          "meta_setup_card_connect_facebook"},
         {"Facebook with an empty page name", [this] { seed("social_commerce/sa", Map{{"facebook_page_id", "page-1"}}); },
-         "meta_setup_card_instagram_pending", true, {true, "Facebook"}, {false, "Instagram"}, true, "...", "meta_setup_card_continue"},
+         "meta_setup_card_instagram_pending", true, {true, "Facebook"}, {false, "Instagram"}, true, T("meta_setup_badge_instagram_missing"),
+         "meta_setup_card_continue"},
         {"everything ready",
          [this] { connect(true, false, Map{{"instagram_business_account_id", "ig-1"}}); },
          "meta_setup_card_ready", true, {true, "Boutique Awa"}, {true, "@boutique.awa"}, true, "OK", "meta_setup_card_edit"},

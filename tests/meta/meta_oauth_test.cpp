@@ -120,14 +120,15 @@ TEST_P(MetaOAuthTest, TheBackEndOffersBusinessPagesAndRefusesAFinalizeOfAnotherU
 TEST_P(MetaOAuthTest, ADeploymentWithoutALoginOffersNoAddressAndTheFlowStopsBeforeAnyListener) {
     world.setSetting(platform::Setting::metaAppSecret, QString());
     EXPECT_FALSE(await(oauth->connectWithFacebook("sa", chooser(), feedback)));
-    EXPECT_EQ(feedback.last(), "error: Exception: " + T("meta_facebook_oauth_start_failed"));
+    EXPECT_EQ(feedback.last(), "error: " + T("meta_facebook_oauth_not_configured"));
+    EXPECT_FALSE(feedback.last().contains("Exception"));
     EXPECT_TRUE(browser.opened.empty());
 
     // A state without an address, from the callable itself.
     scripted.answers[QStringLiteral("startMetaFacebookOAuth")] = [](const Map&) { return Map{{"state", "s1"}}; };
     const int timers = fake.pendingTimers();
     EXPECT_FALSE(await(scriptedOAuth->connectWithFacebook("sa", chooser(), feedback)));
-    EXPECT_EQ(feedback.last(), "error: Exception: " + T("meta_facebook_oauth_start_failed"));
+    EXPECT_EQ(feedback.last(), "error: " + T("meta_facebook_oauth_start_failed"));
     EXPECT_TRUE(browser.opened.empty());
     EXPECT_EQ(fake.pendingTimers(), timers) << "no session wait was started";
 }
@@ -207,7 +208,7 @@ TEST_P(MetaOAuthTest, TheFlowWaitsForTheForegroundAndShowsCallableAndBrowserFail
     MetaFacebookOAuthService noBrowser(*scriptedCaller, docdb::Database(db), closed, foreground, world.clock);
     scripted.answers[QStringLiteral("startMetaFacebookOAuth")] = [](const Map&) { return Map{{"state", "s4"}, {"authUrl", "https://login.test/d"}}; };
     EXPECT_FALSE(await(noBrowser.connectWithFacebook("sa", chooser(), feedback)));
-    EXPECT_EQ(feedback.last(), "error: Exception: " + T("meta_facebook_oauth_launch_failed"));
+    EXPECT_EQ(feedback.last(), "error: " + T("meta_facebook_oauth_launch_failed"));
 }
 
 TEST_P(MetaOAuthTest, TheForegroundWaitHasItsOwnLimit) {

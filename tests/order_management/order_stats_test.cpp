@@ -42,7 +42,7 @@ TEST(OrderStatsFiguresTest, EachOrderAddsItsOwnFormulas) {
     raw.add("x", Map{{"date_commande", "hier"}, {"montant_payer", "2500"}, {"montant_total", 4000}, {"credit", 1500}, {"reduction", 100}},
             b, true, clock);
     raw.add("y", Map{{"date_commande", "hier"}, {"montant_ttc", 700}, {"montant_total", 4000}}, b, true, clock);
-    EXPECT_EQ(raw, (OrderStatsFigures{2, 2500, 4700, 1500, 100, 0, 0, 0}));
+    EXPECT_EQ(raw, (OrderStatsFigures{2, 2500, 4700, 1500, 100, 0, 0, 0, 1}));
 
     // A line's profit of 1,235 at a 10 % commission: 123.5, rounded half away from zero.
     const Map line{{"id", "l1"},
@@ -59,7 +59,7 @@ TEST(OrderStatsFiguresTest, EachOrderAddsItsOwnFormulas) {
 }
 
 TEST(OrderStatCardTest, TheCardsOfEachKindOfShopAndMode) {
-    const OrderStatsFigures f{3, 9000, 12000, 3000, 500, 4000, 400, -200};
+    const OrderStatsFigures f{3, 9000, 12000, 3000, 500, 4000, 400, -200, 2};
     struct Case {
         const char* what;
         OrderStatCard::View view;
@@ -99,7 +99,7 @@ TEST(OrderStatCardTest, TheCardsOfEachKindOfShopAndMode) {
     EXPECT_EQ(restaurant[2].toggle, OrderStatCard::Toggle::creditOnly);
     EXPECT_EQ(restaurant[3].toggle, OrderStatCard::Toggle::none) << "the margin at the fourth place does not react";
     const std::vector<OrderStatCard> plainCards = OrderStatCard::build(f, cases[0].view);
-    EXPECT_EQ(plainCards[1].titre, AppTranslations::tr("total_paid").replace("{count}", "3"));
+    EXPECT_EQ(plainCards[1].titre, AppTranslations::tr("total_paid").replace("{count}", "2"));
     EXPECT_EQ(plainCards[0].back->amount, 0) << "a negative cash balance shows as 0";
     EXPECT_EQ(plainCards[3].toggle, OrderStatCard::Toggle::remiseOnly);
 }
@@ -272,15 +272,16 @@ TEST_F(OrderStatsScreenTest, TheStripFollowsTheListedOrdersAsAnotherDeviceChange
     struct Step {
         const char* what;
         std::function<void()> write;  // another device's, through the store: never this screen's
-        int count;                    // the listed orders, as the paid card's title counts them
+        int count;                    // the listed orders
         qint64 paid, due;
+        const char* title;            // the paid card's, counting the orders paid on
     };
     const std::vector<Step> steps = {
-        {"the first order, paid", [] {}, 1, 75000, 0},
-        {"an open order added", [&] { put("c2", table("N2", 20, 0)); }, 2, 75000, 75000},
-        {"a paid order added", [&] { put("c3", table("N3", 10, 75000)); }, 3, 150000, 75000},
-        {"the open order paid", [&] { put("c2", table("N2", 20, 75000)); }, 3, 225000, 0},
-        {"the first order's payment deleted", [&] { put("c1", table("N1", 30, 0)); }, 3, 150000, 75000},
+        {"the first order, paid", [] {}, 1, 75000, 0, "Payé (1 commande)"},
+        {"an open order added", [&] { put("c2", table("N2", 20, 0)); }, 2, 75000, 75000, "Payé (1 commande)"},
+        {"a paid order added", [&] { put("c3", table("N3", 10, 75000)); }, 3, 150000, 75000, "Payé (2 commandes)"},
+        {"the open order paid", [&] { put("c2", table("N2", 20, 75000)); }, 3, 225000, 0, "Payé (3 commandes)"},
+        {"the first order's payment deleted", [&] { put("c1", table("N1", 30, 0)); }, 3, 150000, 75000, "Payé (2 commandes)"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -296,7 +297,7 @@ TEST_F(OrderStatsScreenTest, TheStripFollowsTheListedOrdersAsAnotherDeviceChange
         EXPECT_EQ(s.figures()->credit, step.due);
         EXPECT_EQ(state->list().model()->rowCount(), step.count);
         ASSERT_GE(s.cards().size(), 3u);
-        EXPECT_EQ(s.cards()[1].titre, AppTranslations::tr("total_paid").replace("{count}", QString::number(step.count)));
+        EXPECT_EQ(s.cards()[1].titre, QString::fromUtf8(step.title));
         EXPECT_EQ(s.cards()[1].amount, step.paid);
         EXPECT_EQ(s.cards()[2].amount, step.due);
     }

@@ -1,4 +1,5 @@
 #include "pdf/numbers_to_letters.h"
+#include "support/french_words_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -24,24 +25,24 @@ TEST_F(NumbersToLettersTest, BlankSeparator_WritesFrenchAndEnglishAsDocumentsPri
         {"fr", 0, "zéro"},
         {"en", 0, "zero"},
         {"en-gb", 0, "nought"},
-        {"fr", 17, "dix sept"},
+        {"fr", 17, "dix-sept"},
         {"fr", 21, "vingt et un"},
         {"fr", 71, "soixante et onze"},
-        {"fr", 72, "soixante douze"},
-        {"fr", 80, "quatre vingts"},
-        {"fr", 81, "quatre vingt et un"},
-        {"fr", 90, "quatre vingt dix"},
-        {"fr", 91, "quatre vingt onze"},
+        {"fr", 72, "soixante-douze"},
+        {"fr", 80, "quatre-vingts"},
+        {"fr", 81, "quatre-vingt-un"},
+        {"fr", 90, "quatre-vingt-dix"},
+        {"fr", 91, "quatre-vingt-onze"},
         {"fr", 100, "cent"},
-        {"fr", 200, "deux cent"},
-        {"fr", 180, "cent quatre vingts"},
+        {"fr", 200, "deux cents"},
+        {"fr", 180, "cent quatre-vingts"},
         {"fr", 1000, "mille"},
         {"fr", 1001, "mille un"},
         {"fr", 2000, "deux mille"},
         {"fr", 21000, "vingt et un mille"},
-        {"fr", 80000, "quatre vingts mille"},
+        {"fr", 80000, "quatre-vingt mille"},
         {"fr", 1000000, "un million"},
-        {"fr", 2000000, "deux million"},
+        {"fr", 2000000, "deux millions"},
         {"fr", 1001000, "un million mille"},
         {"fr", 10000, "dix mille"},
         {"en", 105, "one hundred and five"},
@@ -61,10 +62,11 @@ TEST_F(NumbersToLettersTest, BlankSeparator_WritesFrenchAndEnglishAsDocumentsPri
             << c.language << " " << c.number;
 }
 
-TEST_F(NumbersToLettersTest, HyphenSeparator_JoinsInsideGroupsOnly) {
+// French keeps its spelling whatever the separator; English joins its tens and units with it.
+TEST_F(NumbersToLettersTest, HyphenSeparator_JoinsEnglishInsideGroupsOnly) {
     NumbersToLetters::setSeparator(QStringLiteral("-"));
-    EXPECT_EQ(NumbersToLetters::toLetters(QStringLiteral("fr"), 21), QStringLiteral("vingt-et-un"));
-    EXPECT_EQ(NumbersToLetters::toLetters(QStringLiteral("fr"), 2000), QStringLiteral("deux-mille"));
+    EXPECT_EQ(NumbersToLetters::toLetters(QStringLiteral("fr"), 21), QStringLiteral("vingt et un"));
+    EXPECT_EQ(NumbersToLetters::toLetters(QStringLiteral("fr"), 2000), QStringLiteral("deux mille"));
     EXPECT_EQ(NumbersToLetters::toLetters(QStringLiteral("fr"), 1001), QStringLiteral("mille un"));
     EXPECT_EQ(NumbersToLetters::toLetters(QStringLiteral("en"), 21), QStringLiteral("twenty-one"));
 }
@@ -81,7 +83,7 @@ TEST_F(NumbersToLettersTest, UnknownLanguage_RaisesTheUnsupportedMessage) {
 TEST_F(NumbersToLettersTest, ExtremeNumbersAndBadDigitTexts) {
     EXPECT_FALSE(NumbersToLetters::toLetters(QStringLiteral("en"), std::numeric_limits<qint64>::min()).isEmpty());
     EXPECT_TRUE(NumbersToLetters::toLetters(QStringLiteral("fr"), std::numeric_limits<qint64>::max())
-                    .startsWith(QStringLiteral("neuf trillion")));
+                    .startsWith(QStringLiteral("neuf trillions deux cent vingt-trois billiards")));
     NumbersToLetters::French fr;
     EXPECT_THROW(fr.toLetters(QStringLiteral("12a")), std::invalid_argument);
     EXPECT_THROW(fr.toLetters(QString()), std::invalid_argument);
@@ -93,25 +95,37 @@ TEST_F(NumbersToLettersTest, ExtremeNumbersAndBadDigitTexts) {
     EXPECT_EQ(NumbersToLetters::divideIntoHundreds(QStringLiteral("1234567")), (QList<int>{1, 234, 567}));
 }
 
-TEST(NombreEnLettresFr, AgreesHundredsAndMillionsItsOwnWay) {
+// One French speller for every document: both entry points give the same words, and they follow
+// French agreement (plural scale nouns, "cents"/"vingts" only before nothing or a noun).
+TEST(NombreEnLettresFr, IsTheFrenchConverterAndAgreesAsFrenchDoes) {
     const std::pair<qint64, const char*> cases[] = {
         {0, "zéro"},
-        {21, "vingt-et-un"},
-        {71, "soixante-onze"},
-        {80, "quatre-vingts"},
-        {81, "quatre-vingt-un"},
+        {17, "dix-sept"},
+        {21, "vingt et un"},
+        {71, "soixante et onze"},
         {91, "quatre-vingt-onze"},
         {99, "quatre-vingt-dix-neuf"},
-        {200, "deux cents"},
         {201, "deux cent un"},
         {1000, "mille"},
-        {200000, "deux cents mille"},
-        {1000000, "un million"},
-        {2000000, "deux millions"},
-        {2000000000, "deux mille millions"},
+        {80000, "quatre-vingt mille"},
+        {200000, "deux cent mille"},
+        {21000, "vingt et un mille"},
+        {80000000, "quatre-vingts millions"},
+        {200000000, "deux cents millions"},
+        {1001000, "un million mille"},
+        {2000000000, "deux milliards"},
+        {1000000000, "un milliard"},
         {-1000, "moins mille"},
         {1250350, "un million deux cent cinquante mille trois cent cinquante"},
+        {1080080, "un million quatre-vingt mille quatre-vingts"},
     };
     for (const auto& [n, words] : cases) EXPECT_EQ(nombreEnLettresFr(n), QString::fromUtf8(words)) << n;
-    EXPECT_TRUE(nombreEnLettresFr(std::numeric_limits<qint64>::min()).startsWith(QStringLiteral("moins ")));
+    for (const FrenchWordsCase& c : kFrenchWordsCases) {
+        EXPECT_EQ(nombreEnLettresFr(c.amount), QString::fromUtf8(c.words)) << c.amount;
+        NumbersToLetters::setSeparator(QStringLiteral("-"));
+        EXPECT_EQ(NumbersToLetters::toLetters(QStringLiteral("fr"), c.amount), QString::fromUtf8(c.words)) << c.amount;
+        NumbersToLetters::setSeparator(QStringLiteral(" "));
+        EXPECT_EQ(NumbersToLetters::toLetters(QStringLiteral("fr"), c.amount), QString::fromUtf8(c.words)) << c.amount;
+    }
+    EXPECT_TRUE(nombreEnLettresFr(std::numeric_limits<qint64>::min()).startsWith(QStringLiteral("moins neuf trillions")));
 }

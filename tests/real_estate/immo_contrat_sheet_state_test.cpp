@@ -3,6 +3,8 @@
 // its status and the user's rights open.
 #include "real_estate_fixture.h"
 
+#include "foundation/app_translations.h"
+
 #include "cash/caisse.h"
 #include "cash/cash_device.h"
 #include "docdb/types.h"
@@ -116,25 +118,69 @@ TEST_F(ImmoContratSheetStateTest, TheTermsAreTheLeaseAsOpenedWithChargesAndDepos
     EXPECT_EQ(labelsOf(other).mid(7), (QStringList{"Loyer (mensuel)", "Charges"}));
 }
 
-TEST_F(ImmoContratSheetStateTest, ALeaseWithoutTransactionsShowsZerosAndNoLists) {
+TEST_F(ImmoContratSheetStateTest, ALeaseWithoutTransactionsOwesWhatItsScheduleSaysByToday) {
     State st(src(), shop(), lease);
     st.appliquer({});
     EXPECT_EQ(st.etat(), State::Etat::pret);
-    EXPECT_EQ(st.financier().totalContractuel, 0);
+    // Twelve months at 100 000 and the deposit; on 05/03 three months and the deposit are due.
+    EXPECT_EQ(st.financier().totalContractuel, 1200000 + 300000);
+    EXPECT_EQ(st.financier().totalDu, 300000 + 300000);
+    EXPECT_EQ(st.financier().totalEnRetard, 300000 + 300000);
     EXPECT_EQ(st.progression(), 0.0);
-    EXPECT_FALSE(st.enRetard());
-    EXPECT_EQ(st.compteEcheances(), "0/0 échéances payées");
-    EXPECT_EQ(labelsOf(st.lignesFinancieres()),
-              (QStringList{"Total contractuel", "Total payé", "Dû à ce jour", "À venir", "Reste sur contrat"}));
-    EXPECT_FALSE(st.prochaineEcheance());
+    EXPECT_TRUE(st.enRetard());
+    EXPECT_EQ(st.compteEcheances(), "0/12 échéances payées");
+    const QList<State::Row> rows = st.lignesFinancieres();
+    EXPECT_EQ(labelsOf(rows), (QStringList{"Total contractuel", "Total payé", "Dû à ce jour", "En retard", "À venir",
+                                           "Reste sur contrat", "Dette locataire"}));
+    EXPECT_EQ(rows[5].value, st.lignesFinancieres()[0].value);
+    EXPECT_EQ(rows.back().tone, State::Tone::late);
+    ASSERT_TRUE(st.prochaineEcheance());
+    EXPECT_TRUE(st.prochaineEcheance()->value.startsWith("01/04/2025 · "));
     EXPECT_TRUE(st.paiements().isEmpty());
-    EXPECT_TRUE(st.echeances().isEmpty());
-    EXPECT_EQ(st.autresEcheances(), "");
+    ASSERT_EQ(st.echeances().size(), 8);
+    EXPECT_EQ(st.echeances()[1].date, "01/02/2025");
+    EXPECT_EQ(st.echeances()[1].tone, State::Tone::late);
+    EXPECT_EQ(st.echeances()[3].tone, State::Tone::pending);
+    EXPECT_EQ(st.autresEcheances(), "+ 4 autres échéances");
+
+    // A terminated lease owes nothing more through its schedule.
+    ContratLocation ended = lease;
+    ended.statut = StatutContrat::resilie;
+    State closed(src(), shop(), ended);
+    closed.appliquer({});
+    EXPECT_EQ(closed.financier().totalContractuel, 0);
+    EXPECT_TRUE(closed.echeances().isEmpty());
+}
+
+// In English the sheet speaks English, a count in its own number.
+TEST_F(ImmoContratSheetStateTest, InEnglishTheTermsFiguresAndDueDatesAreEnglish) {
+    AppTranslations::setLocale(AppTranslations::englishLocale);
+    State st(src(), shop(), lease);
+    st.appliquer({rent(1, StatutTransaction::paye)});
+    const QStringList terms = labelsOf(st.termes());
+    const QStringList figures = labelsOf(st.lignesFinancieres());
+    const QString count = st.compteEcheances();
+    const QString others = st.autresEcheances();
+    const QString duration = st.termes()[5].value;
+    const QString firstStatus = st.echeances()[0].statut;
+    const QString secondStatus = st.echeances()[1].statut;
+    const QString paidDetail = st.paiements()[0].detail;
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    EXPECT_EQ(terms, (QStringList{"Property", "Use", "Tenant", "Status", "Period", "Duration", "Payment", "Rent (monthly)", "Deposit"}));
+    EXPECT_EQ(figures, (QStringList{"Lease total", "Total paid", "Due to date", "Overdue", "Upcoming", "Remaining on lease",
+                                    "Tenant's debt"}));
+    EXPECT_EQ(duration, "12 months");
+    EXPECT_EQ(count, "1/12 due dates paid");
+    EXPECT_EQ(others, "+ 4 more due dates");
+    EXPECT_EQ(firstStatus, "Paid");
+    EXPECT_EQ(secondStatus, "Late");
+    EXPECT_TRUE(paidDetail.endsWith(" · Paid on 03/01/2025")) << paidDetail.toStdString();
 }
 
 TEST_F(ImmoContratSheetStateTest, FourteenDueDatesShowEightTilesTheOthersCountedAndTheTenantsBalance) {
     std::vector<TransactionImmobiliere> all;
     for (int n = 1; n <= 14; ++n) all.push_back(rent(n, n <= 2 ? StatutTransaction::paye : StatutTransaction::enAttente));
+    all.push_back(deposit());
     State st(src(), shop(), lease);
     st.appliquer(all);
     ASSERT_EQ(st.echeances().size(), 8);
@@ -152,7 +198,7 @@ TEST_F(ImmoContratSheetStateTest, FourteenDueDatesShowEightTilesTheOthersCounted
     EXPECT_EQ(st.echeances()[3].tone, State::Tone::pending);
     EXPECT_EQ(st.compteEcheances(), "2/14 échéances payées");
     EXPECT_TRUE(st.enRetard());
-    EXPECT_NEAR(st.progression(), 2.0 / 14.0, 1e-9);
+    EXPECT_NEAR(st.progression(), 5.0 / 17.0, 1e-9);
     // Three months due, two paid: a debt of one.
     const QList<State::Row> rows = st.lignesFinancieres();
     EXPECT_EQ(labelsOf(rows), (QStringList{"Total contractuel", "Total payé", "Dû à ce jour", "En retard", "À venir", "Reste sur contrat",
@@ -235,8 +281,9 @@ TEST_F(ImmoContratSheetStateTest, TheFiguresFollowTheLeasesTransactionsLiveAndAR
     EXPECT_EQ(st.etat(), State::Etat::attente);
     st.start();
     ASSERT_TRUE(waitUntil([&] { return st.etat() == State::Etat::pret; }, "the first snapshot"));
-    EXPECT_EQ(st.financier().totalContractuel, 200000);
-    EXPECT_EQ(st.compteEcheances(), "1/2 échéances payées");
+    // The two written and the schedule's ten others and its deposit.
+    EXPECT_EQ(st.financier().totalContractuel, 1200000 + 300000);
+    EXPECT_EQ(st.compteEcheances(), "1/12 échéances payées");
     store(rent(2, StatutTransaction::paye));
     ASSERT_TRUE(waitUntil([&] { return st.financier().totalPaye == 200000; }, "the payment"));
     EXPECT_EQ(st.paiements().size(), 2);

@@ -3,6 +3,8 @@
 // sweep, the buildings strip's rules, and the alerts page's reminders by right.
 #include "real_estate_fixture.h"
 
+#include "foundation/app_translations.h"
+
 #include "clock/clock.h"
 #include "foundation/firestore_index_debug.h"
 #include "foundation/local_keys.h"
@@ -165,6 +167,12 @@ TEST_F(ImmobilierDashboardStateTest, EveryEntryFollowsItsRightAndTheAlertsAndCal
     ImmobilierDashboardState payments(sources(), shop());
     EXPECT_EQ(targets(payments.navEntries()), (std::vector<T>{T::transactions, T::alertes, T::calendrier}));
     EXPECT_TRUE(payments.canEditInvoiceSettings());
+    AppTranslations::setLocale(AppTranslations::englishLocale);
+    QStringList english;
+    for (const ImmoDashboardEntry& e : payments.navEntries()) english << e.title;
+    for (const ImmoDashboardEntry& e : payments.quickEntries()) english << e.subtitle;
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    EXPECT_EQ(english, (QStringList{"Payments", "Alerts", "Calendar", "Rents & receipts", "Arrears, due dates, leases", "This month's due dates"}));
 
     signInWith({"ajouterModifierEmployes"});
     ImmobilierDashboardState none(sources(), shop());

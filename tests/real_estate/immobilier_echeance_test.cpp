@@ -164,7 +164,11 @@ TEST(ImmobilierMoneyStateTest, TheFiguresOfALease) {
     EXPECT_EQ(s.montantProchaineEcheance, 100000);
     EXPECT_EQ(s.nombreEcheances, 4);
     EXPECT_EQ(s.nombreEcheancesPayees, 2);
-    EXPECT_EQ(s.soldeLocataire, -50000);
+    // The rent behind by 50 000, and the deposit due and unpaid owed as well.
+    EXPECT_EQ(s.soldeLocataire, -350000);
+
+    // A deposit paid is no advance on the rent.
+    EXPECT_EQ(Fin::compute({tx("D", TypeTransaction::caution, StatutTransaction::paye, 300000, 0, at(2025, 1, 5))}, now).soldeLocataire, 0);
 }
 
 TEST(ImmobilierMoneyStateTest, GroupsByNumberOrDueInstant) {

@@ -10,6 +10,7 @@
 #include "real_estate/immo_order_client_rewriter.h"
 #include "real_estate/immobilier_document_service.h"
 #include "real_estate/immobilier_export_service.h"
+#include "support/csv_reader.h"
 #include "real_estate/immo_sale_order_client_rewriter.h"
 #include "real_estate/immobilier_gdpr_service.h"
 #include "sale/sale_write.h"
@@ -64,13 +65,18 @@ protected:
         for (const auto& [k, v] : extra) m.insert(k, v);
         set("transactions_immobilieres/" + id, m);
     }
+    // The shared file's records as a spreadsheet reads them, each joined again by ";".
     QStringList csvLines(std::optional<StatutTransaction> statut = std::nullopt) {
-        await(ImmobilierExportService(sources(), printer).shareTransactionsCsv(shop(), statut));
-        const QString text = QString::fromUtf8(printer.shared.back().second);
-        EXPECT_TRUE(text.endsWith('\n'));
-        QStringList lines = text.split('\n');
-        lines.removeLast();
+        QStringList lines;
+        for (const QStringList& row : csvRows(statut)) lines << row.join(QLatin1Char(';'));
         return lines;
+    }
+    std::vector<QStringList> csvRows(std::optional<StatutTransaction> statut = std::nullopt, const Boutique& s = shop()) {
+        await(ImmobilierExportService(sources(), printer).shareTransactionsCsv(s, statut));
+        const CsvRead read = readCsv(printer.shared.back().second);
+        EXPECT_TRUE(read.bom) << "a spreadsheet on Windows reads the accents only after the mark";
+        EXPECT_TRUE(read.crlf);
+        return read.rows;
     }
 
     QTemporaryDir device, store;
@@ -151,7 +157,7 @@ TEST_F(RealEstateExportsTest, TheCsvIsTheHeaderAloneForAShopWithoutTransactions)
     world.clock.setNow(QDateTime::fromMSecsSinceEpoch(1767225600123));
     EXPECT_EQ(csvLines(), QStringList({ImmobilierExportService::kHeader}));
     EXPECT_EQ(printer.shared.back().first, "transactions_immo_B1_1767225600123.csv");
-    EXPECT_FALSE(printer.shared.back().second.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(printer.shared.back().second, QByteArray("\xEF\xBB\xBF") + ImmobilierExportService::kHeader.toUtf8() + "\r\n");
     settleWrites();
     const auto events = await(world.db().collection("immo_audit_events").get());
     ASSERT_EQ(events.docs().size(), 1u);
@@ -167,7 +173,7 @@ TEST_F(RealEstateExportsTest, TheCsvHoldsTheFiveHundredLatestWithEveryFieldSafe)
                     Map{{"date_prevue", Timestamp::fromDateTime(base.addDays(i))}, {"statut", i % 100 == 0 ? "En Retard" : "Payé"}});
     QStringList lines = csvLines();
     ASSERT_EQ(lines.size(), 501);
-    EXPECT_TRUE(lines[1].startsWith("TRXt799;Loyer;1000;Payé;" + base.addDays(799).date().toString("dd/MM/yyyy") + ";;"));
+    EXPECT_TRUE(lines[1].startsWith("TRXt799;Loyer;1000;GNF;Payé;" + base.addDays(799).date().toString("dd/MM/yyyy") + ";;"));
     EXPECT_TRUE(lines[500].startsWith("TRXt300;"));
     settleWrites();
     bool traced = false;
@@ -187,17 +193,40 @@ TEST_F(RealEstateExportsTest, ACsvFieldIsQuotedOrDefusedWhereASpreadsheetWouldMi
                            {"bien", Map{{"nom", "Appt \"2A\"\nRDC"}}}, {"locataire", Map{{"prenom", "Awa"}, {"nom", "Bah; Awa"}}}});
     transaction("link", Map{{"reference", "@x"}, {"date_prevue", Timestamp::fromDateTime(QDateTime(QDate(2025, 3, 3), QTime(0, 0)))},
                             {"locataire", Map{{"nom", "=HYPERLINK(\"http://x\")"}}}});
-    const QString text = QString::fromUtf8((csvLines(), printer.shared.back().second));
-    QStringList lines = text.split('\n');
-    EXPECT_EQ(lines[1], "'@x;Loyer;1000;Payé;03/03/2025;;\"'=HYPERLINK(\"\"http://x\"\")\"");
-    EXPECT_EQ(lines[2], "'=1+1;Loyer;1000;Payé;02/03/2025;\"Appt \"\"2A\"\"");
-    EXPECT_EQ(lines[3], "RDC\";\"Awa Bah; Awa\"");
-    EXPECT_EQ(lines[4], "TRX-bare;Loyer;1000;Payé;01/03/2025;;");
-    EXPECT_EQ(lines[4].count(';'), 6);
+    const std::vector<QStringList> rows = csvRows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1], (QStringList{"'@x", "Loyer", "1000", "GNF", "Payé", "03/03/2025", "", "'=HYPERLINK(\"http://x\")"}));
+    EXPECT_EQ(rows[2], (QStringList{"'=1+1", "Loyer", "1000", "GNF", "Payé", "02/03/2025", "Appt \"2A\"\nRDC", "Awa Bah; Awa"}));
+    EXPECT_EQ(rows[3], (QStringList{"TRX-bare", "Loyer", "1000", "GNF", "Payé", "01/03/2025", "", ""}));
 
-    // No date: still six separators.
-    transaction("nodate", Map{{"reference", "TRX-none"}});
-    EXPECT_EQ(ImmobilierExportService::csvText({Map{{"reference", "TRX-none"}}}).split('\n')[1], "TRX-none;;;;;;");
+    // No date nor amount: still seven separators.
+    EXPECT_EQ(ImmobilierExportService::csvLines({Map{{"reference", "TRX-none"}}}, "GNF")[1], "TRX-none;;;;;;;");
+}
+
+// Re-read as a spreadsheet does: amounts in currency units with their currency and sign, kinds and
+// statuses as labels whether the label or a code was stored.
+TEST_F(RealEstateExportsTest, TheCsvGivesAmountsInCurrencyUnitsAndLabelsNotCodes) {
+    const QDateTime day(QDate(2025, 3, 1), QTime(12, 0));
+    transaction("a", Map{{"montant", 150050}, {"type", "loyer"}, {"statut", "paye"}, {"date_prevue", Timestamp::fromDateTime(day.addDays(3))}});
+    transaction("b", Map{{"montant", -5000}, {"type", "remboursement"}, {"statut", "en_attente"},
+                         {"date_prevue", Timestamp::fromDateTime(day.addDays(2))}});
+    transaction("c", Map{{"montant", 7}, {"type", "Pénalité"}, {"statut", "En Retard"}, {"date_prevue", Timestamp::fromDateTime(day.addDays(1))}});
+    transaction("d", Map{{"montant", 100}, {"type", "penalite"}, {"statut", "annule"}, {"date_prevue", Timestamp::fromDateTime(day)}});
+    Boutique euroShop = shop();
+    euroShop.devise = QStringLiteral("EUR");
+    const std::vector<QStringList> euros = csvRows(std::nullopt, euroShop);
+    ASSERT_EQ(euros.size(), 5u);
+    EXPECT_EQ(euros[0], ImmobilierExportService::kHeader.split(';'));
+    const QStringList expected[] = {{"TRXa", "Loyer", "1500,50", "EUR", "Payé"},
+                                    {"TRXb", "Remboursement", "-50,00", "EUR", "En Attente"},
+                                    {"TRXc", "Pénalité", "0,07", "EUR", "En Retard"},
+                                    {"TRXd", "Pénalité", "1,00", "EUR", "Annulé"}};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(euros[i + 1].mid(0, 5), expected[i]) << i;
+    for (const QStringList& row : euros) EXPECT_FALSE(row.join(';').contains('\'')) << row.join(';').toStdString();
+
+    const std::vector<QStringList> francs = csvRows();
+    EXPECT_EQ(francs[1].mid(2, 2), (QStringList{"150050", "GNF"}));
+    EXPECT_EQ(francs[2].mid(2, 2), (QStringList{"-5000", "GNF"}));
 }
 
 TEST_F(RealEstateExportsTest, TheCsvNeedsTheDocumentsRightAndAFailedShareTracesNothing) {

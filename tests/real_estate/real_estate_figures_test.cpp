@@ -5,7 +5,10 @@
 
 #include "foundation/firestore_index_debug.h"
 
+#include "real_estate/contrat_location.h"
+#include "real_estate/immo_calendrier_state.h"
 #include "real_estate/immobilier_notification_service.h"
+#include "real_estate/immobilier_relance_service.h"
 #include "real_estate/immobilier_occupancy_service.h"
 #include "real_estate/immobilier_stats_service.h"
 #include "support/faulty_client.h"
@@ -264,6 +267,62 @@ TEST_F(RealEstateFiguresTest, ALeaseEndingWithinAWeekOutranksAPaymentDueTomorrow
     EXPECT_EQ(a.alertes[3].message, "Échéance le 16/03/2025");
     EXPECT_EQ(a.alertes[3].title, "Paiement à venir");
     EXPECT_TRUE(a.indexErrors.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A lease from 01/10/2026 at 2 600 000 a month with a deposit of 5 000 000, only October paid,
+// seen on 25/12/2026: what its schedule says is owed shows on the dashboard, in the alerts (with
+// what a reminder needs) and on the calendar, though no transaction was written for it.
+class RealEstateScheduleOwedTest : public RealEstateFiguresTest {
+protected:
+    RealEstateScheduleOwedTest() {
+        world.clock.setNow(QDateTime(QDate(2026, 12, 25), QTime(10, 0)));
+        ContratLocation c;
+        c.reference = "CTR202600001";
+        c.dateDebut = QDateTime(QDate(2026, 10, 1), QTime(0, 0));
+        c.dateFin = QDateTime(QDate(2027, 9, 30), QTime(0, 0));
+        c.duree = 12;
+        c.loyerMensuel = 2600000;
+        c.caution = 5000000;
+        c.boutique = shopCopy();
+        c.bien = Map{{"id", "P1"}, {"nom", "Villa Sow"}};
+        c.locataire = Map{{"id", "A1"}, {"nom", "Bah"}};
+        c.dateCreation = world.clock.now();
+        set("contrats_location/C1", c.toJson());
+        Map paid{{"reference", "TRX1"}, {"statut", "Payé"}, {"type", "Loyer"}, {"montant", qint64(2600000)},
+                 {"boutique", shopCopy()}, {"contrat", Map{{"id", "C1"}}}, {"numero_echeance", qint64(1)},
+                 {"date_prevue", Timestamp::fromDateTime(c.dateDebut)}, {"date_paiement", Timestamp::fromDateTime(c.dateDebut)},
+                 {"locataire", c.locataire}};
+        set("transactions_immobilieres/T1", paid);
+    }
+};
+
+TEST_F(RealEstateScheduleOwedTest, TheDashboardAlertsAndCalendarShowWhatIsOwed) {
+    const ImmobilierDashboardStats s = stats();
+    EXPECT_EQ(s.nombreImpayes, 3) << "November, December and the deposit";
+    EXPECT_EQ(s.montantImpayes, 2 * 2600000 + 5000000);
+    EXPECT_TRUE(s.indexErrors.empty());
+
+    const ImmobilierAlertes a = alerts();
+    std::vector<AlerteImmobiliere> late;
+    for (const AlerteImmobiliere& x : a.alertes)
+        if (x.type == "paiement_retard") late.push_back(x);
+    ASSERT_EQ(late.size(), 1u) << "one alert for the lease";
+    EXPECT_EQ(late[0].message, "Loyer de Bah en retard");
+    EXPECT_EQ(late[0].data.value("montant").toInt(), 2 * 2600000 + 5000000);
+    EXPECT_EQ(late[0].data.value("locataire").toMap().value("id").toString(), "A1");
+    EXPECT_TRUE(ImmobilierRelanceService::message(late[0].data, Map{{"nom", "Bah"}}, shop()).contains("10200000"));
+
+    ImmoCalendrierState calendar(sources(), shop());
+    await(calendar.changeMonth(-1));
+    ASSERT_EQ(calendar.transactions().size(), 1u) << "November's rent";
+    EXPECT_EQ(calendar.transactions()[0].datePrevue.date(), QDate(2026, 11, 1));
+    EXPECT_EQ(calendar.transactions()[0].statut, StatutTransaction::enRetard);
+    await(calendar.changeMonth(-1));
+    EXPECT_EQ(calendar.transactions().size(), 2u) << "October's rent paid and the deposit";
 }
 
 }  // namespace

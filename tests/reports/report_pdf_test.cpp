@@ -113,8 +113,8 @@ TEST_F(ReportPdfTest, TheSalesReportShowsItsSummaryAndSections) {
     EXPECT_TRUE(t.contains(T("total_sales_ttc") + " : 3 000 FG")) << t.toStdString();
     EXPECT_TRUE(t.contains(T("profit") + " : 600 FG"));
     EXPECT_TRUE(t.contains(T("total_orders") + " : 1"));
-    EXPECT_TRUE(t.contains("Céréales 1 1 000 FG 33.3% -")) << t.toStdString();
-    EXPECT_TRUE(t.contains("Épicerie 2 2 000 FG 66.7% -"));
+    EXPECT_TRUE(t.contains("Céréales 1 1 000 FG 33,3 % -")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Épicerie 2 2 000 FG 66,7 % -"));
     EXPECT_TRUE(t.contains("Mamadou Diallo 620001122 1 3 000 FG"));
     EXPECT_TRUE(t.contains("Espèces 3 000 FG"));
     EXPECT_FALSE(t.contains(T("wholesale_sales_stats")));

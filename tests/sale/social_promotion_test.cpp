@@ -166,7 +166,22 @@ TEST_F(SocialPromotionTest, TrackingLinkAndShareText) {
     SocialPromotion p = promo("percent", 10);
     p.titre = "Awa";
     const QString text = InfluencerPromoShare::shareText(p, "GNF", "Chez Awa", "https://x.test/c/PROMO10");
-    EXPECT_TRUE(text.startsWith(QString::fromUtf8("Get -10% off at Chez Awa! 🧡\n\n1. Open the link: https://x.test/c/PROMO10\n")));
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("Get 10% off at Chez Awa! 🧡\n\n1. Open the link: https://x.test/c/PROMO10\n")))
+        << text.toStdString();
     EXPECT_TRUE(text.endsWith("\n\n#ad #Awa"));
     AppTranslations::setLocale("fr_FR");
+
+    // In French: the percentage with its space, an amount grouped as prices are, the code as it
+    // is typed at the till, the influencer's name as one hashtag word.
+    SocialPromotion percent = promo("percent", 15);
+    percent.code = " awa10 ";
+    percent.influenceurNom = "Awa Bah-Diallo";
+    const QString fr = InfluencerPromoShare::shareText(percent, "GNF", "Chez Awa", "https://x.test/c/AWA10");
+    EXPECT_TRUE(fr.startsWith(QString::fromUtf8("Profitez de 15 % de réduction chez Chez Awa !"))) << fr.toStdString();
+    EXPECT_TRUE(fr.contains(QString::fromUtf8("【 AWA10 】"))) << fr.toStdString();
+    EXPECT_FALSE(fr.contains("awa10"));
+    EXPECT_TRUE(fr.endsWith(QString::fromUtf8("#publicité #AwaBahDiallo"))) << fr.toStdString();
+    const QString fixed = InfluencerPromoShare::shareText(promo("fixed", 250050), "GNF", "Chez Awa", "https://x.test/c/P");
+    EXPECT_TRUE(fixed.startsWith(QString::fromUtf8("Profitez de 250 050 FG de réduction"))) << fixed.toStdString();
+    EXPECT_FALSE(fixed.contains("-250"));
 }

@@ -184,6 +184,32 @@ TEST_F(SmsCampaignStates, TheSheetCountsItsSegmentAndSends) {
     EXPECT_EQ(out.text, trParams(trKey("social_campaign_sent"), {{"success", "12"}, {"failed", "0"}}));
 }
 
+TEST_F(SmsCampaignStates, TheSheetsMessageIsAnSmsWithoutHashtagsAndWithoutADanglingAddress) {
+    putShop(true);
+    const SocialCampaignService campaigns(segments, sms, world.db(), world.guard());
+    Boutique mode = shop();
+    mode.typeActivite = QStringLiteral("Boutique de vêtements & mode");
+    SocialCampaignSheetState sheet(segments, campaigns, presence, world.db(), world.guard(), mode);
+    sheet.setMessage("  Soldes ce week-end !  \n\n\nVenez nombreux   ");
+    sheet.enhance();
+    EXPECT_EQ(sheet.message(), "Soldes ce week-end !\nVenez nombreux");
+    EXPECT_FALSE(sheet.message().contains('#'));
+    EXPECT_FALSE(sheet.message().contains("Instagram"));
+
+    // A deployment without a public host gives the shop no address: no "online:" left hanging.
+    world.setSetting(platform::Setting::storefrontPublicHost, QString());
+    ASSERT_TRUE(presence.shopUrl(mode).isEmpty());
+    for (const QString& locale : AppTranslations::locales()) {
+        AppTranslations::setLocale(locale);
+        SocialCampaignSheetState bare(segments, campaigns, presence, world.db(), world.guard(), mode);
+        SCOPED_TRACE(bare.message().toStdString());
+        EXPECT_EQ(bare.message(), trParams(trKey("social_campaign_default_message_no_url"), {{"shop", "Boutique Kaloum"}}));
+        EXPECT_FALSE(bare.message().trimmed().endsWith(':'));
+        EXPECT_FALSE(bare.message().contains("@url"));
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+}
+
 TEST_F(SmsCampaignStates, TheSheetRefusesAShopWithoutToken) {
     putShop(false);
     putClient("k1", "K", "620000001");

@@ -66,6 +66,7 @@ TEST_F(SocialPdfTest, SixtyProductsRunOverPagesWithTheHeaderOnce) {
     keep(pdf, "catalogue.pdf");
     const poppler::Info info = poppler::info(pdf);
     ASSERT_GE(info.pages, 2);
+    EXPECT_EQ(info.title, QString::fromUtf8("Chez Awa — Catalogue (60 produits)"));
     EXPECT_NEAR(info.pageSize.width(), 595.28, 0.5);
     EXPECT_EQ(renders::report(renders::checkPage(pdf, 1, {"Chez Awa", "620000001", "https://shops.test/b/chez-awa", "Catalogue (60 produits)",
                                                           "Produit", "Prix", "Produit 1", "1 000 FG"})),
@@ -94,6 +95,7 @@ TEST_F(SocialPdfTest, TheCardCutsItsDescriptionAndCarriesTheProductAddress) {
     keep(pdf, "product_card.pdf");
     const poppler::Info info = poppler::info(pdf);
     EXPECT_EQ(info.pages, 1);
+    EXPECT_TRUE(info.title.startsWith(QString::fromUtf8("Riz / 25 kg — "))) << info.title.toStdString();
     EXPECT_NEAR(info.pageSize.width(), 360, 0.5);
     EXPECT_NEAR(info.pageSize.height(), 640, 0.5);
     // The header band runs to the page's edges by design: only its ink there is let through.

@@ -49,7 +49,7 @@ TEST_F(PendingInventairesStateTest, WhatCannotBeReplayedStaysCountedWithoutAToas
     queue({text(entry(1, Array{countLine("p1", 10, "7")})), text(entry(2, Array{noProduct})), text(entry(3, Array{countLine("p2", 5, 2)}))});
     auto b = banner();
     EXPECT_TRUE(b->shown());
-    EXPECT_EQ(b->text(), "3 inventaire(s) en attente de synchronisation");
+    EXPECT_EQ(b->text(), "3 inventaires en attente de synchronisation");
     await(b->sync());
     EXPECT_FALSE(b->syncing());
     EXPECT_EQ(b->count(), 1);

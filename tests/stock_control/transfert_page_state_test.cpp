@@ -47,8 +47,8 @@ TEST(TransfertPresentationTest, CountsSidesAndStatusesReadAsTheScreensShowThem) 
         int lignes;
         QString card, detail;
     };
-    for (const Case& c : {Case{0, "0 produit", "0 " + AppTranslations::tr("product")}, Case{1, "1 produit", "1 " + AppTranslations::tr("product")},
-                          Case{2, "2 produits", "2 " + AppTranslations::tr("products")}, Case{3, "3 produits", "3 " + AppTranslations::tr("products")}}) {
+    for (const Case& c : {Case{0, "0 produit", "0 Produit"}, Case{1, "1 produit", "1 Produit"}, Case{2, "2 produits", "2 Produits"},
+                          Case{3, "3 produits", "3 Produits"}}) {
         Array ls;
         for (int i = 0; i < c.lignes; ++i) ls.push_back(Value(Map{{"id", "p"}, {"produit", Map{{"nom", "Riz"}}}, {"quantite", 1}}));
         Map m = doc;

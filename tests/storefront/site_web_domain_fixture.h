@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoro/QCoroSignal>
 #include <QTimer>
 
+#include <coroutine>
 #include <deque>
 #include <map>
 
@@ -25,15 +25,27 @@
 // and the toasts and reports of the section.
 class SiteWebDomainFixture : public ::testing::Test {
 protected:
+    // Resumes its coroutine once the timer fires. Not qCoro(&timer, &QTimer::timeout): Qt hands
+    // the signal's private tag over as a null pointer, which the awaiter binds to a reference,
+    // and the sanitizer build stops there.
+    struct Released {
+        QTimer& timer;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) {
+            auto connection = std::make_shared<QMetaObject::Connection>();
+            *connection = QObject::connect(&timer, &QTimer::timeout, [waiting, connection] {
+                QObject::disconnect(*connection);
+                waiting.resume();
+            });
+        }
+        void await_resume() const noexcept {}
+    };
     class Callables : public CallableFunctions {
     public:
         QCoro::Task<docdb::Map> call(QString name, docdb::Map request) override {
             calls.push_back(name);
             requests.push_back(request);
-            if (holding) {
-                auto released = qCoro(&release, &QTimer::timeout);
-                co_await released;
-            }
+            if (holding) co_await Released{release};
             auto it = answers.find(name);
             if (it == answers.end()) throw CallableError(QStringLiteral("not-found"), QStringLiteral("no such callable"));
             if (!it->second.second.isEmpty()) throw CallableError(QStringLiteral("failed-precondition"), it->second.second);

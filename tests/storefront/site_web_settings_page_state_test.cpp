@@ -267,3 +267,45 @@ TEST_F(SiteWebSettingsPageTest, AUserWithoutTheStorefrontRightWritesNothing) {
     ASSERT_FALSE(toasts.empty());
     EXPECT_EQ(toasts.back(), std::make_pair(false, tr("access_denied")));
 }
+
+// A screen that saves its whole copy of the settings, read before another screen changed them
+// (the hub's republish after the wizard chose a theme and the settings page wrote the terms of
+// sale), writes only what it changed itself.
+TEST_F(SiteWebSettingsPageTest, AWholeSaveFromAnOldCopyKeepsWhatOthersStoredSince) {
+    const Boutique stale = putShop(Map{{"actif", false}, {"slug", "kaloum"}, {"theme_style", "aurora"}});
+    writeMeanwhile("theme_style", "boutique");
+    writeMeanwhile("cgv", "<p>Conditions</p>");
+    writeMeanwhile("vitrine_copy", Map{{"promo_bandeau", "Soldes"}});
+    SiteWebBoutique site = stale.siteWeb;
+    site.actif = true;
+    const auto out = await(service.saveSiteWeb(stale, site.toJson(), stale.siteWeb.toJson()));
+    ASSERT_TRUE(out.outcome.ok);
+    const Map stored = storedSite();
+    EXPECT_EQ(stored.value("actif").toBool(), true);
+    EXPECT_EQ(stored.value("theme_style").toString(), "boutique");
+    EXPECT_EQ(stored.value("cgv").toString(), "<p>Conditions</p>");
+    EXPECT_EQ(stored.value("vitrine_copy").toMap().value("promo_bandeau").toString(), "Soldes");
+    // What the copy did change is written, a nested key as well.
+    site.vitrineCopy.ctaPrimaire = QStringLiteral("Acheter");
+    site.themeStyle = QStringLiteral("nova");
+    await(service.saveSiteWeb(stale, site.toJson(), stale.siteWeb.toJson()));
+    EXPECT_EQ(storedSite().value("theme_style").toString(), "nova");
+    EXPECT_EQ(storedSite().value("vitrine_copy").toMap().value("cta_primaire").toString(), "Acheter");
+    EXPECT_EQ(storedSite().value("vitrine_copy").toMap().value("promo_bandeau").toString(), "Soldes");
+}
+
+// The address lives in the first section: a save pressed in another one says why nothing was stored.
+TEST_F(SiteWebSettingsPageTest, ASaveRefusedForItsAddressSaysWhyWhicheverSectionIsShown) {
+    const Boutique shop = putShop(Map{{"slug", "kaloum"}});
+    auto page = open(shop);
+    page->form().set("site_web_cgv", "<p>Conditions</p>");
+    for (const auto& [typed, key] : std::vector<std::pair<QString, QString>>{{"Mon site!", "public_website_slug_invalid"},
+                                                                            {"", "public_website_slug_required"}}) {
+        page->form().set("site_web_slug", typed);
+        save(*page);
+        ASSERT_FALSE(toasts.empty()) << typed.toStdString();
+        EXPECT_FALSE(toasts.back().first);
+        EXPECT_EQ(toasts.back().second, tr(key));
+        EXPECT_TRUE(storedSite().value("cgv").isNull());
+    }
+}

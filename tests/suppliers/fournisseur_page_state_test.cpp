@@ -97,7 +97,19 @@ TEST_F(FournisseurPageStateTest, NothingOwedIsFullyPaidAndAMissingSummaryCountsA
         EXPECT_EQ(v.documentsImpayes, c.documents);
         EXPECT_EQ(v.charge, c.charge);
     }
-    EXPECT_EQ(FournisseurSoldeVue::of(FournisseurSolde{}).documentsText(), "0 " + AppTranslations::tr("unpaid_documents"));
+    // The count in its number, in each language.
+    struct Said {
+        const char* locale;
+        FournisseurSolde solde;
+        const char* text;
+    };
+    for (const Said& s : {Said{"fr_FR", FournisseurSolde{}, "0 document impayé"}, Said{"fr_FR", FournisseurSolde{1000, 0, 1000, 1, 0}, "1 document impayé"},
+                          Said{"fr_FR", FournisseurSolde{1000, 0, 1000, 1, 2}, "3 documents impayés"},
+                          Said{"en_US", FournisseurSolde{}, "0 unpaid documents"}, Said{"en_US", FournisseurSolde{1000, 0, 1000, 0, 1}, "1 unpaid document"}}) {
+        AppTranslations::setLocale(s.locale);
+        EXPECT_EQ(FournisseurSoldeVue::of(s.solde).documentsText(), QString::fromUtf8(s.text)) << s.locale;
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
 // ---- Directory

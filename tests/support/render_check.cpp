@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -222,6 +223,8 @@ QList<Finding> check(QWidget* root, const Expect& expect) {
             seen << t;
             if (const QString key = rawKeyIn(t); !key.isEmpty())
                 out.push_back({QStringLiteral("raw key"), nameOf(w), t, key});
+            else if (const QString french = expect.english ? frenchWordIn(t) : QString(); !french.isEmpty() && !accepted(expect, w, t))
+                out.push_back({QStringLiteral("French"), nameOf(w), t, french});
             if (i != 0 || accepted(expect, w, t)) continue;
             if (cutWithEllipsis(t) && !barTitleCut(w, t))
                 out.push_back({QStringLiteral("elided"), nameOf(w), t, QStringLiteral("an ellipsis the text does not have")});
@@ -237,6 +240,8 @@ QList<Finding> check(QWidget* root, const Expect& expect) {
             if (t.trimmed().isEmpty()) continue;
             seen << t;
             if (const QString key = rawKeyIn(t); !key.isEmpty()) out.push_back({QStringLiteral("raw key"), nameOf(w), t, key});
+            else if (const QString french = expect.english ? frenchWordIn(t) : QString(); !french.isEmpty() && !accepted(expect, w, t))
+                out.push_back({QStringLiteral("French"), nameOf(w), t, french});
             else if (cutWithEllipsis(t) && !accepted(expect, w, t))
                 out.push_back({QStringLiteral("elided"), nameOf(w), t, QStringLiteral("a painted title cut short")});
         }
@@ -287,6 +292,82 @@ QList<Finding> pictureCheck(QWidget* root) {
         const QList<QWidget*> inside = b->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         if (std::none_of(inside.begin(), inside.end(), [b](QWidget* c) { return c->isVisibleTo(b); }))
             out.push_back({QStringLiteral("blank button"), nameOf(w), QString(), QStringLiteral("neither text nor icon")});
+    }
+    return out;
+}
+
+namespace {
+
+constexpr int kShadowSlack = 8;
+
+bool isControl(const QWidget* w) {
+    if (qobject_cast<const QScrollBar*>(w)) return false;
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTabBar*>(w);
+}
+
+// The part of the window a widget can be seen in sideways: the window, narrowed by each scroll
+// area's viewport it sits in. scrolled: some area may move it up or down into view; a strip
+// that scrolls sideways on purpose (its bar not switched off) brings any of its controls into
+// view, and leaves the room whole.
+QRect sidewaysRoom(const QWidget* w, QWidget* window, bool* scrolled, bool* sideways = nullptr) {
+    QRect room = window->rect();
+    *scrolled = false;
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+        if (!area || area->viewport() != p) continue;
+        *scrolled = true;
+        if (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && area->horizontalScrollBar()->maximum() > 0) {
+            if (sideways) *sideways = true;
+            continue;
+        }
+        const QRect view(p->mapTo(window, QPoint(0, 0)), p->size());
+        room.setLeft(qMax(room.left(), view.left()));
+        room.setRight(qMin(room.right(), view.right()));
+    }
+    return room;
+}
+
+QString placeOf(const QRect& r) { return QStringLiteral("at %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
+}  // namespace
+
+QList<Finding> controlsOutside(QWidget* window) {
+    QList<Finding> out;
+    const QRect whole = window->rect();
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->isWindow() || w->width() <= 0 || w->height() <= 0) continue;
+        bool scrolled = false, strip = false;
+        const QRect room = sidewaysRoom(w, window, &scrolled, &strip);
+        const auto judge = [&](const QRect& r, const QString& text) {
+            const bool sideways = !strip && (r.left() < room.left() - 1 || r.right() > room.right() + 1);
+            const bool beyond = !scrolled && (r.top() < whole.top() - 1 || r.bottom() > whole.bottom() + 1);
+            if (sideways || beyond)
+                out.push_back({QStringLiteral("outside the window"), nameOf(w), text,
+                               placeOf(r) + QStringLiteral(" in %1..%2 of %3x%4").arg(room.left()).arg(room.right()).arg(whole.width()).arg(whole.height())});
+        };
+        if (isControl(w)) judge(QRect(w->mapTo(window, QPoint(0, 0)), w->size()), shownBy(w).value(0));
+        // A list's rows are its controls (a card's switch, its menu): each row in view must fit,
+        // but for the few pixels of a card's shadow, which a list's spacing may push past its edge.
+        if (const auto* v = qobject_cast<const QListView*>(w); v && v->model()) {
+            const QAbstractItemModel* m = v->model();
+            const QRect viewport = v->viewport()->rect();
+            const QPoint origin = v->viewport()->mapTo(window, QPoint(0, 0));
+            bool ignored = false;
+            QRect rowRoom = sidewaysRoom(v->viewport(), window, &ignored);
+            rowRoom.setLeft(qMax(rowRoom.left(), origin.x()) - kShadowSlack);
+            rowRoom.setRight(qMin(rowRoom.right(), origin.x() + viewport.width() - 1) + kShadowSlack);
+            for (int r = 0; r < qMin(m->rowCount(), 200); ++r)
+                for (int c = 0; c < m->columnCount(); ++c) {
+                    const QRect cell = v->visualRect(m->index(r, c));
+                    if (!cell.isValid() || cell.bottom() < viewport.top() || cell.top() > viewport.bottom()) continue;
+                    const QRect at = cell.translated(origin);
+                    if (at.left() < rowRoom.left() - 1 || at.right() > rowRoom.right() + 1)
+                        out.push_back({QStringLiteral("outside the window"), nameOf(w), m->index(r, c).data(Qt::DisplayRole).toString(),
+                                       QStringLiteral("row ") + placeOf(at) +
+                                           QStringLiteral(" in %1..%2").arg(rowRoom.left()).arg(rowRoom.right())});
+                }
+        }
     }
     return out;
 }

@@ -15,9 +15,10 @@ class QPushButton;
 class QWidget;
 
 // What a person checks in a screen rendered offscreen: no text cut short (but the app bar's
-// title, cut to a phone's bar with the whole of it in its tooltip), no raw translation key,
-// nothing sticking out of its parent, no page column wider than its screen (where named), no
-// icon touching its button's text (where asked), and the sections the test names all there.
+// title, cut to a phone's bar with the whole of it in its tooltip), no raw translation key, no
+// French word on an English screen (where asked), nothing sticking out of its parent, no page column wider
+// than its screen (where named), no icon touching its button's text (where asked), and the
+// sections the test names all there.
 namespace renders {
 
 // The widths the render tests look at: a desktop past the 1100 breakpoint, a phone under 600.
@@ -40,6 +41,9 @@ struct Expect {
     bool iconGaps = false;
     // Scroll areas (objectNames) that only scroll down: contents wider than them are a fault.
     QStringList columns;
+    // On an English screen, a word only the French table uses is a finding ("French"): set by
+    // the screens whose every text is translated, so that one left in French fails its test.
+    bool english = false;
 };
 
 QList<Finding> check(QWidget* root, const Expect& expect = {});
@@ -54,5 +58,12 @@ InkColumns inkColumns(QPushButton* b);
 // The findings as one line each, empty when a person would see nothing wrong: for
 // EXPECT_EQ(renders::findingsIn(page), "").
 inline std::string findingsIn(QWidget* root, const Expect& expect = {}) { return report(check(root, expect)); }
+
+// Controls a person cannot reach on that window: a visible button, switch, field, box or list
+// row running past the window's left or right edge, or past the side of a scroll area it sits in
+// (cut there, as a phone shows it); outside any scroll area, also past its top or bottom.
+QList<Finding> controlsOutside(QWidget* window);
+// For EXPECT_EQ(renders::controlsOutsideOf(window), "").
+inline std::string controlsOutsideOf(QWidget* window) { return report(controlsOutside(window)); }
 
 }  // namespace renders

@@ -9,7 +9,7 @@ namespace renders {
 
 // One thing a person would see wrong in a render.
 struct Finding {
-    QString problem;  // "clipped", "elided", "touching", "raw key", "outside parent", "scrolls sideways", "off the page", "missing", "split word"
+    QString problem;  // "clipped", "elided", "touching", "raw key", "outside parent", "scrolls sideways", "off the page", "missing", "split word", "French"
     QString where;    // Class#objectName in the nearest named ancestor, or the page
     QString text;     // what is shown
     QString detail;   // the figures behind it

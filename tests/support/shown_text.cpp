@@ -37,7 +37,36 @@ QList<QRegularExpression> ellipsisTexts(const QString& locale) {
     return cached;
 }
 
+QSet<QString> wordsOf(const QString& locale) {
+    static const QRegularExpression params(QStringLiteral("@[A-Za-z0-9_]+|\\{[a-z_]+\\}"));
+    static const QRegularExpression word(QStringLiteral("[\\p{L}]+"));
+    QSet<QString> out;
+    for (const auto& [key, text] : AppTranslations::keys(locale)) {
+        const QString plain = QString(text).remove(params);
+        for (auto it = word.globalMatch(plain); it.hasNext();) out.insert(it.next().captured().toLower());
+    }
+    return out;
+}
+
+// The words of the French table that no English text holds.
+const QSet<QString>& frenchOnlyWords() {
+    static const QSet<QString> words = wordsOf(QStringLiteral("fr_FR")) - wordsOf(QStringLiteral("en_US"));
+    return words;
+}
+
 }  // namespace
+
+QString frenchWordIn(const QString& text) {
+    if (!AppTranslations::locale().startsWith(QLatin1String("en"))) return {};
+    static const QRegularExpression word(QStringLiteral("[\\p{L}]+"));
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QString w = it.next().captured();
+        // A letter left by an apostrophe, or a language's or currency's code ("EN", "GNF").
+        if (w.size() < 2 || (w.size() <= 3 && w == w.toUpper())) continue;
+        if (frenchOnlyWords().contains(w.toLower())) return w;
+    }
+    return {};
+}
 
 QString rawKeyIn(const QString& text) {
     const QString t = text.trimmed();

@@ -14,4 +14,9 @@ QString rawKeyIn(const QString& text);
 // i.e. it was cut to fit.
 bool cutWithEllipsis(const QString& text);
 
+// In an English screen, the first word of the text that only the French table uses ("Filtrer
+// par date", "Reçu", "Nouveau stock: 3"): a text left untranslated. Names and figures, in no
+// table, never count. Empty in any other locale.
+QString frenchWordIn(const QString& text);
+
 }  // namespace renders

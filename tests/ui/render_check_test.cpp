@@ -11,10 +11,12 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -23,7 +25,8 @@
 
 namespace {
 
-const QString kLong = QStringLiteral("Statistiques des ventes de la boutique de Kaloum");
+// Long enough to be cut anywhere, and no language's words: a clean page in both.
+const QString kLong = QStringLiteral("Kaloum Matam Dixinn Ratoma Conakry Kindia Boke Labe Siguiri");
 
 // A page of a heading, a wrapped paragraph and a button, all room to spare; the test plants one
 // fault in it.
@@ -113,6 +116,49 @@ TEST_F(RenderCheck, EachPlantedFaultIsReportedOnItsWidget) {
     }
 }
 
+// An English screen keeping a French text is reported on its widget, whether the text is a
+// table's French or written in the code; names and figures are no one's words, and the same
+// texts on a French screen are right.
+TEST_F(RenderCheck, AFrenchWordOnAnEnglishScreenIsReported) {
+    struct Case {
+        const char* text;
+        const char* locale;
+        const char* french;  // the word reported, "" for none
+    };
+    const Case cases[] = {
+        {"Filtrer par date", "en_US", "Filtrer"},
+        {"Nouveau stock: 3", "en_US", "Nouveau"},
+        {"Reçu", "en_US", "Reçu"},
+        {"Stock avant inventaire: 22", "en_US", "avant"},
+        {"New stock: 3", "en_US", ""},
+        {"Kaloum 2 480 000 GNF", "en_US", ""},
+        {"Filtrer par date", "fr_FR", ""},
+    };
+    for (const Case& c : cases) {
+        AppTranslations::setLocale(c.locale);
+        RenderPage p;
+        p.plant(new QLabel(QString::fromUtf8(c.text)), "planted");
+        const auto f = p.shown(renders::desktop, {.english = true});
+        const QString french = QString::fromUtf8(c.french);
+        if (french.isEmpty()) {
+            EXPECT_TRUE(f.isEmpty()) << c.text << " " << c.locale << renders::report(f);
+            continue;
+        }
+        ASSERT_EQ(f.size(), 1) << c.text << renders::report(f);
+        EXPECT_EQ(f[0].problem, "French") << c.text;
+        EXPECT_EQ(f[0].detail, french) << c.text;
+        EXPECT_TRUE(f[0].where.contains("#planted")) << renders::report(f);
+        // A French name a test shows on purpose is let through by name, and a screen not yet
+        // translated through and through is not judged.
+        RenderPage q;
+        q.plant(new QLabel(QString::fromUtf8(c.text)), "planted");
+        EXPECT_TRUE(q.shown(renders::desktop).isEmpty()) << c.text;
+        RenderPage r;
+        r.plant(new QLabel(QString::fromUtf8(c.text)), "planted");
+        EXPECT_TRUE(r.shown(renders::desktop, {.accepted = {{"planted", "a shop's own name"}}, .english = true}).isEmpty()) << c.text;
+    }
+}
+
 // A glyph filling its icon up to a text that starts with ink has only the style's own two pixels
 // between them; the kit's trailing icon keeps the theme's spacing.
 TEST_F(RenderCheck, AnIconTouchingItsButtonsTextIsReportedWhereAsked) {
@@ -157,6 +203,54 @@ TEST_F(RenderCheck, AcceptedWidgetsAndScrolledContentsAreLetThrough) {
     area->setFixedHeight(100);
     const auto f = p.shown(renders::phone, {{}, {}, {{"productName", "a long name in a fixed card"}, {kLong, "by its full text"}}});
     EXPECT_TRUE(f.isEmpty()) << renders::report(f);
+}
+
+TEST_F(RenderCheck, AControlOutsideThePhonesWindowIsReportedAndOneBelowTheFoldIsNot) {
+    QWidget window;
+    window.resize(renders::phone);
+    auto* column = new QVBoxLayout(&window);
+    // A page column that outgrew its scroll area: its right-hand switch is cut off.
+    auto* area = new QScrollArea;
+    area->setObjectName("column");
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* wide = new QWidget;
+    wide->setFixedSize(renders::phone.width() + 200, 3000);
+    auto* online = new QPushButton(AppTranslations::tr("save"), wide);
+    online->setObjectName("onlineSwitch");
+    online->setGeometry(renders::phone.width() + 60, 10, 100, 30);
+    // Far below the fold: reached by scrolling, not a fault.
+    auto* below = new QPushButton(AppTranslations::tr("save"), wide);
+    below->setObjectName("belowTheFold");
+    below->setGeometry(10, 2500, 100, 30);
+    area->setWidget(wide);
+    column->addWidget(area);
+    // A list whose cards are wider than the list.
+    QStandardItemModel names;
+    for (const char* n : {"Bissap glacé", "Mangue séchée"}) {
+        auto* item = new QStandardItem(QString::fromUtf8(n));
+        item->setSizeHint(QSize(renders::phone.width() + 100, 40));
+        names.appendRow(item);
+    }
+    auto* list = new QListView;
+    list->setObjectName("cards");
+    list->setModel(&names);
+    column->addWidget(list);
+    window.show();
+    settlePosted();
+    const auto f = renders::controlsOutside(&window);
+    QStringList where;
+    for (const renders::Finding& x : f) where << x.where;
+    EXPECT_TRUE(where.join(' ').contains("#onlineSwitch")) << renders::report(f);
+    EXPECT_TRUE(where.join(' ').contains("#cards")) << renders::report(f);
+    EXPECT_FALSE(where.join(' ').contains("#belowTheFold")) << renders::report(f);
+
+    // Brought back inside, nothing is left to report.
+    wide->setFixedWidth(renders::phone.width() - 100);
+    online->move(10, 10);
+    for (int r = 0; r < names.rowCount(); ++r) names.item(r)->setSizeHint(QSize(120, 40));
+    list->doItemsLayout();
+    settlePosted();
+    EXPECT_EQ(renders::controlsOutsideOf(&window), "");
 }
 
 TEST_F(RenderCheck, OnlyTheAppBarsTitleMayBeCutAndOnlyWithItsWholeInItsTooltip) {

@@ -116,14 +116,13 @@ ClientPage::ClientPage(ClientPageArgs args, Navigator& nav, ClientPageSources so
     connect(reminders_, &QToolButton::clicked, this, [this] { openReminders(); });
     frame_->addBarWidget(reminders_);
     QList<PosMobileListUi::MenuEntry> entries{{QStringLiteral("help_outline"), T("user_guide"), [this] { openGuide(); }}};
-    if (state_->offersSmsCampaign())
-        entries.append({QStringLiteral("campaign"), T("sms_campaign"), [this] { state_->openSmsCampaign(); }});
+    entries.append({QStringLiteral("campaign"), T("sms_campaign"), [this] { openSmsCampaign(); }});
     if (state_->mayImport() && excel_) entries.append({QStringLiteral("file_upload"), T("excel_import"), [this] { openImport(); }});
     overflow_ = PosMobileListUi::appBarOverflowMenu(entries);
     frame_->addBarWidget(overflow_);
     guide_ = frame_->addBarAction(QStringLiteral("help_outline"), QStringLiteral("userGuide"), T("user_guide"), [this] { openGuide(); });
     sms_ = frame_->addBarAction(QStringLiteral("campaign"), QStringLiteral("smsCampaign"), T("sms_campaign"),
-                                [this] { state_->openSmsCampaign(); });
+                                [this] { openSmsCampaign(); });
     // The import creates customers, so only those who may add them see it.
     import_ = frame_->addBarAction(QStringLiteral("file_upload"), QStringLiteral("excelImport"), T("excel_import"),
                                    [this] { openImport(); });
@@ -251,7 +250,7 @@ void ClientPage::updateBar() {
     reminders_->setBadgeText(state_->reminderBadge());
     overflow_->setVisible(phone);
     guide_->setVisible(!phone);
-    sms_->setVisible(!phone && state_->offersSmsCampaign());
+    sms_->setVisible(!phone);
     import_->setVisible(!phone && state_->mayImport() && excel_);
     toggle_->setVisible(!phone);
     toggle_->setIcon(Icons::icon(state_->isTableView() ? QStringLiteral("view_module") : QStringLiteral("view_list"), Theme::onBrand));
@@ -463,6 +462,10 @@ BottomSheet* ClientPage::openImport() {
     return ClientImportSheet::open(this, *excel_, state_->shop(), toasts_, [st] {
         if (st) st->renewRefreshKey();
     });
+}
+
+void ClientPage::openSmsCampaign() {
+    if (const std::optional<QString> needed = state_->openSmsCampaign()) MakeForm::errorMessage(toasts_, *needed, T("sms_campaign"));
 }
 
 BottomSheet* ClientPage::openGuide() { return ClientPageSheets::showGuide(this, shownMobile_.value_or(false)); }

@@ -61,6 +61,8 @@ public:
     void askDeleteCard(const Customer& c);
     BottomSheet* openFilter();
     BottomSheet* openGuide();
+    // The campaign, or the toast saying what it needs.
+    void openSmsCampaign();
     // The import sheet; none without the right to add customers or without the service.
     BottomSheet* openImport();
     void openCompte(const Customer& c);

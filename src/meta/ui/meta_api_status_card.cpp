@@ -108,6 +108,8 @@ void MetaApiStatusCard::rebuild() {
     tl->addWidget(Icons::label(s.ready() ? QStringLiteral("check_circle") : QStringLiteral("facebook"), tileColor, 20, tile), 0, Qt::AlignCenter);
     head->addWidget(tile);
     auto* title = new QLabel(T("meta_setup_card_title"), frame);
+    // Beside a badge that says what is missing, the title takes two lines on a phone.
+    title->setWordWrap(true);
     Theme::setText(title, compact_ ? 15 : 16, 800, Theme::Tone::ink);
     head->addWidget(title, 1);
     if (!s.loading()) {

@@ -28,8 +28,8 @@ QCoro::Task<QByteArray> createCompteClientRecuBytes(PrintSources sources, Boutiq
     b += g.text(depot ? QStringLiteral("Type: DEPOT") : QStringLiteral("Type: RETRAIT"));
     b += g.text(QStringLiteral("Date: ") + TicketKit::dateTime(m.date));
     b += g.rule();
-    b += TicketKit::createTotalText(g, QStringLiteral("Montant"), TicketKit::money(m.montant, shop.devise));
-    b += TicketKit::createTotalText(g, QStringLiteral("Solde apres"), TicketKit::money(m.soldeApres, shop.devise));
+    b += TicketKit::createTotalText(g, QStringLiteral("Montant"), TicketKit::money(m.montant, shop.devise, true, g.page()));
+    b += TicketKit::createTotalText(g, QStringLiteral("Solde apres"), TicketKit::money(m.soldeApres, shop.devise, true, g.page()));
     const QString note = m.note ? m.note->trimmed() : QString();
     if (!note.isEmpty()) b += g.text(clean(QStringLiteral("Note: ") + note));
     const QString cashier = TicketHeader::field(m.utilisateur, UtilisateurKeys::nom);

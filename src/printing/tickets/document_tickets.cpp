@@ -93,13 +93,13 @@ QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, BonCommand
         const qint64 total = wholeNumber(line, BonCommandeKeys::total);
         b += g.row({{clean(nom), 12, Style::plain()}});
         b += g.row({{QString(), 6, Style::plain()}, {QString::number(quantite), 3, Style::centred()},
-                    {TicketKit::money(total, devise), 3, Style::right()}});
+                    {TicketKit::money(total, devise, true, g.page()), 3, Style::right()}});
         const docdb::Value recue = line.value(BonCommandeKeys::quantiteRecue);
         if (recu && !recue.isNull())
             b += g.row({{QStringLiteral("Recu: ") + records::textForm(recue).value_or(QString()), 12, Style::right()}});
     }
     b += g.rule();
-    b += g.row({{QStringLiteral("TOTAL"), 9, Style::boldLeft()}, {TicketKit::money(bc.total, devise), 3, Style::boldRight()}});
+    b += g.row({{QStringLiteral("TOTAL"), 9, Style::boldLeft()}, {TicketKit::money(bc.total, devise, true, g.page()), 3, Style::boldRight()}});
     b += g.rule();
     if (bc.note && !bc.note->isEmpty()) {
         b += g.text(QStringLiteral("Note:"), Style::boldLeft());
@@ -200,7 +200,7 @@ QCoro::Task<QByteArray> createBonExpeditionReceip(docdb::Database db, WriteGuard
         b += g.text(clean(text));
     }
     b += g.rule();
-    b += g.text(QStringLiteral("Montant: ") + TicketKit::money(c.montantTotal, src.shop.devise), Style::heading());
+    b += g.text(QStringLiteral("Montant: ") + TicketKit::money(c.montantTotal, src.shop.devise, true, g.page()), Style::heading());
     b += g.feed(2);
     b += g.cut();
     co_return b;

@@ -96,7 +96,7 @@ QCoro::Task<QByteArray> createReceip(PrintSources sources, Commande c, TicketFor
     // One row's columns for all the lines, each written straight onto the receipt.
     QList<EscPos::Column> lineRow{{QString(), 8, Style::plain()}, {QString(), 4, Style::right()}};
     b.reserve(b.size() + (c.lignes.size() + 16) * (g.charsPerLine() + 4));
-    const TicketKit::MoneyText money(shop.devise);
+    const TicketKit::MoneyText money(shop.devise, g.page());
     static const QString times = QStringLiteral(" x ");
     for (const docdb::Value& lineValue : c.lignes) {
         if (!lineValue.isMap()) continue;

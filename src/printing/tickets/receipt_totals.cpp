@@ -119,7 +119,7 @@ std::vector<Row> retailRows(const Commande& c, const std::vector<Line>& lines) {
 
 QByteArray totals(EscPos::Generator& g, const Commande& c, const Boutique& shop, const std::optional<docdb::Map>& paiement,
                   qsizetype paymentIndex, const std::vector<Line>& lines) {
-    const TicketKit::MoneyText money(shop.devise);
+    const TicketKit::MoneyText money(shop.devise, g.page());
     const auto m = [&](qint64 v) { return money(v); };
     const auto row = [&](const QString& label, const QString& value) { return TicketKit::createTotalText(g, clean(label), value); };
     const Amounts a = amounts(c, paiement, paymentIndex);

@@ -19,14 +19,31 @@
 
 namespace TicketKit {
 
-QString clean(const QString& text) { return SearchTerms::replaceAccentedCharacters(text); }
+namespace {
+// Most texts are ASCII or already composed: those pass as they are.
+bool composed(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; });
+}
 
-void appendClean(QString& out, QStringView text) { SearchTerms::appendWithoutAccents(out, text); }
+// The printer's table prints c itself, not a fold of it.
+bool holds(EscPos::CodePage page, QChar c) {
+    if (c.unicode() < 0x80) return true;
+    const char b = EscPos::CodePages::encode(page, c);
+    return b != '?' && EscPos::CodePages::decode(page, quint8(b)) == c;
+}
+}  // namespace
 
-MoneyText::MoneyText(const QString& currency) : cents_(Money::currencyHasDecimals(currency)) {
+QString clean(const QString& text) { return composed(text) ? text : text.normalized(QString::NormalizationForm_C); }
+
+void appendClean(QString& out, QStringView text) {
+    if (composed(text)) out += text;
+    else out += text.toString().normalized(QString::NormalizationForm_C);
+}
+
+MoneyText::MoneyText(const QString& currency, EscPos::CodePage page) : cents_(Money::currencyHasDecimals(currency)) {
     const QString symbol = Money::currencySymbol(currency);
-    const bool latin1 = std::all_of(symbol.begin(), symbol.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-    after_ = QLatin1Char(' ') + (latin1 ? symbol : currency);
+    const bool printable = std::all_of(symbol.begin(), symbol.end(), [page](QChar c) { return holds(page, c); });
+    after_ = QLatin1Char(' ') + (printable ? symbol : currency);
 }
 
 QString MoneyText::operator()(qint64 amount, bool withSymbol) const {
@@ -39,7 +56,9 @@ void MoneyText::appendTo(QString& out, qint64 amount, bool withSymbol) const {
     Money::appendStoredAmount(out, amount, cents_, withSymbol ? QStringView(after_) : QStringView());
 }
 
-QString money(qint64 amount, const QString& currency, bool withSymbol) { return MoneyText(currency)(amount, withSymbol); }
+QString money(qint64 amount, const QString& currency, bool withSymbol, EscPos::CodePage page) {
+    return MoneyText(currency, page)(amount, withSymbol);
+}
 
 QString dateTime(const QDateTime& at) { return at.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
 

@@ -17,20 +17,23 @@ class WriteGuardService;
 // order barcode and the footer line.
 namespace TicketKit {
 
-// Through the accent table (French letters folded); the generator encodes the rest.
+// One character a letter, accents composed ("é", not "e" and its mark): the generator encodes
+// each in the printer's table, and a letter the table lacks prints as its bare letter.
 QString clean(const QString& text);
-// The shop currency's money text; a symbol outside Latin-1 gives way to the code ("1 234,56 EUR").
-QString money(qint64 amount, const QString& currency, bool withSymbol = true);
+// The shop currency's money text; a symbol the printer's table does not hold gives way to the
+// code ("1 234,56 EUR" on PC437, "1 234,56 €" on PC858).
+QString money(qint64 amount, const QString& currency, bool withSymbol = true,
+              EscPos::CodePage page = EscPos::CodePages::standard);
 // money() of one currency, its table look-ups done once for a ticket's many amounts.
 class MoneyText {
 public:
-    explicit MoneyText(const QString& currency);
+    explicit MoneyText(const QString& currency, EscPos::CodePage page = EscPos::CodePages::standard);
     QString operator()(qint64 amount, bool withSymbol = true) const;
     void appendTo(QString& out, qint64 amount, bool withSymbol = true) const;
 
 private:
     bool cents_ = false;
-    QString after_;  // " " and the symbol, or the code when the symbol is not Latin-1
+    QString after_;  // " " and the symbol, or the code when the table lacks the symbol
 };
 // clean(text) appended to out.
 void appendClean(QString& out, QStringView text);

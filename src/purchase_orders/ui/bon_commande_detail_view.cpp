@@ -61,11 +61,11 @@ BonCommandeDetailView::BonCommandeDetailView(const BonCommande& b, const QString
     auto* left = new QVBoxLayout;
     left->setSpacing(2);
     left->addWidget(detailLabel(b.numero, 20, 800, Theme::darkText, this));
-    left->addWidget(detailLabel(QStringLiteral("Date: ") + dateOf(b.date), 13, 500, Theme::slate, this));
+    left->addWidget(detailLabel(T("date") + QStringLiteral(": ") + dateOf(b.date), 13, 500, Theme::slate, this));
     if (recu && b.dateReception)
-        left->addWidget(detailLabel(QStringLiteral("Date de réception: ") + dateOf(*b.dateReception), 13, 500, Theme::slate, this));
-    left->addWidget(detailLabel(QStringLiteral("Utilisateur: ") + b.utilisateur.value(QStringLiteral("nom")).toString(), 13, 500, Theme::slate, this));
-    if (b.note) left->addWidget(detailLabel(QStringLiteral("Note: ") + *b.note, 13, 500, Theme::slate, this));
+        left->addWidget(detailLabel(T("purchase_order_reception_date") + QStringLiteral(": ") + dateOf(*b.dateReception), 13, 500, Theme::slate, this));
+    left->addWidget(detailLabel(T("user") + QStringLiteral(": ") + b.utilisateur.value(QStringLiteral("nom")).toString(), 13, 500, Theme::slate, this));
+    if (b.note) left->addWidget(detailLabel(T("note") + QStringLiteral(": ") + *b.note, 13, 500, Theme::slate, this));
     header->addLayout(left, 1);
     const BonCommandePresentation::Etiquette statut = BonCommandePresentation::statut(b.statut);
     QWidget* badge = PosTableUi::statusBadge(statut.texte, BonCommandeItemDelegate::colorOf(statut.famille));
@@ -93,17 +93,17 @@ BonCommandeDetailView::BonCommandeDetailView(const BonCommande& b, const QString
         cv->setSpacing(2);
         cv->addWidget(detailLabel(produit.value(ProduitKeys::nom).toString(), 14, 700, Theme::darkText, card));
         const qint64 quantite = records::wholeNumber(l.value(DBCK::quantite));
-        cv->addWidget(detailLabel(QStringLiteral("Quantité commandée: ") + QString::number(quantite), 13, 500, Theme::slate, card));
+        cv->addWidget(detailLabel(T("purchase_order_quantity_ordered") + QStringLiteral(": ") + QString::number(quantite), 13, 500, Theme::slate, card));
         if (recu && l.contains(DBCK::quantiteRecue)) {
             const qint64 recue = records::wholeNumber(l.value(DBCK::quantiteRecue));
-            auto* r = detailLabel(QStringLiteral("Quantité reçue: ") + QString::number(recue), 13, 600,
+            auto* r = detailLabel(T("purchase_order_quantity_received") + QStringLiteral(": ") + QString::number(recue), 13, 600,
                                   recue != quantite ? Theme::orange : Theme::slate, card);
             r->setObjectName(QStringLiteral("quantiteRecue"));
             cv->addWidget(r);
         }
-        cv->addWidget(detailLabel(QStringLiteral("PU: ") + money(records::wholeNumber(l.value(DBCK::prixUnitaire))) + QStringLiteral(" "), 13, 500,
+        cv->addWidget(detailLabel(T("purchase_order_unit_price_short") + QStringLiteral(": ") + money(records::wholeNumber(l.value(DBCK::prixUnitaire))) + QStringLiteral(" "), 13, 500,
                                   Theme::slate, card));
-        cv->addWidget(detailLabel(QStringLiteral("PT: ") + money(records::wholeNumber(l.value(DBCK::ligneTotal))) + QStringLiteral(" "), 13, 700,
+        cv->addWidget(detailLabel(T("purchase_order_line_total_short") + QStringLiteral(": ") + money(records::wholeNumber(l.value(DBCK::ligneTotal))) + QStringLiteral(" "), 13, 700,
                                   Theme::darkText, card));
         lv->addWidget(card);
     }
@@ -130,13 +130,13 @@ BonCommandeDetailView::BonCommandeDetailView(const BonCommande& b, const QString
         bv->addLayout(row);
         return v;
     };
-    amountRow(QStringLiteral("Total de la commande"), money(b.total), 14, Theme::darkText);
-    amountRow(QStringLiteral("Montant payé"), money(b.montantPaye), 14, Theme::successGreen);
+    amountRow(T("order_total"), money(b.total), 14, Theme::darkText);
+    amountRow(T("amount_paid"), money(b.montantPaye), 14, Theme::successGreen);
     auto* rule = new QFrame(box);
     rule->setFixedHeight(1);
     Theme::setLook(rule, "divider");
     bv->addWidget(rule);
-    amountRow(QStringLiteral("Reste à payer"), money(b.montantRestant), 17, b.montantRestant < 1 ? Theme::successGreen : Theme::orange)
+    amountRow(T("remaining_to_pay"), money(b.montantRestant), 17, b.montantRestant < 1 ? Theme::successGreen : Theme::orange)
         ->setObjectName(QStringLiteral("resteAPayer"));
     root->addWidget(box);
 

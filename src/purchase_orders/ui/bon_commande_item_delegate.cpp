@@ -22,6 +22,7 @@ const QList<int> kColumns = {2, 2, 2, 2, 3, 2, 4};
 
 QString nomOf(const docdb::Map& m) { return m.value(FournisseurKeys::nom).toString(); }
 QString dateText(const QDateTime& at) { return Dates::dateFormat(at.toString(Qt::ISODate)); }
+QString receivedOn(const QDateTime& at) { return trParams(QStringLiteral("purchase_order_received_on"), {{QStringLiteral("date"), dateText(at)}}); }
 bool showsReception(const BonCommande& b) { return b.statut == StatutBonCommande::recu && b.dateReception.has_value(); }
 
 void text(QPainter& p, const QRect& r, const QString& s, const QColor& c, int size, int weight, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter,
@@ -90,9 +91,9 @@ QString BonCommandeItemDelegate::money(qint64 amount) const { return Money::mone
 
 QWidget* BonCommandeItemDelegate::header() {
     const auto t = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
-    QList<QWidget*> cells{PosTableUi::headerCell(QStringLiteral("Numéro"), kColumns[0])};
+    QList<QWidget*> cells{PosTableUi::headerCell(AppTranslations::tr(QStringLiteral("number")), kColumns[0])};
     int i = 1;
-    for (const char* key : {"date", "user", "suppliers", "total", "status"}) cells << PosTableUi::headerCell(t(key), kColumns[i++]);
+    for (const char* key : {"date", "user", "supplier", "total", "status"}) cells << PosTableUi::headerCell(t(key), kColumns[i++]);
     cells << PosTableUi::headerCell(t("actions"), kColumns[6], Qt::AlignHCenter);
     QWidget* bar = PosTableUi::headerBar(cells);
     bar->setObjectName(QStringLiteral("bonCommandeTableHeader"));
@@ -102,10 +103,10 @@ QWidget* BonCommandeItemDelegate::header() {
 QStringList BonCommandeItemDelegate::texts(const BonCommande& b) const {
     const auto t = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
     QStringList out{b.numero, BCP::statut(b.statut).texte, t("date") + QStringLiteral(": ") + dateText(b.date),
-                    t("suppliers") + QStringLiteral(": ") + nomOf(b.fournisseur), t("user") + QStringLiteral(": ") + nomOf(b.utilisateur)};
-    if (b.note && !b.note->isEmpty()) out << QStringLiteral("Note: ") + *b.note;
+                    t("supplier") + QStringLiteral(": ") + nomOf(b.fournisseur), t("user") + QStringLiteral(": ") + nomOf(b.utilisateur)};
+    if (b.note && !b.note->isEmpty()) out << t("note") + QStringLiteral(": ") + *b.note;
     out << BCP::articles(int(b.lignes.size())) << money(b.total) << BCP::paiement(b.montantPaye, b.montantRestant).texte;
-    if (showsReception(b)) out << QStringLiteral("Reçu le ") + dateText(*b.dateReception);
+    if (showsReception(b)) out << receivedOn(*b.dateReception);
     return out;
 }
 
@@ -177,14 +178,14 @@ void BonCommandeItemDelegate::paintCard(QPainter& p, const QRect& rect, const Bo
     PosTableUi::paintStatusBadge(p, badgeArea, statut.texte, sc, Qt::AlignRight | Qt::AlignVCenter);
     text(p, QRect(in.left(), y, in.width() - 128, 26), b.numero, Theme::darkText, 16, 700);
     y += 30;
-    for (const QString& s : {t("date") + QStringLiteral(": ") + dateText(b.date), t("suppliers") + QStringLiteral(": ") + nomOf(b.fournisseur),
+    for (const QString& s : {t("date") + QStringLiteral(": ") + dateText(b.date), t("supplier") + QStringLiteral(": ") + nomOf(b.fournisseur),
                              t("user") + QStringLiteral(": ") + nomOf(b.utilisateur)}) {
         text(p, QRect(in.left(), y, in.width(), line), s, Theme::slate, 13, 500);
         y += line;
     }
     if (b.note && !b.note->isEmpty()) {
         const QFont f = Theme::font(13, 400);
-        const QStringList lines = twoLines(QFontMetrics(f), QStringLiteral("Note: ") + b.note->simplified(), in.width());
+        const QStringList lines = twoLines(QFontMetrics(f), AppTranslations::tr(QStringLiteral("note")) + QStringLiteral(": ") + b.note->simplified(), in.width());
         for (const QString& l : lines) {
             text(p, QRect(in.left(), y, in.width(), line), l, Theme::slate, 13, 400);
             y += line;
@@ -201,7 +202,7 @@ void BonCommandeItemDelegate::paintCard(QPainter& p, const QRect& rect, const Bo
     PosTableUi::paintStatusBadge(p, QRect(in.left() + in.width() / 2, y, in.width() / 2, 22), pay.texte, colorOf(pay.famille),
                                  Qt::AlignRight | Qt::AlignVCenter);
     y += 24;
-    if (showsReception(b)) text(p, QRect(in.left(), y, in.width(), line), QStringLiteral("Reçu le ") + dateText(*b.dateReception), Theme::info, 13, 500,
+    if (showsReception(b)) text(p, QRect(in.left(), y, in.width(), line), receivedOn(*b.dateReception), Theme::info, 13, 500,
                                 Qt::AlignLeft | Qt::AlignVCenter, true);
 }
 
@@ -222,7 +223,7 @@ void BonCommandeItemDelegate::paintRow(QPainter& p, const QRect& r, const BonCom
     const BCP::Etiquette pay = BCP::paiement(b.montantPaye, b.montantRestant);
     PosTableUi::paintStatusBadge(p, QRect(amount.left(), top + 20, amount.width(), 20), pay.texte, colorOf(pay.famille));
     if (reception)
-        text(p, QRect(amount.left(), top + 40, amount.width(), 18), QStringLiteral("Reçu le ") + dateText(*b.dateReception), Theme::info, 12, 500,
+        text(p, QRect(amount.left(), top + 40, amount.width(), 18), receivedOn(*b.dateReception), Theme::info, 12, 500,
              Qt::AlignLeft | Qt::AlignVCenter, true);
     const BCP::Etiquette statut = BCP::statut(b.statut);
     text(p, c[5], statut.texte, colorOf(statut.famille), 13, 700);

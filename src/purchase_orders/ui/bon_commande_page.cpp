@@ -1,6 +1,7 @@
 #include "purchase_orders/ui/bon_commande_page.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/device_helpers.h"
 #include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
@@ -94,10 +95,10 @@ const char* countName(StatutBonCommande s) {
 
 const char* countKey(StatutBonCommande s) {
     switch (s) {
-    case StatutBonCommande::enAttente: return "pending";
-    case StatutBonCommande::valide: return "validated";
-    case StatutBonCommande::recu: return "received";
-    case StatutBonCommande::annule: return "canceled";
+    case StatutBonCommande::enAttente: return "purchase_order_count_pending";
+    case StatutBonCommande::valide: return "purchase_order_count_validated";
+    case StatutBonCommande::recu: return "purchase_order_count_received";
+    case StatutBonCommande::annule: return "purchase_order_count_cancelled";
     }
     return "";
 }
@@ -266,9 +267,9 @@ QWidget* BonCommandePage::buildFilters(bool phone) {
     connect(numero_, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (t != state_->numeroText()) state_->setNumeroText(t);
     });
-    QWidget* numero = ModulePageUi::fieldDecoration(numero_, QStringLiteral("Filtrer par numéro"), QStringLiteral("search"));
+    QWidget* numero = ModulePageUi::fieldDecoration(numero_, bcPageText("filter_by_number"), QStringLiteral("search"));
 
-    QWidget* datesBox = FilterFields::dateRange(QStringLiteral("Filtrer par date"), QStringLiteral("filterDates"), [this] { pickDates(); },
+    QWidget* datesBox = FilterFields::dateRange(bcPageText("filter_by_date"), QStringLiteral("filterDates"), [this] { pickDates(); },
                                                 [this] { state_->setDateRange(std::nullopt); }, &dates_);
     QWidget* userField = FilterFields::users(
         bcPageText("filter_by_user"), QStringLiteral("filterUser"),
@@ -341,7 +342,7 @@ void BonCommandePage::syncTexts() {
             dates_->setText(r->first.date() == r->second.date()
                                 ? DateBounds::dayMonthYear(r->first.date())
                                 : DateBounds::dayMonthYear(r->first.date()) + QStringLiteral(" - ") + DateBounds::dayMonthYear(r->second.date()));
-        else dates_->setText(QStringLiteral("Filtrer par date"), true);
+        else dates_->setText(bcPageText("filter_by_date"), true);
     }
     if (numero_ && numero_->text() != state_->numeroText()) numero_->setText(state_->numeroText());
     if (user_ && !state_->userId() && !user_->text().isEmpty() && state_->userText().isEmpty()) user_->clear();
@@ -361,7 +362,9 @@ void BonCommandePage::rebuildCounts() {
     const std::vector<BCPP::Famille> families{BCPP::Famille::orange, BCPP::Famille::vert, BCPP::Famille::bleu, BCPP::Famille::rouge};
     int i = 0;
     for (StatutBonCommande s : BCPP::statuts()) {
-        QWidget* card = countCard(countIcon(s), bcPageText(countKey(s)), state_->count(s), BonCommandeItemDelegate::colorOf(families[size_t(i++)]), countName(s));
+        // The title above a count is in its number: "1 Validé", "2 Validés".
+        const BonCommandePageState::Count count = state_->count(s);
+        QWidget* card = countCard(countIcon(s), CountText::tr(QString::fromLatin1(countKey(s)), count.loading || count.failed ? 2 : count.value), count, BonCommandeItemDelegate::colorOf(families[size_t(i++)]), countName(s));
         if (phone_) card->setMinimumWidth(150);
         row->addWidget(card, phone_ ? 0 : 1);
     }
@@ -402,7 +405,7 @@ void BonCommandePage::runAction(BcAction action, const BonCommande& order, const
         menu->addAction(Icons::icon(QStringLiteral("picture_as_pdf"), Theme::info, 18), table_ ? bcPageText("print_pdf") : QStringLiteral("Imprimer PDF"),
                         this, [this, order] { printPdf(order); });
         menu->addAction(Icons::icon(QStringLiteral("receipt"), Theme::successGreen, 18),
-                        table_ ? bcPageText("thermal_receipt") : QStringLiteral("Reçu thermique"), this, [this, order] { printThermal(order); });
+                        table_ ? bcPageText("thermal_receipt") : bcPageText("purchase_order_thermal_receipt"), this, [this, order] { printThermal(order); });
         menu->popup(at);
         return;
     }
@@ -432,7 +435,7 @@ void BonCommandePage::openDetail(const BonCommande& order) {
 
 void BonCommandePage::confirmValider(const BonCommande& order) {
     MessageBox::ConfirmOptions o;
-    o.onConfirmText = QStringLiteral("Valider");
+    o.onConfirmText = bcPageText("validate_button");
     o.onConfirmColor = Theme::successGreen;
     MessageBox::confirm(
         bcPageText("validate_confirm").replace(QStringLiteral("{numero}"), order.numero),
@@ -446,8 +449,8 @@ void BonCommandePage::confirmValider(const BonCommande& order) {
 
 void BonCommandePage::confirmAnnuler(const BonCommande& order) {
     MessageBox::ConfirmOptions o;
-    o.onConfirmText = QStringLiteral("Oui");
-    o.onCancelText = QStringLiteral("Non");
+    o.onConfirmText = bcPageText("yes");
+    o.onCancelText = bcPageText("no");
     MessageBox::confirm(
         bcPageText("cancel_confirm").replace(QStringLiteral("{numero}"), order.numero),
         [this, order] {

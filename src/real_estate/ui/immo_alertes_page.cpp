@@ -1,5 +1,6 @@
 #include "real_estate/ui/immo_alertes_page.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
@@ -48,7 +49,7 @@ ImmoAlertesPage::ImmoAlertesPage(ImmoUiSources sources, Boutique shop, Navigator
     connect(toggle_, &ViewModeToggle::flipped, this, [this](bool table) { state_->setTableMode(table); });
     auto* refresh = new BadgeButton(QStringLiteral("refresh"), QStringLiteral("immoAlertesRefresh"), QStringLiteral("Actualiser"));
     connect(refresh, &QToolButton::clicked, this, &ImmoAlertesPage::reload);
-    outer->addWidget(new ImmoAppBar(nav, QStringLiteral("Alertes"), QString(), {toggle_, refresh}, nullptr, this));
+    outer->addWidget(new ImmoAppBar(nav, T("immo_alertes"), QString(), {toggle_, refresh}, nullptr, this));
     auto* holder = new QWidget;
     body_ = new QVBoxLayout(holder);
     body_->setContentsMargins(0, 0, 0, 0);
@@ -96,7 +97,7 @@ void ImmoAlertesPage::rebuild() {
         return;
     }
     if (state_->alerts().empty()) {
-        QWidget* empty = ImmoKit::emptyState(QStringLiteral("check_circle"), QStringLiteral("Aucune alerte"), QStringLiteral("Tout est à jour."));
+        QWidget* empty = ImmoKit::emptyState(QStringLiteral("check_circle"), T("immo_aucune_alerte"), T("immo_tout_a_jour"));
         auto* scroll = immoAlertesScroll(empty, QStringLiteral("immoAlertesEmptyScroll"));
         connect(PullToRefresh::attach(scroll), &PullToRefresh::pulled, this, &ImmoAlertesPage::reload);
         body_->addWidget(scroll, 1);

@@ -1,5 +1,6 @@
 #include "real_estate/ui/immo_buildings_strip.h"
 
+#include "foundation/app_translations.h"
 #include "catalogue/produit_image_loader.h"
 #include "foundation/firestore_index_debug.h"
 #include "foundation/offline_safe.h"
@@ -89,7 +90,7 @@ ImmoBuildingsStrip::ImmoBuildingsStrip(ImmoLiveSource<std::vector<ImmoImmeubleAp
     auto* v = new QVBoxLayout(c);
     v->setContentsMargins(Card::shadowMargins() + QMargins(14, 12, 14, 12));
     v->setSpacing(10);
-    v->addWidget(new ImmoSectionHeader(QStringLiteral("Mes biens"), QStringLiteral("apartment"), nullptr, QStringLiteral("Voir tout"),
+    v->addWidget(new ImmoSectionHeader(T("immo_mes_biens"), QStringLiteral("apartment"), nullptr, T("immo_voir_tout"),
                                        [this] {
                                            if (actions_.seeAll) actions_.seeAll();
                                        },
@@ -198,7 +199,7 @@ QWidget* ImmoBuildingsStrip::card(const ImmoImmeubleApercu& a, int pictureH) {
     name->setText(name->fontMetrics().elidedText(building.nom, Qt::ElideRight, 150));
     texts->addWidget(name);
     if (!compact) {
-        auto* kind = new QLabel(QStringLiteral("Immeuble"), c);
+        auto* kind = new QLabel(T("immo_label_immeuble"), c);
         kind->setFont(Theme::font(11, 600));
         Theme::setTextColor(kind, Theme::brand);
         texts->addWidget(kind);
@@ -238,10 +239,10 @@ QWidget* ImmoBuildingsStrip::emptyCard() {
     row->addWidget(Icons::label(QStringLiteral("apartment"), Theme::brand, 28, c), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* title = HeadingKit::label(QStringLiteral("Créer votre premier immeuble"), ImmobilierTheme::title(14), c);
+    QLabel* title = HeadingKit::label(T("immo_premier_immeuble"), ImmobilierTheme::title(14), c);
     title->setWordWrap(true);
     texts->addWidget(title);
-    QLabel* line = HeadingKit::label(QStringLiteral("Créez l'immeuble, puis ajoutez les appartements depuis sa fiche"),
+    QLabel* line = HeadingKit::label(T("immo_premier_immeuble_hint"),
                                      ImmobilierTheme::subtitle(12), c);
     line->setWordWrap(true);
     texts->addWidget(line);

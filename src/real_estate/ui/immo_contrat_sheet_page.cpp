@@ -1,5 +1,7 @@
 #include "real_estate/ui/immo_contrat_sheet_page.h"
 
+#include "foundation/app_translations.h"
+
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "real_estate/immo_contrat_sheet_state.h"
@@ -238,10 +240,10 @@ ImmoContratSheetPage::ImmoContratSheetPage(ImmoUiSources sources, const ImmoCont
     QPointer<ImmoContratSheetState> st(state_);
     documents_ = new ImmoDocumentsSection(
         sources_, ImmoDocumentsSection::Inputs{args.contrat.id, state_->documentsUrls(), state_->documentsWriter(), true, false,
-                                               QStringLiteral("Contrat signé")},
+                                               AppTranslations::tr(QStringLiteral("immo_contrat_signe"))},
         form.widget);
     v->addWidget(documents_);
-    auto* hint = new QLabel(ImmoContratSheetState::indiceDocuments, form.widget);
+    auto* hint = new QLabel(AppTranslations::tr(QStringLiteral("immo_documents_hint")), form.widget);
     hint->setObjectName(QStringLiteral("immoContratDocumentsHint"));
     hint->setWordWrap(true);
     hint->setContentsMargins(4, 0, 4, 0);
@@ -297,7 +299,7 @@ void ImmoContratSheetPage::buildFinances() {
         v->addWidget(spin, 0, Qt::AlignHCenter);
         return;
     }
-    v->addWidget(HeadingKit::label(QStringLiteral("État financier"), ImmobilierTheme::title(15), card));
+    v->addWidget(HeadingKit::label(AppTranslations::tr(QStringLiteral("immo_etat_financier")), ImmobilierTheme::title(15), card));
     if (st.etat() == ImmoContratSheetState::Etat::echec) {
         // Zeros would read as "nothing paid, nothing due": the failure is said instead.
         QLabel* error = icspText(st.erreur(), 13, 600, card, QStringLiteral("immoContratFinancesError"));
@@ -305,7 +307,7 @@ void ImmoContratSheetPage::buildFinances() {
         Theme::setTone(error, Theme::Tone::error);
         v->addWidget(error);
         if (st.erreurIndex()) {
-            QPushButton* index = icspButton(QStringLiteral("Voir l'index manquant"), QStringLiteral("immoContratFinancesIndex"), "outlined",
+            QPushButton* index = icspButton(AppTranslations::tr(QStringLiteral("immo_voir_index")), QStringLiteral("immoContratFinancesIndex"), "outlined",
                                             QString(), QColor());
             const std::exception_ptr raw = st.erreurBrute();
             QPointer<ImmoContratSheetPage> self(this);
@@ -331,7 +333,7 @@ void ImmoContratSheetPage::buildFinances() {
     }
 
     if (!st.paiements().isEmpty()) {
-        QLabel* title = icspSectionTitle(QStringLiteral("Paiements enregistrés"), host);
+        QLabel* title = icspSectionTitle(AppTranslations::tr(QStringLiteral("immo_paiements_enregistres")), host);
         title->setObjectName(QStringLiteral("immoContratPaiementsTitle"));
         finances_->addWidget(title);
         int i = 0;
@@ -368,7 +370,7 @@ void ImmoContratSheetPage::buildFinances() {
                 refund->setObjectName(QStringLiteral("immoContratPaiementRembourser"));
                 refund->setAutoRaise(true);
                 refund->setIcon(Icons::icon(QStringLiteral("undo"), Theme::slateDark, 20));
-                refund->setToolTip(QStringLiteral("Rembourser"));
+                refund->setToolTip(AppTranslations::tr(QStringLiteral("immo_rembourser")));
                 refund->setCursor(Qt::PointingHandCursor);
                 connect(refund, &QToolButton::clicked, this, [this, i] { rembourser(i); });
                 h->addWidget(refund, 0, Qt::AlignVCenter);
@@ -377,7 +379,7 @@ void ImmoContratSheetPage::buildFinances() {
                 remove->setObjectName(QStringLiteral("immoContratPaiementDelete"));
                 remove->setAutoRaise(true);
                 remove->setIcon(Icons::icon(QStringLiteral("delete"), Theme::errorRed, 20));
-                remove->setToolTip(QStringLiteral("Supprimer définitivement"));
+                remove->setToolTip(AppTranslations::tr(QStringLiteral("immo_supprimer_definitivement")));
                 remove->setCursor(Qt::PointingHandCursor);
                 connect(remove, &QToolButton::clicked, this, [this, i] { confirmerSuppression(i); });
                 h->addWidget(remove, 0, Qt::AlignVCenter);
@@ -388,7 +390,7 @@ void ImmoContratSheetPage::buildFinances() {
     }
 
     if (!st.echeances().isEmpty()) {
-        QLabel* title = icspSectionTitle(QStringLiteral("Échéances"), host);
+        QLabel* title = icspSectionTitle(AppTranslations::tr(QStringLiteral("immo_echeances")), host);
         title->setObjectName(QStringLiteral("immoContratEcheancesTitle"));
         finances_->addWidget(title);
         int i = 0;
@@ -434,37 +436,37 @@ QWidget* ImmoContratSheetPage::buildActions() {
     v->setContentsMargins(0, 8, 0, 8);
     v->setSpacing(8);
     const ImmoContratSheetState& st = *state_;
-    QPushButton* print = icspButton(QStringLiteral("Imprimer le contrat à signer"), QStringLiteral("immoContratImprimer"), "outlined",
+    QPushButton* print = icspButton(AppTranslations::tr(QStringLiteral("immo_imprimer_contrat")), QStringLiteral("immoContratImprimer"), "outlined",
                                     QStringLiteral("print"), Theme::brand);
     connect(print, &QPushButton::clicked, this, &ImmoContratSheetPage::imprimer);
     v->addWidget(print);
     if (st.peutEmettreFacture()) {
-        QPushButton* invoice = icspButton(QStringLiteral("Émettre facture (dépôt locataire)"), QStringLiteral("immoContratFacture"),
+        QPushButton* invoice = icspButton(AppTranslations::tr(QStringLiteral("immo_emettre_facture")), QStringLiteral("immoContratFacture"),
                                           "outlined", QStringLiteral("receipt_long"), Theme::brand);
         connect(invoice, &QPushButton::clicked, this, &ImmoContratSheetPage::emettreFacture);
         v->addWidget(invoice);
     }
     if (st.peutEnregistrerPaiement()) {
-        QPushButton* pay = icspButton(QStringLiteral("Enregistrer un paiement"), QStringLiteral("immoContratPaiementAction"), "primary",
+        QPushButton* pay = icspButton(AppTranslations::tr(QStringLiteral("immo_enregistrer_paiement")), QStringLiteral("immoContratPaiementAction"), "primary",
                                       QStringLiteral("payments"), Theme::onBrand);
         connect(pay, &QPushButton::clicked, this, &ImmoContratSheetPage::enregistrerPaiement);
         v->addWidget(pay);
     }
     auto* pair = new QHBoxLayout;
     pair->setSpacing(8);
-    QPushButton* payments = icspButton(QStringLiteral("Paiements"), QStringLiteral("immoContratPaiements"), "outlined",
+    QPushButton* payments = icspButton(AppTranslations::tr(QStringLiteral("immo_nav_paiements")), QStringLiteral("immoContratPaiements"), "outlined",
                                        QStringLiteral("list"), Theme::brand);
     connect(payments, &QPushButton::clicked, this, &ImmoContratSheetPage::ouvrirPaiements);
     pair->addWidget(payments, 1);
     if (st.peutModifier()) {
-        QPushButton* edit = icspButton(QStringLiteral("Modifier"), QStringLiteral("immoContratModifier"), "outlined", QStringLiteral("edit"),
+        QPushButton* edit = icspButton(AppTranslations::tr(QStringLiteral("immo_modifier")), QStringLiteral("immoContratModifier"), "outlined", QStringLiteral("edit"),
                                        Theme::brand);
         connect(edit, &QPushButton::clicked, this, &ImmoContratSheetPage::modifier);
         pair->addWidget(edit, 1);
     }
     v->addLayout(pair);
     if (st.peutResilier()) {
-        QPushButton* end = icspButton(QStringLiteral("Résilier le contrat"), QStringLiteral("immoContratResilier"), "danger",
+        QPushButton* end = icspButton(AppTranslations::tr(QStringLiteral("immo_resilier_contrat")), QStringLiteral("immoContratResilier"), "danger",
                                       QStringLiteral("cancel"), Theme::onBrand);
         connect(end, &QPushButton::clicked, this, &ImmoContratSheetPage::resilier);
         v->addWidget(end);
@@ -497,7 +499,7 @@ void ImmoContratSheetPage::emettreFacture() {
         const Boutique shop = page->state_->shop();
         const ContratLocation contrat = page->state_->contrat();
         auto picking = nav->open<ImmoPeriodePickerScreen>(ImmoPeriodePickerScreen::Args{
-            shop, contrat, QStringLiteral("Choisissez la période à facturer au locataire"), QStringLiteral("Facture à déposer")});
+            shop, contrat, AppTranslations::tr(QStringLiteral("immo_choisir_periode")), AppTranslations::tr(QStringLiteral("immo_facture_a_deposer"))});
         const std::optional<ProchainePeriodePaiement> periode = co_await picking;
         if (!periode || !page) co_return;
         MakeForm::waitWidget(true);
@@ -552,21 +554,21 @@ void ImmoContratSheetPage::resilier() {
     l->setContentsMargins(pad, pad, pad, pad);
     l->setSpacing(Theme::tokens().spacing.l);
     QWidget* card = dialog->card();
-    l->addWidget(HeadingKit::label(QStringLiteral("Résilier le contrat"), HeadingKit::heading(Theme::tokens().type.title), card));
+    l->addWidget(HeadingKit::label(AppTranslations::tr(QStringLiteral("immo_resilier_contrat")), HeadingKit::heading(Theme::tokens().type.title), card));
     auto* motif = new QPlainTextEdit(card);
     motif->setObjectName(QStringLiteral("immoContratMotif"));
     motif->setFixedHeight(motif->fontMetrics().lineSpacing() * 2 + 24);
     motif->setTabChangesFocus(true);
-    l->addWidget(new FieldBox(QStringLiteral("Motif (optionnel)"), motif, FieldBox::Look::Module, card));
+    l->addWidget(new FieldBox(AppTranslations::tr(QStringLiteral("immo_motif_optionnel")), motif, FieldBox::Look::Module, card));
     auto* actions = new QHBoxLayout;
     actions->setSpacing(Theme::tokens().spacing.base);
     QPointer<FormDialog> d(dialog);
-    QPushButton* cancel = icspButton(QStringLiteral("Annuler"), QStringLiteral("immoContratResilierAnnuler"), "sheetCancel", QString(), QColor());
+    QPushButton* cancel = icspButton(AppTranslations::tr(QStringLiteral("immo_annuler")), QStringLiteral("immoContratResilierAnnuler"), "sheetCancel", QString(), QColor());
     connect(cancel, &QPushButton::clicked, dialog, [d] {
         if (d) d->close(false);
     });
     actions->addWidget(cancel, 1);
-    QPushButton* confirm = icspButton(QStringLiteral("Résilier"), QStringLiteral("immoContratResilierConfirmer"), "danger", QString(), QColor());
+    QPushButton* confirm = icspButton(AppTranslations::tr(QStringLiteral("immo_resilier")), QStringLiteral("immoContratResilierConfirmer"), "danger", QString(), QColor());
     connect(confirm, &QPushButton::clicked, dialog, [d, motif] {
         if (d) d->close(motif->toPlainText());
     });
@@ -600,8 +602,8 @@ void ImmoContratSheetPage::rembourser(int paiement) {
     if (!state_->peutRembourser(transaction)) return;
     QPointer<ImmoContratSheetPage> self(this);
     runInBackground([](QPointer<ImmoContratSheetPage> page, TransactionImmobiliere t, ToastCenter* toasts) -> QCoro::Task<void> {
-        auto asking = ReasonDialog::ask(page, QStringLiteral("Rembourser ") + t.reference, QStringLiteral("Motif"),
-                                        QStringLiteral("Rembourser"));
+        auto asking = ReasonDialog::ask(page, trParams(QStringLiteral("immo_rembourser_titre"), {{QStringLiteral("reference"), t.reference}}),
+                                        AppTranslations::tr(QStringLiteral("reason")), AppTranslations::tr(QStringLiteral("immo_rembourser")));
         const std::optional<QString> motif = co_await asking;
         if (!motif || !page) co_return;
         MakeForm::waitWidget(true);
@@ -638,7 +640,7 @@ void ImmoContratSheetPage::confirmerSuppression(int paiement) {
                     MakeForm::successMessage(*toasts, removed.message, removed.title);
             }(self, transaction, toasts));
         },
-        QStringLiteral("Supprimer définitivement"), options, this);
+        AppTranslations::tr(QStringLiteral("immo_supprimer_definitivement")), options, this);
 }
 
 void registerImmoContratSheetScreen(ImmoUiSources sources) {

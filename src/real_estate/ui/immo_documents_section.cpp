@@ -1,5 +1,6 @@
 #include "real_estate/ui/immo_documents_section.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "real_estate/immo_documents_state.h"
 #include "real_estate/ui/immobilier_theme.h"
@@ -83,7 +84,7 @@ void ImmoDocumentsSection::rebuild() {
         spin->setObjectName(QStringLiteral("immoDocumentsUploading"));
         head->addWidget(spin);
     } else if (st.canAdd()) {
-        auto* add = new QPushButton(st.photo() ? QStringLiteral("Photo") : QStringLiteral("Ajouter"), card);
+        auto* add = new QPushButton(st.photo() ? AppTranslations::tr(QStringLiteral("immo_documents_photo")) : AppTranslations::tr(QStringLiteral("immo_documents_add")), card);
         add->setObjectName(QStringLiteral("immoDocumentsAdd"));
         Theme::setLook(add, "text");
         Theme::setTone(add, Theme::Tone::brand);
@@ -95,7 +96,7 @@ void ImmoDocumentsSection::rebuild() {
     d_->content->addLayout(head);
 
     if (st.urls().isEmpty()) {
-        QLabel* none = HeadingKit::label(QStringLiteral("Aucun fichier joint."), ImmobilierTheme::subtitle(13), card);
+        QLabel* none = HeadingKit::label(AppTranslations::tr(QStringLiteral("immo_documents_none")), ImmobilierTheme::subtitle(13), card);
         none->setObjectName(QStringLiteral("immoDocumentsEmpty"));
         d_->content->addWidget(none);
         return;
@@ -116,14 +117,14 @@ void ImmoDocumentsSection::rebuild() {
         Theme::setText(name, 13, 500, Theme::Tone::ink);
         h->addWidget(name, 1);
         if (st.canOpen()) {
-            QToolButton* open = idsIconButton(QStringLiteral("visibility"), Theme::brand, QStringLiteral("Ouvrir"),
+            QToolButton* open = idsIconButton(QStringLiteral("visibility"), Theme::brand, AppTranslations::tr(QStringLiteral("immo_documents_open")),
                                               QStringLiteral("immoDocumentOpen"), row);
             open->setEnabled(st.openEnabled());
             connect(open, &QToolButton::clicked, this, [this, url] { this->open(url); });
             h->addWidget(open);
         }
         if (st.canRemove()) {
-            QToolButton* remove = idsIconButton(QStringLiteral("delete"), Theme::errorRed, QStringLiteral("Supprimer"),
+            QToolButton* remove = idsIconButton(QStringLiteral("delete"), Theme::errorRed, AppTranslations::tr(QStringLiteral("immo_documents_delete")),
                                                 QStringLiteral("immoDocumentRemove"), row);
             remove->setEnabled(st.removeEnabled());
             connect(remove, &QToolButton::clicked, this, [this, url] { confirmRemove(url); });

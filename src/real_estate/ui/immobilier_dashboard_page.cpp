@@ -242,7 +242,7 @@ QWidget* ImmobilierDashboardPage::buildAppBar() {
                                       [this] { openInvoiceSettings(); });
     alertsButton_ = nullptr;
     if (state_->mayOpen(ImmoDashboardTarget::alertes)) {
-        alertsButton_ = immoDashIconButton(QStringLiteral("notifications"), QStringLiteral("immoDashboardAlerts"), QStringLiteral("Alertes"),
+        alertsButton_ = immoDashIconButton(QStringLiteral("notifications"), QStringLiteral("immoDashboardAlerts"), T("immo_alertes"),
                                            [this] { openTarget(ImmoDashboardTarget::alertes); });
         actions << alertsButton_;
     }
@@ -360,8 +360,8 @@ QWidget* ImmobilierDashboardPage::alertsCard(bool sidebar) {
     v->setContentsMargins(Card::shadowMargins() + QMargins(12, 12, 12, 12));
     v->setSpacing(10);
     const bool mayList = state_->mayOpen(ImmoDashboardTarget::alertes);
-    v->addWidget(new ImmoSectionHeader(QStringLiteral("Alertes"), QStringLiteral("notifications"), nullptr,
-                                       mayList ? QStringLiteral("Tout voir") : QString(),
+    v->addWidget(new ImmoSectionHeader(T("immo_alertes"), QStringLiteral("notifications"), nullptr,
+                                       mayList ? T("immo_tout_voir") : QString(),
                                        mayList ? std::function<void()>([this] { openTarget(ImmoDashboardTarget::alertes); })
                                                : std::function<void()>(),
                                        c));
@@ -394,7 +394,7 @@ QWidget* ImmobilierDashboardPage::buildQuickAccess() {
         box->hide();
         return box;
     }
-    v->addWidget(HeadingKit::label(QStringLiteral("Accès rapide"), ImmobilierTheme::title(16), box));
+    v->addWidget(HeadingKit::label(T("immo_acces_rapide"), ImmobilierTheme::title(16), box));
     for (const ImmoDashboardEntry& e : entries) {
         const QColor accent = immoDashQuickColour(e.target);
         Card* c = ImmobilierTheme::card(Theme::alpha(accent, 0.35), box);
@@ -445,7 +445,7 @@ void ImmobilierDashboardPage::fillHero() {
         pill->setAlignment(Qt::AlignCenter);
         pill->setContentsMargins(10, 4, 10, 4);
     }
-    hero_->addWidget(new ImmoHeroHeader(state_->shop().nom, QStringLiteral("Tableau de bord immobilier"), pill, layout_ == Layout::wide));
+    hero_->addWidget(new ImmoHeroHeader(state_->shop().nom, T("immo_dashboard_subtitle"), pill, layout_ == Layout::wide));
 }
 
 void ImmobilierDashboardPage::fillStats() {
@@ -466,13 +466,15 @@ void ImmobilierDashboardPage::fillStats() {
     gl->setContentsMargins(0, 0, 0, 0);
     gl->addWidget(new ImmoOccupationGauge(s.tauxOccupation, gaugeWidth, gaugeBox), 0, Qt::AlignCenter);
     const QList<QWidget*> cards{
-        new ImmoMetricCard(QStringLiteral("Revenus du mois"), Money::moneyFormat(docdb::Value(s.revenusMois), state_->shop().devise),
+        new ImmoMetricCard(AppTranslations::tr(QStringLiteral("immo_card_revenus")), Money::moneyFormat(docdb::Value(s.revenusMois), state_->shop().devise),
                            QStringLiteral("payments"), fc.goodRate, nullptr, compact),
-        new ImmoMetricCard(QStringLiteral("Occupation"), QString(), QStringLiteral("vpn_key"), Theme::brand, gaugeBox, compact),
-        new ImmoMetricCard(QStringLiteral("Vacantes"), QString::number(s.biensVacants), QStringLiteral("lock_open"), fc.lowRate, nullptr,
+        new ImmoMetricCard(AppTranslations::tr(QStringLiteral("immo_card_occupation")), QString(), QStringLiteral("vpn_key"), Theme::brand, gaugeBox, compact),
+        new ImmoMetricCard(AppTranslations::tr(QStringLiteral("immo_card_vacantes")), QString::number(s.biensVacants), QStringLiteral("lock_open"), fc.lowRate, nullptr,
                            compact),
-        new ImmoMetricCard(QStringLiteral("Impayés"), QString::number(s.nombreImpayes), QStringLiteral("warning"), fc.urgent, nullptr, compact),
+        new ImmoMetricCard(state_->impayesTitre(), state_->impayesMontant(),
+                           QStringLiteral("warning"), fc.urgent, nullptr, compact),
     };
+    if (QLabel* owed = static_cast<ImmoMetricCard*>(cards.back())->valueLabel()) owed->setWordWrap(true);
     // An amount longer than its card goes on two lines rather than be cut; a label wraps at its
     // words, and its longest word keeps its room.
     if (QLabel* money = static_cast<ImmoMetricCard*>(cards.front())->valueLabel()) money->setWordWrap(true);
@@ -501,7 +503,7 @@ void ImmobilierDashboardPage::fillStats() {
 }
 
 void ImmobilierDashboardPage::fillChart() {
-    chartTitle_->setText(QStringLiteral("Revenus %1").arg(state_->selectedYear()));
+    chartTitle_->setText(trParams(QStringLiteral("immo_revenus_annee"), {{QStringLiteral("year"), QString::number(state_->selectedYear())}}));
     {
         const QSignalBlocker quiet(years_);
         years_->clear();
@@ -531,8 +533,8 @@ void ImmobilierDashboardPage::fillAlerts() {
     }
     if (state_->alerts().empty()) {
         if (sidebar) alerts_->addStretch(1);
-        QWidget* empty = ImmoKit::emptyState(QStringLiteral("check_circle"), QStringLiteral("Aucune alerte"),
-                                             QStringLiteral("Tout est à jour pour le moment."));
+        QWidget* empty = ImmoKit::emptyState(QStringLiteral("check_circle"), T("immo_aucune_alerte"),
+                                             T("immo_tout_a_jour_moment"));
         empty->setObjectName(QStringLiteral("immoAlertsEmpty"));
         alerts_->addWidget(empty);
         if (sidebar) alerts_->addStretch(1);

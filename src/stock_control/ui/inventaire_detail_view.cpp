@@ -113,10 +113,10 @@ QWidget* InventaireDetailView::entry(const docdb::Map& ligne) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     const QString nom = records::textForm(produit.value(ProduitKeys::nom)).value_or(QString());
-    texts->addWidget(idvLabel(QStringLiteral("Produit: ") + nom, 14, 700, Theme::Tone::ink, card));
-    texts->addWidget(idvLabel(QStringLiteral("Stock avant inventaire: ") + QString::number(StockWrite::parseQty(ligne.value(InventaireKeys::ancienStock))),
+    texts->addWidget(idvLabel(T("product") + QStringLiteral(": ") + nom, 14, 700, Theme::Tone::ink, card));
+    texts->addWidget(idvLabel(T("inventory_stock_before") + QStringLiteral(": ") + QString::number(StockWrite::parseQty(ligne.value(InventaireKeys::ancienStock))),
                               13, 500, Theme::Tone::muted, card));
-    texts->addWidget(idvLabel(QStringLiteral("Nouveau stock: ") + QString::number(StockWrite::parseQty(ligne.value(InventaireKeys::nouveauStock))),
+    texts->addWidget(idvLabel(T("inventory_new_stock") + QStringLiteral(": ") + QString::number(StockWrite::parseQty(ligne.value(InventaireKeys::nouveauStock))),
                               13, 600, Theme::Tone::success, card));
     const InventairePresentation::Ecart e = InventairePresentation::ecart(ligne);
     QLabel* ecart = idvLabel(InventairePresentation::ecartLine(AppTranslations::tr(QStringLiteral("inventaire_ecart")), e, devise_), 13, 600,

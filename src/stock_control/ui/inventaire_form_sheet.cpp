@@ -218,7 +218,7 @@ QWidget* ifsProductCard(InventaireFormState* state, const Produit& p, bool phone
     texts->setSpacing(2);
     texts->addWidget(ifsLabel(p.nom, 15, 700, Theme::Tone::ink, card));
     if (p.description && !p.description->trimmed().isEmpty()) texts->addWidget(ifsLabel(*p.description, 13, 400, Theme::Tone::slate, card));
-    QLabel* stock = ifsLabel(QStringLiteral("Stock actuel: ") + QString::number(p.stock), 13, 600,
+    QLabel* stock = ifsLabel(T("inventory_current_stock") + QStringLiteral(": ") + QString::number(p.stock), 13, 600,
                              InventaireFormState::stockLow(p) ? Theme::Tone::error : Theme::Tone::success, card);
     stock->setObjectName(QStringLiteral("inventaireStockActuel"));
     texts->addWidget(stock);
@@ -237,7 +237,7 @@ QWidget* ifsProductCard(InventaireFormState* state, const Produit& p, bool phone
     v->addLayout(top);
     const std::vector<InventaireFormState::Champ> champs = InventaireFormState::champsOf(p);
     const bool parConditionnement = !p.conditionnements.empty();
-    v->addWidget(ifsLabel(parConditionnement ? QStringLiteral("Saisir les quantités par conditionnement :") : QStringLiteral("Nouvelle quantité :"), 13,
+    v->addWidget(ifsLabel(parConditionnement ? T("inventory_enter_by_packaging") : T("inventory_new_quantity"), 13,
                           600, Theme::Tone::slateDark, card));
     for (const InventaireFormState::Champ& c : champs) {
         auto* row = new QHBoxLayout;
@@ -300,7 +300,7 @@ BottomSheet* openQuantities(const Context& context, InventaireFormState* state, 
     const bool phone = ifsPhone(host);
     QVBoxLayout* panel = sheet->panelLayout();
     panel->addWidget(HeadingKit::sheetHandle());
-    panel->addWidget(ifsHeader(QStringLiteral("edit_note"), QStringLiteral("Saisie des quantités"), {}, [self] {
+    panel->addWidget(ifsHeader(QStringLiteral("edit_note"), T("inventory_enter_quantities"), {}, [self] {
         if (self) self->close();
     }));
     auto* body = new QWidget;
@@ -331,7 +331,7 @@ BottomSheet* openQuantities(const Context& context, InventaireFormState* state, 
     InventairePageState* page = &context.page;
     const bool busy = page->saving();
     panel->addWidget(CheckoutUiTheme::sheetActions(
-        QStringLiteral("Annuler"),
+        T("cancel"),
         [self] {
             if (self) self->close();
         },
@@ -344,7 +344,7 @@ BottomSheet* openQuantities(const Context& context, InventaireFormState* state, 
                 MakeForm::waitWidget(false);
             }(page->saveInventaire(submission)));
         },
-        busy ? QStringLiteral("Enregistrement...") : QStringLiteral("Enregistrer l'inventaire"), {phone, busy}));
+        busy ? T("inventory_saving") : T("inventory_save"), {phone, busy}));
     sheet->open();
     return sheet;
 }

@@ -97,7 +97,7 @@ void InventaireItemDelegate::paintCard(QPainter& p, const QRect& rect, const Inv
     p.fillPath(square, Theme::alpha(Theme::brand, 0.12));
     Icons::icon(QStringLiteral("inventory"), Theme::brand, 26).paint(&p, glyph.adjusted(9, 9, -9, -9));
     const int x = glyph.right() + 14;
-    const QStringList labels{QStringLiteral("Date: "), QStringLiteral("Boutique: "), QStringLiteral("Utilisateur: ")};
+    const QStringList labels{T("date") + QStringLiteral(": "), T("shop") + QStringLiteral(": "), T("user") + QStringLiteral(": ")};
     const QStringList values{IVP::date(inv), IVP::boutique(inv), IVP::utilisateur(inv)};
     const int lineHeight = 24;
     int y = in.center().y() - lineHeight * 3 / 2;

@@ -104,8 +104,8 @@ InventairePage::InventairePage(StockControlSources sources, StockSources stock, 
     list_->setMouseTracking(true);
     ListStateTexts texts;
     texts.emptyIcon = QStringLiteral("inventory");
-    texts.emptyTitle = QStringLiteral("Aucun inventaire trouvé");
-    texts.emptySubtitle = QStringLiteral("Commencez par faire votre premier inventaire");
+    texts.emptyTitle = T("inventory_none_found");
+    texts.emptySubtitle = T("inventory_start_first");
     // The table keeps its width and scrolls sideways on a narrower window; the empty and error
     // panels stand outside it, at the panel's own width.
     listInner_ = new QWidget;
@@ -231,7 +231,7 @@ QWidget* InventairePage::buildFilters(bool phone) {
     grid->setContentsMargins(Card::shadowMargins() + QMargins(6, 6, 6, 6));
     grid->setSpacing(8);
 
-    QWidget* datesBox = FilterFields::dateRange(QStringLiteral("Filtrer par date"), QStringLiteral("inventaireFilterDates"),
+    QWidget* datesBox = FilterFields::dateRange(T("filter_by_date"), QStringLiteral("inventaireFilterDates"),
                                                 [this] { pickDates(); },
                                                 [this] {
                                                     dateText_.clear();
@@ -239,7 +239,7 @@ QWidget* InventairePage::buildFilters(bool phone) {
                                                 },
                                                 &dates_);
     QWidget* userField = FilterFields::users(
-        QStringLiteral("Filtrer par utilisateur"), QStringLiteral("inventaireFilterUser"),
+        T("filter_by_user"), QStringLiteral("inventaireFilterUser"),
         {[this](const QString& text) { return state_->userSuggestions(text); }, [this]() -> const std::vector<Utilisateur>& { return state_->users(); },
          [this](const Utilisateur& u) { state_->chooseUser(u); }, [this] { return state_->userId().has_value(); }, [this] { state_->clearUser(); }},
         &user_);
@@ -255,7 +255,7 @@ QWidget* InventairePage::emptyState() {
     auto* v = new QVBoxLayout(below);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(16);
-    QLabel* hint = ipLabel(QStringLiteral("Commencez par faire votre premier inventaire"), 14, 500, Theme::Tone::slate, below);
+    QLabel* hint = ipLabel(T("inventory_start_first"), 14, 500, Theme::Tone::slate, below);
     hint->setObjectName(QStringLiteral("inventaireEmptyHint"));
     hint->setWordWrap(false);
     hint->setAlignment(Qt::AlignCenter);
@@ -280,7 +280,7 @@ QWidget* InventairePage::emptyState() {
         row->addStretch(1);
         v->addLayout(row);
     }
-    QWidget* empty = ModulePageUi::emptyState(QStringLiteral("inventory"), QStringLiteral("Aucun inventaire trouvé"), below);
+    QWidget* empty = ModulePageUi::emptyState(QStringLiteral("inventory"), T("inventory_none_found"), below);
     empty->setObjectName(QStringLiteral("inventaireEmpty"));
     return empty;
 }
@@ -340,7 +340,7 @@ void InventairePage::placeFabs() {
 
 void InventairePage::syncTexts() {
     heading_->setText(state_->heading());
-    if (dateText_.isEmpty()) dates_->setText(QStringLiteral("Filtrer par date"), true);
+    if (dateText_.isEmpty()) dates_->setText(T("filter_by_date"), true);
     else dates_->setText(dateText_);
     if (user_ && state_->userId() && user_->text() != state_->userText()) user_->setText(state_->userText());
 }
@@ -355,7 +355,7 @@ void InventairePage::refreshDetailPanel() {
         if (state_->canDelete()) actions.remove = [this, inv] { confirmDeleteInventaire(inv); };
         detail_ = new InventaireDetailView(inv, actions, sources_.clock, &stock_.images, detailPanel_);
     } else if (state_->list()->rowCount() > 0) {
-        detail_ = ipInvitation(QStringLiteral("Sélectionnez un inventaire"), QStringLiteral("Cliquez sur un inventaire pour voir ses détails"));
+        detail_ = ipInvitation(T("inventory_select_one"), T("inventory_select_one_hint"));
     } else {
         return;
     }

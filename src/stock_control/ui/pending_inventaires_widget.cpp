@@ -1,5 +1,6 @@
 #include "stock_control/ui/pending_inventaires_widget.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "stock_control/pending_inventaires_state.h"
 #include "ui/icons.h"
@@ -74,5 +75,5 @@ void PendingInventairesWidget::refresh() {
     button_->setIcon(syncing ? QIcon(blank) : Icons::icon(QStringLiteral("sync"), Theme::onBrand, 18));
     button_->setIconSize(QSize(18, 18));
     spinner_->setVisible(syncing);
-    button_->setText(syncing ? QStringLiteral("Synchronisation...") : QStringLiteral("Synchroniser"));
+    button_->setText(syncing ? T("inventory_syncing") : T("inventory_sync"));
 }

@@ -195,7 +195,7 @@ QWidget* TransfertDetailView::products() {
         r->addLayout(names, 1);
         auto* right = new QVBoxLayout;
         right->setSpacing(2);
-        QWidget* qte = PosTableUi::statusBadge(QStringLiteral("Qté: ") + QString::number(l.quantite), Theme::brand);
+        QWidget* qte = PosTableUi::statusBadge(T("transfer_quantity_short") + QStringLiteral(": ") + QString::number(l.quantite), Theme::brand);
         qte->setObjectName(QStringLiteral("transfertLigneQte"));
         right->addWidget(qte, 0, Qt::AlignRight);
         QLabel* stock = tdLabel(QStringLiteral("Stock: ") + QString::number(l.stock), 12, 500, Theme::Tone::slate, item, false);
@@ -210,7 +210,7 @@ QWidget* TransfertDetailView::products() {
         for (size_t i = 0; i < stocks.size() && i < now.size(); ++i)
             if (stocks[i]) stocks[i]->setText(QStringLiteral("Stock: ") + QString::number(now[i].stock));
     });
-    QWidget* section = tdSection(QStringLiteral("Produits à transférer"), body, this);
+    QWidget* section = tdSection(T("transfer_products_to_move"), body, this);
     section->setObjectName(QStringLiteral("transfertProduits"));
     return section;
 }

@@ -71,15 +71,15 @@ TransfertModernPage::TransfertModernPage(StockControlSources sources, ToastCente
     connect(state_, &TransfertPageState::countsChanged, this, [this] { rebuildCounts(); });
 
     ModulePageSetup setup;
-    setup.title = QStringLiteral("Transferts Inter-Boutiques");
+    setup.title = T("transfer_page_title");
     setup.shop = state_->shop();
     setup.tabIndex = kTmpProductsTab;
     frame_ = new ModulePageFrame(nav, setup, content_, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame_);
-    barNew_ = frame_->addBarAction(QStringLiteral("add"), QStringLiteral("transfertBarNew"), QStringLiteral("Nouveau transfert"), [this] { openCreate(); });
-    frame_->addBarAction(QStringLiteral("search"), QStringLiteral("transfertSearch"), QStringLiteral("Rechercher"), [this] { openSearch(); });
+    barNew_ = frame_->addBarAction(QStringLiteral("add"), QStringLiteral("transfertBarNew"), T("transfer_new"), [this] { openCreate(); });
+    frame_->addBarAction(QStringLiteral("search"), QStringLiteral("transfertSearch"), T("search"), [this] { openSearch(); });
 
     fab_ = ModulePageUi::fab(tmpText("new"), [this] { openCreate(); });
     fab_->setObjectName(QStringLiteral("transfertFab"));
@@ -103,11 +103,11 @@ QWidget* TransfertModernPage::heading() {
     row->addWidget(Icons::label(QStringLiteral("swap_horiz"), Theme::onBrand, 30, card));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = new QLabel(QStringLiteral("Gestion des Transferts"), card);
+    auto* title = new QLabel(T("transfer_management"), card);
     title->setFont(Theme::font(18, 800));
     Theme::setTone(title, Theme::Tone::onBrand);
     texts->addWidget(title);
-    auto* shop = new QLabel(QStringLiteral("Boutique: ") + state_->shop().nom, card);
+    auto* shop = new QLabel(T("shop") + QStringLiteral(": ") + state_->shop().nom, card);
     shop->setObjectName(QStringLiteral("transfertHeadingShop"));
     shop->setFont(Theme::font(13, 500));
     Theme::setTone(shop, Theme::Tone::onBrand);
@@ -145,7 +145,7 @@ QWidget* TransfertModernPage::tabPage(int tab) {
         Theme::setLook(action, "primary");
         connect(action, &QPushButton::clicked, this, [this] { openCreate(); });
     }
-    v.empty = ModulePageUi::emptyState(t.icon, t.empty, action, QStringLiteral("Commencez par créer votre premier transfert"));
+    v.empty = ModulePageUi::emptyState(t.icon, t.empty, action, T("transfer_start_first"));
     v.empty->setObjectName(QStringLiteral("transfertEmpty%1").arg(tab));
     v.stack->addWidget(v.empty);
 
@@ -164,7 +164,7 @@ void TransfertModernPage::refreshTab(int tab) {
     if (!state_->hasEnterprise()) {
         v.stack->setCurrentIndex(kEmpty);
     } else if (live->error()) {
-        v.error->setText(QStringLiteral("Erreur: ") + *live->error());
+        v.error->setText(T("error") + QStringLiteral(": ") + *live->error());
         v.stack->setCurrentIndex(kError);
     } else if (!live->loaded()) {
         v.stack->setCurrentIndex(kLoading);
@@ -210,7 +210,7 @@ void TransfertModernPage::relayout(bool force) {
     if (!force && laidOut_ && nowWide == wide_) return;
     laidOut_ = true;
     wide_ = nowWide;
-    frame_->setTitle(wide_ ? QStringLiteral("Transferts Inter-Boutiques") : QStringLiteral("Transferts"));
+    frame_->setTitle(wide_ ? T("transfer_page_title") : T("transfer_page_title_short"));
     frame_->setTitleLook(wide_ ? "appBarTitleMedium" : "appBarTitleSmall");
     barNew_->setVisible(!wide_ && state_->canCreate());
     fab_->setVisible(wide_ && state_->canCreate());

@@ -8,7 +8,8 @@
 
 #include <QVBoxLayout>
 
-BoutiqueLivreursPage::BoutiqueLivreursPage(CashDevice device, Boutique shop, ToastCenter& toasts, Navigator& nav, QWidget* parent)
+BoutiqueLivreursPage::BoutiqueLivreursPage(CashDevice device, Boutique shop, ToastCenter& toasts, Navigator& nav,
+                                           ShopSettingsService* settings, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("BoutiqueLivreursPage"));
     auto* content = new QWidget;
@@ -16,7 +17,8 @@ BoutiqueLivreursPage::BoutiqueLivreursPage(CashDevice device, Boutique shop, Toa
     const int pad = Theme::tokens().spacing.l;
     body->setContentsMargins(pad, pad, pad, 0);
     body->setSpacing(Theme::tokens().spacing.m);
-    section_ = new BoutiqueLivreursSection(std::move(device), shop, toasts, content);
+    section_ = settings ? BoutiqueLivreursSection::overSettings(std::move(device), shop, toasts, *settings, content)
+                        : new BoutiqueLivreursSection(std::move(device), shop, toasts, {}, content);
     body->addWidget(section_, 1);
 
     ModulePageSetup setup;

@@ -8,6 +8,7 @@
 class BoutiqueLivreursSection;
 class ModulePageFrame;
 class Navigator;
+class ShopSettingsService;
 class ToastCenter;
 
 // The delivery-people section on a page of its own, opened for a shop by the route
@@ -15,7 +16,9 @@ class ToastCenter;
 class BoutiqueLivreursPage : public QWidget {
     Q_OBJECT
 public:
-    BoutiqueLivreursPage(CashDevice device, Boutique shop, ToastCenter& toasts, Navigator& nav, QWidget* parent = nullptr);
+    // settings: where delivery tracking is turned on; none, the section only says it is off.
+    BoutiqueLivreursPage(CashDevice device, Boutique shop, ToastCenter& toasts, Navigator& nav, ShopSettingsService* settings = nullptr,
+                         QWidget* parent = nullptr);
 
     BoutiqueLivreursSection* section() const { return section_; }
 

@@ -6,10 +6,10 @@
 #include "storefront/ui/boutique_livreurs_page.h"
 #include "ui/route_table.h"
 
-void registerBoutiqueLivreursRoutes(CashDevice till, ToastCenter& toasts) {
-    RouteTable::add(ModuleRoutes::boutiqueLivreurs, [till, &toasts](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerBoutiqueLivreursRoutes(CashDevice till, ToastCenter& toasts, ShopSettingsService* settings) {
+    RouteTable::add(ModuleRoutes::boutiqueLivreurs, [till, &toasts, settings](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
         if (!shop) return nullptr;
-        return new BoutiqueLivreursPage(till, *shop, toasts, nav);
+        return new BoutiqueLivreursPage(till, *shop, toasts, nav, settings);
     });
 }

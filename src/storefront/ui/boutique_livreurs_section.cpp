@@ -2,9 +2,14 @@
 
 #include "foundation/app_translations.h"
 #include "foundation/query_list_model.h"
+#include "session/local_session.h"
+#include "session/session_services.h"
+#include "shop_admin/shop_settings_service.h"
+#include "shop_admin/ui/shop_settings_sheets.h"
 #include "storefront/boutique_livreurs_section_state.h"
 #include "storefront/ui/boutique_livreur_card_delegate.h"
 #include "storefront/ui/boutique_livreur_form_sheet.h"
+#include "ui/clear_layout.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/list_page_views.h"
@@ -58,19 +63,62 @@ QWidget* livreursNote(const QString& icon, const QString& text, const QString& n
 
 }  // namespace
 
-BoutiqueLivreursSection::BoutiqueLivreursSection(CashDevice device, Boutique shop, ToastCenter& toasts, QWidget* parent)
-    : QWidget(parent), state_(new BoutiqueLivreursSectionState(std::move(device), std::move(shop), this)), toasts_(toasts) {
+BoutiqueLivreursSection::BoutiqueLivreursSection(CashDevice device, Boutique shop, ToastCenter& toasts, OpenTracking openTracking,
+                                                 QWidget* parent)
+    : QWidget(parent), state_(new BoutiqueLivreursSectionState(std::move(device), std::move(shop), this)), toasts_(toasts),
+      openTracking_(std::move(openTracking)) {
     setObjectName(QStringLiteral("BoutiqueLivreursSection"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Theme::tokens().spacing.l);
+    build();
+}
+
+BoutiqueLivreursSection* BoutiqueLivreursSection::overSettings(CashDevice device, Boutique shop, ToastCenter& toasts,
+                                                               ShopSettingsService& settings, QWidget* parent) {
+    QPointer<ShopSettingsService> svc(&settings);
+    auto* section = new BoutiqueLivreursSection(
+        std::move(device), shop, toasts,
+        [svc, &toasts, shop](QWidget* host) {
+            if (!svc) return;
+            // The device's freshest copy, as the configuration's own sheets open it.
+            const Boutique fresh = LocalSession::getLocalBoutiqueById(svc->sessionServices().store, shop.id).value_or(shop);
+            ShopSettingsSheets::showOtherSettings(*svc, toasts, host, fresh);
+        },
+        parent);
+    connect(&settings, &ShopSettingsService::shopChanged, section, [section](const Boutique& saved) { section->followShop(saved); });
+    return section;
+}
+
+void BoutiqueLivreursSection::followShop(const Boutique& shop) {
+    if (shop.id != state_->shop().id || shop.suivreLivraison == state_->trackingOn()) return;
+    CashDevice device = state_->device();
+    clearLayout(layout());
+    state_->deleteLater();
+    state_ = new BoutiqueLivreursSectionState(std::move(device), shop, this);
+    count_ = nullptr;
+    list_ = nullptr;
+    add_ = nullptr;
+    status_ = nullptr;
+    build();
+}
+
+void BoutiqueLivreursSection::build() {
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     connect(state_, &BoutiqueLivreursSectionState::toast, this, [this](bool success, const QString& message, const QString& title) {
         if (success) MakeForm::successMessage(toasts_, message, title);
         else MakeForm::errorMessage(toasts_, message, title);
     });
     if (!state_->trackingOn()) {
-        layout->addWidget(livreursNote(QStringLiteral("local_shipping"), T("public_website_delivery_requires_tracking"),
-                                       QStringLiteral("livreursTrackingOff"), this));
+        QWidget* note = livreursNote(QStringLiteral("local_shipping"), T("public_website_delivery_requires_tracking"),
+                                     QStringLiteral("livreursTrackingOff"), this);
+        layout->addWidget(note);
+        // The way to the setting, for whoever may change it.
+        if (openTracking_ && state_->mayManage()) {
+            auto* open = PrimaryButton::make(T("public_website_delivery_open_tracking"), [this] { openTracking_(window()); }, false, false, this);
+            open->setObjectName(QStringLiteral("livreursOpenTracking"));
+            layout->addWidget(open, 0, Qt::AlignLeft);
+        }
         layout->addStretch(1);
         return;
     }

@@ -5,12 +5,15 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class BoutiqueLivreursSectionState;
 class LoadedListStatusView;
 class QLabel;
 class QListView;
 class QMenu;
 class QPushButton;
+class ShopSettingsService;
 class ToastCenter;
 struct BoutiqueLivreur;
 
@@ -20,8 +23,15 @@ struct BoutiqueLivreur;
 class BoutiqueLivreursSection : public QWidget {
     Q_OBJECT
 public:
-    BoutiqueLivreursSection(CashDevice device, Boutique shop, ToastCenter& toasts, QWidget* parent = nullptr);
+    // Opens the shop setting that turns delivery tracking on, over host; none: the note alone.
+    using OpenTracking = std::function<void(QWidget* host)>;
+    BoutiqueLivreursSection(CashDevice device, Boutique shop, ToastCenter& toasts, OpenTracking openTracking = {},
+                            QWidget* parent = nullptr);
     ~BoutiqueLivreursSection() override;
+    // The section whose note opens the shop's other settings (where tracking is turned on) and
+    // which follows the shop as those settings save it.
+    static BoutiqueLivreursSection* overSettings(CashDevice device, Boutique shop, ToastCenter& toasts, ShopSettingsService& settings,
+                                                 QWidget* parent = nullptr);
 
     BoutiqueLivreursSectionState& state() const { return *state_; }
     QListView* list() const { return list_; }
@@ -31,12 +41,16 @@ public:
     void openEdit(const BoutiqueLivreur& livreur);
     void askDelete(const BoutiqueLivreur& livreur);
     QMenu* rowMenu(const BoutiqueLivreur& livreur);
+    // The shop as saved elsewhere: a change of its delivery tracking builds the section again.
+    void followShop(const Boutique& shop);
 
 private:
+    void build();
     void follow();
 
     BoutiqueLivreursSectionState* state_;
     ToastCenter& toasts_;
+    OpenTracking openTracking_;
     QLabel* count_ = nullptr;
     QListView* list_ = nullptr;
     QPushButton* add_ = nullptr;

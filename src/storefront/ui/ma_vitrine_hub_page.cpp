@@ -143,6 +143,14 @@ QCoro::Task<bool> maVitrineConfirmOffline(QPointer<QWidget> host) {
     co_return co_await asking;
 }
 
+// The hub told once a share ends. A coroutine, not a capturing lambda: the share outlives this
+// call (a sheet waits for its "Fermer"), and a lambda's captures stay in the lambda, gone by then,
+// where a parameter is kept in the coroutine's own frame.
+QCoro::Task<void> maVitrineAfterShare(QCoro::Task<void> sharing, QPointer<MaVitrineHubState> state) {
+    co_await sharing;
+    if (state) emit state->changed();
+}
+
 QCoro::Task<void> maVitrineUnpublishRun(QPointer<MaVitrineHubState> state, std::function<QCoro::Task<bool>()> confirm) {
     if (!state) co_return;
     QCoro::Task<bool> running = state->confirmUnpublish(std::move(confirm));
@@ -500,10 +508,7 @@ void MaVitrineHubPage::share(int which) {
     SocialShareService& shares = sources_.social->share();
     const Boutique shop = state_->shop();
     QPointer<MaVitrineHubState> state(state_);
-    const auto after = [state](QCoro::Task<void> t) -> QCoro::Task<void> {
-        co_await t;
-        if (state) emit state->changed();
-    };
+    const auto after = [state](QCoro::Task<void> t) { return maVitrineAfterShare(std::move(t), state); };
     switch (which) {
     case 0: runInBackground(after(shares.shareShopViaWhatsApp(shop)), logBackgroundFailure(QStringLiteral("hub share"))); return;
     case 1: runInBackground(after(shares.shareShopViaSms(shop)), logBackgroundFailure(QStringLiteral("hub share"))); return;

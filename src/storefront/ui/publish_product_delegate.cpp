@@ -34,7 +34,11 @@ QSize PublishProductDelegate::sizeHint(const QStyleOptionViewItem& option, const
     // simple row keeps room for its custom-settings line.
     (void)index;
     h += form_ == Form::full ? 2 * small.lineSpacing() + t.spacing.xs + kFieldsHeight + t.spacing.m : small.lineSpacing();
-    return QSize(option.rect.width(), h + kPublishGap);
+    // No width of its own: a row spans the list's viewport as it is now, never the width the
+    // view had when it first measured a row (an unshown widget's default), which ran the cards
+    // and their switches off a phone's screen.
+    (void)option;
+    return QSize(1, h + kPublishGap);
 }
 
 QRect PublishProductDelegate::switchRect(const QRect& cell) const {

@@ -9,6 +9,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/date_fields.h"
 #include "ui/fit_scroll.h"
+#include "ui/flow_layout.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
@@ -85,8 +86,9 @@ BottomSheet* show(PublishProductsState& state, int entryRow, const StorefrontUiS
     oc->setSpacing(tk.spacing.m);
     col->addWidget(onlinePart);
 
-    auto* tools = new QHBoxLayout;
-    tools->setSpacing(6);
+    // Two or three buttons side by side do not fit a phone: they go onto another line.
+    auto* toolsBox = new QWidget(onlinePart);
+    auto* tools = new FlowLayout(toolsBox, 0, 6);
     const Produit produit = Produit::fromJson(entry().id, entry().data);
     QPushButton* optionsBtn = publishToolButton(QStringLiteral("tune"), T("storefront_options_title"), int(produit.optionsVitrine.size()), onlinePart);
     optionsBtn->setObjectName(QStringLiteral("publishOptionsButton"));
@@ -102,8 +104,7 @@ BottomSheet* show(PublishProductsState& state, int entryRow, const StorefrontUiS
         });
         tools->addWidget(share);
     }
-    tools->addStretch(1);
-    oc->addLayout(tools);
+    oc->addWidget(toolsBox);
 
     const QString posPrice = Money::moneyFormat(docdb::Value(entry().prixVente), devise);
     QLineEdit* price = publishSheetField(oc, onlinePart, QStringLiteral("publishOnlinePrice"),

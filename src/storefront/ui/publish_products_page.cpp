@@ -18,6 +18,7 @@
 #include "ui/primary_button.h"
 #include "ui/theme.h"
 #include "ui/toast_layer.h"
+#include "ui/wrapping_button.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -66,6 +67,12 @@ QCoro::Task<void> publishSaveRun(QPointer<PublishProductsState> state) {
 QPushButton* publishButton(const QString& icon, const QString& text, const char* look, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     if (!icon.isEmpty()) b->setIcon(Icons::icon(icon, Theme::brand, 18));
+    Theme::setLook(b, look);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+WrappingButton* publishWrapping(const QString& text, const char* look, QWidget* parent) {
+    auto* b = new WrappingButton(text, parent);
     Theme::setLook(b, look);
     b->setCursor(Qt::PointingHandCursor);
     return b;
@@ -146,6 +153,7 @@ QWidget* PublishProductsPage::buildTools() {
     auto* c = new QVBoxLayout(tools);
     c->setContentsMargins(tk.spacing.l, tk.spacing.l, tk.spacing.l, tk.spacing.l);
     c->setSpacing(tk.spacing.m);
+    toolsColumn_ = c;
 
     QVBoxLayout* col = nullptr;
     identity_ = publishCard(tools, &col);
@@ -242,11 +250,12 @@ QWidget* PublishProductsPage::buildTools() {
         connect(chip, &Chip::clicked, this, [this, key] { state_->applyDeliveryPreset(key); });
     }
     col->addWidget(presetsBox);
-    applyVisible_ = publishButton(QString(), QString(), "primary", bulk_);
+    // The column is a sidebar on a desktop and a phone's width: long labels take two lines.
+    applyVisible_ = publishWrapping(QString(), "primary", bulk_);
     applyVisible_->setObjectName(QStringLiteral("publishApplyVisible"));
-    applyCategory_ = publishButton(QString(), T("storefront_publish_bulk_apply_category"), "outlined", bulk_);
-    applyPublished_ = publishButton(QString(), T("storefront_publish_bulk_apply_published"), "outlined", bulk_);
-    clearVisible_ = publishButton(QString(), T("storefront_publish_bulk_clear_visible"), "textButton", bulk_);
+    applyCategory_ = publishWrapping(T("storefront_publish_bulk_apply_category"), "outlined", bulk_);
+    applyPublished_ = publishWrapping(T("storefront_publish_bulk_apply_published"), "outlined", bulk_);
+    clearVisible_ = publishWrapping(T("storefront_publish_bulk_clear_visible"), "textButton", bulk_);
     for (QPushButton* b : {applyVisible_, applyCategory_, applyPublished_, clearVisible_}) col->addWidget(b);
     connect(applyVisible_, &QPushButton::clicked, this, [this] { state_->applyDeliveryToVisible(); });
     connect(applyCategory_, &QPushButton::clicked, this, [this] { state_->applyDeliveryToCategory(); });
@@ -263,6 +272,7 @@ QWidget* PublishProductsPage::buildPanel() {
     auto* c = new QVBoxLayout(panel);
     c->setContentsMargins(tk.spacing.l, tk.spacing.l, tk.spacing.l, 0);
     c->setSpacing(tk.spacing.m);
+    panelColumn_ = c;
     auto* toolbar = new QHBoxLayout;
     listHint_ = publishText(QString(), 13, 600, Theme::slate, panel);
     listHint_->setObjectName(QStringLiteral("publishListHint"));
@@ -366,6 +376,7 @@ void PublishProductsPage::syncForm() {
         list_->setViewMode(QListView::ListMode);
         list_->setFlow(QListView::TopToBottom);
         list_->setWrapping(false);
+        list_->setResizeMode(QListView::Adjust);
         list_->setGridSize(QSize());
     }
     list_->doItemsLayout();
@@ -468,9 +479,20 @@ void PublishProductsPage::resizeEvent(QResizeEvent* event) {
         body_->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
         toolsScroll_->setFixedWidth(phone ? QWIDGETSIZE_MAX : kPublishSidebar);
         if (phone) toolsScroll_->setMinimumWidth(0);
+        placeCategories();
     }
     toolsScroll_->setMaximumHeight(phone_ ? qMax(220, height() * 2 / 5) : QWIDGETSIZE_MAX);
     identity_->setVisible(!phone_);
+}
+
+void PublishProductsPage::placeCategories() {
+    QVBoxLayout* to = phone_ ? panelColumn_ : toolsColumn_;
+    if (to->indexOf(categoryBox_) >= 0) return;
+    (phone_ ? toolsColumn_ : panelColumn_)->removeWidget(categoryBox_);
+    // Below the tabs in the tools; first above the list.
+    const int at = phone_ ? 0 : toolsColumn_->indexOf(tabs_[0]->parentWidget()) + 1;
+    to->insertWidget(at, categoryBox_);
+    categoryBox_->setVisible(!state_->categories().empty());
 }
 
 bool PublishProductsPage::eventFilter(QObject* watched, QEvent* event) {

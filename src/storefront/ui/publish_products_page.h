@@ -22,6 +22,8 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
+class WrappingButton;
 
 // The product publishing page of a shop: its tools (summary, quick actions, search, status tabs,
 // category pills, the bulk delivery tools behind the advanced switch) beside the products on
@@ -73,16 +75,21 @@ private:
     QLineEdit* search_ = nullptr;
     Chip* tabs_[3] = {nullptr, nullptr, nullptr};
     QWidget* categoryBox_ = nullptr;
+    // Where the category chips sit: in the tools on a desktop, above the list on a phone, where
+    // the tools' scrolled strip would cut them at its edge.
+    QVBoxLayout* toolsColumn_ = nullptr;
+    QVBoxLayout* panelColumn_ = nullptr;
+    void placeCategories();
     QWidget* pills_ = nullptr;
     QStringList pillIds_;
     QPushButton* advanced_ = nullptr;
     QWidget* bulk_ = nullptr;
     QLineEdit* bulkField_ = nullptr;
     QList<Chip*> presets_;
-    QPushButton* applyVisible_ = nullptr;
-    QPushButton* applyCategory_ = nullptr;
-    QPushButton* applyPublished_ = nullptr;
-    QPushButton* clearVisible_ = nullptr;
+    WrappingButton* applyVisible_ = nullptr;
+    WrappingButton* applyCategory_ = nullptr;
+    WrappingButton* applyPublished_ = nullptr;
+    WrappingButton* clearVisible_ = nullptr;
     QLabel* listHint_ = nullptr;
     QToolButton* layoutList_ = nullptr;
     QToolButton* layoutGrid_ = nullptr;

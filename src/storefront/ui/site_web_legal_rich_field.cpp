@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolButton>
@@ -105,6 +106,12 @@ SiteWebLegalRichField::SiteWebLegalRichField(const QString& name, const QString&
                                   return state->formValue();
                               },
                               {}});
+    // The editor's document changes without the form hearing of it: tell it, so that whoever
+    // follows the form (the page's save) sees the typed text or the inserted template.
+    connect(state_->document(), &QTextDocument::contentsChanged, this,
+            [&form, name, state] {
+                if (state) form.setRaw(name, state->formValue());
+            });
 }
 
 QToolButton* SiteWebLegalRichField::tool(const QString& icon, const QString& tipKey, const QString& objectName) {

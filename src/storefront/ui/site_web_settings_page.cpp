@@ -72,7 +72,7 @@ void SiteWebSettingsPage::build() {
                        {PSid::legalPrivacy, legal("site_web_politique_confidentialite", "public_website_legal_privacy")},
                        {PSid::legalReturns, legal("site_web_politique_retours", "public_website_legal_returns")},
                        {PSid::orders, orders()},
-                       {PSid::livreurs, new BoutiqueLivreursSection(src_.till, state_->shop(), src_.toasts)},
+                       {PSid::livreurs, BoutiqueLivreursSection::overSettings(src_.till, state_->shop(), src_.toasts, src_.settings)},
                        {PSid::smsTemplates, smsTemplates()},
                        {PSid::domain, domainSection()}};
     if (state_->mayManage()) in.onSave = [this] { runInBackground(state_->save()); };
@@ -147,6 +147,9 @@ QWidget* SiteWebSettingsPage::appearance() {
         runInBackground(state_->selectTheme(id));
     }, s);
     themes->setEnabled(state_->mayManage());
+    // The picker only hands the tap on: the page's choice, once taken, shows on the cards.
+    connect(state_.get(), &SiteWebSettingsPageState::themeChanged, themes, [themes](const QString& id) { themes->state().setSelectedId(id); });
+    connect(state_.get(), &SiteWebSettingsPageState::accentChanged, themes, [themes](const QString& hex) { themes->state().setAccentHex(hex); });
     s->body()->addWidget(themes);
     s->addHeading(T("public_website_font_title"));
     s->addNote(T("public_website_font_hint"));

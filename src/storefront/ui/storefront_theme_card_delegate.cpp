@@ -14,15 +14,17 @@ void StorefrontThemeCardDelegate::setGrid(int width, int columns) {
     columns_ = qMax(1, columns);
 }
 
-int StorefrontThemeCardDelegate::cellWidth() const { return width_ / columns_; }
+// The list wraps an item whose right edge reaches the view's last pixel: cells a pixel short of
+// the width keep every column on its line.
+int StorefrontThemeCardDelegate::cellWidth() const { return qMax(1, (width_ - 1) / columns_); }
 
 int StorefrontThemeCardDelegate::cardHeight() const {
     const double cardWidth = double(width_ - gap * (columns_ - 1)) / columns_;
     return int(cardWidth / cardRatio);
 }
 
-QRect StorefrontThemeCardDelegate::cardRect(const QRect& cell, int row) const {
-    const int column = row % columns_;
+QRect StorefrontThemeCardDelegate::cardRect(const QRect& cell) const {
+    const int column = qBound(0, (cell.left() + cellWidth() / 2) / cellWidth(), columns_ - 1);
     const double cardWidth = double(width_ - gap * (columns_ - 1)) / columns_;
     const int left = int(column * (cardWidth + gap));
     return QRect(cell.left() - column * cellWidth() + left, cell.top(), int(cardWidth), cardHeight());
@@ -36,7 +38,7 @@ void StorefrontThemeCardDelegate::paint(QPainter* p, const QStyleOptionViewItem&
     const auto& spec = StorefrontStyleSpec::forStyle(StorefrontStyle(index.data(StorefrontThemeListModel::StyleRole).toInt()));
     const QColor accent = index.data(StorefrontThemeListModel::AccentRole).value<QColor>();
     const bool selected = index.data(StorefrontThemeListModel::SelectedRole).toBool();
-    const QRect card = cardRect(option.rect, index.row());
+    const QRect card = cardRect(option.rect);
     const auto& t = Theme::tokens();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);

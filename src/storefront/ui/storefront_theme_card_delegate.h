@@ -14,8 +14,9 @@ public:
     void setGrid(int width, int columns);
     int cellWidth() const;
     int cardHeight() const;
-    // The card inside its cell (the cell also holds the gap after it).
-    QRect cardRect(const QRect& cell, int row) const;
+    // The card inside its cell (the cell also holds the gap after it), in the column the list
+    // placed the cell.
+    QRect cardRect(const QRect& cell) const;
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -50,7 +50,7 @@ StorefrontThemePicker::StorefrontThemePicker(const QString& selectedStyleId, con
     ListPageViews::onRowTap(grid_, [this](int row, const QPoint& at) {
         auto* d = static_cast<StorefrontThemeCardDelegate*>(grid_->itemDelegate());
         const QModelIndex i = state_.model()->index(row);
-        if (!d->cardRect(grid_->visualRect(i), row).contains(at)) return;
+        if (!d->cardRect(grid_->visualRect(i)).contains(at)) return;
         state_.select(i.data(StorefrontThemeListModel::IdRole).toString());
     });
     relayout();

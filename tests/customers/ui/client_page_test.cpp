@@ -172,6 +172,20 @@ TEST_F(ClientPageTest, AUserWithoutTheRightSeesNoAddAndNoImport) {
     EXPECT_FALSE(named<QPushButton>(phone.get(), "addClientFab")->isVisible());
 }
 
+TEST_F(ClientPageTest, TheSmsCampaignShowsWithoutASenderAndSaysWhatItNeeds) {
+    putShop();
+    ASSERT_FALSE(w.shop.senderName);
+    auto p = page(renders::desktop);
+    auto* sms = named<QToolButton>(p.get(), "smsCampaign");
+    ASSERT_TRUE(sms);
+    EXPECT_TRUE(sms->isVisible()) << "never hidden without a word";
+    sms->click();
+    w.settle();
+    EXPECT_TRUE(w.nav.pushed.empty());
+    ASSERT_FALSE(toasts.visible().isEmpty());
+    EXPECT_EQ(toasts.visible().last().message, AppTranslations::tr("sms_campaign_needs_sender"));
+}
+
 TEST_F(ClientPageTest, DeletingTheSelectedCustomerEmptiesThePane) {
     putShop();
     TestWorld::kv().write(LocalKeys::viewTypeClient, QStringLiteral("grid"));

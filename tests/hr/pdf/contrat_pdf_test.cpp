@@ -3,6 +3,7 @@
 #include "foundation/money.h"
 #include "hr/rh_contrat_pdf_service.h"
 #include "payslip_pdf_fixture.h"
+#include "support/french_words_cases.h"
 #include "support/png_bytes.h"
 #include "support/recording_print_service.h"
 #include "support/render_dir.h"
@@ -162,8 +163,19 @@ TEST_F(ContratPdfTest, TheRemunerationListsTheAllowancesAboveZeroAndTheGrossInWo
     const QString dollars = flat(pdfOf(shop(QStringLiteral("USD")), usd, std::nullopt));
     expectIn(dollars,
              {Money::moneyFormat(docdb::Value(qint64(150050)), QStringLiteral("USD")),
-              QStringLiteral("(mille cinq cent et cinquante centimes USD).")},
+              QStringLiteral("(mille cinq cents dollars et cinquante cents).")},
              {QStringLiteral("cent cinquante mille")});
+}
+
+TEST_F(ContratPdfTest, TheGrossOfTheTableIsWrittenInFrenchWords) {
+    for (const FrenchWordsCase& w : kFrenchWordsCases) {
+        SCOPED_TRACE(w.amount);
+        ContratEmployer c = contrat();
+        c.salaireBase = w.amount;
+        expectIn(flat(pdfOf(shop(), c, std::nullopt)),
+                 {QStringLiteral("Un salaire brut de %1 (%2 GNF).")
+                      .arg(Money::moneyFormat(docdb::Value(w.amount), QStringLiteral("GNF")), QString::fromUtf8(w.words))});
+    }
 }
 
 TEST_F(ContratPdfTest, TheSignatoryAndTheEmployeeFallBackWhenBlank) {

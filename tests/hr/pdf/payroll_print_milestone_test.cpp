@@ -40,7 +40,7 @@ TEST_F(PayrollPrintTest, TheGeneratedMonthPrintsInEveryLayoutAndInThePayrollStat
         EXPECT_TRUE(t.contains(QStringLiteral("Awa Camara"))) << layout.id;
         EXPECT_TRUE(t.contains(ctx.fmt(awa.totalNet))) << layout.id;
         for (const LigneBulletin& l : awa.lignes) EXPECT_TRUE(t.contains(l.libelle)) << layout.id << " " << l.libelle.toStdString();
-        EXPECT_TRUE(t.contains(QStringLiteral("10.03.2025 - 12.03.2025"))) << layout.id;
+        EXPECT_TRUE(t.contains(QStringLiteral("10/03/2025 - 12/03/2025"))) << layout.id;
         // The one percentage is the overtime's premium, its line adding up as printed.
         EXPECT_EQ(t.count(QLatin1Char('%')), 1) << layout.id;
         EXPECT_TRUE(t.contains(QStringLiteral("2 000 FG × 125 %"))) << layout.id << t.toStdString();

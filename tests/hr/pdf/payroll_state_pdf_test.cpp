@@ -124,9 +124,9 @@ TEST_F(PayrollStatePdfTest, APeriodThatIsNoNumberLabelsJanuary) {
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
-// Sixty rows run onto a second page, which starts with a row, not the header; every page's
+// Sixty rows run onto a second page, which starts again with the column headings; every page's
 // foot gives its number and the count.
-TEST_F(PayrollStatePdfTest, ALongTableContinuesWithoutItsHeaderAndNumbersEveryPage) {
+TEST_F(PayrollStatePdfTest, ALongTableRepeatsItsHeadingsAndNumbersEveryPage) {
     std::vector<EtatSalaireLigne> rows;
     for (int i = 0; i < 60; ++i)
         rows.push_back({QStringLiteral("Employé %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Vendeur"), 100000, 0, 100000,
@@ -139,8 +139,11 @@ TEST_F(PayrollStatePdfTest, ALongTableContinuesWithoutItsHeaderAndNumbersEveryPa
         if (p == pages) expected << QStringLiteral("60 Employé 59") << T("total") + QStringLiteral(" 6 000 000 FG 0 FG 6 000 000 FG");
         EXPECT_EQ(renders::report(renders::checkPage(pdf, p, expected)), "") << "page " << p;
     }
-    const QString second = poppler::squeeze(poppler::pageText(pdf, 2));
-    EXPECT_FALSE(second.contains(T("position"))) << second.toStdString();
+    const QString heading = T("employee") + QLatin1Char(' ') + T("position") + QLatin1Char(' ') + T("gross_salary");
+    for (int p = 1; p <= pages; ++p) {
+        const QString text = poppler::squeeze(poppler::pageText(pdf, p));
+        EXPECT_TRUE(text.contains(heading)) << "page " << p << ": " << text.toStdString();
+    }
     EXPECT_FALSE(poppler::squeeze(poppler::pageText(pdf, 1)).contains(QStringLiteral("Employé 59")));
 }
 

@@ -49,20 +49,20 @@ TEST_F(PayslipPdfTest, EveryLayoutPrintsThePayslipWhole) {
                           QStringLiteral("Awa Camara"),
                           T("payslip"),
                           QStringLiteral("Salaire de base 352 000 FG 1 352 000 FG -"),
-                          QStringLiteral("Heures supplémentaires 60.0 h 2 000 FG × 129 % 155 000 FG -"),
+                          QStringLiteral("Heures supplémentaires 60 h 2 000 FG × 129 % 155 000 FG -"),
                           QStringLiteral("Absence non rémunérée 16 000 FG 3 - 48 000 FG"),
                           QStringLiteral("Impôt sur le revenu 352 000 FG 1 - 25 000 FG"),
                           QStringLiteral("507 000 FG"),
                           QStringLiteral("73 000 FG"),
                           QStringLiteral("434 000 FG"),
                           T("net_payable"),
-                          QStringLiteral("176.0 h"),
+                          QStringLiteral("176 h"),
                           T("paid_leave"),
-                          QStringLiteral("15.03.2022"),
+                          QStringLiteral("15/03/2022"),
                           QStringLiteral("Ecobank")};
         if (layout.header != BulletinHeaderVariant::topBand) first << QStringLiteral("Kaloum, Conakry") << QStringLiteral("620112233");
         // What follows the totals may start the next page, each block whole where it is.
-        const QStringList later{T("payslip_ytd") + QStringLiteral(": 934 000 FG"), QStringLiteral("10.03.2025 - 12.03.2025"),
+        const QStringList later{T("payslip_ytd") + QStringLiteral(": 934 000 FG"), QStringLiteral("10/03/2025 - 12/03/2025"),
                                 QStringLiteral("Régularisation du mois de février."), T("signature_and_stamp"),
                                 T("payslip_confidentiality")};
         checkEveryPage(pdf, {{1, first}}, what);
@@ -110,27 +110,55 @@ TEST_F(PayslipPdfTest, TheTotalsFallBackOnTheLines) {
 }
 
 // The rate column holds no percentage but on an overtime line: a multiplier or a count as a
-// plain number; an overtime line's base in hours and its rate as money with the premium its
-// amount holds, so that hours × rate × premium reads as the amount.
+// plain number in French form; an overtime line's base in hours and its rate as money with the
+// premium its amount holds, so that hours × rate × premium reads as the amount. Dates read
+// dd/MM/yyyy, numbers never with an English decimal point.
 TEST_F(PayslipPdfTest, RatesArePlainNumbersAndOvertimeShowsHoursRateAndPremium) {
     Bulletin b = march();
     b.lignes = {ligne("Prime A", "prime", 100000, 1, 100000, 0), ligne("Prime B", "avantage", 8000, 12.5, 100000, 0),
-                ligne("Rien", "normal", 0, 0, 0, 0)};
+                ligne("Rien", "normal", 0, 0, 0, 0), ligne("Taxe", "retenue", 1250000, 0.05, 0, 62500)};
     const QString plainRates = plain(render(b));
     EXPECT_TRUE(plainRates.contains(QStringLiteral("Prime A 100 000 FG 1 100 000 FG -"))) << plainRates.toStdString();
-    EXPECT_TRUE(plainRates.contains(QStringLiteral("Prime B 8 000 FG 12.50 100 000 FG -")));
+    EXPECT_TRUE(plainRates.contains(QStringLiteral("Prime B 8 000 FG 12,5 100 000 FG -")));
     EXPECT_TRUE(plainRates.contains(QStringLiteral("Rien 0 FG 0 - -")));
+    EXPECT_TRUE(plainRates.contains(QStringLiteral("Taxe 1 250 000 FG 0,05 - 62 500 FG")));
     EXPECT_FALSE(plainRates.contains(QLatin1Char('%')));
+    EXPECT_FALSE(plainRates.contains(QRegularExpression(QStringLiteral("\\d\\.\\d")))) << "no English decimal point";
+    EXPECT_FALSE(plainRates.contains(QRegularExpression(QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4}")))) << "no dotted date";
     struct Case {
         double hours, rate, pay;
         const char* printed;
     };
-    for (const Case& c : {Case{50, 2000, 125000, "Heures sup 50.0 h 2 000 FG × 125 % 125 000 FG -"},
-                          Case{10, 2000, 30000, "Heures sup 10.0 h 2 000 FG × 150 % 30 000 FG -"},
-                          Case{2.5, 17045, 53267, "Heures sup 2.5 h 17 045 FG × 125 % 53 267 FG -"}}) {
+    for (const Case& c : {Case{50, 2000, 125000, "Heures sup 50 h 2 000 FG × 125 % 125 000 FG -"},
+                          Case{10, 2000, 30000, "Heures sup 10 h 2 000 FG × 150 % 30 000 FG -"},
+                          Case{2.5, 17045, 53267, "Heures sup 2,5 h 17 045 FG × 125 % 53 267 FG -"}}) {
         b.lignes = {ligne("Heures sup", "heures_sup", c.hours, c.rate, c.pay, 0)};
         const QString text = plain(render(b));
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.printed))) << c.printed << "\n" << text.toStdString();
+    }
+}
+
+// Every amount keeps its figures and its currency on one line, in every layout, even the net
+// of a high salary in the narrow totals bar.
+TEST_F(PayslipPdfTest, AnAmountNeverWrapsBeforeItsCurrency) {
+    Bulletin b = march();
+    b.lignes = {ligne("Salaire de base", "normal", 3520000, 1, 3520000, 0), ligne("Prime de rendement", "prime", 3520000, 1, 3520000, 0),
+                ligne("Heures supplémentaires de nuit", "heures_sup", 60, 12500, 750000, 0),
+                ligne("Avance sur salaire", "deduction", 3520000, 1, 0, 3520000)};
+    b.totalBrut = 7790000;
+    b.totalRetenues = 3520000;
+    b.totalNet = 4270000;
+    for (const BulletinTemplateDefinition& layout : BulletinTemplates::all()) {
+        const QByteArray pdf = render(b, layout);
+        poppler::toPng(pdf, renders::renderDir(QStringLiteral("hr")) + QStringLiteral("/bulletin_high_") + QString::number(layout.id), 60);
+        const QStringList lines = poppler::text(pdf, true).normalized(QString::NormalizationForm_KC).split(QLatin1Char('\n'));
+        bool net = false;
+        for (const QString& raw : lines) {
+            const QString line = poppler::squeeze(raw).trimmed();
+            EXPECT_FALSE(line.startsWith(QStringLiteral("FG")) || line.endsWith(QStringLiteral(" 000"))) << layout.id << ": " << line.toStdString();
+            net = net || line.contains(QStringLiteral("4 270 000 FG"));
+        }
+        EXPECT_TRUE(net) << layout.id;
     }
 }
 
@@ -194,7 +222,7 @@ TEST_F(PayslipPdfTest, TheInlineFiguresShowTheEmployeeHeadingOnce) {
     for (int layout : {3, 9}) {
         const QString text = plain(render(march(), layout));
         EXPECT_EQ(text.count(heading("employee_info")), 1) << layout;
-        EXPECT_TRUE(text.contains(T("hours_worked_short") + QStringLiteral(" 176.0 h | ") + T("hours_sup_short") + QStringLiteral(" 60.0 h")))
+        EXPECT_TRUE(text.contains(T("hours_worked_short") + QStringLiteral(" 176 h | ") + T("hours_sup_short") + QStringLiteral(" 60 h")))
             << text.toStdString();
     }
 }

@@ -10,6 +10,7 @@
 #include "ui/rh_dashboard_end_drawer.h"
 #include "ui/snack_bar_area.h"
 #include "hr/rh_stats_service.h"
+#include "support/csv_reader.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -203,10 +204,10 @@ TEST_F(RhDashboardPageTest, TheQuickActionPrintsTheMonthsPayrollStateAndTheExpor
     qobject_cast<QAbstractButton*>(visible(*page, "rhDashboardExport"))->click();
     ASSERT_TRUE(waitUntil([&] { return !printer->shared.empty(); }, "the indicators handed over"));
     EXPECT_EQ(printer->shared[0].first, "indicateurs_rh_20260318.csv");
-    const QStringList lines = QString::fromUtf8(printer->shared[0].second).split('\n');
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], RhStatsService::csvHeader);
-    EXPECT_TRUE(lines[1].contains(",E1,B1,1,1,0,")) << lines[1].toStdString();
+    const std::vector<QStringList> rows = readCsv(printer->shared[0].second).rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], RhStatsService::csvHeader.split(';'));
+    EXPECT_EQ(rows[1].mid(1, 5), (QStringList{"E1", "B1", "1", "1", "0"})) << rows[1].join(';').toStdString();
     EXPECT_FALSE(page->snackBars()->isShowing());
     pdf::setPrintService(nullptr);
 }

@@ -259,11 +259,14 @@ TEST_P(MetaUiRenders, TheStatusCardCompactAndFullInEachState) {
     };
     // In the locale of the moment.
     const auto casesNow = [] { return std::vector<CardCase>{
-        {{"nothing", {}}, {T("meta_setup_card_facebook_pending"), T("meta_setup_card_connect_facebook"), "..."}, false},
+        {{"nothing", {}}, {T("meta_setup_card_facebook_pending"), T("meta_setup_card_connect_facebook"), T("meta_setup_badge_facebook_missing")}, false},
         {{"instagram_only", kMuiReady, true},
-         {T("meta_setup_card_facebook_pending"), "Boutique Awa", "@boutique.awa", T("meta_setup_card_connect_facebook")}, false},
+         {T("meta_setup_card_facebook_pending"), "Boutique Awa", "@boutique.awa", T("meta_setup_card_connect_facebook"),
+          T("meta_setup_badge_facebook_missing")},
+         false},
         {{"facebook_unnamed", {{"facebook_page_id", "page-1"}}},
-         {T("meta_setup_card_instagram_pending"), "Facebook", "Instagram", T("meta_setup_card_continue")}, true},
+         {T("meta_setup_card_instagram_pending"), "Facebook", "Instagram", T("meta_setup_card_continue"), T("meta_setup_badge_instagram_missing")},
+         true},
         {{"ready", kMuiReady}, {T("meta_setup_card_ready"), "OK", "@boutique.awa", T("meta_setup_card_edit")}, true},
     }; };
     for (const QString& locale : locales()) {

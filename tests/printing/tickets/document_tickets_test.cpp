@@ -127,16 +127,16 @@ TEST_F(DocumentTicketsTest, GoldenDeliveryNotesWithAndWithoutCustomer) {
     EXPECT_TRUE(without.contains(docText("Livreur")));
     EXPECT_TRUE(without.contains(QRegularExpression(docText("\n_{11} +_{11}\n"))));  // both signature lines
     const QString with = ticketText(await(createBonLivraisonReceip(sources(), delivery(true), PaperSize::mm80)));
-    EXPECT_TRUE(with.contains(docText("Adresse: Kipe, Ratoma")));
-    EXPECT_TRUE(with.contains(docText("Sac a main")));
+    EXPECT_TRUE(with.contains(docText("Adresse: Kipé, Ratoma")));
+    EXPECT_TRUE(with.contains(docText("Sac à main")));
 }
 
 TEST_F(DocumentTicketsTest, GoldenShippingNoteWithWeights) {
     storeShop(docText("Entreprise de cargo"));
     for (PaperSize p : papers) golden(docText("shipping_note"), p, await(createBonExpeditionReceip(world.db(), world.guard(), shipping(customer()), p)));
     const QString t = ticketText(await(createBonExpeditionReceip(world.db(), world.guard(), shipping(customer()), PaperSize::mm80)));
-    EXPECT_TRUE(t.contains(docText("Carton vetements (12.5 kg)")));
-    EXPECT_TRUE(t.contains(docText("Telephone x 2")));
+    EXPECT_TRUE(t.contains(docText("Carton vêtements (12.5 kg)")));
+    EXPECT_TRUE(t.contains(docText("Téléphone x 2")));
     EXPECT_TRUE(t.contains(docText("Poids: 12.0 kg")));
     EXPECT_TRUE(t.contains(docText("Statut: en_transit")));
     EXPECT_FALSE(t.contains(docText("Powered by")));

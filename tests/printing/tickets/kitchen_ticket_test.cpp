@@ -46,8 +46,8 @@ TEST_F(KitchenTicketTest, GoldenBeforeAndAfterARaise) {
     for (PaperSize p : {PaperSize::mm58, PaperSize::mm72, PaperSize::mm80})
         golden(QStringLiteral("kitchen_after_raise"), p, await(generateCuisineTicket(sources(), dinner(5), p)));
     const QString t = text(await(generateCuisineTicket(sources(), dinner(5), PaperSize::mm80)), PaperSize::mm80);
-    EXPECT_TRUE(t.contains(QStringLiteral("Poulet braise x 3")));
-    EXPECT_FALSE(t.contains(QStringLiteral("Attieke")));  // fully printed
+    EXPECT_TRUE(t.contains(QStringLiteral("Poulet braisé x 3")));
+    EXPECT_FALSE(t.contains(QStringLiteral("Attiéké")));  // fully printed
 }
 
 TEST_F(KitchenTicketTest, TheLedgerRecordsOnlyWhatIsNew) {
@@ -106,7 +106,7 @@ TEST_F(KitchenTicketTest, AllPrintedGivesNothingAndTheKitchenFormFollows) {
 TEST_F(KitchenTicketTest, LineIndicesAndShortTickets) {
     const QString only = text(await(generateCuisineTicket(sources(), dinner(2), PaperSize::mm80, QSet<int>{2})), PaperSize::mm80);
     EXPECT_FALSE(only.contains(QStringLiteral("Poulet")));
-    EXPECT_TRUE(only.contains(QStringLiteral("Attieke x 1")));
+    EXPECT_TRUE(only.contains(QStringLiteral("Attiéké x 1")));
     const QByteArray two = await(generateCuisineTicket(sources(), dinner(2), PaperSize::mm80));
     Commande three = dinner(2);
     three.lignes.push_back(kitchen(QStringLiteral("Alloco"), 1));

@@ -115,7 +115,7 @@ TEST_F(NyxFormsTest, TheTerminalReceiptPrintsEveryTotalEvenForAHospitalityShop) 
     EXPECT_TRUE(t.contains(nyxText("Net a payer: 100 000 FG")));
     EXPECT_TRUE(t.contains(nyxText("Payé: 60 000 FG")));
     EXPECT_TRUE(t.contains(nyxText("Reste à payer: 40 000 FG")));
-    EXPECT_TRUE(t.contains(nyxText("Poulet braise x 2: 100 000 FG")));
+    EXPECT_TRUE(t.contains(nyxText("Poulet braisé x 2: 100 000 FG")));
     EXPECT_EQ(t.last(), nyxText("\n\n\n\n\n"));
     for (const auto& call : channel->calls)
         if (call.method == nyxText("printBarcode")) EXPECT_EQ(call.args.value(nyxText("width")).toInt(), 300);

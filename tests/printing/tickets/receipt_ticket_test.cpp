@@ -49,8 +49,8 @@ TEST_F(ReceiptTicketTest, GoldenHospitalityReceiptWithServerAndTable) {
     const QString t = receiptText(c);
     EXPECT_FALSE(t.contains(QStringLiteral("Notes")));
     EXPECT_FALSE(t.contains(QStringLiteral("TVA")));
-    EXPECT_FALSE(t.contains(QStringLiteral("NET A PAYER")));
-    EXPECT_TRUE(t.contains(QStringLiteral("Montant du")));
+    EXPECT_FALSE(t.contains(QStringLiteral("NET À PAYER")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Montant dû")));
 }
 
 TEST_F(ReceiptTicketTest, GoldenPaymentReceiptOfTheSecondOfThreePayments) {
@@ -67,8 +67,8 @@ TEST_F(ReceiptTicketTest, GoldenPaymentReceiptOfTheSecondOfThreePayments) {
     o.paymentIndex = 1;
     for (PaperSize p : receiptPapers) golden(QStringLiteral("receipt_payment_2_of_3"), p, await(createReceip(sources(), c, p, o)));
     const QString t = receiptText(c, PaperSize::mm80, o);
-    EXPECT_TRUE(t.contains(QStringLiteral("PAYE                                  250 000 FG")));
-    EXPECT_TRUE(t.contains(QStringLiteral("Reste a payer                         250 000 FG")));
+    EXPECT_TRUE(t.contains(QStringLiteral("PAYÉ                                  250 000 FG")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Reste à payer                         250 000 FG")));
 }
 
 TEST_F(ReceiptTicketTest, LabelsCarryTheQuantityOnlyOnWidePaperAndShortOrdersFeedMore) {
@@ -113,7 +113,7 @@ TEST_F(ReceiptTicketTest, HeaderAndTotalsRules) {
 // goes on, and every total under them and the net equal what the rows above come to.
 TEST_F(ReceiptTicketTest, TheTotalsOfEveryDiscountKindAddUpTopToBottom) {
     static const QRegularExpression row(QStringLiteral(
-        "^(TOTAL BRUT \\(PRIX|TOTAL HT|TVA \\([^)]*\\)|TOTAL TTC|REMISE|NET HT|NET A PAYER)[^0-9-]*(-?[0-9][0-9 ]*) FG$"),
+        "^(TOTAL BRUT \\(PRIX|TOTAL HT|TVA \\([^)]*\\)|TOTAL TTC|REMISE|NET HT|NET À PAYER)[^0-9-]*(-?[0-9][0-9 ]*) FG$"),
         QRegularExpression::MultilineOption);
     const docdb::Array lines{line(QStringLiteral("Riz 25 kg"), 2, 150000), line(QStringLiteral("Huile 5 L"), 1, 90000)};
     // The rice lowered by hand by 2 500 a bag: the lines carry the cut.
@@ -139,7 +139,7 @@ TEST_F(ReceiptTicketTest, TheTotalsOfEveryDiscountKindAddUpTopToBottom) {
                                         {QStringLiteral("montant_ttc"), 341100}, {QStringLiteral("montant_total"), 341100},
                                         {QStringLiteral("montant_payer"), 341100}});
     // The discount comes off the HT, the VAT is computed on the net HT, and the TTC is what is due.
-    const QString discountedRows = QStringLiteral("TOTAL HT / REMISE / NET HT / TVA / TOTAL TTC / NET A PAYER");
+    const QString discountedRows = QStringLiteral("TOTAL HT / REMISE / NET HT / TVA / TOTAL TTC / NET À PAYER");
     const struct {
         const char* name;
         Commande order;
@@ -150,8 +150,8 @@ TEST_F(ReceiptTicketTest, TheTotalsOfEveryDiscountKindAddUpTopToBottom) {
         {"coupon", discounted("coupon"), discountedRows, 454300},
         {"voucher", discounted("bon_achat"), discountedRows, 454300},
         {"coupon on a partly taxed sale", partlyTaxed, discountedRows, 341100},
-        {"prices lowered by hand", byHand(69300), "TOTAL BRUT / REMISE / TOTAL HT / TVA / TOTAL TTC / NET A PAYER", 454300},
-        {"prices lowered by hand without VAT", byHand(0), "TOTAL BRUT / REMISE / TOTAL HT / NET A PAYER", 385000},
+        {"prices lowered by hand", byHand(69300), "TOTAL BRUT / REMISE / TOTAL HT / TVA / TOTAL TTC / NET À PAYER", 454300},
+        {"prices lowered by hand without VAT", byHand(0), "TOTAL BRUT / REMISE / TOTAL HT / NET À PAYER", 385000},
     };
     for (const auto& k : cases) {
         const QString t = receiptText(k.order);
@@ -165,7 +165,7 @@ TEST_F(ReceiptTicketTest, TheTotalsOfEveryDiscountKindAddUpTopToBottom) {
                                                                                             : m.captured(1);
             const qint64 value = QString(m.captured(2)).remove(QLatin1Char(' ')).remove(QLatin1Char('-')).toLongLong();
             labels << label;
-            if (label == QStringLiteral("NET A PAYER")) net = value;
+            if (label == QStringLiteral("NET À PAYER")) net = value;
             if (label == QStringLiteral("TOTAL TTC")) EXPECT_EQ(value, k.net) << k.name << ": the TTC is what is due";
             if (!running) running = value;
             else if (label == QStringLiteral("REMISE")) *running -= value;
@@ -183,17 +183,17 @@ TEST_F(ReceiptTicketTest, AnOpenRestaurantOrderOfARetailShopOwesNothingOnItsRece
     Commande c = order({line(QStringLiteral("Plat"), 1, 30000)},
                        {{QStringLiteral("montant_total"), 30000}, {QStringLiteral("montant_ht"), 30000}, {QStringLiteral("montant_ttc"), 30000},
                         {QStringLiteral("credit"), 30000}, {QStringLiteral("restaurant"), true}, {QStringLiteral("paiements"), paiements}});
-    EXPECT_FALSE(receiptText(c).contains(QStringLiteral("Reste a payer")));
+    EXPECT_FALSE(receiptText(c).contains(QStringLiteral("Reste à payer")));
     ReceiptTicket::Options o;
     o.paiement = paiements[0].toMap();
-    EXPECT_TRUE(receiptText(c, PaperSize::mm80, o).contains(QStringLiteral("Reste a payer")));
+    EXPECT_TRUE(receiptText(c, PaperSize::mm80, o).contains(QStringLiteral("Reste à payer")));
 }
 
 TEST_F(ReceiptTicketTest, DeliveryStatusFollowsTheEnterpriseSetting) {
     const auto showStatus = [&](const QString& entreprise, bool on) {
         await(world.db().doc(QStringLiteral("entreprises/") + entreprise).set(docdb::Map{{QStringLiteral("showDeliveryStatusOnDocuments"), on}}));
     };
-    const QString status = QStringLiteral("Statut: Livre");
+    const QString status = QStringLiteral("Statut: Livré");
     showStatus(QStringLiteral("E1"), true);
     Commande c = retail();
     c.status = true;
@@ -236,23 +236,30 @@ TEST_F(ReceiptTicketTest, LogosAndForeignSymbols) {
     EXPECT_TRUE(textsOnly.endsWith(withLogo.right(withLogo.size() - withLogo.lastIndexOf("Merci"))));
     storeShop(QStringLiteral("Commerce générale"), {{QStringLiteral("logo"), QStringLiteral("https://example.test/logo.png")},
                                                     {QStringLiteral("devise"), QStringLiteral("EUR")}});
+    // The standard table holds "€" and the French letters: the ticket prints them as they are.
     const QString euro = receiptText(retail());
-    EXPECT_TRUE(euro.contains(QStringLiteral(" EUR")));
+    EXPECT_TRUE(euro.contains(QStringLiteral(" €"))) << euro.toStdString();
+    EXPECT_TRUE(euro.contains(QStringLiteral("Épicerie Kaloum"))) << euro.toStdString();
+    EXPECT_TRUE(euro.contains(QStringLiteral("Riz brisé 25 kg")));
+    EXPECT_FALSE(euro.contains(QStringLiteral(" EUR")));
     EXPECT_FALSE(euro.contains(QLatin1Char('?')));
     EXPECT_EQ(await(createReceip(sources(), retail(), PaperSize::mm80)).count(QByteArray("\x1dv0", 3)), 1);  // the barcode only
 }
 
-// A ticket's amounts: a symbol outside Latin-1 gives way to the code; written alone or after a text.
+// A ticket's amounts: a symbol the printer's table lacks gives way to the code; written alone or
+// after a text.
 TEST(TicketKitMoney, AmountsOfOneCurrency) {
-    struct Case { QString currency; qint64 amount; bool withSymbol; QString expected; };
+    using EscPos::CodePage;
+    struct Case { QString currency; qint64 amount; bool withSymbol; QString expected; CodePage page = CodePage::pc858; };
     const std::vector<Case> cases = {
-        {"GNF", 1500, true, "1 500 FG"},      {"GNF", 1500000, false, "1 500 000"}, {"EUR", 123456, true, "1 234,56 EUR"},
+        {"GNF", 1500, true, "1 500 FG"},      {"GNF", 1500000, false, "1 500 000"}, {"EUR", 123456, true, "1 234,56 €"},
         {"USD", 5, false, "0,05"},            {"USD", -250, true, "-2,50 $"},       {"XYZ", -42, true, "-42 XYZ"},
-        {"GBP", 0, true, "0,00 £"},
+        {"GBP", 0, true, "0,00 £"},           {"EUR", 123456, true, "1 234,56 €", CodePage::wpc1252},
+        {"EUR", 123456, true, "1 234,56 EUR", CodePage::pc437},
     };
     for (const auto& c : cases) {
-        const TicketKit::MoneyText money(c.currency);
-        EXPECT_EQ(TicketKit::money(c.amount, c.currency, c.withSymbol), c.expected) << c.currency.toStdString() << " " << c.amount;
+        const TicketKit::MoneyText money(c.currency, c.page);
+        EXPECT_EQ(TicketKit::money(c.amount, c.currency, c.withSymbol, c.page), c.expected) << c.currency.toStdString() << " " << c.amount;
         QString appended = QStringLiteral("Total ");
         money.appendTo(appended, c.amount, c.withSymbol);
         EXPECT_EQ(appended, QStringLiteral("Total ") + c.expected) << c.currency.toStdString() << " " << c.amount;

@@ -99,10 +99,21 @@ TEST_F(BonCommandePageTest, Renders) {
             const auto shoot = [&](QWidget* w, const QString& name, const renders::Expect& expect) {
                 settle();
                 EXPECT_TRUE(w->grab().save(renders::renderDir("purchase_orders") + "/bons_commande_" + name + "_" + tag + ".png"));
-                EXPECT_EQ(renders::findingsIn(w, expect), "") << name.toStdString() << " " << tag.toStdString();
+                renders::Expect english = expect;
+                english.english = true;
+                EXPECT_EQ(renders::findingsIn(w, english), "") << name.toStdString() << " " << tag.toStdString();
             };
-            shoot(p.get(), "cards", {{"BC000003", AppTranslations::tr("pending"), "Filtrer par numéro"},
+            shoot(p.get(), "cards", {{"BC000003", AppTranslations::tr("purchase_order_count_pending"), AppTranslations::tr("filter_by_number")},
                                      {"bonCommandeCounts", "bonCommandeFilters", "bonCommandeTitle"}, {}});
+            // One order of each: each count's title says one ("Validé", not "Validés").
+            const auto title = [&](const char* card) {
+                for (QLabel* l : p->findChild<QWidget*>(card)->findChildren<QLabel*>())
+                    if (!l->text().isEmpty() && l->objectName() != "countValue") return l->text();
+                return QString();
+            };
+            const bool fr = locale == AppTranslations::fallbackLocale;
+            EXPECT_EQ(title("countValidated"), fr ? QString::fromUtf8("Validé") : QString("Validated")) << tag.toStdString();
+            EXPECT_EQ(title("countReceived"), fr ? QString::fromUtf8("Reçu") : QString("Received")) << tag.toStdString();
             if (size == renders::desktop) {
                 p->state().toggleLayout();
                 settle();
@@ -111,7 +122,8 @@ TEST_F(BonCommandePageTest, Renders) {
             }
             p->openDetail(*p->state().orderAt(0));
             settle();
-            shoot(p.get(), "detail", {{"Reste à payer", AppTranslations::tr("print_pdf")}, {"bonCommandeDetail"}, {}});
+            shoot(p.get(), "detail", {{AppTranslations::tr("remaining_to_pay"), AppTranslations::tr("print_pdf")}, {"bonCommandeDetail"},
+                                      {{"Produit p1", "the fixture's product name"}}});
             while (ModalOverlay::closeTop(QVariant(), p.get())) {}
         }
     }

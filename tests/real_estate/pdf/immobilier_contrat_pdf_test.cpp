@@ -1,7 +1,9 @@
 // The lease as its A4 PDF, read back: who the lessor is, the money and its words, the numbering
 // of the optional articles, the city of signature and the share path.
+#include "foundation/money.h"
 #include "real_estate/immobilier_contrat_pdf_service.h"
 #include "real_estate_pdf_fixture.h"
+#include "support/french_words_cases.h"
 #include "support/png_bytes.h"
 #include "support/recording_print_service.h"
 #include "support/render_dir.h"
@@ -35,24 +37,31 @@ TEST_F(ImmobilierContratPdfTest, WithoutOwnerTheShopLetsAsManagerAndAnOwnerSigns
     EXPECT_GE(imageCount(managed), 2) << "the logo and the shop's stamp";
 
     ContratLocation owned = bail();
-    owned.bien.insert(QStringLiteral("proprietaire"), docdb::Map{{"prenom", "Ibrahima"}, {"nom", "Sow"}});
+    owned.bien.insert(QStringLiteral("proprietaire"), docdb::Map{{"prenom", "Ibrahima"}, {"nom", "Sow"}, {"telephone", "628445566"}});
     const QByteArray byOwner = await(ImmobilierContratPdfService(sources()).generatePdf(blank, owned));
+    // The owner is reached on his own phone, never the managing shop's.
     expectIn(flat(byOwner),
              {QStringLiteral("Ibrahima Sow, propriétaire du bien objet des présentes, domicilié(e) à Rue 5, Kaloum, Conakry, joignable au "
-                             "620112233, ci-après dénommé « LE BAILLEUR »"),
+                             "628445566, ci-après dénommé « LE BAILLEUR »"),
               QStringLiteral("LE BAILLEUR LE LOCATAIRE « Lu et approuvé » « Lu et approuvé » Ibrahima Sow Awa Camara")},
              {QStringLiteral("Le Gérant"), QStringLiteral("gestionnaire")});
     EXPECT_EQ(imageCount(byOwner), 1) << "the logo alone: an owner signs without the shop's stamp";
+
+    ContratLocation noPhone = bail();
+    noPhone.proprietaire = docdb::Map{{"prenom", "Mariama"}, {"nom", "Diallo"}};
+    expectIn(flat(await(ImmobilierContratPdfService(sources()).generatePdf(blank, noPhone))),
+             {QStringLiteral("Mariama Diallo, propriétaire du bien objet des présentes, domicilié(e) à Rue 5, Kaloum, Conakry, ci-après")},
+             {QStringLiteral("joignable au")});
 }
 
-// The words follow the contracts' own French agreement ("deux cents mille").
+// The words agree as French does: "deux cent mille", "deux millions", the unit after the units.
 TEST_F(ImmobilierContratPdfTest, RentPerPeriodAndTotalAreInMoneyAndFrenchWords) {
     const QString text = leaseText(shop(), bail());
     expectIn(text,
-             {QStringLiteral("Le loyer mensuel est fixé à 1 200 000 FG (un million deux cents mille GNF)."),
+             {QStringLiteral("Le loyer mensuel est fixé à 1 200 000 FG (un million deux cent mille GNF)."),
               QStringLiteral("Le montant total dû par période de paiement (tous les 3 mois) s'élève à 3 600 000 FG (trois millions six "
-                             "cents mille GNF), loyer et charges comprises."),
-              QStringLiteral("le montant contractuel total est de 14 400 000 FG (quatorze millions quatre cents mille GNF)."),
+                             "cent mille GNF), loyer et charges comprises."),
+              QStringLiteral("le montant contractuel total est de 14 400 000 FG (quatorze millions quatre cent mille GNF)."),
               QStringLiteral("Le loyer et les charges sont payables tous les 3 mois, à terme échu"),
               QStringLiteral("pour une durée de 12 (douze) mois, prenant effet le 01/03/2025 et expirant le 28/02/2026 inclus")},
              {QStringLiteral("charges locatives mensuelles")});
@@ -64,13 +73,24 @@ TEST_F(ImmobilierContratPdfTest, RentPerPeriodAndTotalAreInMoneyAndFrenchWords) 
     shortLease.chargesMensuelles = 100000;
     expectIn(leaseText(shop(), shortLease),
              {QStringLiteral("Les charges locatives mensuelles sont fixées à 100 000 FG (cent mille GNF)."),
-              QStringLiteral("s'élève à 2 600 000 FG (deux millions six cents mille GNF)")});
+              QStringLiteral("s'élève à 2 600 000 FG (deux millions six cent mille GNF)")});
 
     // A cents currency: the amounts in currency units, the cents in words apart.
     ContratLocation dollars = bail();
     dollars.loyerMensuel = 150050;
     expectIn(leaseText(shop(QStringLiteral("USD")), dollars),
-             {QStringLiteral("1 500,50 $ (mille cinq cents et cinquante centimes USD)")}, {QStringLiteral("150 050")});
+             {QStringLiteral("1 500,50 $ (mille cinq cents dollars et cinquante cents)")}, {QStringLiteral("150 050")});
+}
+
+TEST_F(ImmobilierContratPdfTest, TheRentOfTheTableIsWrittenInFrenchWords) {
+    for (const FrenchWordsCase& w : kFrenchWordsCases) {
+        SCOPED_TRACE(w.amount);
+        ContratLocation lease = bail();
+        lease.loyerMensuel = w.amount;
+        expectIn(leaseText(shop(), lease),
+                 {QStringLiteral("Le loyer mensuel est fixé à %1 (%2 GNF).")
+                      .arg(Money::moneyFormat(docdb::Value(w.amount), QStringLiteral("GNF")), QString::fromUtf8(w.words))});
+    }
 }
 
 TEST_F(ImmobilierContratPdfTest, DepositAndAgencyFeeShiftTheArticlesThatFollow) {
@@ -84,7 +104,7 @@ TEST_F(ImmobilierContratPdfTest, DepositAndAgencyFeeShiftTheArticlesThatFollow) 
         {0, 0, false, {QStringLiteral("Article 6") + etat, QStringLiteral("Article 14 : RÈGLEMENT DES DIFFÉRENDS")},
          {QStringLiteral("DÉPÔT DE GARANTIE"), QStringLiteral("FRAIS D'AGENCE"), QStringLiteral("Article 15")}},
         {500000, 0, false,
-         {QStringLiteral("Article 6 : DÉPÔT DE GARANTIE (CAUTION)"), QStringLiteral("500 000 FG (cinq cents mille GNF)"),
+         {QStringLiteral("Article 6 : DÉPÔT DE GARANTIE (CAUTION)"), QStringLiteral("500 000 FG (cinq cent mille GNF)"),
           QStringLiteral("Article 7") + etat},
          {QStringLiteral("FRAIS D'AGENCE")}},
         {0, 200000, false, {QStringLiteral("Article 6 : FRAIS D'AGENCE"), QStringLiteral("Article 7") + etat}, {QStringLiteral("CAUTION")}},

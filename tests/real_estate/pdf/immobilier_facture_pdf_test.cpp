@@ -5,6 +5,7 @@
 #include "real_estate/immobilier_facture_pdf_service.h"
 #include "real_estate/immobilier_recu_service.h"
 #include "real_estate_pdf_fixture.h"
+#include "support/french_words_cases.h"
 #include "support/recording_print_service.h"
 #include "support/render_dir.h"
 
@@ -77,7 +78,7 @@ TEST_F(ImmobilierFacturePdfTest, APaidRentSplitsIntoRentAndChargesAndOwesNothing
               QStringLiteral("Arrêté la présente facture à la somme de : un million cinq cent mille GNF")},
              {QStringLiteral("FACTURE À PAYER"), QStringLiteral(",00")});  // a franc has no cents
 
-    // A stored split below the amount adds a row of the kind for the rest; one above adds none.
+    // A stored split below the amount adds a row of the kind for the rest.
     t.montant = 150000;
     t.montantLoyer = 100000;
     t.montantCharges = 20000;
@@ -85,8 +86,14 @@ TEST_F(ImmobilierFacturePdfTest, APaidRentSplitsIntoRentAndChargesAndOwesNothing
               (QStringList{QStringLiteral("Loyer mensuel - Villa Ratoma ") + kMarch + QStringLiteral(" 100 000"),
                            QStringLiteral("Charges mensuelles - Villa Ratoma ") + kMarch + QStringLiteral(" 20 000"),
                            QStringLiteral("Loyer + charges - Villa Ratoma ") + kMarch + QStringLiteral(" 30 000")}));
+    // One above is cut to the amount, the rent first: the rows never add up past the total.
     t.montant = 110000;
-    EXPECT_EQ(rowsOf(lines(invoice(shop(), t))).size(), 2);
+    EXPECT_EQ(rowsOf(lines(invoice(shop(), t))),
+              (QStringList{QStringLiteral("Loyer mensuel - Villa Ratoma ") + kMarch + QStringLiteral(" 100 000"),
+                           QStringLiteral("Charges mensuelles - Villa Ratoma ") + kMarch + QStringLiteral(" 10 000")}));
+    t.montant = 100000;
+    EXPECT_EQ(rowsOf(lines(invoice(shop(), t))),
+              (QStringList{QStringLiteral("Loyer mensuel - Villa Ratoma ") + kMarch + QStringLiteral(" 100 000")}));
 
     // A deposit has no split: one row of its kind.
     TransactionImmobiliere caution = paidRent(500000);
@@ -165,11 +172,22 @@ TEST_F(ImmobilierFacturePdfTest, TheWordsFollowTheLocalLanguageAndCentsStayCents
     TransactionImmobiliere t = paidRent(150050);
     const QByteArray english = invoice(shop(QStringLiteral("USD")), t, std::nullopt, dollars);
     expectLine(lines(english), QStringLiteral("Total RÉGLÉ : 1 500,50 USD"));
-    expectIn(flat(english), {QStringLiteral(" and fifty cents USD")}, {QStringLiteral("150 050")});
+    expectIn(flat(english), {QStringLiteral("one thousand five hundred dollars and fifty cents")}, {QStringLiteral("150 050"), QStringLiteral("cents USD")});
     TestWorld::kv().write(LocalKeys::locale, QStringLiteral("fr_FR"));
     const QByteArray french = invoice(shop(QStringLiteral("USD")), t, std::nullopt, dollars);
     EXPECT_EQ(rowsOf(lines(french)), (QStringList{QStringLiteral("Loyer mensuel - Villa Ratoma ") + kMarch + QStringLiteral(" 1 500,50")}));
-    expectIn(flat(french), {QStringLiteral("mille cinq cent et cinquante centimes USD")});
+    expectIn(flat(french), {QStringLiteral("mille cinq cents dollars et cinquante cents")}, {QStringLiteral("cents USD")});
+}
+
+TEST_F(ImmobilierFacturePdfTest, TheWordsOfTheTableAreFrenchWords) {
+    for (const FrenchWordsCase& w : kFrenchWordsCases) {
+        SCOPED_TRACE(w.amount);
+        ContratLocation c = lease();
+        c.loyerMensuel = w.amount;
+        c.chargesMensuelles = 0;
+        expectIn(flat(invoice(shop(), paidRent(w.amount), std::nullopt, c)),
+                 {QStringLiteral("à la somme de : ") + QString::fromUtf8(w.words) + QStringLiteral(" GNF")});
+    }
 }
 
 TEST_F(ImmobilierFacturePdfTest, TheSheetNamesTheLinkedOrderAndPrintsOrDownloadsTheInvoice) {

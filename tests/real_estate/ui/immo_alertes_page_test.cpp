@@ -57,7 +57,9 @@ TEST_F(ImmoAlertesPageTest, APhoneShowsCardsWithoutTheToggleAndTheReminderOnTheL
         EXPECT_EQ(countVisible(*page, "immoAlertTile"), 3);
         EXPECT_EQ(countVisible(*page, "immoAlerteRappel"), 1);
         shoot(*page, "immo_alertes_" + locale + "_390",
-              {{"Alertes", "Paiement en retard", "Loyer de Diallo en retard", "Paiement à venir", "Contrat à renouveler"},
+              {{AppTranslations::tr("immo_alertes"), AppTranslations::tr("immo_alerte_retard_titre"),
+                AppTranslations::trParams("immo_alerte_retard_message", {{"nom", "Diallo"}}), AppTranslations::tr("immo_alerte_proche_titre"),
+                AppTranslations::tr("immo_alerte_expiration_titre")},
                {"immoAlerteRappel", "immoAlertesRefresh"},
                {}});
     }

@@ -77,7 +77,7 @@ TEST_F(ImmoBienFormPageTest, AFloorThatIsNotAWholeNumberIsRefusedUnderItsField) 
         page.save();
         settlePosted();
         const QString message = AppTranslations::tr("immo_field_integer");
-        shoot(page, "bien_form_floor_refused_" + locale, {{message}, {}, {}});
+        shoot(page, "bien_form_floor_refused_" + locale, {{message}, {}, {}}, false);
         EXPECT_FALSE(answered);
         EXPECT_EQ(nav.backs, 0);
     }

@@ -83,18 +83,29 @@ TEST_F(ImmoCalendrierPageTest, ADaySheetListsItsDueDatesAndLeadsToThePayments) {
     EXPECT_EQ(nav.opened, QStringList{ImmoTransactionsPageArgs::route});
 }
 
-TEST_F(ImmoCalendrierPageTest, AnEmptyNextMonthShowsPlainCellsAndSaysSo) {
+// A month without a written transaction still shows what the lease's schedule makes due in it;
+// a month past the lease's end is plain and says so.
+TEST_F(ImmoCalendrierPageTest, TheNextMonthShowsTheSchedulesRentAndAMonthPastTheLeaseIsEmpty) {
     seed();
     ImmoCalendrierPage page(uiSources(), shop(), nav);
     showAt(page, renders::phone);
     loaded(page);
-    page.findChild<QToolButton*>("immoCalendrierNext")->click();
+    auto* next = page.findChild<QToolButton*>("immoCalendrierNext");
+    next->click();
     loaded(page);
     EXPECT_EQ(page.monthTitle()->text(), "Avril 2025");
     EXPECT_EQ(cells(page).size(), 30);
-    for (QWidget* c : cells(page)) EXPECT_EQ(c->property("count").toInt(), 0);
+    for (QWidget* c : cells(page)) EXPECT_EQ(c->property("count").toInt(), c->property("day").toInt() == 1 ? 1 : 0) << c->objectName().toStdString();
     // Another month outlines no day.
     for (QWidget* c : cells(page)) EXPECT_FALSE(c->property("today").toBool());
+    EXPECT_EQ(renders::findingsIn(&page, {{"Loyer — Villa Sow"}, {}, {}}), "");
+
+    while (page.monthTitle()->text() != "Février 2026") {
+        next->click();
+        loaded(page);
+        ASSERT_LT(page.state()->month().year(), 2027) << "the lease's end";
+    }
+    for (QWidget* c : cells(page)) EXPECT_EQ(c->property("count").toInt(), 0);
     EXPECT_EQ(renders::findingsIn(&page, {{"Aucune échéance ce mois."}, {}, {}}), "");
 }
 

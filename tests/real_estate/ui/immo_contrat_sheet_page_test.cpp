@@ -140,7 +140,7 @@ protected:
 };
 
 TEST_F(ImmoContratSheetPageTest, AnActiveLeaseShowsItsMoneyDueDatesAndEveryActionAtBothWidths) {
-    // The deposit paid counts in the tenant's balance: an advance.
+    // The deposit paid is no advance on the rent: March's rent, due today, is the tenant's debt.
     transaction(0, "Payé", "Caution", 300000);
     for (int n = 1; n <= 12; ++n) transaction(n, n <= 2 ? "Payé" : "En Attente");
     for (const auto& [size, tag] : {std::pair{renders::desktop, "1280"}, std::pair{renders::phone, "390"}}) {
@@ -148,7 +148,7 @@ TEST_F(ImmoContratSheetPageTest, AnActiveLeaseShowsItsMoneyDueDatesAndEveryActio
         ASSERT_TRUE(waitUntil([&] { return ready(); }, "the figures"));
         shoot(QStringLiteral("contrat_sheet_") + tag,
               {{"CTR202500001", "Villa Sow", "Awa Bah", "Loyer (mensuel)", "Charges", "Caution", "État financier", "2/12 échéances payées",
-                "Total contractuel", "Avance locataire", "Prochaine échéance", "Paiements enregistrés", "Échéances",
+                "Total contractuel", "Dette locataire", "Prochaine échéance", "Paiements enregistrés", "Échéances",
                 "+ 4 autres échéances", "Contrat signé", "Aucun fichier joint.",
                 "Après signature, scannez ou photographiez le contrat et ajoutez-le ici.", "Imprimer le contrat à signer",
                 "Émettre facture (dépôt locataire)", "Enregistrer un paiement", "Paiements", "Modifier", "Résilier le contrat"},
@@ -160,15 +160,42 @@ TEST_F(ImmoContratSheetPageTest, AnActiveLeaseShowsItsMoneyDueDatesAndEveryActio
     }
 }
 
-TEST_F(ImmoContratSheetPageTest, AnEndedLeaseShowsOnlyPrintingPaymentsAndEditingAndNoTransactionShowsZeros) {
+// In English the sheet's sections, figures and actions are English.
+TEST_F(ImmoContratSheetPageTest, InEnglishTheSheetSpeaksEnglish) {
+    AppTranslations::setLocale(AppTranslations::englishLocale);
+    transaction(1, "Payé");
+    open(renders::desktop, lease);
+    ASSERT_TRUE(waitUntil([&] { return ready(); }, "the figures"));
+    shoot(QStringLiteral("contrat_sheet_en"),
+          {{"Financial status", "Lease total", "Due to date", "Remaining on lease", "Recorded payments", "Due dates",
+            "Print the lease to sign", "Record a payment", "Payments", "Edit", "Terminate the lease", "Rent (monthly)"},
+           {},
+           {},
+           false,
+           {},
+           true});
+    QStringList french;
+    for (const QString& word : {QStringLiteral("État financier"), QStringLiteral("Échéances"), QStringLiteral("Reste sur contrat"),
+                                QStringLiteral("Enregistrer un paiement"), QStringLiteral("Résilier le contrat")}) {
+        for (QLabel* l : page->findChildren<QLabel*>())
+            if (l->isVisibleTo(page.get()) && l->text().contains(word)) french << word;
+        for (QPushButton* b : page->findChildren<QPushButton*>())
+            if (b->isVisibleTo(page.get()) && b->text().contains(word)) french << word;
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    EXPECT_TRUE(french.isEmpty()) << french.join(", ").toStdString();
+}
+
+TEST_F(ImmoContratSheetPageTest, AnEndedLeaseShowsOnlyPrintingPaymentsAndEditingAndItsScheduleWithoutTransactions) {
     ContratLocation ended = lease;
     ended.statut = StatutContrat::expire;
     open(renders::phone, ended);
     ASSERT_TRUE(waitUntil([&] { return ready(); }, "the figures"));
-    shoot("contrat_sheet_expire_390", {{"Expiré", "0/0 échéances payées", "Imprimer le contrat à signer", "Paiements", "Modifier"}, {}, {}});
-    for (const char* gone : {"immoContratFacture", "immoContratPaiementAction", "immoContratResilier", "immoContratPaiementsTitle",
-                             "immoContratEcheancesTitle"})
+    // Without a transaction its schedule still says what was owed.
+    shoot("contrat_sheet_expire_390", {{"Expiré", "0/12 échéances payées", "Imprimer le contrat à signer", "Paiements", "Modifier"}, {}, {}});
+    for (const char* gone : {"immoContratFacture", "immoContratPaiementAction", "immoContratResilier", "immoContratPaiementsTitle"})
         EXPECT_FALSE(shown(gone)) << gone;
+    EXPECT_TRUE(shown("immoContratEcheancesTitle"));
     EXPECT_DOUBLE_EQ(page->state().progression(), 0.0);
 
     signInWith({"consulterContrats"});
@@ -272,9 +299,16 @@ TEST_F(ImmoContratSheetPageTest, ThePeriodChosenIsInvoicedAndItsInvoiceSheetOpen
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<ImmoRecuSheet*>(ModalOverlay::top(page.get())) != nullptr; }, "the invoice sheet"));
     EXPECT_EQ(renders::findingsIn(ModalOverlay::top(page.get()), {{"Facture", "Imprimer la facture", "Télécharger la facture"}, {}, {}}), "");
     EXPECT_TRUE(toasts.visible().isEmpty());
-    // The deposit's due date is now pending with its unpaid invoice.
-    ASSERT_TRUE(waitUntil([&] { return page->state().echeances().isEmpty() && page->state().financier().totalContractuel == 300000; },
-                          "the pending deposit"));
+    // The deposit's due date is now stored pending with its unpaid invoice, and counted once beside
+    // the schedule's twelve rents.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const docdb::QuerySnapshot snap = await(world.db().collection("transactions_immobilieres").whereEqualTo("type", "Caution").get());
+            return snap.docs().size() == 1;
+        },
+        "the pending deposit"));
+    ASSERT_TRUE(waitUntil([&] { return page->state().financier().totalContractuel == 300000 + 12 * 110000; }, "the lease's figures"));
+    EXPECT_EQ(page->state().financier().totalDu, 300000 + 3 * 110000);
 }
 
 TEST_F(ImmoContratSheetPageTest, TerminatingAsksForAReasonThenClosesWithItsToast) {

@@ -50,11 +50,11 @@ TEST_F(ImmoFactureSettingsPageTest, TheSheetShowsItsTranslatedLabelsAndTheStampI
             ImmoFactureSettingsPage empty(uiSources(&service), service, {storedShop()}, nav, {});
             showAt(empty, size);
             EXPECT_FALSE(empty.showsStamp());
-            shoot(empty, "facture_settings_" + w, {labels + QStringList{"Appuyer pour charger le cachet / signature"}, {"immoFactureCachet"}, {}});
+            shoot(empty, "facture_settings_" + w, {labels + QStringList{"Appuyer pour charger le cachet / signature"}, {"immoFactureCachet"}, {}}, false);
             ImmoFactureSettingsPage withStamp(uiSources(&service), service, {storedShop(stamp)}, nav, {});
             showAt(withStamp, size);
             EXPECT_TRUE(withStamp.showsStamp());
-            shoot(withStamp, "facture_settings_cachet_" + w, {labels, {"immoFactureCachetImage"}, {}});
+            shoot(withStamp, "facture_settings_cachet_" + w, {labels, {"immoFactureCachetImage"}, {}}, false);
         }
     }
 }

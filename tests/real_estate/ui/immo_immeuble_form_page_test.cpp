@@ -63,7 +63,7 @@ TEST_F(ImmoImmeubleFormPageTest, TheFloorsMessageShowsUnderTheFieldAndNothingIsS
     type(page, "nombre_etages", "abc");
     page.save();
     EXPECT_EQ(page.form().error("nombre_etages"), "This field requires a valid integer.");
-    shoot(page, "immeuble_form_floor_refused_en_US", {{"This field requires a valid integer.", "Nouvel immeuble"}, {}, {}});
+    shoot(page, "immeuble_form_floor_refused_en_US", {{"This field requires a valid integer.", "Nouvel immeuble"}, {}, {}}, false);
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
     settlePosted();
     EXPECT_FALSE(answered);

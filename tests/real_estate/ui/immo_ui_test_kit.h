@@ -56,10 +56,15 @@ struct ImmoUiShots {
         QApplication::setActiveWindow(&w);
         settlePosted();
     }
-    static void shoot(QWidget& w, const QString& name, const renders::Expect& expect) {
+    // `english`: whether an English render must hold no French word (a form not yet translated
+    // through says false).
+    static void shoot(QWidget& w, const QString& name, const renders::Expect& expect, bool english = true) {
         settlePosted();
         w.repaint();
         EXPECT_TRUE(w.grab().save(renders::renderDir("real_estate") + "/" + name + ".png"));
-        EXPECT_EQ(renders::findingsIn(&w, expect), "") << name.toStdString();
+        // An English render of these screens holds no French word.
+        renders::Expect judged = expect;
+        judged.english = english;
+        EXPECT_EQ(renders::findingsIn(&w, judged), "") << name.toStdString();
     }
 };

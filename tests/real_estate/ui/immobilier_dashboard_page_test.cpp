@@ -94,12 +94,14 @@ TEST_F(ImmobilierDashboardPageTest, EachWidthHasItsBarColumnOrTwoPanesInBothLang
             const int y1 = first->mapTo(page.get(), QPoint()).y(), y3 = third->mapTo(page.get(), QPoint()).y();
             if (mobile) EXPECT_GT(y3, y1);
             else EXPECT_EQ(y3, y1);
-            QStringList want{tr("immo_dashboard_title"), "Tableau de bord immobilier", "Revenus du mois", "Occupation", "Vacantes",
-                             "Impayés", "Revenus 2025", "Mes biens", "imm1", "3 / 4 appartements occupés", "Alertes", "Paiement en retard",
-                             "Boutique Kaloum", tr("mar")};
-            if (mobile) want << "Accès rapide" << "Loyers & quittances" << "Locataires";
-            else want << "Paiements" << "Calendrier";
-            if (!wide) want << "75 % occupés";
+            const bool fr = locale == AppTranslations::fallbackLocale;
+            QStringList want{tr("immo_dashboard_title"), tr("immo_dashboard_subtitle"), tr("immo_card_revenus"), tr("immo_card_occupation"),
+                             tr("immo_card_vacantes"), tr("immo_card_impayes").section(" (", 0, 0), fr ? "Revenus 2025" : "Income 2025",
+                             tr("immo_mes_biens"), "imm1", fr ? "3 / 4 appartements occupés" : "3 / 4 units occupied", tr("immo_alertes"),
+                             tr("immo_alerte_retard_titre"), "Boutique Kaloum", tr("mar")};
+            if (mobile) want << tr("immo_acces_rapide") << tr("immo_quick_paiements") << tr("immo_nav_locataires");
+            else want << tr("immo_nav_paiements") << tr("immo_nav_calendrier");
+            if (!wide) want << (fr ? "75 % occupés" : "75 % occupied");
             shoot(*page, QStringLiteral("immo_dashboard_%1_%2").arg(locale).arg(width),
                   {want, {"immoRevenueChart", "immoBuildingCard", "immoOccupationGauge", "immoDashboardMenu", "immoDashboardRefresh",
                           "immoDashboardAlerts", "immoDashboardInvoiceSettings"},

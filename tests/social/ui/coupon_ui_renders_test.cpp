@@ -57,6 +57,7 @@ protected:
     void save(QWidget* root, const QString& what) {
         settlePosted();
         root->grab().save(renders::renderDir("social") + "/coupon_" + what + "_" + QString::fromStdString(GetParam().name()) + ".png");
+        EXPECT_EQ(renders::controlsOutsideOf(root), "") << what.toStdString();
     }
     QString tr(const char* key) { return AppTranslations::tr(QString::fromUtf8(key)); }
     QStringList listTexts(QListView* v) {

@@ -111,7 +111,10 @@ protected:
         return nullptr;
     }
     static QString T(const char* key) { return AppTranslations::tr(QString::fromUtf8(key)); }
-    void save(const QString& name) { window->grab().save(renders::renderDir("social") + "/hub_" + name + ".png"); }
+    void save(const QString& name) {
+        window->grab().save(renders::renderDir("social") + "/hub_" + name + ".png");
+        EXPECT_EQ(renders::controlsOutsideOf(window.get()), "") << name.toStdString();
+    }
 
     SocialHubFakeData data;
     ToastCenter toastCenter{world.clock};

@@ -78,6 +78,7 @@ protected:
     }
     void save(QWidget* r, const QString& what) {
         r->grab().save(renders::renderDir("social") + "/" + what + "_" + QString::fromStdString(GetParam().name()) + ".png");
+        EXPECT_EQ(renders::controlsOutsideOf(r), "") << what.toStdString();
     }
     void putCustomers(int n) {
         for (int i = 0; i < n; ++i)

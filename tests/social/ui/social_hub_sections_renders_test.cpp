@@ -81,6 +81,7 @@ protected:
     void save(QWidget* root, const QString& what) {
         settlePosted();
         root->grab().save(renders::renderDir("social") + "/hub_" + what + "_" + QString::fromStdString(GetParam().name()) + ".png");
+        EXPECT_EQ(renders::controlsOutsideOf(root), "") << what.toStdString();
     }
     QString tr(const char* key) { return AppTranslations::tr(QString::fromUtf8(key)); }
     // The section fits the page's width: nothing cut off at the right edge of a phone.

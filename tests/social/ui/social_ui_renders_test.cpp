@@ -62,6 +62,7 @@ protected:
     }
     void save(QWidget* root, const QString& what) {
         root->grab().save(renders::renderDir("social") + "/" + what + "_" + QString::fromStdString(GetParam().name()) + ".png");
+        EXPECT_EQ(renders::controlsOutsideOf(root), "") << what.toStdString();
     }
     QString tr(const char* key) { return AppTranslations::tr(QString::fromUtf8(key)); }
     TestWorld world;

@@ -6,6 +6,7 @@
 #include "../inventaire_fixture.h"
 #include "docdb/json.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/local_keys.h"
 #include "foundation/navigator.h"
 #include "foundation/query_list_model.h"
@@ -127,7 +128,12 @@ TEST_F(InventairePageTest, Renders) {
             const auto shoot = [&](QWidget* w, const QString& name, const renders::Expect& expect) {
                 settle();
                 EXPECT_TRUE(w->grab().save(renders::renderDir("stock_control") + "/inventaires_" + name + "_" + tag + ".png"));
-                EXPECT_EQ(renders::findingsIn(w, expect), "") << name.toStdString() << " " << tag.toStdString();
+                renders::Expect english = expect;
+                english.english = true;
+                // The fixture's product names and packagings, named in French by the shop.
+                for (const char* name : {"Product: Produit p1", "Product: Produit p2", "Produit p1", "Produit p2", "Produit p3", "Produit p4", "Carton (12 × Unité)", "Unité (unité)", "Unité (unit)"})
+                    english.accepted << renders::Accepted{QString::fromUtf8(name), "the fixture's own names"};
+                EXPECT_EQ(renders::findingsIn(w, english), "") << name.toStdString() << " " << tag.toStdString();
             };
             set("utilisateurs/u1", owner().toJson());
             LocalSession::setSessionUser(world.kv(), [] {
@@ -136,10 +142,11 @@ TEST_F(InventairePageTest, Renders) {
                 return u;
             }());
             auto p = page(size);
-            QStringList cards{"Date: ", "Boutique: Boutique B1", "Utilisateur: Awa", "1 inventaire(s) en attente de synchronisation", "Synchroniser"};
+            const auto tr = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
+            QStringList cards{tr("date") + ": ", tr("shop") + ": Boutique B1", tr("user") + ": Awa", CountText::tr("inventory_pending_sync", 1), tr("inventory_sync")};
             QStringList names{"inventaireList", "pendingInventaires", "inventaireFab", "inventaireFilters"};
             if (!phone) {
-                cards << "Sélectionnez un inventaire" << AppTranslations::tr("inventory_history");
+                cards << tr("inventory_select_one") << tr("inventory_history");
                 names << "inventaireDetailPanel";
             } else {
                 names << "inventaireScanFab";
@@ -151,7 +158,7 @@ TEST_F(InventairePageTest, Renders) {
             settle();
             QWidget* detailRoot = phone ? static_cast<QWidget*>(openedSheet()) : p.get();
             ASSERT_TRUE(detailRoot) << "a phone opens the detail in its sheet";
-            shoot(detailRoot, "detail", {{"Aucune note", "Produit: Produit p1", "Stock avant inventaire: 10", "Nouveau stock: 4",
+            shoot(detailRoot, "detail", {{tr("no_note"), tr("product") + ": Produit p1", tr("inventory_stock_before") + ": 10", tr("inventory_new_stock") + ": 4",
                                           AppTranslations::tr("inventaire_ecart") + ": \u22126", AppTranslations::tr("inventaire_ecart") + ": 0",
                                           AppTranslations::tr("inventaire_ecart_total") + ": \u22126"},
                                          {"inventaireDetailPrint", "inventaireDetailDelete"}, {}});
@@ -188,8 +195,8 @@ TEST_F(InventairePageTest, Renders) {
             settle();
             BottomSheet* quantities = openedSheet();
             ASSERT_TRUE(quantities);
-            shoot(quantities, "form_quantities", {{"Saisie des quantités", "Stock actuel: 0", "Carton (12 × Unité)", "Nouvelle quantité :",
-                                                   "Enregistrer l'inventaire", AppTranslations::tr("inventaire_ecart") + ": \u22127",
+            shoot(quantities, "form_quantities", {{tr("inventory_enter_quantities"), tr("inventory_current_stock") + ": 0", "Carton (12 × Unité)",
+                                                   tr("inventory_new_quantity"), tr("inventory_save"), AppTranslations::tr("inventaire_ecart") + ": \u22127",
                                                    AppTranslations::tr("inventaire_ecart_total") + ": \u22127"},
                                                   {}, {}});
             // Each key typed moves the product's difference and the total: 9 counted where 7 were.

@@ -2,6 +2,7 @@
 // both languages, and the taps that reach its state (rows, quantity pill, dialog, creation).
 #include "../transfert_fixture.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/query_list_model.h"
 #include "foundation/search_terms.h"
 #include "stock/ui/entrepot_wizard_frame.h"
@@ -140,7 +141,7 @@ TEST_F(TransfertWizardRenderTest, RendersItsThreeStepsAtDesktopAndPhoneWidthsInB
             auto* search = w->findChild<QLineEdit*>("transfertSearch");
             EXPECT_LT(search->fontMetrics().horizontalAdvance(search->placeholderText()), search->width() - 60) << at;
             EXPECT_EQ(renders::findingsIn(sheet, {.texts = {"Étape 2: Sélection des produits", "Sélectionnez les produits",
-                                                            "Choisissez les produits à transférer vers Boutique B2", "1 sélectionné",
+                                                            "Choisissez les produits à transférer vers Boutique B2", CountText::tr("transfer_selected_count", 1),
                                                             "Fanta Orange 33cl", "Riz parfumé 25kg", "Précédent", "Suivant"},
                                                   .objectNames = {"transfertSearch", "transfertCategorie", "transfertProduits"}}),
                       "")

@@ -93,14 +93,20 @@ TEST_F(TransfertModernPageTest, Renders) {
             const auto shoot = [&](QWidget* w, const QString& name, const renders::Expect& expect) {
                 settle();
                 EXPECT_TRUE(w->grab().save(renders::renderDir("stock_control") + "/transferts_" + name + "_" + tag + ".png"));
-                EXPECT_EQ(renders::findingsIn(w, expect), "") << name.toStdString() << " " << tag.toStdString();
+                renders::Expect english = expect;
+                english.english = true;
+                // The fixture's own French: a note and a category typed by the shop.
+                english.accepted << renders::Accepted{"Pour la fête de fin d'année, livrer avant samedi", "the fixture's note"}
+                                 << renders::Accepted{"Épicerie", "the fixture's category"};
+                EXPECT_EQ(renders::findingsIn(w, english), "") << name.toStdString() << " " << tag.toStdString();
             };
             auto source = page(size, "B1");
-            shoot(source.get(), "page", {{"Gestion des Transferts", "Boutique: Boutique B1", "Vers: Boutique B2", AppTranslations::tr("pending")},
+            shoot(source.get(), "page", {{AppTranslations::tr("transfer_management"), AppTranslations::tr("shop") + ": Boutique B1",
+                                          AppTranslations::trParams("transfer_to_shop", {{"shop", "Boutique B2"}}), AppTranslations::tr("pending")},
                                          {"transfertCountPending", "transfertCountConfirmed", "transfertCountRejected", "transfertTabs"}, {}});
             source->openDetail(0, rowOf(source->state(), 0, "t1"));
             settle();
-            shoot(source.get(), "detail_source", {{AppTranslations::tr("transfer_details"), "Riz parfumé 25 kg", "Produits à transférer", "Note"},
+            shoot(source.get(), "detail_source", {{AppTranslations::tr("transfer_details"), "Riz parfumé 25 kg", AppTranslations::tr("transfer_products_to_move"), "Note"},
                                                   {"transfertAnnuler", "transfertNote"}, {}});
             while (ModalOverlay::closeTop()) {}
             source.reset();

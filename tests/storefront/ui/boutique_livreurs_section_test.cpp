@@ -66,6 +66,46 @@ TEST_F(BoutiqueLivreursUiTest, TheButtonsShowOnlyWithTheStorefrontsRight) {
     EXPECT_FALSE(cashier->section()->list()->model()->index(0, 0).data(QueryListModel::MenuRole).toBool());
 }
 
+TEST_F(BoutiqueLivreursUiTest, TrackingOffOffersTheWayToItsSettingAndFollowsItsChange) {
+    putLivreur("L1", "Sory", "620000011");
+    QList<QWidget*> opened;
+    const auto open = [&opened](QWidget* host) { opened << host; };
+    QWidget window;
+    window.resize(renders::phone);
+    auto* section = new BoutiqueLivreursSection(till(), shop(false), toasts, open, &window);
+    section->resize(renders::phone);
+    window.show();
+    settle();
+    auto* button = window.findChild<QPushButton*>("livreursOpenTracking");
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->text(), T("public_website_delivery_open_tracking"));
+    EXPECT_EQ(renders::findingsIn(&window, {.texts = {T("public_website_delivery_requires_tracking")}}), "");
+    button->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.front(), &window);
+
+    // Another shop's save changes nothing; this shop's tracking turned on shows its people.
+    Boutique other = shop(true);
+    other.id = "B2";
+    section->followShop(other);
+    settle();
+    EXPECT_EQ(section->list(), nullptr);
+    section->followShop(shop(true));
+    settle();
+    ASSERT_TRUE(section->list());
+    EXPECT_TRUE(waitUntil(world.clock, 2000, [&] { return section->list()->model()->rowCount() == 1; }, "the people"));
+    for (QPushButton* b : window.findChildren<QPushButton*>("livreursOpenTracking"))
+        EXPECT_FALSE(b->isVisible()) << "the note and its button are gone";
+
+    // Without the storefront's right the note stays alone.
+    QWidget cashierWindow;
+    new BoutiqueLivreursSection(till(RoleNames::caissier), shop(false), toasts, open, &cashierWindow);
+    cashierWindow.show();
+    settle();
+    EXPECT_FALSE(cashierWindow.findChild<QPushButton*>("livreursOpenTracking"));
+}
+
 TEST_F(BoutiqueLivreursUiTest, ARefusedSubmitKeepsTheSheetOpenWithItsValues) {
     auto p = page(renders::desktop);
     BottomSheet* sheet = BoutiqueLivreurFormSheet::show(till(), shop(), p.get(), toasts);

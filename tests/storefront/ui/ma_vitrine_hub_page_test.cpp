@@ -31,7 +31,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using docdb::Map;
 
@@ -44,8 +46,12 @@ struct HubNoPicker : FilePicker {
 // Keeps what the hub asked to open.
 struct HubNav : Navigator {
     QStringList pushed;
+    docdb::Map lastArgs;
     std::vector<ScreenOpening> pages;
-    void push(const QString& route, const docdb::Map&) override { pushed << route; }
+    void push(const QString& route, const docdb::Map& args) override {
+        pushed << route;
+        lastArgs = args;
+    }
     void replaceAll(const QString&, const docdb::Map&) override {}
     void back() override {}
     void pushOpening(ScreenOpening opening) override {
@@ -159,6 +165,7 @@ TEST_F(MaVitrineHubPageTest, TheHubShowsItsThreeStatesWithTheirCardsAtBothWidths
                 expect.objectNames << "maVitrineStatusHero" << "maVitrineTrustChecklist" << "maVitrineCreateCard" << "maVitrineProductsCard"
                                    << "maVitrineSocialCard" << "maVitrineQuickShare" << "maVitrineAdvancedHeader" << c.cards;
                 EXPECT_EQ(renders::findingsIn(window.get(), expect), "");
+                EXPECT_EQ(renders::controlsOutsideOf(window.get()), "");
                 window->grab().save(renders::renderDir("storefront") + QStringLiteral("/ma_vitrine_hub_%1_%2_%3.png").arg(c.name, locale, width));
                 // The whole scrolled column, for a look below the fold.
                 page->findChild<QScrollArea*>("maVitrineScroll")->widget()->grab().save(
@@ -246,6 +253,7 @@ TEST_F(MaVitrineHubPageTest, WithoutAPublicAddressThePublishedHubSaysSoAndOffers
                 EXPECT_FALSE(find("maVitrineNoAddressNotice"));
             }
             EXPECT_EQ(renders::findingsIn(window.get(), expect), "");
+            EXPECT_EQ(renders::controlsOutsideOf(window.get()), "");
             window->grab().save(renders::renderDir("storefront") +
                                 QStringLiteral("/ma_vitrine_hub_%1_%2.png").arg(host.isEmpty() ? "no_address" : "address", locale));
         }
@@ -274,6 +282,7 @@ TEST_F(MaVitrineHubPageTest, TheSocialSheetShowsItsFiveEntriesAndClosesBeforeOne
                          << T("ma_vitrine_share_instagram") << T("ma_vitrine_copy_bio") << T("social_hub_menu_meta")
                          << T("meta_setup_subtitle");
             EXPECT_EQ(renders::findingsIn(window.get(), expect), "");
+            EXPECT_EQ(renders::controlsOutsideOf(window.get()), "");
             window->grab().save(renders::renderDir("storefront") + QStringLiteral("/ma_vitrine_social_sheet_%1_%2.png").arg(locale, width));
             auto* bio = window->findChild<QWidget*>("socialSheetBio");
             ASSERT_TRUE(bio);
@@ -335,4 +344,76 @@ TEST_F(MaVitrineHubPageTest, MaVitrineOpensTheWizardOrTheHubInPlaceOfThePlacehol
     LocalSession::applyLocalBoutiqueUpdate(TestWorld::kv(), fresh, Map{{"site_web", Map{{"actif", true}, {"slug", "kaloum"}}}});
     std::unique_ptr<QWidget> stale(RouteTable::build(ModuleRoutes::maVitrine, ModuleArgs::forShop(fresh), nav));
     EXPECT_TRUE(qobject_cast<MaVitrineHubPage*>(stale.get()));
+}
+
+// The way a new owner goes: the wizard's last step, the hub it opens, "Voir", "Partager", the
+// share sheet's "Fermer", then a scroll down the hub. The share runs on after the sheet closes
+// and the hub that started it has rebuilt itself meanwhile: nothing it holds may have gone.
+TEST_F(MaVitrineHubPageTest, FromTheWizardTheHubOpensSharesClosesTheSheetAndScrolls) {
+    registerStorefrontRoutes(sources());
+    putPublished("p1");
+    for (const QSize size : {renders::desktop, renders::phone}) {
+        SCOPED_TRACE(size.width());
+        nav = {};
+        progress.reset("B1");
+        progress.saveStep("B1", 4);
+        const Boutique shop = putShop(Map{{"actif", true}, {"slug", "kaloum"}, {"titre", "Kaloum Mode"}});
+        {
+            QWidget window;
+            window.resize(size);
+            auto* l = new QVBoxLayout(&window);
+            auto* wizard = new MiseEnLigneWizardPage(sources(), shop, true, nav, &window);
+            l->addWidget(wizard);
+            window.show();
+            settlePosted();
+            auto* finish = wizard->findChild<QPushButton*>("WizardFinish");
+            ASSERT_NE(finish, nullptr);
+            finish->click();
+            ASSERT_EQ(nav.pushed.back(), ModuleRoutes::maVitrine);
+        }
+        std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+        window->resize(size);
+        auto* l = new QVBoxLayout(window.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        QWidget* built = RouteTable::build(ModuleRoutes::maVitrine, nav.lastArgs, nav);
+        page = qobject_cast<MaVitrineHubPage*>(built);
+        ASSERT_NE(page, nullptr) << "the wizard's completion lands on the hub";
+        built->setParent(window.get());
+        l->addWidget(built);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        settlePosted();
+
+        find<QPushButton>("maVitrineSee")->click();
+        ASSERT_FALSE(browser.opened.empty());
+        EXPECT_EQ(browser.opened.back().toString(), page->state()->shopUrl());
+        find<QPushButton>("maVitrineShare")->click();
+        settlePosted();
+        QWidget* sheet = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == QLatin1String("socialShareSheet") && w->isVisible()) sheet = w;
+        ASSERT_NE(sheet, nullptr) << "the share sheet";
+        QPushButton* close = nullptr;
+        for (QPushButton* b : sheet->findChildren<QPushButton*>())
+            if (b->text() == T("close")) close = b;
+        ASSERT_NE(close, nullptr);
+        QTest::mouseClick(close, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return page->state()->shopShared(); }, "the share recorded once the sheet closed"));
+        settlePosted();
+        EXPECT_EQ(renders::findingsIn(window.get(), {.texts = {T("ma_vitrine_social_done")}}), "") << "the rebuilt hub says it";
+
+        auto* scroll = find<QScrollArea>("maVitrineScroll");
+        QWidget* viewport = scroll->viewport();
+        const QPoint at = viewport->rect().center();
+        for (int i = 0; i < 6; ++i) {
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+            settlePosted();
+        }
+        EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "the hub scrolled";
+        EXPECT_TRUE(page->isVisible());
+        window.reset();
+        page = nullptr;
+        settlePosted();
+    }
 }

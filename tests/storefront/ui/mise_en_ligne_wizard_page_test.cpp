@@ -117,6 +117,7 @@ TEST_F(MiseEnLigneWizardPageTest, EveryStepRendersWholeAtBothWidthsInBothLanguag
                     break;
                 }
                 EXPECT_EQ(renders::findingsIn(window.get(), expect), "");
+                EXPECT_EQ(renders::controlsOutsideOf(window.get()), "");
                 // The segments lit are those up to the step.
                 EXPECT_EQ(page->findChild<WizardTopBar*>()->property("step").toInt(), step);
                 window->grab().save(renders::renderDir("storefront") + QStringLiteral("/mise_en_ligne_%1_%2_%3.png").arg(names[step], locale, width));

@@ -26,6 +26,7 @@
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,7 +77,11 @@ protected:
         QCoreApplication::processEvents();
         return page;
     }
-    void save(const QString& name) { window->grab().save(renders::renderDir("storefront") + "/" + name + ".png"); }
+    // Each picture also has every control within the window: a card's switch, a chip.
+    void save(const QString& name) {
+        window->grab().save(renders::renderDir("storefront") + "/" + name + ".png");
+        EXPECT_EQ(renders::controlsOutsideOf(window.get()), "") << name.toStdString();
+    }
     QString names(const QStringList& keys) const {
         QStringList out;
         for (const QString& k : keys) out << AppTranslations::tr(k);
@@ -92,7 +97,7 @@ protected:
     PublishProductsPage* page = nullptr;
 };
 
-const QList<std::pair<QString, QSize>> kPublishWidths{{"desktop", renders::desktop}, {"phone", QSize(390, 800)}};
+const QList<std::pair<QString, QSize>> kPublishWidths{{"desktop", renders::desktop}, {"phone", QSize(390, 800)}, {"phone400", QSize(400, 800)}};
 
 TEST_F(PublishPageTest, ListGridAndSimpleFormsRenderWhole) {
     for (const QString& locale : AppTranslations::locales())
@@ -141,6 +146,76 @@ TEST_F(PublishPageTest, ListGridAndSimpleFormsRenderWhole) {
             while (ModalOverlay::closeTop()) {}
             TestWorld::kv().remove(LocalKeys::storefrontPublishProductLayout);
         }
+}
+
+TEST_F(PublishPageTest, AtAPhonesWidthEachCardsSwitchAndEachChipStayInTheWindow) {
+    put("p4", "Jus de gingembre", {}, docdb::Value(category("c4", "Boissons fraîches et jus naturels de la maison")));
+    for (const QString& locale : AppTranslations::locales())
+        for (const int width : {360, 400}) {
+            SCOPED_TRACE((locale + " " + QString::number(width)).toStdString());
+            AppTranslations::setLocale(locale);
+            // Built and filled before it is shown, as the navigator builds a page, then shown narrow.
+            window = std::make_unique<QWidget>();
+            auto* built = new PublishProductsPage(sources(), shop(), nav);
+            page = built;
+            ASSERT_TRUE(waitUntil([&] { return !built->state()->loading(); }, "the products"));
+            // Its rows laid out at an unshown widget's default width.
+            built->list()->doItemsLayout();
+            window->resize(QSize(width, 800));
+            (new QVBoxLayout(window.get()))->setContentsMargins(0, 0, 0, 0);
+            window->layout()->addWidget(built);
+            window->show();
+            QCoreApplication::processEvents();
+            // Unsaved changes lengthen the save button's label; the advanced tools open the bulk card.
+            for (const int row : {0, 1}) emit page->delegate()->switchToggled(row);
+            page->state()->setShowAdvanced(true);
+            page->state()->setLayout(PublishProductsState::Layout::list);
+            QCoreApplication::processEvents();
+            for (const bool advanced : {true, false}) {
+                page->state()->setShowAdvanced(advanced);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(renders::controlsOutsideOf(window.get()), "") << advanced;
+                EXPECT_EQ(renders::findingsIn(window.get(), {.texts = {"Boissons fraîches et jus naturels de la maison"}}), "") << advanced;
+                // The category chips whole on screen, never cut at the edge of the tools' strip.
+                int chips = 0;
+                for (QAbstractButton* chip : window->findChildren<QAbstractButton*>())
+                    if (chip->property("categoryId").isValid() && chip->isVisibleTo(window.get())) {
+                        ++chips;
+                        EXPECT_EQ(chip->visibleRegion().boundingRect(), chip->rect()) << chip->text().toStdString();
+                    }
+                EXPECT_EQ(chips, 5) << "all categories and the four of the products";
+                // Each card's switch, painted by the list, whole inside the list.
+                QListView* list = page->list();
+                for (int r = 0; r < list->model()->rowCount(); ++r) {
+                    const QRect cell = list->visualRect(list->model()->index(r, 0));
+                    if (!cell.intersects(list->viewport()->rect())) continue;
+                    const QRect sw = page->delegate()->switchRect(cell);
+                    EXPECT_TRUE(sw.left() >= 0 && sw.right() < list->viewport()->width())
+                        << "row " << r << " switch at " << sw.left() << ".." << sw.right() << " in " << list->viewport()->width();
+                }
+            }
+            save("publish_phone_changes_" + locale + "_" + QString::number(width));
+        }
+}
+
+TEST_F(PublishPageTest, RowsMeasuredWhileTheListWasWiderFollowItOnAPhone) {
+    open(QSize(400, 800));
+    QListView* list = page->list();
+    const QSize phone = list->size();
+    // The list measured its rows at another width (an unshown widget's default), then got the phone's.
+    list->resize(900, phone.height());
+    list->doItemsLayout();
+    list->resize(phone);
+    QCoreApplication::processEvents();
+    const auto rowsFit = [&] {
+        for (int r = 0; r < list->model()->rowCount(); ++r) {
+            const QRect sw = page->delegate()->switchRect(list->visualRect(list->model()->index(r, 0)));
+            if (sw.right() >= list->viewport()->width()) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(waitUntil(rowsFit, "the rows at the phone's width", 2)) << list->visualRect(list->model()->index(0, 0)).width();
+    EXPECT_EQ(renders::controlsOutsideOf(window.get()), "");
 }
 
 TEST_F(PublishPageTest, SwitchingAProductOffUnderThePublishedTabHidesItAndCountsIt) {

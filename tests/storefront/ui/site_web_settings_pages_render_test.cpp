@@ -85,6 +85,7 @@ TEST_F(SiteWebSettingsPagesRenderTest, TheShopPageShowsItsFifteenSections) {
                     expect.texts << T("active");
                 }
                 EXPECT_EQ(renders::findingsIn(&page, expect), "") << int(id);
+                EXPECT_EQ(renders::controlsOutsideOf(&page), "") << int(id);
                 page.grab().save(renders::renderDir("storefront") + QStringLiteral("/site_web_settings_%1_%2_%3.png").arg(int(id)).arg(locale, name));
             }
             if (name == "phone") {
@@ -118,6 +119,7 @@ TEST_F(SiteWebSettingsPagesRenderTest, TheEnterprisePageShowsItsTenSectionsAndTh
             expect.texts << T("public_enterprise_website_domain_hint");
             if (name == "desktop") expect.texts << labels(SiteWebSettingsSections::entrepriseSections()) << T("inactive");
             EXPECT_EQ(renders::findingsIn(&page, expect), "");
+            EXPECT_EQ(renders::controlsOutsideOf(&page), "");
             page.grab().save(renders::renderDir("storefront") + QStringLiteral("/site_web_entreprise_%1_%2.png").arg(locale, name));
         }
 }

@@ -85,7 +85,9 @@ TEST_F(FournisseurPageTest, Renders) {
                 settlePosted();
                 p->repaint();
                 EXPECT_TRUE(p->grab().save(renders::renderDir("suppliers") + "/fournisseurs_" + name + "_" + tag + ".png"));
-                EXPECT_EQ(renders::findingsIn(p.get(), expect), "") << name.toStdString() << " " << tag.toStdString();
+                renders::Expect english = expect;
+                english.english = true;
+                EXPECT_EQ(renders::findingsIn(p.get(), english), "") << name.toStdString() << " " << tag.toStdString();
             };
             const QStringList figures{AppTranslations::tr("total_suppliers"), AppTranslations::tr("total_purchases"),
                                       AppTranslations::tr("total_paid_supplier"), AppTranslations::tr("supplier_amount_owed")};
@@ -142,7 +144,7 @@ TEST_F(FournisseurPageTest, NothingOwedIsGreenEverywhereButTheCompactCardStillRe
     compact.setSolde(paid, "0 FG");
     EXPECT_EQ(compact.statusLabel()->text(), AppTranslations::tr("supplier_amount_owed"));
     EXPECT_EQ(compact.amountLabel()->text(), "0 FG");
-    EXPECT_EQ(compact.documentsLabel()->text(), "0 " + AppTranslations::tr("unpaid_documents"));
+    EXPECT_EQ(compact.documentsLabel()->text(), "0 document impayé");
     EXPECT_TRUE(compact.documentsLabel()->isVisibleTo(&compact));
     EXPECT_FALSE(compact.payButton()->isVisibleTo(&compact));
     compact.setSolde(FournisseurSolde{1000, 0, 1000, 1, 0}, "1 000 FG");
