@@ -155,12 +155,12 @@ QCoro::Task<qint64> CurrencyArchivePhases::copyInheritedKind(qint64 completed, i
                     copied.insert(rowId);
                     docdb::Map row;
                     if (at->newest == archive) {
-                        row = d.data();
+                        row = d.dataCopy();
                     } else {
                         QCoro::Task<docdb::DocumentSnapshot> newer = getDocOfflineSafe(
                             guard_, archives.doc(inherited.archiveIds[at->newest]).collection(sub).doc(at->newestDoc));
                         const docdb::DocumentSnapshot kept = co_await newer;
-                        row = kept.exists() ? kept.data() : d.data();
+                        row = kept.exists() ? kept.dataCopy() : d.dataCopy();
                     }
                     row.insert(JK::inheritedFromArchive, true);
                     out.batch().set(target.doc(rowId), row, mergeWrite());
@@ -198,7 +198,8 @@ QCoro::Task<qint64> CurrencyArchivePhases::snapshotCommandes(qint64 completed, c
     QCoro::Task<qint64> writing = writeSlices(
         completed, job.docs.commandes, kNeedsRow, readAgain(&CurrencyArchiveSelection::forEachCommande, job), CurrencyArchivePhase::snapshotOrders, persist,
         [&rows, &job](LedgerBatch& batch, const docdb::DocumentSnapshot& d) {
-            const docdb::Map& data = d.data();
+            // Built for the row alone: the page's documents are let go when it is written.
+            const docdb::Map data = d.dataCopy();
             batch.set(rows.doc(d.id()),
                       docdb::Map{{JK::commandeId, d.id()},
                                  {JK::numeroCommande, copied(data, K::numeroCommande)},
@@ -219,7 +220,8 @@ QCoro::Task<qint64> CurrencyArchivePhases::snapshotClients(qint64 completed, con
     QCoro::Task<qint64> writing = writeSlices(
         completed, job.docs.clients, kNeedsRow, readClientsAgain(job), CurrencyArchivePhase::snapshotClients, persist,
         [&rows, &job](LedgerBatch& batch, const docdb::DocumentSnapshot& d) {
-            const docdb::Map& data = d.data();
+            // Built for the row alone: the page's documents are let go when it is written.
+            const docdb::Map data = d.dataCopy();
             batch.set(rows.doc(d.id()),
                       docdb::Map{{JK::clientId, d.id()},
                                  {JK::nom, copied(data, JK::nom)},
@@ -239,7 +241,8 @@ QCoro::Task<qint64> CurrencyArchivePhases::snapshotDepenses(qint64 completed, co
     QCoro::Task<qint64> writing = writeSlices(
         completed, job.docs.depenses, kNeedsRow, readAgain(&CurrencyArchiveSelection::forEachDepense, job), CurrencyArchivePhase::snapshotExpenses, persist,
         [&rows, &job](LedgerBatch& batch, const docdb::DocumentSnapshot& d) {
-            const docdb::Map& data = d.data();
+            // Built for the row alone: the page's documents are let go when it is written.
+            const docdb::Map data = d.dataCopy();
             batch.set(rows.doc(d.id()),
                       docdb::Map{{JK::depenseId, d.id()},
                                  {JK::numeroDepense, copied(data, JK::numeroDepense)},
@@ -258,7 +261,8 @@ QCoro::Task<qint64> CurrencyArchivePhases::snapshotCaisses(qint64 completed, con
     QCoro::Task<qint64> writing = writeSlices(
         completed, job.docs.caisses, kNeedsRow, readAgain(&CurrencyArchiveSelection::forEachCaisse, job), CurrencyArchivePhase::snapshotCaisses, persist,
         [&rows, &job](LedgerBatch& batch, const docdb::DocumentSnapshot& d) {
-            const docdb::Map& data = d.data();
+            // Built for the row alone: the page's documents are let go when it is written.
+            const docdb::Map data = d.dataCopy();
             batch.set(rows.doc(d.id()),
                       docdb::Map{{JK::caisseId, d.id()},
                                  {JK::dateOnly, copied(data, JK::dateOnly)},
@@ -289,7 +293,7 @@ QCoro::Task<qint64> CurrencyArchivePhases::applyCommandes(qint64 completed, cons
         [&job, at, this](LedgerBatch& batch, const docdb::DocumentSnapshot& d) {
             docdb::Map marks{{JK::trashed, true}};
             for (const auto& [k, v] : archiveMarks(job, at)) marks.insert(k, v);
-            const qint64 credit = archivedAmount(d.data(), CommandeKeys::credit, d.path());
+            const qint64 credit = archivedAmount(d, CommandeKeys::credit);
             if (credit > 0) {
                 marks.insert(JK::credit, qint64(0));
                 marks.insert(JK::creditArchive, credit);
@@ -306,8 +310,8 @@ QCoro::Task<qint64> CurrencyArchivePhases::applyClients(qint64 completed, const 
         [&job, at, this](LedgerBatch& batch, const docdb::DocumentSnapshot& d) {
             docdb::Map marks{{JK::carteReduction, qint64(0)},
                              {JK::soldeCompte, qint64(0)},
-                             {JK::carteReductionArchive, archivedAmount(d.data(), JK::carteReduction, d.path())},
-                             {JK::soldeCompteArchive, archivedAmount(d.data(), JK::soldeCompte, d.path())}};
+                             {JK::carteReductionArchive, archivedAmount(d, JK::carteReduction)},
+                             {JK::soldeCompteArchive, archivedAmount(d, JK::soldeCompte)}};
             for (const auto& [k, v] : archiveMarks(job, at)) marks.insert(k, v);
             batch.set(db_.doc(d.path()), marks, mergeWrite());
         });
@@ -332,14 +336,13 @@ QCoro::Task<qint64> CurrencyArchivePhases::applyCaisses(qint64 completed, const 
     QCoro::Task<qint64> writing = writeSlices(
         completed, job.docs.caisses, kNeedsMark, readAgain(&CurrencyArchiveSelection::forEachCaisse, job), CurrencyArchivePhase::applyCaisses, persist,
         [&job, at, closedAt, this](LedgerBatch& batch, const docdb::DocumentSnapshot& d) {
-            const docdb::Map& data = d.data();
             docdb::Map marks = archiveMarks(job, at);
             // A session still open is closed as it stands: on its closing amount when it has
             // one, else on what it opened with.
-            if (copied(data, JK::closedAt).isNull()) {
+            if (d.get(JK::closedAt).isNull()) {
                 marks.insert(JK::closedAt, closedAt);
-                docdb::Value closing = copied(data, JK::closingAmount);
-                if (closing.isNull()) closing = data.find(JK::initialAmount) ? copied(data, JK::initialAmount) : docdb::Value(qint64(0));
+                docdb::Value closing = d.get(JK::closingAmount);
+                if (closing.isNull()) closing = d.get(JK::initialAmount);
                 if (closing.isNull()) closing = docdb::Value(qint64(0));
                 marks.insert(JK::closingAmount, closing);
             }

@@ -18,6 +18,11 @@ const Map& DocumentBody::data() const {
     return map_;
 }
 
+Map DocumentBody::dataCopy() const {
+    if (built_.load(std::memory_order_acquire)) return map_;
+    return codec::decodeDocument(stored_->bytes);
+}
+
 namespace {
 
 // A path naming a field of the document's own, as its bytes. A query looks the same few names

@@ -19,6 +19,9 @@ public:
     explicit DocumentBody(codec::CheckedDocument stored) : stored_(std::move(stored)) {}
 
     const Map& data() const;
+    // The document built for the caller alone, this body left as it was: the store's cache
+    // shares its bodies, and one built there stays built as long as the cache keeps it.
+    Map dataCopy() const;
     // The value at a dotted field path as Map::findPath reads it: in the built document, else
     // read into scratch from the stored bytes; null when the document lacks it.
     const Value* find(const QString& dottedPath, Value& scratch) const;

@@ -78,7 +78,7 @@ TEST_F(CurrencyArchiveJobTest, APreviewCountsWhatTheChangeWouldArchiveAndTheJobA
     EXPECT_TRUE(data(archive + "/caisses/s1").value(K::closedAt).isNull());
 
     // Every live document neutralised; the shop last.
-    for (const QString& c : {"c1", "c2", "c3", "c4", "c5"}) {
+    for (const QString c : {"c1", "c2", "c3", "c4", "c5"}) {
         EXPECT_EQ(field("commandes/" + c, "trashed"), Value(true)) << c.toStdString();
         EXPECT_EQ(field("commandes/" + c, K::currencyArchiveId), Value(id));
     }
