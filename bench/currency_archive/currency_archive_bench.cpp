@@ -16,7 +16,6 @@
 #include "session/boutique.h"
 #include "session/session_user_source.h"
 #include "session/utilisateur.h"
-#include "shop_admin/currency_archive_progress.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -447,46 +446,35 @@ void resetPeak() {
     if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
-// The heap's bytes in use: the arena's chunks and the blocks glibc maps on their own.
-double heapMb() {
-    const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
-}
-
 // What one side's run adds to the process at its peak, in MB: the resident set (VmHWM, the
-// database files' pages SQLite maps included), its anonymous part, and the heap in use. The
-// heap is sampled at each progress the job reports and every 20 ms; the anonymous set every
-// 20 ms (on the event loop: raw SQLite, which runs without one, gives its end value only).
+// database files' pages SQLite maps included) and its anonymous part, the memory the process
+// itself allocated, sampled every 100 ms on the event loop (raw SQLite, which runs without one,
+// gives its end value only). Not the heap's own count: mallinfo2 walks the heap, and sampled at
+// each slice it took most of the engine's CPU at 300,000 rows.
 class PeakMemory {
 public:
     PeakMemory() {
         malloc_trim(0);
         rssBefore_ = statusKb("VmRSS:");
         anonBefore_ = anonPeak_ = statusKb("RssAnon:");
-        heapBefore_ = heapPeak_ = heapMb();
         resetPeak();
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            sample();
-            anonPeak_ = std::max(anonPeak_, statusKb("RssAnon:"));
-        });
-        timer_.start(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { sample(); });
+        timer_.start(100);
     }
-    void sample() { heapPeak_ = std::max(heapPeak_, heapMb()); }
     void stop() {
         timer_.stop();
         sample();
-        anonPeak_ = std::max(anonPeak_, statusKb("RssAnon:"));
         rssPeak_ = statusKb("VmHWM:");
     }
     double rssPeakMb() const { return double(rssPeak_) / 1024.0; }
     double rssGrowthMb() const { return double(rssPeak_ - rssBefore_) / 1024.0; }
     double anonGrowthMb() const { return double(anonPeak_ - anonBefore_) / 1024.0; }
-    double heapGrowthMb() const { return heapPeak_ - heapBefore_; }
 
 private:
+    void sample() { anonPeak_ = std::max(anonPeak_, statusKb("RssAnon:")); }
+
     QTimer timer_;
     qint64 rssBefore_ = 0, rssPeak_ = 0, anonBefore_ = 0, anonPeak_ = 0;
-    double heapBefore_ = 0, heapPeak_ = 0;
 };
 
 // ---- Raw SQLite: the same selection, totals, rows and marks.
@@ -878,7 +866,7 @@ void BM_Preview(benchmark::State& state) {
 // must write the same number of rows. Each side's memory at its peak beside its time.
 void BM_WholeJob(benchmark::State& state) {
     useScale(state);
-    std::vector<double> engineMs, rawMs, engineCpu, rawCpu, heap, anon, rss, rssPeak, rawHeap, rawAnon, rawRss;
+    std::vector<double> engineMs, rawMs, engineCpu, rawCpu, anon, rss, rssPeak, rawAnon, rawRss;
     QElapsedTimer t;
     int n = 0;
     for (auto _ : state) {
@@ -886,18 +874,16 @@ void BM_WholeJob(benchmark::State& state) {
         std::optional<FreshCopy> copy;
         copy.emplace();
         CurrencyChangeArchiveService service(sources());
-        state.ResumeTiming();
         std::optional<PeakMemory> memory;
         memory.emplace();
+        state.ResumeTiming();
         double cpu = cpuMs();
         t.start();
         const QString archiveId = bench::sync(service.archiveAndApplyBoutiqueUpdate(
-            "GNF", shop(), Map{{"devise", "EUR"}, {"taux_euro", 1}}, "EUR", [&memory](const CurrencyArchiveProgress&) { memory->sample(); },
-            std::nullopt));
+            "GNF", shop(), Map{{"devise", "EUR"}, {"taux_euro", 1}}, "EUR", {}, std::nullopt));
         engineMs.push_back(double(t.nsecsElapsed()) / 1e6);
         engineCpu.push_back(cpuMs() - cpu);
         memory->stop();
-        heap.push_back(memory->heapGrowthMb());
         anon.push_back(memory->anonGrowthMb());
         rss.push_back(memory->rssGrowthMb());
         rssPeak.push_back(memory->rssPeakMb());
@@ -909,7 +895,6 @@ void BM_WholeJob(benchmark::State& state) {
         rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
         rawCpu.push_back(cpuMs() - cpu);
         memory->stop();
-        rawHeap.push_back(memory->heapGrowthMb());
         rawAnon.push_back(memory->anonGrowthMb());
         rawRss.push_back(memory->rssGrowthMb());
         memory.reset();
@@ -924,11 +909,9 @@ void BM_WholeJob(benchmark::State& state) {
     state.counters["cpu_ms"] = median(engineCpu);
     state.counters["raw_cpu_ms"] = median(rawCpu);
     state.counters["cpu_ratio"] = median(engineCpu) / median(rawCpu);
-    state.counters["heap_MB"] = median(heap);
     state.counters["anon_MB"] = median(anon);
     state.counters["rss_growth_MB"] = median(rss);
     state.counters["rss_peak_MB"] = median(rssPeak);
-    state.counters["raw_heap_MB"] = median(rawHeap);
     state.counters["raw_anon_MB"] = median(rawAnon);
     state.counters["raw_rss_growth_MB"] = median(rawRss);
 }
