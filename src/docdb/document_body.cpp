@@ -23,6 +23,14 @@ Map DocumentBody::dataCopy() const {
     return codec::decodeDocument(stored_->bytes);
 }
 
+qsizetype DocumentBody::storedFootprint() const {
+    qsizetype n = qsizetype(sizeof(DocumentBody));
+    if (stored_)
+        n += stored_->bytes.capacity() + qsizetype(stored_->keyHashes.capacity() * sizeof(quint32)) +
+             qsizetype(stored_->fields.capacity() * sizeof(codec::CheckedDocument::Field));
+    return n;
+}
+
 namespace {
 
 // A path naming a field of the document's own, as its bytes. A query looks the same few names

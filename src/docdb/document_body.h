@@ -31,6 +31,9 @@ public:
     bool sameData(const DocumentBody& other) const;
     // Whether it was read from these stored bytes.
     bool hasBytes(QByteArrayView bytes) const { return stored_ && QByteArrayView(stored_->bytes) == bytes; }
+    // The memory its stored form holds: the bytes with the field tables read from them, and
+    // the body itself. A map built from them later is not counted.
+    qsizetype storedFootprint() const;
 
 private:
     std::optional<codec::CheckedDocument> stored_;
