@@ -108,8 +108,10 @@ QCoro::Task<qint64> CurrencyArchivePhases::writeSlices(qint64 completed, const Q
     CurrencyArchiveSelection selection(db_, guard_);
     QCoro::Task<void> reading = read(selection, [&](const std::vector<docdb::DocumentSnapshot>& docs) -> QCoro::Task<void> {
         for (const docdb::DocumentSnapshot& d : docs) {
-            if (!(ids.value(d.id()) & work) || written.contains(d.id())) continue;
-            written.insert(d.id());
+            const auto at = ids.constFind(d.id());
+            if (at == ids.constEnd() || !(at.value() & work) || written.contains(at.key())) continue;
+            // The job's own copy of the id: the page's is let go with it.
+            written.insert(at.key());
             write(out.batch(), d);
             QCoro::Task<void> counting = out.counted();
             co_await counting;
@@ -152,7 +154,7 @@ QCoro::Task<qint64> CurrencyArchivePhases::copyInheritedKind(qint64 completed, i
                     const QString rowId = records::textForm(d.get(idKey)).value_or(QString());
                     const auto at = places.constFind(rowId);
                     if (at == places.constEnd() || at->first != archive || copied.contains(rowId)) continue;
-                    copied.insert(rowId);
+                    copied.insert(at.key());
                     docdb::Map row;
                     if (at->newest == archive) {
                         row = d.dataCopy();
