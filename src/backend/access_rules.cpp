@@ -317,10 +317,11 @@ void checkBatch(const Caller& caller, const std::vector<docdb::ChangedDocument>&
     checkCashBatch(*caller.rights, changes, read);
     checkCustomerBalances(*caller.rights, changes, clock, read);
     checkOrderPaymentBatch(changes);
+    checkSupplierBalances(changes, read);
     checkImmobilierSweepBatch(*caller.rights, changes);
     checkCouponUses(changes);
     checkStockBatch(*caller.rights, changes);
-    checkSettledRecords(*caller.rights, changes);
+    checkSettledRecords(*caller.rights, changes, read);
 }
 
 docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec q, const Reader& read,
