@@ -8,6 +8,8 @@
 #include "orders/boutique_pressing.h"
 #include "orders/client_keys.h"
 #include "printing/tickets/storefront_fulfillment.h"
+#include "session/section_keys.h"
+#include "session/utilisateur_keys.h"
 #include "ui/pos_table_ui.h"
 
 namespace CommandeListCells {
@@ -126,10 +128,10 @@ QString sectionName(const Commande& order) {
     if (!order.table) return {};
     const docdb::Value section = order.table->value(QStringLiteral("section"));
     if (!section.isMap()) return {};
-    return records::textForm(section.toMap().value(QStringLiteral("nom"))).value_or(QString()).trimmed();
+    return records::textForm(section.toMap().value(SectionKeys::nom)).value_or(QString()).trimmed();
 }
 
-QString serverName(const Commande& order) { return textIn(order.serveur, QStringLiteral("nom")); }
+QString serverName(const Commande& order) { return textIn(order.serveur, UtilisateurKeys::nom); }
 
 std::optional<ContextLine> contextLine(const Commande& order, const CommandePageState::ShopKind& k) {
     if (k.isPressing && order.statutPressing && !order.statutPressing->isEmpty())
