@@ -7,6 +7,7 @@
 #include "orders/boutique_cargo.h"
 #include "orders/boutique_pressing.h"
 #include "orders/client_keys.h"
+#include "orders/commande_keys.h"
 #include "printing/tickets/storefront_fulfillment.h"
 #include "session/section_keys.h"
 #include "session/utilisateur_keys.h"
@@ -122,11 +123,11 @@ std::optional<QString> clientLine(const Commande& order, bool isLivraison) {
     return name;
 }
 
-QString tableName(const Commande& order) { return textIn(order.table, QStringLiteral("nom")); }
+QString tableName(const Commande& order) { return textIn(order.table, CommandeKeys::tableNom); }
 
 QString sectionName(const Commande& order) {
     if (!order.table) return {};
-    const docdb::Value section = order.table->value(QStringLiteral("section"));
+    const docdb::Value section = order.table->value(CommandeKeys::tableSection);
     if (!section.isMap()) return {};
     return records::textForm(section.toMap().value(SectionKeys::nom)).value_or(QString()).trimmed();
 }
