@@ -11,6 +11,7 @@
 #include "session/session_user.h"
 #include "shell/shell_routes.h"
 #include "suppliers/fournisseur_form_state.h"
+#include "suppliers/livraison_fournisseur_data.h"
 
 using namespace docdb;
 
@@ -238,7 +239,10 @@ TEST_F(FournisseurPageStateTest, BalancesAreComputedOnceAndAfterTheDetailOnlyTha
     EXPECT_EQ(nav.lastPage->fournisseur.id, "f1");
     EXPECT_EQ(nav.lastPage->boutique.id, "B1");
     // A payment on the supplier's page meanwhile.
-    await(world.db().doc("livraisons_fournisseur/l1").update(Map{{"montant_restant", 0}}));
+    await(LivraisonFournisseurData(supplierSources())
+              .ajouterPaiement(LivraisonFournisseur::fromJson("l1", get("livraisons_fournisseur/l1").data()),
+                               NouveauPaiement{.montant = 100000, .methode = "Espèces"}));
+    waitForField("livraisons_fournisseur/l1", "montant_restant", Value(0));
     settleFor(50);
     EXPECT_FALSE(opening.isReady()) << "the directory waits for the page to close";
     const QString token = s->refreshToken();
