@@ -112,6 +112,23 @@ TEST_F(FournisseurPageStateTest, NothingOwedIsFullyPaidAndAMissingSummaryCountsA
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
+// The directory's count above its figure says one or several in each language.
+TEST_F(FournisseurPageStateTest, TheSuppliersCountTitleIsInItsNumber) {
+    struct Said {
+        const char* locale;
+        qint64 count;
+        const char* title;
+    };
+    for (const Said& s : {Said{"fr_FR", 0, "Fournisseur"}, Said{"fr_FR", 1, "Fournisseur"}, Said{"fr_FR", 2, "Fournisseurs"},
+                          Said{"en_US", 0, "Suppliers"}, Said{"en_US", 1, "Supplier"}, Said{"en_US", 2, "Suppliers"}}) {
+        AppTranslations::setLocale(s.locale);
+        FournisseurPageState::Statistiques figures;
+        figures.count = s.count;
+        EXPECT_EQ(figures.countTitle(), s.title) << s.locale << " " << s.count;
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+}
+
 // ---- Directory
 
 TEST_F(FournisseurPageStateTest, ASearchWithoutMatchIsEmptyWhileTheTotalsCoverTheWholeShop) {
