@@ -13,6 +13,7 @@
 #include "suppliers/fournisseur_paiement_utils.h"
 #include "suppliers/internet_probe.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <exception>
@@ -55,6 +56,16 @@ std::optional<QString> bcpText(const docdb::Map& entry, const QString& key) {
 
 }  // namespace
 
+QString BonCommandePaiementState::methodeLabel(const QString& methode) {
+    static const QHash<QString, QString> keys{{QStringLiteral("Espèces"), QStringLiteral("po_method_cash")},
+                                              {QStringLiteral("Virement"), QStringLiteral("po_method_transfer")},
+                                              {QStringLiteral("Chèque"), QStringLiteral("po_method_cheque")},
+                                              {QStringLiteral("Carte bancaire"), QStringLiteral("po_method_card")},
+                                              {QStringLiteral("Mobile Money"), QStringLiteral("po_method_mobile_money")}};
+    const auto it = keys.find(methode);
+    return it == keys.end() ? methode : AppTranslations::tr(*it);
+}
+
 const QStringList& BonCommandePaiementState::methodes() {
     static const QStringList list = {QStringLiteral("Espèces"), QStringLiteral("Virement"), QStringLiteral("Chèque"),
                                      QStringLiteral("Carte bancaire"), QStringLiteral("Mobile Money")};
@@ -83,7 +94,9 @@ QString BonCommandePaiementState::fournisseurNom() const {
     return nom.isString() ? nom.toString() : QString();
 }
 
-QString BonCommandePaiementState::bonLabel() const { return QStringLiteral("Bon N° ") + order_.numero; }
+QString BonCommandePaiementState::bonLabel() const {
+    return AppTranslations::trParams(QStringLiteral("po_order_number"), {{QStringLiteral("numero"), order_.numero}});
+}
 
 bool BonCommandePaiementState::peutPayer() const { return s_.session.can(UserAction::modifierBonCommande); }
 
