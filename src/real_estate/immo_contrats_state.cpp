@@ -1,12 +1,14 @@
 #include "real_estate/immo_contrats_state.h"
 
 #include "clock/clock.h"
+#include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "foundation/money.h"
 #include "foundation/query_list_model.h"
 #include "foundation/view_mode_store.h"
 #include "real_estate/contrat_location_keys.h"
 #include "real_estate/immo_contrat_form_state.h"
+#include "real_estate/immo_shown_label.h"
 #include "real_estate/immo_permissions.h"
 #include "real_estate/immobilier_contrat_service.h"
 
@@ -50,7 +52,7 @@ ImmoContratsState::ImmoContratsState(ImmoSources sources, platform::KeyValueStor
         case QueryListModel::TrailingRole:
             return self->loyer(c);
         case QueryListModel::BadgeRole:
-            return c.statutLabel();
+            return ImmoShownLabel::of(c.statutLabel());
         case LocataireRole:
             return nomOuNa(c.locataire);
         case PeriodeRole:
@@ -134,7 +136,8 @@ QString ImmoContratsState::loyer(const ContratLocation& c) const {
 
 QString ImmoContratsState::resiliationLine(const ContratLocation& c) {
     const docdb::Value nom = c.bien.value(QStringLiteral("nom"));
-    return QStringLiteral("Contrat ") + c.reference + QStringLiteral(" — ") + (nom.isString() ? nom.toString() : QString());
+    return AppTranslations::trParams(QStringLiteral("immo_resiliation_line"),
+                                     {{QStringLiteral("reference"), c.reference}, {QStringLiteral("bien"), nom.isString() ? nom.toString() : QString()}});
 }
 
 QCoro::Task<QString> ImmoContratsState::resilier(ContratLocation contrat, QString motif) {
