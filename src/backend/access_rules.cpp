@@ -320,7 +320,7 @@ void checkBatch(const Caller& caller, const std::vector<docdb::ChangedDocument>&
     checkImmobilierSweepBatch(*caller.rights, changes);
     checkCouponUses(changes);
     checkStockBatch(*caller.rights, changes);
-    checkSettledRecords(*caller.rights, changes);
+    checkSettledRecords(*caller.rights, changes, read);
 }
 
 docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec q, const Reader& read,

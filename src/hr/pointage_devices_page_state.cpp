@@ -32,7 +32,7 @@ QVariant pdpFormat(const docdb::DocumentSnapshot& doc, int role) {
         if (!d.derniereErreur || d.derniereErreur->isEmpty()) return {};
         return *d.derniereErreur;
     case PointageDevicesPageState::ActiveRole: return d.actif;
-    case QueryListModel::BadgeRole: return AppTranslations::tr(d.actif ? QStringLiteral("active") : QStringLiteral("inactive"));
+    case QueryListModel::BadgeRole: return AppTranslations::tr(d.actif ? QStringLiteral("status_active") : QStringLiteral("status_inactive"));
     case QueryListModel::BadgeColorRole: return d.actif ? QColor(0x10, 0xB9, 0x81) : QColor(0x64, 0x74, 0x8B);
     case QueryListModel::TrailingRole:
         return CountText::tr(QStringLiteral("punches_count"), d.punchesRecus);

@@ -101,7 +101,10 @@ QCoro::Task<void> ApiService::submitForm(docdb::Map body, QString path, std::fun
     } catch (const ApiHttpFailure& f) {
         wait.close();
         const auto& r = f.reply();
-        const bool serverReason = r && (r->status == 400 || r->status == 401 || r->status == 422 || r->status == 429);
+        // A server without an SMS account can send no code: "check the number" would mislead.
+        const bool noSms = r && r->status == 503 && r->body.isMap()
+                           && r->body.toMap().value(QStringLiteral("error")).toString() == QLatin1String("sms_not_configured");
+        const bool serverReason = r && (r->status == 400 || r->status == 401 || r->status == 422 || r->status == 429 || noSms);
         feedback.showError(serverReason ? friendlyApiError(r->body, failureKey) : tr(failureKey), tr(QStringLiteral("error")));
         co_return;
     }
@@ -121,6 +124,7 @@ QString ApiService::friendlyApiError(const docdb::Value& value, const QString& f
             return tr(QStringLiteral("error_account_not_found_phone"));
         if (code == QLatin1String("phone_already_taken")) return tr(QStringLiteral("error_email_already_in_use"));
         if (code == QLatin1String("invalid_phone_code")) return tr(QStringLiteral("error_invalid_phone_code"));
+        if (code == QLatin1String("sms_not_configured")) return tr(QStringLiteral("error_sms_not_configured"));
         // The back end's limits on codes: say how long to wait, in whole minutes.
         if (code == QLatin1String("too_many_requests") || code == QLatin1String("phone_locked")) {
             const docdb::Value after = value.toMap().value(QStringLiteral("retry_after"));

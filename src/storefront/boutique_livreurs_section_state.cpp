@@ -17,7 +17,7 @@ BoutiqueLivreursSectionState::BoutiqueLivreursSectionState(CashDevice device, Bo
         switch (role) {
         case Qt::DisplayRole: return l.nom.trimmed();
         case QueryListModel::SubtitleRole: return l.telephone;
-        case QueryListModel::BadgeRole: return T(l.actif ? "active" : "inactive");
+        case QueryListModel::BadgeRole: return T(l.actif ? "status_active" : "status_inactive");
         case QueryListModel::LeadingIconRole: return QStringLiteral("delivery_dining");
         case QueryListModel::MenuRole: return manage;
         case ActifRole: return l.actif;

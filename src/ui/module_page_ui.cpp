@@ -6,6 +6,7 @@
 #include "ui/heading_kit.h"
 #include "ui/date_fields.h"
 #include "ui/field_box.h"
+#include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
@@ -220,6 +221,17 @@ QWidget* filterChipsRow(const QList<QWidget*>& chips) {
     scroll->setWidget(row);
     scroll->setFixedHeight(42);
     return scroll;
+}
+
+QWidget* filterChipsWrapped(const QList<QWidget*>& chips) {
+    auto* row = new QWidget;
+    auto* flow = new FlowLayout(row, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* c : chips) flow->addWidget(c);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    row->setSizePolicy(policy);
+    return row;
 }
 
 Chip* filterChip(const QString& label, std::function<void()> onSelected, bool selected) {

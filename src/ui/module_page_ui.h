@@ -66,6 +66,9 @@ void placeFab(QWidget* fab);
 // none): centred on a phone, else at the start. Call on resize and once the page is shown.
 void placeFabAboveBar(QWidget* fab, const QWidget* bottomBar, bool centred);
 QWidget* filterChipsRow(const QList<QWidget*>& chips);
+// The same chips onto as many rows as the width needs, each whole: for a few filters whose words
+// a phone's width cannot hold on one line.
+QWidget* filterChipsWrapped(const QList<QWidget*>& chips);
 Chip* filterChip(const QString& label, std::function<void()> onSelected, bool selected);
 // Opens a sheet exactly heightFactor of the window tall with the handle, the header and the child.
 BottomSheet* showSheet(QWidget* child, QWidget* context, const QString& icon, const QString& subtitle, const QString& title,

@@ -134,6 +134,31 @@ TEST_P(ShopRecordsSharedTest, ACouponsUsesMoveOnlyWithTheSalesThatTakeIt) {
     });
 }
 
+// The order screens let any seller cancel a sale within the shop's edit deadline and only one who
+// may cancel orders past it; the server holds the same line for a till that skips the screens.
+TEST_P(ShopRecordsSharedTest, PastTheShopsDeadlineOnlyWhoMayCancelOrdersCancelsOrRestoresASale) {
+    seed("boutiques/sa", Map{{"nom", "Boutique A"}, {"entreprise", entrepriseOf("A")}, {"token", "sms-token-a"}, {"delais", 12}});
+    const QDateTime now = fake.now();
+    const auto sale = [&](const char* id, qint64 hoursAgo, bool trashed, Map more = {}) {
+        more.insert("date_commande", Value(now.addSecs(-hoursAgo * 3600)));
+        more.insert("trashed", trashed);
+        seed(QStringLiteral("commandes/") + id, withFields(Map{{"boutique", shopOf("sa")}, {"montant_total", 3000}, {"montant_payer", 3000},
+                                                              {"credit", 0}, {"affecter_stock", false}},
+                                                          more));
+    };
+    sale("recent", 2, false);
+    sale("old", 30, false);
+    sale("oldCancelled", 30, true);
+    sale("oldProForma", 30, false, Map{{"pro_format", true}});
+    const auto only = [](std::vector<Write> w) { return [w](const platform::AuthUser&) { return w; }; };
+    run({
+        {"a sale of 2 h cancelled", only({update("commandes/recent", Map{{"trashed", true}})}), 200, 200, 200, 200},
+        {"a sale of 30 h cancelled", only({update("commandes/old", Map{{"trashed", true}})}), 200, 200, 403, 403},
+        {"a sale of 30 h restored", only({update("commandes/oldCancelled", Map{{"trashed", false}})}), 200, 200, 403, 403},
+        {"a pro forma of 30 h cancelled", only({update("commandes/oldProForma", Map{{"trashed", true}})}), 200, 200, 200, 200},
+    });
+}
+
 TEST_P(ShopRecordsSharedTest, AUserWritesOnlyHisOwnDevicesPushToken) {
     const auto mine = [](const platform::AuthUser& who, const QString& shop = "sa") {
         return Map{{"boutique_id", shop}, {"user_id", who.uid}, {"token", "device-of-" + who.uid}, {"platform", "linux"},

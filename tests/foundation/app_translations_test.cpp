@@ -130,6 +130,11 @@ TEST_F(AppTranslationsTest, Texts_KeepTheirSignsAndPlaceholders) {
         {"fr_FR", "category_added_success", "Catégorie ajoutée avec succès"},
         {"fr_FR", "update_article", "Mise à jour d'un article"},
         {"fr_FR", "empty_cart_confirm_title", "Vider le panier ?"},
+        // One site, one delivery person, one device: the status agrees with one.
+        {"fr_FR", "status_active", "Actif"},
+        {"fr_FR", "status_inactive", "Inactif"},
+        // Published is all the shop is until the operator gives it a public address.
+        {"fr_FR", "ma_vitrine_banner_no_products", "Votre boutique est publiée mais n’a encore aucun produit."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AppTranslations::trIn(c.locale, c.key), c.expected) << qPrintable(c.key);
@@ -151,6 +156,16 @@ TEST_F(AppTranslationsTest, Tables_HoldTheSameKeysButTheDocumentedOnes) {
     EXPECT_EQ(QSet<QString>(en).subtract(fr), enOnly);
     static const QRegularExpression ascii("^[A-Za-z0-9_]+$");
     for (const QString& k : fr) EXPECT_TRUE(ascii.match(k).hasMatch()) << qPrintable(k);
+}
+
+// A French text left in English words reads as a bug to a French cashier.
+TEST_F(AppTranslationsTest, FrenchTextsAreNotLeftInEnglish) {
+    static const QRegularExpression englishWord(
+        "\\b(search|the|please|your|select|loading|failed|invalid|enter|country|settings|with)\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    for (const auto& [key, text] : AppTranslations::keys("fr_FR"))
+        if (text == AppTranslations::trIn("en_US", key))
+            EXPECT_FALSE(englishWord.match(text).hasMatch()) << qPrintable(key) << ": " << qPrintable(text);
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST(ApiService, FriendlyErrorTable) {
     EXPECT_EQ(ApiService::friendlyApiError(Value(), "error_unknown"), tr("error_unknown"));
 }
 
-TEST(ApiService, SubmitFormShowsServerReasonOnlyFor400_401_422_429) {
+TEST(ApiService, SubmitFormShowsServerReasonOnlyFor400_401_422_429AndAMissingSmsAccount) {
     StandIn standIn;
     struct Case {
         int status;
@@ -110,6 +110,8 @@ TEST(ApiService, SubmitFormShowsServerReasonOnlyFor400_401_422_429) {
         {400, "", tr("error_unknown")},
         {401, R"({"error":"x","message":"aucun compte"})", tr("error_account_not_found_phone")},
         {429, R"({"error":"too_many_requests","retry_after":90})", trParams("error_too_many_requests", {{"minutes", "2"}})},
+        {503, R"({"error":"sms_not_configured","message":"x"})", tr("error_sms_not_configured")},
+        {503, R"({"error":"unavailable"})", tr("error_unknown")},
     };
     for (const auto& c : cases) {
         standIn.status = c.status;

@@ -34,8 +34,8 @@ TEST_F(BoutiqueLivreursFixture, TheListByNameItsCountAndTheCardsValues) {
     EXPECT_EQ(names, (QStringList{" alpha ", "Binta", "Sory"})) << "by the stored name";
     QueryListModel* m = state.list();
     EXPECT_EQ(m->index(0).data(Qt::DisplayRole).toString(), "alpha");
-    EXPECT_EQ(m->index(0).data(QueryListModel::BadgeRole).toString(), T("inactive"));
-    EXPECT_EQ(m->index(1).data(QueryListModel::BadgeRole).toString(), T("active")) << "no actif stored reads as active";
+    EXPECT_EQ(m->index(0).data(QueryListModel::BadgeRole).toString(), T("status_inactive"));
+    EXPECT_EQ(m->index(1).data(QueryListModel::BadgeRole).toString(), T("status_active")) << "no actif stored reads as active";
     EXPECT_EQ(m->index(2).data(QueryListModel::SubtitleRole).toString(), "620000011");
     EXPECT_TRUE(m->index(2).data(QueryListModel::MenuRole).toBool());
     EXPECT_EQ(BoutiqueLivreursSectionState::avatarLetter(" alpha "), "A");
@@ -44,7 +44,7 @@ TEST_F(BoutiqueLivreursFixture, TheListByNameItsCountAndTheCardsValues) {
     // Switched from the card: the unset flag writes false, the list follows.
     state.toggle(*state.livreurAt(1));
     ASSERT_TRUE(waitUntil(world.clock, 2000, [&] { return stored("L3").value("actif") == Value(false); }, "the toggle"));
-    EXPECT_TRUE(waitUntil(world.clock, 2000, [&] { return m->index(1).data(QueryListModel::BadgeRole).toString() == T("inactive"); },
+    EXPECT_TRUE(waitUntil(world.clock, 2000, [&] { return m->index(1).data(QueryListModel::BadgeRole).toString() == T("status_inactive"); },
                           "the card"));
     EXPECT_TRUE(state.remove(*state.livreurAt(0)));
     EXPECT_TRUE(waitUntil(world.clock, 2000, [&] { return m->rowCount() == 2; }, "the removal"));

@@ -152,7 +152,7 @@ void CouponPage::buildChips() {
         chip->setObjectName(QStringLiteral("couponFilter_") + value);
         chips << chip;
     }
-    chips_->addWidget(ModulePageUi::filterChipsRow(chips));
+    chips_->addWidget(ModulePageUi::filterChipsWrapped(chips));
 }
 
 void CouponPage::refresh() {

@@ -409,7 +409,7 @@ void PublishProductsPage::sync() {
     const int visible = model_->rowCount();
     const bool busy = state_->loading() || state_->saving();
     identity_->setVisible(!phone_);
-    publication_->setText(T("public_website_section_publication") + QStringLiteral(" : ") + (state_->siteActive() ? T("active") : T("inactive")));
+    publication_->setText(T("public_website_section_publication") + QStringLiteral(" : ") + (state_->siteActive() ? T("status_active") : T("status_inactive")));
     Theme::setTone(publication_, state_->siteActive() ? Theme::Tone::success : Theme::Tone::slate);
     QString stats = T("storefront_publish_stat_total") + QStringLiteral(" : ") + QString::number(total) + QStringLiteral("\n") +
                     T("storefront_publish_stat_published") + QStringLiteral(" : ") + QString::number(published);

@@ -257,7 +257,7 @@ void SiteWebSettingsShell::setPublicUrl(const QString& url) {
 void SiteWebSettingsShell::setPublished(bool published) {
     in_.isPublished = published;
     if (!statusValue_) return;
-    statusValue_->setText(T(published ? "active" : "inactive"));
+    statusValue_->setText(T(published ? "status_active" : "status_inactive"));
     const QColor tone = published ? Theme::brand : Theme::slate;
     statusIcon_->setPixmap(Icons::icon(published ? QStringLiteral("language") : QStringLiteral("link_off"), tone, 24).pixmap(24, 24));
     if (auto* card = qobject_cast<Card*>(statusCard_)) card->setBorderColor(tone);

@@ -82,7 +82,7 @@ TEST_F(SiteWebSettingsPagesRenderTest, TheShopPageShowsItsFifteenSections) {
                 expect.texts << T(SiteWebSettingsSections::labelKey(id));
                 if (name == "desktop") {
                     expect.texts << labels(SiteWebSettingsSections::shopSections());
-                    expect.texts << T("active");
+                    expect.texts << T("status_active");
                 }
                 EXPECT_EQ(renders::findingsIn(&page, expect), "") << int(id);
                 EXPECT_EQ(renders::controlsOutsideOf(&page), "") << int(id);
@@ -117,7 +117,7 @@ TEST_F(SiteWebSettingsPagesRenderTest, TheEnterprisePageShowsItsTenSectionsAndTh
             QCoreApplication::processEvents();
             renders::Expect expect;
             expect.texts << T("public_enterprise_website_domain_hint");
-            if (name == "desktop") expect.texts << labels(SiteWebSettingsSections::entrepriseSections()) << T("inactive");
+            if (name == "desktop") expect.texts << labels(SiteWebSettingsSections::entrepriseSections()) << T("status_inactive");
             EXPECT_EQ(renders::findingsIn(&page, expect), "");
             EXPECT_EQ(renders::controlsOutsideOf(&page), "");
             page.grab().save(renders::renderDir("storefront") + QStringLiteral("/site_web_entreprise_%1_%2.png").arg(locale, name));
