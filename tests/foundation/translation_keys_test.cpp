@@ -40,11 +40,12 @@ bool inLineComment(const QString& text, qsizetype pos) {
     return false;
 }
 
-// Literal keys given to tr(), trParams(), the T() shorthand and the trKey() marker, qualified or
-// not; a literal that only begins a key built at run time ("prefix_" + id) is no key.
+// Literal keys given to tr(), trParams(), the T() shorthand, the trKey() marker and a file's own
+// lookup named after it (bpTr, rhdpTr: a lower-case name ending in "Tr"), qualified or not; a
+// literal that only begins a key built at run time ("prefix_" + id) is no key.
 QList<KeyUse> scanKeys(const QString& root) {
     static const QRegularExpression call(QStringLiteral(
-        R"re((?<![A-Za-z0-9_])(?:tr|trParams|trKey|T)\(\s*(?|QStringLiteral\(\s*"((?:[^"\\]|\\.)*)"\s*\)|"((?:[^"\\]|\\.)*)")(?!\s*\+))re"));
+        R"re((?<![A-Za-z0-9_])(?:tr|trParams|trKey|T|[a-z][A-Za-z0-9]*Tr)\(\s*(?|QStringLiteral\(\s*"((?:[^"\\]|\\.)*)"\s*\)|"((?:[^"\\]|\\.)*)")(?!\s*\+))re"));
     QList<KeyUse> uses;
     QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                     QDirIterator::Subdirectories);
@@ -133,7 +134,7 @@ TEST(TranslationKeys, ScannerFindsEveryCallFormAndReportsTheGaps) {
             "auto t = trParams( \"no_text_anywhere\", {{\"n\", \"1\"}});\n"
             "const auto k = trKey(\"barcode\");\n"              // French only: allowed
             "x = ::tr(QStringLiteral(\"confirm_reception_client\"));\n"  // English only: allowed
-            "y = attr(\"not_a_lookup\"); z = myTr(\"nor_this\");\n"
+            "y = attr(\"not_a_lookup\"); z = bpTr(QStringLiteral(\"no_text_through_a_wrapper\")) + MyTr(\"nor_this\");\n"
             "// write tr(\"in_a_comment\") here\n"
             "u = QUrl(\"http://x\"); v = tr(\"after_a_url\");\n"
             "w = T(\"no_text_for_the_shorthand\") + T(QStringLiteral(\"wifi_online\"));\n"
@@ -142,10 +143,11 @@ TEST(TranslationKeys, ScannerFindsEveryCallFormAndReportsTheGaps) {
     const QList<KeyUse> uses = scanKeys(dir.path());
     QStringList keys;
     for (const auto& u : uses) keys << u.key;
-    EXPECT_EQ(keys, QStringList({"wifi_online", "no_text_anywhere", "barcode", "confirm_reception_client",
+    EXPECT_EQ(keys, QStringList({"wifi_online", "no_text_anywhere", "barcode", "confirm_reception_client", "no_text_through_a_wrapper",
                                      "after_a_url", "no_text_for_the_shorthand", "wifi_online"}));
     EXPECT_EQ(missingKeys(uses),
               QStringList({"\"no_text_anywhere\" (ui/page.cpp:2) missing from fr_FR, en_US",
+                           "\"no_text_through_a_wrapper\" (ui/page.cpp:5) missing from fr_FR, en_US",
                            "\"after_a_url\" (ui/page.cpp:7) missing from fr_FR, en_US",
                            "\"no_text_for_the_shorthand\" (ui/page.cpp:8) missing from fr_FR, en_US"}));
 }

@@ -171,11 +171,11 @@ TEST_F(FournisseurPageStateTest, TheDeleteGuardNamesWhatTiesTheSupplierDeliverie
     const FournisseurPageState::Suppression cancelled = ask("f1");
     EXPECT_EQ(cancelled.issue, FournisseurPageState::Suppression::Issue::refusee);
     EXPECT_EQ(cancelled.message, (FournisseurDonneesLiees{0, 1}.refusMessage("Sow Import")));
-    EXPECT_TRUE(cancelled.message.contains("Sow Import") && cancelled.message.contains("1 bon(s) de commande")) << cancelled.message.toStdString();
+    EXPECT_TRUE(cancelled.message.contains("Sow Import") && cancelled.message.contains("1 bon de commande")) << cancelled.message.toStdString();
     EXPECT_FALSE(cancelled.message.contains("livraison"));
 
     const FournisseurPageState::Suppression both = ask("f2");
-    EXPECT_TRUE(both.message.contains("2 livraison(s), 1 bon(s) de commande")) << both.message.toStdString();
+    EXPECT_TRUE(both.message.contains("2 livraisons, 1 bon de commande")) << both.message.toStdString();
 
     const FournisseurPageState::Suppression free = ask("f3");
     EXPECT_EQ(free.issue, FournisseurPageState::Suppression::Issue::confirmer);

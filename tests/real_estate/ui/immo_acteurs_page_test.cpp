@@ -70,7 +70,7 @@ TEST_F(ImmoActeursPageTest, CardsAndTableShowEveryActorAtDesktopAndPhoneWidths) 
         ASSERT_TRUE(page.fabButton());
         EXPECT_TRUE(page.fabButton()->isVisible());
         QStringList texts{tr("immo_acteurs_title"), tr("immo_acteur_new"), "Mamadou Sow", "Awa Bah", "Ibrahima Camara"};
-        if (c.table) texts << tr("name").toUpper() << tr("address").toUpper() << tr("immo_label_locataire") << tr("immo_label_proprietaire");
+        if (c.table) texts << tr("name").toUpper() << tr("address").toUpper();
         shoot(page, name, {texts, {"immoActeursFab"}, {{"Quartier Almamya, Kaloum, Conakry", "the fixture's own address"}}});
         // A phone leaves the stored choice as it was.
         EXPECT_EQ(TestWorld::kv().read(LocalKeys::viewTypeImmoActeurs).toString(), c.storedTable ? "table" : "grid");

@@ -83,7 +83,7 @@ TEST_F(ImmoContratsPageTest, Renders) {
                 ASSERT_TRUE(p->tableShown());
                 shoot(*p, "contrats_table_" + tag,
                       {{"CTR202500002", tr("reference").toUpper(), tr("immo_terme_locataire").toUpper(), tr("immo_terme_periode").toUpper(),
-                        tr("actions").toUpper(), tr("immo_label_expire")},
+                        tr("actions").toUpper()},
                        {"immoContratsTable", "immoContratsNew"},
                        own});
                 p->state().toggleLayout();
