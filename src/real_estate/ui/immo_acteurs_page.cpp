@@ -1,4 +1,3 @@
-#include "real_estate/immo_shown_label.h"
 #include "real_estate/ui/immo_acteurs_page.h"
 
 #include "foundation/app_translations.h"
@@ -9,6 +8,7 @@
 #include "real_estate/immo_acteurs_state.h"
 #include "real_estate/immo_permissions.h"
 #include "real_estate/immo_screens.h"
+#include "real_estate/immo_shown_label.h"
 #include "real_estate/ui/immo_acteur_form_page.h"
 #include "real_estate/ui/immo_facture_settings_page.h"
 #include "real_estate/ui/immo_routes.h"
