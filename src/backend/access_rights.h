@@ -110,6 +110,8 @@ void checkCashBatch(const Rights& rights, const std::vector<docdb::ChangedDocume
 void checkCustomerBalances(const Rights& rights, const std::vector<docdb::ChangedDocument>& changes,
                            const platform::Clock& clock, const Reader& read = {});
 void checkOrderPaymentBatch(const std::vector<docdb::ChangedDocument>& changes);
+// A supplier's kept balance and the deliveries and orders that move it.
+void checkSupplierBalances(const std::vector<docdb::ChangedDocument>& changes, const Reader& read);
 // What the money checks read: a whole amount at a dotted field (absent: 0), and the session
 // ("caisses/<id>") a transaction document's path is under (else empty).
 qint64 moneyAt(const std::optional<docdb::Map>& doc, const QString& field);

@@ -317,6 +317,7 @@ void checkBatch(const Caller& caller, const std::vector<docdb::ChangedDocument>&
     checkCashBatch(*caller.rights, changes, read);
     checkCustomerBalances(*caller.rights, changes, clock, read);
     checkOrderPaymentBatch(changes);
+    checkSupplierBalances(changes, read);
     checkImmobilierSweepBatch(*caller.rights, changes);
     checkCouponUses(changes);
     checkStockBatch(*caller.rights, changes);

@@ -173,10 +173,11 @@ QCoro::Task<PaiementFormIssue> BonCommandePaiementState::save() {
     takeOrder(*stored);
     if (const V v = form_->verifier(order_.montantRestant); v != V::ok) co_return bcpRefus(v, *form_, order_.montantRestant);
     try {
-        BonCommandeData(sources).ajouterPaiement(order_, form_->paiement());
+        auto writing = BonCommandeData(sources).ajouterPaiement(order_, form_->paiement());
+        co_await writing;
     } catch (const std::exception& e) {
         co_return bcpEchec(QString::fromUtf8(e.what()));
     }
-    form_->retenirTauxApresEnregistrement();
+    if (self) form_->retenirTauxApresEnregistrement();
     co_return PaiementFormIssue{K::enregistre, QStringLiteral("Le paiement a été enregistré avec succès"), QStringLiteral("Succès")};
 }

@@ -14,6 +14,7 @@
 #include "stock/stock_application.h"
 #include "suppliers/bon_commande_keys.h"
 #include "suppliers/fournisseur_document.h"
+#include "suppliers/fournisseur_solde_writes.h"
 #include "suppliers/supplier_error.h"
 
 #include <QLoggingCategory>
@@ -86,7 +87,7 @@ docdb::Map BonCommandeReception::depenseOf(const BonCommande& order, const Bouti
                       {DK::bonCommandeId, order.id}};
 }
 
-QCoro::Task<void> BonCommandeReception::checkStored(QString orderId) const {
+QCoro::Task<docdb::Map> BonCommandeReception::checkStored(QString orderId) const {
     docdb::DocumentSnapshot snap;
     try {
         auto reading = getDocOfflineSafe(s_.guard, s_.db.collection(BCK::collection).doc(orderId));
@@ -102,6 +103,7 @@ QCoro::Task<void> BonCommandeReception::checkStored(QString orderId) const {
     if (StockWrite::alreadyApplied(data) || statut == recu) receptionRefuse(ReceptionErrors::alreadyReceived);
     // Cancelled (or anything else) on another device since the list loaded it.
     if (statut != BonCommande::statutCode(StatutBonCommande::valide)) receptionRefuse(ReceptionErrors::notReceivable);
+    co_return data;
 }
 
 QCoro::Task<void> BonCommandeReception::receive(ReceptionRequest request) const {
@@ -109,7 +111,7 @@ QCoro::Task<void> BonCommandeReception::receive(ReceptionRequest request) const 
     const BonCommande& order = request.order;
     if (order.statut == StatutBonCommande::recu || order.stockApplied) receptionRefuse(ReceptionErrors::alreadyReceived);
     auto checking = checkStored(order.id);
-    co_await checking;
+    const docdb::Map stored = co_await checking;
 
     const ReceptionLignesRecues recues = receptionLignesRecues(order.lignes, request.recues);
     const QString shopId = !request.shop.id.isEmpty() ? request.shop.id : FournisseurDocument::idOf(order.boutique);
@@ -130,12 +132,17 @@ QCoro::Task<void> BonCommandeReception::receive(ReceptionRequest request) const 
                                                                        s_.db, s_.guard);
             co_await queueing;
         }
-        ledger.update(orderRef, docdb::Map{{BCK::lignes, docdb::Value(recues.lignes)},
-                                           {BCK::statut, BonCommande::statutCode(StatutBonCommande::recu)},
-                                           {BCK::dateReception, docdb::Value(now)},
-                                           {BCK::stockApplied, true},
-                                           {BCK::stockAppliedAt, docdb::FieldValue::serverTimestamp()},
-                                           {BCK::receptionEmplacement, docdb::Value(place.toJson())}});
+        const docdb::Map received{{BCK::lignes, docdb::Value(recues.lignes)},
+                                  {BCK::statut, BonCommande::statutCode(StatutBonCommande::recu)},
+                                  {BCK::dateReception, docdb::Value(now)},
+                                  {BCK::stockApplied, true},
+                                  {BCK::stockAppliedAt, docdb::FieldValue::serverTimestamp()},
+                                  {BCK::receptionEmplacement, docdb::Value(place.toJson())}};
+        ledger.update(orderRef, received);
+        // From here the order counts in what its supplier is owed.
+        auto balancing = FournisseurSoldeWrites::queue(ledger.writes(), s_.db, s_.guard, FournisseurSoldeWrites::Sorte::bon, stored,
+                                                       FournisseurSoldeWrites::merged(stored, received));
+        co_await balancing;
         StockApplication::queueMark(ledger.writes(), s_.db, StockApplicationKeys::bonCommande, order.id, orderRef.path(), shopId);
         if (request.depense)
             DepenseService::queueEntry(ledger, depenseId(order.id), depenseOf(order, request.shop, user, *request.depense, now));

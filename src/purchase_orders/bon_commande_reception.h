@@ -68,7 +68,8 @@ public:
 
 private:
     // The stored order's state when it may still be received, else the refusal.
-    QCoro::Task<void> checkStored(QString orderId) const;
+    // The order as stored, once it may still be received.
+    QCoro::Task<docdb::Map> checkStored(QString orderId) const;
 
     PurchaseOrderSources s_;
     LedgerCommitter committer_;

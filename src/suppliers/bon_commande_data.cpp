@@ -5,6 +5,7 @@
 #include "foundation/sequence_counter.h"
 #include "suppliers/bon_commande_keys.h"
 #include "suppliers/fournisseur_document.h"
+#include "suppliers/fournisseur_solde_writes.h"
 #include "suppliers/supplier_error.h"
 #include "suppliers/trace_fournisseur_keys.h"
 
@@ -45,9 +46,17 @@ docdb::Query BonCommandeData::paginate(const QString& boutiqueId, const std::opt
     return q.orderBy(BCK::date, true);
 }
 
-void BonCommandeData::update(const BonCommande& order, const docdb::Map& fields) const {
+QCoro::Task<void> BonCommandeData::write(SupplierSources s, LedgerCommitter committer, docdb::DocumentReference ref, docdb::Map fields) {
+    LedgerBatch ledger(s.db, QStringLiteral("bonCommande.update"));
+    ledger.update(ref, fields);
+    auto balancing = FournisseurSoldeWrites::queueUpdate(ledger.writes(), s.db, s.guard, FournisseurSoldeWrites::Sorte::bon, ref, fields);
+    co_await balancing;
+    ledger.commitInBackground(committer);
+}
+
+QCoro::Task<void> BonCommandeData::update(const BonCommande& order, const docdb::Map& fields) const {
     FournisseurDocument::allowed(s_.session, UserAction::modifierBonCommande);
-    guardedUpdate(s_.guard, s_.db.collection(BCK::collection).doc(order.id), fields);
+    return write(s_, committer_, s_.db.collection(BCK::collection).doc(order.id), fields);
 }
 
 QCoro::Task<void> BonCommandeData::changeStatut(BonCommande order, UserAction right, StatutBonCommande to) const {
@@ -71,21 +80,22 @@ QCoro::Task<void> BonCommandeData::annuler(const BonCommande& order) const {
     co_await changing;
 }
 
-void BonCommandeData::ajouterPaiement(const BonCommande& order, const NouveauPaiement& paiement) const {
-    ajouterPaiementPar(order, paiement, FournisseurDocument::allowed(s_.session, UserAction::modifierBonCommande));
+QCoro::Task<void> BonCommandeData::ajouterPaiement(const BonCommande& order, const NouveauPaiement& paiement) const {
+    return ajouterPaiementPar(order, paiement, FournisseurDocument::allowed(s_.session, UserAction::modifierBonCommande));
 }
 
-void BonCommandeData::ajouterPaiementPar(const BonCommande& order, const NouveauPaiement& paiement, const Utilisateur& user) const {
+QCoro::Task<void> BonCommandeData::ajouterPaiementPar(const BonCommande& order, const NouveauPaiement& paiement, const Utilisateur& user) const {
     docdb::Array list = order.paiements;
     list.push_back(docdb::Value(BCEntries::paiement(paiement, s_.clock.now(), user.toJson())));
-    guardedUpdate(s_.guard, s_.db.collection(BCK::collection).doc(order.id), BCEntries::montants(list, order.total));
+    return write(s_, committer_, s_.db.collection(BCK::collection).doc(order.id), BCEntries::montants(list, order.total));
 }
 
-void BonCommandeData::supprimerPaiement(const BonCommande& order, const QString& key) const {
+QCoro::Task<void> BonCommandeData::supprimerPaiement(const BonCommande& order, const QString& key) const {
     const Utilisateur user = FournisseurDocument::allowed(s_.session, UserAction::modifierBonCommande);
     const BCEntries::Marquage m = BCEntries::marquer(order.paiements, BCEntries::Sorte::paiement, key, s_.clock.now(), user.toJson());
-    guardedUpdate(s_.guard, s_.db.collection(BCK::collection).doc(order.id), BCEntries::montants(m.list, order.total));
+    QCoro::Task<void> writing = write(s_, committer_, s_.db.collection(BCK::collection).doc(order.id), BCEntries::montants(m.list, order.total));
     if (m.apres)
         traces_.log(TraceFournisseurKeys::suppressionPaiement, order.boutique, order.id, order.numero,
                     TraceFournisseurKeys::typeBonCommande, order.fournisseur, *m.apres);
+    return writing;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "ledger/ledger_batch.h"
 #include "session/utilisateur.h"
 #include "suppliers/bon_commande.h"
 #include "suppliers/fournisseur_paiement_entries.h"
@@ -19,7 +20,9 @@
 // without waiting for the server, so the caller reads the order again for what became of it.
 class BonCommandeData {
 public:
-    explicit BonCommandeData(SupplierSources sources) : s_(sources), traces_(sources) {}
+    // committer: how the payment batches reach the database (the guard's commit by default).
+    explicit BonCommandeData(SupplierSources sources, std::optional<LedgerCommitter> committer = std::nullopt)
+        : s_(sources), traces_(sources), committer_(committer ? *committer : LedgerCommitter(sources.guard)) {}
 
     // Needs creerBonCommande. map: "fournisseur", "boutique", "lignes", "total", "note",
     // "paiements", "montant_paye", "montant_restant"; the user, the dates, "statut" "enAttente",
@@ -33,22 +36,26 @@ public:
                           const std::optional<QString>& terme = std::nullopt,
                           const std::optional<QString>& utilisateurId = std::nullopt) const;
     // Needs modifierBonCommande.
-    void update(const BonCommande& order, const docdb::Map& fields) const;
+    QCoro::Task<void> update(const BonCommande& order, const docdb::Map& fields) const;
     // Read the stored order (from the cache offline) and write only while it is still
     // "enAttente"; else SupplierError "purchase_order_status_changed" and nothing is written.
     // valider needs modifierBonCommande, annuler supprimerBonCommande.
     QCoro::Task<void> valider(const BonCommande& order) const;
     QCoro::Task<void> annuler(const BonCommande& order) const;
-    // Need modifierBonCommande. The list is rewritten from the order's copy: a caller that must
-    // not miss an entry written meanwhile reads the order just before.
-    void ajouterPaiement(const BonCommande& order, const NouveauPaiement& paiement) const;
-    void supprimerPaiement(const BonCommande& order, const QString& key) const;
+    // Need modifierBonCommande (refused by the call itself). The list is rewritten from the
+    // order's copy: a caller that must not miss an entry written meanwhile reads the order just
+    // before. The order is read as stored, then its update and its supplier's balance are one
+    // batch left to commit.
+    QCoro::Task<void> ajouterPaiement(const BonCommande& order, const NouveauPaiement& paiement) const;
+    QCoro::Task<void> supprimerPaiement(const BonCommande& order, const QString& key) const;
     // The entry appended for the account service, which asked its own right of user.
-    void ajouterPaiementPar(const BonCommande& order, const NouveauPaiement& paiement, const Utilisateur& user) const;
+    QCoro::Task<void> ajouterPaiementPar(const BonCommande& order, const NouveauPaiement& paiement, const Utilisateur& user) const;
 
 private:
+    static QCoro::Task<void> write(SupplierSources s, LedgerCommitter committer, docdb::DocumentReference ref, docdb::Map fields);
     QCoro::Task<void> changeStatut(BonCommande order, UserAction right, StatutBonCommande to) const;
 
     SupplierSources s_;
     FournisseurTraceService traces_;
+    LedgerCommitter committer_;
 };

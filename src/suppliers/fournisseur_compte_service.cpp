@@ -6,11 +6,15 @@
 #include "foundation/record_fields.h"
 #include "suppliers/bon_commande_keys.h"
 #include "suppliers/fournisseur_document.h"
+#include "suppliers/fournisseur_keys.h"
 #include "suppliers/fournisseur_paiement_utils.h"
 #include "suppliers/livraison_fournisseur_keys.h"
 #include "suppliers/trace_fournisseur_keys.h"
 
+#include <QDebug>
+
 #include <algorithm>
+#include <memory>
 
 namespace CLFK = LivraisonFournisseurKeys;
 namespace CBCK = BonCommandeKeys;
@@ -77,6 +81,87 @@ QCoro::Task<FournisseurSolde> FournisseurCompteService::calculerSoldeBoutique(QS
     co_return soldeFromDocuments(l, b);
 }
 
+namespace {
+
+// The full count of one supplier, from copies only: the service may be gone meanwhile.
+QCoro::Task<FournisseurSolde> countSupplier(SupplierSources s, QString boutiqueId, QString fournisseurId) {
+    const docdb::Query ordersQuery = BonCommandeData(s).paginate(boutiqueId, fournisseurId, StatutBonCommande::recu);
+    auto deliveries = read(s.guard, LivraisonFournisseurData(s).paginate(boutiqueId, fournisseurId));
+    const std::vector<docdb::DocumentSnapshot> l = co_await deliveries;
+    auto orders = read(s.guard, ordersQuery);
+    const std::vector<docdb::DocumentSnapshot> b = co_await orders;
+    co_return FournisseurCompteService::soldeFromDocuments(l, b);
+}
+
+// One attempt of the counting transaction; result holds what it found.
+QCoro::Task<void> recountIn(docdb::Transaction& tx, SupplierSources s, QString boutiqueId, QString fournisseurId, QString path,
+                            bool repair, std::shared_ptr<std::optional<FournisseurSolde>> result) {
+    // The supplier first: a movement committed after this read moves it, and the commit then
+    // fails and counts again.
+    auto reading = tx.get(path);
+    const docdb::DocumentSnapshot snap = co_await reading;
+    const std::optional<FournisseurSolde> kept = snap.exists() ? FournisseurSoldeTenu::read(snap.data()) : std::nullopt;
+    if (kept && !repair) {
+        *result = kept;
+        co_return;
+    }
+    auto counting = countSupplier(s, boutiqueId, fournisseurId);
+    const FournisseurSolde counted = co_await counting;
+    *result = counted;
+    if (snap.exists() && kept != counted) tx.update(path, FournisseurSoldeTenu::counted(counted));
+}
+
+QCoro::Task<FournisseurSolde> recount(SupplierSources s, QString boutiqueId, QString fournisseurId, bool repair) {
+    const QString path = s.db.collection(FournisseurKeys::collection).doc(fournisseurId).path();
+    auto result = std::make_shared<std::optional<FournisseurSolde>>();
+    std::function<QCoro::Task<void>(docdb::Transaction&)> body = [s, boutiqueId, fournisseurId, path, repair, result](docdb::Transaction& tx) {
+        return recountIn(tx, s, boutiqueId, fournisseurId, path, repair, result);
+    };
+    try {
+        auto running = s.db.runTransaction(std::move(body));
+        co_await running;
+        if (*result) co_return **result;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "supplier" << fournisseurId << "balance counted but not stored:" << e.what();
+    }
+    if (*result) co_return **result;  // counted, its commit refused: the count still stands
+    auto counting = countSupplier(s, boutiqueId, fournisseurId);
+    co_return co_await counting;
+}
+
+}  // namespace
+
+QCoro::Task<FournisseurSolde> FournisseurCompteService::recompterSolde(QString boutiqueId, QString fournisseurId, bool repair) const {
+    return recount(s_, std::move(boutiqueId), std::move(fournisseurId), repair);
+}
+
+QCoro::Task<std::optional<FournisseurSolde>> FournisseurCompteService::lireSolde(QString boutiqueId, QString fournisseurId) const {
+    const SupplierSources s = s_;
+    auto reading = getDocOfflineSafe(s.guard, s.db.collection(FournisseurKeys::collection).doc(fournisseurId));
+    const docdb::DocumentSnapshot snap = co_await reading;
+    if (!snap.exists()) co_return std::nullopt;
+    if (const std::optional<FournisseurSolde> kept = FournisseurSoldeTenu::read(snap.data())) co_return kept;
+    auto counting = recount(s, boutiqueId, fournisseurId, false);
+    co_return co_await counting;
+}
+
+QCoro::Task<FournisseurSolde> FournisseurCompteService::lireSoldeBoutique(QString boutiqueId) const {
+    const SupplierSources s = s_;
+    auto reading = read(s.guard, s.db.collection(FournisseurKeys::collection).whereEqualTo(FournisseurKeys::boutiqueId, boutiqueId));
+    const std::vector<docdb::DocumentSnapshot> suppliers = co_await reading;
+    FournisseurSolde total;
+    for (const docdb::DocumentSnapshot& doc : suppliers) {
+        const docdb::Map data = doc.data();
+        if (const std::optional<FournisseurSolde> kept = FournisseurSoldeTenu::read(data)) {
+            total += *kept;
+            continue;
+        }
+        auto counting = recount(s, boutiqueId, doc.id(), false);
+        total += co_await counting;
+    }
+    co_return total;
+}
+
 QCoro::Task<std::vector<DocumentImpaye>> FournisseurCompteService::getDocumentsImpayes(QString boutiqueId, QString fournisseurId) const {
     std::vector<DocumentImpaye> impayes;
     auto deliveries = read(s_.guard, s_.db.collection(CLFK::collection)
@@ -111,8 +196,9 @@ QCoro::Task<void> FournisseurCompteService::payerDocument(QString documentId, QS
     auto reading = getDocOfflineSafe(s_.guard, ref);
     const docdb::DocumentSnapshot snap = co_await reading;
     if (!snap.exists()) co_return;
-    if (livraison) livraisons_.ajouterPaiementPar(LivraisonFournisseur::fromJson(documentId, snap.data()), paiement, user);
-    else bons_.ajouterPaiementPar(BonCommande::fromJson(documentId, snap.data()), paiement, user);
+    auto writing = livraison ? livraisons_.ajouterPaiementPar(LivraisonFournisseur::fromJson(documentId, snap.data()), paiement, user)
+                             : bons_.ajouterPaiementPar(BonCommande::fromJson(documentId, snap.data()), paiement, user);
+    co_await writing;
 }
 
 QCoro::Task<void> FournisseurCompteService::enregistrerPaiement(Boutique boutique, PaiementFournisseur demande) const {

@@ -5,6 +5,7 @@
 #include "session/boutique.h"
 #include "suppliers/bon_commande_data.h"
 #include "suppliers/fournisseur_paiement_entries.h"
+#include "suppliers/fournisseur_solde.h"
 #include "suppliers/livraison_fournisseur_data.h"
 #include "suppliers/supplier_sources.h"
 
@@ -14,17 +15,6 @@
 
 #include <optional>
 #include <vector>
-
-// What a shop owes, in its currency's stored units. Counted: deliveries not deleted and
-// purchase orders received ("recu").
-struct FournisseurSolde {
-    qint64 totalAchats = 0;
-    qint64 totalPaye = 0;
-    qint64 montantDu = 0;  // the stored "montant_restant" of 1 or more, summed
-    int nbLivraisonsImpayees = 0;
-    int nbBonsImpayes = 0;
-    friend bool operator==(const FournisseurSolde&, const FournisseurSolde&) = default;
-};
 
 // The labels the balance displays show its figures with; the unpaid count is both kinds'.
 namespace FournisseurSoldeLabels {
@@ -67,13 +57,29 @@ struct PaiementFournisseur {
 // The supplier account: balances, unpaid documents, payments and the delete guard, over the
 // deliveries and purchase orders it reads. It owns no collection: payments are appended through
 // the documents' own operations, each document read just before, so an entry written meanwhile
-// by another device is kept. A supplier payment moves no cash session.
+// by another device is kept. The balance the directory shows is the one each supplier's document
+// keeps (FournisseurSoldeTenu), the writes moving it; the full count stays for the detail screen
+// and the repair. A supplier payment moves no cash session.
 class FournisseurCompteService {
 public:
     explicit FournisseurCompteService(SupplierSources sources) : s_(sources), bons_(sources), livraisons_(sources) {}
 
+    // The full count over the stored documents: the detail screen's figures and the repair of
+    // a kept balance.
     QCoro::Task<FournisseurSolde> calculerSolde(QString boutiqueId, QString fournisseurId) const;
     QCoro::Task<FournisseurSolde> calculerSoldeBoutique(QString boutiqueId) const;
+    // The balance the supplier's document keeps, one read; a supplier stored before balances
+    // were kept is counted in full and its count stored (recompterSolde). None for a supplier
+    // with no stored document.
+    QCoro::Task<std::optional<FournisseurSolde>> lireSolde(QString boutiqueId, QString fournisseurId) const;
+    // The shop's suppliers' kept balances summed: one read of its suppliers.
+    QCoro::Task<FournisseurSolde> lireSoldeBoutique(QString boutiqueId) const;
+    // Counts the supplier's documents in full and stores the figures with their mark, in a
+    // transaction on the supplier's document: a delivery or payment written meanwhile (which
+    // moves that document) makes it count again. A supplier whose balance is kept already is
+    // left as stored unless repair is asked. Offline on a shared server, or refused there, the
+    // count is returned unstored.
+    QCoro::Task<FournisseurSolde> recompterSolde(QString boutiqueId, QString fournisseurId, bool repair = false) const;
     // Oldest first; documents of one instant keep deliveries before orders, each in query order.
     QCoro::Task<std::vector<DocumentImpaye>> getDocumentsImpayes(QString boutiqueId, QString fournisseurId) const;
     // Needs modifierFournisseur ("access_denied" before any write). Returns once every entry is

@@ -4,6 +4,7 @@
 #include "suppliers/fournisseur_compte_service.h"
 #include "suppliers/fournisseur_document.h"
 #include "suppliers/fournisseur_keys.h"
+#include "suppliers/fournisseur_solde.h"
 #include "suppliers/supplier_error.h"
 
 namespace DFK = FournisseurKeys;
@@ -18,6 +19,8 @@ docdb::DocumentReference FournisseurData::create(docdb::Map map) const {
     for (const QString& t : Fournisseur::searchTerms(text(DFK::nom).value_or(QString()), text(DFK::telephone), text(DFK::email)))
         terms.push_back(docdb::Value(t));
     map.insert(DFK::searchTerme, docdb::Value(std::move(terms)));
+    // Nothing to count yet: its balance is kept from the start.
+    for (const auto& [key, value] : FournisseurSoldeTenu::counted(FournisseurSolde{})) map.insert(key, value);
     return guardedAdd(s_.guard, s_.db.collection(DFK::collection), map);
 }
 

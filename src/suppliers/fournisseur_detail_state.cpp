@@ -97,7 +97,8 @@ QCoro::Task<void> FournisseurDetailState::start() {
 
 QCoro::Task<void> FournisseurDetailState::refreshSolde() {
     QPointer<FournisseurDetailState> self(this);
-    auto computing = compte_.calculerSolde(boutique_.id, fournisseur_.id);
+    // The full count, which also repairs the balance the supplier's document keeps.
+    auto computing = compte_.recompterSolde(boutique_.id, fournisseur_.id, true);
     const FournisseurSolde solde = co_await computing;
     if (!self) co_return;
     solde_ = solde;
@@ -265,8 +266,10 @@ QCoro::Task<bool> FournisseurDetailState::supprimerPaiement(docdb::Map entry) {
         const docdb::DocumentSnapshot snap = co_await reading;
         if (!self) co_return false;
         if (snap.exists()) {
-            if (livraison) livraisonData_.supprimerPaiement(LivraisonFournisseur::fromJson(id, snap.data()), key);
-            else bonData_.supprimerPaiement(BonCommande::fromJson(id, snap.data()), key);
+            auto writing = livraison ? livraisonData_.supprimerPaiement(LivraisonFournisseur::fromJson(id, snap.data()), key)
+                                     : bonData_.supprimerPaiement(BonCommande::fromJson(id, snap.data()), key);
+            co_await writing;
+            if (!self) co_return false;
         }
     } catch (const std::exception& e) {
         if (!self) co_return false;

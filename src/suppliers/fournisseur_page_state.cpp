@@ -114,7 +114,7 @@ QCoro::Task<void> FournisseurPageState::loadStatistiques(quint64 generation) {
     WriteGuardService& guard = sources_.guard;
     // Both start at once; the header waits for the two.
     auto counting = getFirestoreAggregateOnline(guard, q, {docdb::AggregateField{}});
-    auto summing = compte_.calculerSoldeBoutique(shop_.id);
+    auto summing = compte_.lireSoldeBoutique(shop_.id);
     Statistiques next;
     next.loading = false;
     try {
@@ -169,8 +169,8 @@ QCoro::Task<void> FournisseurPageState::loadSolde(QString id, quint64 epoch) {
     const QPointer<FournisseurPageState> self(this);
     std::optional<FournisseurSolde> solde;
     try {
-        auto computing = compte_.calculerSolde(shop_.id, id);
-        solde = co_await computing;
+        auto reading = compte_.lireSolde(shop_.id, id);
+        solde = (co_await reading).value_or(FournisseurSolde{});
     } catch (const std::exception& e) {
         qWarning().noquote() << "supplier" << id << "balance unread:" << e.what();
     }

@@ -20,8 +20,8 @@ class Navigator;
 class QueryListModel;
 
 // The supplier directory without widgets: a shop's suppliers as a live paged list under the
-// search, the shop's purchasing totals, each listed supplier's balance (computed once, again
-// only for a supplier that changed), the display currency, the layout choice, and the
+// search, the shop's purchasing totals (the sum of its suppliers' kept balances), each listed
+// supplier's balance (its document read once, again only for a supplier that changed), the display currency, the layout choice, and the
 // creation, edit and deletion of a supplier. The refresh token names the generation of the
 // list and of the figures; every change that must read again draws a new one.
 class FournisseurPageState : public QObject {

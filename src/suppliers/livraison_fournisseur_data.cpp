@@ -7,6 +7,7 @@
 #include "foundation/sequence_counter.h"
 #include "stock/entrepot_stock_service.h"
 #include "suppliers/fournisseur_document.h"
+#include "suppliers/fournisseur_solde_writes.h"
 #include "suppliers/livraison_fournisseur_keys.h"
 #include "suppliers/supplier_error.h"
 #include "suppliers/trace_fournisseur_keys.h"
@@ -57,6 +58,9 @@ QCoro::Task<docdb::DocumentReference> LivraisonFournisseurData::create(docdb::Ma
     const docdb::DocumentReference doc = s_.db.collection(LFK::collection).doc();
     LedgerBatch ledger(s_.db, LivraisonFournisseurTags::create);
     ledger.set(doc, map);
+    auto balancing = FournisseurSoldeWrites::queue(ledger.writes(), s_.db, s_.guard, FournisseurSoldeWrites::Sorte::livraison,
+                                                   std::nullopt, map);
+    co_await balancing;
     if (!lignes.empty()) {
         const docdb::Value place = map.value(LFK::receptionEmplacement);
         auto queueing = queueLivraisonStock(ledger, lignes, FournisseurDocument::idOf(boutique),
@@ -101,9 +105,18 @@ docdb::Query LivraisonFournisseurData::paginate(const QString& boutiqueId, const
     return q.orderBy(LFK::date, true);
 }
 
-void LivraisonFournisseurData::update(const LivraisonFournisseur& livraison, const docdb::Map& fields) const {
+QCoro::Task<void> LivraisonFournisseurData::write(SupplierSources s, LedgerCommitter committer, docdb::DocumentReference ref,
+                                                  docdb::Map fields) {
+    LedgerBatch ledger(s.db, LivraisonFournisseurTags::paiement);
+    ledger.update(ref, fields);
+    auto balancing = FournisseurSoldeWrites::queueUpdate(ledger.writes(), s.db, s.guard, FournisseurSoldeWrites::Sorte::livraison, ref, fields);
+    co_await balancing;
+    ledger.commitInBackground(committer);
+}
+
+QCoro::Task<void> LivraisonFournisseurData::update(const LivraisonFournisseur& livraison, const docdb::Map& fields) const {
     FournisseurDocument::allowed(s_.session, UserAction::modifierFournisseur);
-    guardedUpdate(s_.guard, ref(livraison.id), fields);
+    return write(s_, committer_, ref(livraison.id), fields);
 }
 
 QCoro::Task<void> LivraisonFournisseurData::supprimer(const LivraisonFournisseur& livraison) const {
@@ -122,37 +135,42 @@ QCoro::Task<void> LivraisonFournisseurData::supprimer(const LivraisonFournisseur
                                             stored.receptionEmplacement, true);
         co_await queueing;
     }
-    ledger.update(doc, docdb::Map{{LFK::supprime, true},
-                                  {LFK::dateSuppression, docdb::Value(s_.clock.now())},
-                                  {LFK::supprimePar, docdb::Value(user.toJson())},
-                                  {LFK::montantPaye, qint64(0)},
-                                  {LFK::montantRestant, qint64(0)},
-                                  {LFK::stockApplied, false},
-                                  {LFK::stockRevertedAt, docdb::FieldValue::serverTimestamp()}});
+    const docdb::Map deletion{{LFK::supprime, true},
+                              {LFK::dateSuppression, docdb::Value(s_.clock.now())},
+                              {LFK::supprimePar, docdb::Value(user.toJson())},
+                              {LFK::montantPaye, qint64(0)},
+                              {LFK::montantRestant, qint64(0)},
+                              {LFK::stockApplied, false},
+                              {LFK::stockRevertedAt, docdb::FieldValue::serverTimestamp()}};
+    ledger.update(doc, deletion);
+    auto balancing = FournisseurSoldeWrites::queue(ledger.writes(), s_.db, s_.guard, FournisseurSoldeWrites::Sorte::livraison,
+                                                   snap.data(), FournisseurSoldeWrites::merged(snap.data(), deletion));
+    co_await balancing;
     auto committing = ledger.commit(committer_);
     if (!co_await committing) throw SupplierError(SupplierErrors::batchFailed);
     traces_.log(TraceFournisseurKeys::suppressionLivraison, stored.boutique, stored.id, stored.numero,
                 TraceFournisseurKeys::typeLivraison, stored.fournisseur, stored.toJson());
 }
 
-void LivraisonFournisseurData::ajouterPaiement(const LivraisonFournisseur& livraison, const NouveauPaiement& paiement) const {
-    ajouterPaiementPar(livraison, paiement, FournisseurDocument::allowed(s_.session, UserAction::modifierFournisseur));
+QCoro::Task<void> LivraisonFournisseurData::ajouterPaiement(const LivraisonFournisseur& livraison, const NouveauPaiement& paiement) const {
+    return ajouterPaiementPar(livraison, paiement, FournisseurDocument::allowed(s_.session, UserAction::modifierFournisseur));
 }
 
-void LivraisonFournisseurData::ajouterPaiementPar(const LivraisonFournisseur& livraison, const NouveauPaiement& paiement,
-                                                  const Utilisateur& user) const {
+QCoro::Task<void> LivraisonFournisseurData::ajouterPaiementPar(const LivraisonFournisseur& livraison, const NouveauPaiement& paiement,
+                                                               const Utilisateur& user) const {
     docdb::Array list = livraison.paiements;
     list.push_back(docdb::Value(LFEntries::paiement(paiement, s_.clock.now(), user.toJson())));
-    guardedUpdate(s_.guard, ref(livraison.id), LFEntries::montants(list, livraison.total));
+    return write(s_, committer_, ref(livraison.id), LFEntries::montants(list, livraison.total));
 }
 
-void LivraisonFournisseurData::supprimerPaiement(const LivraisonFournisseur& livraison, const QString& key) const {
+QCoro::Task<void> LivraisonFournisseurData::supprimerPaiement(const LivraisonFournisseur& livraison, const QString& key) const {
     const Utilisateur user = FournisseurDocument::allowed(s_.session, UserAction::modifierFournisseur);
     const LFEntries::Marquage m = LFEntries::marquer(livraison.paiements, LFEntries::Sorte::paiement, key, s_.clock.now(), user.toJson());
-    guardedUpdate(s_.guard, ref(livraison.id), LFEntries::montants(m.list, livraison.total));
+    QCoro::Task<void> writing = write(s_, committer_, ref(livraison.id), LFEntries::montants(m.list, livraison.total));
     if (m.apres)
         traces_.log(TraceFournisseurKeys::suppressionPaiement, livraison.boutique, livraison.id, livraison.numero,
                     TraceFournisseurKeys::typeLivraison, livraison.fournisseur, *m.apres);
+    return writing;
 }
 
 void LivraisonFournisseurData::ajouterRecu(LivraisonFournisseur& livraison, const QString& nom, const QString& url) const {

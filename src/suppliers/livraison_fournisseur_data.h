@@ -16,12 +16,14 @@
 namespace LivraisonFournisseurTags {
 inline const QString create = QStringLiteral("livraisonFournisseur.create");
 inline const QString supprimer = QStringLiteral("livraison.supprimer");
+inline const QString paiement = QStringLiteral("livraisonFournisseur.paiement");
 }  // namespace LivraisonFournisseurTags
 
 // The operations on direct supplier deliveries ("livraisons_fournisseur"); every one needs
-// modifierFournisseur of the signed-in user (SupplierError "access_denied" before any write).
-// A delivery and the stock it moves are one ledger batch; its entries' changes are
-// offline-safe updates that return without waiting.
+// modifierFournisseur of the signed-in user (SupplierError "access_denied", thrown by the call
+// itself, before any write). A delivery, the stock it moves and its supplier's kept balance are
+// one ledger batch; a change of its entries reads the stored delivery, then its batch (with the
+// balance's increments) is left to commit without waiting.
 class LivraisonFournisseurData {
 public:
     // committer: how the ledger batches reach the database (the guard's commit by default).
@@ -36,20 +38,20 @@ public:
     QCoro::Task<docdb::DocumentReference> create(docdb::Map map) const;
     // Newest first, deleted deliveries included.
     docdb::Query paginate(const QString& boutiqueId, const std::optional<QString>& fournisseurId) const;
-    void update(const LivraisonFournisseur& livraison, const docdb::Map& fields) const;
+    QCoro::Task<void> update(const LivraisonFournisseur& livraison, const docdb::Map& fields) const;
     // Works on the stored delivery: nothing when it is already deleted (or gone); its stock is
     // taken back only when the stored one says it went in, from the stored lines and place. A
     // warehouse that no longer holds what came in refuses it (StockError
     // "transfer_insufficient_source_stock"), with nothing written and no trace.
     QCoro::Task<void> supprimer(const LivraisonFournisseur& livraison) const;
 
-    void ajouterPaiement(const LivraisonFournisseur& livraison, const NouveauPaiement& paiement) const;
-    void supprimerPaiement(const LivraisonFournisseur& livraison, const QString& key) const;
+    QCoro::Task<void> ajouterPaiement(const LivraisonFournisseur& livraison, const NouveauPaiement& paiement) const;
+    QCoro::Task<void> supprimerPaiement(const LivraisonFournisseur& livraison, const QString& key) const;
     // The record's own list grows too, so files attached in a row through it are all kept.
     void ajouterRecu(LivraisonFournisseur& livraison, const QString& nom, const QString& url) const;
     void supprimerRecu(const LivraisonFournisseur& livraison, const QString& key) const;
     // The entry appended for the account service, which asked its own right of user.
-    void ajouterPaiementPar(const LivraisonFournisseur& livraison, const NouveauPaiement& paiement, const Utilisateur& user) const;
+    QCoro::Task<void> ajouterPaiementPar(const LivraisonFournisseur& livraison, const NouveauPaiement& paiement, const Utilisateur& user) const;
 
     // The lines' stock into the ledger batch: +1 per unit delivered, -1 when reverting; a
     // warehouse's rows for a warehouse place with an id, else the shop floor.
@@ -58,6 +60,8 @@ public:
 
 private:
     docdb::DocumentReference ref(const QString& id) const;
+    // The update and its supplier's balance in one batch, left to commit.
+    static QCoro::Task<void> write(SupplierSources s, LedgerCommitter committer, docdb::DocumentReference ref, docdb::Map fields);
 
     SupplierSources s_;
     FournisseurTraceService traces_;

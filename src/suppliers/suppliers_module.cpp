@@ -3,6 +3,7 @@
 #include "foundation/collections.h"
 #include "foundation/record_fields.h"
 #include "suppliers/bon_commande_keys.h"
+#include "suppliers/fournisseur_solde.h"
 #include "suppliers/suppliers_indexes.h"
 
 Module suppliersModule() {
@@ -17,8 +18,14 @@ Module suppliersModule() {
         .indexes = suppliersIndexes(),
         .collections =
             {
+                // A supplier's kept balance moves with the deliveries and orders that change it,
+                // written by whoever writes those (the server holds it to them).
                 {.access = ofShop(Collections::fournisseurs),
-                 .rights = WriteRights{{A::creerFournisseur}, {A::modifierFournisseur}, {A::supprimerFournisseur}, {}}},
+                 .rights = WriteRights{{A::creerFournisseur},
+                                       {A::modifierFournisseur},
+                                       {A::supprimerFournisseur},
+                                       {{FournisseurSoldeTenu::fields(),
+                                         {A::modifierFournisseur, A::creerFournisseur, A::modifierBonCommande, A::supprimerBonCommande}}}}},
                 // A cancellation is an update by whoever may remove the order; the supplier's
                 // payments spread over its received orders by whoever keeps the suppliers.
                 {.access = ofShop(Collections::bonsCommande),

@@ -42,7 +42,7 @@ TEST_F(BonCommandeDataTest, NumbersAndDatesComeFromTheEnterprisesCounterAndTheDe
 
 TEST_F(BonCommandeDataTest, PaymentsAreAppendedAndMarkedWithTheAmountsRewritten) {
     BonCommande b = create(50000);
-    data.ajouterPaiement(b, NouveauPaiement{.montant = 70000, .methode = "Espèces"});
+    await(data.ajouterPaiement(b, NouveauPaiement{.montant = 70000, .methode = "Espèces"}));
     waitForPaid(b, 70000);
     EXPECT_EQ(read(b.id).montantRestant, 0);
 
@@ -51,12 +51,12 @@ TEST_F(BonCommandeDataTest, PaymentsAreAppendedAndMarkedWithTheAmountsRewritten)
                   Value(Map{{"montant", 20000}, {"methode", "Espèces"}})};
     await(world.db().doc("bons_commande/" + b.id).update(Map{{"paiements", entries}, {"montant_paye", 20000}, {"montant_restant", 30000}}));
     b = read(b.id);
-    data.supprimerPaiement(b, "unknown");
+    await(data.supprimerPaiement(b, "unknown"));
     QCoreApplication::processEvents();
     EXPECT_EQ(read(b.id).montantPaye, 20000);
     EXPECT_EQ(traces(), 0);
 
-    data.supprimerPaiement(b, "legacy_2");
+    await(data.supprimerPaiement(b, "legacy_2"));
     waitForPaid(b, 0);
     b = read(b.id);
     EXPECT_EQ(b.montantRestant, 50000);

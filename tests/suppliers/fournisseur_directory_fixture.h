@@ -49,6 +49,7 @@ protected:
         set("livraisons_fournisseur/" + id,
             docdb::Map{{"numero", "LF-" + id}, {"date", docdb::Value(QDateTime(QDate(2024, 3, 5), QTime(9, 0)))}, {"date_only", 20240305},
                        {"lignes", docdb::Array()}, {"fournisseur", ref(fournisseurId, "x")}, {"boutique", shopCopy()},
+                       {"utilisateur", docdb::Map{{"id", "u1"}}},
                        {"total", total}, {"paiements", docdb::Array()}, {"montant_paye", total - restant}, {"montant_restant", restant},
                        {"recus", docdb::Array()}, {"stock_applied", false}, {"supprime", supprime}});
     }

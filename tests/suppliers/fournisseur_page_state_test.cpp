@@ -11,6 +11,7 @@
 #include "session/session_user.h"
 #include "shell/shell_routes.h"
 #include "suppliers/fournisseur_form_state.h"
+#include "suppliers/livraison_fournisseur_data.h"
 
 using namespace docdb;
 
@@ -212,6 +213,8 @@ TEST_F(FournisseurPageStateTest, TheSheetRefusesABlankNameAndWritesTheOthersAsTy
     EXPECT_FALSE(doc.data().value("boutique").toMap().contains("token")) << "the embedded copy carries no secret";
 
     FournisseurFormState edit(Fournisseur::fromJson(doc.id(), doc.data()));
+    edit.setTelephone("620 00 01 03");
+    EXPECT_EQ(edit.values().value("telephone"), Value("+224620000103")) << "stored with its country code";
     EXPECT_EQ(edit.titreKey(), "permission_modifierFournisseur");
     edit.setNom("");
     EXPECT_FALSE(s->enregistrer(edit)) << "an emptied name is refused like a new one";
@@ -255,7 +258,10 @@ TEST_F(FournisseurPageStateTest, BalancesAreComputedOnceAndAfterTheDetailOnlyTha
     EXPECT_EQ(nav.lastPage->fournisseur.id, "f1");
     EXPECT_EQ(nav.lastPage->boutique.id, "B1");
     // A payment on the supplier's page meanwhile.
-    await(world.db().doc("livraisons_fournisseur/l1").update(Map{{"montant_restant", 0}}));
+    await(LivraisonFournisseurData(supplierSources())
+              .ajouterPaiement(LivraisonFournisseur::fromJson("l1", get("livraisons_fournisseur/l1").data()),
+                               NouveauPaiement{.montant = 100000, .methode = "Espèces"}));
+    waitForField("livraisons_fournisseur/l1", "montant_restant", Value(0));
     settleFor(50);
     EXPECT_FALSE(opening.isReady()) << "the directory waits for the page to close";
     const QString token = s->refreshToken();

@@ -151,11 +151,11 @@ TEST_F(LivraisonData, ARefusedBatchWritesNeitherTheDeliveryNorItsStock) {
 
 TEST_F(LivraisonData, EntriesAreMarkedNeverRemovedAndEachDeletionLeavesItsTrace) {
     LivraisonFournisseur l = create(livraisonForm({}, 50000));
-    data.ajouterPaiement(l, NouveauPaiement{.montant = 30000, .methode = "Espèces"});
+    await(data.ajouterPaiement(l, NouveauPaiement{.montant = 30000, .methode = "Espèces"}));
     waitForField("livraisons_fournisseur/" + l.id, "montant_paye", Value(30000));
     l = read(l.id);
     EXPECT_EQ(l.montantRestant, 20000);
-    data.supprimerPaiement(l, l.paiements.front().toMap().value("id").toString());
+    await(data.supprimerPaiement(l, l.paiements.front().toMap().value("id").toString()));
     waitForField("livraisons_fournisseur/" + l.id, "montant_restant", Value(50000));
     l = read(l.id);
     EXPECT_EQ(l.paiements.size(), 1u);

@@ -8,7 +8,9 @@
 #include "foundation/write_guard_service.h"
 #include "session/session_user_source.h"
 #include "suppliers/bon_commande_data.h"
+#include "suppliers/fournisseur_compte_service.h"
 #include "suppliers/fournisseur_data.h"
+#include "suppliers/fournisseur_solde.h"
 #include "suppliers/fournisseur_form_state.h"
 #include "suppliers/fournisseur_page_state.h"
 #include "suppliers/livraison_fournisseur_data.h"
@@ -150,4 +152,33 @@ TEST_F(PurchasingSharedTest, TheDirectorysCountSaysTheSuppliersTheListShows) {
     FournisseurPageState page(sources(), Boutique::fromJson("B1", shop));
     EXPECT_TRUE(settled(page, 2, 2)) << page.statistiques().count << " beside " << page.list()->rowCount();
     ASSERT_TRUE(server->settle());
+}
+
+// A supplier the server holds from before balances were kept: the till's first reading counts
+// it in a transaction and stores the figures there; from then on a buyer's delivery moves them
+// on the server, and an increment the till sends alone is refused.
+TEST_F(PurchasingSharedTest, ASupplierStoredBeforeIsCountedOnceOnTheServerThenMovesOnlyWithItsDeliveries) {
+    session.setUser(user());
+    put("fournisseurs/f1", Map{{"nom", "Sow Import"}, {"telephone", Value()}, {"email", Value()}, {"adresse", Value()}, {"boutique", shop}});
+    const Map sow{{"id", "f1"}, {"nom", "Sow Import"}, {"boutique", shop}};
+    put("livraisons_fournisseur/old", Map{{"numero", "LF000001"}, {"date", Value(QDateTime(QDate(2026, 2, 1), QTime(9, 0)))},
+                                          {"date_only", 20260201}, {"fournisseur", sow}, {"boutique", shop}, {"total", 40000},
+                                          {"paiements", Array()}, {"montant_paye", 0}, {"montant_restant", 40000}, {"supprime", false}});
+    const FournisseurCompteService compte(sources());
+    EXPECT_EQ(await(compte.lireSolde("B1", "f1")), (FournisseurSolde{40000, 0, 40000, 1, 0}));
+    EXPECT_EQ(FournisseurSoldeTenu::read(onServer("fournisseurs/f1")), (FournisseurSolde{40000, 0, 40000, 1, 0}));
+
+    put("roles/acheteur", Map{{"nom", "Acheteur"}, {"permissions", Array{Value("voirFournisseur"), Value("modifierFournisseur")}},
+                              {"entreprise", Map{{"id", "E1"}}}});
+    put("utilisateurs/" + server->uid, Map{{"nom", "Awa"}, {"entreprise", Map{{"id", "E1"}}}, {"code", "5555"}, {"role", "Acheteur"}});
+    const OnlyThese buyer({UserAction::voirFournisseur, UserAction::modifierFournisseur});
+    session.setRoles(&buyer);
+    LivraisonFournisseurData livraisons(sources());
+    await(livraisons.create(Map{{"fournisseur", sow}, {"boutique", shop}, {"total", 10000}, {"lignes", Array()}}));
+    ASSERT_TRUE(server->settle());
+    EXPECT_EQ(FournisseurSoldeTenu::read(onServer("fournisseurs/f1")), (FournisseurSolde{50000, 0, 50000, 2, 0}));
+
+    guardedUpdate(world.guard(), world.db().doc("fournisseurs/f1"), FournisseurSoldeTenu::increments(FournisseurSolde{0, 0, -50000, -2, 0}));
+    server->settle(3000);
+    EXPECT_EQ(FournisseurSoldeTenu::read(onServer("fournisseurs/f1")), (FournisseurSolde{50000, 0, 50000, 2, 0}));
 }

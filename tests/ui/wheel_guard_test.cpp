@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QKeyEvent>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -70,9 +71,9 @@ const std::vector<BoxCase>& boxCases() {
     return all;
 }
 
-// Scrolling a long form over its boxes scrolls the form and leaves their values; a box the
-// user picked still turns.
-TEST(WheelGuard, AWheelOverAnUnpickedBoxScrollsTheFormAndLeavesTheValue) {
+// Scrolling a long form over its boxes scrolls the form and leaves their values, even over a box
+// the focus reached by itself; a box the user clicked or typed in still turns.
+TEST(WheelGuard, AWheelOverABoxTheUserDidNotPickScrollsTheFormAndLeavesTheValue) {
     WheelGuard::install(*qApp);
     for (const BoxCase& c : boxCases()) {
         SCOPED_TRACE(c.name);
@@ -96,12 +97,28 @@ TEST(WheelGuard, AWheelOverAnUnpickedBoxScrollsTheFormAndLeavesTheValue) {
         // A wheel from the mouse would otherwise hand it the focus before it sees it.
         EXPECT_NE(box->focusPolicy(), Qt::WheelFocus);
 
+        // A focus that came by itself, as when a page opens or a hidden button hands it on.
         area.verticalScrollBar()->setValue(0);
-        box->setFocus();
+        box->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
         ASSERT_TRUE(box->hasFocus());
         turnWheelOver(box);
+        EXPECT_EQ(c.value(box), before) << "a box the focus reached alone";
+
+        // Typed in (a click does the same), the box is the user's: the wheel turns it.
+        QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+        QApplication::sendEvent(box->focusProxy() ? box->focusProxy() : box, &shift);
+        area.verticalScrollBar()->setValue(0);
+        turnWheelOver(box);
         EXPECT_NE(c.value(box), before);
+
+        // Once it lost the focus, it is the form's again.
+        const std::string turned = c.value(box);
+        area.setFocus();
+        box->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        turnWheelOver(box);
+        EXPECT_EQ(c.value(box), turned);
     }
 }
 
