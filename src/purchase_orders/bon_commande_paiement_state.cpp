@@ -13,7 +13,6 @@
 #include "suppliers/fournisseur_paiement_utils.h"
 #include "suppliers/internet_probe.h"
 
-#include <QHash>
 #include <QPointer>
 
 #include <exception>
@@ -56,15 +55,7 @@ std::optional<QString> bcpText(const docdb::Map& entry, const QString& key) {
 
 }  // namespace
 
-QString BonCommandePaiementState::methodeLabel(const QString& methode) {
-    static const QHash<QString, QString> keys{{QStringLiteral("Espèces"), QStringLiteral("po_method_cash")},
-                                              {QStringLiteral("Virement"), QStringLiteral("po_method_transfer")},
-                                              {QStringLiteral("Chèque"), QStringLiteral("po_method_cheque")},
-                                              {QStringLiteral("Carte bancaire"), QStringLiteral("po_method_card")},
-                                              {QStringLiteral("Mobile Money"), QStringLiteral("po_method_mobile_money")}};
-    const auto it = keys.find(methode);
-    return it == keys.end() ? methode : AppTranslations::tr(*it);
-}
+QString BonCommandePaiementState::methodeLabel(const QString& methode) { return FournisseurPaiementUtils::methodeLabel(methode); }
 
 const QStringList& BonCommandePaiementState::methodes() {
     static const QStringList list = {QStringLiteral("Espèces"), QStringLiteral("Virement"), QStringLiteral("Chèque"),
