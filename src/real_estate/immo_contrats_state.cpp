@@ -6,6 +6,7 @@
 #include "foundation/money.h"
 #include "foundation/query_list_model.h"
 #include "foundation/view_mode_store.h"
+#include "real_estate/bien_immobilier_keys.h"
 #include "real_estate/contrat_location_keys.h"
 #include "real_estate/immo_contrat_form_state.h"
 #include "real_estate/immo_shown_label.h"
@@ -124,7 +125,7 @@ bool ImmoContratsState::canEdit() const { return ImmoPermissions(sources_.sessio
 bool ImmoContratsState::canResilier() const { return ImmoPermissions(sources_.session).can(UserAction::resilierContrats); }
 
 QString ImmoContratsState::nomOuNa(const docdb::Map& copy) {
-    const docdb::Value v = copy.value(QStringLiteral("nom"));
+    const docdb::Value v = copy.value(BienImmobilierKeys::nom);
     return v.isString() && !v.toString().isEmpty() ? v.toString() : kIcsNa;
 }
 
@@ -135,7 +136,7 @@ QString ImmoContratsState::loyer(const ContratLocation& c) const {
 }
 
 QString ImmoContratsState::resiliationLine(const ContratLocation& c) {
-    const docdb::Value nom = c.bien.value(QStringLiteral("nom"));
+    const docdb::Value nom = c.bien.value(BienImmobilierKeys::nom);
     return AppTranslations::trParams(QStringLiteral("immo_resiliation_line"),
                                      {{QStringLiteral("reference"), c.reference}, {QStringLiteral("bien"), nom.isString() ? nom.toString() : QString()}});
 }

@@ -5,6 +5,8 @@
 #include "foundation/count_text.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
+#include "real_estate/acteur_immobilier_keys.h"
+#include "real_estate/bien_immobilier_keys.h"
 #include "real_estate/immo_periode_picker_state.h"
 #include "real_estate/immo_shown_label.h"
 #include "real_estate/immobilier_echeance_service.h"
@@ -40,8 +42,8 @@ QStringList ImmoPaiementFormState::modes() {
 }
 
 QString ImmoPaiementFormState::contratLabel(const ContratLocation& c) {
-    const QString tenant = ipfText(c.locataire, QStringLiteral("prenom")) + QLatin1Char(' ') + ipfText(c.locataire, QStringLiteral("nom"));
-    return (c.reference + QStringLiteral(" — ") + ipfText(c.bien, QStringLiteral("nom")) + QStringLiteral(" — ") + tenant).trimmed();
+    const QString tenant = ipfText(c.locataire, ActeurImmobilierKeys::prenom) + QLatin1Char(' ') + ipfText(c.locataire, ActeurImmobilierKeys::nom);
+    return (c.reference + QStringLiteral(" — ") + ipfText(c.bien, BienImmobilierKeys::nom) + QStringLiteral(" — ") + tenant).trimmed();
 }
 
 QCoro::Task<void> ImmoPaiementFormState::load() {

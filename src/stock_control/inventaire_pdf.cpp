@@ -8,6 +8,7 @@
 #include "reports/table_report.h"
 #include "session/boutique.h"
 #include "session/boutique_keys.h"
+#include "session/utilisateur_keys.h"
 #include "stock/inventaire_keys.h"
 #include "stock_control/inventaire_presentation.h"
 #include "stock_control/inventaire_service.h"
@@ -63,7 +64,7 @@ pdf::Document generateDocument(const Inventaire& inv, const QByteArray& logo) {
     doc.add(space(10));
     doc.add(row({{text(invPdfLine("inventaire_pdf_date", date), TextStyle{}.withSize(16))},
                  {flexSpace()},
-                 {text(invPdfLine("inventaire_pdf_user", invPdfText(inv.utilisateur.value(QStringLiteral("nom")))), TextStyle{}.withSize(16))}}));
+                 {text(invPdfLine("inventaire_pdf_user", invPdfText(inv.utilisateur.value(UtilisateurKeys::nom))), TextStyle{}.withSize(16))}}));
     doc.add(space(20));
     if (inv.note) {
         doc.add(box(column({text(invPdfTr("inventaire_pdf_note"), TextStyle{}.withSize(14).withBold()), space(5), text(*inv.note)}),
