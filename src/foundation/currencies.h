@@ -14,5 +14,7 @@ struct CurrencyInfo {
     QString name;
 };
 const std::vector<CurrencyInfo>& currencies();
+// Its name in the screen's language (the list keeps the French one).
+QString currencyName(const CurrencyInfo& currency);
 
 }  // namespace Money

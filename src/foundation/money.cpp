@@ -1,5 +1,6 @@
 #include "foundation/money.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/currencies.h"
 
 #include <QHash>
@@ -132,6 +133,11 @@ const std::vector<CurrencyInfo>& currencies() {
         {QStringLiteral("SCR"), QStringLiteral("SR"), QStringLiteral("Roupie seychelloise")},
     };
     return list;
+}
+
+QString currencyName(const CurrencyInfo& currency) {
+    const QString key = QStringLiteral("currency_name_") + currency.code;
+    return AppTranslations::contains(AppTranslations::fallbackLocale, key) ? AppTranslations::tr(key) : currency.name;
 }
 
 bool currencyHasDecimals(const QString& code) {

@@ -1,5 +1,7 @@
 #include "hr/avenant_form_state.h"
 
+#include "hr/temps_travail.h"
+
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
@@ -29,15 +31,7 @@ const QStringList& AvenantFormState::types() {
     return t;
 }
 
-const QStringList& AvenantFormState::tempsTravailChoices() {
-    static const QStringList t{kAfsPlein,
-                               kAfsPartiel,
-                               QStringLiteral("Temps partagé"),
-                               QStringLiteral("Travail flexible"),
-                               QStringLiteral("Travail de nuit"),
-                               QStringLiteral("Travail en rotation")};
-    return t;
-}
+const QStringList& AvenantFormState::tempsTravailChoices() { return TempsTravail::choices(); }
 
 QString AvenantFormState::normalizeTypeContrat(const std::optional<QString>& type) {
     if (!type || type->isEmpty()) return AFK::typeCdi;

@@ -1,5 +1,7 @@
 #include "hr/bulletin_pdf_shared.h"
 
+#include "hr/temps_travail.h"
+
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "session/boutique_keys.h"
@@ -194,7 +196,7 @@ pdf::BlockPtr employeeBlock(const BulletinPdfContext& ctx) {
                                        field(ctx, trKey("matricule"), e.matricule.value_or(QString()))});
     std::vector<BlockPtr> right{field(ctx, trKey("contract_type"), e.typeContrat.value_or(QString()))};
     if (e.dateEngagement) right.push_back(field(ctx, trKey("engagement_date"), fmtDate(*e.dateEngagement)));
-    right.push_back(field(ctx, trKey("work_time"), e.tempsTravail.value_or(QString())));
+    right.push_back(field(ctx, trKey("work_time"), TempsTravail::label(e.tempsTravail.value_or(QString()))));
     if (e.nomBanque && !e.nomBanque->isEmpty()) right.push_back(field(ctx, trKey("bank"), *e.nomBanque));
     const BlockPtr columns = pdf::row({{left, 1}, {pdf::column(std::move(right)), 1}}, pdf::VAlign::Top, 24);
     if (ctx.layout.framedEmployee()) return sectionBox(ctx, trKey("employee_info"), columns);

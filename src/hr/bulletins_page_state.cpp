@@ -2,6 +2,7 @@
 
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/money.h"
 #include "foundation/query_list_model.h"
 #include "foundation/view_mode_store.h"
@@ -176,7 +177,7 @@ QCoro::Task<BulletinsPageState::Outcome> BulletinsPageState::generateBatch() {
         const int n = co_await making;
         out.ok = true;
         out.title = T("success");
-        out.message = n > 0 ? AppTranslations::trParams(QStringLiteral("payslips_generated"), {{QStringLiteral("n"), QString::number(n)}})
+        out.message = n > 0 ? CountText::trParams(QStringLiteral("payslips_generated"), QStringLiteral("n"), n, {})
                             : T("all_payslips_already");
     } catch (const std::exception& e) {
         out = Outcome{false, PayrollErrorText::of(e), T("error")};

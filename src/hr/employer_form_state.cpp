@@ -1,5 +1,7 @@
 #include "hr/employer_form_state.h"
 
+#include "hr/temps_travail.h"
+
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
@@ -105,8 +107,7 @@ QStringList EmployerFormState::choicesOf(const QString& name) {
     }
     if (name == EFK::typeContrat) return {QStringLiteral("CDI"), QStringLiteral("CDD"), QStringLiteral("CTT"), QStringLiteral("Stage")};
     if (name == EFK::tempsTravail)
-        return {QStringLiteral("Temps plein"),      QStringLiteral("Temps partiel"),   QStringLiteral("Temps partagé"),
-                QStringLiteral("Travail flexible"), QStringLiteral("Travail de nuit"), QStringLiteral("Travail en rotation")};
+        return TempsTravail::choices();
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "hr/pointage_devices_page_state.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/query_list_model.h"
 #include "foundation/record_fields.h"
 
@@ -34,7 +35,7 @@ QVariant pdpFormat(const docdb::DocumentSnapshot& doc, int role) {
     case QueryListModel::BadgeRole: return AppTranslations::tr(d.actif ? QStringLiteral("status_active") : QStringLiteral("status_inactive"));
     case QueryListModel::BadgeColorRole: return d.actif ? QColor(0x10, 0xB9, 0x81) : QColor(0x64, 0x74, 0x8B);
     case QueryListModel::TrailingRole:
-        return QString::number(d.punchesRecus) + QLatin1Char(' ') + AppTranslations::tr(QStringLiteral("punches"));
+        return CountText::tr(QStringLiteral("punches_count"), d.punchesRecus);
     case QueryListModel::LeadingIconRole: return QStringLiteral("fingerprint");
     case QueryListModel::AccentColorRole: return PointageDevicesPageState::activeColor(d.actif);
     default: return {};

@@ -2,6 +2,7 @@
 
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/offline_safe.h"
 #include "hr/absence_keys.h"
 #include "hr/bulletin_keys.h"
@@ -23,10 +24,12 @@ QString rhnCopyName(const docdb::DocumentSnapshot& d, const QString& mapKey, con
     return nom.isString() ? nom.toString() : fallback;
 }
 
+RhAlerte rhnAlertSaying(const char* titleKey, const QString& message, const QString& priority, const QString& type) {
+    return RhAlerte{AppTranslations::tr(QString::fromLatin1(titleKey)), message, priority, type};
+}
 RhAlerte rhnAlert(const char* titleKey, const char* messageKey, const TrParams& params, const QString& priority,
                   const QString& type) {
-    return RhAlerte{AppTranslations::tr(QString::fromLatin1(titleKey)),
-                    AppTranslations::trParams(QString::fromLatin1(messageKey), params), priority, type};
+    return rhnAlertSaying(titleKey, AppTranslations::trParams(QString::fromLatin1(messageKey), params), priority, type);
 }
 }  // namespace
 
@@ -99,9 +102,10 @@ QCoro::Task<std::vector<RhAlerte>> RhNotificationService::getAlerts(QString entr
             const docdb::Value stored = d.get(ContratEmployerKeys::employerNom);
             name = stored.isString() ? stored.toString() : QStringLiteral("—");
         }
-        out.push_back(rhnAlert("rh_alert_contract_end_title", "rh_alert_contract_end_msg",
-                               {{QStringLiteral("name"), name}, {QStringLiteral("days"), QString::number(daysLeft)}},
-                               daysLeft > 7 ? RhAlerte::medium : RhAlerte::high, RhAlerte::contratFin));
+        out.push_back(rhnAlertSaying("rh_alert_contract_end_title",
+                                     CountText::trParams(QStringLiteral("rh_alert_contract_end_msg"), QStringLiteral("days"), daysLeft,
+                                                         {{QStringLiteral("name"), name}}),
+                                     daysLeft > 7 ? RhAlerte::medium : RhAlerte::high, RhAlerte::contratFin));
     }
 
     if (reads(HrRights::Readers::bulletins())) {

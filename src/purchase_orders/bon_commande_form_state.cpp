@@ -1,6 +1,7 @@
 #include "purchase_orders/bon_commande_form_state.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
 #include "foundation/scoped_flag.h"
@@ -120,7 +121,7 @@ QString BonCommandeFormState::stepSubtitle(int step) const {
     case Supplier:
         return supplier_ ? supplier_->nom : QString();
     case Articles:
-        return selection_.empty() ? QString() : QString::number(selection_.size()) + QLatin1Char(' ') + bcfTr(QStringLiteral("articles_count"));
+        return selection_.empty() ? QString() : CountText::tr(QStringLiteral("po_article_count"), qint64(selection_.size()));
     case Quantities:
         return total_ >= 1 ? money(total_) : QString();
     default:
@@ -268,7 +269,7 @@ std::vector<BonCommandeFormState::SummaryRow> BonCommandeFormState::summaryRows(
         }
         const QString list = counted.isEmpty() ? QString() : QStringLiteral(" (") + counted.join(QStringLiteral(", ")) + QLatin1Char(')');
         rows.push_back({p.nom, money(lineAmount(p)),
-                        QString::number(baseQuantity(p)) + QLatin1Char(' ') + bcfTr(QStringLiteral("units")) + list + QStringLiteral(" × ") +
+                        CountText::tr(QStringLiteral("po_unit_count"), baseQuantity(p)) + list + QStringLiteral(" × ") +
                             money(price(p.id))});
     }
     return rows;
@@ -277,7 +278,7 @@ std::vector<BonCommandeFormState::SummaryRow> BonCommandeFormState::summaryRows(
 QString BonCommandeFormState::othersText() const {
     const int others = int(selection_.size()) - summaryArticles;
     if (others < 1) return QString();
-    return QStringLiteral("... ") + bcfTr(QStringLiteral("and_others")).replace(QStringLiteral("{count}"), QString::number(others));
+    return QStringLiteral("... ") + CountText::tr(QStringLiteral("and_others"), others);
 }
 
 // ---- Save

@@ -56,6 +56,8 @@ std::optional<QString> bcpText(const docdb::Map& entry, const QString& key) {
 
 }  // namespace
 
+QString BonCommandePaiementState::methodeLabel(const QString& methode) { return FournisseurPaiementUtils::methodeLabel(methode); }
+
 const QStringList& BonCommandePaiementState::methodes() {
     static const QStringList list = {QStringLiteral("Espèces"), QStringLiteral("Virement"), QStringLiteral("Chèque"),
                                      QStringLiteral("Carte bancaire"), QStringLiteral("Mobile Money")};
@@ -84,7 +86,9 @@ QString BonCommandePaiementState::fournisseurNom() const {
     return nom.isString() ? nom.toString() : QString();
 }
 
-QString BonCommandePaiementState::bonLabel() const { return QStringLiteral("Bon N° ") + order_.numero; }
+QString BonCommandePaiementState::bonLabel() const {
+    return AppTranslations::trParams(QStringLiteral("po_order_number"), {{QStringLiteral("numero"), order_.numero}});
+}
 
 bool BonCommandePaiementState::peutPayer() const { return s_.session.can(UserAction::modifierBonCommande); }
 

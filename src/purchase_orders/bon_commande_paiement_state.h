@@ -23,6 +23,8 @@ class InternetProbe;
 class BonCommandePaiementState : public QObject {
     Q_OBJECT
 public:
+    // A stored method in the screen's language.
+    static QString methodeLabel(const QString& methode);
     static const QStringList& methodes();
 
     // One entry of the history: the stored amount in the shop currency, its method and, when

@@ -45,7 +45,7 @@ BonCommandeReceptionState::BonCommandeReceptionState(PurchaseOrderSources source
     }
 }
 
-QString BonCommandeReceptionState::title() const { return QStringLiteral("Réception du bon ") + order_.numero; }
+QString BonCommandeReceptionState::title() const { return AppTranslations::trParams(QStringLiteral("po_reception_title"), {{QStringLiteral("numero"), order_.numero}}); }
 
 std::optional<qint64> BonCommandeReceptionState::quantite(const QString& produitId) const {
     if (const auto it = quantites_.constFind(produitId); it != quantites_.constEnd()) return it.value();

@@ -36,12 +36,12 @@ QString iafReason(const std::exception& e) {
 const QList<ImmoActeurFormState::PieceChoice>& ImmoActeurFormState::pieceChoices() {
     static const QList<PieceChoice> choices = {
         {QStringLiteral("—"), std::nullopt},
-        {QStringLiteral("Carte Nationale d'Identité (CNI)"), QStringLiteral("CNI")},
-        {QStringLiteral("Passeport"), QStringLiteral("Passeport")},
-        {QStringLiteral("Permis de conduire"), QStringLiteral("Permis de conduire")},
-        {QStringLiteral("Carte de séjour"), QStringLiteral("Carte de séjour")},
-        {QStringLiteral("Carte consulaire"), QStringLiteral("Carte consulaire")},
-        {QStringLiteral("Autre"), QStringLiteral("Autre")},
+        {trKey("immo_piece_cni"), QStringLiteral("CNI")},
+        {trKey("immo_piece_passeport"), QStringLiteral("Passeport")},
+        {trKey("immo_piece_permis"), QStringLiteral("Permis de conduire")},
+        {trKey("immo_piece_sejour"), QStringLiteral("Carte de séjour")},
+        {trKey("immo_piece_consulaire"), QStringLiteral("Carte consulaire")},
+        {trKey("immo_piece_autre"), QStringLiteral("Autre")},
     };
     return choices;
 }
@@ -62,14 +62,14 @@ ImmoActeurFormState::ImmoActeurFormState(ImmoSources sources, Boutique shop, std
 }
 
 QString ImmoActeurFormState::titleOf(bool editing, std::optional<TypeActeur> typeVerrouille) {
-    if (editing) return QStringLiteral("Modifier l'acteur");
-    if (typeVerrouille == TypeActeur::locataire) return QStringLiteral("Nouveau locataire");
-    return QStringLiteral("Nouvel acteur");
+    if (editing) return AppTranslations::tr(QStringLiteral("immo_acteur_edit"));
+    if (typeVerrouille == TypeActeur::locataire) return AppTranslations::tr(QStringLiteral("immo_locataire_new"));
+    return AppTranslations::tr(QStringLiteral("immo_acteur_new"));
 }
 
 QString ImmoActeurFormState::subtitleOf(bool editing, std::optional<TypeActeur> typeVerrouille) {
-    if (!editing && typeVerrouille == TypeActeur::locataire) return QStringLiteral("Fiche locataire");
-    return QStringLiteral("Fiche acteur immobilier");
+    if (!editing && typeVerrouille == TypeActeur::locataire) return AppTranslations::tr(QStringLiteral("immo_locataire_sheet"));
+    return AppTranslations::tr(QStringLiteral("immo_acteur_sheet"));
 }
 
 ImmoActeurFormState::Errors ImmoActeurFormState::validate() const {
@@ -121,7 +121,7 @@ void ImmoActeurFormState::setSaving(bool on) {
 
 QCoro::Task<ImmoActeurFormState::Outcome> ImmoActeurFormState::save() {
     Outcome out;
-    out.title = QStringLiteral("Erreur");
+    out.title = AppTranslations::tr(QStringLiteral("error"));
     if (saving_) co_return out;
     if (validate().any()) co_return out;
     setSaving(true);
@@ -131,7 +131,7 @@ QCoro::Task<ImmoActeurFormState::Outcome> ImmoActeurFormState::save() {
             const docdb::DocumentReference ref = ActeurImmobilier::create(s_, &map);
             // The add is queued and the map completed in place: the new actor is what it holds.
             out.acteur = ActeurImmobilier::fromJson(ref.id(), map, s_.clock.now());
-            out.message = QStringLiteral("Acteur créé avec succès");
+            out.message = AppTranslations::tr(QStringLiteral("immo_acteur_created"));
         } else {
             acteur_->update(s_, map);
             const ActeurImmobilier saved = merged(*acteur_, map);
@@ -139,10 +139,10 @@ QCoro::Task<ImmoActeurFormState::Outcome> ImmoActeurFormState::save() {
             QCoro::Task<void> copies = sync.syncLocataireSnapshots(saved, shop_);
             co_await copies;
             out.acteur = saved;
-            out.message = QStringLiteral("Acteur modifié");
+            out.message = AppTranslations::tr(QStringLiteral("immo_acteur_updated"));
         }
         out.saved = true;
-        out.title = QStringLiteral("Succès");
+        out.title = AppTranslations::tr(QStringLiteral("success"));
     } catch (const std::exception& e) {
         out.message = iafReason(e);
     }

@@ -18,7 +18,7 @@
 class ImmoActeurFormState : public QObject {
     Q_OBJECT
 public:
-    // An identity document as the drop-down shows it and as it is stored ("—": none).
+    // An identity document as the drop-down shows it (a key, or "—": none) and as it is stored.
     struct PieceChoice {
         QString text;
         std::optional<QString> value;

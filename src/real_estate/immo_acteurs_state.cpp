@@ -6,6 +6,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "foundation/view_mode_store.h"
+#include "real_estate/immo_shown_label.h"
 #include "real_estate/immobilier_gdpr_service.h"
 
 namespace {
@@ -67,9 +68,13 @@ void ImmoActeursState::setTableMode(bool table) {
     emit tableModeChanged(table);
 }
 
+QString ImmoActeursState::deleteTitle() { return AppTranslations::tr(QStringLiteral("immo_acteur_delete_title")); }
+
 QString ImmoActeursState::deleteMessage(const ActeurImmobilier& a) {
-    return QStringLiteral("Êtes-vous sûr de vouloir supprimer \"%1 %2\" ?").arg(a.prenom, a.nom);
+    return AppTranslations::trParams(QStringLiteral("immo_acteur_delete_confirm"), {{QStringLiteral("nom"), a.prenom + QLatin1Char(' ') + a.nom}});
 }
+
+QString ImmoActeursState::deletedMessage() { return AppTranslations::tr(QStringLiteral("immo_acteur_deleted")); }
 
 QString ImmoActeursState::remove(const ActeurImmobilier& a) {
     try {
@@ -171,7 +176,7 @@ QVariant ImmoActeursState::format(const docdb::DocumentSnapshot& doc, int role) 
     if (!a) return {};
     switch (role) {
     case Qt::DisplayRole: return a->nomComplet();
-    case QueryListModel::BadgeRole: return a->typeLabel();
+    case QueryListModel::BadgeRole: return ImmoShownLabel::of(a->typeLabel());
     case TelephoneRole: return a->telephone ? QVariant(*a->telephone) : QVariant();
     case EmailRole: return a->email ? QVariant(*a->email) : QVariant();
     case AdresseRole: return a->adresse ? QVariant(*a->adresse) : QVariant();

@@ -59,9 +59,9 @@ public:
     // Export and anonymisation: tenants only, for those who may modify actors.
     bool showsPersonalData(const ActeurImmobilier& a) const { return a.type == TypeActeur::locataire && canModify(); }
 
-    static QString deleteTitle() { return QStringLiteral("Supprimer l'acteur"); }
+    static QString deleteTitle();
     static QString deleteMessage(const ActeurImmobilier& a);
-    static QString deletedMessage() { return QStringLiteral("L'acteur a été supprimé avec succès"); }
+    static QString deletedMessage();
 
     // Each answers the failure's text, empty once done.
     QString remove(const ActeurImmobilier& a);

@@ -14,8 +14,6 @@ Q_LOGGING_CATEGORY(lcImmoBienForm, "dorvik.real_estate.bien_form")
 namespace {
 namespace IbfK = BienImmobilierKeys;
 
-const QString kIbfSucces = QStringLiteral("Succès");
-const QString kIbfErreur = QStringLiteral("Erreur");
 
 const QStringList& ibfMoneyKeys() {
     static const QStringList keys{IbfK::loyerBase, IbfK::chargesBase};
@@ -76,12 +74,12 @@ ImmoBienFormState::ImmoBienFormState(ImmoSources sources, Boutique shop, std::op
 }
 
 QString ImmoBienFormState::titleFor(bool appartement, bool edit) {
-    if (appartement) return edit ? QStringLiteral("Modifier l'appartement") : QStringLiteral("Nouvel appartement");
-    return edit ? QStringLiteral("Modifier le bien") : QStringLiteral("Nouveau bien");
+    if (appartement) return edit ? T("immo_apartment_edit") : T("immo_apartment_new");
+    return edit ? T("immo_property_edit") : T("immo_property_new");
 }
 
 QString ImmoBienFormState::subtitleFor(bool appartement) {
-    return appartement ? QStringLiteral("Unité dans l'immeuble") : QStringLiteral("Fiche bien immobilier");
+    return appartement ? T("immo_unit_subtitle") : T("immo_property_subtitle");
 }
 
 QStringList ImmoBienFormState::typeChoices() {
@@ -154,7 +152,7 @@ docdb::Map ImmoBienFormState::buildMap() const {
             const std::optional<qint64> parsed = MoneyField::parse(typed, shop_.devise);
             if (!parsed)
                 throw dorvik::Error(QString::fromLatin1(dorvik::Code::InvalidArgument),
-                                    QStringLiteral("« %1 » n'est pas un montant valide.").arg(typed.trimmed()));
+                                    AppTranslations::trParams(QStringLiteral("immo_amount_invalid"), {{QStringLiteral("value"), typed.trimmed()}}));
             amount = *parsed;
         }
         map.insert(key, amount);
@@ -188,13 +186,13 @@ QCoro::Task<ImmoBienFormState::Outcome> ImmoBienFormState::save() {
     if (!validate()) co_return Outcome{};
     saving_ = true;
     emit savingChanged(true);
-    Outcome outcome{Outcome::Kind::failed, QString(), kIbfErreur};
+    Outcome outcome{Outcome::Kind::failed, QString(), T("error")};
     try {
         docdb::Map map = buildMap();
         if (!bien_) {
             auto creating = BienImmobilier::create(sources_, shop_, &map);
             co_await creating;
-            outcome = Outcome{Outcome::Kind::added, QStringLiteral("Enregistré avec succès"), kIbfSucces};
+            outcome = Outcome{Outcome::Kind::added, T("immo_saved_success"), T("success")};
         } else {
             bien_->update(sources_, map);
             docdb::Map full = bien_->toJson();
@@ -203,7 +201,7 @@ QCoro::Task<ImmoBienFormState::Outcome> ImmoBienFormState::save() {
             ImmobilierSnapshotSyncService sync(sources_);
             auto syncing = sync.syncBienSnapshots(updated, shop_);
             co_await syncing;
-            outcome = Outcome{Outcome::Kind::modified, QStringLiteral("Modifications enregistrées"), kIbfSucces};
+            outcome = Outcome{Outcome::Kind::modified, T("immo_changes_saved"), T("success")};
         }
     } catch (const std::exception& e) {
         qCWarning(lcImmoBienForm) << "property not saved:" << e.what();

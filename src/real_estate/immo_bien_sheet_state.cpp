@@ -1,5 +1,6 @@
 #include "real_estate/immo_bien_sheet_state.h"
 
+#include "real_estate/immo_shown_label.h"
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
@@ -37,42 +38,46 @@ ImmoBienSheetState::ImmoBienSheetState(ImmoSources sources, Boutique shop, BienI
                                        QObject* parent)
     : QObject(parent), sources_(sources), shop_(std::move(shop)), bien_(std::move(bien)), immeuble_(std::move(immeuble)) {}
 
+QString ImmoBienSheetState::statutLabel() const { return ImmoShownLabel::of(bien_.statutLabel()); }
+
 QString ImmoBienSheetState::detailLine() const {
     if (immeuble_) {
         QString line = immeuble_->nom;
-        if (bien_.etage) line += QStringLiteral(" · Étage ") + QString::number(*bien_.etage);
+        if (bien_.etage)
+            line += QStringLiteral(" · ") + AppTranslations::trParams(QStringLiteral("immo_floor_n"), {{QStringLiteral("n"), QString::number(*bien_.etage)}});
         return line;
     }
     const QString adresse = bien_.adresseComplete();
-    return adresse.isEmpty() ? bien_.typeLabel() : adresse;
+    return adresse.isEmpty() ? ImmoShownLabel::of(bien_.typeLabel()) : adresse;
 }
 
 QList<ImmoBienSheetState::Figure> ImmoBienSheetState::figures() const {
     QList<Figure> out{
-        {QStringLiteral("Loyer / mois"), Money::moneyFormat(docdb::Value(bien_.loyerBase), shop_.devise), QStringLiteral("payments"), Accent::brand},
-        {QStringLiteral("Charges"), Money::moneyFormat(docdb::Value(bien_.chargesBase), shop_.devise), QStringLiteral("receipt_long"), Accent::blue},
+        {AppTranslations::tr(QStringLiteral("immo_rent_month")), Money::moneyFormat(docdb::Value(bien_.loyerBase), shop_.devise), QStringLiteral("payments"), Accent::brand},
+        {ImmoShownLabel::of(QStringLiteral("Charges")), Money::moneyFormat(docdb::Value(bien_.chargesBase), shop_.devise), QStringLiteral("receipt_long"), Accent::blue},
     };
     if (bien_.superficie > 0)
-        out.push_back({QStringLiteral("Superficie"), ibsArea(bien_.superficie), QStringLiteral("view_module"), Accent::amber});
+        out.push_back({AppTranslations::tr(QStringLiteral("immo_area")), ibsArea(bien_.superficie), QStringLiteral("view_module"), Accent::amber});
     else
-        out.push_back({QStringLiteral("Pièces"), bien_.nombrePieces < 1 ? QStringLiteral("—") : QString::number(bien_.nombrePieces),
+        out.push_back({AppTranslations::tr(QStringLiteral("immo_rooms")), bien_.nombrePieces < 1 ? QStringLiteral("—") : QString::number(bien_.nombrePieces),
                        QStringLiteral("dashboard"), Accent::amber});
     return out;
 }
 
 QList<ImmoBienSheetState::InfoItem> ImmoBienSheetState::infoItems() const {
     QList<InfoItem> out{
-        {QStringLiteral("Type"), bien_.typeLabel(), QStringLiteral("category")},
-        {QStringLiteral("Affectation"), bien_.affectationLabel(), QStringLiteral("storefront")},
-        {QStringLiteral("Statut"), bien_.statutLabel(), QStringLiteral("info"), Accent::statut},
+        {AppTranslations::tr(QStringLiteral("type")), ImmoShownLabel::of(bien_.typeLabel()), QStringLiteral("category")},
+        {AppTranslations::tr(QStringLiteral("immo_affectation")), ImmoShownLabel::of(bien_.affectationLabel()), QStringLiteral("storefront")},
+        {AppTranslations::tr(QStringLiteral("status")), statutLabel(), QStringLiteral("info"), Accent::statut},
     };
-    if (bien_.etage) out.push_back({QStringLiteral("Étage"), QString::number(*bien_.etage), QStringLiteral("layers")});
-    if (bien_.nombrePieces > 0) out.push_back({QStringLiteral("Pièces"), QString::number(bien_.nombrePieces), QStringLiteral("dashboard")});
-    if (bien_.superficie > 0) out.push_back({QStringLiteral("Superficie"), ibsArea(bien_.superficie), QStringLiteral("view_module")});
+    const auto tr = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
+    if (bien_.etage) out.push_back({tr("immo_floor"), QString::number(*bien_.etage), QStringLiteral("layers")});
+    if (bien_.nombrePieces > 0) out.push_back({tr("immo_rooms"), QString::number(bien_.nombrePieces), QStringLiteral("dashboard")});
+    if (bien_.superficie > 0) out.push_back({tr("immo_area"), ibsArea(bien_.superficie), QStringLiteral("view_module")});
     if (bien_.numeroEau && !bien_.numeroEau->isEmpty())
-        out.push_back({QStringLiteral("Compteur eau"), *bien_.numeroEau, QStringLiteral("local_laundry_service")});
+        out.push_back({tr("immo_water_meter_short"), *bien_.numeroEau, QStringLiteral("local_laundry_service")});
     if (bien_.numeroElectricite && !bien_.numeroElectricite->isEmpty())
-        out.push_back({QStringLiteral("Compteur élec."), *bien_.numeroElectricite, QStringLiteral("cable")});
+        out.push_back({tr("immo_power_meter_short"), *bien_.numeroElectricite, QStringLiteral("cable")});
     return out;
 }
 
@@ -129,8 +134,9 @@ int ImmoBienSheetState::currentTenantChoice() const {
 }
 
 QCoro::Task<ImmoBienSheetState::Outcome> ImmoBienSheetState::assignerLocataire(int choice) {
-    const QString erreur = QStringLiteral("Erreur");
-    if (choice < 0 || choice > int(locataires_.size())) co_return Outcome{Outcome::Kind::failed, QStringLiteral("Locataire inconnu."), erreur};
+    const QString erreur = AppTranslations::tr(QStringLiteral("error"));
+    if (choice < 0 || choice > int(locataires_.size()))
+        co_return Outcome{Outcome::Kind::failed, AppTranslations::tr(QStringLiteral("immo_tenant_unknown")), erreur};
     docdb::Map update;
     if (choice == 0) {
         update.insert(IbsK::locataireActuel, docdb::FieldValue::deleteField());
@@ -149,7 +155,7 @@ QCoro::Task<ImmoBienSheetState::Outcome> ImmoBienSheetState::assignerLocataire(i
         if (!doc.exists()) co_return Outcome{Outcome::Kind::gone, QString(), QString()};
         bien_ = BienImmobilier::fromJson(doc.id(), doc.data(), sources_.clock.now());
         emit changed();
-        co_return Outcome{Outcome::Kind::updated, QStringLiteral("Locataire mis à jour"), QStringLiteral("Succès")};
+        co_return Outcome{Outcome::Kind::updated, AppTranslations::tr(QStringLiteral("immo_tenant_updated")), AppTranslations::tr(QStringLiteral("success"))};
     } catch (const std::exception& e) {
         qCWarning(lcImmoBienSheet) << "tenant not set:" << e.what();
         co_return Outcome{Outcome::Kind::failed, ibsErrorText(e), erreur};

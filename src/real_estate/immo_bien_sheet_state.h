@@ -59,7 +59,8 @@ public:
     // A unit's building and floor, else the full address or the kind.
     QString detailLine() const;
     StatutBien statut() const { return bien_.statut; }
-    QString statutLabel() const { return bien_.statutLabel(); }
+    // In the screen's language.
+    QString statutLabel() const;
 
     // ---- Body
     QList<Figure> figures() const;

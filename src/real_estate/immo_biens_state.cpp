@@ -2,12 +2,15 @@
 
 #include "clock/clock.h"
 #include "errors/error.h"
+#include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/firestore_index_debug.h"
 #include "foundation/local_keys.h"
 #include "foundation/money.h"
 #include "foundation/query_list_model.h"
 #include "foundation/view_mode_store.h"
 #include "real_estate/immo_immeuble_form_state.h"
+#include "real_estate/immo_shown_label.h"
 #include "real_estate/immo_permissions.h"
 #include "roles/user_action.h"
 
@@ -148,8 +151,9 @@ QVariantMap ImmoBiensState::card(const BienImmobilier& b) const {
     c[C::adresse] = b.adresse;
     c[C::adresseComplete] = b.adresseComplete();
     c[C::statut] = b.statutLabel();
-    c[C::type] = b.typeLabel();
-    c[C::affectation] = b.affectationLabel();
+    // The status stays as stored (its colour follows it); the painter says it in the screen's language.
+    c[C::type] = ImmoShownLabel::of(b.typeLabel());
+    c[C::affectation] = ImmoShownLabel::of(b.affectationLabel());
     c[C::superficie] = QString::number(qint64(b.superficie)) + QStringLiteral(" m²");
     if (!immeuble) {
         c[C::loyer] = money(b.loyerBase);
@@ -161,28 +165,31 @@ QVariantMap ImmoBiensState::card(const BienImmobilier& b) const {
     c[C::etages] = b.nombreEtages ? QString::number(*b.nombreEtages) : QStringLiteral("—");
     c[C::revenus] = money(o.occupiedRent);
     c[C::loyer] = money(o.occupiedRent >= 1 ? o.occupiedRent : b.loyerBase);
-    c[C::badge] = o.unitCount < 1 ? QStringLiteral("Immeuble")
-                                  : QStringLiteral("%1/%2 occupés").arg(o.occupiedCount).arg(o.unitCount);
+    c[C::badge] = o.unitCount < 1 ? ImmoShownLabel::of(QStringLiteral("Immeuble"))
+                                  : CountText::trParams(QStringLiteral("immo_units_occupied"), QStringLiteral("occupied"), o.occupiedCount,
+                                                        {{QStringLiteral("total"), QString::number(o.unitCount)}});
     return c;
 }
 
 QString ImmoBiensState::emptyMessage() const {
-    return filtre_ == FiltreBiensType::immeubles ? QStringLiteral("Créez un immeuble, puis ajoutez les appartements depuis sa fiche.")
-                                                 : QStringLiteral("Ajoutez un immeuble ou un autre type de bien.");
+    return AppTranslations::tr(filtre_ == FiltreBiensType::immeubles ? QStringLiteral("immo_biens_empty_buildings") : QStringLiteral("immo_biens_empty_hint"));
 }
 
+QString ImmoBiensState::emptyTitle() { return AppTranslations::tr(QStringLiteral("immo_biens_empty")); }
+
+QString ImmoBiensState::errorText() { return AppTranslations::tr(QStringLiteral("immo_biens_error")); }
+
 QString ImmoBiensState::confirmTitle(const BienImmobilier& b) {
-    return b.type == TypeBien::immeuble ? QStringLiteral("Supprimer l'immeuble") : QStringLiteral("Supprimer le bien");
+    return AppTranslations::tr(b.type == TypeBien::immeuble ? QStringLiteral("immo_delete_building") : QStringLiteral("immo_delete_property"));
 }
 
 QString ImmoBiensState::confirmMessage(const BienImmobilier& b) {
-    if (b.type == TypeBien::immeuble)
-        return QStringLiteral("Supprimer \"%1\" ? Les appartements liés ne seront pas supprimés.").arg(b.nom);
-    return QStringLiteral("Supprimer \"%1\" ?").arg(b.nom);
+    return AppTranslations::trParams(b.type == TypeBien::immeuble ? QStringLiteral("immo_delete_building_confirm") : QStringLiteral("immo_delete_property_confirm"),
+                                     {{QStringLiteral("nom"), b.nom}});
 }
 
 QString ImmoBiensState::removedText(const BienImmobilier& b) {
-    return b.type == TypeBien::immeuble ? QStringLiteral("Immeuble supprimé") : QStringLiteral("Bien supprimé");
+    return AppTranslations::tr(b.type == TypeBien::immeuble ? QStringLiteral("immo_building_deleted") : QStringLiteral("immo_property_deleted"));
 }
 
 void ImmoBiensState::noteBuild(bool mobile) {

@@ -86,8 +86,8 @@ public:
     QVariantMap card(const BienImmobilier& b) const;
     QString money(qint64 amount) const;
     QString emptyMessage() const;
-    static QString emptyTitle() { return QStringLiteral("Aucun bien"); }
-    static QString errorText() { return QStringLiteral("Erreur Firestore — voir la console debug pour le lien de création d'index."); }
+    static QString emptyTitle();
+    static QString errorText();
     static QString confirmTitle(const BienImmobilier& b);
     static QString confirmMessage(const BienImmobilier& b);
 

@@ -58,7 +58,7 @@ ImmoContratFormState::ImmoContratFormState(ImmoSources sources, Boutique shop, s
 ImmoContratFormState::~ImmoContratFormState() = default;
 
 QString ImmoContratFormState::title() const {
-    return contrat_ ? QStringLiteral("Modifier le contrat") : QStringLiteral("Nouveau contrat");
+    return contrat_ ? T("immo_lease_edit") : T("immo_lease_new");
 }
 
 QCoro::Task<void> ImmoContratFormState::load() {
@@ -197,9 +197,9 @@ bool ImmoContratFormState::loyerManquant() const {
 }
 
 QString ImmoContratFormState::periodiciteLabel(qint64 months) {
-    if (months == 1) return QStringLiteral("Mensuel (1 mois)");
-    if (months == 12) return QStringLiteral("Annuel (12 mois)");
-    return QStringLiteral("Tous les ") + QString::number(months) + QStringLiteral(" mois");
+    if (months == 1) return T("immo_frequency_monthly");
+    if (months == 12) return T("immo_frequency_yearly");
+    return CountText::tr(QStringLiteral("immo_frequency_every"), months);
 }
 
 qint64 ImmoContratFormState::nombreEcheances(qint64 duree, qint64 periodicite) {
@@ -231,7 +231,7 @@ bool ImmoContratFormState::validate() {
         errors_.insert(fieldDuree, AppTranslations::tr(kIcfInteger));
     } else if (*n < 1) {
         // A lease of no month has no period to pay and ends the day it starts.
-        errors_.insert(fieldDuree, dureeTropCourte);
+        errors_.insert(fieldDuree, T(dureeTropCourte));
     }
     emit errorsChanged();
     return errors_.isEmpty();
@@ -240,17 +240,17 @@ bool ImmoContratFormState::validate() {
 QCoro::Task<ImmoContratFormState::Outcome> ImmoContratFormState::save() {
     using Kind = Outcome::Kind;
     if (!validate()) co_return Outcome{Kind::invalid, {}, {}, std::nullopt};
-    const QString erreur = QStringLiteral("Erreur");
+    const QString erreur = T("error");
     if (locataireId_.isEmpty() || locataireId_ == nouveauLocataire)
-        co_return Outcome{Kind::refused, locataireRequisTitre, locataireRequis, std::nullopt};
+        co_return Outcome{Kind::refused, T(locataireRequisTitre), T(locataireRequis), std::nullopt};
     const BienImmobilier* bienFound = selectedBien();
-    if (!bienFound) co_return Outcome{Kind::refused, erreur, QStringLiteral("Le bien choisi est introuvable."), std::nullopt};
+    if (!bienFound) co_return Outcome{Kind::refused, erreur, T("immo_chosen_property_not_found"), std::nullopt};
     const ActeurImmobilier* locataireFound = selectedLocataire();
     if (!locataireFound)
-        co_return Outcome{Kind::refused, erreur, QStringLiteral("Le locataire choisi est introuvable."), std::nullopt};
+        co_return Outcome{Kind::refused, erreur, T("immo_chosen_tenant_not_found"), std::nullopt};
     const BienImmobilier bien = *bienFound;
     const ActeurImmobilier locataire = *locataireFound;
-    if (bien.loyerBase < 1) co_return Outcome{Kind::refused, loyerManquantTitre, ImmobilierContratService::sansLoyer, std::nullopt};
+    if (bien.loyerBase < 1) co_return Outcome{Kind::refused, T(loyerManquantTitre), T(ImmobilierContratService::sansLoyer), std::nullopt};
     const qint64 duree = *icfWhole(dureeText_);
     const QDateTime debut = dateDebut_;
     const QDateTime fin = ImmobilierContratService::computeDateFin(debut, duree);
@@ -268,7 +268,7 @@ QCoro::Task<ImmoContratFormState::Outcome> ImmoContratFormState::save() {
                                               {ICFK::loyerMensuel, bien.loyerBase},
                                               {ICFK::chargesMensuelles, bien.chargesBase},
                                               {ICFK::caution, caution_}});
-        co_return Outcome{Kind::updated, QStringLiteral("Succès"), QStringLiteral("Contrat modifié"), std::nullopt};
+        co_return Outcome{Kind::updated, T("success"), T("immo_lease_updated"), std::nullopt};
     }
 
     const ImmoSources sources = sources_;
@@ -282,16 +282,16 @@ QCoro::Task<ImmoContratFormState::Outcome> ImmoContratFormState::save() {
         auto reading = sources.db.collection(ICFK::collection).doc(id).get();
         const docdb::DocumentSnapshot doc = co_await reading;
         if (!doc.exists())
-            co_return Outcome{Kind::refused, erreur, QStringLiteral("Le contrat créé n'a pas pu être relu."), std::nullopt};
-        co_return Outcome{Kind::created, QStringLiteral("Succès"),
-                          QStringLiteral("Contrat créé — joignez le contrat signé dans la fiche"),
+            co_return Outcome{Kind::refused, erreur, T("immo_lease_not_reread"), std::nullopt};
+        co_return Outcome{Kind::created, T("success"),
+                          T("immo_lease_created_attach"),
                           ContratLocation::fromJson(doc.id(), doc.data(), sources.clock.now())};
     } catch (const dorvik::Error& e) {
         const bool serviceRefusal = e.code() == QLatin1String(dorvik::Code::FailedPrecondition) &&
                                     (e.translationKey() == ImmobilierContratService::sansLoyer ||
                                      e.translationKey() == ImmobilierContratService::dejaActif);
         qCWarning(lcImmoContratForm) << "lease not created:" << e.what();
-        co_return Outcome{Kind::refused, serviceRefusal ? QStringLiteral("Contrat") : erreur, errorText(e), std::nullopt};
+        co_return Outcome{Kind::refused, serviceRefusal ? T("immo_lease") : erreur, errorText(e), std::nullopt};
     } catch (const std::exception& e) {
         qCWarning(lcImmoContratForm) << "lease not created:" << e.what();
         co_return Outcome{Kind::refused, erreur, errorText(e), std::nullopt};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/app_translations.h"
 #include "real_estate/acteur_immobilier.h"
 #include "real_estate/bien_immobilier.h"
 #include "real_estate/contrat_location.h"
@@ -35,10 +36,11 @@ public:
     static inline const QString fieldLocataire = QStringLiteral("locataire_id");
     static inline const QString fieldDuree = QStringLiteral("duree");
 
-    static inline const QString dureeTropCourte = QStringLiteral("La durée doit être d'au moins 1 mois.");
-    static inline const QString loyerManquantTitre = QStringLiteral("Loyer manquant");
-    static inline const QString locataireRequisTitre = QStringLiteral("Locataire requis");
-    static inline const QString locataireRequis = QStringLiteral("Sélectionnez ou créez un locataire.");
+    // The keys of the form's own refusals.
+    static inline const QString dureeTropCourte = trKey("immo_lease_duration_too_short");
+    static inline const QString loyerManquantTitre = trKey("immo_rent_missing");
+    static inline const QString locataireRequisTitre = trKey("immo_tenant_required");
+    static inline const QString locataireRequis = trKey("immo_tenant_required_hint");
 
     struct Outcome {
         enum class Kind { invalid, refused, created, updated };

@@ -1,6 +1,7 @@
 #include "real_estate/immo_contrats_state.h"
 
 #include "clock/clock.h"
+#include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "foundation/money.h"
 #include "foundation/query_list_model.h"
@@ -8,6 +9,7 @@
 #include "real_estate/bien_immobilier_keys.h"
 #include "real_estate/contrat_location_keys.h"
 #include "real_estate/immo_contrat_form_state.h"
+#include "real_estate/immo_shown_label.h"
 #include "real_estate/immo_permissions.h"
 #include "real_estate/immobilier_contrat_service.h"
 
@@ -51,7 +53,7 @@ ImmoContratsState::ImmoContratsState(ImmoSources sources, platform::KeyValueStor
         case QueryListModel::TrailingRole:
             return self->loyer(c);
         case QueryListModel::BadgeRole:
-            return c.statutLabel();
+            return ImmoShownLabel::of(c.statutLabel());
         case LocataireRole:
             return nomOuNa(c.locataire);
         case PeriodeRole:
@@ -135,7 +137,8 @@ QString ImmoContratsState::loyer(const ContratLocation& c) const {
 
 QString ImmoContratsState::resiliationLine(const ContratLocation& c) {
     const docdb::Value nom = c.bien.value(BienImmobilierKeys::nom);
-    return QStringLiteral("Contrat ") + c.reference + QStringLiteral(" — ") + (nom.isString() ? nom.toString() : QString());
+    return AppTranslations::trParams(QStringLiteral("immo_resiliation_line"),
+                                     {{QStringLiteral("reference"), c.reference}, {QStringLiteral("bien"), nom.isString() ? nom.toString() : QString()}});
 }
 
 QCoro::Task<QString> ImmoContratsState::resilier(ContratLocation contrat, QString motif) {

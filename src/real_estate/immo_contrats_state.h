@@ -35,8 +35,8 @@ public:
     static constexpr int ActifRole = Qt::UserRole + 70;
 
     static inline const QString motifParDefaut = QStringLiteral("Résiliation manuelle");
-    static inline const QString expirationProche = QStringLiteral("Contrat arrive à expiration");
-    // The filter's entries, "Tous" first (no filter).
+    // The filter's entries as stored, "Tous" first (no filter); a screen says them through
+    // ImmoShownLabel.
     static QStringList filtres();
 
     ImmoContratsState(ImmoSources sources, platform::KeyValueStore& store, Boutique shop, QObject* parent = nullptr);

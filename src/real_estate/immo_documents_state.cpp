@@ -1,5 +1,6 @@
 #include "real_estate/immo_documents_state.h"
 
+#include "foundation/count_text.h"
 #include "errors/error.h"
 #include "foundation/web_fetch.h"
 #include "pdf/pdf_printing.h"
@@ -96,7 +97,7 @@ QCoro::Task<ImmoDocumentsState::Outcome> ImmoDocumentsState::pickAndUpload(std::
         }
     }
     self->setUploading(false);
-    const QString message = QString::number(stored.size()) + QStringLiteral(" fichier(s) ajouté(s)");
+    const QString message = CountText::tr(QStringLiteral("immo_files_added"), stored.size());
     // Nothing stored is no success, and the record keeps its list.
     if (stored.isEmpty()) co_return Outcome{Outcome::Kind::failed, message, titre};
     // After the list as it is now: the parent may have shown a newer one meanwhile.

@@ -39,7 +39,7 @@ void ImmoFactureSettingsState::setSaving(bool on) {
 QCoro::Task<ImmoFactureSettingsState::Outcome> ImmoFactureSettingsState::save() {
     namespace K = BoutiqueKeys;
     Outcome out;
-    out.title = QStringLiteral("Erreur");
+    out.title = T("error");
     if (saving_ || !titreError().isEmpty()) co_return out;
     const QVariantMap values{{K::titreGerant, titre_}, {K::nomGerant, nom_}, {K::piedFacture, pied_}};
     // Only a stamp picked here is written: the stored text stays exactly as it is otherwise.
@@ -61,7 +61,7 @@ QCoro::Task<ImmoFactureSettingsState::Outcome> ImmoFactureSettingsState::save() 
     if (done.shop) shop_ = *done.shop;
     out.saved = true;
     out.shop = done.shop;
-    out.title = QStringLiteral("Enregistré");
-    out.message = QStringLiteral("Les paramètres de facture immobilier ont été mis à jour.");
+    out.title = T("immo_saved");
+    out.message = T("immo_invoice_settings_saved");
     co_return out;
 }

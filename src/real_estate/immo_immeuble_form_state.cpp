@@ -21,7 +21,7 @@ ImmoImmeubleFormState::ImmoImmeubleFormState(ImmoSources sources, Boutique shop,
 ImmoImmeubleFormState::~ImmoImmeubleFormState() = default;
 
 QString ImmoImmeubleFormState::title() const {
-    return isEdit() ? QStringLiteral("Modifier l'immeuble") : QStringLiteral("Nouvel immeuble");
+    return isEdit() ? T("immo_building_edit") : T("immo_building_new");
 }
 
 void ImmoImmeubleFormState::retryOwners() {
@@ -135,7 +135,7 @@ docdb::Map ImmoImmeubleFormState::document(const Values& v) const {
         } else {
             // The recorded owner no longer listed stays as stored; any other id is no choice of this form.
             const bool recorded = immeuble_ && immeuble_->proprietaire && ImmoFields::idOf(*immeuble_->proprietaire) == v.proprietaireId;
-            if (!recorded) throw dorvik::Error(dorvik::Code::NotFound, QStringLiteral("Propriétaire introuvable."));
+            if (!recorded) throw dorvik::Error(dorvik::Code::NotFound, T("immo_owner_not_found"));
         }
     }
     return map;

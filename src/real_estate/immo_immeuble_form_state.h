@@ -1,6 +1,8 @@
 #pragma once
 
 #include "real_estate/acteur_immobilier.h"
+
+#include "foundation/app_translations.h"
 #include "real_estate/bien_immobilier.h"
 #include "real_estate/real_estate_sources.h"
 #include "session/boutique.h"
@@ -42,7 +44,7 @@ public:
     bool isEdit() const { return immeuble_.has_value(); }
     const Boutique& shop() const { return shop_; }
     QString title() const;
-    static QString subtitle() { return QStringLiteral("Bâtiment et appartements"); }
+    static QString subtitle() { return T("immo_building_subtitle"); }
 
     // ---- The owners: read once as the form opens, again on retry.
     Owners ownersStatus() const { return status_; }

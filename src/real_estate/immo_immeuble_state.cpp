@@ -1,5 +1,6 @@
 #include "real_estate/immo_immeuble_state.h"
 
+#include "foundation/app_translations.h"
 #include "clock/clock.h"
 #include "foundation/firestore_index_debug.h"
 #include "foundation/local_keys.h"
@@ -22,7 +23,9 @@ QVariant ImmoImmeubleState::Rows::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= int(rows_.size())) return {};
     const Row& r = rows_[size_t(index.row())];
     switch (role) {
-    case Qt::DisplayRole: return r.heading ? QStringLiteral("Étage %1").arg(*r.heading) : r.unit.libelleUnite();
+    case Qt::DisplayRole:
+        return r.heading ? AppTranslations::trParams(QStringLiteral("immo_floor_n"), {{QStringLiteral("n"), QString::number(*r.heading)}})
+                         : r.unit.libelleUnite();
     case HeadingRole: return r.heading.has_value();
     case CardRole: return r.card;
     case EtageRole: return r.heading ? QVariant(*r.heading) : QVariant(floorOf(r.unit));
@@ -186,12 +189,12 @@ QVariantMap ImmoImmeubleState::card(const BienImmobilier& u) const {
     c[C::reference] = u.reference;
     const bool hasFloor = u.etage && *u.etage >= 1;
     c[C::etage] = hasFloor ? QString::number(*u.etage) : QStringLiteral("—");
-    c[C::etagePill] = hasFloor ? QStringLiteral("Étage %1").arg(*u.etage) : QString();
+    c[C::etagePill] = hasFloor ? AppTranslations::trParams(QStringLiteral("immo_floor_n"), {{QStringLiteral("n"), QString::number(*u.etage)}}) : QString();
     c[C::locataire] = tenantName(u);
     c[C::pieces] = QString::number(u.nombrePieces);
     c[C::superficie] = QString::number(qint64(u.superficie)) + QStringLiteral(" m²");
     c[C::loyer] = money(u.loyerBase);
-    c[C::charges] = u.chargesBase > 0 ? QStringLiteral("+ %1 charges").arg(money(u.chargesBase)) : QString();
+    c[C::charges] = u.chargesBase > 0 ? AppTranslations::trParams(QStringLiteral("immo_plus_charges"), {{QStringLiteral("montant"), money(u.chargesBase)}}) : QString();
     c[C::statut] = u.statutLabel();
     return c;
 }

@@ -2,11 +2,13 @@
 
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
 #include "real_estate/acteur_immobilier_keys.h"
 #include "real_estate/bien_immobilier_keys.h"
 #include "real_estate/immo_periode_picker_state.h"
+#include "real_estate/immo_shown_label.h"
 #include "real_estate/immobilier_echeance_service.h"
 #include "real_estate/immobilier_paiement_service.h"
 
@@ -146,13 +148,13 @@ void ImmoPaiementFormState::setPeriode(const ProchainePeriodePaiement& periode) 
 std::vector<ImmoPaiementFormState::Ligne> ImmoPaiementFormState::lignesPeriode() const {
     if (!periode_) return {};
     const ProchainePeriodePaiement& p = *periode_;
-    if (p.estCaution()) return {{QStringLiteral("Type"), QStringLiteral("Caution")}};
+    if (p.estCaution()) return {{T("type"), ImmoShownLabel::of(QStringLiteral("Caution"))}};
     std::vector<Ligne> out;
-    out.push_back({QStringLiteral("Type"), p.montantCharges >= 1 ? QStringLiteral("Loyer + charges") : QStringLiteral("Loyer")});
-    if (p.numeroPeriode >= 1) out.push_back({QStringLiteral("Échéance n°"), QString::number(p.numeroPeriode)});
+    out.push_back({T("type"), ImmoShownLabel::of(p.montantCharges >= 1 ? QStringLiteral("Loyer + charges") : QStringLiteral("Loyer"))});
+    if (p.numeroPeriode >= 1) out.push_back({T("immo_due_number_label"), QString::number(p.numeroPeriode)});
     QString dates = ipfDay(p.periodeDebut) + QStringLiteral(" → ") + ipfDay(p.periodeFin);
-    if (p.nombreMois >= 2) dates += QStringLiteral(" (%1 mois)").arg(p.nombreMois);
-    out.push_back({QStringLiteral("Période"), dates});
+    if (p.nombreMois >= 2) dates += QStringLiteral(" (") + CountText::tr(QStringLiteral("immo_months_count"), p.nombreMois) + QLatin1Char(')');
+    out.push_back({T("immo_period_label"), dates});
     return out;
 }
 
@@ -186,12 +188,12 @@ QCoro::Task<ImmoPaiementFormState::Outcome> ImmoPaiementFormState::save(Immobili
     if (!contrat_) {
         contratFieldError_ = AppTranslations::tr(QStringLiteral("field_required"));
         emit changed();
-        co_return Outcome{Kind::invalid, QStringLiteral("Contrat requis"), QStringLiteral("Sélectionnez un contrat actif.")};
+        co_return Outcome{Kind::invalid, T("immo_lease_required"), T("immo_choose_active_lease")};
     }
     if (!periode_)
-        co_return Outcome{Kind::failed, QStringLiteral("Période requise"), QStringLiteral("Sélectionnez une période à encaisser.")};
+        co_return Outcome{Kind::failed, T("immo_period_required"), T("immo_choose_period")};
     // Without the sale writer no invoice could be written with the payment: refused, not half done.
-    if (!sources_.saleWrite) co_return Outcome{Kind::failed, QStringLiteral("Erreur"), QStringLiteral("Enregistrement indisponible.")};
+    if (!sources_.saleWrite) co_return Outcome{Kind::failed, T("error"), T("immo_recording_unavailable")};
 
     QPointer<ImmoPaiementFormState> self(this);
     saving_ = true;
@@ -205,11 +207,11 @@ QCoro::Task<ImmoPaiementFormState::Outcome> ImmoPaiementFormState::save(Immobili
         const ImmobilierPaiementService payments(sources_);
         auto recording = payments.enregistrerEtEmettreRecu(shop_, vue, lease, date, mode, periode, periodeLabel(), remarques_);
         co_await recording;
-        out = Outcome{Kind::saved, QStringLiteral("Paiement enregistré"),
-                      periode.transactionIds.isEmpty() ? QStringLiteral("La facture est prête à imprimer ou télécharger (hors caisse).")
-                                                       : QStringLiteral("La facture a été marquée comme payée.")};
+        out = Outcome{Kind::saved, T("immo_payment_recorded"),
+                      periode.transactionIds.isEmpty() ? T("immo_invoice_ready")
+                                                       : T("immo_invoice_marked_paid")};
     } catch (const std::exception& e) {
-        out = Outcome{Kind::failed, QStringLiteral("Erreur"), ImmoPeriodePickerState::failureText(e)};
+        out = Outcome{Kind::failed, T("error"), ImmoPeriodePickerState::failureText(e)};
     }
     if (self) {
         saving_ = false;

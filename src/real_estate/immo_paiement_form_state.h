@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/app_translations.h"
 #include "real_estate/contrat_location.h"
 #include "real_estate/prochaine_periode_paiement.h"
 #include "real_estate/real_estate_sources.h"
@@ -86,8 +87,8 @@ public:
     // Records the payment and offers its invoice over vue; the outcome's texts are the toast's.
     QCoro::Task<Outcome> save(ImmobilierRecuOptions& vue);
 
-    inline static const QString titre = QStringLiteral("Enregistrer un paiement");
-    inline static const QString sousTitre = QStringLiteral("Montant figé sur le contrat — période générée à l'encaissement");
+    static QString titre() { return T("immo_record_payment"); }
+    static QString sousTitre() { return T("immo_payment_form_subtitle"); }
 
 signals:
     void changed();

@@ -4,6 +4,8 @@
 #include "errors/error.h"
 #include "foundation/error_texts.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
+#include "real_estate/immo_shown_label.h"
 #include "foundation/money.h"
 #include "real_estate/immobilier_echeance_service.h"
 
@@ -100,18 +102,17 @@ QDate ImmoPeriodePickerState::finParDefaut(const QDate& debut) {
 }
 
 QString ImmoPeriodePickerState::label(const ProchainePeriodePaiement& p) {
-    if (p.estCaution()) return QStringLiteral("Caution");
+    if (p.estCaution()) return ImmoShownLabel::of(QStringLiteral("Caution"));
     const QString dates = ippDay(p.periodeDebut) + QStringLiteral(" → ") + ippDay(p.periodeFin);
-    if (p.numeroPeriode >= 1) return QStringLiteral("Échéance n°%1 · ").arg(p.numeroPeriode) + dates;
+    if (p.numeroPeriode >= 1) return T("immo_due_number_label") + QString::number(p.numeroPeriode) + QStringLiteral(" · ") + dates;
     return dates;
 }
 
 QString ImmoPeriodePickerState::secondLine(const ProchainePeriodePaiement& p) {
-    if (!p.transactionIds.isEmpty()) return QStringLiteral("Facture déjà émise (réimprimer / encaisser)");
-    if (p.estCaution()) return QStringLiteral("Caution du contrat");
-    QString out = QStringLiteral("Loyer");
-    if (p.montantCharges >= 1) out += QStringLiteral(" + charges");
-    if (p.nombreMois >= 2) out += QStringLiteral(" · %1 mois").arg(p.nombreMois);
+    if (!p.transactionIds.isEmpty()) return T("immo_invoice_already_issued");
+    if (p.estCaution()) return T("immo_lease_deposit");
+    QString out = ImmoShownLabel::of(p.montantCharges >= 1 ? QStringLiteral("Loyer + charges") : QStringLiteral("Loyer"));
+    if (p.nombreMois >= 2) out += QStringLiteral(" · ") + CountText::tr(QStringLiteral("immo_months_count"), p.nombreMois);
     return out;
 }
 
@@ -120,13 +121,15 @@ QString ImmoPeriodePickerState::montantText(qint64 montant) const { return Money
 QString ImmoPeriodePickerState::apercuTitre() const {
     const std::optional<ProchainePeriodePaiement> p = apercu();
     if (!p) return {};
-    return QStringLiteral("%1 mois · ").arg(p->nombreMois) + montantText(p->montant());
+    return CountText::tr(QStringLiteral("immo_months_count"), p->nombreMois) + QStringLiteral(" · ") + montantText(p->montant());
 }
 
 QString ImmoPeriodePickerState::apercuDetail() const {
     const std::optional<ProchainePeriodePaiement> p = apercu();
     if (!p) return {};
-    QString out = QStringLiteral("Loyer ") + montantText(p->montantLoyer);
-    if (p->montantCharges >= 1) out += QStringLiteral(" + charges ") + montantText(p->montantCharges);
+    QString out = AppTranslations::trParams(QStringLiteral("immo_rent_amount"), {{QStringLiteral("amount"), montantText(p->montantLoyer)}});
+    if (p->montantCharges >= 1)
+        out += QStringLiteral(" + ") +
+               AppTranslations::trParams(QStringLiteral("immo_charges_amount"), {{QStringLiteral("amount"), montantText(p->montantCharges)}});
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/app_translations.h"
 #include "real_estate/contrat_location.h"
 #include "real_estate/prochaine_periode_paiement.h"
 #include "real_estate/real_estate_sources.h"
@@ -69,8 +70,8 @@ public:
     // The text a person is shown for a failed step: the module's sentence, else the error's own.
     static QString failureText(const std::exception& e);
 
-    inline static const QString titrePaiement = QStringLiteral("Période à encaisser");
-    inline static const QString sousTitrePaiement = QStringLiteral("Choisissez librement la période du paiement");
+    static QString titrePaiement() { return T("immo_period_to_collect"); }
+    static QString sousTitrePaiement() { return T("immo_choose_payment_period"); }
 
 signals:
     void changed();

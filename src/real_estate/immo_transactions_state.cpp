@@ -3,6 +3,7 @@
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/local_keys.h"
 #include "foundation/money.h"
 #include "foundation/query_list_model.h"
@@ -10,6 +11,7 @@
 #include "real_estate/acteur_immobilier.h"
 #include "real_estate/bien_immobilier_keys.h"
 #include "real_estate/contrat_location_keys.h"
+#include "real_estate/immo_shown_label.h"
 #include "real_estate/immobilier_echeance_service.h"
 #include "real_estate/immobilier_export_service.h"
 #include "session/session_user_source.h"
@@ -61,9 +63,9 @@ ImmoTransactionsState::ImmoTransactionsState(ImmoSources sources, platform::KeyV
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole: return t.reference.isEmpty() ? kItsDash : t.reference;
         case QueryListModel::IdRole: return t.id;
-        case QueryListModel::SubtitleRole: return t.typeLabel();
+        case QueryListModel::SubtitleRole: return ImmoShownLabel::of(t.typeLabel());
         case QueryListModel::TrailingRole: return self->montantText(t);
-        case QueryListModel::BadgeRole: return t.statutLabel();
+        case QueryListModel::BadgeRole: return ImmoShownLabel::of(t.statutLabel());
         case BienRole: return bienNom(t);
         case LocataireRole: return locataireNom(t);
         case EcheanceRole: return echeance(t);
@@ -106,9 +108,9 @@ bool ImmoTransactionsState::canEncaisser(const TransactionImmobiliere& t) const 
 
 QString ImmoTransactionsState::printLabel(const TransactionImmobiliere& t) const {
     if (!canGenerateDocuments()) return {};
-    if (t.statut == StatutTransaction::paye) return QStringLiteral("Imprimer la facture");
+    if (t.statut == StatutTransaction::paye) return T("print_invoice_title");
     if (t.statut == StatutTransaction::enAttente || t.statut == StatutTransaction::enRetard)
-        return QStringLiteral("Imprimer la facture (à payer)");
+        return T("immo_print_invoice_due");
     return {};
 }
 
@@ -196,18 +198,19 @@ void ImmoTransactionsState::clearSelection() {
 }
 
 QString ImmoTransactionsState::title() const {
-    if (!selectionMode_) return QStringLiteral("Paiements");
-    return QString::number(selected_.size()) + QStringLiteral(" sélectionné(s)");
+    if (!selectionMode_) return T("payments");
+    return CountText::tr(QStringLiteral("immo_selected_count"), selected_.size());
 }
 
 QString ImmoTransactionsState::bannerText() const {
-    if (selected_.isEmpty()) return QStringLiteral("Sélectionnez les paiements à supprimer");
-    return QString::number(selected_.size()) + QStringLiteral(" paiement(s) sélectionné(s)");
+    if (selected_.isEmpty()) return T("immo_select_payments_to_delete");
+    return CountText::tr(QStringLiteral("immo_payments_selected"), selected_.size());
 }
 
 std::optional<QString> ImmoTransactionsState::periodeLabel(const TransactionImmobiliere& t) {
     if (!t.periodeDebut || !t.periodeFin) return std::nullopt;
-    return t.periodeDebut->toString(kItsDateFormat) + QStringLiteral(" au ") + t.periodeFin->toString(kItsDateFormat);
+    return AppTranslations::trParams(QStringLiteral("immo_period_range"), {{QStringLiteral("from"), t.periodeDebut->toString(kItsDateFormat)},
+                                                                          {QStringLiteral("to"), t.periodeFin->toString(kItsDateFormat)}});
 }
 
 QString ImmoTransactionsState::bienNom(const TransactionImmobiliere& t) {
@@ -226,15 +229,15 @@ QString ImmoTransactionsState::montantText(const TransactionImmobiliere& t) cons
 }
 
 QString ImmoTransactionsState::confirmDeleteText(const TransactionImmobiliere& t) const {
-    QString text = QStringLiteral("Supprimer définitivement ") + t.reference;
-    if (const std::optional<QString> label = periodeLabel(t)) text += QStringLiteral(" (") + *label + QLatin1Char(')');
-    return text + QStringLiteral(" — ") + montantText(t) +
-           QStringLiteral(" ?\n\nCette action est irréversible. La facture liée sera aussi supprimée.");
+    const std::optional<QString> label = periodeLabel(t);
+    return AppTranslations::trParams(QStringLiteral("immo_confirm_delete_payment"),
+                                     {{QStringLiteral("reference"), t.reference},
+                                      {QStringLiteral("period"), label ? QStringLiteral(" (") + *label + QLatin1Char(')') : QString()},
+                                      {QStringLiteral("amount"), montantText(t)}});
 }
 
 QString ImmoTransactionsState::confirmBulkText(int count) {
-    return QStringLiteral("Supprimer définitivement ") + QString::number(count) +
-           QStringLiteral(" paiement(s) ?\n\nCette action est irréversible. Les factures liées seront aussi supprimées.");
+    return CountText::tr(QStringLiteral("immo_confirm_delete_payments"), count);
 }
 
 QCoro::Task<std::optional<ContratLocation>> ImmoTransactionsState::readContrat(QString id) const {
@@ -250,7 +253,7 @@ QCoro::Task<ImmoTransactionsState::Encaissement> ImmoTransactionsState::contratP
     Encaissement out;
     const QString id = t.contratId();
     if (id.isEmpty()) {
-        out.error = QStringLiteral("Contrat introuvable.");
+        out.error = T("immo_contract_not_found");
         co_return out;
     }
     try {
@@ -270,14 +273,14 @@ QCoro::Task<ImmoTransactionsState::Facturation> ImmoTransactionsState::preparerF
     out.periodeLabel = periodeLabel(t).value_or(QString());
     const QString id = t.contratId();
     if (id.isEmpty()) {
-        out.error = QStringLiteral("Contrat introuvable pour cette échéance.");
+        out.error = T("immo_contract_not_found_for_due");
         co_return out;
     }
     try {
         auto reading = readContrat(id);
         std::optional<ContratLocation> contrat = co_await reading;
         if (!contrat) {
-            out.error = QStringLiteral("Contrat introuvable");
+            out.error = T("immo_contract_not_found_short");
             co_return out;
         }
         if (t.statut != StatutTransaction::paye && t.commandeId.value_or(QString()).isEmpty()) {

@@ -1,5 +1,6 @@
 #include "real_estate/immobilier_recu_service.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "orders/commande.h"
 #include "orders/commande_keys.h"
@@ -33,7 +34,8 @@ QCoro::Task<ImmobilierRecu> ImmobilierRecuService::options(Boutique boutique, Co
         r.numero = linked ? *linked : transaction.numeroCommande.value_or(QString());
     }
     r.message = r.numero.isEmpty() ? transaction.reference
-                                   : QStringLiteral("Facture ") + r.numero + QStringLiteral(" · ") + transaction.reference;
+                                   : AppTranslations::trParams(QStringLiteral("immo_recu_message"),
+                                                               {{QStringLiteral("numero"), r.numero}, {QStringLiteral("reference"), transaction.reference}});
     r.fichier = ImmobilierFacturePdfService::fileName(r.numero.isEmpty() ? transaction.reference : r.numero);
     r.boutique = std::move(boutique);
     r.contrat = std::move(contrat);

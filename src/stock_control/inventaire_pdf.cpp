@@ -34,13 +34,19 @@ bool invPdfEncodable(const QString& s) {
 
 QCoro::Task<QByteArray> invPdfRender(pdf::Document doc) { co_return doc.render(); }
 
+// A labelled line in the sheet's language ("Adresse: Kaloum").
+QString invPdfLine(const char* key, const QString& value) {
+    return AppTranslations::trParams(QString::fromLatin1(key), {{QStringLiteral("value"), value}});
+}
+QString invPdfTr(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+
 pdf::BlockPtr invPdfLetterhead(const docdb::Map& shop, const QByteArray& logo) {
     using namespace pdf;
     std::vector<BlockPtr> lines{text(invPdfText(shop.value(BoutiqueKeys::nom)), TextStyle{}.withSize(20).withBold(), Align::Right),
-                                text(QStringLiteral("Adresse: ") + invPdfText(shop.value(BoutiqueKeys::adresse)), {}, Align::Right),
-                                text(QStringLiteral("Téléphone : ") + invPdfText(shop.value(BoutiqueKeys::telephone)), {}, Align::Right)};
+                                text(invPdfLine("inventaire_pdf_address", invPdfText(shop.value(BoutiqueKeys::adresse))), {}, Align::Right),
+                                text(invPdfLine("inventaire_pdf_phone", invPdfText(shop.value(BoutiqueKeys::telephone))), {}, Align::Right)};
     if (shop.contains(BoutiqueKeys::email))
-        lines.push_back(text(QStringLiteral("Email : ") + invPdfText(shop.value(BoutiqueKeys::email)), {}, Align::Right));
+        lines.push_back(text(invPdfLine("inventaire_pdf_email", invPdfText(shop.value(BoutiqueKeys::email))), {}, Align::Right));
     return row({{image(logo, 80, 80), 0, 80}, {flexSpace()}, {column(std::move(lines), Align::Right)}}, VAlign::Top, 12);
 }
 }  // namespace
@@ -48,20 +54,20 @@ pdf::BlockPtr invPdfLetterhead(const docdb::Map& shop, const QByteArray& logo) {
 pdf::Document generateDocument(const Inventaire& inv, const QByteArray& logo) {
     using namespace pdf;
     Document doc(PageFormat::a4());
-    doc.setTitle(QStringLiteral("Inventaire"));
+    doc.setTitle(invPdfTr("inventaire_pdf_title"));
     doc.add(invPdfLetterhead(inv.boutique, logo));
     doc.add(space(20));
     const QString date = inv.date.isValid() ? Dates::dateFormat(inv.date.toString(Qt::ISODateWithMs)) : QString();
-    std::vector<RowItem> title{{text(QStringLiteral("INVENTAIRE"), TextStyle{}.withSize(24).withBold())}, {flexSpace()}};
+    std::vector<RowItem> title{{text(invPdfTr("inventaire_pdf_title").toUpper(), TextStyle{}.withSize(24).withBold())}, {flexSpace()}};
     if (invPdfEncodable(date)) title.push_back({barcode128Symbol(date, 100, 30, Face::Sans), 0, 100});
     doc.add(row(std::move(title), VAlign::Center));
     doc.add(space(10));
-    doc.add(row({{text(QStringLiteral("Date: ") + date, TextStyle{}.withSize(16))},
+    doc.add(row({{text(invPdfLine("inventaire_pdf_date", date), TextStyle{}.withSize(16))},
                  {flexSpace()},
-                 {text(QStringLiteral("Utilisateur: ") + invPdfText(inv.utilisateur.value(UtilisateurKeys::nom)), TextStyle{}.withSize(16))}}));
+                 {text(invPdfLine("inventaire_pdf_user", invPdfText(inv.utilisateur.value(UtilisateurKeys::nom))), TextStyle{}.withSize(16))}}));
     doc.add(space(20));
     if (inv.note) {
-        doc.add(box(column({text(QStringLiteral("NOTE"), TextStyle{}.withSize(14).withBold()), space(5), text(*inv.note)}),
+        doc.add(box(column({text(invPdfTr("inventaire_pdf_note"), TextStyle{}.withSize(14).withBold()), space(5), text(*inv.note)}),
                     BoxStyle{Qt::transparent, 0, kInvPdfGrey, 0, 10}));
         doc.add(space(20));
     }
@@ -83,11 +89,11 @@ pdf::Document generateDocument(const Inventaire& inv, const QByteArray& logo) {
     style.padding = 5;
     style.gridWidth = 0.5;
     doc.add(table({{2.2}, {1.9}, {2.3}, {1.1}, {2.5}},
-                  {QStringLiteral("Produit"), QStringLiteral("Ancien Stock"), QStringLiteral("Nouveau Stock"),
-                   AppTranslations::tr(QStringLiteral("inventaire_ecart")), AppTranslations::tr(QStringLiteral("inventaire_ecart_valeur"))},
+                  {invPdfTr("inventaire_pdf_product"), invPdfTr("inventaire_pdf_old_stock"), invPdfTr("inventaire_pdf_new_stock"),
+                   AppTranslations::tr(QStringLiteral("inventaire_ecart")), invPdfTr("inventaire_pdf_ecart_valeur")},
                   std::move(rows), style));
     doc.add(space(50));
-    doc.add(row({{flexSpace()}, {column({text(QStringLiteral("Signature"), {}, Align::Center), space(40), rule(1)}, Align::Center), 0, 150}}));
+    doc.add(row({{flexSpace()}, {column({text(invPdfTr("inventaire_pdf_signature"), {}, Align::Center), space(40), rule(1)}, Align::Center), 0, 150}}));
     return doc;
 }
 

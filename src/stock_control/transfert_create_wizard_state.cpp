@@ -132,9 +132,9 @@ void TransfertCreateWizardState::previousStep() {
 
 QString TransfertCreateWizardState::stepName(int step) {
     switch (step) {
-    case boutiqueStep: return QStringLiteral("Étape 1: Boutique de destination");
-    case produitsStep: return QStringLiteral("Étape 2: Sélection des produits");
-    case finalisationStep: return QStringLiteral("Étape 3: Finalisation");
+    case boutiqueStep: return AppTranslations::tr(QStringLiteral("transfer_wizard_step_shop"));
+    case produitsStep: return AppTranslations::tr(QStringLiteral("transfer_wizard_step_products"));
+    case finalisationStep: return AppTranslations::tr(QStringLiteral("transfer_wizard_step_finalise"));
     default: return {};
     }
 }

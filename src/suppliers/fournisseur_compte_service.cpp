@@ -1,5 +1,6 @@
 #include "suppliers/fournisseur_compte_service.h"
 
+#include "foundation/count_text.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
@@ -234,9 +235,9 @@ QCoro::Task<void> FournisseurCompteService::enregistrerPaiement(Boutique boutiqu
 QString FournisseurDonneesLiees::details() const {
     QStringList parts;
     if (nbLivraisons > 0)
-        parts << AppTranslations::tr(trKey("supplier_data_deliveries")).replace(QStringLiteral("{count}"), QString::number(nbLivraisons));
+        parts << CountText::tr(trKey("supplier_data_deliveries"), nbLivraisons);
     if (nbBonsCommande > 0)
-        parts << AppTranslations::tr(trKey("supplier_data_orders")).replace(QStringLiteral("{count}"), QString::number(nbBonsCommande));
+        parts << CountText::tr(trKey("supplier_data_orders"), nbBonsCommande);
     return parts.join(QStringLiteral(", "));
 }
 

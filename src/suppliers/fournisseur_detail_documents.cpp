@@ -57,9 +57,10 @@ QDateTime DocumentLivraison::dateAffichee() const {
 }
 
 PaiementBadge badge(qint64 montantPaye, qint64 montantRestant) {
-    if (montantPaye == 0) return {QStringLiteral("Non payé"), montantRestant > 0};
-    if (montantRestant <= 0) return {QStringLiteral("Payé"), false};
-    return {QStringLiteral("Partiellement payé"), true};
+    // In the screen's language.
+    if (montantPaye == 0) return {AppTranslations::tr(QStringLiteral("purchase_order_unpaid")), montantRestant > 0};
+    if (montantRestant <= 0) return {AppTranslations::tr(QStringLiteral("purchase_order_paid")), false};
+    return {AppTranslations::tr(QStringLiteral("purchase_order_partly_paid")), true};
 }
 
 std::vector<DocumentLivraison> documents(const std::vector<docdb::DocumentSnapshot>& livraisons,

@@ -7,6 +7,7 @@
 #include "session/local_session.h"
 #include "session/session_user_source.h"
 #include "suppliers/bon_commande_keys.h"
+#include "suppliers/fournisseur_paiement_utils.h"
 #include "suppliers/livraison_fournisseur_keys.h"
 #include "suppliers/trace_fournisseur_keys.h"
 
@@ -24,7 +25,7 @@ QString fdsMessage(const std::exception& e) { return QString::fromUtf8(e.what())
 QString fdsRowNumero(const FDD::DocumentLivraison& d) { return d.numero(); }
 
 QString fdsRowText(const docdb::Map& m) {
-    return m.value(FDD::PaiementCles::documentNumero).toString() + QLatin1Char(' ') + m.value(QStringLiteral("methode")).toString();
+    return m.value(FDD::PaiementCles::documentNumero).toString() + QLatin1Char(' ') + FournisseurPaiementUtils::methodeLabel(m.value(QStringLiteral("methode")).toString());
 }
 
 QString fdsTraceText(const docdb::Map& t) { return FDD::traceActionLabel(t.value(TraceFournisseurKeys::action).toString()); }

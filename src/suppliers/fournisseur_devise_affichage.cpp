@@ -25,7 +25,7 @@ QString FournisseurDeviseAffichage::montant(qint64 stored) const {
 std::vector<FournisseurDeviseAffichage::Choix> FournisseurDeviseAffichage::choix() const {
     const auto labelOf = [](const QString& code) {
         for (const Money::CurrencyInfo& c : Money::currencies())
-            if (c.code == code) return c.name;
+            if (c.code == code) return Money::currencyName(c);
         return code;
     };
     std::vector<Choix> out;
@@ -33,7 +33,7 @@ std::vector<FournisseurDeviseAffichage::Choix> FournisseurDeviseAffichage::choix
                    shop_.devise == devise_});
     for (const Money::CurrencyInfo& c : Money::currencies())
         if (c.code != shop_.devise && BoutiqueDevise::peutAfficherEnDevise(store_, shop_, c.code))
-            out.push_back({c.code, c.name, c.code == devise_});
+            out.push_back({c.code, Money::currencyName(c), c.code == devise_});
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "session/view_type_choice.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
@@ -22,6 +23,8 @@ namespace {
 QString fpsNewToken() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 QString fpsMessageOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
 }  // namespace
+
+QString FournisseurPageState::Statistiques::countTitle() const { return CountText::tr(QStringLiteral("total_suppliers"), count); }
 
 FournisseurPageState::FournisseurPageState(SupplierSources sources, Boutique shop, QObject* parent)
     : QObject(parent), sources_(sources), shop_(std::move(shop)), data_(sources), compte_(sources), token_(fpsNewToken()) {

@@ -35,6 +35,8 @@ public:
         bool failed = false;
         qint64 count = 0;
         FournisseurSolde solde;
+        // The count's title in its number: "Fournisseur" above 1, "Fournisseurs" above 2.
+        QString countTitle() const;
     };
 
     // What a delete request comes to: the confirmation to ask, a refusal naming what ties the

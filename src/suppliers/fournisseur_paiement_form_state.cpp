@@ -192,7 +192,7 @@ void FournisseurPaiementFormState::retenirTauxApresEnregistrement() const {
 std::vector<FournisseurPaiementFormState::DeviseChoix> FournisseurPaiementFormState::devises() const {
     std::vector<DeviseChoix> list;
     for (const Money::CurrencyInfo& c : Money::currencies()) {
-        QString label = c.name;
+        QString label = Money::currencyName(c);
         if (c.code == shop_.devise) label += QStringLiteral(" • ") + AppTranslations::tr(trKey("shop_currency"));
         list.push_back({c.code, label});
     }

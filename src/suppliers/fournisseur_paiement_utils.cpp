@@ -1,8 +1,11 @@
 #include "suppliers/fournisseur_paiement_utils.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/record_fields.h"
 #include "suppliers/fournisseur_paiement_entry_keys.h"
+
+#include <QHash>
 
 #include <cmath>
 
@@ -45,6 +48,16 @@ std::optional<QString> deviseEtrangereLabel(const docdb::Map& entry, const QStri
     const qint64 montant = truncatedAmount(entry, FPK::montantDevise);
     if (montant <= 0) return std::nullopt;
     return Money::moneyFormat(docdb::Value(montant), devise);
+}
+
+QString methodeLabel(const QString& methode) {
+    static const QHash<QString, QString> keys{{QStringLiteral("Espèces"), QStringLiteral("po_method_cash")},
+                                              {QStringLiteral("Virement"), QStringLiteral("po_method_transfer")},
+                                              {QStringLiteral("Chèque"), QStringLiteral("po_method_cheque")},
+                                              {QStringLiteral("Carte bancaire"), QStringLiteral("po_method_card")},
+                                              {QStringLiteral("Mobile Money"), QStringLiteral("po_method_mobile_money")}};
+    const auto it = keys.find(methode);
+    return it == keys.end() ? methode : AppTranslations::tr(*it);
 }
 
 }  // namespace FournisseurPaiementUtils

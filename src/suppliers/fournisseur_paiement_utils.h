@@ -20,5 +20,7 @@ qint64 calculerMontantPaye(const docdb::Array& list);
 // The amount in the entry's own currency ("120,50 $") when that currency is not the shop's and
 // the amount is above 0; none otherwise.
 std::optional<QString> deviseEtrangereLabel(const docdb::Map& entry, const QString& deviseBoutique);
+// A stored method ("Espèces", "Virement") in the screen's language; one it does not know as stored.
+QString methodeLabel(const QString& methode);
 
 }  // namespace FournisseurPaiementUtils

@@ -118,7 +118,7 @@ std::vector<LivraisonFournisseurFormState::DeviseChoix> LivraisonFournisseurForm
     // A remembered or default code outside the list must still be what the chooser shows.
     if (!devise_.isEmpty() && !listed(devise_)) list.push_back({devise_, label(devise_, devise_)});
     if (!shop_.devise.isEmpty() && shop_.devise != devise_ && !listed(shop_.devise)) list.push_back({shop_.devise, label(shop_.devise, shop_.devise)});
-    for (const Money::CurrencyInfo& c : known) list.push_back({c.code, label(c.code, c.name)});
+    for (const Money::CurrencyInfo& c : known) list.push_back({c.code, label(c.code, Money::currencyName(c))});
     return list;
 }
 

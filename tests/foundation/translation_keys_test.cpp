@@ -40,11 +40,12 @@ bool inLineComment(const QString& text, qsizetype pos) {
     return false;
 }
 
-// Literal keys given to tr(), trParams(), the T() shorthand and the trKey() marker, qualified or
-// not; a literal that only begins a key built at run time ("prefix_" + id) is no key.
+// Literal keys given to tr(), trParams(), the T() shorthand, the trKey() marker and a file's own
+// lookup named after it (bpTr, rhdpTr: a lower-case name ending in "Tr"), qualified or not; a
+// literal that only begins a key built at run time ("prefix_" + id) is no key.
 QList<KeyUse> scanKeys(const QString& root) {
     static const QRegularExpression call(QStringLiteral(
-        R"re((?<![A-Za-z0-9_])(?:tr|trParams|trKey|T)\(\s*(?|QStringLiteral\(\s*"((?:[^"\\]|\\.)*)"\s*\)|"((?:[^"\\]|\\.)*)")(?!\s*\+))re"));
+        R"re((?<![A-Za-z0-9_])(?:tr|trParams|trKey|T|[a-z][A-Za-z0-9]*Tr)\(\s*(?|QStringLiteral\(\s*"((?:[^"\\]|\\.)*)"\s*\)|"((?:[^"\\]|\\.)*)")(?!\s*\+))re"));
     QList<KeyUse> uses;
     QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                     QDirIterator::Subdirectories);
@@ -98,6 +99,31 @@ TEST(TranslationKeys, EveryKeyTheSourcesUseStandsInBothTables) {
                                    << qPrintable(missing.join('\n'));
 }
 
+// A count is said in its number ("key" and "key_one", chosen by the language's rule), never as
+// "article(s)": the texts that still hedge belong to screens not yet said that way, and no other
+// joins them.
+TEST(TranslationKeys, NoNewTextHedgesItsNumber) {
+    static const QSet<QString> notYet = {
+        "apply_vat_products", "boutique_djomy_stat_count", "bulk_update_partial", "clients_imported_successfully",
+        "coupon_apply_select_hint", "coupon_uses", "digital_keys_available", "digital_keys_imported",
+        "import_rows_not_imported", "import_success_message", "import_summary", "items_in_cart", "line_qty_paid_unlocked",
+        "ma_vitrine_check_products", "ma_vitrine_products_online", "ma_vitrine_products_publish",
+        "ma_vitrine_products_published", "ma_vitrine_products_selected_count", "modules_command_written", "order_items_count",
+        "orders_articles", "orders_paid", "orders_with_credit", "pending_mobile_money_save_anyway", "printer_categories_count",
+        "product_ai_jobs_cleared", "products_to_import", "products_to_update", "products_updated_success",
+        "public_website_livreurs_count", "sms_campaign_sent_to_clients", "sms_sent_success", "social_campaign_recipients",
+        "social_campaign_sent", "social_facebook_carousel_guided_selected_preview", "social_unshared_reminder",
+        "storefront_images_count", "storefront_images_partial_limit", "storefront_publish_bulk_delivery_applied",
+        "storefront_publish_bulk_delivery_cleared", "storefront_publish_products_list_hint", "storefront_publish_saved",
+        "storefront_publish_unsaved", "x_codes", "x_defined"};
+    static const QRegularExpression hedge(QStringLiteral(R"(\w\((?:s|es|x|e|ies)\))"));
+    QStringList found;
+    for (const QString& locale : AppTranslations::locales())
+        for (const auto& [key, text] : AppTranslations::keys(locale))
+            if (!notYet.contains(key) && hedge.match(text).hasMatch()) found << locale + " " + key + ": " + text;
+    EXPECT_TRUE(found.isEmpty()) << qPrintable(found.join('\n'));
+}
+
 TEST(TranslationKeys, ScannerFindsEveryCallFormAndReportsTheGaps) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -108,7 +134,7 @@ TEST(TranslationKeys, ScannerFindsEveryCallFormAndReportsTheGaps) {
             "auto t = trParams( \"no_text_anywhere\", {{\"n\", \"1\"}});\n"
             "const auto k = trKey(\"barcode\");\n"              // French only: allowed
             "x = ::tr(QStringLiteral(\"confirm_reception_client\"));\n"  // English only: allowed
-            "y = attr(\"not_a_lookup\"); z = myTr(\"nor_this\");\n"
+            "y = attr(\"not_a_lookup\"); z = bpTr(QStringLiteral(\"no_text_through_a_wrapper\")) + MyTr(\"nor_this\");\n"
             "// write tr(\"in_a_comment\") here\n"
             "u = QUrl(\"http://x\"); v = tr(\"after_a_url\");\n"
             "w = T(\"no_text_for_the_shorthand\") + T(QStringLiteral(\"wifi_online\"));\n"
@@ -117,10 +143,11 @@ TEST(TranslationKeys, ScannerFindsEveryCallFormAndReportsTheGaps) {
     const QList<KeyUse> uses = scanKeys(dir.path());
     QStringList keys;
     for (const auto& u : uses) keys << u.key;
-    EXPECT_EQ(keys, QStringList({"wifi_online", "no_text_anywhere", "barcode", "confirm_reception_client",
+    EXPECT_EQ(keys, QStringList({"wifi_online", "no_text_anywhere", "barcode", "confirm_reception_client", "no_text_through_a_wrapper",
                                      "after_a_url", "no_text_for_the_shorthand", "wifi_online"}));
     EXPECT_EQ(missingKeys(uses),
               QStringList({"\"no_text_anywhere\" (ui/page.cpp:2) missing from fr_FR, en_US",
+                           "\"no_text_through_a_wrapper\" (ui/page.cpp:5) missing from fr_FR, en_US",
                            "\"after_a_url\" (ui/page.cpp:7) missing from fr_FR, en_US",
                            "\"no_text_for_the_shorthand\" (ui/page.cpp:8) missing from fr_FR, en_US"}));
 }

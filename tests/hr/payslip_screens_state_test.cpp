@@ -244,7 +244,7 @@ TEST_F(PayslipScreensTest, TheBatchSaysWhenEveryActiveEmployeeAlreadyHasHisPaysl
                                                                     {{"periode", "03"}, {"annee", "2025"}}));
     const auto first = await(page.generateBatch());
     EXPECT_TRUE(first.ok);
-    EXPECT_EQ(first.message, AppTranslations::trParams(QStringLiteral("payslips_generated"), {{"n", "1"}}));
+    EXPECT_EQ(first.message, "1 bulletin généré");
     const auto second = await(page.generateBatch());
     EXPECT_TRUE(second.ok);
     EXPECT_EQ(second.message, T("all_payslips_already"));

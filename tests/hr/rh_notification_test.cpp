@@ -23,15 +23,16 @@ TEST_F(RhNotificationTest, ContractsEndingWithinThirtyDaysAlertWithTheirDaysLeft
         const char* id;
         qint64 secondsAhead;
         bool actif;
-        const char* days;  // none: no alert
+        const char* days;  // as said, in its number; none: no alert
         const char* priority;
     };
     const qint64 day = 24 * 3600;
     const std::vector<Case> cases{
-        {"c7h5", 7 * day + 5 * 3600, true, "7", "high"},
-        {"c8", 8 * day, true, "8", "medium"},
-        {"c0", 3600, true, "0", "high"},
-        {"c29", 29 * day + 23 * 3600, true, "29", "medium"},
+        {"c7h5", 7 * day + 5 * 3600, true, "7 jours", "high"},
+        {"c8", 8 * day, true, "8 jours", "medium"},
+        {"c0", 3600, true, "0 jour", "high"},
+        {"c1", day + 3600, true, "1 jour", "high"},
+        {"c29", 29 * day + 23 * 3600, true, "29 jours", "medium"},
         {"c30", 30 * day, true, nullptr, nullptr},
         {"c45", 45 * day, true, nullptr, nullptr},
         {"past", -day, true, nullptr, nullptr},
@@ -49,10 +50,10 @@ TEST_F(RhNotificationTest, ContractsEndingWithinThirtyDaysAlertWithTheirDaysLeft
         }
         ASSERT_NE(it, found.end()) << c.id;
         EXPECT_EQ(it->priority, QString::fromLatin1(c.priority)) << c.id;
-        EXPECT_EQ(it->message, AppTranslations::trParams("rh_alert_contract_end_msg", {{"name", c.id}, {"days", c.days}})) << c.id;
+        EXPECT_EQ(it->message, QStringLiteral("Le contrat de %1 prend fin dans %2").arg(QString::fromLatin1(c.id), QString::fromUtf8(c.days))) << c.id;
         EXPECT_EQ(it->title, AppTranslations::tr("rh_alert_contract_end_title"));
     }
-    EXPECT_EQ(found.size(), 4u);
+    EXPECT_EQ(found.size(), 5u);
 }
 
 TEST_F(RhNotificationTest, InJanuaryTheMissingPayslipsAreDecembersOfTheYearBefore) {

@@ -243,9 +243,9 @@ TEST_F(BonCommandeFormStateTest, TheSummaryListsThreeArticlesAndCountsTheOthers)
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].nom, "Huile");
     EXPECT_EQ(rows[0].amount, s->money(27 * 20000));
-    EXPECT_EQ(rows[0].detail, "27 " + trOf("units") + " (2 Carton, 3 Unité) × " + s->money(20000));
-    EXPECT_EQ(rows[1].detail, "1 " + trOf("units") + " × " + s->money(150000));
-    EXPECT_EQ(s->othersText(), "... " + trOf("and_others").replace("{count}", "2"));
+    EXPECT_EQ(rows[0].detail, "27 unités (2 Carton, 3 Unité) × " + s->money(20000));
+    EXPECT_EQ(rows[1].detail, "1 unité × " + s->money(150000));
+    EXPECT_EQ(s->othersText(), "... et 2 autres");
     EXPECT_TRUE(s->othersText().contains("2"));
 
     s->removeProduit("a4");

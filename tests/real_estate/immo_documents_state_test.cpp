@@ -53,7 +53,7 @@ TEST_F(ImmoDocumentsStateTest, FilesChosenAreStoredUnderTheLeaseAndAppendedInThe
     auto docs = state("C1", {"http://elsewhere.test/ancien.pdf"});
     const Outcome out = await(ImmoDocumentsState::pickAndUpload(docs));
     EXPECT_EQ(out.kind, Outcome::Kind::done);
-    EXPECT_EQ(out.message, "2 fichier(s) ajouté(s)");
+    EXPECT_EQ(out.message, "2 fichiers ajoutés");
     EXPECT_EQ(out.title, "Documents");
     ASSERT_EQ(handed.size(), 1);
     EXPECT_EQ(handed[0], (QStringList{"http://elsewhere.test/ancien.pdf", urlOf("immobilier/contrats/C1/bail.pdf"),
@@ -66,7 +66,7 @@ TEST_F(ImmoDocumentsStateTest, FilesChosenAreStoredUnderTheLeaseAndAppendedInThe
     // A file that cannot be read is left out and not counted.
     picker.answers.push_back({local("a.pdf"), PickedFile{device.path() + "/absent.pdf", "absent.pdf", 10}, local("b.pdf")});
     const Outcome partial = await(ImmoDocumentsState::pickAndUpload(docs));
-    EXPECT_EQ(partial.message, "2 fichier(s) ajouté(s)");
+    EXPECT_EQ(partial.message, "2 fichiers ajoutés");
     ASSERT_EQ(handed.size(), 2);
     EXPECT_EQ(handed[1].mid(3), (QStringList{urlOf("immobilier/contrats/C1/a.pdf"), urlOf("immobilier/contrats/C1/b.pdf")}));
 
@@ -76,7 +76,7 @@ TEST_F(ImmoDocumentsStateTest, FilesChosenAreStoredUnderTheLeaseAndAppendedInThe
     picker.answers.push_back({PickedFile{device.path() + "/absent.pdf", "absent.pdf", 10}});
     const Outcome none = await(ImmoDocumentsState::pickAndUpload(docs));
     EXPECT_EQ(none.kind, Outcome::Kind::failed);
-    EXPECT_EQ(none.message, "0 fichier(s) ajouté(s)");
+    EXPECT_EQ(none.message, "0 fichier ajouté");
     EXPECT_EQ(handed.size(), 2);
 }
 
@@ -84,7 +84,7 @@ TEST_F(ImmoDocumentsStateTest, APhotoIsOneImageStoredUnderThePropertyWithItsTime
     world.clock.setNow(QDateTime::fromMSecsSinceEpoch(1767225600123));
     picker.answerPath(local("facade.jpg", "jpeg").path);
     auto photos = state("P1", {}, false, true);
-    EXPECT_EQ(await(ImmoDocumentsState::pickAndUpload(photos)).message, "1 fichier(s) ajouté(s)");
+    EXPECT_EQ(await(ImmoDocumentsState::pickAndUpload(photos)).message, "1 fichier ajouté");
     EXPECT_EQ(picker.requests.back().kind, FilePick::Kind::picture);
     EXPECT_TRUE(storedAt("immobilier/biens/P1/1767225600123_facade.jpg"));
     ASSERT_EQ(handed.size(), 1);

@@ -4,6 +4,7 @@
 
 #include "cash/caisse.h"
 #include "cash/cash_device.h"
+#include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "foundation/query_list_model.h"
 #include "foundation/view_mode_store.h"
@@ -113,6 +114,34 @@ TEST_F(ImmoTransactionsStateTest, AFailedSweepStillEndsTheWaitAndSaysWhy) {
     EXPECT_EQ(ids(*state), QStringList{"t1"});
 }
 
+// The selection's title and banner and the bulk question say their count in its number, in
+// each language.
+TEST_F(ImmoTransactionsStateTest, TheSelectionCountsAreSaidInTheirNumber) {
+    due("t1", StatutTransaction::enAttente, itsAt(2025, 4, 1));
+    due("t2", StatutTransaction::enAttente, itsAt(2025, 2, 1));
+    struct Said {
+        const char* locale;
+        int selected;
+        const char* title;
+        const char* banner;
+        const char* question;
+    };
+    for (const Said& c : {Said{"fr_FR", 1, "1 sélectionné", "1 paiement sélectionné", "Supprimer définitivement 1 paiement ?"},
+                          Said{"fr_FR", 2, "2 sélectionnés", "2 paiements sélectionnés", "Supprimer définitivement 2 paiements ?"},
+                          Said{"en_US", 1, "1 selected", "1 payment selected", "Delete 1 payment permanently?"},
+                          Said{"en_US", 2, "2 selected", "2 payments selected", "Delete 2 payments permanently?"}}) {
+        AppTranslations::setLocale(QString::fromLatin1(c.locale));
+        auto state = open(src());
+        ASSERT_EQ(ids(*state).size(), 2);
+        state->selectFromRow("t1");
+        if (c.selected == 2) state->toggleSelect("t2");
+        EXPECT_EQ(state->title(), QString::fromUtf8(c.title)) << c.locale;
+        EXPECT_EQ(state->bannerText(), QString::fromUtf8(c.banner)) << c.locale;
+        EXPECT_TRUE(ImmoTransactionsState::confirmBulkText(c.selected).startsWith(QString::fromUtf8(c.question))) << c.locale;
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+}
+
 TEST_F(ImmoTransactionsStateTest, TheSelectionFollowsTheModeTheVisibleRowsAndTheFilter) {
     due("t1", StatutTransaction::enAttente, itsAt(2025, 4, 1));
     due("t2", StatutTransaction::paye, itsAt(2025, 2, 1));
@@ -122,8 +151,8 @@ TEST_F(ImmoTransactionsStateTest, TheSelectionFollowsTheModeTheVisibleRowsAndThe
 
     state->selectFromRow("t1");
     EXPECT_TRUE(state->selectionMode());
-    EXPECT_EQ(state->title(), "1 sélectionné(s)");
-    EXPECT_EQ(state->bannerText(), "1 paiement(s) sélectionné(s)");
+    EXPECT_EQ(state->title(), "1 sélectionné");
+    EXPECT_EQ(state->bannerText(), "1 paiement sélectionné");
     state->toggleSelect("");  // a row without id is ignored
     EXPECT_EQ(state->selected().size(), 1);
 
@@ -166,7 +195,7 @@ TEST_F(ImmoTransactionsStateTest, PaidOnesAreSettledAndOfferNoDeletion) {
     state->toggleSelect("t9");
     EXPECT_EQ(state->aSupprimer().size(), 2);
     EXPECT_EQ(ImmoTransactionsState::confirmBulkText(2),
-              "Supprimer définitivement 2 paiement(s) ?\n\nCette action est irréversible. Les factures liées seront aussi supprimées.");
+              "Supprimer définitivement 2 paiements ?\n\nCette action est irréversible. Les factures liées seront aussi supprimées.");
     const ImmoTransactionsState::Suppression done = await(state->supprimerSelection());
     EXPECT_EQ(done.error, ImmobilierPaiementService::paiementRegle);
     EXPECT_EQ(done.count, 0);

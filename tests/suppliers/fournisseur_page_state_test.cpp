@@ -113,6 +113,23 @@ TEST_F(FournisseurPageStateTest, NothingOwedIsFullyPaidAndAMissingSummaryCountsA
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
+// The directory's count above its figure says one or several in each language.
+TEST_F(FournisseurPageStateTest, TheSuppliersCountTitleIsInItsNumber) {
+    struct Said {
+        const char* locale;
+        qint64 count;
+        const char* title;
+    };
+    for (const Said& s : {Said{"fr_FR", 0, "Fournisseur"}, Said{"fr_FR", 1, "Fournisseur"}, Said{"fr_FR", 2, "Fournisseurs"},
+                          Said{"en_US", 0, "Suppliers"}, Said{"en_US", 1, "Supplier"}, Said{"en_US", 2, "Suppliers"}}) {
+        AppTranslations::setLocale(s.locale);
+        FournisseurPageState::Statistiques figures;
+        figures.count = s.count;
+        EXPECT_EQ(figures.countTitle(), s.title) << s.locale << " " << s.count;
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+}
+
 // ---- Directory
 
 TEST_F(FournisseurPageStateTest, ASearchWithoutMatchIsEmptyWhileTheTotalsCoverTheWholeShop) {
@@ -155,11 +172,11 @@ TEST_F(FournisseurPageStateTest, TheDeleteGuardNamesWhatTiesTheSupplierDeliverie
     const FournisseurPageState::Suppression cancelled = ask("f1");
     EXPECT_EQ(cancelled.issue, FournisseurPageState::Suppression::Issue::refusee);
     EXPECT_EQ(cancelled.message, (FournisseurDonneesLiees{0, 1}.refusMessage("Sow Import")));
-    EXPECT_TRUE(cancelled.message.contains("Sow Import") && cancelled.message.contains("1 bon(s) de commande")) << cancelled.message.toStdString();
+    EXPECT_TRUE(cancelled.message.contains("Sow Import") && cancelled.message.contains("1 bon de commande")) << cancelled.message.toStdString();
     EXPECT_FALSE(cancelled.message.contains("livraison"));
 
     const FournisseurPageState::Suppression both = ask("f2");
-    EXPECT_TRUE(both.message.contains("2 livraison(s), 1 bon(s) de commande")) << both.message.toStdString();
+    EXPECT_TRUE(both.message.contains("2 livraisons, 1 bon de commande")) << both.message.toStdString();
 
     const FournisseurPageState::Suppression free = ask("f3");
     EXPECT_EQ(free.issue, FournisseurPageState::Suppression::Issue::confirmer);

@@ -1,5 +1,7 @@
 #include "hr/ui/avenant_form_page.h"
 
+#include "hr/temps_travail.h"
+
 #include "foundation/app_translations.h"
 #include "foundation/money_field.h"
 #include "foundation/navigator.h"
@@ -33,7 +35,7 @@ QComboBox* afpCombo(const QString& name, const QStringList& values, const QStrin
     auto* combo = new QComboBox;
     combo->setObjectName(name);
     Theme::setLook(combo, "module");
-    for (const QString& v : values) combo->addItem(v, v);
+    for (const QString& v : values) combo->addItem(TempsTravail::label(v), v);
     combo->setCurrentIndex(int(values.indexOf(current)));
     return combo;
 }

@@ -1,5 +1,7 @@
 #include "hr/ui/contrat_detail_sheet.h"
 
+#include "hr/temps_travail.h"
+
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "hr/contrat_detail_sheet_state.h"
@@ -64,7 +66,7 @@ ContratDetailSheet::ContratDetailSheet(const ContratsEmployesPageSources& source
     }
     v->addWidget(cdwRow(QStringLiteral("base_salary"),
                         Money::moneyFormat(docdb::Value(c.salaireBase.value_or(0)), state_->shop().devise), QStringLiteral("contratSalary")));
-    const QString temps = c.tempsTravail.value_or(QString());
+    const QString temps = TempsTravail::label(c.tempsTravail.value_or(QString()));
     v->addWidget(cdwRow(QStringLiteral("work_time"), temps.isEmpty() ? QStringLiteral("—") : temps, QStringLiteral("contratWorkTime")));
     const QString motif = c.motif.value_or(QString()).trimmed();
     if (!motif.isEmpty()) v->addWidget(cdwRow(QStringLiteral("motivation_optional"), motif, QStringLiteral("contratMotif")));

@@ -1,5 +1,7 @@
 #include "hr/ui/employer_form_page.h"
 
+#include "hr/temps_travail.h"
+
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
@@ -182,7 +184,10 @@ QWidget* EmployerFormPage::fieldWidget(const QString& name) {
         Theme::setLook(combo, "module");
         const QStringList values = EmployerFormState::choicesOf(name);
         for (const QString& value : values)
-            combo->addItem(name == EFPK::status ? efpTr(EmployerStatuses::labelKey(*EmployerStatuses::fromName(value))) : value, value);
+            combo->addItem(name == EFPK::status          ? efpTr(EmployerStatuses::labelKey(*EmployerStatuses::fromName(value)))
+                           : name == EFPK::tempsTravail ? TempsTravail::label(value)
+                                                        : value,
+                           value);
         const std::optional<QString> current = state_->text(name);
         combo->setCurrentIndex(current ? int(values.indexOf(*current)) : -1);
         connect(combo, &QComboBox::activated, st, [st, name, combo](int i) { st->setText(name, combo->itemData(i).toString()); });

@@ -10,6 +10,7 @@
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 
+#include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -47,18 +48,22 @@ int hrcPill(QPainter& p, const QRect& bounds, const QString& text, const QColor&
     return w;
 }
 
-void hrcText(QPainter& p, const QRect& r, const QString& text, const QFont& font, const QColor& color, Qt::Alignment align = Qt::AlignLeft) {
+QString hrcText(QPainter& p, const QRect& r, const QString& text, const QFont& font, const QColor& color, Qt::Alignment align = Qt::AlignLeft) {
     const QFontMetrics fm(font);
     p.setFont(font);
     p.setPen(color);
-    p.drawText(r, align | Qt::AlignVCenter, fm.elidedText(text, Qt::ElideRight, r.width()));
+    const QString shown = fm.elidedText(text, Qt::ElideRight, r.width());
+    p.drawText(r, align | Qt::AlignVCenter, shown);
+    return shown;
 }
 
-void hrcButton(QPainter& p, const QRect& r, const QColor& color, const QString& icon, const QString& text) {
+QString hrcButton(QPainter& p, const QRect& r, const QColor& color, const QString& icon, const QString& text) {
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::alpha(color, 0.12));
     p.drawRoundedRect(QRectF(r), 10, 10);
     const QFont f = Theme::font(13, 700);
+    // Measured as the painter lays it out, with a pixel for the rounding: a label that fits
+    // must not come out elided ("Approuv…").
     const QFontMetrics fm(f);
     const int textW = qMin(fm.horizontalAdvance(text), r.width() - 40);
     const int start = r.left() + (r.width() - (20 + 6 + textW)) / 2;
@@ -68,18 +73,16 @@ void hrcButton(QPainter& p, const QRect& r, const QColor& color, const QString& 
     p.setPen(color);
     p.drawText(QRect(start, r.top(), 20, r.height()), Qt::AlignCenter, Icons::glyph(icon));
     p.setFont(f);
-    p.drawText(QRect(start + 26, r.top(), textW, r.height()), Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(text, Qt::ElideRight, textW));
+    const QString shown = fm.elidedText(text, Qt::ElideRight, textW);
+    p.drawText(QRect(start + 26, r.top(), textW, r.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    return shown;
 }
 
-int hrcBodyHeight(HrRequestCardDelegate::Look look, const QModelIndex& index) {
+int hrcBodyHeight(HrRequestCardDelegate::Look look) {
     const int t = QFontMetrics(hrcTitleFont()).height();
     const int s = QFontMetrics(hrcTextFont()).height();
     int left = t + kHrcGap + s + kHrcGap + s;
-    if (look == HrRequestCardDelegate::Look::bonus) {
-        left = t + kHrcGap + s;
-        if (!index.data(QueryListModel::DetailRole).toString().isEmpty()) left += kHrcGap + s;
-        left = qMax(left, t + kHrcGap + hrcPillHeight());
-    }
+    if (look == HrRequestCardDelegate::Look::bonus) left = t + kHrcGap + s + kHrcGap + qMax(s, hrcPillHeight());
     return qMax(kHrcAvatar, left);
 }
 }  // namespace
@@ -89,7 +92,7 @@ HrRequestCardDelegate::HrRequestCardDelegate(Look look, ProduitImageLoader* imag
 
 QSize HrRequestCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QMargins sm = Card::shadowMargins();
-    int h = sm.top() + sm.bottom() + 2 * kHrcPadding + hrcBodyHeight(look_, index);
+    int h = sm.top() + sm.bottom() + 2 * kHrcPadding + hrcBodyHeight(look_);
     if (hrcDecidable(index)) h += kHrcButtonsGap + kHrcButtons;
     return QSize(option.rect.width(), h);
 }
@@ -127,45 +130,62 @@ void HrRequestCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QFontMetrics sfm(hrcTextFont());
     const QString badge = index.data(QueryListModel::BadgeRole).toString();
     const QColor badgeColor = index.data(QueryListModel::BadgeColorRole).value<QColor>();
+    QStringList drawn{badge};
     int y = content.top();
     if (look_ == Look::request) {
         const int pill = hrcPill(p, QRect(left, y + (tfm.height() - hrcPillHeight()) / 2, right - left + 1, hrcPillHeight()), badge,
                                  badgeColor.isValid() ? badgeColor : Theme::slate);
-        hrcText(p, QRect(left, y, qMax(0, right - left - pill - 8), tfm.height()), name, hrcTitleFont(), Theme::darkText);
+        drawn << hrcText(p, QRect(left, y, qMax(0, right - left - pill - 8), tfm.height()), name, hrcTitleFont(), Theme::darkText);
         y += tfm.height() + kHrcGap;
-        hrcText(p, QRect(left, y, right - left, sfm.height()), index.data(HrRequestPageState::KindRole).toString(), hrcTextFont(),
+        drawn << hrcText(p, QRect(left, y, right - left, sfm.height()), index.data(HrRequestPageState::KindRole).toString(), hrcTextFont(),
                 Theme::slate);
         y += sfm.height() + kHrcGap;
         const QString days = index.data(QueryListModel::TrailingRole).toString();
         const int daysW = sfm.horizontalAdvance(days) + 2;
-        hrcText(p, QRect(right - daysW + 1, y, daysW, sfm.height()), days, Theme::font(13, 700), Theme::darkText, Qt::AlignRight);
-        hrcText(p, QRect(left, y, qMax(0, right - left - daysW - 8), sfm.height()), index.data(HrRequestPageState::PeriodRole).toString(),
+        drawn << hrcText(p, QRect(right - daysW + 1, y, daysW, sfm.height()), days, Theme::font(13, 700), Theme::darkText, Qt::AlignRight);
+        drawn << hrcText(p, QRect(left, y, qMax(0, right - left - daysW - 8), sfm.height()), index.data(HrRequestPageState::PeriodRole).toString(),
                 hrcTextFont(), Theme::slate);
     } else {
         const QString amount = index.data(QueryListModel::TrailingRole).toString();
         const QFont amountFont = Theme::font(15, 800);
         const int amountW = qMin(QFontMetrics(amountFont).horizontalAdvance(amount) + 2, (right - left) / 2);
-        hrcText(p, QRect(right - amountW + 1, y, amountW, tfm.height()), amount, amountFont, Theme::successGreen, Qt::AlignRight);
-        const int pill = hrcPill(p, QRect(left, y + tfm.height() + kHrcGap, right - left + 1, hrcPillHeight()), badge,
-                                 badgeColor.isValid() ? badgeColor : Theme::slate);
-        // Each line gives way only to what stands beside it: the amount, then the chip.
+        drawn << hrcText(p, QRect(right - amountW + 1, y, amountW, tfm.height()), amount, amountFont, Theme::successGreen, Qt::AlignRight);
+        // The name gives way to the amount; the kind and period have their line whole (on a phone
+        // the chip beside them cut the year); the label shares the last line with the chip.
         const int nameRight = right - amountW - 12;
-        const int textRight = right - pill - 8;
-        hrcText(p, QRect(left, y, qMax(0, nameRight - left), tfm.height()), name, hrcTitleFont(), Theme::darkText);
+        drawn << hrcText(p, QRect(left, y, qMax(0, nameRight - left), tfm.height()), name, hrcTitleFont(), Theme::darkText);
         y += tfm.height() + kHrcGap;
-        hrcText(p, QRect(left, y, qMax(0, textRight - left), sfm.height()), index.data(QueryListModel::SubtitleRole).toString(),
-                hrcTextFont(), Theme::slate);
+        drawn << hrcText(p, QRect(left, y, qMax(0, right - left), sfm.height()), index.data(QueryListModel::SubtitleRole).toString(),
+                         hrcTextFont(), Theme::slate);
+        y += sfm.height() + kHrcGap;
+        const int last = qMax(sfm.height(), hrcPillHeight());
+        const int pill = hrcPill(p, QRect(left, y + (last - hrcPillHeight()) / 2, right - left + 1, hrcPillHeight()), badge,
+                                 badgeColor.isValid() ? badgeColor : Theme::slate);
         const QString libelle = index.data(QueryListModel::DetailRole).toString();
-        if (!libelle.isEmpty()) {
-            y += sfm.height() + kHrcGap;
-            hrcText(p, QRect(left, y, qMax(0, textRight - left), sfm.height()), libelle, Theme::font(12, 500), Theme::slate);
-        }
+        if (!libelle.isEmpty())
+            drawn << hrcText(p, QRect(left, y + (last - sfm.height()) / 2, qMax(0, right - pill - 8 - left), sfm.height()), libelle,
+                             Theme::font(12, 500), Theme::slate);
     }
     if (hrcDecidable(index)) {
-        hrcButton(p, approveRect(option.rect), Theme::successGreen, QStringLiteral("check"), AppTranslations::tr(QStringLiteral("approve")));
-        hrcButton(p, refuseRect(option.rect), Theme::errorRed, QStringLiteral("close"), AppTranslations::tr(QStringLiteral("refuse")));
+        drawn << hrcButton(p, approveRect(option.rect), Theme::successGreen, QStringLiteral("check"), AppTranslations::tr(QStringLiteral("approve")));
+        drawn << hrcButton(p, refuseRect(option.rect), Theme::errorRed, QStringLiteral("close"), AppTranslations::tr(QStringLiteral("refuse")));
     }
     p.restore();
+    // What was drawn, on the view, for the screen checks.
+    drawn_.insert(index.row(), drawn);
+    if (auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget))) {
+        const int rows = index.model()->rowCount();
+        QStringList all;
+        for (auto it = drawn_.begin(); it != drawn_.end();) {
+            if (it.key() >= rows) {
+                it = drawn_.erase(it);
+                continue;
+            }
+            all += it.value();
+            ++it;
+        }
+        view->setProperty(PosTableUi::paintedTextsProperty, all);
+    }
 }
 
 bool HrRequestCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 class ProduitImageLoader;
@@ -7,8 +9,9 @@ class ProduitImageLoader;
 // The HR request lists' cards, painted from the page's list model (no widget per row): the
 // employee's initials, the name with the status chip, the kind, the period with the day count
 // at its right, and for a pending request the user may decide the approve and refuse buttons.
-// The bonus cards put the kind and period under the name, the label below, and the amount in
-// green above the status chip.
+// The bonus cards put the amount in green beside the name, the kind and period on their own line
+// under it, and the label beside the status chip below. What it drew is listed on the view in "paintedTexts", for the
+// screen checks.
 class HrRequestCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -31,4 +34,6 @@ signals:
 private:
     Look look_;
     ProduitImageLoader* images_;
+    // Each row's texts as last drawn, listed on the view in "paintedTexts".
+    mutable QHash<int, QStringList> drawn_;
 };

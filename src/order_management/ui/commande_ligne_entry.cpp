@@ -2,6 +2,7 @@
 
 #include "catalogue/ui/produit_image_box.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -57,8 +58,7 @@ CommandeLigneEntry::CommandeLigneEntry(const CommandeLignesView::Entry& e, bool 
     prices->addWidget(amount);
     v->addLayout(prices);
     if (returned_) {
-        QString r = T("retour_def_line_returned");
-        QLabel* ret = text(r.replace(QStringLiteral("@qty"), QString::number(e.returned)), type.caption, 700, Theme::Tone::orange, this);
+        QLabel* ret = text(CountText::trParams(QStringLiteral("retour_def_line_returned"), QStringLiteral("qty"), e.returned, {}), type.caption, 700, Theme::Tone::orange, this);
         ret->setObjectName(QStringLiteral("ligneReturned"));
         v->addWidget(ret);
     }

@@ -2,6 +2,7 @@
 
 #include "catalogue/ui/produit_image_box.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/offline_safe.h"
 #include "purchase_orders/bon_commande_form_lines.h"
 #include "purchase_orders/bon_commande_form_state.h"
@@ -112,7 +113,7 @@ QWidget* bcfsArticleHead(const Context& c, const Produit& p, bool withDescriptio
     auto* remove = new QToolButton;
     remove->setObjectName(QStringLiteral("removeArticle"));
     remove->setIcon(Icons::icon(QStringLiteral("delete_outline"), Theme::errorRed, 22));
-    remove->setToolTip(QStringLiteral("Retirer"));
+    remove->setToolTip(T("po_remove"));
     remove->setAutoRaise(true);
     remove->setCursor(Qt::PointingHandCursor);
     BonCommandeFormState* st = &c.state;
@@ -393,7 +394,7 @@ QWidget* articles(const Context& c) {
         el->addWidget(hint);
         l->addWidget(empty);
     } else {
-        l->addWidget(bcfsBanner(QString::number(st->selection().size()) + QStringLiteral(" article(s) sélectionné(s)")));
+        l->addWidget(bcfsBanner(CountText::tr(QStringLiteral("po_items_selected"), st->selection().size())));
         for (const Produit& p : st->selection()) {
             QVBoxLayout* cl = nullptr;
             Card* card = bcfsCard(&cl);
@@ -413,7 +414,7 @@ QWidget* quantities(const Context& c) {
     Theme::setLook(banner, "paleCard");
     auto* bl = new QHBoxLayout(banner);
     bl->setContentsMargins(bcfsSp().l, bcfsSp().m, bcfsSp().l, bcfsSp().m);
-    bl->addWidget(bcfsText(QString::number(c.state.selection().size()) + QStringLiteral(" article(s) à configurer"), bcfsInk(Theme::tokens().type.body, 700)), 1);
+    bl->addWidget(bcfsText(CountText::tr(QStringLiteral("po_items_to_set"), c.state.selection().size()), bcfsInk(Theme::tokens().type.body, 700)), 1);
     bl->addWidget(totalLabel(c, QStringLiteral("Total: ")));
     l->addWidget(banner);
     for (const Produit& p : c.state.selection()) l->addWidget(bcfsQuantityCard(c, *fields, p));
@@ -448,7 +449,7 @@ QWidget* summary(const Context& c) {
     QWidget* articlesBox = bcfsSummaryBox(&al);
     articlesBox->setObjectName(QStringLiteral("summaryArticles"));
     al->addLayout(bcfsPair(bcfsText(bcfsTr("articles_label"), bcfsInk(Theme::tokens().type.small, 700)),
-                           bcfsText(QString::number(st.selection().size()) + QLatin1Char(' ') + bcfsTr("articles_count"),
+                           bcfsText(CountText::tr(QStringLiteral("po_article_count"), qint64(st.selection().size())),
                                     CheckoutUiTheme::subtitle(), false)));
     for (const BonCommandeFormState::SummaryRow& row : st.summaryRows()) {
         al->addLayout(bcfsPair(bcfsText(row.nom, bcfsInk(Theme::tokens().type.body, 700)), bcfsText(row.amount, bcfsInk(Theme::tokens().type.body, 700), false)));

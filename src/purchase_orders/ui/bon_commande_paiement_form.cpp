@@ -57,7 +57,7 @@ BonCommandePaiementForm::BonCommandePaiementForm(SupplierSources sources, Intern
     PaiementFormFrame frame(this, mobile);
     state_->open();
 
-    QWidget* header = HeadingKit::sheetHeader(QStringLiteral("payments"), state_->bonLabel(), QStringLiteral("Paiement fournisseur"),
+    QWidget* header = HeadingKit::sheetHeader(QStringLiteral("payments"), state_->bonLabel(), T("po_supplier_payment"),
                                               [this] { onClose_(); });
     header->setObjectName(QStringLiteral("paymentHeader"));
     frame.column->addWidget(header);
@@ -74,7 +74,7 @@ BonCommandePaiementForm::BonCommandePaiementForm(SupplierSources sources, Intern
         h->addWidget(value);
         sv->addLayout(h);
     };
-    row(QStringLiteral("Fournisseur"), bcpfText(state_->fournisseurNom(), type.body, 700, Theme::Tone::ink));
+    row(T("po_supplier"), bcpfText(state_->fournisseurNom(), type.body, 700, Theme::Tone::ink));
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     sv->addWidget(divider);
@@ -84,9 +84,9 @@ BonCommandePaiementForm::BonCommandePaiementForm(SupplierSources sources, Intern
     paid_->setObjectName(QStringLiteral("orderPaid"));
     rest_ = bcpfText({}, type.large, 700, Theme::Tone::orange);
     rest_->setObjectName(QStringLiteral("orderRemaining"));
-    row(QStringLiteral("Total de la commande"), total_);
-    row(QStringLiteral("Déjà payé"), paid_);
-    row(QStringLiteral("Reste à payer"), rest_);
+    row(T("po_order_total"), total_);
+    row(T("po_already_paid"), paid_);
+    row(T("remaining_to_pay"), rest_);
     body->addWidget(summary);
 
     history_ = new QWidget;
@@ -94,44 +94,45 @@ BonCommandePaiementForm::BonCommandePaiementForm(SupplierSources sources, Intern
     auto* hv = new QVBoxLayout(history_);
     hv->setContentsMargins(0, 0, 0, 0);
     hv->setSpacing(sp.s);
-    hv->addWidget(CheckoutUiTheme::sheetSectionTitle(QStringLiteral("Historique des paiements")));
+    hv->addWidget(CheckoutUiTheme::sheetSectionTitle(T("payment_history")));
     historyRows_ = new QVBoxLayout;
     historyRows_->setSpacing(sp.s);
     hv->addLayout(historyRows_);
     body->addWidget(history_);
 
-    banner_ = PaiementFormFrame::fullyPaidBanner(QStringLiteral("Paiement complet"), QStringLiteral("Ce bon de commande a été entièrement payé"));
+    banner_ = PaiementFormFrame::fullyPaidBanner(T("po_payment_complete"), T("po_fully_paid"));
     body->addWidget(banner_);
 
     methodes_ = new QComboBox;
     methodes_->setObjectName(QStringLiteral("methodChoice"));
-    methodes_->setPlaceholderText(QStringLiteral("Sélectionner une méthode"));
-    methodes_->addItems(BonCommandePaiementState::methodes());
+    methodes_->setPlaceholderText(T("po_choose_method"));
+    // The stored name is the item's data, its text in the screen's language.
+    for (const QString& m : BonCommandePaiementState::methodes()) methodes_->addItem(BonCommandePaiementState::methodeLabel(m), m);
     methodes_->setCurrentIndex(-1);
-    connect(methodes_, &QComboBox::activated, this, [this](int i) { state_->choisirMethode(methodes_->itemText(i)); });
+    connect(methodes_, &QComboBox::activated, this, [this](int i) { state_->choisirMethode(methodes_->itemData(i).toString()); });
 
     entry_ = new QWidget;
     entry_->setObjectName(QStringLiteral("newPayment"));
     auto* ev = new QVBoxLayout(entry_);
     ev->setContentsMargins(0, 0, 0, 0);
     ev->setSpacing(sp.s);
-    ev->addWidget(CheckoutUiTheme::sheetSectionTitle(QStringLiteral("Nouveau paiement")));
+    ev->addWidget(CheckoutUiTheme::sheetSectionTitle(T("po_new_payment")));
     Card* entryCard = bcpfCard(QStringLiteral("newPaymentCard"), true);
     auto* cv = new QVBoxLayout(entryCard);
     cv->setContentsMargins(Card::shadowMargins() + QMargins(sp.l, sp.l, sp.l, sp.l));
     fields_ = new PaiementSaisieFields(state_->form(),
-                                       {QStringLiteral("Montant *"), QStringLiteral("Montant du paiement"), QStringLiteral("Payer le solde"),
-                                        QStringLiteral("Méthode de paiement *"), QStringLiteral("Référence (optionnel)"),
-                                        QStringLiteral("Note (optionnel)")},
+                                       {T("po_amount_required"), T("po_payment_amount"), T("po_pay_balance"),
+                                        T("po_method_required"), T("po_reference_optional"),
+                                        T("po_note_optional")},
                                        mobile, methodes_);
     cv->addWidget(fields_);
     ev->addWidget(entryCard);
     body->addWidget(entry_);
     body->addStretch(1);
 
-    entryActions_ = CheckoutUiTheme::sheetActions(QStringLiteral("Annuler"), [this] { onClose_(); }, [this] { save(); },
-                                                  QStringLiteral("Enregistrer le paiement"), {.compact = mobile});
-    closeBar_ = PaiementFormFrame::closeBar(QStringLiteral("Fermer"), [this] { onClose_(); }, mobile);
+    entryActions_ = CheckoutUiTheme::sheetActions(T("cancel"), [this] { onClose_(); }, [this] { save(); },
+                                                  T("po_save_payment"), {.compact = mobile});
+    closeBar_ = PaiementFormFrame::closeBar(T("close"), [this] { onClose_(); }, mobile);
     frame.column->addWidget(entryActions_);
     frame.column->addWidget(closeBar_);
 
@@ -160,14 +161,14 @@ void BonCommandePaiementForm::fillHistory() {
         v->setSpacing(sp.xxs);
         auto* top = new QHBoxLayout;
         top->addWidget(bcpfText(line.montant, type.body, 700, Theme::Tone::ink));
-        QLabel* methode = bcpfText(line.methode, type.caption, 600, Theme::Tone::info);
+        QLabel* methode = bcpfText(BonCommandePaiementState::methodeLabel(line.methode), type.caption, 600, Theme::Tone::info);
         methode->setWordWrap(false);
         top->addWidget(methode);
         top->addStretch(1);
         v->addLayout(top);
         for (const std::optional<QString>& extra : {line.payeEn, line.date})
             if (extra) v->addWidget(bcpfText(*extra, type.caption, 500, Theme::Tone::slate));
-        if (line.reference) v->addWidget(bcpfText(QStringLiteral("Réf: ") + *line.reference, type.caption, 500, Theme::Tone::slate));
+        if (line.reference) v->addWidget(bcpfText(T("po_reference_short") + QStringLiteral(": ") + *line.reference, type.caption, 500, Theme::Tone::slate));
         if (line.note) v->addWidget(bcpfText(*line.note, type.caption, 500, Theme::Tone::muted));
         h->addLayout(v, 1);
         historyRows_->addWidget(card);
@@ -192,7 +193,7 @@ void BonCommandePaiementForm::refresh() {
     entry_->setVisible(entry);
     entryActions_->setVisible(entry);
     const std::optional<QString>& m = state_->form().methode();
-    const int at = m ? methodes_->findText(*m) : -1;
+    const int at = m ? methodes_->findData(*m) : -1;
     if (methodes_->currentIndex() != at) methodes_->setCurrentIndex(at);
 }
 

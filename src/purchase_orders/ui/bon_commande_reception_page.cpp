@@ -35,7 +35,7 @@ namespace {
 constexpr int kQuantiteWidth = 100;
 constexpr int kPictureSide = 60;
 constexpr int kSheetMaxWidth = 860;
-const QString kErreur = QStringLiteral("Erreur");
+QString erreurTitle() { return T("error"); }
 
 // The line's picture; the catalogue's glyph where no loader is handed.
 QWidget* receptionPicture(QWidget* parent, ProduitImageLoader* images, const QString& image) {
@@ -118,7 +118,7 @@ BonCommandeReceptionPage::BonCommandeReceptionPage(PurchaseOrderSources sources,
     picker_ = new ReceptionDestinationPicker(destination, body);
     bl->addWidget(picker_);
 
-    QLabel* heading = CheckoutUiTheme::sheetSectionTitle(QStringLiteral("Confirmation des quantités reçues"), body);
+    QLabel* heading = CheckoutUiTheme::sheetSectionTitle(T("po_confirm_received_quantities"), body);
     heading->setObjectName(QStringLiteral("receptionQuantitiesTitle"));
     bl->addWidget(heading);
     lines_ = new QWidget(body);
@@ -153,8 +153,8 @@ BonCommandeReceptionPage::BonCommandeReceptionPage(PurchaseOrderSources sources,
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
 
-    outer->addWidget(CheckoutUiTheme::sheetActions(QStringLiteral("Annuler"), [this] { nav_.back(); }, [this] { confirm(); },
-                                                   QStringLiteral("Confirmer la réception"), {.compact = mobile()}));
+    outer->addWidget(CheckoutUiTheme::sheetActions(T("cancel"), [this] { nav_.back(); }, [this] { confirm(); },
+                                                   T("po_confirm_reception"), {.compact = mobile()}));
 
     // The switch and the panel follow the state; a reload that brings types shows them.
     connect(state_, &BonCommandeReceptionState::changed, this, [this, toggle] {
@@ -197,7 +197,7 @@ void BonCommandeReceptionPage::rebuildLines() {
         QLabel* nom = HeadingKit::label(ligne.nom, CheckoutUiTheme::title(15), card);
         nom->setWordWrap(true);
         texts->addWidget(nom);
-        texts->addWidget(HeadingKit::label(QStringLiteral("Commandé: %1").arg(ligne.commande), CheckoutUiTheme::subtitle(13), card));
+        texts->addWidget(HeadingKit::label(AppTranslations::trParams(QStringLiteral("po_ordered_count"), {{QStringLiteral("count"), QString::number(ligne.commande)}}), CheckoutUiTheme::subtitle(13), card));
         l->addLayout(texts, 1);
         const QString id = ligne.produitId;
         const std::optional<qint64> q = state_->quantite(id);
@@ -265,11 +265,11 @@ void BonCommandeReceptionPage::rebuildExpense() {
 void BonCommandeReceptionPage::confirm() {
     if (state_->busy()) return;
     if (const std::optional<QString> missing = state_->missingBeforeConfirm()) {
-        MakeForm::errorMessage(toasts_, T(*missing), kErreur);
+        MakeForm::errorMessage(toasts_, T(*missing), erreurTitle());
         return;
     }
     MessageBox::ConfirmOptions o;
-    o.onConfirmText = QStringLiteral("Confirmer");
+    o.onConfirmText = T("po_confirm");
     o.onConfirmColor = Theme::brand;
     question_ = MessageBox::confirm(state_->confirmMessage(), [this] { receive(); }, T("purchase_order_confirm_reception"), o, this);
 }
@@ -283,11 +283,11 @@ void BonCommandeReceptionPage::receive() {
                                      MakeForm::waitWidget(false);
                                      if (!self) return;
                                      if (!out.received) {
-                                         if (!out.errorKey.isEmpty()) MakeForm::errorMessage(self->toasts_, T(out.errorKey), kErreur);
+                                         if (!out.errorKey.isEmpty()) MakeForm::errorMessage(self->toasts_, T(out.errorKey), erreurTitle());
                                          return;
                                      }
                                      if (self->question_) self->question_->close();
-                                     MakeForm::successMessage(self->toasts_, T("purchase_order_received"), QStringLiteral("Succès"));
+                                     MakeForm::successMessage(self->toasts_, T("purchase_order_received"), T("success"));
                                      if (self->answer_) self->answer_(true);
                                      self->nav_.back();
                                  }),

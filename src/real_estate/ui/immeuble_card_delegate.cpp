@@ -1,7 +1,9 @@
 #include "real_estate/ui/immeuble_card_delegate.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/query_list_model.h"
 #include "real_estate/immo_biens_state.h"
+#include "real_estate/immo_shown_label.h"
 #include "real_estate/ui/immobilier_theme.h"
 #include "ui/icons.h"
 #include "ui/pos_table_ui.h"
@@ -53,9 +55,9 @@ struct IcdBadge {
 
 QList<IcdBadge> icdBadges(const QVariantMap& c) {
     const Theme::FigureColours& f = Theme::figureColours();
-    return {{QStringLiteral("Appartements"), QString::number(c.value(IcdC::units).toLongLong()), QStringLiteral("apartment"), f.notice},
-            {QStringLiteral("Étages"), c.value(IcdC::etages).toString(), QStringLiteral("layers"), Theme::slateDark},
-            {QStringLiteral("Revenus/mois"), c.value(IcdC::revenus).toString(), QStringLiteral("payments"), f.goodRate}};
+    return {{T("immo_apartments"), QString::number(c.value(IcdC::units).toLongLong()), QStringLiteral("apartment"), f.notice},
+            {T("immo_floors"), c.value(IcdC::etages).toString(), QStringLiteral("layers"), Theme::slateDark},
+            {T("immo_income_month"), c.value(IcdC::revenus).toString(), QStringLiteral("payments"), f.goodRate}};
 }
 
 // The badges from the left, 8 apart, wrapping onto further lines.
@@ -216,7 +218,7 @@ void ImmeubleCardDelegate::paintBuilding(QPainter& p, const QRect& r, const QMod
     const int textRight = (menu.isNull() ? inner.right() : menu.left() - 8);
     const QFont nameFont = ImmobilierTheme::title(17).font;
     const QFontMetrics nfm(nameFont);
-    const QString pill = QStringLiteral("Immeuble");
+    const QString pill = ImmoShownLabel::of(QStringLiteral("Immeuble"));
     const int pillWidth = QFontMetrics(Theme::font(11, 700)).horizontalAdvance(pill) + 20;
     const QString nom = c.value(IcdC::nom).toString();
     const int room = textRight - textLeft;
@@ -246,7 +248,7 @@ void ImmeubleCardDelegate::paintBuilding(QPainter& p, const QRect& r, const QMod
     const int total = std::max(1, c.value(IcdC::units).toInt());
     const QRect occ(inner.left(), rects.last().bottom() + 1 + 14, inner.width(), icdOccupancy);
     const double ratio = ImmobilierTheme::occupancyRatio(occupied, total);
-    icdText(p, QRect(occ.left(), occ.top(), occ.width() / 2, 20), QStringLiteral("Occupation"), Theme::font(12, 600), Theme::slate);
+    icdText(p, QRect(occ.left(), occ.top(), occ.width() / 2, 20), T("immo_occupancy"), Theme::font(12, 600), Theme::slate);
     icdText(p, QRect(occ.left() + occ.width() / 2, occ.top(), occ.width() / 2, 20), ImmobilierTheme::occupancyText(occupied, total),
             Theme::font(12, 700), ImmobilierTheme::occupancyColour(ratio), Qt::AlignRight | Qt::AlignVCenter);
     const QRectF track(occ.left(), occ.bottom() - 8, occ.width(), 8);
@@ -261,8 +263,8 @@ void ImmeubleCardDelegate::paintBuilding(QPainter& p, const QRect& r, const QMod
 
 void ImmeubleCardDelegate::paintProperty(QPainter& p, const QRect& r, const QModelIndex& index, bool hovered) const {
     const QVariantMap c = index.data(cardRole_).toMap();
-    const QString statut = c.value(IcdC::statut).toString();
-    const QColor colour = immoStatutColour(statut);
+    const QColor colour = immoStatutColour(c.value(IcdC::statut).toString());
+    const QString statut = ImmoShownLabel::of(c.value(IcdC::statut).toString());
     p.setPen(QPen(Theme::alpha(colour, 0.15), 1.5));
     p.setBrush(hovered ? QColor(Qt::white).darker(102) : QColor(Qt::white));
     p.drawRoundedRect(QRectF(icdCard(r)).adjusted(0.5, 0.5, -0.5, -0.5), icdRadius, icdRadius);
@@ -308,12 +310,12 @@ void ImmeubleCardDelegate::paintRow(QPainter& p, const QRect& r, const QModelInd
             PosTableUi::cellText);
     icdText(p, QRect(col[0].left(), r.center().y() + 1, col[0].width(), 18), c.value(IcdC::reference).toString(), Theme::font(12, 500),
             Theme::slate);
-    icdText(p, col[1], immeuble ? QStringLiteral("Immeuble") : c.value(IcdC::type).toString(), Theme::font(14, 500), PosTableUi::cellText);
+    icdText(p, col[1], immeuble ? ImmoShownLabel::of(QStringLiteral("Immeuble")) : c.value(IcdC::type).toString(), Theme::font(14, 500), PosTableUi::cellText);
     if (!immeuble) icdText(p, col[2], c.value(IcdC::affectation).toString(), Theme::font(14, 500), PosTableUi::cellText);
     icdText(p, col[3], c.value(IcdC::adresse).toString(), Theme::font(14, 500), PosTableUi::cellText);
     icdText(p, col[4], c.value(IcdC::loyer).toString(), Theme::font(14, 700), Theme::brand, Qt::AlignRight | Qt::AlignVCenter);
     if (immeuble) PosTableUi::paintStatusBadge(p, col[5], c.value(IcdC::badge).toString(), Theme::brand, Qt::AlignCenter);
-    else PosTableUi::paintStatusBadge(p, col[5], c.value(IcdC::statut).toString(), immoStatutColour(c.value(IcdC::statut).toString()), Qt::AlignCenter);
+    else PosTableUi::paintStatusBadge(p, col[5], ImmoShownLabel::of(c.value(IcdC::statut).toString()), immoStatutColour(c.value(IcdC::statut).toString()), Qt::AlignCenter);
     const QList<QRect> squares = actionRects(r, index);
     const QList<Hit> hits = actions();
     for (int i = 0; i < squares.size(); ++i)

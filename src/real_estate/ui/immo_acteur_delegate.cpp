@@ -45,8 +45,8 @@ QRect iadCard(const QRect& cell) { return cell.adjusted(0, iadCardMargin, 0, -ia
 
 QString iadTooltip(ImmoActeurDelegate::Action a) {
     switch (a) {
-    case ImmoActeurDelegate::Action::edit: return QStringLiteral("Modifier");
-    case ImmoActeurDelegate::Action::remove: return QStringLiteral("Supprimer");
+    case ImmoActeurDelegate::Action::edit: return AppTranslations::tr(QStringLiteral("immo_modifier"));
+    case ImmoActeurDelegate::Action::remove: return AppTranslations::tr(QStringLiteral("immo_delete"));
     case ImmoActeurDelegate::Action::exporter: return AppTranslations::tr(QStringLiteral("immo_gdpr_export"));
     case ImmoActeurDelegate::Action::anonymise: return AppTranslations::tr(QStringLiteral("immo_gdpr_anonymize"));
     }
@@ -78,8 +78,8 @@ ImmoActeurDelegate::ImmoActeurDelegate(bool table, ActionsOf actionsOf, QObject*
     : QStyledItemDelegate(parent), table_(table), actionsOf_(std::move(actionsOf)) {}
 
 QList<ListPageViews::TableColumn> ImmoActeurDelegate::columns() {
-    return {{QStringLiteral("Nom"), 3},      {QStringLiteral("Type"), 2},    {QStringLiteral("Téléphone"), 2},
-            {QStringLiteral("Email"), 2},    {QStringLiteral("Adresse"), 3}, {QStringLiteral("Actions"), 2, Qt::AlignHCenter}};
+    return {{T("name"), 3},   {T("type"), 2},    {T("phone"), 2},
+            {T("email"), 2}, {T("address"), 3}, {T("actions"), 2, Qt::AlignHCenter}};
 }
 
 QColor ImmoActeurDelegate::kindColour(TypeActeur type) {

@@ -1,9 +1,11 @@
 #include "real_estate/ui/immo_acteur_form_page.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "real_estate/acteur_immobilier_keys.h"
 #include "real_estate/immo_acteur_form_state.h"
+#include "real_estate/immo_shown_label.h"
 #include "real_estate/ui/immobilier_theme.h"
 #include "ui/form_state.h"
 #include "ui/make_form.h"
@@ -41,18 +43,18 @@ ImmoActeurFormPage::ImmoActeurFormPage(ImmoUiSources sources, const ImmoActeurFo
     if (st->showsKind()) {
         QList<MakeForm::ComboItem> kinds;
         for (TypeActeur t : {TypeActeur::proprietaire, TypeActeur::locataire, TypeActeur::gestionnaire})
-            kinds << MakeForm::ComboItem{int(t), ActeurImmobilier::typeLabelFrom(t)};
+            kinds << MakeForm::ComboItem{int(t), ImmoShownLabel::of(ActeurImmobilier::typeLabelFrom(t))};
         MakeForm::ComboOptions o;
         o.initialValue = int(st->type());
         o.look = FieldBox::Look::Module;
         o.padding = QMargins(0, 0, 0, 0);
         o.onChanged = [st](const QVariant& v) { st->setType(TypeActeur(v.toInt())); };
-        personal << MakeForm::comboBox(*fields_, QStringLiteral("Type d'acteur"), kinds, IafpK::type, o);
+        personal << MakeForm::comboBox(*fields_, T("immo_acteur_type"), kinds, IafpK::type, o);
     }
-    personal << MakeForm::textField(*fields_, QStringLiteral("Prénom"), IafpK::prenom,
+    personal << MakeForm::textField(*fields_, T("immo_first_name"), IafpK::prenom,
                                     iafpText(st->prenom(), [st](const QString& t) { st->setPrenom(t); },
                                              [st](const QString&) { return st->validate().prenom; }));
-    personal << MakeForm::textField(*fields_, QStringLiteral("Nom"), IafpK::nom,
+    personal << MakeForm::textField(*fields_, T("name"), IafpK::nom,
                                     iafpText(st->nom(), [st](const QString& t) { st->setNom(t); },
                                              [st](const QString&) { return st->validate().nom; }));
 
@@ -62,16 +64,16 @@ ImmoActeurFormPage::ImmoActeurFormPage(ImmoUiSources sources, const ImmoActeurFo
         iafpText(st->email(), [st](const QString& t) { st->setEmail(t); }, [st](const QString&) { return st->validate().email; });
     mail.keyboardType = Qt::ImhEmailCharactersOnly;
     const QList<QWidget*> contact{
-        MakeForm::textField(*fields_, QStringLiteral("Téléphone (optionnel)"), IafpK::telephone, phone),
-        MakeForm::textField(*fields_, QStringLiteral("Email (optionnel)"), IafpK::email, mail),
-        MakeForm::textField(*fields_, QStringLiteral("Adresse (optionnel)"), IafpK::adresse,
+        MakeForm::textField(*fields_, T("immo_phone_optional"), IafpK::telephone, phone),
+        MakeForm::textField(*fields_, T("immo_email_optional"), IafpK::email, mail),
+        MakeForm::textField(*fields_, T("immo_address_optional"), IafpK::adresse,
                             iafpText(st->adresse(), [st](const QString& t) { st->setAdresse(t); })),
     };
 
     QList<MakeForm::ComboItem> pieces;
     bool known = !st->pieceIdentite();
     for (const ImmoActeurFormState::PieceChoice& c : ImmoActeurFormState::pieceChoices()) {
-        pieces << MakeForm::ComboItem{c.value.value_or(QString()), c.text};
+        pieces << MakeForm::ComboItem{c.value.value_or(QString()), T(c.text)};
         if (c.value && c.value == st->pieceIdentite()) known = true;
     }
     // A kind stored elsewhere that the list does not offer is shown as it is, and kept.
@@ -85,14 +87,14 @@ ImmoActeurFormPage::ImmoActeurFormPage(ImmoUiSources sources, const ImmoActeurFo
         st->setPieceIdentite(t.isEmpty() ? std::nullopt : std::optional<QString>(t));
     };
     const QList<QWidget*> identity{
-        MakeForm::comboBox(*fields_, QStringLiteral("Type de pièce d'identité (optionnel)"), pieces, IafpK::pieceIdentite, po),
-        MakeForm::textField(*fields_, QStringLiteral("Numéro de la pièce (optionnel)"), IafpK::numeroPieceIdentite,
+        MakeForm::comboBox(*fields_, T("immo_id_type_optional"), pieces, IafpK::pieceIdentite, po),
+        MakeForm::textField(*fields_, T("immo_id_number_optional"), IafpK::numeroPieceIdentite,
                             iafpText(st->numeroPieceIdentite(), [st](const QString& t) { st->setNumeroPieceIdentite(t); })),
     };
 
-    form.fields->addWidget(ImmoKit::formSection(QStringLiteral("Informations personnelles"), QStringLiteral("person"), personal));
-    form.fields->addWidget(ImmoKit::formSection(QStringLiteral("Coordonnées"), QStringLiteral("phone"), contact));
-    form.fields->addWidget(ImmoKit::formSection(QStringLiteral("Documents d'identité"), QStringLiteral("badge"), identity));
+    form.fields->addWidget(ImmoKit::formSection(T("immo_personal_info"), QStringLiteral("person"), personal));
+    form.fields->addWidget(ImmoKit::formSection(T("immo_contact_details"), QStringLiteral("phone"), contact));
+    form.fields->addWidget(ImmoKit::formSection(T("immo_identity_documents"), QStringLiteral("badge"), identity));
     form.fields->addStretch(1);
     auto* scroll = addScrolled(form.widget, QStringLiteral("immoActeurFormScroll"));
     // The form's scroll stands on the light background of the kit's area.

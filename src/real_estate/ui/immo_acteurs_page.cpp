@@ -8,6 +8,7 @@
 #include "real_estate/immo_acteurs_state.h"
 #include "real_estate/immo_permissions.h"
 #include "real_estate/immo_screens.h"
+#include "real_estate/immo_shown_label.h"
 #include "real_estate/ui/immo_acteur_form_page.h"
 #include "real_estate/ui/immo_facture_settings_page.h"
 #include "real_estate/ui/immo_routes.h"
@@ -44,20 +45,20 @@ ImmoActeursPage::ImmoActeursPage(ImmoUiSources sources, Boutique shop, Navigator
     toggle_ = new ViewModeToggle(state_->tableMode());
     toggle_->setObjectName(QStringLiteral("immoActeursToggle"));
     connect(toggle_, &ViewModeToggle::flipped, state_, [this](bool table) { state_->setTableMode(table); });
-    v->addWidget(new ImmoAppBar(nav, QStringLiteral("Locataires & acteurs"), QString(), {toggle_}, nullptr, this));
+    v->addWidget(new ImmoAppBar(nav, T("immo_acteurs_title"), QString(), {toggle_}, nullptr, this));
 
     kind_ = new QComboBox;
     kind_->setObjectName(QStringLiteral("immoActeursType"));
     Theme::setLook(kind_, "module");
-    kind_->addItem(QStringLiteral("Tous"), -1);
+    kind_->addItem(T("immo_label_tous"), -1);
     for (TypeActeur t : {TypeActeur::proprietaire, TypeActeur::locataire, TypeActeur::gestionnaire})
-        kind_->addItem(ActeurImmobilier::typeLabelFrom(t), int(t));
+        kind_->addItem(ImmoShownLabel::of(ActeurImmobilier::typeLabelFrom(t)), int(t));
     connect(kind_, &QComboBox::activated, state_, [this](int i) {
         const int k = kind_->itemData(i).toInt();
         state_->setKind(k < 0 ? std::nullopt : std::optional<TypeActeur>(TypeActeur(k)));
     });
-    QWidget* panel = ImmoKit::filterPanel(QStringLiteral("Rechercher un acteur…"), [this](const QString& t) { state_->setSearch(t); },
-                                          new FieldBox(QStringLiteral("Type"), kind_, FieldBox::Look::Module));
+    QWidget* panel = ImmoKit::filterPanel(T("immo_acteurs_search"), [this](const QString& t) { state_->setSearch(t); },
+                                          new FieldBox(T("type"), kind_, FieldBox::Look::Module));
     v->addWidget(panel);
 
     listHost_ = new QVBoxLayout;
@@ -65,7 +66,7 @@ ImmoActeursPage::ImmoActeursPage(ImmoUiSources sources, Boutique shop, Navigator
     v->addLayout(listHost_, 1);
 
     if (state_->canModify()) {
-        fab_ = ImmoKit::fab(QStringLiteral("Nouvel acteur"), [this] { openForm(std::nullopt); });
+        fab_ = ImmoKit::fab(T("immo_acteur_new"), [this] { openForm(std::nullopt); });
         fab_->setObjectName(QStringLiteral("immoActeursFab"));
         fab_->setParent(this);
         fab_->show();
@@ -113,8 +114,8 @@ void ImmoActeursPage::buildList() {
                              : static_cast<QWidget*>(list_);
     ListStateTexts texts;
     texts.emptyIcon = QStringLiteral("people");
-    texts.emptyTitle = QStringLiteral("Aucun acteur");
-    texts.emptySubtitle = QStringLiteral("Ajoutez propriétaires, locataires ou gestionnaires.");
+    texts.emptyTitle = T("immo_acteurs_empty");
+    texts.emptySubtitle = T("immo_acteurs_empty_hint");
     texts.errorSubtitle = failure_;
     status_ = new ModelStatusView(state_->list(), content, texts);
     status_->setObjectName(QStringLiteral("immoActeursStatus"));
@@ -169,8 +170,8 @@ void ImmoActeursPage::confirmDelete(const ActeurImmobilier& a) {
             MakeForm::waitWidget(true);
             const QString why = self->state_->remove(a);
             MakeForm::waitWidget(false);
-            if (!why.isEmpty()) return MakeForm::errorMessage(self->sources_.toasts, why, QStringLiteral("Erreur"));
-            MakeForm::successMessage(self->sources_.toasts, ImmoActeursState::deletedMessage(), QStringLiteral("Succès"));
+            if (!why.isEmpty()) return MakeForm::errorMessage(self->sources_.toasts, why, T("error"));
+            MakeForm::successMessage(self->sources_.toasts, ImmoActeursState::deletedMessage(), T("success"));
         },
         ImmoActeursState::deleteTitle(), {}, window());
 }
@@ -181,7 +182,7 @@ void ImmoActeursPage::exportActeur(const ActeurImmobilier& a) {
         const ImmoActeursState::Export out = co_await reading;
         if (!page) co_return;
         if (!out.error.isEmpty()) {
-            MakeForm::errorMessage(sources.toasts, out.error, QStringLiteral("Erreur"));
+            MakeForm::errorMessage(sources.toasts, out.error, T("error"));
             co_return;
         }
         QCoro::Task<void> sharing = sources.share.share(out.json, out.fileName);
@@ -202,11 +203,11 @@ void ImmoActeursPage::confirmAnonymize(const ActeurImmobilier& a) {
                 const QString why = co_await anonymising;
                 MakeForm::waitWidget(false);
                 if (!why.isEmpty()) {
-                    MakeForm::errorMessage(*toasts, why, QStringLiteral("Erreur"));
+                    MakeForm::errorMessage(*toasts, why, T("error"));
                     co_return;
                 }
                 if (page && page->list_) page->list_->viewport()->update();
-                MakeForm::successMessage(*toasts, iapTr(QStringLiteral("immo_gdpr_anonymized")), QStringLiteral("Succès"));
+                MakeForm::successMessage(*toasts, iapTr(QStringLiteral("immo_gdpr_anonymized")), T("success"));
             }(self, self->state_, &self->sources_.toasts, a));
         },
         iapTr(QStringLiteral("immo_gdpr_anonymize")), {}, window());

@@ -1,9 +1,11 @@
 #include "real_estate/ui/immo_bien_form_page.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "real_estate/bien_immobilier_keys.h"
 #include "real_estate/immo_bien_form_state.h"
+#include "real_estate/immo_shown_label.h"
 #include "real_estate/ui/immo_documents_section.h"
 #include "real_estate/ui/immobilier_theme.h"
 #include "ui/form_state.h"
@@ -39,35 +41,35 @@ ImmoBienFormPage::ImmoBienFormPage(ImmoUiSources sources, const ImmoBienFormScre
       answer_(std::move(answer)) {
     const FormBody body = formBody(QStringLiteral("immoBienForm"));
     QVBoxLayout* v = body.fields;
-    const QString note = QStringLiteral("Le loyer mensuel est utilisé pour les contrats de location.");
+    const QString note = T("immo_rent_note");
     if (state_->estAppartement()) {
-        v->addWidget(ImmoKit::formSection(QStringLiteral("Immeuble"), QStringLiteral("apartment"), {buildingCard()}));
+        v->addWidget(ImmoKit::formSection(T("immo_building"), QStringLiteral("apartment"), {buildingCard()}));
         v->addWidget(ImmoKit::formSection(
-            QStringLiteral("Appartement"), QStringLiteral("layers"),
-            {text(QStringLiteral("N° appartement (optionnel, ex: 2A)"), IbfpK::numeroUnite),
-             text(QStringLiteral("Étage (optionnel)"), IbfpK::etage, true),
-             choice(QStringLiteral("Statut (optionnel)"), IbfpK::statut, state_->statutChoices()),
-             choice(QStringLiteral("Affectation (usage locatif)"), IbfpK::affectation, ImmoBienFormState::affectationChoices())}));
-        v->addWidget(ImmoKit::formSection(QStringLiteral("Loyer et charges"), QStringLiteral("payments"),
-                                          {ibfpNote(note), money(QStringLiteral("Loyer mensuel"), IbfpK::loyerBase),
-                                           money(QStringLiteral("Charges mensuelles"), IbfpK::chargesBase)}));
+            T("immo_apartment"), QStringLiteral("layers"),
+            {text(T("immo_unit_number_optional"), IbfpK::numeroUnite),
+             text(T("immo_floor_optional"), IbfpK::etage, true),
+             choice(T("immo_status_optional"), IbfpK::statut, state_->statutChoices()),
+             choice(T("immo_use_rental"), IbfpK::affectation, ImmoBienFormState::affectationChoices())}));
+        v->addWidget(ImmoKit::formSection(T("immo_rent_and_charges"), QStringLiteral("payments"),
+                                          {ibfpNote(note), money(T("immo_monthly_rent"), IbfpK::loyerBase),
+                                           money(T("immo_monthly_charges"), IbfpK::chargesBase)}));
     } else {
         v->addWidget(ImmoKit::formSection(
-            QStringLiteral("Informations"), QStringLiteral("info"),
-            {text(QStringLiteral("Nom du bien (optionnel)"), IbfpK::nom), text(QStringLiteral("Description (optionnel)"), IbfpK::description),
-             choice(QStringLiteral("Type de bien (optionnel)"), IbfpK::type, ImmoBienFormState::typeChoices()),
-             choice(QStringLiteral("Statut (optionnel)"), IbfpK::statut, state_->statutChoices()),
-             choice(QStringLiteral("Affectation (usage locatif)"), IbfpK::affectation, ImmoBienFormState::affectationChoices())}));
-        v->addWidget(ImmoKit::formSection(QStringLiteral("Localisation (optionnel)"), QStringLiteral("place"),
-                                          {text(QStringLiteral("Adresse"), IbfpK::adresse), text(QStringLiteral("Ville"), IbfpK::ville),
-                                           text(QStringLiteral("Quartier"), IbfpK::quartier)}));
-        v->addWidget(ImmoKit::formSection(QStringLiteral("Finances"), QStringLiteral("payments"),
-                                          {ibfpNote(note), money(QStringLiteral("Loyer mensuel"), IbfpK::loyerBase),
-                                           money(QStringLiteral("Charges mensuelles"), IbfpK::chargesBase),
-                                           text(QStringLiteral("Nombre de pièces"), IbfpK::nombrePieces, true)}));
-        v->addWidget(ImmoKit::formSection(QStringLiteral("Utilitaires (optionnel)"), QStringLiteral("settings"),
-                                          {text(QStringLiteral("N° compteur eau"), IbfpK::numeroEau),
-                                           text(QStringLiteral("N° compteur électricité"), IbfpK::numeroElectricite)}));
+            T("immo_information"), QStringLiteral("info"),
+            {text(T("immo_property_name_optional"), IbfpK::nom), text(T("immo_description_optional"), IbfpK::description),
+             choice(T("immo_property_type_optional"), IbfpK::type, ImmoBienFormState::typeChoices()),
+             choice(T("immo_status_optional"), IbfpK::statut, state_->statutChoices()),
+             choice(T("immo_use_rental"), IbfpK::affectation, ImmoBienFormState::affectationChoices())}));
+        v->addWidget(ImmoKit::formSection(T("immo_location_optional"), QStringLiteral("place"),
+                                          {text(T("address"), IbfpK::adresse), text(T("immo_city"), IbfpK::ville),
+                                           text(T("immo_district"), IbfpK::quartier)}));
+        v->addWidget(ImmoKit::formSection(T("immo_finances"), QStringLiteral("payments"),
+                                          {ibfpNote(note), money(T("immo_monthly_rent"), IbfpK::loyerBase),
+                                           money(T("immo_monthly_charges"), IbfpK::chargesBase),
+                                           text(T("immo_room_count"), IbfpK::nombrePieces, true)}));
+        v->addWidget(ImmoKit::formSection(T("immo_utilities_optional"), QStringLiteral("settings"),
+                                          {text(T("immo_water_meter"), IbfpK::numeroEau),
+                                           text(T("immo_power_meter"), IbfpK::numeroElectricite)}));
     }
     if (state_->showsPhotos()) {
         ImmoBienFormState* st = state_.get();
@@ -76,9 +78,9 @@ ImmoBienFormPage::ImmoBienFormPage(ImmoUiSources sources, const ImmoBienFormScre
                                                            [st, toasts](QStringList urls) {
                                                                const QString refused = st->setImages(std::move(urls));
                                                                if (!refused.isEmpty())
-                                                                   MakeForm::errorMessage(*toasts, refused, QStringLiteral("Erreur"));
+                                                                   MakeForm::errorMessage(*toasts, refused, T("error"));
                                                            },
-                                                           false, true, QStringLiteral("Photos")});
+                                                           false, true, T("immo_photos")});
         v->addWidget(photos);
     }
     v->addStretch(1);
@@ -127,7 +129,7 @@ QWidget* ImmoBienFormPage::money(const QString& label, const QString& key) {
 
 QWidget* ImmoBienFormPage::choice(const QString& label, const QString& key, const QStringList& values) {
     QList<MakeForm::ComboItem> items;
-    for (const QString& value : values) items.push_back({value, value});
+    for (const QString& value : values) items.push_back({value, ImmoShownLabel::of(value)});
     MakeForm::ComboOptions o;
     o.look = FieldBox::Look::Module;
     o.initialValue = state_->text(key);

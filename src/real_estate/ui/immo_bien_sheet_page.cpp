@@ -1,5 +1,6 @@
 #include "real_estate/ui/immo_bien_sheet_page.h"
 
+#include "foundation/app_translations.h"
 #include "catalogue/produit_image_loader.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
@@ -349,22 +350,22 @@ void ImmoBienSheetPage::rebuild() {
         cells << cell;
     }
     auto* grid = new IbspInfoGrid(cells);
-    v->addWidget(ibspSection(QStringLiteral("Caractéristiques"), QStringLiteral("category"), grid));
+    v->addWidget(ibspSection(T("immo_features"), QStringLiteral("category"), grid));
 
     if (const QString d = state_->description(); !d.isEmpty())
-        v->addWidget(ibspSection(QStringLiteral("Description"), QStringLiteral("description"), ibspWrapped(d, ImmobilierTheme::subtitle(14))));
+        v->addWidget(ibspSection(T("immo_description"), QStringLiteral("description"), ibspWrapped(d, ImmobilierTheme::subtitle(14))));
     if (const QString where = state_->localisation(); !where.isEmpty())
-        v->addWidget(ibspSection(QStringLiteral("Localisation"), QStringLiteral("place"), ibspWrapped(where, ImmobilierTheme::subtitle(14))));
+        v->addWidget(ibspSection(T("immo_location"), QStringLiteral("place"), ibspWrapped(where, ImmobilierTheme::subtitle(14))));
 
     auto* tenant = new QWidget;
     tenant->setObjectName(QStringLiteral("immoBienTenantArea"));
     tenantArea_ = new QVBoxLayout(tenant);
     tenantArea_->setContentsMargins(0, 0, 0, 0);
     tenantArea_->setSpacing(10);
-    v->addWidget(ibspSection(QStringLiteral("Locataire actuel"), QStringLiteral("person"), tenant));
+    v->addWidget(ibspSection(T("immo_current_tenant"), QStringLiteral("person"), tenant));
     rebuildTenantArea();
 
-    if (!state_->bien().images.isEmpty()) v->addWidget(ibspSection(QStringLiteral("Photos"), QStringLiteral("image"), photos()));
+    if (!state_->bien().images.isEmpty()) v->addWidget(ibspSection(T("immo_photos"), QStringLiteral("image"), photos()));
     if (QWidget* a = actions()) v->addWidget(a);
     v->addStretch(1);
     // The old body may hold the drop-down whose choice is being answered: deleted later.
@@ -431,7 +432,7 @@ QWidget* ImmoBienSheetPage::figures() {
 QWidget* ImmoBienSheetPage::tenantCard() {
     const std::optional<ImmoBienSheetState::Tenant> t = state_->tenant();
     if (!t) {
-        QLabel* none = HeadingKit::label(QStringLiteral("Aucun locataire assigné"), ImmobilierTheme::subtitle(14));
+        QLabel* none = HeadingKit::label(T("immo_no_tenant_assigned"), ImmobilierTheme::subtitle(14));
         none->setObjectName(QStringLiteral("immoBienNoTenant"));
         return none;
     }
@@ -485,10 +486,10 @@ void ImmoBienSheetPage::rebuildTenantArea() {
         auto* l = new QVBoxLayout(box);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(6);
-        QLabel* msg = ibspWrapped(QStringLiteral("Impossible de charger les locataires : ") + state_->tenantsError(),
+        QLabel* msg = ibspWrapped(AppTranslations::trParams(QStringLiteral("immo_tenants_load_failed"), {{QStringLiteral("why"), state_->tenantsError()}}),
                                   ImmobilierTheme::subtitle(13, Theme::errorRed), box);
         l->addWidget(msg);
-        auto* retry = new QPushButton(Icons::icon(QStringLiteral("refresh"), Theme::brand, 18), QStringLiteral("Réessayer"), box);
+        auto* retry = new QPushButton(Icons::icon(QStringLiteral("refresh"), Theme::brand, 18), T("retry"), box);
         retry->setObjectName(QStringLiteral("immoBienTenantsRetry"));
         Theme::setLook(retry, "link");
         retry->setCursor(Qt::PointingHandCursor);
@@ -503,12 +504,12 @@ void ImmoBienSheetPage::rebuildTenantArea() {
     auto* combo = new QComboBox;
     combo->setObjectName(QStringLiteral("immoBienTenantPicker"));
     Theme::setLook(combo, "module");
-    combo->setPlaceholderText(QStringLiteral("Assigner un locataire"));
+    combo->setPlaceholderText(T("immo_assign_tenant"));
     combo->addItems(state_->tenantChoices());
     combo->setCurrentIndex(state_->currentTenantChoice());
     combo->setCursor(Qt::PointingHandCursor);
     connect(combo, &QComboBox::activated, this, [this](int i) { chooseTenant(i); });
-    auto* box = new FieldBox(QStringLiteral("Assigner un locataire"), combo, FieldBox::Look::Module);
+    auto* box = new FieldBox(T("immo_assign_tenant"), combo, FieldBox::Look::Module);
     box->setObjectName(QStringLiteral("immoBienTenantPickerBox"));
     tenantArea_->addWidget(box);
 }
@@ -551,12 +552,12 @@ QWidget* ImmoBienSheetPage::actions() {
     v->setContentsMargins(0, 4, 0, 0);
     v->setSpacing(10);
     if (contrat) {
-        PrimaryButton* create = PrimaryButton::make(QStringLiteral("Créer un contrat"), [this] { createContrat(); });
+        PrimaryButton* create = PrimaryButton::make(T("immo_create_lease"), [this] { createContrat(); });
         create->setObjectName(QStringLiteral("immoBienCreerContrat"));
         v->addWidget(create);
     }
     if (edit) {
-        auto* modify = new QPushButton(Icons::icon(QStringLiteral("edit"), Theme::brand, 18), QStringLiteral("Modifier le bien"), box);
+        auto* modify = new QPushButton(Icons::icon(QStringLiteral("edit"), Theme::brand, 18), T("immo_edit_property"), box);
         modify->setObjectName(QStringLiteral("immoBienModifier"));
         Theme::setLook(modify, "secondary");
         modify->setMinimumHeight(48);

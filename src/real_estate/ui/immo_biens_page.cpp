@@ -1,9 +1,11 @@
 #include "real_estate/ui/immo_biens_page.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
 #include "real_estate/immo_permissions.h"
+#include "real_estate/immo_shown_label.h"
 #include "real_estate/immo_screens.h"
 #include "real_estate/ui/immeuble_card_delegate.h"
 #include "real_estate/ui/immo_immeuble_form_page.h"
@@ -34,13 +36,13 @@
 
 namespace {
 QList<ListPageViews::TableColumn> ibpColumns() {
-    return {{QStringLiteral("Nom"), 3},
-            {QStringLiteral("Type"), 2},
-            {QStringLiteral("Affectation"), 2},
-            {QStringLiteral("Adresse"), 3},
-            {QStringLiteral("Loyer"), 2, Qt::AlignRight},
-            {QStringLiteral("Statut"), 2, Qt::AlignCenter},
-            {QStringLiteral("Actions"), 2, Qt::AlignCenter}};
+    return {{T("name"), 3},
+            {T("type"), 2},
+            {T("immo_affectation"), 2},
+            {T("address"), 3},
+            {T("immo_label_loyer"), 2, Qt::AlignRight},
+            {T("status"), 2, Qt::AlignCenter},
+            {T("actions"), 2, Qt::AlignCenter}};
 }
 
 QWidget* ibpAddEntry(const QString& name, const QString& icon, const QString& title, const QString& subtitle, std::function<void()> onTap) {
@@ -92,7 +94,7 @@ ImmoBiensPage::ImmoBiensPage(ImmoUiSources sources, const ImmoBiensPageArgs& arg
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    v->addWidget(new ImmoAppBar(nav, QStringLiteral("Biens immobiliers"), QString(), {toggle_}, nullptr, this));
+    v->addWidget(new ImmoAppBar(nav, T("immo_biens_title"), QString(), {toggle_}, nullptr, this));
     auto* body = new QWidget;
     auto* b = new QVBoxLayout(body);
     b->setContentsMargins(12, 8, 12, 0);
@@ -103,7 +105,7 @@ ImmoBiensPage::ImmoBiensPage(ImmoUiSources sources, const ImmoBiensPageArgs& arg
     filters_->setContentsMargins(0, 0, 0, 0);
     filters_->setSpacing(8);
     QLineEdit* search = nullptr;
-    b->addWidget(ImmoKit::filterPanel(QStringLiteral("Rechercher un bien…"), [this](const QString& t) { state_->setSearchText(t); }, filters,
+    b->addWidget(ImmoKit::filterPanel(T("immo_biens_search"), [this](const QString& t) { state_->setSearchText(t); }, filters,
                                       &search));
     if (search) search->setObjectName(QStringLiteral("immoBiensSearch"));
     content_ = new QVBoxLayout;
@@ -111,7 +113,7 @@ ImmoBiensPage::ImmoBiensPage(ImmoUiSources sources, const ImmoBiensPageArgs& arg
     b->addLayout(content_, 1);
     v->addWidget(body, 1);
     if (state_->canEdit()) {
-        fab_ = ImmoKit::fab(QStringLiteral("Ajouter"), [this] { openAddMenu(); });
+        fab_ = ImmoKit::fab(T("immo_add"), [this] { openAddMenu(); });
         fab_->setParent(this);
         fab_->setObjectName(QStringLiteral("immoBiensAdd"));
     }
@@ -138,8 +140,8 @@ void ImmoBiensPage::buildFilters() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     const std::pair<FiltreBiensType, QString> kinds[] = {
-        {FiltreBiensType::tous, QStringLiteral("Tous")}, {FiltreBiensType::immeubles, QStringLiteral("Immeubles")},
-        {FiltreBiensType::autres, QStringLiteral("Autres biens")}};
+        {FiltreBiensType::tous, T("immo_label_tous")}, {FiltreBiensType::immeubles, T("immo_buildings")},
+        {FiltreBiensType::autres, T("immo_other_properties")}};
     for (const auto& [kind, label] : kinds) {
         QWidget* chip = ImmoKit::filterChip(label, state_->filtre() == kind, [this, kind = kind] { state_->setFiltre(kind); });
         chip->setObjectName(QStringLiteral("immoBiensChip") + QString::number(int(kind)));
@@ -150,15 +152,15 @@ void ImmoBiensPage::buildFilters() {
     if (state_->showsStatut()) {
         auto* combo = new QComboBox;
         combo->setObjectName(QStringLiteral("immoBiensStatut"));
-        combo->addItem(QStringLiteral("Tous"), QString());
-        for (const QString& s : ImmoBiensState::statuts) combo->addItem(s, s);
+        combo->addItem(T("immo_label_tous"), QString());
+        for (const QString& s : ImmoBiensState::statuts) combo->addItem(ImmoShownLabel::of(s), s);
         combo->setCurrentIndex(std::max(0, combo->findData(state_->statut().value_or(QString()))));
         connect(combo, &QComboBox::activated, this, [this, combo](int i) {
             const QString s = combo->itemData(i).toString();
             state_->setStatut(s.isEmpty() ? std::nullopt : std::optional<QString>(s));
         });
         auto* statutRow = new QHBoxLayout;
-        statutRow->addWidget(new QLabel(QStringLiteral("Statut")));
+        statutRow->addWidget(new QLabel(T("status")));
         statutRow->addWidget(combo, 1);
         filters_->addLayout(statutRow);
     }
@@ -193,7 +195,7 @@ void ImmoBiensPage::buildContent() {
     texts.emptyIcon = QStringLiteral("apartment");
     texts.emptyTitle = ImmoBiensState::emptyTitle();
     texts.emptySubtitle = state_->emptyMessage();
-    texts.errorTitle = QStringLiteral("Erreur");
+    texts.errorTitle = T("error");
     texts.errorSubtitle = ImmoBiensState::errorText();
     auto* status = new ModelStatusView(state_->list(), shown, texts);
     status->setObjectName(QStringLiteral("immoBiensStatus"));
@@ -256,9 +258,9 @@ void ImmoBiensPage::tapHit(int row, int hit) {
         menu->setObjectName(QStringLiteral("immoImmeubleMenu"));
         const BienImmobilier bien = *b;
         if (entries.contains(QStringLiteral("edit")))
-            menu->addAction(QStringLiteral("Modifier"), this, [this, bien] { edit(bien); });
+            menu->addAction(T("immo_modifier"), this, [this, bien] { edit(bien); });
         if (entries.contains(QStringLiteral("delete")))
-            menu->addAction(QStringLiteral("Supprimer"), this, [this, bien] { confirmDelete(bien); });
+            menu->addAction(T("immo_delete"), this, [this, bien] { confirmDelete(bien); });
         const QModelIndex index = state_->list()->index(row);
         menu->popup(list_->viewport()->mapToGlobal(delegate_->menuRect(list_->visualRect(index), index).bottomLeft()));
         return;
@@ -272,15 +274,15 @@ void ImmoBiensPage::openAddMenu() {
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(16, 8, 16, 16);
     v->setSpacing(8);
-    auto* sheet = ModulePageUi::showSheet(body, this, QStringLiteral("add"), QString(), QStringLiteral("Que souhaitez-vous ajouter ?"), 0.42);
+    auto* sheet = ModulePageUi::showSheet(body, this, QStringLiteral("add"), QString(), T("immo_add_what"), 0.42);
     QPointer<BottomSheet> s(sheet);
-    v->addWidget(ibpAddEntry(QStringLiteral("immoBiensAddImmeuble"), QStringLiteral("apartment"), QStringLiteral("Immeuble"),
-                             QStringLiteral("Bâtiment avec appartements"), [this, s] {
+    v->addWidget(ibpAddEntry(QStringLiteral("immoBiensAddImmeuble"), QStringLiteral("apartment"), ImmoShownLabel::of(QStringLiteral("Immeuble")),
+                             T("immo_add_building_hint"), [this, s] {
                                  if (s) s->close();
                                  addImmeuble();
                              }));
-    v->addWidget(ibpAddEntry(QStringLiteral("immoBiensAddBien"), QStringLiteral("storefront"), QStringLiteral("Autre bien"),
-                             QStringLiteral("Boutique, bureau, maison, local..."), [this, s] {
+    v->addWidget(ibpAddEntry(QStringLiteral("immoBiensAddBien"), QStringLiteral("storefront"), T("immo_other_property"),
+                             T("immo_add_property_hint"), [this, s] {
                                  if (s) s->close();
                                  addBien();
                              }));
@@ -328,8 +330,8 @@ void ImmoBiensPage::deleteNow(const BienImmobilier& b) {
         auto removing = state->remove(b);
         const QString why = co_await removing;
         MakeForm::waitWidget(false);
-        if (!why.isEmpty()) MakeForm::errorMessage(toasts, why, QStringLiteral("Erreur"));
-        else MakeForm::successMessage(toasts, ImmoBiensState::removedText(b), QStringLiteral("Succès"));
+        if (!why.isEmpty()) MakeForm::errorMessage(toasts, why, T("error"));
+        else MakeForm::successMessage(toasts, ImmoBiensState::removedText(b), T("success"));
         static_cast<void>(page);
     }(self, state_, sources_.toasts, b));
 }

@@ -6,6 +6,7 @@
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "real_estate/bien_immobilier_keys.h"
+#include "real_estate/immo_shown_label.h"
 #include "real_estate/ui/immo_routes.h"
 #include "real_estate/ui/immobilier_theme.h"
 #include "ui/bottom_sheet.h"
@@ -132,7 +133,7 @@ ImmoCalendrierPage::ImmoCalendrierPage(ImmoUiSources sources, Boutique shop, Nav
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    v->addWidget(new ImmoAppBar(nav_, QStringLiteral("Calendrier échéances")));
+    v->addWidget(new ImmoAppBar(nav_, T("immo_calendar_title")));
 
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("immoCalendrierMonthBar"));
@@ -168,7 +169,7 @@ ImmoCalendrierPage::ImmoCalendrierPage(ImmoUiSources sources, Boutique shop, Nav
     errorText_->setAlignment(Qt::AlignCenter);
     errorText_->setWordWrap(true);
     fl->addWidget(errorText_);
-    auto* retry = new QPushButton(QStringLiteral("Réessayer"));
+    auto* retry = new QPushButton(T("retry"));
     retry->setObjectName(QStringLiteral("immoCalendrierRetry"));
     Theme::setLook(retry, "primary");
     retry->setCursor(Qt::PointingHandCursor);
@@ -246,12 +247,12 @@ void ImmoCalendrierPage::rebuild() {
                                        [this, day] { showDaySheet(day); }));
     }
     monthHost_->addWidget(cells);
-    QLabel* heading = HeadingKit::label(QStringLiteral("Liste du mois"), ImmobilierTheme::title(16));
+    QLabel* heading = HeadingKit::label(T("immo_calendar_month_list"), ImmobilierTheme::title(16));
     heading->setObjectName(QStringLiteral("immoCalendrierListHeading"));
     monthHost_->addSpacing(8);
     monthHost_->addWidget(heading);
     if (state_->transactions().empty()) {
-        QLabel* none = HeadingKit::label(QStringLiteral("Aucune échéance ce mois."), ImmobilierTheme::subtitle(14));
+        QLabel* none = HeadingKit::label(T("immo_calendar_none"), ImmobilierTheme::subtitle(14));
         none->setObjectName(QStringLiteral("immoCalendrierEmpty"));
         monthHost_->addWidget(none);
     } else {
@@ -278,7 +279,7 @@ QWidget* ImmoCalendrierPage::tile(const TransactionImmobiliere& t, QWidget* shee
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     const docdb::Value nom = t.bien.value(BienImmobilierKeys::nom);
-    QLabel* first = HeadingKit::label(t.typeLabel() + QStringLiteral(" — ") + (nom.isString() ? nom.toString() : QString()),
+    QLabel* first = HeadingKit::label(ImmoShownLabel::of(t.typeLabel()) + QStringLiteral(" — ") + (nom.isString() ? nom.toString() : QString()),
                                       ImmobilierTheme::title(14), card);
     first->setWordWrap(true);
     texts->addWidget(first);
@@ -307,7 +308,7 @@ BottomSheet* ImmoCalendrierPage::showDaySheet(int day) {
     bl->setSpacing(8);
     bl->addWidget(title);
     for (const TransactionImmobiliere& t : list) bl->addWidget(tile(t, sheet));
-    auto* all = new QPushButton(QStringLiteral("Voir les paiements"));
+    auto* all = new QPushButton(T("immo_calendar_see_payments"));
     all->setObjectName(QStringLiteral("immoCalendrierVoirPaiements"));
     Theme::setLook(all, "outlined");
     all->setCursor(Qt::PointingHandCursor);

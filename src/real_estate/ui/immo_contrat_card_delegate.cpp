@@ -1,5 +1,6 @@
 #include "real_estate/ui/immo_contrat_card_delegate.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/query_list_model.h"
 #include "real_estate/immo_contrats_state.h"
 #include "real_estate/ui/immo_contrat_statut_colour.h"
@@ -7,6 +8,7 @@
 #include "ui/pos_table_ui.h"
 #include "ui/theme.h"
 
+#include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -85,20 +87,25 @@ void ImmoContratCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
     const QRect pill(inner.right() - pillWidth + 1, inner.top(), pillWidth, 24);
     PosTableUi::paintStatusBadge(*p, pill, statut, colour, Qt::AlignRight | Qt::AlignVCenter);
     QRect line(inner.left(), inner.top(), inner.width() - pillWidth - 8, 22);
-    PosTableUi::paintElided(*p, line, index.data(Qt::DisplayRole).toString(), Theme::darkText, Theme::font(15, 700));
+    QStringList drawn{statut};
+    const auto say = [&](const QRect& r, const QString& text, const QColor& ink, const QFont& font) {
+        PosTableUi::paintElided(*p, r, text, ink, font);
+        drawn << text;
+    };
+    say(line, index.data(Qt::DisplayRole).toString(), Theme::darkText, Theme::font(15, 700));
     line = QRect(inner.left(), line.bottom() + 1, inner.width(), kIccLine);
-    PosTableUi::paintElided(*p, line, index.data(QueryListModel::SubtitleRole).toString(), Theme::slate, Theme::font(13, 500));
+    say(line, index.data(QueryListModel::SubtitleRole).toString(), Theme::slate, Theme::font(13, 500));
     line.translate(0, kIccLine);
-    PosTableUi::paintElided(*p, line, QStringLiteral("Locataire: ") + index.data(ICS::LocataireRole).toString(), Theme::darkText,
-                            Theme::font(13, 500));
+    say(line, AppTranslations::trParams(QStringLiteral("immo_card_locataire"), {{QStringLiteral("nom"), index.data(ICS::LocataireRole).toString()}}),
+        Theme::darkText, Theme::font(13, 500));
     line.translate(0, kIccLine);
-    PosTableUi::paintElided(*p, line,
-                            QStringLiteral("Du ") + index.data(ICS::DebutRole).toString() + QStringLiteral(" au ") +
-                                index.data(ICS::FinRole).toString(),
-                            Theme::slate, Theme::font(13, 500));
+    say(line,
+        AppTranslations::trParams(QStringLiteral("immo_card_du_au"),
+                                  {{QStringLiteral("debut"), index.data(ICS::DebutRole).toString()}, {QStringLiteral("fin"), index.data(ICS::FinRole).toString()}}),
+        Theme::slate, Theme::font(13, 500));
     line.translate(0, kIccLine);
-    PosTableUi::paintElided(*p, line, QStringLiteral("Loyer: ") + index.data(QueryListModel::TrailingRole).toString(), Theme::darkText,
-                            Theme::font(13, 700));
+    say(line, AppTranslations::trParams(QStringLiteral("immo_card_loyer"), {{QStringLiteral("montant"), index.data(QueryListModel::TrailingRole).toString()}}),
+        Theme::darkText, Theme::font(13, 700));
     if (iccExpiring(index)) {
         const QColor amber = Theme::figureColours().lowRate;
         const QRect box(inner.left(), line.bottom() + 7, inner.width(), kIccWarning);
@@ -107,12 +114,32 @@ void ImmoContratCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt
         p->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         const QRect glyph(box.left() + 8, box.top() + (box.height() - 18) / 2, 18, 18);
         p->drawPixmap(glyph, Icons::icon(QStringLiteral("warning"), amber, 18).pixmap(18, 18));
-        PosTableUi::paintElided(*p, box.adjusted(34, 0, -8, 0), ICS::expirationProche, Theme::orange, Theme::font(12, 600));
+        say(box.adjusted(34, 0, -8, 0), AppTranslations::tr(QStringLiteral("immo_contrat_expiration_proche")), Theme::orange, Theme::font(12, 600));
     }
-    if (const QRect r = editRect(option.rect, index); !r.isNull()) iccButton(*p, r, QStringLiteral("Modifier"), Theme::brand, false);
-    if (const QRect r = resilierRect(option.rect, index); !r.isNull())
-        iccButton(*p, r, QStringLiteral("Résilier"), Theme::figureColours().urgent, false);
+    if (const QRect r = editRect(option.rect, index); !r.isNull()) {
+        iccButton(*p, r, AppTranslations::tr(QStringLiteral("immo_modifier")), Theme::brand, false);
+        drawn << AppTranslations::tr(QStringLiteral("immo_modifier"));
+    }
+    if (const QRect r = resilierRect(option.rect, index); !r.isNull()) {
+        iccButton(*p, r, AppTranslations::tr(QStringLiteral("immo_resilier")), Theme::figureColours().urgent, false);
+        drawn << AppTranslations::tr(QStringLiteral("immo_resilier"));
+    }
     p->restore();
+    // What was drawn, on the view, for the screen checks.
+    drawn_.insert(index.row(), drawn);
+    if (auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget))) {
+        const int rows = index.model()->rowCount();
+        QStringList all;
+        for (auto it = drawn_.begin(); it != drawn_.end();) {
+            if (it.key() >= rows) {
+                it = drawn_.erase(it);
+                continue;
+            }
+            all += it.value();
+            ++it;
+        }
+        view->setProperty(PosTableUi::paintedTextsProperty, all);
+    }
 }
 
 bool ImmoContratCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index) {

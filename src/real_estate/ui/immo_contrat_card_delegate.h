@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -7,7 +9,7 @@
 // The lease list's cards, painted from the page's model: the reference over the property with
 // the status pill, the tenant, the period and the rent, the expiry warning of a lease ending
 // within 30 days and, for a running lease, "Modifier" and "Résilier" for the users who hold
-// their rights.
+// their rights. What it drew is listed on the view in "paintedTexts", for the screen checks.
 class ImmoContratCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -32,4 +34,6 @@ private:
 
     std::function<bool()> canEdit_;
     std::function<bool()> canResilier_;
+    // Each row's texts as last drawn.
+    mutable QHash<int, QStringList> drawn_;
 };

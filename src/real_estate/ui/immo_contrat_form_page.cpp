@@ -1,9 +1,12 @@
 #include "real_estate/ui/immo_contrat_form_page.h"
 
+#include "foundation/app_translations.h"
+
 #include "foundation/money_field.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "real_estate/immo_contrat_form_state.h"
+#include "real_estate/immo_shown_label.h"
 #include "real_estate/ui/immo_documents_section.h"
 #include "real_estate/ui/immobilier_theme.h"
 #include "ui/date_fields.h"
@@ -74,13 +77,12 @@ QWidget* icfpCard(const QString& name, const QString& icon, const QString& headi
 QCoro::Task<bool> icfpAskPrint(QWidget* host) {
     auto print = std::make_shared<bool>(false);
     MessageBox::ConfirmOptions options;
-    options.onCancelText = QStringLiteral("Plus tard");
-    options.onConfirmText = QStringLiteral("Imprimer le contrat");
+    options.onCancelText = T("immo_later");
+    options.onConfirmText = T("immo_print_lease");
     options.onConfirmColor = Theme::brand;
     MessageBoxDialog* dialog = MessageBox::confirm(
-        QStringLiteral("Imprimez le contrat pour le faire signer par le locataire, puis scannez ou photographiez le document signé "
-                       "pour le joindre à la fiche contrat."),
-        [print] { *print = true, ModalOverlay::closeTop(); }, QStringLiteral("Contrat créé"), options, host);
+        T("immo_print_lease_hint"),
+        [print] { *print = true, ModalOverlay::closeTop(); }, T("immo_lease_created"), options, host);
     dialog->setObjectName(QStringLiteral("immoContratCreeDialog"));
     co_await dialog->result();
     co_return *print;
@@ -90,8 +92,8 @@ QCoro::Task<bool> icfpAskPrint(QWidget* host) {
 ImmoContratFormPage::ImmoContratFormPage(ImmoUiSources sources, const ImmoContratFormScreen::Args& args, Navigator& nav, Answer answer,
                                          QWidget* parent)
     : ImmoCrudSheet(nav, QStringLiteral("immoContratForm"), QStringLiteral("description"),
-                    args.contrat ? QStringLiteral("Modifier le contrat") : QStringLiteral("Nouveau contrat"),
-                    QStringLiteral("Location et locataire"), parent),
+                    args.contrat ? T("immo_lease_edit") : T("immo_lease_new"),
+                    T("immo_lease_subtitle"), parent),
       sources_(sources),
       state_(std::make_unique<ImmoContratFormState>(sources.immo, args.shop, args.contrat, args.bienPreselection)),
       answer_(std::move(answer)) {
@@ -114,7 +116,7 @@ ImmoContratFormPage::ImmoContratFormPage(ImmoUiSources sources, const ImmoContra
     loadError_ = icfpText(QString(), 14, 500, Theme::Tone::slateDark, QStringLiteral("immoContratFormLoadError"));
     loadError_->setAlignment(Qt::AlignHCenter);
     fv->addWidget(loadError_);
-    auto* retry = new QPushButton(QStringLiteral("Réessayer"));
+    auto* retry = new QPushButton(T("retry"));
     retry->setObjectName(QStringLiteral("immoContratFormRetry"));
     Theme::setLook(retry, "primary");
     fv->addWidget(retry, 0, Qt::AlignHCenter);
@@ -174,12 +176,12 @@ void ImmoContratFormPage::buildForm() {
     // An edit keeps its property: moving a lease would leave the old one occupied.
     biens->setEnabled(!st->editing());
     connect(biens, &QComboBox::activated, st, [st, biens](int i) { st->chooseBien(biens->itemData(i).toString()); });
-    auto* bienBox = new FieldBox(QStringLiteral("Bien immobilier"), biens, FieldBox::Look::Module);
+    auto* bienBox = new FieldBox(T("immo_property_title"), biens, FieldBox::Look::Module);
     boxes_.insert(IcfpState::fieldBien, bienBox);
     fields << bienBox;
 
     tarifCard_ = icfpCard(QStringLiteral("immoContratTarifs"), QStringLiteral("payments"),
-                          QStringLiteral("Loyer et charges (définis sur le bien)"), &tarifLines_);
+                          T("immo_rent_from_property"), &tarifLines_);
     fields << tarifCard_;
 
     locataires_ = icfpCombo(IcfpState::fieldLocataire);
@@ -196,18 +198,18 @@ void ImmoContratFormPage::buildForm() {
         }
         self->state_->chooseLocataire(id);
     });
-    auto* locataireBox = new FieldBox(QStringLiteral("Locataire"), locataires_, FieldBox::Look::Module);
+    auto* locataireBox = new FieldBox(T("immo_tenant"), locataires_, FieldBox::Look::Module);
     boxes_.insert(IcfpState::fieldLocataire, locataireBox);
     fields << locataireBox;
     fillLocataires();
 
     if (st->showsProprietaire()) {
         QComboBox* owners = icfpCombo(QStringLiteral("proprietaire_id"));
-        owners->addItem(QStringLiteral("— Aucun —"), QString());
+        owners->addItem(T("immo_none"), QString());
         for (const ActeurImmobilier& a : st->proprietaires()) owners->addItem(a.nomComplet(), a.id);
         owners->setCurrentIndex(std::max(0, owners->findData(st->proprietaireId())));
         connect(owners, &QComboBox::activated, st, [st, owners](int i) { st->chooseProprietaire(owners->itemData(i).toString()); });
-        fields << new FieldBox(QStringLiteral("Propriétaire (optionnel)"), owners, FieldBox::Look::Module);
+        fields << new FieldBox(T("immo_owner_optional"), owners, FieldBox::Look::Module);
     }
 
     auto* duree = new QLineEdit(st->dureeText());
@@ -215,18 +217,18 @@ void ImmoContratFormPage::buildForm() {
     Theme::setLook(duree, "module");
     duree->setInputMethodHints(Qt::ImhDigitsOnly);
     connect(duree, &QLineEdit::textEdited, st, &ImmoContratFormState::setDureeText);
-    auto* dureeBox = new FieldBox(QStringLiteral("Durée (en mois)"), duree, FieldBox::Look::Module);
+    auto* dureeBox = new FieldBox(T("immo_duration_months"), duree, FieldBox::Look::Module);
     boxes_.insert(IcfpState::fieldDuree, dureeBox);
     fields << dureeBox;
 
     QWidget* debut = ModuleFormFields::date(
-        this, QStringLiteral("Date de début"), [st](const QDate& d) { st->setDateDebut(d); }, st->dateDebut().date());
+        this, T("start_date"), [st](const QDate& d) { st->setDateDebut(d); }, st->dateDebut().date());
     debut->setObjectName(QStringLiteral("date_debut"));
     if (auto* box = qobject_cast<FieldBox*>(debut)) dateDebut_ = qobject_cast<TapField*>(box->input());
     fields << debut;
 
     QVBoxLayout* finLines = nullptr;
-    fields << icfpCard(QStringLiteral("immoContratDateFin"), QStringLiteral("event"), QStringLiteral("Date de fin (calculée)"), &finLines);
+    fields << icfpCard(QStringLiteral("immoContratDateFin"), QStringLiteral("event"), T("immo_end_date_computed"), &finLines);
     dateFin_ = icfpText(QString(), 15, 700, Theme::Tone::ink, QStringLiteral("immoContratDateFinText"));
     finLines->addWidget(dateFin_);
 
@@ -234,11 +236,11 @@ void ImmoContratFormPage::buildForm() {
     for (int f : IcfpState::periodicites) frequences->addItem(IcfpState::periodiciteLabel(f), f);
     frequences->setCurrentIndex(std::max(0, frequences->findData(int(st->periodicite()))));
     connect(frequences, &QComboBox::activated, st, [st, frequences](int i) { st->setPeriodicite(frequences->itemData(i).toInt()); });
-    fields << new FieldBox(QStringLiteral("Fréquence de paiement"), frequences, FieldBox::Look::Module);
+    fields << new FieldBox(T("immo_payment_frequency"), frequences, FieldBox::Look::Module);
 
     QVBoxLayout* previewLayout = nullptr;
     previewCard_ = icfpCard(QStringLiteral("immoContratPreview"), QStringLiteral("date_range"),
-                            QStringLiteral("Échéancier prévisionnel"), &previewLayout);
+                            T("immo_schedule_preview"), &previewLayout);
     for (int i = 0; i < 3; ++i) {
         QLabel* l = icfpText(QString(), 13, i == 1 ? 700 : 500, i == 1 ? Theme::Tone::brand : Theme::Tone::slateDark,
                              QStringLiteral("immoContratPreview%1").arg(i));
@@ -256,9 +258,9 @@ void ImmoContratFormPage::buildForm() {
     caution->setText(MoneyField::textOfStored(st->caution(), decimals));
     MoneyInput::standalone(caution, decimals);
     connect(caution, &QLineEdit::textChanged, st, [st, devise](const QString& t) { st->setCaution(MoneyField::parse(t, devise).value_or(0)); });
-    fields << new FieldBox(QStringLiteral("Caution (") + devise + QLatin1Char(')'), caution, FieldBox::Look::Module);
+    fields << new FieldBox(AppTranslations::trParams(QStringLiteral("immo_deposit_in"), {{QStringLiteral("devise"), devise}}), caution, FieldBox::Look::Module);
 
-    form.fields->addWidget(ImmoKit::formSection(QStringLiteral("Informations du contrat"), QStringLiteral("description"), fields));
+    form.fields->addWidget(ImmoKit::formSection(T("immo_lease_information"), QStringLiteral("description"), fields));
 
     if (st->editing()) {
         ImmoDocumentsSection::Inputs inputs;
@@ -268,7 +270,7 @@ void ImmoContratFormPage::buildForm() {
         inputs.onChanged = [st](QStringList urls) { st->setDocuments(urls); };
         inputs.contratDocuments = true;
         inputs.photo = false;
-        inputs.title = QStringLiteral("Contrat signé");
+        inputs.title = T("immo_contrat_signe");
         form.fields->addWidget(new ImmoDocumentsSection(sources_, std::move(inputs)));
     }
     form.fields->addStretch(1);
@@ -292,7 +294,7 @@ void ImmoContratFormPage::fillLocataires() {
     locataires_->clear();
     for (const ActeurImmobilier& a : state_->locataires()) locataires_->addItem(a.nomComplet(), a.id);
     if (!state_->editing())
-        locataires_->addItem(Icons::icon(QStringLiteral("person_add"), Theme::brand, 18), QStringLiteral("Nouveau client"),
+        locataires_->addItem(Icons::icon(QStringLiteral("person_add"), Theme::brand, 18), T("immo_new_client"),
                              IcfpState::nouveauLocataire);
     locataires_->setCurrentIndex(state_->locataireId().isEmpty() ? -1 : locataires_->findData(state_->locataireId()));
 }
@@ -307,11 +309,11 @@ void ImmoContratFormPage::refreshDerived() {
         delete item;
     }
     if (b) {
-        tarifLines_->addWidget(icfpText(QStringLiteral("Affectation : ") + b->affectationLabel(), 13, 500, Theme::Tone::slateDark,
+        tarifLines_->addWidget(icfpText(AppTranslations::trParams(QStringLiteral("immo_line_use"), {{QStringLiteral("value"), ImmoShownLabel::of(b->affectationLabel())}}), 13, 500, Theme::Tone::slateDark,
                                         QStringLiteral("immoContratAffectation")));
-        tarifLines_->addWidget(icfpText(QStringLiteral("Loyer mensuel : ") + state_->money(b->loyerBase), 13, 600, Theme::Tone::ink,
+        tarifLines_->addWidget(icfpText(AppTranslations::trParams(QStringLiteral("immo_line_rent"), {{QStringLiteral("value"), state_->money(b->loyerBase)}}), 13, 600, Theme::Tone::ink,
                                         QStringLiteral("immoContratLoyer")));
-        tarifLines_->addWidget(icfpText(QStringLiteral("Charges mensuelles : ") + state_->money(b->chargesBase), 13, 600,
+        tarifLines_->addWidget(icfpText(AppTranslations::trParams(QStringLiteral("immo_line_charges"), {{QStringLiteral("value"), state_->money(b->chargesBase)}}), 13, 600,
                                         Theme::Tone::ink, QStringLiteral("immoContratCharges")));
         if (state_->loyerManquant())
             tarifLines_->addWidget(icfpText(QStringLiteral("Le loyer n'est pas encore défini sur ce bien. Modifiez la fiche du bien avant "
@@ -372,7 +374,7 @@ void ImmoContratFormPage::save() {
             auto printing = page->state_->print(contrat);
             const QString why = co_await printing;
             // The lease stands whatever the printer did.
-            if (!why.isEmpty()) MakeForm::errorMessage(toasts, why, QStringLiteral("Impression"));
+            if (!why.isEmpty()) MakeForm::errorMessage(toasts, why, T("printing"));
         }
         if (!page) co_return;
         if (page->answer_) page->answer_(true);

@@ -1,9 +1,11 @@
 #include "real_estate/ui/immo_contrats_page.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
 #include "real_estate/immo_contrats_state.h"
+#include "real_estate/immo_shown_label.h"
 #include "real_estate/immo_screens.h"
 #include "real_estate/ui/immo_contrat_card_delegate.h"
 #include "real_estate/ui/immo_contrat_form_page.h"
@@ -58,14 +60,15 @@ ImmoContratsPage::ImmoContratsPage(ImmoUiSources sources, Boutique shop, Navigat
     toggle_ = new ViewModeToggle(state_->tableStored());
     toggle_->setObjectName(QStringLiteral("immoContratsLayout"));
     connect(toggle_, &ViewModeToggle::flipped, this, [this](bool) { state_->toggleLayout(); });
-    v->addWidget(new ImmoAppBar(nav_, QStringLiteral("Contrats de location"), QString(), {toggle_}, nullptr, this));
+    v->addWidget(new ImmoAppBar(nav_, T("immo_contrats_title"), QString(), {toggle_}, nullptr, this));
 
     auto* statut = new QComboBox;
     statut->setObjectName(QStringLiteral("immoContratsStatut"));
     Theme::setLook(statut, "module");
-    statut->addItems(ImmoContratsState::filtres());
-    connect(statut, &QComboBox::activated, this, [this, statut](int i) { state_->setFiltreLabel(statut->itemText(i)); });
-    v->addWidget(ImmoKit::filterPanel(QString(), {}, new FieldBox(QStringLiteral("Statut"), statut, FieldBox::Look::Module)));
+    // The stored label is the item's data, its text in the screen's language.
+    for (const QString& label : ImmoContratsState::filtres()) statut->addItem(ImmoShownLabel::of(label), label);
+    connect(statut, &QComboBox::activated, this, [this, statut](int i) { state_->setFiltreLabel(statut->itemData(i).toString()); });
+    v->addWidget(ImmoKit::filterPanel(QString(), {}, new FieldBox(T("status"), statut, FieldBox::Look::Module)));
 
     auto* body = new QWidget;
     listHost_ = new QVBoxLayout(body);
@@ -73,7 +76,7 @@ ImmoContratsPage::ImmoContratsPage(ImmoUiSources sources, Boutique shop, Navigat
     v->addWidget(body, 1);
 
     if (state_->canEdit()) {
-        fab_ = ImmoKit::fab(QStringLiteral("Nouveau contrat"), [this] { openForm(std::nullopt); });
+        fab_ = ImmoKit::fab(T("immo_contrat_new"), [this] { openForm(std::nullopt); });
         fab_->setObjectName(QStringLiteral("immoContratsNew"));
         fab_->setParent(this);
     }
@@ -94,8 +97,8 @@ void ImmoContratsPage::buildContent() {
     clearLayout(listHost_);
     ListStateTexts texts;
     texts.emptyIcon = QStringLiteral("description");
-    texts.emptyTitle = QStringLiteral("Aucun contrat");
-    texts.emptySubtitle = QStringLiteral("Créez un contrat pour un bien avec loyer défini.");
+    texts.emptyTitle = T("immo_contrats_empty");
+    texts.emptySubtitle = T("immo_contrats_empty_hint");
     const auto canEdit = [st = QPointer<ImmoContratsState>(state_)] { return st && st->canEdit(); };
     const auto canResilier = [st = QPointer<ImmoContratsState>(state_)] { return st && st->canResilier(); };
     if (tableShown_) {
@@ -164,7 +167,7 @@ FormDialog* ImmoContratsPage::askResilier(const ContratLocation& contrat) {
     l->setContentsMargins(pad, pad, pad, pad);
     l->setSpacing(Theme::tokens().spacing.l);
     QWidget* card = dialog->card();
-    l->addWidget(HeadingKit::label(QStringLiteral("Résilier le contrat"), HeadingKit::heading(Theme::tokens().type.title), card));
+    l->addWidget(HeadingKit::label(T("immo_resilier_contrat"), HeadingKit::heading(Theme::tokens().type.title), card));
     QLabel* line = HeadingKit::label(ImmoContratsState::resiliationLine(contrat), HeadingKit::body(Theme::darkText, 14), card);
     line->setWordWrap(true);
     line->setTextFormat(Qt::PlainText);
@@ -174,20 +177,20 @@ FormDialog* ImmoContratsPage::askResilier(const ContratLocation& contrat) {
     Theme::setLook(motif, "module");
     motif->setTabChangesFocus(true);
     motif->setFixedHeight(2 * motif->fontMetrics().lineSpacing() + 28);
-    l->addWidget(new FieldBox(QStringLiteral("Motif (optionnel)"), motif, FieldBox::Look::Module, card));
-    QLabel* note = HeadingKit::label(QStringLiteral("Les échéances non payées seront annulées et le bien repassera en vacant."),
+    l->addWidget(new FieldBox(T("immo_motif_optionnel"), motif, FieldBox::Look::Module, card));
+    QLabel* note = HeadingKit::label(T("immo_resiliation_note"),
                                      HeadingKit::body(Theme::slate, 13), card);
     note->setWordWrap(true);
     l->addWidget(note);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(Theme::tokens().spacing.base);
     QPointer<FormDialog> self(dialog);
-    QPushButton* cancel = icpButton(QStringLiteral("Annuler"), QStringLiteral("immoResilierCancel"), "sheetCancel");
+    QPushButton* cancel = icpButton(T("immo_annuler"), QStringLiteral("immoResilierCancel"), "sheetCancel");
     connect(cancel, &QPushButton::clicked, dialog, [self] {
         if (self) self->close();
     });
     actions->addWidget(cancel, 1);
-    QPushButton* confirm = icpButton(QStringLiteral("Résilier"), QStringLiteral("immoResilierConfirm"), "danger");
+    QPushButton* confirm = icpButton(T("immo_resilier"), QStringLiteral("immoResilierConfirm"), "danger");
     QPointer<ImmoContratsPage> page(this);
     connect(confirm, &QPushButton::clicked, dialog, [self, page, motif, contrat] {
         const QString text = motif->toPlainText();
@@ -209,10 +212,10 @@ void ImmoContratsPage::resilier(const ContratLocation& contrat, const QString& m
         const QString why = co_await ending;
         MakeForm::waitWidget(false);
         if (!why.isEmpty()) {
-            MakeForm::errorMessage(toasts, why, QStringLiteral("Erreur"));
+            MakeForm::errorMessage(toasts, why, T("error"));
             co_return;
         }
-        MakeForm::successMessage(toasts, QStringLiteral("Contrat résilié avec succès"), QStringLiteral("Contrat"));
+        MakeForm::successMessage(toasts, T("immo_contrat_resilie_ok"), T("immo_contrat"));
     }(self, sources_.toasts, contrat, motif));
 }
 

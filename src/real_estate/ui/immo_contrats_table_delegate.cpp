@@ -1,5 +1,7 @@
 #include "real_estate/ui/immo_contrats_table_delegate.h"
 
+#include "foundation/app_translations.h"
+
 #include "foundation/query_list_model.h"
 #include "real_estate/immo_contrats_state.h"
 #include "real_estate/ui/immo_contrat_statut_colour.h"
@@ -25,10 +27,10 @@ QList<int> ictdFlexes() {
 }  // namespace
 
 QList<ListPageViews::TableColumn> ImmoContratsTableDelegate::columns() {
-    return {{QStringLiteral("Référence"), 2, Qt::AlignLeft}, {QStringLiteral("Bien"), 3, Qt::AlignLeft},
-            {QStringLiteral("Locataire"), 2, Qt::AlignLeft}, {QStringLiteral("Période"), 2, Qt::AlignLeft},
-            {QStringLiteral("Loyer"), 2, Qt::AlignRight},    {QStringLiteral("Statut"), 2, Qt::AlignHCenter},
-            {QStringLiteral("Actions"), 2, Qt::AlignHCenter}};
+    return {{T("reference"), 2, Qt::AlignLeft},        {T("immo_terme_bien"), 3, Qt::AlignLeft},
+            {T("immo_terme_locataire"), 2, Qt::AlignLeft}, {T("immo_terme_periode"), 2, Qt::AlignLeft},
+            {T("immo_label_loyer"), 2, Qt::AlignRight},    {T("status"), 2, Qt::AlignHCenter},
+            {T("actions"), 2, Qt::AlignHCenter}};
 }
 
 ImmoContratsTableDelegate::ImmoContratsTableDelegate(std::function<bool()> canEdit, std::function<bool()> canResilier, QObject* parent)
@@ -113,7 +115,7 @@ bool ImmoContratsTableDelegate::editorEvent(QEvent* event, QAbstractItemModel*, 
 bool ImmoContratsTableDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) {
     if (event && event->type() == QEvent::ToolTip && resilierRect(option.rect, index).contains(event->pos())) {
-        QToolTip::showText(event->globalPos(), QStringLiteral("Résilier"), view);
+        QToolTip::showText(event->globalPos(), T("immo_resilier"), view);
         return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);

@@ -40,8 +40,8 @@ MakeForm::TextFieldOptions ifspText(const QString& initial, std::function<void(c
 ImmoFactureSettingsPage::ImmoFactureSettingsPage(ImmoUiSources sources, ShopSettingsService& service,
                                                  const ImmoFactureSettingsScreen::Args& args, Navigator& nav, Answer answer,
                                                  QWidget* parent)
-    : ImmoCrudSheet(nav, QStringLiteral("immoFactureSettings"), QStringLiteral("receipt_long"), QStringLiteral("Facture immobilier"),
-                    QStringLiteral("Signataire, cachet et pied de page"), parent),
+    : ImmoCrudSheet(nav, QStringLiteral("immoFactureSettings"), QStringLiteral("receipt_long"), T("immo_invoice_settings_title"),
+                    T("immo_invoice_settings_subtitle"), parent),
       sources_(sources), state_(std::make_shared<ImmoFactureSettingsState>(service, sources.picker, args.shop)),
       fields_(new FormState(this)), answer_(std::move(answer)) {
     ImmoFactureSettingsState* st = state_.get();
@@ -55,7 +55,7 @@ ImmoFactureSettingsPage::ImmoFactureSettingsPage(ImmoUiSources sources, ShopSett
                             ifspText(st->nomGerant(), [st](const QString& t) { st->setNomGerant(t); })),
     };
 
-    auto* help = HeadingKit::label(QStringLiteral("Image utilisée sur les factures immobilières (PNG ou JPG)."), ImmobilierTheme::subtitle(12));
+    auto* help = HeadingKit::label(T("immo_invoice_stamp_help"), ImmobilierTheme::subtitle(12));
     help->setWordWrap(true);
     preview_ = new Card;
     preview_->setObjectName(QStringLiteral("immoFactureCachet"));
@@ -80,7 +80,7 @@ ImmoFactureSettingsPage::ImmoFactureSettingsPage(ImmoUiSources sources, ShopSett
     ph->setSpacing(6);
     ph->addStretch(1);
     ph->addWidget(Icons::label(QStringLiteral("image"), Theme::slate, 32, placeholder_), 0, Qt::AlignHCenter);
-    auto* invite = HeadingKit::label(QStringLiteral("Appuyer pour charger le cachet / signature"), ImmobilierTheme::subtitle(13));
+    auto* invite = HeadingKit::label(T("immo_invoice_stamp_invite"), ImmobilierTheme::subtitle(13));
     invite->setAlignment(Qt::AlignCenter);
     invite->setWordWrap(true);
     ph->addWidget(invite);
@@ -94,10 +94,10 @@ ImmoFactureSettingsPage::ImmoFactureSettingsPage(ImmoUiSources sources, ShopSett
     MakeForm::TextFieldOptions pied = ifspText(st->piedFacture(), [st](const QString& t) { st->setPiedFacture(t); });
     pied.maxLine = 4;
 
-    form.fields->addWidget(ImmoKit::formSection(QStringLiteral("Signataire"), QStringLiteral("draw"), signataire));
-    form.fields->addWidget(ImmoKit::formSection(QStringLiteral("Cachet / signature"), QStringLiteral("image"), {help, preview_}));
+    form.fields->addWidget(ImmoKit::formSection(T("immo_invoice_signatory"), QStringLiteral("draw"), signataire));
+    form.fields->addWidget(ImmoKit::formSection(T("immo_invoice_stamp"), QStringLiteral("image"), {help, preview_}));
     form.fields->addWidget(ImmoKit::formSection(
-        QStringLiteral("Pied de page"), QStringLiteral("note"),
+        T("immo_invoice_footer"), QStringLiteral("note"),
         {MakeForm::textField(*fields_, ifspTr(QStringLiteral("invoice_footer_note")), IfspK::piedFacture, pied)}));
     form.fields->addStretch(1);
     auto* scroll = addScrolled(form.widget, QStringLiteral("immoFactureSettingsScroll"));

@@ -1,5 +1,6 @@
 #include "real_estate/ui/immo_immeuble_form_page.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "real_estate/ui/immobilier_theme.h"
@@ -44,7 +45,7 @@ QWidget* iifpCentred(QWidget* child) {
 ImmoImmeubleFormPage::ImmoImmeubleFormPage(ImmoUiSources sources, const ImmoImmeubleFormScreen::Args& args, Navigator& nav, Answer answer,
                                            QWidget* parent)
     : ImmoCrudSheet(nav, QStringLiteral("immoImmeubleForm"), QStringLiteral("apartment"),
-                    args.immeuble ? QStringLiteral("Modifier l'immeuble") : QStringLiteral("Nouvel immeuble"),
+                    args.immeuble ? T("immo_building_edit") : T("immo_building_new"),
                     ImmoImmeubleFormState::subtitle(), parent),
       sources_(sources), state_(std::make_shared<ImmoImmeubleFormState>(sources.immo, args.shop, args.immeuble)),
       form_(new FormState(this)), answer_(std::move(answer)) {
@@ -86,13 +87,13 @@ void ImmoImmeubleFormPage::buildContent() {
         return;
     }
     case ImmoImmeubleFormState::Owners::failed: {
-        auto* retry = new QPushButton(QStringLiteral("Réessayer"));
+        auto* retry = new QPushButton(T("retry"));
         retry->setObjectName(QStringLiteral("immoImmeubleFormRetry"));
         connect(retry, &QPushButton::clicked, this, [this] {
             state_->retryOwners();
             buildContent();
         });
-        content_->addWidget(ImmoKit::emptyState(QStringLiteral("error_outline"), QStringLiteral("Propriétaires indisponibles"),
+        content_->addWidget(ImmoKit::emptyState(QStringLiteral("error_outline"), T("immo_owners_unavailable"),
                                                 state_->ownersError(), retry),
                             1);
         return;
@@ -110,12 +111,12 @@ void ImmoImmeubleFormPage::buildContent() {
         return MakeForm::textField(*form_, label, name, o);
     };
     QList<QWidget*> fields{
-        text(QStringLiteral("Nom de l'immeuble"), IifN::nom, initial.nom, ImmoImmeubleFormState::checkRequired),
-        text(QStringLiteral("Description (optionnel)"), IifN::description, initial.description, {}),
-        text(QStringLiteral("Adresse"), IifN::adresse, initial.adresse, ImmoImmeubleFormState::checkRequired),
-        text(QStringLiteral("Ville"), IifN::ville, initial.ville, {}),
-        text(QStringLiteral("Quartier"), IifN::quartier, initial.quartier, {}),
-        text(QStringLiteral("Nombre d'étages"), IifN::etages, initial.nombreEtages, ImmoImmeubleFormState::checkFloors, true),
+        text(T("immo_building_name"), IifN::nom, initial.nom, ImmoImmeubleFormState::checkRequired),
+        text(T("immo_description_optional"), IifN::description, initial.description, {}),
+        text(T("address"), IifN::adresse, initial.adresse, ImmoImmeubleFormState::checkRequired),
+        text(T("immo_city"), IifN::ville, initial.ville, {}),
+        text(T("immo_district"), IifN::quartier, initial.quartier, {}),
+        text(T("immo_floor_count"), IifN::etages, initial.nombreEtages, ImmoImmeubleFormState::checkFloors, true),
     };
     if (state_->showsOwnerField()) {
         QList<MakeForm::ComboItem> items;
@@ -123,20 +124,20 @@ void ImmoImmeubleFormPage::buildContent() {
         MakeForm::ComboOptions o;
         o.initialValue = initial.proprietaireId.isEmpty() ? QVariant() : QVariant(initial.proprietaireId);
         o.look = FieldBox::Look::Module;
-        fields << MakeForm::comboBox(*form_, QStringLiteral("Propriétaire"), items, IifN::proprietaire, o);
+        fields << MakeForm::comboBox(*form_, T("immo_owner"), items, IifN::proprietaire, o);
     }
     auto* body = new QWidget;
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(16, 16, 16, 16);
     v->setSpacing(12);
-    v->addWidget(ImmoKit::formSection(QStringLiteral("Bien immobilier — Immeuble"), QStringLiteral("apartment"), fields));
+    v->addWidget(ImmoKit::formSection(T("immo_building_section"), QStringLiteral("apartment"), fields));
     if (!state_->isEdit()) {
         auto* info = new QWidget;
         info->setObjectName(QStringLiteral("immoImmeubleFormInfo"));
         auto* row = new QHBoxLayout(info);
         row->setContentsMargins(12, 10, 12, 10);
         row->addWidget(Icons::label(QStringLiteral("info"), Theme::figureColours().notice, 20, info), 0, Qt::AlignTop);
-        auto* note = new QLabel(QStringLiteral("Après la création, vous pourrez ajouter les appartements un par un depuis la fiche de l'immeuble."));
+        auto* note = new QLabel(T("immo_building_units_hint"));
         note->setWordWrap(true);
         row->addWidget(note, 1);
         v->addWidget(info);
@@ -186,15 +187,15 @@ void ImmoImmeubleFormPage::save() {
         MakeForm::waitWidget(false);
         if (!saved) {
             if (page) page->saving_ = false;
-            MakeForm::errorMessage(toasts, why, QStringLiteral("Erreur"));
+            MakeForm::errorMessage(toasts, why, T("error"));
             co_return;
         }
         if (page) {
             page->answer_(*saved);
             page->immoCloseModal();
         }
-        MakeForm::successMessage(toasts, creating ? QStringLiteral("Immeuble créé — ajoutez vos appartements") : QStringLiteral("Immeuble modifié"),
-                                 QStringLiteral("Succès"));
+        MakeForm::successMessage(toasts, creating ? T("immo_building_created") : T("immo_building_updated"),
+                                 T("success"));
     }(self, values()));
 }
 

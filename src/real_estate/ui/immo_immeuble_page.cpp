@@ -1,8 +1,11 @@
 #include "real_estate/ui/immo_immeuble_page.h"
 
+#include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/firestore_index_debug.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
+#include "real_estate/immo_shown_label.h"
 #include "real_estate/immo_screens.h"
 #include "real_estate/ui/immeuble_card_delegate.h"
 #include "real_estate/ui/immobilier_theme.h"
@@ -38,12 +41,12 @@ namespace IipU = ImmoUniteCard;
 using IipRows = ImmoImmeubleState::Rows;
 
 QList<ListPageViews::TableColumn> iipColumns() {
-    return {{QStringLiteral("Appartement"), 3},
-            {QStringLiteral("Étage"), 1, Qt::AlignCenter},
-            {QStringLiteral("Locataire"), 3},
-            {QStringLiteral("Pièces"), 1, Qt::AlignCenter},
-            {QStringLiteral("Loyer"), 2, Qt::AlignRight},
-            {QStringLiteral("Statut"), 2, Qt::AlignCenter}};
+    return {{ImmoShownLabel::of(QStringLiteral("Appartement")), 3},
+            {T("immo_floor"), 1, Qt::AlignCenter},
+            {T("immo_terme_locataire"), 3},
+            {T("immo_rooms"), 1, Qt::AlignCenter},
+            {T("immo_label_loyer"), 2, Qt::AlignRight},
+            {T("status"), 2, Qt::AlignCenter}};
 }
 
 void iipText(QPainter& p, const QRect& r, const QString& text, const QFont& f, const QColor& c, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
@@ -101,8 +104,9 @@ public:
 private:
     void paintCard(QPainter& p, const QRect& r, const QModelIndex& index, bool hovered) const {
         const QVariantMap c = index.data(IipRows::CardRole).toMap();
-        const QString statut = c.value(IipU::statut).toString();
-        const QColor colour = immoStatutColour(statut);
+        const QString stored = c.value(IipU::statut).toString();
+        const QColor colour = immoStatutColour(stored);
+        const QString statut = ImmoShownLabel::of(stored);
         const QRect card = r.adjusted(2, 6, -2, -6);
         p.setPen(QPen(Theme::alpha(colour, 0.15), 1.5));
         p.setBrush(hovered ? QColor(Qt::white).darker(102) : QColor(Qt::white));
@@ -112,7 +116,7 @@ private:
         p.setPen(Qt::NoPen);
         p.setBrush(Theme::alpha(colour, 0.12));
         p.drawRoundedRect(QRectF(tile), 10, 10);
-        iipGlyph(p, tile, statut == QStringLiteral("Occupé") ? QStringLiteral("person") : QStringLiteral("apartment"), colour, 22);
+        iipGlyph(p, tile, stored == QStringLiteral("Occupé") ? QStringLiteral("person") : QStringLiteral("apartment"), colour, 22);
         const QFont sf = Theme::font(12, 600);
         const int statusWidth = QFontMetrics(sf).horizontalAdvance(statut) + 24;
         const QRect status(in.right() - statusWidth + 1, in.top() + 8, statusWidth, 24);
@@ -133,9 +137,10 @@ private:
         const int y2 = in.top() + 50;
         iipGlyph(p, QRect(in.left(), y2, 18, 20), QStringLiteral("person"), Theme::slate, 16);
         const QString tenant = c.value(IipU::locataire).toString();
-        const QString rest = QStringLiteral("%1 pièces · %2").arg(c.value(IipU::pieces).toString(), c.value(IipU::superficie).toString());
+        const QString rest = CountText::trParams(QStringLiteral("immo_rooms_area"), QStringLiteral("pieces"), c.value(IipU::pieces).toLongLong(),
+                                                 {{QStringLiteral("surface"), c.value(IipU::superficie).toString()}});
         const int restWidth = QFontMetrics(Theme::font(13, 500)).horizontalAdvance(rest) + 8;
-        iipText(p, QRect(in.left() + 22, y2, in.width() - 22 - restWidth - 8, 20), tenant.isEmpty() ? QStringLiteral("Aucun locataire") : tenant,
+        iipText(p, QRect(in.left() + 22, y2, in.width() - 22 - restWidth - 8, 20), tenant.isEmpty() ? T("immo_no_tenant") : tenant,
                 Theme::font(13, tenant.isEmpty() ? 500 : 600), tenant.isEmpty() ? Theme::mutedText : Theme::slateDark);
         iipText(p, QRect(in.right() - restWidth + 1, y2, restWidth, 20), rest, Theme::font(13, 500), Theme::slate, Qt::AlignRight | Qt::AlignVCenter);
         // The rent, the charges and the chevron.
@@ -167,7 +172,7 @@ private:
         iipText(p, col[3], c.value(IipU::pieces).toString(), Theme::font(14, 500), PosTableUi::cellText, Qt::AlignCenter);
         iipText(p, col[4], c.value(IipU::loyer).toString(), Theme::font(14, 700), Theme::brand, Qt::AlignRight | Qt::AlignVCenter);
         const QString statut = c.value(IipU::statut).toString();
-        PosTableUi::paintStatusBadge(p, col[5], statut, immoStatutColour(statut), Qt::AlignCenter);
+        PosTableUi::paintStatusBadge(p, col[5], ImmoShownLabel::of(statut), immoStatutColour(statut), Qt::AlignCenter);
     }
 
     bool table_;
@@ -204,7 +209,7 @@ ImmoImmeublePage::ImmoImmeublePage(ImmoUiSources sources, const ImmoImmeublePage
         edit_->setCursor(Qt::PointingHandCursor);
         Theme::setLook(edit_, "barIcon");
         edit_->setIcon(Icons::icon(QStringLiteral("edit"), Theme::onBrand, 24));
-        edit_->setToolTip(QStringLiteral("Modifier l'immeuble"));
+        edit_->setToolTip(T("immo_building_edit"));
         connect(edit_, &QToolButton::clicked, this, &ImmoImmeublePage::editImmeuble);
         actions << edit_;
     }
@@ -232,7 +237,7 @@ ImmoImmeublePage::ImmoImmeublePage(ImmoUiSources sources, const ImmoImmeublePage
     filters_->setContentsMargins(0, 0, 0, 0);
     filters_->setSpacing(8);
     QLineEdit* search = nullptr;
-    panel_ = ImmoKit::filterPanel(QStringLiteral("Rechercher un appartement…"), [this](const QString& t) { state_->setSearchText(t); }, filters,
+    panel_ = ImmoKit::filterPanel(T("immo_search_apartment"), [this](const QString& t) { state_->setSearchText(t); }, filters,
                                   &search);
     if (search) search->setObjectName(QStringLiteral("immoImmeubleSearch"));
     content->addWidget(panel_);
@@ -242,7 +247,7 @@ ImmoImmeublePage::ImmoImmeublePage(ImmoUiSources sources, const ImmoImmeublePage
     scroll->setWidget(host);
     v->addWidget(scroll, 1);
     if (state_->canModify()) {
-        fab_ = ImmoKit::fab(QStringLiteral("Ajouter un appartement"), [this] { ajouterAppartement(); });
+        fab_ = ImmoKit::fab(T("immo_add_apartment"), [this] { ajouterAppartement(); });
         fab_->setParent(this);
         fab_->setObjectName(QStringLiteral("immoImmeubleAdd"));
     }
@@ -290,7 +295,7 @@ void ImmoImmeublePage::build() {
         return;
     }
     if (state_->status() == ImmoImmeubleState::Status::failed) {
-        auto* error = new QLabel(QStringLiteral("Erreur Firestore — voir la console debug pour le lien de création d'index."));
+        auto* error = new QLabel(T("immo_biens_error"));
         error->setObjectName(QStringLiteral("immoImmeubleError"));
         error->setWordWrap(true);
         error->setAlignment(Qt::AlignCenter);
@@ -312,9 +317,9 @@ void ImmoImmeublePage::build() {
     QBoxLayout* m = builtWide_ ? static_cast<QBoxLayout*>(new QHBoxLayout(metrics)) : new QVBoxLayout(metrics);
     m->setContentsMargins(0, 0, 0, 0);
     m->setSpacing(12);
-    m->addWidget(new ImmoMetricCard(QStringLiteral("Occupés"), QString::number(state_->occupiedCount()), QStringLiteral("person"), f.goodRate), 1);
-    m->addWidget(new ImmoMetricCard(QStringLiteral("Vacants"), QString::number(state_->vacantCount()), QStringLiteral("person_off"), f.lowRate), 1);
-    m->addWidget(new ImmoMetricCard(QStringLiteral("Revenus / mois"), state_->money(state_->monthlyIncome()), QStringLiteral("payments"), f.notice),
+    m->addWidget(new ImmoMetricCard(T("immo_occupied_plural"), QString::number(state_->occupiedCount()), QStringLiteral("person"), f.goodRate), 1);
+    m->addWidget(new ImmoMetricCard(T("immo_vacant_plural"), QString::number(state_->vacantCount()), QStringLiteral("person_off"), f.lowRate), 1);
+    m->addWidget(new ImmoMetricCard(T("immo_income_month"), state_->money(state_->monthlyIncome()), QStringLiteral("payments"), f.notice),
                  1);
     header_->addWidget(metrics);
     Card* occupancy = ImmobilierTheme::card();
@@ -330,9 +335,9 @@ void ImmoImmeublePage::build() {
     auto* row = new QHBoxLayout(chips);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(ImmoKit::filterChip(QStringLiteral("Tous les étages"), !state_->floor(), [this] { state_->setFloor(std::nullopt); }));
+    row->addWidget(ImmoKit::filterChip(T("immo_all_floors"), !state_->floor(), [this] { state_->setFloor(std::nullopt); }));
     for (const qint64 floor : state_->floors())
-        row->addWidget(ImmoKit::filterChip(QStringLiteral("Étage %1").arg(floor), state_->floor() == floor, [this, floor] { state_->setFloor(floor); }));
+        row->addWidget(ImmoKit::filterChip(AppTranslations::trParams(QStringLiteral("immo_floor_n"), {{QStringLiteral("n"), QString::number(floor)}}), state_->floor() == floor, [this, floor] { state_->setFloor(floor); }));
     row->addStretch(1);
     auto* chipScroll = new QScrollArea;
     chipScroll->setObjectName(QStringLiteral("immoImmeubleFloors"));
@@ -345,19 +350,16 @@ void ImmoImmeublePage::build() {
     fl->addWidget(chipScroll);
     auto* combo = new QComboBox;
     combo->setObjectName(QStringLiteral("immoImmeubleStatut"));
-    combo->addItem(QStringLiteral("Tous"), QString());
-    const std::pair<QString, QString> statuts[] = {{QStringLiteral("Occupé"), QStringLiteral("Occupé")},
-                                                   {QStringLiteral("Vacant"), QStringLiteral("Vacant")},
-                                                   {QStringLiteral("En maintenance"), QStringLiteral("En Maintenance")},
-                                                   {QStringLiteral("Hors service"), QStringLiteral("Hors Service")}};
-    for (const auto& [text, value] : statuts) combo->addItem(text, value);
+    combo->addItem(T("immo_label_tous"), QString());
+    for (const QString& value : {QStringLiteral("Occupé"), QStringLiteral("Vacant"), QStringLiteral("En Maintenance"), QStringLiteral("Hors Service")})
+        combo->addItem(ImmoShownLabel::of(value), value);
     combo->setCurrentIndex(std::max(0, combo->findData(state_->statut().value_or(QString()))));
     connect(combo, &QComboBox::activated, this, [this, combo](int i) {
         const QString s = combo->itemData(i).toString();
         state_->setStatut(s.isEmpty() ? std::nullopt : std::optional<QString>(s));
     });
     auto* statutRow = new QHBoxLayout;
-    statutRow->addWidget(new QLabel(QStringLiteral("Statut")));
+    statutRow->addWidget(new QLabel(T("status")));
     statutRow->addWidget(combo, 1);
     fl->addLayout(statutRow);
 
@@ -365,16 +367,16 @@ void ImmoImmeublePage::build() {
     if (state_->units().empty()) {
         QPushButton* add = nullptr;
         if (state_->canModify()) {
-            add = new QPushButton(QStringLiteral("Ajouter un appartement"));
+            add = new QPushButton(T("immo_add_apartment"));
             add->setObjectName(QStringLiteral("immoImmeubleEmptyAdd"));
             Theme::setLook(add, "primary");
             connect(add, &QPushButton::clicked, this, &ImmoImmeublePage::ajouterAppartement);
         }
-        units_->addWidget(ImmoKit::emptyState(QStringLiteral("apartment"), QStringLiteral("Aucun appartement"),
-                                                QStringLiteral("Ajoutez les unités de cet immeuble une par une."), add));
+        units_->addWidget(ImmoKit::emptyState(QStringLiteral("apartment"), T("immo_no_apartment"),
+                                                T("immo_no_apartment_hint"), add));
     } else if (state_->rows()->rowCount() == 0) {
-        units_->addWidget(ImmoKit::emptyState(QStringLiteral("search_off"), QStringLiteral("Aucun résultat"),
-                                                QStringLiteral("Modifiez les filtres ou la recherche.")));
+        units_->addWidget(ImmoKit::emptyState(QStringLiteral("search_off"), T("immo_no_result"),
+                                                T("immo_no_result_hint")));
     } else {
         auto* list = new IipFitList;
         list->setObjectName(QStringLiteral("immoImmeubleUnits"));
@@ -409,7 +411,7 @@ void ImmoImmeublePage::showIndexErrors() {
             return;
         }
         runInBackground([](QPointer<ImmoImmeublePage> page, std::exception_ptr e) -> QCoro::Task<void> {
-            auto showing = showIndexErrorsDialog(page, {e}, QStringLiteral("Index Firestore manquant — appartements"));
+            auto showing = showIndexErrorsDialog(page, {e}, T("immo_index_missing_apartments"));
             co_await showing;
             if (page) page->dialogOpen_ = false;
         }(self, error));

@@ -1,8 +1,11 @@
 #include "real_estate/ui/immo_paiement_form_page.h"
 
+#include "foundation/app_translations.h"
+
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "real_estate/immo_paiement_form_state.h"
+#include "real_estate/immo_shown_label.h"
 #include "real_estate/immo_periode_picker_state.h"
 #include "real_estate/immobilier_recu_service.h"
 #include "real_estate/ui/immo_periode_picker_sheet.h"
@@ -90,8 +93,8 @@ void ipfpSetBusy(QWidget* footer, bool busy) {
 
 ImmoPaiementFormPage::ImmoPaiementFormPage(ImmoUiSources sources, const ImmoPaiementFormScreen::Args& args, Navigator& nav,
                                            Answer answer, QWidget* parent)
-    : ImmoCrudSheet(nav, QStringLiteral("immoPaiementForm"), QStringLiteral("payments"), ImmoPaiementFormState::titre,
-                    ImmoPaiementFormState::sousTitre, parent),
+    : ImmoCrudSheet(nav, QStringLiteral("immoPaiementForm"), QStringLiteral("payments"), ImmoPaiementFormState::titre(),
+                    ImmoPaiementFormState::sousTitre(), parent),
       sources_(sources),
       state_(std::make_unique<ImmoPaiementFormState>(sources.immo, args.shop, args.contratInitial)),
       answer_(std::move(answer)) {
@@ -137,18 +140,18 @@ void ImmoPaiementFormPage::buildPhase(Phase phase) {
         return;
     case Phase::error: {
         // A failed read says so, with a way to read again, rather than spinning for ever.
-        auto* retry = ipfpOutlined(QStringLiteral("Réessayer"), QStringLiteral("immoPaiementRetry"));
+        auto* retry = ipfpOutlined(T("retry"), QStringLiteral("immoPaiementRetry"));
         ImmoPaiementFormState* st = state_.get();
         connect(retry, &QPushButton::clicked, st, [st] { runInBackground(st->load()); });
-        QWidget* empty = ModulePageUi::emptyState(QStringLiteral("error_outline"), QStringLiteral("Chargement impossible"), retry,
+        QWidget* empty = ModulePageUi::emptyState(QStringLiteral("error_outline"), T("immo_load_failed"), retry,
                                                   state_->contratsError());
         empty->setObjectName(QStringLiteral("immoPaiementError"));
         area->addWidget(empty, 1);
         return;
     }
     case Phase::empty: {
-        QWidget* empty = ModulePageUi::emptyState(QStringLiteral("description"), QStringLiteral("Aucun contrat actif"), nullptr,
-                                                  QStringLiteral("Créez d'abord un contrat de location pour enregistrer un paiement."));
+        QWidget* empty = ModulePageUi::emptyState(QStringLiteral("description"), T("immo_no_active_lease"), nullptr,
+                                                  T("immo_no_active_lease_hint"));
         empty->setObjectName(QStringLiteral("immoPaiementEmpty"));
         area->addWidget(empty, 1);
         return;
@@ -188,22 +191,22 @@ QWidget* ImmoPaiementFormPage::buildForm() {
     contrat_ = new IpfpElidedCombo;
     contrat_->setObjectName(QStringLiteral("contrat_id"));
     Theme::setLook(contrat_, "module");
-    contrat_->setPlaceholderText(QStringLiteral("Sélectionnez un contrat"));
+    contrat_->setPlaceholderText(T("immo_choose_lease"));
     // Long entries are cut to the field, never widen the sheet.
     contrat_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     contrat_->setMinimumContentsLength(12);
     for (const ContratLocation& c : state_->contrats()) contrat_->addItem(ImmoPaiementFormState::contratLabel(c), c.id);
     connect(contrat_, &QComboBox::activated, st, [st, this](int i) { runInBackground(st->selectContrat(contrat_->itemData(i).toString())); });
-    contratBox_ = new FieldBox(QStringLiteral("Contrat actif"), contrat_, FieldBox::Look::Module);
+    contratBox_ = new FieldBox(T("immo_active_lease"), contrat_, FieldBox::Look::Module);
     contratBox_->setObjectName(QStringLiteral("contrat_idBox"));
-    v->addWidget(ImmoKit::formSection(QStringLiteral("Contrat"), QStringLiteral("description"), {contratBox_}));
+    v->addWidget(ImmoKit::formSection(T("immo_lease"), QStringLiteral("description"), {contratBox_}));
 
     auto* periodeHolder = new QWidget;
     periodeHolder->setObjectName(QStringLiteral("immoPaiementPeriode"));
     periode_ = new QVBoxLayout(periodeHolder);
     periode_->setContentsMargins(0, 0, 0, 0);
     periode_->setSpacing(10);
-    v->addWidget(ImmoKit::formSection(QStringLiteral("Période à encaisser"), QStringLiteral("event"), {periodeHolder}));
+    v->addWidget(ImmoKit::formSection(T("immo_period_to_collect"), QStringLiteral("event"), {periodeHolder}));
 
     date_ = new TapField(QStringLiteral("calendar"), true);
     date_->setObjectName(QStringLiteral("date_paiement"));
@@ -219,7 +222,7 @@ QWidget* ImmoPaiementFormPage::buildForm() {
     mode_ = new QComboBox;
     mode_->setObjectName(QStringLiteral("mode_paiement"));
     Theme::setLook(mode_, "module");
-    for (const QString& m : ImmoPaiementFormState::modes()) mode_->addItem(m, m);
+    for (const QString& m : ImmoPaiementFormState::modes()) mode_->addItem(ImmoShownLabel::of(m), m);
     mode_->setCurrentIndex(int(ImmoPaiementFormState::modes().indexOf(state_->mode())));
     connect(mode_, &QComboBox::activated, st, [st, this](int i) { st->setMode(mode_->itemData(i).toString()); });
     remarques_ = new QPlainTextEdit;
@@ -229,17 +232,17 @@ QWidget* ImmoPaiementFormPage::buildForm() {
     remarques_->setFixedHeight(2 * remarques_->fontMetrics().lineSpacing() + 28);
     remarques_->setPlainText(state_->remarques());
     connect(remarques_, &QPlainTextEdit::textChanged, st, [st, this] { st->setRemarques(remarques_->toPlainText()); });
-    v->addWidget(ImmoKit::formSection(QStringLiteral("Détail du paiement"), QStringLiteral("payments"),
-                                      {new FieldBox(QStringLiteral("Date du paiement"), date_, FieldBox::Look::Module),
-                                       new FieldBox(QStringLiteral("Mode de paiement"), mode_, FieldBox::Look::Module),
-                                       new FieldBox(QStringLiteral("Remarques (optionnel)"), remarques_, FieldBox::Look::Module)}));
+    v->addWidget(ImmoKit::formSection(T("immo_payment_detail"), QStringLiteral("payments"),
+                                      {new FieldBox(T("immo_payment_date"), date_, FieldBox::Look::Module),
+                                       new FieldBox(T("immo_payment_mode"), mode_, FieldBox::Look::Module),
+                                       new FieldBox(T("immo_remarks_optional"), remarques_, FieldBox::Look::Module)}));
 
     QVBoxLayout* banner = nullptr;
     QWidget* bannerBox = ipfpGreenBox(QStringLiteral("immoPaiementBanner"), &banner);
     auto* bannerRow = new QHBoxLayout;
     bannerRow->setSpacing(10);
     bannerRow->addWidget(Icons::label(QStringLiteral("info"), Theme::successGreen, 20), 0, Qt::AlignTop);
-    bannerRow->addWidget(ipfpText(QStringLiteral("La période est créée au moment de l'encaissement. Une facture PDF sera générée (hors caisse)."),
+    bannerRow->addWidget(ipfpText(T("immo_period_created_hint"),
                                   12, 600, Theme::Tone::success),
                          1);
     banner->addLayout(bannerRow);
@@ -275,13 +278,13 @@ void ImmoPaiementFormPage::redrawPeriode() {
         return;
     }
     if (!state_->contrat()) {
-        periode_->addWidget(ipfpText(QStringLiteral("Sélectionnez un contrat."), 13, 500, Theme::Tone::slate,
+        periode_->addWidget(ipfpText(T("immo_choose_lease_dot"), 13, 500, Theme::Tone::slate,
                                      QStringLiteral("immoPaiementSansContrat")));
         return;
     }
     if (!state_->periodeError().isEmpty()) {
         periode_->addWidget(ipfpText(state_->periodeError(), 13, 600, Theme::Tone::error, QStringLiteral("immoPaiementPeriodeError")));
-        auto* retry = ipfpOutlined(QStringLiteral("Réessayer"), QStringLiteral("immoPaiementPeriodeRetry"));
+        auto* retry = ipfpOutlined(T("retry"), QStringLiteral("immoPaiementPeriodeRetry"));
         connect(retry, &QPushButton::clicked, st, [st] { runInBackground(st->reloadPeriode()); });
         periode_->addWidget(retry, 0, Qt::AlignLeft);
         return;
@@ -293,10 +296,10 @@ void ImmoPaiementFormPage::redrawPeriode() {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
         row->addWidget(Icons::label(QStringLiteral("check_circle"), Theme::successGreen, 20), 0, Qt::AlignTop);
-        row->addWidget(ipfpText(QStringLiteral("Toutes les périodes du contrat sont déjà payées."), 13, 600, Theme::Tone::success), 1);
+        row->addWidget(ipfpText(T("immo_all_periods_paid"), 13, 600, Theme::Tone::success), 1);
         v->addLayout(row);
         periode_->addWidget(box);
-        QPushButton* libre = ipfpOutlined(QStringLiteral("Créer une période libre"), QStringLiteral("immoPaiementPeriodeLibre"));
+        QPushButton* libre = ipfpOutlined(T("immo_create_free_period"), QStringLiteral("immoPaiementPeriodeLibre"));
         connect(libre, &QPushButton::clicked, this, picker);
         periode_->addWidget(libre);
         return;
@@ -310,14 +313,14 @@ void ImmoPaiementFormPage::redrawPeriode() {
         row->addWidget(ipfpText(l.valeur, 13, 700, Theme::Tone::ink), 1);
         periode_->addLayout(row);
     }
-    QPushButton* changer = ipfpOutlined(QStringLiteral("Changer de période"), QStringLiteral("immoPaiementChangerPeriode"));
+    QPushButton* changer = ipfpOutlined(T("immo_change_period"), QStringLiteral("immoPaiementChangerPeriode"));
     connect(changer, &QPushButton::clicked, this, picker);
     periode_->addWidget(changer);
     QVBoxLayout* v = nullptr;
     QWidget* box = ipfpGreenBox(QStringLiteral("immoPaiementMontant"), &v);
-    v->addWidget(ipfpText(QStringLiteral("Montant à encaisser"), 12, 600, Theme::Tone::success));
+    v->addWidget(ipfpText(T("immo_amount_to_collect"), 12, 600, Theme::Tone::success));
     v->addWidget(ipfpText(state_->montantText(), 24, 800, Theme::Tone::ink, QStringLiteral("immoPaiementMontantValeur")));
-    v->addWidget(ipfpText(QStringLiteral("Montant fixé par le contrat (non modifiable)"), 11, 500, Theme::Tone::slate));
+    v->addWidget(ipfpText(T("immo_amount_fixed_by_lease"), 11, 500, Theme::Tone::slate));
     periode_->addWidget(box);
 }
 
@@ -328,7 +331,7 @@ void ImmoPaiementFormPage::changerPeriode() {
         ImmoPaiementFormState* st = page->state_.get();
         const ContratLocation lease = *st->contrat();
         auto picking = page->nav().open<ImmoPeriodePickerScreen>(ImmoPeriodePickerScreen::Args{
-            st->shop(), lease, ImmoPeriodePickerState::sousTitrePaiement, ImmoPeriodePickerState::titrePaiement});
+            st->shop(), lease, ImmoPeriodePickerState::sousTitrePaiement(), ImmoPeriodePickerState::titrePaiement()});
         const std::optional<ProchainePeriodePaiement> chosen = co_await picking;
         // Dismissed, gone, or another lease chosen meanwhile: the period stays as it is.
         if (!chosen || !page || !page->state_->contrat() || page->state_->contrat()->id != lease.id) co_return;

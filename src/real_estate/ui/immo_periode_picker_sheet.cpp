@@ -1,5 +1,7 @@
 #include "real_estate/ui/immo_periode_picker_sheet.h"
 
+#include "foundation/app_translations.h"
+
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "real_estate/immo_periode_picker_state.h"
@@ -49,9 +51,9 @@ ImmoPeriodePickerSheet::ImmoPeriodePickerSheet(ImmoUiSources sources, const Immo
     auto* cl = new QHBoxLayout(chips);
     cl->setContentsMargins(16, 4, 16, 0);
     cl->setSpacing(8);
-    listChip_ = new Chip(QStringLiteral("Périodes du contrat"), true);
+    listChip_ = new Chip(T("immo_lease_periods"), true);
     listChip_->setObjectName(QStringLiteral("immoPeriodeModeListe"));
-    freeChip_ = new Chip(QStringLiteral("Période libre"), false);
+    freeChip_ = new Chip(T("immo_free_period"), false);
     freeChip_->setObjectName(QStringLiteral("immoPeriodeModeLibre"));
     for (Chip* c : {listChip_, freeChip_}) {
         c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -139,14 +141,14 @@ QWidget* ImmoPeriodePickerSheet::listMode() {
     v->setContentsMargins(16, 8, 16, 16);
     v->setSpacing(8);
     if (state_->periodes().empty()) {
-        auto* libre = new QPushButton(QStringLiteral("Période libre"));
+        auto* libre = new QPushButton(T("immo_free_period"));
         libre->setObjectName(QStringLiteral("immoPeriodeVersLibre"));
         Theme::setLook(libre, "text");
         Theme::setText(libre, 14, 700, Theme::Tone::brand);
         ImmoPeriodePickerState* st = state_.get();
         connect(libre, &QPushButton::clicked, st, [st] { st->setMode(IppMode::libre); });
-        v->addWidget(ModulePageUi::emptyState(QStringLiteral("check_circle"), QStringLiteral("Toutes les périodes du contrat sont déjà payées."),
-                                              libre, QStringLiteral("Vous pouvez encore créer une période libre.")));
+        v->addWidget(ModulePageUi::emptyState(QStringLiteral("check_circle"), T("immo_all_periods_paid"),
+                                              libre, T("immo_free_period_still")));
         return w;
     }
     for (const ProchainePeriodePaiement& p : state_->periodes()) v->addWidget(periodCard(p));
@@ -182,7 +184,7 @@ QWidget* ImmoPeriodePickerSheet::freeMode() {
     auto* v = new QVBoxLayout(w);
     v->setContentsMargins(16, 8, 16, 16);
     v->setSpacing(12);
-    v->addWidget(ippText(QStringLiteral("Choisissez librement les dates. Le montant est calculé selon le loyer/charges mensuels du contrat."),
+    v->addWidget(ippText(T("immo_free_period_hint"),
                          13, 500, Theme::Tone::slate));
     QPointer<ImmoPeriodePickerSheet> self(this);
     const auto dateField = [&](bool start) {
@@ -193,7 +195,7 @@ QWidget* ImmoPeriodePickerSheet::freeMode() {
             if (self) self->pickDate(start);
         });
         (start ? debut_ : fin_) = field;
-        return new FieldBox(start ? QStringLiteral("Début de période") : QStringLiteral("Fin de période"), field, FieldBox::Look::Module);
+        return new FieldBox(start ? T("immo_period_start") : T("immo_period_end"), field, FieldBox::Look::Module);
     };
     v->addWidget(dateField(true));
     v->addWidget(dateField(false));
@@ -209,7 +211,7 @@ QWidget* ImmoPeriodePickerSheet::freeMode() {
         bl->addWidget(ippText(state_->apercuDetail(), 12, 500, Theme::Tone::slate, QStringLiteral("immoPeriodeApercuDetail")));
         v->addWidget(box);
     }
-    confirm_ = PrimaryButton::make(QStringLiteral("Utiliser cette période"), [self] {
+    confirm_ = PrimaryButton::make(T("immo_use_this_period"), [self] {
         if (self) self->confirmLibre();
     });
     confirm_->setObjectName(QStringLiteral("immoPeriodeUtiliser"));

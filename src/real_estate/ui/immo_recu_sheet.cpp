@@ -7,12 +7,12 @@
 #include <QPushButton>
 
 ImmoRecuSheet::ImmoRecuSheet(const ImmobilierRecu& recu, QWidget* host)
-    : ReceiptActionSheet(QStringLiteral("Facture"), recu.message, host) {
+    : ReceiptActionSheet(T("immo_recu_title"), recu.message, host) {
     setObjectName(QStringLiteral("immoRecuSheet"));
-    print_ = addAction(QStringLiteral("print"), QStringLiteral("Imprimer la facture"), QStringLiteral("immoRecuPrint"));
-    download_ = addAction(QStringLiteral("file_download"), QStringLiteral("Télécharger la facture"), QStringLiteral("immoRecuDownload"));
+    print_ = addAction(QStringLiteral("print"), T("immo_recu_print"), QStringLiteral("immoRecuPrint"));
+    download_ = addAction(QStringLiteral("file_download"), T("immo_recu_download"), QStringLiteral("immoRecuDownload"));
     close_ = addCancel();
-    close_->setText(QStringLiteral("Fermer"));
+    close_->setText(T("close"));
     connect(print_, &QPushButton::clicked, this, [this] { close(kPrint); });
     connect(download_, &QPushButton::clicked, this, [this] { close(kDownload); });
     connect(close_, &QPushButton::clicked, this, [this] { close(); });

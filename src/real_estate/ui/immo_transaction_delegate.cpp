@@ -1,5 +1,7 @@
 #include "real_estate/ui/immo_transaction_delegate.h"
 
+#include "foundation/app_translations.h"
+
 #include "foundation/query_list_model.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
@@ -83,13 +85,13 @@ QColor ImmoTransactionDelegate::toneColour(ImmoTransactionsState::Tone tone) {
 
 QList<ListPageViews::TableColumn> ImmoTransactionDelegate::columns() {
     return {{QString(), 1, Qt::AlignLeft},
-            {QStringLiteral("Référence"), 2, Qt::AlignLeft},
-            {QStringLiteral("Bien"), 2, Qt::AlignLeft},
-            {QStringLiteral("Locataire"), 2, Qt::AlignLeft},
-            {QStringLiteral("Échéance"), 2, Qt::AlignLeft},
-            {QStringLiteral("Montant"), 2, Qt::AlignRight},
-            {QStringLiteral("Statut"), 2, Qt::AlignHCenter},
-            {QStringLiteral("Actions"), 2, Qt::AlignHCenter}};
+            {T("reference"), 2, Qt::AlignLeft},
+            {T("immo_property"), 2, Qt::AlignLeft},
+            {T("immo_tenant"), 2, Qt::AlignLeft},
+            {T("immo_due_date"), 2, Qt::AlignLeft},
+            {T("amount"), 2, Qt::AlignRight},
+            {T("status"), 2, Qt::AlignHCenter},
+            {T("actions"), 2, Qt::AlignHCenter}};
 }
 
 QList<int> ImmoTransactionDelegate::flexes() const {
@@ -119,11 +121,11 @@ QList<ImmoTransactionDelegate::Button> ImmoTransactionDelegate::buttons(const QR
     if (!table_ && state_->selectionMode()) return out;
     const Theme::FigureColours& fc = Theme::figureColours();
     if (index.data(ItdState::EncaisserRole).toBool())
-        out << Button{ItdAction::encaisser, QStringLiteral("Encaisser"), QStringLiteral("payments"), Theme::brand, true, {}};
+        out << Button{ItdAction::encaisser, T("immo_collect"), QStringLiteral("payments"), Theme::brand, true, {}};
     const QString print = index.data(ItdState::PrintRole).toString();
     if (!print.isEmpty()) out << Button{ItdAction::imprimer, print, QStringLiteral("print"), Theme::slateDark, false, {}};
     if (index.data(ItdState::SupprimerRole).toBool())
-        out << Button{ItdAction::supprimer, QStringLiteral("Supprimer définitivement"), QStringLiteral("delete"), fc.urgent, false, {}};
+        out << Button{ItdAction::supprimer, T("delete_permanently"), QStringLiteral("delete"), fc.urgent, false, {}};
     if (out.isEmpty()) return out;
     if (table_) {
         const QList<QRect> squares = PosTableUi::actionRowRects(PosTableUi::tableColumns(row, flexes()).at(itdActions), int(out.size()));
@@ -243,9 +245,9 @@ void ImmoTransactionDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const QFontMetrics lfm(itdLineFont());
     p.setFont(itdLineFont());
     p.setPen(Theme::slateDark);
-    const QStringList lines{QStringLiteral("Bien: ") + index.data(ItdState::BienRole).toString(),
-                            (QStringLiteral("Locataire: ") + index.data(ItdState::LocataireRole).toString()).trimmed(),
-                            QStringLiteral("Échéance: ") + index.data(ItdState::EcheanceRole).toString()};
+    const QStringList lines{T("immo_property") + QStringLiteral(": ") + index.data(ItdState::BienRole).toString(),
+                            (T("immo_tenant") + QStringLiteral(": ") + index.data(ItdState::LocataireRole).toString()).trimmed(),
+                            T("immo_due_date") + QStringLiteral(": ") + index.data(ItdState::EcheanceRole).toString()};
     for (const QString& line : lines) {
         p.drawText(QRect(content.left(), y, content.width(), lfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    lfm.elidedText(line, Qt::ElideRight, content.width()));

@@ -1,10 +1,12 @@
 #include "real_estate/ui/immo_transactions_page.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
 #include "real_estate/immo_screens.h"
+#include "real_estate/immo_shown_label.h"
 #include "real_estate/immobilier_recu_service.h"
 #include "real_estate/ui/immo_recu_sheet.h"
 #include "real_estate/ui/immo_transaction_delegate.h"
@@ -38,7 +40,6 @@
 
 namespace {
 
-const QString kItpErreur = QStringLiteral("Erreur");
 constexpr quint64 kItpLongPressMs = 500;
 
 QToolButton* itpBarIcon(const QString& name, const QString& icon, const QString& tip, std::function<void()> onClick) {
@@ -64,7 +65,7 @@ QPushButton* itpTextButton(const QString& name, const QString& text, const char*
 }
 
 struct ItpFiltre {
-    QString label;
+    QString label;  // as stored, which also names the chip
     std::optional<StatutTransaction> statut;
 };
 const QList<ItpFiltre>& itpFiltres() {
@@ -119,7 +120,7 @@ ImmoTransactionsPage::ImmoTransactionsPage(ImmoUiSources sources, Boutique shop,
     b->addWidget(stackHost, 1);
     v->addWidget(body_, 1);
 
-    fab_ = ImmoKit::fab(QStringLiteral("Enregistrer un paiement"), [this] { nouveauPaiement(); });
+    fab_ = ImmoKit::fab(T("immo_record_payment"), [this] { nouveauPaiement(); });
     fab_->setObjectName(QStringLiteral("immoTransactionsFab"));
     fab_->setParent(body_);
     body_->installEventFilter(this);
@@ -162,7 +163,7 @@ void ImmoTransactionsPage::buildBar() {
     const bool selecting = state_->selectionMode();
     if (state_->canAddPaiements())
         actions << itpBarIcon(QStringLiteral("immoTransactionsSelectMode"), selecting ? QStringLiteral("close") : QStringLiteral("delete"),
-                              selecting ? QStringLiteral("Annuler la sélection") : QStringLiteral("Suppression en masse"),
+                              selecting ? T("immo_cancel_selection") : T("immo_bulk_delete"),
                               [this] { state_->toggleSelectionMode(); });
     // A phone's bar has room for the title and one action: its banner, always shown in selection
     // mode, holds the select-all and the delete.
@@ -170,13 +171,13 @@ void ImmoTransactionsPage::buildBar() {
         auto* all = new QToolButton;
         all->setObjectName(QStringLiteral("immoTransactionsBarSelectAll"));
         Theme::setLook(all, "barText");
-        all->setText(state_->allVisibleSelected() ? QStringLiteral("Tout désél.") : QStringLiteral("Tout sélec."));
+        all->setText(state_->allVisibleSelected() ? T("immo_deselect_all_short") : T("immo_select_all_short"));
         all->setEnabled(state_->list()->rowCount() > 0);
         connect(all, &QToolButton::clicked, this, [this] { state_->toggleSelectAllVisible(); });
         actions << all;
         if (!state_->selected().isEmpty())
             actions << itpBarIcon(QStringLiteral("immoTransactionsBarDelete"), QStringLiteral("delete"),
-                                  QStringLiteral("Supprimer définitivement"), [this] { confirmDeleteBulk(); });
+                                  T("delete_permanently"), [this] { confirmDeleteBulk(); });
     } else if (!selecting) {
         if (!builtMobile_) {
             auto* toggle = new ViewModeToggle(state_->tableView());
@@ -229,14 +230,14 @@ void ImmoTransactionsPage::buildBanner() {
     Theme::setTextColor(text, Theme::figureColours().urgent);
     row->addWidget(text, 1);
     QPushButton* toggleAll = itpTextButton(QStringLiteral("immoTransactionsSelectAll"),
-                                           all ? QStringLiteral("Tout désélectionner") : QStringLiteral("Tout sélectionner"), "text",
+                                           all ? T("deselect_all") : T("immo_select_all"), "text",
                                            [this] { state_->toggleSelectAllVisible(); });
     toggleAll->setEnabled(!empty);
     controls->addWidget(toggleAll);
     if (!state_->selected().isEmpty()) {
-        controls->addWidget(itpTextButton(QStringLiteral("immoTransactionsClear"), QStringLiteral("Vider"), "text",
+        controls->addWidget(itpTextButton(QStringLiteral("immoTransactionsClear"), T("immo_clear_selection"), "text",
                                      [this] { state_->clearSelection(); }));
-        QPushButton* remove = itpTextButton(QStringLiteral("immoTransactionsDelete"), QStringLiteral("Supprimer"), "danger",
+        QPushButton* remove = itpTextButton(QStringLiteral("immoTransactionsDelete"), T("immo_delete"), "danger",
                                             [this] { confirmDeleteBulk(); });
         Icons::setLeadingIcon(remove, QStringLiteral("delete"), Theme::onBrand, 18);
         controls->addWidget(remove);
@@ -249,7 +250,7 @@ void ImmoTransactionsPage::buildFilters() {
     QList<QWidget*> chips;
     for (const ItpFiltre& f : itpFiltres()) {
         Chip* chip = nullptr;
-        QWidget* holder = ImmoKit::filterChip(f.label, state_->filter() == f.statut, [this, s = f.statut] {
+        QWidget* holder = ImmoKit::filterChip(f.statut ? ImmoShownLabel::of(f.label) : T("all"), state_->filter() == f.statut, [this, s = f.statut] {
             state_->setFilter(s);
             buildFilters();
         }, &chip);
@@ -260,7 +261,7 @@ void ImmoTransactionsPage::buildFilters() {
     auto* col = new QVBoxLayout(statut);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    col->addWidget(HeadingKit::label(QStringLiteral("Statut"), ImmobilierTheme::label(Theme::slate)));
+    col->addWidget(HeadingKit::label(T("status"), ImmobilierTheme::label(Theme::slate)));
     col->addWidget(ModulePageUi::filterChipsRow(chips));
     // No text search on this page: the panel holds the status alone.
     QWidget* panel = ModulePageUi::filterPanel(statut);
@@ -286,8 +287,8 @@ void ImmoTransactionsPage::buildList() {
     pl->addWidget(content);
     ListStateTexts texts;
     texts.emptyIcon = QStringLiteral("payments");
-    texts.emptyTitle = QStringLiteral("Aucun paiement");
-    texts.emptySubtitle = QStringLiteral("Enregistrez un paiement manuellement via le bouton +.");
+    texts.emptyTitle = T("immo_no_payment");
+    texts.emptySubtitle = T("immo_no_payment_hint");
     // A refused list says why, not that there is nothing to collect.
     if (state_->list()->status() == QueryListModel::Status::failed) texts.errorSubtitle = state_->list()->errorMessage();
     status_ = new ModelStatusView(state_->list(), padded, texts);
@@ -314,7 +315,7 @@ void ImmoTransactionsPage::refresh() {
         auto sweeping = page->state_->syncRetard();
         const QString error = co_await sweeping;
         // The list shows whatever the sweep did; a failure is said, not waited on.
-        if (page && !error.isEmpty()) MakeForm::errorMessage(toasts, error, kItpErreur);
+        if (page && !error.isEmpty()) MakeForm::errorMessage(toasts, error, T("error"));
     }(self));
 }
 
@@ -352,7 +353,7 @@ void ImmoTransactionsPage::encaisser(const TransactionImmobiliere& t) {
         ToastCenter& toasts = page->sources_.toasts;
         const Boutique shop = page->state_->shop();
         if (tx.contratId().isEmpty()) {
-            MakeForm::errorMessage(toasts, QStringLiteral("Contrat introuvable."), kItpErreur);
+            MakeForm::errorMessage(toasts, T("immo_contract_not_found"), T("error"));
             co_return;
         }
         MakeForm::waitWidget(true);
@@ -360,7 +361,7 @@ void ImmoTransactionsPage::encaisser(const TransactionImmobiliere& t) {
         const ImmoTransactionsState::Encaissement found = co_await reading;
         MakeForm::waitWidget(false);
         if (!found.error.isEmpty()) {
-            MakeForm::errorMessage(toasts, found.error, kItpErreur);
+            MakeForm::errorMessage(toasts, found.error, T("error"));
             co_return;
         }
         if (!found.contrat || !page) co_return;
@@ -377,7 +378,7 @@ void ImmoTransactionsPage::genererRecu(const TransactionImmobiliere& t) {
     runInBackground([](QPointer<ImmoTransactionsPage> page, TransactionImmobiliere tx) -> QCoro::Task<void> {
         ToastCenter& toasts = page->sources_.toasts;
         if (tx.contratId().isEmpty()) {
-            MakeForm::errorMessage(toasts, QStringLiteral("Contrat introuvable pour cette échéance."), kItpErreur);
+            MakeForm::errorMessage(toasts, T("immo_contract_not_found_for_due"), T("error"));
             co_return;
         }
         // Kept in this frame: the sheet may outlive the page.
@@ -388,7 +389,7 @@ void ImmoTransactionsPage::genererRecu(const TransactionImmobiliere& t) {
         const ImmoTransactionsState::Facturation f = co_await preparing;
         MakeForm::waitWidget(false);
         if (!f.error.isEmpty()) {
-            MakeForm::errorMessage(toasts, f.error, kItpErreur);
+            MakeForm::errorMessage(toasts, f.error, T("error"));
             co_return;
         }
         if (!page || !f.contrat) co_return;
@@ -415,13 +416,13 @@ void ImmoTransactionsPage::confirmDelete(const TransactionImmobiliere& t) {
                 const QString error = co_await removing;
                 MakeForm::waitWidget(false);
                 if (!error.isEmpty()) {
-                    MakeForm::errorMessage(toasts, error, kItpErreur);
+                    MakeForm::errorMessage(toasts, error, T("error"));
                     co_return;
                 }
-                MakeForm::successMessage(toasts, QStringLiteral("Suppression définitive effectuée."), QStringLiteral("Paiement supprimé"));
+                MakeForm::successMessage(toasts, T("immo_deleted_permanently"), T("immo_payment_deleted"));
             }(self, t));
         },
-        QStringLiteral("Supprimer définitivement"), o, this);
+        T("delete_permanently"), o, this);
 }
 
 void ImmoTransactionsPage::confirmDeleteBulk() {
@@ -442,14 +443,14 @@ void ImmoTransactionsPage::confirmDeleteBulk() {
                 const ImmoTransactionsState::Suppression done = co_await removing;
                 MakeForm::waitWidget(false);
                 if (!done.error.isEmpty()) {
-                    MakeForm::errorMessage(toasts, done.error, kItpErreur);
+                    MakeForm::errorMessage(toasts, done.error, T("error"));
                     co_return;
                 }
-                MakeForm::successMessage(toasts, QString::number(done.count) + QStringLiteral(" paiement(s) supprimé(s) définitivement."),
-                                         QStringLiteral("Suppression terminée"));
+                MakeForm::successMessage(toasts, CountText::tr(QStringLiteral("immo_payments_deleted"), done.count),
+                                         T("immo_deletion_done"));
             }(self));
         },
-        QStringLiteral("Suppression en masse"), o, this);
+        T("immo_bulk_delete"), o, this);
 }
 
 void ImmoTransactionsPage::nouveauPaiement() {
@@ -470,7 +471,7 @@ void ImmoTransactionsPage::exporter() {
         auto sharing = page->state_->exporter();
         const QString error = co_await sharing;
         // A refused or failed export is said: the file was not shared.
-        if (!error.isEmpty()) MakeForm::errorMessage(toasts, error, kItpErreur);
+        if (!error.isEmpty()) MakeForm::errorMessage(toasts, error, T("error"));
     }(self));
 }
 

@@ -1,5 +1,6 @@
 #include "real_estate/ui/immobilier_theme.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "foundation/percent_text.h"
 #include "ui/checkout_ui_theme.h"
@@ -245,7 +246,7 @@ ImmoOccupancyBar::ImmoOccupancyBar(int occupied, int total, QWidget* parent) : Q
     v->setContentsMargins(0, 0, 0, 16);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(HeadingKit::label(QStringLiteral("Occupation"), ImmobilierTheme::subtitle()));
+    row->addWidget(HeadingKit::label(T("immo_occupancy"), ImmobilierTheme::subtitle()));
     row->addStretch(1);
     HeadingKit::TextStyle cs = HeadingKit::body(Theme::brand, 12, 700);
     count_ = HeadingKit::label(text(), cs);

@@ -24,7 +24,7 @@ namespace {
 
 QList<MakeForm::ComboItem> currencyItems() {
     QList<MakeForm::ComboItem> items;
-    for (const Money::CurrencyInfo& c : Money::currencies()) items.append({c.code, c.name});
+    for (const Money::CurrencyInfo& c : Money::currencies()) items.append({c.code, Money::currencyName(c)});
     return items;
 }
 

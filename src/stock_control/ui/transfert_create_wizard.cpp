@@ -1,6 +1,8 @@
 #include "stock_control/ui/transfert_create_wizard.h"
 
 #include "catalogue/produit_keys.h"
+#include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/query_list_model.h"
 #include "stock/ui/entrepot_wizard_frame.h"
 #include "stock_control/transfert_create_wizard_state.h"
@@ -33,7 +35,7 @@
 
 namespace {
 using TransfertWizardStep = TransfertCreateWizardState::Step;
-const QString kTransfertWizardErreur = QStringLiteral("Erreur");
+QString transfertWizardErreur() { return T("error"); }
 constexpr int kTransfertWizardWide = 768;
 
 QLabel* transfertWizardLabel(const QString& text, int size, int weight, const QColor& color, QWidget* parent = nullptr, bool wrap = true) {
@@ -67,15 +69,14 @@ TransfertCreateWizard::TransfertCreateWizard(StockControlSources sources, ToastC
     frame_ = new EntrepotWizardFrame({QString(), QString(), QString()}, this);
     // The step's name stands in the header: the frame's labels under the bar would repeat it.
     for (QLabel* label : frame_->stepLabels()) label->hide();
-    frame_->backButton()->setText(QStringLiteral("Précédent"));
+    frame_->backButton()->setText(T("previous"));
     outer_->addWidget(frame_, 1);
     connect(frame_, &EntrepotWizardFrame::primaryPressed, this, &TransfertCreateWizard::primary);
     connect(frame_, &EntrepotWizardFrame::backPressed, this, &TransfertCreateWizard::back);
 
     // Step 1
     QVBoxLayout* p1 = frame_->page(TransfertWizardStep::boutiqueStep);
-    transfertWizardHeading(p1, QStringLiteral("Sélectionnez la boutique de destination"), nullptr,
-                           QStringLiteral("Choisissez vers quelle boutique vous souhaitez transférer les produits"));
+    transfertWizardHeading(p1, T("transfer_wizard_choose_shop"), nullptr, T("transfer_wizard_choose_shop_hint"));
     shopsBox_ = new QWidget;
     shopsBox_->setObjectName(QStringLiteral("transfertShops"));
     auto* sl = new QVBoxLayout(shopsBox_);
@@ -91,7 +92,7 @@ TransfertCreateWizard::TransfertCreateWizard(StockControlSources sources, ToastC
     connect(state_, &TransfertCreateWizardState::changed, this, &TransfertCreateWizard::refresh);
     connect(state_, &TransfertCreateWizardState::linesChanged, list_->viewport(), [this] { list_->viewport()->update(); });
     connect(state_, &TransfertCreateWizardState::created, this, [this] {
-        MakeForm::successMessage(toasts_, QStringLiteral("Transfert créé avec succès"), QStringLiteral("Succès"));
+        MakeForm::successMessage(toasts_, T("transfer_wizard_created"), T("success"));
         emit created();
     });
     refresh();
@@ -124,7 +125,7 @@ bool TransfertCreateWizard::rebuildHeader() {
     dropWidget(header_);
     QPointer<TransfertCreateWizard> self(this);
     header_ = HeadingKit::sheetHeader(QStringLiteral("swap_horiz"), TransfertCreateWizardState::stepName(headerStep_),
-                                      QStringLiteral("Nouveau Transfert"), [self] {
+                                      T("transfer_wizard_new"), [self] {
                                           if (self) emit self->closeRequested();
                                       });
     header_->setObjectName(QStringLiteral("transfertHeader"));
@@ -142,8 +143,8 @@ void TransfertCreateWizard::refresh() {
     if (step == TransfertWizardStep::finalisationStep && enteredStep) buildFinalization();
     if (busySpinner_) busySpinner_->setVisible(state_->busy());
     const bool busy = state_->busy();
-    const QString text = step == TransfertWizardStep::finalisationStep ? (busy ? QStringLiteral("Création...") : QStringLiteral("Créer le transfert"))
-                                                              : QStringLiteral("Suivant");
+    const QString text = step == TransfertWizardStep::finalisationStep ? (busy ? T("transfer_wizard_creating") : T("transfer_wizard_create"))
+                                                              : T("next");
     frame_->setFooter(step > TransfertWizardStep::boutiqueStep, !busy, text, state_->canProceed(), false);
 }
 
@@ -188,7 +189,7 @@ void TransfertCreateWizard::buildShops() {
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(transfertWizardLabel(b.nom, type.control, chosen ? 800 : 600, chosen ? Theme::brand : Theme::darkText, row));
-        texts->addWidget(transfertWizardLabel(b.adresse && !b.adresse->isEmpty() ? *b.adresse : QStringLiteral("Aucune adresse"), type.small,
+        texts->addWidget(transfertWizardLabel(b.adresse && !b.adresse->isEmpty() ? *b.adresse : T("transfer_wizard_no_address"), type.small,
                                               500, Theme::slate, row));
         rl->addLayout(texts, 1);
         if (chosen) rl->addWidget(Icons::label(QStringLiteral("check_circle"), Theme::brand, 24, row));
@@ -202,7 +203,7 @@ void TransfertCreateWizard::buildShops() {
 
 void TransfertCreateWizard::buildProducts() {
     QVBoxLayout* p = frame_->page(TransfertWizardStep::produitsStep);
-    QHBoxLayout* titleRow = transfertWizardHeading(p, QStringLiteral("Sélectionnez les produits"), &productsSubtitle_, QString());
+    QHBoxLayout* titleRow = transfertWizardHeading(p, T("transfer_wizard_choose_products"), &productsSubtitle_, QString());
     countPill_ = new QLabel;
     countPill_->setObjectName(QStringLiteral("transfertCount"));
     Theme::setLook(countPill_, "pill");
@@ -213,7 +214,7 @@ void TransfertCreateWizard::buildProducts() {
     filters->setSpacing(Theme::tokens().spacing.base);
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("transfertSearch"));
-    FieldLook::decorate(search_, QStringLiteral("Rechercher un produit..."), QStringLiteral("search"), QString(), FieldBox::Look::Module);
+    FieldLook::decorate(search_, T("transfer_wizard_search"), QStringLiteral("search"), QString(), FieldBox::Look::Module);
     search_->setClearButtonEnabled(true);
     QPointer<TransfertCreateWizardState> st(state_);
     connect(search_, &QLineEdit::textChanged, this, [st](const QString& t) {
@@ -222,7 +223,7 @@ void TransfertCreateWizard::buildProducts() {
     filters->addWidget(search_, 3);
     categories_ = new QComboBox;
     categories_->setObjectName(QStringLiteral("transfertCategorie"));
-    categories_->setPlaceholderText(QStringLiteral("Catégorie"));
+    categories_->setPlaceholderText(T("transfer_wizard_category"));
     categories_->setMinimumHeight(Theme::tokens().controls.tallButton);
     categories_->setProperty("look", QStringLiteral("module"));
     categories_->setCursor(Qt::PointingHandCursor);
@@ -241,7 +242,7 @@ void TransfertCreateWizard::buildProducts() {
     list_->setModel(state_->produits());
     list_->viewport()->installEventFilter(this);
     ListStateTexts texts;
-    texts.emptyTitle = QStringLiteral("Aucun produit disponible");
+    texts.emptyTitle = T("transfer_wizard_no_product");
     texts.emptyIcon = QStringLiteral("inventory_2");
     auto* status = new ModelStatusView(state_->produits(), list_, texts);
     status->setObjectName(QStringLiteral("transfertProduitsStatus"));
@@ -253,7 +254,7 @@ void TransfertCreateWizard::buildCategories() {
     if (generation == categoriesBuilt_) return;
     categoriesBuilt_ = generation;
     categories_->clear();
-    categories_->addItem(QStringLiteral("Toutes"), QVariant());
+    categories_->addItem(T("transfer_wizard_all_categories"), QVariant());
     for (const Categorie& c : state_->categories()) categories_->addItem(c.nom, c.id);
     const std::optional<QString>& chosen = state_->categoryFilter();
     categories_->setCurrentIndex(chosen ? categories_->findData(*chosen) : -1);
@@ -262,7 +263,7 @@ void TransfertCreateWizard::buildCategories() {
 void TransfertCreateWizard::refreshProducts() {
     buildCategories();
     const std::optional<Boutique>& dest = state_->destination();
-    productsSubtitle_->setText(QStringLiteral("Choisissez les produits à transférer vers ") + (dest ? dest->nom : QString()));
+    productsSubtitle_->setText(AppTranslations::trParams(QStringLiteral("transfer_wizard_choose_products_hint"), {{QStringLiteral("shop"), dest ? dest->nom : QString()}}));
     countPill_->setText(state_->countText());
     countPill_->setVisible(state_->lineCount() > 0);
 }
@@ -271,7 +272,7 @@ void TransfertCreateWizard::buildFinalization() {
     QVBoxLayout* p = frame_->page(TransfertWizardStep::finalisationStep);
     const Theme::TypeScale& type = Theme::tokens().type;
     if (!summary_) {
-        transfertWizardHeading(p, QStringLiteral("Finaliser le transfert"), nullptr, QStringLiteral("Vérifiez les détails avant de créer le transfert"));
+        transfertWizardHeading(p, T("transfer_wizard_finalise"), nullptr, T("transfer_wizard_finalise_hint"));
         summary_ = new Card;
         summary_->setObjectName(QStringLiteral("transfertSummary"));
         static_cast<Card*>(summary_)->setFill(Theme::paleField);
@@ -282,14 +283,14 @@ void TransfertCreateWizard::buildFinalization() {
         p->addWidget(summary_);
         note_ = new QPlainTextEdit;
         note_->setObjectName(QStringLiteral("transfertNote"));
-        note_->setPlaceholderText(QStringLiteral("Ajoutez une note pour ce transfert..."));
+        note_->setPlaceholderText(T("transfer_wizard_note_hint"));
         note_->setFixedHeight(note_->fontMetrics().lineSpacing() * 3 + 2 * Theme::tokens().spacing.l + 4);
         Theme::setLook(note_, "paleText");
         QPointer<TransfertCreateWizardState> st(state_);
         connect(note_, &QPlainTextEdit::textChanged, this, [this, st] {
             if (st) st->setNote(note_->toPlainText());
         });
-        p->addWidget(new FieldBox(QStringLiteral("Note (optionnel)"), note_, FieldBox::Look::Module));
+        p->addWidget(new FieldBox(T("transfer_wizard_note"), note_, FieldBox::Look::Module));
         busySpinner_ = new Spinner(28, 3, Theme::brand);
         busySpinner_->setObjectName(QStringLiteral("transfertBusy"));
         busySpinner_->hide();
@@ -299,13 +300,13 @@ void TransfertCreateWizard::buildFinalization() {
     auto* sl = static_cast<QVBoxLayout*>(summary_->layout());
     clearLayout(sl);
     const std::optional<Boutique>& dest = state_->destination();
-    sl->addWidget(transfertWizardLabel(QStringLiteral("Vers: ") + (dest ? dest->nom : QString()), type.control, 700, Theme::darkText, summary_));
-    sl->addWidget(transfertWizardLabel(QStringLiteral("Produits sélectionnés (") + QString::number(state_->lineCount()) + QStringLiteral("):"),
+    sl->addWidget(transfertWizardLabel(AppTranslations::trParams(QStringLiteral("transfer_wizard_to"), {{QStringLiteral("shop"), dest ? dest->nom : QString()}}), type.control, 700, Theme::darkText, summary_));
+    sl->addWidget(transfertWizardLabel(CountText::tr(QStringLiteral("transfer_wizard_selected"), state_->lineCount()),
                                  type.body, 600, Theme::slateDark, summary_));
     for (const docdb::Value& v : state_->lignes()) {
         const docdb::Map ligne = v.toMap();
         const QString nom = ligne.value(QStringLiteral("produit")).toMap().value(ProduitKeys::nom).toString();
-        sl->addWidget(transfertWizardLabel(QStringLiteral("• ") + nom + QStringLiteral(" - Quantité: ") + QString::number(ligne.value(QStringLiteral("quantite")).toInt()),
+        sl->addWidget(transfertWizardLabel(AppTranslations::trParams(QStringLiteral("transfer_wizard_line"), {{QStringLiteral("nom"), nom}, {QStringLiteral("qty"), QString::number(ligne.value(QStringLiteral("quantite")).toInt())}}),
                                      type.body, 500, Theme::darkText, summary_));
     }
 }
@@ -339,7 +340,7 @@ void TransfertCreateWizard::tapProduct(int row) {
     switch (state_->toggle(*produit)) {
     case TransfertCreateWizardState::Toggle::removed: return;
     case TransfertCreateWizardState::Toggle::full:
-        MakeForm::errorMessage(toasts_, TransfertCreateWizardState::tooManyProducts, kTransfertWizardErreur);
+        MakeForm::errorMessage(toasts_, TransfertCreateWizardState::tooManyProducts, transfertWizardErreur());
         return;
     case TransfertCreateWizardState::Toggle::askQuantity: askQuantity(row, false); return;
     }
@@ -357,15 +358,15 @@ void TransfertCreateWizard::askQuantity(int row, bool editing) {
     QPointer<TransfertCreateWizardState> st(state_);
     ToastCenter& toasts = toasts_;
     TransfertQuantiteDialog::Options options;
-    options.title = editing ? QStringLiteral("Modifier la quantité") : QStringLiteral("Quantité à transférer");
+    options.title = editing ? T("transfer_wizard_edit_quantity") : T("transfer_wizard_quantity");
     options.nom = produit.nom;
     options.stock = produit.stock;
-    options.confirmText = editing ? QStringLiteral("Modifier") : QStringLiteral("Ajouter");
+    options.confirmText = editing ? T("transfer_wizard_modify") : T("transfer_wizard_add");
     if (editing) options.initialText = QString::number(state_->quantityOf(produit.id).value_or(1));
     options.onConfirm = [st, produit, editing, &toasts](const QString& text) {
         if (!st) return true;
         const TransfertCreateWizardState::Outcome o = editing ? st->editLine(produit, text) : st->addLine(produit, text);
-        if (!o.ok()) MakeForm::errorMessage(toasts, o.error, kTransfertWizardErreur);
+        if (!o.ok()) MakeForm::errorMessage(toasts, o.error, transfertWizardErreur());
         return o.ok();
     };
     if (editing)
@@ -387,7 +388,7 @@ void TransfertCreateWizard::primary() {
         return;
     }
     const TransfertCreateWizardState::Outcome o = state_->create();
-    if (!o.ok()) MakeForm::errorMessage(toasts_, o.error, kTransfertWizardErreur);
+    if (!o.ok()) MakeForm::errorMessage(toasts_, o.error, transfertWizardErreur());
 }
 
 void TransfertCreateWizard::back() { state_->previousStep(); }

@@ -1,5 +1,6 @@
 #include "stock_control/ui/transfert_quantite_dialog.h"
 
+#include "foundation/app_translations.h"
 #include "ui/field_box.h"
 #include "ui/form_dialog.h"
 #include "ui/heading_kit.h"
@@ -42,19 +43,19 @@ FormDialog* open(QWidget* host, Options options) {
     nom->setWordWrap(true);
     nom->setTextFormat(Qt::PlainText);
     l->addWidget(nom);
-    l->addWidget(HeadingKit::label(QStringLiteral("Stock disponible: ") + QString::number(options.stock), HeadingKit::body(Theme::slate, 14), card));
+    l->addWidget(HeadingKit::label(AppTranslations::trParams(QStringLiteral("transfer_wizard_stock_available"), {{QStringLiteral("stock"), QString::number(options.stock)}}), HeadingKit::body(Theme::slate, 14), card));
 
     auto* edit = new QLineEdit(options.initialText);
     edit->setObjectName(QStringLiteral("quantiteField"));
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
     FieldLook::decorate(edit, QString(), QString(), QString(), FieldBox::Look::Module);
-    l->addWidget(new FieldBox(QStringLiteral("Quantité"), edit, FieldBox::Look::Module, card));
+    l->addWidget(new FieldBox(AppTranslations::tr(QStringLiteral("quantity")), edit, FieldBox::Look::Module, card));
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(Theme::tokens().spacing.base);
     QPointer<FormDialog> self(dialog);
     if (options.onRemove) {
-        auto* remove = transfertQuantiteButton(QStringLiteral("Supprimer"), QStringLiteral("quantiteRemove"), "sheetCancel", card);
+        auto* remove = transfertQuantiteButton(AppTranslations::tr(QStringLiteral("delete_button")), QStringLiteral("quantiteRemove"), "sheetCancel", card);
         Theme::setTone(remove, Theme::Tone::error);
         QObject::connect(remove, &QPushButton::clicked, dialog, [self, cb = options.onRemove] {
             cb();
@@ -62,7 +63,7 @@ FormDialog* open(QWidget* host, Options options) {
         });
         actions->addWidget(remove, 1);
     }
-    auto* cancel = transfertQuantiteButton(QStringLiteral("Annuler"), QStringLiteral("quantiteCancel"), "sheetCancel", card);
+    auto* cancel = transfertQuantiteButton(AppTranslations::tr(QStringLiteral("cancel")), QStringLiteral("quantiteCancel"), "sheetCancel", card);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [self] {
         if (self) self->close();
     });

@@ -152,7 +152,7 @@ void deliveryPayments(Rows& r, const LivraisonFournisseur& l, const Context& c) 
         const docdb::Value& v = l.paiements[size_t(i)];
         if (!v.isMap() || !FournisseurPaiementUtils::estActif(v.toMap())) continue;
         const docdb::Map& e = v.toMap();
-        QString sub = records::textForm(e.value(FdrPk::methode)).value_or(QString());
+        QString sub = FournisseurPaiementUtils::methodeLabel(records::textForm(e.value(FdrPk::methode)).value_or(QString()));
         if (const auto foreign = FournisseurPaiementUtils::deviseEtrangereLabel(e, c.deviseBoutique)) sub += QStringLiteral(" • ") + *foreign;
         const int textWidth = r.width() - (c.peutModifier ? 40 : 0);
         r.text(QRect(r.left(), r.y(), textWidth, 20), c.money(records::wholeNumber(e.value(FdrPk::montant))), Theme::darkText, 13, 700);
@@ -259,7 +259,7 @@ FournisseurDetailLayout paiement(const QRect& row, const docdb::Map& e, const QD
     const QString amount = c.money(records::wholeNumber(e.value(FdrPk::montant)));
     const std::optional<QString> foreign = FournisseurPaiementUtils::deviseEtrangereLabel(e, c.deviseBoutique);
     const QString numero = records::textForm(e.value(FDD::PaiementCles::documentNumero)).value_or(QString());
-    const QString methode = records::textForm(e.value(FdrPk::methode)).value_or(QString());
+    const QString methode = FournisseurPaiementUtils::methodeLabel(records::textForm(e.value(FdrPk::methode)).value_or(QString()));
     const QString date = dateText(FDD::datePaiement(e, now));
     if (c.desktop) {
         // The table's cells, by the header's weights.

@@ -259,7 +259,7 @@ void FournisseurPage::rebuildStats() {
     row->setSpacing(10);
     const QColor owed = s.solde.montantDu <= 0 ? Theme::successGreen : Theme::orange;
     const QList<QWidget*> cards{
-        fpStatCard(QStringLiteral("local_shipping"), fpText("total_suppliers"), QString::number(s.count), Theme::info, "statSuppliers"),
+        fpStatCard(QStringLiteral("local_shipping"), s.countTitle(), QString::number(s.count), Theme::info, "statSuppliers"),
         fpStatCard(QStringLiteral("shopping_cart"), fpText("total_purchases"), d.montant(s.solde.totalAchats), Theme::brand, "statPurchases"),
         fpStatCard(QStringLiteral("payments"), fpText("total_paid_supplier"), d.montant(s.solde.totalPaye), Theme::successGreen, "statPaid"),
         fpStatCard(QStringLiteral("account_balance_wallet"), fpText("supplier_amount_owed"), d.montant(s.solde.montantDu), owed, "statOwed"),

@@ -179,6 +179,24 @@ TEST_F(HrRequestsPagesTest, Renders) {
     }
 }
 
+// A pending request's two buttons say their whole label at a phone's, a small window's and a
+// desktop's width, in both languages ("Approuv…" at 640 was measured by other metrics than the
+// painter's).
+TEST_F(HrRequestsPagesTest, TheDecisionButtonsSayTheirWholeLabelAtEveryWidth) {
+    seedAbsences();
+    seedConges();
+    for (const char* key : {"viewTypeRhAbsences", "viewTypeRhConges"}) TestWorld::kv().write(key, "grid");
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
+        AppTranslations::setLocale(locale);
+        for (const int width : {390, 640, 1280}) {
+            const std::string tag = (locale + " " + QString::number(width)).toStdString();
+            const renders::Expect buttons{.texts = {tr("approve"), tr("refuse")}, .english = true};
+            EXPECT_EQ(renders::findingsIn(page<AbsencesPage>(QSize(width, 800)).get(), buttons), "") << "absences " << tag;
+            EXPECT_EQ(renders::findingsIn(page<CongesPage>(QSize(width, 800)).get(), buttons), "") << "leave " << tag;
+        }
+    }
+}
+
 TEST_F(HrRequestsPagesTest, AValidatorDecidesFromTheCardsOnlyAndNotInTheTable) {
     seedAbsences();
     grantOnly({UserAction::validerAbsences});

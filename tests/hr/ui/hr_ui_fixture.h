@@ -62,7 +62,13 @@ protected:
         settlePosted();
         w.repaint();
         EXPECT_TRUE(w.grab().save(renders::renderDir("hr") + "/" + name + ".png"));
-        EXPECT_EQ(renders::findingsIn(&w, expect), "") << name.toStdString();
+        // An English render of these screens holds no French word.
+        renders::Expect judged = expect;
+        judged.english = true;
+        for (const char* name : {"Entrée principale", "Dépôt", "Ventes", "Objectif du trimestre"})
+            judged.accepted << renders::Accepted{QString::fromUtf8(name), "the fixture's own names"};
+        judged.accepted << renders::Accepted{"biometricWebhookAddress", "an address, not words"};
+        EXPECT_EQ(renders::findingsIn(&w, judged), "") << name.toStdString();
     }
     static QString tr(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 

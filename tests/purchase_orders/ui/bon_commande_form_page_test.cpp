@@ -3,6 +3,7 @@
 #include "../purchase_orders_fixture.h"
 #include "catalogue/ui/produit_image_box.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/money_field.h"
 #include "foundation/navigator.h"
 #include "purchase_orders/bon_commande_form_state.h"
@@ -74,7 +75,13 @@ protected:
     }
     void look(QWidget* p, const QString& name, const renders::Expect& expect) {
         p->grab().save(renders::renderDir("purchase_orders") + "/" + name + ".png");
-        EXPECT_EQ(renders::findingsIn(p, expect), "") << name.toStdString();
+        // An English render holds no French word but the fixture's own names.
+        renders::Expect english = expect;
+        english.english = true;
+        for (const char* own : {"Riz parfumé 25 kg", "Carton (12 × Bouteille)", "Note: Livrer avant vendredi", "Sow Import", "Huile de palme",
+                                "24 units (2 Carton) × 20 000 FG"})
+            english.accepted << renders::Accepted{QString::fromUtf8(own), "the fixture's own names"};
+        EXPECT_EQ(renders::findingsIn(p, english), "") << name.toStdString();
     }
 
     BackNav nav;
@@ -85,8 +92,11 @@ protected:
 }  // namespace
 
 TEST_F(BonCommandeFormPageTest, TheFourStepsReadWholeAtDesktopAndPhoneWidths) {
-    for (const auto& [size, tag] : {std::pair{renders::desktop, "desktop"}, std::pair{renders::phone, "phone"}}) {
-        SCOPED_TRACE(tag);
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
+    AppTranslations::setLocale(locale);
+    for (const auto& [size, width] : {std::pair{renders::desktop, "desktop"}, std::pair{renders::phone, "phone"}}) {
+        const QString tag = QString::fromLatin1(width) + (locale == AppTranslations::fallbackLocale ? QString() : "_" + locale);
+        SCOPED_TRACE(tag.toStdString());
         auto p = page(size);
         BonCommandeFormState& st = p->state();
         const bool phone = size == renders::phone;
@@ -107,7 +117,7 @@ TEST_F(BonCommandeFormPageTest, TheFourStepsReadWholeAtDesktopAndPhoneWidths) {
         look(p.get(), QStringLiteral("form_step2_empty_%1").arg(tag), {{trOf("no_article_added"), trOf("search_add_articles_above")}, {"noArticle"}});
         for (const char* id : {"p1", "p2", "p3", "p4", "p5"}) st.addProduit(produit(st, id));
         settle();
-        look(p.get(), QStringLiteral("form_step2_%1").arg(tag), {{"5 article(s) sélectionné(s)", "Riz parfumé 25 kg", "Stock: 0"}, {}});
+        look(p.get(), QStringLiteral("form_step2_%1").arg(tag), {{CountText::tr("po_items_selected", 5), "Riz parfumé 25 kg", "Stock: 0"}, {}});
 
         tap(p->findChild<QWidget*>("nextStep"));
         ASSERT_EQ(st.step(), BonCommandeFormState::Quantities);
@@ -118,7 +128,7 @@ TEST_F(BonCommandeFormPageTest, TheFourStepsReadWholeAtDesktopAndPhoneWidths) {
         EXPECT_EQ(p->findChild<QLineEdit*>("price_p1") != nullptr, !phone);
         EXPECT_EQ(p->findChild<QWidget*>("keypadBox") != nullptr, phone);
         look(p.get(), QStringLiteral("form_step3_%1").arg(tag),
-             {{"5 article(s) à configurer", trOf("packaging_label"), "Carton (12 × Bouteille)", trOf("total") + ": " + st.money(st.total())},
+             {{CountText::tr("po_items_to_set", 5), trOf("packaging_label"), "Carton (12 × Bouteille)", trOf("total") + ": " + st.money(st.total())},
               {"totalChip"}});
 
         tap(p->findChild<QWidget*>("nextStep"));
@@ -128,6 +138,8 @@ TEST_F(BonCommandeFormPageTest, TheFourStepsReadWholeAtDesktopAndPhoneWidths) {
                trOf("previous")},
               {"summarySupplier", "summaryArticles", "summaryTotal", "saveOrder"}});
     }
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
 TEST_F(BonCommandeFormPageTest, TheSupplierFieldListsTheShopsSuppliersBeforeATypedLetterAndNarrowsAsOneIsTyped) {

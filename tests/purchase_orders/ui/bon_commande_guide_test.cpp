@@ -19,6 +19,12 @@
 
 namespace {
 
+// The check of an English screen: no French word left.
+renders::Expect inEnglish(renders::Expect e) {
+    e.english = true;
+    return e;
+}
+
 class SilentFeedback : public PrintFeedback {
 public:
     QStringList errors;
@@ -57,11 +63,11 @@ TEST_F(BonCommandeSheetsTest, TheGuideShowsItsSixSectionsWhole) {
             EXPECT_NEAR(sheet->panelGeometry().height(), 0.8 * size.height(), 2) << tag.toStdString();
             EXPECT_EQ(page->findChildren<QWidget*>("guideSection").size(), 6);
             // The whole column, scrolled or not, is what a reader gets: every title and text there.
-            EXPECT_EQ(renders::findingsIn(page.get(), {{tr("usage_guide"), tr("create_purchase_order_guide"),
+            EXPECT_EQ(renders::findingsIn(page.get(), inEnglish({{tr("usage_guide"), tr("create_purchase_order_guide"),
                                                         tr("create_purchase_order_guide_content"), tr("purchase_order_statuses"),
                                                         tr("product_reception"), tr("filtering_and_search"), tr("display_modes"),
                                                         tr("printing_and_sharing"), tr("printing_and_sharing_guide_content")},
-                                                       {"bonCommandeGuideSheet", "sheetHeader"}, {}}),
+                                                       {"bonCommandeGuideSheet", "sheetHeader"}, {}})),
                       "")
                 << tag.toStdString();
             sheet->close();
@@ -95,9 +101,9 @@ TEST_F(BonCommandeSheetsTest, TheShareSheetOffersThreeChannels) {
             settlePosted();
             if (channel == 0) {
                 EXPECT_TRUE(page->grab().save(dir + "/share_" + QString::number(size.width()) + ".png"));
-                EXPECT_EQ(renders::findingsIn(page.get(), {{tr("share_purchase_order"), tr("send_by_email"), tr("send_by_whatsapp"),
+                EXPECT_EQ(renders::findingsIn(page.get(), inEnglish({{tr("share_purchase_order"), tr("send_by_email"), tr("send_by_whatsapp"),
                                                             tr("other_dots")},
-                                                           {"bonCommandeShareSheet"}, {}}),
+                                                           {"bonCommandeShareSheet"}, {}})),
                           "");
             }
             auto* b = sheet->findChild<QPushButton*>(QString::fromLatin1(name));

@@ -107,3 +107,27 @@ TEST_F(BonPaiementFormTest, WithoutTheRight_TheSummaryAndHistoryOnly) {
         EXPECT_FALSE(f->findChild<QPushButton*>("sheetActionsConfirm")->isVisible());
     }
 }
+
+// In English the payment sheet says no French word, whether it takes a payment, shows a settled
+// order or only reads.
+TEST_F(BonPaiementFormTest, InEnglishNoFrenchWordIsLeft) {
+    AppTranslations::setLocale(AppTranslations::englishLocale);
+    struct Case {
+        const char* name;
+        qint64 total;
+        const char* section;
+    };
+    for (const Case& c : {Case{"entry", 500000, "newPaymentCard"}, Case{"settled", 200000, "fullyPaidBanner"}}) {
+        for (const QSize size : {renders::desktop, renders::phone}) {
+            auto f = form(size, order(c.total, {usdEntry()}, 200000));
+            settled(f.get());
+            EXPECT_EQ(renders::findingsIn(f.get(), {.texts = {AppTranslations::tr("payment_history")},
+                                                    .objectNames = {"paymentSummary", "paymentHistory", c.section},
+                                                    .accepted = {{"Sow Import", "the fixture's own name"}, {"Acompte", "the fixture's own note"}},
+                                                    .english = true}),
+                      "")
+                << c.name << " " << size.width();
+        }
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+}

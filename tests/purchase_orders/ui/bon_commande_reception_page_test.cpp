@@ -157,3 +157,24 @@ TEST_F(BonCommandeReceptionPageTest, EachLineShowsItsProductsPictureThroughTheAp
     for (ProduitImageBox* box : page.findChildren<ProduitImageBox*>("receptionLinePicture")) asked << box->requestedUrl();
     EXPECT_EQ(asked, (QStringList{"https://img.example/p1.png", QString()})) << "the second line has no picture: the placeholder";
 }
+
+// In English the reception says no French word, at both widths.
+TEST_F(BonCommandeReceptionPageTest, InEnglishNoFrenchWordIsLeft) {
+    AppTranslations::setLocale(AppTranslations::englishLocale);
+    for (const QSize size : {renders::desktop, renders::phone}) {
+        BonCommandeReceptionPage* page = open(size);
+        page->state().setDepenseOn(true);
+        page->picker()->state().chooseEntrepot();
+        settle();
+        EXPECT_EQ(renders::findingsIn(page, {.texts = {"Receiving order BC000042", T("po_confirm_received_quantities"), "Ordered: 5",
+                                                       T("po_confirm_reception"), T("cancel")},
+                                             .objectNames = {"receptionDestinationCard", "receptionLine"},
+                                             .accepted = {{"entrepot", "the fixture's own warehouse"},
+                                                          {"Produit p1", "the fixture's own names"},
+                                                          {"Produit p2", "the fixture's own names"}},
+                                             .english = true}),
+                  "")
+            << size.width();
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+}

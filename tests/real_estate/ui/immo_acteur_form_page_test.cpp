@@ -22,23 +22,27 @@ protected:
 }  // namespace
 
 TEST_F(ImmoActeurFormPageTest, TheSheetShowsItsSectionsAtBothWidthsAndTheLeaseFormsTenantHasNoKind) {
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale})
     for (const QSize size : {renders::desktop, renders::phone}) {
-        const QString w = QString::number(size.width());
+        AppTranslations::setLocale(locale);
+        const QString w = QString::number(size.width()) + "_" + locale;
         ImmoActeurFormPage page(uiSources(), ImmoActeurFormScreen::Args{shop(), std::nullopt, std::nullopt}, nav, {});
         showAt(page, size);
         EXPECT_TRUE(page.findChild<QComboBox*>("type"));
-        shoot(page, "acteur_form_" + w,
-              {{"Nouvel acteur", "Fiche acteur immobilier", "Informations personnelles", "Coordonnées", "Documents d'identité",
-                "Type d'acteur", "Prénom", "Nom", "Téléphone (optionnel)", "Email (optionnel)", "Adresse (optionnel)",
-                "Type de pièce d'identité (optionnel)", "Numéro de la pièce (optionnel)", AppTranslations::tr("cancel"),
-                AppTranslations::tr("save")},
-               {},
-               {}});
+        QStringList texts;
+        for (const char* key : {"immo_acteur_new", "immo_acteur_sheet", "immo_personal_info", "immo_contact_details", "immo_identity_documents",
+                                "immo_acteur_type", "immo_first_name", "name", "immo_phone_optional", "immo_email_optional",
+                                "immo_address_optional", "immo_id_type_optional", "immo_id_number_optional", "cancel", "save",
+                                "immo_label_locataire"})
+            texts << AppTranslations::tr(key);
+        shoot(page, "acteur_form_" + w, {texts, {}, {}});
         ImmoActeurFormPage tenant(uiSources(), ImmoActeurFormScreen::Args{shop(), std::nullopt, TypeActeur::locataire}, nav, {});
         showAt(tenant, size);
         EXPECT_FALSE(tenant.findChild<QComboBox*>("type"));
-        shoot(tenant, "acteur_form_locataire_" + w, {{"Nouveau locataire", "Fiche locataire", "Prénom"}, {}, {}});
+        shoot(tenant, "acteur_form_locataire_" + w,
+              {{AppTranslations::tr("immo_locataire_new"), AppTranslations::tr("immo_locataire_sheet"), AppTranslations::tr("immo_first_name")}, {}, {}});
     }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
 TEST_F(ImmoActeurFormPageTest, ASaveAnswersTheActorAndClosesWhileABadEmailKeepsTheSheet) {

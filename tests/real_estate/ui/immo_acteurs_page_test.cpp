@@ -55,9 +55,12 @@ TEST_F(ImmoActeursPageTest, CardsAndTableShowEveryActorAtDesktopAndPhoneWidths) 
         bool storedTable;
         bool table;
     };
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale})
     for (const Case& c : {Case{"acteurs_cards_1280", renders::desktop, false, false}, Case{"acteurs_table_1280", renders::desktop, true, true},
                           Case{"acteurs_cards_390", renders::phone, true, false}}) {
-        SCOPED_TRACE(c.name);
+        AppTranslations::setLocale(locale);
+        const QString name = QString::fromLatin1(c.name) + "_" + locale;
+        SCOPED_TRACE(name.toStdString());
         TestWorld::kv().write(LocalKeys::viewTypeImmoActeurs, c.storedTable ? "table" : "grid");
         ImmoActeursPage page(uiSources(), shop(), nav);
         showAt(page, c.size);
@@ -66,9 +69,9 @@ TEST_F(ImmoActeursPageTest, CardsAndTableShowEveryActorAtDesktopAndPhoneWidths) 
         EXPECT_EQ(page.toggle()->isVisible(), c.size != renders::phone);
         ASSERT_TRUE(page.fabButton());
         EXPECT_TRUE(page.fabButton()->isVisible());
-        QStringList texts{"Locataires & acteurs", "Nouvel acteur", "Mamadou Sow", "Awa Bah", "Ibrahima Camara"};
-        if (c.table) texts << "NOM" << "ADRESSE";
-        shoot(page, c.name, {texts, {"immoActeursFab"}, {}});
+        QStringList texts{tr("immo_acteurs_title"), tr("immo_acteur_new"), "Mamadou Sow", "Awa Bah", "Ibrahima Camara"};
+        if (c.table) texts << tr("name").toUpper() << tr("address").toUpper();
+        shoot(page, name, {texts, {"immoActeursFab"}, {{"Quartier Almamya, Kaloum, Conakry", "the fixture's own address"}}});
         // A phone leaves the stored choice as it was.
         EXPECT_EQ(TestWorld::kv().read(LocalKeys::viewTypeImmoActeurs).toString(), c.storedTable ? "table" : "grid");
         const int tenant = rowOf(page, "Awa Bah");
@@ -79,6 +82,7 @@ TEST_F(ImmoActeursPageTest, CardsAndTableShowEveryActorAtDesktopAndPhoneWidths) 
         EXPECT_FALSE(page.actionsOf(owner).contains(Action::exporter));
         EXPECT_FALSE(page.actionsOf(owner).contains(Action::anonymise));
     }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
 TEST_F(ImmoActeursPageTest, WithoutTheRightToModifyNothingCreatesEditsOrExportsAndARowTapOpensNothing) {

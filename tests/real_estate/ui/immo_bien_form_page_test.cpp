@@ -35,36 +35,47 @@ protected:
 TEST_F(ImmoBienFormPageTest, Renders) {
     const BienImmobilier edited = BienImmobilier::fromJson(
         "b1", Map{{"nom", "Boutique du marché"}, {"type", "Boutique"}, {"loyer_base", 1500000}, {"nombre_pieces", 2}, {"boutique", Map{{"id", "B1"}}}});
-    for (const QSize size : {renders::desktop, renders::phone}) {
-        const QString w = QString::number(size.width());
-        {
-            ImmoBienFormPage page(uiSources(), {shop(), std::nullopt, std::nullopt}, nav, {});
-            showAt(page, size);
-            shoot(page, "bien_form_new_" + w,
-                  {{"Nouveau bien", "Fiche bien immobilier", "Informations", "Localisation (optionnel)", "Finances",
-                    "Le loyer mensuel est utilisé pour les contrats de location.", "Nom du bien (optionnel)", "Loyer mensuel"},
-                   {"footerSave", "footerCancel", "nom", "loyer_base", "type", "statut", "affectation"},
-                   {}});
-            EXPECT_EQ(page.findChild<ImmoDocumentsSection*>(), nullptr);
-        }
-        {
-            ImmoBienFormPage page(uiSources(), {shop(), edited, std::nullopt}, nav, {});
-            showAt(page, size);
-            shoot(page, "bien_form_edit_" + w, {{"Modifier le bien", "Utilitaires (optionnel)", "N° compteur eau"}, {"immoDocumentsSection"}, {}});
-            EXPECT_EQ(page.findChild<QLineEdit*>("loyer_base")->text(), MoneyField::textOfStored(1500000, 0));
-            EXPECT_EQ(page.findChild<QLineEdit*>("nombre_pieces")->text(), "2");
-        }
-        {
-            ImmoBienFormPage page(uiSources(), {shop(), std::nullopt, immeuble()}, nav, {});
-            showAt(page, size);
-            shoot(page, "bien_form_unit_" + w,
-                  {{"Nouvel appartement", "Unité dans l'immeuble", "Immeuble", "Résidence Kaloum", "Rue KA-020, Conakry", "Appartement",
-                    "Loyer et charges", "Étage (optionnel)"},
-                   {"numero_unite", "etage", "immoBienFormImmeuble"},
-                   {}});
-            EXPECT_EQ(page.findChild<QLineEdit*>("nom"), nullptr);
+    const auto tr = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
+    const QList<renders::Accepted> fixture{{"Boutique du marché", "the fixture's own name"}, {"Résidence Kaloum", "the fixture's own name"},
+                                           {"Rue KA-020, Conakry", "the fixture's own address"}};
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
+        AppTranslations::setLocale(locale);
+        for (const QSize size : {renders::desktop, renders::phone}) {
+            const QString w = QString::number(size.width()) + "_" + locale;
+            {
+                ImmoBienFormPage page(uiSources(), {shop(), std::nullopt, std::nullopt}, nav, {});
+                showAt(page, size);
+                shoot(page, "bien_form_new_" + w,
+                      {{tr("immo_property_new"), tr("immo_property_subtitle"), tr("immo_information"), tr("immo_location_optional"),
+                        tr("immo_finances"), tr("immo_rent_note"), tr("immo_property_name_optional"), tr("immo_monthly_rent")},
+                       {"footerSave", "footerCancel", "nom", "loyer_base", "type", "statut", "affectation"},
+                       fixture});
+                EXPECT_EQ(page.findChild<ImmoDocumentsSection*>(), nullptr);
+            }
+            {
+                ImmoBienFormPage page(uiSources(), {shop(), edited, std::nullopt}, nav, {});
+                showAt(page, size);
+                shoot(page, "bien_form_edit_" + w, {{tr("immo_property_edit"), tr("immo_utilities_optional"), tr("immo_water_meter")},
+                                                    {"immoDocumentsSection"}, fixture});
+                EXPECT_EQ(page.findChild<QLineEdit*>("loyer_base")->text(), MoneyField::textOfStored(1500000, 0));
+                EXPECT_EQ(page.findChild<QLineEdit*>("nombre_pieces")->text(), "2");
+            }
+            {
+                ImmoBienFormPage page(uiSources(), {shop(), std::nullopt, immeuble()}, nav, {});
+                showAt(page, size);
+                shoot(page, "bien_form_unit_" + w,
+                      {{tr("immo_apartment_new"), tr("immo_unit_subtitle"), tr("immo_building"), "Résidence Kaloum", "Rue KA-020, Conakry",
+                        tr("immo_apartment"), tr("immo_rent_and_charges"), tr("immo_floor_optional")},
+                       {"numero_unite", "etage", "immoBienFormImmeuble"},
+                       fixture});
+                EXPECT_EQ(page.findChild<QLineEdit*>("nom"), nullptr);
+            }
         }
     }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    // The French titles as written.
+    EXPECT_EQ(ImmoBienFormState::titleFor(true, false), "Nouvel appartement");
+    EXPECT_EQ(ImmoBienFormState::subtitleFor(false), "Fiche bien immobilier");
 }
 
 TEST_F(ImmoBienFormPageTest, AFloorThatIsNotAWholeNumberIsRefusedUnderItsField) {
@@ -77,7 +88,7 @@ TEST_F(ImmoBienFormPageTest, AFloorThatIsNotAWholeNumberIsRefusedUnderItsField) 
         page.save();
         settlePosted();
         const QString message = AppTranslations::tr("immo_field_integer");
-        shoot(page, "bien_form_floor_refused_" + locale, {{message}, {}, {}}, false);
+        shoot(page, "bien_form_floor_refused_" + locale, {{message}, {}, {{"Résidence Kaloum", "the fixture's own name"}, {"Rue KA-020, Conakry", "the fixture's own address"}}});
         EXPECT_FALSE(answered);
         EXPECT_EQ(nav.backs, 0);
     }

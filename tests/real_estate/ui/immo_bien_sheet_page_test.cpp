@@ -44,26 +44,32 @@ protected:
 };
 
 TEST_F(ImmoBienSheetPageTest, Renders) {
+    const QList<renders::Accepted> own{{"Trois pièces lumineuses au deuxième niveau, balcon sur rue.", "the fixture's own description"},
+                                       {"BIEN202500012", "the fixture's own reference"}};
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale})
     for (const QSize size : {renders::desktop, renders::phone}) {
+        AppTranslations::setLocale(locale);
+        const QString tag = QString::number(size.width()) + "_" + locale;
         ImmoBienSheetPage page(uiSources(), args(), nav);
         showAt(page, size);
         loadedIn(page);
-        shoot(page, "bien_sheet_" + QString::number(size.width()),
-              {{"2B", "BIEN202500012", "Résidence Kaloum · Étage 0", "Occupé", "Loyer / mois", "1 500 000 FG", "Charges", "Pièces",
-                "Caractéristiques", "Étage", "Compteur eau", "Compteur élec.", "Description", "Locataire actuel", "Awa Bah",
-                "awa.bah@example.com", "Photos"},
-               {"immoBienSheetClose", "immoBienTenantPicker", "immoBienInfoGrid", "immoBienPhotos"},
-               {}});
+        QStringList texts{"2B", "BIEN202500012", "Résidence Kaloum · " + trParams("immo_floor_n", {{"n", "0"}}), tr("immo_label_occupe"),
+                          tr("immo_rent_month"), "1 500 000 FG", tr("immo_label_charges"), tr("immo_rooms"), tr("immo_features"), tr("immo_floor"),
+                          tr("immo_water_meter_short"), tr("immo_power_meter_short"), tr("immo_description"), tr("immo_current_tenant"), "Awa Bah",
+                          "awa.bah@example.com", tr("immo_photos")};
+        shoot(page, "bien_sheet_" + tag, {texts, {"immoBienSheetClose", "immoBienTenantPicker", "immoBienInfoGrid", "immoBienPhotos"}, own});
         EXPECT_EQ(page.findChildren<QWidget*>("immoBienPhoto").size(), 2);
         EXPECT_GE(page.panel()->height(), int(size.height() * 0.9) - 1);
         // The sheet scrolls down to its tenant, photos and actions.
         QScrollBar* bar = page.findChild<QScrollArea*>("immoBienSheetScroll")->verticalScrollBar();
         bar->setValue(bar->maximum());
-        shoot(page, "bien_sheet_end_" + QString::number(size.width()),
-              {{"Locataire actuel", "Awa Bah", "620112233", "Assigner un locataire", "Photos", "Créer un contrat", "Modifier le bien"},
+        shoot(page, "bien_sheet_end_" + tag,
+              {{tr("immo_current_tenant"), "Awa Bah", "620112233", tr("immo_assign_tenant"), tr("immo_photos"), tr("immo_create_lease"),
+                tr("immo_edit_property")},
                {"immoBienCreerContrat", "immoBienModifier"},
-               {}});
+               own});
     }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
 TEST_F(ImmoBienSheetPageTest, TheGridHasThreeColumnsOnlyPast400) {

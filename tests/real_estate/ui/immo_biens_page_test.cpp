@@ -48,7 +48,11 @@ protected:
 
 TEST_F(ImmoBiensPageTest, RendersCardsAndTableAtDesktopAndPhoneWidths) {
     world1();
+    const QList<renders::Accepted> own{{"Résidence Kaloum", "the fixture's own names"}, {"Boutique Madina", "the fixture's own names"},
+                                       {"Maison Dixinn", "the fixture's own names"}};
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale})
     for (const bool table : {false, true}) {
+        AppTranslations::setLocale(locale);
         ViewModeStore::write(TestWorld::kv(), LocalKeys::viewTypeImmoBiens, table);
         for (const QSize size : {renders::desktop, renders::phone}) {
             ImmoBiensPage page(uiSources(), ImmoBiensPageArgs{shop()}, nav);
@@ -57,12 +61,14 @@ TEST_F(ImmoBiensPageTest, RendersCardsAndTableAtDesktopAndPhoneWidths) {
             const bool phone = size == renders::phone;
             EXPECT_EQ(page.state().tableView(), table && !phone);
             EXPECT_EQ(page.findChild<ViewModeToggle*>("immoBiensToggle")->isVisible(), !phone);
-            shoot(page, QStringLiteral("biens_%1_%2").arg(table && !phone ? "table" : "cards").arg(size.width()),
-                  {{"Biens immobiliers", "Résidence Kaloum", "Boutique Madina", "Maison Dixinn", "Tous", "Immeubles", "Autres biens"},
-                   {"immoBiensSearch", "immoBiensStatut", "immoBiensAdd"},
-                   {}});
+            QStringList texts{tr("immo_biens_title"), "Résidence Kaloum", "Boutique Madina", "Maison Dixinn", tr("immo_label_tous"),
+                              tr("immo_buildings"), tr("immo_other_properties"), tr("status")};
+            if (table && !phone) texts << tr("immo_affectation").toUpper() << tr("immo_label_loyer").toUpper();
+            shoot(page, QStringLiteral("biens_%1_%2_%3").arg(table && !phone ? "table" : "cards").arg(size.width()).arg(locale),
+                  {texts, {"immoBiensSearch", "immoBiensStatut", "immoBiensAdd"}, own});
         }
     }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
     // A phone showed cards: the stored choice stays the table.
     EXPECT_TRUE(ViewModeStore::isTable(TestWorld::kv(), LocalKeys::viewTypeImmoBiens));
 }

@@ -2,6 +2,7 @@
 // both widths, the way to the payments, a failed month with its retry, and the right it asks.
 #include "immo_paiements_ui_fixture.h"
 
+#include "real_estate/immo_shown_label.h"
 #include "real_estate/ui/immo_calendrier_page.h"
 #include "real_estate/ui/immo_paiements_routes.h"
 #include "real_estate/ui/immo_routes.h"
@@ -52,7 +53,13 @@ protected:
 
 TEST_F(ImmoCalendrierPageTest, TheMonthShowsOneCellADayItsCountsAndItsListAtBothWidths) {
     seed();
+    struct Month {
+        const char* locale;
+        const char* title;
+    };
+    for (const Month& m : {Month{"fr_FR", "Mars 2025"}, Month{"en_US", "March 2025"}})
     for (const QSize size : {renders::desktop, renders::phone}) {
+        AppTranslations::setLocale(QString::fromLatin1(m.locale));
         ImmoCalendrierPage page(uiSources(), shop(), nav);
         showAt(page, size);
         loaded(page);
@@ -61,11 +68,13 @@ TEST_F(ImmoCalendrierPageTest, TheMonthShowsOneCellADayItsCountsAndItsListAtBoth
         EXPECT_EQ(cell(page, 3)->property("tone").toInt(), int(ImmoCalendrierState::DayTone::enRetard));
         EXPECT_TRUE(cell(page, 15)->property("today").toBool());
         EXPECT_FALSE(cell(page, 14)->property("today").toBool());
-        shoot(page, QStringLiteral("calendrier_%1").arg(size.width()),
-              {{"Calendrier échéances", "Mars 2025", "Liste du mois", "Loyer — Villa Sow", "Caution — Villa Sow", "03/03/2025"},
+        const auto due = [](const char* kind) { return ImmoShownLabel::of(QString::fromLatin1(kind)) + " — Villa Sow"; };
+        shoot(page, QStringLiteral("calendrier_%1_%2").arg(size.width()).arg(m.locale),
+              {{tr("immo_calendar_title"), m.title, tr("immo_calendar_month_list"), due("Loyer"), due("Caution"), "03/03/2025"},
                {"immoCalendrierPrev", "immoCalendrierNext", "immoCalendrierDays"},
-               {}});
+               {{due("Loyer"), "the fixture's own property"}, {due("Caution"), "the fixture's own property"}}});
     }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
 TEST_F(ImmoCalendrierPageTest, ADaySheetListsItsDueDatesAndLeadsToThePayments) {

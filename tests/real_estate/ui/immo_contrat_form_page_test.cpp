@@ -3,6 +3,7 @@
 #include "immo_contrats_ui_fixture.h"
 
 #include "docdb/types.h"
+#include "foundation/count_text.h"
 #include "real_estate/immo_contrat_form_state.h"
 #include "real_estate/immobilier_contrat_service.h"
 #include "real_estate/ui/immo_contrat_form_page.h"
@@ -53,23 +54,32 @@ protected:
 };
 
 TEST_F(ImmoContratFormPageTest, Renders) {
-    for (const QSize size : {renders::desktop, renders::phone}) {
-        const QString tag = QString::number(size.width());
-        auto p = page(size);
-        EXPECT_FALSE(p->findChild<QWidget*>("proprietaire_id")) << "a shop without owner";
-        EXPECT_FALSE(visible(p.get(), "immoContratPreview"));
-        p->state().chooseBien("P1");
-        p->state().chooseLocataire("A1");
-        settlePosted();
-        shoot(*p, "contrat_form_new_" + tag,
-              {{"Nouveau contrat", "Location et locataire", "Informations du contrat", "Bien immobilier", "Locataire",
-                "Loyer et charges (définis sur le bien)", "Affectation : Logement", "Durée (en mois)", "Date de début",
-                "Date de fin (calculée)", "05/03/2026", "Fréquence de paiement", "Échéancier prévisionnel", "12 échéances",
-                "Total contractuel : ", "Caution"},
-               {"immoContratTarifs", "immoContratPreview", "bien_id", "locataire_id", "duree", "caution"},
-               {}});
-        EXPECT_FALSE(p->findChild<QWidget*>("immoDocumentsSection"));
+    const auto tr = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
+        AppTranslations::setLocale(locale);
+        for (const QSize size : {renders::desktop, renders::phone}) {
+            const QString tag = QString::number(size.width()) + (locale == AppTranslations::fallbackLocale ? QString() : "_" + locale);
+            auto p = page(size);
+            EXPECT_FALSE(p->findChild<QWidget*>("proprietaire_id")) << "a shop without owner";
+            EXPECT_FALSE(visible(p.get(), "immoContratPreview"));
+            p->state().chooseBien("P1");
+            p->state().chooseLocataire("A1");
+            settlePosted();
+            shoot(*p, "contrat_form_new_" + tag,
+                  {{tr("immo_lease_new"), tr("immo_lease_subtitle"), tr("immo_lease_information"), tr("immo_property_title"), tr("immo_tenant"),
+                    tr("immo_rent_from_property"), AppTranslations::trParams("immo_line_use", {{"value", tr("immo_label_logement")}}),
+                    tr("immo_duration_months"), tr("start_date"), tr("immo_end_date_computed"), "05/03/2026", tr("immo_payment_frequency"),
+                    tr("immo_schedule_preview"), CountText::trParams("immo_form_resume_echeances", "count", 12, {{"montant", ""}}).section(' ', 0, 1),
+                    AppTranslations::trParams("immo_deposit_in", {{"devise", shop().devise}})},
+                   {"immoContratTarifs", "immoContratPreview", "bien_id", "locataire_id", "duree", "caution"},
+                   {}});
+            EXPECT_FALSE(p->findChild<QWidget*>("immoDocumentsSection"));
+        }
     }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    // The French texts as written.
+    EXPECT_EQ(AppTranslations::trParams("immo_line_use", {{"value", "Logement"}}), "Affectation : Logement");
+    EXPECT_EQ(ImmoContratFormState::periodiciteLabel(4), "Tous les 4 mois");
     const QString id = leaseCreate();
     settleWrites();
     const ContratLocation lease = ContratLocation::fromJson(id, get("contrats_location/" + id).data());

@@ -123,7 +123,9 @@ protected:
         if (auto* body = page->findChild<QWidget*>("immoContratSheetBody")) {
             EXPECT_TRUE(body->grab().save(renders::renderDir("real_estate") + "/" + name + "_body.png"));
         }
-        EXPECT_EQ(renders::findingsIn(page.get(), expect), "") << name.toStdString();
+        renders::Expect english = expect;
+        english.english = true;
+        EXPECT_EQ(renders::findingsIn(page.get(), english), "") << name.toStdString();
     }
 
     QTemporaryDir device, store;

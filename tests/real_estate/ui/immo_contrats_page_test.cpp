@@ -5,6 +5,7 @@
 
 #include "docdb/types.h"
 #include "foundation/local_keys.h"
+#include "foundation/money.h"
 #include "foundation/query_list_model.h"
 #include "real_estate/immo_contrats_state.h"
 #include "real_estate/immo_screens.h"
@@ -59,25 +60,37 @@ protected:
 
 TEST_F(ImmoContratsPageTest, Renders) {
     seed();
-    for (const QSize size : {renders::desktop, renders::phone}) {
-        const QString tag = QString::number(size.width());
-        TestWorld::kv().write(LocalKeys::viewTypeImmoContrats, "grid");
-        auto p = page(size);
-        ASSERT_EQ(p->state().list()->rowCount(), 3);
-        EXPECT_FALSE(p->tableShown());
-        shoot(*p, "contrats_cards_" + tag,
-              {{"Contrats de location", "CTR202500003", "CTR202500001", "Statut", "Tous", "Nouveau contrat"},
-               {"immoContratsCards", "immoContratsNew", "immoContratsStatut"},
-               {}});
-        if (size == renders::desktop) {
-            EXPECT_TRUE(visible(p.get(), "immoContratsLayout"));
-            p->state().toggleLayout();
-            settlePosted();
-            ASSERT_TRUE(p->tableShown());
-            shoot(*p, "contrats_table_" + tag,
-                  {{"CTR202500002", "RÉFÉRENCE", "LOCATAIRE", "PÉRIODE", "ACTIONS"}, {"immoContratsTable", "immoContratsNew"}, {}});
+    const QList<renders::Accepted> own{{"Villa Sow", "the fixture's own property"}};
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
+        AppTranslations::setLocale(locale);
+        for (const QSize size : {renders::desktop, renders::phone}) {
+            const QString tag = QString::number(size.width()) + "_" + locale;
+            TestWorld::kv().write(LocalKeys::viewTypeImmoContrats, "grid");
+            auto p = page(size);
+            ASSERT_EQ(p->state().list()->rowCount(), 3);
+            EXPECT_FALSE(p->tableShown());
+            // The cards' painted words: the tenant, the period, the rent and the buttons in the screen's language.
+            shoot(*p, "contrats_cards_" + tag,
+                  {{tr("immo_contrats_title"), "CTR202500003", "CTR202500001", tr("status"), tr("immo_label_tous"), tr("immo_contrat_new"),
+                    tr("immo_label_actif"), tr("immo_label_resilie"), trParams("immo_card_locataire", {{"nom", "Bah"}}),
+                    trParams("immo_card_loyer", {{"montant", Money::moneyFormat(Value(2500000), p->state().shop().devise)}}), tr("immo_resilier")},
+                   {"immoContratsCards", "immoContratsNew", "immoContratsStatut"},
+                   own});
+            if (size == renders::desktop) {
+                EXPECT_TRUE(visible(p.get(), "immoContratsLayout"));
+                p->state().toggleLayout();
+                settlePosted();
+                ASSERT_TRUE(p->tableShown());
+                shoot(*p, "contrats_table_" + tag,
+                      {{"CTR202500002", tr("reference").toUpper(), tr("immo_terme_locataire").toUpper(), tr("immo_terme_periode").toUpper(),
+                        tr("actions").toUpper()},
+                       {"immoContratsTable", "immoContratsNew"},
+                       own});
+                p->state().toggleLayout();
+            }
         }
     }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
 TEST_F(ImmoContratsPageTest, APhoneShowsCardsWithoutToggleWhateverIsStored) {

@@ -122,7 +122,7 @@ TEST_F(ImmoDocumentsSectionTest, AddingCountsTheFilesAndRemovingAsksFirst) {
     picker.answers.push_back({local("bail.pdf"), local("annexe.pdf")});
     host->findChild<QPushButton*>("immoDocumentsAdd")->click();
     ASSERT_TRUE(waitUntil([&] { return !toasts.visible().isEmpty(); }, "the toast"));
-    EXPECT_EQ(toasts.visible().front().message, "2 fichier(s) ajouté(s)");
+    EXPECT_EQ(toasts.visible().front().message, "2 fichiers ajoutés");
     EXPECT_EQ(toasts.visible().front().title, "Documents");
     ASSERT_EQ(handed.size(), 1);
     settlePosted();

@@ -44,17 +44,19 @@ TEST_F(ImmoFactureSettingsPageTest, TheSheetShowsItsTranslatedLabelsAndTheStampI
         AppTranslations::setLocale(QString::fromLatin1(locale));
         for (const QSize size : {renders::desktop, renders::phone}) {
             const QString w = QString::number(size.width()) + "_" + locale;
-            const QStringList labels{"Facture immobilier", "Signataire", "Cachet / signature", "Pied de page",
-                                     AppTranslations::tr("signatory_title"), AppTranslations::tr("signatory_name"),
-                                     AppTranslations::tr("invoice_footer_note")};
+            QStringList labels;
+            for (const char* key : {"immo_invoice_settings_title", "immo_invoice_signatory", "immo_invoice_stamp", "immo_invoice_footer",
+                                    "signatory_title", "signatory_name", "invoice_footer_note"})
+                labels << AppTranslations::tr(QString::fromLatin1(key));
+            const QList<renders::Accepted> fixture{{"titre_gerant", "the fixture's own title"}};
             ImmoFactureSettingsPage empty(uiSources(&service), service, {storedShop()}, nav, {});
             showAt(empty, size);
             EXPECT_FALSE(empty.showsStamp());
-            shoot(empty, "facture_settings_" + w, {labels + QStringList{"Appuyer pour charger le cachet / signature"}, {"immoFactureCachet"}, {}}, false);
+            shoot(empty, "facture_settings_" + w, {labels + QStringList{AppTranslations::tr("immo_invoice_stamp_invite")}, {"immoFactureCachet"}, fixture});
             ImmoFactureSettingsPage withStamp(uiSources(&service), service, {storedShop(stamp)}, nav, {});
             showAt(withStamp, size);
             EXPECT_TRUE(withStamp.showsStamp());
-            shoot(withStamp, "facture_settings_cachet_" + w, {labels, {"immoFactureCachetImage"}, {}}, false);
+            shoot(withStamp, "facture_settings_cachet_" + w, {labels, {"immoFactureCachetImage"}, fixture});
         }
     }
 }

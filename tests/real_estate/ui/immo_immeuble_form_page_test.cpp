@@ -28,17 +28,23 @@ protected:
 TEST_F(ImmoImmeubleFormPageTest, RendersTheNewBuildingFormAtDesktopAndPhoneWidths) {
     set("acteurs_immobiliers/o1", {{"nom", "Bah"}, {"prenom", "Mamadou"}, {"type", "Propriétaire"}, {"boutique", docdb::Map{{"id", "B1"}}},
                                    {"date_creation", QDateTime(QDate(2025, 1, 3), QTime(9, 0))}});
-    for (const QSize size : {renders::desktop, renders::phone}) {
-        ImmoImmeubleFormPage page(uiSources(), {shop(), std::nullopt}, nav, {});
-        showAt(page, size);
-        ready(page);
-        EXPECT_EQ(page.findChild<QLineEdit*>("nombre_etages")->text(), "1");
-        shoot(page, QStringLiteral("immeuble_form_%1").arg(size.width()),
-              {{"Nouvel immeuble", "Bâtiment et appartements", "Bien immobilier — Immeuble", "Nom de l'immeuble", "Adresse", "Nombre d'étages",
-                "Propriétaire"},
-               {"immoImmeubleFormInfo", "proprietaire_id"},
-               {}});
+    const auto tr = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
+        AppTranslations::setLocale(locale);
+        for (const QSize size : {renders::desktop, renders::phone}) {
+            ImmoImmeubleFormPage page(uiSources(), {shop(), std::nullopt}, nav, {});
+            showAt(page, size);
+            ready(page);
+            EXPECT_EQ(page.findChild<QLineEdit*>("nombre_etages")->text(), "1");
+            shoot(page, QStringLiteral("immeuble_form_%1_%2").arg(size.width()).arg(locale),
+                  {{tr("immo_building_new"), tr("immo_building_subtitle"), tr("immo_building_section"), tr("immo_building_name"), tr("address"),
+                    tr("immo_floor_count"), tr("immo_owner")},
+                   {"immoImmeubleFormInfo", "proprietaire_id"},
+                   {}});
+        }
     }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    EXPECT_EQ(ImmoImmeubleFormState::subtitle(), "Bâtiment et appartements");
 }
 
 TEST_F(ImmoImmeubleFormPageTest, TheFloorsMessageShowsUnderTheFieldAndNothingIsSaved) {

@@ -41,7 +41,10 @@ TEST_F(ImmoImmeublePageTest, RendersABuildingWithUnitsOnTwoFloorsAsCardsAndTable
     unit("a", "1A", 1, "Occupé", 1500000, docdb::Map{{"prenom", "Jean"}, {"nom", "Dupont"}});
     unit("b", "1B", 1, "Vacant", 1200000);
     unit("c", "3A", 3, "En Maintenance", 1800000);
+    const QList<renders::Accepted> own{{"Résidence Kaloum", "the fixture's own name"}, {"Rue KA-020, Conakry", "the fixture's own address"}, {"BIEN202500001", "the fixture's own reference"}};
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale})
     for (const bool table : {false, true}) {
+        AppTranslations::setLocale(locale);
         ViewModeStore::write(TestWorld::kv(), LocalKeys::viewTypeImmoUnites, table);
         for (const QSize size : {renders::desktop, renders::phone}) {
             ImmoImmeublePage page(uiSources(), {shop(), building(), false}, nav);
@@ -51,12 +54,15 @@ TEST_F(ImmoImmeublePageTest, RendersABuildingWithUnitsOnTwoFloorsAsCardsAndTable
             EXPECT_EQ(page.state().tableView(), table && !phone);
             EXPECT_EQ(page.toggle()->isVisible(), !phone);
             EXPECT_EQ(page.state().grouped(), !(table && !phone));
-            shoot(page, QStringLiteral("immeuble_%1_%2").arg(table && !phone ? "table" : "cards").arg(size.width()),
-                  {{"Résidence Kaloum", "Occupés", "Vacants", "Revenus / mois", "Tous les étages", "Étage 1", "Étage 3", "1A", "3A"},
-                   {"immoImmeubleSearch", "immoImmeubleStatut", "immoImmeubleAdd", "immoImmeubleEdit"},
-                   {}});
+            const auto floor = [](const char* n) { return trParams("immo_floor_n", {{"n", n}}); };
+            QStringList texts{"Résidence Kaloum", tr("immo_occupied_plural"), tr("immo_vacant_plural"), tr("immo_income_month"),
+                              tr("immo_all_floors"), floor("1"), floor("3"), "1A", "3A", tr("status")};
+            if (table && !phone) texts << tr("immo_floor").toUpper() << tr("immo_rooms").toUpper();
+            shoot(page, QStringLiteral("immeuble_%1_%2_%3").arg(table && !phone ? "table" : "cards").arg(size.width()).arg(locale),
+                  {texts, {"immoImmeubleSearch", "immoImmeubleStatut", "immoImmeubleAdd", "immoImmeubleEdit"}, own});
         }
     }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
 TEST_F(ImmoImmeublePageTest, WithoutUnitsItShowsTheEmptyStateAndOpensTheNewUnitFormWhenAsked) {

@@ -64,6 +64,26 @@ TEST_F(ImmoPaiementFormPageTest, FromTheListTheFooterWaitsForALeaseAndItsPeriod)
     }
 }
 
+// In English the form says every word in English, the lease's period and the payment modes too.
+TEST_F(ImmoPaiementFormPageTest, TheFormSpeaksEnglish) {
+    const ContratLocation c = lease("C1", "CTR202500001");
+    store(c);
+    AppTranslations::setLocale(AppTranslations::englishLocale);
+    const auto tr = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
+    const auto p = page(c);
+    ASSERT_TRUE(p->state().periode().has_value());
+    for (const QSize size : {renders::desktop, renders::phone}) {
+        showAt(*p, size);
+        shoot(*p, "paiement_form_en" + suffix(size),
+              {{tr("immo_record_payment"), tr("immo_payment_form_subtitle"), tr("immo_period_to_collect"), "Rent + charges",
+                tr("immo_due_number_label"), tr("immo_period_label"), tr("immo_change_period"), tr("immo_amount_to_collect"),
+                tr("immo_amount_fixed_by_lease"), tr("immo_payment_detail"), tr("immo_payment_mode"), "Cash", tr("immo_period_created_hint")},
+               {"immoPaiementChangerPeriode", "immoPaiementMontant"},
+               {}});
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+}
+
 TEST_F(ImmoPaiementFormPageTest, ThePickersFreePeriodReplacesTheProposedOne) {
     const ContratLocation c = lease("C1", "CTR202500001");
     store(c);

@@ -19,7 +19,7 @@ protected:
     std::unique_ptr<ImmoPeriodePickerSheet> sheet(const ContratLocation& c) {
         auto s = std::make_unique<ImmoPeriodePickerSheet>(
             uiSources(),
-            ImmoPeriodePickerScreen::Args{shop(), c, ImmoPeriodePickerState::sousTitrePaiement, ImmoPeriodePickerState::titrePaiement}, nav,
+            ImmoPeriodePickerScreen::Args{shop(), c, ImmoPeriodePickerState::sousTitrePaiement(), ImmoPeriodePickerState::titrePaiement()}, nav,
             [this](ProchainePeriodePaiement p) { answered = p; });
         waitOrFail([&] { return !s->state().loading(); }, "the periods");
         return s;
@@ -54,6 +54,24 @@ TEST_F(ImmoPeriodePickerSheetTest, ShowsTheOpenPeriodsAndAnswersTheOneTapped) {
     EXPECT_EQ(nav.backs, 1);
     emit second->tapped();  // leaving already: a second tap answers nothing more
     EXPECT_EQ(nav.backs, 1);
+}
+
+// In English the periods, the deposit and the free period's preview are said in English.
+TEST_F(ImmoPeriodePickerSheetTest, ThePeriodsSpeakEnglish) {
+    ContratLocation c = lease("C1", "CTR202500001", 300000);
+    store(c);
+    AppTranslations::setLocale(AppTranslations::englishLocale);
+    const auto s = sheet(c);
+    showAt(*s, renders::phone);
+    shoot(*s, "periode_picker_liste_en_390",
+          {{"Period to collect", "The lease's periods", "Free period", "Deposit", "The lease's deposit", "Due date no.1 · 01/01/2025 → 31/01/2025",
+            "Rent + charges"},
+           {"immoPeriodeCard"},
+           {}});
+    s->state().setMode(ImmoPeriodePickerState::Mode::libre);
+    settlePosted();
+    shoot(*s, "periode_picker_libre_en_390", {{"Period start", "Period end", "1 month · 110 000 FG", "Rent 100 000 FG + charges 10 000 FG"}, {}, {}});
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
 TEST_F(ImmoPeriodePickerSheetTest, AllPaidOffersTheFreePeriodWhoseDatesPreviewAndConfirm) {

@@ -51,24 +51,34 @@ protected:
     ToastCenter toasts{world.clock};
 };
 
+// In both languages: the English sheet holds no French word.
 TEST_F(ImmoRecuSheetTest, ShowsTheNumberAndReferenceAndDownloadsTheInvoiceUnderItsName) {
+    for (const QString& locale : {AppTranslations::englishLocale, AppTranslations::fallbackLocale}) {
+    AppTranslations::setLocale(locale);
+    printer->shared.clear();
     const ImmobilierRecuService service(sources(), TestWorld::kv());
     ImmoRecuOptionsView view(service, toasts, &host);
     auto showing = opened(view);
     waitOrFail([&] { return view.openSheet() != nullptr; }, "the sheet");
     ImmoRecuSheet* sheet = view.openSheet();
     settlePosted();
-    EXPECT_EQ(renders::findingsIn(sheet, {{"Facture", "Facture 42 · TRX2025000042", "Imprimer la facture", "Télécharger la facture", "Fermer"},
-                                          {"immoRecuPrint", "immoRecuDownload"},
-                                          {}}),
-              "");
-    EXPECT_TRUE(host.grab().save(renders::renderDir("real_estate") + "/recu_sheet_390.png"));
+    EXPECT_EQ(renders::findingsIn(sheet, {.texts = {AppTranslations::tr("immo_recu_title"),
+                                                    AppTranslations::trParams("immo_recu_message", {{"numero", "42"}, {"reference", "TRX2025000042"}}),
+                                                    AppTranslations::tr("immo_recu_print"), AppTranslations::tr("immo_recu_download"),
+                                                    AppTranslations::tr("close")},
+                                          .objectNames = {"immoRecuPrint", "immoRecuDownload"},
+                                          .english = true}),
+              "")
+        << locale.toStdString();
+    EXPECT_TRUE(host.grab().save(renders::renderDir("real_estate") + "/recu_sheet_390_" + locale + ".png"));
     sheet->downloadButton()->click();
     await(std::move(showing));
     ASSERT_EQ(printer->shared.size(), 1u);
     EXPECT_EQ(printer->shared.front().first, "Facture_42.pdf");
     EXPECT_TRUE(printer->shared.front().second.startsWith("%PDF"));
     EXPECT_TRUE(printer->printed.empty());
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
 TEST_F(ImmoRecuSheetTest, ClosingPrintsNothingAndAGoneCallerIsShownNothing) {

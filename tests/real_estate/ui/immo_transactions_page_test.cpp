@@ -45,29 +45,36 @@ protected:
 
 TEST_F(ImmoTransactionsPageTest, APhoneShowsCardsWithoutToggleAndADesktopTheStoredTable) {
     seed();
-    ViewModeStore::write(TestWorld::kv(), LocalKeys::viewTypeImmoTransactions, true);
-    {
+    const auto tr = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
+        AppTranslations::setLocale(locale);
+        ViewModeStore::write(TestWorld::kv(), LocalKeys::viewTypeImmoTransactions, true);
+        {
+            ImmoTransactionsPage page(uiSources(), shop(), nav);
+            showAt(page, renders::phone);
+            listed(page, 4);
+            EXPECT_FALSE(page.state()->tableView());
+            EXPECT_EQ(named<QToolButton>(page, "immoTransactionsLayout"), nullptr);
+            EXPECT_NE(named<QPushButton>(page, "immoTransactionsFab"), nullptr);
+            // The passed pending due date of February is late by now.
+            waitOrFail([&] { return get("transactions_immobilieres/t2").data().value("statut") == docdb::Value("En Retard"); }, "the sweep");
+            shoot(page, "transactions_cards_390_" + locale,
+                  {{tr("payments"), tr("all"), tr("immo_label_paye"), tr("immo_label_en_retard"), "TRX2025-t3", tr("immo_record_payment")},
+                   {"immoTransactionsFilters", "immoTransactionsExport", "immoTransactionsSelectMode"},
+                   {}});
+        }
+        EXPECT_TRUE(ViewModeStore::isTable(TestWorld::kv(), LocalKeys::viewTypeImmoTransactions));
         ImmoTransactionsPage page(uiSources(), shop(), nav);
-        showAt(page, renders::phone);
+        showAt(page, renders::desktop);
         listed(page, 4);
-        EXPECT_FALSE(page.state()->tableView());
-        EXPECT_EQ(named<QToolButton>(page, "immoTransactionsLayout"), nullptr);
-        EXPECT_NE(named<QPushButton>(page, "immoTransactionsFab"), nullptr);
-        // The passed pending due date of February is late by now.
-        waitOrFail([&] { return get("transactions_immobilieres/t2").data().value("statut") == docdb::Value("En Retard"); }, "the sweep");
-        shoot(page, "transactions_cards_390",
-              {{"Paiements", "Tous", "Payé", "En Retard", "TRX2025-t3", "Enregistrer un paiement"},
-               {"immoTransactionsFilters", "immoTransactionsExport", "immoTransactionsSelectMode"},
+        EXPECT_TRUE(page.state()->tableView());
+        EXPECT_NE(named<QToolButton>(page, "immoTransactionsLayout"), nullptr);
+        shoot(page, "transactions_table_1280_" + locale,
+              {{tr("payments"), tr("reference").toUpper(), tr("immo_tenant").toUpper(), tr("immo_due_date").toUpper(), tr("amount").toUpper(),
+                tr("actions").toUpper(), "TRX2025-t1"},
+               {"immoTransactionsTable"},
                {}});
     }
-    EXPECT_TRUE(ViewModeStore::isTable(TestWorld::kv(), LocalKeys::viewTypeImmoTransactions));
-    ImmoTransactionsPage page(uiSources(), shop(), nav);
-    showAt(page, renders::desktop);
-    listed(page, 4);
-    EXPECT_TRUE(page.state()->tableView());
-    EXPECT_NE(named<QToolButton>(page, "immoTransactionsLayout"), nullptr);
-    shoot(page, "transactions_table_1280",
-          {{"Paiements", "RÉFÉRENCE", "LOCATAIRE", "ÉCHÉANCE", "MONTANT", "ACTIONS", "TRX2025-t1"}, {"immoTransactionsTable"}, {}});
 }
 
 TEST_F(ImmoTransactionsPageTest, AUserWhoMayOnlyConsultSeesNoAddSelectionDeleteOrExport) {
@@ -104,7 +111,7 @@ TEST_F(ImmoTransactionsPageTest, ALongPressSelectsAndTheBannerDeletesTheSelectio
     // The phone's bar leaves the select-all and the delete to the banner.
     EXPECT_EQ(named<QToolButton>(page, "immoTransactionsBarSelectAll"), nullptr);
     shoot(page, "transactions_selection_390",
-          {{"1 sélectionné(s)", "1 paiement(s) sélectionné(s)", "Tout sélectionner", "Vider", "Supprimer"}, {"immoTransactionsBanner"}, {}});
+          {{"1 sélectionné", "1 paiement sélectionné", "Tout sélectionner", "Vider", "Supprimer"}, {"immoTransactionsBanner"}, {}});
     EXPECT_EQ(page.width(), renders::phone.width());
     // A tap on a card toggles it in selection mode.
     page.tapRow(1, page.listView()->visualRect(page.state()->list()->index(1)).center());

@@ -142,7 +142,7 @@ TEST_F(ShopSettingsSheetsTest, Renders) {
         std::function<BottomSheet*(QWidget*)> open;
         QStringList texts;
     };
-    // Keys, and a currency's name, which is data.
+    // Keys: a currency's name too is said in the screen's language.
     const auto shown = [](QStringList keys) {
         for (QString& k : keys) k = AppTranslations::tr(k);
         return keys;
@@ -154,7 +154,7 @@ TEST_F(ShopSettingsSheetsTest, Renders) {
          {"invoice_footer_signature_update", "signature_tap_to_choose"}},
         {"bank", [&](QWidget* h) { return showBank(service, toasts, h, shop()); }, {"bank_info_update"}},
         {"currency", [&](QWidget* h) { return showCurrency(service, dialogs, toasts, h, shop()); },
-         {"currency_exchange_update", "Franc guinéen"}},
+         {"currency_exchange_update", "currency_name_GNF"}},
         {"djomy", [&](QWidget* h) { return showDjomySettings(service, toasts, h, shop(), {true, true, true}); },
          {"djomy_settings_update", "djomy_webhook_url"}},
         {"whatsapp", [&](QWidget* h) { return showWhatsApp(service, toasts, h, shop(), {false, false, false}, "https://graph.example", nullptr); },

@@ -3,6 +3,7 @@
 // comes from the shop's current document or the application.
 #include "stock_control/inventaire_pdf.h"
 
+#include "foundation/app_translations.h"
 #include "pdf/pdf_image_bytes.h"
 #include "support/pdf_page_check.h"
 #include "support/png_bytes.h"
@@ -44,16 +45,33 @@ QByteArray pngOf(Qt::GlobalColor c) { return pngBytes(c); }
 
 }  // namespace
 
+// The sheet is written in the screen's language, its labels and its columns alike.
 TEST(InventairePdfTest, TheSectionsFollowWhatTheCountAndTheShopHold) {
-    const QByteArray full = render(count(QDateTime(QDate(2024, 3, 5), QTime(14, 7)), 2, QStringLiteral("Comptage du soir")));
-    const QString text = plain(full);
-    for (const QString& line : {QString("Boutique Kaloum"), QString("Adresse: Kaloum"), QString("Téléphone : 620112233"),
-                                QString("Email : kaloum@exemple.gn"), QString("INVENTAIRE"), QString("Utilisateur: Awa Camara"),
-                                QString("NOTE"), QString("Comptage du soir"), QString("Produit Ancien Stock Nouveau Stock"),
-                                QString("Article01 11 1"), QString("Article02 12 2"), QString("Signature")})
-        EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
-    EXPECT_EQ(renders::report(renders::checkPage(full, 1, {"INVENTAIRE", "Signature"})), "");
-    poppler::toPng(full, renders::renderDir("stock_control") + "/inventaire_sheet", 96);
+    struct Case {
+        const char* locale;
+        QStringList lines;
+        const char* title;
+    };
+    const std::vector<Case> cases{
+        {"fr_FR",
+         {"Adresse: Kaloum", "Téléphone : 620112233", "Email : kaloum@exemple.gn", "INVENTAIRE", "Utilisateur: Awa Camara",
+          "Produit Ancien Stock Nouveau Stock"},
+         "INVENTAIRE"},
+        {"en_US",
+         {"Address: Kaloum", "Phone: 620112233", "Email: kaloum@exemple.gn", "INVENTORY", "User: Awa Camara",
+          "Product Stock before New stock"},
+         "INVENTORY"},
+    };
+    for (const Case& c : cases) {
+        AppTranslations::setLocale(QString::fromLatin1(c.locale));
+        const QByteArray full = render(count(QDateTime(QDate(2024, 3, 5), QTime(14, 7)), 2, QStringLiteral("Comptage du soir")));
+        const QString text = plain(full);
+        for (const QString& line : c.lines + QStringList{"Boutique Kaloum", "NOTE", "Comptage du soir", "Article01 11 1", "Article02 12 2", "Signature"})
+            EXPECT_TRUE(text.contains(line)) << c.locale << ": " << line.toStdString() << "\n" << text.toStdString();
+        EXPECT_EQ(renders::report(renders::checkPage(full, 1, {c.title, "Signature"})), "") << c.locale;
+        poppler::toPng(full, renders::renderDir("stock_control") + "/inventaire_sheet_" + c.locale, 96);
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
 
     Inventaire bare = count(QDateTime(QDate(2024, 3, 5), QTime(14, 7)), 1);
     bare.boutique.remove("email");

@@ -28,6 +28,14 @@ using C = CompensationRetourDefectueux;
 
 namespace {
 
+// The fixture's own product names, French as a shop writes them.
+QList<renders::Accepted> ownNames() {
+    QList<renders::Accepted> out;
+    for (const char* name : {"Produit P", "Produit Q", "Produit R", "Batterie externe 20 000 mAh à charge rapide"})
+        out << renders::Accepted{QString::fromUtf8(name), "the fixture's own names"};
+    return out;
+}
+
 class RetourPageTest : public RetourScreensFixture {
 protected:
     struct QuietNav : Navigator {
@@ -85,7 +93,7 @@ TEST_F(RetourPageTest, RendersLoadedFilteredAndEmptyAtDesktopAndPhoneWidthsInBot
                                                                  tr("retour_def_comp_avoir"), tr("retour_def_report_count"), "3",
                                                                  tr("retour_def_report_amount"), Money::moneyFormat(docdb::Value(358000), "GNF"),
                                                                  "Produit R", "Produit Q", "Produit P"},
-                                                       .objectNames = {"filterPanel", "retourPageFigures", "retourPageList"}}),
+                                                       .objectNames = {"filterPanel", "retourPageFigures", "retourPageList"}, .accepted = ownNames(), .english = true}),
                       "")
                 << at;
             EXPECT_TRUE(page->grab().save(dir + "/retour_page" + suffix));
@@ -94,14 +102,14 @@ TEST_F(RetourPageTest, RendersLoadedFilteredAndEmptyAtDesktopAndPhoneWidthsInBot
             EXPECT_EQ(page->state().count(), 1) << at;
             EXPECT_TRUE(page->findChild<Chip*>("retourFilter_avoir")->isSelected());
             EXPECT_FALSE(page->findChild<Chip*>("retourFilterAll")->isSelected());
-            EXPECT_EQ(renders::findingsIn(page.get(), {.texts = {"Produit Q", Money::moneyFormat(docdb::Value(90000), "GNF")}}), "") << at;
+            EXPECT_EQ(renders::findingsIn(page.get(), {.texts = {"Produit Q", Money::moneyFormat(docdb::Value(90000), "GNF")}, .accepted = ownNames(), .english = true}), "") << at;
             EXPECT_TRUE(page->grab().save(dir + "/retour_page_avoir" + suffix));
 
             tap(page->findChild<QWidget*>("retourFilter_remboursement"));
             tap(page->findChild<QWidget*>("retourFilter_echange"));
             runInBackground(page->state().setPeriod(QDate(2026, 3, 10), QDate(2026, 3, 12)));
             ASSERT_TRUE(waitUntil([&] { return !page->state().loading(); }, "the empty period"));
-            EXPECT_EQ(renders::findingsIn(page.get(), {.texts = {tr("retour_def_report_empty")}, .objectNames = {"retourPageEmpty"}}), "") << at;
+            EXPECT_EQ(renders::findingsIn(page.get(), {.texts = {tr("retour_def_report_empty")}, .objectNames = {"retourPageEmpty"}, .accepted = ownNames(), .english = true}), "") << at;
             EXPECT_TRUE(page->findChild<Chip*>("retourFilter_echange")->isSelected()) << "a new period keeps the filter";
             EXPECT_TRUE(page->grab().save(dir + "/retour_page_empty" + suffix));
         }

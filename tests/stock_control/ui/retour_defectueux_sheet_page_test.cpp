@@ -29,6 +29,14 @@ using C = CompensationRetourDefectueux;
 
 namespace {
 
+// The fixture's own product names, French as a shop writes them.
+QList<renders::Accepted> ownProductNames() {
+    QList<renders::Accepted> out;
+    for (const char* name : {"Produit P", "Produit Q", "Produit R", "Batterie externe 20 000 mAh à charge rapide"})
+        out << renders::Accepted{QString::fromUtf8(name), "the fixture's own names"};
+    return out;
+}
+
 class RetourSheetPageTest : public RetourScreensFixture {
 protected:
     struct BackNavigator : Navigator {
@@ -95,7 +103,7 @@ TEST_F(RetourSheetPageTest, EachCompensationRendersAtDesktopAndPhoneWidthsInBoth
                                                                      Money::moneyFormat(docdb::Value(45000), "GNF"),
                                                                      AppTranslations::tr("retour_def_confirm")},
                                                            .objectNames = {"retourSheetHeader", "retourLigne0", "retourLigne1", "retourLigne2",
-                                                                           "retourSheetComment", "retourSheetFooter"}}),
+                                                                           "retourSheetComment", "retourSheetFooter"}, .accepted = ownProductNames(), .english = true}),
                           "")
                     << at;
                 EXPECT_TRUE(page->grab().save(dir + "/retour_sheet_" + name + "_" + tag + "_" + locale.left(2) + ".png"));
@@ -106,7 +114,7 @@ TEST_F(RetourSheetPageTest, EachCompensationRendersAtDesktopAndPhoneWidthsInBoth
 
 TEST_F(RetourSheetPageTest, NothingLeftShowsOnlyTheBanner) {
     const auto page = open(storeOrder({ligne(copie("P", 5000), 2, 2)}), renders::phone);
-    EXPECT_EQ(renders::findingsIn(page.get(), {.texts = {AppTranslations::tr("retour_def_none_left")}, .objectNames = {"retourSheetBanner"}}), "");
+    EXPECT_EQ(renders::findingsIn(page.get(), {.texts = {AppTranslations::tr("retour_def_none_left")}, .objectNames = {"retourSheetBanner"}, .accepted = ownProductNames(), .english = true}), "");
     EXPECT_FALSE(page->findChild<QWidget*>("retourSheetConfirm")) << "no confirm button";
     EXPECT_FALSE(page->findChild<QWidget*>("retourLigne0"));
     EXPECT_TRUE(page->grab().save(renders::renderDir("stock_control") + "/retour_sheet_none_left_phone_fr.png"));

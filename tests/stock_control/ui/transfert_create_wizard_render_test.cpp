@@ -114,6 +114,10 @@ protected:
 
 TEST_F(TransfertWizardRenderTest, RendersItsThreeStepsAtDesktopAndPhoneWidthsInBothLanguages) {
     const QString dir = renders::renderDir("stock_control");
+    const auto tr = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
+    QList<renders::Accepted> own;
+    for (const char* name : {"Boutique B2", "Boutique B3", "Riz parfumé 25kg", "Livraison avant samedi", "Avenue de la République, Kaloum, Conakry B2"})
+        own << renders::Accepted{QString::fromUtf8(name), "the fixture's own words"};
     for (const QString& locale : {QStringLiteral("fr_FR"), QStringLiteral("en_US")}) {
         AppTranslations::setLocale(locale);
         for (const auto& [size, tag] : {std::pair{kDesktop, "desktop"}, std::pair{renders::phone, "phone"}}) {
@@ -121,10 +125,12 @@ TEST_F(TransfertWizardRenderTest, RendersItsThreeStepsAtDesktopAndPhoneWidthsInB
             TransfertCreateWizard* w = open(size);
             EXPECT_NEAR(sheet->panelGeometry().height(), size.height() * 0.9, 2) << at;
             tap(w->findChild<QWidget*>("transfertShop_B2"));
-            EXPECT_EQ(renders::findingsIn(sheet, {.texts = {"Nouveau Transfert", "Étape 1: Boutique de destination",
-                                                            "Sélectionnez la boutique de destination", "Boutique B2", "Boutique B3",
-                                                            "Aucune adresse", "Suivant"},
-                                                  .objectNames = {"transfertHeader", "wizardProgress", "transfertShops", "wizardPrimary"}}),
+            EXPECT_EQ(renders::findingsIn(sheet, {.texts = {tr("transfer_wizard_new"), tr("transfer_wizard_step_shop"),
+                                                            tr("transfer_wizard_choose_shop"), "Boutique B2", "Boutique B3",
+                                                            tr("transfer_wizard_no_address"), tr("next")},
+                                                  .objectNames = {"transfertHeader", "wizardProgress", "transfertShops", "wizardPrimary"},
+                                                  .accepted = own,
+                                                  .english = true}),
                       "")
                 << at;
             EXPECT_FALSE(w->findChild<QWidget*>("transfertShop_B1")) << "the source is never offered";
@@ -134,16 +140,23 @@ TEST_F(TransfertWizardRenderTest, RendersItsThreeStepsAtDesktopAndPhoneWidthsInB
             waitForProducts(w);
             tapRow(w, 0, false);
             ASSERT_TRUE(w->quantityDialog()) << at;
-            EXPECT_EQ(renders::findingsIn(w->quantityDialog(), {.texts = {"Quantité à transférer", "Quantité", "Annuler", "Ajouter"}}), "") << at;
+            EXPECT_EQ(renders::findingsIn(w->quantityDialog(), {.texts = {tr("transfer_wizard_quantity"), tr("quantity"), tr("cancel"), tr("transfer_wizard_add")},
+                                                                .accepted = own,
+                                                                .english = true}),
+                      "")
+                << at;
             EXPECT_TRUE(host->grab().save(dir + "/transfert_wizard_quantite_" + tag + "_" + locale.left(2) + ".png"));
             enterQuantity(w, "2");
             // The search's hint is read whole: on a phone the category menu goes under it.
             auto* search = w->findChild<QLineEdit*>("transfertSearch");
             EXPECT_LT(search->fontMetrics().horizontalAdvance(search->placeholderText()), search->width() - 60) << at;
-            EXPECT_EQ(renders::findingsIn(sheet, {.texts = {"Étape 2: Sélection des produits", "Sélectionnez les produits",
-                                                            "Choisissez les produits à transférer vers Boutique B2", CountText::tr("transfer_selected_count", 1),
-                                                            "Fanta Orange 33cl", "Riz parfumé 25kg", "Précédent", "Suivant"},
-                                                  .objectNames = {"transfertSearch", "transfertCategorie", "transfertProduits"}}),
+            EXPECT_EQ(renders::findingsIn(sheet, {.texts = {tr("transfer_wizard_step_products"), tr("transfer_wizard_choose_products"),
+                                                            trParams("transfer_wizard_choose_products_hint", {{"shop", "Boutique B2"}}),
+                                                            CountText::tr("transfer_selected_count", 1), "Fanta Orange 33cl", "Riz parfumé 25kg",
+                                                            tr("previous"), tr("next")},
+                                                  .objectNames = {"transfertSearch", "transfertCategorie", "transfertProduits"},
+                                                  .accepted = own,
+                                                  .english = true}),
                       "")
                 << at;
             EXPECT_TRUE(sheet->grab().save(dir + "/transfert_wizard_2_" + tag + "_" + locale.left(2) + ".png"));
@@ -152,11 +165,14 @@ TEST_F(TransfertWizardRenderTest, RendersItsThreeStepsAtDesktopAndPhoneWidthsInB
             w->findChild<QWidget*>("transfertNote")->setFocus();
             QTest::keyClicks(w->findChild<QWidget*>("transfertNote"), "Livraison avant samedi");
             settle();
-            EXPECT_EQ(renders::findingsIn(sheet, {.texts = {"Étape 3: Finalisation", "Finaliser le transfert",
-                                                            "Vérifiez les détails avant de créer le transfert", "Vers: Boutique B2",
-                                                            "Produits sélectionnés (1):", "• Fanta Orange 33cl - Quantité: 2",
-                                                            "Note (optionnel)", "Créer le transfert"},
-                                                  .objectNames = {"transfertSummary", "transfertNote"}}),
+            EXPECT_EQ(renders::findingsIn(sheet, {.texts = {tr("transfer_wizard_step_finalise"), tr("transfer_wizard_finalise"),
+                                                            tr("transfer_wizard_finalise_hint"), trParams("transfer_wizard_to", {{"shop", "Boutique B2"}}),
+                                                            CountText::tr("transfer_wizard_selected", 1),
+                                                            trParams("transfer_wizard_line", {{"nom", "Fanta Orange 33cl"}, {"qty", "2"}}),
+                                                            tr("transfer_wizard_note"), tr("transfer_wizard_create")},
+                                                  .objectNames = {"transfertSummary", "transfertNote"},
+                                                  .accepted = own,
+                                                  .english = true}),
                       "")
                 << at;
             EXPECT_TRUE(sheet->grab().save(dir + "/transfert_wizard_3_" + tag + "_" + locale.left(2) + ".png"));

@@ -92,15 +92,22 @@ protected:
         p->tabs()->setCurrentIndex(tab);
         QApplication::processEvents();
         p->grab();  // the painted rows list what they drew
-        EXPECT_TRUE(p->grab().save(renders::renderDir("suppliers") + "/fournisseur_detail_" + name + "_" + QString::number(size.width()) + ".png"));
-        EXPECT_EQ(renders::findingsIn(p, expect), "") << name.toStdString() << " " << size.width();
+        const QString tag = QString::number(size.width()) + "_" + AppTranslations::locale();
+        EXPECT_TRUE(p->grab().save(renders::renderDir("suppliers") + "/fournisseur_detail_" + name + "_" + tag + ".png"));
+        // In English, no French word but the fixture's own.
+        renders::Expect judged = expect;
+        judged.english = true;
+        for (const char* own : {"Sow Import", "Livré au dépôt", "Produit p1", "facture.pdf"}) judged.accepted << renders::Accepted{QString::fromUtf8(own), "the fixture's own words"};
+        EXPECT_EQ(renders::findingsIn(p, judged), "") << name.toStdString() << " " << tag.toStdString();
     }
 };
 
 }  // namespace
 
 TEST_F(FournisseurDetailPageTest, Renders_TheFiveTabs) {
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale})
     for (const QSize size : {renders::desktop, renders::phone}) {
+        AppTranslations::setLocale(locale);
         auto p = page(size);
         const bool desktop = size == renders::desktop;
         EXPECT_EQ(p->compact(), !desktop);
@@ -115,12 +122,13 @@ TEST_F(FournisseurDetailPageTest, Renders_TheFiveTabs) {
         }
         shoot(p.get(), 0, "summary", size, summary);
         shoot(p.get(), 1, "deliveries", size,
-              {{"LF000001", "BC000007 (BC)", "Partiellement payé", "Payé", "Livré au dépôt", tr("add_receipt"), tr("delete_button"), tr("pay"),
-                "facture.pdf", "Produit p1"}});
-        shoot(p.get(), 2, "payments", size, {{"LF000001", "BC000007", "Espèces", "Virement"}});
+              {{"LF000001", "BC000007 (BC)", tr("purchase_order_partly_paid"), tr("purchase_order_paid"), "Livré au dépôt", tr("add_receipt"),
+                tr("delete_button"), tr("pay"), "facture.pdf", "Produit p1"}});
+        shoot(p.get(), 2, "payments", size, {{"LF000001", "BC000007", tr("po_method_cash"), tr("po_method_transfer")}});
         shoot(p.get(), 3, "receipts", size, {{"facture.pdf", "LF000001 — "}});
         shoot(p.get(), 4, "traces", size, {{tr("trace_delete_payment"), "LF000001 • ", tr("deleted_by") + ": Awa"}});
     }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
 TEST_F(FournisseurDetailPageTest, PayOnAnOwingCardOpensThePaymentFormForThatDocument) {

@@ -71,7 +71,10 @@ protected:
         return out;
     }
     void render(const QString& file, const renders::Expect& expect) {
-        EXPECT_EQ(renders::findingsIn(&window, expect), "") << file.toStdString();
+        renders::Expect english = expect;
+        english.english = true;
+        english.accepted << renders::Accepted{"Facture été.pdf", "the fixture's file name"};
+        EXPECT_EQ(renders::findingsIn(&window, english), "") << file.toStdString();
         EXPECT_TRUE(window.grab().save(renders::renderDir("suppliers") + "/" + file + ".png"));
     }
 

@@ -58,10 +58,15 @@ protected:
             },
             "the form's layout");
     }
+    // In English, no French word but the fixture's own names.
     void shoot(QWidget* w, const QString& name, QSize size, const renders::Expect& expect) {
         settled(w);
-        EXPECT_TRUE(w->grab().save(renders::renderDir("suppliers") + "/" + name + "_" + QString::number(size.width()) + ".png"));
-        EXPECT_EQ(renders::findingsIn(w, expect), "") << name.toStdString() << " " << size.width();
+        const QString tag = QString::number(size.width()) + "_" + AppTranslations::locale();
+        EXPECT_TRUE(w->grab().save(renders::renderDir("suppliers") + "/" + name + "_" + tag + ".png"));
+        renders::Expect judged = expect;
+        judged.english = true;
+        for (const char* own : {"Sow Import", "Riz parfumé 25 kg"}) judged.accepted << renders::Accepted{QString::fromUtf8(own), "the fixture's own names"};
+        EXPECT_EQ(renders::findingsIn(w, judged), "") << name.toStdString() << " " << tag.toStdString();
     }
 };
 
@@ -69,7 +74,9 @@ protected:
 
 TEST_F(FournisseurPaiementFormTest, Renders_TheEntryInAForeignCurrency) {
     livraison("l1", 1000000);
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale})
     for (const QSize size : {renders::desktop, renders::phone}) {
+        AppTranslations::setLocale(locale);
         auto f = form(size, supplierWide());
         f->state().form().choisirDevise("USD");
         f->state().form().setTauxText("8 600");
@@ -90,10 +97,13 @@ TEST_F(FournisseurPaiementFormTest, Renders_TheEntryInAForeignCurrency) {
             EXPECT_EQ(f->fields()->montantEdit()->text(), "116.28");
         }
     }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
 TEST_F(FournisseurPaiementFormTest, Renders_ASupplierOwingNothingAsFullyPaid) {
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale})
     for (const QSize size : {renders::desktop, renders::phone}) {
+        AppTranslations::setLocale(locale);
         auto f = form(size, supplierWide());
         shoot(f.get(), "fournisseur_paiement_solde", size,
               {{AppTranslations::tr("supplier_fully_paid"), AppTranslations::tr("close"), AppTranslations::tr("total_paid_supplier")},
@@ -103,6 +113,7 @@ TEST_F(FournisseurPaiementFormTest, Renders_ASupplierOwingNothingAsFullyPaid) {
         ASSERT_TRUE(confirm);
         EXPECT_FALSE(confirm->isVisible()) << "close is the only action";
     }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
 TEST_F(FournisseurPaiementFormTest, TypingUpdatesTheStateAndTheConversionLine) {

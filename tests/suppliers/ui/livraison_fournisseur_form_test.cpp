@@ -74,17 +74,24 @@ protected:
             },
             "the form's layout");
     }
+    // In English, no French word but the fixture's own names.
     void shoot(QWidget* w, const QString& name, QSize size, const renders::Expect& expect) {
         settled(w);
-        EXPECT_TRUE(w->grab().save(renders::renderDir("suppliers") + "/" + name + "_" + QString::number(size.width()) + ".png"));
-        EXPECT_EQ(renders::findingsIn(w, expect), "") << name.toStdString() << " " << size.width();
+        const QString tag = QString::number(size.width()) + "_" + AppTranslations::locale();
+        EXPECT_TRUE(w->grab().save(renders::renderDir("suppliers") + "/" + name + "_" + tag + ".png"));
+        renders::Expect judged = expect;
+        judged.english = true;
+        for (const char* own : {"Sow Import", "Riz parfumé 25 kg", "facture_sow.pdf"}) judged.accepted << renders::Accepted{QString::fromUtf8(own), "the fixture's own names"};
+        EXPECT_EQ(renders::findingsIn(w, judged), "") << name.toStdString() << " " << tag.toStdString();
     }
 };
 
 }  // namespace
 
 TEST_F(LivraisonFormUi, Renders_AnEmptyDeliveryInTheShopsCurrency) {
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale})
     for (const QSize size : {renders::desktop, renders::phone}) {
+        AppTranslations::setLocale(locale);
         auto p = page(size);
         LivraisonFournisseurForm* f = p->form();
         shoot(p.get(), "livraison_fournisseur_vide", size,
@@ -105,10 +112,13 @@ TEST_F(LivraisonFormUi, Renders_AnEmptyDeliveryInTheShopsCurrency) {
             EXPECT_FALSE(f->montantEdit());
         }
     }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
 TEST_F(LivraisonFormUi, Renders_AForeignDeliveryWithArticlesAndFiles) {
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale})
     for (const QSize size : {renders::desktop, renders::phone}) {
+        AppTranslations::setLocale(locale);
         auto p = page(size);
         LivraisonFournisseurFormState& st = p->form()->state();
         st.choisirDevise("USD");
@@ -123,6 +133,7 @@ TEST_F(LivraisonFormUi, Renders_AForeignDeliveryWithArticlesAndFiles) {
         EXPECT_EQ(st.montantText(), "50.00") << "the purchase price in dollars, at the rate";
         if (size == renders::desktop) EXPECT_EQ(p->form()->montantEdit()->text(), "50.00");
     }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
 TEST_F(LivraisonFormUi, TypedFieldsReachTheStateAndTheTotalFollows) {
