@@ -3,6 +3,7 @@
 #include "backend/verification_codes.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/record_fields.h"
 #include "session/boutique_keys.h"
 #include "session/entreprise_keys.h"
@@ -214,8 +215,8 @@ QString report(const Outcome& o) {
     }
     if (o.written)
         lines << AppTranslations::trParams(QStringLiteral("modules_command_written"),
-                                           {{QStringLiteral("shops"), QString::number(o.shopsWritten)},
-                                            {QStringLiteral("users"), QString::number(o.usersWritten)}});
+                                           {{QStringLiteral("shops"), CountText::tr(QStringLiteral("modules_command_shops"), o.shopsWritten)},
+                                            {QStringLiteral("users"), CountText::tr(QStringLiteral("modules_command_users"), o.usersWritten)}});
     else if (!o.listed) lines << AppTranslations::tr(QStringLiteral("modules_command_unchanged"));
     return lines.join(QLatin1Char('\n'));
 }

@@ -1,6 +1,7 @@
 #include "stock/ui/entrepot_transfer_page.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/device_helpers.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
@@ -420,8 +421,7 @@ void EntrepotTransferPage::buildConfirm() {
     };
     line(T("transfer_location_from"), state_->source() ? state_->source()->label() : QStringLiteral("—"));
     line(T("transfer_location_to"), state_->destination() ? state_->destination()->label() : QStringLiteral("—"));
-    line(T("articles"), AppTranslations::trParams(QStringLiteral("transfer_summary_articles"),
-                                                    {{QStringLiteral("count"), QString::number(state_->selection().size())}}));
+    line(T("articles"), CountText::tr(QStringLiteral("transfer_summary_articles"), qint64(state_->selection().size())));
     line(T("quantity"), QString::number(state_->totalQuantity()));
     l->addWidget(EntrepotWizardParts::card(summary));
     MakeForm::TextFieldOptions note;
