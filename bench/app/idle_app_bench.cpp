@@ -5,31 +5,19 @@
 // 60 s by default)
 // each process's CPU is read over a window (DORVIK_IDLE_WINDOW_S, 60 s) and its resident
 // memory at the window's end.
+#include "app_home.h"
 #include "bench_figures.h"
 #include "bench_process.h"
 #include "busy_shop.h"
 
-#include "app_indexes/application_indexes.h"
-#include "docdb/local_client.h"
-#include "foundation/local_keys.h"
-#include "platform/key_value_store.h"
-#include "platform/local_auth_service.h"
-#include "session/boutique_keys.h"
-#include "session/session_user.h"
-#include "session/utilisateur.h"
-
 #include <benchmark/benchmark.h>
 
-#include <QCoro/QCoroTask>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <unistd.h>
 
-#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -39,67 +27,6 @@ int secondsFromEnv(const char* name, int fallback) {
     const int v = qEnvironmentVariableIntValue(name, &ok);
     return ok && v > 0 ? v : fallback;
 }
-
-// A home of its own for one application process: its data folder and its documents folder
-// where the application looks for them under that home.
-class IdleHome {
-public:
-    // walk: the busy shop as on the first start after the order back-fill came, the walk ahead.
-    IdleHome(bool busy, bool walk) {
-        if (!dir_.isValid()) throw std::runtime_error("no folder for the idle application");
-        QDir().mkpath(dataFolder());
-        QDir().mkpath(dir_.path() + QStringLiteral("/Documents/Dorvik"));
-        const QString file = dataFolder() + QStringLiteral("/") + kApplicationDatabaseFile;
-        if (busy) std::filesystem::copy_file(BusyShop::templateFile().toStdString(), file.toStdString());
-
-        platform::LocalAuthService::Options o;
-        o.folder = dataFolder();
-        platform::LocalAuthService auth(o, benchProcess().clock());
-        const platform::AuthUser account =
-            QCoro::waitFor(auth.createAccount(QStringLiteral("awa@kaloum.example"), QStringLiteral("kaloum-2026")));
-
-        docdb::Map owner = BusyShop::cashier().toJson();
-        owner.insert(QStringLiteral("id"), account.uid);
-        owner.insert(QStringLiteral("email"), account.email);
-        owner.insert(QStringLiteral("role"), QStringLiteral("Administrateur"));
-        owner.insert(QStringLiteral("boutique"), BusyShop::shopDocument());
-        owner.insert(QStringLiteral("entreprise"), docdb::Map{{"id", "E1"}, {"nom", "Kaloum SARL"}});
-        {
-            auto client = docdb::LocalClient::open(file, benchProcess().clock());
-            declareApplicationIndexes(*client);
-            docdb::Database db(client);
-            if (busy && !walk) {
-                // A till that has run before: the order back-fill is behind it.
-                QCoro::waitFor(db.collection(BoutiqueKeys::collection).doc(BusyShop::shopId)
-                                   .update(docdb::Map{{BoutiqueKeys::commandeStatsDenormMigration, true}}));
-            } else if (!busy) {
-                QCoro::waitFor(db.collection("entreprises").doc("E1").set(docdb::Map{{"nom", "Kaloum SARL"}}));
-                QCoro::waitFor(db.collection(BoutiqueKeys::collection).doc(BusyShop::shopId).set(BusyShop::shopDocument()));
-            }
-            QCoro::waitFor(db.collection("utilisateurs").doc(account.uid).set(owner));
-        }
-        platform::KeyValueStore store(benchProcess().clock());
-        store.open(dir_.path() + QStringLiteral("/Documents/Dorvik"));
-        LocalSession::setSessionUser(store, Utilisateur::fromJson(account.uid, owner));
-        store.write(LocalKeys::connected, true);
-        store.close();
-    }
-
-    QString dataFolder() const { return dir_.path() + QStringLiteral("/data/dorvik"); }
-
-    QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), dir_.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.path() + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir_.path() + QStringLiteral("/cache"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        return env;
-    }
-
-private:
-    QTemporaryDir dir_{BusyShop::templateFile().section(QLatin1Char('/'), 0, -2) + QStringLiteral("/idle-XXXXXX")};
-};
 
 // The CPU seconds a process has used, and what it holds resident (all, anonymous, file pages),
 // in KiB, from /proc.
@@ -131,7 +58,7 @@ QString binary() {
 
 class IdleApp {
 public:
-    explicit IdleApp(const IdleHome& home) {
+    explicit IdleApp(const AppHome& home) {
         process_.setProcessEnvironment(home.environment());
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.setStandardOutputFile(QProcess::nullDevice());
@@ -166,7 +93,7 @@ void BM_IdleApp(benchmark::State& state) {
     BusyShop::templateFile();  // made before the clock runs
     for (auto _ : state) {
         state.PauseTiming();
-        const IdleHome busyHome(true, walk), freshHome(false, false);
+        const AppHome busyHome(walk ? AppHome::Shop::busyWalk : AppHome::Shop::busy), freshHome(AppHome::Shop::fresh);
         state.ResumeTiming();
         IdleApp busy(busyHome), fresh(freshHome);
         waitSeconds(warmup);

@@ -56,8 +56,10 @@ struct Store {
     Store() {
         sqlite3_open((workDir() + "/read_cache_raw.sqlite").toUtf8().constData(), &raw);
         sqlite3_exec(raw,
-                     "PRAGMA journal_mode=WAL; CREATE TABLE IF NOT EXISTS rows(id TEXT PRIMARY KEY, fournisseur TEXT, total INT,"
-                     " restant INT, data BLOB); CREATE INDEX IF NOT EXISTS rows_f ON rows(fournisseur); BEGIN;",
+                     // The engine's own page cache and file mapping: the same memory for the rows.
+                     "PRAGMA journal_mode=WAL; PRAGMA cache_size=-65536; PRAGMA mmap_size=268435456;"
+                     " CREATE TABLE IF NOT EXISTS rows(id TEXT PRIMARY KEY, fournisseur TEXT, total INT, restant INT, data BLOB);"
+                     " CREATE INDEX IF NOT EXISTS rows_f ON rows(fournisseur); BEGIN;",
                      nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
         sqlite3_prepare_v2(raw, "INSERT OR REPLACE INTO rows VALUES(?1, ?2, ?3, ?4, ?5)", -1, &insert, nullptr);

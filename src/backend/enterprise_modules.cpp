@@ -1,9 +1,9 @@
 #include "backend/enterprise_modules.h"
 
-#include "backend/verification_codes.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
 #include "foundation/count_text.h"
+#include "foundation/phone_number.h"
 #include "foundation/record_fields.h"
 #include "session/boutique_keys.h"
 #include "session/entreprise_keys.h"
@@ -63,8 +63,8 @@ struct Found {
     docdb::Map data;
 };
 
-// The enterprise named by its id, else by the telephone it was registered with ("+224 620…"
-// and "224620…" name the same number).
+// The enterprise named by its id, else by the telephone it was registered with, in any of the
+// forms records held it ("+224 620…", "224620…" and "620…" name the same number).
 QCoro::Task<Found> findEnterprise(docdb::Database db, QString target) {
     target = target.trimmed();
     if (target.isEmpty()) refuse(dorvik::Code::NotFound, "modules_command_unknown_entreprise", target);
@@ -73,9 +73,7 @@ QCoro::Task<Found> findEnterprise(docdb::Database db, QString target) {
         const docdb::DocumentSnapshot doc = co_await db.collection(EK::collection).doc(target).get();
         if (doc.exists()) co_return Found{doc.id(), doc.data()};
     }
-    QStringList phones{target};
-    const QString digits = VerificationCodes::normalisePhone(target);
-    if (!digits.isEmpty() && !phones.contains(QLatin1Char('+') + digits)) phones << QLatin1Char('+') + digits;
+    const QStringList phones = PhoneNumbers::storedForms(target);
     std::map<QString, docdb::Map> found;
     for (const QString& phone : phones) {
         const docdb::QuerySnapshot snap = co_await db.collection(EK::collection).whereEqualTo(EK::telephone, phone).get();

@@ -1,6 +1,7 @@
 #include "backend/backend_handlers.h"
 
 #include "clock/clock.h"
+#include "foundation/phone_number.h"
 #include "session/boutique.h"
 #include "session/entreprise.h"
 #include "session/registration_records.h"
@@ -27,6 +28,7 @@ Registration registrationOf(const BackendContext& ctx, const docdb::Map& body, c
     // The number was proved at "user/register" for this account's e-mail, and for no other.
     else if (account.email != ctx.signInEmail(r.telephone) && account.email != ctx.signInEmail2(r.telephone))
         r.error = errorAnswer(403, QStringLiteral("phone_mismatch"));
+    else r.telephone = PhoneNumbers::stored(r.telephone);
     return r;
 }
 

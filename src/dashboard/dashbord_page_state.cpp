@@ -70,6 +70,8 @@ QCoro::Task<void> DashbordPageState::loadStoreData() {
 QCoro::Task<void> DashbordPageState::selectShop(QString id) {
     for (const Boutique& b : boutiques_) {
         if (b.id != id) continue;
+        // The shop picked here is the one the device works in from now on, on every screen.
+        LocalSession::setFavorisStore(sources_.store, b, true);
         choose(b);
         co_await refresh();
         co_return;

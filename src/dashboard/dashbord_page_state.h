@@ -60,6 +60,8 @@ public:
     // Offers the local shops and chooses one (the favourite when it is one of them, else the
     // first), then opens the customer display when asked at launch and refreshes.
     QCoro::Task<void> loadStoreData();
+    // Makes one of the offered shops the device's shop in use (its favourite, which every
+    // screen opened afterwards works in) and shows its figures.
     QCoro::Task<void> selectShop(QString id);
     // The three loads at once; completes when all three have.
     QCoro::Task<void> refresh();

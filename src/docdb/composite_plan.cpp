@@ -478,7 +478,7 @@ std::optional<Plan> makePlan(store::DocumentStore& db, qint64 coll, const QueryS
         p.scan = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, c.totals"), &enforced);
         if (p.streams) p.scan.text += QStringLiteral(" ORDER BY c.key%1, c.name%1").arg(dir);
     } else {
-        p.scan = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, x.data"), &enforced);
+        p.scan = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, x.data, x.version"), &enforced);
         // A row naming a document's row id reads it there, one step, rather than through the
         // names' index; a row naming none, or another document (the row id given again), is
         // left with no data and its document looked up by name.
@@ -568,20 +568,24 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
     }
     std::vector<DocumentSnapshot> hits;
     // The ranged rows' documents are read a page at a time, as many as the limit still wants.
-    QHash<QString, QByteArray> fetched;
+    struct Fetched {
+        QByteArray data;
+        qint64 version;
+    };
+    QHash<QString, Fetched> fetched;
     size_t fetchedUpTo = 0;
     const auto wanted = [&] {
         return size_t(std::min<qint64>(64, limited ? std::max<qint64>(1, *q.limit - qint64(hits.size())) : 64));
     };
     const auto read = [&](const auto& nameAt, size_t n, bool probed) {
         Sql sql;
-        sql.text = QStringLiteral("SELECT name, data FROM docs WHERE coll=%1 AND name IN (").arg(sql.p(coll));
+        sql.text = QStringLiteral("SELECT name, data, version FROM docs WHERE coll=%1 AND name IN (").arg(sql.p(coll));
         for (size_t i = 0; i < n; ++i) sql.text += (i ? QStringLiteral(", ") : QString()) + sql.p(nameAt(i));
         sql.text += QLatin1Char(')');
         if (probed) addProbes(sql, db, coll, *best, q, lead, held, QStringLiteral("docs.name"));
         fetched.clear();
         store::Stmt s = sql.prepare(db);
-        while (s.step()) fetched.insert(s.text(0), s.blob(1));
+        while (s.step()) fetched.insert(s.text(0), Fetched{s.blob(1), s.integer(2)});
     };
     const auto fetch = [&] {
         const size_t n = std::min(wanted(), sorted.size() - nextSorted);
@@ -590,12 +594,12 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
     };
     // The document of a row that names none, looked up by its name.
     std::optional<store::Stmt> byName;
-    QByteArray foundByName;
+    Fetched foundByName;
     // The scan's next rows that pass their totals' tests, their documents read in one statement.
     std::vector<QString> passed;
     size_t nextPassed = 0;
     bool scanEnded = false;  // a statement stepped past its end starts again
-    const auto nextTested = [&](QString& name, QByteArrayView& data) {
+    const auto nextTested = [&](QString& name, QByteArrayView& data, qint64& version) {
         while (true) {
             if (nextPassed == passed.size()) {
                 passed.clear();
@@ -614,26 +618,29 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
             name = passed[nextPassed++];
             const auto it = fetched.constFind(name);
             if (it == fetched.constEnd()) continue;  // gone meanwhile
-            data = *it;
+            data = it->data;
+            version = it->version;
             return true;
         }
     };
-    const auto nextRow = [&](QString& name, QByteArrayView& data) {
-        if (scan && testsRows) return nextTested(name, data);
+    const auto nextRow = [&](QString& name, QByteArrayView& data, qint64& version) {
+        if (scan && testsRows) return nextTested(name, data, version);
         while (scan) {
             if (!scan->step()) return false;
             name = scan->text(0);
             if (!plan->byRowid || !scan->isNull(1)) {
                 data = scan->blobView(1);  // read before the next step
+                version = scan->integer(2);
                 return true;
             }
-            if (!byName) byName.emplace(db.prepare(QStringLiteral("SELECT data FROM docs WHERE coll=?1 AND name=?2")));
+            if (!byName) byName.emplace(db.prepare(QStringLiteral("SELECT data, version FROM docs WHERE coll=?1 AND name=?2")));
             byName->bind(1, coll).bind(2, name);
             const bool found = byName->step();
-            if (found) foundByName = byName->blob(0);
+            if (found) foundByName = Fetched{byName->blob(0), byName->integer(1)};
             byName->run();
             if (!found) continue;  // gone meanwhile
-            data = foundByName;
+            data = foundByName.data;
+            version = foundByName.version;
             return true;
         }
         while (nextSorted < sorted.size()) {
@@ -641,7 +648,8 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
             name = sorted[nextSorted++].second;
             const auto it = fetched.constFind(name);
             if (it == fetched.constEnd()) continue;  // gone meanwhile: its index rows go with it
-            data = *it;
+            data = it->data;
+            version = it->version;
             return true;
         }
         return false;
@@ -656,14 +664,15 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
     };
     QString name;
     QByteArrayView data;
+    qint64 version = 0;
     while (true) {
         if (full && stopAtNext) break;
         // Past the limit a ranged row whose lead key differs from the last hit's cannot tie with
         // it: the rest is left unread.
         if (full && keyOrdered && nextSorted < sorted.size() && sorted[nextSorted].first != lastComponent) break;
-        if (!nextRow(name, data)) break;
+        if (!nextRow(name, data, version)) break;
         const QString path = collPath + QLatin1Char('/') + name;
-        DocumentSnapshot doc(path, db.readStored(path, data), meta);  // damaged: missing
+        DocumentSnapshot doc(path, db.readStored(path, data, version), meta);  // damaged: missing
         if (!doc.exists()) continue;
         if (streams && full && (!leadKeyed || leadKey(doc) != lastLead)) break;
         if (!eval::matches(rest, doc) || !eval::withinCursors(q, order, doc)) continue;

@@ -184,7 +184,7 @@ void DocumentStore::nameRowsDocs() {
         s.bind(1, kRowsNameDocs);
         if (s.step()) return;
     }
-    begin();
+    beginDeclaration();
     try {
         prepare(QStringLiteral("UPDATE composite_index SET doc=(SELECT rowid FROM docs"
                                " WHERE docs.coll=composite_index.coll AND docs.name=composite_index.name)"
@@ -193,8 +193,9 @@ void DocumentStore::nameRowsDocs() {
         prepare(QStringLiteral("INSERT INTO store_format(name, value) VALUES(?1, 1) ON CONFLICT(name) DO NOTHING"))
             .bind(1, kRowsNameDocs)
             .run();
-        commit();
+        commitDeclaration();
     } catch (const Error& e) {
+        if (declaringTogether_) throw;
         // A file that cannot be read through (damaged) keeps rows without it: scans find their
         // documents by name, as before.
         rollback();

@@ -168,8 +168,19 @@ DocumentStore::DocumentStore(const QString& file) : DocumentStore(openSqliteEngi
 DocumentStore::DocumentStore(std::unique_ptr<SqlEngine> engine) : engine_(std::move(engine)) {
     if (engine_->kind() == SqlEngine::Kind::Sqlite) file_ = engine_->name();
     engine_->createSchema();
-    upgradeIndexKeys();
-    nameRowsDocs();
+    const auto upgrade = [this] {
+        upgradeIndexKeys();
+        nameRowsDocs();
+    };
+    // A new file has nothing to upgrade, only its format to note: one commit for both marks.
+    const auto holdsNothing = [this] {
+        auto collections = prepare(QStringLiteral("SELECT 1 FROM collections LIMIT 1"));
+        if (collections.step()) return false;
+        auto marks = prepare(QStringLiteral("SELECT 1 FROM store_format LIMIT 1"));
+        return !marks.step();
+    };
+    if (holdsNothing()) declareTogether(upgrade);
+    else upgrade();
 }
 
 DocumentStore::~DocumentStore() {
@@ -189,9 +200,7 @@ void DocumentStore::rest(std::function<void()> onWake) {
     if (engine_->inTransaction()) return;
     engine_->releaseMemory();
     // The bodies read lately too: held for speed, as the engine's pages are.
-    readLately_.clear();
-    readBefore_.clear();
-    readLatelyBytes_ = 0;
+    forgetReadLately();
     used_ = false;
     onWake_ = std::move(onWake);
 }
@@ -202,10 +211,17 @@ void DocumentStore::begin() {
 }
 void DocumentStore::commit() {
     prefetched_.clear();
-    engine_->commit();
+    try {
+        engine_->commit();
+    } catch (...) {
+        // Its writes' versions may be given again to other contents.
+        forgetReadLately();
+        throw;
+    }
 }
 void DocumentStore::rollback() {
     prefetched_.clear();
+    forgetReadLately();
     // A rolled-back collection key may be handed to another collection later; a later write of
     // the same transaction looked the key up and kept it.
     collections_.clear();
@@ -301,17 +317,26 @@ std::optional<Map> DocumentStore::decodeStored(const QString& path, const QByteA
     }
 }
 
-std::shared_ptr<const detail::DocumentBody> DocumentStore::readStored(const QString& path, QByteArrayView blob) {
-    // The same bytes are the same document, however it came to be written again meanwhile.
-    const auto same = [&](const std::shared_ptr<const detail::DocumentBody>& d) { return d && d->hasBytes(blob); };
-    if (auto it = readLately_.constFind(path); it != readLately_.constEnd() && same(*it)) return *it;
-    std::shared_ptr<const detail::DocumentBody> doc;
+std::shared_ptr<const detail::DocumentBody> DocumentStore::readStored(const QString& path, QByteArrayView blob,
+                                                                     qint64 version) {
+    // Kept at this version: the same record, its bytes left unread. Otherwise the same bytes are
+    // the same document, however it came to be written again meanwhile.
+    const auto same = [&](ReadLately& r) {
+        if (!r.doc || r.size != blob.size()) return false;
+        if (version != kUnknownVersion && r.version == version) return true;
+        if (!r.doc->hasBytes(blob)) return false;
+        if (version != kUnknownVersion) r.version = version;
+        return true;
+    };
+    if (auto it = readLately_.find(path); it != readLately_.end() && same(*it)) return it->doc;
+    ReadLately kept;
     if (auto it = readBefore_.find(path); it != readBefore_.end() && same(*it)) {
-        doc = std::move(*it);
+        kept = std::move(*it);
         readBefore_.erase(it);
     } else {
         try {
-            doc = std::make_shared<const detail::DocumentBody>(codec::checkDocument(blob.toByteArray()));
+            kept = ReadLately{std::make_shared<const detail::DocumentBody>(codec::checkDocument(blob.toByteArray())), version,
+                              blob.size()};
         } catch (const Error& e) {
             noteDamaged(path, e);
             return nullptr;
@@ -322,9 +347,16 @@ std::shared_ptr<const detail::DocumentBody> DocumentStore::readStored(const QStr
         readLately_.clear();
         readLatelyBytes_ = 0;
     }
-    readLately_.insert(path, doc);
+    std::shared_ptr<const detail::DocumentBody> doc = kept.doc;
+    readLately_.insert(path, std::move(kept));
     readLatelyBytes_ += blob.size();
     return doc;
+}
+
+void DocumentStore::forgetReadLately() {
+    readLately_.clear();
+    readBefore_.clear();
+    readLatelyBytes_ = 0;
 }
 
 void DocumentStore::noteDamaged(const QString& path, const Error& e) {

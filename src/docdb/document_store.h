@@ -157,7 +157,12 @@ public:
     // detail::DocumentBody); null when it cannot be decoded. A document read again with the
     // same bytes is the one read before, not checked again and built already if something
     // built it: a list's query run again after each commit reads mostly what it read before.
-    std::shared_ptr<const detail::DocumentBody> readStored(const QString& path, QByteArrayView blob);
+    // version: the record's, when the read has it: one read at the version kept is known the
+    // same without its bytes compared (the sequence of a write is never given to another write
+    // of the path; what a rolled-back transaction read is forgotten).
+    std::shared_ptr<const detail::DocumentBody> readStored(const QString& path, QByteArrayView blob,
+                                                           qint64 version = kUnknownVersion);
+    static constexpr qint64 kUnknownVersion = -1;
     // The paths found damaged since the last call.
     QStringList takeDamaged();
     // Records the records found damaged since the last call in the file (outside a write; a
@@ -254,8 +259,14 @@ private:
     // once its documents outnumber a count.
     static constexpr qsizetype kReadsKept = 65536;
     static constexpr qsizetype kReadBytesKept = 24 * 1024 * 1024;
-    QHash<QString, std::shared_ptr<const detail::DocumentBody>> readLately_, readBefore_;
+    struct ReadLately {
+        std::shared_ptr<const detail::DocumentBody> doc;
+        qint64 version = kUnknownVersion;
+        qsizetype size = 0;  // of its stored bytes
+    };
+    QHash<QString, ReadLately> readLately_, readBefore_;
     qsizetype readLatelyBytes_ = 0;
+    void forgetReadLately();
     struct Prefetched {
         bool found = false;
         QByteArray data;

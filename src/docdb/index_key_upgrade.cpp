@@ -22,7 +22,7 @@ void DocumentStore::upgradeIndexKeys() {
         if (s.step() && s.integer(0) == codec::kIndexKeyBytes) return;
     }
     const QString n = QString::number(codec::kIndexKeyBytes);
-    begin();
+    beginDeclaration();
     try {
         for (const char* table : {"field_index", "element_index"}) {
             // Two long array elements of one document may share a prefix: one row is kept.
@@ -46,9 +46,9 @@ void DocumentStore::upgradeIndexKeys() {
             .bind(1, kKeyBytes)
             .bind(2, codec::kIndexKeyBytes)
             .run();
-        commit();
+        commitDeclaration();
     } catch (...) {
-        rollback();
+        rollbackDeclaration();
         throw;
     }
 }

@@ -175,12 +175,14 @@ struct Scan {
     QString collPath;
     const SnapshotMetadata& meta;
 
-    // data: the statement's own bytes, copied only for a document not read lately.
-    DocumentSnapshot snapshot(const QString& name, QByteArrayView data) const {
+    // The row of a statement selecting (name, data, version): the data's bytes copied only for
+    // a document not read lately.
+    DocumentSnapshot snapshot(const Stmt& s, const QString& name) const {
         // A damaged record reads as a missing document, which the query leaves out.
         const QString path = collPath + QLatin1Char('/') + name;
-        return DocumentSnapshot(path, db.readStored(path, data), meta);
+        return DocumentSnapshot(path, db.readStored(path, s.blobView(1), s.integer(2)), meta);
     }
+    DocumentSnapshot snapshot(const Stmt& s) const { return snapshot(s, s.text(0)); }
 
     // Every candidate of a query without streaming: the smallest point set, else a range,
     // else the whole collection. True when the SQL held every point filter.
@@ -217,7 +219,7 @@ struct Scan {
             for (const auto& k : multi->keys) {
                 Sql one;
                 const QString c1 = one.p(coll);
-                one.text = QStringLiteral("SELECT d.name, x.data FROM %1 d JOIN docs x ON x.coll=d.coll AND x.name=d.name"
+                one.text = QStringLiteral("SELECT d.name, x.data, x.version FROM %1 d JOIN docs x ON x.coll=d.coll AND x.name=d.name"
                                           " WHERE d.coll=%2 AND d.field=%3 AND d.key=%4")
                                .arg(multi->table, c1, one.p(multi->field), one.p(k));
                 addProbes(one, c1, QStringLiteral("d.name"), a.points, nullptr);
@@ -226,27 +228,27 @@ struct Scan {
                     const QString name = s.text(0);
                     if (seen.contains(name)) continue;
                     seen.insert(name);
-                    out.push_back(snapshot(name, s.blobView(1)));
+                    out.push_back(snapshot(s, name));
                 }
             }
             return true;
         }
         if (driver) {
-            sql.text = QStringLiteral("SELECT d.name, x.data FROM %1 d JOIN docs x ON x.coll=d.coll AND x.name=d.name"
+            sql.text = QStringLiteral("SELECT d.name, x.data, x.version FROM %1 d JOIN docs x ON x.coll=d.coll AND x.name=d.name"
                                       " WHERE d.coll=%2 AND d.field=%3 AND d.key=%4")
                            .arg(driver->table, c, sql.p(driver->field), sql.p(driver->key));
             addProbes(sql, c, QStringLiteral("d.name"), a.points, driver);
         } else if (!a.ranges.empty()) {
             const Range& r = a.ranges.front();
-            sql.text = QStringLiteral("SELECT d.name, x.data FROM field_index d JOIN docs x ON x.coll=d.coll AND x.name=d.name"
+            sql.text = QStringLiteral("SELECT d.name, x.data, x.version FROM field_index d JOIN docs x ON x.coll=d.coll AND x.name=d.name"
                                       " WHERE d.coll=%1 AND d.field=%2")
                            .arg(c, sql.p(r.field));
             addRange(sql, QStringLiteral("d.key"), r);
         } else {
-            sql.text = QStringLiteral("SELECT name, data FROM docs WHERE coll=%1").arg(c);
+            sql.text = QStringLiteral("SELECT name, data, version FROM docs WHERE coll=%1").arg(c);
         }
         Stmt s = sql.prepare(db);
-        while (s.step()) out.push_back(snapshot(s.text(0), s.blobView(1)));
+        while (s.step()) out.push_back(snapshot(s));
         return driver || a.points.empty();
     }
 
@@ -313,12 +315,12 @@ struct Scan {
             exact = true;  // ids are unique within a collection: nothing ties
             const QString col = driver ? QStringLiteral("d.name") : QStringLiteral("name");
             if (driver) {
-                sql.text = QStringLiteral("SELECT d.name, x.data FROM %1 d JOIN docs x ON x.coll=d.coll AND x.name=d.name"
+                sql.text = QStringLiteral("SELECT d.name, x.data, x.version FROM %1 d JOIN docs x ON x.coll=d.coll AND x.name=d.name"
                                           " WHERE d.coll=%2 AND d.field=%3 AND d.key=%4")
                                .arg(driver->table, c, sql.p(driver->field), sql.p(driver->key));
                 addProbes(sql, c, QStringLiteral("d.name"), a.points, driver);
             } else {
-                sql.text = QStringLiteral("SELECT name, data FROM docs x WHERE coll=%1").arg(c);
+                sql.text = QStringLiteral("SELECT name, data, version FROM docs x WHERE coll=%1").arg(c);
             }
             // Id cursors bound the scan, so that a later page does not read the earlier ones.
             const auto idBound = [&](const std::optional<Cursor>& cur, bool isStart) {
@@ -360,7 +362,7 @@ struct Scan {
             };
             cursorBound(q.startAt, true);
             cursorBound(q.endAt, false);
-            sql.text = QStringLiteral("SELECT d.name, x.data, d.key FROM field_index d JOIN docs x ON x.coll=d.coll"
+            sql.text = QStringLiteral("SELECT d.name, x.data, x.version, d.key FROM field_index d JOIN docs x ON x.coll=d.coll"
                                       " AND x.name=d.name WHERE d.coll=%1 AND d.field=%2")
                            .arg(c, sql.p(lead.field));
             addRange(sql, QStringLiteral("d.key"), r);
@@ -377,14 +379,14 @@ struct Scan {
         while (s.step()) {
             QByteArray key;
             if (keyed) {
-                key = s.blob(2);
+                key = s.blob(3);
                 // Past the limit only documents tied on the leading key can still rank earlier;
                 // values cut to one prefix tie whatever their ids.
                 if (full && ((exact && !codec::isPrefixKey(lastKey)) || key != lastKey)) break;
             } else if (full) {
                 break;
             }
-            DocumentSnapshot doc = snapshot(s.text(0), s.blobView(1));
+            DocumentSnapshot doc = snapshot(s);
             if (!doc.exists() || !eval::matches(rest, doc) || !eval::withinCursors(q, order, doc))
                 continue;
             hits.push_back(std::move(doc));

@@ -5,10 +5,13 @@
 
 ConnectivityIndicatorLook connectivityIndicatorLook(WriteConnectivityState state,
                                                     const std::optional<QString>& lastWriteError,
-                                                    bool writesWaitingForServer, int refusedWrites, int refusedSales) {
+                                                    bool writesWaitingForServer, int refusedWrites, int refusedSales, bool serverAway,
+                                                    int pendingWrites) {
     ConnectivityIndicatorLook look;
+    look.pendingWrites = pendingWrites;
+    const bool offline = state == WriteConnectivityState::offline || serverAway;
     if (refusedWrites > 0) {
-        look.icon = state == WriteConnectivityState::offline || writesWaitingForServer ? WifiIconKind::wifiOff : WifiIconKind::wifi;
+        look.icon = offline || writesWaitingForServer ? WifiIconKind::wifiOff : WifiIconKind::wifi;
         look.color = ConnectivityIndicatorLook::kFailedColor;
         look.textKey = QStringLiteral("refused_writes_notice");
         look.refusedWrites = refusedWrites;
@@ -18,9 +21,12 @@ ConnectivityIndicatorLook connectivityIndicatorLook(WriteConnectivityState state
         look.color = ConnectivityIndicatorLook::kFailedColor;
         look.textKey = QStringLiteral("offline_write_failed");
         look.context = *lastWriteError;
-    } else if (state == WriteConnectivityState::offline || writesWaitingForServer) {
+    } else if (offline) {
         look.icon = WifiIconKind::wifiOff;
         look.textKey = QStringLiteral("offline_sync_pending");
+    } else if (writesWaitingForServer) {
+        look.icon = WifiIconKind::pending;
+        look.textKey = QStringLiteral("writes_pending");
     } else {
         look.textKey = QStringLiteral("wifi_online");
     }
@@ -28,11 +34,17 @@ ConnectivityIndicatorLook connectivityIndicatorLook(WriteConnectivityState state
 }
 
 ConnectivityIndicatorLook currentConnectivityIndicatorLook(const WriteGuardService& g) {
-    return connectivityIndicatorLook(g.state(), g.lastWriteError(), g.writesWaitingForServer(), g.refusedWrites(), g.refusedSales());
+    // Writes waiting while the live link is down wait for a server out of reach: offline, as
+    // when its silence opened the breaker.
+    const bool unreachable = g.isServerAway() || (g.writesWaitingForServer() && !g.serverLinkUp());
+    return connectivityIndicatorLook(g.state(), g.lastWriteError(), g.writesWaitingForServer(), g.refusedWrites(), g.refusedSales(),
+                                     unreachable, g.pendingWrites());
 }
 
 QString ConnectivityIndicatorLook::text() const {
     if (refused()) return refusedWritesNotice(refusedWrites, refusedSales);
     if (failed()) return AppTranslations::trParams(textKey, TrParams{{QStringLiteral("context"), context}});
+    if (textKey == QLatin1String("writes_pending"))
+        return AppTranslations::trParams(textKey, TrParams{{QStringLiteral("count"), QString::number(pendingWrites)}});
     return AppTranslations::tr(textKey);
 }

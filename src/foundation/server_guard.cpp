@@ -7,14 +7,18 @@
 void followServer(docdb::remote::RemoteClient& client, WriteGuardService& guard) {
     WriteGuardService* g = &guard;
     client.onReachability([g](bool up) {
+        g->setServerLinkUp(up);
         if (up) g->reportServerAnswered();
     });
+    guard.setServerLinkUp(client.isReachable());
     client.onServerAway([g](bool away) {
         if (away) g->reportServerAway();
         else g->reportServerAnswered();
     });
     client.onWritesWaiting([g](bool waiting) { g->setWritesWaitingForServer(waiting); });
     guard.setWritesWaitingForServer(client.writesWaiting());
+    client.onPendingChanged([g](int n) { g->setPendingWrites(n); });
+    guard.setPendingWrites(client.pendingBatches());
     docdb::remote::RemoteClient* c = &client;
     client.onRefusedChanged([g, c] {
         const RefusedWrites::Counts n = RefusedWrites::countsOf(*c);

@@ -82,6 +82,18 @@ void WriteGuardService::setWritesWaitingForServer(bool waiting) {
     emit writesWaitingChanged(waiting);
 }
 
+void WriteGuardService::setServerLinkUp(bool up) {
+    if (serverLinkUp_ == up) return;
+    serverLinkUp_ = up;
+    emit serverLinkChanged(up);
+}
+
+void WriteGuardService::setPendingWrites(int writes) {
+    if (pendingWrites_ == writes) return;
+    pendingWrites_ = writes;
+    emit pendingWritesChanged(writes);
+}
+
 void WriteGuardService::setRefusedWrites(int writes, int sales) {
     if (refusedWrites_ == writes && refusedSales_ == sales) return;
     refusedWrites_ = writes;
@@ -130,4 +142,6 @@ void WriteGuardService::reset() {
     lastWriteError_.reset();
     serverAway_ = false;
     writesWaiting_ = false;
+    pendingWrites_ = 0;
+    serverLinkUp_ = true;
 }

@@ -51,6 +51,13 @@ public:
     // client's outbox, shown by the indicator as pending. Reads are not steered by it.
     bool writesWaitingForServer() const { return writesWaiting_; }
     void setWritesWaitingForServer(bool waiting);
+    // Whether this device's live link to the shared server is up (always, without one): writes
+    // waiting while it is down wait for a server the device cannot reach.
+    bool serverLinkUp() const { return serverLinkUp_; }
+    void setServerLinkUp(bool up);
+    // The writes in that outbox not yet taken by the server, waiting or on their way.
+    int pendingWrites() const { return pendingWrites_; }
+    void setPendingWrites(int writes);
 
     // Batches the shared server refused after this device showed them as saved, kept for a
     // person on the device: how many, and how many are sales. Told by the wiring from the
@@ -82,6 +89,8 @@ signals:
     void serverAwayChanged(bool away);
     void writesWaitingChanged(bool waiting);
     void refusedWritesChanged(int writes);
+    void pendingWritesChanged(int writes);
+    void serverLinkChanged(bool up);
 
 private:
     void setState(WriteConnectivityState s);
@@ -99,6 +108,8 @@ private:
     bool serverAway_ = false;
     bool writesWaiting_ = false;
     int refusedWrites_ = 0;
+    int pendingWrites_ = 0;
+    bool serverLinkUp_ = true;
     int refusedSales_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/file_picker.h"
 #include "foundation/money_field.h"
+#include "foundation/phone_number.h"
 #include "foundation/picture_preparation.h"
 #include "hr/employer_keys.h"
 #include "platform/file_storage.h"
@@ -329,6 +330,7 @@ QCoro::Task<EFS::Outcome> EmployerFormState::write() {
     if (terminalSet && !consent_) co_return Outcome{Outcome::Kind::refused, efsTr("biometric_consent_label"), efsTr("error")};
     try {
         docdb::Map data = collect();
+        if (data.value(EFK::telephone).isString()) data.insert(EFK::telephone, PhoneNumbers::stored(data.value(EFK::telephone).toString()));
         if (!photoBytes_.isEmpty()) {
             auto sending = uploadPhoto();
             photoUrl_ = co_await sending;

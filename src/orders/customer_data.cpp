@@ -3,6 +3,7 @@
 #include "catalogue/catalogue_rights.h"
 #include "session/session_user_source.h"
 #include "foundation/offline_safe.h"
+#include "foundation/phone_number.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 #include "orders/client_keys.h"
@@ -30,6 +31,12 @@ void refuseBalanceValues(const Map& fields, bool incrementsAllowed) {
         if (incrementsAllowed && v.isTransform() && v.toTransform().kind == docdb::Transform::Kind::Increment) continue;
         throw records::RecordError(records::ErrorKeys::invalidField, key);
     }
+}
+
+// Whatever form a screen or an imported sheet gives, the record keeps the international one.
+void storePhones(Map& fields) {
+    for (const QString& key : {ClientKeys::telephone, ClientKeys::telephoneDestinataire})
+        if (const docdb::Value v = fields.value(key); v.isString()) fields.insert(key, PhoneNumbers::stored(v.toString()));
 }
 
 // The checkout's recipient edit: what a seller may change on a customer without the right
@@ -61,6 +68,7 @@ QCoro::Task<void> Customer::update(const SessionUserSource& session, docdb::Data
     if (onlyRecipient(fields)) requireEither(session, UserAction::ajouterModifierClients, UserAction::vendreDesProduits);
     else CatalogueRights::require(session, UserAction::ajouterModifierClients);
     refuseBalanceValues(fields, true);
+    storePhones(fields);
     if (fields.contains(ClientKeys::nom))
         fields.insert(ClientKeys::searchTerme, searchTerms(records::requiredText(fields, ClientKeys::nom)));
     guardedUpdate(guard, doc(db, customer.id), fields);
@@ -75,6 +83,7 @@ void Customer::ajouterBonAchat(const docdb::Database& db, WriteGuardService& gua
 Map Customer::newDocument(const Boutique& shop, Map fields) {
     const QString nom = records::requiredText(fields, ClientKeys::nom);
     refuseBalanceValues(fields, false);
+    storePhones(fields);
     fields.insert(ClientKeys::boutique, shop.toEmbeddedJson());
     fields.insert(ClientKeys::searchTerme, searchTerms(nom));
     return fields;

@@ -112,7 +112,8 @@ std::optional<Customer> UserSearchFieldState::registerClient(const Registration&
     }
     const QString id = Customer::offlineCreate(session_, db_, guard_, shop_, fields);
     if (written) written();
-    const Customer created = Customer::fromDocument(id, fields);
+    // Chosen as stored: the order embeds the customer's phone in its international form.
+    const Customer created = Customer::fromDocument(id, Customer::newDocument(shop_, fields));
     choose(created);
     return created;
 }

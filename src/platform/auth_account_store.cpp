@@ -56,12 +56,21 @@ AuthAccountStore::AuthAccountStore(const QString& file) {
         throw std::runtime_error("auth store: " + msg);
     }
     sqlite3_busy_timeout(db_, 2000);  // named instances of one process share the file
-    exec(db_,
-         "CREATE TABLE IF NOT EXISTS accounts ("
-         " uid TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL,"
-         " created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL)");
-    exec(db_, "CREATE TABLE IF NOT EXISTS session_revocations (uid TEXT PRIMARY KEY, revoked_at INTEGER NOT NULL)");
-    exec(db_, "CREATE TABLE IF NOT EXISTS session_generations (uid TEXT PRIMARY KEY, generation INTEGER NOT NULL)");
+    // One transaction: a new file's tables cost one commit's syncs, not one commit each; a
+    // file that holds them takes no write lock.
+    exec(db_, "BEGIN");
+    try {
+        exec(db_,
+             "CREATE TABLE IF NOT EXISTS accounts ("
+             " uid TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL,"
+             " created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL)");
+        exec(db_, "CREATE TABLE IF NOT EXISTS session_revocations (uid TEXT PRIMARY KEY, revoked_at INTEGER NOT NULL)");
+        exec(db_, "CREATE TABLE IF NOT EXISTS session_generations (uid TEXT PRIMARY KEY, generation INTEGER NOT NULL)");
+        exec(db_, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
     // Removed rows must not linger in free pages.
     exec(db_, "PRAGMA secure_delete = ON");
 }

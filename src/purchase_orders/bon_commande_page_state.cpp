@@ -57,10 +57,11 @@ std::optional<BonCommande> BonCommandePageState::orderAt(int row) const {
     }
 }
 
-QString BonCommandePageState::title() const {
+QString BonCommandePageState::title(bool withName) const {
     const QString base = AppTranslations::tr(QStringLiteral("purchase_orders"));
     if (!range_) return base;
-    return base + QStringLiteral(" — ") + Dates::formatDateRange(range_->first, range_->second);
+    const QString range = Dates::formatDateRange(range_->first, range_->second);
+    return withName ? base + QStringLiteral(" — ") + range : range;
 }
 
 bool BonCommandePageState::canCreate() const { return sources_.session.can(UserAction::creerBonCommande); }
@@ -134,6 +135,16 @@ void BonCommandePageState::reset() {
     userText_.clear();
     fournisseurText_.clear();
     renewListKey();
+}
+
+int BonCommandePageState::activeFilters() const {
+    return int(range_.has_value()) + int(!numero_.trimmed().isEmpty()) + int(statut_.has_value()) + int(userId_.has_value()) +
+           int(fournisseurId_.has_value());
+}
+
+void BonCommandePageState::toggleFilters() {
+    filtersExpanded_ = !filtersExpanded_;
+    emit changed();
 }
 
 std::vector<Utilisateur> BonCommandePageState::userSuggestions(const QString& text) const {

@@ -44,8 +44,9 @@ public:
     // Renewed when the list must read again from its first page.
     const QString& listKey() const { return listKey_; }
 
-    // The title card: "Bons de commande", then " — " and the range when one is set.
-    QString title() const;
+    // The title card: "Bons de commande", then " — " and the range when one is set. Without the
+    // name (a phone, whose bar shows it), the range alone when one is set.
+    QString title(bool withName = true) const;
     bool canCreate() const;
 
     // Cards always on a phone-sized window; a phone build also drops the table choice in memory.
@@ -73,6 +74,11 @@ public:
     void clearFournisseur();
     // All dates, statuses, users and suppliers; the texts emptied.
     void reset();
+    // The filters that narrow the list now, and whether a phone shows their fields (folded
+    // at first, so that the list keeps the height of the screen).
+    int activeFilters() const;
+    bool filtersExpanded() const { return filtersExpanded_; }
+    void toggleFilters();
 
     // The loaded users or suppliers whose name contains text, in any case, in list order.
     std::vector<Utilisateur> userSuggestions(const QString& text) const;
@@ -115,6 +121,7 @@ private:
     QString listKey_;
     bool tableView_ = false;
     std::optional<DateRange> range_;
+    bool filtersExpanded_ = false;
     QString numero_;
     std::optional<StatutBonCommande> statut_;
     std::optional<QString> userId_;

@@ -3,6 +3,7 @@
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
+#include "foundation/phone_number.h"
 #include "real_estate/acteur_immobilier_keys.h"
 #include "real_estate/immobilier_snapshot_sync_service.h"
 
@@ -93,7 +94,7 @@ docdb::Map ImmoActeurFormState::recordMap() const {
         else if (edit)
             m.insert(key, docdb::FieldValue::deleteField());
     };
-    put(IafK::telephone, iafNonBlank(telephone_));
+    put(IafK::telephone, iafNonBlank(PhoneNumbers::stored(telephone_)));
     put(IafK::email, iafNonBlank(email_));
     put(IafK::adresse, iafNonBlank(adresse_));
     put(IafK::pieceIdentite, piece_ ? iafNonBlank(*piece_) : std::nullopt);

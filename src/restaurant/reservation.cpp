@@ -1,5 +1,6 @@
 #include "restaurant/reservation.h"
 
+#include "foundation/phone_number.h"
 #include "foundation/record_fields.h"
 #include "restaurant/floor_search.h"
 #include "restaurant/reservation_keys.h"
@@ -90,7 +91,7 @@ docdb::Map Reservation::toJson() const {
 }
 
 docdb::Array Reservation::searchTermsOf(const QString& nom, const std::optional<QString>& telephone) {
-    const QString phone = telephone.value_or(QString()).trimmed();
+    const QString phone = PhoneNumbers::searchText(telephone.value_or(QString()));
     return FloorSearch::terms(phone.isEmpty() ? nom : nom + QLatin1Char(' ') + phone);
 }
 

@@ -3,6 +3,7 @@
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
+#include "foundation/phone_number.h"
 #include "foundation/record_fields.h"
 #include "restaurant/reservation_keys.h"
 
@@ -143,7 +144,7 @@ docdb::Map ReservationFormState::data() const {
         else if (edit && cleared) m.insert(key, docdb::FieldValue::deleteField());
     };
     m.insert(K::nom, name.trimmed());
-    const QString tel = phone.trimmed();
+    const QString tel = PhoneNumbers::stored(phone);
     put(K::telephone, tel.isEmpty() ? std::nullopt : std::optional<docdb::Value>(tel), true);
     bool ok = false;
     const qint64 n = guests.trimmed().toLongLong(&ok, 10);

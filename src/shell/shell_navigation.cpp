@@ -107,4 +107,19 @@ void ShellNavigation::openTab(int index, std::function<void()> onCancel) {
         false, {}, std::move(onCancel));
 }
 
+void ShellNavigation::chooseShopInUse() {
+    if (!session_) return;
+    QPointer<ShellNavigation> alive(this);
+    ShopSelection::showBoutiqueSelectWidget(
+        session_, sheet_, selling_,
+        [this, alive](const ShopSelection::Pick& pick) {
+            if (!alive) return;
+            LocalSession::setFavorisStore(session_->store, pick.shop, true);
+            if (pick.fromSheet) sheet_.closeShopSheet();
+            if (closeDrawer_) closeDrawer_();
+            nav_.replaceAll(ModuleRoutes::dashboard);
+        },
+        true);
+}
+
 void ShellNavigation::logout() { signOutThenLogin(QPointer<ShellNavigation>(this), &nav_, session_); }

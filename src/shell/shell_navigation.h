@@ -26,6 +26,9 @@ public:
     void activate(const DrawerEntry& entry, bool longPress = false);
     // A bottom-bar tab (0..5). onCancel runs when the tab is refused or the shop sheet quit.
     void openTab(int index, std::function<void()> onCancel);
+    // The drawer's shop picker: asks among the local shops, makes the one picked the device's
+    // shop in use (its favourite) and shows its dashboard.
+    void chooseShopInUse();
     // Ends the session, then shows the sign-in page.
     void logout();
 

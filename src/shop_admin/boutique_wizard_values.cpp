@@ -1,5 +1,6 @@
 #include "shop_admin/boutique_wizard_values.h"
 
+#include "foundation/phone_number.h"
 #include "foundation/picture_preparation.h"
 #include "session/site_web_boutique.h"
 #include "session/site_web_boutique_keys.h"
@@ -62,6 +63,7 @@ Built build(const QVariantMap& form, const QStringList& types, const std::option
             const std::optional<Boutique>& edited) {
     docdb::Map v;
     for (const QString& k : kTextFields) v.insert(k, form.value(k).toString().trimmed());
+    v.insert(K::telephone, PhoneNumbers::stored(form.value(K::telephone).toString()));
     v.insert(K::latitude, form.value(K::latitude).toString());
     v.insert(K::longitude, form.value(K::longitude).toString());
     applyGpsFields(v);

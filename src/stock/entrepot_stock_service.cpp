@@ -140,8 +140,15 @@ QCoro::Task<qint64> qtyAtEmplacement(QString boutiqueId, EmplacementStock emplac
 QCoro::Task<QuantiteMap> qtysForProduits(QString boutiqueId, EmplacementStock emplacement, std::vector<Produit> produits,
                                          docdb::Database db, WriteGuardService& guard) {
     if (emplacement.isRayon()) {
+        // Read now, not as the caller loaded them: another till may have sold since.
+        std::vector<QCoro::Task<docdb::DocumentSnapshot>> reads;
+        reads.reserve(produits.size());
+        for (const Produit& p : produits) reads.push_back(getDocOfflineSafe(guard, db.collection(ProduitKeys::collection).doc(p.id)));
         QuantiteMap out;
-        for (const Produit& p : produits) out.emplace_back(p.id, p.stock);
+        for (size_t i = 0; i < produits.size(); ++i) {
+            const docdb::DocumentSnapshot snap = co_await std::move(reads[i]);
+            out.emplace_back(produits[i].id, snap.exists() ? StockWrite::parseQty(snap.data().value(ProduitKeys::stock)) : produits[i].stock);
+        }
         co_return out;
     }
     QStringList ids;

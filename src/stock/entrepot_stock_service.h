@@ -30,8 +30,8 @@ inline constexpr int kMaxInventoryFloorProducts = 450;
 // The shop floor: the product's "stock" through the offline-safe reader; a warehouse: its row.
 QCoro::Task<qint64> qtyAtEmplacement(QString boutiqueId, EmplacementStock emplacement, QString produitId, docdb::Database db,
                                      WriteGuardService& guard);
-// The shop floor: the products' stock as held, without reading; a warehouse: the rows there
-// (products without one are absent).
+// The shop floor: each product's stock read now (one gone: its stock as held); a warehouse:
+// the rows there (products without one are absent).
 QCoro::Task<QuantiteMap> qtysForProduits(QString boutiqueId, EmplacementStock emplacement, std::vector<Produit> produits,
                                          docdb::Database db, WriteGuardService& guard);
 

@@ -1,11 +1,16 @@
 #include "stock_control/inventaire_form_state.h"
 
 #include "catalogue/conditionnement_keys.h"
+#include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
+#include "ledger/stock_write.h"
 #include "session/session_user_source.h"
+#include "stock/emplacement_stock.h"
+#include "stock/emplacement_stock_keys.h"
 #include "stock_control/inventaire_service.h"
 
+#include <QDebug>
 #include <QPointer>
 
 namespace {
@@ -20,7 +25,7 @@ QString inventaireFormNumber(const docdb::Value& v) {
 InventaireFormState::InventaireFormState(StockControlSources sources, Boutique shop, QObject* parent)
     : QObject(parent), sources_(sources), shop_(std::move(shop)) {}
 
-InventaireFormState::~InventaireFormState() = default;
+InventaireFormState::~InventaireFormState() { stopFollowing(); }
 
 QCoro::Task<void> InventaireFormState::loadEntrepots() {
     QPointer<InventaireFormState> self(this);
@@ -78,8 +83,44 @@ std::optional<InventaireFormState::Refusal> InventaireFormState::next() {
     // Every field holds "0" from the start: a product left untouched is counted 0.
     for (const Produit& p : produits_)
         for (const Champ& c : champsOf(p)) champs_.insert(c.key, QStringLiteral("0"));
+    followStocks();
     emit changed();
     return std::nullopt;
+}
+
+std::optional<qint64> InventaireFormState::stockActuel(const QString& produitId) const {
+    const auto it = stocks_.constFind(produitId);
+    if (it == stocks_.constEnd()) return std::nullopt;
+    return *it;
+}
+
+void InventaireFormState::followStocks() {
+    stopFollowing();
+    stocks_.clear();
+    if (!emplacement_) return;
+    const EmplacementStock at = *emplacement_;
+    QPointer<InventaireFormState> self(this);
+    for (const Produit& p : produits_) {
+        const bool floor = at.isRayon();
+        const docdb::DocumentReference ref = floor ? sources_.db.collection(ProduitKeys::collection).doc(p.id)
+                                                   : StockEmplacement::ref(shop_.id, at.entrepotId.value_or(QString()), p.id, sources_.db);
+        followers_.push_back(ref.addSnapshotListener(
+            [self, id = p.id, floor, held = p.stock](const docdb::DocumentSnapshot& snap) {
+                if (!self) return;
+                // A warehouse without a row for the product holds none; a product gone keeps its figure.
+                const qint64 n = !snap.exists() ? (floor ? held : 0)
+                                                : StockWrite::parseQty(snap.data().value(floor ? ProduitKeys::stock : EmplacementStockKeys::quantite));
+                if (self->stocks_.contains(id) && self->stocks_.value(id) == n) return;
+                self->stocks_.insert(id, n);
+                emit self->stocksChanged();
+            },
+            [id = p.id](const docdb::Error& e) { qWarning() << "inventory: the stock of" << id << "cannot be followed:" << e.what(); }));
+    }
+}
+
+void InventaireFormState::stopFollowing() {
+    for (docdb::ListenerRegistration& r : followers_) r.remove();
+    followers_.clear();
 }
 
 std::vector<InventaireFormState::Champ> InventaireFormState::champsOf(const Produit& produit) {
@@ -110,7 +151,9 @@ InventaireFormSubmission InventaireFormState::submission() const {
 }
 
 InventairePresentation::Ecart InventaireFormState::ecart(const Produit& produit) const {
-    const docdb::Array lignes = InventaireService::lignesFromChamps({produit}, QuantiteMap{{produit.id, produit.stock}}, champs_);
+    // Against the place's stock as it stands now, which the save reads again.
+    const qint64 held = stockActuel(produit.id).value_or(produit.stock);
+    const docdb::Array lignes = InventaireService::lignesFromChamps({produit}, QuantiteMap{{produit.id, held}}, champs_);
     return lignes.empty() || !lignes.front().isMap() ? InventairePresentation::Ecart{} : InventairePresentation::ecart(lignes.front().toMap());
 }
 

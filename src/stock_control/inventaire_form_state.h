@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/produit.h"
+#include "docdb/database.h"
 #include "session/boutique.h"
 #include "stock/emplacement_stock.h"
 #include "stock/entrepot.h"
@@ -71,8 +72,11 @@ public:
     void setChamp(const QString& key, const QString& text);
     // The keypad's answer (0 when it was closed without one).
     void setChamp(const QString& key, qint64 count) { setChamp(key, QString::number(count)); }
+    // "Stock actuel": what the counted place holds now, followed from the second sheet's
+    // opening, so that another till's sale during the count shows; none until the place answers.
+    std::optional<qint64> stockActuel(const QString& produitId) const;
     // "Stock actuel" in red below 1.
-    static bool stockLow(const Produit& produit) { return produit.stock < 1; }
+    static bool stockLow(qint64 stock) { return stock < 1; }
     InventaireFormSubmission submission() const;
     // What the fields count against the "Stock actuel" shown, as the saved count states it.
     InventairePresentation::Ecart ecart(const Produit& produit) const;
@@ -81,6 +85,7 @@ public:
 signals:
     void changed();
     void entrepotsLoaded();
+    void stocksChanged();
 
 private:
     StockControlSources sources_;
@@ -92,4 +97,8 @@ private:
     std::optional<QString> note_;
     std::optional<EmplacementStock> emplacement_;
     QHash<QString, QString> champs_;
+    void followStocks();
+    void stopFollowing();
+    std::vector<docdb::ListenerRegistration> followers_;
+    QHash<QString, qint64> stocks_;
 };

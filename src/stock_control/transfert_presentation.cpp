@@ -66,6 +66,11 @@ QString sens(const TransfertBoutique& t, const QString& boutiqueId) {
 
 bool aNote(const TransfertBoutique& t) { return t.note && !t.note->isEmpty(); }
 
+std::optional<QString> attente(const TransfertBoutique& t, const QString& boutiqueId) {
+    if (t.status != TPK::enAttente || !estSource(t, boutiqueId)) return std::nullopt;
+    return AppTranslations::trParams(QStringLiteral("transfer_awaits_shop"), {{QStringLiteral("shop"), nomDestination(t)}});
+}
+
 std::vector<Ligne> lignes(const TransfertBoutique& t) {
     std::vector<Ligne> out;
     for (const docdb::Value& v : t.lignes) {

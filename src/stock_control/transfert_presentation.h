@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // How one shop transfer reads to one of its two shops, on its card and in its detail sheet: its
 // status with a colour family and an icon, which side the shop is on, and the counts. The widgets
 // map a family to the theme's colour.
@@ -40,6 +42,9 @@ QString nomSource(const TransfertBoutique& t);
 QString nomDestination(const TransfertBoutique& t);
 // The note when there is one worth showing.
 bool aNote(const TransfertBoutique& t);
+// A pending transfer seen from its source waits on its destination alone: which shop must act,
+// and how to act as it; none when the shop may act itself or nothing is awaited.
+std::optional<QString> attente(const TransfertBoutique& t, const QString& boutiqueId);
 
 // One line as the detail sheet lists it: the copy the source made at creation, its category's
 // name ("Sans catégorie" without one), the quantity (a numeric text read as its number) and the

@@ -1,5 +1,6 @@
 #include "suppliers/fournisseur.h"
 
+#include "foundation/phone_number.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 #include "suppliers/fournisseur_keys.h"
@@ -31,7 +32,9 @@ docdb::Map Fournisseur::toJson() const {
 }
 
 QStringList Fournisseur::searchTerms(const QString& nom, const std::optional<QString>& telephone, const std::optional<QString>& email) {
-    return SearchTerms::setSearchParam(nom + QLatin1Char(' ') + telephone.value_or(QString()) + QLatin1Char(' ') + email.value_or(QString()));
+    // The phone is stored international; its national digits are searched as well.
+    const QString phone = telephone ? PhoneNumbers::searchText(*telephone) : QString();
+    return SearchTerms::setSearchParam(nom + QLatin1Char(' ') + phone + QLatin1Char(' ') + email.value_or(QString()));
 }
 
 docdb::Map Fournisseur::updateFields(docdb::Map fields) const {

@@ -1,6 +1,7 @@
 #include "suppliers/fournisseur_form_state.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/phone_number.h"
 #include "suppliers/fournisseur_keys.h"
 
 const QString FournisseurFormState::nomObligatoire = QStringLiteral("Le nom est obligatoire");
@@ -36,7 +37,7 @@ bool FournisseurFormState::valider() {
 docdb::Map FournisseurFormState::values() const {
     const auto value = [](const std::optional<QString>& t) { return t ? docdb::Value(*t) : docdb::Value(); };
     return docdb::Map{{FournisseurKeys::nom, value(nom_)},
-                      {FournisseurKeys::telephone, value(telephone_)},
+                      {FournisseurKeys::telephone, value(telephone_ ? std::optional(PhoneNumbers::stored(*telephone_)) : std::nullopt)},
                       {FournisseurKeys::email, value(email_)},
                       {FournisseurKeys::adresse, value(adresse_)}};
 }

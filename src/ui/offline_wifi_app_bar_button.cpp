@@ -27,6 +27,9 @@ void OfflineWifiAppBarButton::bind(WriteGuardService& guard) {
     connect(&guard, &WriteGuardService::lastWriteErrorChanged, this, &OfflineWifiAppBarButton::refresh);
     connect(&guard, &WriteGuardService::writesWaitingChanged, this, &OfflineWifiAppBarButton::refresh);
     connect(&guard, &WriteGuardService::refusedWritesChanged, this, &OfflineWifiAppBarButton::refresh);
+    connect(&guard, &WriteGuardService::serverAwayChanged, this, &OfflineWifiAppBarButton::refresh);
+    connect(&guard, &WriteGuardService::pendingWritesChanged, this, &OfflineWifiAppBarButton::refresh);
+    connect(&guard, &WriteGuardService::serverLinkChanged, this, &OfflineWifiAppBarButton::refresh);
     refusedShown_ = guard.refusedWrites();
     refresh();
 }
@@ -45,7 +48,9 @@ void OfflineWifiAppBarButton::showEvent(QShowEvent* event) {
 void OfflineWifiAppBarButton::refresh() {
     look_ = guard_ ? currentConnectivityIndicatorLook(*guard_)
                    : connectivityIndicatorLook(WriteConnectivityState::checking, std::nullopt, false);
-    const QString name = look_.icon == WifiIconKind::wifi ? QStringLiteral("wifi") : QStringLiteral("wifi_off");
+    const QString name = look_.icon == WifiIconKind::wifi      ? QStringLiteral("wifi")
+                         : look_.icon == WifiIconKind::pending ? QStringLiteral("sync")
+                                                               : QStringLiteral("wifi_off");
     setIcon(Icons::icon(name, QColor::fromRgba(look_.color), 24));
     setToolTip(look_.text());
     setAccessibleName(look_.text());

@@ -1,5 +1,6 @@
 #include "users/user_form.h"
 
+#include "foundation/phone_number.h"
 #include "session/utilisateur.h"
 
 #include <cmath>
@@ -17,8 +18,7 @@ std::optional<double> parseCommission(const QString& text) {
 
 docdb::Map newUserRecord(const Boutique& shop, const UserForm& form, const QString& code, const QString& signupDate) {
     namespace UK = UtilisateurKeys;
-    QString telephone = form.fullPhone;
-    telephone.remove(QLatin1Char('+'));
+    const QString telephone = PhoneNumbers::stored(form.fullPhone);
     const double commission = shop.commission ? parseCommission(form.commission).value_or(0.0) : 0.0;
     docdb::Map m;
     m.insert(UK::boutique, docdb::Value(shop.toJson()));

@@ -73,6 +73,10 @@ TEST_F(ModulesCommandTest, SwitchesAModuleInTheTillsFolderAndRefusesWhatItCannot
     for (const char* field : {"module_rh", "entreprise.module_rh", "boutique.entreprise.module_rh"})
         EXPECT_EQ(stored(field == QString("module_rh") ? "entreprises/E1" : "utilisateurs/u1", field), Value(true)) << field;
     EXPECT_EQ(stored("boutiques/b1", "entreprise.module_rh"), Value(true));
+    // The owner's phone as dialled at home names the same enterprise.
+    const Run local = run({"620000001", "+immo"});
+    EXPECT_EQ(local.code, 0) << local.err.toStdString();
+    EXPECT_EQ(stored("entreprises/E1", "module_immo"), Value(true));
 
     platform::DeploymentSettings device;
     device.set(platform::Setting::apiBaseUrl, "https://serveur.exemple/api/");

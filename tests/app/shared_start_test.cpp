@@ -181,8 +181,12 @@ TEST_F(SharedStartTest, RegistrationAndStaffCreationGoThroughUnderTheServersRule
     ASSERT_TRUE(ownerDoc);
     EXPECT_EQ(ownerDoc->value("is_root"), Value(true));
     const Map shopMap = ownerDoc->value("boutique").toMap();
-    ASSERT_TRUE(server->store->readNow("boutiques/" + shopMap.value("id").toString()));
-    ASSERT_TRUE(server->store->readNow("entreprises/" + ownerDoc->value("entreprise").toMap().value("id").toString()));
+    const auto shopDoc = server->store->readNow("boutiques/" + shopMap.value("id").toString());
+    ASSERT_TRUE(shopDoc);
+    const auto entrepriseDoc = server->store->readNow("entreprises/" + ownerDoc->value("entreprise").toMap().value("id").toString());
+    ASSERT_TRUE(entrepriseDoc);
+    // One stored form for every phone, the owner's, his business's and its first shop's.
+    for (const Map* doc : {&*ownerDoc, &*shopDoc, &*entrepriseDoc}) EXPECT_EQ(doc->value("telephone"), Value("+224622123456"));
 
     UsersService::Deps deps;
     deps.sendSms = [](QString, QString) -> QCoro::Task<bool> { co_return true; };
@@ -191,13 +195,14 @@ TEST_F(SharedStartTest, RegistrationAndStaffCreationGoThroughUnderTheServersRule
                        UsersSources{services->db(), services->roles(), [this] { return services->auth().idToken(); }, services->clock(),
                                     services->http(), services->guard()},
                        deps);
-    const UserOutcome made = await(users.createUser(UserForm{"Awa", "+224620000777", "Caissier", "typed-1", {}}));
+    const UserOutcome made = await(users.createUser(UserForm{"Awa", "+224 620 00 07 77", "Caissier", "typed-1", {}}));
     ASSERT_TRUE(made.ok) << made.messageKey.toStdString();
     EXPECT_EQ(codeOf([&] { await(services->auth().signOut()); }), QString());
     const platform::AuthUser staff = await(services->auth().signIn("224620000777@dorvik.test", "typed-1"));
     const auto staffDoc = server->store->readNow("utilisateurs/" + staff.uid);
     ASSERT_TRUE(staffDoc);
     EXPECT_EQ(staffDoc->value("role"), Value("Caissier"));
+    EXPECT_EQ(staffDoc->value("telephone"), Value("+224620000777")) << "the owner's form, not the digits alone";
     EXPECT_EQ(staffDoc->value("entreprise").toMap().value("id"), ownerDoc->value("entreprise").toMap().value("id"));
 }
 

@@ -71,7 +71,7 @@ TEST_F(AccountRecordsTest, CreateUser_AManagerGivesNoMoreThanHisOwnRightsInHisEn
                                               "signup_date"}));
         EXPECT_EQ(record.value("entreprise").toMap().value("id"), Value("E1")) << c.name;
         EXPECT_EQ(record.value("boutique").toMap().value("id"), Value("b1"));
-        EXPECT_EQ(record.value("telephone"), Value(digits));
+        EXPECT_EQ(record.value("telephone"), Value("+" + digits)) << "the form every record keeps";
         EXPECT_EQ(record.value("role"), Value(c.role));
         EXPECT_TRUE(QRegularExpression("^\\d{6}$").match(record.value("code").toString()).hasMatch());
     }

@@ -125,6 +125,17 @@ TEST_F(EnterpriseModulesTest, WordsItCannotTakeAreRefusedWithTheirOwnText) {
     EXPECT_EQ(ok.switches[1].key, "module_vitrine");
 }
 
+// Records of earlier versions hold the number without "+" or without its country code.
+TEST_F(EnterpriseModulesTest, AnEnterpriseIsFoundByItsPhoneInEveryFormItWasStored) {
+    seed("entreprises/E4", Map{{"nom", "Dixinn SARL"}, {"telephone", "224620000004"}});
+    seed("entreprises/E5", Map{{"nom", "Ratoma SA"}, {"telephone", "620000005"}});
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"+224 620 00 00 04", "E4"}, {"224620000004", "E4"}, {"620000004", "E4"},
+        {"+224620000005", "E5"},     {"620 00 00 05", "E5"},  {"620000001", "E1"},
+    };
+    for (const auto& [typed, id] : cases) EXPECT_EQ(run({typed}).entrepriseId, id) << typed.toStdString();
+}
+
 TEST_F(EnterpriseModulesTest, AnEnterpriseItCannotNameIsToldAndNothingIsWritten) {
     seed("entreprises/E3", Map{{"nom", "Kipé SARL"}, {"telephone", "+224620000002"}});
     commits = 0;

@@ -24,6 +24,21 @@ TEST_F(DashboardTest, TheFavouriteIsChosenOnlyAmongTheLocalShops) {
     }
 }
 
+TEST_F(DashboardTest, TheShopPickedOnTheDashboardIsTheDevicesShopInUse) {
+    const Boutique a = shop("A"), b = shop("B");
+    keepShops({a, b}, a);
+    auto s = started();
+    ASSERT_EQ(s->boutique()->id, "A");
+    await(s->selectShop("B"));
+    EXPECT_EQ(s->boutique()->id, "B");
+    const std::optional<Boutique> inUse = LocalSession::getFavorisStore(world.kv());
+    ASSERT_TRUE(inUse) << "the screens opened next ask for no shop and work in this one";
+    EXPECT_EQ(inUse->id, "B");
+    EXPECT_EQ(started()->boutique()->id, "B") << "the dashboard opens on it again";
+    await(s->selectShop("Z"));
+    EXPECT_EQ(LocalSession::getFavorisStore(world.kv())->id, "B") << "a shop not offered changes nothing";
+}
+
 TEST_F(DashboardTest, WithoutAShopNothingIsLoadedAndTheFiguresAreEmpty) {
     auto s = started();
     EXPECT_FALSE(s->boutique());

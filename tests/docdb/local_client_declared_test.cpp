@@ -3,6 +3,11 @@
 #include "app_indexes/application_indexes.h"
 #include "docdb/query_eval.h"
 
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace docdb;
 
 namespace {
@@ -276,6 +281,104 @@ TEST_P(DeclaredFieldsTest, ProductsIndexedByTheEarlierShopTermCompositeAnswerThe
             EXPECT_EQ(run(queries[i].first), before[i]) << i;
         }
     }
+}
+
+// A till killed while a new file's declarations were being written, all but the last made:
+// the file holds none of them, its documents keep every field's rows, and the next start
+// declares the whole set over them as a first start would.
+TEST_P(DeclaredFieldsTest, DeclarationsKilledMidWayLeaveNoneOnFile) {
+    const auto count = [&](const char* sql) {
+        const auto engine = store.sql();
+        const auto s = engine->prepare(QString::fromLatin1(sql));
+        return s->step() ? s->integer(0) : -1;
+    };
+    client = store.open();
+    await(client->commit(tillProducts(), QString()));
+    client.reset();
+    const qint64 rowsBefore = count("SELECT count(*) FROM field_index");
+
+    const std::vector<IndexTable>& tables = applicationIndexTables();
+    ASSERT_GT(tables.size(), 2u);
+    const std::vector<IndexTable> allButLast(tables.begin(), tables.end() - 1);
+    const pid_t till = ::fork();
+    ASSERT_GE(till, 0);
+    if (till == 0) {
+        auto opened = store.open();
+        opened->declareTogether([&] {
+            declareIndexes(*opened, allButLast);
+            ::raise(SIGKILL);  // the power goes before the last declaration
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(till, &status, 0), till);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the till was not killed mid-way";
+
+    EXPECT_EQ(count("SELECT count(*) FROM indexed_fields"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM composite_indexes"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM composite_index"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM field_index"), rowsBefore) << "an undeclared file's rows were dropped";
+
+    client = store.open();
+    declareApplicationIndexes(*client);
+    EXPECT_EQ(rowsOf(store, "search_terme"), 60 + 40 * 2 + 20);
+    const auto all = await(client->getQuery(query("produits", {}), Source::Default)).docs();
+    ASSERT_EQ(all.size(), 60u);
+    for (const auto& [q, composite] : tillQueries()) {
+        const qint64 before = client->compositeScanCount();
+        std::vector<QString> want;
+        for (const auto& d : eval::run(q, all)) want.push_back(d.path());
+        EXPECT_EQ(run(q), want);
+        EXPECT_EQ(client->compositeScanCount() > before, composite);
+    }
+}
+
+// A store keeps the documents its queries read; another store on the same file or schema
+// rewrites some of them to contents of the same size, deletes one and makes it again as it
+// was: each query read again, by single-field rows or a composite, shows every document as it
+// now stands.
+TEST_P(DeclaredFieldsTest, QueriesReadAgainShowAnotherStoresRewritesOfTheSameSize) {
+    client = store.open();
+    declareApplicationIndexes(*client);
+    await(client->commit(tillProducts(), QString()));
+    auto other = store.open();
+    declareApplicationIndexes(*other);
+    const auto queries = tillQueries();
+    const auto readAll = [&] {
+        std::vector<std::vector<QString>> out;
+        for (const auto& [q, composite] : queries) {
+            std::vector<QString> rows;
+            const QuerySnapshot snap = await(client->getQuery(q, Source::Default));
+            for (const auto& d : snap.docs())
+                rows.push_back(d.path() + QLatin1Char('=') + d.get("nom").toString() + QLatin1Char('/') + QString::number(d.get("stock").toInt()));
+            out.push_back(rows);
+        }
+        return out;
+    };
+    const auto wanted = [&] {
+        const auto all = await(other->getQuery(query("produits", {}), Source::Default)).docs();
+        std::vector<std::vector<QString>> out;
+        for (const auto& [q, composite] : queries) {
+            std::vector<QString> rows;
+            for (const auto& d : eval::run(q, all))
+                rows.push_back(d.path() + QLatin1Char('=') + d.get("nom").toString() + QLatin1Char('/') + QString::number(d.get("stock").toInt()));
+            out.push_back(rows);
+        }
+        return out;
+    };
+    EXPECT_EQ(readAll(), wanted());
+    // p01 and p03: stock 1 and 3 swapped, names of the same length; p05 deleted then set as it was.
+    const auto rewrite = [&](const char* path, const char* nom, int stock) {
+        return Write{Write::Kind::Update, QString::fromLatin1(path), Map{{"nom", nom}, {"stock", stock}}, {}};
+    };
+    await(other->commit({rewrite("produits/p01", "m1", 3), rewrite("produits/p03", "m3", 1)}, QString()));
+    Write p05 = tillProducts()[5];
+    await(other->commit({Write{Write::Kind::Delete, "produits/p05", {}, {}}}, QString()));
+    await(other->commit({p05}, QString()));
+    const auto after = readAll();
+    EXPECT_EQ(after, wanted());
+    EXPECT_NE(std::find(after[2].begin(), after[2].end(), QStringLiteral("produits/p01=m1/3")), after[2].end())
+        << "the low-stock search shows p01 as rewritten";
 }
 
 // The product list's stock filters in one category, with and without a term, on the

@@ -117,7 +117,8 @@ TEST(ConnectivityIndicator, FirstMatchingRowDecides) {
         WifiIconKind icon;
         quint32 color;
         const char* key;
-        bool waiting = false;  // writes wait for a server the device cannot reach
+        bool waiting = false;  // writes wait in the outbox for the server
+        bool away = false;     // the server's silence opened the breaker
     };
     const std::vector<Case> cases = {
         {S::checking, std::nullopt, WifiIconKind::wifi, L::kNormalColor, "wifi_online"},
@@ -126,16 +127,27 @@ TEST(ConnectivityIndicator, FirstMatchingRowDecides) {
         {S::offline, QString(), WifiIconKind::wifiOff, L::kNormalColor, "offline_sync_pending"},  // empty is not failed
         {S::online, QStringLiteral("caisse.closeSession"), WifiIconKind::wifiOff, L::kFailedColor, "offline_write_failed"},
         {S::checking, QStringLiteral("x"), WifiIconKind::wifiOff, 0xFFFECACA, "offline_write_failed"},
-        {S::online, std::nullopt, WifiIconKind::wifiOff, L::kNormalColor, "offline_sync_pending", true},
-        {S::checking, std::nullopt, WifiIconKind::wifiOff, L::kNormalColor, "offline_sync_pending", true},
+        // The network up, the server not taking the writes yet: pending, not offline.
+        {S::online, std::nullopt, WifiIconKind::pending, L::kNormalColor, "writes_pending", true},
+        {S::checking, std::nullopt, WifiIconKind::pending, L::kNormalColor, "writes_pending", true},
+        // The server silent: offline, whatever the device's own network says.
+        {S::online, std::nullopt, WifiIconKind::wifiOff, L::kNormalColor, "offline_sync_pending", true, true},
+        {S::online, std::nullopt, WifiIconKind::wifiOff, L::kNormalColor, "offline_sync_pending", false, true},
+        {S::offline, std::nullopt, WifiIconKind::wifiOff, L::kNormalColor, "offline_sync_pending", true},
         {S::online, QStringLiteral("saveCommande"), WifiIconKind::wifiOff, L::kFailedColor, "offline_write_failed", true},
     };
     for (const auto& c : cases) {
-        const auto look = connectivityIndicatorLook(c.state, c.error, c.waiting);
+        const auto look = connectivityIndicatorLook(c.state, c.error, c.waiting, 0, 0, c.away, c.waiting ? 2 : 0);
         EXPECT_EQ(look.icon, c.icon) << c.key;
         EXPECT_EQ(look.color, c.color) << c.key;
         EXPECT_EQ(look.textKey, QString::fromLatin1(c.key));
     }
+}
+
+TEST(ConnectivityIndicator, PendingText_SaysHowManyWritesWait) {
+    const auto look = connectivityIndicatorLook(S::online, std::nullopt, true, 0, 0, false, 3);
+    EXPECT_TRUE(look.text().contains(QStringLiteral("3"))) << look.text().toStdString();
+    EXPECT_FALSE(look.text().contains(QStringLiteral("@count"))) << look.text().toStdString();
 }
 
 TEST(ConnectivityIndicator, FailedText_CarriesTheLabelInItsParentheses) {

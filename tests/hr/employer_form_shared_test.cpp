@@ -83,6 +83,7 @@ TEST_F(EmployerFormTillTest, TheOwnerAndTheManagerAddAnEmployeeWithItsFirstContr
         const auto employees = onServer("employes");
         ASSERT_EQ(employees.size(), size_t(added));
         EXPECT_EQ(employees.back().data().value("salaire_base"), Value(2500000));
+        EXPECT_EQ(employees.back().data().value("telephone"), Value("+224620000301")) << "typed without its country code";
         EXPECT_EQ(onServer("contrats_employes").size(), size_t(added));
     }
 }

@@ -201,7 +201,7 @@ TEST(UserSearchFieldState, RegisteringWithTheServerAwayChoosesTheNewCustomerAndL
 
     UserSearchFieldState::Registration r;
     r.nom = " Fanta Camara ";
-    r.telephone = "+224620112233";
+    r.telephone = "620 11 22 33";  // typed as dialled at home
     r.nomDestinataire = "Ibrahima";
     r.telephoneDestinataire = "0033 6 11";
     QStringList order;
@@ -213,6 +213,7 @@ TEST(UserSearchFieldState, RegisteringWithTheServerAwayChoosesTheNewCustomerAndL
     EXPECT_EQ(created->nom, "Fanta Camara");
     EXPECT_EQ(created->nomDestinataire, "Ibrahima");
     EXPECT_EQ(created->carteReduction, 0);
+    EXPECT_EQ(created->telephone.value_or(QString()), "+224620112233") << "the order embeds the stored form";
     EXPECT_EQ(state.text(), "Fanta Camara (+224620112233)");
     ASSERT_EQ(reported.size(), 1);
     EXPECT_EQ(reported.at(0).at(0).value<std::optional<Customer>>()->id, created->id);
@@ -224,6 +225,8 @@ TEST(UserSearchFieldState, RegisteringWithTheServerAwayChoosesTheNewCustomerAndL
     const Map stored = await(w.world.local->getDocument("clients/" + created->id, docdb::Source::Default)).data();
     EXPECT_EQ(stored.value("boutique").toMap().value("id").toString(), "b1");
     EXPECT_FALSE(stored.contains("carte_reduction"));
+    EXPECT_EQ(stored.value("telephone"), docdb::Value("+224620112233"));
+    EXPECT_EQ(stored.value("telephone_destinataire"), docdb::Value("0033 6 11")) << "no number: kept as typed";
     ASSERT_TRUE(stored.value("search_terme").isArray());
 
     // Without the recipient section no recipient is stored, even if one was typed.

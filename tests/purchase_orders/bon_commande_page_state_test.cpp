@@ -52,8 +52,9 @@ TEST_F(BonCommandePageStateTest, OpensOnTodayAndTheDayButtonsMoveToOneWholeDay) 
     order("yesterday", QDate(2024, 3, 9), "valide");
     BonCommandePageState s(sources(), shop());
     EXPECT_EQ(shown(s), QStringList{"today"});
-    EXPECT_EQ(s.title(), AppTranslations::tr("purchase_orders") + " — " + AppTranslations::tr("du") + " " +
-                             QLocale(QLocale::French).toString(QDate(2024, 3, 10), "d MMM yyyy"));
+    const QString today = AppTranslations::tr("du") + " " + QLocale(QLocale::French).toString(QDate(2024, 3, 10), "d MMM yyyy");
+    EXPECT_EQ(s.title(), AppTranslations::tr("purchase_orders") + " — " + today);
+    EXPECT_EQ(s.title(false), today) << "a phone's card, under a bar that names the list";
 
     struct Case {
         std::optional<std::pair<QDate, QDate>> range;
@@ -74,6 +75,7 @@ TEST_F(BonCommandePageStateTest, OpensOnTodayAndTheDayButtonsMoveToOneWholeDay) 
     s.reset();
     EXPECT_EQ(shown(s), (QStringList{"today", "yesterday"}));
     EXPECT_EQ(s.title(), AppTranslations::tr("purchase_orders"));
+    EXPECT_EQ(s.title(false), AppTranslations::tr("purchase_orders"));
 }
 
 TEST_F(BonCommandePageStateTest, CountsFollowEveryFilterButTheStatus) {
@@ -166,4 +168,21 @@ TEST(BonCommandePresentation, PaymentStateLinesAndActionsByRightsAndStatus) {
         b.statut = c.statut;
         EXPECT_EQ(P::actions(b, session), c.want) << BonCommande::statutCode(c.statut).toStdString();
     }
+}
+
+TEST_F(BonCommandePageStateTest, ThePhonesFoldedFiltersCountWhatNarrowsTheList) {
+    BonCommandePageState s(sources(), shop());
+    EXPECT_FALSE(s.filtersExpanded()) << "folded at first";
+    EXPECT_EQ(s.activeFilters(), 1) << "today's range";
+    s.setNumeroText("  ");
+    EXPECT_EQ(s.activeFilters(), 1) << "blanks narrow nothing";
+    s.setNumeroText("BC-1");
+    s.chooseStatut(StatutBonCommande::valide);
+    s.chooseFournisseur(Fournisseur::fromJson("f1", Map{{"nom", "Sow Import"}, {"boutique", shopCopy()}}));
+    EXPECT_EQ(s.activeFilters(), 4);
+    s.toggleFilters();
+    EXPECT_TRUE(s.filtersExpanded());
+    s.reset();
+    EXPECT_EQ(s.activeFilters(), 0);
+    EXPECT_TRUE(s.filtersExpanded()) << "clearing keeps the fields open";
 }

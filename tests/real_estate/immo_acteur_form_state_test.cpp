@@ -125,13 +125,13 @@ TEST_F(ImmoActeurFormStateTest, AnEditDeletesClearedFieldsFromTheRecordAndItsTen
     const Map doc = get("acteurs_immobiliers/a1").data();
     EXPECT_FALSE(doc.contains("email"));
     EXPECT_FALSE(doc.contains("piece_identite"));
-    EXPECT_EQ(doc.value("telephone"), docdb::Value("621 11 22 33"));
+    EXPECT_EQ(doc.value("telephone"), docdb::Value("+224621112233")) << "one stored form for every phone";
     EXPECT_EQ(doc.value("type"), docdb::Value("Propriétaire"));
     for (const char* copy : {"contrats_location/c1", "transactions_immobilieres/t1"}) {
         SCOPED_TRACE(copy);
         const Map locataire = get(copy).data().value("locataire").toMap();
         EXPECT_TRUE(locataire.value("email").isNull());
-        EXPECT_EQ(locataire.value("telephone"), docdb::Value("621 11 22 33"));
+        EXPECT_EQ(locataire.value("telephone"), docdb::Value("+224621112233"));
         EXPECT_EQ(locataire.value("id"), docdb::Value("a1"));
     }
 }

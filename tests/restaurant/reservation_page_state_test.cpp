@@ -116,6 +116,19 @@ TEST_F(BookingPage, ANewBookingWithoutAreaOrTableHasNeitherKey) {
     EXPECT_EQ(m.value("couverts"), Value(qint64(2)));
 }
 
+TEST_F(BookingPage, APhoneIsStoredInternationalAndFoundByItsNationalDigits) {
+    auto f = form();
+    f->name = "Awa";
+    f->phone = " 620 00 00 01 ";
+    EXPECT_FALSE(f->save().has_value());
+    spin();
+    const QStringList docs = floorDump().filter("reservations/");
+    ASSERT_EQ(docs.size(), 1);
+    const Map m = stored("reservations/" + docs.front().section('=', 0, 0).section('/', 1));
+    EXPECT_EQ(m.value("telephone"), Value("+224620000001"));
+    for (const char* typed : {"620", "620000001", "+224620"}) EXPECT_TRUE(holds(m.value("search_terme"), typed)) << typed;
+}
+
 TEST_F(BookingPage, EditingKeepsAnOccupiedTableLeftAloneAndDeletesWhatWasCleared) {
     put("sections/s1", areaDoc("Salle"));
     table("t1", "T1", "s1");

@@ -261,6 +261,49 @@ TEST_F(ShellWidgetsTest, DrawerHeader_ShowsTheSessionUserOnAnotherShopsScreen) {
     EXPECT_EQ(f->drawer()->width(), 280);
 }
 
+TEST_F(ShellWidgetsTest, TheDrawersShopPickerMakesThePickedShopTheOneEveryEntryOpensIn) {
+    signIn(owner());
+    threeShops();
+    setFavourite(shop("b-1", "Madina"));
+    ModulePageFrame* f = show({QStringLiteral("Clients"), Boutique::fromJson("b-1", shop("b-1", "Madina")), true, 3, true});
+    f->openDrawer();
+    EXPECT_EQ(f->drawer()->shopInUseName(), "Madina");
+    click(f->drawer()->findChild<QWidget*>(QStringLiteral("drawerShopInUse")));
+    ASSERT_TRUE(f->shopSheet().shopSheetOpen()) << "the picker asks even with a shop in use";
+    click(shopAction("b-3"));
+    EXPECT_FALSE(f->shopSheet().shopSheetOpen());
+    EXPECT_FALSE(f->drawerOpen());
+    ASSERT_EQ(nav.steps.size(), 1u);
+    EXPECT_EQ(nav.steps[0].kind, "replaceAll");
+    EXPECT_EQ(nav.steps[0].route, ModuleRoutes::dashboard) << "the new shop's dashboard";
+    EXPECT_EQ(kv().read(LocalKeys::favoris).toMap().value("id"), Value("b-3"));
+
+    f->openDrawer();
+    EXPECT_EQ(f->drawer()->shopInUseName(), "Kipé");
+    click(f->drawer()->row("articles"));
+    ASSERT_EQ(nav.steps.size(), 2u);
+    EXPECT_EQ(ModuleArgs::shopOf(nav.steps[1].args)->id, "b-3") << "asked nothing, opened in the shop in use";
+
+    // A second shop made while a desktop's drawer stands beside the page brings the picker there.
+    setShops({shop("b-1", "Madina")});
+    f->setSidebar(true);
+    QCoreApplication::processEvents();
+    const auto pickerIn = [&]() -> QWidget* {
+        for (QWidget* w : f->findChildren<QWidget*>(QStringLiteral("drawerShopInUse")))
+            if (w->isVisibleTo(f)) return w;
+        return nullptr;
+    };
+    EXPECT_FALSE(pickerIn()) << "one shop leaves nothing to pick";
+    threeShops();
+    EXPECT_TRUE(waitUntil([&] { return pickerIn() != nullptr; }, "the side drawer's shop picker"));
+    f->setSidebar(false);
+
+    // A staff account works in his shop alone: no picker.
+    signIn(staff(QStringLiteral("Caissier")));
+    f->openDrawer();
+    EXPECT_EQ(f->drawer()->findChild<QWidget*>(QStringLiteral("drawerShopInUse")), nullptr);
+}
+
 TEST_F(ShellWidgetsTest, Logout_ShowsTheSignInPageWithTheSessionKeysGone) {
     signIn(owner());
     threeShops();

@@ -113,11 +113,12 @@ TEST(BoutiqueWizardValuesTest, AnEditKeepsTheStoredStorefrontAndAPickedLogoIsBou
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    const QVariantMap form{{"nom", " Kaloum 2 "}, {"delais", "3"}, {"caisse", true}};
+    const QVariantMap form{{"nom", " Kaloum 2 "}, {"telephone", " 620 00 01 02 "}, {"delais", "3"}, {"caisse", true}};
     const auto built = BoutiqueWizardValues::build(form, {OffreTypes::physique}, bytes, edited);
     ASSERT_TRUE(built.values);
     EXPECT_EQ(built.values->value("nom").toString(), "Kaloum 2");
     EXPECT_EQ(built.values->value("delais").toInt(), 3);
+    EXPECT_EQ(built.values->value("telephone").toString(), "+224620000102") << "stored with its country code";
     const Map site = built.values->value("site_web").toMap();
     // Only the kinds of offer: SiteWebPersist lays them over the stored settings.
     EXPECT_EQ(site, (Map{{"types_offre", docdb::Array{docdb::Value("physique")}}}));

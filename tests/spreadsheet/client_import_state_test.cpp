@@ -120,10 +120,10 @@ TEST(ClientImportState, EachFieldTakesTheColumnMappedToItAndTheFileIsReadAgainAt
     EXPECT_EQ(out.message, QString("2 clients importés avec succès"));
     const auto stored = w.customers();
     ASSERT_EQ(stored.size(), 2u);
-    EXPECT_EQ(stored.at("Awa").value("telephone").toString(), "620000001");
+    EXPECT_EQ(stored.at("Awa").value("telephone").toString(), "+224620000001") << "kept in the international form";
     EXPECT_FALSE(stored.at("Awa").contains("adresse")) << "no column for the address";
     EXPECT_FALSE(stored.at("Awa").contains("email"));
-    EXPECT_EQ(stored.at("Binta").value("telephone").toString(), "620000002");
+    EXPECT_EQ(stored.at("Binta").value("telephone").toString(), "+224620000002");
 }
 
 TEST(ClientImportState, AFileOfMoreThanTenThousandLinesIsRefusedWhenChosen) {

@@ -178,12 +178,11 @@ TEST_F(EntrepotStockTest, QuantitiesAtAPlace) {
     EXPECT_EQ(await(S::qtyAtEmplacement(QStringLiteral("B1"), kW2, QStringLiteral("P1"), world.db(), world.guard())), 0);
     Produit held;
     held.id = QStringLiteral("P1");
-    held.stock = 9;  // as held in memory, not read again
-    Produit other = held;
-    other.id = QStringLiteral("P2");
-    world.faulty->resetCalls();
-    EXPECT_EQ(await(S::qtysForProduits(QStringLiteral("B1"), kFloor, {held, other}, world.db(), world.guard())),
-              (QuantiteMap{{QStringLiteral("P1"), 9}, {QStringLiteral("P2"), 9}}));
-    EXPECT_EQ(reads(), 0);
-    EXPECT_EQ(await(S::qtysForProduits(QStringLiteral("B1"), kW1, {held, other}, world.db(), world.guard())), (QuantiteMap{{QStringLiteral("P1"), 2}}));
+    held.stock = 9;  // as loaded before another till sold 2
+    Produit gone = held;
+    gone.id = QStringLiteral("P2");
+    EXPECT_EQ(await(S::qtysForProduits(QStringLiteral("B1"), kFloor, {held, gone}, world.db(), world.guard())),
+              (QuantiteMap{{QStringLiteral("P1"), 7}, {QStringLiteral("P2"), 9}}))
+        << "the floor is read now; a product no longer stored keeps what was loaded";
+    EXPECT_EQ(await(S::qtysForProduits(QStringLiteral("B1"), kW1, {held, gone}, world.db(), world.guard())), (QuantiteMap{{QStringLiteral("P1"), 2}}));
 }

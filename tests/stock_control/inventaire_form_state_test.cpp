@@ -1,8 +1,10 @@
 // The typed count's two sheets without widgets: the places offered, what "next" refuses, the
-// count fields of a product and of its packagings, and what the save stores from them.
+// count fields of a product and of its packagings, the stock of the counted place followed live,
+// and what the save stores from them.
 #include "inventaire_fixture.h"
 
 #include "foundation/app_translations.h"
+#include "support/wait_until.h"
 #include "stock_control/inventaire_form_state.h"
 #include "stock_control/inventaire_page_state.h"
 
@@ -89,8 +91,8 @@ TEST_F(InventaireFormStateTest, EachPackagingHasItsFieldAndEveryFieldStartsAtZer
     EXPECT_EQ(p[0].keypadTitle, "Quantité pour Produit p2");
     EXPECT_EQ(f->champs().size(), 3);
     for (const QString& v : f->champs()) EXPECT_EQ(v, "0");
-    EXPECT_TRUE(InventaireFormState::stockLow(boxed)) << "a stock of 0 shows in red";
-    EXPECT_FALSE(InventaireFormState::stockLow(plain));
+    EXPECT_TRUE(InventaireFormState::stockLow(boxed.stock)) << "a stock of 0 shows in red";
+    EXPECT_FALSE(InventaireFormState::stockLow(plain.stock));
 }
 
 TEST_F(InventaireFormStateTest, TheSavedCountIsWhatTheFieldsHold) {
@@ -116,4 +118,46 @@ TEST_F(InventaireFormStateTest, TheSavedCountIsWhatTheFieldsHold) {
     EXPECT_EQ(lignes[2].toMap().value("nouveau_stock"), Value(0)) << "a field left untouched counts 0";
     EXPECT_EQ(stockOf("p3"), 0);
     EXPECT_EQ(stored.front().data().value("emplacement").toMap().value("type"), Value("rayon"));
+}
+
+TEST_F(InventaireFormStateTest, TheQuantitiesSheetFollowsTheStockOfItsPlaceAndTheSaveSetsTheCount) {
+    withWarehouse();
+    const Produit riz = stocked("p1", 70);  // as the picker loaded it
+    row("p1", "W1", 8);
+    struct Case {
+        const char* name;
+        bool warehouse;
+        qint64 before, afterSale;
+    };
+    for (const Case& c : {Case{"shop floor", false, 70, 68}, Case{"warehouse", true, 8, 6}}) {
+        auto f = form();
+        f->setProduits({riz});
+        if (c.warehouse) f->chooseEntrepot("W1");
+        ASSERT_FALSE(f->next()) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return f->stockActuel("p1") == c.before; }, "the place's stock")) << c.name;
+        int shown = 0;
+        QObject::connect(f.get(), &InventaireFormState::stocksChanged, f.get(), [&] { ++shown; });
+        // Another till sells 2 while the sheet is open.
+        if (c.warehouse) row("p1", "W1", c.afterSale);
+        else set("produits/p1", Map{{"nom", "Produit p1"}, {"stock", c.afterSale}, {"suivre_stock", true}, {"categorie", categorieOf("Divers")}});
+        EXPECT_TRUE(waitUntil([&] { return f->stockActuel("p1") == c.afterSale; }, "the sale on the sheet")) << c.name;
+        EXPECT_GE(shown, 1) << c.name;
+
+        f->setChamp(InventaireService::champ("p1"), "65");
+        EXPECT_EQ(f->ecart(riz).quantite, 65 - c.afterSale) << c.name << ": the difference against the stock now";
+        InventairePageState page(controlSources(), shopOf("B1"));
+        ASSERT_TRUE(await(page.saveInventaire(f->submission()))) << c.name;
+        EXPECT_EQ(c.warehouse ? rowQty("p1", "W1") : stockOf("p1"), 65) << c.name << ": the store holds the count";
+        const std::vector<docdb::DocumentSnapshot> stored = inventaires();
+        ASSERT_FALSE(stored.empty()) << c.name;
+        const docdb::DocumentSnapshot* latest = &stored.front();
+        for (const docdb::DocumentSnapshot& d : stored)
+            if (d.data().value("emplacement").toMap().value("type") == Value(c.warehouse ? "entrepot" : "rayon")) latest = &d;
+        const Map line = latest->data().value("lignes").toArray().front().toMap();
+        EXPECT_EQ(line.value("ancien_stock"), Value(c.afterSale)) << c.name << ": the stock found at the save";
+        EXPECT_EQ(line.value("nouveau_stock"), Value(65)) << c.name;
+            if (c.warehouse) {
+            EXPECT_EQ(stockOf("p1"), 65) << "a warehouse count leaves the floor alone";
+        }
+    }
 }

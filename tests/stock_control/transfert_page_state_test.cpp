@@ -194,3 +194,23 @@ TEST_F(TransfertPageStateTest, TheDetailOffersItsSidesActionsOnlyWithTheRightAnd
     signInWith({"voirProduit"});
     EXPECT_EQ(TransfertDetailState(controlSources(), t, shopOf("B2")).actions(), TP::Actions::aucune) << "hidden without transfererEntrepot";
 }
+
+TEST(TransfertPresentationTest, APendingTransferSaysToItsSourceWhichShopMustAct) {
+    const Map doc{{"boutiqueSrc", Map{{"id", "B1"}, {"nom", "Kaloum"}}}, {"boutiqueDest", Map{{"id", "B2"}, {"nom", "Madina"}}}};
+    struct Case {
+        const char* status;
+        const char* shop;
+        bool waits;
+    };
+    for (const Case& c : {Case{"en_attente", "B1", true}, Case{"en_attente", "B2", false}, Case{"confirme", "B1", false},
+                          Case{"rejete", "B1", false}, Case{"annule", "B1", false}}) {
+        Map m = doc;
+        m.insert("status", c.status);
+        const std::optional<QString> text = TP::attente(TransfertBoutique::fromJson("t", m), c.shop);
+        EXPECT_EQ(text.has_value(), c.waits) << c.status << " seen from " << c.shop;
+        if (text) {
+            EXPECT_TRUE(text->contains("Madina")) << text->toStdString();
+            EXPECT_FALSE(text->contains("@shop"));
+        }
+    }
+}

@@ -196,6 +196,8 @@ TEST_F(FournisseurPageStateTest, TheSheetRefusesABlankNameAndWritesTheOthersAsTy
     EXPECT_FALSE(doc.data().value("boutique").toMap().contains("token")) << "the embedded copy carries no secret";
 
     FournisseurFormState edit(Fournisseur::fromJson(doc.id(), doc.data()));
+    edit.setTelephone("620 00 01 03");
+    EXPECT_EQ(edit.values().value("telephone"), Value("+224620000103")) << "stored with its country code";
     EXPECT_EQ(edit.titreKey(), "permission_modifierFournisseur");
     edit.setNom("");
     EXPECT_FALSE(s->enregistrer(edit)) << "an emptied name is refused like a new one";

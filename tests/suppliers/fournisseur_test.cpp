@@ -28,6 +28,15 @@ TEST(FournisseurRecord, FoundByTheBeginningOfEachWordOfItsNameWithoutPhoneOrEmai
     EXPECT_FALSE(terms.contains("port"));
 }
 
+// Its phone is stored international: typed as dialled at home it still finds the supplier,
+// whatever form an older record holds.
+TEST(FournisseurRecord, FoundByItsPhoneAsDialledAtHomeOrAbroad) {
+    for (const QString stored : {"+224622000111", "224622000111", "622000111"}) {
+        const QStringList terms = Fournisseur::searchTerms("Sow", stored, std::nullopt);
+        for (const char* typed : {"622", "622000111", "+224622"}) EXPECT_TRUE(terms.contains(typed)) << stored.toStdString() << " " << typed;
+    }
+}
+
 TEST(FournisseurRecord, AnUpdateRebuildsTheSearchTermsOnlyWhenTheNamePhoneOrEmailChanges) {
     const Fournisseur f = sowImport();
     EXPECT_FALSE(f.updateFields(Map{{"adresse", "Madina"}}).contains("search_terme"));

@@ -252,6 +252,20 @@ QList<Finding> check(QWidget* root, const Expect& expect) {
             area->widget()->width() > area->viewport()->width() + 1)
             out.push_back({QStringLiteral("scrolls sideways"), nameOf(w), QString(),
                            QStringLiteral("contents %1 px wide in %2").arg(area->widget()->width()).arg(area->viewport()->width())});
+        if (const auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model() && expect.lists.contains(w->objectName())) {
+            const QAbstractItemModel* m = view->model();
+            const QRect port = view->viewport()->rect();
+            int shown = 0;
+            for (int r = 0; r < m->rowCount(); ++r)
+                if (view->visualRect(m->index(r, 0)).intersects(port)) ++shown;
+            const int wanted = qMin(3, m->rowCount());
+            if (shown < wanted)
+                out.push_back({QStringLiteral("too few rows"), nameOf(w), QString(),
+                               QStringLiteral("%1 of %2 rows in %3 px").arg(shown).arg(m->rowCount()).arg(port.height())});
+            else if (wanted > 0 && !port.contains(view->visualRect(m->index(0, 0))))
+                out.push_back({QStringLiteral("first row cut"), nameOf(w), QString(),
+                               QStringLiteral("%1 px high in %2").arg(view->visualRect(m->index(0, 0)).height()).arg(port.height())});
+        }
         QWidget* parent = w->parentWidget();
         if (w != root && parent && !scrolls(parent) && !parent->rect().adjusted(-1, -1, 1, 1).contains(w->geometry()) &&
             !accepted(expect, w, texts.value(0))) {

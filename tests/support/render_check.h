@@ -16,9 +16,9 @@ class QWidget;
 
 // What a person checks in a screen rendered offscreen: no text cut short (but the app bar's
 // title, cut to a phone's bar with the whole of it in its tooltip), no raw translation key, no
-// French word on an English screen (where asked), nothing sticking out of its parent, no page column wider
-// than its screen (where named), no icon touching its button's text (where asked), and the
-// sections the test names all there.
+// French word on an English screen (where asked), nothing sticking out of its parent, no page
+// column wider than its screen (where named), no icon touching its button's text (where asked),
+// lists showing three rows at least (where named), and the sections the test names all there.
 namespace renders {
 
 // The widths the render tests look at: a desktop past the 1100 breakpoint, a phone under 600.
@@ -44,6 +44,9 @@ struct Expect {
     // On an English screen, a word only the French table uses is a finding ("French"): set by
     // the screens whose every text is translated, so that one left in French fails its test.
     bool english = false;
+    // Lists (objectNames of item views) that must show at least three of their rows, or all
+    // when they hold fewer, the first of them whole with whatever it paints (its buttons).
+    QStringList lists;
 };
 
 QList<Finding> check(QWidget* root, const Expect& expect = {});

@@ -49,11 +49,24 @@ TEST_F(WifiButton, FollowsTheGuard_AndRendersEachLook) {
 
     EXPECT_EQ(button->look().textKey, "wifi_online");
     page.grab().save(outDir + "/online.png");
-    // The network is up, the shared server is not: the writes waiting for it show pending.
+    // The network is up, the shared server has not taken the writes: they show pending, and
+    // offline once its silence opened the breaker.
+    guard.setPendingWrites(2);
     guard.setWritesWaitingForServer(true);
+    EXPECT_EQ(button->look().textKey, "writes_pending");
+    EXPECT_EQ(button->look().icon, WifiIconKind::pending);
+    EXPECT_TRUE(button->toolTip().contains("2")) << button->toolTip().toStdString();
+    guard.reportServerAway();
     EXPECT_EQ(button->look().textKey, "offline_sync_pending");
     EXPECT_EQ(button->look().icon, WifiIconKind::wifiOff);
+    guard.reportServerAnswered();
+    // The live link down, the server is out of reach for the writes that wait.
+    guard.setServerLinkUp(false);
+    EXPECT_EQ(button->look().textKey, "offline_sync_pending");
+    guard.setServerLinkUp(true);
+    EXPECT_EQ(button->look().textKey, "writes_pending");
     guard.setWritesWaitingForServer(false);
+    guard.setPendingWrites(0);
     EXPECT_EQ(button->look().textKey, "wifi_online");
     goOffline();
     EXPECT_EQ(button->look().textKey, "offline_sync_pending");

@@ -145,7 +145,7 @@ TEST_F(UsersServiceTest, Create_TypedPasswordNoSms_GeneratedOneSentInFull) {
     const Map rec = stored(uid);
     EXPECT_EQ(rec.keys(), QStringList({"boutique", "nom", "entreprise", "code", "telephone", "commission", "role",
                                        "signup_date"}));
-    EXPECT_EQ(rec.value("telephone").toString(), "224620000777");
+    EXPECT_EQ(rec.value("telephone").toString(), "+224620000777") << "the form every record keeps";
     EXPECT_EQ(rec.value("nom").toString(), "Awa");
     EXPECT_EQ(rec.value("commission").toDouble(), 0.0);  // the shop pays none
     EXPECT_EQ(rec.value("boutique").toMap().value("id").toString(), "b1");

@@ -1,5 +1,7 @@
 #include "catalogue/editor/produit_editor_state.h"
 
+#include "foundation/navigator.h"
+
 #include "catalogue/barcode_integrity.h"
 #include "catalogue/catalogue_creation.h"
 #include "catalogue/catalogue_rights.h"
@@ -49,7 +51,7 @@ bool isMoney(const QString& field) {
 
 ProduitEditorState::ProduitEditorState(ProduitEditorArgs args, ProduitEditorPorts& ports, FilePicker& picker,
                                        Navigator& nav, CatalogueSources sources, QObject* parent)
-    : QObject(parent), args_(std::move(args)), ports_(ports), picker_(picker), sources_(std::move(sources)), store_(sources_.store), traits_(EditorRules::ShopTraits::of(args_.boutique)) {
+    : QObject(parent), args_(std::move(args)), ports_(ports), picker_(picker), sources_(std::move(sources)), store_(sources_.store), traits_(EditorRules::ShopTraits::of(args_.boutique)), nav_(nav) {
     const EditorRules::StartState start =
         EditorRules::startState(traits_, args_.produit, args_.fromCategorie ? args_.categorieId : std::nullopt);
     suivreStock_ = start.suivreStock;
@@ -516,6 +518,10 @@ docdb::Map ProduitEditorState::buildPayload(const docdb::Map& values) const {
 QCoro::Task<void> ProduitEditorState::save() {
     if (saving_) co_return;
     ScopedFlag busy(saving_);
+    if (saved_) {
+        saved_.reset();
+        emit changed();
+    }
     // A code typed without its add button is meant for the product: it gets the add's checks
     // here, and a code they refuse stops the save rather than being lost.
     if (const QString pending = text(barcodeEntry).trimmed(); !pending.isEmpty()) {
@@ -608,8 +614,23 @@ QCoro::Task<void> ProduitEditorState::createProduct(docdb::Map payload) {
     if (!alive) co_return;
     emit waiting(false);
     digital_->resetForNewProduct();
+    try {
+        saved_ = Produit::fromJson(id, CatalogueCreation::produitData(payload));
+    } catch (const std::exception& e) {
+        qCWarning(lcEditor) << "saved product not kept for its sale units:" << e.what();
+    }
     clearForNextProduct(true);
     emitToast(true, QStringLiteral("product_added_success"), kSavedTitle);
+}
+
+std::optional<ProduitDetailArgs> ProduitEditorState::saleUnitsTarget() const {
+    const std::optional<Produit>& p = args_.produit ? args_.produit : saved_;
+    if (!p || p->id.isEmpty()) return std::nullopt;
+    return ProduitDetailArgs{*p, args_.boutique};
+}
+
+void ProduitEditorState::openSaleUnits() {
+    if (const std::optional<ProduitDetailArgs> target = saleUnitsTarget()) nav_.push(ProduitDetailArgs::route, target->toMap());
 }
 
 MouvementDraft ProduitEditorState::openingStock(const QString& produitId, const docdb::Map& created, qint64 units) const {
@@ -642,6 +663,7 @@ QCoro::Task<void> ProduitEditorState::mergeIntoExisting(docdb::Map payload, Prod
         emitToast(false, QStringLiteral("stock_batch_failed"), kError);
         co_return;
     }
+    saved_ = existing;
     clearForNextProduct(false);
     emitToast(true, QStringLiteral("product_merged_success"), kSavedTitle);
 }

@@ -5,6 +5,7 @@
 #include "catalogue/editor/editor_ports.h"
 #include "catalogue/editor/editor_rules.h"
 #include "catalogue/produit.h"
+#include "catalogue/produit_detail_args.h"
 #include "catalogue/produit_digital_section_state.h"
 #include "catalogue/produit_editor_args.h"
 #include "catalogue/produit_keys.h"
@@ -158,6 +159,14 @@ public:
     // The first field holding an error, in the form's order; empty when none does.
     QString firstFieldInError() const;
     QCoro::Task<void> save();
+    // The product the last save created or merged into, which the cleared form names ("Produit
+    // enregistré") until the next save; none before a save, and for an edit.
+    const std::optional<Produit>& saved() const { return saved_; }
+    // Where the sale units (a carton of 12, a pack) of the product in hand are set: the edited
+    // product, else the one just saved; none for a product not yet saved.
+    std::optional<ProduitDetailArgs> saleUnitsTarget() const;
+    // Opens the product's sheet, whose sale-units section adds and edits them.
+    void openSaleUnits();
 
 signals:
     void changed();
@@ -196,6 +205,8 @@ private:
     ProduitDigitalSectionState* digital_ = nullptr;
     std::map<QString, QString> texts_;
     std::map<QString, QString> errors_;
+    Navigator& nav_;
+    std::optional<Produit> saved_;
     bool suivreStock_ = true;
     bool suivrePeremption_ = false;
     // The stock switches as they were set while the product was physical: a trip through another

@@ -250,7 +250,7 @@ void DashbordPage::rebuildPicker() {
         if (!v.isValid() || (state_->boutique() && state_->boutique()->id == v.toString())) return;
         runInBackground(state_->selectShop(v.toString()), logBackgroundFailure(QStringLiteral("dashboard shop")));
     };
-    picker_ = MakeForm::comboBox(*form_, ::tr(QStringLiteral("shops")), items, QStringLiteral("boutique"), o);
+    picker_ = MakeForm::comboBox(*form_, ::tr(QStringLiteral("shop_in_use")), items, QStringLiteral("boutique"), o);
     picker_->setObjectName(QStringLiteral("shopPicker"));
     pickerSlot_->layout()->addWidget(picker_);
 }

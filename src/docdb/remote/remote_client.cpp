@@ -92,9 +92,16 @@ void RemoteClient::start() {
     schedulePump();
 }
 
-bool RemoteClient::writesWaiting() const { return !cache_.outbox().empty() && (!feedUp_ || sendFailing_); }
+bool RemoteClient::writesWaiting() const {
+    return !cache_.outbox().empty() && (!feedUp_ || sendFailing_ || sendOverdue_ || serverAway_);
+}
 
 void RemoteClient::noteWaiting() {
+    if (const int pending = pendingBatches(); pending != toldPending_) {
+        toldPending_ = pending;
+        const auto counts = pendingObservers_;
+        for (const auto& o : counts) o(pending);
+    }
     const bool waiting = writesWaiting();
     if (waiting == toldWaiting_) return;
     toldWaiting_ = waiting;
@@ -146,6 +153,7 @@ void RemoteClient::noteServerAnswered() {
     serverAway_ = false;
     const auto observers = awayObservers_;
     for (const auto& o : observers) o(false);
+    noteWaiting();
 }
 
 void RemoteClient::noteServerAway() {
@@ -153,6 +161,7 @@ void RemoteClient::noteServerAway() {
     serverAway_ = true;
     const auto observers = awayObservers_;
     for (const auto& o : observers) o(true);
+    noteWaiting();
 }
 
 std::vector<ServerDocument> RemoteClient::documentsOf(const Map& answer, const QString& key) const {
@@ -414,9 +423,20 @@ QCoro::Task<void> RemoteClient::pump() {
             for (const auto& w : entry.writes) inFlight_.insert(w.path);
         }
         sent_ += ids.size();
+        // Unanswered for as long as a sale waits on a read, the writes are shown waiting: the
+        // request's own time-out comes much later.
+        std::weak_ptr<RemoteClient> weak = self;
+        overdueTimer_ = clock().singleShot(options_.serverReadWaitMs, [weak] {
+            if (auto c = weak.lock()) {
+                c->sendOverdue_ = true;
+                c->noteWaiting();
+            }
+        });
         auto task = call(QStringLiteral("commits"), bodyWith(QStringLiteral("commits"), Value(std::move(commits))),
                          options_.requestTimeoutMs);
         const CallOutcome out = co_await task;
+        overdueTimer_.reset();
+        sendOverdue_ = false;
         inFlight_.clear();
         std::vector<ServerDocument> held;
         for (auto it = deferred_.begin(); it != deferred_.end(); ++it) held.push_back(it.value());

@@ -82,11 +82,14 @@ public:
     // each change.
     bool serverAway() const { return serverAway_; }
     void onServerAway(std::function<void(bool)> observer) { awayObservers_.push_back(std::move(observer)); }
-    // Told true when writes wait in the outbox for a server that cannot be reached (the live
-    // feed is down, or the last send failed on the network or timed out), false once they are
-    // sent or the server answers again. A write the server takes at once is never told.
+    // Told true when writes wait in the outbox for a server that does not take them (the live
+    // feed is down, the breaker is open, the last send failed, or the send under way has had no
+    // answer for a read's wait), false once they are sent. A write the server takes at once is
+    // never told.
     void onWritesWaiting(std::function<void(bool)> observer) { waitingObservers_.push_back(std::move(observer)); }
     bool writesWaiting() const;
+    // Told the outbox's number of batches each time it changes.
+    void onPendingChanged(std::function<void(int)> observer) { pendingObservers_.push_back(std::move(observer)); }
 
     int pendingBatches() const { return int(cache_.outbox().size()); }
     // The batches the server refused, oldest first: kept on the device with the server's
@@ -185,6 +188,10 @@ private:
     bool sendFailing_ = false;  // the last send got no answer (network, time-out, server away)
     bool toldWaiting_ = false;
     bool serverAway_ = false;
+    bool sendOverdue_ = false;
+    std::unique_ptr<platform::Timer> overdueTimer_;
+    std::vector<std::function<void(int)>> pendingObservers_;
+    int toldPending_ = 0;
 
     QWebSocket* feed_ = nullptr;
     bool feedOpening_ = false;

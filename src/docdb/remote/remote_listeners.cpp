@@ -406,6 +406,8 @@ void RemoteClient::armHeartbeat() {
             if (!c || !c->feed_) return;
             if (!c->pongSeen_) {
                 qWarning("docdb: the server's feed did not answer its heartbeat; reconnecting");
+                // Silence, as a request left unanswered: the breaker opens.
+                c->noteServerAway();
                 c->feedLost(true);
                 return;
             }

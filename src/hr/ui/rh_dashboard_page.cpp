@@ -23,6 +23,7 @@
 #include "ui/line_clamp_label.h"
 #include "ui/make_form.h"
 #include "ui/module_page_ui.h"
+#include "ui/pos_mobile_list_ui.h"
 #include "ui/pull_to_refresh.h"
 #include "ui/rh_dashboard_end_drawer.h"
 #include "ui/snack_bar_area.h"
@@ -38,6 +39,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -193,12 +195,22 @@ RhDashboardPage::RhDashboardPage(HrUiSources sources, Boutique shop, bool withDr
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame_);
     frame_->addBarAction(QStringLiteral("menu_open"), QStringLiteral("rhDashboardMenu"), rhdpTr("rh_open_menu"), [this] { openMenu(); });
-    if (state_->canChooseLayout())
-        frame_->addBarAction(QStringLiteral("layers"), QStringLiteral("rhDashboardLayouts"), rhdpTr("bulletin_templates"),
-                             [this] { chooseLayout(); });
-    frame_->addBarAction(QStringLiteral("file_download"), QStringLiteral("rhDashboardExport"), rhdpTr("rh_export_iso"),
-                         [this] { exportIso(); });
-    frame_->addBarAction(QStringLiteral("refresh"), QStringLiteral("rhDashboardReload"), QString(), [this] { reload(); });
+    QList<PosMobileListUi::MenuEntry> folded;
+    if (state_->canChooseLayout()) {
+        wideActions_ << frame_->addBarAction(QStringLiteral("layers"), QStringLiteral("rhDashboardLayouts"), rhdpTr("bulletin_templates"),
+                                             [this] { chooseLayout(); });
+        folded << PosMobileListUi::MenuEntry{QStringLiteral("layers"), rhdpTr("bulletin_templates"), [this] { chooseLayout(); }};
+    }
+    wideActions_ << frame_->addBarAction(QStringLiteral("file_download"), QStringLiteral("rhDashboardExport"), rhdpTr("rh_export_iso"),
+                                         [this] { exportIso(); });
+    wideActions_ << frame_->addBarAction(QStringLiteral("refresh"), QStringLiteral("rhDashboardReload"), QString(), [this] { reload(); });
+    // A phone's bar keeps room for the title: the export, the layouts and the reload fold into one menu.
+    folded << PosMobileListUi::MenuEntry{QStringLiteral("file_download"), rhdpTr("rh_export_iso"), [this] { exportIso(); }}
+           << PosMobileListUi::MenuEntry{QStringLiteral("refresh"), rhdpTr("refresh"), [this] { reload(); }};
+    overflow_ = PosMobileListUi::appBarOverflowMenu(folded);
+    overflow_->setObjectName(QStringLiteral("rhDashboardOverflow"));
+    frame_->addBarWidget(overflow_);
+    fitBar();
     if (state_->canAddEmployee()) {
         fab_ = ModulePageUi::fab(rhdpTr("add_employee_btn"), [this] { addEmployee(); }, QStringLiteral("person_add"));
         fab_->setParent(this);
@@ -465,8 +477,16 @@ void RhDashboardPage::printEtatSalaires() {
 
 void RhDashboardPage::showError(const QString& text) { snacks_->showSnackBar(text); }
 
+void RhDashboardPage::fitBar() {
+    const bool phone = dorvikDeviceType(width()) == DeviceType::mobile;
+    for (QWidget* a : wideActions_) a->setVisible(!phone);
+    overflow_->setVisible(phone);
+    frame_->setTitleLook(phone ? "appBarTitleSmall" : "appBarTitle");
+}
+
 void RhDashboardPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    fitBar();
     if (fab_) {
         ModulePageUi::placeFabAboveBar(fab_, frame_->bottomBar(), dorvikDeviceType(width()) == DeviceType::mobile);
         ModulePageUi::raiseFloating(fab_);

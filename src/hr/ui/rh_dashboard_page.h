@@ -58,6 +58,7 @@ private:
     QWidget* buildModulesHint(int count);
     std::vector<RhModuleMenuItem> moduleMenuItems();
     void showError(const QString& text);
+    void fitBar();
 
     HrUiSources sources_;
     Navigator& nav_;
@@ -68,6 +69,8 @@ private:
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     QPushButton* fab_ = nullptr;
+    QList<QWidget*> wideActions_;
+    QWidget* overflow_ = nullptr;
     bool oneRow_ = true;
     // The month the print action prints: the one of the last build.
     int printYear_ = 0;

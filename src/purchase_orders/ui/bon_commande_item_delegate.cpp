@@ -7,14 +7,19 @@
 #include "ui/pos_table_ui.h"
 #include "ui/theme.h"
 
+#include <QAbstractScrollArea>
 #include <QCursor>
+#include <QScrollBar>
+#include <QStyle>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 namespace BCP = BonCommandePresentation;
-constexpr int kCardHeight = 236;
+constexpr int kCardHeight = 200;
 constexpr int kCardExtraLine = 22;
 constexpr int kRowHeight = 72;
 constexpr int kSide = 16;
@@ -24,6 +29,12 @@ QString nomOf(const docdb::Map& m) { return m.value(FournisseurKeys::nom).toStri
 QString dateText(const QDateTime& at) { return Dates::dateFormat(at.toString(Qt::ISODate)); }
 QString receivedOn(const QDateTime& at) { return trParams(QStringLiteral("purchase_order_received_on"), {{QStringLiteral("date"), dateText(at)}}); }
 bool showsReception(const BonCommande& b) { return b.statut == StatutBonCommande::recu && b.dateReception.has_value(); }
+bool hasNote(const BonCommande& b) { return b.note && !b.note->isEmpty(); }
+
+// The card's text area, and the top of its row of buttons (beside the payment's badge), under
+// the number, three lines, the note's two and the total.
+QRect cardInside(const QRect& row) { return row.adjusted(12, 6, -12, -6).adjusted(14, 10, -14, -10); }
+int cardActionsTop(const QRect& row, const BonCommande& b) { return cardInside(row).top() + 130 + (hasNote(b) ? kCardExtraLine * 2 : 0); }
 
 void text(QPainter& p, const QRect& r, const QString& s, const QColor& c, int size, int weight, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter,
           bool italic = false) {
@@ -110,14 +121,26 @@ QStringList BonCommandeItemDelegate::texts(const BonCommande& b) const {
     return out;
 }
 
+int BonCommandeItemDelegate::cardWidth(int viewportWidth) {
+    const int columns = std::clamp(viewportWidth / kCardMinWidth, 1, kCardMaxColumns);
+    // A pixel short of the share, so that the last column never wraps.
+    return std::max(1, viewportWidth / columns - 1);
+}
+
 QSize BonCommandeItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     if (table_) return QSize(option.rect.width(), kRowHeight);
     int h = kCardHeight;
     if (const std::optional<BonCommande> b = orderAt_(index.row())) {
-        if (b->note && !b->note->isEmpty()) h += kCardExtraLine * 2;
+        if (hasNote(*b)) h += kCardExtraLine * 2;
         if (showsReception(*b)) h += kCardExtraLine;
     }
-    return QSize(option.rect.width(), h);
+    // Cards side by side on a wide list: one card across a desktop leaves room for one order.
+    const auto* view = qobject_cast<const QAbstractScrollArea*>(option.widget);
+    if (!view) return QSize(option.rect.width(), h);
+    // Room for the scroll bar the cards may bring, or they wrap once it shows.
+    const QScrollBar* bar = view->verticalScrollBar();
+    const int room = view->viewport()->width() - (bar && bar->isVisible() ? 0 : view->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    return QSize(cardWidth(room), h);
 }
 
 std::vector<std::pair<BonCommandeItemDelegate::Action, QRect>> BonCommandeItemDelegate::actionRects(const QRect& row, const BonCommande& b) const {
@@ -130,8 +153,7 @@ std::vector<std::pair<BonCommandeItemDelegate::Action, QRect>> BonCommandeItemDe
         const QRect cell = PosTableUi::weightedCells(row, kColumns, kSide).last();
         area = QRect(cell.right() - width + 1, cell.center().y() - side / 2, width, side);
     } else {
-        const QRect card = row.adjusted(12, 6, -12, -6);
-        area = QRect(card.right() - 14 - width + 1, card.bottom() - 12 - side + 1, width, side);
+        area = QRect(cardInside(row).left(), cardActionsTop(row, b), width, side);
     }
     int x = area.left();
     for (Action a : actions) {
@@ -197,11 +219,14 @@ void BonCommandeItemDelegate::paintCard(QPainter& p, const QRect& rect, const Bo
     y += 10;
     text(p, QRect(in.left(), y, in.width() / 2, 24), BCP::articles(int(b.lignes.size())), Theme::slate, 13, 600);
     text(p, QRect(in.left() + in.width() / 2, y, in.width() / 2, 24), money(b.total), Theme::darkText, 15, 700, Qt::AlignRight | Qt::AlignVCenter);
-    y += 24;
+    y = cardActionsTop(rect, b);
+    // The payment's badge takes what the buttons leave of their row.
+    int buttonsRight = in.left();
+    for (const auto& [action, square] : actionRects(rect, b)) buttonsRight = square.right() + 1;
     const BCP::Etiquette pay = BCP::paiement(b.montantPaye, b.montantRestant);
-    PosTableUi::paintStatusBadge(p, QRect(in.left() + in.width() / 2, y, in.width() / 2, 22), pay.texte, colorOf(pay.famille),
-                                 Qt::AlignRight | Qt::AlignVCenter);
-    y += 24;
+    PosTableUi::paintStatusBadge(p, QRect(buttonsRight + 8, y, in.right() - buttonsRight - 8 + 1, PosTableUi::kButtonSide), pay.texte,
+                                 colorOf(pay.famille), Qt::AlignRight | Qt::AlignVCenter);
+    y += PosTableUi::kButtonSide + 4;
     if (showsReception(b)) text(p, QRect(in.left(), y, in.width(), line), receivedOn(*b.dateReception), Theme::info, 13, 500,
                                 Qt::AlignLeft | Qt::AlignVCenter, true);
 }

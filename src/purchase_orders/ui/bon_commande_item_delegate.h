@@ -25,6 +25,10 @@ public:
     BonCommandeItemDelegate(OrderAt orderAt, const SessionUserSource& session, QString devise, QObject* parent = nullptr);
 
     void setTable(bool table) { table_ = table; }
+    // A card's width in a list so wide: as many cards of kCardMinWidth or more as fit, three at most.
+    static constexpr int kCardMinWidth = 380;
+    static constexpr int kCardMaxColumns = 3;
+    static int cardWidth(int viewportWidth);
     bool table() const { return table_; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

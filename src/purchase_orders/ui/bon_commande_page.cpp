@@ -27,6 +27,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/model_status_view.h"
 #include "ui/module_page_ui.h"
+#include "ui/pos_mobile_list_ui.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 #include "ui/toast_layer.h"
@@ -52,18 +53,20 @@ using BcAction = BonCommandePresentation::Action;
 
 QString bcPageText(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
-// One of the four counts: its icon, its title and its number in the status colour.
-QWidget* countCard(const QString& icon, const QString& title, const BonCommandePageState::Count& c, const QColor& color, const char* name) {
+// One of the four counts: its icon, its title and its number in the status colour; on a
+// phone the number beside the title, one line high, so that the list keeps the screen.
+QWidget* countCard(const QString& icon, const QString& title, const BonCommandePageState::Count& c, const QColor& color, const char* name,
+                   bool compact) {
     auto* card = new Card;
     card->setObjectName(QString::fromLatin1(name));
     card->setBorderColor(Theme::alpha(color, 0.35));
     auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(Card::shadowMargins() + QMargins(10, 8, 10, 8));
+    row->setContentsMargins(Card::shadowMargins() + (compact ? QMargins(10, 4, 10, 4) : QMargins(10, 8, 10, 8)));
     auto* glyph = new QLabel(card);
     glyph->setPixmap(Icons::icon(icon, color, 24).pixmap(24, 24));
     row->addWidget(glyph);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
+    QBoxLayout* texts = compact ? static_cast<QBoxLayout*>(new QHBoxLayout) : new QVBoxLayout;
+    texts->setSpacing(compact ? 8 : 0);
     auto* t = new QLabel(title, card);
     t->setFont(Theme::font(12, 600));
     Theme::setTone(t, Theme::toneOf(color));
@@ -74,7 +77,7 @@ QWidget* countCard(const QString& icon, const QString& title, const BonCommandeP
     } else {
         auto* l = new QLabel(c.failed ? bcPageText("error") : QString::number(c.value), card);
         l->setObjectName(QStringLiteral("countValue"));
-        l->setFont(Theme::font(20, 800));
+        l->setFont(Theme::font(compact ? 16 : 20, 800));
         Theme::setTone(l, c.failed ? Theme::Tone::error : Theme::toneOf(color));
         value = l;
     }
@@ -124,17 +127,35 @@ BonCommandePage::BonCommandePage(PurchaseOrderSources sources, PrintSources prin
     auto* body = new QVBoxLayout(content_);
     body->setContentsMargins(12, 8, 12, 0);
     body->setSpacing(8);
+    body_ = body;
 
-    auto* titleCard = new Card(content_);
-    auto* tl = new QHBoxLayout(titleCard);
+    titleCard_ = new Card(content_);
+    auto* tl = new QHBoxLayout(titleCard_);
     tl->setContentsMargins(Card::shadowMargins() + QMargins(12, 10, 12, 10));
-    title_ = new QLabel(titleCard);
+    title_ = new QLabel(titleCard_);
     title_->setObjectName(QStringLiteral("bonCommandeTitle"));
     title_->setWordWrap(true);
     title_->setFont(Theme::font(16, 800));
     Theme::setTone(title_, Theme::Tone::ink);
-    tl->addWidget(title_);
-    body->addWidget(titleCard);
+    // A phone's bar has no room for the days' arrows beside the title: they sit by the range they move.
+    const auto dayArrow = [this](const char* icon, const char* name, const char* tip, int step) {
+        auto* b = new QToolButton(titleCard_);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setIcon(Icons::icon(QString::fromLatin1(icon), Theme::brand, 22));
+        b->setIconSize(QSize(22, 22));
+        b->setFixedSize(24, 24);  // no taller than the range's line: every pixel above the list is an order less
+        b->setAutoRaise(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setToolTip(bcPageText(tip));
+        connect(b, &QToolButton::clicked, this, [this, step] { state_->updateDateRange(step); });
+        return b;
+    };
+    cardPrevious_ = dayArrow("chevron_left", "previousDayCard", "previous_day", -1);
+    cardNext_ = dayArrow("chevron_right", "nextDayCard", "next_day", 1);
+    tl->addWidget(cardPrevious_, 0, Qt::AlignVCenter);
+    tl->addWidget(title_, 1);
+    tl->addWidget(cardNext_, 0, Qt::AlignVCenter);
+    body->addWidget(titleCard_);
     for (QVBoxLayout** host : {&filtersHost_, &countsHost_, &headerHost_}) {
         *host = new QVBoxLayout;
         (*host)->setContentsMargins(0, 0, 0, 0);
@@ -173,15 +194,22 @@ BonCommandePage::BonCommandePage(PurchaseOrderSources sources, PrintSources prin
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame_);
-    frame_->addBarAction(QStringLiteral("help_outline"), QStringLiteral("bonCommandeGuide"), bcPageText("usage_guide"),
-                         [this] { BonCommandeGuide::show(window()); });
+    guide_ = frame_->addBarAction(QStringLiteral("help_outline"), QStringLiteral("bonCommandeGuide"), bcPageText("usage_guide"),
+                                  [this] { BonCommandeGuide::show(window()); });
     layoutToggle_ = frame_->addBarAction(QStringLiteral("view_list"), QStringLiteral("bonCommandeLayout"), QString(), [this] {
         state_->toggleLayout();
         relayout(true);
     });
-    frame_->addBarAction(QStringLiteral("refresh"), QStringLiteral("bonCommandeReset"), QString(), [this] { state_->reset(); });
-    frame_->addBarAction(QStringLiteral("chevron_left"), QStringLiteral("previousDay"), QString(), [this] { state_->updateDateRange(-1); });
-    frame_->addBarAction(QStringLiteral("chevron_right"), QStringLiteral("nextDay"), QString(), [this] { state_->updateDateRange(1); });
+    reset_ = frame_->addBarAction(QStringLiteral("refresh"), QStringLiteral("bonCommandeReset"), QString(), [this] { state_->reset(); });
+    // A phone's bar keeps room for the title: the guide and the reset fold into one menu, the
+    // days' arrows stay at hand.
+    overflow_ = PosMobileListUi::appBarOverflowMenu(
+        {PosMobileListUi::MenuEntry{QStringLiteral("help_outline"), bcPageText("usage_guide"), [this] { BonCommandeGuide::show(window()); }},
+         PosMobileListUi::MenuEntry{QStringLiteral("refresh"), bcPageText("refresh"), [this] { state_->reset(); }}});
+    overflow_->setObjectName(QStringLiteral("bonCommandeOverflow"));
+    frame_->addBarWidget(overflow_);
+    barPrevious_ = frame_->addBarAction(QStringLiteral("chevron_left"), QStringLiteral("previousDay"), QString(), [this] { state_->updateDateRange(-1); });
+    barNext_ = frame_->addBarAction(QStringLiteral("chevron_right"), QStringLiteral("nextDay"), QString(), [this] { state_->updateDateRange(1); });
 
     if (state_->canCreate()) {
         QPushButton* fab = ModulePageUi::fab(bcPageText("create_purchase_order"), [this] { openForm(); });
@@ -226,13 +254,25 @@ bool BonCommandePage::eventFilter(QObject* watched, QEvent* event) {
 void BonCommandePage::relayout(bool force) {
     const bool nowPhone = phone();
     const bool table = state_->showTable(nowPhone);
-    if (!force && laidOut_ && nowPhone == phone_ && table == table_) return;
-    const bool filtersChanged = !laidOut_ || nowPhone != phone_;
+    // A phone's folded filters follow their count; open ones are kept while typing.
+    const bool foldChanged = nowPhone && (state_->filtersExpanded() != filtersOpen_ ||
+                                          (!state_->filtersExpanded() && state_->activeFilters() != filtersActive_));
+    if (!force && laidOut_ && nowPhone == phone_ && table == table_ && !foldChanged) return;
+    const bool filtersChanged = !laidOut_ || nowPhone != phone_ || foldChanged;
     laidOut_ = true;
     phone_ = nowPhone;
     table_ = table;
     frame_->setTitleLook(phone_ ? "appBarTitleSmall" : "appBarTitleMedium");
+    // Tighter on a phone, where every line above the list is one less order shown.
+    body_->setSpacing(phone_ ? 4 : 8);
+    titleCard_->layout()->setContentsMargins(Card::shadowMargins() + (phone_ ? QMargins(12, 4, 12, 4) : QMargins(12, 10, 12, 10)));
+    title_->setFont(Theme::font(phone_ ? 14 : 16, 800));
     layoutToggle_->setVisible(!phone_);
+    guide_->setVisible(!phone_);
+    reset_->setVisible(!phone_);
+    overflow_->setVisible(phone_);
+    for (QWidget* w : {barPrevious_, barNext_}) w->setVisible(!phone_);
+    for (QWidget* w : {cardPrevious_, cardNext_}) w->setVisible(phone_);
     layoutToggle_->setIcon(Icons::icon(state_->tableView() ? QStringLiteral("view_module") : QStringLiteral("view_list"), Theme::onBrand, 22));
     if (filtersChanged) {
         dropWidget(filters_);
@@ -245,6 +285,10 @@ void BonCommandePage::relayout(bool force) {
         headerHost_->addWidget(header_);
     }
     delegate_->setTable(table_);
+    // Cards flow in rows across the width; table rows stack.
+    list_->setFlow(table_ ? QListView::TopToBottom : QListView::LeftToRight);
+    list_->setWrapping(!table_);
+    list_->setResizeMode(QListView::Adjust);
     list_->doItemsLayout();
     list_->viewport()->update();
     rebuildCounts();
@@ -253,10 +297,29 @@ void BonCommandePage::relayout(bool force) {
 }
 
 QWidget* BonCommandePage::buildFilters(bool phone) {
+    if (phone) {
+        // Folded on a phone: five fields over the list leave it a strip.
+        filtersOpen_ = state_->filtersExpanded();
+        filtersActive_ = state_->activeFilters();
+        QWidget* folded = PosMobileListUi::collapsibleFilters(
+            filtersActive_, filtersOpen_ ? buildFilterFields(true) : nullptr, true, filtersOpen_, [this] { state_->reset(); },
+            [this] { state_->toggleFilters(); });
+        folded->setObjectName(QStringLiteral("bonCommandeFilters"));
+        return folded;
+    }
     auto* card = new Card;
     card->setObjectName(QStringLiteral("bonCommandeFilters"));
-    auto* grid = new QGridLayout(card);
-    grid->setContentsMargins(Card::shadowMargins() + QMargins(6, 6, 6, 6));
+    auto* l = new QVBoxLayout(card);
+    l->setContentsMargins(Card::shadowMargins() + QMargins(6, 6, 6, 6));
+    l->addWidget(buildFilterFields(false));
+    return card;
+}
+
+QWidget* BonCommandePage::buildFilterFields(bool phone) {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("bonCommandeFilterFields"));
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(6);
 
@@ -332,11 +395,11 @@ QWidget* BonCommandePage::buildFilters(bool phone) {
             grid->setColumnStretch(i, 1);
         }
     }
-    return card;
+    return box;
 }
 
 void BonCommandePage::syncTexts() {
-    title_->setText(state_->title());
+    title_->setText(state_->title(!phone_));
     if (dates_) {
         if (const auto& r = state_->dateRange())
             dates_->setText(r->first.date() == r->second.date()
@@ -364,8 +427,8 @@ void BonCommandePage::rebuildCounts() {
     for (StatutBonCommande s : BCPP::statuts()) {
         // The title above a count is in its number: "1 Validé", "2 Validés".
         const BonCommandePageState::Count count = state_->count(s);
-        QWidget* card = countCard(countIcon(s), CountText::tr(QString::fromLatin1(countKey(s)), count.loading || count.failed ? 2 : count.value), count, BonCommandeItemDelegate::colorOf(families[size_t(i++)]), countName(s));
-        if (phone_) card->setMinimumWidth(150);
+        QWidget* card = countCard(countIcon(s), CountText::tr(QString::fromLatin1(countKey(s)), count.loading || count.failed ? 2 : count.value), count,
+                                  BonCommandeItemDelegate::colorOf(families[size_t(i++)]), countName(s), phone_);
         row->addWidget(card, phone_ ? 0 : 1);
     }
     counts_ = ModulePageUi::figureStrip(strip, phone_, QStringLiteral("bonCommandeCountsStrip"));

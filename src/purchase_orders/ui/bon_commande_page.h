@@ -59,6 +59,7 @@ private:
     void printPdf(const BonCommande& order);
     void printThermal(const BonCommande& order);
     QWidget* buildFilters(bool phone);
+    QWidget* buildFilterFields(bool phone);
     bool phone() const;
 
     BonCommandePageState* state_;
@@ -70,6 +71,8 @@ private:
     ModulePageFrame* frame_ = nullptr;
     QWidget* content_ = nullptr;
     QLabel* title_ = nullptr;
+    QVBoxLayout* body_ = nullptr;
+    QWidget* titleCard_ = nullptr;
     QVBoxLayout* filtersHost_ = nullptr;
     QWidget* filters_ = nullptr;
     QVBoxLayout* countsHost_ = nullptr;
@@ -79,6 +82,13 @@ private:
     QListView* list_ = nullptr;
     BonCommandeItemDelegate* delegate_ = nullptr;
     QToolButton* layoutToggle_ = nullptr;
+    QToolButton* guide_ = nullptr;
+    QToolButton* reset_ = nullptr;
+    QWidget* overflow_ = nullptr;  // the guide and the reset on a phone's bar
+    QToolButton* barPrevious_ = nullptr;
+    QToolButton* barNext_ = nullptr;
+    QToolButton* cardPrevious_ = nullptr;  // the days' arrows by the range on a phone
+    QToolButton* cardNext_ = nullptr;
     QWidget* fab_ = nullptr;
     QLineEdit* numero_ = nullptr;
     TapField* dates_ = nullptr;
@@ -87,5 +97,8 @@ private:
     QComboBox* statut_ = nullptr;
     bool laidOut_ = false;
     bool phone_ = false;
+    // What the phone's folded filters were built for: rebuilt when either changes.
+    bool filtersOpen_ = false;
+    int filtersActive_ = -1;
     bool table_ = false;
 };

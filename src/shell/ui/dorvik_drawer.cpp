@@ -56,6 +56,44 @@ protected:
 private:
     QPixmap picture_;
 };
+
+// The shop in use and the way to change it: a tap asks among the account's shops.
+class DrawerShopRow : public QWidget {
+public:
+    DrawerShopRow(const QString& shopName, std::function<void()> pick, QWidget* parent) : QWidget(parent), pick_(std::move(pick)) {
+        setObjectName(QStringLiteral("drawerShopInUse"));
+        setAttribute(Qt::WA_StyledBackground, true);
+        Theme::setLook(this, "surface");
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(AppTranslations::tr(QStringLiteral("shop_in_use_change")));
+        setMinimumHeight(56);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(18, 6, 16, 6);
+        layout->setSpacing(18);
+        layout->addWidget(Icons::label(QStringLiteral("store"), Theme::brand, 22, this));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        auto* caption = new QLabel(AppTranslations::tr(QStringLiteral("shop_in_use")), this);
+        Theme::setText(caption, Theme::tokens().type.caption, 500, Theme::Tone::slate);
+        texts->addWidget(caption);
+        auto* name = new QLabel(shopName.isEmpty() ? AppTranslations::tr(QStringLiteral("shop_in_use_choose")) : shopName, this);
+        name->setObjectName(QStringLiteral("drawerShopInUseName"));
+        name->setTextFormat(Qt::PlainText);
+        name->setWordWrap(true);
+        Theme::setText(name, Theme::tokens().type.control, 700, Theme::Tone::ink);
+        texts->addWidget(name);
+        layout->addLayout(texts, 1);
+        layout->addWidget(Icons::label(QStringLiteral("swap_horiz"), Theme::slate, 22, this));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && pick_) pick_();
+    }
+
+private:
+    std::function<void()> pick_;
+};
 }  // namespace
 
 DrawerRow::DrawerRow(const DrawerEntry& entry, std::function<void(const DrawerEntry&, bool)> activate, QWidget* parent)
@@ -114,7 +152,7 @@ void DrawerRow::paintEvent(QPaintEvent*) {
 }
 
 DorvikDrawer::DorvikDrawer(const SessionServices* session, const std::optional<Boutique>& shop, std::function<void(const DrawerEntry&, bool)> activate,
-                           QWidget* parent)
+                           QWidget* parent, std::function<void()> pickShop)
     : QWidget(parent) {
     setObjectName(QStringLiteral("dorvikDrawer"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -125,6 +163,15 @@ DorvikDrawer::DorvikDrawer(const SessionServices* session, const std::optional<B
     layout->setSpacing(0);
     const auto user = ShellSession::user(session);
     layout->addWidget(new DrawerHeader(user ? user->nom : QString(), this));
+    if (pickShop && !shopRowKey(session).isEmpty()) {
+        const std::optional<Boutique> inUse = ShellSession::favourite(session);
+        layout->addWidget(new DrawerShopRow(inUse ? inUse->nom : QString(), std::move(pickShop), this));
+        auto* line = new QWidget(this);
+        line->setFixedHeight(1);
+        line->setAttribute(Qt::WA_StyledBackground, true);
+        Theme::setLook(line, "divider");
+        layout->addWidget(line);
+    }
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("drawerMenu"));
@@ -159,6 +206,19 @@ DorvikDrawer::DorvikDrawer(const SessionServices* session, const std::optional<B
 
 QString DorvikDrawer::headerName() const {
     auto* l = findChild<QLabel*>(QStringLiteral("drawerUserName"));
+    return l ? l->text() : QString();
+}
+
+QString DorvikDrawer::shopRowKey(const SessionServices* session) {
+    // A staff account works in his own shop only; one shop leaves nothing to pick.
+    const auto user = ShellSession::user(session);
+    if (!user || user->isShopBound() || ShellSession::localShops(session).size() < 2) return {};
+    const std::optional<Boutique> inUse = ShellSession::favourite(session);
+    return QStringLiteral("shop:") + (inUse ? inUse->id + QLatin1Char('/') + inUse->nom : QString());
+}
+
+QString DorvikDrawer::shopInUseName() const {
+    auto* l = findChild<QLabel*>(QStringLiteral("drawerShopInUseName"));
     return l ? l->text() : QString();
 }
 

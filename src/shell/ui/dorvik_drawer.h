@@ -34,7 +34,8 @@ private:
     bool held_ = false;
 };
 
-// The side drawer: a header with the session user's name over the house picture, then the
+// The side drawer: a header with the session user's name over the house picture, the shop in
+// use with its picker (for an account of several shops, when a picker is given), then the
 // drawer menu for the hosting screen's shop.
 class DorvikDrawer : public QWidget {
     Q_OBJECT
@@ -44,8 +45,13 @@ public:
 
     // session: whose user, rights and shops the drawer shows; none: nobody is signed in.
     DorvikDrawer(const SessionServices* session, const std::optional<Boutique>& shop, std::function<void(const DrawerEntry&, bool longPress)> activate,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, std::function<void()> pickShop = {});
+    // What the shop-in-use row shows for the session (empty: no row), so that a host rebuilds
+    // the drawer when another shop is made or chosen.
+    static QString shopRowKey(const SessionServices* session);
     QString headerName() const;
+    // The shop in use as the picker names it; empty without the picker.
+    QString shopInUseName() const;
     QList<DrawerRow*> rows() const;
     DrawerRow* row(const QString& labelKey) const;
 };

@@ -134,6 +134,7 @@ ModulePageFrame::ModulePageFrame(Navigator& nav, ModulePageSetup setup, QWidget*
 
     menuMode_ = DrawerMenuConfig::menuMode(session_);
     drawerRows_ = DrawerMenuBuilder::shownRows(session_, setup_.shop);
+    shopRow_ = DorvikDrawer::shopRowKey(session_);
     // Checked after the write that announced it: the write may come from a tap in this very drawer.
     shopsWatch_ = ShellSession::onShopsChanged(session_, [this] {
         if (menuCheckPending_) return;
@@ -154,8 +155,10 @@ ModulePageFrame::~ModulePageFrame() {
 void ModulePageFrame::followMenuMode() {
     const DrawerMenuConfig::MenuMode mode = DrawerMenuConfig::menuMode(session_);
     const QStringList rows = DrawerMenuBuilder::shownRows(session_, setup_.shop);
-    if (mode == menuMode_ && rows == drawerRows_) return;
+    const QString shopRow = DorvikDrawer::shopRowKey(session_);
+    if (mode == menuMode_ && rows == drawerRows_ && shopRow == shopRow_) return;
     drawerRows_ = rows;
+    shopRow_ = shopRow;
     if (mode != menuMode_) bar_->rebuildTabs();
     menuMode_ = mode;
     if (sidebar_) {
@@ -203,9 +206,9 @@ void ModulePageFrame::setSidebar(bool permanent) {
         return;
     }
     closeDrawer();
-    auto* drawer = new DorvikDrawer(session_, setup_.shop, [this](const DrawerEntry& e, bool longPress) {
-        navigation_->activate(e, longPress);
-    });
+    auto* drawer = new DorvikDrawer(
+        session_, setup_.shop, [this](const DrawerEntry& e, bool longPress) { navigation_->activate(e, longPress); }, nullptr,
+        [this] { navigation_->chooseShopInUse(); });
     drawer->setFixedWidth(DorvikDrawer::drawerWidth);
     sidebar_ = drawer;
     bodyLayout_->insertWidget(0, drawer);
@@ -223,9 +226,9 @@ void ModulePageFrame::setShop(const std::optional<Boutique>& shop) {
 void ModulePageFrame::openDrawer() {
     if (overlay_) return;
     // Built afresh at each opening, so it shows the rights and switches of the moment.
-    auto* drawer = new DorvikDrawer(session_, setup_.shop, [this](const DrawerEntry& e, bool longPress) {
-        navigation_->activate(e, longPress);
-    });
+    auto* drawer = new DorvikDrawer(
+        session_, setup_.shop, [this](const DrawerEntry& e, bool longPress) { navigation_->activate(e, longPress); }, nullptr,
+        [this] { navigation_->chooseShopInUse(); });
     auto* overlay = new DrawerOverlay(this, drawer);
     overlay_ = overlay;
     overlay->show();

@@ -93,6 +93,7 @@ private:
     std::function<bool()> backOverride_;
     DrawerMenuConfig::MenuMode menuMode_;
     QStringList drawerRows_;
+    QString shopRow_;  // DorvikDrawer::shopRowKey when the drawer was built
     int shopsWatch_ = 0;
     bool menuCheckPending_ = false;
 };

@@ -218,9 +218,15 @@ QWidget* ifsProductCard(InventaireFormState* state, const Produit& p, bool phone
     texts->setSpacing(2);
     texts->addWidget(ifsLabel(p.nom, 15, 700, Theme::Tone::ink, card));
     if (p.description && !p.description->trimmed().isEmpty()) texts->addWidget(ifsLabel(*p.description, 13, 400, Theme::Tone::slate, card));
-    QLabel* stock = ifsLabel(T("inventory_current_stock") + QStringLiteral(": ") + QString::number(p.stock), 13, 600,
-                             InventaireFormState::stockLow(p) ? Theme::Tone::error : Theme::Tone::success, card);
+    QLabel* stock = ifsLabel(QString(), 13, 600, Theme::Tone::slate, card);
     stock->setObjectName(QStringLiteral("inventaireStockActuel"));
+    const auto showStock = [state, stock, id = p.id] {
+        const std::optional<qint64> n = state->stockActuel(id);
+        stock->setText(T("inventory_current_stock") + QStringLiteral(": ") + (n ? QString::number(*n) : QStringLiteral("…")));
+        Theme::setTone(stock, !n ? Theme::Tone::slate : InventaireFormState::stockLow(*n) ? Theme::Tone::error : Theme::Tone::success);
+    };
+    showStock();
+    QObject::connect(state, &InventaireFormState::stocksChanged, stock, showStock);
     texts->addWidget(stock);
     // What the fields count against it, following each key typed.
     QLabel* ecart = ifsLabel(QString(), 13, 700, Theme::Tone::muted, card);
@@ -232,6 +238,7 @@ QWidget* ifsProductCard(InventaireFormState* state, const Produit& p, bool phone
     };
     showEcart();
     QObject::connect(state, &InventaireFormState::changed, ecart, showEcart);
+    QObject::connect(state, &InventaireFormState::stocksChanged, ecart, showEcart);
     texts->addWidget(ecart);
     top->addLayout(texts, 1);
     v->addLayout(top);
@@ -320,6 +327,7 @@ BottomSheet* openQuantities(const Context& context, InventaireFormState* state, 
     };
     showTotal();
     QObject::connect(state, &InventaireFormState::changed, total, showTotal);
+    QObject::connect(state, &InventaireFormState::stocksChanged, total, showTotal);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("inventaireQuantitesScroll"));
     scroll->setWidgetResizable(true);

@@ -69,6 +69,7 @@ TransfertDetailView::TransfertDetailView(TransfertDetailState& state, ToastCente
     auto* bv = new QVBoxLayout(body);
     bv->setContentsMargins(12, 12, 12, 12);
     bv->setSpacing(12);
+    if (QWidget* w = waiting()) bv->addWidget(w);
     bv->addWidget(info());
     bv->addWidget(products());
     if (QWidget* n = note()) bv->addWidget(n);
@@ -226,6 +227,23 @@ QWidget* TransfertDetailView::note() {
     v->setContentsMargins(Card::shadowMargins() + QMargins(14, 10, 14, 10));
     v->addWidget(tdLabel(QStringLiteral("Note"), 14, 700, Theme::Tone::ink, box));
     v->addWidget(tdLabel(*t.note, 13, 400, Theme::Tone::slateDark, box));
+    return box;
+}
+
+QWidget* TransfertDetailView::waiting() {
+    const std::optional<QString> text = TDP::attente(state_.transfert(), state_.shop().id);
+    if (!text) return nullptr;
+    auto* box = new Card(this);
+    box->setObjectName(QStringLiteral("transfertAttente"));
+    box->setFill(Theme::alpha(Theme::orange, 0.08));
+    box->setBorderColor(Theme::alpha(Theme::orange, 0.3));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(Card::shadowMargins() + QMargins(14, 10, 14, 10));
+    row->setSpacing(10);
+    row->addWidget(Icons::label(QStringLiteral("schedule"), Theme::orange, 22, box), 0, Qt::AlignTop);
+    QLabel* label = tdLabel(*text, 13, 600, Theme::Tone::slateDark, box);
+    label->setObjectName(QStringLiteral("transfertAttenteTexte"));
+    row->addWidget(label, 1);
     return box;
 }
 

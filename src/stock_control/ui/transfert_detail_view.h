@@ -36,6 +36,7 @@ private:
     QWidget* info();
     QWidget* products();
     QWidget* note();
+    QWidget* waiting();
     QWidget* actionBar();
     void ask(int action);
 

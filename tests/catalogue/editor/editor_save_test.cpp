@@ -1,4 +1,6 @@
 #include "catalogue/catalogue_routes.h"
+#include "catalogue/produit_detail_args.h"
+#include "catalogue/sale_unit_form.h"
 #include "catalogue/editor/editor_fixture.h"
 #include "foundation/app_translations.h"
 #include "catalogue/visible_categories.h"
@@ -366,4 +368,45 @@ TEST(EditorPage, CategoriesThatCannotBeReadSaySo) {
     ASSERT_FALSE(w.toasts.empty());
     EXPECT_FALSE(w.toasts.back().success);
     EXPECT_EQ(w.toasts.back().title, tr("error"));
+}
+
+TEST(EditorSave, ASavedProductIsNamedAndItsSaleUnitsAreOneTapAway) {
+    EditorWorld w;
+    w.putCategory("c1", "MATÉRIAUX");
+    S& s = w.open({w.shop(), std::nullopt, true, QStringLiteral("c1")});
+    EXPECT_FALSE(s.saleUnitsTarget()) << "a product not yet saved has no sheet to hold its units";
+    fill(s, "Ciment", "80 000");
+    w.run(s.save());
+    ASSERT_EQ(w.products().size(), 1u);
+    const QString id = w.products()[0].id();
+    ASSERT_TRUE(s.saved());
+    EXPECT_EQ(s.saved()->nom, "Ciment") << "the cleared form says which product went in";
+    EXPECT_TRUE(s.text(S::nom).isEmpty());
+
+    s.openSaleUnits();
+    ASSERT_EQ(w.nav.pushed.size(), 1u);
+    EXPECT_EQ(w.nav.pushed[0].first, CatalogueRoutes::produitDetail);
+    const std::optional<ProduitDetailArgs> args = ProduitDetailArgs::fromMap(w.nav.pushed[0].second);
+    ASSERT_TRUE(args);
+    EXPECT_EQ(args->produit.id, id);
+
+    // On its sheet the carton of 12 is made over the unit.
+    const LocalSessionUserSource& session = w.cw.world.session();
+    ProduitDetailState detail(StockSources{w.cw.world.db(), TestWorld::kv(), w.cw.world.clock, session, w.cw.world.guard(), w.cw.images,
+                                           w.cw.world.http()},
+                              args->produit, args->boutique, w.nav);
+    SaleUnitForm::Input unite{"Unité", 80000, 0, QString(), "1", QString()};
+    const SaleUnitForm::Outcome first = detail.saveUnit(unite, std::nullopt);
+    ASSERT_TRUE(first.ok());
+    SaleUnitForm::Input carton{"Carton", 900000, 0, QString(), "12", first.unit.value("id").toString()};
+    ASSERT_TRUE(detail.saveUnit(carton, std::nullopt).ok());
+    w.cw.world.clock.advance(100);
+    const Array units = w.cw.data("produits/" + id).value(K::conditionnements).toArray();
+    ASSERT_FALSE(units.empty());
+    EXPECT_EQ(units.back().toMap().value("nom"), Value("Carton"));
+    EXPECT_EQ(units.back().toMap().value("total_unite"), Value(12)) << "a carton counts 12 units of stock";
+
+    fill(s, "", "1 000");
+    w.run(s.save());
+    EXPECT_FALSE(s.saved()) << "a refused save names nothing";
 }

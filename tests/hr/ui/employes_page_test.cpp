@@ -59,8 +59,10 @@ TEST_F(EmployesPageTest, Renders) {
             TestWorld::kv().write(LocalKeys::viewTypeRhEmployes, "grid");
             auto p = page(size);
             const QStringList counts{tr("total"), tr("active"), tr("inactive"), tr("on_leave")};
-            shoot(*p, "employes_cards_" + tag, {counts + QStringList{tr("employees"), "Ali Camara", tr("status_conge")},
-                                                {"employesSearch", "employesCards", "employesAdd"}, {}});
+            renders::Expect cards{counts + QStringList{tr("employees"), "Ali Camara", tr("status_conge")},
+                                  {"employesSearch", "employesCards", "employesAdd", "moduleList"}, {}};
+            cards.lists = {"moduleList"};
+            shoot(*p, "employes_cards_" + tag, cards);
             EXPECT_EQ(p->detailPaneShown(), size == renders::desktop);
             if (size == renders::desktop) {
                 p->tapRow(0);

@@ -17,6 +17,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QMenu>
+#include <QToolButton>
 
 namespace {
 class RhDashboardPageTest : public RhDashboardRecords<HrUiFixture> {
@@ -119,7 +121,19 @@ TEST_F(RhDashboardPageTest, RightsDecideTheButtonsChipsAndEntries) {
     EXPECT_FALSE(visible(*page, "rhQuickGenerate"));
     EXPECT_FALSE(visible(*page, "rhQuickPrint"));
     EXPECT_FALSE(visible(*page, "rhDashboardAdd"));
-    EXPECT_TRUE(visible(*page, "rhDashboardExport")) << "the export is everyone's";
+    // On a phone the export folds into the bar's menu, which leaves the title whole.
+    EXPECT_FALSE(visible(*page, "rhDashboardExport"));
+    auto* folded = qobject_cast<QToolButton*>(visible(*page, "rhDashboardOverflow"));
+    ASSERT_TRUE(folded && folded->menu());
+    QStringList entries;
+    for (const QAction* a : folded->menu()->actions()) entries << a->text();
+    EXPECT_EQ(entries, (QStringList{tr("rh_export_iso"), tr("refresh")})) << "the export is everyone's";
+    auto* title = page->findChild<QLabel*>("appBarTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), tr("rh_dashboard_title")) << "not cut on a phone";
+    showAt(*page, renders::desktop);
+    EXPECT_TRUE(visible(*page, "rhDashboardExport"));
+    EXPECT_FALSE(visible(*page, "rhDashboardOverflow"));
     EXPECT_TRUE(visible(*page, "rhQuickEmployees"));
 
     grantOnly({UserAction::consulterConges});
@@ -172,7 +186,7 @@ TEST_F(RhDashboardPageTest, AShopWithoutCompanyShowsTheBannerAloneAndItsExportDo
     EXPECT_TRUE(visible(*page, "rhMissingEntrepriseBanner"));
     EXPECT_FALSE(page->findChild<QWidget*>("rhDashboardAdd"));
     EXPECT_FALSE(page->findChild<QWidget*>("rhDashboardStats"));
-    EXPECT_TRUE(visible(*page, "rhDashboardExport"));
+    EXPECT_TRUE(visible(*page, "rhDashboardOverflow")) << "the export, in the phone's bar menu";
     page->exportIso();
     page->printEtatSalaires();
     settlePosted();

@@ -20,9 +20,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace docdb;
 
@@ -103,8 +105,34 @@ TEST_F(BonCommandePageTest, Renders) {
                 english.english = true;
                 EXPECT_EQ(renders::findingsIn(w, english), "") << name.toStdString() << " " << tag.toStdString();
             };
-            shoot(p.get(), "cards", {{"BC000003", AppTranslations::tr("purchase_order_count_pending"), AppTranslations::tr("filter_by_number")},
-                                     {"bonCommandeCounts", "bonCommandeFilters", "bonCommandeTitle"}, {}});
+            const bool phone = size == renders::phone;
+            renders::Expect cards{{"BC000003", AppTranslations::tr("purchase_order_count_pending"),
+                                   phone ? AppTranslations::tr("search_filters") : AppTranslations::tr("filter_by_number")},
+                                  {"bonCommandeCounts", "bonCommandeFilters", "bonCommandeTitle"}, {}};
+            cards.lists = {"bonCommandeList"};
+            shoot(p.get(), "cards", cards);
+            // The bar leaves the title whole on a phone: the guide and the reset fold into a menu.
+            auto* barTitle = p->findChild<QLabel*>("appBarTitle");
+            ASSERT_TRUE(barTitle);
+            EXPECT_EQ(barTitle->text(), AppTranslations::tr("purchase_orders")) << tag.toStdString();
+            auto* folded = qobject_cast<QToolButton*>(p->findChild<QWidget*>("bonCommandeOverflow"));
+            ASSERT_TRUE(folded && folded->menu());
+            EXPECT_EQ(folded->isVisibleTo(p.get()), phone);
+            EXPECT_EQ(p->findChild<QWidget*>("bonCommandeGuide")->isVisibleTo(p.get()), !phone);
+            QStringList entries;
+            for (const QAction* a : folded->menu()->actions()) entries << a->text();
+            EXPECT_EQ(entries, (QStringList{AppTranslations::tr("usage_guide"), AppTranslations::tr("refresh")}));
+            if (phone) {
+                // Folded at first; unfolded, every field shows.
+                QWidget* header = p->findChild<QWidget*>("filterHeader");
+                ASSERT_TRUE(header);
+                QTest::mouseClick(header, Qt::LeftButton);
+                settle();
+                shoot(p.get(), "filters_open", {{AppTranslations::tr("filter_by_number"), AppTranslations::tr("filter_by_supplier")}, {"filterStatut"}, {}});
+                QTest::mouseClick(p->findChild<QWidget*>("filterHeader"), Qt::LeftButton);
+                settle();
+                EXPECT_FALSE(p->findChild<QWidget*>("filterNumero")) << "folded again";
+            }
             // One order of each: each count's title says one ("Validé", not "Validés").
             const auto title = [&](const char* card) {
                 for (QLabel* l : p->findChild<QWidget*>(card)->findChildren<QLabel*>())
@@ -163,4 +191,38 @@ TEST_F(BonCommandePageTest, ValidatingFromACardAsksThenTheListShowsItValidated) 
     EXPECT_TRUE(!asked || !asked->isVisible()) << "the confirmation closes";
     waitForField("bons_commande/1", "statut", Value("valide"));
     pumpUntil([&] { return p->state().orderAt(0) && p->state().orderAt(0)->statut == StatutBonCommande::valide; });
+}
+
+TEST_F(BonCommandePageTest, EveryCardsButtonsLieWithinItsCardAtBothWidths) {
+    order("1", "enAttente", 150000, 0, "Livrer avant vendredi, au dépôt de Matoto derrière la station");
+    order("2", "recu", 80000, 80000);
+    order("3", "valide", 50000, 20000);
+    for (const QSize size : {renders::desktop, renders::phone}) {
+        auto p = page(size);
+        auto* delegate = static_cast<BonCommandeItemDelegate*>(p->listView()->itemDelegate());
+        ASSERT_EQ(p->state().list()->rowCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            const QRect card = p->listView()->visualRect(p->state().list()->index(row)).adjusted(12, 6, -12, -6);
+            const auto actions = delegate->actionRects(p->listView()->visualRect(p->state().list()->index(row)), *p->state().orderAt(row));
+            ASSERT_FALSE(actions.empty());
+            for (const auto& [action, square] : actions)
+                EXPECT_TRUE(card.contains(square)) << "row " << row << " at " << size.width() << " px";
+        }
+    }
+}
+
+TEST_F(BonCommandePageTest, TheDaysArrowsSitInTheBarOnADesktopAndByTheRangeOnAPhone) {
+    for (const QSize size : {renders::desktop, renders::phone}) {
+        const bool phone = size == renders::phone;
+        auto p = page(size);
+        EXPECT_FALSE(p->findChild<QWidget*>(phone ? "previousDay" : "previousDayCard")->isVisibleTo(p.get()));
+        EXPECT_FALSE(p->findChild<QWidget*>(phone ? "nextDay" : "nextDayCard")->isVisibleTo(p.get()));
+        for (const auto& [name, step] : {std::pair{phone ? "previousDayCard" : "previousDay", -1}, std::pair{phone ? "nextDayCard" : "nextDay", 1}}) {
+            auto* arrow = qobject_cast<QToolButton*>(p->findChild<QWidget*>(name));
+            ASSERT_TRUE(arrow && arrow->isVisibleTo(p.get())) << name;
+            const QDate from = p->state().dateRange()->first.date();
+            arrow->click();
+            EXPECT_EQ(p->state().dateRange()->first.date(), from.addDays(step)) << name;
+        }
+    }
 }

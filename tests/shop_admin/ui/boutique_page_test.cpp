@@ -270,7 +270,7 @@ TEST_F(BoutiquePageTest, NoShopShowsTheEmptyStateAndABlankPane) {
     EXPECT_FALSE(p->findChild<QWidget*>("selectShopHint"));
 }
 
-TEST_F(BoutiquePageTest, TheWizardStaysOnAStepWithAnEmptyName) {
+TEST_F(BoutiquePageTest, TheWizardStaysOnAStepWithAnEmptyFieldAndNamesIt) {
     auto p = page(renders::desktop);
     p->openWizard();
     settle();
@@ -288,6 +288,16 @@ TEST_F(BoutiquePageTest, TheWizardStaysOnAStepWithAnEmptyName) {
     view->next();
     EXPECT_EQ(view->state().step(), 1);
     EXPECT_EQ(primary->text(), AppTranslations::tr("create_shop"));
+    EXPECT_EQ(view->findChild<QLineEdit*>("delais")->text(), "2400") << "the deadline starts filled";
+
+    // A save with the address left blank says which field to fill.
+    toasts.clear();
+    primary->click();
+    settle();
+    ASSERT_EQ(toasts.visible().size(), 1);
+    EXPECT_EQ(toasts.visible()[0].message, AppTranslations::trParams("form_field_missing", {{"champ", AppTranslations::tr("address")}}));
+    EXPECT_FALSE(view->form().error("adresse").isEmpty());
+    EXPECT_EQ(view->state().step(), 1);
 }
 
 TEST_F(BoutiquePageTest, TheWizardsLogoIsAPictureFromThePickerAndACancelKeepsIt) {

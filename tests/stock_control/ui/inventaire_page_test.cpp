@@ -151,7 +151,9 @@ TEST_F(InventairePageTest, Renders) {
             } else {
                 names << "inventaireScanFab";
             }
-            shoot(p.get(), "cards", {cards, names, {}});
+            renders::Expect listed{cards, names, {}};
+            listed.lists = {"inventaireList"};
+            shoot(p.get(), "cards", listed);
 
             ASSERT_TRUE(p->state().inventaireAt(0));
             p->tapRow(0, QPoint(1, 1));

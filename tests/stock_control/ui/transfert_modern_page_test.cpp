@@ -101,13 +101,15 @@ TEST_F(TransfertModernPageTest, Renders) {
                 EXPECT_EQ(renders::findingsIn(w, english), "") << name.toStdString() << " " << tag.toStdString();
             };
             auto source = page(size, "B1");
-            shoot(source.get(), "page", {{AppTranslations::tr("transfer_management"), AppTranslations::tr("shop") + ": Boutique B1",
-                                          AppTranslations::trParams("transfer_to_shop", {{"shop", "Boutique B2"}}), AppTranslations::tr("pending")},
-                                         {"transfertCountPending", "transfertCountConfirmed", "transfertCountRejected", "transfertTabs"}, {}});
+            renders::Expect listed{{AppTranslations::tr("transfer_management"), AppTranslations::tr("shop") + ": Boutique B1",
+                                    AppTranslations::trParams("transfer_to_shop", {{"shop", "Boutique B2"}}), AppTranslations::tr("pending")},
+                                   {"transfertCountPending", "transfertCountConfirmed", "transfertCountRejected", "transfertTabs", "transfertList0"}, {}};
+            listed.lists = {"transfertList0"};
+            shoot(source.get(), "page", listed);
             source->openDetail(0, rowOf(source->state(), 0, "t1"));
             settle();
             shoot(source.get(), "detail_source", {{AppTranslations::tr("transfer_details"), "Riz parfumé 25 kg", AppTranslations::tr("transfer_products_to_move"), "Note"},
-                                                  {"transfertAnnuler", "transfertNote"}, {}});
+                                                  {"transfertAnnuler", "transfertNote", "transfertAttente"}, {}});
             while (ModalOverlay::closeTop()) {}
             source.reset();
             auto dest = page(size, "B2");

@@ -97,8 +97,10 @@ TEST_F(FournisseurPageTest, Renders) {
                                 {"fournisseurTableHeader", "fournisseurStats", "fournisseurSearch", "fournisseurAdd"}, {}});
                 p->state().toggleLayout();
             }
-            shoot("cards", {figures + QStringList{"Sow Import", "Madina, Conakry", AppTranslations::tr("supplier_fully_paid")},
-                            {"fournisseurStats", "fournisseurSearch", "fournisseurAdd"}, {}});
+            renders::Expect cards{figures + QStringList{"Sow Import", "Madina, Conakry", AppTranslations::tr("supplier_fully_paid")},
+                                  {"fournisseurStats", "fournisseurSearch", "fournisseurAdd", "fournisseurList"}, {}};
+            cards.lists = {"fournisseurList"};
+            shoot("cards", cards);
             if (size == renders::desktop) p->state().toggleLayout();
         }
     }

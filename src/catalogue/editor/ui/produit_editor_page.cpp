@@ -110,6 +110,7 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, Cat
     col->addWidget(sectionCard(QStringLiteral("category"), QStringLiteral("digital_type_livraison"), digital_, "digitalCard"));
     col->addWidget(stockSection());
     col->addWidget(optionsSection());
+    col->addWidget(saleUnitsSection());
     MakeForm::ButtonOptions big;
     big.size = 50;
     big.padding = QMargins(0, 0, 0, 0);
@@ -545,6 +546,43 @@ void ProduitEditorPage::refresh() {
     chooserBox_->setError(s.fieldError(S::categorie));
     refreshChips();
     refreshPicture();
+    refreshSaleUnits();
+}
+
+QWidget* ProduitEditorPage::saleUnitsSection() {
+    auto* body = new QWidget;
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(10);
+    savedNote_ = new QLabel(body);
+    savedNote_->setObjectName(QStringLiteral("produitEnregistre"));
+    savedNote_->setTextFormat(Qt::PlainText);
+    savedNote_->setWordWrap(true);
+    Theme::setText(savedNote_, Theme::tokens().type.body, 700, Theme::Tone::success);
+    l->addWidget(savedNote_);
+    saleUnitsText_ = new QLabel(body);
+    saleUnitsText_->setObjectName(QStringLiteral("saleUnitsText"));
+    saleUnitsText_->setTextFormat(Qt::PlainText);
+    saleUnitsText_->setWordWrap(true);
+    Theme::setText(saleUnitsText_, Theme::tokens().type.small, 500, Theme::Tone::slate);
+    l->addWidget(saleUnitsText_);
+    saleUnitsButton_ = new QPushButton(Icons::icon(QStringLiteral("layers"), Theme::brand, 18), T("manage_sale_units"), body);
+    saleUnitsButton_->setObjectName(QStringLiteral("openSaleUnits"));
+    Theme::setLook(saleUnitsButton_, "outlined");
+    S* st = state_.get();
+    connect(saleUnitsButton_, &QPushButton::clicked, this, [st] { st->openSaleUnits(); });
+    l->addWidget(saleUnitsButton_, 0, Qt::AlignLeft);
+    return sectionCard(QStringLiteral("layers"), QStringLiteral("sale_units"), body, "saleUnitsCard");
+}
+
+void ProduitEditorPage::refreshSaleUnits() {
+    const std::optional<Produit>& saved = state_->saved();
+    savedNote_->setVisible(saved.has_value());
+    if (saved) savedNote_->setText(trParams(QStringLiteral("product_saved_named"), {{QStringLiteral("nom"), saved->nom}}));
+    const std::optional<ProduitDetailArgs> target = state_->saleUnitsTarget();
+    saleUnitsText_->setText(target ? trParams(QStringLiteral("sale_units_of"), {{QStringLiteral("nom"), target->produit.nom}})
+                                   : T("sale_units_after_save"));
+    saleUnitsButton_->setEnabled(target.has_value());
 }
 
 void ProduitEditorPage::showFieldInError(const QString& field) {

@@ -63,6 +63,10 @@ private:
     QWidget* barcodeSection();
     QWidget* stockSection();
     QWidget* optionsSection();
+    // The sale units (a carton of 12, a pack), set on the product's sheet once it is saved, and
+    // the word that the last save went through.
+    QWidget* saleUnitsSection();
+    void refreshSaleUnits();
     QWidget* sidePanel();
     QLineEdit* lineField(const QString& field, const QString& labelKey, QWidget* parent);
     SwitchButton* switchField(const QString& labelKey, bool (ProduitEditorState::*get)() const,
@@ -107,6 +111,9 @@ private:
     QWidget* veil_ = nullptr;
     QWidget* assistantSlot_ = nullptr;
     QWidget* pill_ = nullptr;
+    QLabel* savedNote_ = nullptr;
+    QLabel* saleUnitsText_ = nullptr;
+    QPushButton* saleUnitsButton_ = nullptr;
 };
 
 // Registers the editor's route; productAiOn tells whether a shop's enterprise has the assistant,

@@ -474,6 +474,27 @@ TEST_F(EditorPageTest, DuplicateSheetPreviewsTheMergeAndItsAnswerIsFollowed) {
     EXPECT_EQ(await(w.db().collection(K::collection).get()).docs().size(), 2u);
 }
 
+TEST_F(EditorPageTest, TheClearedFormSaysWhichProductWasSavedAndOpensItsSaleUnits) {
+    auto page = open({shop("Commerce générale"), std::nullopt, false, std::nullopt}, QSize(390, 844));
+    S& s = page->state();
+    auto* button = page->findChild<QPushButton*>("openSaleUnits");
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->isEnabled()) << "nothing saved yet";
+    EXPECT_FALSE(page->findChild<QLabel*>("produitEnregistre")->isVisibleTo(page.get()));
+    type(page.get(), "nom", "Ciment");
+    type(page.get(), "prix_vente", "80 000");
+    runInBackground(s.chooseCategory("c1"));
+    settle(1);
+    runInBackground(s.save());
+    settle();
+    auto* said = page->findChild<QLabel*>("produitEnregistre");
+    EXPECT_TRUE(said->isVisibleTo(page.get()));
+    EXPECT_EQ(said->text(), trParams("product_saved_named", {{"nom", "Ciment"}}));
+    EXPECT_TRUE(said->text().startsWith("Produit enregistré"));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(page->findChild<QLineEdit*>("nom")->text().isEmpty()) << "the form is ready for the next product";
+}
+
 TEST_F(EditorPageTest, RendersInBothLanguagesAtDesktopAndPhoneWidths) {
     w.put("produits/p1", Map{{K::nom, "Savon de Marseille 400 g"}, {K::suivreStock, true}, {K::stock, 10},
                              {K::prixVente, 12000}, {K::codeBarres, Array{Value("3760001234567")}}, {K::categorie, kCat}});
