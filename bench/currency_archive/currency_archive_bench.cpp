@@ -24,12 +24,17 @@
 #include <QHash>
 #include <QSet>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <malloc.h>
+
+#include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 using docdb::Array;
@@ -40,15 +45,13 @@ namespace {
 
 namespace AK = CurrencyArchiveKeys;
 
-constexpr int kOrders = 100000;
 constexpr int kProFormas = 2000;  // every 50th order
 constexpr int kNeighbourOrders = 50000;
 constexpr int kCustomers = 5000;
 constexpr int kCreditCustomers = 3000;  // the orders' credit names the first 3,000
 constexpr int kExpenses = 3000;
 constexpr int kSessions = 600;
-// The earlier archive's 20,000 rows.
-constexpr int kOldOrderRows = 15000;
+// The earlier archive's rows: its orders' (by scale) and these.
 constexpr int kOldClientRows = 3000;
 constexpr int kOldExpenseRows = 1500;
 constexpr int kOldSessionRows = 500;
@@ -57,6 +60,23 @@ constexpr int kVersion = 2;
 const QString kShop = QStringLiteral("B1");
 const QString kNeighbour = QStringLiteral("B2");
 const QString kOldArchive = QStringLiteral("arch_xof_gnf");
+
+// The shop's size: its orders and the earlier archive's order rows. The first fixture, of
+// 100,000 orders and 15,000 order rows, keeps its files' names.
+struct Scale {
+    int orders = 100000;
+    int oldOrderRows = 15000;
+    bool isFirst() const { return orders == 100000 && oldOrderRows == 15000; }
+};
+Scale& scale() {
+    static Scale s;
+    return s;
+}
+void useScale(const benchmark::State& state) { scale() = Scale{int(state.range(0)), int(state.range(1))}; }
+QString fixtureName() {
+    return scale().isFirst() ? QStringLiteral("currency_archive")
+                             : QStringLiteral("currency_archive_%1o_%2r").arg(scale().orders).arg(scale().oldOrderRows);
+}
 
 const QDateTime& lastDay() {
     static const QDateTime d(QDate(2026, 12, 15), QTime(18, 0), QTimeZone::utc());
@@ -275,7 +295,7 @@ void buildFixture(const bench::KeptStores& kept) {
             pending = 0;
         }
     };
-    for (const auto& [shop, count] : {std::pair{kShop, kOrders}, std::pair{kNeighbour, kNeighbourOrders}}) {
+    for (const auto& [shop, count] : {std::pair{kShop, scale().orders}, std::pair{kNeighbour, kNeighbourOrders}}) {
         for (int i = 0; i < count; ++i) {
             const Map doc = orderDoc(shop, i, "GNF");
             put(db.collection(Collections::commandes).doc(orderId(shop, i)), doc);
@@ -310,16 +330,17 @@ void buildFixture(const bench::KeptStores& kept) {
         put(archive.collection(sub).doc(id), data);
         insertRow.text(1, utf8(kOldArchive)).text(2, utf8(sub)).text(3, utf8(id)).text(4, jsonText(data)).run();
     };
-    for (int i = 0; i < kOldOrderRows; ++i) row(AK::ventesCredit, AK::commandeId, oldOrderRow(i));
+    for (int i = 0; i < scale().oldOrderRows; ++i) row(AK::ventesCredit, AK::commandeId, oldOrderRow(i));
     for (int i = 0; i < kOldClientRows; ++i) row(AK::clientsCredit, AK::clientId, oldClientRow(i));
     for (int i = 0; i < kOldExpenseRows; ++i) row(AK::depenses, AK::depenseId, oldExpenseRow(i));
     for (int i = 0; i < kOldSessionRows; ++i) row(AK::caisses, AK::caisseId, oldSessionRow(i));
     const docdb::Timestamp oldAt = docdb::Timestamp::fromDateTime(lastDay().addDays(-400));
+    const qint64 oldUnits = scale().oldOrderRows + kOldClientRows + kOldExpenseRows + kOldSessionRows + 3;
     const Map header{{AK::boutiqueId, kShop},        {AK::boutiqueNom, "Boutique Kaloum"},
                      {AK::ancienneDevise, "XOF"},    {AK::nouvelleDevise, "GNF"},
                      {AK::status, "completed"},      {AK::createdAt, oldAt},
-                     {AK::boutiqueApplied, true},    {AK::workUnitsTotal, qint64(20003)},
-                     {AK::progressCompleted, qint64(20003)}, {AK::progressTotal, qint64(20003)}};
+                     {AK::boutiqueApplied, true},    {AK::workUnitsTotal, oldUnits},
+                     {AK::progressCompleted, oldUnits}, {AK::progressTotal, oldUnits}};
     put(archive, header);
     Statement insertArchive(kept.raw, "INSERT INTO archives VALUES(?1, ?2, ?3, ?4)");
     insertArchive.text(1, utf8(kOldArchive)).text(2, utf8(kShop)).number(3, oldAt.toMillis()).text(4, jsonText(header)).run();
@@ -330,7 +351,7 @@ void buildFixture(const bench::KeptStores& kept) {
     exec(kept.raw, "COMMIT");
 }
 
-QString keptBase() { return QStringLiteral(DORVIK_CURRENCY_ARCHIVE_BENCH_DIR "/currency_archive_v%1").arg(kVersion); }
+QString keptBase() { return QStringLiteral(DORVIK_CURRENCY_ARCHIVE_BENCH_DIR "/%1_v%2").arg(fixtureName()).arg(kVersion); }
 
 void removeDatabase(const QString& file) {
     for (const QString& s : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(file + s);
@@ -344,13 +365,12 @@ void copyDatabase(const QString& from, const QString& to) {
 
 // The kept fixture, made once and closed: each repetition works on copies of its files.
 void ensureKept() {
-    static const bool made = [] {
-        bench::KeptStores kept = bench::openKeptStores(DORVIK_CURRENCY_ARCHIVE_BENCH_DIR, QStringLiteral("currency_archive"), kVersion, buildFixture);
-        kept.docdb.reset();
-        sqlite3_close(kept.raw);
-        return true;
-    }();
-    (void)made;
+    static QSet<QString> made;
+    if (made.contains(fixtureName())) return;
+    bench::KeptStores kept = bench::openKeptStores(DORVIK_CURRENCY_ARCHIVE_BENCH_DIR, fixtureName(), kVersion, buildFixture);
+    kept.docdb.reset();
+    sqlite3_close(kept.raw);
+    made.insert(fixtureName());
 }
 
 // A fresh copy of the kept fixture on both sides, opened as the application opens its store
@@ -410,6 +430,52 @@ double cpuMs() {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
+
+// kB of a line of the process's status ("VmRSS:", "VmHWM:", "RssAnon:").
+qint64 statusKb(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// Starts the resident set's peak over from its current size.
+void resetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+// What one side's run adds to the process at its peak, in MB: the resident set (VmHWM, the
+// database files' pages SQLite maps included) and its anonymous part, the memory the process
+// itself allocated, sampled every 100 ms on the event loop (raw SQLite, which runs without one,
+// gives its end value only). Not the heap's own count: mallinfo2 walks the heap, and sampled at
+// each slice it took most of the engine's CPU at 300,000 rows.
+class PeakMemory {
+public:
+    PeakMemory() {
+        malloc_trim(0);
+        rssBefore_ = statusKb("VmRSS:");
+        anonBefore_ = anonPeak_ = statusKb("RssAnon:");
+        resetPeak();
+        QObject::connect(&timer_, &QTimer::timeout, [this] { sample(); });
+        timer_.start(100);
+    }
+    void stop() {
+        timer_.stop();
+        sample();
+        rssPeak_ = statusKb("VmHWM:");
+    }
+    double rssPeakMb() const { return double(rssPeak_) / 1024.0; }
+    double rssGrowthMb() const { return double(rssPeak_ - rssBefore_) / 1024.0; }
+    double anonGrowthMb() const { return double(anonPeak_ - anonBefore_) / 1024.0; }
+
+private:
+    void sample() { anonPeak_ = std::max(anonPeak_, statusKb("RssAnon:")); }
+
+    QTimer timer_;
+    qint64 rssBefore_ = 0, rssPeak_ = 0, anonBefore_ = 0, anonPeak_ = 0;
+};
 
 // ---- Raw SQLite: the same selection, totals, rows and marks.
 
@@ -775,6 +841,7 @@ qint64 engineRows(const QString& archiveId) {
 // The preview on the engine timed, raw SQLite's beside it outside the time; both must give the
 // same twelve totals. ratio: the engine's median over raw's.
 void BM_Preview(benchmark::State& state) {
+    useScale(state);
     FreshCopy copy;
     CurrencyChangeArchiveService service(sources());
     std::vector<double> engineMs, rawMs;
@@ -788,7 +855,7 @@ void BM_Preview(benchmark::State& state) {
         const CurrencyArchiveSummary raw = rawPreview(copy.raw);
         rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
         if (!(engine == raw)) throw std::runtime_error("raw SQLite's totals differ from the engine's");
-        if (engine.commandesTotalCount != kOrders + kOldOrderRows) throw std::runtime_error("the preview missed orders");
+        if (engine.commandesTotalCount != scale().orders + scale().oldOrderRows) throw std::runtime_error("the preview missed orders");
         state.ResumeTiming();
     }
     state.counters["raw_ms"] = median(rawMs);
@@ -796,9 +863,10 @@ void BM_Preview(benchmark::State& state) {
 }
 
 // The whole change to EUR on the engine, then raw SQLite's on its own copy outside the time; both
-// must write the same number of rows.
+// must write the same number of rows. Each side's memory at its peak beside its time.
 void BM_WholeJob(benchmark::State& state) {
-    std::vector<double> engineMs, rawMs, engineCpu, rawCpu;
+    useScale(state);
+    std::vector<double> engineMs, rawMs, engineCpu, rawCpu, anon, rss, rssPeak, rawAnon, rawRss;
     QElapsedTimer t;
     int n = 0;
     for (auto _ : state) {
@@ -806,6 +874,8 @@ void BM_WholeJob(benchmark::State& state) {
         std::optional<FreshCopy> copy;
         copy.emplace();
         CurrencyChangeArchiveService service(sources());
+        std::optional<PeakMemory> memory;
+        memory.emplace();
         state.ResumeTiming();
         double cpu = cpuMs();
         t.start();
@@ -813,12 +883,21 @@ void BM_WholeJob(benchmark::State& state) {
             "GNF", shop(), Map{{"devise", "EUR"}, {"taux_euro", 1}}, "EUR", {}, std::nullopt));
         engineMs.push_back(double(t.nsecsElapsed()) / 1e6);
         engineCpu.push_back(cpuMs() - cpu);
+        memory->stop();
+        anon.push_back(memory->anonGrowthMb());
+        rss.push_back(memory->rssGrowthMb());
+        rssPeak.push_back(memory->rssPeakMb());
         state.PauseTiming();
+        memory.emplace();
         cpu = cpuMs();
         t.start();
         const qint64 rawRows = rawJob(copy->raw, utf8(QStringLiteral("raw_archive_%1").arg(++n)));
         rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
         rawCpu.push_back(cpuMs() - cpu);
+        memory->stop();
+        rawAnon.push_back(memory->anonGrowthMb());
+        rawRss.push_back(memory->rssGrowthMb());
+        memory.reset();
         const qint64 rows = engineRows(archiveId);
         if (rows != rawRows) throw std::runtime_error("raw SQLite wrote another number of rows");
         state.counters["rows"] = double(rows);
@@ -830,9 +909,22 @@ void BM_WholeJob(benchmark::State& state) {
     state.counters["cpu_ms"] = median(engineCpu);
     state.counters["raw_cpu_ms"] = median(rawCpu);
     state.counters["cpu_ratio"] = median(engineCpu) / median(rawCpu);
+    state.counters["anon_MB"] = median(anon);
+    state.counters["rss_growth_MB"] = median(rss);
+    state.counters["rss_peak_MB"] = median(rssPeak);
+    state.counters["raw_anon_MB"] = median(rawAnon);
+    state.counters["raw_rss_growth_MB"] = median(rawRss);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Preview)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
-BENCHMARK(BM_WholeJob)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+// Args: the shop's orders, the earlier archive's order rows (20,000 rows in all at 15,000).
+BENCHMARK(BM_Preview)->Args({100000, 15000})->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_WholeJob)
+    ->Args({25000, 15000})
+    ->Args({100000, 15000})
+    ->Args({100000, 195000})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(std::getenv("CA_ONE") ? 1 : 3);

@@ -13,6 +13,8 @@
 #include "foundation/offline_safe.h"
 #include "foundation/server_guard.h"
 #include "foundation/country_detector.h"
+#include "foundation/phone_number.h"
+#include "foundation/record_fields.h"
 #include "foundation/write_guard_service.h"
 #include "notifications/boutique_fcm_service.h"
 #include "notifications/boutique_notification_service.h"
@@ -30,6 +32,7 @@
 #include "roles/role_permission_service.h"
 #include "session/api_service.h"
 #include "session/callable_functions.h"
+#include "session/boutique_keys.h"
 #include "session/local_session.h"
 #include "session/session_listeners.h"
 #include "session/session_services.h"
@@ -101,8 +104,25 @@ QCoro::Task<QString> AppServices::sessionIdToken() {
 }
 
 CountryDetector& AppServices::countryDetector() {
-    if (!country_)
+    if (!country_) {
         country_ = std::make_unique<CountryDetector>(*http_, clock_, CountryDetector::servicesOf(settings_));
+        // With no location service answering, a till's forms take its shop's country (from the
+        // shop's phone, else the signed-in user's) rather than the language's.
+        country_->setPreferred([this]() -> std::optional<QString> {
+            try {
+                if (!store_.isOpen()) return std::nullopt;
+                const auto user = LocalSession::sessionUser(store_);
+                if (!user) return std::nullopt;
+                const QString shopPhone = records::textForm(user->boutique.value(BoutiqueKeys::telephone)).value_or(QString());
+                for (const QString& phone : {shopPhone, user->telephone.value_or(QString())})
+                    if (phone.trimmed().startsWith(QLatin1Char('+')))
+                        if (const QString region = PhoneNumbers::regionOf(phone, QString()); !region.isEmpty()) return region;
+            } catch (const std::exception& e) {
+                qWarning() << "country: the session's shop could not be read:" << e.what();
+            }
+            return std::nullopt;
+        });
+    }
     return *country_;
 }
 

@@ -5,6 +5,7 @@
 #include "backend/djomy_payment_service.h"
 #include "mobile_money/djomy_payment_response.h"
 #include "foundation/record_fields.h"
+#include "mobile_money/mobile_money_request_keys.h"
 #include "session/boutique.h"
 
 using docdb::Map;
@@ -13,12 +14,7 @@ using docdb::Value;
 namespace backend {
 
 namespace {
-const QString kBoutiqueId = QStringLiteral("boutique_id");
-const QString kAmount = QStringLiteral("amount");
-const QString kMethod = QStringLiteral("payment_method");
-const QString kPhone = QStringLiteral("phone");
-const QString kReference = QStringLiteral("reference");
-const QString kCredentialsSource = QStringLiteral("credentials_source");
+namespace MMK = MobileMoneyRequestKeys;
 
 // The checked shop of a request: it exists, it is the caller's enterprise's, and the caller
 // may take payments.
@@ -83,12 +79,12 @@ QCoro::Task<ApiAnswer> handleMobileMoneyCreate(std::shared_ptr<BackendContext> c
     ParsedBody parsed = parseBody(req.body);
     if (parsed.error) co_return *parsed.error;
     std::optional<ApiAnswer> error;
-    const auto shopId = textField(parsed.map, kBoutiqueId, &error);
-    const auto method = textField(parsed.map, kMethod, &error);
-    const auto phone = textField(parsed.map, kPhone, &error);
-    const auto merchantRef = textField(parsed.map, kReference, &error);
+    const auto shopId = textField(parsed.map, MMK::boutiqueId, &error);
+    const auto method = textField(parsed.map, MMK::paymentMethod, &error);
+    const auto phone = textField(parsed.map, MMK::phone, &error);
+    const auto merchantRef = textField(parsed.map, MMK::reference, &error);
     if (error) co_return *error;
-    const Value amount = parsed.map.value(kAmount);
+    const Value amount = parsed.map.value(MMK::amount);
     if (!amount.isInt() || amount.toInt() <= 0) co_return errorAnswer(400, QStringLiteral("invalid_amount"));
     if (*method != QLatin1String("OM") && *method != QLatin1String("MOMO"))
         co_return errorAnswer(400, QStringLiteral("invalid_payment_method"));
@@ -115,11 +111,11 @@ QCoro::Task<ApiAnswer> handleMobileMoneyCreate(std::shared_ptr<BackendContext> c
     }
     ApiAnswer answer;
     answer.body = response.toJson();
-    answer.body.insert(kCredentialsSource, creds->source);
+    answer.body.insert(MMK::credentialsSource, creds->source);
     if (!response.success) co_return answer;
 
     const QString ref = reference(response, client.paymentReference().value_or(*merchantRef));
-    answer.body.insert(kReference, ref);
+    answer.body.insert(MMK::reference, ref);
     DjomyPaymentLedger::PosPayment entry;
     entry.amount = amount.toInt();
     entry.boutiqueId = shop.shop->id;
@@ -143,8 +139,8 @@ QCoro::Task<ApiAnswer> handleMobileMoneyStatus(std::shared_ptr<BackendContext> c
     ParsedBody parsed = parseBody(req.body);
     if (parsed.error) co_return *parsed.error;
     std::optional<ApiAnswer> error;
-    const auto shopId = textField(parsed.map, kBoutiqueId, &error);
-    const auto ref = textField(parsed.map, kReference, &error);
+    const auto shopId = textField(parsed.map, MMK::boutiqueId, &error);
+    const auto ref = textField(parsed.map, MMK::reference, &error);
     if (error) co_return *error;
     QCoro::Task<ShopCheck> shopCheck = checkShop(ctx, *check.caller, *shopId);
     const ShopCheck shop = co_await shopCheck;
@@ -155,7 +151,7 @@ QCoro::Task<ApiAnswer> handleMobileMoneyStatus(std::shared_ptr<BackendContext> c
     const docdb::DocumentReference entryRef = ctx->db().collection(DjomyPaymentLedger::kCollection).doc(*ref);
     QCoro::Task<docdb::DocumentSnapshot> readEntry = entryRef.get();
     const docdb::DocumentSnapshot entry = co_await readEntry;
-    if (!entry.exists() || textOf(entry.data(), kBoutiqueId) != shop.shop->id)
+    if (!entry.exists() || textOf(entry.data(), MMK::boutiqueId) != shop.shop->id)
         co_return errorAnswer(404, QStringLiteral("payment_not_found"));
 
     QCoro::Task<std::optional<DjomyCredentials>> resolve = resolveCredentials(ctx, *shop.shop);
@@ -183,15 +179,15 @@ QCoro::Task<ApiAnswer> handleMobileMoneyStatus(std::shared_ptr<BackendContext> c
 
     const Map& stored = entry.data();
     DjomyPaymentLedger::PosPayment p;
-    const Value storedAmount = stored.value(kAmount);
+    const Value storedAmount = stored.value(MMK::amount);
     p.amount = storedAmount.isNumber() ? storedAmount.toInt() : 0;
     p.boutiqueId = shop.shop->id;
     p.boutiqueNom = shop.shop->nom;
-    p.credentialsSource = textOf(stored, kCredentialsSource);
+    p.credentialsSource = textOf(stored, MMK::credentialsSource);
     p.devise = textOf(stored, QStringLiteral("devise"));
     p.entrepriseId = entrepriseOf(*shop.shop);
-    p.methodCode = textOf(stored, kMethod);
-    p.phone = textOf(stored, kPhone);
+    p.methodCode = textOf(stored, MMK::paymentMethod);
+    p.phone = textOf(stored, MMK::phone);
     p.reference = *ref;
     p.status = response->isFailed() ? QStringLiteral("FAILED") : QStringLiteral("SUCCESS");
     QCoro::Task<void> record = DjomyPaymentLedger::recordPosPayment(ctx->db(), p, false);

@@ -7,6 +7,7 @@
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
+#include "notifications/notification_keys.h"
 #include "orders/commande_keys.h"
 
 #include <QDebug>
@@ -54,15 +55,16 @@ docdb::Map NotificationWriter::notificationFor(const QString& orderId, const doc
     const docdb::Value total = order.value(C::montantTotal, docdb::Value(qint64(0)));
     const QString body = client + QStringLiteral(" \u2014 ") + Money::moneyFormat(total, currency) +
                          (storefront ? QStringLiteral(" (Site web)") : QStringLiteral(" (Caisse)"));
-    return docdb::Map{{QStringLiteral("boutique_id"), text(order, C::boutique + QStringLiteral(".id"))},
-                      {QStringLiteral("type"), QStringLiteral("new_order")},
-                      {QStringLiteral("commande_id"), orderId},
-                      {QStringLiteral("numero_commande"), numero},
-                      {QStringLiteral("title"), QStringLiteral("Nouvelle commande #") + numero},
-                      {QStringLiteral("body"), body},
-                      {QStringLiteral("source"), storefront ? QStringLiteral("storefront") : QStringLiteral("caisse")},
-                      {QStringLiteral("read_user_ids"), docdb::Array{}},
-                      {QStringLiteral("created_at"), docdb::FieldValue::serverTimestamp()}};
+    namespace NK = NotificationKeys;
+    return docdb::Map{{NK::boutiqueId, text(order, C::boutique + QStringLiteral(".id"))},
+                      {NK::type, NK::typeNewOrder},
+                      {NK::commandeId, orderId},
+                      {NK::numeroCommande, numero},
+                      {NK::title, QStringLiteral("Nouvelle commande #") + numero},
+                      {NK::body, body},
+                      {NK::source, storefront ? NK::sourceStorefront : NK::sourceCaisse},
+                      {NK::readUserIds, docdb::Array{}},
+                      {NK::createdAt, docdb::FieldValue::serverTimestamp()}};
 }
 
 QCoro::Task<qint64> NotificationWriter::logEnd() {

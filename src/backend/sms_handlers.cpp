@@ -6,6 +6,7 @@
 #include "session/boutique.h"
 #include "session/boutique_keys.h"
 #include "session/sms_message.h"
+#include "session/sms_request_keys.h"
 #include "session/utilisateur_keys.h"
 
 #include <QSet>
@@ -15,13 +16,7 @@
 namespace backend {
 
 namespace {
-const QString kTo = QStringLiteral("to");
-const QString kMessage = QStringLiteral("message");
-const QString kBoutiqueId = QStringLiteral("boutique_id");
-const QString kShopText = QStringLiteral("shop_text");
-const QString kShopAccountOnly = QStringLiteral("shop_account_only");
-const QString kPurpose = QStringLiteral("purpose");
-const QString kCommande = QStringLiteral("commande");
+namespace SK = SmsRequestKeys;
 constexpr int kMaxRecipients = 50;
 constexpr int kCampaignBatch = 30;
 constexpr int kCampaignPauseMs = 500;
@@ -42,7 +37,7 @@ ApiAnswer notSent(const QString& gatewayStatus = {}) {
 // One number, or a list of at most kMaxRecipients numbers (one staff message): each counts
 // against the sender's budget. False for another kind, an empty or too long list.
 bool recipientsOf(const docdb::Map& m, QStringList* out) {
-    const docdb::Value* v = m.find(kTo);
+    const docdb::Value* v = m.find(SK::to);
     if (!v) return false;
     if (v->isString()) {
         *out << v->toString();
@@ -80,7 +75,7 @@ const std::vector<SmsPurpose>& smsPurposes() {
 }
 
 const SmsPurpose* purposeOf(const docdb::Map& m) {
-    const docdb::Value v = m.value(kPurpose);
+    const docdb::Value v = m.value(SK::purpose);
     if (!v.isString()) return nullptr;
     for (const SmsPurpose& p : smsPurposes())
         if (p.key == v.toString()) return &p;
@@ -135,7 +130,7 @@ QString nonEmptyText(const docdb::Map& shop, const QString& key) {
 // shop stored them, no system account to fall back on, the gateway's refusal passed back.
 QCoro::Task<ApiAnswer> sendFromShopAccountOnly(std::shared_ptr<BackendContext> ctx, QString entrepriseId, QString shopId,
                                                QStringList to, QString text) {
-    if (shopId.isEmpty()) co_return missingField(kBoutiqueId);
+    if (shopId.isEmpty()) co_return missingField(SK::boutiqueId);
     if (shopId.contains(QLatin1Char('/'))) co_return errorAnswer(404, QStringLiteral("shop_not_found"));
     const docdb::DocumentSnapshot shop = co_await ctx->db().doc(BoutiqueKeys::collection + QLatin1Char('/') + shopId).get();
     if (!shop.exists()) co_return errorAnswer(404, QStringLiteral("shop_not_found"));
@@ -164,12 +159,12 @@ QCoro::Task<ApiAnswer> handleSmsSend(std::shared_ptr<BackendContext> ctx, ApiReq
     ParsedBody parsed = parseBody(req.body);
     if (parsed.error) co_return *parsed.error;
     QStringList to;
-    if (!recipientsOf(parsed.map, &to)) co_return missingField(kTo);
+    if (!recipientsOf(parsed.map, &to)) co_return missingField(SK::to);
     for (qsizetype i = 0; i < to.size(); ++i)
         if (const auto wait = ctx->smsLimits.allow(check.caller->uid, check.caller->entrepriseId)) co_return tooMany(*wait);
     // Each feature texts with its screen's right, to whom it texts.
     const SmsPurpose* purpose = purposeOf(parsed.map);
-    if (!purpose) co_return missingField(kPurpose);
+    if (!purpose) co_return missingField(SK::purpose);
     auto allowed = mayUse(ctx, *check.caller, *purpose);
     if (!co_await allowed) co_return forbidden(QStringLiteral("access_denied"));
     if (purpose->toUsers) {
@@ -178,15 +173,15 @@ QCoro::Task<ApiAnswer> handleSmsSend(std::shared_ptr<BackendContext> ctx, ApiReq
     }
     const bool receipt = purpose->key == SmsPurposes::receipt;
     std::optional<ApiAnswer> error;
-    const auto message = textField(parsed.map, kMessage, &error);
+    const auto message = textField(parsed.map, SK::message, &error);
     if (error) co_return *error;
     QString shopId, shopText;
-    if (!optionalText(parsed.map, kBoutiqueId, &shopId)) co_return missingField(kBoutiqueId);
-    if (!optionalText(parsed.map, kShopText, &shopText)) co_return missingField(kShopText);
-    const docdb::Value commande = parsed.map.value(kCommande);
+    if (!optionalText(parsed.map, SK::boutiqueId, &shopId)) co_return missingField(SK::boutiqueId);
+    if (!optionalText(parsed.map, SK::shopText, &shopText)) co_return missingField(SK::shopText);
+    const docdb::Value commande = parsed.map.value(SK::commande);
     // A receipt is the shop's thanks, one text from its own account and its template.
-    if (receipt && (to.size() != 1 || shopId.isEmpty() || !commande.isMap())) co_return missingField(kCommande);
-    if (const docdb::Value only = parsed.map.value(kShopAccountOnly); only.isBool() && only.toBool())
+    if (receipt && (to.size() != 1 || shopId.isEmpty() || !commande.isMap())) co_return missingField(SK::commande);
+    if (const docdb::Value only = parsed.map.value(SK::shopAccountOnly); only.isBool() && only.toBool())
         co_return co_await sendFromShopAccountOnly(ctx, check.caller->entrepriseId, shopId, to, *message);
     QStringList recipients;
     for (const QString& n : to)
@@ -208,7 +203,7 @@ QCoro::Task<ApiAnswer> handleSmsSend(std::shared_ptr<BackendContext> ctx, ApiReq
             const docdb::Value name = shop.data().value(BoutiqueKeys::senderName);
             sender = AccountSmsSender::forShop(ctx->deps.smsSettings.apiBaseUrl, sid.toString(), token.toString(),
                                                name.isString() ? name.toString() : QString());
-            if (parsed.map.has(kShopText)) text = shopText;
+            if (parsed.map.has(SK::shopText)) text = shopText;
             if (receipt) {
                 const Boutique own = Boutique::fromJson(shopId, shop.data());
                 text = own.modeleMessageAchat ? fillPurchaseTemplate(*own.modeleMessageAchat, commande.toMap(), own) : QString();
@@ -232,7 +227,7 @@ ApiAnswer campaignAnswer(int status, const QString& code, qint64 sentCount, cons
 
 // The "to" of a campaign: a non-empty list of texts, at most kMaxCampaignRecipients.
 bool campaignRecipientsOf(const docdb::Map& m, QStringList* out) {
-    const docdb::Value* v = m.find(kTo);
+    const docdb::Value* v = m.find(SK::to);
     if (!v || !v->isArray() || v->toArray().empty() || v->toArray().size() > size_t(kMaxCampaignRecipients)) return false;
     for (const docdb::Value& n : v->toArray()) {
         if (!n.isString()) return false;
@@ -249,13 +244,13 @@ QCoro::Task<ApiAnswer> handleSmsCampaign(std::shared_ptr<BackendContext> ctx, Ap
     ParsedBody parsed = parseBody(req.body);
     if (parsed.error) co_return *parsed.error;
     std::optional<ApiAnswer> error;
-    const auto shopId = textField(parsed.map, kBoutiqueId, &error);
+    const auto shopId = textField(parsed.map, SK::boutiqueId, &error);
     if (error) co_return *error;
-    const auto message = textField(parsed.map, kMessage, &error);
+    const auto message = textField(parsed.map, SK::message, &error);
     if (error) co_return *error;
-    if (message->trimmed().isEmpty()) co_return missingField(kMessage);
+    if (message->trimmed().isEmpty()) co_return missingField(SK::message);
     QStringList to;
-    if (!campaignRecipientsOf(parsed.map, &to)) co_return missingField(kTo);
+    if (!campaignRecipientsOf(parsed.map, &to)) co_return missingField(SK::to);
     if (shopId->isEmpty() || shopId->contains(QLatin1Char('/'))) co_return errorAnswer(404, QStringLiteral("shop_not_found"));
     const docdb::DocumentSnapshot shop = co_await ctx->db().doc(BoutiqueKeys::collection + QLatin1Char('/') + *shopId).get();
     if (!shop.exists()) co_return errorAnswer(404, QStringLiteral("shop_not_found"));

@@ -43,7 +43,7 @@ Module catalogueModule() {
                 // storefront reads every shop's.
                 {.access = {.path = Collections::produitsVitrine,
                             .scope = S::Boutique,
-                            .field = QStringLiteral("boutique_id"),
+                            .field = ProduitVitrineKeys::boutiqueId,
                             .publicReads = true,
                             .publishedFields = ProduitVitrineKeys::published},
                  .rights = WriteRights{W::followsProducts(), W::followsProducts(),

@@ -1,13 +1,17 @@
 #include "categories/categorie_actions_state.h"
 
 #include "catalogue/catalogue_rights.h"
+#include "errors/what_of.h"
 #include "session/session_user_source.h"
 #include "catalogue/failure_text.h"
 #include "foundation/app_translations.h"
 #include "foundation/count_text.h"
 #include "foundation/offline_safe.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
+
+Q_LOGGING_CATEGORY(lcCategorieActions, "dorvik.categories.actions")
 
 namespace K = ProduitKeys;
 namespace S = CategorieSwitches;
@@ -169,6 +173,7 @@ QCoro::Task<void> CategorieActionsState::stockMovement(bool entry) {
         products = co_await load();
     } catch (...) {
         // As the journal's own entry: a failed read opens nothing.
+        qCWarning(lcCategorieActions) << "the category's products not read for a stock movement:" << dorvik::whatOf(std::current_exception());
         co_return;
     }
     if (!self) co_return;

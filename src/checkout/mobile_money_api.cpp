@@ -1,8 +1,10 @@
 #include "checkout/mobile_money_api.h"
 
 #include "checkout/djomy_wait_state.h"
+#include "mobile_money/mobile_money_request_keys.h"
 #include "session/api_service.h"
 
+namespace MMK = MobileMoneyRequestKeys;
 using docdb::Map;
 using docdb::Value;
 
@@ -12,11 +14,11 @@ QCoro::Task<MobileMoneyPayments::CreateAnswer> MobileMoneyApi::create(MobileMone
     QCoro::Task<QString> tokenTask = token_();
     const QString bearer = co_await tokenTask;
     Map body;
-    body.insert(QStringLiteral("boutique_id"), request.boutiqueId);
-    body.insert(QStringLiteral("amount"), request.amount);
-    body.insert(QStringLiteral("payment_method"), request.methodCode);
-    body.insert(QStringLiteral("phone"), request.payerNumber);
-    body.insert(QStringLiteral("reference"), request.merchantReference);
+    body.insert(MMK::boutiqueId, request.boutiqueId);
+    body.insert(MMK::amount, request.amount);
+    body.insert(MMK::paymentMethod, request.methodCode);
+    body.insert(MMK::phone, request.payerNumber);
+    body.insert(MMK::reference, request.merchantReference);
     ApiService api(*http_);
     ApiReply reply;
     std::optional<ApiReply> refused;
@@ -38,9 +40,9 @@ QCoro::Task<MobileMoneyPayments::CreateAnswer> MobileMoneyApi::create(MobileMone
     const Map m = reply.body.isMap() ? reply.body.toMap() : Map{};
     answer.reply = BackendMobileMoney::replyOf(DjomyPaymentResponse::fromJson(m));
     // The back end's reference is the one its ledger holds.
-    const Value ref = m.value(QStringLiteral("reference"));
+    const Value ref = m.value(MMK::reference);
     if (answer.reply.success && ref.isString() && !ref.toString().isEmpty()) answer.reply.transactionId = ref.toString();
-    const Value source = m.value(QStringLiteral("credentials_source"));
+    const Value source = m.value(MMK::credentialsSource);
     answer.credentialsSource = source.isString() ? source.toString() : QString();
     co_return answer;
 }
@@ -49,8 +51,8 @@ QCoro::Task<std::optional<DjomyPaymentResponse>> MobileMoneyApi::status(QString 
     QCoro::Task<QString> tokenTask = token_();
     const QString bearer = co_await tokenTask;
     Map body;
-    body.insert(QStringLiteral("boutique_id"), boutiqueId);
-    body.insert(QStringLiteral("reference"), reference);
+    body.insert(MMK::boutiqueId, boutiqueId);
+    body.insert(MMK::reference, reference);
     ApiService api(*http_);
     QCoro::Task<ApiReply> post = api.post(QStringLiteral("mobile-money/status"), body, bearer);
     const ApiReply reply = co_await post;

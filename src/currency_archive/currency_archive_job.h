@@ -12,12 +12,14 @@
 #include <functional>
 #include <optional>
 
+class WriteGuardService;
 namespace platform {
 class Clock;
 }
 
-// One attempt at a currency change, built once: what still needs a row, what still needs its
-// marks, and the units of work of the whole change (a resumed attempt counts from the first).
+// One attempt at a currency change, built once: which documents still need a row and which
+// still need their marks (by id: each phase reads them again page by page), and the units of
+// work of the whole change (a resumed attempt counts from the first).
 struct ArchiveJob {
     docdb::DocumentReference archiveRef;
     QString archiveId;
@@ -25,10 +27,9 @@ struct ArchiveJob {
     QString boutiqueId;
     QString oldDevise;
     docdb::Map boutiqueUpdates;
-    ArchiveSelection toSnapshot;
-    ArchiveSelection toApply;
+    ArchiveDocIds docs;
     OrderCreditByClient orderCredit;
-    std::optional<InheritedArchivePayload> inherited;
+    std::optional<InheritedArchiveRows> inherited;
     bool writeHeader = true;
     bool applyShopUpdate = true;
     bool markCompleted = true;
@@ -41,19 +42,18 @@ struct ArchiveJob {
 // The job's writes on documents, each phase in slices of 80 committed as ledger batches tagged
 // "currencyArchive." with the phase's tag and the slice's number. A slice refused within its
 // wait stops the phase with "Échec écriture Firestore (<tag>)."; the slices before it stay.
+// Each phase reads its documents again page by page and writes them as it reads: what the job
+// holds at once is a page and a slice, whatever the shop's size.
 class CurrencyArchivePhases {
 public:
     static constexpr int kSliceSize = 80;
     // Told the phase and the units done after each committed slice (and once before a phase).
     using PersistProgress = std::function<void(const QString& phase, qint64 completed)>;
 
-    CurrencyArchivePhases(docdb::Database db, LedgerCommitter committer, const platform::Clock& clock);
+    CurrencyArchivePhases(docdb::Database db, WriteGuardService& guard, LedgerCommitter committer, const platform::Clock& clock);
 
+    // Each kind of the earlier archives' rows, in slices of its own, marked as inherited.
     QCoro::Task<qint64> copyInheritedSnapshots(qint64 completed, const ArchiveJob& job, PersistProgress persist);
-    // rows copied under their idKey field into the new archive's sub; a row without id is
-    // skipped but counts in its slice.
-    QCoro::Task<qint64> copyInheritedRows(qint64 completed, QString idKey, const ArchiveJob& job, PersistProgress persist,
-                                          docdb::Array rows, QString sub);
     QCoro::Task<qint64> snapshotCommandes(qint64 completed, const ArchiveJob& job, PersistProgress persist);
     QCoro::Task<qint64> snapshotClients(qint64 completed, const ArchiveJob& job, PersistProgress persist);
     QCoro::Task<qint64> snapshotDepenses(qint64 completed, const ArchiveJob& job, PersistProgress persist);
@@ -67,12 +67,18 @@ public:
     QCoro::Task<void> commitChunk(LedgerBatch batch, QString tag);
     static QString sliceFailure(const QString& tag);
 
-private:
+    // How a phase reads its documents again, and what it writes for each.
+    using Read = std::function<QCoro::Task<void>(CurrencyArchiveSelection& selection, CurrencyArchiveSelection::Page page)>;
     using Write = std::function<void(LedgerBatch& batch, const docdb::DocumentSnapshot& doc)>;
-    QCoro::Task<qint64> writeSlices(qint64 completed, const std::vector<docdb::DocumentSnapshot>& docs, QString phase,
+
+private:
+    // The documents read that still need work (ArchiveDocWork) written in slices.
+    QCoro::Task<qint64> writeSlices(qint64 completed, const QHash<QString, quint8>& ids, quint8 work, Read read, QString phase,
                                     PersistProgress persist, Write write);
+    QCoro::Task<qint64> copyInheritedKind(qint64 completed, int kind, const ArchiveJob& job, PersistProgress persist);
 
     docdb::Database db_;
+    WriteGuardService& guard_;
     LedgerCommitter committer_;
     const platform::Clock& clock_;
 };

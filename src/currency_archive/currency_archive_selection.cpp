@@ -7,6 +7,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "orders/commande_keys.h"
+#include "shop_admin/currency_archive_summary.h"
 
 #include <QSet>
 
@@ -73,27 +74,26 @@ QCoro::Task<docdb::QuerySnapshot> CurrencyArchiveSelection::readOnce(docdb::Quer
     co_return co_await reading;
 }
 
-QCoro::Task<std::vector<docdb::DocumentSnapshot>> CurrencyArchiveSelection::readPages(docdb::Query query, QString label) {
-    std::vector<docdb::DocumentSnapshot> out;
+QCoro::Task<void> CurrencyArchiveSelection::readPages(docdb::Query query, QString label, Page page) {
     std::optional<docdb::DocumentSnapshot> last;
     for (;;) {
-        docdb::Query page = query.limit(kPageSize);
-        if (last) page = page.startAfter(*last);
-        QCoro::Task<docdb::QuerySnapshot> reading = readOnce(page, label);
+        docdb::Query next = query.limit(kPageSize);
+        if (last) next = next.startAfter(*last);
+        QCoro::Task<docdb::QuerySnapshot> reading = readOnce(next, label);
         const docdb::QuerySnapshot snap = co_await reading;
         const auto& docs = snap.docs();
-        out.insert(out.end(), docs.begin(), docs.end());
-        if (docs.empty() || qsizetype(docs.size()) < kPageSize) break;
+        if (docs.empty()) break;
+        QCoro::Task<void> handing = page(docs);
+        co_await handing;
+        if (qsizetype(docs.size()) < kPageSize) break;
         last = docs.back();
     }
-    co_return out;
 }
 
-QCoro::Task<std::vector<docdb::DocumentSnapshot>> CurrencyArchiveSelection::fetchAllCommandes(QString boutiqueId,
-                                                                                               std::optional<QString> forArchiveId) {
-    std::vector<docdb::DocumentSnapshot> out;
-    if (boutiqueId.isEmpty()) co_return out;
+QCoro::Task<void> CurrencyArchiveSelection::forEachCommande(QString boutiqueId, std::optional<QString> forArchiveId, Page page) {
+    if (boutiqueId.isEmpty()) co_return;
     namespace K = CommandeKeys;
+    // An order that moved between sales and pro-formas while it was read is taken once.
     QSet<QString> seen;
     for (const bool proFormat : {false, true}) {
         const docdb::Query query = db_.collection(K::collection)
@@ -101,101 +101,158 @@ QCoro::Task<std::vector<docdb::DocumentSnapshot>> CurrencyArchiveSelection::fetc
                                        .whereEqualTo(K::proFormat, proFormat)
                                        .whereEqualTo(K::trashed, false)
                                        .orderBy(K::dateCommande, true);
-        QCoro::Task<std::vector<docdb::DocumentSnapshot>> reading = readPages(query, labelCommandes());
-        const std::vector<docdb::DocumentSnapshot> docs = co_await reading;
-        for (const docdb::DocumentSnapshot& d : docs) {
-            if (seen.contains(d.id())) continue;
-            seen.insert(d.id());
-            if (selectableMark(d, forArchiveId)) out.push_back(d);
-        }
+        QCoro::Task<void> reading = readPages(query, labelCommandes(), [&](const std::vector<docdb::DocumentSnapshot>& docs) -> QCoro::Task<void> {
+            std::vector<docdb::DocumentSnapshot> out;
+            for (const docdb::DocumentSnapshot& d : docs) {
+                if (seen.contains(d.id())) continue;
+                seen.insert(d.id());
+                if (selectableMark(d, forArchiveId)) out.push_back(d);
+            }
+            if (out.empty()) co_return;
+            QCoro::Task<void> handing = page(out);
+            co_await handing;
+        });
+        co_await reading;
     }
-    co_return out;
 }
 
-OrderCreditByClient CurrencyArchiveSelection::orderCreditByClientId(const std::vector<docdb::DocumentSnapshot>& orders) {
-    namespace K = CommandeKeys;
-    OrderCreditByClient out;
-    for (const docdb::DocumentSnapshot& d : orders) {
-        const qint64 credit = archivedAmount(d, K::credit);
-        if (credit < 1) continue;
-        // A customer that is not a map has no id: the dotted read gives none.
-        const QString clientId = records::textForm(d.get(K::client + QLatin1Char('.') + K::id)).value_or(QString());
-        if (clientId.isEmpty()) continue;
-        out.add(clientId, credit);
-    }
-    return out;
-}
-
-QCoro::Task<std::vector<docdb::DocumentSnapshot>> CurrencyArchiveSelection::fetchClientsForArchive(
-    QString boutiqueId, OrderCreditByClient credit, std::optional<QString> forArchiveId) {
+QCoro::Task<void> CurrencyArchiveSelection::forEachClient(QString boutiqueId, const OrderCreditByClient& credit,
+                                                          std::optional<QString> forArchiveId, Page page) {
     const auto include = [&](const docdb::DocumentSnapshot& d) {
         if (forArchiveId && markOf(d) == *forArchiveId) return true;
         const qint64 voucher = archivedAmount(d, AK::carteReduction);
         const qint64 balance = archivedAmount(d, AK::soldeCompte);
         return voucher > 0 || balance != 0 || credit.contains(d.id());
     };
-    std::vector<docdb::DocumentSnapshot> out;
     QSet<QString> seen;
     const docdb::Query query = db_.collection(Collections::clients).whereEqualTo(records::boutiqueIdPath, boutiqueId);
-    QCoro::Task<docdb::QuerySnapshot> reading = readOnce(query, QStringLiteral("CurrencyArchive.fetchClientsForArchive"));
-    const docdb::QuerySnapshot snap = co_await reading;
-    for (const docdb::DocumentSnapshot& d : snap.docs()) {
-        if (!include(d)) continue;
-        seen.insert(d.id());
-        out.push_back(d);
-    }
+    QCoro::Task<void> reading = readPages(query, QStringLiteral("CurrencyArchive.fetchClientsForArchive"),
+                                          [&](const std::vector<docdb::DocumentSnapshot>& docs) -> QCoro::Task<void> {
+                                              std::vector<docdb::DocumentSnapshot> out;
+                                              for (const docdb::DocumentSnapshot& d : docs) {
+                                                  // Only the credit's customers are looked for again below.
+                                                  if (credit.contains(d.id())) seen.insert(d.id());
+                                                  if (include(d)) out.push_back(d);
+                                              }
+                                              if (out.empty()) co_return;
+                                              QCoro::Task<void> handing = page(out);
+                                              co_await handing;
+                                          });
+    co_await reading;
+    std::vector<docdb::DocumentSnapshot> out;
     for (const auto& [clientId, sum] : credit.entries()) {
         if (seen.contains(clientId)) continue;
-        QCoro::Task<docdb::DocumentSnapshot> one =
-            getDocOfflineSafe(guard_, db_.collection(Collections::clients).doc(clientId));
+        QCoro::Task<docdb::DocumentSnapshot> one = getDocOfflineSafe(guard_, db_.collection(Collections::clients).doc(clientId));
         const docdb::DocumentSnapshot d = co_await one;
-        if (!d.exists() || !include(d)) continue;
         seen.insert(clientId);
+        if (!d.exists() || !include(d)) continue;
         out.push_back(d);
+        if (qsizetype(out.size()) == kPageSize) {
+            QCoro::Task<void> handing = page(out);
+            co_await handing;
+            out.clear();
+        }
     }
-    co_return out;
+    if (!out.empty()) {
+        QCoro::Task<void> handing = page(out);
+        co_await handing;
+    }
 }
 
-QCoro::Task<std::vector<docdb::DocumentSnapshot>> CurrencyArchiveSelection::fetchDepenses(QString boutiqueId,
-                                                                                           std::optional<QString> forArchiveId) {
+QCoro::Task<void> CurrencyArchiveSelection::forEachDepense(QString boutiqueId, std::optional<QString> forArchiveId, Page page) {
     const docdb::Query query = db_.collection(Collections::depenses).whereEqualTo(records::boutiqueIdPath, boutiqueId);
-    QCoro::Task<docdb::QuerySnapshot> reading = readOnce(query, QStringLiteral("CurrencyArchive.fetchDepenses"));
-    const docdb::QuerySnapshot snap = co_await reading;
-    std::vector<docdb::DocumentSnapshot> out;
-    for (const docdb::DocumentSnapshot& d : snap.docs()) {
-        const QString mark = markOf(d);
-        const docdb::Value annulee = d.get(AK::annulee);
-        // A cancelled expense holds nothing, unless the archive being resumed cancelled it.
-        const bool keep = mark.isEmpty() ? !(annulee.isBool() && annulee.toBool()) : (forArchiveId && mark == *forArchiveId);
-        if (keep) out.push_back(d);
-    }
-    co_return out;
+    QCoro::Task<void> reading = readPages(query, QStringLiteral("CurrencyArchive.fetchDepenses"),
+                                          [&](const std::vector<docdb::DocumentSnapshot>& docs) -> QCoro::Task<void> {
+                                              std::vector<docdb::DocumentSnapshot> out;
+                                              for (const docdb::DocumentSnapshot& d : docs) {
+                                                  const QString mark = markOf(d);
+                                                  const docdb::Value annulee = d.get(AK::annulee);
+                                                  // A cancelled expense holds nothing, unless the archive being
+                                                  // resumed cancelled it.
+                                                  const bool keep = mark.isEmpty() ? !(annulee.isBool() && annulee.toBool())
+                                                                                   : (forArchiveId && mark == *forArchiveId);
+                                                  if (keep) out.push_back(d);
+                                              }
+                                              if (out.empty()) co_return;
+                                              QCoro::Task<void> handing = page(out);
+                                              co_await handing;
+                                          });
+    co_await reading;
 }
 
-QCoro::Task<std::vector<docdb::DocumentSnapshot>> CurrencyArchiveSelection::fetchCaisses(QString boutiqueId,
-                                                                                          std::optional<QString> forArchiveId) {
-    std::vector<docdb::DocumentSnapshot> out;
-    if (boutiqueId.isEmpty()) co_return out;
+QCoro::Task<void> CurrencyArchiveSelection::forEachCaisse(QString boutiqueId, std::optional<QString> forArchiveId, Page page) {
+    if (boutiqueId.isEmpty()) co_return;
     const docdb::Query query = db_.collection(Collections::caisses)
                                    .whereEqualTo(records::boutiqueIdPath, boutiqueId)
                                    .orderBy(AK::dateOnly, true);
-    QCoro::Task<std::vector<docdb::DocumentSnapshot>> reading = readPages(query, QStringLiteral("CurrencyArchive.fetchCaisses"));
-    const std::vector<docdb::DocumentSnapshot> docs = co_await reading;
-    for (const docdb::DocumentSnapshot& d : docs)
-        if (selectableMark(d, forArchiveId)) out.push_back(d);
-    co_return out;
+    QCoro::Task<void> reading = readPages(query, QStringLiteral("CurrencyArchive.fetchCaisses"),
+                                          [&](const std::vector<docdb::DocumentSnapshot>& docs) -> QCoro::Task<void> {
+                                              std::vector<docdb::DocumentSnapshot> out;
+                                              for (const docdb::DocumentSnapshot& d : docs)
+                                                  if (selectableMark(d, forArchiveId)) out.push_back(d);
+                                              if (out.empty()) co_return;
+                                              QCoro::Task<void> handing = page(out);
+                                              co_await handing;
+                                          });
+    co_await reading;
 }
 
-QCoro::Task<ArchiveSelection> CurrencyArchiveSelection::selectAll(QString boutiqueId, std::optional<QString> forArchiveId) {
-    ArchiveSelection s;
-    QCoro::Task<std::vector<docdb::DocumentSnapshot>> orders = fetchAllCommandes(boutiqueId, forArchiveId);
-    s.commandes = co_await orders;
-    s.orderCredit = orderCreditByClientId(s.commandes);
-    QCoro::Task<std::vector<docdb::DocumentSnapshot>> clients = fetchClientsForArchive(boutiqueId, s.orderCredit, forArchiveId);
-    s.clients = co_await clients;
-    QCoro::Task<std::vector<docdb::DocumentSnapshot>> depenses = fetchDepenses(boutiqueId, forArchiveId);
-    s.depenses = co_await depenses;
-    QCoro::Task<std::vector<docdb::DocumentSnapshot>> caisses = fetchCaisses(boutiqueId, forArchiveId);
-    s.caisses = co_await caisses;
+QCoro::Task<ArchiveSurvey> CurrencyArchiveSelection::survey(QString boutiqueId, std::optional<QString> forArchiveId) {
+    namespace K = CommandeKeys;
+    ArchiveSurvey s;
+    CurrencyArchiveSummary& t = s.summary;
+    // Each selected document needs its row and its mark, but for a mark already made.
+    const auto work = [&forArchiveId](const docdb::DocumentSnapshot& d) -> quint8 {
+        return (forArchiveId && markOf(d) == *forArchiveId) ? quint8(kNeedsRow) : quint8(kNeedsRow | kNeedsMark);
+    };
+    QCoro::Task<void> orders = forEachCommande(boutiqueId, forArchiveId, [&](const std::vector<docdb::DocumentSnapshot>& docs) -> QCoro::Task<void> {
+        for (const docdb::DocumentSnapshot& d : docs) {
+            s.docs.commandes.insert(d.id(), work(d));
+            const qint64 credit = archivedAmount(d, K::credit);
+            if (credit <= 0) continue;
+            ++t.ventesCreditCount;
+            t.totalCreditVentes += credit;
+            // A customer that is not a map has no id: the dotted read gives none.
+            const QString clientId = records::textForm(d.get(K::client + QLatin1Char('.') + K::id)).value_or(QString());
+            if (!clientId.isEmpty()) s.orderCredit.add(clientId, credit);
+        }
+        co_return;
+    });
+    co_await orders;
+    t.commandesTotalCount = qint64(s.docs.commandes.size());
+    QCoro::Task<void> clients = forEachClient(boutiqueId, s.orderCredit, forArchiveId,
+                                              [&](const std::vector<docdb::DocumentSnapshot>& docs) -> QCoro::Task<void> {
+                                                  for (const docdb::DocumentSnapshot& d : docs) {
+                                                      s.docs.clients.insert(d.id(), work(d));
+                                                      t.totalBonAchat += archivedAmount(d, AK::carteReduction);
+                                                      t.totalSoldeCompte += archivedAmount(d, AK::soldeCompte);
+                                                  }
+                                                  co_return;
+                                              });
+    co_await clients;
+    qint64 creditOnly = 0;
+    for (const auto& [id, credit] : s.orderCredit.entries())
+        if (!s.docs.clients.contains(id)) ++creditOnly;
+    t.clientsCreditCount = qint64(s.docs.clients.size()) + creditOnly;
+    t.clientsWithOrderCreditCount = qint64(s.orderCredit.entries().size());
+    t.totalClientOrderCredit = s.orderCredit.total();
+    QCoro::Task<void> depenses = forEachDepense(boutiqueId, forArchiveId, [&](const std::vector<docdb::DocumentSnapshot>& docs) -> QCoro::Task<void> {
+        for (const docdb::DocumentSnapshot& d : docs) {
+            s.docs.depenses.insert(d.id(), work(d));
+            t.totalDepenses += archivedAmount(d, AK::montant);
+        }
+        co_return;
+    });
+    co_await depenses;
+    t.depensesCount = qint64(s.docs.depenses.size());
+    QCoro::Task<void> caisses = forEachCaisse(boutiqueId, forArchiveId, [&](const std::vector<docdb::DocumentSnapshot>& docs) -> QCoro::Task<void> {
+        for (const docdb::DocumentSnapshot& d : docs) {
+            s.docs.caisses.insert(d.id(), work(d));
+            t.totalCaissesInitial += archivedAmount(d, AK::initialAmount);
+        }
+        co_return;
+    });
+    co_await caisses;
+    t.caissesCount = qint64(s.docs.caisses.size());
     co_return s;
 }

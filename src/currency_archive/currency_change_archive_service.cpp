@@ -33,16 +33,8 @@ QString storedText(const docdb::Map& map, const QString& key) {
     return v ? records::textForm(*v).value_or(QString()) : QString();
 }
 
-std::vector<docdb::DocumentSnapshot> without(const std::vector<docdb::DocumentSnapshot>& docs,
-                                             const std::function<bool(const docdb::DocumentSnapshot&)>& drop) {
-    std::vector<docdb::DocumentSnapshot> out;
-    for (const docdb::DocumentSnapshot& d : docs)
-        if (!drop(d)) out.push_back(d);
-    return out;
-}
-
-qint64 selectionUnits(const ArchiveSelection& s) {
-    return qint64(s.commandes.size() + s.clients.size() + s.depenses.size() + s.caisses.size());
+qint64 selectionUnits(const ArchiveDocIds& d) {
+    return qint64(d.commandes.size() + d.clients.size() + d.depenses.size() + d.caisses.size());
 }
 
 }  // namespace
@@ -52,17 +44,15 @@ CurrencyChangeArchiveService::CurrencyChangeArchiveService(CurrencyArchiveSource
 LedgerCommitter CurrencyChangeArchiveService::committer() const { return LedgerCommitter(src_.guard, src_.commit); }
 
 QCoro::Task<CurrencyArchiveSummary> CurrencyChangeArchiveService::preview(Boutique shop) {
-    std::optional<InheritedArchivePayload> inherited;
+    std::optional<InheritedArchiveRows> inherited;
     if (!shop.id.isEmpty()) {
-        QCoro::Task<std::optional<InheritedArchivePayload>> loading =
-            CurrencyArchiveTotals::loadInheritedPayload(src_.db, src_.guard, shop.id);
+        QCoro::Task<std::optional<InheritedArchiveRows>> loading = CurrencyArchiveTotals::loadInheritedRows(src_.db, src_.guard, shop.id);
         inherited = co_await loading;
     }
     CurrencyArchiveSelection selection(src_.db, src_.guard);
-    QCoro::Task<ArchiveSelection> selecting = selection.selectAll(shop.id, std::nullopt);
-    const ArchiveSelection live = co_await selecting;
-    const CurrencyArchiveSummary totals = CurrencyArchiveTotals::summaryFromDocs(live);
-    co_return inherited ? inherited->summary + totals : totals;
+    QCoro::Task<ArchiveSurvey> surveying = selection.survey(shop.id, std::nullopt);
+    const ArchiveSurvey live = co_await surveying;
+    co_return inherited ? inherited->summary + live.summary : live.summary;
 }
 
 std::optional<QString> CurrencyChangeArchiveService::peekPendingArchiveId(const QString& boutiqueId) const {
@@ -174,13 +164,12 @@ QCoro::Task<ArchiveJob> CurrencyChangeArchiveService::prepareJob(QString oldDevi
             co_return co_await building;
         }
     }
-    QCoro::Task<std::optional<InheritedArchivePayload>> loading =
-        CurrencyArchiveTotals::loadInheritedPayload(src_.db, src_.guard, shop.id);
-    std::optional<InheritedArchivePayload> inherited = co_await loading;
+    QCoro::Task<std::optional<InheritedArchiveRows>> loading = CurrencyArchiveTotals::loadInheritedRows(src_.db, src_.guard, shop.id);
+    std::optional<InheritedArchiveRows> inherited = co_await loading;
     CurrencyArchiveSelection selection(src_.db, src_.guard);
-    QCoro::Task<ArchiveSelection> selecting = selection.selectAll(shop.id, std::nullopt);
-    const ArchiveSelection live = co_await selecting;
-    CurrencyArchiveSummary summary = CurrencyArchiveTotals::summaryFromDocs(live);
+    QCoro::Task<ArchiveSurvey> surveying = selection.survey(shop.id, std::nullopt);
+    ArchiveSurvey live = co_await surveying;
+    CurrencyArchiveSummary summary = live.summary;
     if (inherited) summary = summary + inherited->summary;
 
     ArchiveJob job;
@@ -200,20 +189,24 @@ QCoro::Task<ArchiveJob> CurrencyChangeArchiveService::prepareJob(QString oldDevi
     job.record.tauxSnapshot = docdb::Map{{SK::tauxUs, shop.tauxUs},
                                          {SK::tauxEuro, shop.tauxEuro},
                                          {SK::tauxDevises, shop.tauxDevises ? docdb::Value(*shop.tauxDevises) : docdb::Value()}};
-    job.toSnapshot = live;
-    job.toApply = live;
-    job.orderCredit = live.orderCredit;
+    job.total = (inherited ? inherited->rowCount() : 0) + 2 * selectionUnits(live.docs) + 3;
+    job.docs = std::move(live.docs);
+    job.orderCredit = std::move(live.orderCredit);
     job.inherited = std::move(inherited);
-    job.total = (job.inherited ? job.inherited->rowCount() : 0) + 2 * selectionUnits(live) + 3;
     co_return job;
 }
 
-QCoro::Task<QSet<QString>> CurrencyChangeArchiveService::loadSubcollectionIds(docdb::DocumentReference archive, QString sub) {
-    QCoro::Task<docdb::QuerySnapshot> reading = getQueryOfflineSafe(src_.guard, archive.collection(sub));
-    const docdb::QuerySnapshot rows = co_await reading;
-    QSet<QString> ids;
-    for (const docdb::DocumentSnapshot& d : rows.docs()) ids.insert(d.id());
-    co_return ids;
+QCoro::Task<void> CurrencyChangeArchiveService::dropRowsWritten(docdb::DocumentReference archive, QString sub,
+                                                              QHash<QString, quint8>& docs) {
+    CurrencyArchiveSelection pages(src_.db, src_.guard);
+    QCoro::Task<void> reading = pages.readPages(archive.collection(sub), QStringLiteral("CurrencyArchive.rowsWritten"),
+                                                [&docs](const std::vector<docdb::DocumentSnapshot>& rows) -> QCoro::Task<void> {
+                                                    for (const docdb::DocumentSnapshot& d : rows)
+                                                        if (const auto at = docs.find(d.id()); at != docs.end())
+                                                            *at &= quint8(~kNeedsRow);
+                                                    co_return;
+                                                });
+    co_await reading;
 }
 
 QCoro::Task<ArchiveJob> CurrencyChangeArchiveService::buildJobFromArchive(docdb::DocumentSnapshot stored, Boutique shop,
@@ -229,40 +222,29 @@ QCoro::Task<ArchiveJob> CurrencyChangeArchiveService::buildJobFromArchive(docdb:
     job.boutiqueUpdates = updates;
 
     CurrencyArchiveSelection selection(src_.db, src_.guard);
-    QCoro::Task<ArchiveSelection> selecting = selection.selectAll(shop.id, job.archiveId);
-    const ArchiveSelection live = co_await selecting;
-    QCoro::Task<QSet<QString>> orderRows = loadSubcollectionIds(job.archiveRef, SK::ventesCredit);
-    const QSet<QString> orderIds = co_await orderRows;
-    QCoro::Task<QSet<QString>> clientRows = loadSubcollectionIds(job.archiveRef, SK::clientsCredit);
-    const QSet<QString> clientIds = co_await clientRows;
-    QCoro::Task<QSet<QString>> expenseRows = loadSubcollectionIds(job.archiveRef, SK::depenses);
-    const QSet<QString> expenseIds = co_await expenseRows;
-    QCoro::Task<QSet<QString>> sessionRows = loadSubcollectionIds(job.archiveRef, SK::caisses);
-    const QSet<QString> sessionIds = co_await sessionRows;
+    QCoro::Task<ArchiveSurvey> surveying = selection.survey(shop.id, job.archiveId);
+    ArchiveSurvey live = co_await surveying;
+    const std::pair<QHash<QString, quint8>*, const QString*> kinds[] = {{&live.docs.commandes, &SK::ventesCredit},
+                                                                       {&live.docs.clients, &SK::clientsCredit},
+                                                                       {&live.docs.depenses, &SK::depenses},
+                                                                       {&live.docs.caisses, &SK::caisses}};
+    for (const auto& [docs, sub] : kinds) {
+        QCoro::Task<void> dropping = dropRowsWritten(job.archiveRef, *sub, *docs);
+        co_await dropping;
+    }
 
     job.record = CurrencyChangeArchive::fromJson(stored.id(), data);
     const docdb::Value* summary = data.find(SK::summary);
-    if (!summary || !summary->isMap()) job.record.summary = CurrencyArchiveTotals::summaryFromDocs(live);
+    if (!summary || !summary->isMap()) job.record.summary = live.summary;
     if (job.record.boutiqueNom.isEmpty()) job.record.boutiqueNom = shop.nom;
     job.record.boutiqueId = shop.id;
     job.record.ancienneDevise = job.oldDevise;
     job.record.nouvelleDevise = storedNew.isEmpty() ? newDevise : storedNew;
-
-    const QString id = job.archiveId;
-    const auto rowed = [](const QSet<QString>& ids) { return [&ids](const docdb::DocumentSnapshot& d) { return ids.contains(d.id()); }; };
-    const auto marked = [&id](const docdb::DocumentSnapshot& d) { return storedText(d.data(), SK::currencyArchiveId) == id; };
-    job.toSnapshot.commandes = without(live.commandes, rowed(orderIds));
-    job.toSnapshot.clients = without(live.clients, rowed(clientIds));
-    job.toSnapshot.depenses = without(live.depenses, rowed(expenseIds));
-    job.toSnapshot.caisses = without(live.caisses, rowed(sessionIds));
-    job.toApply.commandes = without(live.commandes, marked);
-    job.toApply.clients = without(live.clients, marked);
-    job.toApply.depenses = without(live.depenses, marked);
-    job.toApply.caisses = without(live.caisses, marked);
+    job.docs = std::move(live.docs);
     job.writeHeader = false;
     job.applyShopUpdate = !records::isExactlyTrue(data, SK::boutiqueApplied);
     job.markCompleted = storedText(data, SK::status) != CurrencyArchiveStatus::completed;
-    job.orderCredit = live.orderCredit;
+    job.orderCredit = std::move(live.orderCredit);
     if (const docdb::Value* total = data.find(SK::workUnitsTotal); total && total->isNumber())
         job.total = total->toInt();
     else
@@ -300,7 +282,7 @@ QCoro::Task<void> CurrencyChangeArchiveService::executeJob(const ArchiveJob& job
         completed += 1;
     }
 
-    CurrencyArchivePhases phases(src_.db, committer(), src_.clock);
+    CurrencyArchivePhases phases(src_.db, src_.guard, committer(), src_.clock);
     using Step = QCoro::Task<qint64> (CurrencyArchivePhases::*)(qint64, const ArchiveJob&, CurrencyArchivePhases::PersistProgress);
     static constexpr Step steps[] = {
         &CurrencyArchivePhases::copyInheritedSnapshots, &CurrencyArchivePhases::snapshotCommandes,
@@ -349,7 +331,7 @@ QCoro::Task<void> CurrencyChangeArchiveService::finalize(const ArchiveJob& job) 
     LedgerBatch batch(src_.db, QStringLiteral("currencyArchive.finalize"));
     batch.set(Boutique::find(src_.db, job.boutiqueId), shopFields, archiveMerge());
     batch.set(job.archiveRef, docdb::Map{{SK::boutiqueApplied, true}}, archiveMerge());
-    CurrencyArchivePhases phases(src_.db, committer(), src_.clock);
+    CurrencyArchivePhases phases(src_.db, src_.guard, committer(), src_.clock);
     QCoro::Task<void> committing = phases.commitChunk(std::move(batch), CurrencyArchivePhase::finalize);
     co_await committing;
 }

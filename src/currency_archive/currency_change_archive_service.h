@@ -65,7 +65,8 @@ private:
     QCoro::Task<ArchiveJob> buildJobFromArchive(docdb::DocumentSnapshot stored, Boutique shop, docdb::Map updates,
                                                 QString oldDevise, QString newDevise);
     QCoro::Task<std::optional<QString>> findUnfinished(QString boutiqueId, QString oldDevise, QString newDevise);
-    QCoro::Task<QSet<QString>> loadSubcollectionIds(docdb::DocumentReference archive, QString sub);
+    // Clears kNeedsRow of the documents whose row the archive's sub already holds.
+    QCoro::Task<void> dropRowsWritten(docdb::DocumentReference archive, QString sub, QHash<QString, quint8>& docs);
     QCoro::Task<void> executeJob(const ArchiveJob& job, Progress progress);
     QCoro::Task<void> finalize(const ArchiveJob& job);
     void markArchiveFailed(const docdb::DocumentReference& archive, const QString& error);

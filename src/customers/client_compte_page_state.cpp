@@ -1,15 +1,19 @@
 #include "customers/client_compte_page_state.h"
 
 #include "catalogue/digital_produit_service.h"
+#include "errors/what_of.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/money_keypad.h"
 #include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <limits>
+
+Q_LOGGING_CATEGORY(lcClientCompte, "dorvik.customers.account")
 
 namespace {
 
@@ -21,6 +25,7 @@ QCoro::Task<std::optional<qint64>> valueOrNone(QCoro::Task<qint64> task) {
     try {
         out = co_await std::move(task);
     } catch (...) {
+        qCWarning(lcClientCompte) << "a figure of the customer's account not read, left out:" << dorvik::whatOf(std::current_exception());
     }
     co_return out;
 }

@@ -1,5 +1,7 @@
 #include "customers/client_orders.h"
 
+#include "catalogue/categorie_keys.h"
+#include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
@@ -85,10 +87,10 @@ Figures figures(const std::vector<Commande>& orders) {
             const Value p = line.value(K::produit);
             const Map product = p.isMap() ? p.toMap() : Map{};
             const qint64 n = units(line.value(K::quantite));
-            add(f.products, textOr(product.value(QStringLiteral("nom")), unknown), n);
-            const Value cat = product.value(QStringLiteral("categorie"));
-            const QString category = cat.isMap() ? textOr(cat.toMap().value(QStringLiteral("nom")), uncategorized) : uncategorized;
-            const double value = price(product.value(QStringLiteral("prix_vente"))) * double(n);
+            add(f.products, textOr(product.value(ProduitKeys::nom), unknown), n);
+            const Value cat = product.value(ProduitKeys::categorie);
+            const QString category = cat.isMap() ? textOr(cat.toMap().value(CategorieKeys::nom), uncategorized) : uncategorized;
+            const double value = price(product.value(ProduitKeys::prixVente)) * double(n);
             auto it = std::find_if(categoryValues.begin(), categoryValues.end(), [&](const auto& e) { return e.first == category; });
             if (it == categoryValues.end())
                 categoryValues.emplace_back(category, value);

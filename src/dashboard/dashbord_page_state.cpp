@@ -4,8 +4,10 @@
 #include "customer_display/display_services.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
+#include "foundation/local_keys.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
+#include "platform/key_value_store.h"
 #include "roles/user_action.h"
 #include "session/local_session.h"
 #include "session/session_user_source.h"
@@ -33,6 +35,13 @@ DashbordPageState::~DashbordPageState() = default;
 
 void DashbordPageState::start() {
     if (sources_.listenUser) sources_.listenUser();
+    // A shop made or dropped elsewhere (the shops page reached from the drawer, another till's
+    // change heard by the session) is offered at once; the chosen one stays chosen.
+    connect(&sources_.store, &platform::KeyValueStore::changed, this, [this](const QString& key) {
+        if (key != LocalKeys::boutiques) return;
+        boutiques_ = LocalSession::getLocalBoutiques(sources_.store);
+        emit shopsChanged();
+    });
     if (sources_.pushRegistration)
         runInBackground(sources_.pushRegistration(), logBackgroundFailure(QStringLiteral("push registration")));
     runInBackground(loadStoreData(), logBackgroundFailure(QStringLiteral("dashboard")));

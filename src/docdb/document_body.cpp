@@ -18,6 +18,19 @@ const Map& DocumentBody::data() const {
     return map_;
 }
 
+Map DocumentBody::dataCopy() const {
+    if (built_.load(std::memory_order_acquire)) return map_;
+    return codec::decodeDocument(stored_->bytes);
+}
+
+qsizetype DocumentBody::storedFootprint() const {
+    qsizetype n = qsizetype(sizeof(DocumentBody));
+    if (stored_)
+        n += stored_->bytes.capacity() + qsizetype(stored_->keyHashes.capacity() * sizeof(quint32)) +
+             qsizetype(stored_->fields.capacity() * sizeof(codec::CheckedDocument::Field));
+    return n;
+}
+
 namespace {
 
 // A path naming a field of the document's own, as its bytes. A query looks the same few names

@@ -19,6 +19,9 @@ public:
     explicit DocumentBody(codec::CheckedDocument stored) : stored_(std::move(stored)) {}
 
     const Map& data() const;
+    // The document built for the caller alone, this body left as it was: the store's cache
+    // shares its bodies, and one built there stays built as long as the cache keeps it.
+    Map dataCopy() const;
     // The value at a dotted field path as Map::findPath reads it: in the built document, else
     // read into scratch from the stored bytes; null when the document lacks it.
     const Value* find(const QString& dottedPath, Value& scratch) const;
@@ -28,6 +31,9 @@ public:
     bool sameData(const DocumentBody& other) const;
     // Whether it was read from these stored bytes.
     bool hasBytes(QByteArrayView bytes) const { return stored_ && QByteArrayView(stored_->bytes) == bytes; }
+    // The memory its stored form holds: the bytes with the field tables read from them, and
+    // the body itself. A map built from them later is not counted.
+    qsizetype storedFootprint() const;
 
 private:
     std::optional<codec::CheckedDocument> stored_;

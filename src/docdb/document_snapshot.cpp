@@ -13,6 +13,8 @@ const Map& DocumentSnapshot::data() const {
     return body_ ? body_->data() : empty;
 }
 
+Map DocumentSnapshot::dataCopy() const { return body_ ? body_->dataCopy() : Map(); }
+
 const Value* DocumentSnapshot::field(const QString& dottedField, Value& scratch) const {
     return body_ ? body_->find(dottedField, scratch) : nullptr;
 }

@@ -349,7 +349,9 @@ std::shared_ptr<const detail::DocumentBody> DocumentStore::readStored(const QStr
     }
     std::shared_ptr<const detail::DocumentBody> doc = kept.doc;
     readLately_.insert(path, std::move(kept));
-    readLatelyBytes_ += blob.size();
+    // What the entry holds, not its stored bytes alone: a small document's field tables, body,
+    // path and hash node come to about as much again.
+    readLatelyBytes_ += doc->storedFootprint() + path.size() * qsizetype(sizeof(QChar)) + kReadEntryBytes;
     return doc;
 }
 

@@ -253,12 +253,16 @@ private:
     void release(const QString& sql, std::unique_ptr<EngineStmt> s);
     void exec(const QString& sql);
     // The documents read lately, by path: two generations, the older dropped whole when the
-    // newer holds kReadBytesKept of stored bytes or kReadsKept documents, a document read again
+    // newer holds kReadBytesKept (its bodies' stored form, paths and entries, what a walk over a
+    // large collection leaves behind) or kReadsKept documents, a document read again
     // moving to the newer. Bounded by bytes, so that a query run again over a large collection's
     // ten thousand documents finds them as one over a hundred does, instead of missing each
     // once its documents outnumber a count.
     static constexpr qsizetype kReadsKept = 65536;
     static constexpr qsizetype kReadBytesKept = 24 * 1024 * 1024;
+    // An entry's own cost beside its body and its path's text: the hash node, the shared
+    // pointer's block and the allocator's headers.
+    static constexpr qsizetype kReadEntryBytes = 96;
     struct ReadLately {
         std::shared_ptr<const detail::DocumentBody> doc;
         qint64 version = kUnknownVersion;

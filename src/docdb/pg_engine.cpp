@@ -2,13 +2,17 @@
 
 #include "docdb/pg_conn.h"
 #include "docdb/types.h"
+#include "errors/what_of.h"
 
 #include <QHash>
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+
+Q_LOGGING_CATEGORY(lcPgEngine, "dorvik.docdb.pg")
 
 namespace docdb::store {
 
@@ -250,6 +254,7 @@ public:
                 }
             } catch (...) {
                 // A statement before it failed: the pipeline skipped the ROLLBACK; sent below.
+                qCDebug(lcPgEngine) << "the pipelined ROLLBACK failed, sent again on its own:" << dorvik::whatOf(std::current_exception());
             }
             if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
                 Result r(PQexec(conn_, "ROLLBACK"));

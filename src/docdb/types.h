@@ -85,6 +85,9 @@ public:
     const QString& path() const { return path_; }
     // The document's fields; empty when it does not exist.
     const Map& data() const;
+    // The same fields built for the caller alone: a walk that reads each of many documents
+    // whole once leaves nothing built in the store's cache of the documents read lately.
+    Map dataCopy() const;
     // The value at a dotted field path, null when the document lacks it: a pointer into data()
     // once built, else into scratch, read without building the rest of the document.
     const Value* field(const QString& dottedField, Value& scratch) const;

@@ -1,8 +1,10 @@
 #include "expenses/depense_figures.h"
 
 #include "cash/caisse.h"
+#include "errors/what_of.h"
 #include "expenses/depense_keys.h"
 #include "expenses/depense_rows.h"
+#include "expenses/expenses_log.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
@@ -53,7 +55,8 @@ QCoro::Task<void> DepenseFigures::readCash(QPointer<DepenseFigures> self, Period
         self->totalCaisse_ = total;
         emit self->changed();
     } catch (...) {
-        // the balance shown stays as it was
+        // The balance shown stays as it was.
+        qCWarning(lcExpenses) << "the till's total for the period not read:" << dorvik::whatOf(std::current_exception());
     }
 }
 
@@ -87,7 +90,8 @@ QCoro::Task<DepenseFigures::Totals> DepenseFigures::calculate(Period period, Dep
             if (d->source != DepenseKeys::Sources::caisse) sums.horsCaisse += d->montant;
         }
     } catch (...) {
-        co_return Totals{};  // shown as 0, never cached
+        qCWarning(lcExpenses) << "the period's expenses not read, shown as 0:" << dorvik::whatOf(std::current_exception());
+        co_return Totals{};  // never cached
     }
     if (!self) co_return sums;
     cache_[key + kInt] = sums.total;
@@ -122,6 +126,7 @@ QCoro::Task<qint64> DepenseFigures::typeTotal(TypeMouvementCash type, QString ca
             if (d && !d->annulee && !d->isEntree()) sum += d->montant;
         }
     } catch (...) {
+        qCWarning(lcExpenses) << "the expenses of type" << type.id << "not read, counted as 0:" << dorvik::whatOf(std::current_exception());
         co_return 0;
     }
     co_return sum;

@@ -40,6 +40,8 @@ inline const QString currencyArchivedAt = QStringLiteral("currency_archived_at")
 inline const QString createdAt = QStringLiteral("created_at");
 // A category or product item of the lists, {"id": ...}; and the embedded maps' id.
 inline const QString id = QStringLiteral("id");
+// The name of a display list's item and of the embedded cashier.
+inline const QString nom = QStringLiteral("nom");
 
 // Query paths through the embedded maps.
 inline const QString boutiqueId = QStringLiteral("boutique.id");

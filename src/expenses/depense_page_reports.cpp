@@ -1,4 +1,6 @@
 #include "expenses/depense_page_state.h"
+#include "errors/what_of.h"
+#include "expenses/expenses_log.h"
 #include "foundation/touch_input.h"
 
 #include "expenses/etat_caisse_report.h"
@@ -62,6 +64,7 @@ QCoro::Task<bool> DepensePageState::printReport(QPointer<DepensePageState> self,
             co_await FileHandleApi::printDocument(built.name, std::move(built.document), share);
         }
     } catch (...) {
+        qCWarning(lcExpenses) << "the expenses report not printed:" << dorvik::whatOf(std::current_exception());
         co_return false;
     }
     co_return true;

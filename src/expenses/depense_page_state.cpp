@@ -2,11 +2,13 @@
 
 #include "catalogue/produit_walk.h"
 
+#include "errors/what_of.h"
 #include "expenses/currency_archive_depenses.h"
 #include "cash/caisse.h"
 #include "expenses/depense_archive_model.h"
 #include "expenses/depense_entry_state.h"
 #include "expenses/depense_service.h"
+#include "expenses/expenses_log.h"
 #include "expenses/type_mouvement_cash_service.h"
 #include "expenses/depense_keys.h"
 #include "expenses/depense_rows.h"
@@ -105,6 +107,7 @@ QCoro::Task<void> DepensePageState::initializeData(QPointer<DepensePageState> se
             guard, db.collection(UtilisateurKeys::collection).whereEqualTo(UtilisateurKeys::boutiqueId, shopId));
         if (self && !users.empty()) self->users_ = std::move(users);
     } catch (...) {
+        qCWarning(lcExpenses) << "the shop's users not read, the cashier filter keeps its list:" << dorvik::whatOf(std::current_exception());
     }
     if (!self) co_return;
     co_await readTypes(self);
@@ -113,6 +116,7 @@ QCoro::Task<void> DepensePageState::initializeData(QPointer<DepensePageState> se
         auto categories = co_await readAll<Categorie>(guard, Categorie::get(db, shopId));
         if (self) self->categories_ = std::move(categories);
     } catch (...) {
+        qCWarning(lcExpenses) << "the shop's categories not read:" << dorvik::whatOf(std::current_exception());
     }
     if (!self) co_return;
     self->loading_ = false;
@@ -138,6 +142,7 @@ QCoro::Task<void> DepensePageState::loadProduits(QPointer<DepensePageState> self
                                                       keep, [self] { return !self; }, kCataloguePage);
         if (!co_await walking) co_return;
     } catch (...) {
+        qCWarning(lcExpenses) << "the shop's products not read:" << dorvik::whatOf(std::current_exception());
         if (self) self->produitsLoading_ = false;
         co_return;
     }
@@ -153,6 +158,7 @@ QCoro::Task<void> DepensePageState::readTypes(QPointer<DepensePageState> self) {
         auto types = co_await readAll<TypeMouvementCash>(self->device_.guard, TypeMouvementCash::get(self->device_.db, self->shop_.id));
         if (self) self->types_ = std::move(types);
     } catch (...) {
+        qCWarning(lcExpenses) << "the shop's expense types not read:" << dorvik::whatOf(std::current_exception());
     }
 }
 
@@ -173,6 +179,7 @@ QCoro::Task<void> DepensePageState::initArchive(QPointer<DepensePageState> self)
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
+        qCWarning(lcExpenses) << "the archived expenses not read:" << dorvik::whatOf(std::current_exception());
     }
     if (!self) co_return;
     self->archiveLoading_ = false;
@@ -235,6 +242,7 @@ void DepensePageState::storeViewChoice() {
         guardedUpdate(device_.guard, device_.db.collection(UtilisateurKeys::collection).doc(user->id),
                       docdb::Map{{UtilisateurKeys::viewTypeInventaire, value}});
     } catch (...) {
+        qCWarning(lcExpenses) << "the list or grid choice not stored:" << dorvik::whatOf(std::current_exception());
     }
 }
 

@@ -31,7 +31,7 @@ QVariant data(const Depense& d, int role, const QString& currency, bool actions)
     case ReferenceRole: return d.numeroDepense;
     case TypeRole: return d.typeMouvementCash ? d.typeMouvementCash->nom : AppTranslations::tr(QStringLiteral("money_in"));
     case DescriptionRole: return d.description;
-    case CashierRole: return records::textForm(d.caissier.value(QStringLiteral("nom"))).value_or(QString());
+    case CashierRole: return records::textForm(d.caissier.value(DepenseKeys::nom)).value_or(QString());
     case ReceiptRole: return d.justificatifUrl && !d.justificatifUrl->isEmpty();
     case ActionsRole: return actions;
     default: return {};
@@ -61,7 +61,7 @@ QString names(const std::optional<docdb::Array>& list) {
     QStringList out;
     if (list)
         for (const docdb::Value& v : *list)
-            if (v.isMap()) out << v.toMap().value(QStringLiteral("nom")).toString();
+            if (v.isMap()) out << v.toMap().value(DepenseKeys::nom).toString();
     return out.join(QStringLiteral(", "));
 }
 }  // namespace
@@ -74,7 +74,7 @@ std::vector<DetailRow> detailRows(const Depense& d) {
     if (const QString p = names(d.produitsDisplay); !p.isEmpty()) rows.push_back({QStringLiteral("Produits liés"), p});
     rows.push_back({QStringLiteral("Description"), d.description.isEmpty() ? QStringLiteral("Aucune description") : d.description});
     rows.push_back({QStringLiteral("Date"), data(d, DateRole, QString(), false).toString()});
-    rows.push_back({QStringLiteral("Utilisateur"), d.caissier.value(QStringLiteral("nom")).toString()});
+    rows.push_back({QStringLiteral("Utilisateur"), d.caissier.value(DepenseKeys::nom).toString()});
     return rows;
 }
 

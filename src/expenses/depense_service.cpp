@@ -2,6 +2,7 @@
 
 #include "cash/caisse.h"
 #include "expenses/depense_keys.h"
+#include "expenses/expenses_log.h"
 #include "foundation/app_translations.h"
 #include "foundation/file_picker.h"
 #include "foundation/offline_safe.h"
@@ -16,14 +17,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 
 namespace DK = DepenseKeys;
 using docdb::Map;
 using docdb::Value;
 
 namespace {
-Q_LOGGING_CATEGORY(lcDepense, "dorvik.expenses")
 
 const QString kJpeg = QStringLiteral("image/jpeg");
 const QString kMiscFolder = QStringLiteral("misc");
@@ -70,7 +69,7 @@ QCoro::Task<void> uploadAndAttach(platform::FileStorage* files, CashDevice devic
     LedgerBatch ledger(device.db, DepenseTags::justificatif);
     ledger.update(device.db.collection(DK::collection).doc(expenseId), Map{{DK::justificatifUrl, url}});
     if (!co_await ledger.commit(LedgerCommitter(device.guard.get())))
-        qCWarning(lcDepense) << "the receipt's address was not stored for" << expenseId;
+        qCWarning(lcExpenses) << "the receipt's address was not stored for" << expenseId;
 }
 
 bool isPlainSegment(const QString& s) {

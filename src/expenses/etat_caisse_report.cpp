@@ -19,7 +19,7 @@ const QColor kTotalText(0xD3, 0x2F, 0x2F);
 
 QString nomOf(const docdb::Value& item) {
     if (!item.isMap()) return {};
-    const docdb::Value nom = item.toMap().value(QStringLiteral("nom"));
+    const docdb::Value nom = item.toMap().value(DepenseKeys::nom);
     return nom.isString() ? nom.toString() : QString();
 }
 
@@ -83,7 +83,7 @@ BlockPtr summary(const DepenseReportContext& c, const OrderedTotals& totals, con
 BlockPtr entriesTable(const DepenseReportContext& c, const std::vector<Depense>& entries) {
     std::vector<QStringList> rows;
     for (const Depense& d : entries) {
-        const docdb::Value nom = d.caissier.value(QStringLiteral("nom"));
+        const docdb::Value nom = d.caissier.value(DepenseKeys::nom);
         rows.push_back({d.dateDepense.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")), d.numeroDepense,
                         money(c, d.montant), d.typeMouvementCash ? d.typeMouvementCash->nom : QStringLiteral("Entrée d'argent"),
                         d.description.isEmpty() ? QStringLiteral("Aucune description") : d.description,

@@ -2,8 +2,10 @@
 
 #include "catalogue/categorie_keys.h"
 #include "catalogue/produit_keys.h"
+#include "errors/what_of.h"
 #include "expenses/depense_keys.h"
 #include "expenses/depense_report_blocks.h"
+#include "expenses/expenses_log.h"
 #include "foundation/dates.h"
 #include "expenses/etat_caisse_report.h"
 #include "foundation/offline_safe.h"
@@ -49,7 +51,7 @@ void addDisplayed(OrderedTotals& into, const std::optional<docdb::Array>& tags, 
     if (!tags || tags->empty() || !display) return;
     for (const docdb::Value& item : *display)
         if (item.isMap()) {
-            const QString nom = textOf(item.toMap(), QStringLiteral("nom"));
+            const QString nom = textOf(item.toMap(), DepenseKeys::nom);
             if (!nom.isEmpty()) into.add(nom, amount);
         }
 }
@@ -120,6 +122,7 @@ QCoro::Task<std::vector<docdb::DocumentSnapshot>> readEach(docdb::Database db, W
     try {
         co_return co_await getDocsOfflineSafe(guard, refs);
     } catch (...) {
+        qCWarning(lcExpenses) << "the report's" << collection << "not read together, read one by one:" << dorvik::whatOf(std::current_exception());
     }
     // One failing read leaves only its own document out.
     std::vector<docdb::DocumentSnapshot> out;
@@ -127,6 +130,7 @@ QCoro::Task<std::vector<docdb::DocumentSnapshot>> readEach(docdb::Database db, W
         try {
             out.push_back(co_await getDocOfflineSafe(guard, ref));
         } catch (...) {
+            qCWarning(lcExpenses) << "left out of the report:" << ref.path() << dorvik::whatOf(std::current_exception());
         }
     }
     co_return out;

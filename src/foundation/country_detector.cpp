@@ -109,9 +109,15 @@ QString CountryDetector::localeFallback() const {
     return CountryParse::localeCountryFallback(localeName_.value_or(QLocale::system().name()));
 }
 
+QString CountryDetector::current() const {
+    if (answered_ || !preferred_) return *detected_;
+    const std::optional<QString> preferred = preferred_();
+    return preferred && !preferred->isEmpty() ? *preferred : *detected_;
+}
+
 void CountryDetector::getCountry(QObject* receiver, std::function<void(const QString&)> done) {
     if (detected_) {
-        done(*detected_);
+        done(current());
         return;
     }
     waiters_.push_back({QPointer<QObject>(receiver), receiver != nullptr, std::move(done)});
@@ -119,11 +125,11 @@ void CountryDetector::getCountry(QObject* receiver, std::function<void(const QSt
 }
 
 QCoro::Task<QString> CountryDetector::getCountryManual() {
-    if (detected_) co_return *detected_;
+    if (detected_) co_return current();
     if (!running_) start();
-    if (detected_) co_return *detected_;
-    const QString code = co_await qCoro(this, &CountryDetector::countryDetected);
-    co_return code;
+    if (detected_) co_return current();
+    co_await qCoro(this, &CountryDetector::countryDetected);
+    co_return current();
 }
 
 void CountryDetector::start() {
@@ -163,8 +169,12 @@ void CountryDetector::start() {
 void CountryDetector::lookupEnded(std::optional<QString> code) {
     --pending_;
     if (detected_) return;  // a late answer only changes the count
-    if (code) finish(*code);
-    else if (pending_ <= 0) finish(localeFallback());
+    if (code) {
+        answered_ = true;
+        finish(*code);
+    } else if (pending_ <= 0) {
+        finish(localeFallback());
+    }
 }
 
 void CountryDetector::finish(const QString& code) {
@@ -173,7 +183,8 @@ void CountryDetector::finish(const QString& code) {
     if (raceTimer_) raceTimer_->cancel();
     auto waiters = std::move(waiters_);
     waiters_.clear();
+    const QString given = current();
     for (const Waiter& w : waiters)
-        if (!w.guarded || w.receiver) w.done(code);
-    emit countryDetected(code);
+        if (!w.guarded || w.receiver) w.done(given);
+    emit countryDetected(given);
 }

@@ -57,6 +57,9 @@ public:
     // The locale name the fallback reads (the system locale unless a test sets it).
     void setLocaleName(const QString& name) { localeName_ = name; }
     QString localeFallback() const;
+    // Where no service answered, a better guess than the locale: the country of the shop in use
+    // (its phone's), asked each time a caller wants the country, so that it follows a sign-in.
+    void setPreferred(std::function<std::optional<QString>()> preferred) { preferred_ = std::move(preferred); }
 
 signals:
     void countryDetected(const QString& code);
@@ -75,7 +78,10 @@ private:
     platform::Clock* clock_;
     QStringList bases_;
     std::optional<QString> localeName_;
+    std::function<std::optional<QString>()> preferred_;
     std::optional<QString> detected_;
+    bool answered_ = false;  // by a service, not by a guess
+    QString current() const;
     bool running_ = false;
     int pending_ = 0;
     std::unique_ptr<platform::Timer> raceTimer_;

@@ -1,5 +1,6 @@
 #include "foundation/sequence_counter.h"
 
+#include "errors/what_of.h"
 #include "foundation/bounded_wait.h"
 #include "foundation/device_helpers.h"
 #include "foundation/integer_form.h"
@@ -7,9 +8,12 @@
 #include "foundation/write_guard_service.h"
 #include "errors/error.h"
 
+#include <QLoggingCategory>
 #include <functional>
 #include <memory>
 #include <optional>
+
+Q_LOGGING_CATEGORY(lcSequenceCounter, "dorvik.foundation.sequence")
 
 namespace SequenceCounter {
 
@@ -94,6 +98,7 @@ QCoro::Task<qint64> getNextSequenceNumber(docdb::Database db, WriteGuardService&
         if (const auto value = cached.exists() ? readCounter(cached.get(valueKey)) : std::nullopt) next = *value + 1;
     } catch (...) {
         // Not cached or unreadable: the shared counter's, or 1.
+        qCDebug(lcSequenceCounter) << "no cached counter at" << ref.path() << dorvik::whatOf(std::current_exception());
     }
     if (!next) {
         try {
@@ -101,6 +106,7 @@ QCoro::Task<qint64> getNextSequenceNumber(docdb::Database db, WriteGuardService&
             next = firstNumber(cachedShared);
         } catch (...) {
             // Nothing cached: count from 1; the increment below meets the server's value.
+            qCDebug(lcSequenceCounter) << "no cached shared counter at" << shared.path() << dorvik::whatOf(std::current_exception());
         }
     }
     // The increment is resolved against whatever the server holds when it arrives, so a stale

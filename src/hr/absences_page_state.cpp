@@ -4,6 +4,7 @@
 #include "foundation/local_keys.h"
 #include "foundation/query_list_model.h"
 #include "hr/absence_keys.h"
+#include "hr/employer_keys.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -24,7 +25,7 @@ AbsencesPageState::AbsencesPageState(HrRequestPageSources sources, Boutique shop
                                statusLabel(a.status), a.status == AbsenceStatus::enAttente && self->canDecide()};
         } catch (const std::exception&) {
         }
-        return self->datedRequestData(doc.data().value(AbsenceKeys::employer).toMap().value(QStringLiteral("nom")).toString(), row, role);
+        return self->datedRequestData(doc.data().value(AbsenceKeys::employer).toMap().value(EmployerKeys::nom).toString(), row, role);
     });
 }
 

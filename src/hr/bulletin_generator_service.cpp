@@ -28,19 +28,15 @@ namespace BulletinGenK = BulletinKeys;
 
 namespace {
 
-// The first 50 overtime hours of a month take the first premium, the rest the second.
-constexpr double kBulletinTier1Hours = 50;
-
-LigneBulletin bulletinLine(const QString& key, const QString& type, double base, double taux, double gain, double retenue,
-                           const TrParams& params = {}) {
-    LigneBulletin l;
-    l.libelle = params.isEmpty() ? AppTranslations::tr(key) : AppTranslations::trParams(key, params);
-    l.base = base;
-    l.taux = taux;
-    l.gain = gain;
-    l.retenue = retenue;
-    l.type = type;
-    return l;
+LigneBulletin storedLine(const LignePaie& l) {
+    LigneBulletin out;
+    out.libelle = l.params.isEmpty() ? AppTranslations::tr(l.libelleKey) : AppTranslations::trParams(l.libelleKey, l.params);
+    out.base = l.base;
+    out.taux = l.taux;
+    out.gain = double(l.gain);
+    out.retenue = double(l.retenue);
+    out.type = l.type;
+    return out;
 }
 
 dorvik::Error bulletinInvalid(const QString& key, const QString& detail) {
@@ -48,22 +44,6 @@ dorvik::Error bulletinInvalid(const QString& key, const QString& detail) {
 }
 
 }  // namespace
-
-BulletinBaseDuMois BulletinBaseDuMois::of(double salaire, const QDate& firstOfMonth, const std::optional<QDateTime>& engagement,
-                                          const std::optional<QDateTime>& fin) {
-    BulletinBaseDuMois out;
-    out.joursDuMois = firstOfMonth.daysInMonth();
-    const QDate last = firstOfMonth.addDays(out.joursDuMois - 1);
-    QDate from = firstOfMonth;
-    QDate to = last;
-    if (engagement && engagement->isValid()) from = std::max(from, engagement->toLocalTime().date());
-    if (fin && fin->isValid()) to = std::min(to, fin->toLocalTime().date());
-    out.joursTravailles = from <= to ? int(from.daysTo(to)) + 1 : 0;
-    out.montant = out.joursTravailles == out.joursDuMois
-                      ? salaire
-                      : double(Money::roundHalfAwayFromZero(salaire * out.joursTravailles / out.joursDuMois));
-    return out;
-}
 
 BulletinGeneratorService::BulletinGeneratorService(HrSources sources) : sources_(std::move(sources)) {}
 
@@ -109,7 +89,6 @@ QCoro::Task<BulletinCumuls> BulletinGeneratorService::computeYtd(int annee, QStr
 QCoro::Task<BulletinGenerationResult> BulletinGeneratorService::generer(int annee, Employer employe, QString mois,
                                                                         std::optional<QString> commentaire) const {
     namespace K = BulletinGenK;
-    namespace LT = LigneBulletinType;
     HrRights::require(sources_.session, UserAction::gererBulletins);
 
     // Without a company there is no settings document to read: the defaults.
@@ -133,18 +112,14 @@ QCoro::Task<BulletinGenerationResult> BulletinGeneratorService::generer(int anne
     const QDateTime debut(first, QTime(0, 0));
     const QDateTime fin(first.addDays(first.daysInMonth() - 1), QTime(23, 59, 59));
 
-    const double S = double(employe.salaireBase);
-    const double A = double(employe.avantageNature);
     const PrimeService primes(sources_);
     auto bonuses = primes.totalPourPeriode(annee, employe.id, mois);
-    const double Bn = double(co_await bonuses);
+    const qint64 bonusTotal = co_await bonuses;
     const PointageService pointages(sources_);
     auto hours = pointages.totalHeures(employe.id, debut, fin, settings.heuresSupSeuilJour);
     const HeuresPointees heures = co_await hours;
-    const double N = heures.normales;
-    const double H = heures.supplementaires;
     auto leave = congesPayesJours(debut, employe.id, fin);
-    const qint64 L = co_await leave;
+    const qint64 congesPayes = co_await leave;
 
     namespace AK = AbsenceKeys;
     auto absencesRead = getQueryOfflineSafe(sources_.guard, sources_.db.collection(AK::collection)
@@ -154,75 +129,31 @@ QCoro::Task<BulletinGenerationResult> BulletinGeneratorService::generer(int anne
                                                                 .whereLessThanOrEqualTo(AK::dateDebut, docdb::Value(fin)));
     const docdb::QuerySnapshot absenceDocs = co_await absencesRead;
     docdb::Array absences;
-    qint64 D = 0;
+    qint64 joursNonPayes = 0;
     for (const docdb::DocumentSnapshot& d : absenceDocs.docs()) {
         const Absence a = Absence::fromJson(d.id(), d.data());
         // Counted whole in the month it starts.
-        if (a.type == TypeAbsence::conge_sans_solde || a.type == TypeAbsence::non_justifiee) D += a.nombreJours();
+        if (a.type == TypeAbsence::conge_sans_solde || a.type == TypeAbsence::non_justifiee) joursNonPayes += a.nombreJours();
         docdb::Map kept = a.toJson();
         kept.insert(K::copyId, a.id);
         absences.push_back(std::move(kept));
     }
 
-    const qint64 W = settings.joursOuvresMois;
-    const qint64 P = settings.heuresParJour;
-    const double R = S / double(W * P);
-    const double J = S / double(W);
-    // Every amount of a line is rounded once to the stored unit, so that the totals are the
-    // sums of the lines as printed; the rates shown beside them are rounded for the eye only.
-    const auto whole = [](double amount) { return double(Money::roundHalfAwayFromZero(amount)); };
-    // The overtime of each premium on a line of its own, so that each line says its premium.
-    struct Overtime {
-        double hours, pay;
-    };
-    std::vector<Overtime> overtime;
-    if (H > 0) {
-        const double H1 = std::min(H, kBulletinTier1Hours);
-        const double H2 = H > kBulletinTier1Hours ? H - kBulletinTier1Hours : 0;
-        overtime.push_back({H1, whole(H1 * R * (1 + settings.tauxHsTier1))});
-        if (H2 > 0) overtime.push_back({H2, whole(H2 * R * (1 + settings.tauxHsTier2))});
-    }
-
-    // Labels are stored translated, in the language of the moment.
-    std::vector<LigneBulletin> lines;
-    const BulletinBaseDuMois base = BulletinBaseDuMois::of(S, first, employe.dateEngagement, employe.dateFin);
-    if (base.prorata())
-        lines.push_back(bulletinLine(trKey("bulletin_line_base_salary_prorated"), LT::normal, S,
-                                     double(base.joursTravailles) / double(base.joursDuMois), base.montant, 0,
-                                     TrParams{{QStringLiteral("days"), QString::number(base.joursTravailles)},
-                                              {QStringLiteral("month_days"), QString::number(base.joursDuMois)}}));
-    else
-        lines.push_back(bulletinLine(trKey("bulletin_line_base_salary"), LT::normal, S, 1, S, 0));
-    if (A > 0) lines.push_back(bulletinLine(trKey("bulletin_line_benefits_in_kind"), LT::avantage, A, 1, A, 0));
-    if (Bn > 0) lines.push_back(bulletinLine(trKey("bulletin_line_primes"), LT::prime, Bn, 1, Bn, 0));
-    for (const Overtime& o : overtime)
-        if (o.pay > 0) lines.push_back(bulletinLine(trKey("bulletin_line_overtime"), LT::heuresSup, o.hours, whole(R), o.pay, 0));
-    if (const double unpaid = whole(double(D) * J); unpaid > 0)
-        lines.push_back(bulletinLine(trKey("bulletin_line_unpaid_absence"), LT::deduction, whole(J), double(D), 0, unpaid,
-                                     TrParams{{QStringLiteral("days"), QString::number(D)}}));
-    if (employe.impotRevenu > 0)
-        lines.push_back(bulletinLine(trKey("bulletin_line_income_tax"), LT::deduction, S, 1, 0, double(employe.impotRevenu)));
-    if (employe.mutuelleSante > 0)
-        lines.push_back(bulletinLine(trKey("bulletin_line_health_insurance"), LT::deduction, S, 1, 0, double(employe.mutuelleSante)));
-    if (employe.assuranceVie > 0)
-        lines.push_back(bulletinLine(trKey("bulletin_line_life_insurance"), LT::deduction, S, 1, 0, double(employe.assuranceVie)));
-
-    BulletinCumuls totals;
-    for (const LigneBulletin& l : lines) {
-        totals.brut += l.gain;
-        totals.retenues += l.retenue;
-    }
-    totals.net = totals.brut - totals.retenues;
-    auto cumulating = computeYtd(annee, employe.id, mois, totals);
+    const BulletinCalcule calcul = BulletinCalcul::calculer(
+        employe, BulletinEntreesDuMois{first, bonusTotal, heures.normales, heures.supplementaires, joursNonPayes}, settings);
+    auto cumulating = computeYtd(annee, employe.id, mois,
+                                 BulletinCumuls{double(calcul.brut), double(calcul.net), double(calcul.retenues)});
     BulletinCumuls ytd = co_await cumulating;
     // Payslips stored before amounts were whole may carry fractions: the sums are whole.
+    const auto whole = [](double amount) { return double(Money::roundHalfAwayFromZero(amount)); };
     ytd = BulletinCumuls{whole(ytd.brut), whole(ytd.net), whole(ytd.retenues)};
 
     // The granted bonuses move to the payslip in its own batch: a payslip that counts them
     // while they stay granted would never pay them.
     const QString numero = QStringLiteral("%1%2-%3").arg(annee).arg(m, 2, 10, QLatin1Char('0')).arg(employe.id.left(8));
+    // Labels are stored translated, in the language of the moment.
     docdb::Array lignes;
-    for (const LigneBulletin& l : lines) lignes.push_back(l.toJson());
+    for (const LignePaie& l : calcul.lignes) lignes.push_back(storedLine(l).toJson());
     docdb::Map map{
         {K::employe, employe.toJson()},
         {K::periode, mois},
@@ -234,10 +165,10 @@ QCoro::Task<BulletinGenerationResult> BulletinGeneratorService::generer(int anne
         {K::numeroBulletin, numero},
         {K::lignes, std::move(lignes)},
         {K::absences, std::move(absences)},
-        {K::heuresTravaillees, N},
-        {K::heuresSupplementaires, H},
+        {K::heuresTravaillees, heures.normales},
+        {K::heuresSupplementaires, heures.supplementaires},
         {K::heuresEstimees, false},
-        {K::congesPayes, L},
+        {K::congesPayes, congesPayes},
         {K::ytdBrut, ytd.brut},
         {K::ytdNet, ytd.net},
         {K::ytdRetenues, ytd.retenues},
@@ -251,7 +182,7 @@ QCoro::Task<BulletinGenerationResult> BulletinGeneratorService::generer(int anne
     const BulletinService bulletins(sources_);
     auto storing = bulletins.create(std::move(map), std::move(batch));
     Bulletin stored = co_await storing;
-    co_return BulletinGenerationResult{std::move(stored), N == 0 && H == 0};
+    co_return BulletinGenerationResult{std::move(stored), calcul.sansHeures};
 }
 
 QCoro::Task<int> BulletinGeneratorService::genererPourEntreprise(int annee, QString entrepriseId, QString mois) const {

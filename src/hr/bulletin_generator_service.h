@@ -2,6 +2,7 @@
 
 #include "foundation/app_translations.h"
 #include "hr/bulletin.h"
+#include "hr/bulletin_calcul.h"
 #include "hr/employer.h"
 #include "hr/hr_sources.h"
 
@@ -26,21 +27,9 @@ struct BulletinCumuls {
     double retenues = 0;
 };
 
-// The base salary of a month the employee was hired in or left in: the calendar days between
-// the hire and the end (both included) within the month, paid at the monthly salary's share.
-struct BulletinBaseDuMois {
-    int joursTravailles = 0;
-    int joursDuMois = 0;
-    double montant = 0;  // whole units, rounded once
-
-    bool prorata() const { return joursTravailles != joursDuMois; }
-    static BulletinBaseDuMois of(double salaire, const QDate& firstOfMonth, const std::optional<QDateTime>& engagement,
-                                 const std::optional<QDateTime>& fin);
-};
-
-// Computes and stores the month's payslips (gererBulletins): the pay lines from the enterprise's
-// settings, the employee's pay data, the month's bonuses, validated hours, approved paid leave
-// and absences. The payslip and its bonuses' move to "integree" are one batch; it moves no money.
+// Stores the month's payslips (gererBulletins): reads the enterprise's settings, the month's
+// bonuses, validated hours, approved paid leave and absences, has BulletinCalcul compute the pay
+// lines and writes them. The payslip and its bonuses' move to "integree" are one batch; it moves no money.
 // The service must outlive the tasks it starts.
 class BulletinGeneratorService {
 public:

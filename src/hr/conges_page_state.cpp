@@ -4,6 +4,7 @@
 #include "foundation/local_keys.h"
 #include "foundation/query_list_model.h"
 #include "hr/conge_keys.h"
+#include "hr/employer_keys.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -25,7 +26,7 @@ CongesPageState::CongesPageState(HrRequestPageSources sources, Boutique shop, QO
                                c.statut == StatutConge::enAttente && self->canDecide()};
         } catch (const std::exception&) {
         }
-        return self->datedRequestData(doc.data().value(CongeKeys::employer).toMap().value(QStringLiteral("nom")).toString(), row, role);
+        return self->datedRequestData(doc.data().value(CongeKeys::employer).toMap().value(EmployerKeys::nom).toString(), row, role);
     });
 }
 

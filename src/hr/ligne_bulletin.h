@@ -5,7 +5,8 @@
 #include <QString>
 
 // One pay line of a payslip: a gain or a deduction with the base and rate it came from. The
-// label is stored already translated. Amounts are floating and never rounded.
+// label is stored already translated. Amounts are read as stored, fractions kept; the payroll
+// writes whole units.
 class LigneBulletin {
 public:
     QString libelle;

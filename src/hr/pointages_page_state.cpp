@@ -6,6 +6,7 @@
 #include "foundation/local_keys.h"
 #include "foundation/query_list_model.h"
 #include "foundation/view_mode_store.h"
+#include "hr/employer_keys.h"
 #include "hr/employer_service.h"
 #include "hr/fmt_date_short.h"
 #include "hr/pointage_keys.h"
@@ -21,7 +22,7 @@ constexpr qint64 kPpsPeriodSeconds = 604800;
 QString ppsEmployerName(const docdb::Map& data) {
     const docdb::Value copy = data.value(PointageKeys::employer);
     if (!copy.isMap()) return QStringLiteral("—");
-    const docdb::Value nom = copy.toMap().value(QStringLiteral("nom"));
+    const docdb::Value nom = copy.toMap().value(EmployerKeys::nom);
     return nom.isString() && !nom.toString().isEmpty() ? nom.toString() : QStringLiteral("—");
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include "clock/clock.h"
 #include "foundation/money_field.h"
 #include "hr/employer_copy.h"
+#include "hr/employer_keys.h"
 #include "hr/prime_keys.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ PrimeFormState::PrimeFormState(HrSources sources, Boutique shop, std::optional<P
       periode_(QStringLiteral("%1").arg(sources.clock.now().date().month(), 2, 10, QLatin1Char('0'))) {
     if (!existing_) return;
     const Prime& p = *existing_;
-    setEmployeeName(p.employer.value(QStringLiteral("nom")).toString());
+    setEmployeeName(p.employer.value(EmployerKeys::nom).toString());
     type_ = p.type;
     statut_ = p.statut;
     annee_ = p.annee;

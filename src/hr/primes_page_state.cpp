@@ -5,6 +5,7 @@
 #include "foundation/local_keys.h"
 #include "foundation/money.h"
 #include "foundation/query_list_model.h"
+#include "hr/employer_keys.h"
 #include "hr/prime_keys.h"
 
 #include <QLoggingCategory>
@@ -33,7 +34,7 @@ PrimesPageState::PrimesPageState(HrRequestPageSources sources, Boutique shop, QO
         switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return p->employer.value(QStringLiteral("nom")).toString();
+            return p->employer.value(EmployerKeys::nom).toString();
         case KindRole:
             return AppTranslations::tr(TypePrimes::labelKey(p->type));
         case QueryListModel::SubtitleRole:

@@ -14,6 +14,7 @@
 #include "pdf/pdf_fonts.h"
 #include "session/api_service.h"
 #include "session/boutique.h"
+#include "session/entreprise_keys.h"
 
 #include <QLocale>
 #include <QSet>
@@ -117,7 +118,7 @@ pdf::Document RhEtatSalairesPdfService::buildPdf(int annee, const Boutique& bout
         if (statut == EtatSalaireLigne::nonGenere) return tr(QStringLiteral("payslip_not_generated"));
         return statut;
     };
-    const QString companyName = etatTextOf(boutique.entreprise.value(QStringLiteral("nom"))).value_or(boutique.nom);
+    const QString companyName = etatTextOf(boutique.entreprise.value(EntrepriseKeys::nom)).value_or(boutique.nom);
     const QString printedAt = s_.clock.now().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 
     pdf::Document doc(pdf::PageFormat{QSizeF(841.89, 595.28), QMarginsF(32, 28, 32, 28), false});

@@ -1,15 +1,16 @@
 #include "mobile_money/mobile_money_module.h"
 
 #include "foundation/collections.h"
+#include "mobile_money/boutique_djomy_keys.h"
 #include "mobile_money/mobile_money_indexes.h"
 
 Module mobileMoneyModule() {
     using S = CollectionAccess::Scope;
     // Written by the back end as the provider answers it.
-    CollectionAccess payments{.path = Collections::paiementsDjomy, .scope = S::Boutique, .field = QStringLiteral("boutique_id")};
+    CollectionAccess payments{.path = BoutiqueDjomyKeys::paiements, .scope = S::Boutique, .field = BoutiqueDjomyKeys::boutiqueId};
     payments.readOnly = true;
     // The back end's, read by those who run the shop's settings.
-    CollectionAccess payouts{.path = QStringLiteral("decaissements_djomy"), .scope = S::Boutique, .field = QStringLiteral("boutique_id")};
+    CollectionAccess payouts{.path = BoutiqueDjomyKeys::decaissements, .scope = S::Boutique, .field = BoutiqueDjomyKeys::boutiqueId};
     payouts.readOnly = true;
     payouts.readRights = {UserAction::configurerLesParametres};
     return Module{
@@ -20,7 +21,7 @@ Module mobileMoneyModule() {
                 {.access = payments},
                 {.access = payouts},
                 // Each shop's payout lock: taken by the back end's payout requests one at a time.
-                {.access = {.path = QStringLiteral("verrous_decaissements_djomy"), .scope = S::ServerOnly}},
+                {.access = {.path = BoutiqueDjomyKeys::verrous, .scope = S::ServerOnly}},
             },
         .storage = {},
     };

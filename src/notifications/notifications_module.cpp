@@ -2,6 +2,7 @@
 
 #include "foundation/collections.h"
 #include "notifications/fcm_token_keys.h"
+#include "notifications/notification_keys.h"
 #include "notifications/notifications_indexes.h"
 
 Module notificationsModule() {
@@ -13,8 +14,8 @@ Module notificationsModule() {
         .collections =
             {
                 // Written by the back end; each user marks those he read.
-                {.access = {.path = Collections::boutiqueNotifications, .scope = S::Boutique, .field = QStringLiteral("boutique_id")},
-                 .rights = WriteRights{none, none, none, {{{QStringLiteral("read_user_ids")}, {}}}}},
+                {.access = {.path = Collections::boutiqueNotifications, .scope = S::Boutique, .field = NotificationKeys::boutiqueId},
+                 .rights = WriteRights{none, none, none, {{{NotificationKeys::readUserIds}, {}}}}},
                 // Each signed-in device registers and forgets its own push token, in a shop of
                 // its enterprise; no other user reads, moves or removes it.
                 {.access = {.path = Collections::boutiqueFcmTokens,

@@ -151,8 +151,8 @@ std::vector<Row> detailsRows(const Commande& order) {
     if (const QString d = dateText(order.dateLivraison); !d.isEmpty())
         rows.push_back({QStringLiteral("delivery_date"), d, Tone::green});
     if (order.table) {
-        QString t = mapText(order.table, K::nom);
-        const Value section = order.table->value(QStringLiteral("section"));
+        QString t = mapText(order.table, K::tableNom);
+        const Value section = order.table->value(K::tableSection);
         if (section.isMap()) t += QStringLiteral(", ") + records::textForm(section.toMap().value(K::nom)).value_or(QString());
         rows.push_back({QStringLiteral("table"), t});
     }

@@ -26,6 +26,9 @@ inline const QString client = QStringLiteral("client");
 inline const QString caissier = QStringLiteral("caissier");
 inline const QString boutique = QStringLiteral("boutique");
 inline const QString table = QStringLiteral("table");
+// The table's copy: its name, and its area's copy (read with SectionKeys).
+inline const QString tableNom = QStringLiteral("nom");
+inline const QString tableSection = QStringLiteral("section");
 inline const QString serveur = QStringLiteral("serveur");
 inline const QString proFormat = QStringLiteral("pro_format");
 inline const QString restaurant = QStringLiteral("restaurant");

@@ -3,7 +3,9 @@
 #include "foundation/collections.h"
 #include "foundation/record_fields.h"
 #include "module/writer_groups.h"
+#include "orders/boutique_livreur_keys.h"
 #include "orders/client_keys.h"
+#include "orders/livraison_offre_keys.h"
 #include "orders/orders_indexes.h"
 
 Module ordersModule() {
@@ -42,9 +44,9 @@ Module ordersModule() {
                 // order's delivery made to them: offered and assigned from the order's sheet;
                 // expired offers stay.
                 // Kept by whoever runs the storefront; offered and assigned by whoever changes orders.
-                {.access = ofShop(Collections::boutiqueLivreurs, QStringLiteral("boutique_id")),
+                {.access = ofShop(Collections::boutiqueLivreurs, BoutiqueLivreurKeys::boutiqueId),
                  .rights = WriteRights{{A::gererSiteVitrine}, {A::gererSiteVitrine}, {A::gererSiteVitrine}, {}}},
-                {.access = ofShop(Collections::livraisonOffres, QStringLiteral("boutique_id")),
+                {.access = ofShop(Collections::livraisonOffres, LivraisonOffreKeys::boutiqueId),
                  .rights = WriteRights{{A::modifierCommande}, {A::modifierCommande}, none, {}}},
             },
         .storage = {},

@@ -1,6 +1,11 @@
 #include "platform/wait_latch.h"
 
+#include "errors/what_of.h"
+
 #include <QCoro/QCoroSignal>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcWaitLatch, "dorvik.platform.wait")
 
 namespace platform {
 
@@ -18,7 +23,9 @@ QCoro::Task<bool> finishesWithin(QCoro::Task<void> task, int ms, Clock& on) {
         try {
             co_await std::move(t);
         } catch (...) {
-            ok = false;  // the caller is told it failed; what failed is the task's to report
+            // The caller is told it failed; what failed is the task's to report.
+            qCDebug(lcWaitLatch) << "an awaited task failed:" << dorvik::whatOf(std::current_exception());
+            ok = false;
         }
         l->finish(ok);
     };

@@ -1,5 +1,6 @@
 #include "product_list/produit_stock_report.h"
 
+#include "catalogue/categorie_keys.h"
 #include "catalogue/produit_filters.h"
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
@@ -31,7 +32,7 @@ QStringList header(bool cashier) {
 
 QStringList cells(const Produit& p, const Request& r) {
     const bool service = isService(p, r);
-    const QString categorie = p.categorie.value(QStringLiteral("nom")).isString() ? p.categorie.value(QStringLiteral("nom")).toString() : QString();
+    const QString categorie = p.categorie.value(CategorieKeys::nom).isString() ? p.categorie.value(CategorieKeys::nom).toString() : QString();
     QStringList c{p.nom, categorie, money(p.prixVente, r)};
     if (!r.cashier) c << (service || p.prixAchat < 1 ? QString() : money(p.prixAchat, r));
     c << (service ? tr("pressing_article_service") : QString::number(p.stock));

@@ -9,6 +9,7 @@
 #include "session/session_user_source.h"
 #include "suppliers/bon_commande_data.h"
 #include "suppliers/bon_commande_keys.h"
+#include "suppliers/fournisseur_keys.h"
 #include "suppliers/fournisseur_paiement_entry_keys.h"
 #include "suppliers/fournisseur_paiement_utils.h"
 #include "suppliers/internet_probe.h"
@@ -79,7 +80,7 @@ void BonCommandePaiementState::open() {
 }
 
 QString BonCommandePaiementState::fournisseurNom() const {
-    const docdb::Value nom = order_.fournisseur.value(QStringLiteral("nom"));
+    const docdb::Value nom = order_.fournisseur.value(FournisseurKeys::nom);
     return nom.isString() ? nom.toString() : QString();
 }
 

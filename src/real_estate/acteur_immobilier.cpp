@@ -74,6 +74,14 @@ docdb::Map ActeurImmobilier::toJson() const {
 
 QString ActeurImmobilier::nomComplet() const { return prenom + QLatin1Char(' ') + nom; }
 
+QString ActeurImmobilier::nomCompletDe(const docdb::Map& copy) {
+    const auto part = [&copy](const QString& key) {
+        const docdb::Value v = copy.value(key);
+        return v.isString() ? v.toString() : QString();
+    };
+    return (part(AK::prenom) + QLatin1Char(' ') + part(AK::nom)).trimmed();
+}
+
 docdb::DocumentReference ActeurImmobilier::create(const ImmoSources& sources, docdb::Map* map) {
     ImmoErrors::requireAny(sources.session, {UserAction::ajouterModifierActeurs, UserAction::gererActeurs});
     map->insert(AK::searchTerme, acteurTerms(acteurGivenOr(*map, AK::prenom, QString()), acteurGivenOr(*map, AK::nom, QString())));

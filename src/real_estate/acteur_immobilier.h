@@ -41,6 +41,9 @@ public:
     static QString typeLabelFrom(TypeActeur type);
     // "prenom", one space, "nom".
     QString nomComplet() const;
+    // The same of an embedded copy (a lease's tenant, a building's owner), trimmed; a part that
+    // is no text counts as empty.
+    static QString nomCompletDe(const docdb::Map& copy);
 
     // Completes map in place ("search_terme" of "prenom nom", "date_creation") and adds it;
     // returns at once. Needs ajouterModifierActeurs or gererActeurs.

@@ -1,5 +1,7 @@
 #include "real_estate/immo_contrat_sheet_state.h"
 
+#include "real_estate/acteur_immobilier.h"
+#include "real_estate/bien_immobilier_keys.h"
 #include "real_estate/immo_shown_label.h"
 #include "real_estate/immobilier_du_au_jour.h"
 
@@ -55,12 +57,12 @@ ImmoContratSheetState::~ImmoContratSheetState() { stop(); }
 
 QString ImmoContratSheetState::montant(qint64 amount) const { return Money::moneyFormat(docdb::Value(amount), shop_.devise); }
 
-QString ImmoContratSheetState::sousTitre() const { return icsText(contrat_.bien, QStringLiteral("nom")); }
+QString ImmoContratSheetState::sousTitre() const { return icsText(contrat_.bien, BienImmobilierKeys::nom); }
 
 QList<ImmoContratSheetState::Row> ImmoContratSheetState::termes() const {
     const QString bien = sousTitre();
     const QString locataire =
-        (icsText(contrat_.locataire, QStringLiteral("prenom")) + QLatin1Char(' ') + icsText(contrat_.locataire, QStringLiteral("nom"))).trimmed();
+        ActeurImmobilier::nomCompletDe(contrat_.locataire);
     QList<Row> rows{
         {T("immo_terme_bien"), bien.isEmpty() ? QStringLiteral("—") : bien},
         {T("immo_terme_affectation"), ImmoShownLabel::of(BienImmobilier::affectationLabelFromMap(contrat_.bien))},

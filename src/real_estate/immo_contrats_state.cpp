@@ -5,6 +5,7 @@
 #include "foundation/money.h"
 #include "foundation/query_list_model.h"
 #include "foundation/view_mode_store.h"
+#include "real_estate/bien_immobilier_keys.h"
 #include "real_estate/contrat_location_keys.h"
 #include "real_estate/immo_contrat_form_state.h"
 #include "real_estate/immo_permissions.h"
@@ -122,7 +123,7 @@ bool ImmoContratsState::canEdit() const { return ImmoPermissions(sources_.sessio
 bool ImmoContratsState::canResilier() const { return ImmoPermissions(sources_.session).can(UserAction::resilierContrats); }
 
 QString ImmoContratsState::nomOuNa(const docdb::Map& copy) {
-    const docdb::Value v = copy.value(QStringLiteral("nom"));
+    const docdb::Value v = copy.value(BienImmobilierKeys::nom);
     return v.isString() && !v.toString().isEmpty() ? v.toString() : kIcsNa;
 }
 
@@ -133,7 +134,7 @@ QString ImmoContratsState::loyer(const ContratLocation& c) const {
 }
 
 QString ImmoContratsState::resiliationLine(const ContratLocation& c) {
-    const docdb::Value nom = c.bien.value(QStringLiteral("nom"));
+    const docdb::Value nom = c.bien.value(BienImmobilierKeys::nom);
     return QStringLiteral("Contrat ") + c.reference + QStringLiteral(" — ") + (nom.isString() ? nom.toString() : QString());
 }
 

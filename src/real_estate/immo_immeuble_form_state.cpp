@@ -4,6 +4,7 @@
 #include "foundation/error_texts.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
+#include "real_estate/acteur_immobilier_keys.h"
 #include "real_estate/bien_immobilier_keys.h"
 #include "real_estate/immo_fields.h"
 #include "clock/clock.h"
@@ -65,8 +66,8 @@ std::vector<ImmoImmeubleFormState::OwnerEntry> ImmoImmeubleFormState::ownerEntri
         const QString id = ImmoFields::idOf(recorded);
         const bool listed = std::any_of(owners_.begin(), owners_.end(), [&id](const ActeurImmobilier& a) { return a.id == id; });
         if (!id.isEmpty() && !listed) {
-            const QString nom = (recorded.value(QStringLiteral("prenom")).toString() + QLatin1Char(' ') +
-                                 recorded.value(QStringLiteral("nom")).toString())
+            const QString nom = (recorded.value(ActeurImmobilierKeys::prenom).toString() + QLatin1Char(' ') +
+                                 recorded.value(ActeurImmobilierKeys::nom).toString())
                                     .trimmed();
             out.push_back({id, nom.isEmpty() ? id : nom});
         }

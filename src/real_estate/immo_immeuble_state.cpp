@@ -5,6 +5,7 @@
 #include "foundation/local_keys.h"
 #include "foundation/money.h"
 #include "foundation/view_mode_store.h"
+#include "real_estate/acteur_immobilier.h"
 #include "real_estate/immo_permissions.h"
 
 #include <algorithm>
@@ -129,12 +130,7 @@ void ImmoImmeubleState::applySearch() {
 
 QString ImmoImmeubleState::tenantName(const BienImmobilier& u) {
     if (!u.locataireActuel) return {};
-    const docdb::Map& t = *u.locataireActuel;
-    const auto part = [&t](const char* key) {
-        const docdb::Value v = t.value(QString::fromLatin1(key));
-        return v.isString() ? v.toString() : QString();
-    };
-    return (part("prenom") + QLatin1Char(' ') + part("nom")).trimmed();
+    return ActeurImmobilier::nomCompletDe(*u.locataireActuel);
 }
 
 QString ImmoImmeubleState::searchText(const BienImmobilier& u) {

@@ -4,6 +4,8 @@
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
+#include "real_estate/acteur_immobilier_keys.h"
+#include "real_estate/bien_immobilier_keys.h"
 #include "real_estate/immo_periode_picker_state.h"
 #include "real_estate/immobilier_echeance_service.h"
 #include "real_estate/immobilier_paiement_service.h"
@@ -38,8 +40,8 @@ QStringList ImmoPaiementFormState::modes() {
 }
 
 QString ImmoPaiementFormState::contratLabel(const ContratLocation& c) {
-    const QString tenant = ipfText(c.locataire, QStringLiteral("prenom")) + QLatin1Char(' ') + ipfText(c.locataire, QStringLiteral("nom"));
-    return (c.reference + QStringLiteral(" — ") + ipfText(c.bien, QStringLiteral("nom")) + QStringLiteral(" — ") + tenant).trimmed();
+    const QString tenant = ipfText(c.locataire, ActeurImmobilierKeys::prenom) + QLatin1Char(' ') + ipfText(c.locataire, ActeurImmobilierKeys::nom);
+    return (c.reference + QStringLiteral(" — ") + ipfText(c.bien, BienImmobilierKeys::nom) + QStringLiteral(" — ") + tenant).trimmed();
 }
 
 QCoro::Task<void> ImmoPaiementFormState::load() {

@@ -7,6 +7,8 @@
 #include "foundation/money.h"
 #include "foundation/query_list_model.h"
 #include "foundation/view_mode_store.h"
+#include "real_estate/acteur_immobilier.h"
+#include "real_estate/bien_immobilier_keys.h"
 #include "real_estate/contrat_location_keys.h"
 #include "real_estate/immobilier_echeance_service.h"
 #include "real_estate/immobilier_export_service.h"
@@ -209,12 +211,12 @@ std::optional<QString> ImmoTransactionsState::periodeLabel(const TransactionImmo
 }
 
 QString ImmoTransactionsState::bienNom(const TransactionImmobiliere& t) {
-    const QString nom = itsText(t.bien, QStringLiteral("nom")).trimmed();
+    const QString nom = itsText(t.bien, BienImmobilierKeys::nom).trimmed();
     return nom.isEmpty() ? kItsDash : nom;
 }
 
 QString ImmoTransactionsState::locataireNom(const TransactionImmobiliere& t) {
-    return (itsText(t.locataire, QStringLiteral("prenom")) + QLatin1Char(' ') + itsText(t.locataire, QStringLiteral("nom"))).trimmed();
+    return ActeurImmobilier::nomCompletDe(t.locataire);
 }
 
 QString ImmoTransactionsState::echeance(const TransactionImmobiliere& t) { return t.datePrevue.toLocalTime().toString(kItsDateFormat); }

@@ -5,6 +5,8 @@
 #include "foundation/money.h"
 #include "foundation/search_terms.h"
 #include "pdf/pdf_printing.h"
+#include "real_estate/acteur_immobilier_keys.h"
+#include "real_estate/bien_immobilier_keys.h"
 #include "real_estate/immo_errors.h"
 #include "real_estate/immobilier_audit_service.h"
 #include "real_estate/transaction_immobiliere_keys.h"
@@ -70,8 +72,8 @@ QStringList ImmobilierExportService::csvLines(const std::vector<docdb::Map>& tra
             montant.isNumber() ? currency : QString(),
             iesLabel(iesText(t, IesTK::statut), {ST::paye, ST::enAttente, ST::enRetard, ST::annule}, &TransactionLabels::statut),
             due.isTimestamp() ? due.toDateTime().toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy")) : QString(),
-            iesText(iesMapOf(t, IesTK::bien), QStringLiteral("nom")),
-            (iesText(tenant, QStringLiteral("prenom")) + QLatin1Char(' ') + iesText(tenant, QStringLiteral("nom"))).trimmed(),
+            iesText(iesMapOf(t, IesTK::bien), BienImmobilierKeys::nom),
+            (iesText(tenant, ActeurImmobilierKeys::prenom) + QLatin1Char(' ') + iesText(tenant, ActeurImmobilierKeys::nom)).trimmed(),
         };
         QStringList written;
         for (const QString& f : fields) written << FileTexts::csvField(f);

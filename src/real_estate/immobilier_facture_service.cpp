@@ -1,10 +1,15 @@
 #include "real_estate/immobilier_facture_service.h"
 
+#include "catalogue/categorie_keys.h"
+#include "catalogue/produit_keys.h"
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/dates.h"
 #include "foundation/offline_safe.h"
+#include "orders/client_keys.h"
 #include "orders/commande_keys.h"
+#include "real_estate/acteur_immobilier.h"
+#include "real_estate/bien_immobilier_keys.h"
 #include "real_estate/immo_errors.h"
 #include "real_estate/immo_fields.h"
 #include "real_estate/transaction_immobiliere_keys.h"
@@ -34,8 +39,8 @@ bool ImmobilierFactureService::isImmobilier(const Map& order) {
 std::vector<ImmobilierFactureService::Ligne> ImmobilierFactureService::buildLignes(const ContratLocation& lease, qint64 montant,
                                                                                    const QString& periodeLabel,
                                                                                    const TransactionImmobiliere& tx, qint64 nowMs) {
-    QString bien = facText(tx.bien, QStringLiteral("nom"));
-    if (bien.isEmpty()) bien = facText(lease.bien, QStringLiteral("nom"));
+    QString bien = facText(tx.bien, BienImmobilierKeys::nom);
+    if (bien.isEmpty()) bien = facText(lease.bien, BienImmobilierKeys::nom);
     if (bien.isEmpty()) bien = QStringLiteral("Bien");
     const QString suffix = periodeLabel.isEmpty() ? QString() : QStringLiteral(" (") + periodeLabel + QStringLiteral(")");
     const QString base = QStringLiteral("immo_%1_%2").arg(tx.id).arg(nowMs);
@@ -54,8 +59,8 @@ Map ImmobilierFactureService::clientOf(const TransactionImmobiliere& tx) {
     const Map& l = tx.locataire;
     Map client;
     const QString id = ImmoFields::idOf(l);
-    if (!id.isEmpty()) client.insert(QStringLiteral("id"), id);
-    client.insert(QStringLiteral("nom"), (facText(l, QStringLiteral("prenom")) + QLatin1Char(' ') + facText(l, QStringLiteral("nom"))).trimmed());
+    if (!id.isEmpty()) client.insert(ClientKeys::id, id);
+    client.insert(ClientKeys::nom, ActeurImmobilier::nomCompletDe(l));
     for (const QString key : {QStringLiteral("telephone"), QStringLiteral("email"), QStringLiteral("adresse")})
         if (l.contains(key)) client.insert(key, l.value(key));
     return client;
@@ -74,15 +79,16 @@ QCoro::Task<Commande> ImmobilierFactureService::creerCommande(Boutique shop, Con
     d.numero = numero;
     d.date = date;
     for (const Ligne& l : buildLignes(lease, montant, periodeLabel, tx, s_.clock.nowMs())) {
-        const Map produit{{QStringLiteral("id"), l.id},
-                          {QStringLiteral("nom"), l.nom},
-                          {QStringLiteral("prix_vente"), l.montant},
-                          {QStringLiteral("prix_achat"), qint64(0)},
-                          {QStringLiteral("image"), QString()},
-                          {QStringLiteral("suivre_stock"), false},
-                          {QStringLiteral("tva"), 0.0},
+        namespace PK = ProduitKeys;
+        const Map produit{{PK::id, l.id},
+                          {PK::nom, l.nom},
+                          {PK::prixVente, l.montant},
+                          {PK::prixAchat, qint64(0)},
+                          {PK::image, QString()},
+                          {PK::suivreStock, false},
+                          {PK::tva, 0.0},
                           {QStringLiteral("note"), tx.reference},
-                          {QStringLiteral("categorie"), Map{{QStringLiteral("nom"), categorie}}}};
+                          {PK::categorie, Map{{CategorieKeys::nom, categorie}}}};
         d.items.push_back(SaleDraft::Line{l.id, produit, 1, {}, 1, l.commentaire});
     }
     d.amounts = {montant, montant, 0, montant, shop.tva};

@@ -3,6 +3,7 @@
 #include "clock/clock.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
+#include "orders/client_keys.h"
 #include "real_estate/acteur_immobilier.h"
 #include "real_estate/acteur_immobilier_keys.h"
 #include "real_estate/bien_immobilier.h"
@@ -58,7 +59,7 @@ docdb::Value ImmobilierGdprService::withIsoDates(const docdb::Value& value) {
 
 docdb::Map ImmobilierGdprService::anonymisedClient(const docdb::Map& client) {
     docdb::Map out = client;
-    out.insert(QStringLiteral("nom"), prenomAnonyme + QLatin1Char(' ') + nomAnonyme);
+    out.insert(ClientKeys::nom, prenomAnonyme + QLatin1Char(' ') + nomAnonyme);
     for (const char* gone : {"telephone", "email", "adresse"}) out.remove(QString::fromLatin1(gone));
     return out;
 }

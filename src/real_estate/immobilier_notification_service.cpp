@@ -3,6 +3,7 @@
 #include "foundation/count_text.h"
 #include "foundation/app_translations.h"
 #include "clock/clock.h"
+#include "real_estate/acteur_immobilier_keys.h"
 #include "real_estate/contrat_location.h"
 #include "real_estate/contrat_location_keys.h"
 #include "real_estate/immo_fields.h"
@@ -57,7 +58,7 @@ QCoro::Task<ImmobilierAlertes> ImmobilierNotificationService::getAlerts(Boutique
         for (const docdb::DocumentSnapshot& doc : snap.docs()) {
             const docdb::Map data = doc.data();
             const docdb::Value tenant = data.value(InsTK::locataire);
-            QString nom = tenant.isMap() ? insText(tenant.toMap(), QStringLiteral("nom")) : QString();
+            QString nom = tenant.isMap() ? insText(tenant.toMap(), ActeurImmobilierKeys::nom) : QString();
             if (nom.isEmpty()) nom = QStringLiteral("N/A");
             out.alertes.push_back(AlerteImmobiliere{QStringLiteral("paiement_retard"), QStringLiteral("high"),
                                                     T("immo_alerte_retard_titre"),
@@ -91,7 +92,7 @@ QCoro::Task<ImmobilierAlertes> ImmobilierNotificationService::getAlerts(Boutique
         for (auto& [contratId, entry] : lateByLease) {
             TransactionImmobiliere& first = entry.first;
             first.montant = entry.second;
-            QString nom = insText(first.locataire, QStringLiteral("nom"));
+            QString nom = insText(first.locataire, ActeurImmobilierKeys::nom);
             if (nom.isEmpty()) nom = QStringLiteral("N/A");
             out.alertes.push_back(AlerteImmobiliere{QStringLiteral("paiement_retard"), QStringLiteral("high"),
                                                     T("immo_alerte_retard_titre"),

@@ -3,6 +3,7 @@
 #include "foundation/money.h"
 #include "real_estate/acteur_immobilier.h"
 #include "real_estate/acteur_immobilier_keys.h"
+#include "real_estate/bien_immobilier_keys.h"
 #include "real_estate/immo_errors.h"
 #include "real_estate/immo_fields.h"
 #include "real_estate/immobilier_audit_service.h"
@@ -32,7 +33,7 @@ QString ImmobilierRelanceService::amountText(qint64 stored, const QString& devis
 QString ImmobilierRelanceService::message(const docdb::Map& transaction, const docdb::Map& tenant, const Boutique& shop) {
     const QString name = (irsText(tenant, ActeurImmobilierKeys::prenom) + QLatin1Char(' ') + irsText(tenant, ActeurImmobilierKeys::nom)).trimmed();
     const docdb::Value bien = transaction.value(IrsTK::bien);
-    QString bienNom = bien.isMap() ? irsText(bien.toMap(), QStringLiteral("nom")) : QString();
+    QString bienNom = bien.isMap() ? irsText(bien.toMap(), BienImmobilierKeys::nom) : QString();
     if (bienNom.isEmpty()) bienNom = QStringLiteral("votre logement");
     QString text = QStringLiteral("Bonjour");
     if (!name.isEmpty()) text += QLatin1Char(' ') + name;

@@ -1,5 +1,6 @@
 #include "reports/table_report.h"
 
+#include "errors/what_of.h"
 #include "foundation/offline_safe.h"
 #include "pdf/pdf_canvas.h"
 #include "pdf/pdf_image_bytes.h"
@@ -7,9 +8,12 @@
 #include "session/auth_form_rules.h"
 
 #include <QBuffer>
+#include <QLoggingCategory>
 #include <QPdfWriter>
 
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcTableReport, "dorvik.reports.table")
 
 namespace TableReport {
 namespace {
@@ -95,6 +99,7 @@ QCoro::Task<std::vector<std::optional<QByteArray>>> loadBoutiqueImages(docdb::Da
         if (doc.exists()) stored = doc.data();
     } catch (...) {
         // An unreadable shop leaves what its own values gave.
+        qCWarning(lcTableReport) << "the shop's stored pictures not read for the report:" << dorvik::whatOf(std::current_exception());
     }
     for (size_t i = 0; i < images.size(); ++i) {
         if (out[i] || !stored.contains(images[i].field)) continue;

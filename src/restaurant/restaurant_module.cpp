@@ -26,7 +26,7 @@ Module restaurantModule() {
                 // Pushed by the tills and advanced by the kitchen screens: made, replaced and removed
                 // by whoever writes the order (a sale, its edit, the kitchen screen). A till's push
                 // carries the status it last read, so the status is not the kitchen's right alone.
-                {.access = {.path = KitchenTicketKeys::collection, .scope = S::Boutique, .field = QStringLiteral("boutique_id")},
+                {.access = {.path = KitchenTicketKeys::collection, .scope = S::Boutique, .field = KitchenTicketKeys::boutiqueId},
                  .rights = WriteRights{orders, orders, orders, {}}},
             },
         .storage = {},

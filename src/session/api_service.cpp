@@ -1,7 +1,9 @@
 #include "session/api_service.h"
 
 #include "docdb/json.h"
+#include "errors/what_of.h"
 #include "foundation/app_translations.h"
+#include "session/session_log.h"
 
 #include <QUrl>
 
@@ -113,7 +115,8 @@ QCoro::Task<void> ApiService::submitForm(docdb::Map body, QString path, std::fun
     try {
         onSuccess(reply.body);
     } catch (...) {
-        // Silent on purpose: the action reports its own failures.
+        // The action tells the person of its own failures; the log keeps what it let through.
+        qCWarning(lcSession) << "the action after the server's reply failed:" << dorvik::whatOf(std::current_exception());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "session/local_session.h"
 
 #include "docdb/json.h"
+#include "errors/what_of.h"
 #include "foundation/device_helpers.h"
 #include "foundation/local_keys.h"
 #include "foundation/offline_safe.h"
@@ -12,6 +13,7 @@
 #include "session/boutique_keys.h"
 #include "session/local_session_state.h"
 #include "session/session_listeners.h"
+#include "session/session_log.h"
 #include "session/session_services.h"
 #include "session/session_user.h"
 
@@ -119,7 +121,9 @@ QCoro::Task<std::optional<platform::AuthUser>> resolveInitialAuthUser(const Sess
     try {
         co_return co_await auth.firstAuthState(kAuthStateWaitMs);
     } catch (...) {
-        co_return auth.currentUser();  // no first state in time: whoever is signed in now decides
+        // No first state in time: whoever is signed in now decides.
+        qCInfo(lcSession) << "no first sign-in state:" << dorvik::whatOf(std::current_exception());
+        co_return auth.currentUser();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "session/login_page_state.h"
 
+#include "errors/what_of.h"
 #include "foundation/scoped_flag.h"
 
 #include <QDebug>
@@ -9,6 +10,7 @@
 #include "platform/auth_service.h"
 #include "session/api_service.h"
 #include "session/auth_form_rules.h"
+#include "session/session_log.h"
 #include "session/session_services.h"
 #include "session/sign_in_domain.h"
 #include "foundation/navigator.h"
@@ -60,7 +62,9 @@ QCoro::Task<LoginPageState::Outcome> LoginPageState::signIn() {
     try {
         co_await session_.db.enableNetwork();
     } catch (...) {
-        co_return Outcome::NetworkOff;  // the page says the network is off; no other detail helps
+        // The page says the network is off; no other detail helps the person.
+        qCWarning(lcSession) << "sign-in: the network could not be turned on:" << dorvik::whatOf(std::current_exception());
+        co_return Outcome::NetworkOff;
     }
     ScopedWait wait(feedback_);
     // The e-mail is named at the server's own domain, which it may have to tell first.
@@ -76,6 +80,7 @@ QCoro::Task<LoginPageState::Outcome> LoginPageState::signIn() {
         feedback_.showError(T(t.messageKey), T(t.titleKey));
         co_return Outcome::Failed;
     } catch (...) {
+        qCWarning(lcSession) << "sign-in failed:" << dorvik::whatOf(std::current_exception());
         wait.close();
         feedback_.showError(T(kUnknown), T(kError));
         co_return Outcome::Failed;
@@ -104,6 +109,7 @@ QCoro::Task<LoginPageState::Outcome> LoginPageState::signIn() {
         }
         AuthSession::markConnected(session_);
     } catch (...) {
+        qCWarning(lcSession) << "sign-in: the session not opened:" << dorvik::whatOf(std::current_exception());
         wait.close();
         feedback_.showError(T(kUnknown), T(kError));
         co_return Outcome::Failed;

@@ -1,5 +1,6 @@
 #include "session/register_page_state.h"
 
+#include "errors/what_of.h"
 #include "foundation/scoped_flag.h"
 
 #include "clock/clock.h"
@@ -8,6 +9,7 @@
 #include "platform/auth_service.h"
 #include "session/api_service.h"
 #include "session/auth_form_rules.h"
+#include "session/session_log.h"
 #include "session/session_services.h"
 #include "session/sign_in_domain.h"
 #include "foundation/navigator.h"
@@ -117,6 +119,7 @@ QCoro::Task<RegisterPageState::RecordsStep> RegisterPageState::writeRecords(Scop
     } catch (const ApiHttpFailure& f) {
         refused = f.reply();
     } catch (...) {
+        qCWarning(lcSession) << "registration: the account's records not written:" << dorvik::whatOf(std::current_exception());
     }
     // The server's refusal at once, in its words when it gave some.
     wait.close();
@@ -152,6 +155,7 @@ QCoro::Task<RegisterPageState::Outcome> RegisterPageState::submit() {
             feedback_.showError(T(kRegisterUnknown), T(kRegisterError));
         co_return Outcome::Failed;
     } catch (...) {
+        qCWarning(lcSession) << "registration: signing in to the new account failed:" << dorvik::whatOf(std::current_exception());
         wait.close();
         feedback_.showError(T(kRegisterUnknown), T(kRegisterError));
         co_return Outcome::Failed;
@@ -166,6 +170,7 @@ QCoro::Task<RegisterPageState::Outcome> RegisterPageState::submit() {
         if (records.shop) AuthSession::setFavorisStore(session_, *records.shop);
         AuthSession::markConnected(session_);
     } catch (...) {
+        qCWarning(lcSession) << "registration: the session not opened:" << dorvik::whatOf(std::current_exception());
         wait.close();
         feedback_.showError(T(kRegisterUnknown), T(kRegisterError));
         co_return Outcome::Failed;

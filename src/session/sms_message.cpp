@@ -6,6 +6,7 @@
 #include "platform/auth_service.h"
 #include "session/api_service.h"
 #include "session/session_services.h"
+#include "session/sms_request_keys.h"
 
 namespace {
 const QString kPath = QStringLiteral("sms/send");
@@ -13,12 +14,12 @@ const QString kPath = QStringLiteral("sms/send");
 
 docdb::Map SmsRequest::toJson() const {
     docdb::Map m;
-    m.insert(QStringLiteral("purpose"), docdb::Value(purpose));
-    m.insert(QStringLiteral("to"), docdb::Value(to));
-    m.insert(QStringLiteral("message"), docdb::Value(message));
-    if (boutiqueId) m.insert(QStringLiteral("boutique_id"), docdb::Value(*boutiqueId));
-    if (shopText) m.insert(QStringLiteral("shop_text"), docdb::Value(*shopText));
-    if (commande) m.insert(QStringLiteral("commande"), docdb::Value(*commande));
+    m.insert(SmsRequestKeys::purpose, docdb::Value(purpose));
+    m.insert(SmsRequestKeys::to, docdb::Value(to));
+    m.insert(SmsRequestKeys::message, docdb::Value(message));
+    if (boutiqueId) m.insert(SmsRequestKeys::boutiqueId, docdb::Value(*boutiqueId));
+    if (shopText) m.insert(SmsRequestKeys::shopText, docdb::Value(*shopText));
+    if (commande) m.insert(SmsRequestKeys::commande, docdb::Value(*commande));
     return m;
 }
 
@@ -139,22 +140,22 @@ QCoro::Task<SmsSendResult> sendMessageTo(const SessionServices& session, QString
     docdb::Array to;
     for (const QString& p : phones) to.push_back(docdb::Value(p));
     docdb::Map body;
-    body.insert(QStringLiteral("purpose"), docdb::Value(purpose));
-    body.insert(QStringLiteral("to"), docdb::Value(std::move(to)));
-    body.insert(QStringLiteral("message"), docdb::Value(message));
-    body.insert(QStringLiteral("boutique_id"), docdb::Value(boutique.id));
-    body.insert(QStringLiteral("shop_text"), docdb::Value(message));
+    body.insert(SmsRequestKeys::purpose, docdb::Value(purpose));
+    body.insert(SmsRequestKeys::to, docdb::Value(std::move(to)));
+    body.insert(SmsRequestKeys::message, docdb::Value(message));
+    body.insert(SmsRequestKeys::boutiqueId, docdb::Value(boutique.id));
+    body.insert(SmsRequestKeys::shopText, docdb::Value(message));
     co_return co_await postSms(session.http, idTokenOf(session), std::move(body));
 }
 
 QCoro::Task<SmsSendResult> sendFromShopAccountOnly(const SessionServices& session, QString purpose, QString phone, QString message,
                                                    Boutique boutique) {
     docdb::Map body;
-    body.insert(QStringLiteral("purpose"), docdb::Value(purpose));
-    body.insert(QStringLiteral("to"), docdb::Value(phone));
-    body.insert(QStringLiteral("message"), docdb::Value(message));
-    body.insert(QStringLiteral("boutique_id"), docdb::Value(boutique.id));
-    body.insert(QStringLiteral("shop_account_only"), docdb::Value(true));
+    body.insert(SmsRequestKeys::purpose, docdb::Value(purpose));
+    body.insert(SmsRequestKeys::to, docdb::Value(phone));
+    body.insert(SmsRequestKeys::message, docdb::Value(message));
+    body.insert(SmsRequestKeys::boutiqueId, docdb::Value(boutique.id));
+    body.insert(SmsRequestKeys::shopAccountOnly, docdb::Value(true));
     co_return co_await postSms(session.http, idTokenOf(session), std::move(body));
 }
 

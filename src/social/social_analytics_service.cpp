@@ -1,5 +1,6 @@
 #include "social/social_analytics_service.h"
 
+#include "catalogue/produit_keys.h"
 #include "clock/clock.h"
 #include "foundation/collections.h"
 #include "foundation/offline_safe.h"
@@ -141,7 +142,7 @@ QCoro::Task<QHash<QString, QString>> SocialAnalyticsService::loadProductNamesFor
         auto reading = getDocOfflineSafe(guard_, db_.collection(Collections::produits).doc(id));
         const docdb::DocumentSnapshot snap = co_await reading;
         if (!snap.exists()) continue;
-        const docdb::Value nom = snap.get(QStringLiteral("nom"));
+        const docdb::Value nom = snap.get(ProduitKeys::nom);
         const QString text = nom.isString() ? nom.toString() : (nom.isNull() ? QString() : nom.debugString());
         names.insert(id, text.isEmpty() ? id : text);
     }

@@ -3,6 +3,7 @@
 #include "foundation/app_translations.h"
 #include "session/api_service.h"
 #include "session/boutique.h"
+#include "session/sms_request_keys.h"
 
 namespace {
 const QString kCampaignPath = QStringLiteral("sms/campaign");
@@ -26,9 +27,9 @@ QCoro::Task<int> SocialBulkSmsService::sendBulkSMS(Boutique boutique, std::vecto
         if (c.telephone) to.push_back(docdb::Value(*c.telephone));
     if (to.empty()) co_return 0;
     docdb::Map body;
-    body.insert(QStringLiteral("boutique_id"), docdb::Value(boutique.id));
-    body.insert(QStringLiteral("message"), docdb::Value(message));
-    body.insert(QStringLiteral("to"), docdb::Value(std::move(to)));
+    body.insert(SmsRequestKeys::boutiqueId, docdb::Value(boutique.id));
+    body.insert(SmsRequestKeys::message, docdb::Value(message));
+    body.insert(SmsRequestKeys::to, docdb::Value(std::move(to)));
     try {
         auto gettingToken = idToken_();
         const QString token = co_await gettingToken;

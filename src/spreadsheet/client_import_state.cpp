@@ -1,13 +1,17 @@
 #include "spreadsheet/client_import_state.h"
 
+#include "errors/what_of.h"
 #include "foundation/app_translations.h"
 #include "foundation/count_text.h"
 #include "foundation/file_picker.h"
 #include "orders/client_keys.h"
 #include "platform/browser_launcher.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QUrl>
+
+Q_LOGGING_CATEGORY(lcClientImport, "dorvik.spreadsheet.client_import")
 
 namespace {
 const QString kEmail = QStringLiteral("email");
@@ -89,6 +93,7 @@ bool ClientImportState::downloadTemplate() {
         if (!path.isEmpty()) launcher_.open(QUrl::fromLocalFile(path));
         return true;
     } catch (...) {
+        qCWarning(lcClientImport) << "the customers' template not made:" << dorvik::whatOf(std::current_exception());
         emit failed(::tr(QStringLiteral("template_generation_error")), ::tr(QStringLiteral("error")));
         return false;
     }

@@ -2,7 +2,10 @@
 
 #include "foundation/collections.h"
 #include "foundation/record_fields.h"
+#include "ledger/lot_keys.h"
+#include "ledger/stock_application_keys.h"
 #include "module/writer_groups.h"
+#include "stock/emplacement_stock_keys.h"
 #include "stock/inventaire_keys.h"
 #include "stock/stock_indexes.h"
 
@@ -26,12 +29,12 @@ Module stockModule() {
                                        {A::ajouterModifierMouvements}, {}}},
                 {.access = {.path = Collections::entrepots, .scope = S::Entreprise, .field = records::entrepriseIdPath},
                  .rights = WriteRights{{A::gererEntrepot}, {A::gererEntrepot, A::transfererEntrepot}, {A::gererEntrepot}, {}}},
-                {.access = {.path = Collections::stockEmplacements, .scope = S::Boutique, .field = QStringLiteral("boutique_id")},
+                {.access = {.path = Collections::stockEmplacements, .scope = S::Boutique, .field = EmplacementStockKeys::boutiqueId},
                  .rights = WriteRights{W::movesStock(), W::movesStock(), {A::gererEntrepot}, {}}},
                 // A document's once-only stock mark: created with its stock, never changed after.
-                {.access = {.path = Collections::stockApplications, .scope = S::Boutique, .field = QStringLiteral("boutique_id")},
+                {.access = {.path = Collections::stockApplications, .scope = S::Boutique, .field = StockApplicationKeys::boutiqueId},
                  .rights = WriteRights{W::movesStock(), Writers::noDevice(), Writers::noDevice(), {}}},
-                {.access = {.path = Collections::lotsProduits, .scope = S::Boutique, .field = QStringLiteral("boutique_id")},
+                {.access = {.path = Collections::lotsProduits, .scope = S::Boutique, .field = LotKeys::boutiqueId},
                  .rights = WriteRights{W::movesStock(), W::movesStock(), W::movesStock(), {}}},
                 {.access = {.path = Collections::transfertsEmplacements, .scope = S::Entreprise,
                             .field = QStringLiteral("entreprise_id")},

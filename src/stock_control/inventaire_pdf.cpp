@@ -8,6 +8,7 @@
 #include "reports/table_report.h"
 #include "session/boutique.h"
 #include "session/boutique_keys.h"
+#include "session/utilisateur_keys.h"
 #include "stock/inventaire_keys.h"
 #include "stock_control/inventaire_presentation.h"
 #include "stock_control/inventaire_service.h"
@@ -57,7 +58,7 @@ pdf::Document generateDocument(const Inventaire& inv, const QByteArray& logo) {
     doc.add(space(10));
     doc.add(row({{text(QStringLiteral("Date: ") + date, TextStyle{}.withSize(16))},
                  {flexSpace()},
-                 {text(QStringLiteral("Utilisateur: ") + invPdfText(inv.utilisateur.value(QStringLiteral("nom"))), TextStyle{}.withSize(16))}}));
+                 {text(QStringLiteral("Utilisateur: ") + invPdfText(inv.utilisateur.value(UtilisateurKeys::nom)), TextStyle{}.withSize(16))}}));
     doc.add(space(20));
     if (inv.note) {
         doc.add(box(column({text(QStringLiteral("NOTE"), TextStyle{}.withSize(14).withBold()), space(5), text(*inv.note)}),

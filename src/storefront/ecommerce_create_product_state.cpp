@@ -3,6 +3,7 @@
 #include "catalogue/categorie_keys.h"
 #include "catalogue/produit.h"
 #include "catalogue/produit_keys.h"
+#include "errors/what_of.h"
 #include "foundation/app_translations.h"
 #include "foundation/error_texts.h"
 #include "foundation/offline_safe.h"
@@ -11,9 +12,12 @@
 #include "storefront/publish_products_state.h"
 #include "storefront/storefront_typed_money.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcEcommerceCreate, "dorvik.storefront.create_product")
 
 namespace {
 namespace EcK = ProduitKeys;
@@ -49,10 +53,12 @@ QCoro::Task<void> EcommerceCreateProductState::loadCategories() {
                 loaded.push_back(Categorie::fromJson(doc.id(), doc.data()));
             } catch (...) {
                 // A damaged category is left out of the choice, not the whole list.
+                qCWarning(lcEcommerceCreate) << "category" << doc.id() << "unreadable, left out:" << dorvik::whatOf(std::current_exception());
             }
         }
         ecommerceSortByName(loaded);
     } catch (...) {
+        qCWarning(lcEcommerceCreate) << "the shop's categories not read:" << dorvik::whatOf(std::current_exception());
         loaded.clear();
     }
     if (!self) co_return;

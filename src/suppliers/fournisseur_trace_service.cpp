@@ -1,11 +1,15 @@
 #include "suppliers/fournisseur_trace_service.h"
 
 #include "clock/clock.h"
+#include "errors/what_of.h"
 #include "foundation/offline_safe.h"
 #include "session/session_user_source.h"
 #include "suppliers/trace_fournisseur_keys.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcFournisseurTrace, "dorvik.suppliers.trace")
 
 namespace TFK = TraceFournisseurKeys;
 
@@ -26,10 +30,9 @@ void FournisseurTraceService::log(const QString& action, const docdb::Map& bouti
         trace.insert(TFK::date, docdb::Value(s_.clock.now()));
         trace.insert(TFK::utilisateur, docdb::Value(user->toJson()));
         guardedAdd(s_.guard, s_.db.collection(TFK::collection), trace);
-    } catch (const std::exception& e) {
-        // The deletion it follows is done; a missing trace must not undo or hide it.
-        qWarning().noquote() << "supplier trace not written:" << e.what();
     } catch (...) {
+        // The deletion it follows is done; a missing trace must not undo or hide it.
+        qCWarning(lcFournisseurTrace).noquote() << "supplier trace not written:" << dorvik::whatOf(std::current_exception());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/app_translations.h"
 #include "foundation/country_detector.h"
+#include "foundation/phone_number.h"
 #include "ui/bottom_sheet.h"
 #include "ui/heading_kit.h"
 #include "ui/field_box.h"
@@ -87,10 +88,12 @@ QString nationalPart(const QString& initialValue, const QString& iso) {
 
 PhoneFieldState::PhoneFieldState(QString initialValue, CountryDetector& detector, QObject* parent)
     : QObject(parent), initial_(std::move(initialValue)) {
+    // A number stored with its country code is of that country, wherever the device is.
+    const QString own = initial_.trimmed().startsWith(QLatin1Char('+')) ? PhoneNumbers::regionOf(initial_, QString()) : QString();
     // Delivered on the next turn even when known, so the field builds once in its waiting look.
-    detector.getCountry(this, [this](const QString& iso) {
-        QMetaObject::invokeMethod(this, [this, iso] {
-            if (!country_) setCountry(iso);
+    detector.getCountry(this, [this, own](const QString& iso) {
+        QMetaObject::invokeMethod(this, [this, iso, own] {
+            if (!country_) setCountry(own.isEmpty() ? iso : own);
         }, Qt::QueuedConnection);
     });
 }

@@ -78,7 +78,7 @@ TEST_F(CurrencyArchiveJobTest, APreviewCountsWhatTheChangeWouldArchiveAndTheJobA
     EXPECT_TRUE(data(archive + "/caisses/s1").value(K::closedAt).isNull());
 
     // Every live document neutralised; the shop last.
-    for (const QString& c : {"c1", "c2", "c3", "c4", "c5"}) {
+    for (const QString c : {"c1", "c2", "c3", "c4", "c5"}) {
         EXPECT_EQ(field("commandes/" + c, "trashed"), Value(true)) << c.toStdString();
         EXPECT_EQ(field("commandes/" + c, K::currencyArchiveId), Value(id));
     }
@@ -148,6 +148,35 @@ TEST_F(CurrencyArchiveJobTest, OrdersAreWrittenInSlicesOfEightyAndAFailedSliceRe
     EXPECT_EQ(count("currency_change_archives"), 1);
     EXPECT_FALSE(data(archive).contains(K::lastError));
     EXPECT_EQ(field("boutiques/B1", "devise"), Value("EUR"));
+}
+
+// Each phase reads its orders again page by page while its own marks take them out of the
+// query: slices run on across the pages, and a resume marks exactly those left.
+TEST_F(CurrencyArchiveJobTest, SlicesRunAcrossPagesAndAResumeAfterAFailureMidPageMarksOnlyTheRest) {
+    for (int i = 0; i < 1100; ++i)
+        order(QStringLiteral("o%1").arg(i, 4, 10, QLatin1Char('0')), i % 3 == 0 ? 100 : 0, i % 3 == 0 ? Value(client("k1")) : Value(),
+              i % 50 == 0, i);
+    customer("k1", 0, 0);
+    failing.insert("currencyArchive.apply_orders.7");  // orders 560 to 639: the second page's
+    CurrencyChangeArchiveService service(sources());
+    EXPECT_THROW(changeToEuro(service), dorvik::Error);
+    const QString id = pending();
+    const QString archive = "currency_change_archives/" + id;
+    waitForField(archive, K::status, Value("failed"));
+    EXPECT_EQ(tagsOf("currencyArchive.snapshot_orders").size(), 14u) << "1,100 rows in slices of 80";
+    EXPECT_EQ(count(archive + "/ventes_credit"), 1100);
+    EXPECT_EQ(field(archive, K::progressCompleted), Value(1 + 1100 + 1 + 560));
+    EXPECT_EQ(data(archive + "/clients_credit/k1").value(K::orderCredit), Value(367 * 100));
+
+    failing.clear();
+    tags.clear();
+    EXPECT_EQ(changeToEuro(service), id);
+    waitForField(archive, K::status, Value("completed"));
+    EXPECT_TRUE(tagsOf("currencyArchive.snapshot").empty());
+    EXPECT_EQ(tagsOf("currencyArchive.apply_orders").size(), 7u) << "the 540 orders not yet marked";
+    EXPECT_EQ(tagsOf("currencyArchive.apply_clients").size(), 1u);
+    EXPECT_EQ(await(world.db().collection("commandes").whereEqualTo("trashed", false).get()).size(), 0);
+    EXPECT_EQ(field(archive, K::progressCompleted), Value(2 * 1101 + 3));
 }
 
 TEST_F(CurrencyArchiveJobTest, ARefusedShopUpdateLeavesTheArchiveFailedAndTheResumeWritesOnlyTheShopAndTheCompletion) {

@@ -15,6 +15,14 @@ class CurrencyArchiveSelectionTest : public CurrencyArchiveFixture {
 protected:
     CurrencyArchiveSelection selection{world.db(), world.guard()};
     int queryReads() const { return world.faulty->calls(docdb::FaultyClient::Kind::QueryRead); }
+    std::vector<docdb::DocumentSnapshot> commandes(const QString& shop, std::optional<QString> forArchiveId) {
+        std::vector<docdb::DocumentSnapshot> out;
+        await(selection.forEachCommande(shop, forArchiveId, [&](const std::vector<docdb::DocumentSnapshot>& docs) -> QCoro::Task<void> {
+            out.insert(out.end(), docs.begin(), docs.end());
+            co_return;
+        }));
+        return out;
+    }
     void archiveDoc(const QString& id, const QString& status, int minutesAgo) {
         Map m{{"boutique_id", "B1"}, {"ancienne_devise", "USD"}, {"nouvelle_devise", "GNF"},
               {"created_at", docdb::Timestamp::fromDateTime(world.clock.now().addSecs(-60 * minutesAgo))}};
@@ -27,7 +35,7 @@ TEST_F(CurrencyArchiveSelectionTest, OrdersMarkedByAnotherArchiveAreLeftOutAndFu
     for (int i = 0; i < 500; ++i) order(QStringLiteral("s%1").arg(i), 0, Value(), false, i);
     for (int i = 0; i < 499; ++i) order(QStringLiteral("p%1").arg(i), 0, Value(), true, i);
     world.faulty->resetCalls();
-    EXPECT_EQ(await(selection.fetchAllCommandes("B1", std::nullopt)).size(), 999u);
+    EXPECT_EQ(commandes("B1", std::nullopt).size(), 999u);
     EXPECT_EQ(queryReads(), 3) << "500 sales: a second, empty page; 499 pro-formas: one page";
 
     set("commandes/s0", [&] {
@@ -35,11 +43,11 @@ TEST_F(CurrencyArchiveSelectionTest, OrdersMarkedByAnotherArchiveAreLeftOutAndFu
         m.insert(K::currencyArchiveId, "older");
         return m;
     }());
-    const auto fresh = await(selection.fetchAllCommandes("B1", std::nullopt));
+    const auto fresh = commandes("B1", std::nullopt);
     EXPECT_EQ(fresh.size(), 998u);
     EXPECT_EQ(fresh.front().id(), "s1") << "sales newest first";
-    EXPECT_EQ(await(selection.fetchAllCommandes("B1", QStringLiteral("older"))).size(), 999u) << "the resumed archive's own";
-    EXPECT_TRUE(await(selection.fetchAllCommandes("", std::nullopt)).empty());
+    EXPECT_EQ(commandes("B1", QStringLiteral("older")).size(), 999u) << "the resumed archive's own";
+    EXPECT_TRUE(commandes("", std::nullopt).empty());
 }
 
 TEST_F(CurrencyArchiveSelectionTest, CustomersAndExpensesAreTakenForWhatTheyHoldOrForTheArchiveBeingResumed) {
@@ -50,18 +58,18 @@ TEST_F(CurrencyArchiveSelectionTest, CustomersAndExpensesAreTakenForWhatTheyHold
     expense("d1", 1000, true);
     set("depenses/d2", Map{{"montant", 500}, {"boutique", Map{{"id", "B1"}}}, {"annulee", true}, {K::currencyArchiveId, "a1"}});
 
-    const ArchiveSelection fresh = await(selection.selectAll("B1", std::nullopt));
-    EXPECT_TRUE(fresh.clients.empty()) << "nothing held, and the unpaid order's customer has no document";
-    EXPECT_TRUE(fresh.depenses.empty());
-    const CurrencyArchiveSummary s = CurrencyArchiveTotals::summaryFromDocs(fresh);
+    const ArchiveSurvey fresh = await(selection.survey("B1", std::nullopt));
+    EXPECT_TRUE(fresh.docs.clients.isEmpty()) << "nothing held, and the unpaid order's customer has no document";
+    EXPECT_TRUE(fresh.docs.depenses.isEmpty());
+    EXPECT_EQ(fresh.docs.commandes.value("c1"), kNeedsRow | kNeedsMark);
+    const CurrencyArchiveSummary& s = fresh.summary;
     EXPECT_EQ(s.clientsCreditCount, 1) << "the missing customer still counts in the credit figures";
     EXPECT_EQ(s.totalClientOrderCredit, 2500);
 
-    const ArchiveSelection resumed = await(selection.selectAll("B1", QStringLiteral("a1")));
-    ASSERT_EQ(resumed.clients.size(), 1u);
-    EXPECT_EQ(resumed.clients[0].id(), "k2");
-    ASSERT_EQ(resumed.depenses.size(), 1u);
-    EXPECT_EQ(resumed.depenses[0].id(), "d2") << "cancelled by the archive being resumed";
+    const ArchiveSurvey resumed = await(selection.survey("B1", QStringLiteral("a1")));
+    EXPECT_EQ(resumed.docs.clients.keys(), QList<QString>{"k2"});
+    EXPECT_EQ(resumed.docs.clients.value("k2"), kNeedsRow) << "its mark is already made";
+    EXPECT_EQ(resumed.docs.depenses.keys(), QList<QString>{"d2"}) << "cancelled by the archive being resumed";
 }
 
 TEST_F(CurrencyArchiveSelectionTest, InheritedTotalsTakeEachRowOnceFromArchivesThatStarted) {
@@ -77,10 +85,11 @@ TEST_F(CurrencyArchiveSelectionTest, InheritedTotalsTakeEachRowOnceFromArchivesT
     set("currency_change_archives/draft/depenses/d1", Map{{"depense_id", "d1"}, {"montant", 5000}});
     set("currency_change_archives/bare/caisses/s1", Map{{"caisse_id", "s1"}, {"initialAmount", 5000}});
 
-    const auto inherited = await(CurrencyArchiveTotals::loadInheritedPayload(world.db(), world.guard(), "B1"));
+    const auto inherited = await(CurrencyArchiveTotals::loadInheritedRows(world.db(), world.guard(), "B1"));
     ASSERT_TRUE(inherited);
-    EXPECT_EQ(inherited->clients.size(), 1u);
-    EXPECT_TRUE(inherited->depenses.empty() && inherited->caisses.empty()) << "pending or status-less archives hand nothing on";
+    EXPECT_EQ(inherited->rows[1].size(), 1);
+    EXPECT_TRUE(inherited->rows[2].isEmpty() && inherited->rows[3].isEmpty()) << "pending or status-less archives hand nothing on";
+    EXPECT_EQ(inherited->rowCount(), 2);
     EXPECT_EQ(inherited->summary.clientsCreditCount, 2);
     EXPECT_EQ(inherited->summary.clientsWithOrderCreditCount, 1);
     EXPECT_EQ(inherited->summary.totalBonAchat, 300);
@@ -107,18 +116,36 @@ TEST_F(CurrencyArchiveSelectionTest, ACustomerArchivedBeforeGetsTheNewRowOverThe
     EXPECT_EQ(field("currency_change_archives/" + id, K::workUnitsTotal), Value(1 + 2 * 1 + 3));
 }
 
-TEST_F(CurrencyArchiveSelectionTest, AnInheritedRowWithoutItsIdIsNotCopiedButCountsAUnit) {
-    ArchiveJob job;
-    job.archiveRef = world.db().doc("currency_change_archives/new");
-    std::vector<qint64> reported;
-    CurrencyArchivePhases phases(world.db(), LedgerCommitter(world.guard()), world.clock);
-    const qint64 done = await(phases.copyInheritedRows(
-        4, K::commandeId, job, [&](const QString&, qint64 n) { reported.push_back(n); },
-        docdb::Array{Map{{"commande_id", "c1"}, {"credit", 1}}, Map{{"credit", 2}}, Map{{"commande_id", ""}}}, K::ventesCredit));
-    EXPECT_EQ(done, 7);
-    EXPECT_EQ(reported, (std::vector<qint64>{7}));
-    EXPECT_EQ(count("currency_change_archives/new/ventes_credit"), 1);
-    EXPECT_EQ(field("currency_change_archives/new/ventes_credit/c1", K::inheritedFromArchive), Value(true));
+TEST_F(CurrencyArchiveSelectionTest, AnInheritedRowWithoutItsIdIsNeitherCopiedNorCounted) {
+    archiveDoc("old", "completed", 30);
+    set("currency_change_archives/old/ventes_credit/c1", Map{{"commande_id", "c1"}, {"credit", 1}});
+    set("currency_change_archives/old/ventes_credit/x", Map{{"credit", 2}});
+    set("currency_change_archives/old/ventes_credit/y", Map{{"commande_id", ""}, {"credit", 4}});
+    CurrencyChangeArchiveService service(sources());
+    const QString archive = "currency_change_archives/" + changeToEuro(service);
+    EXPECT_EQ(count(archive + "/ventes_credit"), 1);
+    EXPECT_EQ(field(archive + "/ventes_credit/c1", K::inheritedFromArchive), Value(true));
+    EXPECT_EQ(field(archive, K::workUnitsTotal), Value(1 + 3));
+    EXPECT_EQ(CurrencyArchiveSummary::fromJson(data(archive).value(K::summary).toMap()).totalCreditVentes, 1);
+}
+
+// The rows are read again when copied: each id keeps the place it was first met at and takes
+// the newest archive's row, read from that archive.
+TEST_F(CurrencyArchiveSelectionTest, AnInheritedIdTakesTheNewestArchivesRowAtThePlaceItWasFirstMet) {
+    archiveDoc("old", "completed", 30);
+    archiveDoc("newer", "completed", 20);
+    set("currency_change_archives/old/ventes_credit/c1", Map{{"commande_id", "c1"}, {"credit", 100}, {"from", "old"}});
+    set("currency_change_archives/old/ventes_credit/c2", Map{{"commande_id", "c2"}, {"credit", 200}, {"from", "old"}});
+    set("currency_change_archives/newer/ventes_credit/c1", Map{{"commande_id", "c1"}, {"credit", 900}, {"from", "newer"}});
+    set("currency_change_archives/newer/ventes_credit/c0", Map{{"commande_id", "c0"}, {"credit", 5}, {"from", "newer"}});
+    CurrencyChangeArchiveService service(sources());
+    EXPECT_EQ(await(service.preview(shop())).totalCreditVentes, 900 + 200 + 5);
+    const QString archive = "currency_change_archives/" + changeToEuro(service);
+    EXPECT_EQ(field(archive + "/ventes_credit/c1", "from"), Value("newer"));
+    EXPECT_EQ(field(archive + "/ventes_credit/c1", K::credit), Value(900));
+    EXPECT_EQ(field(archive + "/ventes_credit/c2", "from"), Value("old"));
+    EXPECT_EQ(count(archive + "/ventes_credit"), 3);
+    EXPECT_EQ(tags, (std::vector<QString>{"currencyArchive.inherit_previous.ventes_credit.0", "currencyArchive.finalize"}));
 }
 
 }  // namespace

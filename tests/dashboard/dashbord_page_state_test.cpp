@@ -39,6 +39,20 @@ TEST_F(DashboardTest, TheShopPickedOnTheDashboardIsTheDevicesShopInUse) {
     EXPECT_EQ(LocalSession::getFavorisStore(world.kv())->id, "B") << "a shop not offered changes nothing";
 }
 
+// A shop made on the shops page reached from the drawer: the picker offers it without leaving
+// the dashboard, and the one in use stays.
+TEST_F(DashboardTest, AShopMadeElsewhereIsOfferedAtOnceAndTheChosenOneStays) {
+    const Boutique a = shop("A"), b = shop("B");
+    keepShops({a}, a);
+    auto s = started();
+    ASSERT_EQ(s->boutiques().size(), 1u);
+    QSignalSpy offered(s.get(), &DashbordPageState::shopsChanged);
+    keepShops({b, a}, a);
+    ASSERT_EQ(s->boutiques().size(), 2u);
+    EXPECT_GE(offered.count(), 1);
+    EXPECT_EQ(s->boutique()->id, "A");
+}
+
 TEST_F(DashboardTest, WithoutAShopNothingIsLoadedAndTheFiguresAreEmpty) {
     auto s = started();
     EXPECT_FALSE(s->boutique());

@@ -58,7 +58,9 @@ TEST(DocumentBody, FieldsReadFromTheBytesAreThoseOfTheBuiltDocument) {
             EXPECT_EQ(read->type(), expected->type()) << path.toStdString();
         }
         EXPECT_EQ(lazy.get(path), expected ? *expected : Value()) << path.toStdString();
+        EXPECT_EQ(lazy.dataCopy(), written) << "built apart, the snapshot left as it was";
         EXPECT_EQ(lazy.data(), written);
+        EXPECT_EQ(lazy.dataCopy(), written) << "copied from the built document";
         const Value* built = lazy.field(path, scratch);
         EXPECT_EQ(built != nullptr, expected != nullptr) << path.toStdString();
     }

@@ -139,6 +139,32 @@ TEST(CountryDetection, EveryLookupFailingFallsBackToTheLocaleAtOnce) {
     EXPECT_EQ(t.clock.now(), platform::FakeClock().now());  // no time had to pass
 }
 
+// A till in Conakry on a French system with no location service: its shop's country, not France;
+// asked at each call, so a sign-in after the detection still counts. A service's answer stands.
+TEST(CountryDetection, WithoutAnAnswerThePreferredCountryBeatsTheLocaleAndFollowsItsSource) {
+    FakeTime t;
+    Race race(t, six({{500, ""}, {500, ""}, {500, ""}, {500, ""}, {500, ""}, {500, ""}}), QStringLiteral("fr_FR"));
+    std::optional<QString> shop;
+    race.detector->setPreferred([&] { return shop; });
+    const auto ask = [&] {
+        std::optional<QString> got;
+        race.detector->getCountry(nullptr, [&](const QString& c) { got = c; });
+        EXPECT_TRUE(until([&] { return got.has_value(); }));
+        return got.value_or(QString());
+    };
+    EXPECT_EQ(ask(), "FR") << "no shop yet: the locale";
+    shop = QStringLiteral("GN");
+    EXPECT_EQ(ask(), "GN");
+    EXPECT_EQ(await(race.detector->getCountryManual()), "GN");
+
+    Race answered(t, six({{200, R"({"country":"SN"})"}, {500, ""}, {500, ""}, {500, ""}, {500, ""}, {500, ""}}));
+    answered.detector->setPreferred([] { return std::optional<QString>(QStringLiteral("GN")); });
+    std::optional<QString> got;
+    answered.detector->getCountry(nullptr, [&](const QString& c) { got = c; });
+    ASSERT_TRUE(until([&] { return got.has_value(); }));
+    EXPECT_EQ(*got, "SN");
+}
+
 TEST(CountryDetection, UnsuccessfulObjectDoesNotCountEvenWhenItIsTheOnlyAnswer) {
     FakeTime t;
     Race race(t, six({{500, ""}, {200, R"({"success":false,"country_code":"FR"})"}, {500, ""}, {500, ""}, {503, ""},

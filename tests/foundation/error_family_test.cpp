@@ -1,4 +1,5 @@
 #include "docdb/types.h"
+#include "errors/what_of.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "platform/auth_service.h"
@@ -27,6 +28,7 @@ TEST(ErrorFamily, EveryTypeAnswersItsCodeAndKeepsItsText) {
     for (const Case& c : cases) {
         EXPECT_TRUE(dorvik::hasCode(c.error, c.code)) << c.name;
         EXPECT_FALSE(dorvik::hasCode(c.error, docdb::Code::Unavailable)) << c.name;
+        EXPECT_EQ(dorvik::whatOf(c.error), c.what) << c.name << ": what a log says of it";
         try {
             std::rethrow_exception(c.error);
         } catch (const dorvik::Error& e) {
@@ -38,6 +40,13 @@ TEST(ErrorFamily, EveryTypeAnswersItsCodeAndKeepsItsText) {
                                  docdb::Code::PermissionDenied));
     EXPECT_FALSE(dorvik::hasCode(std::exception_ptr(), docdb::Code::PermissionDenied));
     EXPECT_FALSE(dorvik::hasCode(std::make_exception_ptr(42), docdb::Code::PermissionDenied));
+}
+
+// A log line of a failure caught whole says something of any of them, even one that is no exception.
+TEST(ErrorFamily, WhatALogSaysOfAnyFailure) {
+    EXPECT_EQ(dorvik::whatOf(std::make_exception_ptr(std::runtime_error("disk full"))), "disk full");
+    EXPECT_EQ(dorvik::whatOf(std::make_exception_ptr(42)), "a failure that is no exception");
+    EXPECT_EQ(dorvik::whatOf(std::exception_ptr()), "no failure");
 }
 
 TEST(ErrorFamily, CacheMissIsKnownByCodeOrByTheSharedText) {

@@ -81,6 +81,23 @@ TEST(ActeurImmobilierRecord, KindsAndFullName) {
     EXPECT_EQ(ActeurImmobilier::fromJson("a", {}, kNow).toJson().size(), 12);
 }
 
+// A lease's tenant or a building's owner is an embedded copy: its name is read from the map,
+// where a part may be missing or of another kind.
+TEST(ActeurImmobilierRecord, TheFullNameOfACopyIsTrimmedAndSkipsWhatIsNoText) {
+    const struct {
+        const char* what;
+        docdb::Map copy;
+        QString name;
+    } cases[] = {
+        {"both parts", {{"prenom", "Aïssatou"}, {"nom", "Bah"}}, "Aïssatou Bah"},
+        {"no first name", {{"nom", "Bah"}}, "Bah"},
+        {"an empty last name", {{"prenom", "Aïssatou"}, {"nom", ""}}, "Aïssatou"},
+        {"a part of another kind", {{"prenom", 12}, {"nom", "Bah"}}, "Bah"},
+        {"nothing", {}, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ActeurImmobilier::nomCompletDe(c.copy), c.name) << c.what;
+}
+
 TEST(ContratLocationRecord, StatusFrequencyAndExpiry) {
     EXPECT_EQ(ContratLocation::fromJson("c", {}, kNow).statutLabel(), "Actif");
     EXPECT_EQ(ContratLocation::fromJson("c", {{"statut", "Expire"}}, kNow).statut, StatutContrat::actif);

@@ -95,6 +95,23 @@ TEST(PhoneField, ReportsDialCodeAndNumberAndSkipsDisposedFields) {
     EXPECT_EQ(seen[0].number, "621");
 }
 
+// Editing a Guinean number on a device whose country reads as France keeps it Guinean.
+TEST(PhoneField, ANumberStoredWithItsCountryCodeShowsThatCountry) {
+    platform::FakeClock clock;
+    FakeHttpClient never;
+    CountryDetector detector(never, clock, QStringList(6, "http://x"));
+    detector.setLocaleName("fr_FR");
+    PhoneField guinean("Téléphone", {}, "+224620555101", QString(), detector);
+    PhoneField blank("Téléphone", {}, QString(), QString(), detector);
+    PhoneField local("Téléphone", {}, "0612345678", QString(), detector);
+    clock.advance(6000);
+    ASSERT_TRUE(until([&] { return guinean.state()->country() && blank.state()->country() && local.state()->country(); }));
+    EXPECT_EQ(*guinean.state()->country(), "GN");
+    EXPECT_EQ(guinean.numberEdit()->text(), "620555101");
+    EXPECT_EQ(*blank.state()->country(), "FR");
+    EXPECT_EQ(*local.state()->country(), "FR") << "a number without its code is of the device's country";
+}
+
 TEST(PhoneCountries, FrenchNamesAndSearch) {
     const auto gn = PhoneCountries::find("GN");
     ASSERT_TRUE(gn);

@@ -1,6 +1,8 @@
 #include "expenses/ui/depense_entry_form.h"
 
+#include "errors/what_of.h"
 #include "expenses/depense_keys.h"
+#include "expenses/expenses_log.h"
 #include "expenses/ui/tinted_surface.h"
 #include "expenses/ui/receipt_thumb.h"
 #include "foundation/app_translations.h"
@@ -216,6 +218,7 @@ QWidget* DepenseEntryForm::detailsStep() {
             try {
                 co_await state->loadTypes();
             } catch (...) {
+                qCWarning(lcExpenses) << "the expense types not read again, the field keeps its list:" << dorvik::whatOf(std::current_exception());
                 co_return;
             }
             if (self && self->state_->step() == 1 && state->types.size() != before) self->rebuild();

@@ -1,6 +1,8 @@
 #include "expenses/ui/receipt_thumb.h"
 
 #include "catalogue/produit_image_loader.h"
+#include "errors/what_of.h"
+#include "expenses/expenses_log.h"
 #include "expenses/ui/receipt_viewer.h"
 #include "foundation/offline_safe.h"
 #include "ui/icons.h"
@@ -23,6 +25,8 @@ QCoro::Task<void> ReceiptThumb::fetch(QPointer<ReceiptThumb> self, ProduitImageL
     try {
         bytes = co_await loader->load(url);
     } catch (...) {
+        // Drawn as a broken picture.
+        qCWarning(lcExpenses) << "the receipt's picture not loaded:" << url << dorvik::whatOf(std::current_exception());
     }
     if (!self) co_return;
     const QImage image = bytes ? QImage::fromData(*bytes) : QImage();

@@ -6,6 +6,7 @@
 #include "foundation/query_list_model.h"
 #include "hr/conge_form_screen.h"
 #include "hr/conges_page_state.h"
+#include "hr/employer_keys.h"
 #include "hr/fmt_date_short.h"
 #include "hr/ui/employer_avatar.h"
 #include "hr/ui/statut_tone.h"
@@ -88,7 +89,7 @@ void CongesPage::openNew() {
 void CongesPage::tapRow(int row) {
     const std::optional<Conge> c = state().congeAt(row);
     if (!c) return;
-    const QString nom = c->employer.value(QStringLiteral("nom")).toString();
+    const QString nom = c->employer.value(EmployerKeys::nom).toString();
     const QString kind = cpTr(TypeConges::labelKey(c->type));
     const QString statut = cpTr(StatutConges::labelKey(c->statut));
     auto* body = new QWidget;
@@ -146,7 +147,7 @@ FormDialog* CongesPage::openDecision(const Conge& conge, bool approve) {
     title->setObjectName(QStringLiteral("congeDecisionTitle"));
     title->setWordWrap(true);
     l->addWidget(title);
-    auto* who = new QLabel(conge.employer.value(QStringLiteral("nom")).toString() + QStringLiteral(" • ") + cpTr(TypeConges::labelKey(conge.type)), card);
+    auto* who = new QLabel(conge.employer.value(EmployerKeys::nom).toString() + QStringLiteral(" • ") + cpTr(TypeConges::labelKey(conge.type)), card);
     who->setWordWrap(true);
     who->setTextFormat(Qt::PlainText);
     Theme::setText(who, 14, 700, Theme::Tone::ink);

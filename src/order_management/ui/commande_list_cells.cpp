@@ -7,7 +7,10 @@
 #include "orders/boutique_cargo.h"
 #include "orders/boutique_pressing.h"
 #include "orders/client_keys.h"
+#include "orders/commande_keys.h"
 #include "printing/tickets/storefront_fulfillment.h"
+#include "session/section_keys.h"
+#include "session/utilisateur_keys.h"
 #include "ui/pos_table_ui.h"
 
 namespace CommandeListCells {
@@ -120,16 +123,16 @@ std::optional<QString> clientLine(const Commande& order, bool isLivraison) {
     return name;
 }
 
-QString tableName(const Commande& order) { return textIn(order.table, QStringLiteral("nom")); }
+QString tableName(const Commande& order) { return textIn(order.table, CommandeKeys::tableNom); }
 
 QString sectionName(const Commande& order) {
     if (!order.table) return {};
-    const docdb::Value section = order.table->value(QStringLiteral("section"));
+    const docdb::Value section = order.table->value(CommandeKeys::tableSection);
     if (!section.isMap()) return {};
-    return records::textForm(section.toMap().value(QStringLiteral("nom"))).value_or(QString()).trimmed();
+    return records::textForm(section.toMap().value(SectionKeys::nom)).value_or(QString()).trimmed();
 }
 
-QString serverName(const Commande& order) { return textIn(order.serveur, QStringLiteral("nom")); }
+QString serverName(const Commande& order) { return textIn(order.serveur, UtilisateurKeys::nom); }
 
 std::optional<ContextLine> contextLine(const Commande& order, const CommandePageState::ShopKind& k) {
     if (k.isPressing && order.statutPressing && !order.statutPressing->isEmpty())

@@ -169,8 +169,8 @@ QCoro::Task<void> kitchenTicket(PrintSources sources, Commande c) {
     }
     if (c.serveur) head.append({clean(QStringLiteral("Serveur: ") + TicketHeader::field(c.serveur, UtilisateurKeys::nom)), 24, NyxAlign::left});
     if (c.table) {
-        head.append({clean(QStringLiteral("Table: ") + TicketHeader::field(c.table, QStringLiteral("nom"))), 24, NyxAlign::left});
-        const docdb::Value section = c.table->value(QStringLiteral("section"));
+        head.append({clean(QStringLiteral("Table: ") + TicketHeader::field(c.table, CommandeKeys::tableNom)), 24, NyxAlign::left});
+        const docdb::Value section = c.table->value(CommandeKeys::tableSection);
         const std::optional<docdb::Map> s = section.isMap() ? std::optional<docdb::Map>(section.toMap()) : std::nullopt;
         head.append({clean(QStringLiteral("Section: ") + TicketHeader::field(s, SectionKeys::nom)), 24, NyxAlign::left});
     }

@@ -15,8 +15,8 @@
 namespace StorefrontFulfillment {
 
 namespace {
-QString mapText(const docdb::Map& m, const char* key) {
-    return records::textForm(m.value(QString::fromLatin1(key))).value_or(QString());
+QString mapText(const docdb::Map& m, const QString& key) {
+    return records::textForm(m.value(key)).value_or(QString());
 }
 }  // namespace
 
@@ -110,7 +110,7 @@ QString storefrontTrackingLinkForSms(const Boutique& shop, const Commande& comma
 
 QString buildStorefrontFulfillmentSmsMessage(const Boutique& shop, const Commande& commande, const QString& statut) {
     QString text = storefrontFulfillmentSmsTemplate(shop);
-    text.replace(QStringLiteral("$client"), commande.client ? mapText(*commande.client, "nom") : QString());
+    text.replace(QStringLiteral("$client"), commande.client ? mapText(*commande.client, ClientKeys::nom) : QString());
     text.replace(QStringLiteral("$boutique"), shop.nom);
     text.replace(QStringLiteral("$statut"), storefrontFulfillmentLabel(statut, isStorefrontPickup(commande)));
     text.replace(QStringLiteral("$numero"), commande.numeroCommande);

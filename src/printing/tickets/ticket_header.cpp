@@ -2,6 +2,7 @@
 
 #include "foundation/record_fields.h"
 #include "orders/client_keys.h"
+#include "orders/commande_keys.h"
 #include "printing/tickets/ticket_kit.h"
 #include "session/section_keys.h"
 #include "session/utilisateur_keys.h"
@@ -32,8 +33,8 @@ QByteArray serviceBlocks(EscPos::Generator& g, const Commande& c) {
         b += g.rule();
     }
     if (c.table) {
-        b += g.text(TicketKit::clean(QStringLiteral("Table: ") + field(c.table, QStringLiteral("nom"))));
-        const docdb::Value section = c.table->value(QStringLiteral("section"));
+        b += g.text(TicketKit::clean(QStringLiteral("Table: ") + field(c.table, CommandeKeys::tableNom)));
+        const docdb::Value section = c.table->value(CommandeKeys::tableSection);
         const std::optional<docdb::Map> sectionMap = section.isMap() ? std::optional<docdb::Map>(section.toMap()) : std::nullopt;
         b += g.text(TicketKit::clean(QStringLiteral("Section: ") + field(sectionMap, SectionKeys::nom)));
         b += g.rule();

@@ -13,7 +13,7 @@ Module ticketsModule() {
             {
                 // Recorded once per print, never changed.
                 {.access = {.path = KitchenLedgerKeys::collection, .scope = CollectionAccess::Scope::Boutique,
-                            .field = QStringLiteral("boutique_id")},
+                            .field = KitchenLedgerKeys::boutiqueId},
                  .rights = WriteRights{WriterGroups::printsKitchen(), none, none, {}}},
             },
         .storage = {},

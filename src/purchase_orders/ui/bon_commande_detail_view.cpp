@@ -7,6 +7,7 @@
 #include "foundation/record_fields.h"
 #include "purchase_orders/bon_commande_presentation.h"
 #include "purchase_orders/ui/bon_commande_item_delegate.h"
+#include "session/utilisateur_keys.h"
 #include "suppliers/bon_commande_keys.h"
 #include "ui/make_form.h"
 #include "ui/pos_table_ui.h"
@@ -64,7 +65,7 @@ BonCommandeDetailView::BonCommandeDetailView(const BonCommande& b, const QString
     left->addWidget(detailLabel(T("date") + QStringLiteral(": ") + dateOf(b.date), 13, 500, Theme::slate, this));
     if (recu && b.dateReception)
         left->addWidget(detailLabel(T("purchase_order_reception_date") + QStringLiteral(": ") + dateOf(*b.dateReception), 13, 500, Theme::slate, this));
-    left->addWidget(detailLabel(T("user") + QStringLiteral(": ") + b.utilisateur.value(QStringLiteral("nom")).toString(), 13, 500, Theme::slate, this));
+    left->addWidget(detailLabel(T("user") + QStringLiteral(": ") + b.utilisateur.value(UtilisateurKeys::nom).toString(), 13, 500, Theme::slate, this));
     if (b.note) left->addWidget(detailLabel(T("note") + QStringLiteral(": ") + *b.note, 13, 500, Theme::slate, this));
     header->addLayout(left, 1);
     const BonCommandePresentation::Etiquette statut = BonCommandePresentation::statut(b.statut);

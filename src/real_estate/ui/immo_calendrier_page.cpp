@@ -5,6 +5,7 @@
 #include "foundation/money.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
+#include "real_estate/bien_immobilier_keys.h"
 #include "real_estate/ui/immo_routes.h"
 #include "real_estate/ui/immobilier_theme.h"
 #include "ui/bottom_sheet.h"
@@ -276,7 +277,7 @@ QWidget* ImmoCalendrierPage::tile(const TransactionImmobiliere& t, QWidget* shee
     row->addWidget(Icons::label(QStringLiteral("event"), colour, 22, card));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    const docdb::Value nom = t.bien.value(QStringLiteral("nom"));
+    const docdb::Value nom = t.bien.value(BienImmobilierKeys::nom);
     QLabel* first = HeadingKit::label(t.typeLabel() + QStringLiteral(" — ") + (nom.isString() ? nom.toString() : QString()),
                                       ImmobilierTheme::title(14), card);
     first->setWordWrap(true);

@@ -5,6 +5,7 @@
 #include "foundation/dates.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
+#include "orders/client_keys.h"
 #include "orders/commande_keys.h"
 #include "selling/drafts_args.h"
 #include "selling/selling_routes.h"
@@ -86,7 +87,7 @@ QWidget* infoSection(const QString& title, const QList<QWidget*>& rows) {
 
 QString nameOf(const std::optional<docdb::Map>& m) {
     if (!m) return QString();
-    const docdb::Value v = m->value(QStringLiteral("nom"));
+    const docdb::Value v = m->value(ClientKeys::nom);
     return v.isString() ? v.toString() : QString();
 }
 

@@ -1,5 +1,6 @@
 #include "stock/ui/mouvement_form_page.h"
 
+#include "catalogue/conditionnement_keys.h"
 #include "catalogue/ui/produit_image_box.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
@@ -234,7 +235,7 @@ QWidget* MouvementFormPage::buildCard(int cell) {
     name->setObjectName(QStringLiteral("unitProduct"));
     name->setMinimumWidth(1);
     names->addWidget(name);
-    auto* unit = text(c.item.value(QStringLiteral("nom")).toString(), 12, 500, Theme::slate, card);
+    auto* unit = text(c.item.value(ConditionnementKeys::nom).toString(), 12, 500, Theme::slate, card);
     unit->setMinimumWidth(1);
     names->addWidget(unit);
     top->addLayout(names, 1);

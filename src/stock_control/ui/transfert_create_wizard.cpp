@@ -1,5 +1,6 @@
 #include "stock_control/ui/transfert_create_wizard.h"
 
+#include "catalogue/produit_keys.h"
 #include "foundation/query_list_model.h"
 #include "stock/ui/entrepot_wizard_frame.h"
 #include "stock_control/transfert_create_wizard_state.h"
@@ -303,7 +304,7 @@ void TransfertCreateWizard::buildFinalization() {
                                  type.body, 600, Theme::slateDark, summary_));
     for (const docdb::Value& v : state_->lignes()) {
         const docdb::Map ligne = v.toMap();
-        const QString nom = ligne.value(QStringLiteral("produit")).toMap().value(QStringLiteral("nom")).toString();
+        const QString nom = ligne.value(QStringLiteral("produit")).toMap().value(ProduitKeys::nom).toString();
         sl->addWidget(transfertWizardLabel(QStringLiteral("• ") + nom + QStringLiteral(" - Quantité: ") + QString::number(ligne.value(QStringLiteral("quantite")).toInt()),
                                      type.body, 500, Theme::darkText, summary_));
     }

@@ -1,0 +1,3 @@
+#include "session/session_log.h"
+
+Q_LOGGING_CATEGORY(lcSession, "dorvik.session")
