@@ -2,6 +2,7 @@
 
 #include "errors/error.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/phone_number.h"
 #include "foundation/record_fields.h"
 #include "session/boutique_keys.h"
@@ -212,8 +213,8 @@ QString report(const Outcome& o) {
     }
     if (o.written)
         lines << AppTranslations::trParams(QStringLiteral("modules_command_written"),
-                                           {{QStringLiteral("shops"), QString::number(o.shopsWritten)},
-                                            {QStringLiteral("users"), QString::number(o.usersWritten)}});
+                                           {{QStringLiteral("shops"), CountText::tr(QStringLiteral("modules_command_shops"), o.shopsWritten)},
+                                            {QStringLiteral("users"), CountText::tr(QStringLiteral("modules_command_users"), o.usersWritten)}});
     else if (!o.listed) lines << AppTranslations::tr(QStringLiteral("modules_command_unchanged"));
     return lines.join(QLatin1Char('\n'));
 }

@@ -3,6 +3,7 @@
 #include "catalogue/failure_text.h"
 #include "catalogue/produit_ai_service.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 
 #include <QPointer>
 
@@ -162,7 +163,7 @@ QCoro::Task<void> ProduitAiJobsSheetState::clearAll() {
     if (failure) showFailure(failure);
     else if (count == 0) emit toast(true, ::tr(QStringLiteral("product_ai_jobs_empty")), ::tr(QStringLiteral("operation_successful")));
     else
-        emit toast(true, ::trParams(QStringLiteral("product_ai_jobs_cleared"), TrParams{{QStringLiteral("count"), QString::number(count)}}),
+        emit toast(true, CountText::tr(QStringLiteral("product_ai_jobs_cleared"), count),
                    ::tr(QStringLiteral("operation_successful")));
     clearing_ = false;
     emit changed();

@@ -2,6 +2,7 @@
 
 #include "catalogue/digital_produit_service.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 
 #include <QPointer>
 
@@ -10,7 +11,7 @@ namespace S = DigitalProduitService;
 namespace {
 QString errorTitle() { return AppTranslations::tr(QStringLiteral("error")); }
 QString importedText(int n) {
-    return AppTranslations::trParams(QStringLiteral("digital_keys_imported"), {{QStringLiteral("count"), QString::number(n)}});
+    return CountText::tr(QStringLiteral("digital_keys_imported"), n);
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "session/session_user_source.h"
 #include "catalogue/failure_text.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/offline_safe.h"
 
 #include <QLoggingCategory>
@@ -88,8 +89,8 @@ QCoro::Task<std::vector<Produit>> CategorieActionsState::load() const {
 }
 
 QString CategorieActionsState::partialText(int failed, int total) {
-    return trParams(QStringLiteral("bulk_update_partial"),
-                    {{QStringLiteral("failed"), QString::number(failed)}, {QStringLiteral("total"), QString::number(total)}});
+    return CountText::trParams(QStringLiteral("bulk_update_partial"), QStringLiteral("failed"), failed,
+                               {{QStringLiteral("total"), QString::number(total)}});
 }
 
 QCoro::Task<void> CategorieActionsState::switchAll(CategorieSwitch which, bool value) {

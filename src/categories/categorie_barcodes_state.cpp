@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue_rights.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/offline_safe.h"
 
 #include <QPointer>
@@ -26,9 +27,7 @@ void CategorieBarcodesState::previous() {
 
 QString CategorieBarcodesState::badgeText(const Produit& p, const QString& key) {
     if (p.codeBarres.empty()) return ::tr(QStringLiteral("none"));
-    QString unit = ::tr(key);
-    unit.remove(QStringLiteral("{x}"));
-    return QString::number(p.codeBarres.size()) + QLatin1Char(' ') + unit.trimmed();
+    return CountText::tr(key, qint64(p.codeBarres.size()));
 }
 
 QCoro::Task<bool> CategorieBarcodesState::removeBarcode(QString productId, QString code) {

@@ -38,7 +38,7 @@ public:
     bool canNext() const { return index_ < count() - 1; }
     void next();
     void previous();
-    // The badge: "n défini(s)" / "n code(s)" with the count, "none" without codes.
+    // The badge: "n définis" / "1 code" in the count's number, "none" without codes.
     static QString badgeText(const Produit& p, const QString& key);
 
     // Asks first; on "yes" the array removal of that code, then the toast. False when not removed.

@@ -5,6 +5,7 @@
 #include "catalogue/failure_text.h"
 #include "catalogue/produit_pictures.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
 
@@ -129,8 +130,8 @@ QCoro::Task<void> CategorieProduitsState::copyImage(Produit source, std::vector<
     }
     if (const int refused = report->refusedCount(); refused > 0)
         emit toast(false,
-                   trParams(QStringLiteral("bulk_update_partial"),
-                            {{QStringLiteral("failed"), QString::number(refused)}, {QStringLiteral("total"), QString::number(total)}}),
+                   CountText::trParams(QStringLiteral("bulk_update_partial"), QStringLiteral("failed"), refused,
+                                       {{QStringLiteral("total"), QString::number(total)}}),
                    QStringLiteral("Erreur"));
     page_.wrote();
 }

@@ -2,6 +2,7 @@
 
 #include "catalogue/failure_text.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/money_field.h"
 
 #include <QPointer>
@@ -23,7 +24,7 @@ std::optional<qint64> PriceUpdateWizardState::readAmount(const QString& text) co
 }
 
 QString PriceUpdateWizardState::successMessage(int count) {
-    return trParams(QStringLiteral("products_updated_success"), {{QStringLiteral("count"), QString::number(count)}});
+    return CountText::tr(QStringLiteral("products_updated_success"), count);
 }
 
 void PriceUpdateWizardState::setBusy(bool busy) {
@@ -157,8 +158,8 @@ QCoro::Task<void> PriceUpdateWizardState::applyBulk() {
     for (const QString& id : report->written) landed_.insert(id);
     for (const QString& id : report->pending) landed_.insert(id);
     if (const int refused = report->refusedCount(); refused > 0) {
-        errorToast(trParams(QStringLiteral("bulk_update_partial"),
-                            {{QStringLiteral("failed"), QString::number(refused)}, {QStringLiteral("total"), QString::number(total)}}));
+        errorToast(CountText::trParams(QStringLiteral("bulk_update_partial"), QStringLiteral("failed"), refused,
+                                       {{QStringLiteral("total"), QString::number(total)}}));
         setBusy(false);
         co_return;
     }

@@ -4,6 +4,7 @@
 #include "catalogue/produit_keys.h"
 #include "catalogue/wholesale_prices.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "orders/boutique_cargo.h"
@@ -67,8 +68,8 @@ QString vatSwitchHint(const PaiementPageState& page) {
     for (const Panier& line : page.panier())
         if (WholesalePrices::LinePricing::read(line.conditionnement, line.produit).tva) ++taxed;
     if (taxed == 0) return AppTranslations::tr(QStringLiteral("apply_vat_no_product"));
-    return trParams(QStringLiteral("apply_vat_products"),
-                    {{QStringLiteral("count"), QString::number(taxed)}, {QStringLiteral("total"), QString::number(page.panier().size())}});
+    return CountText::trParams(QStringLiteral("apply_vat_products"), QStringLiteral("count"), taxed,
+                               {{QStringLiteral("total"), QString::number(page.panier().size())}});
 }
 
 std::vector<SummaryLine> summaryLines(const PaiementPageState& page) {

@@ -4,6 +4,7 @@
 #include "cash/currency_archive_support.h"
 #include "customers/customer_credit.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
@@ -131,7 +132,7 @@ QCoro::Task<CreditRepayment::Outcome> CreditRepayment::payArchive(std::vector<Pa
         const CurrencyArchiveSupport::CreditPaymentOutcome r = co_await paying;
         if (!r.success) {
             const QString why = r.error.isEmpty() ? T("payment_error") : r.error;
-            Outcome o = refusal(count == 0 ? why : QStringLiteral("%1 (%2 %3)").arg(why).arg(count).arg(T("orders_paid")));
+            Outcome o = refusal(count == 0 ? why : QStringLiteral("%1 (%2)").arg(why, CountText::tr(QStringLiteral("orders_paid"), count)));
             o.count = count;
             if (parts.size() == 1) o.order = p.order.commande;
             co_return o;
@@ -213,7 +214,7 @@ QCoro::Task<CreditRepayment::Outcome> CreditRepayment::confirmSpread(Customer cl
     QCoro::Task<Outcome> paying = payLive(std::move(spread), amount, transactionId, label, CreditRepaymentTags::spread);
     Outcome o = co_await paying;
     if (o.success)
-        o.text = QStringLiteral("%1 %2 (%3)").arg(o.count).arg(T("orders_paid"), Money::moneyFormat(Value(amount), shop_.devise));
+        o.text = QStringLiteral("%1 (%2)").arg(CountText::tr(QStringLiteral("orders_paid"), o.count), Money::moneyFormat(Value(amount), shop_.devise));
     co_return o;
 }
 
@@ -296,9 +297,9 @@ QCoro::Task<bool> CreditRepayment::payerCreditPartiel(std::optional<Customer> cl
     OnPay onPay = [self = *this, c = *client, orders, p, out](qint64 amount, QString method, std::optional<QString> noCheque, qint64) {
         return report(self.confirmSpread(c, orders, amount, std::move(method), std::move(noCheque)), p, true, out);
     };
-    const QString subtitle = QStringLiteral("%1 %2 · %3: %4")
-                                 .arg(orders.size())
-                                 .arg(T("orders_with_credit"), T("total"), Money::moneyFormat(Value(total), shop_.devise));
+    const QString subtitle = QStringLiteral("%1 · %2: %3")
+                                 .arg(CountText::tr(QStringLiteral("orders_with_credit"), qint64(orders.size())), T("total"),
+                                      Money::moneyFormat(Value(total), shop_.devise));
     Presenter::Modal modal{T("partial_credit_payment"), subtitle, archive_ ? total : 0};
     QCoro::Task<void> showing = presenter.showPaymentModal(modal, std::move(onPay));
     co_await showing;
@@ -317,7 +318,7 @@ QCoro::Task<bool> CreditRepayment::payerTousLesCredits(std::optional<Customer> c
     OnPay onPay = [self = *this, c = *client, orders, p, out](qint64 amount, QString method, std::optional<QString> noCheque, qint64) {
         return report(self.confirmAll(c, orders, amount, std::move(method), std::move(noCheque)), p, true, out);
     };
-    Presenter::Modal modal{T("full_credit_payment"), QStringLiteral("%1 %2").arg(orders.size()).arg(T("orders_with_credit")), total,
+    Presenter::Modal modal{T("full_credit_payment"), CountText::tr(QStringLiteral("orders_with_credit"), qint64(orders.size())), total,
                            true, false};
     QCoro::Task<void> showing = presenter.showPaymentModal(modal, std::move(onPay));
     co_await showing;

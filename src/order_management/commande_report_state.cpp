@@ -3,6 +3,7 @@
 #include "catalogue/boutique_queries.h"
 #include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "order_management/commande_page_state.h"
@@ -243,8 +244,9 @@ QCoro::Task<void> CommandeReportState::sendCommandesSms() {
             fail(QStringLiteral("generation_error"), T(QStringLiteral("no_valid_messages")));
             co_return;
         }
-        QString summary = T(QStringLiteral("orders_articles"));
-        summary.replace(QStringLiteral("{orders}"), QString::number(n)).replace(QStringLiteral("{articles}"), QString::number(articles));
+        const TrParams counted{{QStringLiteral("orders"), CountText::tr(QStringLiteral("delivery_plan_orders"), n)},
+                               {QStringLiteral("articles"), CountText::tr(QStringLiteral("delivery_plan_articles"), articles)}};
+        const QString summary = trParams(QStringLiteral("orders_articles"), counted);
         QString message = T(QStringLiteral("delivery_plan")) + QStringLiteral(" - ") + shop.nom.toUpper() + QLatin1Char('\n') +
                           T(QStringLiteral("period")) + QLatin1Char(' ') + periodText() + QLatin1Char('\n') +
                           T(QStringLiteral("summary")) + QLatin1Char(' ') + summary + QStringLiteral("\n\n") +
@@ -254,10 +256,9 @@ QCoro::Task<void> CommandeReportState::sendCommandesSms() {
         message += QLatin1Char('\n') + T(QStringLiteral("good_delivery"));
         const SmsSendResult sent = co_await sms_(phones, message.trimmed(), shop);
         if (!sent.sent) throw std::runtime_error(sent.error.toStdString());
-        QString done = T(QStringLiteral("sms_sent_success"));
-        done.replace(QStringLiteral("{count}"), QString::number(phones.size()))
-            .replace(QStringLiteral("{orders}"), QString::number(n))
-            .replace(QStringLiteral("{articles}"), QString::number(articles));
+        TrParams sentTo = counted;
+        sentTo.insert(QStringLiteral("recipients"), CountText::tr(QStringLiteral("sms_recipients"), phones.size()));
+        const QString done = trParams(QStringLiteral("sms_sent_success"), sentTo);
         emit waitingChanged(false);
         emit succeeded(T(QStringLiteral("sms_sent")), done);
         co_return;

@@ -1,6 +1,7 @@
 #include "social/sms_campaign_page_state.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "roles/user_action.h"
 #include "session/session_user_source.h"
 #include "social/social_bulk_sms_service.h"
@@ -154,8 +155,7 @@ QCoro::Task<SmsCampaignPageState::Outcome> SmsCampaignPageState::submit(QString 
     try {
         auto sending = sms_.sendBulkSMS(shop_, recipients, message);
         co_await sending;
-        QString text = AppTranslations::tr(QStringLiteral("sms_campaign_sent_to_clients"));
-        text.replace(QStringLiteral("{count}"), QString::number(recipients.size()));
+        const QString text = CountText::tr(QStringLiteral("sms_campaign_sent_to_clients"), qint64(recipients.size()));
         outcome = Outcome{true, text, AppTranslations::tr(QStringLiteral("success")), true};
     } catch (const std::exception& e) {
         outcome = Outcome{false, QString::fromUtf8(e.what()), error, false};

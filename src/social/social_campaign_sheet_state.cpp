@@ -1,6 +1,7 @@
 #include "social/social_campaign_sheet_state.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "social/social_campaign_service.h"
 #include "social/social_client_segment_service.h"
 #include "social/social_presence_service.h"
@@ -27,7 +28,7 @@ QString SocialCampaignSheetState::defaultMessage() const {
 
 QString SocialCampaignSheetState::recipientsText() const {
     if (!recipientCount_) return {};
-    return trParams(trKey("social_campaign_recipients"), {{"count", QString::number(*recipientCount_)}});
+    return CountText::tr(trKey("social_campaign_recipients"), *recipientCount_);
 }
 
 bool SocialCampaignSheetState::smsReady() const { return socialSmsReady(ownShop_ ? *ownShop_ : shop_); }
@@ -88,8 +89,8 @@ QCoro::Task<SocialCampaignSheetState::Outcome> SocialCampaignSheetState::send() 
         auto sending = campaigns_.sendCampaign(ownShop_ ? *ownShop_ : shop_, text, segment_);
         const SocialCampaignResult r = co_await sending;
         outcome = Outcome{true,
-                          trParams(trKey("social_campaign_sent"),
-                                   {{"success", QString::number(r.successCount)}, {"failed", QString::number(r.failedCount)}}),
+                          CountText::trParams(trKey("social_campaign_sent"), QStringLiteral("failed"), r.failedCount,
+                                              {{"success", QString::number(r.successCount)}}),
                           AppTranslations::tr(QStringLiteral("success")), true};
     } catch (const std::exception& e) {
         outcome = Outcome{false, QString::fromUtf8(e.what()), error, false};

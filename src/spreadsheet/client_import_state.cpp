@@ -2,6 +2,7 @@
 
 #include "errors/what_of.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/file_picker.h"
 #include "orders/client_keys.h"
 #include "platform/browser_launcher.h"
@@ -136,7 +137,7 @@ QCoro::Task<ImportOutcome> ClientImportState::importClients(ExcelImportProgress 
         const std::vector<ExcelRow> rows = co_await service_.importClients(filePath_.value_or(QString()));
         out.summary = co_await service_.saveClientsToFirestore(mapped(rows), shop_, std::move(progress));
         out.kind = ImportOutcome::Kind::done;
-        out.message = QString::number(out.summary.created) + QLatin1Char(' ') + ::tr(QStringLiteral("clients_imported_successfully"));
+        out.message = CountText::tr(QStringLiteral("clients_imported_successfully"), out.summary.created);
         out.title = ::tr(QStringLiteral("import_successful"));
     } catch (...) {
         out.kind = ImportOutcome::Kind::failed;

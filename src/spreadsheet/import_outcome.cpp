@@ -1,13 +1,13 @@
 #include "spreadsheet/import_outcome.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 
 #include <algorithm>
 
 QString ImportOutcome::summaryText(const ExcelImportSummary& summary) {
-    QStringList lines{AppTranslations::tr(QStringLiteral("import_summary"))
-                          .replace(QStringLiteral("{created}"), QString::number(summary.created))
-                          .replace(QStringLiteral("{failed}"), QString::number(summary.failed.size()))};
+    QStringList lines{CountText::trParams(QStringLiteral("import_summary"), QStringLiteral("created"), summary.created,
+                                          {{QStringLiteral("failed"), QString::number(summary.failed.size())}})};
     lines << failureLines(summary.failed);
     return lines.join(QLatin1Char('\n'));
 }

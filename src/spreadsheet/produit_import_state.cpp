@@ -2,6 +2,7 @@
 
 #include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/file_picker.h"
 #include "orders/boutique_pressing.h"
 #include "spreadsheet/import_columns.h"
@@ -211,7 +212,7 @@ std::vector<ProduitImportState::PreviewLine> ProduitImportState::preview() const
 
 QString ProduitImportState::countText() const {
     const size_t count = sheet_.rows.size() - notImported().size();
-    return ::tr(QStringLiteral("products_to_import")).replace(QStringLiteral("{count}"), QString::number(count));
+    return CountText::tr(QStringLiteral("products_to_import"), qint64(count));
 }
 
 std::vector<ExcelRowFailure> ProduitImportState::notImported() const {
@@ -224,7 +225,7 @@ std::vector<ExcelRowFailure> ProduitImportState::notImported() const {
 QString ProduitImportState::notImportedText() const {
     const std::vector<ExcelRowFailure> left = notImported();
     if (left.empty()) return {};
-    QStringList lines{::tr(QStringLiteral("import_rows_not_imported")).replace(QStringLiteral("{count}"), QString::number(left.size()))};
+    QStringList lines{CountText::tr(QStringLiteral("import_rows_not_imported"), qint64(left.size()))};
     lines << ImportOutcome::failureLines(left);
     return lines.join(QLatin1Char('\n'));
 }
@@ -256,7 +257,7 @@ QCoro::Task<ImportOutcome> ProduitImportState::importProduits(ExcelImportProgres
         std::stable_sort(failed.begin(), failed.end(),
                          [](const ExcelRowFailure& a, const ExcelRowFailure& b) { return a.number < b.number; });
         out.kind = ImportOutcome::Kind::done;
-        out.message = ::tr(QStringLiteral("import_success_message")).replace(QStringLiteral("{count}"), QString::number(out.summary.created));
+        out.message = CountText::tr(QStringLiteral("import_success_message"), out.summary.created);
         out.title = ::tr(QStringLiteral("import_success"));
     } catch (...) {
         out.kind = ImportOutcome::Kind::failed;

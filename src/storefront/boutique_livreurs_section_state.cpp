@@ -2,6 +2,7 @@
 
 #include "errors/error.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/error_texts.h"
 #include "foundation/query_list_model.h"
 #include "foundation/write_guard_service.h"
@@ -47,7 +48,7 @@ BoutiqueLivreursSectionState::View BoutiqueLivreursSectionState::view() const {
 QString BoutiqueLivreursSectionState::countText() const {
     const int count = view() == View::list ? list_->rowCount() : 0;
     if (count == 0) return T("public_website_livreurs_empty");
-    return trParams(QStringLiteral("public_website_livreurs_count"), {{QStringLiteral("count"), QString::number(count)}});
+    return CountText::tr(QStringLiteral("public_website_livreurs_count"), count);
 }
 
 bool BoutiqueLivreursSectionState::mayManage() const {

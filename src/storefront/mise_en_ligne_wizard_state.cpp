@@ -7,6 +7,7 @@
 #include "errors/error.h"
 #include "foundation/app_translations.h"
 #include "foundation/collections.h"
+#include "foundation/count_text.h"
 #include "foundation/error_texts.h"
 #include "foundation/offline_safe.h"
 #include "foundation/storefront_urls.h"
@@ -486,7 +487,7 @@ QCoro::Task<void> MiseEnLigneWizardState::publishSelectedProducts() {
         fail(*failure);
         co_return;
     }
-    emit toast(true, trParams(QStringLiteral("ma_vitrine_products_published"), {{QStringLiteral("count"), QString::number(count)}}),
+    emit toast(true, CountText::tr(QStringLiteral("ma_vitrine_products_published"), count),
                T("operation_successful"));
     goTo(socialStep);
 }

@@ -2,6 +2,7 @@
 
 #include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/error_texts.h"
 #include "foundation/file_picker.h"
 #include "storefront/publish_products_state.h"
@@ -92,8 +93,8 @@ QCoro::Task<void> ProductImagesVitrineState::uploadFiles(QStringList localFiles)
         emit toast(false, *failure, T("error"));
     } else if (uploaded.size() < localFiles.size()) {
         emit toast(true,
-                   trParams(QStringLiteral("storefront_images_partial_limit"),
-                            {{QStringLiteral("added"), QString::number(uploaded.size())}, {QStringLiteral("max"), QString::number(maxImages())}}),
+                   CountText::trParams(QStringLiteral("storefront_images_partial_limit"), QStringLiteral("added"), qint64(uploaded.size()),
+                                       {{QStringLiteral("max"), QString::number(maxImages())}}),
                    T("operation_successful"));
     }
 }

@@ -5,6 +5,7 @@
 #include "catalogue/produit_keys.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/error_texts.h"
 #include "foundation/local_keys.h"
 #include "foundation/offline_safe.h"
@@ -215,8 +216,8 @@ void PublishProductsState::applyDeliveryToEntries(const std::vector<int>& rows, 
     emit entriesReset();
     emit changed();
     emit toast(true,
-               trParams(clear ? QStringLiteral("storefront_publish_bulk_delivery_cleared") : QStringLiteral("storefront_publish_bulk_delivery_applied"),
-                        {{QStringLiteral("count"), QString::number(rows.size())}}),
+               CountText::tr(clear ? QStringLiteral("storefront_publish_bulk_delivery_cleared") : QStringLiteral("storefront_publish_bulk_delivery_applied"),
+                             qint64(rows.size())),
                T("operation_successful"));
 }
 
@@ -291,7 +292,7 @@ QCoro::Task<bool> PublishProductsState::writeEntries(std::vector<int> rows) {
     if (!self) co_return false;
     emit entriesReset();
     if (landed > 0)
-        emit toast(true, trParams(QStringLiteral("storefront_publish_saved"), {{QStringLiteral("count"), QString::number(landed)}}),
+        emit toast(true, CountText::tr(QStringLiteral("storefront_publish_saved"), landed),
                    T("operation_successful"));
     if (invalidAdvance > 0) emit toast(false, T("storefront_publish_advance_percent_invalid"), T("error"));
     if (failure) emit toast(false, *failure, T("error"));

@@ -69,6 +69,7 @@ TEST_F(ModulesCommandTest, SwitchesAModuleInTheTillsFolderAndRefusesWhatItCannot
     const Run done = run({"+224620000001", "+rh"});
     EXPECT_EQ(done.code, 0) << done.err.toStdString();
     EXPECT_TRUE(done.out.contains(QRegularExpression("rh +allumé +Ressources humaines"))) << done.out.toStdString();
+    EXPECT_TRUE(done.out.contains(QString::fromUtf8("copies (1 boutique, 1 utilisateur)."))) << done.out.toStdString();
     for (const char* field : {"module_rh", "entreprise.module_rh", "boutique.entreprise.module_rh"})
         EXPECT_EQ(stored(field == QString("module_rh") ? "entreprises/E1" : "utilisateurs/u1", field), Value(true)) << field;
     EXPECT_EQ(stored("boutiques/b1", "entreprise.module_rh"), Value(true));

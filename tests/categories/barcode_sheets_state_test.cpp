@@ -115,13 +115,13 @@ TEST(BarcodeSheets, RemovalAfterYesDropsTheCodeAndNoKeepsIt) {
         ScriptedConfirm ports;
         ports.answer = yes;
         CategorieBarcodesState s(w.cw.session, w.cw.db(), w.cw.guard(), w.seed(1, {Array{Value(kEan), Value("96385074")}}), CategoriesWorld::shop(), ports);
-        EXPECT_EQ(CategorieBarcodesState::badgeText(s.products()[0], "x_defined"), "2 défini(s)");
+        EXPECT_EQ(CategorieBarcodesState::badgeText(s.products()[0], "x_defined"), "2 définis");
         EXPECT_EQ(await(s.removeBarcode("p1", kEan)), yes);
         ASSERT_EQ(ports.asked.size(), 1);
         EXPECT_TRUE(ports.asked[0].contains(kEan));
         EXPECT_EQ(w.codes("p1").size(), yes ? 1u : 2u);
         EXPECT_EQ(s.products()[0].codeBarres.size(), yes ? 1u : 2u);
-        EXPECT_EQ(CategorieBarcodesState::badgeText(s.products()[0], "x_codes"), yes ? "1 code(s)" : "2 code(s)");
+        EXPECT_EQ(CategorieBarcodesState::badgeText(s.products()[0], "x_codes"), yes ? "1 code" : "2 codes");
     }
 }
 

@@ -222,7 +222,7 @@ TEST(CategorieActions, ARefusedBatchIsToldAndASecondRunWritesOnlyTheRest) {
     }, "the switch with its refused batch"));
     await(std::move(task));
     ASSERT_EQ(toasts.size(), 1);
-    EXPECT_EQ(toasts[0][1].toString(), "450 article(s) sur 1000 n'ont pas été mis à jour : relancez l'action.");
+    EXPECT_EQ(toasts[0][1].toString(), "450 articles sur 1000 n'ont pas été mis à jour : relancez l'action.");
     EXPECT_EQ(toasts[0][2].toString(), "Erreur");
     EXPECT_EQ(w.with(K::tva, true), 550);
     w.cw.world.faulty->resetCalls();

@@ -80,7 +80,7 @@ TEST(PriceUpdateWizard, TheLastFinishCountsEverySaveInTheToast) {
     s->updateAndNext();
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished[0][0].toInt(), 2);
-    EXPECT_EQ(PriceUpdateWizardState::successMessage(2), "2 article(s) mis à jour avec succès");
+    EXPECT_EQ(PriceUpdateWizardState::successMessage(2), "2 articles mis à jour avec succès");
     EXPECT_EQ(w.stored("p2").value(K::prixVente), Value(2000));
     EXPECT_EQ(w.stored("p3").value(K::prixAchat), Value(700));
 }
@@ -195,7 +195,7 @@ TEST(PriceUpdateWizard, ARefusedBatchKeepsTheSheetOpenAndASecondPressWritesTheRe
     EXPECT_TRUE(finished.isEmpty());
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_FALSE(toasts[0][0].toBool());
-    EXPECT_TRUE(toasts[0][1].toString().contains("3 article(s) sur 3")) << toasts[0][1].toString().toStdString();
+    EXPECT_TRUE(toasts[0][1].toString().contains("3 articles sur 3")) << toasts[0][1].toString().toStdString();
     EXPECT_FALSE(s->isBusy());
     EXPECT_EQ(w.stored("p1").value(K::prixVente), Value(1000));
     w.apply(*s);

@@ -78,7 +78,7 @@ TEST_F(ViewTest, VatSwitchSaysWhichProductsItAppliesTo) {
     storeCart({line(riz, 2, unit)});
     EXPECT_EQ(V::vatSwitchHint(*page()), AppTranslations::tr("apply_vat_no_product"));
     storeCart({line(riz, 2, unit), line(Map{{"id", "t"}, {"nom", "T"}, {"prix_vente", 1000}, {"tva", true}}, 1, unit)});
-    EXPECT_EQ(V::vatSwitchHint(*page()), trParams("apply_vat_products", {{"count", "1"}, {"total", "2"}}));
+    EXPECT_EQ(V::vatSwitchHint(*page()), "Seuls les produits marqués « TVA » sur leur fiche la paient : 1 article sur 2 dans ce panier.");
 }
 
 // A product flagged for VAT after it went into the cart pays it without emptying the cart, and one
@@ -91,7 +91,7 @@ TEST_F(ViewTest, TheCartFollowsAProductsVatFlag) {
     auto p = page();
     p->setAppliquerTva(true);
     EXPECT_EQ(p->montantTva(), 360);  // 18 % of the rice's 2 000, none on T
-    EXPECT_EQ(V::vatSwitchHint(*p), trParams("apply_vat_products", {{"count", "1"}, {"total", "2"}}));
+    EXPECT_EQ(V::vatSwitchHint(*p), "Seuls les produits marqués « TVA » sur leur fiche la paient : 1 article sur 2 dans ce panier.");
 }
 
 TEST_F(ViewTest, ButtonsAndSaveByKindOfSaleUserAndDiscountSource) {

@@ -3,6 +3,7 @@
 #include "../cash/cash_world.h"
 #include "customers/credit_repayment.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "foundation/write_guard_service.h"
@@ -154,13 +155,13 @@ TEST_F(CreditRepaymentTest, ASpreadPaysTheOldestOrdersFirstWithOneCashTransactio
         settle();
         ASSERT_TRUE(p.modal);
         EXPECT_EQ(p.modal->title, T("partial_credit_payment"));
-        EXPECT_EQ(p.modal->subtitle, "3 " + T("orders_with_credit") + " · " + T("total") + ": " + Money::moneyFormat(Value(10000), "GNF"));
+        EXPECT_EQ(p.modal->subtitle, QString("3 commandes à crédit · ") + T("total") + ": " + Money::moneyFormat(Value(10000), "GNF"));
         EXPECT_EQ(p.modal->amount, 0);
         EXPECT_FALSE(p.modal->exactAmount);
         EXPECT_TRUE(p.modal->amountInput);
         EXPECT_EQ((std::vector<qint64>{credit("o1"), credit("o2"), credit("o3")}), c.credits);
-        EXPECT_EQ(p.successes, QStringList{QStringLiteral("%1 %2 (%3)").arg(c.count).arg(T("orders_paid"),
-                                                                                      Money::moneyFormat(Value(c.amount), "GNF"))});
+        EXPECT_EQ(p.successes, QStringList{QStringLiteral("%1 (%2)").arg(CountText::tr("orders_paid", c.count),
+                                                                                 Money::moneyFormat(Value(c.amount), "GNF"))});
         EXPECT_EQ(p.successTitles, QStringList{T("payment_successful")});
         EXPECT_EQ(p.paidCalls, std::vector<bool>{true});
         EXPECT_EQ(tags, std::vector<QString>{"client.partialCredit"});
@@ -183,7 +184,7 @@ TEST_F(CreditRepaymentTest, AllPaysEveryCreditForExactlyTheTotal) {
     settle();
     ASSERT_TRUE(p.modal);
     EXPECT_EQ(p.modal->title, T("full_credit_payment"));
-    EXPECT_EQ(p.modal->subtitle, "3 " + T("orders_with_credit"));
+    EXPECT_EQ(p.modal->subtitle, QString("3 commandes à crédit"));
     EXPECT_EQ(p.modal->amount, 10000);
     EXPECT_TRUE(p.modal->exactAmount);
     EXPECT_FALSE(p.modal->amountInput);
@@ -425,7 +426,7 @@ TEST_F(CreditRepaymentTest, AnArchiveIsPaidWithoutCashAndStopsAtTheFirstRefusal)
     ASSERT_TRUE(p.modal);
     EXPECT_EQ(p.modal->amount, 10000) << "the archive's spread proposes the total";
     ASSERT_EQ(p.errors.size(), 1);
-    EXPECT_EQ(p.errors[0], QStringLiteral("%1 (1 %2)").arg(T("error"), T("orders_paid")));
+    EXPECT_EQ(p.errors[0], T("error") + QString(" (1 commande payée)"));
     EXPECT_EQ(p.paidCalls, std::vector<bool>{true}) << "the order paid before the refusal shows";
     settle();
     const auto row = [this](const QString& id) {

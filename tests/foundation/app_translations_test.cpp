@@ -88,6 +88,43 @@ TEST_F(AppTranslationsTest, Counts_SayTheSingularByTheLanguagesRule) {
     EXPECT_EQ(CountText::tr("total_paid", 1), "Paid (1 order)");
 }
 
+// Screens' counts read in their number, where "(s)" once stood for both.
+TEST_F(AppTranslationsTest, Counts_OnScreensAgreeWithTheirNumber) {
+    struct Case {
+        const char* key;
+        const char* locale;
+        const char* zero;
+        const char* one;
+        const char* two;
+    };
+    const Case cases[] = {
+        {"items_in_cart", "fr_FR", "0 article dans le panier", "1 article dans le panier", "2 articles dans le panier"},
+        {"items_in_cart", "en_US", "0 items in the cart", "1 item in the cart", "2 items in the cart"},
+        {"coupon_uses", "fr_FR", "0 utilisation", "1 utilisation", "2 utilisations"},
+        {"coupon_uses", "en_US", "0 uses", "1 use", "2 uses"},
+        {"orders_with_credit", "fr_FR", "0 commande à crédit", "1 commande à crédit", "2 commandes à crédit"},
+        {"orders_with_credit", "en_US", "0 orders on credit", "1 order on credit", "2 orders on credit"},
+        {"import_rows_not_imported", "fr_FR", "0 ligne ne sera pas importée :", "1 ligne ne sera pas importée :",
+         "2 lignes ne seront pas importées :"},
+        {"import_rows_not_imported", "en_US", "0 rows will not be imported:", "1 row will not be imported:",
+         "2 rows will not be imported:"},
+        {"digital_keys_available", "fr_FR", "0 clé disponible", "1 clé disponible", "2 clés disponibles"},
+        {"digital_keys_available", "en_US", "0 keys available", "1 key available", "2 keys available"},
+    };
+    for (const Case& c : cases) {
+        AppTranslations::setLocale(c.locale);
+        const char* expected[] = {c.zero, c.one, c.two};
+        for (qint64 n = 0; n < 3; ++n)
+            EXPECT_EQ(CountText::tr(c.key, n), QString::fromUtf8(expected[n])) << c.key << " " << c.locale << " " << n;
+    }
+    // A count beside other parameters picks the number by its own parameter.
+    AppTranslations::setLocale("fr_FR");
+    EXPECT_EQ(CountText::trParams("bulk_update_partial", "failed", 1, {{"total", "4"}}),
+              QString::fromUtf8("1 article sur 4 n'a pas été mis à jour : relancez l'action."));
+    AppTranslations::setLocale("en_US");
+    EXPECT_EQ(CountText::trParams("coupon_uses", "count", 1, {{"count", "1/5"}}), "1/5 use");
+}
+
 TEST_F(AppTranslationsTest, TrParams_FillsTheTranslatedText) {
     AppTranslations::setLocale("en_US");
     EXPECT_EQ(trParams("offline_write_failed", {{"context", "vente"}}),

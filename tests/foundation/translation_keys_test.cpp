@@ -100,27 +100,13 @@ TEST(TranslationKeys, EveryKeyTheSourcesUseStandsInBothTables) {
 }
 
 // A count is said in its number ("key" and "key_one", chosen by the language's rule), never as
-// "article(s)": the texts that still hedge belong to screens not yet said that way, and no other
-// joins them.
-TEST(TranslationKeys, NoNewTextHedgesItsNumber) {
-    static const QSet<QString> notYet = {
-        "apply_vat_products", "boutique_djomy_stat_count", "bulk_update_partial", "clients_imported_successfully",
-        "coupon_apply_select_hint", "coupon_uses", "digital_keys_available", "digital_keys_imported",
-        "import_rows_not_imported", "import_success_message", "import_summary", "items_in_cart", "line_qty_paid_unlocked",
-        "ma_vitrine_check_products", "ma_vitrine_products_online", "ma_vitrine_products_publish",
-        "ma_vitrine_products_published", "ma_vitrine_products_selected_count", "modules_command_written", "order_items_count",
-        "orders_articles", "orders_paid", "orders_with_credit", "pending_mobile_money_save_anyway", "printer_categories_count",
-        "product_ai_jobs_cleared", "products_to_import", "products_to_update", "products_updated_success",
-        "public_website_livreurs_count", "sms_campaign_sent_to_clients", "sms_sent_success", "social_campaign_recipients",
-        "social_campaign_sent", "social_facebook_carousel_guided_selected_preview", "social_unshared_reminder",
-        "storefront_images_count", "storefront_images_partial_limit", "storefront_publish_bulk_delivery_applied",
-        "storefront_publish_bulk_delivery_cleared", "storefront_publish_products_list_hint", "storefront_publish_saved",
-        "storefront_publish_unsaved", "x_codes", "x_defined"};
+// "article(s)", which a cashier would read all day.
+TEST(TranslationKeys, NoTextHedgesItsNumber) {
     static const QRegularExpression hedge(QStringLiteral(R"(\w\((?:s|es|x|e|ies)\))"));
     QStringList found;
     for (const QString& locale : AppTranslations::locales())
         for (const auto& [key, text] : AppTranslations::keys(locale))
-            if (!notYet.contains(key) && hedge.match(text).hasMatch()) found << locale + " " + key + ": " + text;
+            if (hedge.match(text).hasMatch()) found << locale + " " + key + ": " + text;
     EXPECT_TRUE(found.isEmpty()) << qPrintable(found.join('\n'));
 }
 

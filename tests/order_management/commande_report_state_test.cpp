@@ -167,7 +167,7 @@ TEST_F(CommandeReportStateTest, TheDeliveryPlanListsTheUndeliveredOrdersOldestFi
     const QString period = Dates::formatDateLong(QDateTime(now.date(), QTime(0, 0)).toString(Qt::ISODate));
     const QString expected =
         T("delivery_plan") + " - BOUTIQUE R1\n" + T("period") + " " + period + " - " + period + "\n" + T("summary") + " " +
-        QString(T("orders_articles")).replace("{orders}", "2").replace("{articles}", "3") + "\n\n" +
+        QString("2 commandes, 3 articles") + "\n\n" +
         "COMMANDE #N1\nDestinataire: " + T("not_defined").toUpper() + "\nTelephone: " + T("not_defined") + "\nAdresse: " +
         T("not_defined") + "\nLivraison: " + day + " à 08:05\nArticles:\n• Riz x1\nTotal: 1 500 FG\n\n" +
         "COMMANDE #N2\nDestinataire: FANTA CAMARA\nTelephone: 620112233\nAdresse: Kaloum\nLivraison: " + day +
@@ -178,7 +178,7 @@ TEST_F(CommandeReportStateTest, TheDeliveryPlanListsTheUndeliveredOrdersOldestFi
     ASSERT_EQ(ok.size(), 1);
     EXPECT_EQ(ok[0][0].toString(), T("sms_sent"));
     EXPECT_EQ(ok[0][1].toString(),
-              QString(T("sms_sent_success")).replace("{count}", "1").replace("{orders}", "2").replace("{articles}", "3"));
+              QString("SMS envoyé à 1 destinataire : 2 commandes, 3 articles."));
 }
 
 TEST_F(CommandeReportStateTest, TheDeliveryPlanSaysWhyNothingWent) {

@@ -143,9 +143,7 @@ TEST_F(SmsCampaignStates, ASendToTwelveSaysTwelve) {
     s->confirmSelection(sel);
     answerSent(12);
     const auto out = await(s->submit("Promo"));
-    QString expected = AppTranslations::tr("sms_campaign_sent_to_clients");
-    expected.replace("{count}", "12");
-    EXPECT_EQ(out.text, expected);
+    EXPECT_EQ(out.text, "Campagne SMS envoyée à 12 clients");
     EXPECT_TRUE(out.text.contains("12"));
     EXPECT_EQ(sentTo().size(), 12);
 }
@@ -172,7 +170,7 @@ TEST_F(SmsCampaignStates, TheSheetCountsItsSegmentAndSends) {
     await(std::move(second));
     await(std::move(first));
     EXPECT_EQ(sheet.recipientCount(), 0);
-    EXPECT_EQ(sheet.recipientsText(), trParams(trKey("social_campaign_recipients"), {{"count", "0"}}));
+    EXPECT_EQ(sheet.recipientsText(), QString("0 client ciblé"));
     sheet.setMessage("Promo");
     EXPECT_EQ(await(sheet.send()).text, "No clients in segment");
     EXPECT_TRUE(http.requests.empty());
@@ -181,7 +179,7 @@ TEST_F(SmsCampaignStates, TheSheetCountsItsSegmentAndSends) {
     answerSent(12);
     const auto out = await(sheet.send());
     EXPECT_TRUE(out.ok);
-    EXPECT_EQ(out.text, trParams(trKey("social_campaign_sent"), {{"success", "12"}, {"failed", "0"}}));
+    EXPECT_EQ(out.text, QString("Campagne envoyée : 12 succès, 0 échec."));
 }
 
 TEST_F(SmsCampaignStates, TheSheetsMessageIsAnSmsWithoutHashtagsAndWithoutADanglingAddress) {

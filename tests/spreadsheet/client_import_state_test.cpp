@@ -117,7 +117,7 @@ TEST(ClientImportState, EachFieldTakesTheColumnMappedToItAndTheFileIsReadAgainAt
     const ImportOutcome out = await(w.state.importClients());
     ASSERT_EQ(out.kind, ImportOutcome::Kind::done) << out.message.toStdString();
     EXPECT_EQ(out.summary.created, 2);
-    EXPECT_EQ(out.message, "2 " + tr("clients_imported_successfully"));
+    EXPECT_EQ(out.message, QString("2 clients importés avec succès"));
     const auto stored = w.customers();
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored.at("Awa").value("telephone").toString(), "+224620000001") << "kept in the international form";
@@ -159,7 +159,7 @@ TEST(ClientImportState, ARefusedBatchListsItsRowsAndTheToastCountsTheOthers) {
     const ImportOutcome out = await(w.state.importClients(progress));
     ASSERT_EQ(out.kind, ImportOutcome::Kind::done);
     EXPECT_EQ(out.summary.created, 450);
-    EXPECT_EQ(out.message, "450 " + tr("clients_imported_successfully"));
+    EXPECT_EQ(out.message, QString("450 clients importés avec succès"));
     ASSERT_EQ(out.summary.failed.size(), 50u);
     EXPECT_EQ(out.summary.failed.front().number, 452) << "numbered as the sheet numbers its lines";
     EXPECT_EQ(out.summary.failed.back().number, 501);
@@ -167,7 +167,7 @@ TEST(ClientImportState, ARefusedBatchListsItsRowsAndTheToastCountsTheOthers) {
 
     const QStringList lines = ImportOutcome::summaryText(out.summary).split('\n');
     ASSERT_EQ(lines.size(), 2 + ImportOutcome::listedFailures);
-    EXPECT_EQ(lines[0], tr("import_summary").replace("{created}", "450").replace("{failed}", "50"));
+    EXPECT_EQ(lines[0], QString("450 créés, 50 en échec"));
     EXPECT_EQ(lines[1], tr("import_failed_row").replace("{row}", "452").replace("{reason}", out.summary.failed.front().reason));
     EXPECT_EQ(lines.back(), tr("import_more_failures").replace("{count}", QString::number(50 - ImportOutcome::listedFailures)));
 }

@@ -117,7 +117,7 @@ TEST(ProduitImportState, RequiredFieldsByShopAndTheMissingOnesNamed) {
     w.state.setMapping("stock", "");
     w.state.next();
     ASSERT_EQ(w.state.step(), 2);
-    EXPECT_EQ(w.state.countText(), tr("products_to_import").replace("{count}", "12"));
+    EXPECT_EQ(w.state.countText(), QString("12 articles à importer"));
     const auto preview = w.state.preview();
     ASSERT_EQ(preview.size(), 5u);
     EXPECT_EQ(preview[0].nom, "Article 1");
@@ -146,7 +146,7 @@ TEST(ProduitImportState, TheMappingDecidesEachFieldAndSurvivesBackAndNext) {
     EXPECT_EQ(maps[0].fields, (Map{{"nom", "Article 1"}, {"prix_vente", 801}, {"stock", 1}})) << "unmapped fields are absent";
     const ImportOutcome out = await(w.state.importProduits());
     ASSERT_EQ(out.kind, ImportOutcome::Kind::done);
-    EXPECT_EQ(out.message, tr("import_success_message").replace("{count}", "3"));
+    EXPECT_EQ(out.message, QString("3 articles importés"));
     const auto stored = w.produits();
     ASSERT_EQ(stored.size(), 3u);
     EXPECT_EQ(stored.at("Article 2").value("prix_vente"), Value(802)) << "the purchase column feeds the sale price";
@@ -364,9 +364,9 @@ TEST(ProduitImportState, EveryRowLeftOutIsCountedAndToldWithItsReason) {
     std::vector<std::pair<int, QString>> told;
     for (const ExcelRowFailure& f : w.state.notImported()) told.emplace_back(f.number, f.reason);
     EXPECT_EQ(told, left);
-    EXPECT_EQ(w.state.countText(), tr("products_to_import").replace("{count}", "3"));
+    EXPECT_EQ(w.state.countText(), QString("3 articles à importer"));
     const QString notice = w.state.notImportedText();
-    EXPECT_TRUE(notice.startsWith(tr("import_rows_not_imported").replace("{count}", "3"))) << notice.toStdString();
+    EXPECT_TRUE(notice.startsWith(QString("3 lignes ne seront pas importées :"))) << notice.toStdString();
     EXPECT_TRUE(notice.contains(tr("import_failed_row").replace("{row}", "3").replace("{reason}", formula("B3"))));
     std::vector<QString> previewed;
     for (const auto& line : w.state.preview()) previewed.push_back(line.nom);
@@ -379,7 +379,7 @@ TEST(ProduitImportState, EveryRowLeftOutIsCountedAndToldWithItsReason) {
     for (const ExcelRowFailure& f : out.summary.failed) told.emplace_back(f.number, f.reason);
     EXPECT_EQ(told, left) << "6 rows in: 3 created, 3 failed";
     EXPECT_TRUE(ImportOutcome::summaryText(out.summary)
-                    .startsWith(tr("import_summary").replace("{created}", "3").replace("{failed}", "3")));
+                    .startsWith(QString("3 créés, 3 en échec")));
     const auto stored = w.produits();
     EXPECT_EQ(stored.size(), 3u);
     EXPECT_EQ(stored.at("Thé").value("stock"), Value(4)) << "a formula's stored result is its value";

@@ -265,7 +265,7 @@ TEST_F(MiseEnLigneProductsTest, Publish_OnlyPublishedProductsWritesNoneResyncsCo
     EXPECT_EQ(product("p3"), before);
     EXPECT_EQ(productSyncs, 1);
     ASSERT_EQ(successes.size(), 1u);
-    EXPECT_EQ(successes.front(), trParams("ma_vitrine_products_published", {{"count", "1"}}));
+    EXPECT_EQ(successes.front(), QString("1 produit en ligne"));
     EXPECT_EQ(w->step(), MiseEnLigneWizardState::socialStep);
     EXPECT_EQ(progress.savedStep("B1"), 4);
 }

@@ -290,7 +290,7 @@ TEST_F(PublishProductsStateTest, BulkDeliveryTimesChangeEntriesOnly) {
     s->applyDeliveryToVisible();
     EXPECT_EQ(errors, QStringList{tr("storefront_publish_bulk_delivery_empty")});
     s->clearDeliveryOnVisible();
-    EXPECT_EQ(successes.last(), trParams("storefront_publish_bulk_delivery_cleared", {{"count", "1"}}));
+    EXPECT_EQ(successes.last(), QString("Délai effacé sur 1 produit."));
     EXPECT_FALSE(entry(*s, "a").deliveryTime());
     // Unpublished products keep their delivery time and save it.
     EXPECT_TRUE(await(s->saveSingleEntry(row(*s, "b"))));

@@ -2,6 +2,7 @@
 
 #include "catalogue/digital_routes.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "ui/icons.h"
@@ -121,8 +122,7 @@ void ProduitClesDigitalesPage::showEvent(QShowEvent* e) {
 
 void ProduitClesDigitalesPage::render() {
     stack_->setCurrentIndex(state_->loading() && !state_->importing() ? 0 : 1);
-    available_->setText(::trParams(QStringLiteral("digital_keys_available"),
-                                   {{QStringLiteral("count"), QString::number(state_->count())}}));
+    available_->setText(CountText::tr(QStringLiteral("digital_keys_available"), state_->count()));
     const bool busy = state_->importing();
     import_->setEnabled(!busy);
     importSpinner_->setVisible(busy);

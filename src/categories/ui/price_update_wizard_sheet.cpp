@@ -2,6 +2,7 @@
 
 #include "categories/ui/produit_card_head.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/money.h"
 #include "foundation/money_field.h"
 #include "foundation/offline_safe.h"
@@ -261,7 +262,7 @@ PriceUpdateWizardSheet::PriceUpdateWizardSheet(std::vector<Produit> products, Bo
     l->setSpacing(0);
     l->addWidget(HeadingKit::sheetHandle());
     l->addWidget(HeadingKit::sheetHeader(QStringLiteral("local_offer"),
-                                         trParams(QStringLiteral("products_to_update"), {{QStringLiteral("count"), count(state_->count())}}),
+                                         CountText::tr(QStringLiteral("products_to_update"), state_->count()),
                                          T("update_prices"), [this] { sheet_->close(); }));
     l->addWidget(modeSelector());
     progress_ = progressBand();

@@ -2,6 +2,7 @@
 
 #include "checkout/ui/cash_day_sheet.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "orders/ui/order_dialogs.h"
 #include "ui/date_fields.h"
 #include "ui/message_box_dialog.h"
@@ -99,7 +100,7 @@ QCoro::Task<std::optional<QDate>> WindowCheckoutQuestions::askCashDay(qint64 ori
 }
 
 QCoro::Task<bool> WindowCheckoutQuestions::confirmWithoutPendingMobileMoney(int count) {
-    const QString message = trParams(QStringLiteral("pending_mobile_money_save_anyway"), {{QStringLiteral("count"), QString::number(count)}});
+    const QString message = CountText::tr(QStringLiteral("pending_mobile_money_save_anyway"), count);
     QCoro::Task<bool> q = CheckoutDialogs::ask(host_, T("pending"), message, T("continue"), T("cancel"));
     co_return co_await q;
 }

@@ -3,6 +3,7 @@
 #include "cash/caisse.h"
 #include "customers/ui/client_list_paint.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "ui/card_frame.h"
@@ -49,7 +50,7 @@ QStringList CommandeTileDelegate::texts(const Commande& c) const {
     QStringList out{T("order") + QStringLiteral(" #") + c.numeroCommande,
                     Money::moneyFormat(docdb::Value(c.calculateTotalTTC()), currency_),
                     Dates::dateFormat(Caisse::isoText(c.dateCommande)),
-                    trParams(QStringLiteral("order_items_count"), {{QStringLiteral("count"), QString::number(c.lignes.size())}})};
+                    CountText::tr(QStringLiteral("order_items_count"), qint64(c.lignes.size()))};
     if (c.credit > 0) out << T("credit") + QStringLiteral(": ") + Money::moneyFormat(docdb::Value(c.credit), currency_);
     out << T("open_order");
     if (settles(c)) out << T("settle_credit");

@@ -2,6 +2,7 @@
 
 #include "catalogue/ui/produit_image_box.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/offline_safe.h"
 #include "meta/facebook_carousel_service.h"
 #include "meta/meta_services.h"
@@ -351,8 +352,7 @@ QWidget* FacebookCarouselComposerSheet::buildMessageStep() {
     edit->setFixedHeight(QFontMetrics(edit->font()).lineSpacing() * 4 + 18);
     connect(edit, &QPlainTextEdit::textChanged, this, [this, edit] { state_->setMessage(edit->toPlainText()); });
     l->addWidget(edit);
-    auto* count = fccWrapped(trParams(trKey("social_facebook_carousel_guided_selected_preview"),
-                                      {{QStringLiteral("count"), QString::number(state_->selectedCount())}}),
+    auto* count = fccWrapped(CountText::tr(trKey("social_facebook_carousel_guided_selected_preview"), state_->selectedCount()),
                              t.type.small, 700, Theme::Tone::ink, body);
     count->setObjectName(QStringLiteral("carouselSelectedCount"));
     l->addWidget(count);

@@ -1,6 +1,7 @@
 #include "mobile_money/ui/boutique_djomy_page.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/money.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
@@ -110,7 +111,7 @@ void BoutiqueDjomyPage::rebuild() {
     if (o) {
         const QString cur = state_->currency();
         const auto count = [](qint64 n) {
-            return AppTranslations::trParams(QStringLiteral("boutique_djomy_stat_count"), {{QStringLiteral("count"), QString::number(n)}});
+            return CountText::tr(QStringLiteral("boutique_djomy_stat_count"), n);
         };
         const struct {
             const char* label;

@@ -58,7 +58,8 @@ CommandeLigneEntry::CommandeLigneEntry(const CommandeLignesView::Entry& e, bool 
     prices->addWidget(amount);
     v->addLayout(prices);
     if (returned_) {
-        QLabel* ret = text(CountText::trParams(QStringLiteral("retour_def_line_returned"), QStringLiteral("qty"), e.returned, {}), type.caption, 700, Theme::Tone::orange, this);
+        QLabel* ret = text(CountText::trParams(QStringLiteral("retour_def_line_returned"), QStringLiteral("qty"), e.returned, {}),
+                           type.caption, 700, Theme::Tone::orange, this);
         ret->setObjectName(QStringLiteral("ligneReturned"));
         v->addWidget(ret);
     }
@@ -69,9 +70,8 @@ CommandeLigneEntry::CommandeLigneEntry(const CommandeLignesView::Entry& e, bool 
     }
     if (e.control) {
         const CommandeLignesView::PaidState& s = *e.control;
-        QString label = T(s.textKey().toLatin1().constData());
-        label.replace(QStringLiteral("@paid"), QString::number(s.paid.value_or(0)))
-            .replace(QStringLiteral("@total"), QString::number(s.quantity));
+        const QString label = CountText::trParams(s.textKey(), QStringLiteral("paid"), s.paid.value_or(0),
+                                                  {{QStringLiteral("total"), QString::number(s.quantity)}});
         const bool marked = s.markedPaid();
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("lignePaidControl"));

@@ -1,6 +1,7 @@
 #include "printing/ui/printer_stations_section.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/offline_safe.h"
 #include "printing/ui/printer_sheets.h"
 #include "printing/ui/printer_ui_text.h"
@@ -191,8 +192,7 @@ QWidget* PrinterStationsSection::card(const PrinterStation& s) {
         auto* cats = new QHBoxLayout();
         const QString summary = s.categoryIds.isEmpty()
                                     ? AppTranslations::tr(QStringLiteral("printer_all_categories"))
-                                    : trParams(QStringLiteral("printer_categories_count"),
-                                               {{QStringLiteral("count"), QString::number(s.categoryIds.size())}});
+                                    : CountText::tr(QStringLiteral("printer_categories_count"), s.categoryIds.size());
         QLabel* sum = text(summary, 13, 600, Theme::darkText, c);
         sum->setObjectName(QStringLiteral("categoriesSummary"));
         cats->addWidget(sum, 1);

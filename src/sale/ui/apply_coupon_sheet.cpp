@@ -1,6 +1,7 @@
 #include "sale/ui/apply_coupon_sheet.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/offline_safe.h"
 #include "sale/ui/coupon_ticket_card.h"
 #include "ui/heading_kit.h"
@@ -80,8 +81,7 @@ void ApplyCouponSheet::rebuild() {
     // The header's count is of every promotion read, whatever the search.
     if (header_) header_->hide(), header_->deleteLater();
     header_ = HeadingKit::sheetHeader(QStringLiteral("local_offer"),
-                                    AppTranslations::trParams(QStringLiteral("coupon_apply_select_hint"),
-                                                              {{QStringLiteral("count"), QString::number(s.enabledCount())}}),
+                                    CountText::tr(QStringLiteral("coupon_apply_select_hint"), s.enabledCount()),
                                     T("coupon_apply_title"), [this] { close(); }, panel());
     header_->setObjectName(QStringLiteral("couponSheetHeader"));
     headerSlot_->addWidget(header_);

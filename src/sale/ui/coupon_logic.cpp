@@ -1,6 +1,7 @@
 #include "sale/ui/coupon_logic.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/money.h"
 #include "foundation/money_field.h"
 #include "ui/theme.h"
@@ -60,7 +61,7 @@ QString metaLine(const SocialPromotion& p, const QString& currencyCode, std::opt
                                            {{QStringLiteral("amount"), Money::moneyFormat(p.montantMinimum, currencyCode)}});
     const QString count = p.utilisationMax < 1 ? QString::number(p.utilisations)
                                                : QStringLiteral("%1/%2").arg(p.utilisations).arg(p.utilisationMax);
-    parts << AppTranslations::trParams(QStringLiteral("coupon_uses"), {{QStringLiteral("count"), count}});
+    parts << CountText::trParams(QStringLiteral("coupon_uses"), QStringLiteral("count"), p.utilisations, {{QStringLiteral("count"), count}});
     return parts.join(QStringLiteral(" • "));
 }
 

@@ -1,6 +1,7 @@
 #include "selling/ui/cart_panel.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/offline_safe.h"
 #include "orders/client_keys.h"
 #include "selling/selling_controller.h"
@@ -98,7 +99,7 @@ void CartPanel::setWindowSize(const QSize& size) {
 
 void CartPanel::refresh() {
     const int lines = int(controller_.panier().size());
-    count_->setText(lines > 0 ? QString::number(controller_.itemCount()) + QLatin1Char(' ') + T(QStringLiteral("items_in_cart"))
+    count_->setText(lines > 0 ? CountText::tr(QStringLiteral("items_in_cart"), controller_.itemCount())
                               : QString());
     count_->setVisible(lines > 0);
     if (banner_) {

@@ -1,6 +1,7 @@
 #include "social/ui/social_hub_overview.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "social/ui/social_hub_quick_actions_grid.h"
 #include "ui/icons.h"
 #include "ui/surfaces.h"
@@ -19,7 +20,7 @@ QWidget* socialHubReminderBanner(int count, QWidget* parent) {
     row->setContentsMargins(sp.xxl, sp.l, sp.xxl, sp.l);
     row->setSpacing(sp.l);
     row->addWidget(Icons::label(QStringLiteral("notifications"), Theme::orange, 22, banner));
-    auto* text = new QLabel(trParams(trKey("social_unshared_reminder"), {{QStringLiteral("count"), QString::number(count)}}), banner);
+    auto* text = new QLabel(CountText::tr(trKey("social_unshared_reminder"), count), banner);
     text->setObjectName(QStringLiteral("socialHubReminderText"));
     text->setWordWrap(true);
     Theme::setText(text, Theme::tokens().type.body, 600, Theme::Tone::deepOrange);

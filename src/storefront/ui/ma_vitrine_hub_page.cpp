@@ -1,6 +1,7 @@
 #include "storefront/ui/ma_vitrine_hub_page.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "meta/ui/facebook_carousel_composer_sheet.h"
@@ -270,7 +271,7 @@ void MaVitrineHubPage::rebuild() {
                                             T("ma_vitrine_create_article_hint"), T("ma_vitrine_create_article"), false,
                                             [this] { createArticle(); }, content_));
     column_->addWidget(maVitrineHubCard("maVitrineProductsCard", QStringLiteral("inventory_2"),
-                                        trParams(QStringLiteral("ma_vitrine_products_online"), {{QStringLiteral("count"), QString::number(s.publishedCount())}}),
+                                        CountText::tr(QStringLiteral("ma_vitrine_products_online"), s.publishedCount()),
                                         T("ma_vitrine_products_online_hint"), T("ma_vitrine_manage_products"), false,
                                         [this] { openPublishing(); }, content_));
     if (s.hasAddress())

@@ -2,6 +2,7 @@
 
 #include "catalogue/produit_image_loader.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "storefront/mise_en_ligne_products_model.h"
 #include "storefront/mise_en_ligne_wizard_state.h"
 #include "ui/checkout_ui_theme.h"
@@ -55,9 +56,8 @@ ProductsToolbar::ProductsToolbar(int selectedCount, int total, int withPhotoCoun
     : QWidget(parent) {
     setObjectName(QStringLiteral("ProductsToolbar"));
     const MiseEnLigneWizardState::BulkChips state = MiseEnLigneWizardState::bulkChips(selectedCount, total, withPhotoCount);
-    auto* count = HeadingKit::label(trParams(QStringLiteral("ma_vitrine_products_selected_count"),
-                                             {{QStringLiteral("count"), QString::number(selectedCount)},
-                                              {QStringLiteral("total"), QString::number(total)}}),
+    auto* count = HeadingKit::label(CountText::trParams(QStringLiteral("ma_vitrine_products_selected_count"), QStringLiteral("count"), selectedCount,
+                                                        {{QStringLiteral("total"), QString::number(total)}}),
                                     CheckoutUiTheme::title(wide ? 15 : 14), this);
     count->setObjectName(QStringLiteral("ProductsCount"));
     auto* toggle = new QToolButton(this);

@@ -2,6 +2,7 @@
 
 #include "catalogue/produit.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "meta/ui/facebook_carousel_composer_sheet.h"
@@ -464,7 +465,7 @@ QWidget* MiseEnLigneWizardPage::productsStep() {
     col->addLayout(body, 1);
 
     auto* publish = PrimaryButton::make(
-        trParams(QStringLiteral("ma_vitrine_products_publish"), {{QStringLiteral("count"), QString::number(state_->selectedCount())}}),
+        CountText::tr(QStringLiteral("ma_vitrine_products_publish"), state_->selectedCount()),
         [this] { wizardRun(state_->publishSelectedProducts()); });
     publish->setObjectName(QStringLiteral("WizardPublish"));
     publish->setEnabled(state_->mayPublish());
@@ -472,7 +473,7 @@ QWidget* MiseEnLigneWizardPage::productsStep() {
     col->addWidget(new WizardBottomBar(publish, holder));
     refresh_ = [this, publish, placeToolbar] {
         publish->setLabel(
-            trParams(QStringLiteral("ma_vitrine_products_publish"), {{QStringLiteral("count"), QString::number(state_->selectedCount())}}));
+            CountText::tr(QStringLiteral("ma_vitrine_products_publish"), state_->selectedCount()));
         publish->setEnabled(state_->mayPublish());
         placeToolbar();
     };
@@ -533,7 +534,7 @@ QWidget* MiseEnLigneWizardPage::socialStep() {
     c->setSpacing(0);
     c->addWidget(new ChecklistRow(T("ma_vitrine_check_site"), state_->siteReachable(), check));
     const int online = state_->onlineCount();
-    c->addWidget(new ChecklistRow(trParams(QStringLiteral("ma_vitrine_check_products"), {{QStringLiteral("count"), QString::number(online)}}),
+    c->addWidget(new ChecklistRow(CountText::tr(QStringLiteral("ma_vitrine_check_products"), online),
                                   online > 0, check));
     c->addWidget(new ChecklistRow(T("ma_vitrine_check_share"), state_->anyShared(), check));
     list->addWidget(check);

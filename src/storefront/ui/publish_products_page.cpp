@@ -1,6 +1,7 @@
 #include "storefront/ui/publish_products_page.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "shell/ui/module_page_frame.h"
@@ -413,7 +414,7 @@ void PublishProductsPage::sync() {
     Theme::setTone(publication_, state_->siteActive() ? Theme::Tone::success : Theme::Tone::slate);
     QString stats = T("storefront_publish_stat_total") + QStringLiteral(" : ") + QString::number(total) + QStringLiteral("\n") +
                     T("storefront_publish_stat_published") + QStringLiteral(" : ") + QString::number(published);
-    if (dirty > 0) stats += QStringLiteral("\n") + trParams(QStringLiteral("storefront_publish_unsaved"), {{QStringLiteral("count"), QString::number(dirty)}});
+    if (dirty > 0) stats += QStringLiteral("\n") + CountText::tr(QStringLiteral("storefront_publish_unsaved"), dirty);
     stats_->setText(stats);
     inactive_->setVisible(!state_->siteActive());
     progressText_->setText(trParams(QStringLiteral("storefront_publish_progress"),
@@ -425,7 +426,7 @@ void PublishProductsPage::sync() {
     unpublishAll_->setVisible(visible > 0);
     const int photos = state_->withPhotoCount();
     withPhoto_->setVisible(photos > 0);
-    withPhoto_->setText(trParams(QStringLiteral("storefront_publish_quick_with_photo"), {{QStringLiteral("count"), QString::number(photos)}}));
+    withPhoto_->setText(CountText::tr(QStringLiteral("storefront_publish_quick_with_photo"), photos));
     for (int i = 0; i < 3; ++i) tabs_[i]->setSelected(int(state_->filter()) == i);
     for (QObject* o : pills_->children())
         if (auto* pill = qobject_cast<Chip*>(o)) {
@@ -437,12 +438,12 @@ void PublishProductsPage::sync() {
     bulk_->setVisible(state_->showAdvanced());
     for (int i = 0; i < presets_.size(); ++i) presets_[i]->setSelected(state_->presetSelected(PublishProductsState::deliveryPresetKeys()[i]));
     if (bulkField_->text() != state_->bulkDelivery()) bulkField_->setText(state_->bulkDelivery());
-    applyVisible_->setText(trParams(QStringLiteral("storefront_publish_bulk_apply_visible"), {{QStringLiteral("count"), QString::number(visible)}}));
+    applyVisible_->setText(CountText::tr(QStringLiteral("storefront_publish_bulk_apply_visible"), visible));
     applyVisible_->setEnabled(visible > 0);
     applyCategory_->setEnabled(state_->category().has_value());
     applyPublished_->setEnabled(published > 0);
     clearVisible_->setVisible(visible > 0);
-    listHint_->setText(trParams(QStringLiteral("storefront_publish_products_list_hint"), {{QStringLiteral("count"), QString::number(visible)}}));
+    listHint_->setText(CountText::tr(QStringLiteral("storefront_publish_products_list_hint"), visible));
     layoutList_->setVisible(state_->showAdvanced());
     layoutGrid_->setVisible(state_->showAdvanced());
     const bool grid = state_->layout() == PublishProductsState::Layout::grid;
@@ -460,11 +461,11 @@ void PublishProductsPage::sync() {
     openVisibleEditors();
     save_->setLabel(dirty == 0 ? T("save")
                                : T("save") + QStringLiteral(" (") +
-                                     trParams(QStringLiteral("storefront_publish_unsaved"), {{QStringLiteral("count"), QString::number(dirty)}}) +
+                                     CountText::tr(QStringLiteral("storefront_publish_unsaved"), dirty) +
                                      QStringLiteral(")"));
     save_->setLoading(state_->saving());
     save_->setEnabled(!busy && dirty > 0);
-    unsavedBar_->setText(trParams(QStringLiteral("storefront_publish_unsaved"), {{QStringLiteral("count"), QString::number(dirty)}}));
+    unsavedBar_->setText(CountText::tr(QStringLiteral("storefront_publish_unsaved"), dirty));
     unsavedBar_->setVisible(dirty > 0);
     unsavedBar_->setEnabled(!busy);
     if (createBar_) createBar_->setEnabled(!busy);

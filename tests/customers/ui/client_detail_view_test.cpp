@@ -9,6 +9,7 @@
 #include "customers/ui/client_orders_sheet.h"
 #include "customers/ui/commande_tile_delegate.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/local_keys.h"
 #include "foundation/write_guard_service.h"
 #include "sale/sale_write.h"
@@ -108,7 +109,7 @@ protected:
         look(&p, "client_partial_modal", tag, {{T("partial_credit_payment")}, {}, {}});
         closeAll(&p);
         p.payerTousLesCredits();
-        look(&p, "client_full_modal", tag, {{T("full_credit_payment"), "1 " + T("orders_with_credit")}, {}, {}});
+        look(&p, "client_full_modal", tag, {{T("full_credit_payment"), CountText::tr("orders_with_credit", 1)}, {}, {}});
         closeAll(&p);
     }
     ClientPageWorld w;
@@ -137,7 +138,7 @@ TEST_F(ClientDetailViewTest, ThePaneShowsTheFiguresTabsAndTiles) {
     ASSERT_TRUE(newest);
     EXPECT_EQ(newest->id, "o2");
     EXPECT_TRUE(view->tiles()->texts(*newest).contains(T("settle_credit")));
-    EXPECT_TRUE(view->tiles()->texts(*newest).contains(AppTranslations::trParams("order_items_count", {{"count", "1"}})));
+    EXPECT_TRUE(view->tiles()->texts(*newest).contains(QString("1 article")));
     for (const QString& t : view->tiles()->texts(*newest)) EXPECT_FALSE(t.contains('@') || t.contains('{')) << t.toStdString();
     const Commande* paid = static_cast<ClientCommandesModel*>(view->ordersList()->model())->at(1);
     EXPECT_FALSE(view->tiles()->texts(*paid).contains(T("settle_credit")));

@@ -175,7 +175,7 @@ TEST_F(CommandeDetailSheetTest, ThePaidQuantityControlThroughItsDialogs) {
     settle(2);
     QPushButton* control = shown<QPushButton>(sheet, "lignePaidControl");
     ASSERT_NE(control, nullptr);
-    EXPECT_EQ(control->text(), QString(T("line_qty_paid_unlocked")).replace("@paid", "2").replace("@total", "5"));
+    EXPECT_EQ(control->text(), QString("2/5 entièrement payés"));
     control->click();
     settle(5);
     QPushButton* confirm = button(T("confirm"));

@@ -174,7 +174,7 @@ TEST_F(PrintersPageTest, CardsShowCategoriesOnlyForKitchenAndBar) {
     PrinterStationsSection section(sources(), toasts, {});
     const auto summaries = section.findChildren<QLabel*>(QStringLiteral("categoriesSummary"));
     ASSERT_EQ(summaries.size(), 2);
-    EXPECT_EQ(summaries[0]->text(), trParams(QStringLiteral("printer_categories_count"), {{QStringLiteral("count"), QStringLiteral("1")}}));
+    EXPECT_EQ(summaries[0]->text(), QString("1 catégorie"));
     EXPECT_EQ(summaries[1]->text(), AppTranslations::tr(QStringLiteral("printer_all_categories")));
     EXPECT_EQ(section.findChildren<QPushButton*>(QStringLiteral("editCategories")).size(), 2);
 }

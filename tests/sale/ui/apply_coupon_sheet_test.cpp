@@ -1,6 +1,7 @@
 #include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/money.h"
 #include "sale/social_promotion_service.h"
 #include "sale/ui/apply_coupon_sheet.h"
@@ -116,7 +117,7 @@ protected:
         return false;
     }
     static QString hintText(ApplyCouponSheet* sheet) {
-        return AppTranslations::trParams("coupon_apply_select_hint", {{"count", QString::number(sheet->state().enabledCount())}});
+        return CountText::tr("coupon_apply_select_hint", sheet->state().enabledCount());
     }
 };
 }  // namespace

@@ -67,17 +67,24 @@ TEST(CouponStatus, FirstMatchingRowOfTheTableWins) {
 TEST(CouponMetaLine, JoinsPreviewMinimumAndUses) {
     Env env;
     const auto unlimited = promo([](auto& p) { p.utilisations = 57; });
-    EXPECT_EQ(CouponLogic::metaLine(unlimited, "GNF", 0), "57 utilisation(s)");
-    EXPECT_EQ(CouponLogic::metaLine(unlimited, "GNF", std::nullopt), "57 utilisation(s)");
+    EXPECT_EQ(CouponLogic::metaLine(unlimited, "GNF", 0), "57 utilisations");
+    EXPECT_EQ(CouponLogic::metaLine(unlimited, "GNF", std::nullopt), "57 utilisations");
+    // The uses so far choose the number, whatever the limit beside them.
+    const auto once = promo([](auto& p) {
+        p.utilisations = 1;
+        p.utilisationMax = 10;
+    });
+    EXPECT_EQ(CouponLogic::metaLine(once, "GNF", std::nullopt), "1/10 utilisation");
     const auto full = promo([](auto& p) {
         p.utilisationMax = 10;
         p.utilisations = 3;
         p.montantMinimum = 50000;
     });
-    EXPECT_EQ(CouponLogic::metaLine(full, "GNF", 7500), "Remise : 7 500 FG • Commande min. : 50 000 FG • 3/10 utilisation(s)");
-    EXPECT_EQ(CouponLogic::metaLine(full, "EUR", 250), "Remise : 2,50 € • Commande min. : 500,00 € • 3/10 utilisation(s)");
+    EXPECT_EQ(CouponLogic::metaLine(full, "GNF", 7500), "Remise : 7 500 FG • Commande min. : 50 000 FG • 3/10 utilisations");
+    EXPECT_EQ(CouponLogic::metaLine(full, "EUR", 250), "Remise : 2,50 € • Commande min. : 500,00 € • 3/10 utilisations");
     AppTranslations::setLocale(QStringLiteral("en_US"));
-    EXPECT_EQ(CouponLogic::metaLine(full, "GNF", std::nullopt), "Min. order: 50 000 FG • 3/10 use(s)");
+    EXPECT_EQ(CouponLogic::metaLine(full, "GNF", std::nullopt), "Min. order: 50 000 FG • 3/10 uses");
+    EXPECT_EQ(CouponLogic::metaLine(once, "GNF", std::nullopt), "1/10 use");
 }
 
 TEST(CouponTicket, BadgeInfluencerAndDate) {

@@ -263,9 +263,15 @@ TEST_F(SellingScreen, Renders) {
         await(Panier::empty(TestWorld::kv()));
         open(renders::desktop, false);
         shoot("screen_shop_empty_" + l + "_1280", expecting({title, "Coca", "Jus"}, {"catalogueSearch", "cartPanel"}));
+        // The cart's header says its count in its number, as a cashier reads it all day.
+        const bool fr = l == "fr";
         tap("coca");
+        auto* count = page->findChild<QLabel*>("cartCount");
+        ASSERT_TRUE(count);
+        EXPECT_EQ(count->text(), fr ? QString("1 article dans le panier") : QString("1 item in the cart"));
         tap("jus");
-        shoot("screen_shop_filled_" + l + "_1280", expecting({title}, {"cartPanel", "primaryOrderButton"}));
+        shoot("screen_shop_filled_" + l + "_1280",
+              expecting({title, fr ? "2 articles dans le panier" : "2 items in the cart"}, {"cartPanel", "primaryOrderButton"}));
         close();
         open(renders::phone, true);
         shoot("screen_shop_filled_" + l + "_390", expecting({title}, {"mobilePrimary", "cartBadge"}));

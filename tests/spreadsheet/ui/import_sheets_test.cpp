@@ -1,5 +1,6 @@
 #include "catalogue/catalogue_world.h"
 #include "foundation/app_translations.h"
+#include "foundation/count_text.h"
 #include "foundation/write_guard_service.h"
 #include "session/boutique.h"
 #include "spreadsheet/import_fixture.h"
@@ -258,10 +259,10 @@ TEST_F(ImportSheetsTest, TheProgressBarAndTheSummaryRender) {
             ImportOutcome outcome;
             outcome.kind = ImportOutcome::Kind::done;
             outcome.summary = summary;
-            outcome.message = "450 " + tr("clients_imported_successfully");
+            outcome.message = CountText::tr("clients_imported_successfully", 450);
             outcome.title = tr("import_successful");
             ImportRunner::report(toasts, outcome, h.get());
-            shoot(h.get(), "summary", {{tr("import_summary").replace("{created}", "450").replace("{failed}", "50")}, {}, {}});
+            shoot(h.get(), "summary", {{CountText::trParams("import_summary", "created", 450, {{"failed", "50"}})}, {}, {}});
             while (ModalOverlay::closeTop()) {}
             settle();
         }
