@@ -3,7 +3,7 @@
 #include "orders/commande.h"
 #include "printing/printer_station.h"
 #include "printing/tickets/print_sources.h"
-#include "suppliers/bon_commande.h"
+#include "printing/tickets/purchase_order_ticket.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -13,7 +13,7 @@
 // reads the shop's document once; a read failure or a malformed line, customer or supplier throws.
 namespace DocumentTickets {
 
-QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, BonCommande bonCommande, TicketFormat format);
+QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, PurchaseOrderTicket bonCommande, TicketFormat format);
 QCoro::Task<QByteArray> createBonLivraisonReceip(PrintSources sources, Commande commande, TicketFormat format);
 // No logo, barcode or footer.
 QCoro::Task<QByteArray> createBonExpeditionReceip(docdb::Database db, WriteGuardService& guard, Commande commande, TicketFormat format);
