@@ -10,7 +10,8 @@
 
 // The tickets of documents other than the receipt: the supplier purchase order, an order's
 // delivery note and its cargo shipping note. Dates in the screen language's long form. Each
-// reads the shop's document once; a read failure or a malformed line, customer or supplier throws.
+// reads the shop's document once; a read failure or a malformed line or customer throws (a
+// purchase order comes already read, as its owner's PurchaseOrderTicket).
 namespace DocumentTickets {
 
 QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, PurchaseOrderTicket bonCommande, TicketFormat format);
