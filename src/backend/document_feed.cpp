@@ -196,6 +196,8 @@ void DocumentFeed::hello(const std::shared_ptr<Device>& d, const QByteArray& mes
 }
 
 void DocumentFeed::heard(const docdb::CommitNews& news) {
+    // Devices follow the shared log; an enterprise's own is not told here.
+    if (!news.log.isEmpty()) return;
     // Every device's checks read the same documents at the same moment: once each.
     const access::Reader read = access::readingOnce(readerOf(db_));
     // Devices standing at one sequence (most, once caught up) read the log's page once.

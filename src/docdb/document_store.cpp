@@ -205,9 +205,9 @@ void DocumentStore::rest(std::function<void()> onWake) {
     onWake_ = std::move(onWake);
 }
 
-void DocumentStore::begin() {
+void DocumentStore::begin(const QString& log) {
     prefetched_.clear();
-    engine_->begin();
+    engine_->begin(log);
 }
 void DocumentStore::commit() {
     prefetched_.clear();
@@ -578,13 +578,28 @@ void DocumentStore::recordOperation(const QString& opId, qint64 atMicros) {
 }
 
 qint64 DocumentStore::appendChange(const QString& opId, const QString& path, const char* kind, qint64 atMicros,
-                                   const Map* gone) {
+                                   const Map* gone, qint64 laterThan) {
     return engine_->appendChange(opId, path, QString::fromLatin1(kind), atMicros,
-                                 gone ? codec::encodeDocument(*gone) : QByteArray());
+                                 gone ? codec::encodeDocument(*gone) : QByteArray(), laterThan);
 }
 
-qint64 DocumentStore::lastSequence() {
-    auto s = prepare(QStringLiteral("SELECT max(seq) FROM changes"));
+QString DocumentStore::logFilter(int n) const {
+    return engine_->separateLogs() ? QStringLiteral("ent=?%1").arg(n) : QString();
+}
+
+QStringList DocumentStore::logs() {
+    if (!engine_->separateLogs()) return {QString()};
+    QStringList out;
+    auto s = prepare(QStringLiteral("SELECT ent FROM log_heads ORDER BY ent"));
+    while (s.step()) out << s.text(0);
+    return out;
+}
+
+qint64 DocumentStore::lastSequence(const QString& log) {
+    const QString filter = logFilter(1);
+    auto s = prepare(filter.isEmpty() ? QStringLiteral("SELECT max(seq) FROM changes")
+                                      : QStringLiteral("SELECT max(seq) FROM changes WHERE ") + filter);
+    if (!filter.isEmpty()) s.bind(1, log);
     return s.step() && !s.isNull(0) ? s.integer(0) : 0;
 }
 

@@ -108,7 +108,8 @@ public:
     DocumentStore(const DocumentStore&) = delete;
     DocumentStore& operator=(const DocumentStore&) = delete;
 
-    void begin();
+    // A write transaction whose change-log entries go in log ("" the shared one).
+    void begin(const QString& log = QString());
     void commit();
     void rollback();
     // The reads of one query in one read transaction, where the engine gains from it.
@@ -181,12 +182,16 @@ public:
     // Which of these operations were applied, in as few reads as their number allows.
     QSet<QString> operationsApplied(const QStringList& opIds);
     void recordOperation(const QString& opId, qint64 atMicros);
-    // Appends to the change log and returns the new sequence number, which is also the
-    // changed document's version.
+    // Appends to the transaction's change log and returns the new sequence number, which is
+    // also the changed document's version, so more than laterThan (its version until now).
     // gone: for a deletion, the document as it last stood.
     qint64 appendChange(const QString& opId, const QString& path, const char* kind, qint64 atMicros,
-                        const Map* gone = nullptr);
-    qint64 lastSequence();
+                        const Map* gone = nullptr, qint64 laterThan = 0);
+    qint64 lastSequence(const QString& log = QString());
+    // The SQL that holds a statement on changes to one log (parameter n its name), "" where the
+    // engine keeps one log; and the logs there are.
+    QString logFilter(int n) const;
+    QStringList logs();
 
     // Declares a composite index; the first declaration in a file back-fills it from the stored
     // documents in one transaction, later opens find it built. Must not run inside a write.
@@ -281,8 +286,9 @@ private:
     QHash<std::pair<qint64, QString>, Prefetched> prefetched_;  // until the write ends
     // "SELECT coll, name, data, version FROM docs WHERE (coll=?1 AND name=?2) OR ..." for n
     // documents, built once per n.
-    const QString& readManySql(size_t n);
-    std::vector<QString> readManySql_;
+    // lock: the rows locked until the write ends, in key order.
+    const QString& readManySql(size_t n, bool lock = false);
+    std::vector<QString> readManySql_, lockManySql_;
     QString collectionPathOf(qint64 coll);
     void noteDamaged(const QString& path, const Error& e);
     // doc: the document's row id where rows carry it (rowsNameDocs).

@@ -342,6 +342,7 @@ struct LocalClient::Applying {
     QHash<QString, size_t> changedAt;  // path -> index in changed
     QHash<QString, qint64> versions;   // path -> the sequence of its last write here
     std::vector<qint64> appended;
+    QString log;  // the change log the commit's entries go in
     // Documents the guard read that the commit does not write: the same answer within one
     // transaction, so a check that asks each write for the shop reads it once.
     QHash<QString, std::optional<Map>> guardReads;
@@ -368,10 +369,12 @@ void LocalClient::applyWrites(const std::vector<Write>& writes, const QString& o
         const auto p = paths::parseDocument(w.path);
         const qint64 coll = db_->collectionKey(p.collection, w.kind != Write::Kind::Delete);
         std::optional<Map> current;
+        qint64 storedVersion = 0;
         auto at = a.changedAt.constFind(w.path);
         if (at != a.changedAt.constEnd()) {
             current = a.changed[*at].after;
         } else if (auto stored = db_->get(coll, p.id)) {
+            storedVersion = stored->version;
             if (!stored->damaged) {
                 current = std::move(stored->data);
             } else {
@@ -399,7 +402,7 @@ void LocalClient::applyWrites(const std::vector<Write>& writes, const QString& o
         }
         // A deletion keeps the document's last state in the log: whom it concerned.
         const qint64 seq = db_->appendChange(operationId, w.path, kindName(w.kind), a.nowMicros,
-                                             !next && current ? &*current : nullptr);
+                                             !next && current ? &*current : nullptr, storedVersion);
         if (wakeups_) a.appended.push_back(seq);
         if (a.recording) {
             ChangeLogEntry e{seq, operationId, w.path, QString::fromLatin1(kindName(w.kind)), a.now, std::nullopt};
@@ -427,9 +430,12 @@ void LocalClient::applyWrites(const std::vector<Write>& writes, const QString& o
 }
 
 CommitNews LocalClient::afterCommit(Applying& a, int commits) {
-    for (qint64 seq : a.appended)
-        if (seq > feedSequence_) ownSequences_.insert(seq);
+    // The feed of other processes' commits follows the shared log.
+    if (a.log.isEmpty())
+        for (qint64 seq : a.appended)
+            if (seq > feedSequence_) ownSequences_.insert(seq);
     CommitNews news;
+    news.log = a.log;
     if (a.recording && !a.logged.empty()) {
         auto list = std::make_shared<std::vector<CommittedChange>>();
         list->reserve(a.logged.size());
@@ -442,7 +448,7 @@ CommitNews LocalClient::afterCommit(Applying& a, int commits) {
     }
     listeners_->documentsChanged(a.changed);
     tellObservers(news);
-    if (relayOut_ && news.changes) relayOut_->post(news);
+    if (relayOut_ && news.changes && a.log.isEmpty()) relayOut_->post(news);
     commitsSincePrune_ += commits;
     if (commitsSincePrune_ >= kPruneEvery) {
         try {
@@ -467,7 +473,8 @@ void LocalClient::checkWritable(const std::vector<Write>& writes, bool capped) c
 }
 
 bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationId, const ReadVersions* expected,
-                            const WriteGuard* guard, bool capped, CommitNews* written, const BatchGuard* batchGuard) {
+                            const WriteGuard* guard, bool capped, CommitNews* written, const BatchGuard* batchGuard,
+                            const QString& log) {
     checkWritable(writes, capped);
     markOpenAgain();
     if (operationId.isEmpty()) operationId = newOperationId();
@@ -476,7 +483,8 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
     a.now = Timestamp::fromDateTime(clock_->now());
     a.nowMicros = a.now.toMicros();
     a.recording = written || relayOut_ || !commitObservers_.empty();
-    db_->begin();
+    a.log = log;
+    db_->begin(log);
     if (relayOut_) relayOut_->noteSender(db_->engine().sessionId());
     try {
         db_->dropUndeclaredIndexes();
@@ -514,7 +522,8 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
 }
 
 std::vector<LocalClient::Written> LocalClient::commitGuardedInOne(const std::vector<GuardedBatch>& batches,
-                                                                  const WriteGuard& guard, const BatchGuard& batchGuard) {
+                                                                  const WriteGuard& guard, const BatchGuard& batchGuard,
+                                                                  const QString& log) {
     for (const auto& b : batches) {
         checkWritable(b.writes, true);
         if (b.operationId.isEmpty())
@@ -525,8 +534,9 @@ std::vector<LocalClient::Written> LocalClient::commitGuardedInOne(const std::vec
     a.now = Timestamp::fromDateTime(clock_->now());
     a.nowMicros = a.now.toMicros();
     a.recording = relayOut_ || !commitObservers_.empty();
+    a.log = log;
     int applied = 0;
-    db_->begin();
+    db_->begin(log);
     if (relayOut_) relayOut_->noteSender(db_->engine().sessionId());
     try {
         db_->dropUndeclaredIndexes();
@@ -568,10 +578,11 @@ QCoro::Task<void> LocalClient::commit(std::vector<Write> writes, QString operati
 }
 
 QCoro::Task<void> LocalClient::commitGuarded(std::vector<Write> writes, QString operationId, WriteGuard guard,
-                                             std::map<QString, qint64> expected, CommitNews* written, BatchGuard batchGuard) {
+                                             std::map<QString, qint64> expected, CommitNews* written, BatchGuard batchGuard,
+                                             QString log) {
     co_await verdictKnown();
     if (!commitNow(writes, std::move(operationId), expected.empty() ? nullptr : &expected, &guard, true, written,
-                   batchGuard ? &batchGuard : nullptr))
+                   batchGuard ? &batchGuard : nullptr, log))
         throw Error(Code::Aborted, QStringLiteral("A document read by the transaction changed since"));
     co_return;
 }
@@ -653,7 +664,7 @@ QCoro::Task<void> LocalClient::disableNetwork() {
     co_return;
 }
 
-qint64 LocalClient::lastSequence() { return db_->lastSequence(); }
+qint64 LocalClient::lastSequence(const QString& log) { return db_->lastSequence(log); }
 
 QString LocalClient::storeName() const { return db_->engine().name(); }
 

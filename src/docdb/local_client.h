@@ -40,6 +40,7 @@ struct CommittedChange {
 struct CommitNews {
     std::shared_ptr<const std::vector<CommittedChange>> changes;
     qint64 through = 0;
+    QString log;  // the change log the sequences are of ("" the shared one)
 };
 
 // The document database engine: on a device, one SQLite file that is both the store and the
@@ -137,7 +138,7 @@ public:
     // The file, or the shared database by name and host (never its connection string).
     QString storeName() const;
     // The change log's last sequence number: a change feed catches up from here.
-    qint64 lastSequence();
+    qint64 lastSequence(const QString& log = QString());
     int listenerCount() const;
     // Query listeners brought up to date by running their query again (not from the changed
     // documents alone), for tests.
@@ -189,8 +190,9 @@ public:
         std::optional<Map> data;
         qint64 version = 0;
     };
+    // log: the change log their entries go in ("" the shared one; see commitGuarded).
     std::vector<Written> commitGuardedInOne(const std::vector<GuardedBatch>& batches, const WriteGuard& guard,
-                                            const BatchGuard& batchGuard = {});
+                                            const BatchGuard& batchGuard = {}, const QString& log = QString());
     // A stored document read at once, for checks that cannot wait (nullopt when absent).
     std::optional<Map> readNow(const QString& path) { return read(path); }
     // The same with the document's version (0 when absent), which a guarded commit can expect.
@@ -199,9 +201,12 @@ public:
     // the guard passed when it was applied. With expected versions (path -> version, 0 for
     // absent), a document changed since fails the commit with "aborted" and nothing is written.
     // written (when given) gets what the commit wrote; nothing for a replayed operation id.
+    // log: the change log its entries go in. On the shared server each enterprise may have
+    // its own, so that its commits queue only behind its own; "" is the shared log, which the
+    // change feed of other processes follows. A file keeps one log whatever the name.
     QCoro::Task<void> commitGuarded(std::vector<Write> writes, QString operationId, WriteGuard guard,
                                     std::map<QString, qint64> expected = {}, CommitNews* written = nullptr,
-                                    BatchGuard batchGuard = {});
+                                    BatchGuard batchGuard = {}, QString log = QString());
 
     // A query answered at once from the stored documents (a device cache's bookkeeping).
     std::vector<DocumentSnapshot> queryNow(const QuerySpec& query);
@@ -228,7 +233,7 @@ private:
     // without writing when a document read by a transaction has changed since.
     bool commitNow(const std::vector<Write>& writes, QString operationId, const ReadVersions* expected,
                    const WriteGuard* guard = nullptr, bool capped = true, CommitNews* written = nullptr,
-                   const BatchGuard* batchGuard = nullptr);
+                   const BatchGuard* batchGuard = nullptr, const QString& log = QString());
     struct Applying;
     void checkWritable(const std::vector<Write>& writes, bool capped) const;
     // One batch's writes inside the open transaction.

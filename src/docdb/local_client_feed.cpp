@@ -48,7 +48,8 @@ void LocalClient::heardWakeups() {
     bool read = false;
     const int own = db_->engine().sessionId();
     for (const auto& w : wakeups_->takeWakeups()) {
-        if (w.sequence <= feedSequence_) continue;
+        // Enterprises' own logs are followed by whoever reads them, not by this feed.
+        if (!w.log.isEmpty() || w.sequence <= feedSequence_) continue;
         if (w.sender && (w.sender == own || (relayIn_ && relayIn_->relays(w.sender)))) awaited_ = std::max(awaited_, w.sequence);
         else read = true;
     }

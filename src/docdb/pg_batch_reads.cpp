@@ -25,11 +25,15 @@ void DocumentStore::prefetch(const std::vector<QString>& documentPaths) {
         seen.insert(key);
         wanted.push_back(std::move(key));
     }
-    // Chunked so that only a few statement shapes get prepared.
+    // The rows stay locked until the write ends: a writer of another change log, whom the
+    // log's head does not hold back, waits for them instead of writing over what this one
+    // read. In one order, so that two such writers never wait on each other. Chunked so that
+    // only a few statement shapes get prepared.
+    std::sort(wanted.begin(), wanted.end());
     constexpr size_t kChunk = 64;
     for (size_t at = 0; at < wanted.size(); at += kChunk) {
         const size_t n = std::min(kChunk, wanted.size() - at);
-        auto s = prepare(readManySql(n));
+        auto s = prepare(readManySql(n, true));
         for (size_t i = 0; i < n; ++i) s.bind(int(2 * i + 1), wanted[at + i].first).bind(int(2 * i + 2), wanted[at + i].second);
         while (s.step()) prefetched_.insert({s.integer(0), s.text(1)}, Prefetched{true, s.blob(2), s.integer(3)});
         // Only a read that went through says what is absent.
@@ -38,15 +42,17 @@ void DocumentStore::prefetch(const std::vector<QString>& documentPaths) {
     }
 }
 
-const QString& DocumentStore::readManySql(size_t n) {
-    if (readManySql_.size() <= n) readManySql_.resize(n + 1);
-    QString& sql = readManySql_[n];
+const QString& DocumentStore::readManySql(size_t n, bool lock) {
+    std::vector<QString>& shapes = lock ? lockManySql_ : readManySql_;
+    if (shapes.size() <= n) shapes.resize(n + 1);
+    QString& sql = shapes[n];
     if (sql.isEmpty()) {
         sql = QStringLiteral("SELECT coll, name, data, version FROM docs WHERE ");
         for (size_t i = 0; i < n; ++i) {
             if (i) sql += QStringLiteral(" OR ");
             sql += QStringLiteral("(coll=?%1 AND name=?%2)").arg(2 * i + 1).arg(2 * i + 2);
         }
+        if (lock) sql += QStringLiteral(" ORDER BY coll, name FOR UPDATE");
     }
     return sql;
 }

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -202,18 +203,27 @@ public:
 
     void exec(const QString& sql) override { run(sql); }
 
-    void begin() override {
-        // Writers queue on the head row of the change log: commits run one at a time, in the
+    void begin(const QString& log) override {
+        // Writers of one change log queue on its head row: they commit one at a time, in the
         // order of their sequence numbers, and every statement after this sees what the
         // commits before it wrote. That makes them serialisable without advisory locks or
         // relying on a sequence, and a reader of the log never sees a later number first.
-        // Both go out with the transaction's first read; the head is known from then on.
+        // Writers of other logs go past: a document two logs' writers both write is held by
+        // its row (DocumentStore::prefetch). Both go out with the transaction's first read;
+        // the head is known from then on.
         try {
             ensureConnected();
             pipe_.command("BEGIN ISOLATION LEVEL READ COMMITTED");
             inWrite_ = true;
             headKnown_ = false;
-            send(QStringLiteral("SELECT seq FROM commit_head WHERE id=1 FOR UPDATE"), 0, nullptr, nullptr, nullptr,
+            log_ = log.toUtf8();
+            const char* name[] = {log_.constData()};
+            // A log's first writer makes its head, numbering on from the shared log's.
+            if (!knownLogs_.contains(log_))
+                send(QStringLiteral("INSERT INTO log_heads(ent, seq, base) SELECT ?1, seq, seq FROM log_heads WHERE ent=''"
+                                    " ON CONFLICT DO NOTHING"),
+                     1, name, nullptr, nullptr);
+            send(QStringLiteral("SELECT seq FROM log_heads WHERE ent=?1 FOR UPDATE"), 1, name, nullptr, nullptr,
                  [this](Result& r) {
                      if (PQntuples(r.r) < 1) throw Error(Code::Internal, QStringLiteral("The change log's head row is missing"));
                      seq_ = seqAtBegin_ = readBigEndian(PQgetvalue(r.r, 0, 0), PQgetlength(r.r, 0, 0));
@@ -229,18 +239,31 @@ public:
         sendChanges();
         if (seq_ != seqAtBegin_) {
             const QByteArray seq = QByteArray::number(seq_);
-            const char* head[] = {seq.constData()};
-            send(QStringLiteral("UPDATE commit_head SET seq=?1 WHERE id=1"), 1, head, nullptr, nullptr);
-            // The wake-up carries the sequence only; it is delivered when the commit is.
-            const QByteArray channel = channel_.toUtf8();
-            const char* notify[] = {channel.constData(), seq.constData()};
-            send(QStringLiteral("SELECT pg_notify(?1, ?2)"), 2, notify, nullptr, nullptr);
+            const char* head[] = {seq.constData(), log_.constData()};
+            send(QStringLiteral("UPDATE log_heads SET seq=?1 WHERE ent=?2"), 2, head, nullptr, nullptr);
+            // The shared log's wake-up carries the sequence and is delivered when the commit is.
+            if (log_.isEmpty()) notify(seq);
         }
         pipe_.command("COMMIT");
         // Durable (as the server is set up) before this returns: the caller reports success.
         sync();
         inWrite_ = false;
+        const bool numbered = seq_ != seqAtBegin_;
         seqAtBegin_ = seq_;
+        knownLogs_.insert(log_);
+        // A transaction that notifies holds the database's one notification lock from its commit
+        // until it is durable: every notifying commit waits on the one before, whatever its
+        // log. An enterprise's wake-up goes once the commit is, in a statement of its own; lost
+        // to a failure in between, it loses nothing, since a reader reads the log past what it has
+        // seen.
+        if (numbered && !log_.isEmpty()) {
+            try {
+                notify(QByteArray::number(seq_) + ' ' + log_);
+                sync();
+            } catch (const Error& e) {
+                qWarning("docdb: the wake-up of log %s went unsent: %s", log_.constData(), qPrintable(e.message()));
+            }
+        }
     }
 
     void rollback() override {
@@ -298,11 +321,14 @@ public:
                         "CREATE TABLE IF NOT EXISTS applied_operations(op_id TEXT COLLATE \"C\" PRIMARY KEY,"
                         " applied_at BIGINT NOT NULL);"
                         "CREATE INDEX IF NOT EXISTS applied_operations_at ON applied_operations(applied_at);"
-                        "CREATE TABLE IF NOT EXISTS changes(seq BIGINT PRIMARY KEY, op_id TEXT NOT NULL,"
-                        " path TEXT COLLATE \"C\" NOT NULL, kind TEXT NOT NULL, at BIGINT NOT NULL, gone BYTEA);"
+                        // One change log per name: "" the shared one, else an enterprise's.
+                        "CREATE TABLE IF NOT EXISTS changes(ent TEXT COLLATE \"C\" NOT NULL DEFAULT '',"
+                        " seq BIGINT NOT NULL, op_id TEXT NOT NULL, path TEXT COLLATE \"C\" NOT NULL,"
+                        " kind TEXT NOT NULL, at BIGINT NOT NULL, gone BYTEA, PRIMARY KEY(ent, seq));"
                         "ALTER TABLE changes ADD COLUMN IF NOT EXISTS gone BYTEA;"
-                        "CREATE TABLE IF NOT EXISTS commit_head(id INTEGER PRIMARY KEY, seq BIGINT NOT NULL);"
-                        "INSERT INTO commit_head(id, seq) VALUES(1, 0) ON CONFLICT DO NOTHING;"
+                        "CREATE TABLE IF NOT EXISTS log_heads(ent TEXT COLLATE \"C\" PRIMARY KEY, seq BIGINT NOT NULL,"
+                        " base BIGINT NOT NULL);"
+                        "INSERT INTO log_heads(ent, seq, base) VALUES('', 0, 0) ON CONFLICT DO NOTHING;"
                         "CREATE TABLE IF NOT EXISTS composite_indexes(id BIGINT GENERATED BY DEFAULT AS IDENTITY"
                         " PRIMARY KEY, def TEXT NOT NULL UNIQUE);"
                         "CREATE TABLE IF NOT EXISTS indexed_fields(grp TEXT COLLATE \"C\" PRIMARY KEY, fields TEXT NOT NULL);"
@@ -314,7 +340,12 @@ public:
                         "CREATE TABLE IF NOT EXISTS store_format(name TEXT COLLATE \"C\" PRIMARY KEY,"
                         " value BIGINT NOT NULL);")
                         .arg(schema));
+                const QString upgraded = upgradeChangeLog();
                 run(QStringLiteral("COMMIT"));
+                if (!upgraded.isEmpty()) {
+                    upgraded_ = upgraded;
+                    qInfo("docdb: %s", qPrintable(upgraded));
+                }
                 return;
             } catch (const Error&) {
                 rollback();
@@ -325,26 +356,22 @@ public:
     }
 
     qint64 appendChange(const QString& opId, const QString& path, const QString& kind, qint64 atMicros,
-                        const QByteArray& gone) override {
-        if (inWrite_) {
-            if (!headKnown_) sync();
-            // Nothing reads the log inside the write: its entries go in one statement, before
-            // the write's next read or its commit.
-            changes_.push_back(ChangeRow{QByteArray::number(seq_ + 1), opId.toUtf8(), path.toUtf8(), kind.toUtf8(),
-                                         QByteArray::number(atMicros), "\\x" + gone.toHex()});
-            return ++seq_;
-        }
-        auto s = prepare(QStringLiteral("INSERT INTO changes(seq, op_id, path, kind, at, gone) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"));
-        s->bind(1, seq_ + 1);
-        s->bind(2, opId);
-        s->bind(3, path);
-        s->bind(4, kind);
-        s->bind(5, atMicros);
-        s->bindBlob(6, gone);
-        while (s->step()) {
-        }
+                        const QByteArray& gone, qint64 laterThan) override {
+        if (!inWrite_) throw Error(Code::Internal, QStringLiteral("A change-log entry outside a write"));
+        if (!headKnown_) sync();
+        // A document last written through another log may hold a later number than this
+        // log's: its versions only grow.
+        seq_ = std::max(seq_, laterThan);
+        // Nothing reads the log inside the write: its entries go in one statement, before
+        // the write's next read or its commit.
+        changes_.push_back(ChangeRow{QByteArray::number(seq_ + 1), opId.toUtf8(), path.toUtf8(), kind.toUtf8(),
+                                     QByteArray::number(atMicros), "\\x" + gone.toHex()});
         return ++seq_;
     }
+
+    bool separateLogs() const override { return true; }
+
+    const QString& upgraded() const { return upgraded_; }
 
     QStringList quickCheck(int) override { return {}; }  // the server keeps its own pages sound
 
@@ -369,6 +396,36 @@ private:
         QByteArray seq, opId, path, kind, at, gone;  // gone in bytea's text form
     };
 
+    // A store of the form before per-enterprise logs (one log numbered by commit_head's single
+    // row) gets the log column, every entry so far in the shared log, and the shared log's head
+    // from the old row, inside createSchema's transaction. Old servers' commits queue on the
+    // old row meanwhile and fail once it is gone: they cannot write into the new form. Returns
+    // what was done, empty when nothing was to do.
+    QString upgradeChangeLog() {
+        const QByteArray schema = settings_.schema.toUtf8();
+        Result has(PQexec(conn_, "SELECT 1 FROM information_schema.columns WHERE table_schema='" + schema +
+                                     "' AND table_name='changes' AND column_name='ent'"));
+        if (!has.ok()) failWith(conn_, has.r, QStringLiteral("the change log's form"));
+        if (PQntuples(has.r) > 0) return {};
+        run(QStringLiteral("LOCK TABLE commit_head, changes IN ACCESS EXCLUSIVE MODE;"
+                           "ALTER TABLE changes ADD COLUMN ent TEXT COLLATE \"C\" NOT NULL DEFAULT '';"
+                           "ALTER TABLE changes DROP CONSTRAINT changes_pkey, ADD PRIMARY KEY(ent, seq);"
+                           "UPDATE log_heads SET seq=(SELECT seq FROM commit_head WHERE id=1), base=0 WHERE ent='';"
+                           "DROP TABLE commit_head;"));
+        Result n(PQexec(conn_, "SELECT (SELECT count(*) FROM changes), (SELECT seq FROM log_heads WHERE ent='')"));
+        if (!n.ok()) failWith(conn_, n.r, QStringLiteral("the change log's form"));
+        return QStringLiteral("the change log of schema %1 is now kept per enterprise: its %2 entries so far are the "
+                              "shared log's, which goes on from %3")
+            .arg(settings_.schema, QString::fromUtf8(PQgetvalue(n.r, 0, 0)), QString::fromUtf8(PQgetvalue(n.r, 0, 1)));
+    }
+
+    // The wake-up (a sequence, then past a space the log when not the shared one), queued.
+    void notify(const QByteArray& payload) {
+        const QByteArray channel = channel_.toUtf8();
+        const char* values[] = {channel.constData(), payload.constData()};
+        send(QStringLiteral("SELECT pg_notify(?1, ?2)"), 2, values, nullptr, nullptr);
+    }
+
     // The change-log entries appended since the last read, many rows per statement.
     void sendChanges() {
         if (changes_.empty()) return;
@@ -380,15 +437,16 @@ private:
             if (changesSql_.size() <= n) changesSql_.resize(n + 1);
             QString& sql = changesSql_[n];
             if (sql.isEmpty()) {
-                sql = QStringLiteral("INSERT INTO changes(seq, op_id, path, kind, at, gone) VALUES");
+                // The log's name is the first parameter, once.
+                sql = QStringLiteral("INSERT INTO changes(ent, seq, op_id, path, kind, at, gone) VALUES");
                 for (size_t i = 0; i < n; ++i) {
-                    const int p = int(6 * i);
+                    const int p = int(6 * i) + 1;
                     if (i) sql += QLatin1Char(',');
-                    sql += QStringLiteral("(?%1, ?%2, ?%3, ?%4, ?%5, ?%6)")
+                    sql += QStringLiteral("(?1, ?%1, ?%2, ?%3, ?%4, ?%5, ?%6)")
                                .arg(p + 1).arg(p + 2).arg(p + 3).arg(p + 4).arg(p + 5).arg(p + 6);
                 }
             }
-            std::vector<const char*> values;
+            std::vector<const char*> values{log_.constData()};
             for (size_t i = 0; i < n; ++i) {
                 const ChangeRow& r = rows[at + i];
                 for (const QByteArray* v : {&r.seq, &r.opId, &r.path, &r.kind, &r.at, &r.gone}) values.push_back(v->constData());
@@ -465,6 +523,9 @@ private:
     std::chrono::milliseconds reconnectWait_{0};
     std::chrono::steady_clock::time_point nextAttempt_;
     bool headKnown_ = true;  // the head row's answer has come
+    QByteArray log_;         // the write's change log
+    QSet<QByteArray> knownLogs_;  // logs whose head row this connection has seen committed
+    QString upgraded_;
     qint64 changed_ = 0;
     qint64 seq_ = 0;
     qint64 seqAtBegin_ = 0;
@@ -499,6 +560,12 @@ std::unique_ptr<SqlEngine> openPostgresEngine(const PgSettings& settings) {
         throw Error(Code::InvalidArgument,
                     QStringLiteral("The shared database's schema must be a lower-case identifier, not '%1'").arg(settings.schema));
     return std::make_unique<PgEngine>(settings);
+}
+
+QString upgradeSharedStore(const PgSettings& settings) {
+    auto engine = openPostgresEngine(settings);
+    engine->createSchema();
+    return static_cast<PgEngine&>(*engine).upgraded();
 }
 
 }  // namespace docdb::store

@@ -24,9 +24,14 @@ struct PgSettings {
 // identifier, Error("unavailable") when the server cannot be reached.
 std::unique_ptr<SqlEngine> openPostgresEngine(const PgSettings& settings);
 
+// Brings a store of an earlier form up to this one (every open does it too): returns what was
+// done, empty when the store was of this form already. Throws as openPostgresEngine.
+QString upgradeSharedStore(const PgSettings& settings);
+
 // The wake-up of a change feed: a connection of its own that listens to the store's channel.
-// Every committed write transaction notifies it with its last sequence only; the reader then
-// reads the change log after the last sequence it has seen, so a lost wake-up loses nothing.
+// Every committed write transaction notifies it with its last sequence (and its log, when not
+// the shared one) only; the reader then reads the change log after the last sequence it has
+// seen, so a lost wake-up loses nothing.
 class PgWakeups {
 public:
     explicit PgWakeups(const PgSettings& settings);
@@ -35,11 +40,12 @@ public:
     PgWakeups& operator=(const PgWakeups&) = delete;
 
     int socket() const;  // to watch for reading; -1 when the connection is lost
-    // One commit's wake-up: its last sequence (the largest number when it named none) and the
-    // session that committed it (SqlEngine::sessionId).
+    // One commit's wake-up: its last sequence (the largest number when it named none), the
+    // session that committed it (SqlEngine::sessionId) and its change log ("" the shared one).
     struct Wakeup {
         qint64 sequence = 0;
         int sender = 0;
+        QString log;
     };
     // Reads what arrived, in commit order. Throws "unavailable" when the connection was lost
     // (reconnect() brings it back).

@@ -49,9 +49,12 @@ std::vector<PgWakeups::Wakeup> PgWakeups::takeWakeups() {
     std::vector<Wakeup> out;
     while (PGnotify* n = PQnotifies(conn_->c)) {
         bool ok = false;
-        const qint64 seq = QByteArray(n->extra).toLongLong(&ok);
+        const QByteArray extra(n->extra);
+        const qsizetype space = extra.indexOf(' ');
+        const qint64 seq = (space < 0 ? extra : extra.first(space)).toLongLong(&ok);
+        const QString log = space < 0 ? QString() : QString::fromUtf8(extra.mid(space + 1));
         // One that names no sequence has the log read all the same.
-        out.push_back(Wakeup{ok && seq > 0 ? seq : std::numeric_limits<qint64>::max(), n->be_pid});
+        out.push_back(Wakeup{ok && seq > 0 ? seq : std::numeric_limits<qint64>::max(), n->be_pid, log});
         PQfreemem(n);
     }
     return out;

@@ -41,8 +41,9 @@ public:
 
     virtual std::unique_ptr<EngineStmt> prepare(const QString& sql) = 0;
     virtual void exec(const QString& sql) = 0;
-    // A write transaction: whoever holds one is the only writer until it ends.
-    virtual void begin() = 0;
+    // A write transaction: whoever holds one is the only writer of its change log until it
+    // ends. log names that log ("" the shared one); a file has only the shared one.
+    virtual void begin(const QString& log) = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;  // safe outside a transaction
     virtual bool inTransaction() const = 0;
@@ -61,11 +62,14 @@ public:
 
     // Creates the tables when missing, in a write transaction of its own.
     virtual void createSchema() = 0;
-    // Appends a change-log entry; the number it returns is one more than the last one, in
-    // commit order (writers are serialised by begin()). gone: for a deletion, the document as
-    // it last stood (encoded), else empty.
+    // Appends a change-log entry to the transaction's log; the number it returns is more than
+    // the log's last one, in commit order (its writers are serialised by begin()), and more
+    // than laterThan (the document's version as it stood, which another log may have given).
+    // gone: for a deletion, the document as it last stood (encoded), else empty.
     virtual qint64 appendChange(const QString& opId, const QString& path, const QString& kind, qint64 atMicros,
-                                const QByteArray& gone) = 0;
+                                const QByteArray& gone, qint64 laterThan) = 0;
+    // Whether the change log is kept per log name (a column "ent" of changes), not one log.
+    virtual bool separateLogs() const { return false; }
     // The engine's own structural check; empty when sound.
     virtual QStringList quickCheck(int maxProblems) = 0;
     // The position of needle in haystack as SQL (1-based, 0 when absent).

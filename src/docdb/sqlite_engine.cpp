@@ -133,7 +133,7 @@ public:
         }
     }
 
-    void begin() override { exec(QStringLiteral("BEGIN IMMEDIATE")); }
+    void begin(const QString&) override { exec(QStringLiteral("BEGIN IMMEDIATE")); }
     void commit() override { exec(QStringLiteral("COMMIT")); }
     void rollback() override {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -184,7 +184,7 @@ public:
 
     void createSchema() override {
         retryWhileBusy(db_, [this] {
-            begin();
+            begin(QString());
             try {
                 createTables();
                 commit();
@@ -195,8 +195,9 @@ public:
         });
     }
 
+    // One log, one writer: every document's version is an earlier number of it.
     qint64 appendChange(const QString& opId, const QString& path, const QString& kind, qint64 atMicros,
-                        const QByteArray& gone) override {
+                        const QByteArray& gone, qint64) override {
         if (!append_)
             append_ = prepare(QStringLiteral("INSERT INTO changes(op_id, path, kind, at, gone) VALUES(?1, ?2, ?3, ?4, ?5)"));
         append_->bind(1, opId);

@@ -194,6 +194,7 @@ struct ChangeLogQuery {
     qint64 afterSequence = 0;  // entries after this one
     QString collectionPath;    // only documents directly in it; empty for every collection
     int limit = 500;           // at most 1,000 a page
+    QString log;               // which change log where the store keeps several ("" the shared one)
 };
 
 struct ChangeLogPage {

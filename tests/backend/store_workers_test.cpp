@@ -105,7 +105,7 @@ protected:
         holder = docdb::store::openPostgresEngine(plain);
         holder->exec("SET idle_in_transaction_session_timeout TO 6000");
         holder->exec("BEGIN");
-        holder->exec("SELECT seq FROM commit_head WHERE id=1 FOR UPDATE");
+        holder->exec("SELECT seq FROM log_heads WHERE ent='' FOR UPDATE");
     }
     void releaseCommits() {
         try {

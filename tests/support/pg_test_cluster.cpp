@@ -165,4 +165,17 @@ docdb::store::PgSettings freshSchema() {
     return s;
 }
 
+void toSingleRowChangeLog(const docdb::store::PgSettings& settings) {
+    auto sql = docdb::store::openPostgresEngine(settings);
+    sql->exec(QStringLiteral(
+        "BEGIN;"
+        "ALTER TABLE changes DROP CONSTRAINT changes_pkey;"
+        "ALTER TABLE changes DROP COLUMN ent;"
+        "ALTER TABLE changes ADD PRIMARY KEY(seq);"
+        "CREATE TABLE commit_head(id INTEGER PRIMARY KEY, seq BIGINT NOT NULL);"
+        "INSERT INTO commit_head(id, seq) SELECT 1, seq FROM log_heads WHERE ent='';"
+        "DROP TABLE log_heads;"
+        "COMMIT;"));
+}
+
 }  // namespace testpg

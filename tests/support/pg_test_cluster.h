@@ -31,6 +31,10 @@ QString conninfo();
 // Settings of a fresh schema nobody else uses (several test processes share one cluster).
 docdb::store::PgSettings freshSchema();
 
+// Turns a store whose commits all went to the shared log back into the form before
+// per-enterprise logs: one log, numbered by commit_head's single row.
+void toSingleRowChangeLog(const docdb::store::PgSettings& settings);
+
 // A cluster in a temporary folder, started when made and stopped when gone: the one above
 // when DORVIK_TEST_PG is unset, or a test's own that it may stop and start again.
 class Cluster {

@@ -4,6 +4,8 @@
 // settings (config file or DORVIK_SERVER_* variables).
 // dorvik-server modules <enterprise or owner's phone> [+rh -camions …]: lists or switches an
 // enterprise's modules in that database, beside the running server, whose devices follow.
+// dorvik-server upgrade-store: brings the database's store to this version's form and says
+// what it did (the server does it too as it starts).
 #include "backend/backend_server.h"
 #include "backend/enterprise_modules.h"
 #include "backend/file_api.h"
@@ -52,6 +54,22 @@ int switchModules(const QStringList& arguments) {
         return 1;
     }
 }
+int upgradeStore() {
+    platform::DeploymentSettings settings;
+    settings.load();
+    docdb::store::PgSettings pg;
+    if (!readDatabase(settings, pg)) return 2;
+    try {
+        const QString done = docdb::store::upgradeSharedStore(pg);
+        QTextStream(stdout) << (done.isEmpty() ? QStringLiteral("the store of schema %1 is of this version's form").arg(pg.schema)
+                                               : done)
+                            << Qt::endl;
+        return 0;
+    } catch (const std::exception& e) {
+        QTextStream(stderr) << "dorvik-server: " << e.what() << Qt::endl;
+        return 1;
+    }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +77,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("dorvik-server"));
     if (const QStringList args = QCoreApplication::arguments(); args.size() > 1 && args.at(1) == QLatin1String("modules"))
         return switchModules(args.mid(2));
+    if (const QStringList args = QCoreApplication::arguments(); args.size() == 2 && args.at(1) == QLatin1String("upgrade-store"))
+        return upgradeStore();
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Dorvik shared server"));
     cli.addHelpOption();
