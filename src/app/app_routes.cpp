@@ -76,8 +76,9 @@
 #include "social/ui/desktop_share_seams.h"
 #include "social/ui/social_services.h"
 #include "meta/meta_services.h"
+#include "meta/ui/meta_api_status_card.h"
 #include "meta/ui/meta_routes.h"
-#include "social/ui/social_product_share_sheet.h"
+#include "meta/ui/social_product_share_sheet.h"
 #include "ui/route_table.h"
 #include "ui/refused_writes_page.h"
 #include "ui/toast_layer.h"
@@ -324,8 +325,17 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
         {QStringLiteral("trucks"), [&] { registerTrucksRoutes(TruckSources{ctx.db, ctx.clock, ctx.session, ctx.guard}, ctx.toasts); }},
         {QStringLiteral("social"),
          [&] {
-             registerSocialRoutes(SocialUiSources{ctx.db, ctx.clock, ctx.session, ctx.guard, ctx.store, ctx.settings, ctx.toasts,
-                                                  *wiring->social_, ctx.http, ctx.idToken, metaUi});
+             SocialUiSources sources{ctx.db,    ctx.clock,   ctx.session,     ctx.guard, ctx.store, ctx.settings,
+                                     ctx.toasts, *wiring->social_, ctx.http, ctx.idToken, ctx.images};
+             sources.metaCard = [&metaUi](const Boutique& shop, std::function<void()> reload) -> QWidget* {
+                 return new MetaApiStatusCard(metaUi, shop, std::move(reload), false);
+             };
+             sources.shareProduct = [&metaUi, &social = *wiring->social_](QWidget* host, const Boutique& shop, const Produit& product,
+                                                                       std::vector<Produit> published, std::function<void()> onShared) {
+                 showSocialProductShareSheet(host, metaUi, social.share(), social.cards(), shop, product, std::move(published),
+                                             std::move(onShared));
+             };
+             registerSocialRoutes(std::move(sources));
          }},
         {QStringLiteral("meta"), [&] { registerMetaRoutes(metaUi); }},
         {QStringLiteral("storefront"),
@@ -339,7 +349,7 @@ std::unique_ptr<AppWiring> registerAppRoutes(const AppContext& ctx) {
              sources.miseEnLigne = wiring->miseEnLigne_.get();
              sources.shareProduct = [&meta = *wiring->metaUi_, &social = *wiring->social_](const Boutique& shop, const Produit& product,
                                                                                          QWidget* host) {
-                 showSocialProductShareSheet(host, meta, social, shop, product);
+                 showSocialProductShareSheet(host, meta, social.share(), social.cards(), shop, product);
              };
              registerStorefrontRoutes(std::move(sources));
          }},

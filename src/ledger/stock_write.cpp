@@ -2,7 +2,6 @@
 
 #include "catalogue/produit_keys.h"
 #include "catalogue/produit_vitrine_keys.h"
-#include "catalogue/storefront_produit_sync.h"
 #include "foundation/offline_safe.h"
 #include "orders/commande_keys.h"
 #include "orders/panier.h"
@@ -154,15 +153,18 @@ QCoro::Task<void> queueIncrements(docdb::WriteBatch& batch, std::vector<StockDel
     }
     if (mirror.empty()) co_return;
 
+    // The public copy's stock moves in the same batch as the product's, by its stored names only:
+    // building and publishing the copy is the storefront sync's, which the ledger never calls.
+
     std::vector<QCoro::Task<docdb::DocumentSnapshot>> copies;
-    for (const auto& [id, change] : mirror) copies.push_back(getDocOfflineSafe(guard, db.collection(StorefrontProduitSync::collection).doc(id)));
+    for (const auto& [id, change] : mirror) copies.push_back(getDocOfflineSafe(guard, db.collection(ProduitVitrineKeys::collection).doc(id)));
     for (std::size_t i = 0; i < mirror.size(); ++i) {
         const docdb::DocumentSnapshot copy = co_await std::move(copies[i]);
         if (!copy.exists()) continue;
         const qint64 before = parseQty(copy.data().value(ProduitVitrineKeys::stock));
         const qint64 after = floored(before, mirror[i].second);
         if (before == after) continue;
-        batch.set(db.collection(StorefrontProduitSync::collection).doc(mirror[i].first),
+        batch.set(db.collection(ProduitVitrineKeys::collection).doc(mirror[i].first),
                   docdb::Map{{ProduitVitrineKeys::stock, docdb::FieldValue::increment(after - before)},
                              {ProduitVitrineKeys::updatedAt, docdb::FieldValue::serverTimestamp()}},
                   docdb::SetOptions{true, std::nullopt});

@@ -5,10 +5,12 @@
 #include "pdf/pdf_printing.h"
 #include "printing/tickets/document_print_entry_points.h"
 #include "purchase_orders/bon_commande_pdf.h"
+#include "purchase_orders/bon_commande_ticket.h"
 
 #include <QDebug>
 
 #include <exception>
+#include <optional>
 
 namespace {
 QString bcDocsFailure(std::exception_ptr e) {
@@ -42,7 +44,16 @@ QCoro::Task<void> bcDocsPrint(PrintSources sources, QString devise, std::shared_
 }
 
 QCoro::Task<void> bcDocsThermal(PrintSources sources, std::shared_ptr<PrintFeedback> feedback, BonCommande order) {
-    auto printing = DocumentPrintEntryPoints::printBonCommandeThermal(sources, *feedback, std::move(order));
+    std::optional<PurchaseOrderTicket> ticket;
+    try {
+        ticket = BonCommandeTicket::of(order);
+    } catch (const std::exception& e) {
+        // Told as the ticket's own path tells a ticket it could not build.
+        qWarning() << "purchase order" << order.numero << "not printed:" << e.what();
+        feedback->error(DocumentPrintEntryPoints::failureText(e), BonCommandeDocuments::errorTitle);
+        co_return;
+    }
+    auto printing = DocumentPrintEntryPoints::printBonCommandeThermal(sources, *feedback, std::move(*ticket));
     co_await printing;
 }
 

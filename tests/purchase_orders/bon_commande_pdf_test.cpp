@@ -2,6 +2,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "pdf/pdf_image_bytes.h"
+#include "printing/tickets/document_print_entry_points.h"
 #include "purchase_orders/bon_commande_documents.h"
 #include "purchase_orders/bon_commande_pdf.h"
 #include "support/faulty_client.h"
@@ -321,6 +322,15 @@ TEST_F(BonCommandePdfTest, SharingHandsTheOrderOnItsChannelWithItsWords) {
 TEST_F(BonCommandePdfTest, TheTicketWithoutAPrinterSaysSo) {
     await(documents().printThermal(order(StatutBonCommande::valide, Array{ligne("Riz", 2, 1500)})));
     EXPECT_EQ(feedback->errors, QStringList({"Erreur: Aucune imprimante configuree"}));
+}
+
+// An order whose lines the ticket cannot print is told as a ticket that failed, whatever printer.
+TEST_F(BonCommandePdfTest, AMalformedOrdersTicketTellsThePrintFailure) {
+    Map half = ligne("Riz", 2, 1500);
+    half.insert("quantite", 1.5);
+    await(documents().printThermal(order(StatutBonCommande::valide, Array{half})));
+    ASSERT_EQ(feedback->errors.size(), 1);
+    EXPECT_TRUE(feedback->errors[0].startsWith("Erreur: " + DocumentPrintEntryPoints::printErrorPrefix)) << feedback->errors[0].toStdString();
 }
 
 // The shop's read refused: nothing reaches the printer, and the user is told.

@@ -25,7 +25,7 @@
 #include "ui/module_page_ui.h"
 #include "ui/pos_mobile_list_ui.h"
 #include "ui/pull_to_refresh.h"
-#include "ui/rh_dashboard_end_drawer.h"
+#include "hr/ui/rh_dashboard_end_drawer.h"
 #include "ui/snack_bar_area.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"

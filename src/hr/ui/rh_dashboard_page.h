@@ -3,7 +3,7 @@
 #include "hr/rh_dashboard_state.h"
 #include "hr/ui/hr_ui_sources.h"
 #include "session/boutique.h"
-#include "ui/rh_module_menu_item.h"
+#include "hr/ui/rh_module_menu_item.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -82,7 +82,7 @@ QCoro::Task<void> printDocument(const PrinterDevices& printers, PrinterConfigSto
         }
     } catch (const std::exception& e) {
         feedback.closeWait();
-        feedback.error(printErrorPrefix + errorText(e), errorTitle);
+        feedback.error(failureText(e), errorTitle);
         co_return;
     }
     feedback.closeWait();
@@ -131,7 +131,9 @@ QCoro::Task<Boutique> orderShop(docdb::Database db, WriteGuardService& guard, Co
 
 }  // namespace
 
-QCoro::Task<void> printBonCommandeThermal(PrintSources sources, PrintFeedback& feedback, BonCommande bc) {
+QString failureText(const std::exception& e) { return printErrorPrefix + errorText(e); }
+
+QCoro::Task<void> printBonCommandeThermal(PrintSources sources, PrintFeedback& feedback, PurchaseOrderTicket bc) {
     auto printing = printDocument(sources.printers, sources.stations(), feedback,
                                   [sources, bc](TicketFormat p) { return DocumentTickets::createBonCommandeReceip(sources, bc, p); },
                                   [sources, bc] { return NyxForms::printBonCommandeWithNyx(sources, bc); },

@@ -5,10 +5,12 @@
 #include "printing/printer_io.h"
 #include "printing/tickets/print_feedback.h"
 #include "printing/tickets/print_sources.h"
+#include "printing/tickets/purchase_order_ticket.h"
 #include "session/boutique.h"
-#include "suppliers/bon_commande.h"
 
 #include <QCoro/QCoroTask>
+
+#include <exception>
 
 // The documents printed on demand on the caisse printer (or a terminal's own). The three
 // document tickets tell the user through the feedback given (which outlives the print) and never
@@ -19,7 +21,11 @@ inline const QString noPrinterMessage = QStringLiteral("Aucune imprimante config
 inline const QString cannotConnectMessage = QStringLiteral("Impossible de se connecter a l'imprimante");
 inline const QString printErrorPrefix = QStringLiteral("Erreur lors de l'impression: ");
 
-QCoro::Task<void> printBonCommandeThermal(PrintSources sources, PrintFeedback& feedback, BonCommande bonCommande);
+// What the feedback says of a document ticket that failed: the prefix, then the error's
+// translation when it has one, else its message.
+QString failureText(const std::exception& e);
+
+QCoro::Task<void> printBonCommandeThermal(PrintSources sources, PrintFeedback& feedback, PurchaseOrderTicket bonCommande);
 QCoro::Task<void> printBonLivraisonThermal(PrintSources sources, PrintFeedback& feedback, Commande commande);
 QCoro::Task<void> printBonExpeditionCargo(PrintSources sources, PrintFeedback& feedback, Commande commande);
 

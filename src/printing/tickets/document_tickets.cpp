@@ -7,9 +7,6 @@
 #include "orders/commande_keys.h"
 #include "printing/tickets/ticket_header.h"
 #include "printing/tickets/ticket_kit.h"
-#include "session/utilisateur_keys.h"
-#include "suppliers/bon_commande_keys.h"
-#include "suppliers/fournisseur_keys.h"
 
 namespace DocumentTickets {
 
@@ -63,12 +60,10 @@ QByteArray numberAndEnd(EscPos::Generator& g, const QString& numero, const QStri
 
 }  // namespace
 
-QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, BonCommande bc, TicketFormat format) {
+QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, PurchaseOrderTicket bc, TicketFormat format) {
     auto reading = TicketKit::readShop(sources.db, sources.guard, bc.boutique);
     const TicketKit::ShopSource src = co_await reading;
     const QString devise = src.shop.devise;
-    const bool recu = bc.statut == StatutBonCommande::recu;
-    const QString fournisseur = records::requiredText(bc.fournisseur, FournisseurKeys::nom);
     EscPos::Generator g(format.paper, format.codePage);
 
     QByteArray b = g.reset();
@@ -76,27 +71,21 @@ QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, BonCommand
     b += g.text(QStringLiteral("BON DE COMMANDE"), Style::heading());
     b += g.text(clean(QStringLiteral("N°: ") + bc.numero), Style::heading());
     b += g.text(QStringLiteral("Date: ") + longDate(bc.date), Style::centred());
-    b += g.text(QStringLiteral("Statut: ") + BonCommande::statutLabel(bc.statut), Style::heading());
+    b += g.text(QStringLiteral("Statut: ") + bc.statut, Style::heading());
     b += g.rule();
     b += g.text(QStringLiteral("FOURNISSEUR"), Style::heading());
-    b += g.text(clean(fournisseur), Style::centred());
-    if (const std::optional<QString> tel = records::optionalText(bc.fournisseur, FournisseurKeys::telephone))
-        b += g.text(QStringLiteral("Tel: ") + *tel, Style::centred());
+    b += g.text(clean(bc.fournisseur), Style::centred());
+    if (bc.fournisseurTelephone) b += g.text(QStringLiteral("Tel: ") + *bc.fournisseurTelephone, Style::centred());
     b += g.rule();
     b += g.row({{QStringLiteral("Article"), 6, Style::boldLeft()}, {QStringLiteral("Qte"), 3, Style::heading()},
                 {QStringLiteral("Total"), 3, Style::boldRight()}});
     b += g.rule();
-    for (const docdb::Value& value : bc.lignes) {
-        const docdb::Map line = lineMap(value);
-        const QString nom = productName(line);
-        const qint64 quantite = wholeNumber(line, BonCommandeKeys::quantite);
-        const qint64 total = wholeNumber(line, BonCommandeKeys::total);
-        b += g.row({{clean(nom), 12, Style::plain()}});
-        b += g.row({{QString(), 6, Style::plain()}, {QString::number(quantite), 3, Style::centred()},
-                    {TicketKit::money(total, devise, true, g.page()), 3, Style::right()}});
-        const docdb::Value recue = line.value(BonCommandeKeys::quantiteRecue);
-        if (recu && !recue.isNull())
-            b += g.row({{QStringLiteral("Recu: ") + records::textForm(recue).value_or(QString()), 12, Style::right()}});
+    for (const PurchaseOrderTicket::Ligne& line : bc.lignes) {
+        b += g.row({{clean(line.produit), 12, Style::plain()}});
+        b += g.row({{QString(), 6, Style::plain()}, {QString::number(line.quantite), 3, Style::centred()},
+                    {TicketKit::money(line.total, devise, true, g.page()), 3, Style::right()}});
+        if (bc.recu && line.quantiteRecue)
+            b += g.row({{QStringLiteral("Recu: ") + *line.quantiteRecue, 12, Style::right()}});
     }
     b += g.rule();
     b += g.row({{QStringLiteral("TOTAL"), 9, Style::boldLeft()}, {TicketKit::money(bc.total, devise, true, g.page()), 3, Style::boldRight()}});
@@ -106,11 +95,11 @@ QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, BonCommand
         b += g.text(clean(*bc.note));
         b += g.rule();
     }
-    if (recu && bc.dateReception) {
+    if (bc.recu && bc.dateReception) {
         b += g.text(QStringLiteral("Date de reception: ") + longDate(*bc.dateReception), Style::centred());
         b += g.rule();
     }
-    b += g.text(clean(QStringLiteral("Par: ") + present(bc.utilisateur, UtilisateurKeys::nom)), Style::centred());
+    b += g.text(clean(QStringLiteral("Par: ") + bc.utilisateur), Style::centred());
     b += numberAndEnd(g, bc.numero, sources.productWebAddress);
     co_return b;
 }

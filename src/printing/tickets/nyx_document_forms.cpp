@@ -10,8 +10,6 @@
 #include "printing/tickets/ticket_header.h"
 #include "printing/tickets/ticket_kit.h"
 #include "session/utilisateur_keys.h"
-#include "suppliers/bon_commande_keys.h"
-#include "suppliers/fournisseur_keys.h"
 
 #include <QDebug>
 
@@ -54,7 +52,7 @@ QCoro::Task<void> tail(NyxPrinterPlatform& nyx, QString numero, int barcodeHeigh
     co_await end;
 }
 
-QCoro::Task<void> purchaseOrder(PrintSources sources, BonCommande bc) {
+QCoro::Task<void> purchaseOrder(PrintSources sources, PurchaseOrderTicket bc) {
     NyxPrinterPlatform& nyx = sources.printers.nyx();
     auto reading = TicketKit::readShop(sources.db, sources.guard, bc.boutique);
     const TicketKit::ShopSource src = co_await reading;
@@ -67,21 +65,17 @@ QCoro::Task<void> purchaseOrder(PrintSources sources, BonCommande bc) {
     t.append({QStringLiteral("BON DE COMMANDE"), 32, C, B});
     t.append({QStringLiteral("N°: ") + bc.numero, 24, C, B});
     t.append({QStringLiteral("Date: ") + longDate(bc.date), 24, C, N});
-    t.append({QStringLiteral("Statut: ") + BonCommande::statutLabel(bc.statut), 24, C, B});
+    t.append({QStringLiteral("Statut: ") + bc.statut, 24, C, B});
     t.append({QString(), 24, L, N});
     t.append({QStringLiteral("FOURNISSEUR"), 24, C, B});
-    t.append({records::requiredText(bc.fournisseur, FournisseurKeys::nom), 24, C, N});
+    t.append({bc.fournisseur, 24, C, N});
     t.append({QString(), 24, L, N});
-    for (const docdb::Value& value : bc.lignes) {
-        const docdb::Map line = value.isMap() ? value.toMap() : docdb::Map();
-        const docdb::Value produit = line.value(BonCommandeKeys::produit);
-        t.append({produit.isMap() ? textOf(produit.toMap(), ProduitKeys::nom) : QString(), 24, L, N});
-        t.append({QStringLiteral("Qte: ") + textOf(line, BonCommandeKeys::quantite) + QStringLiteral(" x ") +
-                      money(Commande::parseMoneyField(line.value(BonCommandeKeys::prixUnitaire)), devise) + QStringLiteral(" = ") +
-                      money(Commande::parseMoneyField(line.value(BonCommandeKeys::total)), devise),
+    for (const PurchaseOrderTicket::Ligne& line : bc.lignes) {
+        t.append({line.produit, 24, L, N});
+        t.append({QStringLiteral("Qte: ") + line.quantiteTexte + QStringLiteral(" x ") + money(line.prixUnitaire, devise) +
+                      QStringLiteral(" = ") + money(line.total, devise),
                   24, L, N});
-        if (bc.statut == StatutBonCommande::recu && !line.value(BonCommandeKeys::quantiteRecue).isNull())
-            t.append({QStringLiteral("Recu: ") + textOf(line, BonCommandeKeys::quantiteRecue), 24, L, N});
+        if (bc.recu && line.quantiteRecue) t.append({QStringLiteral("Recu: ") + *line.quantiteRecue, 24, L, N});
     }
     t.append({QString(), 24, L, N});
     t.append({QStringLiteral("TOTAL: ") + money(bc.total, devise), 32, C, B});
@@ -134,7 +128,7 @@ QCoro::Task<void> deliveryNote(PrintSources sources, Commande c) {
 
 }  // namespace
 
-QCoro::Task<void> printBonCommandeWithNyx(PrintSources sources, BonCommande bonCommande) {
+QCoro::Task<void> printBonCommandeWithNyx(PrintSources sources, PurchaseOrderTicket bonCommande) {
     try {
         auto form = purchaseOrder(sources, bonCommande);
         co_await form;

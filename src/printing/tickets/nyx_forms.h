@@ -4,8 +4,8 @@
 #include "orders/mouvement_compte_client.h"
 #include "printing/terminal_printer.h"
 #include "printing/tickets/print_sources.h"
+#include "printing/tickets/purchase_order_ticket.h"
 #include "session/boutique.h"
-#include "suppliers/bon_commande.h"
 
 #include <QCoro/QCoroTask>
 #include <QImage>
@@ -28,7 +28,7 @@ QCoro::Task<bool> printNyxCuisineTicket(PrintSources sources, Commande commande)
 // The payment and account receipts let a failing call reach their caller.
 QCoro::Task<void> printPaymentReceiptNyx(PrintSources sources, Boutique boutique, Commande commande, docdb::Map paiement, qsizetype paymentIndex);
 QCoro::Task<void> printCompteClientRecuNyx(NyxPrinterPlatform& nyx, Boutique boutique, MouvementCompteClient mouvement);
-QCoro::Task<void> printBonCommandeWithNyx(PrintSources sources, BonCommande bonCommande);
+QCoro::Task<void> printBonCommandeWithNyx(PrintSources sources, PurchaseOrderTicket bonCommande);
 QCoro::Task<void> printBonLivraisonWithNyx(PrintSources sources, Commande commande);
 // The 150 x 150 logo as PNG, else at 100 x 100 when that is over 65,535 bytes, else nothing.
 // Never throws.

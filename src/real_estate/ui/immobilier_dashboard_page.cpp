@@ -17,7 +17,7 @@
 #include "ui/firestore_index_dialog.h"
 #include "ui/icons.h"
 #include "ui/pull_to_refresh.h"
-#include "ui/rh_dashboard_end_drawer.h"
+#include "hr/ui/rh_dashboard_end_drawer.h"
 #include "ui/snack_bar_area.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"

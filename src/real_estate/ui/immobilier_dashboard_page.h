@@ -3,7 +3,7 @@
 #include "real_estate/immobilier_dashboard_state.h"
 #include "real_estate/ui/immo_ui_sources.h"
 #include "session/boutique.h"
-#include "ui/rh_module_menu_item.h"
+#include "hr/ui/rh_module_menu_item.h"
 
 #include <QWidget>
 

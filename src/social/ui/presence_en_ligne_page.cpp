@@ -4,7 +4,6 @@
 #include "foundation/device_helpers.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
-#include "meta/ui/meta_api_status_card.h"
 #include "shell/shell_routes.h"
 #include "shell/shop_admin_routes.h"
 #include "shell/ui/module_page_frame.h"
@@ -19,7 +18,6 @@
 #include "social/ui/social_hub_section_nav_panel.h"
 #include "social/ui/social_hub_section_sheet.h"
 #include "social/ui/social_hub_share_section.h"
-#include "social/ui/social_product_share_sheet.h"
 #include "social/ui/social_promotions_section.h"
 #include "social/ui/social_qr_dialog.h"
 #include "social/ui/social_referral_section.h"
@@ -328,7 +326,7 @@ QWidget* PresenceEnLignePage::buildSection(SocialHubSection section) {
     case SocialHubSection::share:
         return new SocialHubShareSection(sources_.ui, *state_, [this](const Produit& p) { openProduct(p); });
     case SocialHubSection::promotions: return new SocialPromotionsSection(sources_.coupons, shop);
-    case SocialHubSection::meta: return new MetaApiStatusCard(sources_.ui.meta, shop, reload, false);
+    case SocialHubSection::meta: return sources_.ui.metaCard ? sources_.ui.metaCard(shop, reload) : new QWidget;
     case SocialHubSection::campaigns: return new SocialCampaignSection(sources_.campaigns, shop);
     case SocialHubSection::referral: return new SocialReferralSection(sources_.ui, shop);
     case SocialHubSection::calendar:
@@ -388,8 +386,9 @@ void PresenceEnLignePage::runQuickAction(PresenceEnLignePageState::QuickAction a
 }
 
 void PresenceEnLignePage::openProduct(const Produit& product) {
+    if (!sources_.ui.shareProduct) return;
     QPointer<PresenceEnLignePage> self(this);
-    showSocialProductShareSheet(this, sources_.ui.meta, sources_.ui.social, state_->shop(), product, state_->publishedProducts(), [self] {
+    sources_.ui.shareProduct(this, state_->shop(), product, state_->publishedProducts(), [self] {
         if (self) self->refresh();
     });
 }

@@ -38,14 +38,14 @@ SocialHubShareSection::SocialHubShareSection(const SocialUiSources& sources, con
         col->addWidget(socialHubShareHeader(
             trParams(trKey("social_unshared_products_title"), {{QStringLiteral("count"), QString::number(state.unsharedProducts().size())}}),
             QStringLiteral("socialHubUnsharedTitle"), this));
-        unshared_ = productList(QStringLiteral("socialHubUnsharedList"), state.unsharedProducts(), shop, sources.meta.images);
+        unshared_ = productList(QStringLiteral("socialHubUnsharedList"), state.unsharedProducts(), shop, sources.images);
         col->addWidget(unshared_);
     }
     if (!state.publishedProducts().empty()) {
         col->addSpacing(sp.s);
         col->addWidget(socialHubShareHeader(AppTranslations::tr(trKey("social_published_products_title")),
                                             QStringLiteral("socialHubPublishedTitle"), this));
-        published_ = productList(QStringLiteral("socialHubPublishedList"), state.publishedProducts(), shop, sources.meta.images);
+        published_ = productList(QStringLiteral("socialHubPublishedList"), state.publishedProducts(), shop, sources.images);
         col->addWidget(published_);
     }
 }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "catalogue/produit.h"
 #include "docdb/database.h"
-#include "meta/ui/meta_ui_sources.h"
+#include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <vector>
 
+class ProduitImageLoader;
+class QWidget;
 class SessionUserSource;
 class SocialServices;
 class ToastCenter;
@@ -32,8 +36,15 @@ struct SocialUiSources {
     // The back end's requests and the signed-in user's id token, for the SMS campaigns.
     platform::HttpClient& http;
     std::function<QCoro::Task<QString>()> idToken;
-    // The Meta screens' pieces, for the hub's Meta card and the product share panel.
-    MetaUiSources meta;
+    // The pictures of the hub's product cards.
+    ProduitImageLoader& images;
+    // The Meta screens the hub hosts, handed in by the wiring since they are built above these:
+    // the shop's connection card (reload after a change) and a published product's share panel
+    // (onShared after a completed action). Empty: the hub shows none.
+    std::function<QWidget*(const Boutique& shop, std::function<void()> reload)> metaCard;
+    std::function<void(QWidget* host, const Boutique& shop, const Produit& product, std::vector<Produit> published,
+                       std::function<void()> onShared)>
+        shareProduct;
 };
 
 // The social area's pages under their routes.

@@ -7,7 +7,7 @@
 
 #include "hr/ui/rh_dashboard_page.h"
 #include "support/recording_print_service.h"
-#include "ui/rh_dashboard_end_drawer.h"
+#include "hr/ui/rh_dashboard_end_drawer.h"
 #include "ui/snack_bar_area.h"
 #include "hr/rh_stats_service.h"
 #include "support/csv_reader.h"

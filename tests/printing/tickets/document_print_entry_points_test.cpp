@@ -84,11 +84,13 @@ TEST_F(DocumentPrintTest, DocumentTicketsSayWhatBecameOfThem) {
 
 TEST_F(DocumentPrintTest, EachDocumentTicketPrintsItsOwnBytesAtTheStationWidth) {
     PrinterConfigStore(TestWorld::kv()).saveStation(caisse(k("58"), ConnectionType::USB));
-    const BonCommande bc = BonCommande::fromJson(
-        k("bc1"), docdb::Map{{k("numero"), k("BC-1")}, {k("statut"), k("valide")}, {k("boutique"), shopMap(shopType)},
-                             {k("date"), QDateTime(QDate(2026, 1, 12), QTime(9, 0))}, {k("date_only"), 20260112}, {k("lignes"), docdb::Array{}},
-                             {k("utilisateur"), docdb::Map{{k("nom"), k("Awa")}}},
-                             {k("fournisseur"), docdb::Map{{k("nom"), k("Bah")}}}, {k("total"), 0}});
+    PurchaseOrderTicket bc;
+    bc.numero = k("BC-1");
+    bc.statut = k("Valide");
+    bc.boutique = shopMap(shopType);
+    bc.date = QDateTime(QDate(2026, 1, 12), QTime(9, 0));
+    bc.utilisateur = k("Awa");
+    bc.fournisseur = k("Bah");
     await(printBonCommandeThermal(sources(), *feedback, bc));
     EXPECT_EQ(received(), await(DocumentTickets::createBonCommandeReceip(sources(), bc, PaperSize::mm58)));
     fake->chunks.clear();

@@ -13,26 +13,24 @@ const QString docText(const char* s) { return QString::fromUtf8(s); }
 
 class DocumentTicketsTest : public TicketTest {
 protected:
-    static docdb::Map poLine(const QString& nom, docdb::Value quantite, qint64 total, docdb::Value recue = {}) {
-        docdb::Map m{{docText("produit"), docdb::Map{{docText("nom"), nom}}}, {docText("quantite"), quantite}, {docText("prix_unitaire"), 2500},
-                     {docText("total"), total}};
-        if (!recue.isNull()) m.insert(docText("quantite_recue"), recue);
-        return m;
+    static PurchaseOrderTicket::Ligne poLine(const QString& nom, qint64 quantite, qint64 total, std::optional<QString> recue = std::nullopt) {
+        return {nom, quantite, QString::number(quantite), 2500, total, std::move(recue)};
     }
-    BonCommande purchase(const QString& statut, docdb::Map extra = {}) const {
-        docdb::Map m{{docText("numero"), docText("BC-0007")},
-                     {docText("date"), QDateTime(QDate(2026, 1, 12), QTime(9, 0))},
-                     {docText("date_reception"), QDateTime(QDate(2026, 1, 14), QTime(16, 0))},
-                     {docText("date_only"), 20260112},
-                     {docText("statut"), statut},
-                     {docText("fournisseur"), docdb::Map{{docText("nom"), docText("Société Bah & Fils")}, {docText("telephone"), docText("+224 621 11 22 33")}}},
-                     {docText("boutique"), shopMap(shopType)},
-                     {docText("utilisateur"), docdb::Map{{docText("nom"), docText("Awa Camara")}}},
-                     {docText("note"), docText("Livrer avant midi")},
-                     {docText("total"), 265000},
-                     {docText("lignes"), docdb::Array{poLine(docText("Farine 50 kg"), 4, 240000, 3), poLine(docText("Levure"), 10, 25000)}}};
-        for (const auto& [key, v] : extra) m.insert(key, v);
-        return BonCommande::fromJson(docText("bc1"), m);
+    PurchaseOrderTicket purchase(bool recu) const {
+        PurchaseOrderTicket t;
+        t.numero = docText("BC-0007");
+        t.date = QDateTime(QDate(2026, 1, 12), QTime(9, 0));
+        t.dateReception = QDateTime(QDate(2026, 1, 14), QTime(16, 0));
+        t.statut = recu ? docText("Recu") : docText("Valide");
+        t.recu = recu;
+        t.fournisseur = docText("Société Bah & Fils");
+        t.fournisseurTelephone = docText("+224 621 11 22 33");
+        t.boutique = shopMap(shopType);
+        t.utilisateur = docText("Awa Camara");
+        t.note = docText("Livrer avant midi");
+        t.total = 265000;
+        t.lignes = {poLine(docText("Farine 50 kg"), 4, 240000, docText("3")), poLine(docText("Levure"), 10, 25000)};
+        return t;
     }
     docdb::Map customer() const {
         return docdb::Map{{docText("nom"), docText("Fatoumata Diallo")}, {docText("telephone"), docText("+224 622 33 44 55")},
@@ -70,21 +68,23 @@ protected:
 
 TEST_F(DocumentTicketsTest, GoldenPurchaseOrders) {
     for (PaperSize p : papers) {
-        golden(docText("purchase_order_valide"), p, await(createBonCommandeReceip(sources(), purchase(docText("valide")), p)));
-        golden(docText("purchase_order_recu"), p, await(createBonCommandeReceip(sources(), purchase(docText("recu")), p)));
+        golden(docText("purchase_order_valide"), p, await(createBonCommandeReceip(sources(), purchase(false), p)));
+        golden(docText("purchase_order_recu"), p, await(createBonCommandeReceip(sources(), purchase(true), p)));
     }
     // Received quantities and the reception date belong to a received order only.
-    const QString valide = ticketText(await(createBonCommandeReceip(sources(), purchase(docText("valide")), PaperSize::mm80)));
+    const QString valide = ticketText(await(createBonCommandeReceip(sources(), purchase(false), PaperSize::mm80)));
     EXPECT_FALSE(valide.contains(docText("Recu: ")));
     EXPECT_FALSE(valide.contains(docText("Date de reception")));
     EXPECT_TRUE(valide.contains(docText("Statut: Valide")));
-    const QString recu = ticketText(await(createBonCommandeReceip(sources(), purchase(docText("recu")), PaperSize::mm80)));
+    const QString recu = ticketText(await(createBonCommandeReceip(sources(), purchase(true), PaperSize::mm80)));
     EXPECT_EQ(recu.count(docText("Recu: ")), 1);  // only the line that carries a received quantity
     EXPECT_TRUE(recu.contains(docText("Date de reception: ")));
     EXPECT_TRUE(recu.contains(docText("Note:")));
     EXPECT_TRUE(recu.contains(docText("Tel: +224 621 11 22 33")));
 
-    const QString noNote = ticketText(await(createBonCommandeReceip(sources(), purchase(docText("recu"), {{docText("note"), docText("")}}), PaperSize::mm80)));
+    PurchaseOrderTicket emptyNote = purchase(true);
+    emptyNote.note = docText("");
+    const QString noNote = ticketText(await(createBonCommandeReceip(sources(), emptyNote, PaperSize::mm80)));
     EXPECT_FALSE(noNote.contains(docText("Note:")));
 }
 
@@ -94,13 +94,6 @@ TEST_F(DocumentTicketsTest, MalformedDocumentsFailTheBuild) {
         std::function<QCoro::Task<QByteArray>()> build;
     };
     const std::vector<Case> cases{
-        {"real quantity", [&] { return createBonCommandeReceip(sources(), purchase(docText("valide"), {{docText("lignes"), docdb::Array{poLine(docText("X"), 1.5, 100)}}}), PaperSize::mm80); }},
-        {"text total", [&] {
-             docdb::Map l = poLine(docText("X"), 1, 100);
-             l.insert(docText("total"), docText("100"));
-             return createBonCommandeReceip(sources(), purchase(docText("valide"), {{docText("lignes"), docdb::Array{l}}}), PaperSize::mm80);
-         }},
-        {"supplier without name", [&] { return createBonCommandeReceip(sources(), purchase(docText("valide"), {{docText("fournisseur"), docdb::Map{}}}), PaperSize::mm80); }},
         {"delivery line of 1.5", [&] {
              docdb::Map l = line(docText("Riz"), 1, 10);
              l.insert(docText("quantite"), 1.5);

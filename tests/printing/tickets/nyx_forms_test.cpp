@@ -142,11 +142,13 @@ TEST_F(NyxFormsTest, AFailingCallStopsTheDocument) {
         bool reachesCaller;
     };
     const MouvementCompteClient m = MouvementCompteClient::fromJson(nyxText("ab12"), docdb::Map{{nyxText("type"), nyxText("retrait")}}, world.clock);
-    const BonCommande bc = BonCommande::fromJson(
-        nyxText("bc"), docdb::Map{{nyxText("numero"), nyxText("BC-1")}, {nyxText("date"), QDateTime(QDate(2026, 1, 12), QTime(9, 0))},
-                            {nyxText("date_only"), 20260112}, {nyxText("statut"), nyxText("enAttente")}, {nyxText("lignes"), docdb::Array{}},
-                            {nyxText("boutique"), shopMap(shopType)}, {nyxText("utilisateur"), docdb::Map{{nyxText("nom"), nyxText("Awa")}}},
-                            {nyxText("total"), 0}, {nyxText("fournisseur"), docdb::Map{{nyxText("nom"), nyxText("Bah")}}}});
+    PurchaseOrderTicket bc;
+    bc.numero = nyxText("BC-1");
+    bc.date = QDateTime(QDate(2026, 1, 12), QTime(9, 0));
+    bc.statut = nyxText("En attente");
+    bc.boutique = shopMap(shopType);
+    bc.utilisateur = nyxText("Awa");
+    bc.fournisseur = nyxText("Bah");
     const std::vector<Case> cases{
         {"sale receipt", [&] { return NyxForms::printWithNyx(sources(), c.boutique, c, false); }, false},
         {"kitchen", [&] { return NyxForms::printWithNyx(sources(), c.boutique, c, true); }, false},
@@ -182,15 +184,17 @@ TEST_F(NyxFormsTest, DocumentFormsKeepTheirOwnTexts) {
     EXPECT_TRUE(t.filter(nyxText("Caissier: ")).isEmpty());
 
     channel->calls.clear();
-    const BonCommande bc = BonCommande::fromJson(
-        nyxText("bc"), docdb::Map{{nyxText("numero"), nyxText("BC-9")}, {nyxText("statut"), nyxText("recu")}, {nyxText("boutique"), shopMap(shopType)},
-                            {nyxText("date"), QDateTime(QDate(2026, 1, 12), QTime(9, 0))}, {nyxText("date_only"), 20260112},
-                            {nyxText("utilisateur"), docdb::Map{{nyxText("nom"), nyxText("Awa")}}},
-                            {nyxText("fournisseur"), docdb::Map{{nyxText("nom"), nyxText("Société Bah")}, {nyxText("telephone"), nyxText("+224 1")}}},
-                            {nyxText("total"), 5000},
-                            {nyxText("lignes"), docdb::Array{docdb::Map{{nyxText("produit"), docdb::Map{{nyxText("nom"), nyxText("Farine")}}},
-                                                                  {nyxText("quantite"), 2}, {nyxText("prix_unitaire"), 2500},
-                                                                  {nyxText("total"), 5000}, {nyxText("quantite_recue"), 2}}}}});
+    PurchaseOrderTicket bc;
+    bc.numero = nyxText("BC-9");
+    bc.statut = nyxText("Recu");
+    bc.recu = true;
+    bc.boutique = shopMap(shopType);
+    bc.date = QDateTime(QDate(2026, 1, 12), QTime(9, 0));
+    bc.utilisateur = nyxText("Awa");
+    bc.fournisseur = nyxText("Société Bah");
+    bc.fournisseurTelephone = nyxText("+224 1");
+    bc.total = 5000;
+    bc.lignes = {{nyxText("Farine"), 2, nyxText("2"), 2500, 5000, nyxText("2")}};
     await(NyxForms::printBonCommandeWithNyx(sources(), bc));
     const QStringList po = channel->texts();
     EXPECT_TRUE(po.contains(nyxText("Société Bah")));  // no accent table on the terminal

@@ -10,7 +10,7 @@
 #include "real_estate/ui/immobilier_dashboard_page.h"
 #include "support/faulty_client.h"
 #include "ui/badge_button.h"
-#include "ui/rh_dashboard_end_drawer.h"
+#include "hr/ui/rh_dashboard_end_drawer.h"
 #include "ui/snack_bar_area.h"
 
 #include <QAbstractButton>

@@ -9,6 +9,7 @@
 #include "foundation/navigator.h"
 #include "meta/meta_services.h"
 #include "meta/ui/meta_api_status_card.h"
+#include "meta/ui/social_product_share_sheet.h"
 #include "shell/shell_routes.h"
 #include "shell/shop_admin_routes.h"
 #include "social/social_bulk_sms_service.h"
@@ -76,8 +77,17 @@ protected:
         AppTranslations::setLocale("fr_FR");
     }
     SocialUiSources ui() {
-        return SocialUiSources{world.db(), world.clock, session, world.guard(), TestWorld::kv(), world.settings(), toastCenter, social,
-                               world.http(), [] { return idToken(); }, metaUi};
+        SocialUiSources s{world.db(), world.clock, session, world.guard(), TestWorld::kv(), world.settings(), toastCenter, social,
+                          world.http(), [] { return idToken(); }, images};
+        // As the application's wiring hands them in.
+        s.metaCard = [this](const Boutique& shop, std::function<void()> reload) -> QWidget* {
+            return new MetaApiStatusCard(metaUi, shop, std::move(reload), false);
+        };
+        s.shareProduct = [this](QWidget* host, const Boutique& shop, const Produit& product, std::vector<Produit> published,
+                                std::function<void()> onShared) {
+            showSocialProductShareSheet(host, metaUi, social.share(), social.cards(), shop, product, std::move(published), std::move(onShared));
+        };
+        return s;
     }
     static QCoro::Task<QString> idToken() { co_return QString(); }
     PresenceEnLigneSources sources() {

@@ -2,7 +2,7 @@
 // callback and the panel closed, the Instagram outcomes, an action that raises, and the panel
 // offscreen with and without a web picture in both languages at desktop and phone widths.
 #include "meta/ui/meta_ui_fixture.h"
-#include "social/ui/social_product_share_sheet.h"
+#include "meta/ui/social_product_share_sheet.h"
 #include "social/ui/social_services.h"
 #include "support/render_check.h"
 #include "support/render_dir.h"
@@ -148,7 +148,7 @@ protected:
         host->resize(GetParam().size);
         host->show();
         QApplication::setActiveWindow(host.get());
-        showSocialProductShareSheet(host.get(), sources(), social, std::move(where), product);
+        showSocialProductShareSheet(host.get(), sources(), social.share(), social.cards(), std::move(where), product);
         settlePosted();
         return host->findChild<SocialProductShareSheet*>();
     }

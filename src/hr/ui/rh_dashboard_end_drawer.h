@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/rh_module_menu_item.h"
+#include "hr/ui/rh_module_menu_item.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "ui/rh_dashboard_end_drawer.h"
+#include "hr/ui/rh_dashboard_end_drawer.h"
 
 #include "foundation/app_translations.h"
 #include "ui/icons.h"

@@ -10,7 +10,8 @@
 #include <optional>
 #include <vector>
 
-class SocialServices;
+class SocialProductCardService;
+class SocialShareService;
 
 // The share panel of one product over its state: the summary, then one row per way to share.
 class SocialProductShareSheet : public SheetBody {
@@ -30,6 +31,6 @@ private:
 // Opens the share panel of one published product over host: a carousel starting with it, an
 // Instagram post, its link copied, its card PDF. publishedProducts go on to the composer;
 // onShared runs after a completed action.
-void showSocialProductShareSheet(QWidget* host, const MetaUiSources& meta, SocialServices& social, Boutique shop,
-                                 Produit product, std::optional<std::vector<Produit>> publishedProducts = std::nullopt,
+void showSocialProductShareSheet(QWidget* host, const MetaUiSources& meta, SocialShareService& share, SocialProductCardService& cards,
+                                 Boutique shop, Produit product, std::optional<std::vector<Produit>> publishedProducts = std::nullopt,
                                  std::function<void()> onShared = {});

@@ -3,7 +3,7 @@
 #include "foundation/app_translations.h"
 #include "support/render_check.h"
 #include "support/wait_until.h"
-#include "ui/rh_dashboard_end_drawer.h"
+#include "hr/ui/rh_dashboard_end_drawer.h"
 #include "ui/theme.h"
 #include "ui_theme_once.h"
 
@@ -38,7 +38,7 @@ protected:
     static void shot(QWidget& host, const QString& name, const renders::Expect& expect) {
         settlePosted();
         host.repaint();
-        EXPECT_TRUE(host.grab().save(renders::renderDir("ui") + "/" + name + ".png"));
+        EXPECT_TRUE(host.grab().save(renders::renderDir("hr") + "/" + name + ".png"));
         EXPECT_EQ(renders::findingsIn(&host, expect), "") << name.toStdString();
     }
 };

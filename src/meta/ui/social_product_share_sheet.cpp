@@ -1,10 +1,11 @@
-#include "social/ui/social_product_share_sheet.h"
+#include "meta/ui/social_product_share_sheet.h"
 
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "meta/meta_services.h"
 #include "meta/ui/facebook_carousel_composer_sheet.h"
-#include "social/ui/social_services.h"
+#include "social/social_pdf_services.h"
+#include "social/social_share_service.h"
 #include "ui/bottom_sheet.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
@@ -99,17 +100,17 @@ SocialProductShareSheet::SocialProductShareSheet(ProductSharePanelState::Service
     connect(state_, &ProductSharePanelState::closeRequested, this, &SocialProductShareSheet::closeRequested);
 }
 
-void showSocialProductShareSheet(QWidget* host, const MetaUiSources& meta, SocialServices& social, Boutique shop,
-                                 Produit product, std::optional<std::vector<Produit>> publishedProducts,
+void showSocialProductShareSheet(QWidget* host, const MetaUiSources& meta, SocialShareService& share, SocialProductCardService& cards,
+                                 Boutique shop, Produit product, std::optional<std::vector<Produit>> publishedProducts,
                                  std::function<void()> onShared) {
     auto* sheet = new BottomSheet(host, 0.9, BottomSheet::Height::FitContent);
     sheet->setObjectName(QStringLiteral("socialProductShareBottomSheet"));
     sheet->setPanelColor(Theme::tokens().colors.surface);
     QPointer<QWidget> hostGuard(host);
     MetaUiSources composerSources = meta;
-    if (!composerSources.share) composerSources.share = &social.share();
+    if (!composerSources.share) composerSources.share = &share;
     ProductSharePanelState::Services services{
-        social.share(), social.cards(), meta.meta.instagram(),
+        share, cards, meta.meta.instagram(),
         [hostGuard](bool shown) { WaitOverlay::setShown(shown, hostGuard ? hostGuard->window() : nullptr); },
         [hostGuard, composerSources, shop](std::optional<std::vector<Produit>> products, QStringList ids, std::function<void()> onPublished) {
             showFacebookCarouselComposerSheet(hostGuard, composerSources, shop, std::move(products), std::move(ids), std::move(onPublished));
