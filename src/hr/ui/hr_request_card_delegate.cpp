@@ -63,18 +63,24 @@ QString hrcButton(QPainter& p, const QRect& r, const QColor& color, const QStrin
     p.drawRoundedRect(QRectF(r), 10, 10);
     const QFont f = Theme::font(13, 700);
     // Measured as the painter lays it out, with a pixel for the rounding: a label that fits
-    // must not come out elided ("Approuv…").
+    // must not come out elided ("Approuv…"). On a narrow card the label keeps the room and the
+    // icon gives way.
     const QFontMetrics fm(f);
-    const int textW = qMin(fm.horizontalAdvance(text), r.width() - 40);
-    const int start = r.left() + (r.width() - (20 + 6 + textW)) / 2;
-    QFont glyph(Theme::iconFamily());
-    glyph.setPixelSize(18);
-    p.setFont(glyph);
+    const int full = fm.horizontalAdvance(text) + 1;
+    const bool withIcon = full <= r.width() - 40;
+    const int textW = withIcon ? full : qMin(full, r.width() - 12);
+    const int start = r.left() + (r.width() - ((withIcon ? 26 : 0) + textW)) / 2;
+    if (withIcon) {
+        QFont glyph(Theme::iconFamily());
+        glyph.setPixelSize(18);
+        p.setFont(glyph);
+        p.setPen(color);
+        p.drawText(QRect(start, r.top(), 20, r.height()), Qt::AlignCenter, Icons::glyph(icon));
+    }
     p.setPen(color);
-    p.drawText(QRect(start, r.top(), 20, r.height()), Qt::AlignCenter, Icons::glyph(icon));
     p.setFont(f);
     const QString shown = fm.elidedText(text, Qt::ElideRight, textW);
-    p.drawText(QRect(start + 26, r.top(), textW, r.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    p.drawText(QRect(start + (withIcon ? 26 : 0), r.top(), textW, r.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     return shown;
 }
 
