@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <set>
@@ -198,4 +199,6 @@ void PhoneField::openPicker() {
         sheet->close();
     });
     sheet->open();
+    // The user opened the list to look a country up: the search takes what is typed at once.
+    QTimer::singleShot(0, search, [search] { search->setFocus(Qt::PopupFocusReason); });
 }

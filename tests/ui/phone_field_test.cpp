@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QApplication>
+#include <QTest>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -110,6 +113,34 @@ TEST(PhoneField, ANumberStoredWithItsCountryCodeShowsThatCountry) {
     EXPECT_EQ(guinean.numberEdit()->text(), "620555101");
     EXPECT_EQ(*blank.state()->country(), "FR");
     EXPECT_EQ(*local.state()->country(), "FR") << "a number without its code is of the device's country";
+}
+
+// The list is opened to look a country up: what is typed goes to its search at once.
+TEST(PhoneField, TheCountryListTakesTheTypingAtOnce) {
+    platform::FakeClock clock;
+    FakeHttpClient never;
+    CountryDetector detector(never, clock, QStringList(6, "http://x"));
+    detector.setLocaleName("fr_GN");
+    QWidget window;
+    window.resize(400, 700);
+    auto* field = new PhoneField("Téléphone", {}, QString(), QString(), detector, &window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    clock.advance(6000);
+    ASSERT_TRUE(until([&] { return field->state()->country().has_value(); }));
+    QPushButton* country = nullptr;
+    for (QPushButton* b : field->findChildren<QPushButton*>())
+        if (b->isVisible()) country = b;
+    ASSERT_TRUE(country);
+    country->click();
+    QLineEdit* search = nullptr;
+    ASSERT_TRUE(until([&] {
+        for (QLineEdit* e : window.findChildren<QLineEdit*>())
+            if (e != field->numberEdit() && e->isVisible()) search = e;
+        return search && search->hasFocus();
+    }));
+    QTest::keyClicks(search, "Guin");
+    EXPECT_EQ(search->text(), "Guin");
 }
 
 TEST(PhoneCountries, FrenchNamesAndSearch) {
