@@ -3,6 +3,8 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 
+#include <QObject>
+#include <QVariant>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -405,3 +407,18 @@ QWidget* cardDecoration(QWidget* content) {
 }
 
 }  // namespace PosTableUi
+
+void PosTableUi::PaintedTexts::record(int row, int rowCount, QObject* view, QStringList drawn) {
+    rows_.insert(row, std::move(drawn));
+    if (!view) return;
+    QStringList all;
+    for (auto it = rows_.begin(); it != rows_.end();) {
+        if (it.key() >= rowCount) {
+            it = rows_.erase(it);
+            continue;
+        }
+        all += it.value();
+        ++it;
+    }
+    view->setProperty(PosTableUi::paintedTextsProperty, all);
+}

@@ -2,12 +2,15 @@
 
 #include <QColor>
 #include <QFontMetrics>
+#include <QHash>
 #include <QList>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 
 #include "ui/theme_tokens.h"
+
+class QObject;
 
 #include <functional>
 #include <optional>
@@ -90,6 +93,16 @@ QString paintHeaderTitle(QPainter& p, const QRect& cell, const QString& title, Q
 // The property in which a widget that paints its own words (a table's titles) lists them as
 // drawn, so that a check of the screen reads them as it reads a label's.
 inline constexpr const char* paintedTextsProperty = "paintedTexts";
+// The words a painting delegate drew, row by row, listed on its view under paintedTextsProperty
+// after each row it paints; rows past the model's end are forgotten.
+class PaintedTexts {
+public:
+    void record(int row, int rowCount, QObject* view, QStringList drawn);
+    void clear() { rows_.clear(); }
+
+private:
+    QHash<int, QStringList> rows_;
+};
 // A row's columns by their flex shares, each with kCellPadding free on its left and right.
 QList<QRect> tableColumns(const QRect& row, const QList<int>& flexes);
 

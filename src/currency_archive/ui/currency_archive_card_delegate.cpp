@@ -166,20 +166,7 @@ void CurrencyArchiveCardDelegate::paint(QPainter* painter, const QStyleOptionVie
         text({archiveTextIn(b.rect), b.text, {}}, archiveButtonFont(), Theme::brand, Qt::AlignLeft | Qt::AlignVCenter);
     }
     p.restore();
-    drawn_.insert(index.row(), drawn);
-    if (auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget))) {
-        const int rows = index.model()->rowCount();
-        QStringList all;
-        for (auto it = drawn_.begin(); it != drawn_.end();) {
-            if (it.key() >= rows) {
-                it = drawn_.erase(it);
-                continue;
-            }
-            all += it.value();
-            ++it;
-        }
-        view->setProperty(PosTableUi::paintedTextsProperty, all);
-    }
+    drawn_.record(index.row(), index.model()->rowCount(), qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget)), drawn);
 }
 
 std::optional<CurrencyArchiveCardDelegate::Area> CurrencyArchiveCardDelegate::buttonAt(int row, const QRect& cell, const QPoint& point) const {

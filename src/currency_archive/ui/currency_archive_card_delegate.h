@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/pos_table_ui.h"
+
 #include "currency_archive/currency_archive_hub_state.h"
 
 #include <QHash>
@@ -48,5 +50,5 @@ public:
 
 private:
     const CurrencyArchiveHubState& state_;
-    mutable QHash<int, QStringList> drawn_;
+    mutable PosTableUi::PaintedTexts drawn_;
 };

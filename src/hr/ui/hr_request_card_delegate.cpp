@@ -178,20 +178,7 @@ void HrRequestCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     }
     p.restore();
     // What was drawn, on the view, for the screen checks.
-    drawn_.insert(index.row(), drawn);
-    if (auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget))) {
-        const int rows = index.model()->rowCount();
-        QStringList all;
-        for (auto it = drawn_.begin(); it != drawn_.end();) {
-            if (it.key() >= rows) {
-                it = drawn_.erase(it);
-                continue;
-            }
-            all += it.value();
-            ++it;
-        }
-        view->setProperty(PosTableUi::paintedTextsProperty, all);
-    }
+    drawn_.record(index.row(), index.model()->rowCount(), qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget)), drawn);
 }
 
 bool HrRequestCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index) {

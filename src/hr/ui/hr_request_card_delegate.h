@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/pos_table_ui.h"
+
 #include <QHash>
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -35,5 +37,5 @@ private:
     Look look_;
     ProduitImageLoader* images_;
     // Each row's texts as last drawn, listed on the view in "paintedTexts".
-    mutable QHash<int, QStringList> drawn_;
+    mutable PosTableUi::PaintedTexts drawn_;
 };

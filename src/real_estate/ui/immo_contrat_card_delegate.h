@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/pos_table_ui.h"
+
 #include <QHash>
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -35,5 +37,5 @@ private:
     std::function<bool()> canEdit_;
     std::function<bool()> canResilier_;
     // Each row's texts as last drawn.
-    mutable QHash<int, QStringList> drawn_;
+    mutable PosTableUi::PaintedTexts drawn_;
 };

@@ -143,20 +143,7 @@ void FournisseurItemDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     QStringList drawn = table_ ? paintRow(p, option.rect, *f, hovered) : paintCard(p, option.rect, *f, hovered);
     drawn += paintActions(p, option.rect, hovered, mouse);
     p.restore();
-    drawn_.insert(index.row(), drawn);
-    if (auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget))) {
-        const int rows = index.model()->rowCount();
-        QStringList all;
-        for (auto it = drawn_.begin(); it != drawn_.end();) {
-            if (it.key() >= rows) {
-                it = drawn_.erase(it);
-                continue;
-            }
-            all += it.value();
-            ++it;
-        }
-        view->setProperty(PosTableUi::paintedTextsProperty, all);
-    }
+    drawn_.record(index.row(), index.model()->rowCount(), qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget)), drawn);
 }
 
 QStringList FournisseurItemDelegate::paintActions(QPainter& p, const QRect& r, bool hovered, const QPoint& mouse) const {

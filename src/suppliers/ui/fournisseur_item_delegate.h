@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/pos_table_ui.h"
+
 #include "suppliers/fournisseur.h"
 
 #include <QHash>
@@ -49,5 +51,5 @@ private:
 
     FournisseurPageState& state_;
     bool table_ = false;
-    mutable QHash<int, QStringList> drawn_;
+    mutable PosTableUi::PaintedTexts drawn_;
 };
