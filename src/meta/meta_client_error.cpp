@@ -15,6 +15,8 @@ bool metaNotConfigured(const std::exception_ptr& error) {
     } catch (const CallableError& e) {
         return e.details().isMap() && e.details().toMap().value(MetaCallableKeys::reason) == docdb::Value(MetaCallableKeys::notConfigured);
     } catch (...) {
+        // Only a question about the error: any other failure is not a missing configuration,
+        // and the caller still holds it to report.
         return false;
     }
 }
