@@ -42,14 +42,16 @@ QCoro::Task<void> sleepFor(int ms, Clock& on) {
     struct Awaiter {
         Clock& clock;
         int ms;
-        std::unique_ptr<Timer> timer;
+        std::unique_ptr<Timer>& timer;
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> h) {
             timer = clock.singleShot(ms, [h] { h.resume(); });
         }
         void await_resume() const noexcept {}
     };
-    co_await Awaiter{on, ms, nullptr};
+    std::unique_ptr<Timer> timer;  // the frame's, not the awaiter's: the awaiter may be copied
+    Awaiter awaiter{on, ms, timer};
+    co_await awaiter;
 }
 
 // ---- FakeClock --------------------------------------------------------------------------------

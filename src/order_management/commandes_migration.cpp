@@ -219,7 +219,10 @@ QCoro::Task<void> CommandesMigration::runStartupStatsDenormalization() {
             run->finish();
         }(this, run));
     }
-    if (auto run = running_) co_await Run::Awaiter{run};
+    if (auto run = running_) {
+        Run::Awaiter finished{run};
+        co_await finished;
+    }
 }
 
 QCoro::Task<void> CommandesMigration::runOnce() {

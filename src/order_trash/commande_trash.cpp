@@ -215,13 +215,13 @@ QCoro::Task<void> queueCaisseAdjustmentInBatch(LedgerBatch& ledger, Commande ord
 }
 
 QCoro::Task<void> moveToTrash(Commande order, CashDevice device) {
-    co_await run(std::move(order), std::move(device),
-                 Move{true, -1, Tags::moveToTrash, Tags::moveToTrashSimple, QStringLiteral("Annulation de commande")});
+    Move move{true, -1, Tags::moveToTrash, Tags::moveToTrashSimple, QStringLiteral("Annulation de commande")};
+    co_await run(std::move(order), std::move(device), std::move(move));
 }
 
 QCoro::Task<void> restoreFromTrash(Commande order, CashDevice device) {
-    co_await run(std::move(order), std::move(device),
-                 Move{false, +1, Tags::restoreFromTrash, Tags::restoreFromTrashSimple, QStringLiteral("Restauration de commande")});
+    Move move{false, +1, Tags::restoreFromTrash, Tags::restoreFromTrashSimple, QStringLiteral("Restauration de commande")};
+    co_await run(std::move(order), std::move(device), std::move(move));
 }
 
 }  // namespace CommandeTrash

@@ -67,7 +67,8 @@ QCoro::Task<qint64> SmsReportService::depenses(Boutique shop, QDate day, QString
     filters.caissier = userId;
     qint64 total = 0;
     try {
-        const docdb::QuerySnapshot snap = co_await Depense::paginate(device_.db, shop.id, {day, day}, filters).get();
+        const std::pair<QDate, QDate> range{day, day};
+        const docdb::QuerySnapshot snap = co_await Depense::paginate(device_.db, shop.id, range, filters).get();
         for (const docdb::DocumentSnapshot& d : snap.docs()) {
             const docdb::Value annulee = d.data().value(DepenseKeys::annulee);
             if (annulee.isBool() && annulee.toBool()) continue;

@@ -195,7 +195,8 @@ QCoro::Task<void> SellingController::restoreCommande() {
             if (pmap.contains(PanierKeys::note)) pack.insert(PanierKeys::note, pmap.value(PanierKeys::note));
             pack.insert(PanierKeys::prixOriginal, pmap.contains(PanierKeys::prixOriginal) ? pmap.value(PanierKeys::prixOriginal)
                                                                     : docdb::Value(produit.prixVente));
-            co_await addOrRemoveItemInCart(produit, pack, CartChange{true, quantite, false, true});
+            const CartChange change{true, quantite, false, true};
+            co_await addOrRemoveItemInCart(produit, pack, change);
         } catch (const std::exception& e) {
             QString text = QString::fromUtf8(e.what());
             if (text.startsWith(QLatin1String("Exception: "))) text = text.mid(11);

@@ -45,7 +45,10 @@ protected:
         QCoro::Task<docdb::Map> call(QString name, docdb::Map request) override {
             calls.push_back(name);
             requests.push_back(request);
-            if (holding) co_await Released{release};
+            if (holding) {
+                Released released{release};
+                co_await released;
+            }
             auto it = answers.find(name);
             if (it == answers.end()) throw CallableError(QStringLiteral("not-found"), QStringLiteral("no such callable"));
             if (!it->second.second.isEmpty()) throw CallableError(QStringLiteral("failed-precondition"), it->second.second);

@@ -31,7 +31,8 @@ public:
         if (frozen_) {
             auto hold = std::make_shared<Hold>();
             held_.push_back(hold);
-            co_await Wait{hold, clock_, timeoutMs};
+            Wait wait{hold, clock_, timeoutMs};  // named: g++ 12 destroys a braced temporary awaiter twice
+            co_await wait;
             if (frozen_) throw docdb::Error(docdb::Code::Unavailable, QStringLiteral("The server did not answer within %1 ms").arg(timeoutMs));
         }
         auto task = inner_->call(std::move(op), std::move(body), timeoutMs);
