@@ -58,8 +58,13 @@ QByteArray requireHash(QByteArray hash) {
 
 LocalAuthAdmin::LocalAuthAdmin(Options options, Clock& clock) : options_(std::move(options)), clock_(clock) {
     ensureSodium();
-    docdb::owner_only::makeFolder(options_.folder);
-    store_ = std::make_unique<AuthAccountStore>(QDir(options_.folder).filePath(LocalAuthService::accountsFileName()));
+    const QString file = options_.folder.isEmpty() ? QString() : QDir(options_.folder).filePath(LocalAuthService::accountsFileName());
+    if (options_.shared) {
+        store_ = AuthAccountStore::openShared(options_.shared, file, clock_.nowMs());
+    } else {
+        docdb::owner_only::makeFolder(options_.folder);
+        store_ = AuthAccountStore::openFile(file);
+    }
     hashing_.setMaxThreadCount(std::max(1, options_.hashThreads));
 }
 

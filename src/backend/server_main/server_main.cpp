@@ -16,6 +16,7 @@
 #include "platform/deployment_settings.h"
 #include "platform/server_deployment_settings.h"
 #include "platform/file_storage.h"
+#include "platform/server_state_db.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Dorvik shared server"));
     cli.addHelpOption();
-    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Data folder (accounts, token key)."),
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Data folder (this server's logs and caches)."),
                                   QStringLiteral("folder"));
     cli.addOption(data);
     cli.process(app);
@@ -129,6 +130,8 @@ int main(int argc, char** argv) {
         declareApplicationIndexes(*db);
         backend::BackendDeps deps;
         deps.dataFolder = folder;
+        // Accounts, keys, codes and limits are the deployment's: any server answers as any other.
+        deps.sharedState = std::make_shared<platform::ServerStateDb>(pg);
         deps.db = db;
         deps.clock = &clock;
         deps.settings = &settings;
