@@ -69,7 +69,8 @@ struct BackendDeps {
     std::shared_ptr<const access::Policy> access;  // null: the rule table
     // The devices' file storage (shared server), made with backend::kServerFilesBase, where the
     // pictures of products the back end creates go too; null: none (pictures: `pictures` below).
-    std::shared_ptr<platform::EmbeddedFileStorage> files;
+    // Servers behind a load balancer share one: DatabaseFileStorage on sharedState.
+    std::shared_ptr<platform::FileStorage> files;
     QString publicUrl;  // how devices reach the server, for download addresses; empty: their Host header
     // The API and the live feed over TLS only, with this certificate and key; none: plain (loopback).
     std::shared_ptr<const QSslConfiguration> tls;

@@ -30,6 +30,9 @@ ServerStateDb::ServerStateDb(const docdb::store::PgSettings& settings) : engine_
                            "CREATE TABLE IF NOT EXISTS server_code_tokens(token_hash BYTEA PRIMARY KEY,"
                            " phone TEXT COLLATE \"C\" NOT NULL, purpose BIGINT NOT NULL, expires BIGINT NOT NULL);"
                            "CREATE INDEX IF NOT EXISTS server_code_tokens_expires ON server_code_tokens(expires);"
+                           "CREATE TABLE IF NOT EXISTS server_files(path TEXT COLLATE \"C\" PRIMARY KEY,"
+                           " bytes BYTEA NOT NULL, content_type TEXT NOT NULL, custom TEXT NOT NULL,"
+                           " token TEXT COLLATE \"C\" NOT NULL, updated BIGINT NOT NULL);"
                            "CREATE TABLE IF NOT EXISTS server_imports(what TEXT COLLATE \"C\" PRIMARY KEY, at BIGINT NOT NULL);")
                            .arg(settings.schema));
             });

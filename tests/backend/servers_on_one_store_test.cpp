@@ -1,11 +1,15 @@
 // Two shared servers with data folders of their own, as on two machines behind a load
 // balancer, over one PostgreSQL store: whatever one of them takes in (an account, a code, a
-// guess, a key) the other sees; and a server that still has a data folder of an earlier
+// guess, a key, a file) the other sees; and a server that still has a data folder of an earlier
 // version moves its accounts and token key into the store once.
 #include "backend/account_limits.h"
+#include "backend/file_api.h"
 #include "backend/verification_codes.h"
 #include "backend/verification_limits.h"
 #include "backend_fixture.h"
+#include "platform/database_file_storage.h"
+#include "platform/http_client.h"
+#include "platform/server_file_storage.h"
 #include "platform/server_state_db.h"
 #include "support/pg_test_cluster.h"
 
@@ -72,8 +76,15 @@ protected:
         deps.documentFeed = true;
         deps.writeNotifications = false;
         deps.console = [&s](const QString& line) { s.console << line; };
+        deps.files = std::make_shared<platform::DatabaseFileStorage>(s.state, backend::kServerFilesBase, world.clock);
         s.api = std::make_unique<backend::BackendServer>(deps);
         ASSERT_NE(s.api->listen(), 0);
+    }
+    // A device's file storage through s, signed in as user.
+    std::unique_ptr<platform::ServerFileStorage> filesThrough(Server& s, const platform::AuthUser& user) {
+        const QString token = s.api->tokenIssuer()->sign(user);
+        auto idToken = [token]() -> QCoro::Task<QString> { co_return token; };
+        return std::make_unique<platform::ServerFileStorage>(QUrl(s.api->apiBaseUrl()).resolved(QUrl("/")), idToken, http);
     }
 
     ApiReply post(Server& s, const QString& path, const Map& body, const QString& bearer = {}) {
@@ -105,6 +116,8 @@ protected:
     platform::FakeClock& fake = world.clock;
     docdb::store::PgSettings pg;
     Server a, b;
+    platform::SystemClock httpClock;
+    platform::NetworkHttpClient http{httpClock};
 };
 
 TEST_F(ServersOnOneStoreTest, AnAccountMadeThroughOneSignsInThroughTheOtherWhoseTokensBothTake) {
@@ -260,4 +273,92 @@ TEST_F(ServersOnOneStoreTest, AnOldDataFolderIsMovedInOnceAndItsTokensStillCount
     ASSERT_TRUE(QFile::copy(accountsFile + ".imported", accountsFile));
     platform::LocalAuthAdmin again(o, fake);
     EXPECT_FALSE(again.byEmail("kept@elsewhere.test")) << "moved in once only";
+}
+
+TEST_F(ServersOnOneStoreTest, AFileUploadedThroughOneIsReadThroughTheOther) {
+    const platform::AuthUser user = a.admin->createAccount("photos@elsewhere.test", "secret-1");
+    docdb::Database db(a.db);
+    await(db.doc("utilisateurs/" + user.uid).set(Map{{"nom", "Caissier"}, {"entreprise", Map{{"id", "A"}}}}));
+    await(db.doc("boutiques/sa").set(Map{{"nom", "Boutique A"}, {"entreprise", Map{{"id", "A"}}}}));
+    await(db.doc("produits/pa").set(Map{{"nom", "P A"}, {"categorie", Map{{"boutique", Map{{"id", "sa"}}}}}}));
+    auto throughA = filesThrough(a, user);
+    auto throughB = filesThrough(b, user);
+
+    const QByteArray picture("\xff\xd8 a picture", 11);
+    await(throughA->putBytes("images/produits/pa.jpg", picture, "image/jpeg", {{"prise", "caisse 1"}}));
+    const platform::StorageMetadata meta = await(throughB->metadata("images/produits/pa.jpg"));
+    EXPECT_EQ(meta.contentType, "image/jpeg");
+    EXPECT_EQ(meta.size, picture.size());
+    EXPECT_EQ(meta.custom, (platform::StorageCustomMetadata{{"prise", "caisse 1"}}));
+    // Each server's address of it serves the bytes; so does the other's path with its token.
+    const QString viaA = await(throughA->downloadUrl("images/produits/pa.jpg"));
+    const QString viaB = await(throughB->downloadUrl("images/produits/pa.jpg"));
+    EXPECT_EQ(viaA.section('?', 1), viaB.section('?', 1)) << "one object, one token";
+    for (const QString& url : {viaA, viaB}) {
+        platform::HttpRequest r;
+        r.url = QUrl(url);
+        const platform::HttpResponse got = await(http.send(r));
+        EXPECT_EQ(got.status, 200) << url.toStdString();
+        EXPECT_EQ(got.body, picture);
+    }
+    await(throughB->remove("images/produits/pa.jpg"));
+    EXPECT_EQ(storageCodeOf(throughA->metadata("images/produits/pa.jpg")), QString(dorvik::Code::NotFound));
+    for (Server* s : {&a, &b})
+        EXPECT_FALSE(QDir(s->folder.path()).exists("files")) << "no server keeps a copy";
+}
+
+// The storage kept in the database answers as the folder's does.
+TEST_F(ServersOnOneStoreTest, TheDatabasesFilesAnswerAsAFoldersDo) {
+    platform::DatabaseFileStorage files(a.state, "http://files.test", fake);
+    await(files.putBytes("images/x.png", "one", "image/png"));
+    const QString url = await(files.downloadUrl("images/x.png"));
+    EXPECT_TRUE(url.startsWith("http://files.test/images/x.png?token=")) << url.toStdString();
+    EXPECT_EQ(await(files.readDownloadUrl(url)), QByteArray("one"));
+    const QString token = url.section('=', 1);
+    const QString otherToken = QString(token.front() == '0' ? '1' : '0') + token.mid(1);
+    await(files.putBytes("digital/book.pdf", "goods", "application/pdf"));
+    struct Case {
+        const char* what;
+        QString url;
+    };
+    for (const Case& c : {Case{"no token", "http://files.test/images/x.png"}, Case{"an empty token", "http://files.test/images/x.png?token="},
+                          Case{"another token", "http://files.test/images/x.png?token=" + otherToken},
+                          Case{"another object's path", "http://files.test/images/y.png?token=" + token},
+                          Case{"goods sold to buyers", "http://files.test/digital/book.pdf?token=" + token}})
+        EXPECT_EQ(storageCodeOf(files.readDownloadUrl(c.url)), QString(dorvik::Code::NotFound)) << c.what;
+    EXPECT_EQ(storageCodeOf(files.downloadUrl("digital/book.pdf")), QString(dorvik::Code::FailedPrecondition));
+    EXPECT_EQ(storageCodeOf(files.putBytes("../x", "no", "text/plain")), QString(dorvik::Code::InvalidArgument));
+
+    await(files.putBytes("images/x.png", "two", "image/png"));
+    EXPECT_EQ(storageCodeOf(files.readDownloadUrl(url)), QString(dorvik::Code::NotFound)) << "a new version, a new address";
+    EXPECT_EQ(await(files.metadata("images/x.png")).size, 3);
+    await(files.remove("images/x.png"));
+    EXPECT_EQ(storageCodeOf(files.remove("images/x.png")), QString(dorvik::Code::NotFound));
+    EXPECT_EQ(storageCodeOf(files.metadata("images/x.png")), QString(dorvik::Code::NotFound));
+}
+
+// A server's files folder of an earlier version moves in once, the addresses handed out still
+// serving; put back afterwards, it brings nothing back.
+TEST_F(ServersOnOneStoreTest, AnOldFilesFolderMovesInOnceAndItsAddressesStillServe) {
+    QTemporaryDir old;
+    const QString folder = old.path() + "/files";
+    platform::EmbeddedFileStorage before(folder, "http://files.test");
+    await(before.putBytes("images/produits/p1.jpg", "picture", "image/jpeg", {{"prise", "caisse 2"}}));
+    await(before.putBytes("digital/book.pdf", "goods", "application/pdf"));
+    const QString handedOut = await(before.downloadUrl("images/produits/p1.jpg"));
+
+    platform::DatabaseFileStorage files(a.state, "http://files.test", fake);
+    files.importFolder(folder);
+    EXPECT_EQ(await(files.readDownloadUrl(handedOut)), QByteArray("picture"));
+    const platform::StorageMetadata meta = await(files.metadata("images/produits/p1.jpg"));
+    EXPECT_EQ(meta.contentType, "image/jpeg");
+    EXPECT_EQ(meta.custom, (platform::StorageCustomMetadata{{"prise", "caisse 2"}}));
+    EXPECT_EQ(await(files.metadata("digital/book.pdf")).size, 5);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(QFileInfo(folder + ".imported").isDir()) << "kept aside for the operator";
+
+    await(files.remove("images/produits/p1.jpg"));
+    ASSERT_TRUE(QDir().rename(folder + ".imported", folder));
+    files.importFolder(folder);
+    EXPECT_EQ(storageCodeOf(files.metadata("images/produits/p1.jpg")), QString(dorvik::Code::NotFound)) << "moved in once only";
 }

@@ -15,6 +15,7 @@
 #include "docdb/pg_engine.h"
 #include "platform/deployment_settings.h"
 #include "platform/server_deployment_settings.h"
+#include "platform/database_file_storage.h"
 #include "platform/file_storage.h"
 #include "platform/server_state_db.h"
 
@@ -148,7 +149,11 @@ int main(int argc, char** argv) {
         deps.documentFeed = true;
         deps.feedPort = quint16(feedPort);
         deps.limits = backend::ConnectionLimits::fromSettings(settings);
-        deps.files = std::make_shared<platform::EmbeddedFileStorage>(folder + QStringLiteral("/files"), backend::kServerFilesBase);
+        // In the database, as every server of the deployment must read them; a files folder of
+        // an earlier version moves in first.
+        auto files = std::make_shared<platform::DatabaseFileStorage>(deps.sharedState, backend::kServerFilesBase, clock);
+        files->importFolder(folder + QStringLiteral("/files"));
+        deps.files = files;
         deps.publicUrl = settings.value(platform::Setting::serverPublicUrl);
         deps.accountLimits = budget;
         const QString certificate = settings.value(platform::Setting::serverTlsCertificate);
