@@ -3,6 +3,7 @@
 // guess, a key, a file) the other sees; and a server that still has a data folder of an earlier
 // version moves its accounts and token key into the store once.
 #include "backend/account_limits.h"
+#include "backend/display_pairing_limits.h"
 #include "backend/file_api.h"
 #include "backend/verification_codes.h"
 #include "backend/verification_limits.h"
@@ -190,6 +191,12 @@ TEST_F(ServersOnOneStoreTest, GuessesSpreadOverBothServersAreLimitedAsOnOne) {
         EXPECT_EQ(signIn(*s, "224620000071@dorvik.test", "secret-1").status, 429) << "both servers make the guesser wait";
     fake.advance(qint64(backend::AccountLimits::kFirstWaitSecs) * 1000);
     EXPECT_EQ(signIn(b, "224620000071@dorvik.test", "secret-1").status, 200);
+
+    // A display guessing pairing codes, its guesses sent to each server in turn.
+    const auto pair = [this](Server& s) { return post(s, "customer-display/pair", Map{{"code", "100000"}}).status; };
+    for (int i = 0; i < backend::DisplayPairingLimits::kFailuresPerAddress; ++i) EXPECT_EQ(pair(i % 2 ? a : b), 403) << i;
+    EXPECT_EQ(pair(a), 429);
+    EXPECT_EQ(pair(b), 429);
 }
 
 // The newest key signs; a key made later by one server is taken by the other at its first
