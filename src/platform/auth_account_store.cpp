@@ -279,6 +279,17 @@ public:
             return st->step() ? st->integer(0) : 0;
         });
     }
+    std::optional<SessionState> sessionState(const QString& uid) const override {
+        return db_->with([&](docdb::store::SqlEngine& e) -> std::optional<SessionState> {
+            auto st = e.prepare(QStringLiteral("SELECT COALESCE(s.generation, 0), COALESCE(s.revoked_at, -1) FROM server_accounts a"
+                                               " LEFT JOIN server_sessions s ON s.uid = a.uid WHERE a.uid = ?1"));
+            st->bind(1, uid);
+            if (!st->step()) return std::nullopt;
+            SessionState out{st->integer(0), std::nullopt};
+            if (st->integer(1) >= 0) out.revokedAtMs = st->integer(1);
+            return out;
+        });
+    }
     qint64 endSessions(const QString& uid, qint64 nowMs) override {
         return db_->with([&](docdb::store::SqlEngine& e) -> qint64 {
             auto st = e.prepare(QStringLiteral("INSERT INTO server_sessions(uid, generation, revoked_at) VALUES (?1, 1, ?2)"
@@ -335,6 +346,11 @@ private:
     std::shared_ptr<ServerStateDb> db_;
 };
 }  // namespace
+
+std::optional<AuthAccountStore::SessionState> AuthAccountStore::sessionState(const QString& uid) const {
+    if (!byUid(uid)) return std::nullopt;
+    return SessionState{sessionGeneration(uid), sessionsRevokedAtMs(uid)};
+}
 
 std::unique_ptr<AuthAccountStore> AuthAccountStore::openFile(const QString& file) { return std::make_unique<AccountsFile>(file); }
 

@@ -45,6 +45,13 @@ public:
     virtual qint64 sessionGeneration(const QString& uid) const = 0;
     // Ends every session: the next generation, and the revocation time; returns the generation.
     virtual qint64 endSessions(const QString& uid, qint64 nowMs) = 0;
+    // The two above of an account, absent when no account has that uid: what a token's check
+    // reads, in one read where the accounts are a database's.
+    struct SessionState {
+        qint64 generation = 0;
+        std::optional<qint64> revokedAtMs;
+    };
+    virtual std::optional<SessionState> sessionState(const QString& uid) const;
 };
 
 }  // namespace platform

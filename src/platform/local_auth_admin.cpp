@@ -188,11 +188,11 @@ qint64 LocalAuthAdmin::sessionGeneration(const QString& uid) const { return stor
 std::optional<qint64> LocalAuthAdmin::sessionsRevokedAtMs(const QString& uid) const { return store_->sessionsRevokedAtMs(uid); }
 
 bool LocalAuthAdmin::isCurrent(const QString& uid, const IdTokenSigner::Claims& claims) const {
-    if (!store_->byUid(uid)) return false;
-    if (claims.generation.value_or(0) != store_->sessionGeneration(uid)) return false;
+    const auto state = store_->sessionState(uid);
+    if (!state) return false;
+    if (claims.generation.value_or(0) != state->generation) return false;
     if (claims.generation) return true;
-    const auto at = store_->sessionsRevokedAtMs(uid);
-    return !at || claims.issuedAtSecs * 1000 > *at;
+    return !state->revokedAtMs || claims.issuedAtSecs * 1000 > *state->revokedAtMs;
 }
 
 }  // namespace platform
