@@ -149,9 +149,11 @@ int main(int argc, char** argv) {
         deps.documentFeed = true;
         deps.feedPort = quint16(feedPort);
         deps.limits = backend::ConnectionLimits::fromSettings(settings);
-        // In the database, as every server of the deployment must read them; a files folder of
-        // an earlier version moves in first.
-        auto files = std::make_shared<platform::DatabaseFileStorage>(deps.sharedState, backend::kServerFilesBase, clock);
+        // In the database, as every server of the deployment must read them, over a connection
+        // of their own: a large upload holds no token's check. A files folder of an earlier
+        // version moves in first.
+        auto files = std::make_shared<platform::DatabaseFileStorage>(std::make_shared<platform::ServerStateDb>(pg),
+                                                                     backend::kServerFilesBase, clock);
         files->importFolder(folder + QStringLiteral("/files"));
         deps.files = files;
         deps.publicUrl = settings.value(platform::Setting::serverPublicUrl);
