@@ -121,12 +121,12 @@ void LivraisonFournisseurForm::refresh() {
     conversion_->setText(st.conversionLine());
     if (note_->toPlainText() != st.note()) note_->setPlainText(st.note());
 
-    const bool any = !st.selection().empty();
+    const bool any = !st.articles().selection().empty();
     destination_->setVisible(any);
-    articlesToggle_->setIcon(Icons::icon(st.articlesOuverts() ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), Theme::brand, 20));
+    articlesToggle_->setIcon(Icons::icon(st.articles().ouverts() ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), Theme::brand, 20));
     articlesBadge_->setVisible(any);
-    articlesBadge_->setText(QString::number(st.selection().size()));
-    articles_->setVisible(st.articlesOuverts());
+    articlesBadge_->setText(QString::number(st.articles().selection().size()));
+    articles_->setVisible(st.articles().ouverts());
     refreshLignes();
 
     total_->setText(st.totalText());
@@ -138,7 +138,7 @@ void LivraisonFournisseurForm::rebuildFichiers() {
     const auto& sp = Theme::tokens().spacing;
     const auto& type = Theme::tokens().type;
     clearLayout(fichiers_);
-    const std::vector<PickedFile>& list = state_->fichiers();
+    const std::vector<PickedFile>& list = state_->recus().fichiers();
     if (list.empty()) {
         fichiers_->addWidget(lfwText(lfwTr(trKey("no_files_selected")), type.small, 500, Theme::Tone::slate, QStringLiteral("noFiles")));
         return;
@@ -156,13 +156,13 @@ void LivraisonFournisseurForm::rebuildFichiers() {
         name->setText(name->fontMetrics().elidedText(list[size_t(i)].name, Qt::ElideRight, mobile_ ? 200 : 460));
         name->setToolTip(list[size_t(i)].name);
         h->addWidget(name, 1);
-        if (state_->peutVoirFichier()) {
+        if (state_->recus().peutVoirFichier()) {
             QToolButton* view = lfwIconButton(QStringLiteral("visibility"), Theme::info, lfwTr(trKey("view_document")), QStringLiteral("viewFile"));
-            connect(view, &QToolButton::clicked, this, [this, i] { state_->voirFichier(i); });
+            connect(view, &QToolButton::clicked, this, [this, i] { state_->recus().voirFichier(i); });
             h->addWidget(view);
         }
         QToolButton* remove = lfwIconButton(QStringLiteral("delete"), Theme::errorRed, lfwTr(trKey("remove")), QStringLiteral("removeFile"));
-        connect(remove, &QToolButton::clicked, this, [this, i] { state_->retirerFichier(i); });
+        connect(remove, &QToolButton::clicked, this, [this, i] { state_->recus().retirerFichier(i); });
         h->addWidget(remove);
         fichiers_->addWidget(row);
     }
@@ -187,7 +187,7 @@ void LivraisonFournisseurForm::rebuildLignes() {
     const auto& sp = Theme::tokens().spacing;
     clearLayout(lignes_);
     inputs_.clear();
-    for (const Produit& p : state_->selection()) {
+    for (const Produit& p : state_->articles().selection()) {
         Card* card = CheckoutUiTheme::card();
         card->setObjectName(QStringLiteral("articleCard"));
         auto* v = new QVBoxLayout(card);
@@ -197,16 +197,16 @@ void LivraisonFournisseurForm::rebuildLignes() {
         head->addWidget(lfwText(p.nom, Theme::tokens().type.body, 700, Theme::Tone::ink, QStringLiteral("articleName")), 1);
         QToolButton* remove = lfwIconButton(QStringLiteral("delete"), Theme::errorRed, lfwTr(trKey("remove")), QStringLiteral("removeArticle"));
         const QString id = p.id;
-        connect(remove, &QToolButton::clicked, this, [this, id] { state_->removeProduit(id); });
+        connect(remove, &QToolButton::clicked, this, [this, id] { state_->articles().removeProduit(id); });
         head->addWidget(remove);
         v->addLayout(head);
         auto* fields = new QHBoxLayout;
         fields->setSpacing(sp.m);
         LigneInputs in;
-        in.quantite = numberField(lfwTr(trKey("quantity")), QStringLiteral("quantityField"), state_->quantiteText(id),
-                                  [this, id](const QString& t) { state_->setQuantiteText(id, t); });
-        in.prix = numberField(lfwTr(trKey("unit_price")), QStringLiteral("priceField"), state_->prixText(id),
-                              [this, id](const QString& t) { state_->setPrixText(id, t); });
+        in.quantite = numberField(lfwTr(trKey("quantity")), QStringLiteral("quantityField"), state_->articles().quantiteText(id),
+                                  [this, id](const QString& t) { state_->articles().setQuantiteText(id, t); });
+        in.prix = numberField(lfwTr(trKey("unit_price")), QStringLiteral("priceField"), state_->articles().prixText(id),
+                              [this, id](const QString& t) { state_->articles().setPrixText(id, t); });
         fields->addWidget(in.quantite, 1);
         fields->addWidget(in.prix, 1);
         v->addLayout(fields);
@@ -222,8 +222,8 @@ void LivraisonFournisseurForm::refreshLignes() {
         else if (auto* button = box->findChild<QPushButton*>()) button->setText(text.isEmpty() ? QStringLiteral("0") : text);
     };
     for (auto it = inputs_.cbegin(); it != inputs_.cend(); ++it) {
-        follow(it->quantite, state_->quantiteText(it.key()));
-        follow(it->prix, state_->prixText(it.key()));
+        follow(it->quantite, state_->articles().quantiteText(it.key()));
+        follow(it->prix, state_->articles().prixText(it.key()));
     }
 }
 

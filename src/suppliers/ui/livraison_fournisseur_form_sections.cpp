@@ -113,9 +113,9 @@ void LivraisonFournisseurForm::addFiles(QVBoxLayout* body) {
     add->setObjectName(QStringLiteral("addFiles"));
     add->setIcon(Icons::icon(QStringLiteral("add"), Theme::brand, 18));
     Theme::setLook(add, "link");
-    add->setEnabled(state_->peutChoisirFichiers());
+    add->setEnabled(state_->recus().peutChoisirFichiers());
     connect(add, &QPushButton::clicked, this, [this] {
-        runInBackground(state_->choisirFichiers(), logBackgroundFailure(QStringLiteral("livraison_form.fichiers")));
+        runInBackground(state_->recus().choisirFichiers(), logBackgroundFailure(QStringLiteral("livraison_form.fichiers")));
     });
     dh->addWidget(add);
     dv->addLayout(dh);
@@ -152,7 +152,7 @@ void LivraisonFournisseurForm::addArticles(QVBoxLayout* body) {
     articlesToggle_->setObjectName(QStringLiteral("articlesToggle"));
     Theme::setLook(articlesToggle_, "link");
     articlesToggle_->setCursor(Qt::PointingHandCursor);
-    connect(articlesToggle_, &QPushButton::clicked, this, [this] { state_->basculerArticles(); });
+    connect(articlesToggle_, &QPushButton::clicked, this, [this] { state_->articles().basculer(); });
     th->addWidget(articlesToggle_);
     th->addStretch(1);
     articlesBadge_ = new QLabel;
@@ -173,19 +173,19 @@ void LivraisonFournisseurForm::addArticles(QVBoxLayout* body) {
     spec.suffixIcon = QStringLiteral("search");
     spec.source = [st](const QString& text) {
         QList<QVariant> out;
-        for (const Produit& p : st->suggestions(text)) out << QVariant(p.id);
+        for (const Produit& p : st->articles().suggestions(text)) out << QVariant(p.id);
         return out;
     };
     spec.rowText = [st](const QVariant& v) {
-        for (const Produit& p : st->produits())
+        for (const Produit& p : st->articles().produits())
             if (p.id == v.toString()) return p.nom + QStringLiteral(" — ") + st->prixAchatTexte(p);
         return QString();
     };
     QPointer<QLineEdit>* searchRef = new QPointer<QLineEdit>;
     spec.onSelected = [st, searchRef](const QVariant& v) {
-        for (const Produit& p : st->produits())
+        for (const Produit& p : st->articles().produits())
             if (p.id == v.toString()) {
-                st->addProduit(p);
+                st->articles().addProduit(p);
                 break;
             }
         if (*searchRef) (*searchRef)->clear();
