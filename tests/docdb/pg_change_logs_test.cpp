@@ -183,15 +183,16 @@ TEST_F(PgChangeLogs, EachEntryGoesInItsDocumentsLogWhateverLogTheCommitNames) {
 // Writers of two logs may make the first document of a collection at once: the one that comes
 // second waits for the other's collection row and commits with it.
 TEST_F(PgChangeLogs, WritersOfTwoLogsMakingOneNewCollectionAtOnceBothCommit) {
+    store::PgSettings named = settings;
+    named.conninfo += QStringLiteral(" application_name=second_%1").arg(settings.schema);
+    // Opened first: its schema's creation would wait on the other writer's table too.
+    auto mine = LocalClient::openShared(named, clock, LocalClient::OthersCommits::Ignored);
     auto maker = store::openPostgresEngine(settings);
     maker->exec("SET idle_in_transaction_session_timeout TO 20000");
     maker->exec("BEGIN");
     maker->exec("INSERT INTO collections(path, grp) VALUES('neuves', 'neuves')");
     std::optional<QString> failure;
-    store::PgSettings named = settings;
-    named.conninfo += QStringLiteral(" application_name=second_%1").arg(settings.schema);
     std::thread second([&] {
-        auto mine = LocalClient::openShared(named, clock, LocalClient::OthersCommits::Ignored);
         try {
             commitIn(*mine, "E2", setOne("neuves/n2", Map{{"e", "E2"}}));
         } catch (const Error& e) {
