@@ -407,11 +407,11 @@ void LocalClient::applyWrites(const std::vector<Write>& writes, const QString& o
         const QString log = logOf_ && db_->engine().separateLogs() ? logOf_(w.path, next ? next : current, reader)
                                                                    : a.logs.front();
         a.needed.insert(log);
+        // A log the commit does not hold: it begins again holding every log it needs, and until
+        // then only finds them.
+        if (!a.logs.contains(log)) a.missing = true;
         qint64 seq = 0;
-        if (!a.logs.contains(log)) {
-            // The commit begins again holding every log it needs; until then it only finds them.
-            a.missing = true;
-        } else {
+        if (!a.missing) {
             // A deletion keeps the document's last state in the log: whom it concerned.
             seq = db_->appendChange(log, operationId, w.path, kindName(w.kind), a.nowMicros,
                                     !next && current ? &*current : nullptr, storedVersion);
@@ -422,17 +422,17 @@ void LocalClient::applyWrites(const std::vector<Write>& writes, const QString& o
                 a.logged.push_back(std::move(e));
                 a.loggedIn.push_back(log);
             }
-        }
-        if (a.missing) {
-        } else if (next) {
-            try {
-                db_->put(coll, p.id, current ? &*current : nullptr, *next, seq);
-            } catch (const Error& e) {
-                if (e.code() != QLatin1String(Code::InvalidArgument)) throw;
-                throw Error(e.code(), QStringLiteral("Document %1: %2").arg(w.path, e.message()));
+            if (next) {
+                try {
+                    db_->put(coll, p.id, current ? &*current : nullptr, *next, seq);
+                } catch (const Error& e) {
+                    if (e.code() != QLatin1String(Code::InvalidArgument)) throw;
+                    throw Error(e.code(), QStringLiteral("Document %1: %2").arg(w.path, e.message()));
+                }
+            } else if (current) {
+                db_->remove(coll, p.id, *current);
             }
         }
-        else if (current) db_->remove(coll, p.id, *current);
         a.versions.insert(w.path, next ? seq : 0);
         if (at == a.changedAt.constEnd()) {
             a.changedAt.insert(w.path, a.changed.size());
