@@ -213,9 +213,10 @@ public:
     // the guard passed when it was applied. With expected versions (path -> version, 0 for
     // absent), a document changed since fails the commit with "aborted" and nothing is written.
     // written (when given) gets what the commit wrote; nothing for a replayed operation id.
-    // log: the change log its entries go in. On the shared server each enterprise may have
-    // its own, so that its commits queue only behind its own; "" is the shared log, which the
-    // change feed of other processes follows. A file keeps one log whatever the name.
+    // log: the change log its entries go in. On the shared server each enterprise has its
+    // own, so that its commits queue only behind its own; "" is the shared log. With a LogOf
+    // set, each entry goes in its document's log and this names the one expected. A file keeps
+    // one log whatever the name.
     QCoro::Task<void> commitGuarded(std::vector<Write> writes, QString operationId, WriteGuard guard,
                                     std::map<QString, qint64> expected = {}, CommitNews* written = nullptr,
                                     BatchGuard batchGuard = {}, QString log = QString());
