@@ -1,6 +1,7 @@
 #include "docdb/write_apply.h"
 
 #include "docdb/doc_path.h"
+#include "docdb/encoded_array.h"
 #include "docdb/value_codec.h"
 
 #include <algorithm>
@@ -59,6 +60,12 @@ void checkStorableValue(const QString& path, const QString& field, const Value& 
         break;
     }
     case Value::Type::Array:
+        // An array read from a stored document and left as it was is checked in its bytes: a
+        // product's increment does not build its search prefixes for this. One that fails is
+        // built, and the check below says what fails.
+        if (const detail::EncodedArray* kept = v.encodedArray();
+            kept && codec::encodedWithin(kept->bytes(), depth, codec::kMaxDepth, kMinSeconds, kMaxSeconds))
+            break;
         for (const auto& e : v.toArray()) checkStorableValue(path, field, e, depth + 1, nullptr);
         break;
     case Value::Type::Map:
@@ -153,6 +160,9 @@ std::optional<Value> resolveTransform(const Transform& t, const Value* previous,
     case Transform::Kind::ServerTimestamp: return Value(now);
     case Transform::Kind::Increment: return increment(t, previous);
     case Transform::Kind::ArrayUnion: {
+        // A cash session's list of orders grows by one id a sale: not built to add it.
+        if (previous && t.elements)
+            if (auto kept = codec::unionEncoded(*previous, *t.elements)) return kept;
         Array out = previous && previous->isArray() ? previous->toArray() : Array{};
         if (t.elements)
             for (const auto& e : *t.elements)
