@@ -108,6 +108,8 @@ public:
     }
     ~SqliteEngine() override {
         append_.reset();
+        sqlite3_finalize(begin_);
+        sqlite3_finalize(commit_);
         beginRead_.reset();
         endRead_.reset();
         sqlite3_close(db_);
@@ -133,8 +135,9 @@ public:
         }
     }
 
-    void begin(const QString&) override { exec(QStringLiteral("BEGIN IMMEDIATE")); }
-    void commit() override { exec(QStringLiteral("COMMIT")); }
+    // Prepared once, as the reads' are: parsing them again cost every commit a few statements.
+    void begin(const QString&) override { runKept(begin_, "BEGIN IMMEDIATE"); }
+    void commit() override { runKept(commit_, "COMMIT"); }
     void rollback() override {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -270,8 +273,26 @@ private:
         if (!hasGone->step()) exec(QStringLiteral("ALTER TABLE changes ADD COLUMN gone BLOB"));
     }
 
+    // Fails as exec() does, with the same words.
+    void runKept(sqlite3_stmt*& kept, const char* sql) {
+        if (!kept && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &kept, nullptr) != SQLITE_OK) {
+            kept = nullptr;
+            return exec(QString::fromLatin1(sql));
+        }
+        const int rc = sqlite3_step(kept);
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+            sqlite3_reset(kept);
+            return;
+        }
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+        sqlite3_reset(kept);
+        throw Error(Code::Internal, QStringLiteral("Local database: %1").arg(msg));
+    }
+
     sqlite3* db_ = nullptr;
     QString file_;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
     std::unique_ptr<EngineStmt> append_;
     std::unique_ptr<EngineStmt> beginRead_, endRead_;
 };
