@@ -589,7 +589,9 @@ CheckedMaps& threadCheckedMaps() {
 }
 
 void putBigEndian(QByteArray& out, quint64 v, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out.append(char(quint8(v >> (8 * i))));
+    char b[8];
+    for (int i = 0; i < bytes; ++i) b[i] = char(quint8(v >> (8 * (bytes - 1 - i))));
+    out.append(b, bytes);
 }
 
 // Doubles as unsigned integers whose order is the numeric order; NaN below everything.
@@ -923,6 +925,8 @@ Value decodeWire(const QByteArray& bytes) {
 
 QByteArray sortKey(const Value& v) {
     QByteArray out;
+    // One allocation: a rank byte and at most sixteen more, or an ASCII text's bytes.
+    out.reserve(v.isString() || v.isReference() ? 1 + std::min<qsizetype>(v.toString().size(), kIndexKeyBytes) : 17);
     out.append(char(typeOrder(v.type())));
     switch (v.type()) {
     case Value::Type::Null: break;

@@ -95,8 +95,17 @@ bool containsValue(const Array& a, const Value& v) {
     return false;
 }
 
+// Transforms stand in maps only (checkWrite refuses them in arrays).
+bool holdsTransform(const Map& data) {
+    for (const auto& [k, v] : data)
+        if (v.isTransform() || (v.isMap() && holdsTransform(v.toMap()))) return true;
+    return false;
+}
+
 // Builds a new map: plain values replace, field values resolve against the same path in base.
 Map resolveAll(const Map& data, const Map* base, const Timestamp& now) {
+    // Nothing to resolve (an order's set): the same map, without building it key by key.
+    if (!holdsTransform(data)) return data;
     Map out;
     for (const auto& [k, v] : data) {
         const Value* prev = base ? base->find(k) : nullptr;
