@@ -41,15 +41,31 @@ public:
     void bind(int i, qint64 v) override {
         if (sqlite3_bind_int64(s_, i, v) != SQLITE_OK) fail();
     }
+    // Texts and blobs are bound where they stand, held here until the bindings are cleared:
+    // SQLite copying each one cost a write's statements an allocation a value.
     void bind(int i, const QString& v) override {
-        const QByteArray u = v.toUtf8();
-        if (sqlite3_bind_text(s_, i, u.constData(), int(u.size()), SQLITE_TRANSIENT) != SQLITE_OK) fail();
+        if (i < 1) {
+            const QByteArray u = v.toUtf8();
+            if (sqlite3_bind_text(s_, i, u.constData(), int(u.size()), SQLITE_TRANSIENT) != SQLITE_OK) fail();
+            return;
+        }
+        QByteArray& u = held(i);
+        u = v.toUtf8();
+        if (sqlite3_bind_text(s_, i, u.constData(), int(u.size()), SQLITE_STATIC) != SQLITE_OK) fail();
     }
     void bindBlob(int i, const QByteArray& v) override {
         // A null pointer would bind SQL NULL rather than an empty blob.
-        const int rc = v.isEmpty() ? sqlite3_bind_zeroblob(s_, i, 0)
-                                   : sqlite3_bind_blob(s_, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-        if (rc != SQLITE_OK) fail();
+        if (v.isEmpty() || i < 1) {
+            const int rc = v.isEmpty() ? sqlite3_bind_zeroblob(s_, i, 0)
+                                       : sqlite3_bind_blob(s_, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+            if (rc != SQLITE_OK) fail();
+            return;
+        }
+        QByteArray& b = held(i);
+        b = v;
+        // Bytes it does not own (fromRawData) may go before the statement runs.
+        if (!b.data_ptr().isMutable()) b.detach();
+        if (sqlite3_bind_blob(s_, i, b.constData(), int(b.size()), SQLITE_STATIC) != SQLITE_OK) fail();
     }
     bool step() override {
         const int rc = sqlite3_step(s_);
@@ -58,7 +74,10 @@ public:
         fail();
     }
     void reset() override { sqlite3_reset(s_); }
-    void clearBindings() override { sqlite3_clear_bindings(s_); }
+    void clearBindings() override {
+        sqlite3_clear_bindings(s_);
+        held_.clear();
+    }
     qint64 integer(int col) const override { return sqlite3_column_int64(s_, col); }
     QString text(int col) const override {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, col));
@@ -73,8 +92,13 @@ public:
 
 private:
     [[noreturn]] void fail() const { failWith(sqlite3_db_handle(s_), sql_.left(60)); }
+    QByteArray& held(int i) {
+        if (size_t(i) > held_.size()) held_.resize(size_t(i));
+        return held_[size_t(i) - 1];
+    }
     QString sql_;
     sqlite3_stmt* s_;
+    std::vector<QByteArray> held_;  // by parameter, from 1
 };
 
 class SqliteEngine final : public SqlEngine {
