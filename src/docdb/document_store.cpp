@@ -479,11 +479,24 @@ void DocumentStore::put(qint64 coll, const QString& id, const Map* oldData, cons
         " ON CONFLICT(coll, name) DO UPDATE SET version=excluded.version, data=excluded.data");
     // An update keeps the row and its id: the rows naming it stay true.
     static const QString kPutNamingRow = kPut + QStringLiteral(" RETURNING rowid");
+    // A document read in this transaction is there still (the write lock is ours): rewritten
+    // in place, without the insert that would fail on its key first.
+    static const QString kRewrite =
+        QStringLiteral("UPDATE docs SET version=?3, data=?4 WHERE coll=?1 AND name=?2 RETURNING rowid");
     std::optional<qint64> doc;
-    auto s = prepare(rowsNameDocs() ? kPutNamingRow : kPut);
-    s.bind(1, coll).bind(2, id).bind(3, version).bind(4, codec::encodeDocument(newData));
-    if (rowsNameDocs() && s.step()) doc = s.integer(0);
-    s.run();
+    const QByteArray data = codec::encodeDocument(newData);
+    if (oldData && rowsNameDocs()) {
+        auto up = prepare(kRewrite);
+        up.bind(1, coll).bind(2, id).bind(3, version).bind(4, data);
+        if (up.step()) doc = up.integer(0);
+        up.run();
+    }
+    if (!doc) {
+        auto s = prepare(rowsNameDocs() ? kPutNamingRow : kPut);
+        s.bind(1, coll).bind(2, id).bind(3, version).bind(4, data);
+        if (rowsNameDocs() && s.step()) doc = s.integer(0);
+        s.run();
+    }
     ++writes_[coll];
     writeIndex(coll, id, oldData, &newData, doc);
 }
