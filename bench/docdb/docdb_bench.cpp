@@ -33,6 +33,8 @@ void load(LocalClient& client, const std::vector<Produit>& products, const QStri
         sync(client.commit(setAll(products, start, std::min(products.size(), start + 500), coll), newOperationId()));
 }
 
+QuerySpec searchInShop(const QString& shop, const QString& term);
+
 // The 100,000 products on both sides, built once per process.
 struct Catalogue {
     std::shared_ptr<LocalClient> docdb;
@@ -52,6 +54,15 @@ struct Catalogue {
             c.raw->insertProducts(products);
             std::fprintf(stderr, "fixture: %d products, engine %lld ms, raw %lld ms\n", kProducts, docdbMs,
                          t.elapsed());
+            // The engine sat idle while the raw side was built (longer than its rest on a loaded
+            // machine): the rest it has due, which trims the process's heap, runs here and not in
+            // the first timed search, and both sides start with their pages read.
+            QCoreApplication::processEvents();
+            t.restart();
+            sync(c.docdb->getQuery(searchInShop(shopId(0), "co"), Source::Default));
+            const qint64 firstMs = t.restart();
+            c.raw->searchInShop(shopId(0), "co", 20);
+            std::fprintf(stderr, "first search: engine %lld ms, raw %lld ms\n", firstMs, t.elapsed());
             return c;
         }();
         return c;
