@@ -54,15 +54,11 @@ struct Catalogue {
             c.raw->insertProducts(products);
             std::fprintf(stderr, "fixture: %d products, engine %lld ms, raw %lld ms\n", kProducts, docdbMs,
                          t.elapsed());
-            // The engine sat idle while the raw side was built (longer than its rest on a loaded
-            // machine): the rest it has due, which trims the process's heap, runs here and not in
-            // the first timed search, and both sides start with their pages read.
+            // What the fixture left for the event loop runs here, and both sides start with
+            // their pages read.
             QCoreApplication::processEvents();
-            t.restart();
             sync(c.docdb->getQuery(searchInShop(shopId(0), "co"), Source::Default));
-            const qint64 firstMs = t.restart();
             c.raw->searchInShop(shopId(0), "co", 20);
-            std::fprintf(stderr, "first search: engine %lld ms, raw %lld ms\n", firstMs, t.elapsed());
             return c;
         }();
         return c;
@@ -333,8 +329,10 @@ BENCHMARK(BM_SaleBatch_RawSqlite)->UseRealTime()->Unit(benchmark::kMicrosecond)-
 BENCHMARK(BM_SaleBatch_Postgres)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_SaleBatch_RawPostgres)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_FeedDelay_Postgres)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_Search_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_Search_RawSqlite)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
+// A fixed count: on a loaded machine the engine's first timed search once took a second, and the
+// count guessed from it was one search a repetition, each figure then one search preempted or not.
+BENCHMARK(BM_Search_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(2000)->Repetitions(5);
+BENCHMARK(BM_Search_RawSqlite)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(2000)->Repetitions(5);
 BENCHMARK(BM_SearchLowStock_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_SearchLowStock_RawSqlite)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_ChangeLogEnd_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
