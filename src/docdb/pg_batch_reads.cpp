@@ -1,6 +1,6 @@
 // On the shared server every read is a round trip, and a sale's batch reads half a dozen
 // documents before writing them: they are read in one statement instead. A reader that wants
-// several documents together reads them the same way.
+// several documents together reads them the same way (one by one in a local file).
 #include "docdb/document_store.h"
 
 #include "docdb/doc_path.h"
@@ -66,9 +66,17 @@ std::vector<std::optional<StoredDocument>> DocumentStore::getMany(const std::vec
             wanted.push_back(key);
         }
     std::vector<std::optional<StoredDocument>> found(wanted.size());
+    // In process a statement costs no round trip, and SQLite answers an OR of keys through a
+    // set of row ids, several times one key's look-up: there the documents are read one by
+    // one, in one read transaction.
+    const bool oneByOne = engine_->kind() == SqlEngine::Kind::Sqlite;
+    if (oneByOne) {
+        const ReadScope reading(*this);
+        for (size_t i = 0; i < wanted.size(); ++i) found[i] = get(wanted[i].first, wanted[i].second);
+    }
     // Up to 64 documents a statement, each statement its own read transaction.
     constexpr size_t kChunk = 64;
-    for (size_t at = 0; at < wanted.size(); at += kChunk) {
+    for (size_t at = 0; !oneByOne && at < wanted.size(); at += kChunk) {
         const size_t n = std::min(kChunk, wanted.size() - at);
         auto s = prepare(readManySql(n));
         for (size_t i = 0; i < n; ++i) s.bind(int(2 * i + 1), wanted[at + i].first).bind(int(2 * i + 2), wanted[at + i].second);
