@@ -1,6 +1,6 @@
 // On the shared server every read is a round trip, and a sale's batch reads half a dozen
 // documents before writing them: they are read in one statement instead. A reader that wants
-// several documents together reads them the same way (one by one in a local file).
+// several documents together reads them the same way.
 #include "docdb/document_store.h"
 
 #include "docdb/doc_path.h"
@@ -57,6 +57,22 @@ const QString& DocumentStore::readManySql(size_t n, bool lock) {
     return sql;
 }
 
+namespace {
+// The same as readManySql's, for SQLite: its plan of that OR gathers a set of row ids first,
+// several times the cost of one look-up of the key per document, which this asks for.
+const QString& readEachSql(size_t n) {
+    thread_local std::vector<QString> shapes;
+    if (shapes.size() <= n) shapes.resize(n + 1);
+    QString& sql = shapes[n];
+    if (sql.isEmpty())
+        for (size_t i = 0; i < n; ++i) {
+            if (i) sql += QStringLiteral(" UNION ALL ");
+            sql += QStringLiteral("SELECT coll, name, data, version FROM docs WHERE coll=?%1 AND name=?%2").arg(2 * i + 1).arg(2 * i + 2);
+        }
+    return sql;
+}
+}  // namespace
+
 std::vector<std::optional<StoredDocument>> DocumentStore::getMany(const std::vector<std::pair<qint64, QString>>& keys) {
     QHash<std::pair<qint64, QString>, size_t> asked;  // key -> its place in wanted
     std::vector<std::pair<qint64, QString>> wanted;
@@ -66,19 +82,11 @@ std::vector<std::optional<StoredDocument>> DocumentStore::getMany(const std::vec
             wanted.push_back(key);
         }
     std::vector<std::optional<StoredDocument>> found(wanted.size());
-    // In process a statement costs no round trip, and SQLite answers an OR of keys through a
-    // set of row ids, several times one key's look-up: there the documents are read one by
-    // one, in one read transaction.
-    const bool oneByOne = engine_->kind() == SqlEngine::Kind::Sqlite;
-    if (oneByOne) {
-        const ReadScope reading(*this);
-        for (size_t i = 0; i < wanted.size(); ++i) found[i] = get(wanted[i].first, wanted[i].second);
-    }
     // Up to 64 documents a statement, each statement its own read transaction.
     constexpr size_t kChunk = 64;
-    for (size_t at = 0; !oneByOne && at < wanted.size(); at += kChunk) {
+    for (size_t at = 0; at < wanted.size(); at += kChunk) {
         const size_t n = std::min(kChunk, wanted.size() - at);
-        auto s = prepare(readManySql(n));
+        auto s = prepare(engine_->kind() == SqlEngine::Kind::Sqlite ? readEachSql(n) : readManySql(n));
         for (size_t i = 0; i < n; ++i) s.bind(int(2 * i + 1), wanted[at + i].first).bind(int(2 * i + 2), wanted[at + i].second);
         while (s.step()) {
             const qint64 coll = s.integer(0);
