@@ -170,7 +170,10 @@ bool RemoteTestServer::settle(int maxMs) {
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         bool done = true;
-        const qint64 last = store->lastSequence();
+        // The devices are the server's user's, of "E1": once its enterprise has a change log of
+        // its own, their feed follows that log and no longer the shared one.
+        const QString log = store->changeLogsNow().contains(QStringLiteral("E1")) ? QStringLiteral("E1") : QString();
+        const qint64 last = store->lastSequence(log);
         for (auto& w : devices_) {
             auto d = w.lock();
             if (!d) continue;
