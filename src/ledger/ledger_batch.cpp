@@ -26,6 +26,11 @@ LedgerBatch& LedgerBatch::set(const docdb::DocumentReference& ref, const docdb::
     return *this;
 }
 
+LedgerBatch& LedgerBatch::create(const docdb::DocumentReference& ref, const docdb::Map& data) {
+    batch_.create(ref, data);
+    return *this;
+}
+
 LedgerBatch& LedgerBatch::update(const docdb::DocumentReference& ref, const docdb::Map& fields) {
     batch_.update(ref, fields);
     return *this;

@@ -50,6 +50,8 @@ public:
     // The operation's documents, written as given.
     LedgerBatch& set(const docdb::DocumentReference& ref, const docdb::Map& data,
                      const std::optional<docdb::SetOptions>& options = std::nullopt);
+    // Refused, and the whole batch with it, when the document exists (a payslip made twice).
+    LedgerBatch& create(const docdb::DocumentReference& ref, const docdb::Map& data);
     LedgerBatch& update(const docdb::DocumentReference& ref, const docdb::Map& fields);
     LedgerBatch& remove(const docdb::DocumentReference& ref);
 
