@@ -177,7 +177,7 @@ QCoro::Task<BulletinGenerationResult> BulletinGeneratorService::generer(int anne
     };
     const QString id = BulletinService::idFor(employe.id, annee, m);
     LedgerBatch ledger(sources_.db, QStringLiteral("hr: payslip"));
-    auto integrating = primes.markIntegratedForPeriod(ledger.writes(), annee, id, employe.id, mois);
+    auto integrating = primes.markIntegratedForPeriod(ledger, annee, id, employe.id, mois);
     co_await integrating;
     const BulletinService bulletins(sources_);
     auto storing = bulletins.create(std::move(map), std::move(ledger));

@@ -184,7 +184,7 @@ QCoro::Task<bool> BulletinService::changerStatut(Bulletin bulletin) const {
                                                            {K::validePar, user ? user->id : QString()},
                                                            {K::dateValidation, docdb::FieldValue::serverTimestamp()}});
     const PrimeService primes(sources_);
-    auto paying = primes.markPayeeForBulletin(ledger.writes(), bulletin.id);
+    auto paying = primes.markPayeeForBulletin(ledger, bulletin.id);
     co_await paying;
     auto committing = hrCommit(sources_.guard, std::move(ledger));
     co_await committing;
@@ -203,7 +203,7 @@ QCoro::Task<void> BulletinService::remove(Bulletin bulletin) const {
     LedgerBatch ledger(sources_.db, QStringLiteral("hr: payslip deletion"));
     ledger.remove(bulletins().doc(bulletin.id));
     const PrimeService primes(sources_);
-    auto releasing = primes.releaseFromBulletin(ledger.writes(), bulletin.id);
+    auto releasing = primes.releaseFromBulletin(ledger, bulletin.id);
     co_await releasing;
     auto committing = hrCommit(sources_.guard, std::move(ledger));
     co_await committing;
@@ -237,7 +237,7 @@ QCoro::Task<bool> BulletinService::revenirEnBrouillon(Bulletin bulletin, QString
                                                            {K::retourBrouillonPar, user ? user->id : QString()},
                                                            {K::dateRetourBrouillon, docdb::FieldValue::serverTimestamp()}});
     const PrimeService primes(sources_);
-    auto unpaying = primes.unpayForBulletin(ledger.writes(), bulletin.id);
+    auto unpaying = primes.unpayForBulletin(ledger, bulletin.id);
     co_await unpaying;
     auto committing = hrCommit(sources_.guard, std::move(ledger));
     co_await committing;

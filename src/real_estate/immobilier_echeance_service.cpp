@@ -208,12 +208,11 @@ QCoro::Task<ImmobilierEcheanceService::Prepared> ImmobilierEcheanceService::nouv
     p.transaction = TransactionImmobiliere::fromJson(ref.id(), map, s_.clock.now());
     p.replaced = replaced;
     const QString regroupe = ImmobilierEcheanceService::regroupe;
-    p.writes = [ref, map, replaced, db = s_.db, regroupe](docdb::WriteBatch& batch) {
-        for (const TransactionImmobiliere& old : replaced)
-            batch.update(db.collection(EchK::collection).doc(old.id),
-                         Map{{EchK::statut, TransactionLabels::statut(StatutTransaction::annule)}, {EchK::remarques, regroupe}});
-        batch.set(ref, map);
-    };
+    for (const TransactionImmobiliere& old : replaced)
+        p.writes.push_back(LedgerEntry::update(LedgerKind::rent, s_.db.collection(EchK::collection).doc(old.id),
+                                               Map{{EchK::statut, TransactionLabels::statut(StatutTransaction::annule)},
+                                                   {EchK::remarques, regroupe}}));
+    p.writes.push_back(LedgerEntry::set(LedgerKind::rent, ref, map));
     co_return p;
 }
 
@@ -242,7 +241,7 @@ QCoro::Task<ImmobilierEcheanceService::Prepared> ImmobilierEcheanceService::prep
                 p.transaction.modePaiement = mode;
                 if (!remarques.isEmpty()) p.transaction.remarques = remarques;
                 const docdb::DocumentReference ref = s_.db.collection(EchK::collection).doc(found->id);
-                p.writes = [ref, patch](docdb::WriteBatch& batch) { batch.update(ref, patch); };
+                p.writes = {LedgerEntry::update(LedgerKind::rent, ref, patch)};
                 co_return p;
             }
         }
@@ -278,7 +277,7 @@ QCoro::Task<ImmobilierEcheanceService::Prepared> ImmobilierEcheanceService::prep
             p.transaction.montantCharges = periode.montantCharges;
             if (!remarques.isEmpty()) p.transaction.remarques = remarques;
             const docdb::DocumentReference ref = s_.db.collection(EchK::collection).doc(found->id);
-            p.writes = [ref, patch](docdb::WriteBatch& batch) { batch.update(ref, patch); };
+            p.writes = {LedgerEntry::update(LedgerKind::rent, ref, patch)};
             co_return p;
         }
     } else if (periode.transactionIds.size() > 1) {
@@ -346,9 +345,9 @@ QCoro::Task<TransactionImmobiliere> ImmobilierEcheanceService::creerEtPayerProch
                                                                                      QString remarques) const {
     QCoro::Task<Prepared> prepare = preparerPaiement(shop, lease, datePaiement, mode, periode, remarques);
     Prepared p = co_await prepare;
-    if (p.writes) {
+    if (!p.writes.empty()) {
         std::vector<LedgerBatch> ledgers;
-        p.writes(withRoom(ledgers, s_.db).writes());
+        withRoom(ledgers, s_.db).add(p.writes);
         QCoro::Task<bool> commit = commitAll(std::move(ledgers));
         co_await commit;
     }
@@ -359,9 +358,9 @@ QCoro::Task<TransactionImmobiliere> ImmobilierEcheanceService::creerEcheanceEnAt
                                                                                       ProchainePeriodePaiement periode) const {
     QCoro::Task<Prepared> prepare = preparerEcheanceEnAttente(shop, lease, periode);
     Prepared p = co_await prepare;
-    if (p.writes) {
+    if (!p.writes.empty()) {
         std::vector<LedgerBatch> ledgers;
-        p.writes(withRoom(ledgers, s_.db).writes());
+        withRoom(ledgers, s_.db).add(p.writes);
         QCoro::Task<bool> commit = commitAll(std::move(ledgers));
         co_await commit;
     }

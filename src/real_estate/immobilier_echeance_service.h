@@ -56,7 +56,7 @@ public:
     // commits them with its own writes or not at all.
     struct Prepared {
         TransactionImmobiliere transaction;  // with its id
-        std::function<void(docdb::WriteBatch&)> writes;  // empty when nothing is to write
+        LedgerEntries writes;  // empty when nothing is to write
         // The open due dates it replaces, as read (their invoice orders go with them).
         std::vector<TransactionImmobiliere> replaced;
     };

@@ -103,7 +103,6 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
     }
 
     LedgerBatch ledger(db_, d.batchTag);
-    docdb::WriteBatch& batch = ledger.writes();
     const docdb::DocumentReference ref =
         isEdit ? db_.collection(K::collection).doc(d.edit->id)
                : (d.orderId && !d.orderId->isEmpty() ? db_.collection(K::collection).doc(*d.orderId)
@@ -147,22 +146,22 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
     }
     Commande::enrichDataWithDenormalizedStats(map, clock_, &shop);
 
-    if (updateOnly) batch.update(ref, map);
+    if (updateOnly) ledger.update(ref, map);
     else if (isEdit) {
         // A merge keeps a map's former keys: a product the edit takes no more leaves the record,
         // or a later trash or edit would give its units back again.
         if (docdb::Value* q = map.find(S::qtys); q && q->isMap())
             for (const auto& [id, n] : was.qtys)
                 if (!q->toMap().contains(id)) q->mapRef().insert(id, docdb::FieldValue::deleteField());
-        batch.set(ref, map, docdb::SetOptions{true, std::nullopt});
+        ledger.set(ref, map, docdb::SetOptions{true, std::nullopt});
     }
-    else batch.set(ref, map);
+    else ledger.set(ref, map);
 
     // Grouped lines read afresh at every attempt, so a retry applies the same base units.
     const bool stockChanges = d.unmoved == SaleDraft::Unmoved::GivesBack || (d.unmoved == SaleDraft::Unmoved::Keeps && d.movesStock);
     if (stockChanges) {
         QCoro::Task<void> stock =
-            StockWrite::queueSaleStock(batch, shop.id, shop.suivrePeremption, d.lines, takes, was.qtys, db_, guard_);
+            ledger.addSaleStock(shop.id, shop.suivrePeremption, d.lines, takes, was.qtys, guard_);
         co_await stock;
     }
 
@@ -175,7 +174,7 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
             qCWarning(lcSaleWrite) << "voucher not moved, customer gone:" << move.first;
             continue;
         }
-        batch.update(customerRef, Map{{ClientKeys::carteReduction, docdb::FieldValue::increment(move.second)}});
+        ledger.update(customerRef, Map{{ClientKeys::carteReduction, docdb::FieldValue::increment(move.second)}});
     }
 
     const QString orderId = ref.id();
@@ -195,7 +194,7 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
         const QString description = d.cash.description ? d.cash.description(amount) : QString();
         const QString mustOpen = QStringLiteral("cash_must_open_to_sell");
         if (d.cash.day && isEdit && !d.cash.asksDayWhenEarlier) {
-            QCoro::Task<bool> queue = Caisse::queueTransactionForDateInBatch(amount, batch, shop, *d.cash.day, d.cash.at, txId,
+            QCoro::Task<bool> queue = Caisse::queueTransactionForDateInBatch(amount, ledger, shop, *d.cash.day, d.cash.at, txId,
                                                                              description, d.cash.dayCashier, device);
             if (!co_await queue) {
                 const QString key = QStringLiteral("register_not_found_message");
@@ -210,9 +209,9 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
             // An earlier day's edit goes to the chosen day's session; a day without one sends it
             // to today's, so a changed paid amount never goes without its cash.
             if (daySession) {
-                Caisse::queueTransactionInBatch(amount, batch, txId, description, daySession, d.cash.at, device);
+                Caisse::queueTransactionInBatch(amount, ledger, txId, description, daySession, d.cash.at, device);
             } else if (!Caisse::assertOpenForSale(shop, device) ||
-                       !Caisse::queueTransactionInBatch(amount, batch, txId, description, {}, earlierDay ? now : d.cash.at, device)) {
+                       !Caisse::queueTransactionInBatch(amount, ledger, txId, description, {}, earlierDay ? now : d.cash.at, device)) {
                 throw Refused(mustOpen, AppTranslations::tr(mustOpen));
             }
         }
@@ -231,11 +230,11 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
         } catch (const std::exception& e) {
             unread = QString::fromUtf8(e.what());
         }
-        if (exists) SocialPromotionService::queueUsage(batch, shop.id, *d.couponUsed, db_);
+        if (exists) SocialPromotionService::queueUsage(ledger, shop.id, *d.couponUsed, db_);
         else qCWarning(lcSaleWrite) << "coupon use not counted:" << *d.couponUsed << (unread.isEmpty() ? QStringLiteral("gone") : unread);
     }
 
-    if (d.alsoWrites) d.alsoWrites(batch, orderId);
+    ledger.add(d.alsoWrites);
 
     map.insert(K::id, orderId);
     QCoro::Task<bool> commit = ledger.commit(committer_);

@@ -54,7 +54,7 @@ docdb::Query BonCommandeData::paginate(const QString& boutiqueId, const std::opt
 QCoro::Task<void> BonCommandeData::write(SupplierSources s, LedgerCommitter committer, docdb::DocumentReference ref, docdb::Map fields) {
     LedgerBatch ledger(s.db, QStringLiteral("bonCommande.update"));
     ledger.update(ref, fields);
-    auto balancing = FournisseurSoldeWrites::queueUpdate(ledger.writes(), s.db, s.guard, FournisseurSoldeWrites::Sorte::bon, ref, fields);
+    auto balancing = FournisseurSoldeWrites::queueUpdate(ledger, s.db, s.guard, FournisseurSoldeWrites::Sorte::bon, ref, fields);
     co_await balancing;
     ledger.commitInBackground(committer);
 }
