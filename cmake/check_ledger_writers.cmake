@@ -5,9 +5,9 @@
 # for one (Collections::x, a keys namespace's reference to it, a namespace alias of those, its
 # text), beside a product's stock, the stock marks and the ledger's own queueing. This lists
 # every file outside the ledger that names one of them and also writes or commits a document
-# other than into a LedgerBatch, and fails on one the allow-list does not give with a reason. It
-# reads the text, not the types: a name it misses slips through, a false hit is listed with its
-# reason.
+# other than into a LedgerBatch, and fails on one the allow-list does not give with a reason; a
+# caller's LedgerEntry whose kind is not its collection's fails too. It reads the text, not the
+# types: a name it misses slips through, a false hit is listed with its reason.
 cmake_minimum_required(VERSION 3.25)
 
 set(end "([^A-Za-z0-9_]|$)")
@@ -108,6 +108,7 @@ foreach(module IN LISTS modules)
     endif()
     list(APPEND ledger_roots "${root}")
     list(APPEND declared "${text_${root}} (${kind})")
+    set("kind_${root}" "${kind}")
   endforeach()
   foreach(alias IN LISTS aliases)
     string(REGEX REPLACE "^namespace (${ident}) = .*$" "\\1" short "${alias}")
@@ -248,6 +249,37 @@ foreach(source IN LISTS sources)
     string(REGEX REPLACE "^namespace (${ident}) = .*$" "\\1" short "${alias}")
     unset("space_${short}")
   endforeach()
+  # A caller's entry says its kind: it must be its collection's, when its reference names the
+  # collection's key ("LedgerEntry::update(LedgerKind::rent, db.collection(K::collection)...").
+  if(text MATCHES "LedgerEntry::")
+    string(REPLACE ";" " " flat "${text}")
+    string(REGEX REPLACE "[ \t\r\n]+" " " flat "${flat}")
+    string(REGEX MATCHALL "LedgerEntry::(set|update|remove)\\( ?LedgerKind::${ident}, [^,;]*" entries "${flat}")
+    foreach(entry IN LISTS entries)
+      string(REGEX MATCH "LedgerKind::(${ident})" ignored "${entry}")
+      set(kind "${CMAKE_MATCH_1}")
+      string(REGEX REPLACE "^[^,]*, " "" reference "${entry}")
+      if(NOT reference MATCHES "collection\\((${ident})::(${ident})\\)")
+        continue()
+      endif()
+      set(ns "${CMAKE_MATCH_1}")
+      set(member "${CMAKE_MATCH_2}")
+      foreach(alias IN LISTS aliases)
+        if(alias MATCHES "^namespace ${ns} = (${ident})$")
+          set(ns "${CMAKE_MATCH_1}")
+        endif()
+      endforeach()
+      resolve_key("${ns}.${member}" root)
+      set(declared_kind "none")
+      if(DEFINED "kind_${root}")
+        set(declared_kind "${kind_${root}}")
+      endif()
+      if(NOT kind STREQUAL declared_kind)
+        string(REPLACE "." "::" key "${root}")
+        list(APPEND faults "  ${source}: an entry of kind ${kind} for ${key}, which its module declares of kind ${declared_kind}")
+      endif()
+    endforeach()
+  endif()
   matches_any("${text}" named ${names})
   if(NOT named)
     continue()
