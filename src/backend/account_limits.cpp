@@ -30,6 +30,13 @@ AccountLimits::AccountLimits(platform::Clock& clock, Budget budget)
       addressFailures_(kWindowMs),
       addressSignUps_(kWindowMs) {}
 
+void AccountLimits::share(const std::shared_ptr<platform::ServerStateDb>& db) {
+    pairFailures_.shareIn(db, QStringLiteral("sign-in-failures/account-address"));
+    accountFailures_.shareIn(db, QStringLiteral("sign-in-failures/account"));
+    addressFailures_.shareIn(db, QStringLiteral("sign-in-failures/address"));
+    addressSignUps_.shareIn(db, QStringLiteral("sign-ups/address"));
+}
+
 std::optional<int> AccountLimits::allowSignIn(const QString& email, const QString& address) {
     const qint64 now = clock_->nowMs();
     qint64 until = 0;  // the latest end among the limits that refuse

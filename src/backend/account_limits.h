@@ -8,6 +8,7 @@
 
 namespace platform {
 class Clock;
+class ServerStateDb;
 }
 
 namespace backend {
@@ -36,6 +37,8 @@ public:
     // Times come from clock, which outlives the limits.
     explicit AccountLimits(platform::Clock& clock);
     AccountLimits(platform::Clock& clock, Budget budget);
+    // Counted in the deployment's tables, with every other server.
+    void share(const std::shared_ptr<platform::ServerStateDb>& db);
 
     // Whether a password may be tried now for that e-mail from that address (nothing counted).
     std::optional<int> allowSignIn(const QString& email, const QString& address);

@@ -68,14 +68,14 @@ struct Caller {
 };
 struct CallerCheck {
     std::optional<Caller> caller;
-    ApiAnswer refusal;  // 401 without a usable token, 403 otherwise
+    ApiAnswer refusal;  // 401; 503 when the accounts could not be read without a usable token, 403 otherwise
 };
 QCoro::Task<CallerCheck> checkCaller(std::shared_ptr<BackendContext> ctx, QByteArray authorization);
 // checkCaller in its two halves: the token and its account, which read no documents, and the
 // user record, read from the given store (a request worker's own).
 struct AccountCheck {
     QString uid;        // empty: refused
-    ApiAnswer refusal;  // 401
+    ApiAnswer refusal;  // 401; 503 when the accounts could not be read
     qint64 generation = 0;  // the token's session generation
 };
 AccountCheck checkAccount(const BackendContext& ctx, const QByteArray& authorization);

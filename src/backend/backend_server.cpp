@@ -17,6 +17,7 @@
 #include "platform/deployment_settings.h"
 #include "platform/http_client.h"
 #include "platform/id_token.h"
+#include "platform/server_state_db.h"
 
 #include <QFile>
 #include <QSslCertificate>
@@ -88,15 +89,26 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     if (!c.auth) {
         platform::LocalAuthAdmin::Options o;
         o.folder = c.deps.dataFolder;
+        o.shared = c.deps.sharedState;
         c.auth = std::make_shared<platform::LocalAuthAdmin>(o, *c.deps.clock);
     }
     c.sms = c.deps.sms ? c.deps.sms : AccountSmsSender::fromSettings(c.deps.smsSettings);
     c.accountLimits = AccountLimits(*c.deps.clock, c.deps.accountLimits);
+    if (const auto& shared = c.deps.sharedState) {
+        c.codes.share(shared);
+        c.limits.share(shared);
+        c.displayPairing.share(shared);
+        c.smsLimits.share(shared);
+        c.accountLimits.share(shared);
+        c.smsCampaignLimits.share(shared);
+    }
     if (!c.deps.payouts) c.deps.payouts = std::make_shared<OperatorPayoutExecutor>();
     if (!c.deps.settings) c.ownSettings.load();
     if (!c.deps.http) c.ownHttp = std::make_unique<platform::NetworkHttpClient>(*c.deps.clock);
     if (!c.deps.hosting) c.deps.hosting = CaddyHostingRegistrar::fromSettings(c.settings(), c.http());
-    c.signer = std::make_shared<const platform::IdTokenSigner>(platform::IdTokenSigner::fromSettingsOrFolder(c.settings(), c.deps.dataFolder, *c.deps.clock));
+    c.signer = std::make_shared<const platform::IdTokenSigner>(
+        c.deps.sharedState ? platform::IdTokenSigner::shared(c.settings(), c.deps.sharedState, c.deps.dataFolder, *c.deps.clock)
+                           : platform::IdTokenSigner::fromSettingsOrFolder(c.settings(), c.deps.dataFolder, *c.deps.clock));
 
     d->add("GET", QStringLiteral("config"), &handleConfig);
     d->add("POST", QStringLiteral("send-code"), &handleSendCode);

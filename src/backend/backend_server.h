@@ -26,6 +26,7 @@ class DeploymentSettings;
 class FileStorage;
 class IdTokenSigner;
 class LocalAuthAdmin;
+class ServerStateDb;
 }
 
 namespace backend {
@@ -38,10 +39,17 @@ class Policy;
 class DjomyPayoutExecutor;
 
 struct BackendDeps {
-    QString dataFolder;                              // accounts file and id-token key
+    // The accounts file and id-token key of a server on its own; a shared server's logs and
+    // caches only (its old files there are moved into sharedState once).
+    QString dataFolder;
+    // A server of a shared deployment, one of several behind a load balancer: the tables of the
+    // shared store's database where the accounts, the id-token keys, the verification codes and
+    // the counts of every limit are, so that each server sees what the others did. Null: the
+    // data folder and this process's memory.
+    std::shared_ptr<platform::ServerStateDb> sharedState;
     std::shared_ptr<docdb::Client> db;               // the user documents
     platform::Clock* clock = nullptr;                // the server's time, which write rules are judged at
-    std::shared_ptr<platform::LocalAuthAdmin> auth;  // null: opened on dataFolder
+    std::shared_ptr<platform::LocalAuthAdmin> auth;  // null: opened on sharedState, else dataFolder
     // Null: the system's SMS account of smsSettings; with none configured, codes are written
     // to the console (as local authentication emulators do) when codesToConsole says so.
     std::shared_ptr<SmsSender> sms;
@@ -61,7 +69,8 @@ struct BackendDeps {
     std::shared_ptr<const access::Policy> access;  // null: the rule table
     // The devices' file storage (shared server), made with backend::kServerFilesBase, where the
     // pictures of products the back end creates go too; null: none (pictures: `pictures` below).
-    std::shared_ptr<platform::EmbeddedFileStorage> files;
+    // Servers behind a load balancer share one: DatabaseFileStorage on sharedState.
+    std::shared_ptr<platform::FileStorage> files;
     QString publicUrl;  // how devices reach the server, for download addresses; empty: their Host header
     // The API and the live feed over TLS only, with this certificate and key; none: plain (loopback).
     std::shared_ptr<const QSslConfiguration> tls;

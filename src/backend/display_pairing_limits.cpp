@@ -8,13 +8,15 @@ namespace {
 const QString kEveryAddress = QStringLiteral("*");
 }  // namespace
 
+void DisplayPairingLimits::share(const std::shared_ptr<platform::ServerStateDb>& db) {
+    addressFailures_.shareIn(db, QStringLiteral("display-pairing-failures/address"));
+    overall_.shareIn(db, QStringLiteral("display-pairing-failures/all"));
+    locks_.shareIn(db, QStringLiteral("display-pairing-locks/address"));
+}
+
 std::optional<int> DisplayPairingLimits::begin(const QString& address) {
     const qint64 now = clock_->nowMs();
-    const auto lock = locks_.constFind(address);
-    if (lock != locks_.cend()) {
-        if (*lock > now) return KeyedWindow::secsUntil(*lock, now);
-        locks_.erase(lock);
-    }
+    if (const auto lock = locks_.until(address, now)) return KeyedWindow::secsUntil(*lock, now);
     // Attempts still under way end within a request's time: a second is enough to wait for them.
     const int mine = underWay_.value(address);
     if (addressFailures_.count(address, now) + mine >= kFailuresPerAddress) return 1;
@@ -34,8 +36,7 @@ void DisplayPairingLimits::end(const QString& address, bool failed) {
     overall_.add(kEveryAddress, now);
     addressFailures_.add(address, now);
     if (addressFailures_.count(address, now) < kFailuresPerAddress) return;
-    if (locks_.size() >= KeyedWindow::kSweepAbove) locks_.removeIf([now](const auto& l) { return l.value() <= now; });
-    locks_.insert(address, now + qint64(kAddressLockSecs) * 1000);
+    locks_.lock(address, now + qint64(kAddressLockSecs) * 1000, now);
     addressFailures_.forget(address);
 }
 

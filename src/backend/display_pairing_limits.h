@@ -9,6 +9,7 @@
 
 namespace platform {
 class Clock;
+class ServerStateDb;
 }
 
 namespace backend {
@@ -21,6 +22,9 @@ class DisplayPairingLimits {
 public:
     // Times come from clock, which outlives the limits.
     explicit DisplayPairingLimits(platform::Clock& clock) : clock_(&clock) {}
+    // Failures and locks counted in the deployment's tables, with every other server; the
+    // attempts under way are this server's.
+    void share(const std::shared_ptr<platform::ServerStateDb>& db);
     static constexpr int kFailuresPerAddress = 5;
     static constexpr int kAddressWindowSecs = 10 * 60;
     static constexpr int kAddressLockSecs = 10 * 60;
@@ -39,7 +43,7 @@ private:
     platform::Clock* clock_;
     KeyedWindow addressFailures_{qint64(kAddressWindowSecs) * 1000};
     KeyedWindow overall_{qint64(kOverallWindowSecs) * 1000};  // one key
-    QHash<QString, qint64> locks_;                              // address: locked until (ms)
+    KeyedLocks locks_;                                          // by address
     QHash<QString, int> underWay_;                              // address: attempts not yet ended
     int underWayOverall_ = 0;
 };

@@ -235,6 +235,7 @@ QCoro::Task<Map> run(Op op, Request r, quint16 feedPort) {
 }
 
 HttpResponse refused(const ApiAnswer& refusal) {
+    if (refusal.status == 503) return failure(503, docdb::Code::Unavailable, QString());
     const bool noToken = refusal.status == 401;
     return failure(refusal.status, noToken ? QStringLiteral("unauthenticated") : QStringLiteral("permission-denied"),
                    refusal.body.value(QStringLiteral("error")).toString());

@@ -173,7 +173,14 @@ void DocumentFeed::hello(const std::shared_ptr<Device>& d, const QByteArray& mes
         if (!alive.lock() || !dev || !dev->socket) return;
         dev->checking = false;
         // Sessions ended while the caller was being checked count too.
-        const bool ended = check.caller && ctx_->auth->sessionGeneration(check.caller->uid) != check.caller->generation;
+        bool ended = false;
+        try {
+            if (check.refusal.status == 503) return drop(dev.get());  // the accounts out of reach: it comes back
+            ended = check.caller && ctx_->auth->sessionGeneration(check.caller->uid) != check.caller->generation;
+        } catch (const std::exception& e) {
+            qWarning("backend: a device's session could not be checked: %s", e.what());
+            return drop(dev.get());
+        }
         if (!check.caller || ended) {
             Map refusal;
             refusal.insert(QStringLiteral("error"), ended || check.refusal.status == 401 ? QStringLiteral("unauthenticated")

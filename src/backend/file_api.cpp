@@ -45,7 +45,7 @@ platform::StorageCustomMetadata customOf(const Map& body) {
 }
 
 // The enterprise recorded with an existing object.
-QCoro::Task<std::optional<QString>> ownerOf(std::shared_ptr<platform::EmbeddedFileStorage> files, QString path) {
+QCoro::Task<std::optional<QString>> ownerOf(std::shared_ptr<platform::FileStorage> files, QString path) {
     if (!platform::isValidStoragePath(path)) co_return std::nullopt;  // refused by the check
     try {
         auto task = files->metadata(path);
@@ -141,7 +141,7 @@ HttpResponse notFound() {
     return r;
 }
 
-QCoro::Task<void> download(std::shared_ptr<platform::EmbeddedFileStorage> files, HttpRequest req, HttpListener::Respond reply) {
+QCoro::Task<void> download(std::shared_ptr<platform::FileStorage> files, HttpRequest req, HttpListener::Respond reply) {
     const QString path = HttpListener::argumentOf(QStringLiteral("/files/<path>"), req.path);
     HttpResponse out;
     try {

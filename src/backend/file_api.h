@@ -8,7 +8,7 @@
 #include <memory>
 
 namespace platform {
-class EmbeddedFileStorage;
+class FileStorage;
 }
 
 // The shared server's file storage, for the devices' FileStorage over the network
@@ -21,7 +21,9 @@ namespace backend {
 inline constexpr qsizetype kMaxFileBytes = 20 * 1024 * 1024;
 
 struct FileApiDeps {
-    std::shared_ptr<platform::EmbeddedFileStorage> files;  // made with kServerFilesBase as its base
+    // Made with kServerFilesBase as its base: a folder's (EmbeddedFileStorage), or the shared
+    // store's (DatabaseFileStorage), which every server of the deployment reads.
+    std::shared_ptr<platform::FileStorage> files;
     // How devices reach this server ("https://caisse.example.com:8480/"); empty: the address
     // the asking device used (its Host header).
     QString publicUrl;

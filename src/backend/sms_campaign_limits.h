@@ -8,6 +8,7 @@
 
 namespace platform {
 class Clock;
+class ServerStateDb;
 }
 
 namespace backend {
@@ -18,6 +19,11 @@ namespace backend {
 class SmsCampaignLimits {
 public:
     explicit SmsCampaignLimits(platform::Clock& clock) : clock_(&clock) {}
+    // Counted in the deployment's tables, with every other server.
+    void share(const std::shared_ptr<platform::ServerStateDb>& db) {
+        callers_.shareIn(db, QStringLiteral("sms-campaigns/caller"));
+        enterprises_.shareIn(db, QStringLiteral("sms-campaigns/enterprise"));
+    }
     static constexpr int kWindowSecs = 60 * 60;
     static constexpr int kPerCaller = 10;
     static constexpr int kPerEnterprise = 30;

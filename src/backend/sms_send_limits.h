@@ -8,6 +8,7 @@
 
 namespace platform {
 class Clock;
+class ServerStateDb;
 }
 
 namespace backend {
@@ -19,6 +20,11 @@ class SmsSendLimits {
 public:
     // Times come from clock, which outlives the limits.
     explicit SmsSendLimits(platform::Clock& clock) : clock_(&clock) {}
+    // Counted in the deployment's tables, with every other server.
+    void share(const std::shared_ptr<platform::ServerStateDb>& db) {
+        callers_.shareIn(db, QStringLiteral("sms-sends/caller"));
+        enterprises_.shareIn(db, QStringLiteral("sms-sends/enterprise"));
+    }
     static constexpr int kWindowSecs = 60 * 60;
     static constexpr int kPerCaller = 100;
     static constexpr int kPerEnterprise = 500;

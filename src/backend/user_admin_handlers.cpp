@@ -76,13 +76,19 @@ AccountCheck checkAccount(const BackendContext& ctx, const QByteArray& authoriza
     const QString token = QString::fromLatin1(authorization.mid(7).trimmed());
     platform::AuthUser account;
     platform::IdTokenSigner::Claims claims;
+    bool current = false;
     try {
         account = ctx.tokens().verify(token, &claims);
+        current = ctx.auth->isCurrent(account.uid, claims);
     } catch (const platform::AuthError&) {
-        out.refusal = unauthorized(QStringLiteral("invalid_id_token"));
+        current = false;  // no token of this deployment's, or expired
+    } catch (const std::exception& e) {
+        // The shared accounts out of reach: the caller tries again, as for its documents.
+        qWarning("backend: an id token could not be checked: %s", e.what());
+        out.refusal = errorAnswer(503, QStringLiteral("unavailable"));
         return out;
     }
-    if (!ctx.auth->isCurrent(account.uid, claims)) {
+    if (!current) {
         out.refusal = unauthorized(QStringLiteral("invalid_id_token"));
         return out;
     }

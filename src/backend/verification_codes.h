@@ -4,10 +4,12 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace platform {
 class Clock;
+class ServerStateDb;
 }
 
 namespace backend {
@@ -19,6 +21,9 @@ class VerificationCodes {
 public:
     // Times come from clock, which outlives the limits.
     explicit VerificationCodes(platform::Clock& clock) : clock_(&clock) {}
+    // Kept in the deployment's tables: a code one server sent, another checks. Codes and
+    // tokens are kept there as hashes only.
+    void share(std::shared_ptr<platform::ServerStateDb> db) { shared_ = std::move(db); }
     enum class Purpose { Register, ResetPassword };
     enum class CheckResult { Ok, Wrong, Expired, TooManyAttempts, NoCode };
 
@@ -38,7 +43,12 @@ public:
     static QString normalisePhone(const QString& phone);
 
 private:
+    QString issueShared(const QString& phone, const QString& code, Purpose purpose);
+    CheckResult checkShared(const QString& phone, const QString& code, QString* token);
+    bool consumeShared(const QString& token, const QString& phone, Purpose purpose);
+
     platform::Clock* clock_;
+    std::shared_ptr<platform::ServerStateDb> shared_;
     struct Code {
         QString value;
         Purpose purpose;

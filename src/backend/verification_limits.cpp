@@ -11,6 +11,14 @@ VerificationLimits::Refusal refusal(const char* code, qint64 at, qint64 now) {
 }
 }  // namespace
 
+void VerificationLimits::share(const std::shared_ptr<platform::ServerStateDb>& db) {
+    numberSends_.shareIn(db, QStringLiteral("code-sends/number"));
+    numberFailures_.shareIn(db, QStringLiteral("code-failures/number"));
+    locks_.shareIn(db, QStringLiteral("code-locks/number"));
+    addressSends_.shareIn(db, QStringLiteral("code-sends/address"));
+    addressFailures_.shareIn(db, QStringLiteral("code-failures/address"));
+}
+
 std::optional<VerificationLimits::Refusal> VerificationLimits::allowSend(const QString& phone, const QString& address) {
     const qint64 now = clock_->nowMs();
     if (auto no = allowCheck(phone, address)) return no;
@@ -33,8 +41,7 @@ void VerificationLimits::recordCode(const QString& phone) {
 
 std::optional<VerificationLimits::Refusal> VerificationLimits::allowCheck(const QString& phone, const QString& address) {
     const qint64 now = clock_->nowMs();
-    const auto lock = locks_.constFind(VerificationCodes::normalisePhone(phone));
-    if (lock != locks_.cend() && *lock > now) return refusal("phone_locked", *lock, now);
+    if (const auto lock = locks_.until(VerificationCodes::normalisePhone(phone), now)) return refusal("phone_locked", *lock, now);
     if (addressFailures_.count(address, now) >= kFailuresPerAddress)
         return refusal("too_many_requests", addressFailures_.freedAt(address, now), now);
     return std::nullopt;
@@ -46,8 +53,7 @@ void VerificationLimits::recordFailure(const QString& phone, const QString& addr
     const QString number = VerificationCodes::normalisePhone(phone);
     numberFailures_.add(number, now);
     if (numberFailures_.count(number, now) >= kFailuresBeforeLock) {
-        if (locks_.size() >= kSweepAbove) locks_.removeIf([now](const auto& l) { return l.value() <= now; });
-        locks_.insert(number, now + qint64(kLockSecs) * 1000);
+        locks_.lock(number, now + qint64(kLockSecs) * 1000, now);
         numberFailures_.forget(number);
     }
 }

@@ -9,6 +9,7 @@
 
 namespace platform {
 class Clock;
+class ServerStateDb;
 }
 
 namespace backend {
@@ -21,6 +22,8 @@ class VerificationLimits {
 public:
     // Times come from clock, which outlives the limits.
     explicit VerificationLimits(platform::Clock& clock) : clock_(&clock) {}
+    // Counted in the deployment's tables, with every other server.
+    void share(const std::shared_ptr<platform::ServerStateDb>& db);
     static constexpr int kWindowSecs = 60 * 60;
     static constexpr int kCodesPerWindow = 5;
     static constexpr int kFirstWaitSecs = 30;  // before the second code of a window; doubles after
@@ -54,7 +57,7 @@ private:
     platform::Clock* clock_;
     KeyedWindow numberSends_{qint64(kWindowSecs) * 1000};     // by the number's digits
     KeyedWindow numberFailures_{qint64(kWindowSecs) * 1000};
-    QHash<QString, qint64> locks_;                            // number: locked until (ms)
+    KeyedLocks locks_;                                        // by the number's digits
     KeyedWindow addressSends_{qint64(kWindowSecs) * 1000};    // by client address
     KeyedWindow addressFailures_{qint64(kWindowSecs) * 1000};
 };

@@ -5,19 +5,25 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
 class Clock;
 class DeploymentSettings;
+class ServerStateDb;
 
 // Signs and checks id tokens: base64url(JSON {uid, email, iat, exp, gen}) "." base64url(HMAC-SHA256).
 // "gen" is the account's session generation when the token was issued; tokens of earlier
 // builds have none.
 // The key is the deployment setting when given (base64, at least 32 bytes), else a random key
 // made once and kept owner-only in the data folder, so that a back end on the same device (or
-// given the same setting) can tell who calls it.
+// given the same setting) can tell who calls it. The servers of a shared deployment without
+// that setting share a key set in the shared store's database instead (shared()): the newest
+// key signs, and the keys it replaced still verify until every token they signed has expired.
 class IdTokenSigner {
 public:
     static constexpr int lifetimeSeconds = 3600;
@@ -30,6 +36,15 @@ public:
     static IdTokenSigner fromSettingsOrFolder(const DeploymentSettings& settings, const QString& dataFolder,
                                               Clock& clock);
     static QString keyFileName() { return QStringLiteral("auth_token.key"); }
+    // The deployment's key set in db (the setting, when given, wins as above). A key signs for
+    // keyRotationDays, then a new one is made by whichever server needs it first. A key file
+    // left in dataFolder (as before keys were shared) joins the set once, then is deleted:
+    // what it signed keeps verifying. Each server reads the set again every reloadSeconds, and
+    // at once (at most each second) for a token none of its keys signed.
+    static constexpr int keyRotationDays = 30;
+    static constexpr int reloadSeconds = 60;
+    static IdTokenSigner shared(const DeploymentSettings& settings, std::shared_ptr<ServerStateDb> db,
+                                const QString& dataFolder, Clock& clock);
 
     // What a checked token says besides its user.
     struct Claims {
@@ -51,11 +66,17 @@ public:
     AuthUser verifyRefresh(const QString& token, Claims* claims = nullptr) const;
 
 private:
-    QString signWith(const QByteArray& key, const AuthUser& user, int lifetime, qint64 generation) const;
-    AuthUser verifyWith(const QByteArray& key, const QString& token, int lifetime, Claims* claims) const;
+    // One key of the set: its id tokens' and its refresh tokens' MAC keys.
+    struct Keys {
+        QByteArray id, refresh;
+    };
+    static Keys keysOf(QByteArray key);
+    struct KeySet;
+    std::vector<Keys> keys(bool missed) const;  // newest first
+    QString signWith(bool refresh, const AuthUser& user, int lifetime, qint64 generation) const;
+    AuthUser verifyWith(bool refresh, const QString& token, int lifetime, Claims* claims) const;
     Clock* clock_;
-    QByteArray key_;
-    QByteArray refreshKey_;
+    std::shared_ptr<KeySet> set_;
 };
 
 }  // namespace platform

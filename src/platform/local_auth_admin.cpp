@@ -58,8 +58,13 @@ QByteArray requireHash(QByteArray hash) {
 
 LocalAuthAdmin::LocalAuthAdmin(Options options, Clock& clock) : options_(std::move(options)), clock_(clock) {
     ensureSodium();
-    docdb::owner_only::makeFolder(options_.folder);
-    store_ = std::make_unique<AuthAccountStore>(QDir(options_.folder).filePath(LocalAuthService::accountsFileName()));
+    const QString file = options_.folder.isEmpty() ? QString() : QDir(options_.folder).filePath(LocalAuthService::accountsFileName());
+    if (options_.shared) {
+        store_ = AuthAccountStore::openShared(options_.shared, file, clock_.nowMs());
+    } else {
+        docdb::owner_only::makeFolder(options_.folder);
+        store_ = AuthAccountStore::openFile(file);
+    }
     hashing_.setMaxThreadCount(std::max(1, options_.hashThreads));
 }
 
@@ -183,11 +188,11 @@ qint64 LocalAuthAdmin::sessionGeneration(const QString& uid) const { return stor
 std::optional<qint64> LocalAuthAdmin::sessionsRevokedAtMs(const QString& uid) const { return store_->sessionsRevokedAtMs(uid); }
 
 bool LocalAuthAdmin::isCurrent(const QString& uid, const IdTokenSigner::Claims& claims) const {
-    if (!store_->byUid(uid)) return false;
-    if (claims.generation.value_or(0) != store_->sessionGeneration(uid)) return false;
+    const auto state = store_->sessionState(uid);
+    if (!state) return false;
+    if (claims.generation.value_or(0) != state->generation) return false;
     if (claims.generation) return true;
-    const auto at = store_->sessionsRevokedAtMs(uid);
-    return !at || claims.issuedAtSecs * 1000 > *at;
+    return !state->revokedAtMs || claims.issuedAtSecs * 1000 > *state->revokedAtMs;
 }
 
 }  // namespace platform

@@ -15,8 +15,10 @@
 namespace platform {
 
 class AuthAccountStore;
+class ServerStateDb;
 
-// Account administration for the back end, over the embedded service's accounts file: make an
+// Account administration for the back end, over the embedded service's accounts file (or the
+// deployment's shared tables, Options::shared): make an
 // account without signing it in, set a password, delete by e-mail, and end a user's sessions.
 // Each account has a session generation (table "session_generations" of the same file): a
 // token carries the one it was issued in, and ending the sessions moves to the next, so every
@@ -27,6 +29,9 @@ class LocalAuthAdmin : public QObject {
 public:
     struct Options {
         QString folder;        // the data folder holding the accounts file
+        // A server of a shared deployment: the accounts are the deployment's, in these tables;
+        // an accounts file left in folder is moved in once.
+        std::shared_ptr<ServerStateDb> shared;
         quint64 opsLimit = 0;  // Argon2id cost; 0: libsodium's interactive level
         size_t memLimit = 0;
         // Argon2id runs on this many worker threads at most: each takes its memory cost.

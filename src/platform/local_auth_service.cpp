@@ -123,7 +123,7 @@ LocalAuthService::LocalAuthService(Options options, Clock& clock) : AuthService(
     d->owner = this;
     d->options = std::move(options);
     docdb::owner_only::makeFolder(d->options.folder);
-    d->store = std::make_unique<AuthAccountStore>(QDir(d->options.folder).filePath(accountsFileName()));
+    d->store = AuthAccountStore::openFile(QDir(d->options.folder).filePath(accountsFileName()));
     d->loadSession();
 }
 

@@ -7,6 +7,7 @@
 #include "social/social_campaign_keys.h"
 #include "social/social_campaign_service.h"
 #include "social/social_client_segment_service.h"
+#include "support/wait_until.h"
 
 #include <QHttpServer>
 #include <QHttpServerRequest>

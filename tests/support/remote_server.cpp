@@ -4,6 +4,7 @@
 #include "platform/local_auth_admin.h"
 #include "platform/deployment_settings.h"
 #include "platform/id_token.h"
+#include "platform/server_state_db.h"
 #include "support/pg_test_cluster.h"
 #include "support/test_world.h"
 #include "test_util.h"
@@ -57,6 +58,7 @@ RemoteTestServer::RemoteTestServer(std::shared_ptr<const backend::access::Policy
     if (!deployment) ownDeployment_.load();
     settings_ = settings ? *settings : testpg::freshSchema();
     store = docdb::LocalClient::openShared(settings_, *clock_);
+    sharedState_ = std::make_shared<platform::ServerStateDb>(settings_);
     startServer();
     user_ = addUser(QStringLiteral("till@dorvik.test"), QStringLiteral("E1"));
     uid = user_.uid;
@@ -66,7 +68,7 @@ RemoteTestServer::RemoteTestServer(std::shared_ptr<const backend::access::Policy
 
 platform::AuthUser RemoteTestServer::addUser(const QString& email, const QString& entrepriseId) {
     platform::LocalAuthAdmin::Options o;
-    o.folder = dir_.path();
+    o.shared = sharedState_;
     o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
     o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
     platform::LocalAuthAdmin admin(o, clock());
@@ -102,6 +104,7 @@ void RemoteTestServer::startServer() {
     backend::BackendDeps deps;
     deps.clock = clock_;
     deps.dataFolder = dir_.path();
+    deps.sharedState = sharedState_;
     deps.settings = deployment_;
     deps.signInDomain = signInDomain_;
     deps.db = store;

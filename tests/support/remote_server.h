@@ -15,6 +15,10 @@
 
 #include <memory>
 #include <optional>
+
+namespace platform {
+class ServerStateDb;
+}
 #include <vector>
 
 // A shared server inside the test process: a PostgreSQL store in a fresh schema of the test
@@ -84,6 +88,7 @@ private:
     docdb::store::PgSettings settings_;
     platform::DeploymentSettings ownDeployment_;
     const platform::DeploymentSettings* deployment_;
+    std::shared_ptr<platform::ServerStateDb> sharedState_;  // the accounts and keys of the server
     platform::SystemClock systemClock_;
     platform::Clock* clock_;
     int workers_ = 0;

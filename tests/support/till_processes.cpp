@@ -12,6 +12,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 using namespace docdb;
 
 namespace tillprocs {
@@ -41,24 +43,36 @@ bool waitForLine(QProcess& p, const QByteArray& want, int ms) {
 }
 
 SharedShop::SharedShop(LocalClient& store, const QString& dataFolder, const QStringList& caisses, qint64 stock,
-                       platform::Clock& clock)
+                       platform::Clock& clock, int enterpriseCount)
     : folder(dataFolder) {
     platform::LocalAuthAdmin::Options o;
     o.folder = folder;
     o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
     o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
-    const platform::AuthUser user = platform::LocalAuthAdmin(o, clock).createAccount("caisse@dorvik.test", "secret-1");
-    token = platform::IdTokenSigner::fromSettingsOrFolder(platform::DeploymentSettings(), folder, clock).sign(user);
-    const Map e1{{"id", "E1"}}, s1{{"id", "S1"}};
-    std::vector<Write> seed{
-        Write{Write::Kind::Set, "utilisateurs/" + user.uid, Map{{"nom", "Caissier"}, {"entreprise", e1}}, {}},
-        Write{Write::Kind::Set, "entreprises/E1", Map{{"nom", "Entreprise"}}, {}},
-        Write{Write::Kind::Set, "boutiques/S1", Map{{"nom", "Boutique"}, {"entreprise", e1}}, {}},
-    };
-    for (const QString& c : caisses)
-        seed.push_back(Write{Write::Kind::Set, "caisses/" + c, Map{{"boutique", s1}, {"total_ventes", 0}, {"nombre_ventes", 0}}, {}});
-    for (const char* p : {"p1", "p2", "p3"})
-        seed.push_back(Write{Write::Kind::Set, QStringLiteral("produits/") + p, Map{{"stock", stock}, {"categorie", Map{{"boutique", s1}}}}, {}});
+    platform::LocalAuthAdmin accounts(o, clock);
+    const auto signer = platform::IdTokenSigner::fromSettingsOrFolder(platform::DeploymentSettings(), folder, clock);
+    std::vector<Write> seed;
+    for (int k = 0; k < std::max(1, enterpriseCount); ++k) {
+        // The first keeps the names the single-shop tests know.
+        Enterprise e;
+        e.id = QStringLiteral("E%1").arg(k + 1);
+        e.shop = QStringLiteral("S%1").arg(k + 1);
+        for (const char* p : {"p1", "p2", "p3"}) e.products << (k == 0 ? QString::fromLatin1(p) : QStringLiteral("%1-%2").arg(p, e.id));
+        const QString email = k == 0 ? QStringLiteral("caisse@dorvik.test") : QStringLiteral("caisse-%1@dorvik.test").arg(e.id.toLower());
+        const platform::AuthUser user = accounts.createAccount(email, "secret-1");
+        e.token = signer.sign(user);
+        const Map ent{{"id", e.id}}, shop{{"id", e.shop}};
+        seed.push_back(Write{Write::Kind::Set, "utilisateurs/" + user.uid, Map{{"nom", "Caissier"}, {"entreprise", ent}}, {}});
+        seed.push_back(Write{Write::Kind::Set, "entreprises/" + e.id, Map{{"nom", "Entreprise"}}, {}});
+        seed.push_back(Write{Write::Kind::Set, "boutiques/" + e.shop, Map{{"nom", "Boutique"}, {"entreprise", ent}}, {}});
+        for (const QString& p : e.products)
+            seed.push_back(Write{Write::Kind::Set, "produits/" + p, Map{{"stock", stock}, {"categorie", Map{{"boutique", shop}}}}, {}});
+        enterprises.push_back(std::move(e));
+    }
+    token = enterprises.front().token;
+    for (int i = 0; i < caisses.size(); ++i)
+        seed.push_back(Write{Write::Kind::Set, "caisses/" + caisses[i],
+                             Map{{"boutique", Map{{"id", enterpriseOfCaisse(i).shop}}}, {"total_ventes", 0}, {"nombre_ventes", 0}}, {}});
     await(store.commit(seed, QString()));
 }
 
@@ -79,8 +93,9 @@ bool startServer(QProcess& process, const store::PgSettings& pg, const SharedSho
 }
 
 bool startTill(QProcess& process, const SharedShop& shop, const Till& till) {
+    const SharedShop::Enterprise& e = shop.enterprises.at(size_t(till.enterprise));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DORVIK_TILL_TOKEN", shop.token);
+    env.insert("DORVIK_TILL_TOKEN", e.token);
     if (till.dieAfterApplied) env.insert("DORVIK_TILL_DIE_AFTER_APPLIED", "1");
     if (!till.watch.isEmpty()) env.insert("DORVIK_TILL_WATCH", till.watch);
     if (till.timed) env.insert("DORVIK_TILL_TIMED", "1");
@@ -89,8 +104,8 @@ bool startTill(QProcess& process, const SharedShop& shop, const Till& till) {
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral(DORVIK_TILL_SIM_EXE),
-                  {QStringLiteral("http://127.0.0.1:%1/").arg(till.serverPort), QDir(shop.folder).filePath(till.name + ".sqlite"),
-                   till.name, "E1", "S1", till.caisse, "p1,p2,p3"});
+                  {QStringLiteral("http://%1:%2/").arg(till.serverHost).arg(till.serverPort), QDir(shop.folder).filePath(till.name + ".sqlite"),
+                   till.name, e.id, e.shop, till.caisse, e.products.join(QLatin1Char(','))});
     return process.waitForStarted();
 }
 

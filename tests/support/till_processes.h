@@ -22,12 +22,21 @@ bool waitForLine(QProcess& p, const QByteArray& want, int ms = 60'000);
 
 // One enterprise "E1" (its document, as its counters need) with its shop "S1", the given cash sessions (each of S1, nothing sold), the
 // products p1, p2 and p3 at stock units each, and an account whose signed token the tills use,
-// the server's signing key in folder.
+// the server's signing key in folder. With more enterprises, enterprise k (from 0) is "E<k+1>"
+// with its shop "S<k+1>", its own products and account, and cash session i belongs to enterprise
+// i mod enterprises.
 struct SharedShop {
     SharedShop(docdb::LocalClient& store, const QString& folder, const QStringList& caisses, qint64 stock,
-               platform::Clock& clock);
+               platform::Clock& clock, int enterprises = 1);
+    struct Enterprise {
+        QString id, shop;
+        QStringList products;  // ids in produits
+        QString token;
+    };
+    const Enterprise& enterpriseOfCaisse(int index) const { return enterprises[size_t(index) % enterprises.size()]; }
     QString folder;
-    QString token;
+    QString token;  // the first enterprise's
+    std::vector<Enterprise> enterprises;
 };
 
 // A dorvik-server on the database, its own ports and workers, the shop's folder as its data
@@ -47,6 +56,8 @@ struct Till {
     bool timed = false;
     int pauseMs = 0;
     bool slotAtFirstSale = false;  // its till slot asked for by its first sale, not before "ready"
+    int enterprise = 0;            // which of the shop's enterprises it sells for
+    QString serverHost = QStringLiteral("127.0.0.1");
 };
 bool startTill(QProcess& process, const SharedShop& shop, const Till& till);
 

@@ -15,7 +15,9 @@
 #include "docdb/pg_engine.h"
 #include "platform/deployment_settings.h"
 #include "platform/server_deployment_settings.h"
+#include "platform/database_file_storage.h"
 #include "platform/file_storage.h"
+#include "platform/server_state_db.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -82,7 +84,7 @@ int main(int argc, char** argv) {
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Dorvik shared server"));
     cli.addHelpOption();
-    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Data folder (accounts, token key)."),
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Data folder (this server's logs and caches)."),
                                   QStringLiteral("folder"));
     cli.addOption(data);
     cli.process(app);
@@ -129,6 +131,8 @@ int main(int argc, char** argv) {
         declareApplicationIndexes(*db);
         backend::BackendDeps deps;
         deps.dataFolder = folder;
+        // Accounts, keys, codes and limits are the deployment's: any server answers as any other.
+        deps.sharedState = std::make_shared<platform::ServerStateDb>(pg);
         deps.db = db;
         deps.clock = &clock;
         deps.settings = &settings;
@@ -145,7 +149,13 @@ int main(int argc, char** argv) {
         deps.documentFeed = true;
         deps.feedPort = quint16(feedPort);
         deps.limits = backend::ConnectionLimits::fromSettings(settings);
-        deps.files = std::make_shared<platform::EmbeddedFileStorage>(folder + QStringLiteral("/files"), backend::kServerFilesBase);
+        // In the database, as every server of the deployment must read them, over a connection
+        // of their own: a large upload holds no token's check. A files folder of an earlier
+        // version moves in first.
+        auto files = std::make_shared<platform::DatabaseFileStorage>(std::make_shared<platform::ServerStateDb>(pg),
+                                                                     backend::kServerFilesBase, clock);
+        files->importFolder(folder + QStringLiteral("/files"));
+        deps.files = files;
         deps.publicUrl = settings.value(platform::Setting::serverPublicUrl);
         deps.accountLimits = budget;
         const QString certificate = settings.value(platform::Setting::serverTlsCertificate);

@@ -5,6 +5,9 @@
 // checkout numbers it, the stock decrement and the cash line). It says "queued" once the sales are
 // in its outbox and "done" once the server has taken them all, and ends.
 //
+// "stop" ends the selling after the sale under way, as a till closed at the end of a shift: it
+// then says "queued" and "done" as after the last of its n.
+//
 // DORVIK_TILL_DIE_AFTER_APPLIED=1 makes it kill itself with SIGKILL as soon as the server has
 // applied its first batch, before the till hears back.
 // DORVIK_TILL_WATCH=<till> makes it follow that till's orders, saying "seen <n>" at each new count,
@@ -75,6 +78,7 @@ struct Till {
     WriteGuardService& guard;
     platform::KeyValueStore& keys;
     platform::Clock& clock;
+    bool stopping = false;
 
     // The sale numbered i: its path and its batch.
     QCoro::Task<std::pair<QString, WriteBatch>> sale(int i) {
@@ -106,7 +110,7 @@ struct Till {
 
     // All at once into the outbox, none waited for.
     QCoro::Task<void> queueAll(int count, remote::RemoteClient& client) {
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count && !stopping; ++i) {
             auto making = sale(i);
             auto [path, batch] = co_await making;
             runInBackground(client.commit(batch.writes(), newOperationId()));
@@ -129,7 +133,7 @@ struct Till {
     // As the checkout sells: the product's stock and the session read, then the batch committed,
     // each offline-safe.
     QCoro::Task<void> sellTimed(int count, int pauseMs) {
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count && !stopping; ++i) {
             const qint64 start = wallUs();
             auto stock = getDocOfflineSafe(guard, db.doc(QStringLiteral("produits/") + products[i % products.size()]));
             co_await stock;
@@ -263,11 +267,13 @@ int main(int argc, char** argv) {
             return;
         }
         buf[n] = 0;
-        const QString line = QString::fromUtf8(buf).trimmed();
-        if (!line.startsWith(QLatin1String("sell ")) || sold) return;
-        sold = true;
-        const int count = line.mid(5).toInt();
-        selling.emplace(till.sellAll(count, timed, pauseMs, *client, finishWhenSent));
+        for (const QString& line : QString::fromUtf8(buf).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.trimmed() == QLatin1String("stop")) till.stopping = true;
+            if (!line.startsWith(QLatin1String("sell ")) || sold) continue;
+            sold = true;
+            const int count = line.mid(5).trimmed().toInt();
+            selling.emplace(till.sellAll(count, timed, pauseMs, *client, finishWhenSent));
+        }
     });
     return app.exec();
 }
