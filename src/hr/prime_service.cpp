@@ -71,7 +71,7 @@ QCoro::Task<int> PrimeService::markIntegratedForPeriod(LedgerBatch& ledger, int 
     const docdb::QuerySnapshot found = co_await reading;
     for (const docdb::DocumentSnapshot& d : found.docs())
         ledger.update(primes().doc(d.id()),
-                     docdb::Map{{PrimeFields::statut, StatutPrimes::key(StatutPrime::integree)}, {PrimeFields::bulletinId, bulletinId}});
+                      docdb::Map{{PrimeFields::statut, StatutPrimes::key(StatutPrime::integree)}, {PrimeFields::bulletinId, bulletinId}});
     co_return int(found.docs().size());
 }
 
@@ -102,6 +102,6 @@ QCoro::Task<int> PrimeService::releaseFromBulletin(LedgerBatch& ledger, QString 
     const docdb::QuerySnapshot found = co_await reading;
     for (const docdb::DocumentSnapshot& d : found.docs())
         ledger.update(primes().doc(d.id()), docdb::Map{{PrimeFields::statut, StatutPrimes::key(StatutPrime::validee)},
-                                                      {PrimeFields::bulletinId, docdb::FieldValue::deleteField()}});
+                                                       {PrimeFields::bulletinId, docdb::FieldValue::deleteField()}});
     co_return int(found.docs().size());
 }

@@ -194,17 +194,17 @@ QCoro::Task<void> commitTransfert(StockSources sources, Utilisateur user, Boutiq
     const QString entrepriseId =
         user.entreprise ? records::textForm(user.entreprise->value(EntrepriseKeys::id)).value_or(QString()) : QString();
     ledger.set(db.collection(TransfertEmplacementKeys::collection).doc(),
-              docdb::Map{{TransfertEmplacementKeys::date, localIsoNow(sources.clock)},
-                         {TransfertEmplacementKeys::entrepriseId, entrepriseId},
-                         {TransfertEmplacementKeys::boutique, shop.toJson()},
-                         {TransfertEmplacementKeys::emplacementSrc, source.toJson()},
-                         {TransfertEmplacementKeys::emplacementDest, destination.toJson()},
-                         {TransfertEmplacementKeys::lignes, lignes},
-                         {TransfertEmplacementKeys::note, records::nullable(note)},
-                         {TransfertEmplacementKeys::status, QStringLiteral("confirme")},
-                         {StockAppliedKeys::applied, true},
-                         {StockAppliedKeys::at, docdb::FieldValue::serverTimestamp()},
-                         {TransfertEmplacementKeys::utilisateur, user.toJson()}});
+               docdb::Map{{TransfertEmplacementKeys::date, localIsoNow(sources.clock)},
+                          {TransfertEmplacementKeys::entrepriseId, entrepriseId},
+                          {TransfertEmplacementKeys::boutique, shop.toJson()},
+                          {TransfertEmplacementKeys::emplacementSrc, source.toJson()},
+                          {TransfertEmplacementKeys::emplacementDest, destination.toJson()},
+                          {TransfertEmplacementKeys::lignes, lignes},
+                          {TransfertEmplacementKeys::note, records::nullable(note)},
+                          {TransfertEmplacementKeys::status, QStringLiteral("confirme")},
+                          {StockAppliedKeys::applied, true},
+                          {StockAppliedKeys::at, docdb::FieldValue::serverTimestamp()},
+                          {TransfertEmplacementKeys::utilisateur, user.toJson()}});
     co_await commitOrFail(ledger, LedgerCommitter(sources.guard));
 }
 

@@ -16,8 +16,8 @@ void queueMark(LedgerBatch& ledger, const docdb::Database& db, const QString& ki
                const QString& documentPath, const QString& boutiqueId) {
     namespace K = StockApplicationKeys;
     ledger.create(ref(db, kind, documentId), docdb::Map{{K::document, documentPath},
-                                                       {K::boutiqueId, boutiqueId},
-                                                       {K::appliedAt, docdb::FieldValue::serverTimestamp()}});
+                                                        {K::boutiqueId, boutiqueId},
+                                                        {K::appliedAt, docdb::FieldValue::serverTimestamp()}});
 }
 
 bool isAlreadyApplied(const std::exception_ptr& error) {
